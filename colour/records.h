@@ -1,0 +1,161 @@
+// The spectrum record, the measurement result record and the signal buffer,
+// with the small operations every computation uses.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kSpectrumCapacity = 1001;    // values of a TSpectrum
+constexpr int kRawPointCapacity = 4300;    // points of a raw point table
+constexpr int kRawPixelCapacity = 1026;    // raw detector counts
+constexpr float kNotAvailable = -999.0f;  // a quantity the model cannot provide
+
+// One spectrum on an evenly spaced grid. Value i belongs to
+// StartNm + i * (EndNm - StartNm) / (Count - 1). Span and Step are 0 for
+// measured spectra (1-nm grid) and for the constant tables until their
+// first resampling.
+struct TSpectrum {
+    std::int32_t Count;
+    float StartNm;
+    float EndNm;
+    float Scale;  // peak value while normalised to the peak, otherwise 1
+    float Values[kSpectrumCapacity];
+    float Span;
+    float Step;
+};
+
+// One measurement and everything computed from it. Created, freed and
+// copied only through SpcNewResult, SpcFreeResult and SpcCopyResult.
+struct TMeasureResult {
+    std::int32_t IlluminantCode;
+    float Xyz[3];
+    float Yxy[3];
+    float Xyz10[3];
+    float Yxy10[3];
+    float Yuv[3];
+    float Yupvp[3];
+    float Yupvp10[3];
+    // Lab; Luv; L C h; U* V* W*; Hunter-type Lab
+    float RefColour[5][3];
+    float CriRa;
+    float CriR[15];
+    float CqsQa;
+    float CqsQ[15];
+    float Tlci;
+    float TlciPatch[18];
+    float CriSampleXyz[15][3];
+    float CriSampleYupvp[15][3];
+    float Tm30Cct;
+    TSpectrum* Tm30Reference;  // owned
+    TSpectrum* Tm30Test;       // owned
+    float Tm30RefJab[99][4];
+    float Tm30TestJab[99][4];
+    float Tm30DeltaE[99];
+    float Tm30RfSampleRaw[99];
+    float Tm30RfSample[99];
+    float Tm30RefBin[17][5];
+    float Tm30TestBin[17][5];
+    float Rg;
+    float Rf;
+    float Tm30RfRaw;
+    float RfHue[16];
+    float Tm30RfHueRaw[16];
+    float Tm30RefArea;
+    float Tm30TestArea;
+    float Tm30RefHuePoint[16][2];
+    float Tm30TestHuePoint[16][2];
+    float ChromaShift[16];
+    float HueShift[16];
+    float Gai;
+    std::uint32_t Cct;
+    TSpectrum* Spectrum;      // owned: the measured spectrum
+    TSpectrum* SpectrumCri;   // owned: work copy for CRI and GAI
+    TSpectrum* SpectrumCqs;   // owned: work copy for CQS
+    TSpectrum* SpectrumTlci;  // owned: work copy for TLCI
+    float DominantWl;
+    std::int16_t TimeInMicroseconds;
+    std::int16_t UnitFlag;
+    float Lux;
+    float Duv;
+    float DeltaX;
+    float DeltaY;
+    float DeltaUp;
+    float DeltaVp;
+    float Purity;
+    float FootCandles;
+    float Pfd;
+    float Ppfd;
+    float PfdUv;
+    float PfdB;
+    float PfdG;
+    float PfdR;
+    float PfdFr;
+    float PfdBgRatio;
+    float PfdRfrRatio;
+    float PfdCustom;
+    float LuxPhotopic;
+    float LuxScotopic;
+    float SpRatio;
+    float Irradiance;
+    float BluePercent;
+    float BlueRatio;
+    float MelIrradiance;
+    float MelDaylightLux;
+    float MelanopicLux;
+    float MelanopicRatio;
+    float RhodopicLux;
+    float ChloropicLux;
+    float ErythropicLux;
+    float CyanopicLux;
+    float XyzFactors[3];
+    float SpectrumFactor;
+    double CorrectionMatrix[3][3];
+    float PctFlicker;  // fraction; -999 when not available
+    std::int32_t PfdCustomStart;
+    std::int32_t PfdCustomEnd;
+    float PeakWl;
+    float PeakValue;
+    std::int32_t IntegrationTime;  // us or ms by TimeInMicroseconds; -999 when not available
+    std::int32_t RawCount;
+    float RawWavelength[kRawPointCapacity];
+    float RawValue[kRawPointCapacity];
+    std::int32_t CountPointCount;
+    float CountPointWavelength[kRawPointCapacity];
+    float CountPointValue[kRawPointCapacity];
+    std::int32_t NetPointCount;
+    float NetPointWavelength[kRawPointCapacity];
+    float NetPointValue[kRawPointCapacity];
+    std::int16_t RawPixelCount;
+    std::uint16_t RawPixels[kRawPixelCapacity];
+    std::int32_t Position;
+    char IdText[36];
+};
+
+// Input and output samples of the narrow-band test.
+struct TSignalBuffer {
+    std::int32_t Count;
+    std::int32_t Capacity;
+    float* Input;   // owned, Capacity values
+    float* Output;  // owned, Capacity values
+};
+
+TMeasureResult* SpcNewResult();
+void SpcFreeResult(TMeasureResult* result);
+void SpcClearResult(TMeasureResult* result);
+void SpcCopyResult(TMeasureResult* target, const TMeasureResult* source);
+void SpcCopyResultFields(TMeasureResult* target, const TMeasureResult* source);
+void SpcSetXyzFactors(TMeasureResult* result, float fx, float fy, float fz);
+void SpcSetSpectrumFactor(TMeasureResult* result, float factor);
+void SpcSetCorrectionMatrix(TMeasureResult* result, double m00, double m01, double m02, double m10,
+                            double m11, double m12, double m20, double m21, double m22);
+
+void SpcNormalizeSpectrum(TSpectrum* spectrum);
+void SpcDenormalizeSpectrum(TSpectrum* spectrum);
+void SpcDenormalizeSpectrumScaled(TSpectrum* spectrum, float factor);
+
+TSignalBuffer* SpcNewSignalBuffer(int capacity);
+void SpcFreeSignalBuffer(TSignalBuffer* buffer);
+
+// Number of valid values of a spectrum, clamped to 0..kSpectrumCapacity.
+inline int SpcValidCount(const TSpectrum* s) {
+    return s->Count < 0 ? 0 : (s->Count > kSpectrumCapacity ? kSpectrumCapacity : s->Count);
+}

@@ -1,0 +1,86 @@
+#include "colour/shims.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+TEST(Shims, ReadSwappedDouble) {
+    const unsigned char one[8] = {0x00, 0x00, 0xF0, 0x3F, 0, 0, 0, 0};
+    EXPECT_EQ(SpcReadSwappedDouble(one), 1.0);
+}
+
+TEST(Shims, BusyWaitAndTimers) {
+    TSpcTimer t;
+    float a = SpcTimerStart(&t);
+    SpcBusyWaitMicroseconds(0);
+    SpcBusyWaitMicroseconds(200);
+    float b = SpcTimerNow(&t);
+    EXPECT_GE(b - a, 150e-6f);
+    EXPECT_EQ(t.Frequency, SpcCounterFrequency());
+    SpcFree(nullptr);
+}
+
+namespace {
+std::int64_t gFakeCounter = 0;
+std::int64_t fakeCounter() { return gFakeCounter; }
+}  // namespace
+
+TEST(Shims, InjectableCounter) {
+    SpcSetCounterSource(fakeCounter);
+    gFakeCounter = 2500000000LL;  // 2.5 s
+    EXPECT_EQ(SpcMillisecondsNow(), 2500);
+    SpcSetCounterSource(nullptr);
+}
+
+TEST(Shims, TimestampSecondsSince) {
+    TSpcTimestamp* c = SpcNewTimestamp();
+    SpcTimeNow(c);
+    c->Seconds -= 5;
+    EXPECT_NEAR(SpcSecondsSince(c), 5.0, 1.0);
+    SpcFreeTimestamp(c);
+}
+
+TEST(Shims, LockIsReentrant) {
+    TSpcLock lock{};
+    SpcInitLock(&lock);
+    SpcLock(&lock);
+    SpcLock(&lock);  // same thread enters again, like a critical section
+    SpcUnlock(&lock);
+    SpcUnlock(&lock);
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        TSpcLockGuard g(&lock);
+        entered = true;
+    });
+    other.join();
+    EXPECT_TRUE(entered);
+    SpcDeleteLock(&lock);
+}
+
+TEST(Shims, ManualResetEvents) {
+    TSpcEvent* a = SpcNewEvent();
+    TSpcEvent* b = SpcNewEvent();
+    EXPECT_FALSE(SpcWaitEvent(a, 0));
+    SpcSetEvent(a);
+    EXPECT_TRUE(SpcWaitEvent(a, 0));
+    EXPECT_TRUE(SpcWaitEvent(a, 0));  // stays set until reset
+    TSpcEvent* both[] = {a, b};
+    EXPECT_FALSE(SpcWaitAllEvents(both, 2, 10));
+    TSpcThread* t = nullptr;
+    SpcStartThread([](void* p) -> unsigned { SpcSetEvent(static_cast<TSpcEvent*>(p)); return 0; }, b,
+                   &t);
+    EXPECT_TRUE(SpcWaitAllEvents(both, 2, 5000));
+    SpcJoinThread(t);
+    SpcResetEvent(a);
+    EXPECT_FALSE(SpcWaitEvent(a, 0));
+    SpcCloseHandle(a);
+    SpcCloseHandle(b);
+}
+
+TEST(Shims, OpenFileByWidePath) {
+    EXPECT_EQ(SpcOpenFileW(u"/nonexistent/\u00e9.txt", u"rb"), nullptr);
+    std::FILE* f = SpcOpenFileW(u"/proc/self/status", u"rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+}
