@@ -1,0 +1,250 @@
+#include "colour/interpolation.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Steps of this size and above are read with the cubic lookup.
+constexpr double kCubicFromStep = 5.01;
+
+// The divisor of a spectrum; a zero or non-finite scale (a zeroed record)
+// is read as 1 so that it cannot turn values into infinities.
+double scaleDivisor(const TSpectrum* s) {
+    const float k = s->Scale;
+    return (k != 0.0f && std::isfinite(k)) ? k : 1.0;
+}
+
+// Index from a non-negative position, clamped to [lo, hi] before the
+// conversion (truncation toward zero) so that no huge value is converted.
+int clampIndex(double position, int lo, int hi) {
+    if (!(position >= lo)) return lo;  // NaN too
+    if (position >= hi) return hi;
+    return static_cast<int>(position);
+}
+
+}  // namespace
+
+SpectrumGrid gridOf(const TSpectrum* s) {
+    const int n = SpcValidCount(s);
+    if (n <= 1) return {0.0f, 0.0f};
+    const float span = s->EndNm - s->StartNm;
+    return {span, static_cast<float>(static_cast<double>(span) / (n - 1))};
+}
+
+int linearLookupOnGrid(const TSpectrum* s, SpectrumGrid grid, float* value, float nm) {
+    const int n = SpcValidCount(s);
+    if (n <= 0 || !(nm >= s->StartNm && nm <= s->EndNm)) {
+        *value = 0.0f;
+        return 0;
+    }
+    if (n == 1) {
+        *value = s->Values[0];
+        return 1;
+    }
+    const double offset = static_cast<double>(nm) - s->StartNm;
+    if (grid.step > 1.0f) {
+        // A span that does not fit the step is taken from the step.
+        double span = grid.span;
+        if (!(span > 0.0) || !std::isfinite(span)) span = static_cast<double>(grid.step) * (n - 1);
+        const float ratio = static_cast<float>(offset / span);
+        const float f = static_cast<float>((n - 1) * static_cast<double>(ratio));
+        const int i = clampIndex(std::floor(f), 0, n - 1);
+        if (i + 1 >= n) {
+            *value = s->Values[n - 1];
+            return 1;
+        }
+        const double t = static_cast<double>(f) - i;
+        *value = static_cast<float>((1.0 - t) * s->Values[i] + t * s->Values[i + 1]);
+        return 1;
+    }
+    // 1 nm or finer, or no grid: direct read. At the end this reads the
+    // second-to-last sample.
+    *value = s->Values[clampIndex(std::trunc(offset), 0, n - 2)];
+    return 1;
+}
+
+int cubicLookupOnGrid(const TSpectrum* s, SpectrumGrid grid, float* value, float nm) {
+    const int n = SpcValidCount(s);
+    if (n <= 0 || std::isnan(nm)) {
+        *value = 0.0f;
+        return 0;
+    }
+    int result = 1;
+    const float start = s->StartNm;
+    double x = nm;
+    if (x < start) {
+        x = start;
+        result = 0;
+    } else if (x > s->EndNm) {
+        x = s->EndNm;
+        result = 0;
+    }
+    const float* v = s->Values;
+    if (n == 1) {
+        *value = v[0] < 0.0f ? 0.0f : v[0];
+        return result;
+    }
+    double step = grid.step;
+    double span = grid.span;
+    if (!(step > 0.0) || !(span > 0.0) || !std::isfinite(step) || !std::isfinite(span)) {
+        step = 1.0;  // no grid: 1-nm samples
+        span = n - 1;
+    }
+    const double f = (n - 1) * ((x - start) / span);
+    const int i = clampIndex(std::floor(f), 0, n - 2);
+
+    double xk[4];
+    for (int k = 0; k < 4; ++k) xk[k] = static_cast<float>(start + (i - 1 + k) * step);
+    const double yk[4] = {v[i > 0 ? i - 1 : 0], v[i], v[i + 1], v[i + 2 < n ? i + 2 : i + 1]};
+
+    double sum = 0.0;
+    bool distinct = true;
+    for (int k = 0; k < 4 && distinct; ++k) {
+        double term = yk[k];
+        for (int m = 0; m < 4; ++m) {
+            if (m == k) continue;
+            const double d = xk[k] - xk[m];
+            if (d == 0.0) {
+                distinct = false;
+                break;
+            }
+            term *= (x - xk[m]) / d;
+        }
+        sum += term;
+    }
+    // Nodes that collapse in single precision cannot carry a polynomial.
+    if (!distinct || !std::isfinite(sum)) sum = yk[1];
+    *value = sum < 0.0 ? 0.0f : static_cast<float>(sum);
+    return result;
+}
+
+int lookupOnGrid(const TSpectrum* s, SpectrumGrid grid, float* value, float nm) {
+    if (grid.step >= kCubicFromStep) return cubicLookupOnGrid(s, grid, value, nm);
+    return linearLookupOnGrid(s, grid, value, nm);
+}
+
+int valueAtOnGrid(const TSpectrum* s, SpectrumGrid grid, float* value, float nm) {
+    const int r = lookupOnGrid(s, grid, value, nm);
+    *value = static_cast<float>(*value / scaleDivisor(s));
+    return r;
+}
+
+int SpcLinearLookup(const TSpectrum* spectrum, float* value, float nm) {
+    return linearLookupOnGrid(spectrum, storedGrid(spectrum), value, nm);
+}
+
+int SpcCubicLookup(const TSpectrum* spectrum, float* value, float nm) {
+    return cubicLookupOnGrid(spectrum, storedGrid(spectrum), value, nm);
+}
+
+int SpcLookup(const TSpectrum* spectrum, float* value, float nm) {
+    return lookupOnGrid(spectrum, storedGrid(spectrum), value, nm);
+}
+
+int SpcValueAt(const TSpectrum* spectrum, float* value, float nm) {
+    return valueAtOnGrid(spectrum, storedGrid(spectrum), value, nm);
+}
+
+int SpcLinearValueAt(const TSpectrum* spectrum, float* value, float nm) {
+    const int r = SpcLinearLookup(spectrum, value, nm);
+    *value = static_cast<float>(*value / scaleDivisor(spectrum));
+    return r;
+}
+
+float SpcLookupValue(const TSpectrum* spectrum, float nm) {
+    float v = 0.0f;
+    SpcLookup(spectrum, &v, nm);
+    return v;
+}
+
+int SpcSampleAt(const TSpectrum* spectrum, float* value, float nm) {
+    const int n = SpcValidCount(spectrum);
+    if (n <= 0 || std::isnan(nm)) {
+        *value = 0.0f;
+        return 0;
+    }
+    int result = 1;
+    double x = nm;
+    if (x < spectrum->StartNm) {
+        x = spectrum->StartNm;
+        result = 0;
+    } else if (x > spectrum->EndNm) {
+        x = spectrum->EndNm;
+        result = 0;
+    }
+    *value = spectrum->Values[clampIndex(std::trunc(x - spectrum->StartNm), 0, n - 1)];
+    return result;
+}
+
+int SpcApplyScale(TSpectrum* spectrum) {
+    const int n = SpcValidCount(spectrum);
+    const double k = scaleDivisor(spectrum);
+    for (int i = 0; i < n; ++i) spectrum->Values[i] = static_cast<float>(spectrum->Values[i] / k);
+    spectrum->Scale = 1.0f;
+    return n;
+}
+
+TSpectrum SpcResampleLike(const TSpectrum* layout, const TSpectrum* source) {
+    TSpectrum r;
+    std::memset(&r, 0, sizeof r);
+    const int n = SpcValidCount(layout);
+    r.Count = n;
+    r.StartNm = layout->StartNm;
+    r.EndNm = layout->EndNm;
+    r.Scale = layout->Scale;
+    r.Span = r.EndNm - r.StartNm;
+    r.Step = n > 1 ? static_cast<float>(static_cast<double>(r.Span) / (n - 1)) : 0.0f;
+
+    if (source->Count == layout->Count && source->StartNm == layout->StartNm &&
+        source->EndNm == layout->EndNm) {
+        std::memcpy(r.Values, source->Values, sizeof(float) * static_cast<std::size_t>(n));
+    } else {
+        const double start = r.StartNm;
+        const double step = n > 1 ? (static_cast<double>(r.EndNm) - start) / (n - 1) : 0.0;
+        for (int i = 0; i < n; ++i) {
+            r.Values[i] = SpcLookupValue(source, static_cast<float>(start + i * step));
+        }
+    }
+    if (layout->Scale != source->Scale) {
+        const double k = scaleDivisor(layout) / scaleDivisor(source);
+        for (int i = 0; i < n; ++i) r.Values[i] = static_cast<float>(r.Values[i] * k);
+    }
+    return r;
+}
+
+void SpcBuildSpectrum(TSpectrum* target, const TSpectrum* table, float step) {
+    if (!target || !table) return;
+    TSpectrum copy;
+    if (target == table) {  // building a table over itself: read a copy
+        std::memcpy(&copy, table, sizeof copy);
+        table = &copy;
+    }
+    const float start = table->StartNm;
+    const float end = table->EndNm;
+    target->StartNm = start;
+    target->EndNm = end;
+    target->Scale = table->Scale;
+    target->Step = step;
+    target->Span = end - start;
+    target->Count = 0;
+
+    const double count = (static_cast<double>(end) - start) / step + 1.0;
+    if (!(step > 0.0f) || !std::isfinite(step) || !(count >= 1.0)) return;
+    const int n = count >= kSpectrumCapacity ? kSpectrumCapacity : static_cast<int>(count);
+
+    // The table's own grid, computed here: shared tables are never written.
+    const SpectrumGrid grid = gridOf(table);
+    int j = 0;
+    float v = 0.0f;
+    for (float w = start; w <= end && j < n; w += step) {
+        lookupOnGrid(table, grid, &v, w);
+        target->Values[j++] = v;
+    }
+    // Single-precision accumulation may stop one point short of the count.
+    for (; j < n; ++j) {
+        lookupOnGrid(table, grid, &v, end);
+        target->Values[j] = v;
+    }
+    target->Count = n;
+}
