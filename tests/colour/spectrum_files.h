@@ -1,0 +1,30 @@
+// Reads the public test spectra (wavelength TAB value, one header line).
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testdata {
+
+struct PointList {
+    std::vector<float> wavelength;
+    std::vector<float> value;
+};
+
+// The spectrum file of shared/testdata/spectra by name ("CIE_D65"); empty on failure.
+inline PointList readSpectrum(const std::string& name) {
+    PointList p;
+    std::ifstream in(std::string(LUMORA_SHARED_DIR) + "/testdata/spectra/" + name + ".tsv");
+    std::string header;
+    if (!std::getline(in, header)) return p;
+    float w, v;
+    while (in >> w >> v) {
+        p.wavelength.push_back(w);
+        p.value.push_back(v);
+    }
+    return p;
+}
+
+}  // namespace testdata
