@@ -28,5 +28,10 @@ function(lumora_test name folder)
     LUMORA_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
   set(_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp" ${ARG_ENV})
+  # gtest_discover_tests hands the properties through two list expansions (a
+  # command-line define, then the generated script): without this escaping
+  # only the first variable reaches the tests. Checked with CMake 3.25: look at
+  # "ctest -V" when the CMake version changes.
+  string(REPLACE ";" "\\\\\\\\\\\\\\\\;" _env "${_env}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
 endfunction()
