@@ -1,0 +1,70 @@
+// Quantity values by name: the canonical quantity names ("CCT", "x", "LUX",
+// "R9" ...) mapped to the fields of a measurement's result record, their
+// value texts, float values and units, and the number formatters that the
+// pages, reports and file writers share.
+//
+// Number texts never depend on the process locale: every formatter takes
+// the decimal separator from its caller (see DecimalSeparatorOf).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QString>
+#include <QStringView>
+
+class QLocale;
+struct TSPTankItem;
+struct TBinTankItem;
+struct TLogTankItem;
+
+// The decimal separator of a locale, as the formatters take it ('.' or ',';
+// any separator that is not a single 8-bit character falls back to '.').
+char DecimalSeparatorOf(const QLocale& locale);
+
+// Formatters. Each formats a 32-bit value with a fixed number of decimals
+// (half away from zero at the last decimal, on the value's 18-digit decimal
+// expansion) and writes the text into out, which it returns. NaN gives
+// "NAN", infinities "INF" and "-INF"; a value that rounds to zero carries no
+// minus sign.
+std::string& FormatFixed0(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed1(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed2(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed3(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed4(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed6(std::string& out, float value, char decimalSeparator);
+// Decimals by the signed value: below 1 four, below 10 three, below 100 two,
+// below 1000 one, otherwise none.
+std::string& FormatFloatAuto(std::string& out, float value, char decimalSeparator);
+// Decimals by the truncated magnitude n: n above 100 none, 10..100 one,
+// 1..9 two, 0 four.
+std::string& FormatFloatCoarse(std::string& out, float value, char decimalSeparator);
+// The number pattern itself (not a formatted value) by the magnitude:
+// "#,##0.####" below 1, "#,##0.###" below 10, "#,##0.##" below 100,
+// "#,##0.#" otherwise.
+std::string& GroupedFormatPattern(std::string& out, float value);
+
+// Value text of the named quantity of a measurement item. No item (or an
+// item without a result record): "0.00000". A name outside the list leaves
+// out as it was.
+void QuantityValueText(QStringView name, const TSPTankItem* item, std::string& out,
+                       char decimalSeparator);
+// The same for an item of the binning page ("I-Time" without a blank
+// before its unit, PFD bands with three decimals, no ratio or custom-band
+// names). A null item behaves as in QuantityValueText.
+void BinItemQuantityText(QStringView name, const TBinTankItem* item, std::string& out,
+                         char decimalSeparator);
+
+// Value of the named quantity as a float, with the factors of the value
+// texts except "BL%" (the stored fraction). A name outside the list, or a
+// missing item or result, gives kNotAvailable.
+float QuantityValue(std::string_view name, const TSPTankItem* item);
+float LogItemQuantityValue(std::string_view name, const TLogTankItem* item);
+
+// Display unit, joined to the value text without a blank ("5234" + "K");
+// empty for names without one.
+QString QuantityUnitText(QStringView name);
+// Report unit with its leading blank (" K", " lx"); empty for names
+// without one. The luminance flag decides the unit of "MEL".
+QString QuantityReportUnit(QStringView name, std::uint8_t luminanceFlag);

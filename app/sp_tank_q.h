@@ -1,0 +1,141 @@
+// The measurement store of a page: named, coloured measurement items, each
+// with its own result record, and the item types of the logging and binning
+// lists.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+struct TMeasureResult;
+
+// One measurement of a page's list. Texts are NUL-terminated 16-bit texts;
+// longer texts are cut to the field (the terminator included).
+struct TSPTankItem {
+    std::int32_t State;       // bit 0: checked (shown in the chart); other bits belong to the pages
+    std::uint8_t UnitFlag;    // 1: luminance measurement
+    std::int32_t Color;       // Windows colour value, red in the low byte
+    std::int32_t Live;        // 1: a capture; 0: loaded from a file or built from a spectrum
+    char16_t Name[256];
+    char16_t Model[16];
+    char16_t SN[9];
+    char16_t Memo[256];
+    char16_t Time[20];        // "yyyy/mm/dd_hh:nn:ss" or "null"
+    char16_t ReportText[19];  // read by the view page's report; the store does not set it
+    TMeasureResult* Result;   // owned
+};
+
+// One measurement of the data-logging page's list; the page adds its own
+// fields. The quantity values by name read only the result.
+struct TLogTankItem {
+    TMeasureResult* Result = nullptr;
+};
+
+// One measurement of the binning page's list; the page adds its own fields.
+// The quantity texts by name read only the result.
+struct TBinTankItem {
+    TMeasureResult* Result = nullptr;
+};
+
+// A zeroed item with its own zeroed result record; null when memory is short.
+TSPTankItem* NewTankItem();
+// Frees the item and its result record; null is ignored.
+void FreeTankItem(TSPTankItem* item);
+
+// Copies text into a fixed 16-bit field of `capacity` characters, cutting it
+// to capacity - 1 characters and terminating it.
+void CopyToField(char16_t* field, int capacity, QStringView text);
+template <int N>
+void CopyToField(char16_t (&field)[N], QStringView text) {
+    CopyToField(field, N, text);
+}
+// The text of a fixed field (up to its terminator or its end).
+template <int N>
+QString FieldText(const char16_t (&field)[N]) {
+    int n = 0;
+    while (n < N && field[n] != 0) ++n;
+    return QString(reinterpret_cast<const QChar*>(field), n);
+}
+
+// Readers of saved measurement files. The file-format layer implements
+// them; the store's default readers (DefaultMeasurementFileReaders) read
+// plain spectrum texts only and reject the other kinds.
+class TMeasurementFileReaders {
+public:
+    virtual ~TMeasurementFileReaders() = default;
+    // One saved measurement into the item and its record; false when the file
+    // is not a measurement file or cannot be read (texts may be partly written).
+    virtual bool ReadMeasurementFile(const QString& path, TSPTankItem* item, int option) = 0;
+    // Lines of wavelength, tab, value; unit 0 microwatt, 1 milliwatt, 2 watt.
+    virtual bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
+                                      int unit) = 0;
+    // Tables of many measurements: each new item (NewTankItem) is appended to
+    // items; false when the file is not such a table.
+    virtual bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items) = 0;
+    virtual bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items) = 0;
+};
+TMeasurementFileReaders& DefaultMeasurementFileReaders();
+
+// Palette entry n mod 16 (negative n counts as its magnitude).
+std::int32_t PaletteColor(std::int32_t n);
+
+// Writes kNotAvailable into the fields that the item's model does not
+// provide, when the byte behind option is 1; otherwise nothing.
+void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option);
+
+class TSPTankQMgr {
+public:
+    TSPTankQMgr();
+    ~TSPTankQMgr();
+    TSPTankQMgr(const TSPTankQMgr&) = delete;
+    TSPTankQMgr& operator=(const TSPTankQMgr&) = delete;
+
+    std::int32_t NameCounter = 0;   // number of the next name; only grows
+    std::int32_t ColorCounter = 0;  // number of the next palette colour; only grows
+    std::vector<TSPTankItem*> Items;          // owned, in order of arrival
+    TSPTankItem* DeviceItems[16] = {};        // the pages' own; the store never touches it
+    const std::uint8_t* MaskOption = nullptr; // the shared MaskMissingOption, set by the page
+
+    // Readers used by the file imports (not owned; the defaults when null).
+    TMeasurementFileReaders* Readers = nullptr;
+    // Clock of the capture time texts (tests replace it).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // New item from a capture; null when result is null or memory is short.
+    TSPTankItem* AddMeasurement(const TMeasureResult* result, QStringView model,
+                                QStringView serial);
+    // Refills an existing item from a capture.
+    void FillFromResult(TSPTankItem* item, const TMeasureResult* result);
+    // New item from a saved measurement file or a plain spectrum text; null
+    // when neither reader accepts the file.
+    TSPTankItem* AddFromFile(const QString& path, int spectrumUnit);
+    // Items from a table of many measurements (or a compare table), appended
+    // to the store and to newItems; false when the reader rejects the file.
+    bool AddFromMultiFile(const QString& path, std::vector<TSPTankItem*>& newItems);
+    bool AddFromCompareFile(const QString& path, std::vector<TSPTankItem*>& newItems);
+    // New item from a two-line spectrum text of another maker's instrument.
+    TSPTankItem* AddFromCs2000File(const QString& path, int spectrumUnit);
+    // New item from 401 spectral values (one per nm) of the transmission page.
+    TSPTankItem* AddSpectrum(const float* values401, std::int32_t color, int lastNm, int firstNm,
+                             float peakValue, QStringView name);
+    bool Add(TSPTankItem* item);
+    // Unlinks the first item of that name: 1 when found, else 0. The caller
+    // frees the item (FreeTankItem).
+    int RemoveByName(QStringView name);
+    TSPTankItem* FindByName(QStringView name) const;
+    void SetChecked(QStringView name, bool checked);
+    TSPTankItem* SetStateBits(QStringView name, std::int32_t bits);
+    TSPTankItem* ClearStateBits(QStringView name, std::int32_t bits);
+    void SetColor(QStringView name, std::int32_t color);
+    float MaxPeakValue(bool photon) const;
+    float SpectrumValueAt(QStringView name, int wavelengthNm, bool photon, bool peak) const;
+
+private:
+    TMeasurementFileReaders& readers() const;
+    void nameFromFile(TSPTankItem* item, const QString& path);
+    void append(TSPTankItem* item);
+};

@@ -1,0 +1,72 @@
+#include "app/number_check.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NumberCheck, ParseExposureText) {
+    const struct {
+        const char16_t* text;
+        int value;
+    } cases[] = {
+        {u"500 ms", 500},     {u"1000 us", 1000}, {u"12", 12},        {u"7", 7},
+        {u"abc", -1},         {u"", -1},          {u"1.5 ms", -1},    {u"-20 ms", -20},
+        {u"-1 ms", -1},       {u"+30 ms", 30},    {u"500ms", 50},     {u"5 0 ms", -1},
+        {u"- ms", -1},        {u"2147483647 us", 2147483647},
+        {u"2147483648 us", -1}, {u"-2147483648 us", -2147483647 - 1},
+        {u"99999999999999999999 ms", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseExposureText(QStringView(c.text)), c.value)
+            << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(ParseExposureText(QString()), -1);
+}
+
+TEST(NumberCheck, ExtractDigits) {
+    const struct {
+        const char16_t* text;
+        const char16_t* result;
+    } cases[] = {
+        {u"-12a3", u"-123"}, {u"5-0", u"50"}, {u"abc", u"-50"},  {u"-", u"-50"},
+        {u"", u"-50"},       {u"500 ms", u"500"}, {u"589nm", u"589"},
+        {u"12345678901234567890123", u"1234567890123456789"},
+        {u"-12345678901234567890123", u"-123456789012345678"},
+    };
+    for (const auto& c : cases) {
+        QString out = QStringLiteral("old");
+        EXPECT_EQ(&ExtractDigits(QStringView(c.text), out), &out);
+        EXPECT_EQ(out, QString::fromUtf16(c.result)) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST(NumberCheck, IsFloatText) {
+    const struct {
+        const char16_t* text;
+        bool valid;
+    } cases[] = {
+        {u"12.5", true}, {u"12,5", true}, {u".", true},      {u"5.", true},
+        {u".5", true},   {u"-.5", true},  {u"-5.", false},   {u"-", false},
+        {u"1.2.3", false}, {u"1a", false}, {u"+5", false},   {u"", false},
+        {u"-12", true},  {u"5-", false},  {u"1 2", false},   {u"1.2,3", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsFloatText(QStringView(c.text)), c.valid)
+            << QString::fromUtf16(c.text).toStdString();
+    EXPECT_FALSE(IsFloatText(QString()));
+}
+
+TEST(NumberCheck, IsFloatTextA) {
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"-5", true},     {"-", true},      {"1.5", true},    {"1,5", true},
+        {"5-", false},    {"-abc", false},  {".5", false},    {"5.", false},
+        {"1.2,3", false}, {"", false},      {"-.5", true},    {"123", true},
+        {"1e5", false},   {"--5", false},   {" 5", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFloatTextA(c.text), c.valid) << c.text;
+    EXPECT_FALSE(IsFloatTextA(nullptr));
+}
+
+}  // namespace
