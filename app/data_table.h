@@ -1,0 +1,131 @@
+// An in-memory table with named, typed columns, a current row with an edit
+// buffer, and a case-insensitive lookup by one column: the data set behind the
+// measurement grids. TDataTableModel shows it in a Qt view.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+// Field type codes of the data set.
+enum TFieldType : std::uint32_t {
+    kFieldString = 1,       // 8-bit text of at most `size` characters
+    kFieldInteger = 3,      // 32-bit integer
+    kFieldBoolean = 5,
+    kFieldWideString = 24,  // 16-bit text of at most `size` characters
+};
+
+class TDataTable {
+public:
+    struct Field {
+        QString Name;
+        std::uint32_t Type = kFieldString;
+        int Size = 0;
+        bool Required = false;
+        QString DisplayLabel;
+        int DisplayWidth = 0;
+    };
+
+    // Told about every change, so that a view can follow the table.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void BeforeRowInserted(int row) = 0;
+        virtual void AfterRowInserted() = 0;
+        virtual void BeforeRowRemoved(int row) = 0;
+        virtual void AfterRowRemoved() = 0;
+        virtual void RowChanged(int row) = 0;
+        virtual void FieldLabelChanged(int field) = 0;
+        virtual void BeforeReset() = 0;
+        virtual void AfterReset() = 0;
+    };
+
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    // Definition, while inactive and before CreateDataSet. False for a
+    // duplicate name (compared ignoring case), an unknown type or an active table.
+    bool AddFieldDef(const QString& name, std::uint32_t type, int size, bool required);
+    // Creates the fields from the definitions (no rows); false when there are
+    // none or the table is active. Labels default to the names, widths to 0.
+    bool CreateDataSet();
+    // Opens a created table; false when it has no fields.
+    bool Open();
+    State CurrentState() const { return state_; }
+    bool Active() const { return state_ != State::Inactive; }
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    const Field& FieldAt(int field) const { return fields_[static_cast<std::size_t>(field)]; }
+    // Index of the field with that name (exact), or -1.
+    int FieldIndex(QStringView name) const;
+    bool SetDisplayLabel(int field, const QString& label);
+    bool SetDisplayWidth(int field, int width);
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int CurrentRow() const { return current_; }
+    // The stored value (an invalid QVariant for an unset cell).
+    QVariant Value(int row, int field) const;
+    QVariant Value(int row, QStringView fieldName) const;
+
+    // Makes the first row whose field equals text current; its index, or -1
+    // (the current row is kept).
+    int Locate(int field, QStringView text, bool caseInsensitive);
+    // Starts a new row (insert state) or edits the current row (edit state).
+    bool Append();
+    bool Edit();
+    // Writes a field of the row being edited or inserted; texts are cut to
+    // the field's size, values converted to the field's type. False outside
+    // edit and insert state, for an unknown field or an unconvertible value.
+    bool SetField(int field, const QVariant& value);
+    bool SetField(QStringView fieldName, const QVariant& value);
+    // Stores the edited or inserted row; false outside edit and insert state.
+    bool Post();
+    void Cancel();
+    // Deletes the current row; false when there is none or a row is being edited.
+    bool Delete();
+
+    void SetListener(Listener* listener) { listener_ = listener; }
+
+private:
+    QVariant converted(const Field& f, const QVariant& value, bool* ok) const;
+
+    std::vector<Field> defs_;
+    std::vector<Field> fields_;
+    QHash<QString, int> fieldIndex_;
+    std::vector<std::vector<QVariant>> rows_;
+    std::vector<QVariant> buffer_;
+    State state_ = State::Inactive;
+    int current_ = -1;
+    Listener* listener_ = nullptr;
+};
+
+// A read-only Qt model of a TDataTable: one column per field with its display
+// label; booleans also as check states, the "Color" column also as a colour.
+class TDataTableModel : public QAbstractTableModel, private TDataTable::Listener {
+    Q_OBJECT
+public:
+    explicit TDataTableModel(TDataTable* table, QObject* parent = nullptr);
+    ~TDataTableModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    void BeforeRowInserted(int row) override;
+    void AfterRowInserted() override;
+    void BeforeRowRemoved(int row) override;
+    void AfterRowRemoved() override;
+    void RowChanged(int row) override;
+    void FieldLabelChanged(int field) override;
+    void BeforeReset() override;
+    void AfterReset() override;
+
+    TDataTable* table_;
+};

@@ -1,0 +1,65 @@
+// The quantity catalogue (one row per column of the measurement data set)
+// and TOmlexCDS, which defines that data set and writes one row per
+// measurement item, keyed by the item's name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QString>
+#include <QStringView>
+
+class TDataTable;
+struct TSPTankItem;
+
+// Quantity codes: 0x7001..0x700C list columns, 0x8001..0x804B quantities.
+using TQuantityId = std::uint32_t;
+
+struct TQuantityField {
+    TQuantityId Id;
+    const char* Name;          // field name in the data set
+    std::uint32_t FieldType;   // TFieldType code
+    std::uint32_t Size;        // characters of a text field, else 0
+    const char* Label;         // display label
+    std::uint32_t Width;       // display width in characters
+    const char* DefaultText;   // carried with the row, not read here
+    std::uint32_t Required;
+};
+
+constexpr int kQuantityCatalogueSize = 81;
+constexpr int kFirstQuantityRow = 12;  // "I-Time"; rows before it are list columns
+extern const TQuantityField kQuantityCatalogue[kQuantityCatalogueSize];
+
+class TOmlexCDS {
+public:
+    // Keeps the data set (not owned; without fields and inactive) and defines
+    // it. Value texts use the given decimal separator; a failure to define the
+    // data set is shown through errorHandler (the pages show a message box).
+    TOmlexCDS(TDataTable* dataSet, char decimalSeparator,
+              std::function<void(const QString&)> errorHandler = {});
+    ~TOmlexCDS() = default;
+
+    void Init();
+    // Defines the catalogue's fields, creates and opens the data set, then
+    // sets labels and widths; a failure is reported through ErrorHandler with
+    // an empty text.
+    void DefineFields(TDataTable* dataSet);
+    // Writes every column of the row being edited or inserted from the item.
+    void FillRow(TDataTable* dataSet, const TSPTankItem* item);
+    // Writes one quantity column: value text joined to its display unit.
+    void SetQuantityField(TDataTable* dataSet, const TSPTankItem* item, QStringView name);
+
+    // Row operations by the item's name (compared ignoring case).
+    int AddRow(const TSPTankItem* item);     // 1 added, 0 a row of that name exists
+    int UpdateRow(const TSPTankItem* item);  // 1 rewritten, 0 no such row
+    int DeleteRow(QStringView name);         // 1 deleted, 0 no such row
+    int SetRowColor(QStringView name, std::int32_t color);
+    int MarkSaved(QStringView name);         // "Saved" = "Yes"
+
+private:
+    int locate(QStringView name);
+
+    TDataTable* DataSet;
+    char DecimalSeparator;
+    std::function<void(const QString&)> ErrorHandler;
+};

@@ -1,0 +1,307 @@
+#include "app/omlex_cds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include <QColor>
+
+#include "app/data_table.h"
+#include "app/quantity_text.h"
+#include "app/sp_tank_q.h"
+#include "colour/records.h"
+
+namespace {
+
+TEST(QuantityCatalogue, RowsCodesAndTypes) {
+    ASSERT_EQ(kQuantityCatalogueSize, 81);
+    std::set<TQuantityId> ids;
+    std::set<std::string> names;
+    for (int i = 0; i < kQuantityCatalogueSize; ++i) {
+        const TQuantityField& f = kQuantityCatalogue[i];
+        ids.insert(f.Id);
+        names.insert(f.Name);
+        if (i < kFirstQuantityRow) {
+            EXPECT_TRUE(f.Id >= 0x7001 && f.Id <= 0x700C) << f.Name;
+        } else {
+            // Every quantity column is a text column filled by name.
+            EXPECT_TRUE(f.Id >= 0x8001 && f.Id <= 0x804B) << f.Name;
+            EXPECT_EQ(f.FieldType, static_cast<std::uint32_t>(kFieldString)) << f.Name;
+            EXPECT_TRUE(f.Size == 8 || f.Size == 12) << f.Name;
+            TSPTankItem* item = NewTankItem();
+            std::string out = "<kept>";
+            QuantityValueText(QString::fromLatin1(f.Name), item, out, '.');
+            EXPECT_NE(out, "<kept>") << f.Name;
+            FreeTankItem(item);
+        }
+    }
+    EXPECT_EQ(ids.size(), 81u);
+    EXPECT_EQ(names.size(), 81u);
+    for (TQuantityId missing : {0x8028u, 0x8032u, 0x803Bu, 0x803Cu, 0x8040u, 0x8041u})
+        EXPECT_EQ(ids.count(missing), 0u) << std::hex << missing;
+
+    const struct {
+        int row;
+        TQuantityId id;
+        const char* name;
+        std::uint32_t type, size;
+        const char* label;
+        std::uint32_t width;
+        const char* def;
+        std::uint32_t required;
+    } spot[] = {
+        {0, 0x7001, "State", 5, 0, "State", 1, "0", 1},
+        {6, 0x7007, "Name", 24, 256, "Name", 5, "0", 1},
+        {8, 0x700C, "ID", 1, 20, "ID", 20, "0", 0},
+        {9, 0x7009, "SN", 1, 8, "SN", 8, "0", 0},
+        {11, 0x700B, "Memo", 24, 256, "Memo", 16, "0", 0},
+        {12, 0x8001, "I-Time", 1, 12, "I-Time", 12, "0", 0},
+        {16, 0x802C, " X", 1, 8, "X", 8, "0.00000", 1},
+        {32, 0x800E, "Purity", 1, 8, "Purity", 8, "0", 0},
+        {67, 0x803D, "PFD-B:G ratio", 1, 12, "PFD-B:G ratio", 12, "0.00000", 1},
+        {73, 0x8043, "MEL Daylight Lux", 1, 8, "MEL Daylight Lux", 8, "0.00000", 1},
+        {80, 0x804B, "BL Ratio", 1, 8, "BL Ratio", 8, "0.00000", 1},
+    };
+    for (const auto& s : spot) {
+        const TQuantityField& f = kQuantityCatalogue[s.row];
+        EXPECT_EQ(f.Id, s.id) << s.row;
+        EXPECT_STREQ(f.Name, s.name);
+        EXPECT_EQ(f.FieldType, s.type) << s.name;
+        EXPECT_EQ(f.Size, s.size) << s.name;
+        EXPECT_STREQ(f.Label, s.label);
+        EXPECT_EQ(f.Width, s.width) << s.name;
+        EXPECT_STREQ(f.DefaultText, s.def);
+        EXPECT_EQ(f.Required, s.required) << s.name;
+    }
+}
+
+struct DataSetTest : ::testing::Test {
+    TDataTable table;
+    TSPTankQMgr store;
+    TOmlexCDS cds{&table, '.'};
+
+    DataSetTest() {
+        store.Now = [] { return QDateTime(QDate(2021, 1, 28), QTime(14, 5, 9)); };
+    }
+    TSPTankItem* capture(const char16_t* model = u"RX610T") {
+        TMeasureResult* r = SpcNewResult();
+        r->Cct = 5234;
+        r->DominantWl = 589.0f;
+        r->Yxy[1] = 0.31271f;
+        r->IntegrationTime = 100;
+        std::strcpy(r->IdText, "ID-0123456789-ABCDEFGHIJ");
+        TSPTankItem* item = store.AddMeasurement(r, model, u"12345678");
+        SpcFreeResult(r);
+        return item;
+    }
+    QString cell(int row, const char* field) const {
+        return table.Value(row, QString::fromLatin1(field)).toString();
+    }
+    QString label(const char* field) const {
+        return table.FieldAt(table.FieldIndex(QString::fromLatin1(field))).DisplayLabel;
+    }
+};
+
+TEST_F(DataSetTest, DefinesTheCatalogueFieldsAndOpens) {
+    ASSERT_TRUE(table.Active());
+    ASSERT_EQ(table.FieldCount(), 81);
+    for (int i = 0; i < 81; ++i) {
+        const TDataTable::Field& f = table.FieldAt(i);
+        EXPECT_EQ(f.Name, QString::fromLatin1(kQuantityCatalogue[i].Name));
+        EXPECT_EQ(f.DisplayLabel, QString::fromLatin1(kQuantityCatalogue[i].Label));
+        EXPECT_EQ(f.DisplayWidth, static_cast<int>(kQuantityCatalogue[i].Width));
+        EXPECT_EQ(f.Required, kQuantityCatalogue[i].Required != 0);
+    }
+    // A second definition on the same data set fails and is reported.
+    int reports = 0;
+    QString text = QStringLiteral("x");
+    TOmlexCDS again(&table, '.', [&](const QString& t) {
+        ++reports;
+        text = t;
+    });
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(table.FieldCount(), 81);
+    TOmlexCDS none(nullptr, '.', [&](const QString&) { ++reports; });
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(none.AddRow(capture()), 0);
+}
+
+TEST_F(DataSetTest, RowOfACaptureAndOfAFile) {
+    TSPTankItem* item = capture();
+    CopyToField(item->Memo, u"first memo");
+    ASSERT_EQ(cds.AddRow(item), 1);
+    EXPECT_EQ(table.Value(0, u"State").toBool(), false);
+    EXPECT_EQ(table.Value(0, u"Color").toInt(), PaletteColor(0));
+    EXPECT_EQ(table.Value(0, u"Remove").toInt(), 0);
+    EXPECT_EQ(table.Value(0, u"Save").toInt(), 1);
+    EXPECT_EQ(cell(0, "Saved"), u"No");
+    EXPECT_EQ(cell(0, "Type"), u"Data");
+    EXPECT_EQ(cell(0, "Name"), u"0000");
+    EXPECT_EQ(cell(0, "Model"), u"RX610T");
+    EXPECT_EQ(cell(0, "SN"), u"12345678");
+    EXPECT_EQ(cell(0, "ID"), u"ID-0123456789-ABCDEF");  // cut to 20
+    EXPECT_EQ(cell(0, "Time"), u"2021/01/28_14:05:09");
+    EXPECT_EQ(cell(0, "Memo"), u"first memo");
+    EXPECT_EQ(cell(0, "CCT"), u"5234K");
+    EXPECT_EQ(cell(0, "LambdaD"), u"589nm");
+    EXPECT_EQ(cell(0, "x"), u"0.3127");
+    EXPECT_EQ(cell(0, "I-Time"), u"100 ms");
+
+    item->State = 1;
+    item->Live = 0;
+    CopyToField(item->Memo, u"second memo");
+    ASSERT_EQ(cds.UpdateRow(item), 1);
+    EXPECT_EQ(table.Value(0, u"State").toBool(), true);
+    EXPECT_EQ(table.Value(0, u"Save").toInt(), 0);
+    EXPECT_EQ(cell(0, "Type"), u"File");
+    EXPECT_EQ(cell(0, "Memo"), u"second memo");
+    EXPECT_EQ(table.RowCount(), 1);
+}
+
+TEST_F(DataSetTest, AddIsRefusedForANameThatExistsInAnyLetterCase) {
+    TSPTankItem* item = store.AddSpectrum(std::vector<float>(401).data(), 1, 780, 380, 1.0f,
+                                          u"Lamp");
+    TSPTankItem* other = store.AddSpectrum(std::vector<float>(401).data(), 2, 780, 380, 1.0f,
+                                           u"LAMP");
+    EXPECT_EQ(cds.AddRow(item), 1);
+    EXPECT_EQ(cds.AddRow(item), 0);
+    EXPECT_EQ(cds.AddRow(other), 0);
+    EXPECT_EQ(table.RowCount(), 1);
+    // Lookups ignore case too.
+    EXPECT_EQ(cds.SetRowColor(u"lamp", 255), 1);
+    EXPECT_EQ(table.Value(0, u"Color").toInt(), 255);
+    EXPECT_EQ(cds.AddRow(nullptr), 0);
+    EXPECT_EQ(cds.UpdateRow(nullptr), 0);
+}
+
+TEST_F(DataSetTest, MarkSavedUntilTheNextFill) {
+    TSPTankItem* item = capture();
+    cds.AddRow(item);
+    EXPECT_EQ(cds.MarkSaved(u"0000"), 1);
+    EXPECT_EQ(cell(0, "Saved"), u"Yes");
+    EXPECT_EQ(cds.UpdateRow(item), 1);
+    EXPECT_EQ(cell(0, "Saved"), u"No");
+}
+
+TEST_F(DataSetTest, MissingNamesChangeNothing) {
+    cds.AddRow(capture());
+    EXPECT_EQ(cds.DeleteRow(u"0001"), 0);
+    EXPECT_EQ(cds.SetRowColor(u"0001", 1), 0);
+    EXPECT_EQ(cds.MarkSaved(u"0001"), 0);
+    TSPTankItem* unknown = capture();
+    EXPECT_EQ(cds.UpdateRow(unknown), 0);
+    EXPECT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(cds.DeleteRow(u"0000"), 1);
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_EQ(cds.DeleteRow(u"0000"), 0);
+}
+
+TEST_F(DataSetTest, UnitFlagRelabelsTheIlluminanceColumnsForAllRows) {
+    TSPTankItem* lum = capture();
+    lum->UnitFlag = 1;
+    cds.AddRow(lum);
+    EXPECT_EQ(label("LUX"), u"Lv");
+    EXPECT_EQ(label("Lux-Scotopic"), u"Lv-Scotopic");
+    EXPECT_EQ(label("Lux-Photopic"), u"Lv-Photopic");
+    cds.AddRow(capture());
+    EXPECT_EQ(label("LUX"), u"LUX");
+    EXPECT_EQ(label("Lux-Scotopic"), u"LUX-Scotopic");
+    EXPECT_EQ(label("Lux-Photopic"), u"LUX-Photopic");
+}
+
+TEST_F(DataSetTest, TextsAreCutToTheirColumns) {
+    TSPTankItem* item = capture();
+    item->Result->Lux = kNotAvailable;
+    item->Result->PfdBgRatio = -1234567.5f;
+    item->Result->Cct = 4000000000u;
+    cds.AddRow(item);
+    EXPECT_EQ(cell(0, "LUX"), u"-999.000");          // "-999.0000" cut to 8
+    EXPECT_EQ(cell(0, "PFD-B:G ratio"), u"-1234567.500");  // 13 characters cut to 12
+    EXPECT_EQ(cell(0, "CCT"), u"40000000");          // "4000000000K" cut to 8
+}
+
+TEST_F(DataSetTest, NanValuesAndItemsWithoutRecordsBecomeTexts) {
+    TSPTankItem* item = capture();
+    item->Result->Yxy[1] = std::numeric_limits<float>::quiet_NaN();
+    cds.AddRow(item);
+    EXPECT_EQ(cell(0, "x"), u"NAN");
+
+    TSPTankItem bare{};
+    CopyToField(bare.Name, u"bare");
+    ASSERT_EQ(cds.AddRow(&bare), 1);
+    EXPECT_EQ(cell(1, "CCT"), u"0.00000K");
+    EXPECT_EQ(cell(1, "ID"), u"");
+}
+
+TEST_F(DataSetTest, CommaSeparatorReachesTheCells) {
+    TDataTable commaTable;
+    TOmlexCDS comma(&commaTable, ',');
+    comma.AddRow(capture());
+    EXPECT_EQ(commaTable.Value(0, u"x").toString(), u"0,3127");
+}
+
+TEST_F(DataSetTest, ModelFollowsTheTable) {
+    TDataTableModel model(&table);
+    int inserted = 0, removed = 0, changed = 0, header = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
+    QObject::connect(&model, &QAbstractItemModel::headerDataChanged, [&] { ++header; });
+
+    TSPTankItem* item = capture();
+    item->UnitFlag = 1;
+    cds.AddRow(item);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.columnCount(), 81);
+    EXPECT_EQ(model.headerData(13, Qt::Horizontal).toString(), u"Lv");
+    EXPECT_GE(header, 1);
+    EXPECT_EQ(model.data(model.index(0, 14)).toString(), u"5234K");
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DecorationRole).value<QColor>(),
+              QColor(0, 255, 0));  // palette entry 0: 65280
+
+    cds.SetRowColor(u"0000", 255);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DecorationRole).value<QColor>(),
+              QColor(255, 0, 0));
+    cds.DeleteRow(u"0000");
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(DataTable, EditRulesAndConversions) {
+    TDataTable t;
+    EXPECT_FALSE(t.Open());
+    EXPECT_FALSE(t.CreateDataSet());
+    ASSERT_TRUE(t.AddFieldDef(QStringLiteral("Name"), kFieldWideString, 4, true));
+    ASSERT_TRUE(t.AddFieldDef(QStringLiteral("N"), kFieldInteger, 0, false));
+    EXPECT_FALSE(t.AddFieldDef(QStringLiteral("name"), kFieldString, 4, false));
+    EXPECT_FALSE(t.AddFieldDef(QStringLiteral("X"), 99, 4, false));
+    ASSERT_TRUE(t.CreateDataSet());
+    ASSERT_TRUE(t.Open());
+    EXPECT_FALSE(t.SetField(0, QStringLiteral("x")));  // not editing
+    EXPECT_FALSE(t.Edit());                            // no current row
+    EXPECT_FALSE(t.Delete());
+    ASSERT_TRUE(t.Append());
+    EXPECT_FALSE(t.Append());
+    EXPECT_TRUE(t.SetField(0, QStringLiteral("abcdef")));
+    EXPECT_FALSE(t.SetField(1, QStringLiteral("twelve")));
+    EXPECT_TRUE(t.SetField(1, QStringLiteral("12")));
+    EXPECT_FALSE(t.SetField(u"missing", 1));
+    ASSERT_TRUE(t.Post());
+    EXPECT_EQ(t.Value(0, 0).toString(), u"abcd");
+    EXPECT_EQ(t.Value(0, 1).toInt(), 12);
+    EXPECT_FALSE(t.Value(5, 0).isValid());
+    ASSERT_TRUE(t.Edit());
+    t.SetField(1, 13);
+    t.Cancel();
+    EXPECT_EQ(t.Value(0, 1).toInt(), 12);
+    EXPECT_EQ(t.Locate(0, u"ABCD", false), -1);
+    EXPECT_EQ(t.Locate(0, u"ABCD", true), 0);
+    EXPECT_FALSE(t.AddFieldDef(QStringLiteral("Late"), kFieldInteger, 0, false));
+}
+
+}  // namespace
