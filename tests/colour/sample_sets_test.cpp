@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -132,4 +133,28 @@ TEST(SampleSets, SixteenThreadsReadTheSharedTablesWithoutWritingThem) {
     for (std::thread& t : threads) t.join();
     EXPECT_TRUE(snapshotOfSharedTables() == before);
     for (int n = 2; n < 16; ++n) EXPECT_NEAR(sums[n], sums[n % 2], 1e-6 * std::abs(sums[n % 2]) + 1e-3) << n;
+}
+
+// The first use may come from several threads at once (ctest runs each test
+// in a fresh process, so here it does): one build, the same records for all.
+TEST(SampleSets, FirstUseFromSixteenThreadsBuildsOnce) {
+    std::atomic<bool> go{false};
+    std::vector<const void*> seen(16 * 3, nullptr);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 16; ++n) {
+        threads.emplace_back([n, &go, &seen] {
+            while (!go.load()) std::this_thread::yield();
+            if (n % 2) SpcBuildSampleSets();
+            seen[3 * n] = Tm30SampleSet().Entries[98];
+            seen[3 * n + 1] = SpcObserverTable(kObserverCie1931, 1);
+            seen[3 * n + 2] = SpcMelanopicSpectrum();
+        });
+    }
+    go.store(true);
+    for (std::thread& t : threads) t.join();
+    EXPECT_TRUE(SpcSampleSetsBuilt());
+    for (int n = 0; n < 16; ++n)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(seen[3 * n + k], seen[k]) << n << " " << k;
+    EXPECT_EQ(seen[0], Tm30SampleSet().Entries[98]);
+    EXPECT_EQ(static_cast<const TSpectrum*>(seen[2])->Count, 401);
 }
