@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QList>
+
+#include <algorithm>
 #include <QTemporaryDir>
 
 #include "app/engine_hooks.h"
@@ -58,6 +61,31 @@ TEST_F(SpectrumTextTest, ReadsResamplesNormalisesAndComputes) {
     EXPECT_FLOAT_EQ(s->Values[10], 1.0f);
     EXPECT_FLOAT_EQ(s->Values[12], (0.4f + (0.3f - 0.4f) * 2.0f / 5.0f) / 0.4f);
     EXPECT_FLOAT_EQ(s->Values[15], 0.75f);
+}
+
+TEST_F(SpectrumTextTest, PublicSpectrumOnItsOwnGridReadsBackUnchanged) {
+    QFile source(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/CIE_A.tsv"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    const QByteArray header = text.left(text.indexOf('\n') + 1);
+    ASSERT_TRUE(header.startsWith("wavelength"));
+    // The table's column header is not a spectrum line.
+    EXPECT_FALSE(ReadSpectrumTextFile(write("a_header.txt", text), r, 0, 1));
+    text.remove(0, header.size());
+    ASSERT_TRUE(ReadSpectrumTextFile(write("a.txt", text), r, 0, 1));
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    const TSpectrum* s = r->Spectrum;
+    ASSERT_EQ(s->Count, lines.size());
+    EXPECT_EQ(s->StartNm, lines.front().split('\t')[0].toFloat());
+    EXPECT_EQ(s->EndNm, lines.back().split('\t')[0].toFloat());
+    float peak = 0.0f;
+    for (int i = 0; i < s->Count; ++i) {
+        const float v = lines[i].split('\t')[1].trimmed().toFloat();
+        peak = std::max(peak, v);
+        EXPECT_NEAR(s->Values[i] * s->Scale, v, 1e-5f * v) << i;
+    }
+    EXPECT_FLOAT_EQ(r->PeakValue, peak);
+    EXPECT_EQ(r->PeakWl, s->EndNm);  // CIE A rises to the end of the visible range
 }
 
 TEST_F(SpectrumTextTest, UnitsScaleTheValues) {
