@@ -1,0 +1,197 @@
+#include "device/transport.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::atomic<UsbDriver*> gDriver{nullptr};
+std::atomic<int> gLockWaitMs{kUsbLockWaitMs};
+
+// The transport lock: serialises enumeration, open and close. Like the
+// mutex it stands in for, the owning thread may take it again.
+std::recursive_timed_mutex gTransportLock;
+
+// The driver's time-outs are one process-wide setting, while transfers to
+// several instruments run at once. Each transfer passes its own time-out to
+// the driver, so none runs with another's setting. The setting itself is
+// saved when the first of the transfers in flight starts and restored when
+// the last one ends, so after the transfers it is the one before them. The
+// mutex is taken only on those two transitions, never during a transfer, so
+// transfers to different instruments do not queue behind each other.
+struct TimeoutKeeper {
+    std::atomic<int> inFlight{0};  // transfers between their start and their end
+    std::mutex mutex;              // guards pending, savedRead and savedWrite
+    bool pending = false;          // saved values wait to be restored
+    std::uint32_t savedRead = 0;
+    std::uint32_t savedWrite = 0;
+};
+TimeoutKeeper gTimeouts;
+
+class TimeoutScope {
+public:
+    TimeoutScope(UsbDriver* driver, std::uint32_t readMs, std::uint32_t writeMs) : driver_(driver) {
+        if (gTimeouts.inFlight.fetch_add(1) != 0) return;
+        std::lock_guard<std::mutex> g(gTimeouts.mutex);
+        if (!gTimeouts.pending) {
+            std::uint32_t r = kUsbTimeoutMs, w = kUsbTimeoutMs;
+            if (driver_->getTimeouts(&r, &w) != kUsbOk) r = w = kUsbTimeoutMs;
+            gTimeouts.savedRead = r;
+            gTimeouts.savedWrite = w;
+            gTimeouts.pending = true;
+        }
+        driver_->setTimeouts(readMs, writeMs);
+    }
+    ~TimeoutScope() {
+        if (gTimeouts.inFlight.fetch_sub(1) != 1) return;
+        std::lock_guard<std::mutex> g(gTimeouts.mutex);
+        // A transfer that started meanwhile restores when it ends.
+        if (gTimeouts.inFlight.load() != 0 || !gTimeouts.pending) return;
+        driver_->setTimeouts(gTimeouts.savedRead, gTimeouts.savedWrite);
+        gTimeouts.pending = false;
+    }
+    TimeoutScope(const TimeoutScope&) = delete;
+    TimeoutScope& operator=(const TimeoutScope&) = delete;
+
+private:
+    UsbDriver* driver_;
+};
+
+// Holds the transport lock for a scope when it was obtained.
+class LockScope {
+public:
+    LockScope() : held_(UsbLock()) {}
+    ~LockScope() {
+        if (held_) UsbUnlock();
+    }
+    bool held() const { return held_; }
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+
+private:
+    bool held_;
+};
+
+}  // namespace
+
+UsbDriver* UsbSetDriver(UsbDriver* driver) { return gDriver.exchange(driver); }
+UsbDriver* UsbGetDriver() { return gDriver.load(); }
+
+void UsbSetLockWait(int milliseconds) { gLockWaitMs = milliseconds < 0 ? 0 : milliseconds; }
+
+bool UsbLock() {
+    return gTransportLock.try_lock_for(std::chrono::milliseconds(gLockWaitMs.load()));
+}
+
+void UsbUnlock() { gTransportLock.unlock(); }
+
+bool UsbInit() {
+    // The lock is a static object, so it exists from here on.
+    if (UsbDriver* d = gDriver.load()) d->setTimeouts(kUsbTimeoutMs, kUsbTimeoutMs);
+    return true;
+}
+
+int UsbDeviceCount() {
+    UsbDriver* d = gDriver.load();
+    if (!d) return -1;
+    LockScope lock;
+    if (!lock.held()) return -1;
+    std::uint32_t count = 0;
+    if (d->deviceCount(&count) != kUsbOk) return -1;
+    // A count that does not fit the result is a failure, not a wrong number.
+    if (count > 0x7FFFFFFFu) return -1;
+    return static_cast<int>(count);
+}
+
+bool UsbGetSerial(int position, char* buffer, int size) {
+    UsbDriver* d = gDriver.load();
+    if (!d || !buffer || size <= 0 || position < 0) return false;
+    char work[kUsbProductStringSize];
+    std::memset(work, 0, sizeof work);
+    int status;
+    {
+        LockScope lock;
+        if (!lock.held()) return false;
+        status = d->productString(static_cast<std::uint32_t>(position), work, kUsbSerialOption);
+    }
+    if (status != kUsbOk) return false;
+    work[kUsbProductStringSize - 1] = '\0';  // a driver that forgot the terminator
+    std::size_t len = std::strlen(work);
+    if (len >= static_cast<std::size_t>(size)) return false;
+    std::memcpy(buffer, work, len + 1);
+    return true;
+}
+
+bool UsbOpen(UsbHandleId* handle, int position) {
+    UsbDriver* d = gDriver.load();
+    if (!d || !handle || position < 0) return false;
+    LockScope lock;
+    if (!lock.held()) return false;
+    std::uint32_t count = 0;
+    if (d->deviceCount(&count) != kUsbOk || count == 0) return false;
+    return d->open(static_cast<std::uint32_t>(position), handle) == kUsbOk;
+}
+
+bool UsbClose(UsbHandleId* handle) {
+    UsbDriver* d = gDriver.load();
+    if (!d || !handle) return false;
+    LockScope lock;
+    if (!lock.held()) return false;
+    std::uint32_t count = 0;
+    if (d->deviceCount(&count) != kUsbOk || count == 0) return false;
+    return d->close(*handle) == kUsbOk;
+}
+
+bool UsbWrite(UsbHandleId* handle, const void* data, std::uint32_t length,
+              std::uint32_t* bytesWritten, std::uint32_t timeoutMs) {
+    UsbDriver* d = gDriver.load();
+    if (bytesWritten) *bytesWritten = 0;
+    if (!d || !handle || (length > 0 && !data)) return false;
+    TimeoutScope timeouts(d, 0, timeoutMs);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::uint32_t done = 0;
+    bool ok = true;
+    while (done < length) {
+        std::uint32_t piece = length - done < kUsbPieceSize ? length - done : kUsbPieceSize;
+        std::uint32_t n = 0;
+        int status = d->write(*handle, p + done, piece, &n, timeoutMs);
+        // A piece counts only when the driver took all of it.
+        if (n > piece) n = piece;
+        if (status != kUsbOk || n != piece) {
+            done += status == kUsbOk ? n : 0;
+            ok = false;
+            break;
+        }
+        done += piece;
+    }
+    if (bytesWritten) *bytesWritten = done;
+    return ok;
+}
+
+bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint32_t* bytesRead,
+             std::uint32_t timeoutMs) {
+    UsbDriver* d = gDriver.load();
+    if (bytesRead) *bytesRead = 0;
+    if (!d || !handle || (length > 0 && !buffer)) return false;
+    TimeoutScope timeouts(d, timeoutMs, 0);
+    auto* p = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t done = 0;
+    bool ok = true;
+    while (done < length) {
+        std::uint32_t piece = length - done < kUsbPieceSize ? length - done : kUsbPieceSize;
+        std::uint32_t n = 0;
+        int status = d->read(*handle, p + done, piece, &n, timeoutMs);
+        // A short piece would leave stale bytes in the buffer: it fails the read.
+        if (n > piece) n = piece;
+        if (status != kUsbOk || n != piece) {
+            done += status == kUsbOk ? n : 0;
+            ok = false;
+            break;
+        }
+        done += piece;
+    }
+    if (bytesRead) *bytesRead = done;
+    return ok;
+}
