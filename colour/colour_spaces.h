@@ -135,3 +135,8 @@ float SpcXyzDeltaEab(const float white[3], const float xyz1[3], const float xyz2
 float SpcCie94Sq(const float lab1[3], const float lab2[3]);
 float SpcCiede2000Sq(const float lab1[3], const float lab2[3]);
 float SpcXyzDeltaE2000(const float white[3], const float xyz1[3], const float xyz2[3]);
+
+// ---- Planckian chromaticity ----
+// x, y, z of a Planckian radiator at T kelvin, summed over 380..780 nm with
+// the four-decimal 5-nm CIE 1931 table; 0, 0, 0 at 1 K and below.
+void SpcPlanckXy(float temperature, float* x, float* y, float* z);
