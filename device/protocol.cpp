@@ -1,5 +1,6 @@
 #include "device/protocol.h"
 
+#include <atomic>
 #include <cstring>
 #include <random>
 
@@ -62,13 +63,15 @@ int commandFromLevel(int row) {
 }
 
 std::uint32_t newTransactionId() {
+    // The last id handed out by any thread: consecutive commands never share
+    // one, so a stale reply is always told apart.
+    static std::atomic<std::uint32_t> previous{0xFFFFFFFF};
     thread_local std::minstd_rand generator{std::random_device{}()};
-    thread_local std::uint32_t previous = 0xFFFFFFFF;
     std::uint32_t id;
     do {
         id = static_cast<std::uint32_t>(generator()) & 0x7FFF;
-    } while (id == previous);
-    previous = id;
+    } while (id == previous.load(std::memory_order_relaxed));
+    previous.store(id, std::memory_order_relaxed);
     return id;
 }
 

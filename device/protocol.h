@@ -117,7 +117,7 @@ std::uint16_t DevCommandCode(int level, int row);
 // Lowest level that supports a row, -1 when none does.
 int commandFromLevel(int row);
 
-// Fresh transaction id, 0..32767, never the same twice in a row on one thread.
+// Fresh transaction id, 0..32767, different from the id handed out just before.
 std::uint32_t newTransactionId();
 
 // Clears the 88-byte area and writes magic, a fresh id, the data-phase

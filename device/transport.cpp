@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -11,8 +13,42 @@ std::atomic<UsbDriver*> gDriver{nullptr};
 std::atomic<int> gLockWaitMs{kUsbLockWaitMs};
 
 // The transport lock: serialises enumeration, open and close. Like the
-// mutex it stands in for, the owning thread may take it again.
-std::recursive_timed_mutex gTransportLock;
+// mutex it stands in for, the owning thread may take it again. Built on a
+// plain mutex and a condition so that the waits are bounded and visible
+// to the thread sanitizer.
+class TransportLock {
+public:
+    bool lockFor(int milliseconds) {
+        std::unique_lock<std::mutex> g(mutex_);
+        const std::thread::id me = std::this_thread::get_id();
+        if (depth_ > 0 && owner_ == me) {
+            ++depth_;
+            return true;
+        }
+        if (!free_.wait_for(g, std::chrono::milliseconds(milliseconds),
+                            [this] { return depth_ == 0; })) {
+            return false;
+        }
+        owner_ = me;
+        depth_ = 1;
+        return true;
+    }
+    void unlock() {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;  // not ours
+        if (--depth_ == 0) {
+            owner_ = std::thread::id();
+            free_.notify_one();
+        }
+    }
+
+private:
+    std::mutex mutex_;  // guards owner_ and depth_
+    std::condition_variable free_;
+    std::thread::id owner_;
+    int depth_ = 0;
+};
+TransportLock gTransportLock;
 
 // The driver's time-outs are one process-wide setting, while transfers to
 // several instruments run at once. Each transfer passes its own time-out to
@@ -82,7 +118,7 @@ UsbDriver* UsbGetDriver() { return gDriver.load(); }
 void UsbSetLockWait(int milliseconds) { gLockWaitMs = milliseconds < 0 ? 0 : milliseconds; }
 
 bool UsbLock() {
-    return gTransportLock.try_lock_for(std::chrono::milliseconds(gLockWaitMs.load()));
+    return gTransportLock.lockFor(gLockWaitMs.load());
 }
 
 void UsbUnlock() { gTransportLock.unlock(); }

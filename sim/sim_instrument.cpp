@@ -1,6 +1,7 @@
 #include "sim/sim_instrument.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "device/protocol.h"
 #include "device/wire.h"
@@ -166,11 +167,27 @@ void SimInstrument::consumeInput() {
         }
         // State::DataFromHost
         std::size_t need = current_.dataLength - current_.dataBytes.size();
+        const std::uint32_t every = currentHandler_.replyEvery;
+        if (every > 0) need = std::min<std::size_t>(need, every - current_.dataBytes.size() % every);
         std::size_t take = std::min(need, input_.size());
         current_.dataBytes.insert(current_.dataBytes.end(), input_.begin(),
                                   input_.begin() + static_cast<std::ptrdiff_t>(take));
         input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(take));
-        if (current_.dataBytes.size() < current_.dataLength) return;
+        if (take == need && every > 0) {
+            // One piece complete: its own reply.
+            std::uint8_t reply[kReplySize];
+            if (!makeReply(kReplyStatusOk, reply)) {
+                current_.outcome = SimTransaction::Outcome::NoReply;
+                state_ = State::Header;
+                logTransaction();
+                continue;
+            }
+            output_.insert(output_.end(), reply, reply + kReplySize);
+        }
+        if (current_.dataBytes.size() < current_.dataLength) {
+            if (take == need) continue;
+            return;
+        }
         state_ = State::Header;
         finishCommand();
     }
@@ -247,11 +264,10 @@ void SimInstrument::finishCommand() {
     queueReply();
 }
 
-void SimInstrument::queueReply() {
-    std::uint8_t reply[kReplySize] = {};
+bool SimInstrument::makeReply(std::uint16_t status, std::uint8_t* reply) {
+    std::memset(reply, 0, kReplySize);
     std::uint32_t magic = kReplyMagic;
     std::uint32_t id = current_.id;
-    std::uint16_t status = current_.status;
     SimFault f;
     if (takeFault(SimFaultKind::WrongMagic, current_.code, &f)) {
         magic = f.value != 0 && f.value != kReplyMagic ? f.value : kCommandMagic;
@@ -262,12 +278,18 @@ void SimInstrument::queueReply() {
     if (takeFault(SimFaultKind::BadStatus, current_.code, &f)) {
         status = static_cast<std::uint16_t>(f.value);
     }
-    previousId_ = current_.id;
     putU32(reply + kReplyMagicOffset, magic);
     putU32(reply + kReplyIdOffset, id);
     putU16(reply + kReplyStatusOffset, status);
     current_.status = status;
-    if (takeFault(SimFaultKind::NoReply, current_.code, nullptr)) {
+    return !takeFault(SimFaultKind::NoReply, current_.code, nullptr);
+}
+
+void SimInstrument::queueReply() {
+    std::uint8_t reply[kReplySize];
+    bool send = makeReply(current_.status, reply);
+    previousId_ = current_.id;
+    if (!send) {
         current_.outcome = SimTransaction::Outcome::NoReply;
         logTransaction();
         return;

@@ -112,6 +112,10 @@ class SimInstrument;
 struct SimHandler {
     SimDataDirection direction = SimDataDirection::None;
     std::function<std::uint16_t(SimInstrument&, const SimCommand&, std::vector<std::uint8_t>&)> run;
+    // For data sent to the instrument in pieces that each get their own
+    // reply (image transfers): the piece size; the final reply follows the
+    // reply of the last piece. 0: one reply at the end only.
+    std::uint32_t replyEvery = 0;
 };
 
 constexpr std::uint16_t kSimStatusUnknownCommand = 0x8001;
@@ -167,6 +171,9 @@ private:
     void startTransaction();
     void finishCommand();
     void queueReply();
+    // A reply to the current command with the faults that apply to it;
+    // false when a fault withholds it.
+    bool makeReply(std::uint16_t status, std::uint8_t* reply);
     void unplugLocked();
     void resetStreamLocked();
     bool takeFault(SimFaultKind kind, int code, SimFault* out);  // code -1: any fault of the kind

@@ -328,3 +328,47 @@ TEST_F(SimFixture, ClockAndLogSwitch) {
     EXPECT_TRUE(instrument->transactions().empty());
     EXPECT_TRUE(instrument->pieces().empty());
 }
+
+// Image transfers: every piece of the data phase gets its own reply, then
+// the final reply follows.
+TEST_F(SimFixture, RepliesPerPieceOfAnImage) {
+    auto instrument = bus.attach(SimProfile{});
+    std::size_t imageBytes = 0;
+    instrument->setHandler(0x9000, {SimDataDirection::ToInstrument,
+                                    [&](SimInstrument&, const SimCommand&, std::vector<std::uint8_t>& d) {
+                                        imageBytes = d.size();
+                                        return kReplyStatusOk;
+                                    },
+                                    1024});
+    Device d;
+    ASSERT_TRUE(openAt(0, &d));
+    std::vector<std::uint8_t> image(2500, 0x3C);
+    auto send = [&](bool* pieceRepliesOk) {
+        DevBuildHeader(d.area, 0x9000, kParamLengthCodeOnly, static_cast<std::uint32_t>(image.size()));
+        std::uint32_t n = 0;
+        if (!UsbWrite(&d.UsbHandle, d.area, 26, &n, kUsbTimeoutMs)) return false;
+        *pieceRepliesOk = true;
+        for (std::size_t done = 0; done < image.size(); done += 1024) {
+            std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::size_t>(1024, image.size() - done));
+            if (!UsbWrite(&d.UsbHandle, image.data() + done, piece, &n, kUsbTimeoutMs)) return false;
+            if (!UsbRead(&d.UsbHandle, d.reply, kReplySize, &n, kUsbTimeoutMs)) return false;
+            if (!DevCheckReply(&d, d.area, d.reply)) *pieceRepliesOk = false;
+        }
+        return UsbRead(&d.UsbHandle, d.reply, kReplySize, &n, kUsbTimeoutMs) &&
+               DevCheckReply(&d, d.area, d.reply);
+    };
+    bool piecesOk = false;
+    ASSERT_TRUE(send(&piecesOk));
+    EXPECT_TRUE(piecesOk);
+    EXPECT_EQ(imageBytes, 2500u);
+    std::vector<std::uint32_t> writes;
+    for (auto& p : instrument->pieces()) {
+        if (p.write) writes.push_back(p.requested);
+    }
+    EXPECT_EQ(writes, (std::vector<std::uint32_t>{26, 1024, 1024, 452}));
+    // A bad status on the first piece's reply.
+    instrument->addFault({SimFaultKind::BadStatus, 0x8001, 1, 0x9000});
+    ASSERT_TRUE(send(&piecesOk));  // the final reply is fine
+    EXPECT_FALSE(piecesOk);
+    EXPECT_EQ(d.LastError, kErrReplyStatus);
+}
