@@ -1,0 +1,322 @@
+#include "colour/photometry.h"
+
+#include <cmath>
+
+#include "colour/interpolation.h"
+#include "colour/sample_sets.h"
+#include "colour/shims.h"
+#include "colour/std_tables.h"
+
+namespace {
+
+constexpr double kLumensPerMilliwatt = 0.683;   // 683 lm/W x 0.001 W/mW
+constexpr double kScotopicFactor = 1.7;         // 1700 lm/W x 0.001 W/mW
+constexpr double kFootCandlesPerLux = 0.0929368029739777;
+constexpr double kMelanopicFactor = 1.21834119129943;
+constexpr double kMelDaylightFactor = 0.906;
+constexpr float kPhotonFluxPerNm = 0.008359347f;  // umol/J per nm of wavelength
+// Wavelengths beyond this magnitude are not a spectrum's range.
+constexpr double kRangeLimitNm = 100000.0;
+
+// An energy, flux or illuminance: a negative or non-finite sum (no light,
+// noise, or a broken spectrum) reads 0.
+double physical(double x) { return (std::isfinite(x) && x > 0.0) ? x : 0.0; }
+
+// a / b, 0 when b is not above 0 or the quotient is not finite.
+float ratio(double a, double b) {
+    if (!(b > 0.0) || !std::isfinite(b)) return 0.0f;
+    const double q = a / b;
+    return std::isfinite(q) ? static_cast<float>(q) : 0.0f;
+}
+
+// The whole-wavelength range c..d of a 1-nm spectrum, d limited to the
+// values the spectrum holds.
+struct WholeRange {
+    int c;
+    int d;
+};
+
+bool wholeRange(const TSpectrum* s, WholeRange* r) {
+    if (s == nullptr) return false;
+    const int n = SpcValidCount(s);
+    if (n <= 0) return false;
+    const double start = s->StartNm, end = s->EndNm;
+    if (!(std::fabs(start) < kRangeLimitNm) || !(std::fabs(end) < kRangeLimitNm) || end < start)
+        return false;
+    r->c = static_cast<int>(start);
+    r->d = static_cast<int>(end);
+    if (r->d > r->c + n - 1) r->d = r->c + n - 1;
+    return r->d >= r->c;
+}
+
+// The value of whole wavelength w (c <= w <= d).
+float valueAtWhole(const TSpectrum* s, const WholeRange& r, int w) { return s->Values[w - r.c]; }
+
+// The spectrum read at a whole wavelength the way the lookups read it
+// (direct sampling on a 1-nm record, linear between coarser samples);
+// stored values, the scale not applied.
+double spectrumAt(const TSpectrum* s, int w) {
+    float v = 0.0f;
+    SpcLookup(s, &v, static_cast<float>(w));
+    return v;
+}
+
+// A constant table at a whole wavelength, its divisor applied; 0 outside.
+double tableAt(const TSpectrum* t, int w) {
+    float v = 0.0f;
+    SpcValueAt(t, &v, static_cast<float>(w));
+    return v;
+}
+
+// Trapezoid rule over the whole wavelengths of [a, b] that the spectrum
+// covers, on the per-wavelength term f(value, w): the sum minus half of the
+// first and the last term, where a band reaching beyond the spectrum takes
+// the spectrum's end values. 0 for a band outside the spectrum or a > b.
+template <typename Term>
+double bandTrapezoid(const TSpectrum* s, int a, int b, Term f) {
+    WholeRange r;
+    if (!wholeRange(s, &r) || a > b || b < r.c || a > r.d) return 0.0;
+    const int lo = a < r.c ? r.c : a;
+    const int hi = b > r.d ? r.d : b;
+    double sum = 0.0;
+    for (int w = lo; w <= hi; ++w) sum += f(valueAtWhole(s, r, w), w);
+    const double first = f(valueAtWhole(s, r, lo), lo);
+    const double last = f(valueAtWhole(s, r, hi), hi);
+    return sum - 0.5 * (first + last);
+}
+
+// value x 0.008359347 x nm x 0.001, each product in single precision; a
+// value that is not a number stays one, so that a band holding it reads 0.
+float photonFlux(float value, int wavelengthNm) {
+    float f = value * kPhotonFluxPerNm;
+    f = f * static_cast<float>(wavelengthNm);
+    return f * 0.001f;
+}
+
+// A spectrum whose layout can be read at all.
+bool readable(const TSpectrum* s) {
+    WholeRange r;
+    return wholeRange(s, &r);
+}
+
+float alphaOpicLux(const TMeasureResult* result, TAlphaOpic kind) {
+    if (result == nullptr || !readable(result->Spectrum)) return 0.0f;
+    const TSpectrum* table = SpcAlphaOpicTable(kind);
+    if (table == nullptr) return 0.0f;
+    auto* work = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
+    if (work == nullptr) return 0.0f;
+    SpcBuildSpectrum(work, table, 1.0f);
+    double sum = 0.0;
+    for (int w = 380; w <= 780; ++w) sum += tableAt(work, w) * spectrumAt(result->Spectrum, w);
+    SpcFree(work);
+    return static_cast<float>(physical(sum) * kLumensPerMilliwatt * SpcAlphaOpicFactor(kind));
+}
+
+}  // namespace
+
+void SpcComputeFootCandles(TMeasureResult* result) {
+    if (result == nullptr) return;
+    result->FootCandles = static_cast<float>(physical(result->Lux) * kFootCandlesPerLux);
+}
+
+void SpcComputeIrradiance(TMeasureResult* result) {
+    if (result == nullptr) return;
+    const TSpectrum* s = result->Spectrum;
+    WholeRange r;
+    if (!wholeRange(s, &r)) {
+        result->Irradiance = 0.0f;
+        return;
+    }
+    double sum = 0.0;
+    for (int w = r.c; w <= r.d; ++w) sum += valueAtWhole(s, r, w);
+    sum -= 0.5 * valueAtWhole(s, r, r.c) + 0.5 * valueAtWhole(s, r, r.d);
+    result->Irradiance = static_cast<float>(physical(sum * 0.001));
+}
+
+float SpcLuxWeighted(const TMeasureResult* result, int kind) {
+    if (result == nullptr || !readable(result->Spectrum)) return 0.0f;
+    const TSpectrum* table;
+    int last;
+    double factor;
+    if (kind == kLuxPhotopic) {
+        table = SpcPhotopicTable();
+        last = 800;
+        factor = kLumensPerMilliwatt;
+    } else if (kind == kLuxScotopic) {
+        table = SpcScotopicTable();  // 0 below 380 nm
+        last = 780;
+        factor = kScotopicFactor;
+    } else {
+        return 0.0f;
+    }
+    if (table == nullptr) return 0.0f;
+    double sum = 0.0;
+    for (int w = 360; w <= last; ++w) sum += tableAt(table, w) * spectrumAt(result->Spectrum, w);
+    return static_cast<float>(physical(sum) * factor);
+}
+
+void SpcComputeLuxFast(TMeasureResult* result) {
+    if (result == nullptr) return;
+    const TSpectrum* s = result->Spectrum;
+    const TSpectrum* ybar = SpcObserverTable(kObserverCie1931, 1);
+    if (!readable(s) || ybar == nullptr) {
+        result->Lux = 0.0f;
+        return;
+    }
+    const double scale = s->Scale;
+    double sum = 0.0;
+    for (int w = 380; w <= 780; ++w) sum += tableAt(ybar, w) * scale * spectrumAt(s, w);
+    result->Lux = static_cast<float>(physical(sum) * kLumensPerMilliwatt);
+}
+
+float SpcComputeSpRatio(const TMeasureResult* result) {
+    if (result == nullptr || result->Lux == 0.0f) return 0.0f;
+    return ratio(result->LuxScotopic, result->LuxPhotopic);
+}
+
+int SpcDominantWavelength(TMeasureResult* result) {
+    if (result == nullptr) return 0;
+    const TSpectralLocus& locus = SpcSpectralLocus();
+    const int points = locus.Count < 0 ? 0 : (locus.Count > 401 ? 401 : locus.Count);
+    if (points == 0) return 0;
+    const float x = result->Yxy[1];
+    const float y = result->Yxy[2];
+    // Not the chromaticity of a light: nothing to search for.
+    if (!std::isfinite(x) || !std::isfinite(y) || !(x > 0.0f) || !(y > 0.0f) || x + y > 1.0f) {
+        result->Purity = 0.0f;
+        return 0;
+    }
+    const float white = 1.0f / 3.0f;
+    if (x == white) return 554;
+
+    const float s1 = (locus.Y[0] - white) / (locus.X[0] - white);
+    const float s2 = (locus.Y[points - 1] - white) / (locus.X[points - 1] - white);
+    const bool purple = (s1 * (x - white) + white > y) && (s2 * (x - white) + white > y);
+    float m = (y - white) / (x - white);
+    if (purple) m = -m;
+
+    const float dx = x - white, dy = y - white;
+    auto sameSign = [](float a, float b) { return (a > 0.0f && b > 0.0f) || (a < 0.0f && b < 0.0f); };
+    int best = -1;
+    float bestD = 99999.0f;
+    for (int i = 0; i < points; ++i) {
+        const float dxi = locus.X[i] - white, dyi = locus.Y[i] - white;
+        bool candidate;
+        if (dx == 0.0f || dxi == 0.0f)
+            candidate = sameSign(dy, dyi);
+        else if (dy == 0.0f || dyi == 0.0f)
+            candidate = sameSign(dx, dxi);
+        else
+            candidate = sameSign(dx, dxi) && sameSign(dy, dyi);
+        if (!candidate) continue;
+        const float d = std::fabs(dyi / dxi - m);
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    if (best < 0) {
+        // No locus point in the sample's quadrant.
+        result->Purity = 0.0f;
+        return 0;
+    }
+    const double wx = static_cast<double>(x) - white, wy = static_cast<double>(y) - white;
+    const double lx = static_cast<double>(locus.X[best]) - white;
+    const double ly = static_cast<double>(locus.Y[best]) - white;
+    const double p = std::sqrt(wx * wx + wy * wy) / std::sqrt(lx * lx + ly * ly);
+    result->Purity = std::isfinite(p) ? static_cast<float>(p) : 0.0f;
+    return locus.FirstNm + best;
+}
+
+void SpcComputeMelanopic(TMeasureResult* result) {
+    if (result == nullptr) return;
+    const TSpectrum* s = result->Spectrum;
+    const TSpectrum* mel = SpcMelanopicSpectrum();
+    WholeRange r;
+    double sum = 0.0;
+    if (mel != nullptr && wholeRange(s, &r)) {
+        const int melStart = static_cast<int>(mel->StartNm);
+        const int melCount = SpcValidCount(mel);
+        for (int w = 380; w <= 780; ++w) {
+            if (w < r.c || w > r.d || w < melStart || w - melStart >= melCount) continue;
+            sum += static_cast<double>(valueAtWhole(s, r, w)) * mel->Values[w - melStart];
+        }
+    }
+    sum = physical(sum);
+    const double lux = sum * kLumensPerMilliwatt * kMelanopicFactor;
+    result->MelanopicLux = static_cast<float>(lux);
+    result->MelanopicRatio = ratio(lux, result->Lux);
+    result->MelDaylightLux = static_cast<float>(lux * kMelDaylightFactor);
+    result->MelIrradiance = static_cast<float>(0.1 * sum);
+}
+
+float SpcRhodopicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Rhodopic); }
+float SpcChloropicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Chloropic); }
+float SpcErythropicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Erythropic); }
+float SpcCyanopicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Cyanopic); }
+
+float SpcBandEnergy(const TMeasureResult* result, int firstNm, int lastNm) {
+    if (result == nullptr) return 0.0f;
+    const double e = bandTrapezoid(result->Spectrum, firstNm, lastNm,
+                                   [](float v, int) { return static_cast<double>(v); });
+    return static_cast<float>(physical(e * 0.001));
+}
+
+float SpcBluePercent(const TMeasureResult* result) {
+    return ratio(SpcBandEnergy(result, 401, 500), SpcBandEnergy(result, 380, 780));
+}
+
+void SpcComputeBlueRatio(TMeasureResult* result) {
+    if (result == nullptr) return;
+    const TSpectrum* s = result->Spectrum;
+    WholeRange r;
+    if (!wholeRange(s, &r)) return;
+    double total = 0.0, part = 0.0;
+    for (int w = r.c; w < r.d; ++w) {  // the last value is not visited
+        const double v = valueAtWhole(s, r, w);
+        if (w >= 400 && w <= 500) total += v;
+        if (w >= 415 && w <= 455) part += v;
+    }
+    if (part > 0.0 && total > 0.0 && std::isfinite(part) && std::isfinite(total))
+        result->BlueRatio = ratio(part, total);
+}
+
+float SpcPhotonFluxAt(float value, int wavelengthNm) {
+    const float f = photonFlux(value, wavelengthNm);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+float SpcBandPhotonFlux(const TMeasureResult* result, int firstNm, int lastNm) {
+    if (result == nullptr) return 0.0f;
+    const TSpectrum* s = result->Spectrum;
+    if (firstNm == lastNm) {
+        WholeRange r;
+        if (!wholeRange(s, &r) || firstNm < r.c || firstNm > r.d) return 0.0f;
+        return static_cast<float>(physical(photonFlux(valueAtWhole(s, r, firstNm), firstNm)));
+    }
+    const double f = bandTrapezoid(s, firstNm, lastNm, [](float v, int w) {
+        return static_cast<double>(photonFlux(v, w));
+    });
+    return static_cast<float>(physical(f));
+}
+
+void SpcComputePfdBands(TMeasureResult* result) {
+    if (result == nullptr) return;
+    WholeRange r;
+    if (!wholeRange(result->Spectrum, &r)) r = {0, -1};  // every band reads 0
+    result->Pfd = r.d >= r.c ? SpcBandPhotonFlux(result, r.c, r.d) : 0.0f;
+    result->Ppfd = SpcBandPhotonFlux(result, 400, 700);
+    result->PfdB = SpcBandPhotonFlux(result, 400, 500);
+    result->PfdG = SpcBandPhotonFlux(result, 500, 600);
+    result->PfdR = SpcBandPhotonFlux(result, 600, 700);
+    result->PfdUv = r.d >= r.c ? SpcBandPhotonFlux(result, r.c, 400) : 0.0f;
+    result->PfdFr = r.d >= r.c ? SpcBandPhotonFlux(result, 700, r.d) : 0.0f;
+    result->PfdBgRatio = ratio(result->PfdB, result->PfdG);
+    result->PfdRfrRatio = ratio(result->PfdR, result->PfdFr);
+}
+
+void SpcComputeCustomPfd(TMeasureResult* result, int firstNm, int lastNm) {
+    if (result == nullptr) return;
+    const double f = static_cast<double>(result->PeakValue) * SpcBandPhotonFlux(result, firstNm, lastNm);
+    result->PfdCustom = static_cast<float>(physical(f));
+}
