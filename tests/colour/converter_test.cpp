@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "colour/illuminants.h"
 #include "colour/observers.h"
+#include "colour/sample_sets.h"
 #include "test_spectra.h"
 
 namespace {
@@ -284,4 +287,28 @@ TEST(Converter, StandardIlluminantLookup) {
     EXPECT_EQ(SpcStandardIlluminant(&s, kIlluminantDaylight, kObserverCie1931, &t, w), 1);
     t = 3000;
     EXPECT_EQ(SpcStandardIlluminant(&s, kIlluminantPlanckian, kObserverNone, &t, w), 1);
+}
+
+TEST(Converter, ConvertersInSeveralThreadsShareTheConstantTables) {
+    // Each thread builds its own converters and converts the shared TM-30
+    // samples and one shared measured spectrum; the results must equal those
+    // of a single thread (and ThreadSanitizer must see no write to shared data).
+    const TSampleSet& set = Tm30SampleSet();
+    ASSERT_EQ(set.Count, 99);
+    const TSpectrum shared = testspectra::load("CIE_F2", 0.01f);
+    auto run = [&](float* out) {
+        ConverterPtr c(SpcNewConverter(kIlluminantCustom, &shared, kObserverCie1964, nullptr, ModeTm30));
+        for (int i = 0; i < set.Count; ++i) c->Convert(c.get(), out + 3 * i, set.Entries[i]);
+        float xyz[3];
+        SpcSpectrumToXyz(xyz, kObserverCie1931, nullptr, kIlluminantNone, 0, &shared);
+        for (int j = 0; j < 3; ++j) out[3 * set.Count + j] = xyz[j];
+    };
+    std::vector<float> expected(3 * 100);
+    run(expected.data());
+    constexpr int kThreads = 8;
+    std::vector<std::vector<float>> results(kThreads, std::vector<float>(3 * 100));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back([&, t] { run(results[t].data()); });
+    for (auto& th : threads) th.join();
+    for (const auto& r : results) EXPECT_EQ(r, expected);
 }
