@@ -117,7 +117,34 @@ int LibusbDriver::listMatching(libusb_device*** list, std::vector<libusb_device*
     for (ssize_t i = 0; i < n; ++i) {
         if ((*list)[i] && matches((*list)[i])) matching->push_back((*list)[i]);
     }
+    reapVanished(*list, n);
     return kUsbOk;
+}
+
+void LibusbDriver::reapVanished(libusb_device** list, ssize_t n) {
+    // A handle whose instrument was pulled out may never be closed by its
+    // owner (a close is not attempted when nothing is attached): it is
+    // closed here once its device has left the system's list.
+    std::vector<std::shared_ptr<OpenDevice>> gone;
+    {
+        std::lock_guard<std::mutex> g(handlesMutex_);
+        for (auto it = handles_.begin(); it != handles_.end();) {
+            bool present = false;
+            for (ssize_t i = 0; i < n && !present; ++i) present = list[i] == it->second->device;
+            if (present) {
+                ++it;
+            } else {
+                gone.push_back(it->second);
+                it = handles_.erase(it);
+            }
+        }
+    }
+    for (auto& open : gone) {
+        std::lock_guard<std::mutex> io(open->io);  // a transfer still running ends first
+        calls_->releaseInterface(open->handle, open->interfaceNumber);
+        calls_->close(open->handle);
+        open->handle = nullptr;
+    }
 }
 
 std::shared_ptr<LibusbDriver::OpenDevice> LibusbDriver::find(UsbHandleId handle) {

@@ -91,6 +91,8 @@ private:
     // with freeDeviceList(list, 1).
     int listMatching(libusb_device*** list, std::vector<libusb_device*>* matching);
     std::shared_ptr<OpenDevice> find(UsbHandleId handle);
+    // Closes the handles whose device is not in the system's list any more.
+    void reapVanished(libusb_device** list, ssize_t n);
     bool findEndpoints(libusb_device* device, OpenDevice* open);
 
     LibusbSettings settings_;

@@ -18,7 +18,8 @@ std::uint16_t answerWord(std::vector<std::uint8_t>& data, std::uint32_t value) {
 
 }  // namespace
 
-SimInstrument::SimInstrument(SimProfile profile) : profile_(std::move(profile)) {
+SimInstrument::SimInstrument(SimProfile profile)
+    : usbSerial_(profile.usbSerial), profile_(std::move(profile)) {
     // The two commands every instrument answers before its level is known.
     handlers_[kCodeProbe] = {SimDataDirection::ToHost,
                              [](SimInstrument& s, const SimCommand&, std::vector<std::uint8_t>& d) {
@@ -34,6 +35,11 @@ SimInstrument::SimInstrument(SimProfile profile) : profile_(std::move(profile)) 
 void SimInstrument::setHandler(std::uint16_t code, SimHandler handler) {
     std::lock_guard<std::mutex> g(mutex_);
     handlers_[code] = std::move(handler);
+}
+
+void SimInstrument::configure(const std::function<void(SimProfile&)>& change) {
+    std::lock_guard<std::mutex> g(mutex_);
+    change(profile_);
 }
 
 void SimInstrument::addFault(SimFault fault) {

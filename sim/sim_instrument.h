@@ -127,14 +127,17 @@ public:
     SimInstrument(const SimInstrument&) = delete;
     SimInstrument& operator=(const SimInstrument&) = delete;
 
-    const std::string& usbSerial() const { return profile_.usbSerial; }
+    // Fixed for the life of the instrument (later profile changes keep it).
+    const std::string& usbSerial() const { return usbSerial_; }
     // Profile access for handlers (they run under the instrument's lock).
     SimProfile& profile() { return profile_; }
+    // Changes the profile from outside a handler, under the instrument's lock.
+    void configure(const std::function<void(SimProfile&)>& change);
     // The world's clock, when the instrument sits on a bus.
     SimClock* clock() const { return clock_; }
 
-    // Adds or replaces a command (call before the instrument is in use, or
-    // from a handler).
+    // Adds or replaces a command (not from inside a handler: the
+    // instrument's lock is not re-entrant).
     void setHandler(std::uint16_t code, SimHandler handler);
 
     void addFault(SimFault fault);
@@ -184,6 +187,7 @@ private:
     void attach(SimClock* clock);
     void detach();
 
+    const std::string usbSerial_;
     mutable std::mutex mutex_;  // guards everything below except the atomics
     SimProfile profile_;
     std::map<std::uint16_t, SimHandler> handlers_;

@@ -290,3 +290,19 @@ TEST_F(LibusbFixture, DestructorClosesOpenHandles) {
     EXPECT_EQ(fake.opens, 2);
     EXPECT_EQ(fake.closes, 2);
 }
+
+TEST_F(LibusbFixture, HandlesOfVanishedInstrumentsAreClosed) {
+    LibusbDriver driver({}, &fake);
+    UsbHandleId h = 0;
+    ASSERT_EQ(driver.open(0, &h), kUsbOk);
+    fake.bus = {&other, &b};  // instrument A pulled out
+    std::uint32_t n = 0;
+    ASSERT_EQ(driver.deviceCount(&n), kUsbOk);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(fake.opens, 1);
+    EXPECT_EQ(fake.closes, 1);
+    unsigned char buf[4];
+    std::uint32_t got = 0;
+    EXPECT_EQ(driver.read(h, buf, 4, &got, 5000), kUsbInvalidHandle);
+    EXPECT_EQ(driver.close(h), kUsbInvalidHandle);
+}

@@ -325,6 +325,13 @@ TEST_F(SimFixture, ClockAndLogSwitch) {
     Device d;
     ASSERT_TRUE(openAt(0, &d));
     EXPECT_EQ(ask(&d, kCodeProbe), 1u);
+    // A profile changed at run time answers from then on.
+    instrument->configure([](SimProfile& p) {
+        p.probeAnswer = 0;
+        p.usbSerial = "ignored";
+    });
+    EXPECT_EQ(ask(&d, kCodeProbe), 0u);
+    EXPECT_EQ(instrument->usbSerial(), "SIM0001");
     EXPECT_TRUE(instrument->transactions().empty());
     EXPECT_TRUE(instrument->pieces().empty());
 }
