@@ -1,0 +1,162 @@
+// TLCI-2012 (EBU Tech 3355).
+#include "colour/tlci.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "colour/cct.h"
+#include "colour/colour_spaces.h"
+#include "colour/converter.h"
+#include "colour/illuminants.h"
+#include "colour/interpolation.h"
+#include "colour/sample_sets.h"
+#include "colour/shims.h"
+
+namespace {
+
+constexpr int kTlciPatches = 18;   // the coloured patches of the chart
+const float kDisplayWhite[3] = {0.9504285f, 1.0f, 1.0889003f};
+constexpr float kPatchWhite = 0.9f;  // a patch of reflectance 0.9 reads 1.0
+
+// A spectrum worth converting: some positive value and a finite range.
+bool hasLight(const TSpectrum* s) {
+    if (!s || !std::isfinite(s->StartNm) || !std::isfinite(s->EndNm) || !(s->EndNm > s->StartNm)) return false;
+    const int n = SpcValidCount(s);
+    if (n < 2) return false;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(s->Values[i])) return false;
+        if (s->Values[i] > 0.0f) any = true;
+    }
+    return any;
+}
+
+struct ConverterGuard {
+    TSpectralConverter* c = nullptr;
+    ~ConverterGuard() {
+        if (c) c->Delete(c);
+    }
+};
+
+struct SpectrumGuard {
+    TSpectrum* s = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
+    ~SpectrumGuard() {
+        if (s) SpcFree(s);
+    }
+};
+
+}  // namespace
+
+float SpcRec709Luma(float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+
+float SpcTlciIndexOfDeltaE(float deltaE) {
+    return 100.0f / (1.0f + std::pow(deltaE / 3.16f, 2.4f));
+}
+
+void SpcTlciDisplayModel(const float rgb[3], float xyz[3]) {
+    const float r = rgb[0], g = rgb[1], b = rgb[2];
+    float c[3] = {1.182f * r - 0.209f * g + 0.027f * b, 0.107f * r + 0.89f * g + 0.003f * b,
+                  0.04f * r - 0.134f * g + 1.094f * b};
+    const float k = 0.033333335f;
+    const float d[3] = {(1 - 2 * k) * c[0] + k * c[1] + k * c[2], k * c[0] + (1 - 2 * k) * c[1] + k * c[2],
+                        k * c[0] + k * c[1] + (1 - 2 * k) * c[2]};
+    float lin[3];
+    for (int i = 0; i < 3; ++i) {
+        const float l = d[i] < 0.0f ? 0.0f : d[i];
+        float v = l < 0.018f ? 4.5f * l : 1.099f * std::pow(l, 0.45f) - 0.099f;
+        if (v < 0.0f) v = 0.0f;
+        lin[i] = std::pow(v, 2.4f);
+    }
+    xyz[0] = 0.412391f * lin[0] + 0.357584f * lin[1] + 0.180481f * lin[2];
+    xyz[1] = 0.212639f * lin[0] + 0.715169f * lin[1] + 0.072192f * lin[2];
+    xyz[2] = 0.019331f * lin[0] + 0.119195f * lin[1] + 0.950532f * lin[2];
+}
+
+int SpcTlciReference(TSpectrum* out, float t) {
+    if (!out || !std::isfinite(t)) return 1;
+    if (t > 5000.0f) return SpcDaylightSpectrum(out, t);
+    if (t < 3400.0f) return SpcPlanckSpectrum(out, t);
+    TSpectrum d, p;
+    if (SpcDaylightSpectrum(&d, 5000.0f) != 0 || SpcPlanckSpectrum(&p, 3400.0f) != 0) return 1;
+    for (int i = 0; i < d.Count; ++i)
+        out->Values[i] = ((t - 3400.0f) * d.Values[i] + (5000.0f - t) * p.Values[i]) / 1600.0f;
+    out->Count = d.Count;
+    out->StartNm = 300.0f;
+    out->EndNm = 830.0f;
+    out->Scale = 100.0f;
+    out->Span = d.Span;
+    out->Step = d.Step;
+    return 0;
+}
+
+bool SpcComputeTlci(TMeasureResult* r) {
+    // Nothing of an earlier capture may survive a failure.
+    r->Tlci = 0;
+    for (float& v : r->TlciPatch) v = 0;
+    TSpectrum* test = r->SpectrumTlci;
+    if (!hasLight(test)) return false;
+
+    SpectrumGuard generated, reference;
+    if (!generated.s || !reference.s) return false;
+    const float t = SpcSourceCct(nullptr, kCctReferenceBlend, kObserverCie1931, nullptr, nullptr, test, 0, ModeXyz);
+    if (t < 0) return false;
+    if (SpcTlciReference(generated.s, t) != 0) return false;
+
+    SpcBuildSpectrum(reference.s, generated.s, 1.0f);
+    SpcNormalizeSpectrum(reference.s);
+    reference.s->Scale = 1.0f;
+    SpcNormalizeSpectrum(test);
+    test->Scale = 1.0f;
+
+    const TSampleSet& patches = TlciPatchSet();
+    if (patches.Count < kTlciPatches) return false;
+
+    float whiteRef[3], whiteTest[3];
+    {
+        ConverterGuard light;
+        light.c = SpcNewConverter(kIlluminantNone, nullptr, kObserverTlciCamera, nullptr, ModeTlci);
+        if (!light.c || light.c->Convert(light.c, whiteRef, reference.s) != 0 ||
+            light.c->Convert(light.c, whiteTest, test) != 0)
+            return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        whiteRef[j] *= kPatchWhite;
+        whiteTest[j] *= kPatchWhite;
+        if (!(whiteRef[j] > 0.0f) || !(whiteTest[j] > 0.0f)) return false;  // a channel sees no light
+    }
+
+    float refRgb[kTlciPatches][3], testRgb[kTlciPatches][3];
+    {
+        ConverterGuard underRef, underTest;
+        underRef.c = SpcNewConverter(kIlluminantCustom, reference.s, kObserverTlciCamera, nullptr, ModeTlci);
+        underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverTlciCamera, nullptr, ModeTlci);
+        if (!underRef.c || !underTest.c) return false;
+        for (int i = 0; i < kTlciPatches; ++i) {
+            if (underRef.c->Convert(underRef.c, refRgb[i], patches.Entries[i]) != 0 ||
+                underTest.c->Convert(underTest.c, testRgb[i], patches.Entries[i]) != 0)
+                return false;
+        }
+    }
+
+    float patchValue[kTlciPatches];
+    double sum4 = 0;
+    for (int i = 0; i < kTlciPatches; ++i) {
+        float rn[3], tn[3], rx[3], tx[3];
+        for (int j = 0; j < 3; ++j) {
+            rn[j] = refRgb[i][j] / whiteRef[j];
+            tn[j] = testRgb[i][j] / whiteTest[j];
+        }
+        SpcTlciDisplayModel(rn, rx);
+        SpcTlciDisplayModel(tn, tx);
+        const float de = SpcXyzDeltaE2000(kDisplayWhite, tx, rx);
+        patchValue[i] = SpcTlciIndexOfDeltaE(de);
+        const double d2 = static_cast<double>(de) * de;
+        sum4 += d2 * d2;
+    }
+    const float dea = static_cast<float>(std::pow(sum4 / kTlciPatches, 0.25));
+    const float qa = SpcTlciIndexOfDeltaE(dea);
+    if (!std::isfinite(qa)) return false;
+    std::memcpy(r->TlciPatch, patchValue, sizeof patchValue);
+    r->Tlci = qa;
+    return true;
+}

@@ -1,0 +1,211 @@
+// IES TM-30-18 / CIE 224:2017 fidelity, gamut and the colour vector graphic.
+#include "colour/tm30.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "colour/cct.h"
+#include "colour/colour_spaces.h"
+#include "colour/converter.h"
+#include "colour/illuminants.h"
+#include "colour/interpolation.h"
+#include "colour/sample_sets.h"
+
+namespace {
+
+constexpr int kSamples = 99;
+constexpr int kBins = 16;
+constexpr double kPi = 3.14159265358979323846;
+
+bool hasLight(const TSpectrum* s) {
+    if (!s || !std::isfinite(s->StartNm) || !std::isfinite(s->EndNm) || !(s->EndNm > s->StartNm) ||
+        !std::isfinite(s->Scale) || !(s->Scale > 0.0f))
+        return false;
+    const int n = SpcValidCount(s);
+    if (n < 2) return false;
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(s->Values[i])) return false;
+        if (s->Values[i] > 0.0f) any = true;
+    }
+    return any;
+}
+
+struct ConverterGuard {
+    TSpectralConverter* c = nullptr;
+    ~ConverterGuard() {
+        if (c) c->Delete(c);
+    }
+};
+
+void clearTm30(TMeasureResult* r) {
+    r->Tm30Cct = 0;
+    std::memset(r->Tm30RefJab, 0, sizeof r->Tm30RefJab);
+    std::memset(r->Tm30TestJab, 0, sizeof r->Tm30TestJab);
+    std::memset(r->Tm30DeltaE, 0, sizeof r->Tm30DeltaE);
+    std::memset(r->Tm30RfSampleRaw, 0, sizeof r->Tm30RfSampleRaw);
+    std::memset(r->Tm30RfSample, 0, sizeof r->Tm30RfSample);
+    std::memset(r->Tm30RefBin, 0, sizeof r->Tm30RefBin);
+    std::memset(r->Tm30TestBin, 0, sizeof r->Tm30TestBin);
+    r->Rg = 0;
+    r->Rf = 0;
+    r->Tm30RfRaw = 0;
+    std::memset(r->RfHue, 0, sizeof r->RfHue);
+    std::memset(r->Tm30RfHueRaw, 0, sizeof r->Tm30RfHueRaw);
+    r->Tm30RefArea = 0;
+    r->Tm30TestArea = 0;
+    std::memset(r->Tm30RefHuePoint, 0, sizeof r->Tm30RefHuePoint);
+    std::memset(r->Tm30TestHuePoint, 0, sizeof r->Tm30TestHuePoint);
+    std::memset(r->ChromaShift, 0, sizeof r->ChromaShift);
+    std::memset(r->HueShift, 0, sizeof r->HueShift);
+}
+
+}  // namespace
+
+float SpcTm30Rescale(float r) { return static_cast<float>(10.0 * std::log(std::exp(r / 10.0) + 1.0)); }
+
+int SpcTm30Reference(TSpectrum* out, float t) {
+    if (!out || !std::isfinite(t)) return 1;
+    if (t <= 4000.0f) return SpcPlanckSpectrum(out, t);
+    if (t < 5000.0f) return SpcTm30ReferenceBlend(out, t);
+    return SpcDaylightSpectrum(out, t);
+}
+
+bool SpcComputeTm30(TMeasureResult* r) {
+    clearTm30(r);
+    TSpectrum* test = r->Tm30Test;
+    TSpectrum* ref = r->Tm30Reference;
+    if (!test || !ref || !hasLight(test)) return false;
+
+    const float t = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, test, 0,
+                                 ModeTm30);
+    r->Tm30Cct = t;
+    if (t < 0) return false;
+    TSpectrum generated;
+    if (SpcTm30Reference(&generated, t) != 0) return false;
+    SpcBuildSpectrum(ref, &generated, 1.0f);
+
+    const TSampleSet& samples = Tm30SampleSet();
+    if (samples.Count < kSamples) return false;
+
+    // Whites at Y = 100 (10 degree observer).
+    float whiteRef[3], whiteTest[3];
+    {
+        ConverterGuard light;
+        light.c = SpcNewConverter(kIlluminantNone, nullptr, kObserverCie1964, nullptr, ModeTm30);
+        if (!light.c) return false;
+        float y[2][3];
+        if (light.c->Convert(light.c, y[0], ref) != 0 || light.c->Convert(light.c, y[1], test) != 0 ||
+            !(y[0][1] > 0.0f) || !(y[1][1] > 0.0f))
+            return false;
+        ref->Scale *= y[0][1] * 0.01f;
+        test->Scale *= y[1][1] * 0.01f;
+        if (light.c->Convert(light.c, whiteRef, ref) != 0 || light.c->Convert(light.c, whiteTest, test) != 0)
+            return false;
+    }
+
+    float refJab[kSamples][4], testJab[kSamples][4];
+    {
+        ConverterGuard underRef, underTest;
+        underRef.c = SpcNewConverter(kIlluminantCustom, ref, kObserverCie1964, nullptr, ModeTm30);
+        underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverCie1964, nullptr, ModeTm30);
+        if (!underRef.c || !underTest.c) return false;
+        for (int i = 0; i < kSamples; ++i) {
+            float xyz[3];
+            if (underRef.c->Convert(underRef.c, xyz, samples.Entries[i]) != 0) return false;
+            SpcXyzToCam02Ucs(whiteRef, refJab[i], xyz);
+            if (underTest.c->Convert(underTest.c, xyz, samples.Entries[i]) != 0) return false;
+            SpcXyzToCam02Ucs(whiteTest, testJab[i], xyz);
+        }
+    }
+    std::memcpy(r->Tm30RefJab, refJab, sizeof refJab);
+    std::memcpy(r->Tm30TestJab, testJab, sizeof testJab);
+
+    double sum = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        double d2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double d = static_cast<double>(testJab[i][k]) - refJab[i][k];
+            d2 += d * d;
+        }
+        const float de = static_cast<float>(std::sqrt(d2));
+        r->Tm30DeltaE[i] = de;
+        r->Tm30RfSampleRaw[i] = 100.0f - 6.73f * de;
+        r->Tm30RfSample[i] = SpcTm30Rescale(r->Tm30RfSampleRaw[i]);
+        sum += de;
+    }
+    const float meanDe = static_cast<float>(sum * (1.0 / kSamples));
+    r->Tm30RfRaw = 100.0f - 6.73f * meanDe;
+    r->Rf = SpcTm30Rescale(r->Tm30RfRaw);
+    SpcTm30HueBins(r);
+    SpcTm30VectorGraphic(r);
+    return true;
+}
+
+void SpcTm30HueBins(TMeasureResult* r) {
+    for (int j = 0; j < kBins; ++j) {
+        double refSum[4] = {0, 0, 0, 0}, testSum[4] = {0, 0, 0, 0}, deSum = 0;
+        int count = 0;
+        const float lo = 22.5f * static_cast<float>(j), hi = 22.5f * static_cast<float>(j + 1);
+        for (int i = 0; i < kSamples; ++i) {
+            const float h = r->Tm30RefJab[i][3];
+            if (!(h > lo && h <= hi)) continue;
+            for (int k = 0; k < 4; ++k) {
+                refSum[k] += r->Tm30RefJab[i][k];
+                testSum[k] += r->Tm30TestJab[i][k];
+            }
+            deSum += r->Tm30DeltaE[i];
+            ++count;
+        }
+        if (count > 0) {
+            for (int k = 0; k < 4; ++k) {
+                r->Tm30RefBin[j][k] = static_cast<float>(refSum[k] / count);
+                r->Tm30TestBin[j][k] = static_cast<float>(testSum[k] / count);
+            }
+            r->Tm30RefBin[j][4] = static_cast<float>(count);
+            r->Tm30TestBin[j][4] = static_cast<float>(count);
+            r->Tm30RfHueRaw[j] = 100.0f - 6.73f * static_cast<float>(deSum / count);
+            r->RfHue[j] = SpcTm30Rescale(r->Tm30RfHueRaw[j]);
+        } else {
+            for (int k = 0; k < 5; ++k) r->Tm30RefBin[j][k] = r->Tm30TestBin[j][k] = 0;
+            r->Tm30RfHueRaw[j] = 0;
+            r->RfHue[j] = 0;
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        r->Tm30RefBin[kBins][k] = r->Tm30RefBin[0][k];
+        r->Tm30TestBin[kBins][k] = r->Tm30TestBin[0][k];
+    }
+    double refArea = 0, testArea = 0;
+    for (int j = 0; j < kBins; ++j) {
+        const float* a = r->Tm30RefBin[j];
+        const float* b = r->Tm30RefBin[j + 1];
+        refArea += static_cast<double>(a[1]) * b[2] - static_cast<double>(b[1]) * a[2];
+        const float* c = r->Tm30TestBin[j];
+        const float* d = r->Tm30TestBin[j + 1];
+        testArea += static_cast<double>(c[1]) * d[2] - static_cast<double>(d[1]) * c[2];
+    }
+    r->Tm30RefArea = static_cast<float>(std::fabs(refArea));
+    r->Tm30TestArea = static_cast<float>(std::fabs(testArea));
+    r->Rg = r->Tm30RefArea > 0.0f ? 100.0f * r->Tm30TestArea / r->Tm30RefArea : 0.0f;
+}
+
+void SpcTm30VectorGraphic(TMeasureResult* r) {
+    for (int j = 0; j < kBins; ++j) {
+        const double theta = r->Tm30RefBin[j][3] * kPi / 180.0;
+        const double ct = std::cos(theta), st = std::sin(theta);
+        r->Tm30RefHuePoint[j][0] = static_cast<float>(ct);
+        r->Tm30RefHuePoint[j][1] = static_cast<float>(st);
+        const double ar = r->Tm30RefBin[j][1], br = r->Tm30RefBin[j][2];
+        double x = ct, y = st;
+        if (ar != 0.0 && br != 0.0) {
+            x = r->Tm30TestBin[j][1] / ar * ct;
+            y = r->Tm30TestBin[j][2] / br * st;
+        }
+        r->Tm30TestHuePoint[j][0] = static_cast<float>(x);
+        r->Tm30TestHuePoint[j][1] = static_cast<float>(y);
+        const double c = (j + 1) * kPi / 8.0 - kPi / 16.0;
+        r->ChromaShift[j] = static_cast<float>(std::cos(c) * (x - ct) + std::sin(c) * (y - st));
+        r->HueShift[j] = static_cast<float>(std::cos(c) * (y - st) - std::sin(c) * (x - ct));
+    }
+}
