@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "colour/cct.h"
 #include "colour/std_tables.h"
 #include "result_fixture.h"
 
@@ -210,6 +211,17 @@ TEST(Photometry, DominantWavelengthOfLocusPoints) {
     r->Yxy[2] = (locus.Y[220] + 1.0f / 3.0f) / 2.0f;
     EXPECT_EQ(SpcDominantWavelength(r.get()), 600);
     EXPECT_NEAR(r->Purity, 0.5f, 1e-4f);
+}
+
+TEST(Photometry, DominantWavelengthOfOneNanometreLines) {
+    for (int nm : {400, 450, 490, 505, 530, 555, 575, 600, 640, 680}) {
+        ResultPtr r = newResult();
+        setSpectrum(r->Spectrum, 380, fixture::generate(380, 780, [nm](int w) { return w == nm ? 5.0f : 0.0f; }));
+        r->IlluminantCode = 1;
+        ASSERT_TRUE(SpcComputeResultXyz(nullptr, r.get(), kObserverCie1931)) << nm;
+        EXPECT_EQ(SpcDominantWavelength(r.get()), nm);
+        EXPECT_NEAR(r->Purity, 1.0f, 1e-3f) << nm;
+    }
 }
 
 TEST(Photometry, DominantWavelengthSpecialCases) {
