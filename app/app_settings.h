@@ -1,0 +1,24 @@
+// The options of the settings dialog held by the main window.
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+struct TAppSettings {
+    QString Language;
+    std::uint8_t PassSound = 0;
+    std::uint8_t FailSound = 0;
+    std::int32_t SyncMode = 0;
+    float Frequency = 0;
+    std::int32_t SyncTiming = 0;
+    std::int32_t ExposureMode = 0;
+    std::int32_t MaxTimeMs = 0;
+    std::int32_t Averaging = 0;
+    std::int32_t Cycles = 0;
+    std::int32_t LeastSamples = 0;
+    float PrescanTime = 0;
+    float PrescanLevel = 0;
+    std::int32_t AeMode = 0;
+    std::int32_t AeLevel = 0;
+};

@@ -1,0 +1,51 @@
+// The device tree of the device tab: one top node per instrument (its
+// serial, bold with a "connected" mark while connected) with its details as
+// child nodes.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TInstrumentLibrary;
+struct TDevice;
+
+class TOmlexDevMgr {
+public:
+    // Message text of a key in the current language.
+    using TMessageText = std::function<QString(const QString& key)>;
+
+    // Keeps the tree and rebuilds it from the list; no serial remembered.
+    TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices, TInstrumentLibrary& library,
+                 TMessageText messageText);
+
+    // Rebuilds the tree; the number of top nodes.
+    int Refresh(const std::vector<TDevice*>& devices);
+    // The ordered rebuild for the instruments of one multi-position set.
+    void AddDeviceNodes(const std::vector<TDevice*>& devices);
+    // The device of the selected top node (first 8 characters of its text
+    // equal to the serial), or null.
+    TDevice* SelectedDevice() const;
+    void MarkConnected(TDevice* device);
+    void ClearConnected();
+    QTreeWidgetItem* FindNode(const QString& serial) const;
+    void SetNodeState(QTreeWidgetItem* node, bool bold);
+    void MarkBold(QTreeWidgetItem* node);
+
+    const QByteArray& ConnectedSerial() const { return connectedSerial_; }
+    int NodeCount() const { return nodeCount_; }
+
+private:
+    void addChildren(QTreeWidgetItem* top, TDevice* device);
+
+    QTreeWidget* tree_;                // not owned
+    std::vector<TDevice*> devices_;    // the list of the last rebuild
+    QByteArray connectedSerial_;       // empty when none
+    int nodeCount_ = 0;
+    TInstrumentLibrary& library_;
+    TMessageText messageText_;
+};

@@ -1,0 +1,57 @@
+// INI files with the profile semantics of the settings and language files:
+// sections and keys compare without regard to case, the first occurrence of
+// a section or key wins, blanks around names and values are trimmed, lines
+// starting with ';' are comments, a value in matching quotes loses them.
+// Writing keeps every other line of the file as it was and replaces the
+// file atomically. Files are UTF-8 (a leading byte-order mark is skipped).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class IniFile {
+public:
+    // Reads the file when it exists; a missing file is an empty file.
+    explicit IniFile(QString path);
+
+    const QString& fileName() const { return path_; }
+    // False when the file exists but could not be read (it then reads as
+    // empty and is never written, so nothing on disk is lost).
+    bool isReadable() const { return readable_; }
+
+    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    // The value as a decimal integer; the default when the key is missing or
+    // its value is not a whole number in range.
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+
+    // Sets the key (replacing its first occurrence, else adding it at the end
+    // of the section, else adding the section at the end of the file) and
+    // writes the file. False when the file could not be written.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    // Writes pending changes; every write is already on disk, so this only
+    // reports whether the last write succeeded.
+    bool updateFile();
+
+    // Line numbers (1-based) of lines that are neither blank, comment,
+    // section header nor key=value; kept in the file, ignored for look-ups.
+    const QList<int>& malformedLines() const { return malformed_; }
+
+private:
+    struct Found {
+        int sectionLine = -1;  // header line of the first matching section
+        int keyLine = -1;      // first matching key line within that section
+        int lastKeyLine = -1;  // last key=value line of the section
+    };
+    Found find(const QString& section, const QString& key) const;
+    bool save();
+
+    QString path_;
+    QStringList lines_;
+    QString newline_ = QStringLiteral("\n");
+    QList<int> malformed_;
+    bool readable_ = true;
+    bool lastWriteOk_ = true;
+};

@@ -1,0 +1,48 @@
+// What the application core uses of the instrument library: start and
+// shut-down, the list-changed flag, the open devices in list order, the
+// fields of a device that the windows show and the sub-model kind. The
+// program binds it to the instrument library; tests bind a fake.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QByteArray>
+
+struct TDevice;  // the instrument library's device object; never dereferenced here
+
+// The fields of one device as the windows show them (narrow texts as the
+// device holds them).
+struct TDeviceFacts {
+    QByteArray Serial;
+    QByteArray UsbSerial;
+    QByteArray ModelName;
+    QByteArray FirmwareVersion;
+    std::int32_t StartNm = 0;
+    std::int32_t EndNm = 0;
+    std::uint16_t ProtocolVersion = 0;
+    float SpdGain = 0;
+    bool Connected = false;
+    std::int32_t ModelCode = 0;   // model code of the device information block
+    std::int32_t SubModelId = 0;  // position of a multi-position variant (1 is the first)
+    QByteArray SubModelSerial;    // the sub-model's serial text
+};
+
+class TInstrumentLibrary {
+public:
+    virtual ~TInstrumentLibrary() = default;
+    // Starts the library (with its hot-plug thread when pollThread is set).
+    virtual bool Initialize(bool pollThread, int intervalMs) = 0;
+    // Ends the hot-plug thread and closes every device.
+    virtual void Shutdown() = 0;
+    // Reads and clears the library's list-changed flag.
+    virtual bool TakeListChanged() = 0;
+    // The open devices, in the order of the library's list.
+    virtual std::vector<TDevice*> OpenDevices() = 0;
+    virtual TDeviceFacts Facts(TDevice* device) = 0;
+    // Sub-model kind (device parameter byte 21); 0 when it cannot be read.
+    virtual int SubModelKind(TDevice* device) = 0;
+};
+
+// A library with no instruments (used when no backend is available).
+TInstrumentLibrary& NoInstrumentLibrary();

@@ -1,0 +1,103 @@
+// The program entry: single instance, main window, message loop.
+//   lumora [--simulate MODEL[,MODEL...]] [-v|--verbose] [--debug]
+// LUMORA_SIMULATE holds the same model list as --simulate.
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include "app/app_log.h"
+#include "app/edition.h"
+#include "app/instrument_binding.h"
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+#include "app/single_instance.h"
+#include "app/stand_in_pages.h"
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT close the main window through its normal close.
+void closeOnSignals(QApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], &byte, 1);
+        if (Form1) Form1->close();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int splashMilliseconds() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("LUMORA_SPLASH_MS", &ok);
+    return ok && ms >= 0 ? ms : 2000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumora"));
+    QApplication::setApplicationDisplayName(QString());
+
+    QStringList simulated = qEnvironmentVariable("LUMORA_SIMULATE").split(u',', Qt::SkipEmptyParts);
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--simulate" && i + 1 < args.size()) {
+            simulated = args[++i].split(u',', Qt::SkipEmptyParts);
+        } else if (a.startsWith(QLatin1String("--simulate="))) {
+            simulated = a.mid(11).split(u',', Qt::SkipEmptyParts);
+        } else if (a == u"-v" || a == u"--verbose") {
+            SetLogLevel(LogLevel::Info);
+        } else if (a == u"--debug") {
+            SetLogLevel(LogLevel::Debug);
+        } else {
+            LogWarning("start", QStringLiteral("unknown argument %1 ignored").arg(a));
+        }
+    }
+    for (QString& model : simulated) model = model.trimmed();
+
+    try {
+        // A second start ends here, before anything is built or saved.
+        TInstanceLock instanceLock;
+        if (!instanceLock.TryAcquire()) {
+            LogInfo("start", QStringLiteral("another instance is running; this one ends"));
+            return 0;
+        }
+        TStandInPageFactory pages;
+        TMainWindowSetup setup;
+        setup.Library = &ProgramInstrumentLibrary(simulated);
+        setup.Pages = &pages;
+        setup.Edition = kBuildEdition;
+        setup.SplashMs = splashMilliseconds();
+        setup.InstanceLock = &instanceLock;
+        TForm1 form(setup);
+        closeOnSignals(app);
+        form.show();
+        app.exec();
+    } catch (const std::exception& e) {
+        MessageBoxes().ShowMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        MessageBoxes().ShowMessage(QString());
+    }
+    return 0;
+}

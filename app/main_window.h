@@ -1,0 +1,183 @@
+// The main window: starts the instrument library, builds the device tree,
+// the language objects and the pages, keeps the settings-file sections
+// "GLOBAL_INFO" and "FORM_INFO", translates itself and its pages, and shuts
+// everything down in order when it closes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "app/app_settings.h"
+#include "app/language_rules.h"
+
+class IniFile;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class TBinPage;
+class TDevicePage;
+class TInstanceLock;
+class TInstrumentLibrary;
+class TLogPage;
+class TLogReport;
+class TOmlexDevMgr;
+class TPageFactory;
+class TSingleDevicePage;
+class TSpLang;
+class TViewPage;
+class TfmSplash;
+struct TDevice;
+
+// What the program hands to the main window.
+struct TMainWindowSetup {
+    TInstrumentLibrary* Library = nullptr;  // required
+    TPageFactory* Pages = nullptr;          // required
+    int Edition = 1;
+    int SplashMs = 2000;                    // how long the splash shows at the first show
+    TInstanceLock* InstanceLock = nullptr;  // released by a successful close; may be null
+};
+
+// Byte shared with the pages (cleared by the main window's constructor).
+extern std::uint8_t MaskMissingOption;
+
+class TForm1 : public QMainWindow {
+public:
+    static constexpr int kMinWidth = 1024;
+    static constexpr int kMinHeight = 736;
+    static constexpr int kDefaultWidth = 1024;
+    static constexpr int kDefaultHeight = 742;
+
+    explicit TForm1(const TMainWindowSetup& setup);
+    ~TForm1() override;
+
+    // The close of the window (also reached by close()): refuses while the
+    // log page logs or the view page captures continuously; otherwise saves
+    // size and language, stops and quits the capture schedulers, shuts the
+    // instrument library down and releases the single-instance lock.
+    bool FormClose();
+
+    void ApplyLanguage(const QString& code);
+    QString GetMessageText(const QString& key, const QString& code) const;
+    // The message in the current language.
+    QString MessageText(const QString& key) const { return GetMessageText(key, LangCode); }
+    void SaveLanguage(const QString& code);
+    void LoadLanguageSetting();
+    void SaveLanguageSetting();
+    void LoadWindowSize();
+    void SaveWindowSize();
+    // Rebuilds AllDevices from the library's open devices.
+    void FilterDeviceList();
+    // The device-refresh timer's tick (every 50 ms): when the library
+    // reports a changed list, rebuilds the device list and the tree.
+    void TimerDevRefreshTimer();
+
+    // Components (named as in the language file).
+    QTabWidget* pcMain;
+    QWidget* tsDEVICE;
+    QWidget* fsVIEW;
+    QWidget* fsLOG;
+    QWidget* fsBIN = nullptr;
+    QWidget* fsCHECKER;
+    QWidget* fsTRANSMIT = nullptr;
+    QWidget* fsTM30 = nullptr;
+    QWidget* tsABOUT;
+    QWidget* tpDevice;
+    QLabel* ImgProduct;
+    QGroupBox* GroupBox1;
+    QTreeWidget* tvDeviceList;
+    QPushButton* btnConnect;
+    QPushButton* btnDisconnect;
+    QPushButton* btnDark;
+    QPushButton* btnSetting;
+    QCheckBox* MultiCheck;
+    QCheckBox* CheckBox1;
+    QGroupBox* GroupBox2;
+    QComboBox* sComboBox1;
+    QPushButton* setMatrix;
+    QWidget* Panel1;
+    QWidget* Panel_log;
+    QWidget* sPanel5 = nullptr;
+    QWidget* Panel_chk;
+    QWidget* Panel_transm = nullptr;
+    QWidget* plTM30 = nullptr;
+    QWidget* tpAbout;
+    QLabel* slbURL;
+    QLabel* slbCopyright;
+    QLabel* slbProduct;
+    QLabel* slbSysinfo;
+    QLabel* Image2;
+    QPlainTextEdit* sMemo1;
+    QPlainTextEdit* sMemoSysInfo;
+    QWidget* sPanel1;
+    QToolButton* ssb_pre;
+    QToolButton* ssb_next;
+    QTimer* TimerDevRefresh;
+
+    // Fields.
+    TInstanceLock* InstanceMutex;
+    std::unique_ptr<TOmlexDevMgr> DevMgr;
+    std::unique_ptr<IniFile> LangFile;
+    QString ProductText;
+    std::unique_ptr<TSpLang> Lang;
+    QString LangCode;
+    std::int32_t ExposureMode = 0;
+    std::int32_t AveragingCount = 1;
+    std::uint8_t ConnectState = 0;
+    std::uint8_t MultiDeviceMode = 0;
+    std::uint8_t StandardFirmware = 0;
+    std::vector<TDevice*> AllDevices;
+    std::vector<TDevice*> ConnectedDevices;
+    TBinPage* BinPage = nullptr;
+    TViewPage* ViewPage = nullptr;
+    TLogPage* LogPage = nullptr;
+    TDevicePage* CheckerPage = nullptr;
+    TSingleDevicePage* TransmitPage = nullptr;
+    TSingleDevicePage* Tm30Page = nullptr;
+    TLogReport* LogReport = nullptr;
+    std::int32_t ConnectedCount = 0;
+    std::uint8_t IlluminanceMode = 0;
+    std::uint8_t PassSound = 1;
+    std::uint8_t FailSound = 1;
+    std::uint8_t PhotonModel = 0;
+    TAppSettings Settings;
+    std::int32_t FirstVisibleTab = 0;
+    TfmSplash* Splash = nullptr;
+
+    const int Edition;
+    // The components in creation order, with the class names of their rules.
+    const std::vector<TComponent>& Components() const { return components_; }
+    bool LibraryRunning() const { return libraryRunning_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    template <class W>
+    W* component(W* widget, const char* name, const char* className);
+    void buildForm();
+    void FormShow();
+
+    QSize restoredSize() const;
+
+    TInstrumentLibrary& library_;
+    QSize savedSize_;  // the restored size while a close runs
+    std::vector<TComponent> components_;
+    int splashMs_;
+    bool libraryRunning_ = false;
+    bool closed_ = false;
+};
+
+// The main window of the program (null when none exists).
+extern TForm1* Form1;

@@ -1,0 +1,112 @@
+// What the main window calls of the pages of the other subsystems (the
+// measurement view, data logging, checker, binning, TM-30 and transmission
+// pages and the log report). The page libraries implement these interfaces
+// and a page factory; until they do, the stand-ins of stand_in_pages.h
+// answer the calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+class IniFile;
+class QWidget;
+class TSpLang;
+struct TDevice;
+
+// What the main window hands to the page constructors. The addresses stay
+// valid for the life of the main window; pages read the values through them.
+struct TPageContext {
+    QWidget* Owner = nullptr;  // the main window (the page is then put on its host panel)
+    TSpLang* Lang = nullptr;
+    IniFile* LangFile = nullptr;  // may be null (no settings folder)
+    std::uint8_t* MaskMissingOption = nullptr;
+    std::uint8_t* PassSound = nullptr;
+    std::uint8_t* FailSound = nullptr;
+    std::int32_t* AveragingCount = nullptr;
+};
+
+// A page's capture scheduler as the main window stops it at close.
+class TPageScheduler {
+public:
+    virtual ~TPageScheduler() = default;
+    // Stops the running capture; false when it did not stop within its wait.
+    virtual bool StopCapture() = 0;
+    // Tells the scheduler's threads to end.
+    virtual void QuitCaptureScheduler() = 0;
+};
+
+class TLogReport {
+public:
+    virtual ~TLogReport() = default;
+    virtual void ApplyLanguage(const QString& code) = 0;
+};
+
+class TPage {
+public:
+    virtual ~TPage() = default;
+    // The page's widget (owned by its host panel).
+    virtual QWidget* Widget() = 0;
+    virtual void ApplyLanguage(const QString& code) = 0;
+};
+
+class TViewPage : public TPage {
+public:
+    virtual void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t special) = 0;
+    virtual void ClearDevices() = 0;
+    virtual bool StopContinuousCapture() = 0;
+    virtual void SaveSplitterSizes() = 0;
+    virtual void RefreshDiagrams() = 0;
+    // 1 while continuous capture runs.
+    virtual std::int32_t ContinuousCapture() const = 0;
+    // Set by the page when a continuous batch failed; the main window clears it.
+    virtual std::uint8_t ConnectionError() const = 0;
+    virtual void ClearConnectionError() = 0;
+    virtual TPageScheduler* Scheduler() = 0;
+    virtual void SetTimerEnabled(bool enabled) = 0;
+};
+
+class TLogPage : public TPage {
+public:
+    virtual void SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) = 0;
+    virtual void ClearDevice() = 0;
+    virtual bool StopLogging() = 0;
+    // 1 while logging.
+    virtual std::uint8_t Logging() const = 0;
+    virtual std::uint8_t ConnectionError() const = 0;
+    virtual void ClearConnectionError() = 0;
+    virtual TPageScheduler* Scheduler() = 0;
+};
+
+// The checker and binning pages.
+class TDevicePage : public TPage {
+public:
+    virtual void SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) = 0;
+    virtual void ClearDevice() = 0;
+};
+
+class TBinPage : public TDevicePage {
+public:
+    virtual void RefreshDiagrams() = 0;
+};
+
+// The TM-30 and transmission pages (no special-model flag).
+class TSingleDevicePage : public TPage {
+public:
+    virtual void SetDevice(TDevice* device, std::uint8_t illuminance) = 0;
+    virtual void ClearDevice() = 0;
+};
+
+class TPageFactory {
+public:
+    virtual ~TPageFactory() = default;
+    virtual TLogReport* CreateLogReport(const TPageContext& context) = 0;
+    virtual TViewPage* CreateViewPage(const TPageContext& context) = 0;
+    virtual TLogPage* CreateLogPage(const TPageContext& context, TLogReport* report) = 0;
+    virtual TDevicePage* CreateCheckerPage(const TPageContext& context) = 0;
+    virtual TBinPage* CreateBinPage(const TPageContext& context) = 0;
+    virtual TSingleDevicePage* CreateTm30Page(const TPageContext& context) = 0;
+    virtual TSingleDevicePage* CreateTransmitPage(const TPageContext& context) = 0;
+};

@@ -1,0 +1,53 @@
+// Language texts: the language file beside the executable (one section per
+// language code), the message look-up by key and the language holder that
+// the pages use for their messages.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+
+// The language codes, in the order the settings dialog offers them.
+const QStringList& LanguageCodes();
+bool IsLanguageCode(const QString& code);
+
+// Text of a missing message key.
+inline constexpr char16_t kMissingMessageText[] = u"Put Right Message Here";
+
+// The value of `key` in section `code` of the language file, or
+// "Put Right Message Here" (also for no file). Returned unchanged.
+QString LanguageMessage(const IniFile* languageFile, const QString& key, const QString& code);
+
+// Reads "LANG" of "GLOBAL_INFO" from the settings file (default "ENG"). A
+// code that names no language is logged and read as "ENG". Empty when the
+// settings folder cannot be determined. `unreadable` is set when the
+// settings file exists but cannot be read.
+QString ReadLanguageSetting(bool* unreadable = nullptr);
+
+// The pages' language holder.
+class TSpLang {
+public:
+    // Language code "ENG", then OpenFiles.
+    TSpLang();
+    ~TSpLang();
+    TSpLang(const TSpLang&) = delete;
+    TSpLang& operator=(const TSpLang&) = delete;
+
+    // Reads the language setting and opens the language file; shows
+    // "M_CAN_OPEN_INI_FILE" when a file cannot be read.
+    void OpenFiles();
+    // The value of the key in the current language, else
+    // "Put Right Message Here"; also stored into `text` when given.
+    QString GetMessage(const QString& key, QString* text = nullptr) const;
+
+    const QString& LanguageCode() const { return code_; }
+    void SetLanguageCode(const QString& code) { code_ = code; }
+    const IniFile* LanguageFile() const { return file_.get(); }
+
+private:
+    std::unique_ptr<IniFile> file_;
+    QString code_;
+};

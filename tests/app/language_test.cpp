@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include "app/gui_fixture.h"
+#include "app/ini_file.h"
+#include "app/language_rules.h"
+#include "app/main_window.h"
+#include "app/sp_lang.h"
+#include "app/stand_in_pages.h"
+
+namespace {
+
+const QString kMissing = QStringLiteral("Put Right Message Here");
+
+TEST(SpLang, MessagesFollowTheSettingAndFallBack) {
+    TAppFolders folders;
+    folders.WriteLanguage("[ENG]\nM_A=english A\nM_BREAK=one\\ntwo\n[DEU]\nM_B=deutsch B\n[JPN]\nM_A=日本語 A\n");
+    {
+        TSpLang lang;  // no settings file: "ENG"
+        EXPECT_EQ(lang.LanguageCode(), "ENG");
+        EXPECT_EQ(lang.GetMessage("M_A"), "english A");
+        EXPECT_EQ(lang.GetMessage("M_BREAK"), "one\\ntwo");  // unchanged
+        QString out;
+        EXPECT_EQ(lang.GetMessage("M_NONE", &out), kMissing);
+        EXPECT_EQ(out, kMissing);
+    }
+    folders.WriteSettings("[GLOBAL_INFO]\nLANG=DEU\n");
+    {
+        TSpLang lang;
+        EXPECT_EQ(lang.LanguageCode(), "DEU");
+        EXPECT_EQ(lang.GetMessage("M_B"), "deutsch B");
+        EXPECT_EQ(lang.GetMessage("M_A"), kMissing);  // in "ENG" only
+        lang.SetLanguageCode("JPN");
+        EXPECT_EQ(lang.GetMessage("M_A"), QString::fromUtf8("日本語 A"));
+    }
+    folders.WriteSettings("[GLOBAL_INFO]\nOTHER=1\n");
+    EXPECT_EQ(TSpLang().LanguageCode(), "ENG");
+    folders.WriteSettings("[GLOBAL_INFO]\nLANG=XYZ\n");  // unknown code: "ENG", logged
+    EXPECT_EQ(TSpLang().GetMessage("M_A"), "english A");
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+}
+
+TEST(SpLang, MissingLanguageFileGivesTheFallback) {
+    TAppFolders folders;
+    TSpLang lang;
+    EXPECT_EQ(lang.GetMessage("M_A"), kMissing);
+    EXPECT_EQ(LanguageMessage(nullptr, "M_A", "ENG"), kMissing);
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());  // a missing file is no error
+}
+
+// One component of each rule, with its name, class and the texts expected
+// after applying section "T" of the fixture.
+TEST(LanguageRules, EachClassTakesItsKeysAndFallsBackToItsClassName) {
+    EnsureApplication();
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/l.ini");
+    TAppFolders::WriteFile(path,
+                           "[T]\n"
+                           "gb.Caption=Group\n"
+                           "sgb.Caption=Skinned group\n"
+                           "cb.Hint=Combo hint\n"
+                           "sb.Caption=Speed\\nbutton\n"
+                           "sb.Hint=Speed hint\n"
+                           "ssb_next.Caption=must not be used\n"
+                           "scb.Hint=Skinned check hint\n"
+                           "S1.Caption=Shared check caption\n"
+                           "CheckBox7.Caption=must not be used\n"
+                           "btn.Caption=Button\n"
+                           "btn.Hint=Button hint\n"
+                           "lbl.Caption=two\\nlines\n"
+                           "lblStartTime1.Caption=must not be used\n"
+                           "slb.Caption=skinned\\nlabel\n"
+                           "slbEmpty.Caption=must not be used\n"
+                           "slValue1.Caption=must not be used\n"
+                           "srbFIT1.Caption=must not be used\n"
+                           "srbFIT1.Hint=fit hint\n"
+                           "srbOther.Caption=Radio\n"
+                           "spLogV1.Hint=panel hint\n"
+                           "sPanelX.Hint=must not be used\n"
+                           "slideVoice.SliderCaptionOn=An\n");
+    IniFile languageFile(path);
+    QWidget host;
+    std::vector<TComponent> components;
+    auto add = [&](QWidget* w, const char* name, const char* cls) {
+        w->setObjectName(QString::fromLatin1(name));
+        components.push_back({w, QString::fromLatin1(cls)});
+        return w;
+    };
+    auto* gb = static_cast<QGroupBox*>(add(new QGroupBox("old", &host), "gb", "TGroupBox"));
+    auto* sgb = static_cast<QGroupBox*>(add(new QGroupBox("old", &host), "sgb", "TsGroupBox"));
+    auto* gbMissing = static_cast<QGroupBox*>(add(new QGroupBox("old", &host), "gbMissing", "TGroupBox"));
+    auto* cb = add(new QWidget(&host), "cb", "TsComboBox");
+    auto* cbMissing = add(new QWidget(&host), "cbMissing", "TsComboBox");
+    auto* sb = static_cast<QToolButton*>(add(new QToolButton(&host), "sb", "TsSpeedButton"));
+    auto* ssb = static_cast<QToolButton*>(add(new QToolButton(&host), "ssb_next", "TsSpeedButton"));
+    ssb->setText("keep");
+    auto* scb = add(new QCheckBox(&host), "scb", "TsCheckBox");
+    auto* check = static_cast<QCheckBox*>(add(new QCheckBox("old", &host), "MultiCheck", "TCheckBox"));
+    auto* check7 = static_cast<QCheckBox*>(add(new QCheckBox("keep", &host), "CheckBox7", "TCheckBox"));
+    auto* btn = static_cast<QPushButton*>(add(new QPushButton("old", &host), "btn", "TButton"));
+    auto* sbtnMissing = static_cast<QPushButton*>(add(new QPushButton("old", &host), "sbtnMissing", "TsButton"));
+    auto* lbl = static_cast<QLabel*>(add(new QLabel("old", &host), "lbl", "TLabel"));
+    auto* lblStart = static_cast<QLabel*>(add(new QLabel("keep", &host), "lblStartTime1", "TLabel"));
+    auto* slb = static_cast<QLabel*>(add(new QLabel("old", &host), "slb", "TsLabel"));
+    auto* slbEmpty = static_cast<QLabel*>(add(new QLabel("", &host), "slbEmpty", "TsLabel"));
+    auto* slValue = static_cast<QLabel*>(add(new QLabel("keep", &host), "slValue1", "TsLabel"));
+    auto* slbMissing = static_cast<QLabel*>(add(new QLabel("old", &host), "slbMissing", "TsLabel"));
+    auto* srbFit = static_cast<QPushButton*>(add(new QPushButton("keep", &host), "srbFIT1", "TsRadioButton"));
+    auto* srb = static_cast<QPushButton*>(add(new QPushButton("old", &host), "srbOther", "TsRadioButton"));
+    auto* track = add(new QWidget(&host), "tb", "TsTrackBar");
+    auto* panelLog = add(new QWidget(&host), "spLogV1", "TsPanel");
+    auto* panelOther = add(new QWidget(&host), "sPanelX", "TsPanel");
+    panelOther->setToolTip("keep");
+    auto* memo = add(new QWidget(&host), "memo", "TsMemo");
+    auto* slider = add(new QWidget(&host), "slideVoice", "TsSlider");
+    auto* other = static_cast<QPushButton*>(add(new QPushButton("keep", &host), "img", "TImage"));
+
+    ApplyLanguageRules(components, &languageFile, "T");
+
+    EXPECT_EQ(gb->title(), "Group");
+    EXPECT_EQ(sgb->title(), "Skinned group");
+    EXPECT_EQ(gbMissing->title(), "TGroupBox");
+    EXPECT_EQ(cb->toolTip(), "Combo hint");
+    EXPECT_EQ(cbMissing->toolTip(), "TsComboBox Caption");
+    EXPECT_EQ(sb->text(), "Speed\nbutton");
+    EXPECT_EQ(sb->toolTip(), "Speed hint");
+    EXPECT_EQ(ssb->text(), "keep");
+    EXPECT_EQ(scb->toolTip(), "Skinned check hint");
+    EXPECT_EQ(check->text(), "Shared check caption");
+    EXPECT_EQ(check7->text(), "keep");
+    EXPECT_EQ(btn->text(), "Button");
+    EXPECT_EQ(btn->toolTip(), "Button hint");
+    EXPECT_EQ(sbtnMissing->text(), "TsButton");
+    EXPECT_EQ(sbtnMissing->toolTip(), "TsButton");
+    EXPECT_EQ(lbl->text(), "two\nlines");
+    EXPECT_EQ(lblStart->text(), "keep");
+    EXPECT_EQ(slb->text(), "skinned\\nlabel");  // no line break on this class
+    EXPECT_EQ(slbEmpty->text(), "");
+    EXPECT_EQ(slValue->text(), "keep");
+    EXPECT_EQ(slbMissing->text(), "TsLabel");
+    EXPECT_EQ(srbFit->text(), "keep");
+    EXPECT_EQ(srbFit->toolTip(), "fit hint");
+    EXPECT_EQ(srb->text(), "Radio");
+    EXPECT_EQ(srb->toolTip(), "TsRadioButton");
+    EXPECT_EQ(track->toolTip(), "TsTrackBar");
+    EXPECT_EQ(panelLog->toolTip(), "panel hint");
+    EXPECT_EQ(panelOther->toolTip(), "keep");
+    EXPECT_EQ(memo->toolTip(), "TsMemo");
+    EXPECT_EQ(slider->property(kSliderCaptionOn).toString(), "An");
+    EXPECT_EQ(slider->property(kSliderCaptionOff).toString(), "TsSlider Off");
+    EXPECT_EQ(slider->toolTip(), "TsSlider");
+    EXPECT_EQ(other->text(), "keep");
+
+    // No language file: every rule shows its fallback.
+    ApplyLanguageRules(components, nullptr, "T");
+    EXPECT_EQ(btn->text(), "TButton");
+    EXPECT_EQ(sb->text(), "TsSpeedButton");
+    EXPECT_EQ(check->text(), "TCheckBox");
+}
+
+class MainWindowLanguage : public ::testing::Test {
+protected:
+    std::unique_ptr<TForm1> makeWindow() {
+        TMainWindowSetup setup;
+        setup.Library = &library;
+        setup.Pages = &pages;
+        setup.Edition = 1;
+        setup.SplashMs = 0;
+        return std::make_unique<TForm1>(setup);
+    }
+    TAppFolders folders;
+    TFakeInstrumentLibrary library;
+    TStandInPageFactory pages;
+};
+
+TEST_F(MainWindowLanguage, SwitchingLanguageTranslatesWindowPagesAndMessages) {
+    folders.WriteLanguage("[ENG]\nM_WARNING=Warning\nS1.Caption=select all\n"
+                          "[DEU]\nbtnConnect.Caption=Verbinden\nM_WARNING=Warnung\nS1.Caption=alle\n"
+                          "CheckBox1.Caption=must not be used\nsetMatrix.Caption=Matrix\n");
+    auto form = makeWindow();
+    EXPECT_EQ(form->windowTitle(), "Brenvik Lumora");
+    EXPECT_EQ(form->btnConnect->text(), "TButton");
+    EXPECT_EQ(form->MultiCheck->text(), "select all");
+
+    form->LangCode = "DEU";
+    form->ApplyLanguage(form->LangCode);
+    EXPECT_EQ(form->btnConnect->text(), "Verbinden");
+    EXPECT_EQ(form->MultiCheck->text(), "alle");
+    EXPECT_EQ(form->CheckBox1->text(), "Auto Dark Calibration");
+    EXPECT_EQ(form->setMatrix->text(), "set Matrix");
+    EXPECT_FALSE(form->slbURL->text().isEmpty());
+    EXPECT_TRUE(form->ssb_pre->text().isEmpty());
+    EXPECT_EQ(form->Lang->GetMessage("M_WARNING"), "Warnung");  // the pages' look-up follows
+    EXPECT_EQ(form->MessageText("M_WARNING"), "Warnung");
+    EXPECT_EQ(form->GetMessageText("M_WARNING", "ENG"), "Warning");
+    EXPECT_EQ(form->GetMessageText("M_NO_SUCH_KEY", "DEU"), kMissing);
+    EXPECT_EQ(pages.View->LanguageCode, "DEU");
+    EXPECT_EQ(pages.Log->LanguageCode, "DEU");
+    EXPECT_EQ(pages.Checker->LanguageCode, "DEU");
+    EXPECT_EQ(pages.Reports.back()->LanguageCode, "DEU");
+    // Pages are translated in this order, before the window's own controls.
+    const QStringList& calls = pages.Journal.Calls;
+    const qsizetype last = calls.lastIndexOf("log.ApplyLanguage");
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(calls.mid(last, 4), (QStringList{"log.ApplyLanguage", "view.ApplyLanguage", "checker.ApplyLanguage",
+                                               "report.ApplyLanguage"}));
+
+    form->LangCode = "ENG";
+    form->ApplyLanguage(form->LangCode);
+    EXPECT_EQ(form->btnConnect->text(), "TButton");
+    form->SaveLanguage("DEU");
+    EXPECT_TRUE(TAppFolders::ReadFile(folders.SettingsPath()).contains("LANG=DEU"));
+}
+
+TEST_F(MainWindowLanguage, MissingLanguageFileShowsClassNamesAndTheMessageFallback) {
+    auto form = makeWindow();
+    EXPECT_EQ(form->LangCode, "ENG");
+    EXPECT_EQ(form->btnConnect->text(), "TButton");
+    EXPECT_EQ(form->GroupBox1->title(), "TsGroupBox");
+    EXPECT_EQ(form->MessageText("M_WARNING"), kMissing);
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+}
+
+// The shipped language file holds every key that the code looks up, in all
+// eight languages, and no control shows a fallback text.
+TEST_F(MainWindowLanguage, ShippedLanguageFileCoversEveryKeyInEveryLanguage) {
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_SOURCE_DIR "/resources");
+    IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    EXPECT_TRUE(shipped.malformedLines().isEmpty());
+    QStringList keys;
+    const QRegularExpression messageKey(QStringLiteral("\"(M_[A-Z0-9_]+)\""));
+    QDirIterator sources(QStringLiteral(LUMORA_SOURCE_DIR "/app"), {"*.cpp", "*.h"});
+    while (sources.hasNext()) {
+        const QString text = QString::fromUtf8(TAppFolders::ReadFile(sources.next()));
+        for (auto it = messageKey.globalMatch(text); it.hasNext();) keys << it.next().captured(1);
+    }
+    keys.removeDuplicates();
+    EXPECT_GE(keys.size(), 8);
+    auto form = makeWindow();
+    for (const QString& code : LanguageCodes()) {
+        EXPECT_TRUE(shipped.sectionExists(code)) << code.toStdString();
+        for (const QString& key : keys)
+            EXPECT_TRUE(shipped.valueExists(code, key)) << code.toStdString() << " " << key.toStdString();
+        form->ApplyLanguage(code);
+        for (const TComponent& c : form->Components()) {
+            const std::string where = code.toStdString() + " " + c.Object->objectName().toStdString();
+            auto* widget = qobject_cast<QWidget*>(c.Object);
+            ASSERT_TRUE(widget);
+            QString caption;
+            if (auto* b = qobject_cast<QAbstractButton*>(c.Object)) caption = b->text();
+            if (auto* g = qobject_cast<QGroupBox*>(c.Object)) caption = g->title();
+            if (auto* l = qobject_cast<QLabel*>(c.Object)) caption = l->text();
+            EXPECT_FALSE(caption.startsWith(c.ClassName)) << where;
+            EXPECT_FALSE(widget->toolTip().startsWith(c.ClassName)) << where;
+        }
+    }
+}
+
+}  // namespace

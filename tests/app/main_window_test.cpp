@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/gui_fixture.h"
+#include "app/ini_file.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/splash.h"
+#include "app/stand_in_pages.h"
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    std::unique_ptr<TForm1> makeWindow(int edition = 1) {
+        library.journal = &pages.Journal.Calls;
+        TMainWindowSetup setup;
+        setup.Library = &library;
+        setup.Pages = &pages;
+        setup.Edition = edition;
+        setup.SplashMs = 0;
+        setup.InstanceLock = &lock;
+        return std::make_unique<TForm1>(setup);
+    }
+    QStringList sheetNames(const TForm1& form) const {
+        QStringList names;
+        for (int i = 0; i < form.pcMain->count(); ++i) names << form.pcMain->widget(i)->objectName();
+        return names;
+    }
+    TAppFolders folders;
+    TFakeInstrumentLibrary library;
+    TStandInPageFactory pages;
+    TInstanceLock lock;
+};
+
+TEST_F(MainWindow, EditionOneHasFiveSheetsAndTheThreePages) {
+    auto form = makeWindow(1);
+    EXPECT_EQ(sheetNames(*form), (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsCHECKER", "tsABOUT"}));
+    EXPECT_FALSE(form->pcMain->isTabVisible(4));
+    EXPECT_EQ(form->pcMain->currentIndex(), 0);
+    EXPECT_TRUE(form->ViewPage && form->LogPage && form->CheckerPage && form->LogReport);
+    EXPECT_EQ(form->BinPage, nullptr);
+    EXPECT_EQ(form->TransmitPage, nullptr);
+    EXPECT_EQ(form->Tm30Page, nullptr);
+    EXPECT_EQ(pages.View->parentWidget(), form->Panel1);
+    EXPECT_EQ(pages.Log->parentWidget(), form->Panel_log);
+    EXPECT_EQ(pages.Checker->parentWidget(), form->Panel_chk);
+    EXPECT_EQ(library.Calls.value(0), "Initialize(1,300)");
+    EXPECT_EQ(form->ProductText, "Brenvik Lumora 1.2.0.8");
+    EXPECT_FALSE(form->btnDark->isEnabled());
+    EXPECT_FALSE(form->CheckBox1->isVisible());
+    EXPECT_EQ(form->Settings.Frequency, 60);
+    EXPECT_EQ(form->Settings.MaxTimeMs, 500);
+    EXPECT_EQ(form->Settings.Language, "ENG");
+    EXPECT_EQ(Form1, form.get());
+}
+
+TEST_F(MainWindow, OtherEditionsKeepTheirSheetsAndPages) {
+    {
+        auto form = makeWindow(0);
+        EXPECT_EQ(sheetNames(*form), (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsBIN", "fsCHECKER", "fsTRANSMIT",
+                                                  "fsTM30", "tsABOUT"}));
+        EXPECT_FALSE(form->pcMain->isTabVisible(6));
+        EXPECT_TRUE(form->BinPage && form->TransmitPage && form->Tm30Page);
+        EXPECT_TRUE(pages.Journal.Calls.contains("bin.RefreshDiagrams"));
+        form->ApplyLanguage("ENG");
+        EXPECT_EQ(pages.Tm30->LanguageCode, "ENG");
+    }
+    auto zarel = makeWindow(3);
+    EXPECT_EQ(sheetNames(*zarel),
+              (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsBIN", "fsCHECKER", "fsTRANSMIT", "tsABOUT"}));
+    EXPECT_EQ(zarel->Tm30Page, nullptr);
+}
+
+TEST_F(MainWindow, WindowSizeComesFromTheSettingsFileWithinTheMinimum) {
+    struct Case {
+        const char* settings;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"", 1024, 742},
+        {"[FORM_INFO]\nWINWIDTH=1300\nWINHEIGHT=900\n", 1300, 900},
+        {"[form_info]\nwinwidth=800\nwinheight=600\n", 1024, 736},
+        // Not a whole number: the default instead of a start-up that fails.
+        {"[FORM_INFO]\nWINWIDTH=12.5e3\nWINHEIGHT=tall\n", 1024, 742},
+        {"[FORM_INFO]\nWINWIDTH=-5\nWINHEIGHT=1100\n", 1024, 1100},
+    };
+    for (const Case& c : cases) {
+        folders.WriteSettings(c.settings);
+        auto form = makeWindow();
+        EXPECT_EQ(form->size(), QSize(c.width, c.height)) << c.settings;
+    }
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+}
+
+TEST_F(MainWindow, CloseIsRefusedWhileLoggingOrCapturing) {
+    folders.WriteLanguage("[ENG]\nM_LOG_STOP_LOG_FISRT=stop logging\nM_VIEW_SWITCH_TO_OTHER_MODE=stop capture\n");
+    ASSERT_TRUE(lock.TryAcquire());
+    auto form = makeWindow();
+    pages.Log->SetLogging(1);
+    pages.View->SetContinuousCapture(1);
+    EXPECT_FALSE(form->close());
+    pages.Log->SetLogging(0);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{"stop logging", "stop capture"}));
+    EXPECT_FALSE(QFile::exists(folders.SettingsPath()));  // nothing saved
+    EXPECT_FALSE(library.Calls.contains("Shutdown"));
+    EXPECT_FALSE(pages.Journal.Calls.contains("view.StopCapture"));
+    EXPECT_TRUE(lock.Held());
+    EXPECT_TRUE(form->LibraryRunning());
+}
+
+TEST_F(MainWindow, NormalCloseSavesThenStopsSchedulersBeforeTheLibrary) {
+    folders.WriteSettings("[SETTING]\nFREQ=50\n[GLOBAL_INFO]\nLANG=FRA\n");
+    ASSERT_TRUE(lock.TryAcquire());
+    auto form = makeWindow();
+    form->resize(1111, 777);
+    pages.Journal.Calls.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(pages.Journal.Calls,
+              (QStringList{"view.SaveSplitterSizes", "view.StopCapture", "log.StopCapture",
+                           "view.QuitCaptureScheduler", "log.QuitCaptureScheduler", "library.Shutdown"}));
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(form->LibraryRunning());
+    const QByteArray settings = TAppFolders::ReadFile(folders.SettingsPath());
+    EXPECT_EQ(settings, QByteArray("[SETTING]\nFREQ=50\n[GLOBAL_INFO]\nLANG=FRA\n[FORM_INFO]\nWINWIDTH=1111\n"
+                                   "WINHEIGHT=777\n"));
+    form.reset();
+    EXPECT_EQ(library.Calls.count("Shutdown"), 1);  // not again at destruction
+}
+
+TEST_F(MainWindow, FirstCloseWithoutSettingsFileWritesLanguageAndSize) {
+    auto form = makeWindow();
+    EXPECT_EQ(form->LangCode, "ENG");
+    EXPECT_TRUE(form->close());
+    IniFile settings(folders.SettingsPath());
+    EXPECT_EQ(settings.readString("GLOBAL_INFO", "LANG", ""), "ENG");
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", ""), "1024");
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", ""), "742");
+}
+
+TEST_F(MainWindow, NoSettingsFolderReadsAndWritesNothing) {
+    qputenv("LUMORA_CONFIG_DIR", "");
+    auto form = makeWindow();
+    EXPECT_EQ(form->size(), QSize(1024, 742));
+    EXPECT_EQ(form->LangCode, "ENG");
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(QDir(folders.config.path()).isEmpty());
+}
+
+TEST_F(MainWindow, ClosingAMaximisedWindowStoresTheRestoredSize) {
+    auto form = makeWindow();
+    form->resize(1200, 800);
+    form->show();
+    form->showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->close());
+    IniFile settings(folders.SettingsPath());
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", ""), "1200");
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", ""), "800");
+}
+
+TEST_F(MainWindow, DestroyingWithoutCloseStillShutsTheLibraryDown) {
+    auto form = makeWindow();
+    form.reset();
+    EXPECT_EQ(library.Calls.count("Shutdown"), 1);
+    EXPECT_EQ(Form1, nullptr);
+}
+
+TEST_F(MainWindow, DeviceRefreshRebuildsTheTreeWhenTheListChanged) {
+    folders.WriteLanguage("[ENG]\nM_MODEL=Model\n");
+    auto form = makeWindow();
+    EXPECT_EQ(form->tvDeviceList->topLevelItemCount(), 0);
+    library.Add("A1234567", "RX610T");
+    library.Add("B7654321", "RX410N");
+    form->TimerDevRefreshTimer();
+    ASSERT_EQ(form->AllDevices.size(), 2u);
+    ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 2);
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(1)->text(0), "B7654321");
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(1)->child(1)->text(0), "Model : RX410N");
+    // No change reported: the tree is left as it is.
+    form->tvDeviceList->clear();
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->tvDeviceList->topLevelItemCount(), 0);
+    // A language switch rebuilds it too.
+    form->ApplyLanguage("ENG");
+    EXPECT_EQ(form->tvDeviceList->topLevelItemCount(), 2);
+}
+
+TEST_F(MainWindow, ShowingTheWindowWithoutPicturesOrSkinStillStarts) {
+    auto form = makeWindow();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->Splash->isVisible());  // splash time 0 in tests
+    EXPECT_TRUE(form->close());
+}
+
+}  // namespace

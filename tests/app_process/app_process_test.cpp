@@ -1,0 +1,173 @@
+// The program as a process: single instance, clean close, and the main
+// window on an X server (Xvfb) with simulated instruments.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "app/ini_file.h"
+
+namespace {
+
+// Upper bound for a start-up of the sanitizer build; every wait ends as
+// soon as what it waits for has happened.
+constexpr int kStartLimitMs = 120000;
+
+class Program {
+public:
+    Program(const QProcessEnvironment& env, const QStringList& args) {
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(LUMORA_APP_EXE), args);
+    }
+    ~Program() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(kStartLimitMs);
+        }
+    }
+    // Reads output until it contains the text or the process ends.
+    bool waitFor(const QString& text) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains(text)) {
+            if (clock.elapsed() > kStartLimitMs) return false;
+            if (process.state() == QProcess::NotRunning) {
+                output += QString::fromUtf8(process.readAll());
+                return output.contains(text);
+            }
+            process.waitForReadyRead(100);
+            output += QString::fromUtf8(process.readAll());
+        }
+        return true;
+    }
+    // SIGTERM (the window's normal close), then the exit code.
+    int closeNormally() {
+        process.terminate();
+        process.waitForFinished(kStartLimitMs);
+        output += QString::fromUtf8(process.readAll());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QProcess process;
+    QString output;
+};
+
+class AppProcess : public ::testing::Test {
+protected:
+    AppProcess() {
+        static int argc = 1;
+        static char name[] = "test_app_process";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMORA_CONFIG_DIR", config.path());
+        env.insert("LUMORA_RUNTIME_DIR", runtime.path());
+        env.insert("LUMORA_SPLASH_MS", "0");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("LUMORA_SIMULATE");
+    }
+    QProcessEnvironment env;
+    QTemporaryDir config, runtime;
+};
+
+TEST_F(AppProcess, ASecondStartEndsAtOnceAndAStartAfterACleanCloseWorks) {
+    Program first(env, {"-v"});
+    ASSERT_TRUE(first.waitFor("main window shown")) << first.output.toStdString();
+
+    Program second(env, {"-v"});
+    ASSERT_TRUE(second.process.waitForFinished(kStartLimitMs));
+    second.output += QString::fromUtf8(second.process.readAll());
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_TRUE(second.output.contains("another instance is running")) << second.output.toStdString();
+    EXPECT_FALSE(second.output.contains("main window shown"));
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+
+    EXPECT_EQ(first.closeNormally(), 0) << first.output.toStdString();
+    EXPECT_TRUE(first.output.contains("main window closed"));
+    IniFile settings(config.path() + "/tivon.ini");
+    EXPECT_EQ(settings.readString("GLOBAL_INFO", "LANG", ""), "ENG");
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", ""), "1024");
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", ""), "742");
+
+    Program third(env, {"-v"});
+    ASSERT_TRUE(third.waitFor("main window shown")) << third.output.toStdString();
+    EXPECT_EQ(third.closeNormally(), 0) << third.output.toStdString();
+}
+
+TEST_F(AppProcess, BadSettingsAndMissingResourcesStillStart) {
+    QFile file(config.path() + "/tivon.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[GLOBAL_INFO\nLANG=KLINGON\n[GLOBAL_INFO]\nLANG=XX\n[FORM_INFO]\nWINWIDTH=wide\nWINHEIGHT=1e3\n");
+    file.close();
+    QTemporaryDir emptyResources;
+    env.insert("LUMORA_RESOURCE_DIR", emptyResources.path());
+    Program program(env, {"-v"});
+    ASSERT_TRUE(program.waitFor("main window shown")) << program.output.toStdString();
+    EXPECT_EQ(program.closeNormally(), 0) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("malformed line")) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("unknown language code")) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("not a whole number")) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("language file missing")) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("picture not installed")) << program.output.toStdString();
+}
+
+// Distinct colours of an image (a blank screen has one).
+int colourCount(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+TEST_F(AppProcess, MainWindowOnXvfbShowsTheSimulatedInstruments) {
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString import = QStandardPaths::findExecutable("import");
+    if (xvfb.isEmpty() || import.isEmpty()) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted(kStartLimitMs));
+    QByteArray displayText;
+    QElapsedTimer clock;
+    clock.start();
+    while (!displayText.contains('\n') && clock.elapsed() < kStartLimitMs && server.state() == QProcess::Running) {
+        server.waitForReadyRead(100);
+        displayText += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(displayText.contains('\n')) << server.readAllStandardError().toStdString();
+    const QString display = QStringLiteral(":") + QString::fromLatin1(displayText.trimmed());
+
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    QTemporaryDir shots;
+    {
+        Program program(env, {"--simulate", "RX610T,RX410N", "-v"});
+        ASSERT_TRUE(program.waitFor("main window shown")) << program.output.toStdString();
+        if (!program.output.contains("no device manager yet")) {
+            EXPECT_TRUE(program.waitFor("device tree: 2 instrument(s)")) << program.output.toStdString();
+        }
+        // The window paints after it is shown: take screenshots until one is
+        // not blank.
+        int colours = 0;
+        const QString shot = shots.path() + "/screen.png";
+        for (int attempt = 0; attempt < 50 && colours < 16; ++attempt) {
+            QProcess grab;
+            grab.start(import, {"-display", display, "-window", "root", shot});
+            ASSERT_TRUE(grab.waitForFinished(kStartLimitMs));
+            colours = colourCount(QImage(shot));
+            if (colours < 16) program.process.waitForReadyRead(200);
+        }
+        EXPECT_GE(colours, 16) << "the screen stayed blank";
+        EXPECT_EQ(program.closeNormally(), 0) << program.output.toStdString();
+    }
+    server.terminate();
+    server.waitForFinished(kStartLimitMs);
+}
+
+}  // namespace
