@@ -109,7 +109,11 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         lastWriteOk_ = false;
         return false;
     }
-    const QString line = key.trimmed() + u'=' + value;
+    // A line break in a value would start a line of its own (another key
+    // or a section header): it is written as a blank.
+    QString flat = value;
+    flat.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString line = key.trimmed() + u'=' + flat;
     const Found f = find(section, key);
     if (f.keyLine >= 0) {
         lines_[f.keyLine] = line;

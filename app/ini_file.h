@@ -28,7 +28,8 @@ public:
 
     // Sets the key (replacing its first occurrence, else adding it at the end
     // of the section, else adding the section at the end of the file) and
-    // writes the file. False when the file could not be written.
+    // writes the file. Line breaks in the value are written as blanks. False
+    // when the file could not be written.
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     // Writes pending changes; every write is already on disk, so this only

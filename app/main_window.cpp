@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -38,6 +39,16 @@ std::uint8_t MaskMissingOption = 0;
 TForm1* Form1 = nullptr;
 
 namespace {
+class THintDelayStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 500;
+        if (hint == SH_ToolTip_FallAsleepDelay) return 5000;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 const QString kGlobalInfo = QStringLiteral("GLOBAL_INFO");
 const QString kFormInfo = QStringLiteral("FORM_INFO");
 
@@ -185,7 +196,10 @@ void TForm1::buildForm() {
     auto sheet = [this](const char* name, int image) {
         auto* page = new QWidget;
         page->setObjectName(QString::fromLatin1(name));
-        pcMain->addTab(page, QIcon(QPixmap::fromImage(DrawTabImage(image))), QString());
+        // Tabs on the left side draw their content turned a quarter to the
+        // left; the picture is turned back so it stands upright.
+        const QImage upright = DrawTabImage(image).transformed(QTransform().rotate(90));
+        pcMain->addTab(page, QIcon(QPixmap::fromImage(upright)), QString());
         return page;
     };
     tsDEVICE = sheet("tsDEVICE", 6);
@@ -419,6 +433,8 @@ void TForm1::FormShow() {
     } else {
         LogInfo("skin", QStringLiteral("no skin installed (%1)").arg(skin));
     }
+    // Hints show after 500 ms and hide after 5000 ms.
+    if (!dynamic_cast<THintDelayStyle*>(QApplication::style())) QApplication::setStyle(new THintDelayStyle);
     const QImage about = LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
     if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));
     LogInfo("start", QStringLiteral("main window shown"));

@@ -101,6 +101,11 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreatedByReading) {
     EXPECT_FALSE(QFile::exists(path("missing.ini")));
     ASSERT_TRUE(ini.writeInteger("FORM_INFO", "WINWIDTH", 1100));
     EXPECT_EQ(TAppFolders::ReadFile(path("missing.ini")), QByteArray("[FORM_INFO]\nWINWIDTH=1100\n"));
+    // A value with line breaks cannot add lines (a forged section or key).
+    ASSERT_TRUE(ini.writeString("GLOBAL_INFO", "LANG", "ENG\n[FORM_INFO]\r\nWINWIDTH=1"));
+    IniFile again(path("missing.ini"));
+    EXPECT_EQ(again.readString("FORM_INFO", "WINWIDTH", ""), "1100");
+    EXPECT_EQ(again.readString("GLOBAL_INFO", "LANG", ""), "ENG [FORM_INFO]  WINWIDTH=1");
 }
 
 TEST_F(IniFileTest, MalformedLinesAreReportedIgnoredAndKept) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -198,6 +199,8 @@ TEST_F(MainWindow, ShowingTheWindowWithoutPicturesOrSkinStillStarts) {
     QApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->Splash->isVisible());  // splash time 0 in tests
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 5000);
     EXPECT_TRUE(form->close());
 }
 
