@@ -182,13 +182,26 @@ void SimInstrument::consumeInput() {
         if (take == need && every > 0) {
             // One piece complete: its own reply.
             std::uint8_t reply[kReplySize];
-            if (!makeReply(kReplyStatusOk, reply)) {
+            std::uint16_t status = kReplyStatusOk;
+            if (currentHandler_.pieceStatus) {
+                const auto piece = static_cast<std::uint32_t>((current_.dataBytes.size() - 1) / every);
+                status = currentHandler_.pieceStatus(*this, currentCommand_, piece);
+            }
+            if (!makeReply(status, reply)) {
                 current_.outcome = SimTransaction::Outcome::NoReply;
                 state_ = State::Header;
                 logTransaction();
                 continue;
             }
             output_.insert(output_.end(), reply, reply + kReplySize);
+            if (status != kReplyStatusOk) {
+                // A piece the instrument refused ends the transaction.
+                current_.outcome = SimTransaction::Outcome::Done;
+                current_.replyBytes.assign(reply, reply + kReplySize);
+                state_ = State::Header;
+                logTransaction();
+                continue;
+            }
         }
         if (current_.dataBytes.size() < current_.dataLength) {
             if (take == need) continue;
@@ -222,8 +235,10 @@ void SimInstrument::startTransaction() {
 
     auto it = handlers_.find(current_.code);
     currentHandler_ = it != handlers_.end() ? it->second : SimHandler{};
-    current_.direction = current_.dataLength == 0 ? SimDataDirection::None
-                                                  : currentHandler_.direction;
+    const SimDataDirection direction = currentHandler_.directionOf
+                                           ? currentHandler_.directionOf(*this, currentCommand_)
+                                           : currentHandler_.direction;
+    current_.direction = current_.dataLength == 0 ? SimDataDirection::None : direction;
 
     if (takeFault(SimFaultKind::UnplugAfterCommand, current_.code, nullptr)) {
         current_.outcome = SimTransaction::Outcome::Unplugged;

@@ -116,6 +116,13 @@ struct SimHandler {
     // reply (image transfers): the piece size; the final reply follows the
     // reply of the last piece. 0: one reply at the end only.
     std::uint32_t replyEvery = 0;
+    // Optional, with replyEvery: the status of the reply to piece k (0-based;
+    // 0x8000 when not set). A piece answered with another status ends the
+    // transaction, as the host then stops sending.
+    std::function<std::uint16_t(SimInstrument&, const SimCommand&, std::uint32_t piece)> pieceStatus{};
+    // Optional: the data direction decided by the instrument's state when the
+    // command arrives (in place of direction).
+    std::function<SimDataDirection(SimInstrument&, const SimCommand&)> directionOf{};
 };
 
 constexpr std::uint16_t kSimStatusUnknownCommand = 0x8001;
@@ -137,7 +144,8 @@ public:
     SimClock* clock() const { return clock_; }
 
     // Adds or replaces a command (not from inside a handler: the
-    // instrument's lock is not re-entrant).
+    // instrument's lock is not re-entrant). A command whose data direction
+    // follows the instrument's state uses SimHandler::directionOf.
     void setHandler(std::uint16_t code, SimHandler handler);
 
     void addFault(SimFault fault);

@@ -1,0 +1,663 @@
+#include "sim/sim_spectrometer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "device/device_blocks.h"
+#include "device/protocol.h"
+#include "sim/sim_driver.h"
+
+namespace {
+
+constexpr std::uint16_t kStatusRefused = 0x8001;  // a command the instrument cannot carry out
+constexpr std::uint32_t kTargetPeakCounts = 40000;
+constexpr double kPi = 3.14159265358979323846;
+
+std::mutex gValuesMutex;  // guards gValues
+SimValuesFunction gValues;
+
+// Little-endian writers over a byte vector (bounds-checked: the host asks
+// for the length it expects; what does not fit is not sent).
+void putU32At(std::vector<std::uint8_t>& d, std::size_t off, std::uint32_t v) {
+    if (off + 4 <= d.size()) DevPutU32(d.data(), off, v);
+}
+void putF32At(std::vector<std::uint8_t>& d, std::size_t off, float v) {
+    if (off + 4 <= d.size()) DevPutF32(d.data(), off, v);
+}
+void putU16At(std::vector<std::uint8_t>& d, std::size_t off, std::uint16_t v) {
+    if (off + 2 <= d.size()) DevPutU16(d.data(), off, v);
+}
+
+// Light value at a wavelength (linear between the 1-nm points, 0 outside).
+float lightAt(const SimModel& m, double nm) {
+    if (m.light.empty()) return 0.0f;
+    const double x = nm - m.lightStartNm;
+    if (x < 0.0 || x > double(m.light.size() - 1)) return 0.0f;
+    const auto i = static_cast<std::size_t>(x);
+    if (i + 1 >= m.light.size()) return m.light.back();
+    const double f = x - double(i);
+    return static_cast<float>(m.light[i] * (1.0 - f) + m.light[i + 1] * f);
+}
+
+// Relative level of the light at a time (flicker).
+double modulation(const SimModel& m, double t) {
+    if (m.flickerHz <= 0.0f || m.flickerDepth <= 0.0f) return 1.0;
+    return 1.0 + m.flickerDepth * std::sin(2.0 * kPi * m.flickerHz * t);
+}
+
+}  // namespace
+
+void SimSetValuesFunction(SimValuesFunction function) {
+    std::lock_guard<std::mutex> g(gValuesMutex);
+    gValues = std::move(function);
+}
+
+std::vector<float> SimDefaultLight(float* startNm) {
+    *startNm = 300.0f;
+    std::vector<float> v(801);
+    const double c2 = 1.4388e-2, t = 2856.0;
+    double peak = 0.0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const double l = (300.0 + double(i)) * 1e-9;
+        const double p = 1.0 / (std::pow(l, 5.0) * (std::exp(c2 / (l * t)) - 1.0));
+        v[i] = static_cast<float>(p);
+        peak = std::max(peak, p);
+    }
+    for (float& x : v) x = static_cast<float>(x / peak * 50.0);
+    return v;
+}
+
+bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
+    std::string name = fullName;
+    int version = -1;
+    if (auto at = name.find('@'); at != std::string::npos) {
+        version = static_cast<int>(std::strtol(name.c_str() + at + 1, nullptr, 16));
+        name.resize(at);
+    }
+    SimModel m;
+    m.name = fullName;
+    auto set = [&](std::uint16_t code, std::uint16_t protocol) {
+        m.wire.modelCode = code;
+        m.wire.protocolVersion = protocol;
+    };
+    if (name == "RX410N") {
+        set(162, 0x102);
+    } else if (name == "RX410D") {
+        set(165, 0x105);
+        m.fwMajor = 1, m.fwMinor = 2, m.fwPatch = 0;
+    } else if (name == "RX410D-OLD") {
+        set(165, 0x105);
+        m.fwMajor = 1, m.fwMinor = 1, m.fwPatch = 6;
+    } else if (name == "RX410S PREMIUM") {
+        set(173, 0x105);
+    } else if (name == "HT500N") {
+        set(180, 0x105);
+        m.sensorType = 4;
+        m.maxExposure = 500000;
+        m.minExposure = 60;
+        m.sensitivity = 0.04f;
+        m.darkPerUnit = 0.0002f;
+    } else if (name == "WN004") {
+        set(181, 0x104);
+    } else if (name == "RX610T" || name == "TS140N" || name == "TS140N-197") {
+        set(name == "RX610T" ? 193 : name == "TS140N" ? 194 : 197, 0x107);
+        m.sensorType = 4;
+        m.maxExposure = 500000;
+        m.minExposure = 60;
+        m.sensitivity = 0.04f;
+        m.darkPerUnit = 0.0002f;
+        m.fastMode = 1;
+        m.paramBytes[21] = 3;
+        const char info[] = "Ver:3\r\nID:2\r\nSN:A123\r\n";
+        m.files[u"/SYS1/KX2774_Info.CFG"] = std::vector<std::uint8_t>(info, info + sizeof info - 1);
+    } else if (name == "UNKNOWN") {
+        set(199, 0x105);
+    } else {
+        return false;
+    }
+    if (version > 0) m.wire.protocolVersion = static_cast<std::uint16_t>(version);
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "SIM%06d", number);
+    m.serial = serial;
+    m.wire.usbSerial = serial;
+    for (auto& mat : m.matrices) mat = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    m.light = SimDefaultLight(&m.lightStartNm);
+    *out = std::move(m);
+    return true;
+}
+
+// Run-time state of the instrument (guarded by stateMutex_).
+struct SimSpectrometer::Runtime {
+    std::uint32_t busyLeft = 0;
+    std::uint32_t finalState = kStateFinished;
+    std::uint32_t exposure = 100;
+    bool shutterOpen = true;
+    std::array<std::int32_t, 6> clock{};
+    // Flicker sampling and frame series.
+    std::uint32_t flickerRate = 0, flickerCount = 0, flickerGain = 0;
+    std::uint32_t seriesRate = 0, seriesFrames = 0, seriesExposure = 0;
+    // File session.
+    bool fileBegun = false;
+    bool pathSelected = false;
+    std::u16string path;
+    bool kindSelected = false;
+    std::uint32_t kind = 0;
+    int transferDirection = -1;  // -1 none, 0 to the instrument, 1 to the host
+    std::uint32_t transferSize = 0;
+    std::uint32_t transferPos = 0;
+    std::vector<std::uint8_t> incoming;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> kindFiles;
+    // Images.
+    std::vector<std::uint8_t> image;
+    std::uint16_t imageCode = 0;
+    int imageFailPiece = -1;
+    double seconds = 0.0;  // the instrument's own time for the flicker phase
+};
+
+SimSpectrometer::SimSpectrometer(SimModel model)
+    : SimInstrument(model.wire), model_(std::move(model)), run_(std::make_shared<Runtime>()) {
+    install();
+}
+
+SimModel SimSpectrometer::model() const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return model_;
+}
+
+void SimSpectrometer::setLight(std::vector<float> light, float startNm) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.light = std::move(light);
+    model_.lightStartNm = startNm;
+}
+
+void SimSpectrometer::setBusyPolls(std::uint32_t polls) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.busyPolls = polls;
+}
+
+void SimSpectrometer::setPieceSize(std::uint32_t size) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.pieceSize = size;
+}
+
+void SimSpectrometer::setImageFinalState(std::uint32_t state) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.imageFinalState = state;
+}
+
+void SimSpectrometer::setObserver(std::function<void(std::uint16_t, int)> observer) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    observer_ = std::move(observer);
+}
+
+void SimSpectrometer::setImagePieceFailure(int piece) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    run_->imageFailPiece = piece;
+}
+
+void SimSpectrometer::setMatrix(std::uint32_t number, const std::array<double, 9>& values, const std::string& name) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    if (number >= model_.matrices.size()) return;
+    model_.matrices[number] = values;
+    model_.matrixNames[number] = name;
+}
+
+void SimSpectrometer::putFile(const std::u16string& path, std::vector<std::uint8_t> data) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.files[path] = std::move(data);
+}
+
+bool SimSpectrometer::hasFile(const std::u16string& path) const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return model_.files.count(path) != 0;
+}
+
+std::vector<std::uint8_t> SimSpectrometer::file(const std::u16string& path) const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    auto it = model_.files.find(path);
+    return it != model_.files.end() ? it->second : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> SimSpectrometer::kindFile(std::uint32_t kind) const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    auto it = run_->kindFiles.find(kind);
+    return it != run_->kindFiles.end() ? it->second : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> SimSpectrometer::image(std::uint16_t* code) const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    if (code) *code = run_->imageCode;
+    return run_->image;
+}
+
+std::array<std::int32_t, 6> SimSpectrometer::clockSet() const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return run_->clock;
+}
+
+bool SimSpectrometer::shutterOpen() const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return run_->shutterOpen;
+}
+
+std::uint32_t SimSpectrometer::lastExposure() const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return run_->exposure;
+}
+
+std::vector<std::uint16_t> SimSpectrometer::rawFrame(std::uint32_t exposure, double timeSeconds) const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return rawFrameLocked(exposure, timeSeconds);
+}
+
+std::vector<std::uint16_t> SimSpectrometer::rawFrameLocked(std::uint32_t exposure, double t) const {
+    const SimModel& m = model_;
+    const int n = std::clamp(m.pixelCount, 0, 4096);
+    std::vector<std::uint16_t> frame(static_cast<std::size_t>(n));
+    const double level = run_->shutterOpen ? modulation(m, t) : 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double nm = n > 1 ? m.pixelFirstNm + (m.pixelLastNm - m.pixelFirstNm) * i / (n - 1) : m.pixelFirstNm;
+        double counts = m.darkLevel + m.darkPerUnit * exposure + m.sensitivity * exposure * level * lightAt(m, nm);
+        counts = std::clamp(counts, 0.0, 65535.0);
+        frame[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(counts);
+    }
+    return frame;
+}
+
+std::uint32_t SimSpectrometer::autoExposureLocked() const {
+    const SimModel& m = model_;
+    float peak = 0.0f;
+    for (float v : m.light) peak = std::max(peak, v);
+    const double perUnit = m.sensitivity * peak + m.darkPerUnit;
+    if (perUnit <= 0.0) return m.maxExposure;
+    const double e = (kTargetPeakCounts - m.darkLevel) / perUnit;
+    return static_cast<std::uint32_t>(std::clamp(e, double(m.minExposure), double(std::max(m.minExposure, m.maxExposure))));
+}
+
+void SimSpectrometer::startOperationLocked() {
+    run_->busyLeft = model_.busyPolls;
+    run_->finalState = kStateFinished;
+}
+
+void SimSpectrometer::measureLocked(std::uint32_t exposure, bool autoExposure) {
+    run_->exposure = autoExposure ? autoExposureLocked() : exposure;
+    startOperationLocked();
+}
+
+void SimSpectrometer::install() {
+    using Dir = SimDataDirection;
+    using Data = std::vector<std::uint8_t>;
+    auto self = [](SimInstrument& s) -> SimSpectrometer& { return static_cast<SimSpectrometer&>(s); };
+    const int level = DevProtocolLevel(model_.wire.protocolVersion);
+    // A row is answered only from the level that supports it.
+    auto on = [&](int row, Dir dir,
+                  std::function<std::uint16_t(SimSpectrometer&, Runtime&, SimModel&, const SimCommand&, Data&)> fn) {
+        const std::uint16_t code = DevCommandCode(level, row);
+        if (code == kCodeUnsupported) return;
+        SimHandler h;
+        h.direction = dir;
+        h.run = [self, fn](SimInstrument& s, const SimCommand& c, Data& d) {
+            SimSpectrometer& sp = self(s);
+            std::lock_guard<std::mutex> g(sp.stateMutex_);
+            if (sp.observer_) sp.observer_(c.code, -1);
+            return fn(sp, *sp.run_, sp.model_, c, d);
+        };
+        setHandler(code, std::move(h));
+    };
+
+    on(kRowReadInfo, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        putF32At(d, 4, m.valueCount);
+        putF32At(d, 8, m.startNm);
+        putF32At(d, 12, m.endNm);
+        putF32At(d, 16, m.fourth);
+        putU16At(d, 20, m.wire.modelCode);
+        if (d.size() >= kInfoBlockSize) {
+            d[22] = m.hwSecond;
+            d[23] = m.hwFirst;
+            d[28] = m.fwBuild;
+            d[29] = m.fwPatch;
+            d[30] = m.fwMinor;
+            d[31] = m.fwMajor;
+            std::memcpy(d.data() + 40, m.serial.data(), std::min<std::size_t>(m.serial.size(), 20));
+        }
+        putU16At(d, 36, m.hwLetter1);
+        putU16At(d, 38, m.hwLetter2);
+        return kReplyStatusOk;
+    });
+    on(kRowReadSensorConfig, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        putU32At(d, 4, static_cast<std::uint32_t>(m.sensorType));
+        putU32At(d, 32, static_cast<std::uint32_t>(m.pixelCount));
+        return kReplyStatusOk;
+    });
+    on(kRowReadSpectrum, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
+        // Relative values per nanometre from the start wavelength, scaled by the peak.
+        const int count = static_cast<int>(m.valueCount);
+        float peak = 0.0f, peakNm = m.startNm;
+        for (int i = 0; i < count; ++i) {
+            const float v = lightAt(m, m.startNm + i);
+            if (v > peak) peak = v, peakNm = m.startNm + i;
+        }
+        putU32At(d, 4, r.exposure);
+        putF32At(d, 8, peak);
+        putF32At(d, 12, peakNm);
+        for (int i = 0; i < count; ++i) putF32At(d, 16 + 4 * std::size_t(i), peak > 0 ? lightAt(m, m.startNm + i) / peak : 0.0f);
+        return kReplyStatusOk;
+    });
+    on(kRowReadValues, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        if (d.size() < kValuesBlockSize) return kStatusRefused;
+        SimValuesFunction fn;
+        {
+            std::lock_guard<std::mutex> g(gValuesMutex);
+            fn = gValues;
+        }
+        if (fn)
+            fn(m, d.data());
+        else
+            SimEngineValues(m, d.data());
+        return kReplyStatusOk;
+    });
+    on(kRowReadRawCounts, Dir::ToHost, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand&, Data& d) {
+        const auto frame = sp.rawFrameLocked(r.exposure, r.seconds);
+        for (std::size_t i = 0; i < frame.size(); ++i) putU16At(d, 4 + 2 * i, frame[i]);
+        return kReplyStatusOk;
+    });
+    on(kRowReadTemperature, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        putF32At(d, 4, m.temperature);
+        return kReplyStatusOk;
+    });
+    on(kRowSetClock, Dir::ToInstrument, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
+        if (d.size() < kClockBlockSize) return kStatusRefused;
+        for (int i = 0; i < 6; ++i) r.clock[i] = DevGetI32(d.data(), 4 + 4 * i);
+        return kReplyStatusOk;
+    });
+    on(kRowMeasure, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
+        sp.measureLocked(c.param(1) & 0xFFFF, c.param(3) != 0);
+        return kReplyStatusOk;
+    });
+    on(kRowMeasureQF, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
+        sp.measureLocked(c.param(1), c.param(3) != 0);
+        return kReplyStatusOk;
+    });
+    on(kRowMeasureEx, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
+        sp.measureLocked(c.param(1), c.param(2) != 0);
+        return kReplyStatusOk;
+    });
+    for (int row : {kRowDark, kRowDarkFast}) {
+        on(row, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand&, Data&) {
+            sp.startOperationLocked();
+            return kReplyStatusOk;
+        });
+    }
+    on(kRowReadStatus, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
+        std::uint32_t state = r.finalState;
+        if (r.busyLeft > 0) {
+            --r.busyLeft;
+            state = kStateBusy;
+        }
+        putU32At(d, 4, state);
+        return kReplyStatusOk;
+    });
+    on(kRowParamByte, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c, Data& d) {
+        auto it = m.paramBytes.find(c.param(1));
+        if (d.size() > 8) d[8] = it != m.paramBytes.end() ? it->second : 0;
+        return kReplyStatusOk;
+    });
+    on(kRowFlickerStart, Dir::None, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand& c, Data&) {
+        if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
+        r.flickerRate = c.param(1);
+        r.flickerCount = c.param(2);
+        r.flickerGain = c.param(3);
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    });
+    on(kRowFlickerRead, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
+        if (r.flickerRate == 0 || c.param(1) > r.flickerCount) return kStatusRefused;
+        // Samples of a detector that sees the light's level; the gain range
+        // divides the level by 4 per step.
+        float peak = 0.0f;
+        for (float v : m.light) peak = std::max(peak, v);
+        const double base = std::min(30000.0, 400.0 * peak) / std::pow(4.0, double(r.flickerGain % 4));
+        for (std::uint32_t k = 0; k < c.param(1); ++k) {
+            const double v = std::clamp(base * modulation(m, double(k) / r.flickerRate), 0.0, 65535.0);
+            putU16At(d, 2 * std::size_t(k), static_cast<std::uint16_t>(v));
+        }
+        return kReplyStatusOk;
+    });
+    on(kRowShutter, Dir::None, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand& c, Data&) {
+        r.shutterOpen = c.param(1) != 0;
+        return kReplyStatusOk;
+    });
+    on(kRowWriteGains, Dir::ToInstrument, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        if (d.size() < kGainsBlockSize) return kStatusRefused;
+        for (int i = 0; i < 3; ++i) m.gains[i] = DevGetF32(d.data(), 4 + 4 * i);
+        m.spdGain = DevGetF32(d.data(), 16);
+        return kReplyStatusOk;
+    });
+    on(kRowReadGains, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        for (int i = 0; i < 3; ++i) putF32At(d, 4 + 4 * std::size_t(i), m.gains[i]);
+        putF32At(d, 16, m.spdGain);
+        return kReplyStatusOk;
+    });
+    on(kRowWriteMaxExposure, Dir::ToInstrument, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        if (d.size() < kWordBlockSize) return kStatusRefused;
+        m.maxExposure = DevGetU32(d.data(), 4);
+        return kReplyStatusOk;
+    });
+    on(kRowReadMaxExposure, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        putU32At(d, 4, m.maxExposure);
+        return kReplyStatusOk;
+    });
+    on(kRowReadMatrix, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c, Data& d) {
+        const std::uint32_t n = c.param(1);
+        if (n >= m.matrices.size() || d.size() < kMatrixBlockSize) return kStatusRefused;
+        std::memcpy(d.data() + 8, m.matrixNames[n].data(), std::min<std::size_t>(m.matrixNames[n].size(), 32));
+        for (int i = 0; i < 9; ++i) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &m.matrices[n][std::size_t(i)], 8);
+            putU32At(d, 40 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits >> 32));
+            putU32At(d, 44 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits));
+        }
+        return kReplyStatusOk;
+    });
+    on(kRowSelectMatrix, Dir::ToInstrument, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        if (d.size() < kWordBlockSize) return kStatusRefused;
+        const std::uint32_t n = DevGetU32(d.data(), 4);
+        if (n >= m.matrices.size()) return kStatusRefused;
+        m.selectedMatrix = n;
+        return kReplyStatusOk;
+    });
+    on(kRowReadMatrixNumber, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        putU32At(d, 4, m.selectedMatrix);
+        return kReplyStatusOk;
+    });
+    on(kRowReadFastMode, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+        putU32At(d, 4, m.fastMode);
+        return kReplyStatusOk;
+    });
+    on(kRowSetup81, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand&, Data&) {
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    });
+    on(kRowSeriesStart, Dir::None, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand& c, Data&) {
+        if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
+        r.seriesRate = c.param(1);
+        r.seriesFrames = c.param(2);
+        r.seriesExposure = c.param(3);
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    });
+    on(kRowSeries2Start, Dir::None, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand& c, Data&) {
+        if (c.param(2) == 0) return kStatusRefused;
+        r.seriesRate = 0;
+        r.seriesExposure = c.param(1);
+        r.seriesFrames = c.param(2);
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    });
+    // Both series reads send the frames of the last start, pixel counts in order.
+    auto seriesRead = [](SimSpectrometer& sp, Runtime& r, SimModel& m, std::uint64_t values, Data& d) {
+        const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(m.pixelCount, 1));
+        if (r.seriesFrames == 0 || values > r.seriesFrames * pixels) return kStatusRefused;
+        std::size_t k = 0;
+        for (std::uint32_t f = 0; f < r.seriesFrames && k < values; ++f) {
+            const double t = r.seriesRate ? double(f) / r.seriesRate : 0.0;
+            for (std::uint16_t v : sp.rawFrameLocked(r.seriesExposure, t)) {
+                if (k >= values) break;
+                putU16At(d, 2 * k++, v);
+            }
+        }
+        return kReplyStatusOk;
+    };
+    on(kRowSeriesRead, Dir::ToHost, [seriesRead](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
+        return seriesRead(sp, r, m, c.param(1), d);
+    });
+    on(kRowSeries2Read, Dir::ToHost, [seriesRead](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
+        return seriesRead(sp, r, m, std::uint64_t(c.param(1)) * std::uint64_t(std::max(m.pixelCount, 1)), d);
+    });
+
+    // File system.
+    on(kRowFileBegin, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
+        r.fileBegun = true;
+        r.pathSelected = r.kindSelected = false;
+        r.transferDirection = -1;
+        r.incoming.clear();
+        putU32At(d, 4, m.pieceSize);
+        return kReplyStatusOk;
+    });
+    on(kRowFileSelectPath, Dir::ToInstrument, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
+        if (!r.fileBegun || d.size() < kPathBlockSize) return kStatusRefused;
+        std::u16string path;
+        for (std::size_t off = 4; off + 2 <= kPathBlockSize; off += 2) {
+            const char16_t ch = DevGetU16(d.data(), off);
+            if (ch == 0) break;
+            path += ch;
+        }
+        if (path.size() < 2 || path[0] != u'/' || path.size() > kPathMaxChars) return kStatusRefused;
+        r.path = path;
+        r.pathSelected = true;
+        r.kindSelected = false;
+        return kReplyStatusOk;
+    });
+    on(kRowFileSelectKind, Dir::None, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data&) {
+        if (!r.fileBegun || m.kinds.count(c.param(1)) == 0) return kStatusRefused;
+        r.kind = c.param(1);
+        r.kindSelected = true;
+        r.pathSelected = false;
+        return kReplyStatusOk;
+    });
+    on(kRowFileInfo, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
+        if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
+        const std::vector<std::uint8_t>* f = nullptr;
+        if (r.pathSelected) {
+            auto it = m.files.find(r.path);
+            if (it != m.files.end()) f = &it->second;
+        } else {
+            auto it = r.kindFiles.find(r.kind);
+            if (it != r.kindFiles.end()) f = &it->second;
+        }
+        putU32At(d, 4, f ? 1 : 0);
+        putU32At(d, 8, f ? static_cast<std::uint32_t>(f->size()) : 0);
+        return kReplyStatusOk;
+    });
+    on(kRowFileStart, Dir::None, [](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data&) {
+        if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
+        const std::uint32_t direction = c.param(1), size = c.param(2);
+        if (direction == 1) {
+            if (!r.pathSelected) return kStatusRefused;
+            auto it = m.files.find(r.path);
+            if (it == m.files.end() || it->second.size() != size) return kStatusRefused;
+        } else if (direction != 0 || size > (64u << 20)) {
+            return kStatusRefused;
+        }
+        r.transferDirection = static_cast<int>(direction);
+        r.transferSize = size;
+        r.transferPos = 0;
+        r.incoming.clear();
+        if (direction == 0 && size == 0) {
+            if (r.pathSelected) m.files[r.path].clear();
+            else r.kindFiles[r.kind].clear();
+        }
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    });
+    {
+        const std::uint16_t code = DevCommandCode(level, kRowFilePiece);
+        if (code != kCodeUnsupported) {
+            SimHandler h;
+            h.directionOf = [self](SimInstrument& s, const SimCommand&) {
+                SimSpectrometer& sp = self(s);
+                std::lock_guard<std::mutex> g(sp.stateMutex_);
+                return sp.run_->transferDirection == 1   ? SimDataDirection::ToHost
+                       : sp.run_->transferDirection == 0 ? SimDataDirection::ToInstrument
+                                                         : SimDataDirection::None;
+            };
+            h.run = [self](SimInstrument& s, const SimCommand& c, Data& d) -> std::uint16_t {
+                SimSpectrometer& sp = self(s);
+                std::lock_guard<std::mutex> g(sp.stateMutex_);
+                Runtime& r = *sp.run_;
+                SimModel& m = sp.model_;
+                const std::uint32_t length = c.dataLength;
+                if (r.transferDirection < 0 || length == 0 || length > m.pieceSize ||
+                    length > r.transferSize - r.transferPos)
+                    return kStatusRefused;
+                if (r.transferDirection == 1) {
+                    const auto& f = m.files[r.path];
+                    if (r.transferPos + length > f.size()) return kStatusRefused;
+                    std::copy(f.begin() + r.transferPos, f.begin() + r.transferPos + length, d.begin());
+                } else {
+                    r.incoming.insert(r.incoming.end(), d.begin(), d.begin() + length);
+                }
+                r.transferPos += length;
+                if (r.transferDirection == 0 && r.transferPos == r.transferSize) {
+                    // Complete: the file is written.
+                    if (r.pathSelected) m.files[r.path] = r.incoming;
+                    else r.kindFiles[r.kind] = r.incoming;
+                    r.incoming.clear();
+                }
+                sp.startOperationLocked();
+                return kReplyStatusOk;
+            };
+            setHandler(code, std::move(h));
+        }
+    }
+    on(kRowFileEnd, Dir::None, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data&) {
+        r.fileBegun = false;
+        r.pathSelected = r.kindSelected = false;
+        r.transferDirection = -1;
+        r.incoming.clear();
+        return kReplyStatusOk;
+    });
+
+    // Firmware and boot images: one reply per 1024-byte piece, then the final
+    // reply; the status polls then end in the configured final state.
+    for (int row : {kRowFirmwareImage, kRowBootImage}) {
+        const std::uint16_t code = DevCommandCode(level, row);
+        if (code == kCodeUnsupported) continue;
+        SimHandler h;
+        h.direction = SimDataDirection::ToInstrument;
+        h.replyEvery = 1024;
+        h.pieceStatus = [self](SimInstrument& s, const SimCommand& c, std::uint32_t piece) -> std::uint16_t {
+            SimSpectrometer& sp = self(s);
+            std::lock_guard<std::mutex> g(sp.stateMutex_);
+            if (sp.observer_) sp.observer_(c.code, static_cast<int>(piece));
+            return static_cast<int>(piece) == sp.run_->imageFailPiece ? kStatusRefused : kReplyStatusOk;
+        };
+        h.run = [self](SimInstrument& s, const SimCommand& c, Data& d) -> std::uint16_t {
+            SimSpectrometer& sp = self(s);
+            std::lock_guard<std::mutex> g(sp.stateMutex_);
+            sp.run_->image = d;
+            sp.run_->imageCode = c.code;
+            sp.startOperationLocked();
+            sp.run_->finalState = sp.model_.imageFinalState;
+            return kReplyStatusOk;
+        };
+        setHandler(code, std::move(h));
+    }
+}
+
+std::shared_ptr<SimSpectrometer> SimAttachSpectrometer(SimDriver& driver, SimModel model) {
+    auto instrument = std::make_shared<SimSpectrometer>(std::move(model));
+    driver.attach(instrument);
+    return instrument;
+}
