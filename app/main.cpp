@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <exception>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -15,7 +14,7 @@
 #include "app/edition.h"
 #include "app/instrument_binding.h"
 #include "app/main_window.h"
-#include "app/message_boxes.h"
+#include "app/run_guarded.h"
 #include "app/single_instance.h"
 #include "app/stand_in_pages.h"
 
@@ -76,12 +75,12 @@ int main(int argc, char** argv) {
     }
     for (QString& model : simulated) model = model.trimmed();
 
-    try {
+    return RunGuarded([&] {
         // A second start ends here, before anything is built or saved.
         TInstanceLock instanceLock;
         if (!instanceLock.TryAcquire()) {
             LogInfo("start", QStringLiteral("another instance is running; this one ends"));
-            return 0;
+            return;
         }
         TStandInPageFactory pages;
         TMainWindowSetup setup;
@@ -94,10 +93,5 @@ int main(int argc, char** argv) {
         closeOnSignals(app);
         form.show();
         app.exec();
-    } catch (const std::exception& e) {
-        MessageBoxes().ShowMessage(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        MessageBoxes().ShowMessage(QString());
-    }
-    return 0;
+    });
 }

@@ -10,6 +10,7 @@
 #include "app/gui_fixture.h"
 #include "app/ini_file.h"
 #include "app/main_window.h"
+#include "app/run_guarded.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "app/stand_in_pages.h"
@@ -202,6 +203,34 @@ TEST_F(MainWindow, ShowingTheWindowWithoutPicturesOrSkinStillStarts) {
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 5000);
     EXPECT_TRUE(form->close());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunGuarded, AnExceptionIsShownAndTheExitCodeIsZero) {
+    EnsureApplication();
+    TRecordingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    EXPECT_EQ(RunGuarded([] { throw std::runtime_error("no memory for the pages"); }), 0);
+    EXPECT_EQ(RunGuarded([] { throw 42; }), 0);
+    int ran = 0;
+    EXPECT_EQ(RunGuarded([&] { ++ran; }), 0);
+    SetMessageBoxes(nullptr);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(boxes.Shown, (QStringList{"no memory for the pages", ""}));
+}
+
+TEST_F(MainWindow, UnreadableSettingsFileIsReportedAndDefaultsKept) {
+    ASSERT_TRUE(QDir().mkpath(folders.SettingsPath()));  // a folder in place of the file
+    folders.WriteLanguage("[ENG]\nM_CAN_OPEN_INI_FILE=cannot open\n");
+    auto form = makeWindow();
+    EXPECT_EQ(form->LangCode, "ENG");
+    EXPECT_EQ(form->size(), QSize(1024, 742));
+    EXPECT_TRUE(folders.boxes.Shown.contains("cannot open"));
+    EXPECT_TRUE(form->close());  // nothing can be saved; the close still ends in order
+    EXPECT_EQ(library.Calls.count("Shutdown"), 1);
 }
 
 }  // namespace
