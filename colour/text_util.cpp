@@ -133,3 +133,11 @@ float SpcTextToFloatA(const char* text) {
     wide[i] = 0;
     return SpcTextToFloatW(wide);
 }
+
+int FindLineEnd(const char* buffer, int start, int size) {
+    if (!buffer || start < 0 || size <= 0 || start >= size) return -1;
+    // The LF must lie inside the buffer too: a CR in the last byte is no line end.
+    for (int i = start; i + 1 < size; ++i)
+        if (buffer[i] == '\r' && buffer[i + 1] == '\n') return i - start;
+    return -1;
+}

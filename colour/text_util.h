@@ -33,3 +33,9 @@ float SpcTextToFloatW(const char16_t* text);
 int SpcTextToIntW(const char16_t* text);
 // SpcTextToFloatW of the widened text; only its first 127 characters are read.
 float SpcTextToFloatA(const char* text);
+
+// Offset, counted from start, of the next CR LF pair (a CR at start + offset
+// followed by an LF) in a byte buffer of size bytes; the position start is
+// looked at first. -1 when no pair lies wholly inside the buffer, for a null
+// buffer or a start outside 0 .. size - 1. Only reads the buffer.
+int FindLineEnd(const char* buffer, int start, int size);

@@ -26,6 +26,7 @@ extern const float kData_daylight_s0_s1_s2[107][4];  // nm S0 S1 S2
 extern const float kData_judd_vos_1978_2deg_5nm[90][4];  // nm xbar ybar zbar
 extern const float kData_robertson_isotemperature[31][4];  // mired u v t
 extern const float kData_scotopic_vprime_1nm[401][2];  // nm vprime
+extern const float kData_selftest_spectra_1nm[401][5];  // nm A F2 F11 LED_B4
 extern const float kData_tlci_camera_5nm[77][4];  // nm rbar gbar bbar
 extern const float kData_tlci_patches_5nm[77][25];  // nm P01 P02 P03 ... P24
 extern const float kData_tm30_ces99_5nm[81][100];  // nm CES01 CES02 CES03 ... CES99
