@@ -72,8 +72,8 @@ struct SimModel {
 // The device-computed values block (164 bytes) of the instrument's own
 // measurement. By default it comes from the light through the engine's colour
 // computations (SimEngineValues: chromaticities, CCT, the differences from
-// the Planckian point, illuminance, foot-candles, percent flicker; the
-// fields the engine does not compute yet stay 0).
+// the Planckian point, illuminance, foot-candles, CRI, dominant wavelength
+// and purity, the photon fluxes of the plant-light bands, percent flicker).
 using SimValuesFunction = std::function<void(const SimModel& model, std::uint8_t* block)>;
 void SimEngineValues(const SimModel& model, std::uint8_t* block);
 // Replaces the computation for every simulated instrument (tests); null

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "colour/cct.h"
+#include "colour/cri.h"
+#include "colour/photometry.h"
 #include "colour/records.h"
 #include "device/device_blocks.h"
 #include "sim/sim_spectrometer.h"
@@ -51,6 +53,20 @@ void SimEngineValues(const SimModel& m, std::uint8_t* block) {
             DevPutF32(block, 104, r->DeltaUp);
             DevPutF32(block, 108, r->DeltaVp);
             DevPutF32(block, 112, lux / kLuxPerFootCandle);
+            // Colour rendering of the light, dominant wavelength and purity,
+            // and the photon fluxes of the plant-light bands.
+            *r->SpectrumCri = *s;
+            if (SpcComputeCri(nullptr, r)) {
+                DevPutF32(block, 24, r->CriRa);
+                for (int i = 0; i < 15; ++i) DevPutF32(block, 28 + 4 * static_cast<std::size_t>(i), r->CriR[i]);
+            }
+            DevPutF32(block, 120, static_cast<float>(SpcDominantWavelength(r)));
+            DevPutF32(block, 116, r->Purity);
+            SpcComputePfdBands(r);
+            DevPutF32(block, 132, r->Ppfd);
+            DevPutF32(block, 136, r->PfdR);
+            DevPutF32(block, 140, r->PfdG);
+            DevPutF32(block, 144, r->PfdB);
         }
     }
     // Percent flicker of the modulated light, as a fraction.

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "colour/cct.h"
+#include "colour/cri.h"
+#include "colour/photometry.h"
 #include "device_fixture.h"
 
 namespace {
@@ -342,6 +344,12 @@ TEST_F(DeviceSimTest, InstrumentValuesAgreeWithTheComputationOnThePc) {
     EXPECT_GT(r->Lux, 1000.0f);
     EXPECT_NEAR(r->FootCandles, r->Lux / 10.7639f, 0.2f);
     EXPECT_NEAR(r->PctFlicker, 0.25f, 1e-6f);
+    EXPECT_GT(r->CriRa, 99.0f);  // a Planckian radiator renders as its own reference
+    EXPECT_GT(r->CriR[8], 99.0f);
+    EXPECT_NEAR(r->DominantWl, 583.0f, 2.0f);
+    EXPECT_GT(r->Purity, 0.0f);
+    EXPECT_GT(r->Ppfd, r->PfdB);
+    EXPECT_GT(r->PfdR, r->PfdB);  // a warm light
 
     TMeasureResult* pc = SpcNewResult();
     SpcCopyResult(pc, r);
@@ -352,6 +360,11 @@ TEST_F(DeviceSimTest, InstrumentValuesAgreeWithTheComputationOnThePc) {
     EXPECT_NEAR(pc->Yxy[1], r->Yxy[1], 1e-5f);
     EXPECT_NEAR(pc->Yupvp[2], r->Yupvp[2], 1e-5f);
     EXPECT_NEAR(pc->Xyz[1], r->Lux, 1.0f);
+    *pc->SpectrumCri = *pc->Spectrum;
+    ASSERT_TRUE(SpcComputeCri(nullptr, pc));
+    EXPECT_NEAR(pc->CriRa, r->CriRa, 0.01f);
+    SpcComputePfdBands(pc);
+    EXPECT_NEAR(pc->Ppfd, r->Ppfd, 1e-3f * r->Ppfd);
     SpcFreeResult(pc);
     SpcFreeResult(r);
 }

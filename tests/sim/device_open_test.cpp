@@ -157,6 +157,13 @@ TEST_F(DeviceSimTest, ProbeIsTriedFiveTimesThenTheOpenFailsLeavingNothing) {
     EXPECT_EQ(count(codes(*sim), 0x0101), 5);
     EXPECT_EQ(codes(*sim).size(), 5u);  // nothing after the probes
     EXPECT_EQ(DevGetFirst(), nullptr);
+    // One that never replies at all.
+    driver_.detachAll();
+    auto silent = plug("RX410N");
+    silent->addFault({SimFaultKind::NoReply, 0, -1, 0x0101});
+    EXPECT_EQ(DevOpen(0), nullptr);
+    EXPECT_EQ(count(codes(*silent), 0x0101), 5);
+    EXPECT_EQ(DevGetFirst(), nullptr);
 }
 
 TEST_F(DeviceSimTest, InstrumentAnsweringTheThirdProbeOpens) {
