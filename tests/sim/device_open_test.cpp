@@ -40,6 +40,7 @@ const OpenCase kOpenCases[] = {
     {"TS140N-197", "TS140N", 0x107, 6, 0, 1, 1, 1, 1, 0, 1, 1, "FWVer:2.3.4", true, true, true, true},
     // At 0x106 the matrix, fast-mode, set-up and series rows do not exist: FastMode comes from the family.
     {"RX610T@0x106", "RX610T", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false, false, false},
+    {"TS140N@0x106", "TS140N", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false, false, false},
     {"TS140N-197@0x106", "TS140N", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false, false, false},
     {"UNKNOWN", "RX410X", 0x105, 4, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false, false},
     {"RX410N@0x107", "RX410N", 0x107, 6, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", true, true, true, false},
@@ -128,6 +129,14 @@ TEST_F(DeviceSimTest, EveryProfileOpensWithItsModelVersionsAndCorrections) {
         }
     }
     EXPECT_EQ(listLength(), static_cast<int>(std::size(kOpenCases)));
+}
+
+TEST_F(DeviceSimTest, FirmwareBuildShowsInTheVersionText) {
+    SimModel m = model("RX410N");
+    m.fwBuild = 7;
+    TDevice* d = plugAndOpen(m);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->FirmwareVersion, "FWVer:2.3.4.B7");
 }
 
 TEST_F(DeviceSimTest, FamilyFastModeComesFromTheInstrumentAt0x107) {
