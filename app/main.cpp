@@ -12,11 +12,14 @@
 
 #include "app/app_log.h"
 #include "app/edition.h"
+#include "app/engine_hooks.h"
 #include "app/instrument_binding.h"
 #include "app/main_window.h"
 #include "app/run_guarded.h"
 #include "app/single_instance.h"
 #include "app/stand_in_pages.h"
+#include "colour/compute_all.h"
+#include "colour/result_ops.h"
 
 namespace {
 
@@ -74,6 +77,9 @@ int main(int argc, char** argv) {
         }
     }
     for (QString& model : simulated) model = model.trimmed();
+
+    // The store's spectrum import and the text readers compute through the engine.
+    SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
 
     return RunGuarded([&] {
         // A second start ends here, before anything is built or saved.

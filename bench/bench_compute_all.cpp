@@ -1,0 +1,59 @@
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "colour/compute_all.h"
+#include "colour/self_test.h"
+
+namespace {
+
+// A public test spectrum (1 nm, 380-780 nm) as the measured spectrum.
+bool loadSpectrum(TSpectrum* s, const std::string& name) {
+    std::ifstream in(std::string(LUMORA_SHARED_DIR) + "/testdata/spectra/" + name + ".tsv");
+    std::string header;
+    if (!std::getline(in, header)) return false;
+    float w, v;
+    int n = 0;
+    while (in >> w >> v && n < kSpectrumCapacity) {
+        if (n == 0) s->StartNm = w;
+        s->EndNm = w;
+        s->Values[n++] = v;
+    }
+    s->Count = n;
+    s->Scale = 1;
+    s->Span = s->Step = 0;
+    return n > 1;
+}
+
+const char* const kSpectra[] = {"CIE_A", "CIE_D65", "CIE_F2", "CIE_F11", "CIE_LED-B4"};
+
+}  // namespace
+
+// One compute-all of a record (every quantity and metric), per light source.
+static void BM_ComputeAll(benchmark::State& state) {
+    const char* name = kSpectra[state.range(0)];
+    TMeasureResult* r = SpcNewResult();
+    TSpectrum source;
+    if (!loadSpectrum(&source, name)) {
+        state.SkipWithError("test spectrum missing");
+        SpcFreeResult(r);
+        return;
+    }
+    SpcComputeAll(r);  // tables and sample sets built outside the timing
+    for (auto _ : state) {
+        std::memcpy(r->Spectrum, &source, sizeof source);
+        SpcComputeAll(r);
+        benchmark::DoNotOptimize(r->Rf);
+    }
+    state.SetLabel(name);
+    SpcFreeResult(r);
+}
+BENCHMARK(BM_ComputeAll)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// Library start-up as a whole: shared tables, sample sets, both self-tests.
+static void BM_InitLibrary(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(SpcInitLibrary());
+}
+BENCHMARK(BM_InitLibrary)->Unit(benchmark::kMillisecond);
