@@ -85,9 +85,19 @@ void TOmlexDevMgr::AddDeviceNodes(const std::vector<TDevice*>& devices) {
 TDevice* TOmlexDevMgr::SelectedDevice() const {
     const QTreeWidgetItem* node = tree_->currentItem();
     if (!node || !node->isSelected()) return nullptr;
-    const QString head = node->text(0).left(8);
-    for (TDevice* device : devices_)
-        if (narrow(library_.Facts(device).Serial) == head) return device;
+    // A top node's text is the serial, perhaps followed by the connected
+    // mark. Serials of 8 characters match the node's first 8; longer ones
+    // (which those 8 would never match) match the text before the mark.
+    const QString text = node->text(0);
+    const QString head = text.left(8);
+    for (TDevice* device : devices_) {
+        const QString serial = narrow(library_.Facts(device).Serial);
+        if (serial.isEmpty()) continue;
+        if (serial == head) return device;
+        if (serial.size() > 8 && node->parent() == nullptr &&
+            (text == serial || text.startsWith(serial + u'(')))
+            return device;
+    }
     return nullptr;
 }
 

@@ -28,7 +28,8 @@ public:
     // The ordered rebuild for the instruments of one multi-position set.
     void AddDeviceNodes(const std::vector<TDevice*>& devices);
     // The device of the selected top node (first 8 characters of its text
-    // equal to the serial), or null.
+    // equal to the serial; a longer serial equal to the text before the
+    // connected mark), or null.
     TDevice* SelectedDevice() const;
     void MarkConnected(TDevice* device);
     void ClearConnected();

@@ -1,17 +1,29 @@
 #include "app/instrument_binding.h"
 
 #include "app/app_log.h"
-#include "app/instrument_library.h"
+#include "app/device_binding.h"
+#include "device/libusb_driver.h"
+#include "sim/sim_driver.h"
+#include "sim/sim_spectrometer.h"
 
 TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels) {
-    // The per-index device API of the instrument library is bound here once
-    // its device manager is part of the build; until then the program runs
-    // without instruments.
-    if (!simulatedModels.isEmpty())
-        LogWarning("devices", QStringLiteral("simulated instruments %1 requested, but this build has no device "
-                                             "manager yet: running without instruments")
-                                  .arg(simulatedModels.join(u',')));
-    else
-        LogWarning("devices", QStringLiteral("this build has no device manager yet: running without instruments"));
-    return NoInstrumentLibrary();
+    if (simulatedModels.isEmpty()) {
+        static LibusbDriver usb;
+        if (!usb.ready()) LogWarning("devices", QStringLiteral("libusb could not be started: no instruments"));
+        static TDeviceObjectLibrary library(&usb);
+        return library;
+    }
+    static SimDriver simulator;
+    int number = 0;
+    for (const QString& name : simulatedModels) {
+        SimModel model;
+        if (!SimModelFor(name.toStdString(), ++number, &model)) {
+            LogWarning("devices", QStringLiteral("unknown simulated model \"%1\" left out").arg(name));
+            continue;
+        }
+        SimAttachSpectrometer(simulator, std::move(model));
+        LogInfo("devices", QStringLiteral("simulated %1 attached").arg(name));
+    }
+    static TDeviceObjectLibrary library(&simulator);
+    return library;
 }

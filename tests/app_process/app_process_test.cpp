@@ -149,9 +149,8 @@ TEST_F(AppProcess, MainWindowOnXvfbShowsTheSimulatedInstruments) {
     {
         Program program(env, {"--simulate", "RX610T,RX410N", "-v"});
         ASSERT_TRUE(program.waitFor("main window shown")) << program.output.toStdString();
-        if (!program.output.contains("no device manager yet")) {
-            EXPECT_TRUE(program.waitFor("device tree: 2 instrument(s)")) << program.output.toStdString();
-        }
+        EXPECT_TRUE(program.waitFor("device tree: 2 instrument(s): SIM000001, SIM000002"))
+            << program.output.toStdString();
         // The window paints after it is shown: take screenshots until one is
         // not blank.
         int colours = 0;

@@ -1,0 +1,118 @@
+// The device tree and the main window on device objects of simulated
+// instruments.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include "app/device_binding.h"
+#include "app/device_tree.h"
+#include "app/gui_fixture.h"
+#include "app/main_window.h"
+#include "app/stand_in_pages.h"
+#include "device/device.h"
+#include "sim/sim_driver.h"
+#include "sim/sim_spectrometer.h"
+
+namespace {
+
+class SimulatedTree : public ::testing::Test {
+protected:
+    void attach(const char* name, int number) {
+        SimModel model;
+        ASSERT_TRUE(SimModelFor(name, number, &model)) << name;
+        SimAttachSpectrometer(driver, std::move(model));
+    }
+    QStringList texts(const QTreeWidgetItem* node) const {
+        QStringList list{node->text(0)};
+        for (int i = 0; i < node->childCount(); ++i) list << node->child(i)->text(0);
+        return list;
+    }
+    SimDriver driver;
+    TDeviceObjectLibrary library{&driver};
+};
+
+TEST_F(SimulatedTree, ShowsTheInstrumentsWithTheirDetailsAndTheConnectedMark) {
+    EnsureApplication();
+    attach("RX610T", 1);
+    attach("RX410N", 2);
+    ASSERT_TRUE(library.Initialize(true, 300));
+    const std::vector<TDevice*> devices = library.OpenDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_TRUE(library.TakeListChanged());
+    EXPECT_FALSE(library.TakeListChanged());
+    QTreeWidget tree;
+    TOmlexDevMgr manager(&tree, devices, library, [](const QString& key) { return '<' + key + '>'; });
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(texts(tree.topLevelItem(0)),
+              (QStringList{"SIM000001", "<M_SERIAL_NUMBER> : SIM000001", "<M_MODEL> : RX610T", "Sub Model: KX-2773",
+                           QString::fromUtf8("Angle ID: 2 (60°)"), "FWVer:2.3.4", "<M_START_WAVELENGTH> : 380",
+                           "<M_END_WAVELENGTH> : 780", "SPD gain : 1.0000"}));
+    EXPECT_EQ(texts(tree.topLevelItem(1)),
+              (QStringList{"SIM000002", "<M_SERIAL_NUMBER> : SIM000002", "<M_MODEL> : RX410N", "FWVer:2.3.4",
+                           "<M_START_WAVELENGTH> : 380", "<M_END_WAVELENGTH> : 780"}));
+
+    // The connected instrument: bold, the mark right after the serial.
+    devices[1]->Connected = 1;
+    manager.Refresh(devices);
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "SIM000002(<M_DEV_CONNECTED>)");
+    EXPECT_TRUE(tree.topLevelItem(1)->font(0).bold());
+    EXPECT_FALSE(tree.topLevelItem(0)->font(0).bold());
+
+    // Selection: these serials are 9 characters long, so the text before the
+    // mark decides.
+    tree.setCurrentItem(tree.topLevelItem(1));
+    EXPECT_EQ(manager.SelectedDevice(), devices[1]);
+    tree.setCurrentItem(tree.topLevelItem(0));
+    EXPECT_EQ(manager.SelectedDevice(), devices[0]);
+    tree.setCurrentItem(tree.topLevelItem(0)->child(0));
+    EXPECT_EQ(manager.SelectedDevice(), nullptr);
+    devices[1]->Connected = 0;
+    library.Shutdown();
+    EXPECT_TRUE(library.OpenDevices().empty());
+}
+
+TEST_F(SimulatedTree, APositionSetIsListedByPosition) {
+    EnsureApplication();
+    const int positions[] = {2, 1, 3};
+    for (int i = 0; i < 3; ++i) {
+        SimModel model;
+        ASSERT_TRUE(SimModelFor("RX610T", i + 1, &model));
+        const std::string info = "Ver:3\r\nID:" + std::to_string(positions[i]) + "\r\nSN:A123\r\n";
+        model.files[u"/SYS1/KX2774_Info.CFG"] = std::vector<std::uint8_t>(info.begin(), info.end());
+        model.paramBytes[21] = 1;
+        SimAttachSpectrometer(driver, std::move(model));
+    }
+    ASSERT_TRUE(library.Initialize(true, 300));
+    const std::vector<TDevice*> devices = library.OpenDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    QTreeWidget tree;
+    TOmlexDevMgr manager(&tree, devices, library, [](const QString& key) { return key; });
+    ASSERT_EQ(tree.topLevelItemCount(), 3);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "SIM000002");
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "SIM000001");
+    EXPECT_EQ(tree.topLevelItem(2)->text(0), "SIM000003");
+    EXPECT_EQ(tree.topLevelItem(0)->child(3)->text(0), QString::fromUtf8("Angle ID: 1 (0°)"));
+    library.Shutdown();
+}
+
+// The program's refresh timer brings simulated instruments into the tree; a
+// normal close closes them.
+TEST_F(SimulatedTree, MainWindowListsSimulatedInstruments) {
+    TAppFolders folders;
+    attach("RX610T", 1);
+    attach("RX410N", 2);
+    TStandInPageFactory pages;
+    TMainWindowSetup setup;
+    setup.Library = &library;
+    setup.Pages = &pages;
+    setup.SplashMs = 0;
+    TForm1 form(setup);
+    form.TimerDevRefreshTimer();
+    ASSERT_EQ(form.tvDeviceList->topLevelItemCount(), 2);
+    EXPECT_EQ(form.tvDeviceList->topLevelItem(0)->text(0), "SIM000001");
+    EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->text(0), "SIM000002");
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(library.OpenDevices().empty());
+}
+
+}  // namespace
