@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/app_log.h"
+#include "colour/self_test.h"
 #include "device/device.h"
 #include "device/device_open.h"
 #include "device/transport.h"
@@ -46,6 +47,9 @@ TDeviceObjectLibrary::~TDeviceObjectLibrary() { Shutdown(); }
 
 bool TDeviceObjectLibrary::Initialize(bool, int) {
     if (running_) return true;
+    // The computation library starts before any instrument is opened.
+    if (const int failures = SpcInitLibrary())
+        LogWarning("devices", QStringLiteral("computation self-test: %1 part(s) failed").arg(failures));
     UsbSetDriver(driver_);
     running_ = true;
     if (!UsbInit()) {

@@ -17,7 +17,8 @@ TDeviceFacts DeviceFactsOf(const TDevice* device);
 // Device parameter byte 21; 0 when it cannot be read.
 int DeviceSubModelKind(TDevice* device);
 
-// Opens every instrument attached to the driver when it starts and closes
+// Starts the computation library (with its self-test), opens every
+// instrument attached to the driver when it starts and closes
 // them all at shut-down. It watches no plugging: the device manager's
 // hot-plug thread takes this library's place once it is part of the build.
 class TDeviceObjectLibrary final : public TInstrumentLibrary {
