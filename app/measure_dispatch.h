@@ -1,0 +1,123 @@
+// Measurement dispatch: every capture of the application goes through these
+// free functions. MeasureDevice picks the capture routine of the instrument
+// library by protocol, model, firmware and sync setting, copies the result
+// into the caller's record, computes it and stamps it with the sub-model's
+// position text; MeasureDevicesSync and DarkCalibrateDevices run one worker
+// per instrument and wait for all of them together.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct TDevice;
+struct TMeasureResult;
+
+// What the dispatch reads of a held device object.
+struct TDispatchDeviceFields {
+    std::uint16_t ProtocolVersion = 0;
+    char ModelName[32] = {};
+    bool OldFirmware = false;  // DevIsOldFirmware
+    std::int32_t SyncMode = 0;
+    std::int32_t FastMode = 0;
+    std::int32_t LongExposure = 0;
+    float Gains[3] = {1.0f, 1.0f, 1.0f};
+    float SpdGain = 1.0f;
+    double CorrectionMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::int32_t SubModelId = 0;  // position of a multi-position variant (1 first)
+    char SubModelSn[32] = {};     // the sub-model's serial text
+};
+
+// The device API the dispatch runs on (the per-index calls of the instrument
+// library). Every call by index fails cleanly for an index that holds no
+// device. Implementations are thread-safe: calls for different indexes run
+// in parallel.
+class TDispatchDevices {
+public:
+    virtual ~TDispatchDevices() = default;
+    // Holds the device of the index against closing until Release, and reads
+    // its fields; false (nothing held) when the slot holds no device.
+    virtual bool Hold(int index, TDispatchDeviceFields* fields) = 0;
+    virtual void Release(int index) = 0;
+    // DevMeasure into the device's own record; the instrument computes the values.
+    virtual bool Measure(int index, int autoExposure, int exposureTime) = 0;
+    // DevEngineMeasure / DevMeasureAveraged: both leave the device's record
+    // computed with the device's corrections already applied.
+    virtual bool EngineMeasure(int index, int autoExposure, int exposureTime, int count) = 0;
+    virtual bool MeasureAveraged(int index, int autoExposure, int exposureTime, int count) = 0;
+    // SpcCopyResult of the device's own record into the target.
+    virtual bool CopyResult(int index, TMeasureResult* target) = 0;
+    virtual bool GetParamByte(int index, std::uint32_t parameter, std::uint8_t* value) = 0;
+    // The device object keeps this model name until it is opened again.
+    virtual void SetModelName(int index, const char* name) = 0;
+    virtual bool DarkCalibrate(int index) = 0;        // the instrument's own dark command
+    virtual bool EngineDarkCalibrate(int index) = 0;  // the PC-side engine's dark sequence
+    // DevIndexBySerial of the device's serial; -1 when none.
+    virtual int IndexOf(TDevice* device) = 0;
+    // DevCaptureFrame on a device object (for MeasureAveraged).
+    virtual bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime) = 0;
+};
+
+// Installs the device API (null removes it: every capture then fails). The
+// object must outlive every capture that may still run on it.
+void SetDispatchDevices(TDispatchDevices* devices);
+TDispatchDevices* DispatchDevices();
+
+// The PFD-custom band in force (first and last wavelength in nm), written by
+// the band dialog; read by every capture.
+struct TPfdBand {
+    std::atomic<std::int32_t> FirstNm{0};
+    std::atomic<std::int32_t> LastNm{0};
+};
+TPfdBand& PfdCustomBand();
+
+// Capture routine of the dispatch.
+enum class TCaptureRoute {
+    DeviceMeasure,   // DevMeasure: the instrument's own measurement
+    EngineMeasure,   // DevEngineMeasure: the PC-side engine (sync mode)
+    AveragedMeasure  // DevMeasureAveraged: averaged captures computed on the PC
+};
+TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName, bool oldFirmware,
+                                 std::int32_t syncMode);
+
+// Sub-model table: name of a kind (null for 0, 9 and above) and the angle of
+// a position (1 first); false when the kind has no angles or the position is
+// not in its list.
+const char* SubModelName(int kind);
+bool SubModelAngle(int kind, int position, int* angle);
+// Kinds whose positions carry an angle.
+bool SubModelHasAngles(int kind);
+// ID text of a capture into text[36]: serial, position, and for kinds with
+// angles "_", the angle and the degree sign (0xA2 0x58); empty for a kind
+// with angles whose position is not in its list. Cut at 35 characters.
+void BuildSubModelIdText(int kind, const char* serial, int position, char text[36]);
+
+// Captures one instrument into the caller's record; false (record untouched)
+// when the index holds no device or the capture failed.
+bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime, int averaging);
+void SubModelAngleText(int index, TMeasureResult* result);
+
+// Default limit of the multi-device waits.
+constexpr int kCaptureWaitMs = 60000;
+
+// Captures count devices at once, one worker per device, waiting at most
+// waitMs for all of them. Each worker captures into a record of its own and
+// the call copies it into results[i] when the worker has finished in time,
+// so a late worker never writes into the caller's memory. Result byte i is
+// that device's MeasureDevice result (left as the caller set it for a
+// worker that did not finish). False when a worker could not be started or
+// not every worker finished in time.
+bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
+                        int autoExposure, int exposureTime, int averaging, int waitMs = kCaptureWaitMs);
+// Dark calibration of count devices at once; false when a worker could not
+// be started, the wait ran out or any device's dark calibration failed.
+bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs);
+// n captures of a device object averaged on the PC and computed; false
+// (record untouched) when a capture failed or the engine cannot compute.
+bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime, int n);
+// True when any of the first 1024 raw counts is above 60535.
+bool IsSaturated(const TMeasureResult* result);
+
+// Workers that have not ended yet (late workers of timed-out waits included).
+int CaptureTasksRunning();
+// Waits until no worker runs; false when some still run after waitMs.
+bool WaitCaptureTasksIdle(int waitMs);

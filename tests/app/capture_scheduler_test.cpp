@@ -1,0 +1,420 @@
+#include "app/capture_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "colour/records.h"
+#include "fake_dispatch_devices.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t msSince(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// Short limits for the tests; the waits that only bound an idle thread stay
+// long, so a quit that relied on them would show.
+TCaptureTiming fastTiming() {
+    TCaptureTiming t;
+    t.FirstTickMs = 30;
+    t.ControllerWaitMs = 60000;
+    t.WorkerWaitMs = 60000;
+    t.HandOverWaitMs = 20;
+    t.SlotPollMs = 1;
+    t.BatchPauseMs = 1;
+    t.DrainRetestMs = 20;
+    t.StopPolls = 5000;
+    t.StopPollMs = 1;
+    t.CaptureWaitMs = 100;
+    return t;
+}
+
+// Batch capture stand-in: every device's record gets Lux = 1000 x batch +
+// index; the test decides failures, devices that fail, and can block a batch.
+struct FakeBatch {
+    std::atomic<int> batches{0};
+    std::atomic<bool> failAll{false};
+    std::atomic<int> failDevice{-1};
+    std::atomic<bool> block{false};
+    std::atomic<bool> inside{false};
+    TSpcEvent* release = SpcNewEvent();
+    std::mutex mutex;  // guards times
+    std::vector<std::int64_t> times;
+    Clock::time_point start = Clock::now();
+
+    ~FakeBatch() { SpcCloseHandle(release); }
+
+    TCaptureHooks hooks() {
+        TCaptureHooks h;
+        h.Capture = [this](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results, int count, int,
+                           int, int, int) {
+            const int b = batches.fetch_add(1) + 1;
+            {
+                std::lock_guard<std::mutex> g(mutex);
+                times.push_back(msSince(start));
+            }
+            if (block.load()) {
+                inside.store(true);
+                SpcWaitEvent(release, -1);
+            }
+            if (failAll.load()) return false;
+            for (int i = 0; i < count; ++i) {
+                bytes[i] = i == failDevice.load() ? 0 : 1;
+                results[i]->Lux = static_cast<float>(1000 * b + indexes[i]);
+            }
+            return true;
+        };
+        return h;
+    }
+};
+
+struct SchedulerDeleter {
+    void operator()(TCaptureScheduler* s) const { DestroyCaptureScheduler(s); }
+};
+using SchedulerPtr = std::unique_ptr<TCaptureScheduler, SchedulerDeleter>;
+
+SchedulerPtr makeScheduler(FakeBatch& fake, const TCaptureTiming& timing = fastTiming()) {
+    TCaptureHooks hooks = fake.hooks();
+    return SchedulerPtr(CreateCaptureScheduler(&timing, &hooks));
+}
+
+void startContinuous(TCaptureScheduler* s, const std::vector<int>& indexes, bool allocate = true) {
+    s->Continuous = 1;
+    s->Endless = 1;
+    s->PeriodMs = 2000;
+    s->TargetCount = 10;
+    StartCaptureIndexes(s, indexes.data(), static_cast<int>(indexes.size()), allocate);
+}
+
+void startTimed(TCaptureScheduler* s, int periodMs, int target, bool endless, int device = 0) {
+    s->Continuous = 0;
+    s->Endless = endless ? 1 : 0;
+    s->PeriodMs = periodMs;
+    s->TargetCount = target;
+    StartCaptureIndexes(s, &device, 1, true);
+}
+
+template <typename Pred>
+bool waitFor(Pred pred, int ms = 10000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Drains one whole continuous batch; the values per device in order.
+std::vector<float> drainBatch(TCaptureWorker* w, std::vector<int>* failed = nullptr,
+                              std::vector<int>* sequences = nullptr) {
+    std::vector<float> values;
+    TDrainResult r = TDrainResult::Nothing;
+    waitFor([&] {
+        r = DrainCaptureBatch(w, 100, [&](const TCaptureSlot& slot) {
+            values.push_back(slot.Result->Lux);
+            if (failed && slot.Failed) failed->push_back(slot.Device);
+            if (sequences) sequences->push_back(slot.Sequence);
+        });
+        return r == TDrainResult::Taken || r == TDrainResult::Failed;
+    });
+    return values;
+}
+
+// The logging page: drains one timed slot every few milliseconds.
+class LogPage {
+public:
+    explicit LogPage(TCaptureWorker* w) : thread_([this, w] {
+        while (!stop_.load()) {
+            if (DrainCaptureSlot(w, 100, [this](const TCaptureSlot& slot) { last_.store(slot.Result->Lux); }) ==
+                TDrainResult::Taken)
+                taken_.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }) {}
+    ~LogPage() {
+        stop_.store(true);
+        thread_.join();
+    }
+    int taken() const { return taken_.load(); }
+    float last() const { return last_.load(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> taken_{0};
+    std::atomic<float> last_{0};
+    std::thread thread_;
+};
+
+TEST(CaptureScheduler, ContinuousBatchesReachThePageInDeviceOrder) {
+    FakeBatch fake;
+    auto s = makeScheduler(fake);
+    startContinuous(s.get(), {4, 9, 2});
+    std::vector<int> seq;
+    const auto first = drainBatch(s->Worker, nullptr, &seq);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(seq, (std::vector<int>{1, 2, 3}));
+    const int b = static_cast<int>(first[0]) / 1000;
+    EXPECT_EQ(first, (std::vector<float>{1000.0f * b + 4, 1000.0f * b + 9, 1000.0f * b + 2}));
+    const auto second = drainBatch(s->Worker);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_GT(second[0], first[0]);
+    EXPECT_TRUE(StopCapture(s.get()));
+    EXPECT_EQ(s->Running.load(), 0);
+    EXPECT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
+}
+
+TEST(CaptureScheduler, TwoInstancesRunIndependently) {
+    FakeBatch fakeA, fakeB;
+    auto a = makeScheduler(fakeA);
+    auto b = makeScheduler(fakeB);
+    startContinuous(a.get(), {1});
+    startTimed(b.get(), 20, 0, true, 7);
+    LogPage page(b->Worker);
+    EXPECT_EQ(drainBatch(a->Worker).size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return fakeB.batches.load() >= 3; }));
+    EXPECT_TRUE(StopCapture(a.get()));
+    const int aBatches = fakeA.batches.load();
+    // B keeps ticking with A stopped; A's worker gets none of B's ticks.
+    const int bNow = fakeB.batches.load();
+    ASSERT_TRUE(waitFor([&] { return fakeB.batches.load() >= bNow + 3; }));
+    EXPECT_EQ(fakeA.batches.load(), aBatches);
+    EXPECT_EQ(a->Ticks.load(), 0);
+    ASSERT_TRUE(waitFor([&] { return page.taken() >= 3; }));
+    EXPECT_EQ(static_cast<int>(page.last()) % 1000, 7);
+    EXPECT_TRUE(StopCapture(b.get()));
+}
+
+TEST(CaptureScheduler, TimedModeFirstTickAfterTheDelayThenEveryPeriod) {
+    FakeBatch fake;
+    TCaptureTiming t = fastTiming();
+    t.FirstTickMs = 80;
+    auto s = makeScheduler(fake, t);
+    LogPage page(s->Worker);
+    const auto start = Clock::now();
+    startTimed(s.get(), 40, 0, true);
+    // The controller's ticks as the page would see them (1 ms polls).
+    std::vector<std::int64_t> ticks;
+    std::int64_t seen = 0;
+    while (ticks.size() < 4 && msSince(start) < 10000) {
+        const std::int64_t now = s->Ticks.load();
+        if (now != seen) {
+            seen = now;
+            ticks.push_back(msSince(start));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ticks.size(), 4u);
+    EXPECT_TRUE(waitFor([&] { return fake.batches.load() >= 3; }));
+    EXPECT_TRUE(StopCapture(s.get()));
+    EXPECT_GE(ticks[0], 80);
+    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 30) << i;
+}
+
+TEST(CaptureScheduler, TargetCountEndsTheTimedRunAfterTheTickThatFindsIt) {
+    FakeBatch fake;
+    auto s = makeScheduler(fake);
+    startTimed(s.get(), 60, 3, false);
+    LogPage page(s->Worker);
+    // The ticks find 0, 1, 2 and 3 slots taken; the fourth still posts its
+    // batch and ends the run.
+    ASSERT_TRUE(waitFor([&] { return s->Running.load() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0 && fake.batches.load() == 4; }));
+    const auto ticks = s->Ticks.load();
+    ASSERT_TRUE(waitFor([&] { return s->Ticks.load() >= ticks + 2; }));
+    EXPECT_EQ(fake.batches.load(), 4);  // later ticks start nothing
+    EXPECT_EQ(s->Worker->SlotCounter.load(), 4);
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
+TEST(CaptureScheduler, TargetCountEndsARunOfSeveralDevices) {
+    FakeBatch fake;
+    auto s = makeScheduler(fake);
+    s->Continuous = 0;
+    s->Endless = 0;
+    s->PeriodMs = 30;
+    s->TargetCount = 3;  // the counter steps 0, 2, 4: never equal to 3
+    const int two[2] = {0, 1};
+    StartCaptureIndexes(s.get(), two, 2, true);
+    LogPage page(s->Worker);
+    EXPECT_TRUE(waitFor([&] { return s->Running.load() == 0; }));
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
+TEST(CaptureScheduler, StopDuringABatchReturnsAtOnceAndTheBatchIsStillHandedOver) {
+    FakeBatch fake;
+    fake.block = true;
+    auto s = makeScheduler(fake);
+    startContinuous(s.get(), {0, 1});
+    ASSERT_TRUE(waitFor([&] { return fake.inside.load(); }));
+    EXPECT_TRUE(StopCapture(s.get()));
+    EXPECT_EQ(fake.batches.load(), 1);  // the batch is still capturing
+    EXPECT_EQ(s->Worker->BatchDone.load(), 0);
+    SpcSetEvent(fake.release);
+    EXPECT_EQ(drainBatch(s->Worker).size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
+    EXPECT_EQ(fake.batches.load(), 1);
+}
+
+TEST(CaptureScheduler, QuitEndsBothThreadsAtOnce) {
+    FakeBatch fake;
+    TCaptureTiming t = fastTiming();  // idle waits of 60 s
+    for (bool run : {false, true}) {
+        auto s = makeScheduler(fake, t);
+        if (run) {
+            startContinuous(s.get(), {0, 1, 2});
+            ASSERT_TRUE(waitFor([&] { return s->Worker->BatchDone.load() != 0; }));
+        }
+        const auto t0 = Clock::now();
+        s.reset();  // quit, join, free (the page's stop is skipped on purpose)
+        EXPECT_LT(msSince(t0), 5000);
+    }
+}
+
+TEST(CaptureScheduler, FailedDeviceHandsOverItsSlotMarkedFailed) {
+    FakeBatch fake;
+    fake.failDevice = 1;
+    auto s = makeScheduler(fake);
+    startContinuous(s.get(), {0, 1, 2});
+    for (int k = 0; k < 3; ++k) {
+        std::vector<int> failed;
+        EXPECT_EQ(drainBatch(s->Worker, &failed).size(), 3u);
+        EXPECT_EQ(failed, std::vector<int>{1});
+    }
+    EXPECT_EQ(s->Worker->LastBatchOk.load(), 1);
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
+TEST(CaptureScheduler, FailedContinuousBatchIsReportedAndReturnsItsSlots) {
+    FakeBatch fake;
+    fake.failAll = true;
+    auto s = makeScheduler(fake);
+    startContinuous(s.get(), {0, 1, 2});
+    EXPECT_TRUE(waitFor([&] {
+        return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed;
+    }));
+    EXPECT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
+    EXPECT_EQ(fake.batches.load(), 1);  // the run ended with the failed batch
+    // The hand-over mutex is free and all six slots are back in the free list.
+    ASSERT_TRUE(s->Worker->HandOver.try_lock());
+    int free = 0;
+    std::vector<void*> slots;
+    while (void* slot = s->Worker->Ring->GetFree()) slots.push_back(slot), ++free;
+    for (void* slot : slots) s->Worker->Ring->PutFree(slot);
+    s->Worker->HandOver.unlock();
+    EXPECT_EQ(free, 6);
+    EXPECT_TRUE(StopCapture(s.get()));
+    // A new run after reconnecting works again.
+    fake.failAll = false;
+    startContinuous(s.get(), {0, 1, 2}, false);
+    EXPECT_EQ(drainBatch(s->Worker).size(), 3u);
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
+TEST(CaptureScheduler, TimedFailureStaysUntilSeenAndLoggingGoesOn) {
+    FakeBatch fake;
+    fake.failAll = true;
+    auto s = makeScheduler(fake);
+    startTimed(s.get(), 20, 0, true);
+    ASSERT_TRUE(waitFor([&] { return fake.batches.load() >= 1; }));
+    fake.failAll = false;
+    // Later ticks succeed and fill both slots, yet the page still learns of
+    // the failure first; the failed batch's slots were not lost.
+    ASSERT_TRUE(waitFor([&] { return fake.batches.load() >= 3; }));
+    EXPECT_EQ(s->Worker->LastBatchOk.load(), 0);
+    EXPECT_EQ(DrainCaptureSlot(s->Worker, 100, nullptr), TDrainResult::Failed);
+    int taken = 0;
+    EXPECT_TRUE(waitFor([&] {
+        if (DrainCaptureSlot(s->Worker, 100, nullptr) == TDrainResult::Taken) ++taken;
+        return taken >= 4;
+    }));
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
+TEST(CaptureScheduler, TimedTickFindsTheHandOverTakenAndCapturesNothing) {
+    FakeBatch fake;
+    auto s = makeScheduler(fake);
+    startTimed(s.get(), 10, 0, true);
+    ASSERT_TRUE(waitFor([&] { return fake.batches.load() >= 1; }));
+    {
+        std::unique_lock<std::timed_mutex> page(s->Worker->HandOver);  // a page drains for longer than the worker waits
+        const int batches = fake.batches.load();
+        const auto ticks = s->Ticks.load();
+        EXPECT_TRUE(waitFor([&] { return s->Ticks.load() >= ticks + 3; }));
+        EXPECT_EQ(fake.batches.load(), batches);
+    }
+    int taken = 0;
+    EXPECT_TRUE(waitFor([&] {
+        if (DrainCaptureSlot(s->Worker, 100, nullptr) == TDrainResult::Taken) ++taken;
+        return taken >= 3;
+    }));
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
+TEST(CaptureScheduler, StalledConsumerLeavesTheWorkerIdle) {
+    FakeBatch fake;
+    auto s = makeScheduler(fake);
+    std::vector<int> all;
+    for (int i = 0; i < 16; ++i) all.push_back(i);
+    startContinuous(s.get(), all);
+    ASSERT_TRUE(waitFor([&] { return s->Worker->BatchDone.load() != 0; }));
+    const auto passes = s->Worker->LoopPasses.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the page does not drain
+    EXPECT_EQ(fake.batches.load(), 1);
+    // One pass per 20 ms wait, not a spin.
+    EXPECT_LE(s->Worker->LoopPasses.load() - passes, 15);
+    EXPECT_EQ(drainBatch(s->Worker).size(), 16u);
+    EXPECT_EQ(drainBatch(s->Worker).size(), 16u);
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
+// The scheduler on the dispatch: three instruments, one of which never
+// answers; the batch fails after the (short) limit and the page is told.
+TEST(CaptureScheduler, SilentInstrumentFailsTheBatchThroughTheDispatch) {
+    FakeDispatchDevices api;
+    DispatchFixtureScope scope(&api);
+    api.add(0, "RX410N", 258);
+    api.add(1, "RX410N", 258).Hang = true;
+    api.add(2, "RX410N", 258);
+    TCaptureTiming t = fastTiming();
+    t.CaptureWaitMs = 50;
+    auto s = SchedulerPtr(CreateCaptureScheduler(&t, nullptr));
+    s->Continuous = 1;
+    s->Endless = 1;
+    TDevice* devices[3] = {FakeDispatchDevices::object(0), FakeDispatchDevices::object(1),
+                           FakeDispatchDevices::object(2)};
+    StartCapture(s.get(), devices, 3, true);
+    EXPECT_TRUE(waitFor([&] { return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed; }));
+    EXPECT_TRUE(StopCapture(s.get()));
+    s.reset();
+    api.releaseHangs();
+    EXPECT_TRUE(WaitCaptureTasksIdle(10000));
+}
+
+TEST(CaptureScheduler, ContinuousCaptureThroughTheDispatch) {
+    FakeDispatchDevices api;
+    DispatchFixtureScope scope(&api);
+    for (int i = 0; i < 4; ++i) api.add(i, "RX410N", 259).Level = 10 * (i + 1);
+    TCaptureTiming t = fastTiming();
+    t.CaptureWaitMs = 10000;
+    auto s = SchedulerPtr(CreateCaptureScheduler(&t, nullptr));
+    s->Worker->AutoExposure = 1;
+    s->Worker->ExposureTime = 13;
+    const int indexes[4] = {3, 2, 1, 0};
+    s->Continuous = 1;
+    s->Endless = 1;
+    StartCaptureIndexes(s.get(), indexes, 4, true);
+    EXPECT_EQ(drainBatch(s->Worker), (std::vector<float>{40, 30, 20, 10}));
+    EXPECT_TRUE(StopCapture(s.get()));
+    s.reset();
+    EXPECT_TRUE(WaitCaptureTasksIdle(10000));
+    EXPECT_EQ(api.log().front().substr(2), "Averaged ae=1 exp=13 n=1");
+}
+
+}  // namespace
