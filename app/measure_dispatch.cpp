@@ -13,6 +13,7 @@
 
 #include "app/capture_tasks.h"
 #include "app/engine_hooks.h"
+#include "app/sub_model.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
 #include "colour/shims.h"
@@ -42,26 +43,6 @@ private:
     TDispatchDeviceFields fields_;
 };
 
-struct TSubModelKind {
-    const char* Name;
-    int Angles[8];
-    int AngleCount;
-};
-
-// Kinds 1 to 8; kinds 6 and 8 share a name with different angle lists.
-const TSubModelKind kSubModels[8] = {
-    {"KX-2774", {0, 30, 45, 60}, 4},
-    {"KX-2764", {0, 30, 45, 60}, 4},
-    {"KX-2773", {0, 60, -60}, 3},
-    {"PWL-2760", {}, 0},
-    {"KX-2770B", {}, 0},
-    {"KX-2764-5", {0, 15, 30, 45, 60}, 5},
-    {"KX-2764-6", {0, 15, 30, 45, 60, 75}, 6},
-    {"KX-2764-5", {0, 30, 45, 60, 75}, 5},
-};
-
-const TSubModelKind* subModel(int kind) { return kind >= 1 && kind <= 8 ? &kSubModels[kind - 1] : nullptr; }
-
 bool sameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 }  // namespace
@@ -84,20 +65,15 @@ TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* mode
     return TCaptureRoute::DeviceMeasure;
 }
 
-const char* SubModelName(int kind) {
-    const TSubModelKind* k = subModel(kind);
-    return k != nullptr ? k->Name : nullptr;
-}
+// The table is the device tree's (one table for both).
+const char* SubModelName(int kind) { return SubModelKindEntry(kind).Name; }
 
-bool SubModelHasAngles(int kind) {
-    const TSubModelKind* k = subModel(kind);
-    return k != nullptr && k->AngleCount > 0;
-}
+bool SubModelHasAngles(int kind) { return !SubModelKindEntry(kind).Angles.empty(); }
 
 bool SubModelAngle(int kind, int position, int* angle) {
-    const TSubModelKind* k = subModel(kind);
-    if (k == nullptr || position < 1 || position > k->AngleCount) return false;
-    if (angle != nullptr) *angle = k->Angles[position - 1];
+    const std::vector<int>& angles = SubModelKindEntry(kind).Angles;
+    if (position < 1 || position > static_cast<int>(angles.size())) return false;
+    if (angle != nullptr) *angle = angles[position - 1];
     return true;
 }
 
