@@ -213,8 +213,9 @@ TEST(CaptureScheduler, TimedModeFirstTickAfterTheDelayThenEveryPeriod) {
     ASSERT_EQ(ticks.size(), 4u);
     EXPECT_TRUE(waitFor([&] { return fake.batches.load() >= 3; }));
     EXPECT_TRUE(StopCapture(s.get()));
-    EXPECT_GE(ticks[0], 80);
-    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i] - ticks[i - 1], 30) << i;
+    // Tick k comes at the first delay plus k periods (seen here a little
+    // later at most, never earlier).
+    for (std::size_t k = 0; k < ticks.size(); ++k) EXPECT_GE(ticks[k], 80 + 40 * static_cast<int>(k)) << k;
 }
 
 TEST(CaptureScheduler, TargetCountEndsTheTimedRunAfterTheTickThatFindsIt) {
