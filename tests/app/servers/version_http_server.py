@@ -1,0 +1,52 @@
+# Loopback version service for the update tests. Prints its port, logs every
+# request target (as sent on the wire) to the file given as argument.
+import os
+import sys
+import threading
+import time
+
+# Ends with the test that started it, even when the test could not stop it.
+_parent = os.getppid()
+
+
+def _watch_parent():
+    while os.getppid() == _parent:
+        time.sleep(0.2)
+    os._exit(0)
+
+
+threading.Thread(target=_watch_parent, daemon=True).start()
+from http.server import BaseHTTPRequestHandler, HTTPServer
+from urllib.parse import urlsplit, parse_qs
+
+log_path = sys.argv[1]
+
+
+class Handler(BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(log_path, "a", encoding="latin-1") as log:
+            log.write(self.path + "\n")
+        query = parse_qs(urlsplit(self.path).query)
+        keyword = query.get("keyword", [""])[0]
+        if keyword == "NOTFOUND" or not urlsplit(self.path).path.endswith("/SW/versions.asp"):
+            self.send_error(404)
+            return
+        bodies = {
+            "HUGE": b"9" * 100000,
+            "CRLF": b"2.1.0.5\r\n",
+            "TWOLINES": b"2.1\r\n3.0",
+            "EMPTY": b"",
+        }
+        body = bodies.get(keyword, b"1.2.0.10")
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+server = HTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()

@@ -1,0 +1,325 @@
+#include "app/update_service.h"
+#include "app/firmware_update.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "loopback_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kServers = std::string(LUMORA_SOURCE_DIR) + "/tests/app/servers/";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& data) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << data;
+}
+
+// A fresh temporary folder, removed with the fixture.
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/lumora_update_XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A free port that nothing listens on (bound, then released).
+int closedPort() {
+    LoopbackServer probe(kServers + "version_http_server.py", {"/dev/null"});
+    const int port = probe.port();
+    probe.stop();
+    return port;
+}
+
+TEST(UpdateSettings, DefaultsAndLookup) {
+    const UpdateServerSettings none = LoadUpdateServerSettings(nullptr);
+    EXPECT_TRUE(none.versionHost.empty());
+    EXPECT_TRUE(none.ftpHost.empty());
+    EXPECT_EQ(none.ftpPassword, "rQmvTk");
+    EXPECT_EQ(none.ftpPort, 21);
+
+    std::map<std::string, std::string> ini = {{kKeyVersionHost, " 127.0.0.1 "}, {kKeyVersionPort, "8080"},
+                                              {kKeyFtpPort, "70000"},           {kKeyFtpUser, "maker"},
+                                              {kKeyFtpPassword, "other"},       {kKeyFtpRoot, "/files"}};
+    const UpdateServerSettings s = LoadUpdateServerSettings([&](const char* key, const std::string& def) {
+        auto it = ini.find(key);
+        return it == ini.end() ? def : it->second;
+    });
+    EXPECT_EQ(s.versionHost, "127.0.0.1");
+    EXPECT_EQ(s.versionPort, 8080);
+    EXPECT_EQ(s.ftpPort, 21);  // out of range: default kept
+    EXPECT_EQ(s.ftpUser, "maker");
+    EXPECT_EQ(s.ftpPassword, "other");
+    EXPECT_EQ(s.ftpRoot, "/files");
+    EXPECT_EQ(s.versionRoot, "/DB/uploads");
+
+    EXPECT_EQ(PercentEncode("RX410N PREMIUM&x=1/é"), "RX410N%20PREMIUM%26x%3D1%2F%C3%A9");
+    EXPECT_TRUE(IsValidHost("127.0.0.1"));
+    EXPECT_TRUE(IsValidHost("updates.example-host.org"));
+    EXPECT_TRUE(IsValidHost("[::1]"));
+    for (const char* bad : {"", "a b", "user@host", "host/path", "host:21", "[::1", "h\n"})
+        EXPECT_FALSE(IsValidHost(bad)) << bad;
+}
+
+TEST(UpdateSettings, NoEndpointsSkipQuietly) {
+    const UpdateServerSettings s;
+    EXPECT_EQ(QueryLatestVersion(s, "FIRMWARE", "HT500N"), "0");
+    EXPECT_TRUE(InstallerAddress(s).empty());
+    TempFolder dir;
+    const FirmwareDownload d = DownloadFirmwareFiles(s, "HT500N", true, "HT500N-2.krv", (dir.path() / "dl").string());
+    EXPECT_FALSE(d.configured);
+    EXPECT_FALSE(d.ok);
+    EXPECT_FALSE(fs::exists(dir.path() / "dl"));
+}
+
+class VersionService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_ = dir_.path() / "requests.log";
+        server_ = std::make_unique<LoopbackServer>(kServers + "version_http_server.py",
+                                                   std::vector<std::string>{log_.string()});
+        ASSERT_TRUE(server_->running());
+        settings_.versionHost = "127.0.0.1";
+        settings_.versionPort = server_->port();
+        settings_.timeoutMs = 20000;
+    }
+    void TearDown() override { server_->stop(); }
+
+    TempFolder dir_;
+    fs::path log_;
+    std::unique_ptr<LoopbackServer> server_;
+    UpdateServerSettings settings_;
+};
+
+TEST_F(VersionService, AnswersAndEncoding) {
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "HT500N"), "1.2.0.10");
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE_EU", "RX410N PREMIUM&evil=1"), "1.2.0.10");
+    const std::string log = readFile(log_);
+    EXPECT_NE(log.find("/DB/uploads/SW/versions.asp?section=FIRMWARE&keyword=HT500N\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("?section=FIRMWARE_EU&keyword=RX410N%20PREMIUM%26evil%3D1\n"), std::string::npos) << log;
+
+    // CR LF around the body is trimmed; other bodies that are no version
+    // text read as "no newer version".
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "CRLF"), "2.1.0.5");
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "TWOLINES"), "0");
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "EMPTY"), "0");
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "HUGE"), "0");
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "NOTFOUND"), "0");
+
+    EXPECT_EQ(InstallerAddress(settings_),
+              "http://127.0.0.1:" + std::to_string(settings_.versionPort) + "/DB/uploads/SW/Lumora_Installer.zip");
+}
+
+TEST_F(VersionService, SoftwareAndFirmwareChecksUseTheService) {
+    const VersionQuery query = [&](std::string_view section, std::string_view keyword) {
+        return QueryLatestVersion(settings_, section, keyword);
+    };
+    // The service answers 1.2.0.10: product 1.2.0.8 is older.
+    int asked = 0;
+    std::string opened;
+    bool informed = false;
+    const int r = CheckSoftwareUpdate(
+        "Lumora V  1.2.0.8", query, InstallerAddress(settings_),
+        [&] {
+            ++asked;
+            return true;
+        },
+        [&](const std::string& a) { opened = a; }, [&] { informed = true; });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(opened, InstallerAddress(settings_));
+    EXPECT_TRUE(informed);
+    EXPECT_NE(readFile(log_).find("section=SOFTWARE_PC&keyword=LUMORA"), std::string::npos);
+    // Cancel: 0. A newer product: not asked.
+    EXPECT_EQ(CheckSoftwareUpdate("Lumora V  1.2.0.8", query, InstallerAddress(settings_), [] { return false; },
+                                  nullptr, nullptr),
+              0);
+    asked = 0;
+    EXPECT_EQ(CheckSoftwareUpdate("Lumora V  1.3", query, InstallerAddress(settings_),
+                                  [&] {
+                                      ++asked;
+                                      return true;
+                                  },
+                                  nullptr, nullptr),
+              0);
+    EXPECT_EQ(asked, 0);
+
+    // Firmware check: "FWVer:1.2.0.8" is on the EU channel (first character
+    // not "2") and older than the service's answer.
+    FirmwareCheck f = CheckFirmwareOnConnect("FWVer:1.2.0.8", "HT500N", false, query);
+    EXPECT_TRUE(f.newerAvailable);
+    EXPECT_FALSE(f.standardChannel);
+    EXPECT_EQ(f.current, "1.2.0.8");
+    EXPECT_EQ(f.latest, "1.2.0.10");
+    EXPECT_EQ(f.message,
+              "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: 1.2.0.8\nLast "
+              "Version: 1.2.0.10");
+    EXPECT_NE(readFile(log_).find("section=FIRMWARE_EU&keyword=HT500N"), std::string::npos);
+    f = CheckFirmwareOnConnect("FWVer:2.0.0.1", "HT500N", true, query);
+    EXPECT_TRUE(f.standardChannel);
+    EXPECT_FALSE(f.newerAvailable);  // 2.0.0.1 is newer than 1.2.0.10
+    f = CheckFirmwareOnConnect("FWVer:1.0", "TS140N", true, query);
+    EXPECT_EQ(f.message,
+              "The latest firmware of TS140N is available now, please contact account manager or sales "
+              "representative about it.");
+}
+
+TEST(VersionServiceDown, RefusedConnectionGivesZero) {
+    UpdateServerSettings s;
+    s.versionHost = "127.0.0.1";
+    s.versionPort = closedPort();
+    ASSERT_GT(s.versionPort, 0);
+    EXPECT_EQ(QueryLatestVersion(s, "FIRMWARE", "HT500N"), "0");
+    // No newer version is offered when the service cannot be reached.
+    const FirmwareCheck f = CheckFirmwareOnConnect("FWVer:2.0", "HT500N", false,
+                                                   [&](std::string_view a, std::string_view b) {
+                                                       return QueryLatestVersion(s, a, b);
+                                                   });
+    EXPECT_FALSE(f.newerAvailable);
+}
+
+class FirmwareServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = dir_.path() / "server";
+        fs::create_directories(root_ / "DB/uploads/FWFILE/HT500N/KRV");
+        fs::create_directories(root_ / "DB/uploads/FWFILE/HT500N/EU");
+        server_ = std::make_unique<LoopbackServer>(kServers + "firmware_ftp_server.py",
+                                                   std::vector<std::string>{root_.string(), "maker", "s3cret pw"});
+        ASSERT_TRUE(server_->running());
+        settings_.ftpHost = "127.0.0.1";
+        settings_.ftpPort = server_->port();
+        settings_.ftpUser = "maker";
+        settings_.ftpPassword = "s3cret pw";
+        settings_.timeoutMs = 20000;
+        download_ = dir_.path() / "loadfile";
+    }
+    void TearDown() override { server_->stop(); }
+
+    fs::path krv() const { return root_ / "DB/uploads/FWFILE/HT500N/KRV"; }
+    fs::path eu() const { return root_ / "DB/uploads/FWFILE/HT500N/EU"; }
+
+    TempFolder dir_;
+    fs::path root_;
+    fs::path download_;
+    std::unique_ptr<LoopbackServer> server_;
+    UpdateServerSettings settings_;
+};
+
+TEST_F(FirmwareServer, StandardAndEuFolders) {
+    writeFile(krv() / "HT500N-2.1.krv", std::string(5000, 'F'));
+    writeFile(krv() / "sbl_boot.bin", "boot");
+    writeFile(krv() / "home-bg.jpg", "picture");
+    writeFile(krv() / "notes.txt", "not sent");  // not a file the update sends
+    writeFile(eu() / "HT500N-1.9.krv", "eu firmware");
+
+    FirmwareDownload d = DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(readFile(download_ / "HT500N-2.1.krv"), std::string(5000, 'F'));
+    EXPECT_EQ(readFile(download_ / "sbl_boot.bin"), "boot");
+    EXPECT_EQ(readFile(download_ / "home-bg.jpg"), "picture");
+    EXPECT_FALSE(fs::exists(download_ / "notes.txt"));
+    ASSERT_EQ(d.refused.size(), 1u);
+    EXPECT_NE(d.refused[0].find("notes.txt"), std::string::npos);
+    EXPECT_EQ(EnumerateDownloads(download_.string()),
+              (std::vector<std::string>{"home-bg.jpg", "HT500N-2.1.krv", "sbl_boot.bin"}));
+
+    TempFolder other;
+    d = DownloadFirmwareFiles(settings_, "HT500N", false, "HT500N-1.9.krv", (other.path() / "dl").string());
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(readFile(other.path() / "dl" / "HT500N-1.9.krv"), "eu firmware");
+    EXPECT_EQ(EnumerateDownloads((other.path() / "dl").string()), (std::vector<std::string>{"HT500N-1.9.krv"}));
+}
+
+TEST_F(FirmwareServer, ResumeOnlyWhenTheServerFileStillFits) {
+    const std::string full = std::string(3000, 'a') + std::string(3000, 'b');
+    writeFile(krv() / "HT500N-2.1.krv", full);
+    writeFile(krv() / "home-bg.jpg", "new picture");
+    // An earlier run stopped after 3000 bytes of the firmware; its partial
+    // picture is longer than the server's file now (the file changed).
+    writeFile(download_ / "HT500N-2.1.krv.part", std::string(3000, 'a'));
+    writeFile(download_ / "home-bg.jpg.part", "an old and longer picture");
+    // A complete file of an earlier run is not overwritten.
+    writeFile(download_ / "sbl_x.bin", "kept");
+    writeFile(krv() / "sbl_x.bin", "server");
+
+    const FirmwareDownload d = DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(readFile(download_ / "HT500N-2.1.krv"), full);
+    EXPECT_EQ(readFile(download_ / "home-bg.jpg"), "new picture");
+    EXPECT_EQ(readFile(download_ / "sbl_x.bin"), "kept");
+    EXPECT_FALSE(fs::exists(download_ / "HT500N-2.1.krv.part"));
+    EXPECT_FALSE(fs::exists(download_ / "home-bg.jpg.part"));
+
+    // Resume really appends: a partial file whose bytes differ from the
+    // server's shows through.
+    TempFolder second;
+    writeFile(second.path() / "HT500N-2.1.krv.part", std::string(3000, 'z'));
+    ASSERT_TRUE(DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", second.path().string()).ok);
+    EXPECT_EQ(readFile(second.path() / "HT500N-2.1.krv"), std::string(3000, 'z') + std::string(3000, 'b'));
+}
+
+TEST_F(FirmwareServer, WrongPasswordAndMissingFolderAreErrors) {
+    writeFile(krv() / "home-bg.jpg", "picture");
+    UpdateServerSettings wrong = settings_;
+    wrong.ftpPassword = "not-the-password";
+    FirmwareDownload d = DownloadFirmwareFiles(wrong, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    EXPECT_TRUE(d.configured);
+    EXPECT_FALSE(d.ok);
+    EXPECT_FALSE(d.error.empty());
+    EXPECT_EQ(d.error.find("not-the-password"), std::string::npos);
+    EXPECT_FALSE(fs::exists(download_ / "home-bg.jpg"));
+
+    d = DownloadFirmwareFiles(settings_, "XX999", true, "XX999-1.krv", download_.string());
+    EXPECT_FALSE(d.ok);
+    EXPECT_FALSE(d.error.empty());
+    // A model that would leave the server folder is never asked for.
+    d = DownloadFirmwareFiles(settings_, "../HT500N", true, "x.krv", download_.string());
+    EXPECT_FALSE(d.ok);
+    // No server listening.
+    UpdateServerSettings down = settings_;
+    down.ftpPort = closedPort();
+    d = DownloadFirmwareFiles(down, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    EXPECT_FALSE(d.ok);
+    EXPECT_FALSE(d.error.empty());
+}
+
+TEST(DownloadFolder, EnumerationOrderLimitAndEmpty) {
+    TempFolder dir;
+    EXPECT_TRUE(EnumerateDownloads((dir.path() / "missing").string()).empty());
+    EXPECT_TRUE(EnumerateDownloads(dir.path().string()).empty());
+    EXPECT_TRUE(EnumerateDownloads("").empty());
+    for (int i = 0; i < 70; ++i) writeFile(dir.path() / ("f" + std::to_string(100 + i)), "x");
+    writeFile(dir.path() / "a.part", "x");
+    fs::create_directories(dir.path() / "Asub");
+    const std::vector<std::string> names = EnumerateDownloads(dir.path().string());
+    ASSERT_EQ(names.size(), kMaxDownloadNames);
+    EXPECT_EQ(names.front(), "f100");
+    EXPECT_EQ(names.back(), "f163");
+}
+
+}  // namespace
