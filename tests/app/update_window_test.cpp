@@ -1,0 +1,304 @@
+#include "app/progress_window.h"
+#include "app/update_instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QTimer>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "gui_fixture.h"
+#include "loopback_server.h"
+#include "sim/device_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& p, const std::vector<std::uint8_t>& data) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+std::vector<std::uint8_t> text(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+
+std::vector<std::uint8_t> goodImage(std::size_t size, std::uint8_t seed) {
+    std::vector<std::uint8_t> image(size);
+    for (std::size_t i = 0; i < size; ++i) image[i] = std::uint8_t(i * 13 + seed);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 24; i < size; ++i) sum += image[i];
+    for (int b = 0; b < 4; ++b) image[20 + std::size_t(b)] = std::uint8_t(sum >> (8 * b));
+    return image;
+}
+
+// Holds every transfer until released; fails when told to.
+class GatedInstrument : public UpdateInstrument {
+public:
+    Result send(std::string_view, UpdateFileKind, const std::uint8_t*, std::size_t, const std::string&) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+        return fail_ ? Result::Failed : Result::Sent;
+    }
+    void waitEntered(int n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return entered_ >= n; });
+    }
+    void release(bool fail) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        fail_ = fail;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;  // guards the three fields below
+    std::condition_variable changed_;
+    int entered_ = 0;
+    bool released_ = false;
+    bool fail_ = false;
+};
+
+class ProgressWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lumora_prsc_XXXXXX";
+        base_ = mkdtemp(pattern);
+        job_.model = "HT500N";
+        job_.firmwareFileName = "HT500N-2.1.krv";
+        job_.downloadFolder = (base_ / "loadfile").string();
+        owner_.setGeometry(100, 50, 800, 600);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+    }
+    // Ticks never come from the clock: the test calls Timer1Timer.
+    static TPrscBar::Timing manualTicks() { return {3600 * 1000, 0}; }
+
+    TAppFolders folders_;
+    QWidget owner_;
+    fs::path base_;
+    UpdateJob job_;
+};
+
+TEST_F(ProgressWindow, TextsWhileSendingAndOnSuccess) {
+    writeFile(base_ / "loadfile" / "HT500N-2.1.krv", goodImage(400000, 1));
+    job_.names = {"HT500N-2.1.krv"};
+    TPrscBar bar(&owner_, manualTicks());
+    EXPECT_EQ(bar.size(), QSize(237, 29));
+    EXPECT_EQ(bar.pos(), QPoint(100 + 400, 50 + 300));
+    auto gate = std::make_unique<GatedInstrument>();
+    GatedInstrument* g = gate.get();
+    ASSERT_TRUE(bar.StartUpdate(job_, std::move(gate)));
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_TRUE(bar.Timer1->isActive());
+    EXPECT_EQ(bar.Timer1->interval(), 3600 * 1000);
+    g->waitEntered(1);
+
+    bar.Timer1Timer();
+    EXPECT_EQ(bar.windowTitle(), QStringLiteral("HT500N-2.1.krv  updating..."));
+    EXPECT_EQ(bar.GaugeValue(), 20);  // 100 / (400000 / 80000)
+    EXPECT_EQ(bar.sGauge1->text(), QStringLiteral("20%"));
+    bar.Timer1Timer();
+    EXPECT_EQ(bar.GaugeValue(), 40);
+    EXPECT_FALSE(bar.StartUpdate(job_, std::make_unique<GatedInstrument>()));  // one update at a time
+
+    g->release(false);
+    bar.WaitForThread();
+    bar.Timer1Timer();
+    EXPECT_EQ(bar.GaugeValue(), 100);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_FALSE(bar.Timer1->isActive());
+    EXPECT_EQ(folders_.boxes.Shown, QStringList{QStringLiteral("FW update finish, Please restart device.")});
+    EXPECT_FALSE(fs::exists(base_ / "loadfile"));
+}
+
+TEST_F(ProgressWindow, FailureShowsTheFileAndUpdateError) {
+    writeFile(base_ / "loadfile" / "home-bg.jpg", text("picture"));
+    job_.names = {"home-bg.jpg"};
+    TPrscBar bar(&owner_, manualTicks());
+    auto gate = std::make_unique<GatedInstrument>();
+    GatedInstrument* g = gate.get();
+    ASSERT_TRUE(bar.StartUpdate(job_, std::move(gate)));
+    g->waitEntered(1);
+    g->release(true);
+    bar.WaitForThread();
+    bar.Timer1Timer();
+    EXPECT_EQ(bar.windowTitle(), QStringLiteral("home-bg.jpg  updating..."));
+    EXPECT_EQ(bar.GaugeValue(), -999);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_FALSE(bar.Timer1->isActive());
+    ASSERT_EQ(folders_.boxes.Shown.size(), 1);
+    EXPECT_TRUE(folders_.boxes.Shown[0].startsWith(QStringLiteral("home-bg.jpg  update error.")))
+        << folders_.boxes.Shown[0].toStdString();
+    EXPECT_TRUE(fs::exists(base_ / "loadfile" / "home-bg.jpg"));
+}
+
+TEST_F(ProgressWindow, EmptyDownloadFolderIsAnError) {
+    TPrscBar bar(&owner_, manualTicks());
+    ASSERT_TRUE(bar.StartUpdate(job_, std::make_unique<GatedInstrument>()));
+    bar.WaitForThread();
+    bar.Timer1Timer();
+    ASSERT_EQ(folders_.boxes.Shown.size(), 1);
+    EXPECT_TRUE(folders_.boxes.Shown[0].startsWith(QStringLiteral("  update error.")));
+}
+
+// The update thread against simulated instruments.
+class UpdateOnSimulator : public DeviceSimTest {
+protected:
+    void SetUp() override {
+        DeviceSimTest::SetUp();
+        char pattern[] = "/tmp/lumora_updsim_XXXXXX";
+        base_ = mkdtemp(pattern);
+        folder_ = base_ / "loadfile";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(base_, ec);
+        DeviceSimTest::TearDown();
+    }
+    static std::vector<TDevice*> openDevices() {
+        std::vector<TDevice*> v;
+        for (TDevice* d = DevGetFirst(); d; d = d->Next) v.push_back(d);
+        return v;
+    }
+    UpdateJob job(std::vector<std::string> names) {
+        UpdateJob j;
+        j.model = "HT500N";
+        j.firmwareFileName = "HT500N-2.1.krv";
+        j.downloadFolder = folder_.string();
+        j.names = std::move(names);
+        return j;
+    }
+
+    fs::path base_, folder_;
+};
+
+TEST_F(UpdateOnSimulator, EveryKindByItsCommandInOrder) {
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
+    ASSERT_NE(d, nullptr);
+    std::mutex m;  // guards order
+    std::vector<std::uint16_t> order;
+    sim->setObserver([&](std::uint16_t code, int piece) {
+        std::lock_guard<std::mutex> g(m);
+        if (order.empty() || order.back() != code) order.push_back(code);
+    });
+    const auto boot = goodImage(2500, 3);
+    const auto firmware = goodImage(5000, 4);
+    const std::string stray = "0.025\r\n480.0\r\n";
+    writeFile(folder_ / "sbl_boot.bin", boot);
+    writeFile(folder_ / "HT500N-2.1.krv", firmware);
+    writeFile(folder_ / "StrayLight.CFG", text(stray));
+
+    DeviceUpdateInstrument target(openDevices, d->UsbSerial);
+    UpdateState state;
+    {
+        Updatefw t(job({"sbl_boot.bin", "HT500N-2.1.krv", "StrayLight.CFG"}), target, state);
+        t.Execute();
+    }
+    EXPECT_EQ(state.UpdateDone.load(), 1);
+    EXPECT_EQ(state.UpdateStepOk.load(), 1) << state.currentFile() << " " << testing::PrintToString(state.notes())
+                                            << " error " << d->LastError << " status " << target.lastStatus();
+    EXPECT_EQ(sim->file(u"/SYS1/StrayLight.CFG"), text(stray));
+    std::uint16_t code = 0;
+    EXPECT_EQ(sim->image(&code), firmware);
+    const std::uint16_t fwCode = DevCommandCode(d->ProtocolLevel, kRowFirmwareImage);
+    const std::uint16_t bootCode = DevCommandCode(d->ProtocolLevel, kRowBootImage);
+    const std::uint16_t pathCode = DevCommandCode(d->ProtocolLevel, kRowFileSelectPath);
+    EXPECT_EQ(code, fwCode);
+    {
+        std::lock_guard<std::mutex> g(m);
+        const auto at = [&](std::uint16_t c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+        ASSERT_LT(at(bootCode), std::ptrdiff_t(order.size()));
+        ASSERT_LT(at(fwCode), std::ptrdiff_t(order.size()));
+        ASSERT_LT(at(pathCode), std::ptrdiff_t(order.size()));
+        EXPECT_LT(at(bootCode), at(fwCode));
+        EXPECT_LT(at(fwCode), at(pathCode));
+    }
+    EXPECT_FALSE(fs::exists(folder_));
+}
+
+TEST_F(UpdateOnSimulator, FailedImageAndAbsentOrOtherInstrument) {
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
+    ASSERT_NE(d, nullptr);
+    sim->setImageFinalState(0x1003);
+    writeFile(folder_ / "HT500N-2.1.krv", goodImage(3000, 5));
+    DeviceUpdateInstrument target(openDevices, d->UsbSerial);
+    UpdateState state;
+    Updatefw(job({"HT500N-2.1.krv"}), target, state).Execute();
+    EXPECT_EQ(state.UpdateStepOk.load(), 0);
+    EXPECT_EQ(state.UpdateDone.load(), 0);
+    EXPECT_EQ(target.lastStatus(), 3);
+    EXPECT_TRUE(fs::exists(folder_ / "HT500N-2.1.krv"));
+
+    // The instrument at the first position is another model: nothing goes to it.
+    writeFile(folder_ / "home-bg.jpg", text("picture"));
+    DeviceUpdateInstrument wrongSerial(openDevices, "NO-SUCH-SERIAL");
+    UpdateState s2;
+    Updatefw(job({"home-bg.jpg"}), wrongSerial, s2).Execute();
+    EXPECT_EQ(s2.UpdateStepOk.load(), 0);
+    std::strcpy(d->ModelName, "RX410N");
+    UpdateState s3;
+    Updatefw(job({"home-bg.jpg"}), target, s3).Execute();
+    EXPECT_EQ(s3.UpdateStepOk.load(), 0);
+    EXPECT_FALSE(sim->hasFile(u"/SYS1/home-bg.jpg"));
+}
+
+// Download from the firmware server, then the update on the simulator.
+TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
+    EnsureApplication();
+    TRecordingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
+    ASSERT_NE(d, nullptr);
+    const fs::path server = base_ / "server" / "DB/uploads/FWFILE/HT500N/KRV";
+    const auto firmware = goodImage(6000, 6);
+    writeFile(server / "HT500N-2.1.krv", firmware);
+    writeFile(server / "home-bg.jpg", text("picture"));
+    LoopbackServer ftp(std::string(LUMORA_SOURCE_DIR) + "/tests/app/servers/firmware_ftp_server.py",
+                       {(base_ / "server").string(), "maker", "pw"});
+    ASSERT_TRUE(ftp.running());
+    UpdateServerSettings settings;
+    settings.ftpHost = "127.0.0.1";
+    settings.ftpPort = ftp.port();
+    settings.ftpUser = "maker";
+    settings.ftpPassword = "pw";
+
+    QWidget owner;
+    TPrscBar bar(&owner, {3600 * 1000, 0});
+    FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
+    std::string error;
+    ASSERT_TRUE(DownloadFirmware(bar, settings, request,
+                                 std::make_unique<DeviceUpdateInstrument>(openDevices, d->UsbSerial), &error))
+        << error;
+    bar.WaitForThread();
+    bar.Timer1Timer();
+    EXPECT_EQ(boxes.Shown, QStringList{QStringLiteral("FW update finish, Please restart device.")});
+    EXPECT_EQ(sim->image(), firmware);
+    EXPECT_EQ(sim->file(u"/SYS1/home-bg.jpg"), text("picture"));
+    EXPECT_FALSE(fs::exists(folder_));
+
+    // No firmware server configured: nothing happens, no error.
+    EXPECT_FALSE(DownloadFirmware(bar, UpdateServerSettings(), request,
+                                  std::make_unique<DeviceUpdateInstrument>(openDevices, d->UsbSerial), &error));
+    EXPECT_TRUE(error.empty());
+    // A wrong password: an error to show, no update.
+    settings.ftpPassword = "wrong";
+    EXPECT_FALSE(DownloadFirmware(bar, settings, request,
+                                  std::make_unique<DeviceUpdateInstrument>(openDevices, d->UsbSerial), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("wrong"), std::string::npos);
+    SetMessageBoxes(nullptr);
+}
+
+}  // namespace
