@@ -25,7 +25,7 @@ struct TDevice {
     UsbHandleId UsbHandle;
     TSpcLock Lock;  // re-entrant; guards CommandArea, ReplyArea, the error fields and
                     // the result record while a capture fills it
-    std::atomic<std::uint16_t> Busy;  // 1 while a per-index call works on the device
+    std::atomic<std::uint16_t> Busy;  // number of calls holding the device (TDeviceGuard); DevClose waits for 0
 
     // 3. Geometry.
     std::int32_t StartNm;

@@ -4,11 +4,14 @@
 
 namespace {
 
-// Guarded by the device manager's list lock (held by every caller).
+std::mutex gListMutex;  // guards gHead, the Next links of listed devices and gSlots
+
 TDevice* gHead = nullptr;
 char gSlots[kDeviceSlots][32] = {};
 
 }  // namespace
+
+std::mutex& DevListMutex() { return gListMutex; }
 
 TDevice* DevGetFirst() { return gHead; }
 

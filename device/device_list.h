@@ -1,8 +1,15 @@
-// The open-device list and the 16 index slots. No lock of its own: every
-// caller holds the device-list lock of the device manager.
+// The open-device list and the 16 index slots, guarded by the device-list
+// lock: every function below except DevListMutex expects its caller to hold it.
 #pragma once
 
+#include <mutex>
+
 #include "device/device.h"
+
+// The device-list lock. Held only for short look-ups and changes of the list
+// and the slots, never across a command transaction or a wait (the lock
+// order is written down in device_manager.h).
+std::mutex& DevListMutex();
 
 constexpr int kDeviceSlots = 16;
 

@@ -90,8 +90,6 @@ TDevice* DevOpen(int position) {
     DevFirmwareVersionText(d->Info, d->FirmwareVersion, sizeof d->FirmwareVersion);
     std::snprintf(d->Serial, sizeof d->Serial, "%s", d->Info.Serial);
 
-    DevListAppend(d);
-
     d->Gains[0] = d->Gains[1] = d->Gains[2] = 1.0f;
     d->SpdGain = 1.0f;
     setIdentity(d->CorrectionMatrix);
@@ -122,18 +120,44 @@ TDevice* DevOpen(int position) {
     }
 
     d->DarkTime = SpcNewTimestamp();
-    return d;
+
+    // Only a finished object goes into the list, under the list lock; the
+    // talking above ran without it. An instrument that is already open (the
+    // driver's positions moved between the scan's serial read and this open)
+    // is not opened twice.
+    {
+        std::lock_guard<std::mutex> list(DevListMutex());
+        if (!DevFindByUsbSerial(d->UsbSerial)) {
+            DevListAppend(d);
+            return d;
+        }
+    }
+    SpcFreeTimestamp(d->DarkTime);
+    d->DarkTime = nullptr;
+    return undoOpen(d);
 }
 
 void DevClose(const char* usbSerial) {
     if (!usbSerial) return;
-    TDevice* d = DevFindByUsbSerial(usbSerial);
-    if (!d) return;
-    while (d->Busy.load() == 1) DevSleepMs(DevTiming().BusyPollSleepMs.load());
+    TDevice* d = nullptr;
+    {
+        // Out of the list first: from here on no look-up finds the device, so
+        // no new hold can be taken on it.
+        std::lock_guard<std::mutex> list(DevListMutex());
+        d = DevFindByUsbSerial(usbSerial);
+        if (!d) return;
+        DevFreeSlot(d->UsbSerial);
+        DevListRemove(d);
+    }
+    DevCloseDetached(d);
+}
+
+void DevCloseDetached(TDevice* d) {
+    // Wait, without the list lock, for the calls still holding the device (a
+    // call may look it up again while it runs: it then finds none).
+    while (d->Busy.load(std::memory_order_acquire) != 0) DevSleepMs(DevTiming().BusyPollSleepMs.load());
     SpcFreeResult(d->Result);
     d->Result = nullptr;
-    DevFreeSlot(d->UsbSerial);
-    DevListRemove(d);
     UsbClose(&d->UsbHandle);
     SpcFreeTimestamp(d->DarkTime);
     d->DarkTime = nullptr;

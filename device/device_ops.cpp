@@ -313,6 +313,7 @@ bool DevReadResult(TDevice* d, TMeasureResult* result, bool withValues) {
 }
 
 void DevCopyCorrections(TDevice* d, TMeasureResult* result) {
+    TSpcLockGuard guard(&d->Lock);  // the settings calls change the corrections under it
     const double* m = d->CorrectionMatrix;
     SpcSetXyzFactors(result, d->Gains[0], d->Gains[1], d->Gains[2]);
     SpcSetSpectrumFactor(result, d->SpdGain);

@@ -1,0 +1,286 @@
+#include "device/device_api.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "device/device_list.h"
+#include "device/file_transfer.h"
+
+namespace {
+
+// The device of a slot; the caller holds the list lock.
+TDevice* deviceOfSlotLocked(int index) {
+    if (index < 0 || index >= kDeviceSlots) return nullptr;
+    const char* usbSerial = DevSlotSerial(index);
+    if (!usbSerial || !usbSerial[0]) return nullptr;
+    return DevFindByUsbSerial(usbSerial);
+}
+
+// The listed device at that address; the caller holds the list lock.
+TDevice* listedLocked(const TDevice* device) {
+    if (!device) return nullptr;
+    for (TDevice* d = DevGetFirst(); d; d = d->Next)
+        if (d == device) return d;
+    return nullptr;
+}
+
+std::uint32_t indexExposure(int exposure) {
+    return exposure < static_cast<int>(kMinIndexExposure) ? kMinIndexExposure : static_cast<std::uint32_t>(exposure);
+}
+
+void refuse(TDevice* d) {
+    TSpcLockGuard guard(&d->Lock);
+    d->LastError = kErrBadArgument;
+    d->FailedCommand = 0;
+}
+
+// The quantities of a finished PC-side measurement. The computation
+// engine's compute-all (full) and basic computation go here once they are
+// part of the library; until then the record keeps its spectrum and factors.
+void computeQuantities(TMeasureResult* result, bool all) {
+    (void)result;
+    (void)all;
+}
+
+}  // namespace
+
+TDeviceGuard& TDeviceGuard::operator=(TDeviceGuard&& other) noexcept {
+    if (this != &other) {
+        release();
+        device_ = other.device_;
+        other.device_ = nullptr;
+    }
+    return *this;
+}
+
+void TDeviceGuard::release() {
+    if (device_) device_->Busy.fetch_sub(1, std::memory_order_acq_rel);
+    device_ = nullptr;
+}
+
+TDeviceGuard DevHoldByIndex(int index) {
+    std::lock_guard<std::mutex> list(DevListMutex());
+    TDevice* d = deviceOfSlotLocked(index);
+    if (!d) return TDeviceGuard();
+    d->Busy.fetch_add(1, std::memory_order_acq_rel);
+    return TDeviceGuard(d);
+}
+
+TDeviceGuard DevHold(const TDevice* device) {
+    std::lock_guard<std::mutex> list(DevListMutex());
+    TDevice* d = listedLocked(device);
+    if (!d) return TDeviceGuard();
+    d->Busy.fetch_add(1, std::memory_order_acq_rel);
+    return TDeviceGuard(d);
+}
+
+TDevice* DevGetByIndex(int index) {
+    std::lock_guard<std::mutex> list(DevListMutex());
+    return deviceOfSlotLocked(index);
+}
+
+TDevice* DevFind(const TDevice* device) {
+    std::lock_guard<std::mutex> list(DevListMutex());
+    return listedLocked(device);
+}
+
+int DevIndexOfDevice(const TDevice* device) {
+    std::lock_guard<std::mutex> list(DevListMutex());
+    TDevice* d = listedLocked(device);
+    return d ? DevSlotOf(d->UsbSerial) : -1;
+}
+
+int DevIndexBySerial(const char* serial) {
+    if (!serial) return -1;
+    std::lock_guard<std::mutex> list(DevListMutex());
+    TDevice* d = DevFindBySerial(serial);
+    return d ? DevSlotOf(d->UsbSerial) : -1;
+}
+
+int DevMarkAllDisconnected() {
+    std::lock_guard<std::mutex> list(DevListMutex());
+    for (TDevice* d = DevGetFirst(); d; d = d->Next) d->Connected = 0;
+    return 1;
+}
+
+bool DevMeasure(TMeasureResult* result, int index, int autoExposure, int exposure) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    return DevMeasureObj(d.get(), result ? result : d->Result, autoExposure ? 1u : 0u, indexExposure(exposure));
+}
+
+bool DevMeasureAveraged(int index, int autoExposure, int exposure, int count) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    if (count < 1) {
+        refuse(d.get());
+        return false;
+    }
+    float work[kAverageWorkSize] = {};
+    TMeasureResult* r = d->Result;
+    const std::uint32_t e = indexExposure(exposure);
+    std::int32_t valueCount = 0;
+    for (int k = 0; k < count; ++k) {
+        // A failed capture fails the measurement: its stale spectrum is never averaged in.
+        if (!DevCaptureFrame(d.get(), r, autoExposure ? 1u : 0u, e, d->FastMode ? 1u : 0u)) return false;
+        TSpcLockGuard guard(&d->Lock);
+        const TSpectrum* s = r->Spectrum;
+        if (s->Count < 1 || s->Count > kAverageWorkSize || s->Count > kSpectrumCapacity) return false;
+        if (k > 0 && s->Count != valueCount) return false;
+        valueCount = s->Count;
+        for (int i = 0; i < s->Count; ++i) work[i] += s->Scale * s->Values[i];
+    }
+    {
+        TSpcLockGuard guard(&d->Lock);
+        TSpectrum* s = r->Spectrum;
+        s->Scale = 1.0f;
+        for (int i = 0; i < valueCount; ++i) s->Values[i] = work[i] / static_cast<float>(count);
+        SpcNormalizeSpectrum(s);
+    }
+    DevCopyCorrections(d.get(), r);
+    computeQuantities(r, true);
+    return true;
+}
+
+bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
+    (void)autoExposure;
+    (void)exposure;
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    if (count < 1) refuse(d.get());
+    return false;  // the PC-side engine is not part of the library yet
+}
+
+bool DevEngineDarkCalibrate(int index) {
+    const TDeviceGuard d = DevHoldByIndex(index);
+    (void)d;
+    return false;  // the PC-side engine is not part of the library yet
+}
+
+bool DevDarkCalibrate(int index) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    if (d->HasShutter) DevSetShutter(d.get(), 0);
+    const bool ok = d->FastMode ? DevCmdDarkFast(d.get()) : DevCmdDark(d.get());
+    if (d->HasShutter) DevSetShutter(d.get(), 1);
+    return ok;
+}
+
+bool DevReadTemperature(int index, float* temperature) {
+    if (!temperature) return false;
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    return DevGetTemperature(d.get(), temperature);
+}
+
+bool DevSetAutoDark(int index, int flag) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    TSpcLockGuard guard(&d->Lock);
+    d->AutoDark = flag != 0 ? 1 : 0;
+    return true;
+}
+
+bool DevSetSyncMode(int index, int mode, float frequency) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    // The engine snaps exposures to whole periods of this frequency: 0 or
+    // less would never end.
+    if (!(frequency > 0.0f) || !std::isfinite(frequency)) {
+        refuse(d.get());
+        return false;
+    }
+    TSpcLockGuard guard(&d->Lock);
+    d->SyncMode = mode;
+    d->SyncFrequency = frequency;
+    return true;
+}
+
+bool DevSetSyncTiming(int index, int value) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    TSpcLockGuard guard(&d->Lock);
+    d->SyncTiming = value;
+    return true;
+}
+
+bool DevSetSyncCycles(int index, int value) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    TSpcLockGuard guard(&d->Lock);
+    d->SyncCycles = value;
+    return true;
+}
+
+bool DevSetPrescan(int index, float time, float level) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    TSpcLockGuard guard(&d->Lock);
+    d->PrescanTime = time;
+    d->PrescanLevel = level;
+    return true;
+}
+
+bool DevSetMaxExposure(int index, int value) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    if (value < 1) {
+        refuse(d.get());
+        return false;
+    }
+    if (d->SensorType != 4 && d->SensorType != 5 && value >= 5000) value = 5000;
+    {
+        TSpcLockGuard guard(&d->Lock);
+        d->MaxExposure = value;
+    }
+    return DevSetMaxExposureCmd(d.get(), static_cast<std::uint32_t>(value));
+}
+
+int DevAutoExposureTargetMode(int mode) { return mode > 4 ? 1 : mode; }
+
+bool DevSetAutoExposureTarget(int index, int mode, float level) {
+    (void)mode;
+    (void)level;
+    const TDeviceGuard d = DevHoldByIndex(index);
+    (void)d;
+    // Only an open engine takes a target; the engine is not part of the library yet.
+    return false;
+}
+
+bool DevSelectMatrix(int index, int number) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    if (number < 0 || number >= kSelectableMatrices) return false;
+    const bool selected = DevSetMatrixNumber(d.get(), static_cast<std::uint32_t>(number));
+    if (selected) {
+        double m[9];
+        if (DevReadMatrix(d.get(), static_cast<std::uint32_t>(number), m)) {
+            TSpcLockGuard guard(&d->Lock);
+            for (int i = 0; i < 9; ++i) d->CorrectionMatrix[i] = m[i];
+        }
+    }
+    return selected;
+}
+
+bool DevUpdateFirmware(int index, const std::uint8_t* image, std::uint32_t length, float* progress, int* status) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    return DevSendImage(d.get(), image, length, progress, status, kRowFirmwareImage);
+}
+
+bool DevUpdateSbl(int index, const std::uint8_t* image, std::uint32_t length, float* progress, int* status) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    return DevSendImage(d.get(), image, length, progress, status, kRowBootImage);
+}
+
+bool DevWriteDeviceFile(int index, const std::uint8_t* data, std::uint32_t length, const char16_t* devicePath) {
+    return DevWriteDeviceFileEx(index, data, length, devicePath, nullptr);
+}
+
+bool DevWriteDeviceFileEx(int index, const std::uint8_t* data, std::uint32_t length, const char16_t* devicePath,
+                          float* progress) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    return DevWriteDeviceFileObj(d.get(), data, length, devicePath, progress);
+}
