@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "colour/compute_all.h"
 #include "device/device_list.h"
 #include "device/file_transfer.h"
 
@@ -32,14 +33,6 @@ void refuse(TDevice* d) {
     TSpcLockGuard guard(&d->Lock);
     d->LastError = kErrBadArgument;
     d->FailedCommand = 0;
-}
-
-// The quantities of a finished PC-side measurement. The computation
-// engine's compute-all (full) and basic computation go here once they are
-// part of the library; until then the record keeps its spectrum and factors.
-void computeQuantities(TMeasureResult* result, bool all) {
-    (void)result;
-    (void)all;
 }
 
 }  // namespace
@@ -138,7 +131,7 @@ bool DevMeasureAveraged(int index, int autoExposure, int exposure, int count) {
         SpcNormalizeSpectrum(s);
     }
     DevCopyCorrections(d.get(), r);
-    computeQuantities(r, true);
+    SpcComputeAll(r);
     return true;
 }
 

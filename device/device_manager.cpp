@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+#include "colour/self_test.h"
 #include "colour/shims.h"
 #include "device/device_list.h"
 #include "device/device_open.h"
@@ -80,10 +81,6 @@ bool waitInterval(TDeviceManager* m, int intervalMs) {
 
 TDeviceManager* gThreadManager = nullptr;  // the manager of the running thread (set before it starts)
 
-// Start of the computation library with its self-tests; called here once
-// the library's start-up is part of the engine.
-void startComputationLibrary() {}
-
 }  // namespace
 
 int DevClampInterval(int intervalMs) {
@@ -98,7 +95,7 @@ bool DevInitialize(int startThread, int intervalMs) {
         gStop = false;
         gPasses = 0;
         UsbInit();
-        startComputationLibrary();
+        SpcInitLibrary();  // the computation library with its self-tests
     }
     if (startThread && !gManager->Thread) {
         gManager->IntervalMs = intervalMs;

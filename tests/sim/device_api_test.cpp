@@ -276,6 +276,8 @@ TEST_F(DeviceApiTest, AveragedMeasurementIsTheMeanNormalisedToItsPeak) {
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(s->Values[k], (5.0f + 0.5f * (k + 1)) / 4.0f / peak) << k;
     EXPECT_FLOAT_EQ(s->Values[10], 1.25f / peak);
     EXPECT_EQ(s->Count, valueCount);
+    EXPECT_GT(DevGetByIndex(index)->Result->Lux, 0.0f);  // quantities computed on the PC
+    EXPECT_GT(DevGetByIndex(index)->Result->Cct, 0u);
 
     // A failed capture fails the whole measurement; nothing more is captured.
     capture = 0;
