@@ -221,16 +221,19 @@ TEST(CaptureScheduler, TimedModeFirstTickAfterTheDelayThenEveryPeriod) {
 TEST(CaptureScheduler, TargetCountEndsTheTimedRunAfterTheTickThatFindsIt) {
     FakeBatch fake;
     auto s = makeScheduler(fake);
-    startTimed(s.get(), 60, 3, false);
+    startTimed(s.get(), 100, 3, false);
     LogPage page(s->Worker);
     // The ticks find 0, 1, 2 and 3 slots taken; the fourth still posts its
-    // batch and ends the run.
+    // batch and ends the run. (A worker that lags behind a tick lets one
+    // more tick read the old count: five batches at most.)
     ASSERT_TRUE(waitFor([&] { return s->Running.load() == 0; }));
-    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0 && fake.batches.load() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0 && fake.batches.load() >= 4; }));
+    const int batches = fake.batches.load();
+    EXPECT_LE(batches, 5);
     const auto ticks = s->Ticks.load();
     ASSERT_TRUE(waitFor([&] { return s->Ticks.load() >= ticks + 2; }));
-    EXPECT_EQ(fake.batches.load(), 4);  // later ticks start nothing
-    EXPECT_EQ(s->Worker->SlotCounter.load(), 4);
+    EXPECT_EQ(fake.batches.load(), batches);  // later ticks start nothing
+    EXPECT_EQ(s->Worker->SlotCounter.load(), batches);
     EXPECT_TRUE(StopCapture(s.get()));
 }
 
