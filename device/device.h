@@ -8,7 +8,10 @@
 
 #include "colour/records.h"
 #include "colour/shims.h"
+#include "colour/flicker.h"
 #include "device/device_blocks.h"
+#include "device/engine_callbacks.h"
+#include "device/measure_engine.h"
 #include "device/protocol.h"
 
 struct TDevice {
@@ -53,8 +56,10 @@ struct TDevice {
     TDevice* Next;                         // open-device list
 
     // 7. The measurement engine, the flicker sampler context and the
-    // frame-series context are bound here by the measurement engine's change;
-    // until then a device has none.
+    // frame-series context, bound to this device at open.
+    TMeasureEngine Engine;
+    TFlickerSampler Flicker;
+    TFrameSeries FrameSeries;
 
     // 8. Capabilities.
     std::int32_t LongExposure;  // 1 for sensor types 4 and 5

@@ -10,6 +10,9 @@ namespace {
 
 // What a failed open leaves: nothing but the transport's own close.
 TDevice* undoOpen(TDevice* d) {
+    EngFreeBuffers(&d->Engine);
+    SpcFlickerSamplerFreeEngine(&d->Flicker);
+    EngFreeFrameSeries(&d->FrameSeries);
     SpcFreeResult(d->Result);
     d->Result = nullptr;
     UsbClose(&d->UsbHandle);
@@ -61,6 +64,14 @@ TDevice* DevOpen(int position) {
     d->LastPixel = d->PixelCount - 1;
     d->SensorType = d->SensorConfig.SensorType;
     d->LongExposure = d->SensorType == 4 || d->SensorType == 5 ? 1 : 0;
+    EngClear(&d->Engine);
+    d->Engine.PixelCount = static_cast<std::int16_t>(d->PixelCount);
+    d->Engine.FirstPixel = 0;
+    d->Engine.LastPixel = static_cast<std::int16_t>(d->PixelCount - 1);
+    d->Engine.Device = d;
+    d->Flicker.Device = d;
+    d->FrameSeries.Device = d;
+    d->FrameSeries.Engine = &d->Engine;
 
     // Device information; the spectrum geometry must fit the records.
     if (!DevReadInfo(d) || !DevInfoGeometry(d->Info, &d->StartNm, &d->EndNm, &d->ValueCount))
@@ -89,6 +100,9 @@ TDevice* DevOpen(int position) {
     DevHardwareVersionText(d->Info, d->HardwareVersion, sizeof d->HardwareVersion);
     DevFirmwareVersionText(d->Info, d->FirmwareVersion, sizeof d->FirmwareVersion);
     std::snprintf(d->Serial, sizeof d->Serial, "%s", d->Info.Serial);
+
+    SpcInitFlickerSampler(&d->Flicker, DevBindFlickerSampler);
+    EngInitFrameSeries(&d->FrameSeries);
 
     d->Gains[0] = d->Gains[1] = d->Gains[2] = 1.0f;
     d->SpdGain = 1.0f;
@@ -158,6 +172,9 @@ void DevCloseDetached(TDevice* d) {
     while (d->Busy.load(std::memory_order_acquire) != 0) DevSleepMs(DevTiming().BusyPollSleepMs.load());
     SpcFreeResult(d->Result);
     d->Result = nullptr;
+    EngFreeBuffers(&d->Engine);
+    SpcFlickerSamplerFreeEngine(&d->Flicker);
+    EngFreeFrameSeries(&d->FrameSeries);
     UsbClose(&d->UsbHandle);
     SpcFreeTimestamp(d->DarkTime);
     d->DarkTime = nullptr;

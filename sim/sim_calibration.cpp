@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "device/measure_engine.h"
+#include "sim/sim_spectrometer.h"
 
 namespace {
 
@@ -340,4 +341,12 @@ std::vector<std::uint8_t> SimMalformedFile(const SimSensorPhysics& ph, SimCalFil
             return {};
     }
     return {};
+}
+
+void SimInstallPhysics(SimModel* model, const SimSensorPhysics& physics, bool files) {
+    model->sensorType = physics.sensorType;
+    model->pixelCount = physics.pixelCount;
+    model->physics = std::make_shared<const SimSensorPhysics>(physics);
+    if (files)
+        for (auto& [path, bytes] : SimCalibrationFiles(physics)) model->files[path] = bytes;
 }

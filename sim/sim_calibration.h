@@ -106,3 +106,9 @@ enum class SimMalform {
 // The malformed variant of a file; empty when the fault does not apply to it.
 std::vector<std::uint8_t> SimMalformedFile(const SimSensorPhysics& physics, SimCalFile file,
                                            SimMalform malform);
+
+struct SimModel;
+// Puts the model into a simulated instrument: its sensor type and pixel
+// count, the physics for raw frames and flicker samples, and (files true)
+// every calibration file in its file system.
+void SimInstallPhysics(SimModel* model, const SimSensorPhysics& physics, bool files);

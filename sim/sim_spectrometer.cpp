@@ -1,4 +1,5 @@
 #include "sim/sim_spectrometer.h"
+#include "sim/sim_calibration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,6 +254,9 @@ std::vector<std::uint16_t> SimSpectrometer::rawFrame(std::uint32_t exposure, dou
 
 std::vector<std::uint16_t> SimSpectrometer::rawFrameLocked(std::uint32_t exposure, double t) const {
     const SimModel& m = model_;
+    if (m.physics)
+        return SimPhysicsFrame(*m.physics, [&m](double nm) { return double(lightAt(m, nm)); }, modulation(m, t),
+                               exposure, run_->shutterOpen);
     const int n = std::clamp(m.pixelCount, 0, 4096);
     std::vector<std::uint16_t> frame(static_cast<std::size_t>(n));
     const double level = run_->shutterOpen ? modulation(m, t) : 0.0;
@@ -413,6 +417,13 @@ void SimSpectrometer::install() {
     });
     on(kRowFlickerRead, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
         if (r.flickerRate == 0 || c.param(1) > r.flickerCount) return kStatusRefused;
+        if (m.physics) {
+            for (std::uint32_t k = 0; k < c.param(1); ++k)
+                putU16At(d, 2 * std::size_t(k),
+                         SimFlickerSample(*m.physics, r.flickerGain, modulation(m, double(k) / r.flickerRate),
+                                          r.shutterOpen));
+            return kReplyStatusOk;
+        }
         // Samples of a detector that sees the light's level; the gain range
         // divides the level by 4 per step.
         float peak = 0.0f;

@@ -17,6 +17,7 @@
 #include "sim/sim_instrument.h"
 
 class SimDriver;
+struct SimSensorPhysics;
 
 // Everything that makes one simulated instrument.
 struct SimModel {
@@ -67,6 +68,10 @@ struct SimModel {
     std::set<std::uint32_t> kinds{4};  // file slots accepted by kind
     std::map<std::u16string, std::vector<std::uint8_t>> files;
     std::uint32_t imageFinalState = 0x8000;  // state after an image transfer
+
+    // Detector model with calibration files (SimInstallPhysics); none: the
+    // plain model above.
+    std::shared_ptr<const SimSensorPhysics> physics;
 };
 
 // The device-computed values block (164 bytes) of the instrument's own
