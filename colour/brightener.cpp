@@ -280,6 +280,7 @@ int setBrightenerCompensation(TSpectralConverter* c, const TSpectrum* instrument
 int updateViewingIlluminant(TSpectralConverter* c, const TSpectrum* illuminant) {
     if (!usable(illuminant)) return 1;
     copyWithGrid(&c->Illuminant, illuminant);
+    SpcConverterPrepareWeights(c);  // without the table, conversions weight point by point
     if (c->Brightener && c->Brightener->Active && !prepare(c)) return 1;
     return 0;
 }

@@ -48,9 +48,84 @@ float modeFactor(const TSpectralConverter* c, float n) {
 
 }  // namespace
 
-// The plain integration (slot 3 without compensation). The input is read on
-// its true grid; it is not written.
-int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* input) {
+// Illuminant x observer on the integration grid of each observer: points
+// start + i nm, i = 0 .. trunc(end - start), as the conversion reads them.
+struct TConverterWeights {
+    static constexpr int kCapacity = 2048;
+    int Points[3];
+    float Start[3];
+    bool SharedGrid;  // the three observers share start and points
+    float Norm;  // sum of illuminant x y-bar, in point order
+    float W[3][kCapacity];
+};
+
+namespace {
+
+// The final factor, the optional L*a*b* step and the finiteness check shared
+// by both integrations.
+int finishIntegration(const TSpectralConverter* c, float xyz[3], const float sums[3], float n) {
+    const float k = modeFactor(c, n);
+    float out[3];
+    for (int j = 0; j < 3; ++j) out[j] = k * sums[j];
+    if (c->Lab) {
+        float lab[3];
+        SpcXyzToLab(kD50White, lab, out);
+        for (int j = 0; j < 3; ++j) out[j] = lab[j];
+    }
+    if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) return 1;
+    for (int j = 0; j < 3; ++j) xyz[j] = out[j];
+    return 0;
+}
+
+// The values (scale applied) of a spectrum at start + i nm, i < points,
+// exactly as valueAtOnGrid delivers them on the given grid. Grids of 1 nm or
+// finer are read by index here; coarser grids go through the interpolating
+// lookup.
+void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points, float* v) {
+    const int n = SpcValidCount(s);
+    if (n < 2 || grid.step > 1.0f) {
+        for (int i = 0; i < points; ++i) valueAtOnGrid(s, grid, &v[i], start + static_cast<float>(i));
+        return;
+    }
+    const float lo = s->StartNm, hi = s->EndNm;
+    const bool unit = s->Scale == 1.0f;
+    const double div = (s->Scale != 0.0f && std::isfinite(s->Scale)) ? s->Scale : 1.0;
+    constexpr float kExactWhole = 1e6f;  // whole numbers below this add exactly in float
+    if (start == std::floor(start) && lo == std::floor(lo) && std::fabs(start) < kExactWhole &&
+        std::fabs(lo) < kExactWhole && points < kExactWhole && std::isfinite(hi)) {
+        // Whole-nanometre points on a grid starting at a whole nanometre:
+        // point i reads value[i + start - lo] (the last value never, as the
+        // lookup reads the one before it at the end) while start + i lies in
+        // [lo, hi], and 0 outside.
+        const int shift = static_cast<int>(start - lo);
+        const double lastIn = std::floor(static_cast<double>(hi) - start);
+        const int first = shift < 0 ? -shift : 0;
+        const int last = lastIn < 0 ? -1 : (lastIn >= points - 1 ? points - 1 : static_cast<int>(lastIn));
+        const float zero = unit ? 0.0f : static_cast<float>(0.0f / div);
+        for (int i = 0; i < points && i < first; ++i) v[i] = zero;
+        for (int i = first; i <= last; ++i) {
+            const int k = i + shift;
+            const float raw = s->Values[k < n - 2 ? k : n - 2];
+            v[i] = unit ? raw : static_cast<float>(raw / div);
+        }
+        for (int i = last + 1 > first ? last + 1 : first; i < points; ++i) v[i] = zero;
+        return;
+    }
+    for (int i = 0; i < points; ++i) {
+        const float nm = start + static_cast<float>(i);
+        float raw = 0.0f;
+        if (nm >= lo && nm <= hi) {
+            const double pos = std::trunc(static_cast<double>(nm) - lo);
+            const int idx = !(pos >= 0) ? 0 : (pos >= n - 2 ? n - 2 : static_cast<int>(pos));
+            raw = s->Values[idx];
+        }
+        v[i] = unit ? raw : static_cast<float>(raw / div);
+    }
+}
+
+}  // namespace
+
+int SpcConvertPointwise(const TSpectralConverter* c, float xyz[3], const TSpectrum* input) {
     xyz[0] = xyz[1] = xyz[2] = 0.0f;
     if (!usable(input)) return 1;
     const SpectrumGrid grid = gridOf(input);
@@ -71,17 +146,84 @@ int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
         }
         sums[j] = sum;
     }
-    const float k = modeFactor(c, n);
-    float out[3];
-    for (int j = 0; j < 3; ++j) out[j] = k * sums[j];
-    if (c->Lab) {
-        float lab[3];
-        SpcXyzToLab(kD50White, lab, out);
-        for (int j = 0; j < 3; ++j) out[j] = lab[j];
+    return finishIntegration(c, xyz, sums, n);
+}
+
+bool SpcConverterPrepareWeights(TSpectralConverter* c) {
+    if (c->Weights) {
+        SpcFree(c->Weights);
+        c->Weights = nullptr;
     }
-    if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2])) return 1;
-    for (int j = 0; j < 3; ++j) xyz[j] = out[j];
-    return 0;
+    int points[3];
+    for (int j = 0; j < 3; ++j) {
+        const float span = c->Observer[j].EndNm - c->Observer[j].StartNm;
+        if (!(span >= 0.0f) || !(span < static_cast<float>(TConverterWeights::kCapacity))) return false;
+        points[j] = static_cast<int>(span) + 1;
+    }
+    auto* w = static_cast<TConverterWeights*>(SpcAlloc(sizeof(TConverterWeights)));
+    if (!w) return false;
+    w->Norm = 0;
+    float obsValues[TConverterWeights::kCapacity];
+    for (int j = 0; j < 3; ++j) {
+        const TSpectrum* obs = &c->Observer[j];
+        w->Points[j] = points[j];
+        w->Start[j] = obs->StartNm;
+        // The illuminant's values go into the row first, then become
+        // illuminant x observer (the lookups of SpcValueAt on stored grids).
+        float* row = w->W[j];
+        valuesOnGrid(&c->Illuminant, storedGrid(&c->Illuminant), obs->StartNm, points[j], row);
+        valuesOnGrid(obs, storedGrid(obs), obs->StartNm, points[j], obsValues);
+        for (int i = 0; i < points[j]; ++i) {
+            const float so = row[i] * obsValues[i];
+            if (j == 1) w->Norm += so;
+            row[i] = so;
+        }
+    }
+    w->SharedGrid = w->Points[1] == w->Points[0] && w->Points[2] == w->Points[0] &&
+                    w->Start[1] == w->Start[0] && w->Start[2] == w->Start[0];
+    c->Weights = w;
+    return true;
+}
+
+// The plain integration (slot 3 without compensation). The input is read on
+// its true grid; it is not written. With the weight table each point costs
+// one read of the input and three multiply-adds, summed in the same order and
+// with the same single-precision products as the pointwise integration.
+int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* input) {
+    const TConverterWeights* w = c->Weights;
+    if (!w) return SpcConvertPointwise(c, xyz, input);
+    xyz[0] = xyz[1] = xyz[2] = 0.0f;
+    if (!usable(input)) return 1;
+    const SpectrumGrid grid = gridOf(input);
+    float v[TConverterWeights::kCapacity];
+    float sums[3] = {0, 0, 0};
+    if (w->SharedGrid) {
+        // One grid for all three: the three sums advance together (each
+        // still in point order), so they overlap instead of waiting on one
+        // another.
+        const int points = w->Points[0];
+        valuesOnGrid(input, grid, w->Start[0], points, v);
+        const float *w0 = w->W[0], *w1 = w->W[1], *w2 = w->W[2];
+        float s0 = 0, s1 = 0, s2 = 0;
+        for (int i = 0; i < points; ++i) {
+            s0 += w0[i] * v[i];
+            s1 += w1[i] * v[i];
+            s2 += w2[i] * v[i];
+        }
+        sums[0] = s0;
+        sums[1] = s1;
+        sums[2] = s2;
+    } else {
+        for (int j = 0; j < 3; ++j) {
+            const int points = w->Points[j];
+            valuesOnGrid(input, grid, w->Start[j], points, v);
+            const float* wj = w->W[j];
+            float sum = 0;
+            for (int i = 0; i < points; ++i) sum += wj[i] * v[i];
+            sums[j] = sum;
+        }
+    }
+    return finishIntegration(c, xyz, sums, w->Norm);
 }
 
 namespace {
@@ -89,6 +231,7 @@ namespace {
 void converterDelete(TSpectralConverter* c) {
     if (!c) return;
     SpcFreeBrightenerState(c->Brightener);
+    if (c->Weights) SpcFree(c->Weights);
     SpcFree(c);
 }
 
@@ -153,6 +296,7 @@ TSpectralConverter* SpcNewConverter(TIlluminantType illuminant, const TSpectrum*
     }
     c->Mode = mode;
     c->Lab = mode == ModeLab ? 1 : 0;
+    SpcConverterPrepareWeights(c);  // without the table, conversions weight point by point
     c->Delete = converterDelete;
     c->Convert = converterConvert;
     c->ConvertSpectrum = converterConvertSpectrum;

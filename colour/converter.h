@@ -36,6 +36,7 @@ struct TCustomObserver {
 
 struct TSpectralConverter;
 struct TBrightenerState;
+struct TConverterWeights;
 
 // Method table. Results: 0 done, 1 refused (the outputs are then zero or
 // untouched as each line says).
@@ -62,6 +63,13 @@ struct TSpectralConverter {
     std::int32_t Lab;       // 1 in mode ModeLab
     std::uint32_t Mode;     // the mode tag
     TBrightenerState* Brightener;  // owned; null until a correction or compensation is set
+    // Owned: illuminant x observer at every integration point and the sum of
+    // illuminant x y-bar, computed when the converter is built and again
+    // whenever its illuminant is replaced (SpcConverterPrepareWeights). Null
+    // when the observers' range is too long for the table; the conversion
+    // then weights point by point. Illuminant and Observer are changed only
+    // through the methods, so the table always matches them.
+    TConverterWeights* Weights;
 
     TConverterDeleteFn Delete;
     TConverterConvertFn Convert;
@@ -82,6 +90,16 @@ struct TSpectralConverter {
 TSpectralConverter* SpcNewConverter(TIlluminantType illuminant, const TSpectrum* customIlluminant,
                                     TObserverType observer, const TCustomObserver* customObserver,
                                     std::uint32_t mode);
+
+// Recomputes the weight table of a converter from its Illuminant and
+// Observer (called by the methods that replace the illuminant). False (and
+// no table: conversions weight point by point) when it cannot be made.
+bool SpcConverterPrepareWeights(TSpectralConverter* c);
+
+// The plain integration computed point by point without the weight table:
+// the reference the tabulated conversion is tested against. Same results
+// and refusals as c->Convert of a converter without compensation.
+int SpcConvertPointwise(const TSpectralConverter* c, float xyz[3], const TSpectrum* input);
 
 // X, Y, Z of a spectrum in ModeXyz, the spectrum also serving as the custom
 // illuminant (code 2). 0, or 1 (X = Y = Z = 0) when no converter can be built

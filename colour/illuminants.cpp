@@ -88,7 +88,10 @@ constexpr long double kC2 = 0.014388L;
 
 // Exitance at a wavelength in metres.
 long double planckAt(long double lambdaM, long double t) {
-    return kC1 * std::pow(lambdaM, -5.0L) / std::expm1(kC2 / (t * lambdaM));
+    // lambda^-5 by multiplication (powl costs far more and agrees far below
+    // the float precision the exitance is kept in).
+    const long double l2 = lambdaM * lambdaM;
+    return kC1 / (l2 * l2 * lambdaM) / std::expm1(kC2 / (t * lambdaM));
 }
 
 // ln of the exitance without its constant factor, for temperatures so low that

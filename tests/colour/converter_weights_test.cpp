@@ -1,0 +1,113 @@
+// The tabulated conversion (illuminant x observer computed once per
+// converter) against the point-by-point integration it replaces: the same
+// products summed in the same order, so the results agree to the bit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "colour/converter.h"
+#include "colour/sample_sets.h"
+#include "test_spectra.h"
+
+namespace {
+
+struct ConverterDeleter {
+    void operator()(TSpectralConverter* c) const {
+        if (c) c->Delete(c);
+    }
+};
+using ConverterPtr = std::unique_ptr<TSpectralConverter, ConverterDeleter>;
+
+// Inputs over the grid kinds a conversion meets: measured 1-nm spectra,
+// a 5-nm table (interpolated), a scaled spectrum, a grid off the whole
+// nanometre, one narrower than the observer, a 2-nm grid and the 1-nm
+// sample sets with Step and Span written.
+std::vector<TSpectrum> inputs() {
+    std::vector<TSpectrum> v;
+    v.push_back(testspectra::load("CIE_A"));
+    v.push_back(testspectra::load("CIE_F11"));
+    v.push_back(testspectra::load("CIE_LED-B4"));
+    v.push_back(testspectra::load("CIE_F2_5nm_linear"));
+    TSpectrum scaled = testspectra::load("CIE_D65");
+    scaled.Scale = 117.25f;
+    v.push_back(scaled);
+    TSpectrum shifted = testspectra::load("CIE_F2");
+    shifted.StartNm += 0.4f;
+    shifted.EndNm += 0.4f;
+    v.push_back(shifted);
+    TSpectrum narrow = testspectra::flat(450.0f, 650.0f, 201, 0.5f);
+    for (int i = 0; i < narrow.Count; ++i) narrow.Values[i] += 0.001f * static_cast<float>(i % 37);
+    v.push_back(narrow);
+    v.push_back(testspectra::flat(380.0f, 780.0f, 201, 2.0f));  // 2-nm grid
+    for (const TSampleSetId id : {TSampleSetId::Tm30, TSampleSetId::Tcs, TSampleSetId::TlciPatch}) {
+        const TSampleSet& set = SpcSampleSet(id);
+        for (int i = 0; i < set.Count; i += 7) v.push_back(*set.Entries[i]);
+    }
+    return v;
+}
+
+TEST(ConverterWeights, TabulatedConversionEqualsPointwiseIntegration) {
+    const std::vector<TSpectrum> in = inputs();
+    for (const TSpectrum& s : in) ASSERT_GT(s.Count, 1);
+    const TSpectrum& customLight = in[2];  // LED as a custom illuminant
+    struct Case {
+        TIlluminantType illuminant;
+        TObserverType observer;
+        std::uint32_t mode;
+    } const cases[] = {
+        {kIlluminantNone, kObserverCie1931, ModeXyz},  {kIlluminantNone, kObserverCie1964, ModeTm30},
+        {kIlluminantD65, kObserverCie1931, ModeXyz},   {kIlluminantA, kObserverCie1964, ModeLab},
+        {kIlluminantF1 + 1, kObserverCie1931, ModeCri}, {kIlluminantCustom, kObserverCie1964, ModeTm30},
+        {kIlluminantCustom, kObserverCie1931, ModeCqs}, {kIlluminantCustom, kObserverTlciCamera, ModeTlci},
+        {kIlluminantNone, kObserverTlciCamera, ModeTlci},
+    };
+    for (const Case& k : cases) {
+        ConverterPtr c(SpcNewConverter(k.illuminant, &customLight, k.observer, nullptr, k.mode));
+        ASSERT_TRUE(c) << k.illuminant << " " << k.observer;
+        ASSERT_NE(c->Weights, nullptr);
+        for (size_t i = 0; i < in.size(); ++i) {
+            float fast[3], slow[3];
+            const int rf = c->Convert(c.get(), fast, &in[i]);
+            const int rs = SpcConvertPointwise(c.get(), slow, &in[i]);
+            ASSERT_EQ(rf, rs);
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(fast[j], slow[j]) << "illuminant " << k.illuminant << " observer " << k.observer
+                                            << " input " << i << " component " << j;
+        }
+    }
+}
+
+TEST(ConverterWeights, ReplacedIlluminantRebuildsTheTable) {
+    ConverterPtr c(SpcNewConverter(kIlluminantD65, nullptr, kObserverCie1931, nullptr, ModeXyz));
+    ASSERT_TRUE(c);
+    const TSpectrum light = testspectra::load("CIE_F11");
+    ASSERT_EQ(c->UpdateViewingIlluminant(c.get(), &light), 0);
+    ConverterPtr fresh(SpcNewConverter(kIlluminantCustom, &light, kObserverCie1931, nullptr, ModeXyz));
+    ASSERT_TRUE(fresh);
+    const TSpectrum sample = *SpcSampleSet(TSampleSetId::Tcs).Entries[3];
+    float a[3], b[3], p[3];
+    ASSERT_EQ(c->Convert(c.get(), a, &sample), 0);
+    ASSERT_EQ(fresh->Convert(fresh.get(), b, &sample), 0);
+    ASSERT_EQ(SpcConvertPointwise(c.get(), p, &sample), 0);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(a[j], b[j]);
+        EXPECT_EQ(a[j], p[j]);
+    }
+}
+
+TEST(ConverterWeights, RefusedInputsAreRefusedByBothPaths) {
+    ConverterPtr c(SpcNewConverter(kIlluminantD65, nullptr, kObserverCie1931, nullptr, ModeXyz));
+    ASSERT_TRUE(c);
+    TSpectrum bad = testspectra::flat(380.0f, 780.0f, 401, 1.0f);
+    bad.Scale = 0.0f;
+    float fast[3] = {9, 9, 9}, slow[3] = {9, 9, 9};
+    EXPECT_EQ(c->Convert(c.get(), fast, &bad), 1);
+    EXPECT_EQ(SpcConvertPointwise(c.get(), slow, &bad), 1);
+    EXPECT_EQ(c->Convert(c.get(), fast, nullptr), 1);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(fast[j], 0.0f);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(slow[j], 0.0f);
+}
+
+}  // namespace
