@@ -212,6 +212,9 @@ struct TMeasureEngine {
     // failed), one entry per slot. Kept per instrument so that one
     // instrument's failed load never blocks another's dark calibration.
     std::int32_t LoadStatus[kCalibrationSlots];
+    // 22. Why the last sequence failed (TEngFailure, engine_measure.h); 0
+    // after a sequence that succeeded.
+    std::int32_t FailureCode;
 };
 
 // ---- Context ----
