@@ -11,12 +11,6 @@
 
 namespace {
 
-struct ResultBox {
-    TMeasureResult* r = SpcNewResult();
-    ~ResultBox() { SpcFreeResult(r); }
-    TMeasureResult* operator->() { return r; }
-};
-
 // 1024 pixels from 268.5 nm in 0.5-nm steps: the last pixel sits at 780 nm.
 void redEndGeometry(TMeasureEngine* e) {
     for (int p = 0; p < 1024; ++p) e->PixelWavelength[p] = 268.5f + 0.5f * static_cast<float>(p);

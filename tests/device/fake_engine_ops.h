@@ -13,6 +13,16 @@
 #include "device/engine_box.h"
 #include "device/engine_measure.h"
 
+// A result record freed at the end.
+struct ResultBox {
+    TMeasureResult* r = SpcNewResult();
+    ~ResultBox() { SpcFreeResult(r); }
+    ResultBox() = default;
+    ResultBox(const ResultBox&) = delete;
+    ResultBox& operator=(const ResultBox&) = delete;
+    TMeasureResult* operator->() { return r; }
+};
+
 struct FakeInstrument {
     std::vector<float> rate = std::vector<float>(kEngMaxPixels, 0.0f);  // counts per exposure unit
     float darkBase = 100.0f;

@@ -1,0 +1,136 @@
+// End to end over the simulator's detector model: the instrument's own
+// calibration files loaded into the engine, dark sequence, measurement with
+// auto-exposure and compute-all. Published CIE A, D65 and F2 at 1000 lx come
+// back with their chromaticity, CCT and illuminance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "colour/compute_all.h"
+#include "colour/tsv_rows.h"
+#include "device/engine_box.h"
+#include "device/engine_measure.h"
+#include "sim/sim_calibration.h"
+
+namespace {
+
+struct Light {
+    std::vector<double> nm, value;
+    double level = 1.0;
+    double operator()(double w) const {
+        if (w < nm.front() || w > nm.back()) return 0.0;
+        std::size_t i = 1;
+        while (i < nm.size() && nm[i] < w) ++i;
+        if (i == nm.size()) return value.back();
+        const double t = (w - nm[i - 1]) / (nm[i] - nm[i - 1]);
+        return value[i - 1] + t * (value[i] - value[i - 1]);
+    }
+};
+
+std::string shared(const std::string& name) { return std::string(LUMORA_SHARED_DIR) + "/data/" + name; }
+
+Light tableLight(const std::string& file, const std::string& column) {
+    const tsv::Table t = tsv::read(shared(file));
+    Light l;
+    const int c = t.column(column);
+    for (const auto& row : t.rows) {
+        l.nm.push_back(row[0]);
+        l.value.push_back(row[c]);
+    }
+    // Scale to 1000 lx: 0.683 x the 1-nm sum of the spectrum (mW/(m^2 nm)) times ybar.
+    const tsv::Table cmf = tsv::read(shared("cie1931_2deg_1nm.tsv"));
+    double sum = 0.0;
+    for (const auto& row : cmf.rows)
+        if (row[0] >= 380 && row[0] <= 780) sum += l(row[0]) * row[2];
+    const double factor = 1000.0 / (0.683 * sum);
+    for (double& v : l.value) v *= factor;
+    return l;
+}
+
+struct Instrument {
+    SimSensorPhysics physics;
+    const Light* light = nullptr;
+    bool lightOn = true;
+};
+Instrument* gInstrument = nullptr;
+
+int readFrames(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t x, std::uint32_t n) {
+    e->Exposure = x;
+    const Instrument& in = *gInstrument;
+    const auto frame =
+        SimPhysicsFrame(in.physics, [&](double nm) { return (*in.light)(nm); }, in.light->level, x, in.lightOn);
+    if (n > 296) n = 296;
+    for (std::uint32_t k = 0; k < (n ? n : 1); ++k)
+        std::copy(frame.begin(), frame.end(), e->FrameStore[k]);
+    std::copy(frame.begin(), frame.end(), dst);
+    return 0;
+}
+
+bool loadAll(TMeasureEngine* e, const SimSensorPhysics& ph) {
+    const auto files = SimCalibrationFiles(ph);
+    auto bytes = [&](SimCalFile f) { return files.at(SimCalPath(f)); };
+    auto call = [&](bool (*fn)(TMeasureEngine*, const std::uint8_t*, std::uint32_t), SimCalFile f) {
+        const auto b = bytes(f);
+        return fn(e, b.data(), static_cast<std::uint32_t>(b.size()));
+    };
+    bool ok = call(EngParseWavelengthCoefficients, SimCalFile::Wavelength) &&
+              call(EngParseLinearity, SimCalFile::Linearity) && call(EngParsePixelGains, SimCalFile::PixelGain) &&
+              call(EngParseWavelengthShift, SimCalFile::Shift) && call(EngParseStrayLight, SimCalFile::StrayLight) &&
+              call(EngParseRatioSpectrum, SimCalFile::Ratio) &&
+              call(EngParseWavelengthTable, SimCalFile::WavelengthTable) &&
+              call(EngParseTemperatureGains, SimCalFile::TemperatureGain);
+    if (ph.sensorType == 4 || ph.sensorType == 5)
+        ok = ok && call(EngParseMatrix, SimCalFile::Matrix) && call(EngParseBandGain, SimCalFile::BandGain);
+    return ok;
+}
+
+}  // namespace
+
+TEST(EnginePhysics, PublishedIlluminantsAtThousandLux) {
+    struct Source {
+        const char* file;
+        const char* column;
+        double x, y, cct;
+    } sources[] = {{"cie_a_5nm.tsv", "A", 0.44757, 0.40745, 2856},
+                   {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
+                   {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
+    for (int sensorType : {1, 4}) {
+        for (const Source& s : sources) {
+            SCOPED_TRACE(::testing::Message() << "sensor type " << sensorType << ", " << s.column);
+            Instrument in;
+            in.physics = SimDefaultPhysics(sensorType, 1024, 340.0f, 820.0f);
+            const Light light = tableLight(s.file, s.column == std::string("A") ? "A" : s.column);
+            in.light = &light;
+            gInstrument = &in;
+
+            EngineBox box;
+            box->PixelCount = 1024;
+            box->FirstPixel = 0;
+            box->LastPixel = 1023;
+            box->SensorType = sensorType;
+            box->LongExposure = sensorType >= 4 ? 1 : 0;
+            box->StartNm = 380;
+            box->EndNm = 780;
+            EngApplyDefaults(box.e);
+            ASSERT_TRUE(loadAll(box.e, in.physics));
+            box->Ops.ReadFrames = readFrames;
+            box->Ops.ReadFramesLong = readFrames;
+            box->Ops.ReadFrameSeries = [](TMeasureEngine* e, std::uint16_t* d, std::uint32_t x, std::uint32_t n,
+                                          std::uint32_t) { return readFrames(e, d, x, n); };
+
+            in.lightOn = false;  // no shutter: the dark sequence runs capped
+            ASSERT_EQ(EngDarkCalibrate(box.e, 0, 1, 1), 0);
+            in.lightOn = true;
+            TMeasureResult* r = SpcNewResult();
+            ASSERT_EQ(EngMeasure(box.e, r, 1, 0, 0.0f, 1), 0) << box->FailureCode;
+            r->Spectrum->Scale /= in.physics.sensitivity;  // counts per mW/(m^2 nm) per exposure unit
+            SpcComputeAll(r);
+            EXPECT_NEAR(r->Yxy[1], s.x, 0.002);
+            EXPECT_NEAR(r->Yxy[2], s.y, 0.002);
+            EXPECT_NEAR(static_cast<double>(r->Cct), s.cct, 20.0);
+            EXPECT_NEAR(r->Lux, 1000.0, 20.0);
+            SpcFreeResult(r);
+        }
+    }
+}
