@@ -50,19 +50,6 @@ constexpr float kStimFloor = 0.01f;
 constexpr double kDenFloor = 1e-9;
 constexpr int kPasses = 4;
 
-bool usable(const TSpectrum* s) {
-    return s && s->Count >= 2 && s->Count <= kSpectrumCapacity && std::isfinite(s->StartNm) &&
-           std::isfinite(s->EndNm) && s->EndNm > s->StartNm && std::isfinite(s->Scale) &&
-           s->Scale != 0.0f;
-}
-
-void copyWithGrid(TSpectrum* dst, const TSpectrum* src) {
-    std::memcpy(dst, src, sizeof(TSpectrum));
-    const SpectrumGrid g = gridOf(dst);
-    dst->Span = g.span;
-    dst->Step = g.step;
-}
-
 // Linear read of a spectrum on its true grid, divided by its scale; 0 outside.
 float linearAt(const TSpectrum* s, float nm) {
     float v = 0;
@@ -112,8 +99,8 @@ bool prepare(TSpectralConverter* c) {
     }
     const double slope = (highValue - lowValue) / std::max(static_cast<double>(highNm - lowNm), kDenFloor);
 
-    copyWithGrid(&b->Baseline, w);
-    copyWithGrid(&b->Emission, w);
+    SpcCopyWithGrid(&b->Baseline, w);
+    SpcCopyWithGrid(&b->Emission, w);
     b->Baseline.Scale = b->Emission.Scale = 1;
     double emitted = 0, base = 0;
     const SpectrumGrid g = gridOf(w);
@@ -138,7 +125,7 @@ bool prepare(TSpectralConverter* c) {
 // The input as it would read under the viewing illuminant, on the input's grid.
 void compensate(const TSpectralConverter* c, TSpectrum* out, const TSpectrum* input) {
     const TBrightenerState* b = c->Brightener;
-    copyWithGrid(out, input);
+    SpcCopyWithGrid(out, input);
     out->Scale = 1;
     const SpectrumGrid g = gridOf(input);
     const int n = input->Count;
@@ -189,11 +176,11 @@ TBrightenerState* state(TSpectralConverter* c) {
 
 int applyCorrection(TSpectralConverter* c, TSpectrum* out, const TSpectrum* input, bool divide) {
     const TBrightenerState* b = c->Brightener;
-    if (!b || !b->HasCorrection || !usable(input) || !out) return 1;
+    if (!b || !b->HasCorrection || !SpcSpectrumReadable(input) || !out) return 1;
     const TSpectrum* k = &b->Correction;
     if (!sameLayout(input, k)) return 1;
     TSpectrum result;
-    copyWithGrid(&result, input);
+    SpcCopyWithGrid(&result, input);
     for (int i = 0; i < input->Count; ++i) {
         const float kv = std::max(k->Values[i], 0.01f);
         result.Values[i] = divide ? input->Values[i] / kv : input->Values[i] * kv;
@@ -215,7 +202,7 @@ int multiplyByCorrection(TSpectralConverter* c, TSpectrum* out, const TSpectrum*
 
 int compensatedConvertSpectrum(TSpectralConverter* c, TSpectrum* out, float xyz[3], const TSpectrum* input) {
     xyz[0] = xyz[1] = xyz[2] = 0.0f;
-    if (!usable(input)) return 1;
+    if (!SpcSpectrumReadable(input)) return 1;
     auto* work = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
     if (!work) return 1;
     compensate(c, work, input);
@@ -230,7 +217,7 @@ int compensatedConvert(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
 }
 
 int compensatedCorrection(TSpectralConverter* c, TSpectrum* out, const TSpectrum* input, bool divide) {
-    if (!usable(input) || !out) return 1;
+    if (!SpcSpectrumReadable(input) || !out) return 1;
     auto* work = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
     if (!work) return 1;
     compensate(c, work, input);
@@ -250,21 +237,21 @@ int compensatedMultiply(TSpectralConverter* c, TSpectrum* out, const TSpectrum* 
 // ---- slots 4 to 7 ----
 
 int setCorrectionSpectrum(TSpectralConverter* c, const TSpectrum* spectrum) {
-    if (!usable(spectrum)) return 1;
+    if (!SpcSpectrumReadable(spectrum)) return 1;
     TBrightenerState* b = state(c);
     if (!b) return 1;
-    copyWithGrid(&b->Correction, spectrum);
+    SpcCopyWithGrid(&b->Correction, spectrum);
     b->HasCorrection = 1;
     return 0;
 }
 
 int setBrightenerCompensation(TSpectralConverter* c, const TSpectrum* instrumentIlluminant,
                               const TSpectrum* mediaWhite) {
-    if (!usable(instrumentIlluminant) || !usable(mediaWhite)) return 1;
+    if (!SpcSpectrumReadable(instrumentIlluminant) || !SpcSpectrumReadable(mediaWhite)) return 1;
     TBrightenerState* b = state(c);
     if (!b) return 1;
-    copyWithGrid(&b->InstrumentIlluminant, instrumentIlluminant);
-    copyWithGrid(&b->MediaWhite, mediaWhite);
+    SpcCopyWithGrid(&b->InstrumentIlluminant, instrumentIlluminant);
+    SpcCopyWithGrid(&b->MediaWhite, mediaWhite);
     if (!prepare(c)) {
         b->Active = 0;
         return 1;
@@ -278,8 +265,8 @@ int setBrightenerCompensation(TSpectralConverter* c, const TSpectrum* instrument
 }
 
 int updateViewingIlluminant(TSpectralConverter* c, const TSpectrum* illuminant) {
-    if (!usable(illuminant)) return 1;
-    copyWithGrid(&c->Illuminant, illuminant);
+    if (!SpcSpectrumReadable(illuminant)) return 1;
+    SpcCopyWithGrid(&c->Illuminant, illuminant);
     SpcConverterPrepareWeights(c);  // without the table, conversions weight point by point
     if (c->Brightener && c->Brightener->Active && !prepare(c)) return 1;
     return 0;
@@ -308,7 +295,7 @@ void SpcFreeBrightenerState(TBrightenerState* state) {
 
 int SpcSetUvLevel(TSpectrum* out, const TSpectrum* input, float level) {
     const TSpectrum* table = SpcBrightenerStimulationTable();
-    if (!out || !usable(input) || !table) return 1;
+    if (!out || !SpcSpectrumReadable(input) || !table) return 1;
     const SpectrumGrid g = gridOf(input);
     int extra = 0;
     if (table->StartNm < input->StartNm) extra = static_cast<int>(std::lround((input->StartNm - table->StartNm) / g.step));

@@ -17,21 +17,6 @@ namespace {
 constexpr float kEmissiveFactor = 0.683f;  // 683 lm/W x 0.001 W/mW
 const float kD50White[3] = {0.964212f, 1.0f, 0.825188f};
 
-// A spectrum that can be read on its true grid: at least two values within
-// the capacity, a finite rising range and a usable scale divisor.
-bool usable(const TSpectrum* s) {
-    return s && s->Count >= 2 && s->Count <= kSpectrumCapacity && std::isfinite(s->StartNm) &&
-           std::isfinite(s->EndNm) && s->EndNm > s->StartNm && std::isfinite(s->Scale) &&
-           s->Scale != 0.0f;
-}
-
-// Copies a record and gives the copy its true Span and Step.
-void copyWithGrid(TSpectrum* dst, const TSpectrum* src) {
-    std::memcpy(dst, src, sizeof(TSpectrum));
-    const SpectrumGrid g = gridOf(dst);
-    dst->Span = g.span;
-    dst->Step = g.step;
-}
 
 bool knownMode(std::uint32_t mode) {
     return mode == ModeXyz || mode == ModeLab || mode == ModeCri || mode == ModeCqs ||
@@ -127,7 +112,7 @@ void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points
 
 int SpcConvertPointwise(const TSpectralConverter* c, float xyz[3], const TSpectrum* input) {
     xyz[0] = xyz[1] = xyz[2] = 0.0f;
-    if (!usable(input)) return 1;
+    if (!SpcSpectrumReadable(input)) return 1;
     const SpectrumGrid grid = gridOf(input);
     float sums[3] = {0, 0, 0};
     float n = 0;
@@ -193,7 +178,7 @@ int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
     const TConverterWeights* w = c->Weights;
     if (!w) return SpcConvertPointwise(c, xyz, input);
     xyz[0] = xyz[1] = xyz[2] = 0.0f;
-    if (!usable(input)) return 1;
+    if (!SpcSpectrumReadable(input)) return 1;
     const SpectrumGrid grid = gridOf(input);
     float v[TConverterWeights::kCapacity];
     float sums[3] = {0, 0, 0};
@@ -237,7 +222,7 @@ void converterDelete(TSpectralConverter* c) {
 
 int converterConvertSpectrum(TSpectralConverter* c, TSpectrum* out, float xyz[3], const TSpectrum* input) {
     const int r = converterIntegrate(c, xyz, input);
-    if (out && input && out != input) copyWithGrid(out, input);
+    if (out && input && out != input) SpcCopyWithGrid(out, input);
     return r;
 }
 
@@ -248,13 +233,13 @@ int converterConvert(TSpectralConverter* c, float xyz[3], const TSpectrum* input
 bool setIlluminant(TSpectralConverter* c, TIlluminantType code, const TSpectrum* custom) {
     if (code > kIlluminantRx160n1) return false;
     if (code == kIlluminantCustom) {
-        if (!usable(custom)) return false;
-        copyWithGrid(&c->Illuminant, custom);
+        if (!SpcSpectrumReadable(custom)) return false;
+        SpcCopyWithGrid(&c->Illuminant, custom);
         return true;
     }
     const TSpectrum* table = SpcIlluminantTable(code);
     if (!table) return false;
-    copyWithGrid(&c->Illuminant, table);
+    SpcCopyWithGrid(&c->Illuminant, table);
     c->Emissive = code == kIlluminantNone ? 1 : 0;
     return true;
 }
@@ -276,8 +261,8 @@ bool setObserver(TSpectralConverter* c, TObserverType code, const TCustomObserve
         for (int j = 0; j < 3; ++j) f[j] = SpcObserverTable(code, j);
     }
     for (int j = 0; j < 3; ++j)
-        if (!usable(f[j])) return false;
-    for (int j = 0; j < 3; ++j) copyWithGrid(&c->Observer[j], f[j]);
+        if (!SpcSpectrumReadable(f[j])) return false;
+    for (int j = 0; j < 3; ++j) SpcCopyWithGrid(&c->Observer[j], f[j]);
     return true;
 }
 
@@ -316,7 +301,7 @@ int SpcSpectrumToXyz(float xyz[3], TObserverType observer, const TCustomObserver
 
 int SpcXyzDirectSum(float xyz[3], const TSpectrum* spectrum) {
     xyz[0] = xyz[1] = xyz[2] = 0.0f;
-    if (!usable(spectrum)) return 1;
+    if (!SpcSpectrumReadable(spectrum)) return 1;
     const SpectrumGrid g = gridOf(spectrum);
     const float start = spectrum->StartNm;
     if (g.step != 1.0f || start != std::floor(start) || start > 380.0f || spectrum->EndNm < 779.0f)
@@ -376,4 +361,27 @@ int SpcStandardIlluminant(TSpectrum* out, TIlluminantType code, TObserverType ob
         if (info && info->HasNominalCct) *temperature = info->NominalCct;
     }
     return 0;
+}
+
+bool SpcSpectrumReadable(const TSpectrum* s) {
+    return s && s->Count >= 2 && s->Count <= kSpectrumCapacity && std::isfinite(s->StartNm) &&
+           std::isfinite(s->EndNm) && s->EndNm > s->StartNm && std::isfinite(s->Scale) &&
+           s->Scale != 0.0f;
+}
+
+bool SpcSpectrumHasLight(const TSpectrum* s) {
+    if (!SpcSpectrumReadable(s) || !(s->Scale > 0.0f)) return false;
+    bool any = false;
+    for (int i = 0; i < s->Count; ++i) {
+        if (!std::isfinite(s->Values[i])) return false;
+        if (s->Values[i] > 0.0f) any = true;
+    }
+    return any;
+}
+
+void SpcCopyWithGrid(TSpectrum* dst, const TSpectrum* src) {
+    std::memcpy(dst, src, sizeof(TSpectrum));
+    const SpectrumGrid g = gridOf(dst);
+    dst->Span = g.span;
+    dst->Step = g.step;
 }

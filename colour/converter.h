@@ -134,3 +134,22 @@ void SpcRgbToDensity(float density[3], const float rgb[3]);
 // sRGB (IEC 61966-2-1) in [0, 1]; with a white, X, Y, Z are first adapted to
 // D65 by scaling each component by D65 / white (null: no adaptation).
 void SpcXyzToSrgb(float rgb[3], const float xyz[3], const float* white);
+
+// A spectrum that can be read on its true grid: at least two values within
+// the capacity, a finite rising range and a usable scale divisor.
+bool SpcSpectrumReadable(const TSpectrum* s);
+// A readable spectrum with a positive scale, finite values and some light.
+bool SpcSpectrumHasLight(const TSpectrum* s);
+// Copies a record and gives the copy its true Span and Step.
+void SpcCopyWithGrid(TSpectrum* dst, const TSpectrum* src);
+
+// Owns a converter for one scope.
+struct TConverterGuard {
+    TSpectralConverter* c = nullptr;
+    TConverterGuard() = default;
+    TConverterGuard(const TConverterGuard&) = delete;
+    TConverterGuard& operator=(const TConverterGuard&) = delete;
+    ~TConverterGuard() {
+        if (c) c->Delete(c);
+    }
+};

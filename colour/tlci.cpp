@@ -18,26 +18,6 @@ constexpr int kTlciPatches = 18;   // the coloured patches of the chart
 const float kDisplayWhite[3] = {0.9504285f, 1.0f, 1.0889003f};
 constexpr float kPatchWhite = 0.9f;  // a patch of reflectance 0.9 reads 1.0
 
-// A spectrum worth converting: some positive value and a finite range.
-bool hasLight(const TSpectrum* s) {
-    if (!s || !std::isfinite(s->StartNm) || !std::isfinite(s->EndNm) || !(s->EndNm > s->StartNm)) return false;
-    const int n = SpcValidCount(s);
-    if (n < 2) return false;
-    bool any = false;
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(s->Values[i])) return false;
-        if (s->Values[i] > 0.0f) any = true;
-    }
-    return any;
-}
-
-struct ConverterGuard {
-    TSpectralConverter* c = nullptr;
-    ~ConverterGuard() {
-        if (c) c->Delete(c);
-    }
-};
-
 struct SpectrumGuard {
     TSpectrum* s = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
     ~SpectrumGuard() {
@@ -94,7 +74,7 @@ bool SpcComputeTlci(TMeasureResult* r) {
     r->Tlci = 0;
     for (float& v : r->TlciPatch) v = 0;
     TSpectrum* test = r->SpectrumTlci;
-    if (!hasLight(test)) return false;
+    if (!SpcSpectrumHasLight(test)) return false;
 
     SpectrumGuard generated, reference;
     if (!generated.s || !reference.s) return false;
@@ -113,7 +93,7 @@ bool SpcComputeTlci(TMeasureResult* r) {
 
     float whiteRef[3], whiteTest[3];
     {
-        ConverterGuard light;
+        TConverterGuard light;
         light.c = SpcNewConverter(kIlluminantNone, nullptr, kObserverTlciCamera, nullptr, ModeTlci);
         if (!light.c || light.c->Convert(light.c, whiteRef, reference.s) != 0 ||
             light.c->Convert(light.c, whiteTest, test) != 0)
@@ -127,7 +107,7 @@ bool SpcComputeTlci(TMeasureResult* r) {
 
     float refRgb[kTlciPatches][3], testRgb[kTlciPatches][3];
     {
-        ConverterGuard underRef, underTest;
+        TConverterGuard underRef, underTest;
         underRef.c = SpcNewConverter(kIlluminantCustom, reference.s, kObserverTlciCamera, nullptr, ModeTlci);
         underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverTlciCamera, nullptr, ModeTlci);
         if (!underRef.c || !underTest.c) return false;

@@ -17,27 +17,6 @@ constexpr int kSamples = 99;
 constexpr int kBins = 16;
 constexpr double kPi = 3.14159265358979323846;
 
-bool hasLight(const TSpectrum* s) {
-    if (!s || !std::isfinite(s->StartNm) || !std::isfinite(s->EndNm) || !(s->EndNm > s->StartNm) ||
-        !std::isfinite(s->Scale) || !(s->Scale > 0.0f))
-        return false;
-    const int n = SpcValidCount(s);
-    if (n < 2) return false;
-    bool any = false;
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(s->Values[i])) return false;
-        if (s->Values[i] > 0.0f) any = true;
-    }
-    return any;
-}
-
-struct ConverterGuard {
-    TSpectralConverter* c = nullptr;
-    ~ConverterGuard() {
-        if (c) c->Delete(c);
-    }
-};
-
 void clearTm30(TMeasureResult* r) {
     r->Tm30Cct = 0;
     std::memset(r->Tm30RefJab, 0, sizeof r->Tm30RefJab);
@@ -75,7 +54,7 @@ bool SpcComputeTm30(TMeasureResult* r) {
     clearTm30(r);
     TSpectrum* test = r->Tm30Test;
     TSpectrum* ref = r->Tm30Reference;
-    if (!test || !ref || !hasLight(test)) return false;
+    if (!test || !ref || !SpcSpectrumHasLight(test)) return false;
 
     const float t = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, test, 0,
                                  ModeTm30);
@@ -91,7 +70,7 @@ bool SpcComputeTm30(TMeasureResult* r) {
     // Whites at Y = 100 (10 degree observer).
     float whiteRef[3], whiteTest[3];
     {
-        ConverterGuard light;
+        TConverterGuard light;
         light.c = SpcNewConverter(kIlluminantNone, nullptr, kObserverCie1964, nullptr, ModeTm30);
         if (!light.c) return false;
         float y[2][3];
@@ -106,7 +85,7 @@ bool SpcComputeTm30(TMeasureResult* r) {
 
     float refJab[kSamples][4], testJab[kSamples][4];
     {
-        ConverterGuard underRef, underTest;
+        TConverterGuard underRef, underTest;
         underRef.c = SpcNewConverter(kIlluminantCustom, ref, kObserverCie1964, nullptr, ModeTm30);
         underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverCie1964, nullptr, ModeTm30);
         if (!underRef.c || !underTest.c) return false;
