@@ -180,20 +180,19 @@ bool UsbClose(UsbHandleId* handle) {
     return d->close(*handle) == kUsbOk;
 }
 
-bool UsbWrite(UsbHandleId* handle, const void* data, std::uint32_t length,
-              std::uint32_t* bytesWritten, std::uint32_t timeoutMs) {
-    UsbDriver* d = gDriver.load();
-    if (bytesWritten) *bytesWritten = 0;
-    if (!d || !handle || (length > 0 && !data)) return false;
-    TimeoutScope timeouts(d, 0, timeoutMs);
-    const auto* p = static_cast<const std::uint8_t*>(data);
+namespace {
+
+// Moves `length` bytes in pieces of at most kUsbPieceSize through `move`
+// (offset, size, bytes moved) -> driver status. A piece counts only when the
+// driver moved all of it: a short piece would leave stale bytes behind.
+template <class Move>
+bool transferInPieces(std::uint32_t length, std::uint32_t* moved, Move move) {
     std::uint32_t done = 0;
     bool ok = true;
     while (done < length) {
-        std::uint32_t piece = length - done < kUsbPieceSize ? length - done : kUsbPieceSize;
+        const std::uint32_t piece = length - done < kUsbPieceSize ? length - done : kUsbPieceSize;
         std::uint32_t n = 0;
-        int status = d->write(*handle, p + done, piece, &n, timeoutMs);
-        // A piece counts only when the driver took all of it.
+        const int status = move(done, piece, &n);
         if (n > piece) n = piece;
         if (status != kUsbOk || n != piece) {
             done += status == kUsbOk ? n : 0;
@@ -202,8 +201,22 @@ bool UsbWrite(UsbHandleId* handle, const void* data, std::uint32_t length,
         }
         done += piece;
     }
-    if (bytesWritten) *bytesWritten = done;
+    if (moved) *moved = done;
     return ok;
+}
+
+}  // namespace
+
+bool UsbWrite(UsbHandleId* handle, const void* data, std::uint32_t length,
+              std::uint32_t* bytesWritten, std::uint32_t timeoutMs) {
+    UsbDriver* d = gDriver.load();
+    if (bytesWritten) *bytesWritten = 0;
+    if (!d || !handle || (length > 0 && !data)) return false;
+    TimeoutScope timeouts(d, 0, timeoutMs);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    return transferInPieces(length, bytesWritten, [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
+        return d->write(*handle, p + at, size, n, timeoutMs);
+    });
 }
 
 bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint32_t* bytesRead,
@@ -213,21 +226,7 @@ bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint3
     if (!d || !handle || (length > 0 && !buffer)) return false;
     TimeoutScope timeouts(d, timeoutMs, 0);
     auto* p = static_cast<std::uint8_t*>(buffer);
-    std::uint32_t done = 0;
-    bool ok = true;
-    while (done < length) {
-        std::uint32_t piece = length - done < kUsbPieceSize ? length - done : kUsbPieceSize;
-        std::uint32_t n = 0;
-        int status = d->read(*handle, p + done, piece, &n, timeoutMs);
-        // A short piece would leave stale bytes in the buffer: it fails the read.
-        if (n > piece) n = piece;
-        if (status != kUsbOk || n != piece) {
-            done += status == kUsbOk ? n : 0;
-            ok = false;
-            break;
-        }
-        done += piece;
-    }
-    if (bytesRead) *bytesRead = done;
-    return ok;
+    return transferInPieces(length, bytesRead, [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
+        return d->read(*handle, p + at, size, n, timeoutMs);
+    });
 }
