@@ -224,10 +224,11 @@ TEST(CaptureScheduler, TargetCountEndsTheTimedRunAfterTheTickThatFindsIt) {
     startTimed(s.get(), 100, 3, false);
     LogPage page(s->Worker);
     // The ticks find 0, 1, 2 and 3 slots taken; the fourth still posts its
-    // batch and ends the run. (A worker that lags behind a tick lets one
-    // more tick read the old count: five batches at most.)
+    // batch and ends the run. On a loaded machine the worker may lag: a tick
+    // that finds it still busy posts nothing (three batches), or a tick reads
+    // the old count and posts one more (five at most).
     ASSERT_TRUE(waitFor([&] { return s->Running.load() == 0; }));
-    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0 && fake.batches.load() >= 4; }));
+    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0 && fake.batches.load() >= 3; }));
     const int batches = fake.batches.load();
     EXPECT_LE(batches, 5);
     const auto ticks = s->Ticks.load();
@@ -326,7 +327,8 @@ TEST(CaptureScheduler, TimedFailureStaysUntilSeenAndLoggingGoesOn) {
     fake.failAll = true;
     auto s = makeScheduler(fake);
     startTimed(s.get(), 20, 0, true);
-    ASSERT_TRUE(waitFor([&] { return fake.batches.load() >= 1; }));
+    // The first batch has failed (not merely started) before the light comes back.
+    ASSERT_TRUE(waitFor([&] { return s->Worker->LastBatchOk.load() == 0; }));
     fake.failAll = false;
     // Later ticks succeed and fill both slots, yet the page still learns of
     // the failure first; the failed batch's slots were not lost.
