@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "update_files.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,16 +12,7 @@
 
 namespace {
 
-// An image of size bytes (pattern from offset 24) whose bytes 20..23 hold
-// the byte sum of the rest.
-std::vector<std::uint8_t> goodImage(std::size_t size) {
-    std::vector<std::uint8_t> image(size);
-    for (std::size_t i = 0; i < size; ++i) image[i] = std::uint8_t(i * 37 + 11);
-    std::uint32_t sum = 0;
-    for (std::size_t i = 24; i < size; ++i) sum += image[i];
-    for (int b = 0; b < 4; ++b) image[20 + std::size_t(b)] = std::uint8_t(sum >> (8 * b));
-    return image;
-}
+std::vector<std::uint8_t> goodImage(std::size_t size) { return updatetest::goodImage(size, 11, 37); }
 
 TEST(FirmwareImageCheck, SumInTheHeaderDecides) {
     std::vector<std::uint8_t> image = goodImage(4096);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "update_files.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -9,21 +11,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const fs::path& p, const std::vector<std::uint8_t>& data) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-}
-
-std::vector<std::uint8_t> text(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+using updatetest::text;
+using updatetest::writeFile;
 
 std::vector<std::uint8_t> goodImage(std::size_t size, std::uint8_t seed) {
-    std::vector<std::uint8_t> image(size);
-    for (std::size_t i = 0; i < size; ++i) image[i] = std::uint8_t(i * 31 + seed);
-    std::uint32_t sum = 0;
-    for (std::size_t i = 24; i < size; ++i) sum += image[i];
-    for (int b = 0; b < 4; ++b) image[20 + std::size_t(b)] = std::uint8_t(sum >> (8 * b));
-    return image;
+    return updatetest::goodImage(size, seed, 31);
 }
 
 // Records what would go to the instrument; answers as told.
