@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/dark_dialog.h"
+#include "app/device_control.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -81,6 +84,8 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     : InstanceMutex(setup.InstanceLock),
       Edition(setup.Edition),
       library_(setup.Library ? *setup.Library : NoInstrumentLibrary()),
+      control_(setup.Control ? *setup.Control : NoDeviceControl()),
+      systemInfo_(setup.SystemInfo),
       splashMs_(setup.SplashMs) {
     Form1 = this;
     // 1, 3, 4: the form with the sheets the edition keeps and its images.
@@ -159,6 +164,19 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     ApplyLanguage(LangCode);
     pcMain->setCurrentIndex(0);
     FirstVisibleTab = 0;
+    activeSheet_ = pcMain->currentWidget();
+    Now = [] { return QDateTime::currentDateTime(); };
+    fmDark = new TfmDark([this](const QString& key) { return MessageText(key); }, this);
+    fmDark->hide();
+    connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) { onCurrentChanged(index); });
+    connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
+    connect(btnDisconnect, &QPushButton::clicked, this, [this] { btnDisconnectClick(); });
+    connect(btnDark, &QPushButton::clicked, this, [this] { btnDarkClick(); });
+    connect(MultiCheck, &QCheckBox::clicked, this, [this] { MultiCheckClick(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(setMatrix, &QPushButton::clicked, this, [this] { setMatrixClick(); });
+    connect(ssb_pre, &QToolButton::clicked, this, [this] { ssb_preClick(); });
+    connect(ssb_next, &QToolButton::clicked, this, [this] { ssb_nextClick(); });
 
     TimerDevRefresh = new QTimer(this);
     TimerDevRefresh->setInterval(50);
@@ -399,22 +417,7 @@ void TForm1::ApplyLanguage(const QString& code) {
     slbURL->setText(QStringLiteral(LUMORA_PARTNER_URL));
 }
 
-void TForm1::FilterDeviceList() {
-    // The edition's model filter and names come with the connection change;
-    // until then every open instrument is listed.
-    AllDevices = library_.OpenDevices();
-}
 
-void TForm1::TimerDevRefreshTimer() {
-    if (!libraryRunning_ || !library_.TakeListChanged()) return;
-    FilterDeviceList();
-    DevMgr->Refresh(AllDevices);
-    QStringList serials;
-    for (int i = 0; i < tvDeviceList->topLevelItemCount(); ++i) serials << tvDeviceList->topLevelItem(i)->text(0);
-    LogInfo("devices", QStringLiteral("device tree: %1 instrument(s): %2")
-                           .arg(tvDeviceList->topLevelItemCount())
-                           .arg(serials.join(QStringLiteral(", "))));
-}
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

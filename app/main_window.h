@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 
@@ -26,7 +29,10 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class TBinPage;
+class TDeviceControl;
 class TDevicePage;
+class TSystemInfoSource;
+class TfmDark;
 class TInstanceLock;
 class TInstrumentLibrary;
 class TLogPage;
@@ -46,6 +52,8 @@ struct TMainWindowSetup {
     int Edition = 1;
     int SplashMs = 2000;                    // how long the splash shows at the first show
     TInstanceLock* InstanceLock = nullptr;  // released by a successful close; may be null
+    TDeviceControl* Control = nullptr;      // per-index device API; null: none
+    TSystemInfoSource* SystemInfo = nullptr;  // about page facts; null: the running system
 };
 
 // Byte shared with the pages (cleared by the main window's constructor).
@@ -81,6 +89,55 @@ public:
     // The device-refresh timer's tick (every 50 ms): when the library
     // reports a changed list, rebuilds the device list and the tree.
     void TimerDevRefreshTimer();
+
+    // Connecting (main_window_connect.cpp).
+    void btnConnectClick();
+    void btnDisconnectClick();
+    void MultiCheckClick();
+    void CheckBox1Click();
+    void btnDarkClick();
+    // After the settings dialog closed (the dialog itself is shown by the caller).
+    void SettingsChanged();
+    void ClearConnectedDevices();
+    void ClearPageDevices();
+    void HandDeviceToPages(TDevice* device);
+    TDevice* ConnectFirstDevice();
+    bool HasRx410dOrLqm800(const std::vector<TDevice*>& list);
+    void ApplyDeviceSettings();
+    void SetAutoDarkAll(int on);
+    int CountShutterDevices();
+    bool DarkReady();
+    // False when the calibration failed or timed out.
+    bool RunDarkCalibration();
+    void SendClock(TDevice* device);
+    // The clock sent on connect (tests fix it).
+    std::function<QDateTime()> Now;
+    // The service panel.
+    void S1Click();
+    void setMatrixClick();
+
+    // Pages (main_window_pages.cpp).
+    // False (with the message) when the active page may not be left.
+    bool pcMainChanging();
+    void pcMainChange();
+    void ResetTabImages();
+    void LayoutTabs();
+    void ssb_preClick();
+    void ssb_nextClick();
+    void KeepSingleDevice();
+    void ShowImage(TDevice* device);
+    void EnterDevicePage();
+    void EnterViewPage();
+    void EnterLogPage();
+    void EnterCheckerPage();
+    void EnterAboutPage();
+    void EnterBinPage();
+    void EnterTransmitPage();
+    // The tab image index last set per tab sheet.
+    int TabImage(QWidget* sheet) const;
+    // The picture file last shown in ImgProduct (empty: none).
+    QString ProductPictureFile;
+    TfmDark* fmDark = nullptr;
 
     // Components (named as in the language file).
     QTabWidget* pcMain;
@@ -137,6 +194,16 @@ public:
     std::uint8_t MultiDeviceMode = 0;
     std::uint8_t StandardFirmware = 0;
     std::vector<TDevice*> AllDevices;
+    // The model name of each listed instrument in this edition (the filter's
+    // renames; the library's own model name is left as the device has it).
+    std::map<TDevice*, QByteArray> EditionNames;
+    // Milliseconds waited before a dark calibration starts.
+    int DarkSettleMs = 100;
+    // Firmware check of a connected instrument (editions other than 1 fill
+    // it): true with the latest version text when newer firmware exists.
+    std::function<bool(TDevice* device, QString& latest)> FirmwareCheck;
+    // Firmware download of a model (the update change fills it).
+    std::function<void(const QByteArray& model, const QString& latest)> DownloadFirmware;
     std::vector<TDevice*> ConnectedDevices;
     TBinPage* BinPage = nullptr;
     TViewPage* ViewPage = nullptr;
@@ -171,7 +238,17 @@ private:
 
     QSize restoredSize() const;
 
+    void setTabImage(QWidget* sheet, int image);
+    void onCurrentChanged(int index);
+    void resetAfterDisconnect();
+    TDevice* enteredDevice(TDevice* device);
+
     TInstrumentLibrary& library_;
+    TDeviceControl& control_;
+    TSystemInfoSource* systemInfo_;
+    std::map<QWidget*, int> tabImages_;  // image index per tab sheet
+    QWidget* activeSheet_ = nullptr;      // the sheet shown before a change
+    bool revertingTab_ = false;
     QSize savedSize_;  // the restored size while a close runs
     std::vector<TComponent> components_;
     int splashMs_;

@@ -1,6 +1,7 @@
 #include "app/message_boxes.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "app/app_log.h"
@@ -22,6 +23,12 @@ public:
     void ShowWarning(const QString& title, const QString& text) override {
         LogInfo("box", title + QStringLiteral(": ") + text);
         QMessageBox::warning(QApplication::activeWindow(), title, text);
+    }
+    QString AskText(const QString& caption, const QString& prompt, const QString& initial) override {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, initial, &ok);
+        return ok ? text : QString();
     }
 };
 QtMessageBoxes gQtBoxes;

@@ -15,6 +15,14 @@ public:
     virtual Answer AskOkCancel(const QString& title, const QString& text) = 0;
     // A warning box with a title and one OK button.
     virtual void ShowWarning(const QString& title, const QString& text) = 0;
+    // An input box; the typed text, or an empty text when cancelled.
+    // Boxes that answer no input (the default) give an empty text.
+    virtual QString AskText(const QString& caption, const QString& prompt, const QString& initial) {
+        (void)caption;
+        (void)prompt;
+        (void)initial;
+        return QString();
+    }
 };
 
 // The installed boxes (modal Qt boxes until something else is installed).

@@ -34,8 +34,13 @@ public:
         return NextAnswer;
     }
     void ShowWarning(const QString& title, const QString& text) override { Shown << title + QStringLiteral(": ") + text; }
+    QString AskText(const QString& caption, const QString& prompt, const QString&) override {
+        Shown << caption + QStringLiteral(": ") + prompt;
+        return NextText;
+    }
     QStringList Shown;
     Answer NextAnswer = Ok;
+    QString NextText;
 };
 
 // Points the program's folders at temporary ones and records the boxes.

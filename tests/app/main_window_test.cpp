@@ -176,7 +176,7 @@ TEST_F(MainWindow, DestroyingWithoutCloseStillShutsTheLibraryDown) {
 
 TEST_F(MainWindow, DeviceRefreshRebuildsTheTreeWhenTheListChanged) {
     folders.WriteLanguage("[ENG]\nM_MODEL=Model\n");
-    auto form = makeWindow();
+    auto form = makeWindow(0);  // the edition that lists every model
     EXPECT_EQ(form->tvDeviceList->topLevelItemCount(), 0);
     library.Add("A1234567", "RX610T");
     library.Add("B7654321", "RX410N");

@@ -1,0 +1,49 @@
+// Rules of the device page that need no window: the edition's model names
+// and filter, the product pictures, the clock record sent on connect, and
+// the SPD gain text check.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+struct TDeviceFacts;
+
+// At most this many instruments are connected at once.
+inline constexpr int kMaxConnectedDevices = 16;
+
+// The model name an instrument gets in an edition ("VK800N" and "VS900N"
+// are renamed in every edition, edition 1 renames its own two models).
+QByteArray EditionModelName(int edition, const QByteArray& model);
+// True when the edition lists an instrument with this (renamed) model name.
+bool EditionKeeps(int edition, const QByteArray& editionName);
+// The model name that the filter and the picture rule start from. An
+// instrument of the sub-model family may show its sub-model name as model
+// name after a capture; the family model is used for it, so the filter does
+// not drop it.
+QByteArray FilterModelName(const TDeviceFacts& facts);
+
+// The product picture of a model: file name in "images/" and the value the
+// connected picture gives to PhotonModel (-1: unchanged). An empty file name
+// leaves the current picture.
+struct TProductPicture {
+    QString File;
+    int PhotonModel = -1;
+};
+TProductPicture ProductPictureFor(const QByteArray& editionName, int subModelKind, bool connected);
+// Our own drawing of a product picture, used when the file is not installed.
+QImage DrawProductPicture(const QString& file, int width = 240, int height = 240);
+
+// The clock record: second, minute, hour, day, month (1..12), year.
+std::array<std::int32_t, 6> ClockRecordFor(const QDateTime& local);
+
+// Number of decimal digits of a narrow text.
+int CountDigits(const QByteArray& text);
+// The gain of a typed text: the number (comma or point) when the whole text
+// is one and above 0; nothing otherwise.
+std::optional<float> ParseSpdGain(const QByteArray& text);

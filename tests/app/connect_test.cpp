@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/dark_dialog.h"
+#include "app/device_control.h"
+#include "app/device_tree.h"
+#include "app/gui_fixture.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/stand_in_pages.h"
+#include "app/system_info.h"
+
+namespace {
+
+// Records the per-index calls; indexes are positions in the fake library.
+class TRecordingControl final : public TDeviceControl {
+public:
+    explicit TRecordingControl(TFakeInstrumentLibrary& lib) : lib_(lib) {}
+    int IndexBySerial(const QByteArray& serial) override {
+        for (size_t i = 0; i < lib_.Devices.size(); ++i)
+            if (lib_.Devices[i]->Facts.Serial == serial) return static_cast<int>(i);
+        return -1;
+    }
+    void SetConnected(TDevice* d, bool on) override { TFakeInstrumentLibrary::Device(d)->Facts.Connected = on; }
+    void MarkAllDisconnected() override {
+        for (auto& d : lib_.Devices) d->Facts.Connected = false;
+    }
+    void SetFastMode(TDevice*, std::int32_t) override {}
+    bool HasShutter(TDevice* d) override { return !noShutter.contains(TFakeInstrumentLibrary::Device(d)->Facts.Serial); }
+    bool SyncModeOn(TDevice*) override { return syncOn; }
+    bool DarkDone(TDevice*) override { return darkDone; }
+    bool SetClock(TDevice* d, const std::array<std::int32_t, 6>& c) override {
+        log << QStringLiteral("clock %1 %2-%3-%4 %5:%6:%7")
+                   .arg(QString::fromLatin1(TFakeInstrumentLibrary::Device(d)->Facts.Serial))
+                   .arg(c[5]).arg(c[4]).arg(c[3]).arg(c[2]).arg(c[1]).arg(c[0]);
+        return true;
+    }
+    bool SetAutoDark(int i, int on) override { return note(QStringLiteral("autodark %1 %2").arg(i).arg(on)); }
+    bool SetSyncMode(int i, int m, float f) override { return note(QStringLiteral("sync %1 %2 %3").arg(i).arg(m).arg(f)); }
+    bool SetSyncTiming(int i, int t) override { return note(QStringLiteral("timing %1 %2").arg(i).arg(t)); }
+    bool SetMaxExposure(int i, int us) override { return note(QStringLiteral("maxexp %1 %2").arg(i).arg(us)); }
+    bool SetSyncCycles(int i, int c) override { return note(QStringLiteral("cycles %1 %2").arg(i).arg(c)); }
+    bool SetPrescan(int i, float t, float l) override { return note(QStringLiteral("prescan %1 %2 %3").arg(i).arg(t).arg(l)); }
+    bool SetAutoExposureTarget(int i, int m, int l) override { return note(QStringLiteral("ae %1 %2 %3").arg(i).arg(m).arg(l)); }
+    bool DarkCalibrateDevices(const std::vector<int>& idx) override {
+        QStringList s;
+        for (int i : idx) s << QString::number(i);
+        note(QStringLiteral("dark ") + s.join(QLatin1Char(',')));
+        return darkOk;
+    }
+    bool GetSpdGains(TDevice*, std::array<float, 4>& g) override {
+        log << QStringLiteral("getgains");
+        g = gains;
+        return readOk;
+    }
+    bool SetSpdGains(TDevice*, const std::array<float, 4>& g) override {
+        log << QStringLiteral("setgains %1 %2 %3 %4").arg(g[0]).arg(g[1]).arg(g[2]).arg(g[3]);
+        if (writeOk) gains = g;
+        return writeOk;
+    }
+    void StoreSpdGain(TDevice* d, float g) override { TFakeInstrumentLibrary::Device(d)->Facts.SpdGain = g; }
+    bool SelectMatrix(int i, int m) override { return note(QStringLiteral("matrix %1 %2").arg(i).arg(m)); }
+
+    bool note(const QString& s) {
+        log << s;
+        return true;
+    }
+    QStringList log;
+    QList<QByteArray> noShutter;
+    bool syncOn = false, darkDone = true, darkOk = true, readOk = true, writeOk = true;
+    std::array<float, 4> gains{1.0f, 2.0f, 3.0f, 4.0f};
+
+private:
+    TFakeInstrumentLibrary& lib_;
+};
+
+class TFixedSystem final : public TSystemInfoSource {
+public:
+    TSystemFacts Facts() override {
+        return LinuxFactsFrom("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "MemTotal: 2048 kB\n",
+                              QStringLiteral("6.1.0"), QStringLiteral("x86_64"), QSize(1280, 1024));
+    }
+};
+
+class Connecting : public ::testing::Test {
+protected:
+    std::unique_ptr<TForm1> makeWindow(int edition = 1) {
+        TMainWindowSetup setup;
+        setup.Library = &library;
+        setup.Pages = &pages;
+        setup.Edition = edition;
+        setup.SplashMs = 0;
+        setup.InstanceLock = &lock;
+        setup.Control = &control;
+        setup.SystemInfo = &system;
+        auto form = std::make_unique<TForm1>(setup);
+        form->DarkSettleMs = 0;
+        form->Now = [] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); };
+        return form;
+    }
+    void select(TForm1& form, int row) { form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(row)); }
+    TAppFolders folders;
+    TFakeInstrumentLibrary library;
+    TStandInPageFactory pages;
+    TInstanceLock lock;
+    TRecordingControl control{library};
+    TFixedSystem system;
+};
+
+TEST_F(Connecting, EditionOneListsItsTwoModelsOnly) {
+    auto form = makeWindow(1);
+    TDevice* a = library.Add("A0000001", "RX610T");
+    library.Add("B0000001", "RX410N");
+    TDevice* c = library.Add("C0000001", "TS140N");
+    TDevice* d = library.Add("D0000001", "KX-2774", 193);  // renamed by a capture
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->AllDevices, (std::vector<TDevice*>{a, c, d}));
+    EXPECT_EQ(form->EditionNames[a], "KX-2760");
+    EXPECT_EQ(form->EditionNames[c], "KX-2760B");
+    EXPECT_EQ(form->EditionNames[d], "KX-2760B");
+}
+
+TEST_F(Connecting, SingleConnectSendsClockSettingsAndRunsADueDark) {
+    auto form = makeWindow(1);
+    library.Add("A0000001", "RX610T");
+    form->TimerDevRefreshTimer();
+    form->Settings.SyncMode = 1;
+    form->Settings.Cycles = 3;
+    form->Settings.AeMode = 1;
+    form->Settings.AeLevel = 20000;
+    control.syncOn = true;
+    control.darkDone = false;
+    control.darkOk = false;
+    select(*form, 0);
+    form->btnConnectClick();
+    EXPECT_EQ(control.log, (QStringList{"clock A0000001 2024-12-31 23:59:59", "autodark 0 1", "autodark 0 0",
+                                        "sync 0 1 60", "timing 0 0", "maxexp 0 500000", "cycles 0 3",
+                                        "prescan 0 0 0", "ae 0 1 20000", "dark 0"}));
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_FALSE(form->btnConnect->isEnabled());
+    EXPECT_TRUE(form->btnDark->isEnabled());
+    EXPECT_EQ(form->TabImage(form->tsDEVICE), 13);
+    EXPECT_EQ(form->ProductPictureFile, "KXC.jpg");
+    // A failed dark calibration is reported as failed.
+    EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_FAILED"));
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+}
+
+TEST_F(Connecting, NoShutterAsksToCoverBeforeTheDark) {
+    auto form = makeWindow(1);
+    library.Add("A0000001", "RX610T");
+    form->TimerDevRefreshTimer();
+    control.noShutter << "A0000001";
+    control.syncOn = true;
+    control.darkDone = false;
+    select(*form, 0);
+    form->btnConnectClick();
+    EXPECT_EQ(folders.boxes.Shown, QStringList{form->MessageText("M_DEV_PUT_SENSOR_ON_RX410")});
+    EXPECT_EQ(control.log.last(), "dark 0");
+    EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
+}
+
+TEST_F(Connecting, MultiConnectTakesTheListedOnesAndRefusesSeventeen) {
+    auto form = makeWindow(1);
+    library.Add("A0000001", "RX610T");
+    library.Add("B0000001", "RX410N");  // hidden by the edition
+    library.Add("C0000001", "TS140N");
+    form->TimerDevRefreshTimer();
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    EXPECT_EQ(form->ConnectedCount, 2);
+    EXPECT_EQ(control.log.filter("clock").size(), 2);
+    EXPECT_EQ(form->DevMgr->ConnectedSerial(), "C0000001");
+    for (int i = 0; i < 15; ++i) library.Add(QByteArray("E00000") + QByteArray::number(10 + i), "RX610T");
+    form->TimerDevRefreshTimer();  // the list changed: the connection is dropped
+    EXPECT_EQ(form->ConnectState, 0);
+    ASSERT_EQ(form->AllDevices.size(), 17u);
+    form->btnConnectClick();
+    EXPECT_EQ(folders.boxes.Shown, QStringList{"Device max size is 16!"});
+    EXPECT_TRUE(form->ConnectedDevices.empty());
+}
+
+TEST_F(Connecting, RefreshDisconnectsOnlyWhenTheListChanged) {
+    auto form = makeWindow(1);
+    library.Add("A0000001", "RX610T");
+    library.Add("C0000001", "TS140N");
+    form->TimerDevRefreshTimer();
+    select(*form, 0);
+    form->btnConnectClick();
+    // A change flag without a change (an instrument that cannot be opened).
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectState, 1);
+    // Unplugging the connected instrument: gone at the next tick.
+    library.Devices.erase(library.Devices.begin());
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectState, 0);
+    EXPECT_TRUE(form->btnConnect->isEnabled());
+    EXPECT_FALSE(form->btnDark->isEnabled());
+    EXPECT_TRUE(form->ConnectedDevices.empty());
+    // Disconnect with nothing connected.
+    form->btnDisconnectClick();
+    EXPECT_EQ(folders.boxes.Shown.last(), form->MessageText("M_DEV_NO_DEVICE_CONNECT_NOW"));
+}
+
+TEST_F(Connecting, PageSwitchRefusalsAndSingleDevicePages) {
+    auto form = makeWindow(1);
+    library.Add("A0000001", "RX610T");
+    library.Add("C0000001", "TS140N");
+    form->TimerDevRefreshTimer();
+    form->MultiDeviceMode = 1;
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    form->pcMain->setCurrentWidget(form->fsVIEW);
+    EXPECT_EQ(form->TabImage(form->fsVIEW), 7);
+    pages.View->SetContinuousCapture(1);
+    form->pcMain->setCurrentWidget(form->fsLOG);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->fsVIEW);
+    EXPECT_EQ(folders.boxes.Shown.last(), form->MessageText("M_VIEW_SWITCH_TO_OTHER_MODE"));
+    pages.View->SetContinuousCapture(0);
+    form->pcMain->setCurrentWidget(form->fsLOG);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->fsLOG);
+    // The log page works with the first listed instrument only.
+    EXPECT_EQ(form->ConnectedDevices.size(), 1u);
+    EXPECT_EQ(form->DevMgr->ConnectedSerial(), "A0000001");
+    pages.Log->SetLogging(1);
+    form->pcMain->setCurrentWidget(form->fsCHECKER);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->fsLOG);
+    EXPECT_EQ(folders.boxes.Shown.last(), form->MessageText("M_LOG_SWITCH_TO_OTHER_MODE"));
+    pages.Log->SetLogging(0);
+}
+
+TEST_F(Connecting, AboutPageShowsTheInjectedSystem) {
+    auto form = makeWindow(1);
+    form->pcMain->setTabVisible(form->pcMain->indexOf(form->tsABOUT), true);
+    form->pcMain->setCurrentWidget(form->tsABOUT);
+    EXPECT_EQ(form->TabImage(form->tsABOUT), 11);
+    EXPECT_EQ(form->sMemo1->toPlainText(), form->ProductText);
+    EXPECT_EQ(form->sMemoSysInfo->toPlainText().split('\n').mid(0, 3),
+              (QStringList{"Resolution:  1280 x 1024", "Total Memory:  2,048 KB",
+                           "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0, x86_64)"}));
+}
+
+TEST_F(Connecting, SpdGainAndMatrix) {
+    auto form = makeWindow(1);
+    library.Add("A0000001", "RX610T");
+    library.Devices[0]->Facts.ProtocolVersion = 262;
+    form->TimerDevRefreshTimer();
+    select(*form, 0);
+    form->btnConnectClick();
+    control.log.clear();
+    select(*form, 0);
+    folders.boxes.NextText = "1,25";
+    form->S1Click();
+    EXPECT_EQ(control.log, (QStringList{"getgains", "setgains 1 2 3 1.25"}));
+    bool found = false;
+    QTreeWidgetItem* top = form->tvDeviceList->topLevelItem(0);
+    for (int i = 0; top && i < top->childCount(); ++i) found = found || top->child(i)->text(0) == "SPD gain : 1.2500";
+    EXPECT_TRUE(found);
+    // Refused texts, a failed read and a failed write.
+    for (const char* text : {"0", "-3", "a1", "grid show"}) {
+        control.log.clear();
+        select(*form, 0);
+        folders.boxes.NextText = text;
+        form->S1Click();
+        EXPECT_TRUE(control.log.isEmpty()) << text;
+        EXPECT_EQ(folders.boxes.Shown.last(), "Please input the correct gain.") << text;
+    }
+    EXPECT_TRUE(form->GroupBox2->isVisibleTo(form.get()));
+    control.readOk = false;
+    folders.boxes.NextText = "2";
+    select(*form, 0);
+    form->S1Click();
+    EXPECT_EQ(control.log.filter("setgains").size(), 0);
+    control.readOk = true;
+    control.writeOk = false;
+    select(*form, 0);
+    form->S1Click();
+    EXPECT_EQ(folders.boxes.Shown.last(), "something are error.");
+    EXPECT_FLOAT_EQ(library.Devices[0]->Facts.SpdGain, 1.25f);
+    // Matrix 19 of the first connected instrument.
+    control.log.clear();
+    form->sComboBox1->setCurrentIndex(19);
+    form->setMatrixClick();
+    EXPECT_EQ(control.log, QStringList{"matrix 0 19"});
+    EXPECT_EQ(folders.boxes.Shown.last(), "set matrix success.");
+}
+
+}  // namespace

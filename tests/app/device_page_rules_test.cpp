@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/dark_dialog.h"
+#include "app/device_page_rules.h"
+#include "app/instrument_library.h"
+#include "app/system_info.h"
+#include "app/tab_layout.h"
+#include "app/gui_fixture.h"
+
+TEST(EditionFilter, RenamesAndKeepsPerEdition) {
+    struct Case {
+        const char* model;
+        const char* names[5];  // editions 0..3 and 7
+        bool kept[5];
+    };
+    const Case cases[] = {
+        {"VK800N", {"KIRU ONE", "KIRU ONE", "KIRU ONE", "KIRU ONE", "KIRU ONE"}, {true, false, true, false, false}},
+        {"VS900N", {"VS-470", "VS-470", "VS-470", "VS-470", "VS-470"}, {true, false, false, true, false}},
+        {"RX610T", {"RX610T", "KX-2760", "RX610T", "RX610T", "RX610T"}, {true, true, false, false, false}},
+        {"TS140N", {"TS140N", "KX-2760B", "TS140N", "TS140N", "TS140N"}, {true, true, false, false, false}},
+        {"RX410N", {"RX410N", "RX410N", "RX410N", "RX410N", "RX410N"}, {true, false, false, false, false}},
+        {"KX-2760", {"KX-2760", "KX-2760", "KX-2760", "KX-2760", "KX-2760"}, {true, true, false, false, false}},
+    };
+    const int editions[] = {0, 1, 2, 3, 7};
+    for (const Case& c : cases) {
+        for (int e = 0; e < 5; ++e) {
+            const QByteArray name = EditionModelName(editions[e], c.model);
+            EXPECT_EQ(name, QByteArray(c.names[e])) << c.model << " edition " << editions[e];
+            EXPECT_EQ(EditionKeeps(editions[e], name), c.kept[e]) << c.model << " edition " << editions[e];
+            // Renaming again changes nothing.
+            EXPECT_EQ(EditionModelName(editions[e], name), name);
+        }
+    }
+}
+
+TEST(EditionFilter, SubModelDisplayNameStaysInTheFamily) {
+    TDeviceFacts facts;
+    facts.ModelName = "KX-2774";  // the display name a capture gave it
+    EXPECT_EQ(FilterModelName(facts), QByteArray("KX-2760B"));
+    EXPECT_TRUE(EditionKeeps(1, EditionModelName(1, FilterModelName(facts))));
+    facts.ModelName = "TS140N";
+    EXPECT_EQ(FilterModelName(facts), QByteArray("TS140N"));
+}
+
+TEST(ProductPicture, TableOfModels) {
+    struct Case {
+        const char* model;
+        int kind;
+        const char* picture;
+        const char* connected;
+        int photon;
+    };
+    const Case cases[] = {
+        {"RX410N", 0, "N.jpg", "NC.jpg", 0},       {"RX410S", 0, "S.jpg", "SC.jpg", 0},
+        {"RX410D", 0, "D.jpg", "DC.jpg", 0},       {"RX410NPLUS", 0, "NP.jpg", "NPC.jpg", 0},
+        {"RX610T", 0, "T.jpg", "TC.jpg", 0},       {"LQM800", 0, "P.jpg", "DC.jpg", 1},
+        {"WN004", 0, "WN004.jpg", "WN004C.jpg", 1}, {"RX410N PREMIUM", 0, "NPE.jpg", "NPEC.jpg", 0},
+        {"RX410S PREMIUM", 0, "SP.jpg", "SPC.jpg", 1}, {"HT300N", 0, "Hexo.jpg", "HexoC.jpg", 1},
+        {"TS140N", 0, "", "", -1},                 {"KX-2760", 0, "KX.jpg", "KXC.jpg", 0},
+        {"KX-2760B", 1, "KX-2774.jpg", "KX-2774C.jpg", 0}, {"KX-2760B", 2, "KX-2764.jpg", "KX-2764C.jpg", 0},
+        {"KX-2760B", 3, "KX-2773.jpg", "KX-2773C.jpg", 0}, {"KX-2760B", 4, "PWL-2760.jpg", "PWL-2760C.jpg", 0},
+        {"KX-2760B", 5, "KX-2770B.jpg", "KX-2770BC.jpg", 0}, {"KX-2760B", 6, "KX-2764-5.jpg", "KX-2764-5C.jpg", 0},
+        {"KX-2760B", 7, "KX-2764-6.jpg", "KX-2764-6C.jpg", 0}, {"KX-2760B", 8, "KX-2764-5A.jpg", "KX-2764-5AC.jpg", 0},
+        {"KX-2760B", 0, "KXB.jpg", "KXBC.jpg", 0}, {"KX-2760B", 9, "KXB.jpg", "KXBC.jpg", 0},
+        {"KIRU ONE", 0, "KIRU.jpg", "KIRUC.jpg", -1}, {"VS-470", 0, "ZAREL.jpg", "ZARELC.jpg", 1},
+        {"HT500N", 0, "Hexo2.jpg", "Hexo2C.jpg", 1}, {"rx410n", 0, "", "", -1},
+    };
+    for (const Case& c : cases) {
+        const TProductPicture off = ProductPictureFor(c.model, c.kind, false);
+        const TProductPicture on = ProductPictureFor(c.model, c.kind, true);
+        EXPECT_EQ(off.File, QString::fromLatin1(c.picture)) << c.model << c.kind;
+        EXPECT_EQ(off.PhotonModel, -1) << c.model;
+        EXPECT_EQ(on.File, QString::fromLatin1(c.connected)) << c.model << c.kind;
+        EXPECT_EQ(on.PhotonModel, c.photon) << c.model;
+    }
+}
+
+TEST(ProductPicture, OwnDrawingMarksConnected) {
+    EnsureApplication();
+    const QImage off = DrawProductPicture(QStringLiteral("KX.jpg"), 120, 120);
+    const QImage on = DrawProductPicture(QStringLiteral("KXC.jpg"), 120, 120);
+    ASSERT_EQ(off.size(), QSize(120, 120));
+    EXPECT_NE(off, on);
+}
+
+TEST(ClockRecord, LastSecondOfTheYear) {
+    const auto r = ClockRecordFor(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(r, (std::array<std::int32_t, 6>{59, 59, 23, 31, 12, 2024}));
+}
+
+TEST(SpdGain, TextChecks) {
+    EXPECT_EQ(CountDigits("grid show"), 0);
+    EXPECT_EQ(CountDigits("a1,2"), 2);
+    struct Case {
+        const char* text;
+        float value;  // 0: refused
+    };
+    const Case cases[] = {{"1,25", 1.25f}, {"1.25", 1.25f}, {" 2 ", 2.0f}, {"0", 0}, {"-3", 0}, {"a1", 0},
+                          {"1,2,3", 0},    {"", 0},          {"0.0", 0},   {"1e3", 0}, {"inf", 0}};
+    for (const Case& c : cases) {
+        const auto v = ParseSpdGain(c.text);
+        if (c.value == 0) {
+            EXPECT_FALSE(v.has_value()) << c.text;
+        } else {
+            ASSERT_TRUE(v.has_value()) << c.text;
+            EXPECT_FLOAT_EQ(*v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(TabColumn, RowsAndPanel) {
+    EXPECT_EQ(TabRows(700, 40, 110), 6);
+    EXPECT_EQ(TabRows(370, 40, 110), 3);
+    EXPECT_EQ(TabRows(30, 40, 110), 0);
+    EXPECT_EQ(TabRows(700, 40, 0), 0);
+    EXPECT_TRUE(ScrollPanelVisible(5, 110, 40, 370));
+    EXPECT_FALSE(ScrollPanelVisible(5, 110, 40, 700));
+    EXPECT_TRUE(ScrollPanelVisible(6, 110, 40, 700));  // 660 + 40 reaches the height
+}
+
+TEST(TabColumn, ScrollingThreeOfFive) {
+    TTabColumn c{std::vector<bool>(5, true), 0, 3};
+    LayoutTabColumn(c);
+    EXPECT_EQ(c.Visible, (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_FALSE(ScrollTabsBack(c));
+    ASSERT_TRUE(ScrollTabsForward(c));
+    EXPECT_EQ(c.FirstVisible, 1);
+    EXPECT_EQ(c.Visible, (std::vector<bool>{false, true, true, true, false}));
+    ASSERT_TRUE(ScrollTabsForward(c));
+    EXPECT_EQ(c.Visible, (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_FALSE(ScrollTabsForward(c));
+    ASSERT_TRUE(ScrollTabsBack(c));
+    EXPECT_EQ(c.Visible, (std::vector<bool>{false, true, true, true, false}));
+    // The window grows past the last page: the tab before the first visible
+    // one comes back.
+    c.Rows = 5;
+    LayoutTabColumn(c);
+    EXPECT_EQ(c.Visible, (std::vector<bool>{true, true, true, true, true}));
+}
+
+TEST(AboutPage, LinuxFactsAndLines) {
+    const QByteArray osRelease = "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n";
+    const QByteArray meminfo = "MemTotal:       16318412 kB\nMemFree:  1000 kB\n";
+    const TSystemFacts f = LinuxFactsFrom(osRelease, meminfo, QStringLiteral("6.1.0-28-amd64"),
+                                          QStringLiteral("x86_64"), QSize(1920, 1080));
+    EXPECT_EQ(AboutSystemLines(f), (QStringList{
+                                       QStringLiteral("Resolution:  1920 x 1080"),
+                                       QStringLiteral("Total Memory:  16,318,412 KB"),
+                                       QStringLiteral("Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-28-amd64, x86_64)"),
+                                       QStringLiteral("Architecture: IntelX64"),
+                                       QStringLiteral("Build: 0"),
+                                       QStringLiteral("Major: 6 / Minor: 1"),
+                                       QStringLiteral("Service Pack - Major: 0 / Minor: 0"),
+                                   }));
+    TSystemFacts bad = LinuxFactsFrom("", "garbage", QString(), QStringLiteral("aarch64"), QSize(800, 600));
+    EXPECT_EQ(AboutSystemLines(bad), (QStringList{QStringLiteral("Resolution:  800 x 600"),
+                                                  QStringLiteral("Total Memory:   KB"),
+                                                  QStringLiteral("Unable to get OS Version Info")}));
+    TSystemFacts win;
+    win.VersionKnown = true;
+    win.Description = QStringLiteral("Windows 7");
+    win.Platform = QStringLiteral("Windows");
+    win.Build = 7601;
+    win.Major = 6;
+    win.Minor = 1;
+    win.ServicePackMajor = 1;
+    const QStringList lines = AboutSystemLines(win);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Platform: Windows")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Build: 7601")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Service Pack - Major: 1 / Minor: 0")));
+    EXPECT_EQ(GroupedNumber(999), QStringLiteral("999"));
+    EXPECT_EQ(GroupedNumber(1234567), QStringLiteral("1,234,567"));
+    // The running system answers without crashing.
+    EnsureApplication();
+    EXPECT_FALSE(AboutSystemLines(LinuxSystemInfo().Facts()).isEmpty());
+}
+
+TEST(DarkDialog, LabelSequence) {
+    EnsureApplication();
+    TfmDark dark([](const QString& key) { return QStringLiteral("<") + key + QStringLiteral(">"); });
+    EXPECT_TRUE(dark.sbtnCommit->isHidden());
+    dark.show();
+    EXPECT_EQ(dark.windowTitle(), QStringLiteral("<M_DARK_FORM_CAPTION>"));
+    EXPECT_EQ(dark.slbCaption->text(), QStringLiteral("<M_DARK_DARK_IN_PROCESS>"));
+    dark.SetDispMode(false);
+    EXPECT_FALSE(dark.sbtnCommit->isHidden());
+    EXPECT_EQ(dark.slbCaption->text(), QStringLiteral("<M_DARK_DARK_FAILED>"));
+    dark.sbtnCommit->click();
+    EXPECT_FALSE(dark.isVisible());
+    EXPECT_TRUE(dark.sbtnCommit->isHidden());
+    EXPECT_EQ(dark.slbCaption->text(), QStringLiteral("<M_DARK_DARK_PROCESS>"));
+    dark.show();
+    EXPECT_EQ(dark.slbCaption->text(), QStringLiteral("<M_DARK_DARK_IN_PROCESS>"));
+    dark.SetDispMode(true);
+    EXPECT_EQ(dark.slbCaption->text(), QStringLiteral("<M_DARK_DARK_SUCCESS>"));
+    dark.hide();
+}
