@@ -150,7 +150,11 @@ void TForm1::TimerDevRefreshTimer() {
     const std::vector<TDevice*> before = AllDevices;
     FilterDeviceList();
     DevMgr->Refresh(AllDevices);
-    LogInfo("devices", QStringLiteral("device tree: %1 instrument(s)").arg(AllDevices.size()));
+    QStringList serials;
+    for (int i = 0; i < tvDeviceList->topLevelItemCount(); ++i) serials << tvDeviceList->topLevelItem(i)->text(0);
+    LogInfo("devices", QStringLiteral("device tree: %1 instrument(s): %2")
+                           .arg(tvDeviceList->topLevelItemCount())
+                           .arg(serials.join(QStringLiteral(", "))));
     const bool pageError = (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());
     if (pageError) {
         ClearPageDevices();

@@ -100,7 +100,7 @@ TEST_F(SimulatedTree, APositionSetIsListedByPosition) {
 TEST_F(SimulatedTree, MainWindowListsSimulatedInstruments) {
     TAppFolders folders;
     attach("RX610T", 1);
-    attach("RX410N", 2);
+    attach("TS140N", 2);
     TStandInPageFactory pages;
     TMainWindowSetup setup;
     setup.Library = &library;

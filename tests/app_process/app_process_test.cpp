@@ -147,7 +147,7 @@ TEST_F(AppProcess, MainWindowOnXvfbShowsTheSimulatedInstruments) {
     env.insert("DISPLAY", display);
     QTemporaryDir shots;
     {
-        Program program(env, {"--simulate", "RX610T,RX410N", "-v"});
+        Program program(env, {"--simulate", "RX610T,TS140N", "-v"});
         ASSERT_TRUE(program.waitFor("main window shown")) << program.output.toStdString();
         EXPECT_TRUE(program.waitFor("device tree: 2 instrument(s): SIM000001, SIM000002"))
             << program.output.toStdString();
