@@ -1,13 +1,16 @@
 #include "app/device_binding.h"
 
 #include <cstring>
+#include <mutex>
 
 #include <QString>
 
 #include "app/app_log.h"
-#include "colour/self_test.h"
+#include "app/measure_dispatch.h"
+#include "colour/shims.h"
 #include "device/device.h"
-#include "device/device_open.h"
+#include "device/device_list.h"
+#include "device/device_manager.h"
 #include "device/transport.h"
 
 namespace {
@@ -41,48 +44,212 @@ int DeviceSubModelKind(TDevice* device) {
     return kind;
 }
 
-TDeviceObjectLibrary::TDeviceObjectLibrary(UsbDriver* driver) : driver_(driver) {}
+// The library.
 
-TDeviceObjectLibrary::~TDeviceObjectLibrary() { Shutdown(); }
+TDeviceManagerLibrary::TDeviceManagerLibrary(UsbDriver* driver) : driver_(driver) {}
 
-bool TDeviceObjectLibrary::Initialize(bool, int) {
+TDeviceManagerLibrary::~TDeviceManagerLibrary() { Shutdown(); }
+
+bool TDeviceManagerLibrary::Initialize(bool pollThread, int intervalMs) {
     if (running_) return true;
-    // The computation library starts before any instrument is opened.
-    if (const int failures = SpcInitLibrary())
-        LogWarning("devices", QStringLiteral("computation self-test: %1 part(s) failed").arg(failures));
     UsbSetDriver(driver_);
-    running_ = true;
-    if (!UsbInit()) {
-        LogWarning("devices", QStringLiteral("the USB transport did not start"));
-        return true;
+    // Prepares the transport, starts the computation library with its
+    // self-tests and the hot-plug thread, whose first pass opens what is
+    // plugged in and sets the list-changed flag.
+    running_ = DevInitialize(pollThread ? 1 : 0, intervalMs);
+    if (!running_) {
+        UsbSetDriver(nullptr);
+        return false;
     }
-    const int count = UsbDeviceCount();
-    for (int position = 0; position < count; ++position) {
-        if (TDevice* device = DevOpen(position)) {
-            devices_.push_back(device);
-        } else {
-            LogWarning("devices", QStringLiteral("the instrument at position %1 did not open").arg(position));
-        }
-    }
-    changed_ = true;
+    if (pollThread && !DevHotPlugRunning())
+        LogInfo("devices", QStringLiteral("the hot-plug thread starts (every %1 ms)").arg(DevClampInterval(intervalMs)));
     return true;
 }
 
-void TDeviceObjectLibrary::Shutdown() {
+void TDeviceManagerLibrary::Shutdown() {
     if (!running_) return;
-    for (TDevice* device : devices_) {
-        char usbSerial[sizeof device->UsbSerial];
-        std::memcpy(usbSerial, device->UsbSerial, sizeof usbSerial);
-        DevClose(usbSerial);
-    }
-    devices_.clear();
+    // Joins the hot-plug thread, then closes every device (each waits for
+    // the calls that hold it).
+    DevShutdown();
     UsbSetDriver(nullptr);
     running_ = false;
-    changed_ = true;
+    std::lock_guard<std::mutex> g(mutex_);
+    seen_.clear();
 }
 
-bool TDeviceObjectLibrary::TakeListChanged() {
-    const bool changed = changed_;
-    changed_ = false;
-    return changed;
+bool TDeviceManagerLibrary::TakeListChanged() { return running_ && DevListChanged(); }
+
+std::vector<TDevice*> TDeviceManagerLibrary::OpenDevices() {
+    std::vector<TDevice*> list;
+    if (!running_) return list;
+    std::map<TDevice*, TSeen> seen;
+    {
+        // A listed device is not freed while the list lock is held; only
+        // its fields are read here (no command).
+        std::lock_guard<std::mutex> l(DevListMutex());
+        for (TDevice* d = DevGetFirst(); d; d = d->Next) {
+            list.push_back(d);
+            seen[d].Facts = DeviceFactsOf(d);
+        }
+    }
+    std::lock_guard<std::mutex> g(mutex_);
+    // The kind read earlier stays with the same instrument.
+    for (auto& [device, entry] : seen) {
+        const auto old = seen_.find(device);
+        if (old != seen_.end() && old->second.Facts.UsbSerial == entry.Facts.UsbSerial) entry.Kind = old->second.Kind;
+    }
+    // Devices that have gone keep their last facts until the next walk, so a
+    // window that still lists them shows them as they were.
+    for (auto& [device, entry] : seen_) seen.try_emplace(device, entry);
+    seen_ = std::move(seen);
+    return list;
 }
+
+TDeviceGuard TDeviceManagerLibrary::Hold(TDevice* device) {
+    if (!device || !running_) return TDeviceGuard();
+    QByteArray usbSerial;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        const auto it = seen_.find(device);
+        if (it == seen_.end()) return TDeviceGuard();
+        usbSerial = it->second.Facts.UsbSerial;
+    }
+    TDeviceGuard held = DevHold(device);
+    if (held && fieldText(held->UsbSerial) != usbSerial) held.release();
+    return held;
+}
+
+TDeviceFacts TDeviceManagerLibrary::Facts(TDevice* device) {
+    if (const TDeviceGuard held = Hold(device)) {
+        // The fields read here are set at open; the gain is changed only
+        // by this thread (StoreSpdGain).
+        const TDeviceFacts facts = DeviceFactsOf(held.get());
+        std::lock_guard<std::mutex> g(mutex_);
+        seen_[device].Facts = facts;
+        return facts;
+    }
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto it = seen_.find(device);
+    if (it == seen_.end()) return {};
+    TDeviceFacts facts = it->second.Facts;
+    facts.Connected = false;
+    return facts;
+}
+
+int TDeviceManagerLibrary::SubModelKind(TDevice* device) {
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        const auto it = seen_.find(device);
+        if (it == seen_.end()) return 0;
+        if (it->second.Kind >= 0) return it->second.Kind;
+    }
+    const TDeviceGuard held = Hold(device);
+    if (!held) return 0;
+    std::uint8_t kind = 0;
+    if (!DevGetParamByte(held.get(), 21, &kind)) return 0;  // read again next time
+    std::lock_guard<std::mutex> g(mutex_);
+    seen_[device].Kind = kind;
+    return kind;
+}
+
+// The control.
+
+int TDeviceApiControl::IndexBySerial(const QByteArray& serial) { return DevIndexBySerial(serial.constData()); }
+
+void TDeviceApiControl::SetConnected(TDevice* device, bool connected) {
+    if (const TDeviceGuard d = library_.Hold(device)) d->Connected = connected ? 1 : 0;
+}
+
+void TDeviceApiControl::MarkAllDisconnected() { DevMarkAllDisconnected(); }
+
+void TDeviceApiControl::SetFastMode(TDevice* device, std::int32_t exposureMode) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return;
+    TSpcLockGuard lock(&d->Lock);
+    d->FastMode = d->FastModeSwitch != 0 ? exposureMode : 0;
+}
+
+bool TDeviceApiControl::HasShutter(TDevice* device) {
+    const TDeviceGuard d = library_.Hold(device);
+    return d && d->HasShutter != 0;
+}
+
+bool TDeviceApiControl::SyncModeOn(TDevice* device) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return false;
+    TSpcLockGuard lock(&d->Lock);
+    return d->SyncMode != 0;
+}
+
+bool TDeviceApiControl::DarkDone(TDevice* device) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return false;
+    TSpcLockGuard lock(&d->Lock);
+    return d->Engine.DarkDone != 0;
+}
+
+bool TDeviceApiControl::SetClock(TDevice* device, const std::array<std::int32_t, 6>& c) {
+    const TDeviceGuard d = library_.Hold(device);
+    return d && DevSetClock(d.get(), c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+bool TDeviceApiControl::SetAutoDark(int index, int on) { return DevSetAutoDark(index, on); }
+
+bool TDeviceApiControl::SetSyncMode(int index, int mode, float frequency) {
+    return DevSetSyncMode(index, mode, frequency);
+}
+
+bool TDeviceApiControl::SetSyncTiming(int index, int timing) { return DevSetSyncTiming(index, timing); }
+
+bool TDeviceApiControl::SetMaxExposure(int index, int microseconds) { return DevSetMaxExposure(index, microseconds); }
+
+bool TDeviceApiControl::SetSyncCycles(int index, int cycles) { return DevSetSyncCycles(index, cycles); }
+
+bool TDeviceApiControl::SetPrescan(int index, float time, float level) { return DevSetPrescan(index, time, level); }
+
+bool TDeviceApiControl::SetAutoExposureTarget(int index, int mode, int level) {
+    return DevSetAutoExposureTarget(index, mode, static_cast<float>(level));
+}
+
+bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes) {
+    if (DispatchDevices())
+        return ::DarkCalibrateDevices(indexes.data(), static_cast<int>(indexes.size()));
+    bool ok = true;
+    for (const int index : indexes) {
+        bool sync = false;
+        if (const TDeviceGuard d = DevHoldByIndex(index)) {
+            TSpcLockGuard lock(&d->Lock);
+            sync = d->SyncMode != 0;
+        } else {
+            ok = false;
+            continue;
+        }
+        const bool done = sync ? DevEngineDarkCalibrate(index) : DevDarkCalibrate(index);
+        ok = ok && done;
+    }
+    return ok;
+}
+
+bool TDeviceApiControl::GetSpdGains(TDevice* device, std::array<float, 4>& gains) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return false;
+    float xyz[3];
+    float spd = 0;
+    if (!DevGetSpdGains(d.get(), xyz, &spd)) return false;
+    gains = {xyz[0], xyz[1], xyz[2], spd};
+    return true;
+}
+
+bool TDeviceApiControl::SetSpdGains(TDevice* device, const std::array<float, 4>& gains) {
+    const TDeviceGuard d = library_.Hold(device);
+    return d && DevSetSpdGains(d.get(), gains.data(), gains[3]);
+}
+
+void TDeviceApiControl::StoreSpdGain(TDevice* device, float gain) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return;
+    TSpcLockGuard lock(&d->Lock);
+    d->SpdGain = gain;
+}
+
+bool TDeviceApiControl::SelectMatrix(int index, int matrix) { return DevSelectMatrix(index, matrix); }

@@ -6,11 +6,16 @@
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
 
+namespace {
+TDeviceManagerLibrary* gProgramLibrary = nullptr;
+}  // namespace
+
 TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels) {
     if (simulatedModels.isEmpty()) {
         static LibusbDriver usb;
         if (!usb.ready()) LogWarning("devices", QStringLiteral("libusb could not be started: no instruments"));
-        static TDeviceObjectLibrary library(&usb);
+        static TDeviceManagerLibrary library(&usb);
+        gProgramLibrary = &library;
         return library;
     }
     static SimDriver simulator;
@@ -24,6 +29,13 @@ TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels)
         SimAttachSpectrometer(simulator, std::move(model));
         LogInfo("devices", QStringLiteral("simulated %1 attached").arg(name));
     }
-    static TDeviceObjectLibrary library(&simulator);
+    static TDeviceManagerLibrary library(&simulator);
+    gProgramLibrary = &library;
     return library;
+}
+
+TDeviceControl& ProgramDeviceControl() {
+    if (!gProgramLibrary) return NoDeviceControl();
+    static TDeviceApiControl control(*gProgramLibrary);
+    return control;
 }

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
         TStandInPageFactory pages;
         TMainWindowSetup setup;
         setup.Library = &ProgramInstrumentLibrary(simulated);
+        setup.Control = &ProgramDeviceControl();
         setup.Pages = &pages;
         setup.Edition = kBuildEdition;
         setup.SplashMs = splashMilliseconds();

@@ -2,6 +2,7 @@
 
 #include "app/dark_dialog.h"
 #include "app/device_control.h"
+#include "app/dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include "app/single_instance.h"
 #include "app/sp_lang.h"
 #include "app/splash.h"
+#include "app/stand_in_dialogs.h"
 
 #ifndef LUMORA_PARTNER_URL
 #define LUMORA_PARTNER_URL "https://ostrel.example/"
@@ -121,15 +123,19 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     context.PassSound = &PassSound;
     context.FailSound = &FailSound;
     context.AveragingCount = &AveragingCount;
-    // 13; 14 (the column-setup dialog) belongs to the dialogs' change.
+    TStandInDialogFactory standInDialogs;
+    TDialogFactory& dialogs = setup.Dialogs ? *setup.Dialogs : standInDialogs;
+    // 13, 14.
     LogReport = setup.Pages->CreateLogReport(context);
+    ColumnSetup = dialogs.CreateColumnSetup();
+    if (ColumnSetup) ColumnSetup->Hide();
     // 15.
     ProductText = QStringLiteral("Brenvik Lumora 1.2.0.8");
     slbCopyright->setText(QString::fromUtf8(CopyrightLineFor(Edition)));
     // 16; 17 (the dark-calibration dialog) belongs to the dialogs' change.
     Splash = new TfmSplash(ProductText, Edition);
     Splash->hide();
-    // 18; 19 (the settings dialog) belongs to the dialogs' change.
+    // 18, 19.
     Settings.Language = LangCode;
     Settings.PassSound = PassSound;
     Settings.FailSound = FailSound;
@@ -139,6 +145,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     Settings.SyncMode = 0;
     Settings.Frequency = 60;
     Settings.MaxTimeMs = 500;
+    SettingsDialog = dialogs.CreateSettingsDialog(&Settings, LangFile.get());
     // 20 - 22 and the pages of the editions that keep their sheets.
     ViewPage = setup.Pages->CreateViewPage(context);
     fillPanel(Panel1, ViewPage ? ViewPage->Widget() : nullptr);
@@ -172,6 +179,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
     connect(btnDisconnect, &QPushButton::clicked, this, [this] { btnDisconnectClick(); });
     connect(btnDark, &QPushButton::clicked, this, [this] { btnDarkClick(); });
+    connect(btnSetting, &QPushButton::clicked, this, [this] { btnSettingClick(); });
     connect(MultiCheck, &QCheckBox::clicked, this, [this] { MultiCheckClick(); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     connect(setMatrix, &QPushButton::clicked, this, [this] { setMatrixClick(); });

@@ -29,7 +29,9 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class TBinPage;
+class TColumnSetupDialog;
 class TDeviceControl;
+class TDialogFactory;
 class TDevicePage;
 class TSystemInfoSource;
 class TfmDark;
@@ -39,6 +41,7 @@ class TLogPage;
 class TLogReport;
 class TOmlexDevMgr;
 class TPageFactory;
+class TSettingsDialog;
 class TSingleDevicePage;
 class TSpLang;
 class TViewPage;
@@ -54,6 +57,7 @@ struct TMainWindowSetup {
     TInstanceLock* InstanceLock = nullptr;  // released by a successful close; may be null
     TDeviceControl* Control = nullptr;      // per-index device API; null: none
     TSystemInfoSource* SystemInfo = nullptr;  // about page facts; null: the running system
+    TDialogFactory* Dialogs = nullptr;        // settings and column-setup dialogs; null: the stand-ins
 };
 
 // Byte shared with the pages (cleared by the main window's constructor).
@@ -96,7 +100,9 @@ public:
     void MultiCheckClick();
     void CheckBox1Click();
     void btnDarkClick();
-    // After the settings dialog closed (the dialog itself is shown by the caller).
+    // Shows the settings dialog, then SettingsChanged.
+    void btnSettingClick();
+    // After the settings dialog closed.
     void SettingsChanged();
     void ClearConnectedDevices();
     void ClearPageDevices();
@@ -193,6 +199,8 @@ public:
     std::uint8_t ConnectState = 0;
     std::uint8_t MultiDeviceMode = 0;
     std::uint8_t StandardFirmware = 0;
+    std::unique_ptr<TColumnSetupDialog> ColumnSetup;  // created hidden, not used further
+    std::unique_ptr<TSettingsDialog> SettingsDialog;
     std::vector<TDevice*> AllDevices;
     // The model name of each listed instrument in this edition (the filter's
     // renames; the library's own model name is left as the device has it).

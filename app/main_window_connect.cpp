@@ -16,6 +16,7 @@
 #include "app/device_control.h"
 #include "app/device_page_rules.h"
 #include "app/device_tree.h"
+#include "app/dialogs.h"
 #include "app/instrument_library.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
@@ -215,6 +216,11 @@ TDevice* TForm1::ConnectFirstDevice() {
 }
 
 // Settings, clock and dark calibration.
+
+void TForm1::btnSettingClick() {
+    if (SettingsDialog) SettingsDialog->ShowModal();
+    SettingsChanged();
+}
 
 void TForm1::SettingsChanged() {
     LangCode = Settings.Language;

@@ -12,6 +12,7 @@
 #include "app/dark_dialog.h"
 #include "app/device_control.h"
 #include "app/device_tree.h"
+#include "app/dialogs.h"
 #include "app/gui_fixture.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
@@ -295,6 +296,61 @@ TEST_F(Connecting, SpdGainAndMatrix) {
     form->setMatrixClick();
     EXPECT_EQ(control.log, QStringList{"matrix 0 19"});
     EXPECT_EQ(folders.boxes.Shown.last(), "set matrix success.");
+}
+
+// A settings dialog that answers as a user who switched sync mode on and
+// picked German.
+class TAnsweringSettings final : public TSettingsDialog {
+public:
+    explicit TAnsweringSettings(TAppSettings* s) : settings(s) {}
+    void ShowModal() override {
+        ++shown;
+        settings->Language = QStringLiteral("DEU");
+        settings->SyncMode = 1;
+        settings->Averaging = 4;
+        settings->AeMode = 1;
+        settings->AeLevel = 20000;
+    }
+    TAppSettings* settings;
+    int shown = 0;
+};
+
+class TAnsweringDialogs final : public TDialogFactory {
+public:
+    std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* s, IniFile*) override {
+        auto d = std::make_unique<TAnsweringSettings>(s);
+        dialog = d.get();
+        return d;
+    }
+    std::unique_ptr<TColumnSetupDialog> CreateColumnSetup() override { return nullptr; }
+    TAnsweringSettings* dialog = nullptr;
+};
+
+TEST_F(Connecting, SettingsButtonSendsTheDialogsRecordAndRunsTheDueDark) {
+    TAnsweringDialogs dialogs;
+    TMainWindowSetup setup;
+    setup.Library = &library;
+    setup.Pages = &pages;
+    setup.SplashMs = 0;
+    setup.Control = &control;
+    setup.Dialogs = &dialogs;
+    TForm1 form(setup);
+    form.DarkSettleMs = 0;
+    library.Add("A0000001", "RX610T");
+    form.TimerDevRefreshTimer();
+    select(form, 0);
+    form.btnConnectClick();
+    control.log.clear();
+    control.syncOn = true;
+    control.darkDone = false;
+    form.btnSetting->click();
+    ASSERT_NE(dialogs.dialog, nullptr);
+    EXPECT_EQ(dialogs.dialog->shown, 1);
+    EXPECT_EQ(form.LangCode, "DEU");
+    EXPECT_EQ(form.AveragingCount, 4);
+    EXPECT_TRUE(TAppFolders::ReadFile(folders.SettingsPath()).contains("LANG=DEU"));
+    EXPECT_EQ(control.log, (QStringList{"autodark 0 0", "sync 0 1 60", "timing 0 0", "maxexp 0 500000",
+                                        "cycles 0 0", "prescan 0 0 0", "ae 0 1 20000", "dark 0"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "device/device.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
+#include "sim_instruments.h"
 
 namespace {
 
@@ -20,15 +21,15 @@ protected:
     void attach(const char* name, int number) {
         SimModel model;
         ASSERT_TRUE(SimModelFor(name, number, &model)) << name;
-        SimAttachSpectrometer(driver, std::move(model));
+        SimAttachSpectrometer(sim.driver, std::move(model));
     }
     QStringList texts(const QTreeWidgetItem* node) const {
         QStringList list{node->text(0)};
         for (int i = 0; i < node->childCount(); ++i) list << node->child(i)->text(0);
         return list;
     }
-    SimDriver driver;
-    TDeviceObjectLibrary library{&driver};
+    TSimInstruments sim;
+    TDeviceManagerLibrary& library = sim.library;
 };
 
 TEST_F(SimulatedTree, ShowsTheInstrumentsWithTheirDetailsAndTheConnectedMark) {
@@ -36,6 +37,7 @@ TEST_F(SimulatedTree, ShowsTheInstrumentsWithTheirDetailsAndTheConnectedMark) {
     attach("RX610T", 1);
     attach("RX410N", 2);
     ASSERT_TRUE(library.Initialize(true, 300));
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
     const std::vector<TDevice*> devices = library.OpenDevices();
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_TRUE(library.TakeListChanged());
@@ -80,9 +82,10 @@ TEST_F(SimulatedTree, APositionSetIsListedByPosition) {
         const std::string info = "Ver:3\r\nID:" + std::to_string(positions[i]) + "\r\nSN:A123\r\n";
         model.files[u"/SYS1/KX2774_Info.CFG"] = std::vector<std::uint8_t>(info.begin(), info.end());
         model.paramBytes[21] = 1;
-        SimAttachSpectrometer(driver, std::move(model));
+        SimAttachSpectrometer(sim.driver, std::move(model));
     }
     ASSERT_TRUE(library.Initialize(true, 300));
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
     const std::vector<TDevice*> devices = library.OpenDevices();
     ASSERT_EQ(devices.size(), 3u);
     QTreeWidget tree;
@@ -107,6 +110,7 @@ TEST_F(SimulatedTree, MainWindowListsSimulatedInstruments) {
     setup.Pages = &pages;
     setup.SplashMs = 0;
     TForm1 form(setup);
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
     form.TimerDevRefreshTimer();
     ASSERT_EQ(form.tvDeviceList->topLevelItemCount(), 2);
     EXPECT_EQ(form.tvDeviceList->topLevelItem(0)->text(0), "SIM000001");

@@ -1,0 +1,55 @@
+// The least dialogs that answer what the main window calls: a settings
+// dialog with one edit per option of the record, and an empty column-setup
+// dialog.
+#pragma once
+
+#include <QDialog>
+
+#include "app/dialogs.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+class TStandInSettingsDialog final : public QDialog, public TSettingsDialog {
+public:
+    // Loads its edits from "SETTING" of the settings file: "FREQ" (default
+    // "60"), "MAX_TIME" ("500") and "AVG_TIMES" ("1"); the sync-mode edits
+    // start disabled.
+    TStandInSettingsDialog(TAppSettings* settings, IniFile* langFile);
+    void ShowModal() override;
+    // The OK button: writes the edits into the record. A text that is not a
+    // number leaves its field as it was.
+    void AcceptValues();
+
+    QComboBox* Language;
+    QCheckBox* PassSound;
+    QCheckBox* FailSound;
+    QCheckBox* SyncMode;
+    QCheckBox* SyncTimeFast;  // "Sync Time - Fast" when ticked
+    QCheckBox* FastMode;      // "Fast Mode" when ticked
+    QLineEdit* Averaging;
+    QLineEdit* Frequency;
+    QLineEdit* MaxTime;  // shown and kept, not written into the record
+    QLineEdit* Cycles;
+    QLineEdit* LeastSamples;
+    QLineEdit* PrescanTime;
+    QLineEdit* PrescanLevel;
+
+private:
+    void setSyncEditsEnabled(bool on);
+    TAppSettings* settings_;
+    IniFile* langFile_;
+};
+
+class TStandInColumnSetup final : public QDialog, public TColumnSetupDialog {
+public:
+    TStandInColumnSetup();
+    void Hide() override { hide(); }
+};
+
+class TStandInDialogFactory final : public TDialogFactory {
+public:
+    std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* settings, IniFile* langFile) override;
+    std::unique_ptr<TColumnSetupDialog> CreateColumnSetup() override;
+};

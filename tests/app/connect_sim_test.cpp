@@ -1,0 +1,212 @@
+// Connecting simulated instruments through the program's bindings: the
+// device manager with its hot-plug thread, the per-index device API, the
+// main window with stand-in pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/dark_dialog.h"
+#include "app/device_tree.h"
+#include "app/gui_fixture.h"
+#include "app/main_window.h"
+#include "app/stand_in_pages.h"
+#include "device/device_api.h"
+#include "device/protocol.h"
+#include "sim_instruments.h"
+
+namespace {
+
+using Codes = std::vector<std::uint16_t>;
+
+class ConnectingSimulated : public ::testing::Test {
+protected:
+    std::unique_ptr<TForm1> makeWindow() {
+        TMainWindowSetup setup;
+        setup.Library = &sim.library;
+        setup.Control = &sim.control;
+        setup.Pages = &pages;
+        setup.SplashMs = 0;
+        auto form = std::make_unique<TForm1>(setup);
+        form->DarkSettleMs = 0;
+        form->Now = [] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); };
+        return form;
+    }
+    // The hot-plug thread has seen the bus and the window has refreshed.
+    void refresh(TForm1& form) {
+        ASSERT_TRUE(TSimInstruments::TwoPasses());
+        form.TimerDevRefreshTimer();
+    }
+    static void sync(TForm1& form) {
+        form.Settings.SyncMode = 1;
+        form.Settings.Cycles = 3;
+        form.Settings.AeMode = 1;
+        form.Settings.AeLevel = 20000;
+    }
+    // The codes of the rows that connecting, the settings and the dark
+    // calibration send, in the order the instrument received them.
+    static Codes sent(const SimInstrument& instrument) {
+        const int level = DevProtocolLevel(0x107);
+        Codes interesting;
+        for (const int row : {kRowSetClock, kRowWriteMaxExposure, kRowShutter, kRowDark, kRowDarkFast})
+            interesting.push_back(DevCommandCode(level, row));
+        Codes codes;
+        for (const SimTransaction& t : instrument.transactions())
+            if (std::find(interesting.begin(), interesting.end(), t.code) != interesting.end()) codes.push_back(t.code);
+        return codes;
+    }
+    static std::uint16_t code(int row) { return DevCommandCode(DevProtocolLevel(0x107), row); }
+    TDeviceGuard held(TDevice* device) { return sim.library.Hold(device); }
+
+    TAppFolders folders;
+    TSimInstruments sim;
+    TStandInPageFactory pages;
+};
+
+TEST_F(ConnectingSimulated, SingleConnectSendsClockAndSettingsAndStartsTheDueDark) {
+    auto form = makeWindow();
+    auto instrument = sim.Attach("RX610T", 1);
+    refresh(*form);
+    ASSERT_EQ(form->AllDevices.size(), 1u);
+    instrument->clearLog();
+    sync(*form);
+    form->Settings.MaxTimeMs = 300;
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+
+    EXPECT_EQ(instrument->clockSet(), (std::array<std::int32_t, 6>{59, 59, 23, 31, 12, 2024}));
+    // The clock at connect, then the maximum exposure, the one setting that
+    // talks to the instrument.
+    EXPECT_EQ(sent(*instrument), (Codes{code(kRowSetClock), code(kRowWriteMaxExposure)}));
+    EXPECT_EQ(instrument->model().maxExposure, 300000u);
+    {
+        const TDeviceGuard d = held(form->ConnectedDevices.at(0));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->Connected.load(), 1u);
+        EXPECT_EQ(d->AutoDark, 0);  // sync mode turns the automatic dark off
+        EXPECT_EQ(d->SyncMode, 1);
+        EXPECT_EQ(d->SyncFrequency, 60.0f);
+        EXPECT_EQ(d->SyncCycles, 3);
+        EXPECT_EQ(d->MaxExposure, 300000);
+        EXPECT_EQ(d->FastMode, 0);  // no instrument has the fast-mode capability
+    }
+    // The engine has no dark reference yet, so the dark calibration ran.
+    EXPECT_TRUE(form->fmDark->isVisible());
+    EXPECT_EQ(pages.View->Devices, form->ConnectedDevices);
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_TRUE(form->tvDeviceList->topLevelItem(0)->text(0).startsWith("SIM000001("));
+}
+
+TEST_F(ConnectingSimulated, MultiConnectSetsEveryInstrumentAndTheDarkButtonDarkensEach) {
+    auto form = makeWindow();
+    auto first = sim.Attach("RX610T", 1);
+    auto hidden = sim.Attach("RX410N", 2);  // not an edition-1 model
+    auto second = sim.Attach("TS140N", 3);
+    refresh(*form);
+    ASSERT_EQ(form->AllDevices.size(), 2u);
+    for (auto* s : {first.get(), hidden.get(), second.get()}) s->clearLog();
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    // Without sync mode nothing is due: the clock only, the automatic dark on.
+    for (auto* s : {first.get(), second.get()}) EXPECT_EQ(sent(*s), Codes{code(kRowSetClock)}) << s->model().name;
+    EXPECT_TRUE(hidden->transactions().empty());
+    for (TDevice* device : form->ConnectedDevices) {
+        const TDeviceGuard d = held(device);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->AutoDark, 1);
+        EXPECT_EQ(d->SyncMode, 0);
+    }
+    EXPECT_FALSE(form->fmDark->isVisible());
+    EXPECT_EQ(form->DevMgr->ConnectedSerial(), "SIM000003");
+
+    // The dark button: each instrument closes its shutter, darkens, opens it.
+    form->btnDarkClick();
+    const Codes dark{code(kRowSetClock), code(kRowShutter), code(kRowDark), code(kRowShutter)};
+    EXPECT_EQ(sent(*first), dark);
+    EXPECT_EQ(sent(*second), dark);
+    EXPECT_TRUE(first->shutterOpen());
+    EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
+}
+
+// The hot-plug thread frees the object of an unplugged instrument while the
+// window still lists it: until the next refresh, every call on it fails
+// cleanly, and the refresh after the library's notice disconnects.
+TEST_F(ConnectingSimulated, UnpluggingAConnectedInstrumentDisconnectsWithinTwoTicks) {
+    auto form = makeWindow();
+    sim.Attach("RX610T", 1);
+    sim.Attach("TS140N", 2);
+    refresh(*form);
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    const std::vector<TDevice*> before = form->ConnectedDevices;
+
+    ASSERT_TRUE(sim.driver.detach("SIM000001"));
+    ASSERT_TRUE(TSimInstruments::TwoPasses());  // closed and freed by now
+    EXPECT_FALSE(held(before[0]));
+    // Calls on the gone instrument's pointer (the window still holds it).
+    form->ApplyLanguage(form->LangCode);
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "SIM000001");
+    EXPECT_FALSE(form->RunDarkCalibration());
+    form->SetAutoDarkAll(1);
+
+    int ticks = 0;
+    while (form->ConnectState == 1 && ticks < 2) {
+        form->TimerDevRefreshTimer();
+        ++ticks;
+    }
+    EXPECT_EQ(form->ConnectState, 0);
+    EXPECT_TRUE(form->ConnectedDevices.empty());
+    EXPECT_TRUE(form->btnConnect->isEnabled());
+    EXPECT_FALSE(form->btnDark->isEnabled());
+    EXPECT_TRUE(pages.View->Devices.empty());
+    ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 1);
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "SIM000002");
+    // The instrument left plugged in is no longer marked connected.
+    const TDeviceGuard remaining = held(before[1]);
+    ASSERT_TRUE(remaining);
+    EXPECT_EQ(remaining->Connected.load(), 0u);
+}
+
+TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
+    SimModel model;
+    ASSERT_TRUE(SimModelFor("RX610T", 1, &model));
+    model.gains[0] = 0.5f;
+    model.gains[1] = 1.5f;
+    model.gains[2] = 2.5f;
+    auto instrument = SimAttachSpectrometer(sim.driver, std::move(model));
+    const std::array<double, 9> matrix{1.1, 0.1, 0, 0, 0.9, 0, 0, 0.2, 1.3};
+    instrument->setMatrix(19, matrix, "M19");
+    auto form = makeWindow();
+    refresh(*form);
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    folders.boxes.NextText = "1,25";
+    form->S1Click();
+    const SimModel now = instrument->model();
+    EXPECT_EQ(now.spdGain, 1.25f);
+    EXPECT_EQ((std::array<float, 3>{now.gains[0], now.gains[1], now.gains[2]}),
+              (std::array<float, 3>{0.5f, 1.5f, 2.5f}));
+    const QTreeWidgetItem* top = form->tvDeviceList->topLevelItem(0);
+    EXPECT_EQ(top->child(top->childCount() - 1)->text(0), "SPD gain : 1.2500");
+
+    form->sComboBox1->setCurrentIndex(19);
+    form->setMatrixClick();
+    EXPECT_EQ(folders.boxes.Shown.last(), "set matrix success.");
+    EXPECT_EQ(instrument->model().selectedMatrix, 19u);
+    const TDeviceGuard d = held(form->ConnectedDevices.at(0));
+    ASSERT_TRUE(d);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(d->CorrectionMatrix[i], matrix[static_cast<size_t>(i)]) << i;
+}
+
+}  // namespace

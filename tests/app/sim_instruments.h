@@ -1,0 +1,59 @@
+// Simulated instruments under the device manager, bound as the program binds
+// them: a driver, the manager library with its control, quick device pauses,
+// and hot-plug passes run on demand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/device_binding.h"
+#include "device/device.h"
+#include "device/device_manager.h"
+#include "sim/sim_driver.h"
+#include "sim/sim_spectrometer.h"
+
+class TSimInstruments {
+public:
+    TSimInstruments() {
+        DevTiming().ProbeSleepMs = 0;
+        DevTiming().ImageStartSleepMs = 0;
+        DevTiming().ImagePieceSleepMs = 0;
+        DevTiming().BusyPollSleepMs = 1;
+        DevTiming().PollPause = false;
+    }
+    ~TSimInstruments() {
+        library.Shutdown();
+        DevTiming().ProbeSleepMs = 100;
+        DevTiming().ImageStartSleepMs = 1;
+        DevTiming().ImagePieceSleepMs = 3;
+        DevTiming().BusyPollSleepMs = 10;
+        DevTiming().PollPause = true;
+    }
+    std::shared_ptr<SimSpectrometer> Attach(const char* name, int number) {
+        SimModel model;
+        EXPECT_TRUE(SimModelFor(name, number, &model)) << name;
+        return SimAttachSpectrometer(driver, std::move(model));
+    }
+    // Two passes of the running hot-plug thread, the second one started after
+    // this call: whatever was plugged or pulled before is in the list then.
+    static bool TwoPasses() {
+        for (int round = 0; round < 2; ++round) {
+            const std::uint64_t passes = DevHotPlugPasses();
+            DevWakeHotPlug();
+            bool passed = false;
+            for (int i = 0; i < 100000 && !passed; ++i) {
+                passed = DevHotPlugPasses() > passes;
+                if (!passed) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            if (!passed) return false;
+        }
+        return true;
+    }
+
+    SimDriver driver;
+    TDeviceManagerLibrary library{&driver};
+    TDeviceApiControl control{library};
+};
