@@ -192,6 +192,12 @@ unsigned captureSchedulerThread(TCaptureScheduler* s) {
                     beginCapture(s);
                 } else if (command == kCaptureCmdStop) {
                     s->NextTickMs = -1;
+                    // The worker learns of the stop before StopCapture can
+                    // return, so no batch begins after it returned.
+                    if (s->ContinuousRun.load() != 0) {
+                        w->StopRequested.store(1);
+                        SpcSetEvent(w->Drained);
+                    }
                     s->Running.store(0);
                     if (s->ContinuousRun.load() != 0) StopCaptureWorker(w);
                 } else if (command == kCaptureCmdQuit) {

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 
 #include "app/app_log.h"
+#include "app/dispatch_devices.h"
 #include "app/edition.h"
 #include "app/engine_hooks.h"
 #include "app/instrument_binding.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
 
     // The store's spectrum import and the text readers compute through the engine.
     SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+    // Captures run on the instrument library's per-index device API.
+    SetDispatchDevices(&ProgramDispatchDevices());
 
     return RunGuarded([&] {
         // A second start ends here, before anything is built or saved.

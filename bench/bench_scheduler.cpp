@@ -1,19 +1,28 @@
 // Continuous capture of 16 instruments: batches per second through the
 // scheduler, the per-device capture workers and the dispatch, and the
 // hand-over latency from the end of a batch's capture to the page's drain.
-// The instruments answer at once, so the figures are the application's own
-// overhead (the pause between batches is set to 0).
+// First with instruments that answer at once (the application's own
+// overhead), then with 16 simulated instruments opened by the device manager
+// and captured through the device API (the pause between batches is 0).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "app/capture_scheduler.h"
+#include "app/dispatch_devices.h"
 #include "app/engine_hooks.h"
 #include "app/measure_dispatch.h"
+#include "colour/compute_all.h"
 #include "colour/records.h"
+#include "device/device_api.h"
+#include "device/device_manager.h"
+#include "device/transport.h"
+#include "sim/sim_driver.h"
+#include "sim/sim_spectrometer.h"
 
 namespace {
 
@@ -65,14 +74,9 @@ private:
 
 void computeNothing(TMeasureResult*) {}
 
-void BM_ContinuousSixteen(benchmark::State& state) {
-    InstantDevices devices;
-    SetDispatchDevices(&devices);
-    TEngineHooks hooks = EngineHooks();
-    const TEngineHooks saved = hooks;
-    hooks.ComputeAll = computeNothing;
-    SetEngineHooks(hooks);
-
+// Runs the view page's continuous capture of indexes on the installed
+// device API, one drained batch per iteration.
+void runContinuous(benchmark::State& state, const int* indexes, int count) {
     std::atomic<std::int64_t> capturedAt{0};
     TCaptureTiming timing;
     timing.BatchPauseMs = 0;
@@ -80,43 +84,99 @@ void BM_ContinuousSixteen(benchmark::State& state) {
     timing.StopPollMs = 1;
     timing.StopPolls = 100000;
     TCaptureHooks captureHooks;
-    captureHooks.Capture = [&](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results, int count,
+    captureHooks.Capture = [&](const int* devices, std::uint8_t* bytes, TMeasureResult* const* results, int n,
                                int ae, int exposure, int averaging, int waitMs) {
-        const bool ok = MeasureDevicesSync(indexes, bytes, results, count, ae, exposure, averaging, waitMs);
+        const bool ok = MeasureDevicesSync(devices, bytes, results, n, ae, exposure, averaging, waitMs);
         capturedAt.store(Clock::now().time_since_epoch().count());
         return ok;
     };
     TCaptureScheduler* s = CreateCaptureScheduler(&timing, &captureHooks);
     s->Continuous = 1;
     s->Endless = 1;
-    int indexes[16];
-    for (int i = 0; i < 16; ++i) indexes[i] = i;
-    StartCaptureIndexes(s, indexes, 16, true);
+    s->Worker->AutoExposure = 1;
+    s->Worker->ExposureTime = 13;
+    StartCaptureIndexes(s, indexes, count, true);
 
     std::int64_t batches = 0;
     double latencyNs = 0;
     for (auto _ : state) {
-        // One drained batch per iteration.
+        bool failed = false;
         for (;;) {
-            const TDrainResult r = DrainCaptureBatch(s->Worker, 100, nullptr);
+            const TDrainResult r = DrainCaptureBatch(s->Worker, 100, [&](const TCaptureSlot& slot) {
+                failed = failed || slot.Failed != 0;
+            });
             if (r == TDrainResult::Taken) break;
             if (r == TDrainResult::Failed) {
-                state.SkipWithError("batch failed");
+                failed = true;
                 break;
             }
             std::this_thread::yield();
+        }
+        if (failed) {
+            state.SkipWithError("a capture failed");
+            break;
         }
         latencyNs += static_cast<double>(Clock::now().time_since_epoch().count() - capturedAt.load());
         ++batches;
     }
     StopCapture(s);
     DestroyCaptureScheduler(s);
-    SetEngineHooks(saved);
-    SetDispatchDevices(nullptr);
     WaitCaptureTasksIdle(10000);
     state.counters["batches/s"] = benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kIsRate);
     state.counters["handover_us"] = batches > 0 ? latencyNs / batches / 1000.0 : 0.0;
 }
+
+void BM_ContinuousSixteen(benchmark::State& state) {
+    InstantDevices devices;
+    SetDispatchDevices(&devices);
+    TEngineHooks hooks = EngineHooks();
+    const TEngineHooks saved = hooks;
+    hooks.ComputeAll = computeNothing;
+    SetEngineHooks(hooks);
+    int indexes[16];
+    for (int i = 0; i < 16; ++i) indexes[i] = i;
+    runContinuous(state, indexes, 16);
+    SetEngineHooks(saved);
+    SetDispatchDevices(nullptr);
+}
 BENCHMARK(BM_ContinuousSixteen)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Sixteen simulated instruments (the averaged route, auto-exposure, every
+// quantity computed) captured through the program's device API.
+void BM_ContinuousSixteenSimulated(benchmark::State& state) {
+    SimDriver driver;
+    UsbDriver* previous = UsbSetDriver(&driver);
+    DevTiming().ProbeSleepMs = 0;
+    DevTiming().PollPause = false;
+    DevInitialize(0, kHotPlugIntervalMs);
+    for (int n = 1; n <= 16; ++n) {
+        SimModel m;
+        SimModelFor("RX610T", n, &m);
+        m.busyPolls = 0;
+        SimAttachSpectrometer(driver, m)->setLogging(false);
+    }
+    DevScanHotPlug();
+    int indexes[16];
+    for (int n = 1; n <= 16; ++n) {
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "SIM%06d", n);
+        indexes[n - 1] = DevIndexBySerial(serial);
+    }
+    TDeviceApiDispatch devices;
+    SetDispatchDevices(&devices);
+    TEngineHooks hooks = EngineHooks();
+    const TEngineHooks saved = hooks;
+    hooks.ComputeAll = &SpcComputeAll;
+    SetEngineHooks(hooks);
+    runContinuous(state, indexes, 16);
+    SetEngineHooks(saved);
+    SetDispatchDevices(nullptr);
+    DevShutdown();
+    driver.detachAll();
+    UsbSetDriver(previous);
+    DevTiming().ProbeSleepMs = 100;
+    DevTiming().PollPause = true;
+}
+BENCHMARK(BM_ContinuousSixteenSimulated)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -180,6 +180,8 @@ TEST(CaptureScheduler, TwoInstancesRunIndependently) {
     EXPECT_EQ(drainBatch(a->Worker).size(), 1u);
     ASSERT_TRUE(waitFor([&] { return fakeB.batches.load() >= 3; }));
     EXPECT_TRUE(StopCapture(a.get()));
+    // A batch that had begun before the stop still ends.
+    ASSERT_TRUE(waitFor([&] { return a->Worker->Running.load() == 0; }));
     const int aBatches = fakeA.batches.load();
     // B keeps ticking with A stopped; A's worker gets none of B's ticks.
     const int bNow = fakeB.batches.load();
@@ -370,11 +372,15 @@ TEST(CaptureScheduler, StalledConsumerLeavesTheWorkerIdle) {
     for (int i = 0; i < 16; ++i) all.push_back(i);
     startContinuous(s.get(), all);
     ASSERT_TRUE(waitFor([&] { return s->Worker->BatchDone.load() != 0; }));
+    const auto start = Clock::now();
     const auto passes = s->Worker->LoopPasses.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the page does not drain
+    const auto after = s->Worker->LoopPasses.load();
+    const std::int64_t elapsed = msSince(start);
     EXPECT_EQ(fake.batches.load(), 1);
-    // One pass per 20 ms wait, not a spin.
-    EXPECT_LE(s->Worker->LoopPasses.load() - passes, 15);
+    // One pass per 20 ms wait, not a spin. The waits never end early, so
+    // however late this thread wakes, the passes stay within the time.
+    EXPECT_LE(after - passes, elapsed / fastTiming().DrainRetestMs + 2);
     EXPECT_EQ(drainBatch(s->Worker).size(), 16u);
     EXPECT_EQ(drainBatch(s->Worker).size(), 16u);
     EXPECT_TRUE(StopCapture(s.get()));

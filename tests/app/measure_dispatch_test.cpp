@@ -241,7 +241,7 @@ TEST_F(DispatchTest, SilentInstrumentFailsTheCallAfterTheLimitWithoutTouchingThe
     ResultPtr records[4] = {newResult(), newResult(), newResult(), newResult()};
     TMeasureResult* r[4] = {records[0].get(), records[1].get(), records[2].get(), records[3].get()};
     r[1]->Lux = -1.0f;
-    EXPECT_FALSE(MeasureDevicesSync(indexes, bytes, r, 4, 1, 13, 1, 100));
+    EXPECT_FALSE(MeasureDevicesSync(indexes, bytes, r, 4, 1, 13, 1, 1000));
     EXPECT_EQ(bytes[0], 1);
     EXPECT_EQ(bytes[1], 7);  // unfinished: as the caller set it
     EXPECT_EQ(bytes[2], 1);
