@@ -13,6 +13,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+constexpr int kTempGainPixels = kEngTempGainValues - 1;  // pixels 0 .. 255 of a gain row
+
 void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) b[at + k] = std::uint8_t(v >> (8 * k));
 }
@@ -102,10 +104,16 @@ SimSensorPhysics SimDefaultPhysics(std::int32_t sensorType, std::int32_t pixelCo
     ph.pixelGain.resize(static_cast<std::size_t>(ph.pixelCount));
     for (int p = 0; p < ph.pixelCount; ++p)
         ph.pixelGain[static_cast<std::size_t>(p)] = static_cast<float>(1.0 + 0.15 * std::sin(p * 0.013));
+    ph.tempGainPerDegree = 0.002f;
     if (sensorType == 4 || sensorType == 5) {
         ph.darkLevel = 1200.0f;
         ph.darkPerUnit = 0.002f;
         ph.sensitivity = 0.5f;
+        ph.matrixSize = static_cast<std::uint32_t>(ph.pixelCount);
+        ph.crosstalk = 0.03f;
+    } else {
+        ph.strayFactor = 0.02f;
+        ph.strayCutoffNm = 400.0f;
     }
     return ph;
 }
@@ -136,21 +144,104 @@ double SimNonlinearCount(const SimSensorPhysics& ph, double t) {
     return (std::sqrt(1.0 + 4.0 * a * t) - 1.0) / (2.0 * a);
 }
 
-std::vector<std::uint16_t> SimPhysicsFrame(const SimSensorPhysics& ph, const std::function<double(double)>& light,
-                                           double level, std::uint32_t exposure, bool shutterOpen, std::mt19937* noise) {
-    std::vector<std::uint16_t> frame(static_cast<std::size_t>(ph.pixelCount));
-    std::normal_distribution<double> gauss(0.0, ph.noiseSigma > 0 ? ph.noiseSigma : 1.0);
-    for (int p = 0; p < ph.pixelCount; ++p) {
-        double counts = SimDarkCounts(ph, p, exposure);
-        if (shutterOpen && light) {
+double SimTemperatureGainRow(const SimSensorPhysics& ph, int row, int p) {
+    const double perPixel = 1.0 + 0.5 * std::sin(p * 0.05);
+    const double g = 1.0 + ph.tempGainPerDegree * perPixel * (kEngTempGainFirstDegree + row - kSimReferenceTemperature);
+    return std::round(g * 1e6) / 1e6;
+}
+
+double SimTemperatureGain(const SimSensorPhysics& ph, int p, double t) {
+    if (p < 0 || p >= kTempGainPixels || ph.tempGainPerDegree == 0.0f) return 1.0;
+    const double lo = kEngTempGainFirstDegree, hi = kEngTempGainFirstDegree + kEngTempGainRows - 1;
+    t = std::clamp(t, lo, hi);
+    if (t == hi) return SimTemperatureGainRow(ph, kEngTempGainRows - 1, p);
+    const int row = static_cast<int>(t - lo);
+    const double a = SimTemperatureGainRow(ph, row, p), b = SimTemperatureGainRow(ph, row + 1, p);
+    return a + (b - a) * (t - lo - row);
+}
+
+double SimCrosstalkMatrixValue(const SimSensorPhysics& ph, std::uint32_t r, std::uint32_t c) {
+    const std::uint32_t n = ph.matrixSize;
+    const double a = ph.crosstalk;
+    if (r == c) return 1.0 + a * ((r > 0) + (r + 1 < n));
+    if (r + 1 == c || c + 1 == r) return -a;
+    return 0.0;
+}
+
+namespace {
+
+// Solves M x = y in place for the tridiagonal crosstalk matrix (the
+// matrix file's values): the block of counts as the detector reads it.
+void mixCrosstalk(const SimSensorPhysics& ph, double* y, std::uint32_t n) {
+    if (n == 0) return;
+    std::vector<double> c(n);
+    const double off = SimCrosstalkMatrixValue(ph, 0, 1 < n ? 1 : 0);
+    double diag = SimCrosstalkMatrixValue(ph, 0, 0);
+    c[0] = n > 1 ? off / diag : 0.0;
+    y[0] /= diag;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        diag = SimCrosstalkMatrixValue(ph, i, i) - off * c[i - 1];
+        c[i] = i + 1 < n ? off / diag : 0.0;
+        y[i] = (y[i] - off * y[i - 1]) / diag;
+    }
+    for (std::uint32_t i = n - 1; i-- > 0;) y[i] -= c[i] * y[i + 1];
+}
+
+// The pixel just below a wavelength, as the engine picks the partner of a
+// pixel's second order; 0 when none lies above it; -1 past the last pixel.
+int pixelBelow(const SimSensorPhysics& ph, float nm) {
+    for (int p = 0; p < ph.pixelCount; ++p)
+        if (SimPixelNm(ph, p) > nm) return p > 0 ? p - 1 : 0;
+    return -1;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> SimPhysicsFrameAt(const SimSensorPhysics& ph, const std::function<double(double)>& light,
+                                             double level, std::uint32_t exposure, bool shutterOpen, double temperature,
+                                             std::mt19937* noise) {
+    const int n = ph.pixelCount;
+    std::vector<double> signal(static_cast<std::size_t>(n), 0.0);
+    auto countOf = [&](double nm, double gain) {
+        return SimNonlinearCount(ph, light(nm) * level * ph.sensitivity * exposure / gain);
+    };
+    if (shutterOpen && light) {
+        for (int p = 0; p < n; ++p) {
             const double gain = p < static_cast<int>(ph.pixelGain.size()) ? ph.pixelGain[std::size_t(p)] : 1.0;
-            const double linear = light(SimPixelTrueNm(ph, p)) * level * ph.sensitivity * exposure / gain;
-            counts += SimNonlinearCount(ph, linear);
+            signal[std::size_t(p)] = countOf(SimPixelTrueNm(ph, p), gain);
         }
+        const bool matrixSensor = ph.sensorType == 4 || ph.sensorType == 5;
+        if (!matrixSensor && ph.strayFactor != 0.0f) {
+            // From the red end down: a partner always lies above its pixel.
+            const float cutoff = static_cast<float>(static_cast<int>(ph.strayCutoffNm));
+            const float last = SimPixelNm(ph, n - 1);
+            for (int p = n - 1; p >= 0; --p) {
+                const float w = SimPixelNm(ph, p);
+                if (!(w < cutoff)) continue;
+                const int q = 2 * w < last ? pixelBelow(ph, 2 * w) : -1;
+                const double partner = q >= 0 ? signal[std::size_t(q)] : countOf(2.0 * w, 1.0);
+                signal[std::size_t(p)] += ph.strayFactor * partner;
+            }
+        }
+        if (matrixSensor && ph.crosstalk != 0.0f && ph.matrixSize > 0 &&
+            ph.matrixSize <= static_cast<std::uint32_t>(n))
+            mixCrosstalk(ph, signal.data() + (n - static_cast<int>(ph.matrixSize)), ph.matrixSize);
+        for (int p = 0; p < n && p < kTempGainPixels; ++p)
+            signal[std::size_t(p)] *= SimTemperatureGain(ph, p, temperature);
+    }
+    std::vector<std::uint16_t> frame(static_cast<std::size_t>(n));
+    std::normal_distribution<double> gauss(0.0, ph.noiseSigma > 0 ? ph.noiseSigma : 1.0);
+    for (int p = 0; p < n; ++p) {
+        double counts = SimDarkCounts(ph, p, exposure) + signal[std::size_t(p)];
         if (noise && ph.noiseSigma > 0) counts += gauss(*noise);
         frame[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(std::clamp(counts, 0.0, 65535.0));
     }
     return frame;
+}
+
+std::vector<std::uint16_t> SimPhysicsFrame(const SimSensorPhysics& ph, const std::function<double(double)>& light,
+                                           double level, std::uint32_t exposure, bool shutterOpen, std::mt19937* noise) {
+    return SimPhysicsFrameAt(ph, light, level, exposure, shutterOpen, kSimReferenceTemperature, noise);
 }
 
 std::uint16_t SimFlickerSample(const SimSensorPhysics& ph, std::uint32_t range, double level, bool shutterOpen) {
@@ -199,8 +290,12 @@ std::vector<std::uint8_t> SimCalibrationFile(const SimSensorPhysics& ph, SimCalF
             appendText(b, fmt("%f", ph.strayFactor) + "\r\n" + fmt("%f", ph.strayCutoffNm) + "\r\n");
             break;
         case SimCalFile::Matrix:
+            // Zeros written short: the full-detector matrix stays near 2 MB.
             for (std::uint32_t r = 0; r < ph.matrixSize; ++r) {
-                for (std::uint32_t c = 0; c < ph.matrixSize; ++c) appendText(b, (r == c ? "1.000000" : "0.000000") + std::string("\t"));
+                for (std::uint32_t c = 0; c < ph.matrixSize; ++c) {
+                    const double v = SimCrosstalkMatrixValue(ph, r, c);
+                    appendText(b, (v == 0.0 ? std::string("0") : fmt("%.6f", v)) + "\t");
+                }
                 appendText(b, "\r\n");
             }
             break;
@@ -231,7 +326,7 @@ std::vector<std::uint8_t> SimCalibrationFile(const SimSensorPhysics& ph, SimCalF
             b.reserve(kTempGainSizeCrLf);
             for (int t = 0; t < kEngTempGainRows; ++t) {
                 appendText(b, fmt("%.6f", kEngTempGainFirstDegree + t) + "\t");
-                for (int p = 0; p < 256; ++p) appendText(b, fmt("%.6f", 1.0 + 0.001 * (t - 10)) + "\t");
+                for (int p = 0; p < kTempGainPixels; ++p) appendText(b, fmt("%.6f", SimTemperatureGainRow(ph, t, p)) + "\t");
                 appendText(b, "\r\n");
             }
             break;

@@ -27,9 +27,22 @@ struct SimSensorPhysics {
     // Detector nonlinearity: a linear signal t is read as the count k with
     // k (1 + beta k / 65535) = t; the linearity file holds 1 + beta k / 65535.
     float linearityBeta = 0.05f;
-    float strayFactor = 0.0f;      // no second order in the model
+    // Second-order light (sensor types other than 4 and 5): a pixel whose
+    // wavelength w lies below the cutoff also collects strayFactor times the
+    // count of the pixel at 2w (the pixel just below 2w, as the engine picks
+    // it). Where 2w lies beyond the last pixel, the light at 2w itself.
+    float strayFactor = 0.0f;
     float strayCutoffNm = 0.0f;
-    std::uint32_t matrixSize = 8;  // crosstalk (sensor types 4 and 5): identity
+    // Crosstalk (sensor types 4 and 5) over the last matrixSize pixels: the
+    // counts C of that block are read as X C with X the inverse of the
+    // matrix file's M, which is tridiagonal with -crosstalk beside the
+    // diagonal and rows summing to 1 (so X blurs without gain or loss).
+    std::uint32_t matrixSize = 8;
+    float crosstalk = 0.0f;
+    // Temperature gain of pixels 0 to 255 (the rows of the temperature-gain
+    // file): 1 at kSimReferenceTemperature, changing by tempGainPerDegree
+    // (times a per-pixel factor between 0.5 and 1.5) per degree.
+    float tempGainPerDegree = 0.0f;
     float darkLevel = 800.0f;      // counts at zero exposure
     float darkPerUnit = 0.2f;      // dark counts per exposure unit
     float sensitivity = 40.0f;     // linear counts per mW/(m^2 nm) per exposure unit at gain 1
@@ -41,7 +54,10 @@ struct SimSensorPhysics {
 };
 
 // A model whose pixels run from firstNm to lastNm, with a gentle gain ripple,
-// two shift lines and 5 % nonlinearity at full scale.
+// two shift lines, 5 % nonlinearity at full scale and a temperature gain of
+// 0.2 % per degree; plain sensors with 2 % second-order light below 400 nm,
+// sensor types 4 and 5 with 3 % crosstalk between neighbours over the whole
+// detector.
 SimSensorPhysics SimDefaultPhysics(std::int32_t sensorType, std::int32_t pixelCount, float firstNm,
                                    float lastNm);
 
@@ -54,10 +70,29 @@ double SimDarkCounts(const SimSensorPhysics& physics, int p, std::uint32_t expos
 // Count read for a linear signal (the inverse of the linearity table).
 double SimNonlinearCount(const SimSensorPhysics& physics, double linear);
 
+// Temperature at which the gain of every pixel is 1.
+constexpr double kSimReferenceTemperature = 25.0;
+// The gain of pixel p at a temperature: the temperature-gain file's rows
+// interpolated as the engine interpolates them (clamped to 15..44 degrees);
+// 1 for pixels from 256 on.
+double SimTemperatureGain(const SimSensorPhysics& physics, int p, double temperature);
+// The value the temperature-gain file holds for pixel p (0..255) in row
+// 0..29 (15..44 degrees), rounded to the file's six decimals.
+double SimTemperatureGainRow(const SimSensorPhysics& physics, int row, int p);
+// The crosstalk matrix file's value at row r, column c (0..matrixSize-1).
+double SimCrosstalkMatrixValue(const SimSensorPhysics& physics, std::uint32_t r, std::uint32_t c);
+
 // One raw frame: dark + the light (mW/(m^2 nm) at a wavelength, times
-// level) through the sensor, nonlinear, saturated at 65535, truncated. The
-// shutter closed gives the dark only. Noise when noiseSigma > 0 and an
+// level, the mean level over the exposure window) through the sensor:
+// pixel gain, nonlinearity, second-order light or crosstalk, the
+// temperature gain at the given temperature, saturated at 65535, truncated.
+// The shutter closed gives the dark only. Noise when noiseSigma > 0 and an
 // engine is given.
+std::vector<std::uint16_t> SimPhysicsFrameAt(const SimSensorPhysics& physics,
+                                             const std::function<double(double nm)>& light,
+                                             double level, std::uint32_t exposure, bool shutterOpen,
+                                             double temperature, std::mt19937* noise = nullptr);
+// The same at kSimReferenceTemperature.
 std::vector<std::uint16_t> SimPhysicsFrame(const SimSensorPhysics& physics,
                                            const std::function<double(double nm)>& light,
                                            double level, std::uint32_t exposure, bool shutterOpen,

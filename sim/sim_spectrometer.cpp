@@ -12,8 +12,7 @@
 namespace {
 
 constexpr std::uint16_t kStatusRefused = 0x8001;  // a command the instrument cannot carry out
-constexpr std::uint32_t kTargetPeakCounts = 40000;
-constexpr double kPi = 3.14159265358979323846;
+constexpr int kAutoExposurePasses = 16;
 
 std::mutex gValuesMutex;  // guards gValues
 SimValuesFunction gValues;
@@ -41,13 +40,20 @@ float lightAt(const SimModel& m, double nm) {
     return static_cast<float>(m.light[i] * (1.0 - f) + m.light[i + 1] * f);
 }
 
+SimFlicker flickerOf(const SimModel& m) { return {m.flickerHz, m.flickerDepth, m.flickerWaveform}; }
+
 // Relative level of the light at a time (flicker).
-double modulation(const SimModel& m, double t) {
-    if (m.flickerHz <= 0.0f || m.flickerDepth <= 0.0f) return 1.0;
-    return 1.0 + m.flickerDepth * std::sin(2.0 * kPi * m.flickerHz * t);
-}
+double modulation(const SimModel& m, double t) { return SimFlickerLevel(flickerOf(m), t); }
 
 }  // namespace
+
+double SimExposureUnitSeconds(std::int32_t sensorType) {
+    return sensorType == 4 || sensorType == 5 ? 1e-6 : 1e-3;
+}
+
+double SimFrameOverheadSeconds(std::int32_t sensorType) {
+    return sensorType == 5 ? 800e-6 : sensorType == 4 ? 340e-6 : 0.0;
+}
 
 void SimSetValuesFunction(SimValuesFunction function) {
     std::lock_guard<std::mutex> g(gValuesMutex);
@@ -138,6 +144,12 @@ struct SimSpectrometer::Runtime {
     // Flicker sampling and frame series.
     std::uint32_t flickerRate = 0, flickerCount = 0, flickerGain = 0;
     std::uint32_t seriesRate = 0, seriesFrames = 0, seriesExposure = 0;
+    // The instrument's clock and the times its frames and samples started.
+    double seconds = 0.0;
+    double frameStart = 0.0;     // exposure window of the last single frame
+    double seriesStart = 0.0;    // first frame of the last series
+    double seriesPeriod = 0.0;   // from one frame's start to the next
+    double flickerStart = 0.0;   // first sample of the last flicker sampling
     // File session.
     bool fileBegun = false;
     bool pathSelected = false;
@@ -153,7 +165,6 @@ struct SimSpectrometer::Runtime {
     std::vector<std::uint8_t> image;
     std::uint16_t imageCode = 0;
     int imageFailPiece = -1;
-    double seconds = 0.0;  // the instrument's own time for the flicker phase
 };
 
 SimSpectrometer::SimSpectrometer(SimModel model)
@@ -247,36 +258,94 @@ std::uint32_t SimSpectrometer::lastExposure() const {
     return run_->exposure;
 }
 
+double SimSpectrometer::clockSeconds() const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return run_->seconds;
+}
+
+void SimSpectrometer::setClockSeconds(double seconds) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    run_->seconds = seconds;
+}
+
+void SimSpectrometer::setFlicker(float hz, float depth, SimWaveform waveform) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.flickerHz = hz;
+    model_.flickerDepth = depth;
+    model_.flickerWaveform = waveform;
+}
+
+void SimSpectrometer::setTemperature(float degrees) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.temperature = degrees;
+}
+
 std::vector<std::uint16_t> SimSpectrometer::rawFrame(std::uint32_t exposure, double timeSeconds) const {
     std::lock_guard<std::mutex> g(stateMutex_);
     return rawFrameLocked(exposure, timeSeconds);
 }
 
+std::uint32_t SimSpectrometer::autoExposure() const {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    return autoExposureLocked();
+}
+
 std::vector<std::uint16_t> SimSpectrometer::rawFrameLocked(std::uint32_t exposure, double t) const {
     const SimModel& m = model_;
+    // The detector integrates the light over its exposure window.
+    const double level =
+        SimFlickerMean(flickerOf(m), t, double(exposure) * SimExposureUnitSeconds(m.sensorType));
     if (m.physics)
-        return SimPhysicsFrame(*m.physics, [&m](double nm) { return double(lightAt(m, nm)); }, modulation(m, t),
-                               exposure, run_->shutterOpen);
+        return SimPhysicsFrameAt(*m.physics, [&m](double nm) { return double(lightAt(m, nm)); }, level, exposure,
+                                 run_->shutterOpen, m.temperature);
     const int n = std::clamp(m.pixelCount, 0, 4096);
     std::vector<std::uint16_t> frame(static_cast<std::size_t>(n));
-    const double level = run_->shutterOpen ? modulation(m, t) : 0.0;
+    const double open = run_->shutterOpen ? level : 0.0;
     for (int i = 0; i < n; ++i) {
         const double nm = n > 1 ? m.pixelFirstNm + (m.pixelLastNm - m.pixelFirstNm) * i / (n - 1) : m.pixelFirstNm;
-        double counts = m.darkLevel + m.darkPerUnit * exposure + m.sensitivity * exposure * level * lightAt(m, nm);
+        double counts = darkLocked(i, exposure) + m.sensitivity * exposure * open * lightAt(m, nm);
         counts = std::clamp(counts, 0.0, 65535.0);
         frame[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(counts);
     }
     return frame;
 }
 
+double SimSpectrometer::darkLocked(int p, std::uint32_t exposure) const {
+    const SimModel& m = model_;
+    if (m.physics) return SimDarkCounts(*m.physics, p, exposure);
+    return double(m.darkLevel) + double(m.darkPerUnit) * exposure;
+}
+
+// The instrument's own search: frames at the present time (they do not move
+// the clock), the exposure scaled until the brightest raw count lies within
+// the tolerance of the target. A saturated frame cuts the exposure by 4; a
+// frame without light above the dark tries ten times longer.
 std::uint32_t SimSpectrometer::autoExposureLocked() const {
     const SimModel& m = model_;
-    float peak = 0.0f;
-    for (float v : m.light) peak = std::max(peak, v);
-    const double perUnit = m.sensitivity * peak + m.darkPerUnit;
-    if (perUnit <= 0.0) return m.maxExposure;
-    const double e = (kTargetPeakCounts - m.darkLevel) / perUnit;
-    return static_cast<std::uint32_t>(std::clamp(e, double(m.minExposure), double(std::max(m.minExposure, m.maxExposure))));
+    const std::uint32_t lo = std::max<std::uint32_t>(m.minExposure, 1);
+    const std::uint32_t hi = std::max(lo, m.maxExposure);
+    std::uint32_t e = lo;
+    for (int pass = 0; pass < kAutoExposurePasses; ++pass) {
+        const auto frame = rawFrameLocked(e, run_->seconds);
+        if (frame.empty()) return hi;
+        const auto top = std::max_element(frame.begin(), frame.end());
+        const int p = static_cast<int>(top - frame.begin());
+        const double peak = *top, dark = darkLocked(p, e), net = peak - dark;
+        std::uint64_t next;
+        if (peak >= 65535.0) {
+            next = e / 4;
+        } else if (std::fabs(peak - kSimAutoExposureTarget) <= kSimAutoExposureTolerance) {
+            return e;
+        } else if (net < 1.0) {
+            next = std::uint64_t(e) * 10;
+        } else {
+            next = static_cast<std::uint64_t>(double(e) * (kSimAutoExposureTarget - dark) / net);
+        }
+        next = std::clamp<std::uint64_t>(next, lo, hi);
+        if (next == e) return e;
+        e = static_cast<std::uint32_t>(next);
+    }
+    return e;
 }
 
 void SimSpectrometer::startOperationLocked() {
@@ -284,8 +353,29 @@ void SimSpectrometer::startOperationLocked() {
     run_->finalState = kStateFinished;
 }
 
+// One frame: its exposure window opens at the clock, which then moves on by
+// the exposure and the read-out time.
 void SimSpectrometer::measureLocked(std::uint32_t exposure, bool autoExposure) {
-    run_->exposure = autoExposure ? autoExposureLocked() : exposure;
+    Runtime& r = *run_;
+    r.exposure = autoExposure ? autoExposureLocked() : exposure;
+    r.frameStart = r.seconds;
+    r.seconds += double(r.exposure) * SimExposureUnitSeconds(model_.sensorType) +
+                 SimFrameOverheadSeconds(model_.sensorType);
+    startOperationLocked();
+}
+
+// A series of frames: they start every period, the exposure plus the
+// read-out time or, with a rate that leaves more room, 1 / rate.
+void SimSpectrometer::startSeriesLocked(std::uint32_t rate, std::uint32_t frames, std::uint32_t exposure) {
+    Runtime& r = *run_;
+    r.seriesRate = rate;
+    r.seriesFrames = frames;
+    r.seriesExposure = exposure;
+    const double least = double(exposure) * SimExposureUnitSeconds(model_.sensorType) +
+                         SimFrameOverheadSeconds(model_.sensorType);
+    r.seriesPeriod = rate > 0 ? std::max(1.0 / rate, least) : least;
+    r.seriesStart = r.seconds;
+    r.seconds += r.seriesPeriod * frames;
     startOperationLocked();
 }
 
@@ -362,7 +452,7 @@ void SimSpectrometer::install() {
         return kReplyStatusOk;
     });
     on(kRowReadRawCounts, Dir::ToHost, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-        const auto frame = sp.rawFrameLocked(r.exposure, r.seconds);
+        const auto frame = sp.rawFrameLocked(r.exposure, r.frameStart);
         for (std::size_t i = 0; i < frame.size(); ++i) putU16At(d, 4 + 2 * i, frame[i]);
         return kReplyStatusOk;
     });
@@ -412,6 +502,8 @@ void SimSpectrometer::install() {
         r.flickerRate = c.param(1);
         r.flickerCount = c.param(2);
         r.flickerGain = c.param(3);
+        r.flickerStart = r.seconds;
+        r.seconds += double(r.flickerCount) / r.flickerRate;
         sp.startOperationLocked();
         return kReplyStatusOk;
     });
@@ -420,7 +512,7 @@ void SimSpectrometer::install() {
         if (m.physics) {
             for (std::uint32_t k = 0; k < c.param(1); ++k)
                 putU16At(d, 2 * std::size_t(k),
-                         SimFlickerSample(*m.physics, r.flickerGain, modulation(m, double(k) / r.flickerRate),
+                         SimFlickerSample(*m.physics, r.flickerGain, modulation(m, r.flickerStart + double(k) / r.flickerRate),
                                           r.shutterOpen));
             return kReplyStatusOk;
         }
@@ -430,7 +522,7 @@ void SimSpectrometer::install() {
         for (float v : m.light) peak = std::max(peak, v);
         const double base = std::min(30000.0, 400.0 * peak) / std::pow(4.0, double(r.flickerGain % 4));
         for (std::uint32_t k = 0; k < c.param(1); ++k) {
-            const double v = std::clamp(base * modulation(m, double(k) / r.flickerRate), 0.0, 65535.0);
+            const double v = std::clamp(base * modulation(m, r.flickerStart + double(k) / r.flickerRate), 0.0, 65535.0);
             putU16At(d, 2 * std::size_t(k), static_cast<std::uint16_t>(v));
         }
         return kReplyStatusOk;
@@ -490,20 +582,14 @@ void SimSpectrometer::install() {
         sp.startOperationLocked();
         return kReplyStatusOk;
     });
-    on(kRowSeriesStart, Dir::None, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand& c, Data&) {
+    on(kRowSeriesStart, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
         if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
-        r.seriesRate = c.param(1);
-        r.seriesFrames = c.param(2);
-        r.seriesExposure = c.param(3);
-        sp.startOperationLocked();
+        sp.startSeriesLocked(c.param(1), c.param(2), c.param(3));
         return kReplyStatusOk;
     });
-    on(kRowSeries2Start, Dir::None, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand& c, Data&) {
+    on(kRowSeries2Start, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
         if (c.param(2) == 0) return kStatusRefused;
-        r.seriesRate = 0;
-        r.seriesExposure = c.param(1);
-        r.seriesFrames = c.param(2);
-        sp.startOperationLocked();
+        sp.startSeriesLocked(0, c.param(2), c.param(1));
         return kReplyStatusOk;
     });
     // Both series reads send the frames of the last start, pixel counts in order.
@@ -512,7 +598,7 @@ void SimSpectrometer::install() {
         if (r.seriesFrames == 0 || values > r.seriesFrames * pixels) return kStatusRefused;
         std::size_t k = 0;
         for (std::uint32_t f = 0; f < r.seriesFrames && k < values; ++f) {
-            const double t = r.seriesRate ? double(f) / r.seriesRate : 0.0;
+            const double t = r.seriesStart + r.seriesPeriod * f;
             for (std::uint16_t v : sp.rawFrameLocked(r.seriesExposure, t)) {
                 if (k >= values) break;
                 putU16At(d, 2 * k++, v);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/sim_instrument.h"
+#include "sim/sim_light.h"
 
 class SimDriver;
 struct SimSensorPhysics;
@@ -46,11 +47,14 @@ struct SimModel {
     float temperature = 25.0f;
 
     // Light falling on the instrument: mW/(m^2 nm) on a 1-nm grid from
-    // lightStartNm; modulated in time by flickerDepth at flickerHz.
+    // lightStartNm; modulated in time by flickerDepth at flickerHz with the
+    // waveform. Each frame integrates it over its exposure window on the
+    // instrument's clock.
     std::vector<float> light;
     float lightStartNm = 300.0f;
     float flickerHz = 0.0f;
     float flickerDepth = 0.0f;
+    SimWaveform flickerWaveform = SimWaveform::Sine;
 
     // Corrections kept by the instrument.
     float gains[3] = {1.0f, 1.0f, 1.0f};
@@ -124,16 +128,30 @@ public:
     bool shutterOpen() const;
     std::uint32_t lastExposure() const;
 
-    // The raw counts and the spectrum block the instrument would send now.
+    // The instrument's clock (seconds): a single frame starts at it and moves
+    // it on by its exposure and the read-out time; a series moves it by its
+    // frames, a flicker sampling by its samples. Nothing else moves it, so
+    // tests set the light's phase with it and never wait.
+    double clockSeconds() const;
+    void setClockSeconds(double seconds);
+    void setFlicker(float hz, float depth, SimWaveform waveform);
+    void setTemperature(float degrees);
+
+    // The raw counts of a frame whose exposure window starts at timeSeconds
+    // (nothing moves the clock).
     std::vector<std::uint16_t> rawFrame(std::uint32_t exposure, double timeSeconds) const;
+    // The exposure the instrument's own auto-exposure chooses now.
+    std::uint32_t autoExposure() const;
 
 private:
     struct Runtime;
     void install();
     std::vector<std::uint16_t> rawFrameLocked(std::uint32_t exposure, double timeSeconds) const;
+    double darkLocked(int pixel, std::uint32_t exposure) const;
     std::uint32_t autoExposureLocked() const;
     void startOperationLocked();
     void measureLocked(std::uint32_t exposure, bool autoExposure);
+    void startSeriesLocked(std::uint32_t rate, std::uint32_t frames, std::uint32_t exposure);
 
     mutable std::mutex stateMutex_;  // guards model_ and run_ (handlers run under the
                                      // instrument's lock and then take this one)
@@ -141,6 +159,18 @@ private:
     std::shared_ptr<Runtime> run_;
     std::function<void(std::uint16_t, int)> observer_;  // guarded by stateMutex_
 };
+
+// Time of one exposure unit in seconds: microseconds for the long-exposure
+// sensors (types 4 and 5), milliseconds for the others.
+double SimExposureUnitSeconds(std::int32_t sensorType);
+// Read-out time between two frames of a series in seconds: 800 us for
+// sensor type 5, 340 us for type 4, none for the others.
+double SimFrameOverheadSeconds(std::int32_t sensorType);
+// Target of the instrument's own auto-exposure: the brightest pixel's raw
+// count lands within kSimAutoExposureTolerance of it (or the exposure hits
+// a limit).
+constexpr std::uint32_t kSimAutoExposureTarget = 40000;
+constexpr std::uint32_t kSimAutoExposureTolerance = 1000;
 
 // Plugs a new simulated spectrometer into the driver.
 std::shared_ptr<SimSpectrometer> SimAttachSpectrometer(SimDriver& driver, SimModel model);

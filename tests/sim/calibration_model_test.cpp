@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "device/engine_box.h"
+#include "device/engine_measure.h"
 #include "sim/sim_calibration.h"
 
 namespace {
@@ -80,11 +81,15 @@ TEST(SimCalibration, EngineRecoversTheSimulatedLightFromTheFiles) {
         double worst = 0.0, worstNm = 0.0;
         for (int p = 0; p < 1024; ++p) {
             EXPECT_EQ(dark[p], static_cast<std::uint16_t>(SimDarkCounts(ph, p, exposure)));
-            const int net = frame[p] - dark[p];
+            int net = frame[p] - dark[p];
             ASSERT_GT(net, 0);
             ASSERT_LT(frame[p], 65535);
-            const double value = box->PixelGain[p] * box->Linearity[net] * net / exposure;
             const float w = box->PixelWavelength[p];
+            if (sensorType == 1 && w < box->StrayCutoffNm) {  // the second order from the pixel at 2w
+                const int q = EngPixelAt(box.e, 2 * w);
+                net -= static_cast<int>(box->StrayFactor * (frame[q] - dark[q]));
+            }
+            const double value = box->PixelGain[p] * box->Linearity[net] * net / exposure;
             const double nm = w + shiftAt(box->ShiftTable, w);
             worstNm = std::max(worstNm, std::abs(nm - SimPixelTrueNm(ph, p)));
             worst = std::max(worst, std::abs(value / (light(nm) * ph.sensitivity) - 1.0));

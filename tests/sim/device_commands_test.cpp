@@ -244,6 +244,7 @@ TEST_F(DeviceSimTest, FrameSeriesAndFlickerSamples) {
     ASSERT_NE(d, nullptr);
     std::vector<std::uint16_t> frames(3 * 256);
     sim->clearLog();
+    const double t0 = sim->clockSeconds();
     ASSERT_TRUE(DevReadFrameSeries(d, 1500, 1000, 3, frames.data(), 256));
     const auto log = sim->transactions();
     ASSERT_EQ(log.front().code, 0x6010);
@@ -254,12 +255,17 @@ TEST_F(DeviceSimTest, FrameSeriesAndFlickerSamples) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->params.at(0), 768u);
     EXPECT_EQ(read->dataLength, 1536u);
-    const auto f1 = sim->rawFrame(1500, 1.0 / 1000.0);
+    // Frames start every 1 / rate on the instrument's clock, or later when
+    // the exposure and the read-out (340 us) take longer: 1840 us here.
+    const auto f1 = sim->rawFrame(1500, t0 + 1840e-6);
     for (int i = 0; i < 256; i += 31) EXPECT_EQ(frames[256 + i], f1[std::size_t(i)]) << i;
+    EXPECT_NE(frames[100], f1[100]);  // the light flickers from one frame to the next
+    EXPECT_NEAR(sim->clockSeconds(), t0 + 3 * 1840e-6, 1e-9);
 
     std::vector<std::uint16_t> frames2(2 * 256);
+    const double t2 = sim->clockSeconds();
     ASSERT_TRUE(DevReadFrameSeries2(d, 800, 2, frames2.data(), 256));
-    EXPECT_EQ(frames2[300], sim->rawFrame(800, 0.0)[300 - 256]);
+    EXPECT_EQ(frames2[300], sim->rawFrame(800, t2 + 1140e-6)[300 - 256]);
 
     std::vector<std::uint16_t> samples(200);
     ASSERT_TRUE(DevReadFlickerSamples(d, 1, 2000, 200, samples.data()));

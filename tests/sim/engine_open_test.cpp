@@ -1,43 +1,9 @@
 // The engine over simulated instruments: opening with the calibration files,
 // the load status, the frame reads and the flicker sampler.
 #include <cmath>
-#include <filesystem>
-#include <unistd.h>
 
 #include "colour/flicker.h"
-#include "device/engine_callbacks.h"
-#include "device/engine_open.h"
-#include "sim/device_fixture.h"
-#include "sim/sim_calibration.h"
-
-namespace {
-
-class EngineSimTest : public DeviceSimTest {
-protected:
-    void SetUp() override {
-        DeviceSimTest::SetUp();
-        EngTiming().ControlSleepMs = 0;
-        char tmpl[] = "/tmp/lumora_engine_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        for (char c : root_ + "/") base_ += static_cast<char16_t>(c);
-    }
-    void TearDown() override {
-        DeviceSimTest::TearDown();
-        EngTiming().ControlSleepMs = 300;
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    TDevice* openWithPhysics(const std::string& profile, bool files, std::shared_ptr<SimSpectrometer>* sim) {
-        SimModel m = model(profile);
-        SimInstallPhysics(&m, SimDefaultPhysics(m.sensorType, m.pixelCount, 340.0f, 820.0f), files);
-        return plugAndOpen(m, sim);
-    }
-    std::string root_;
-    std::u16string base_;
-};
-
-}  // namespace
+#include "sim/engine_sim_fixture.h"
 
 TEST_F(EngineSimTest, OpenLoadsEveryFileOfTheInstrument) {
     for (const char* profile : {"RX410N", "RX610T"}) {
@@ -53,7 +19,7 @@ TEST_F(EngineSimTest, OpenLoadsEveryFileOfTheInstrument) {
         EXPECT_FLOAT_EQ(d->Engine.Linearity[65535], 1.05f);
         EXPECT_NE(d->Engine.BurstBuffer, nullptr);
         EXPECT_STREQ(d->Engine.CalibrationMatrices[0]->Items[5].Name, "CM1_5");
-        EXPECT_EQ(d->Engine.MatrixSize, d->SensorType == 4 ? 8u : 0u);
+        EXPECT_EQ(d->Engine.MatrixSize, d->SensorType == 4 ? 1024u : 0u);  // the whole detector
         EXPECT_TRUE(std::filesystem::is_directory(root_ + "/" + std::string(d->Serial).substr(0, 3) + "/" +
                                                   d->Serial + "/Device"));
         DevClose(d->UsbSerial);
