@@ -35,6 +35,7 @@ TDeviceFacts DeviceFactsOf(const TDevice* d) {
     f.ModelCode = d->Info.ModelCode;
     f.SubModelId = d->SubModel.ID;
     f.SubModelSerial = fieldText(d->SubModel.SN);
+    f.SubModelFamily = d->SubModelFamily;
     return f;
 }
 

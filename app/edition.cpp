@@ -25,3 +25,5 @@ const char* NoticeLineFor(int edition) {
         default: return "Brenvik edition";
     }
 }
+
+bool RunsUpdateChecks(int edition) { return edition != 1; }

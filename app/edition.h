@@ -18,3 +18,6 @@ TEditionSheets SheetsFor(int edition);
 // The copyright line of the about page and the notice line of the splash.
 const char* CopyrightLineFor(int edition);
 const char* NoticeLineFor(int edition);
+// Whether the edition runs the firmware-version check on connect and the
+// software update check (every edition but 1).
+bool RunsUpdateChecks(int edition);

@@ -26,6 +26,7 @@ struct TDeviceFacts {
     std::int32_t ModelCode = 0;   // model code of the device information block
     std::int32_t SubModelId = 0;  // position of a multi-position variant (1 is the first)
     QByteArray SubModelSerial;    // the sub-model's serial text
+    std::int32_t SubModelFamily = 0;  // 1 for the models read with sub-model information
 };
 
 class TInstrumentLibrary {

@@ -41,6 +41,7 @@ class TLogPage;
 class TLogReport;
 class TOmlexDevMgr;
 class TPageFactory;
+class TPrscBar;
 class TSettingsDialog;
 class TSingleDevicePage;
 class TSpLang;
@@ -121,6 +122,27 @@ public:
     // The service panel.
     void S1Click();
     void setMatrixClick();
+
+    // Update (main_window_update.cpp).
+    // The firmware-version check of a connected instrument (editions other
+    // than 1, and only with a version service configured): shows the notice
+    // and gives true, with the latest version text, when newer firmware
+    // exists. Sets StandardFirmware and remembers the instrument for the
+    // download.
+    bool FirmwareVersionCheck(TDevice* device, QString& latest);
+    // Downloads the model's files from the firmware server and starts the
+    // update on the progress window, sent to the instrument of the last
+    // check that found newer firmware. Nothing without a firmware server.
+    void DownloadFirmware(const QByteArray& model, const QString& version);
+    // Offers a newer installer (editions other than 1); 1 when the user chose
+    // to download it (the application then ends), else 0.
+    int CheckSoftwareUpdate();
+    // Opens an address with the system's handler (tests replace it).
+    std::function<void(const QString& address)> OpenAddress;
+    // The update's progress window (created by the first download) and its timing.
+    TPrscBar* PrscBar = nullptr;
+    int UpdateTickMs = 2000;
+    int UpdateSettleMs = 500;
 
     // Pages (main_window_pages.cpp).
     // False (with the message) when the active page may not be left.
@@ -207,11 +229,6 @@ public:
     std::map<TDevice*, QByteArray> EditionNames;
     // Milliseconds waited before a dark calibration starts.
     int DarkSettleMs = 100;
-    // Firmware check of a connected instrument (editions other than 1 fill
-    // it): true with the latest version text when newer firmware exists.
-    std::function<bool(TDevice* device, QString& latest)> FirmwareCheck;
-    // Firmware download of a model (the update change fills it).
-    std::function<void(const QByteArray& model, const QString& latest)> DownloadFirmware;
     std::vector<TDevice*> ConnectedDevices;
     TBinPage* BinPage = nullptr;
     TViewPage* ViewPage = nullptr;
@@ -262,6 +279,7 @@ private:
     int splashMs_;
     bool libraryRunning_ = false;
     bool closed_ = false;
+    QByteArray firmwareUsbSerial_;  // instrument of the last check that found newer firmware
 };
 
 // The main window of the program (null when none exists).

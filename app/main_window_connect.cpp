@@ -86,7 +86,7 @@ void TForm1::btnConnectClick() {
         DevMgr->ClearConnected();
         SendClock(d);
         DevMgr->MarkConnected(d);
-        if (FirmwareCheck) newerFirmware = FirmwareCheck(d, latest);
+        newerFirmware = FirmwareVersionCheck(d, latest);
         model = EditionNames.count(d) ? EditionNames[d] : library_.Facts(d).ModelName;
     }
     ConnectedCount = static_cast<std::int32_t>(ConnectedDevices.size());
@@ -107,8 +107,7 @@ void TForm1::btnConnectClick() {
     MultiCheck->setEnabled(false);
     if (model == "HT500N" && newerFirmware &&
         MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"), MessageText(QStringLiteral("M_DO_UPDATEFW"))) ==
-            TMessageBoxes::Ok &&
-        DownloadFirmware)
+            TMessageBoxes::Ok)
         DownloadFirmware(model, latest);
 }
 

@@ -87,7 +87,7 @@ bool Updatefw::sendOne(const std::string& name, UpdateFileKind kind, std::vector
     state_.ProgressStep = ProgressStep(kind, size);
     const UpdateInstrument::Result r = instrument_.send(job_.model, kind, buffer.data(), size, devicePath);
     if (r == UpdateInstrument::Result::Refused) {
-        state_.addNote(name + ": the instrument of model " + job_.model + " is not attached");
+        state_.addNote(name + ": the " + job_.model + " the download was made for is gone or reports another model");
         return false;
     }
     if (r != UpdateInstrument::Result::Sent) {

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "gui_fixture.h"
 #include "loopback_server.h"
 #include "update_files.h"
+#include "device/device_manager.h"
 #include "sim/device_fixture.h"
 
 namespace fs = std::filesystem;
@@ -155,11 +157,6 @@ protected:
         fs::remove_all(base_, ec);
         DeviceSimTest::TearDown();
     }
-    static std::vector<TDevice*> openDevices() {
-        std::vector<TDevice*> v;
-        for (TDevice* d = DevGetFirst(); d; d = d->Next) v.push_back(d);
-        return v;
-    }
     UpdateJob job(std::vector<std::string> names) {
         UpdateJob j;
         j.model = "HT500N";
@@ -189,7 +186,7 @@ TEST_F(UpdateOnSimulator, EveryKindByItsCommandInOrder) {
     writeFile(folder_ / "HT500N-2.1.krv", firmware);
     writeFile(folder_ / "StrayLight.CFG", text(stray));
 
-    DeviceUpdateInstrument target(openDevices, d->UsbSerial);
+    DeviceUpdateInstrument target(d->UsbSerial);
     UpdateState state;
     {
         Updatefw t(job({"sbl_boot.bin", "HT500N-2.1.krv", "StrayLight.CFG"}), target, state);
@@ -223,7 +220,7 @@ TEST_F(UpdateOnSimulator, FailedImageAndAbsentOrOtherInstrument) {
     ASSERT_NE(d, nullptr);
     sim->setImageFinalState(0x1003);
     writeFile(folder_ / "HT500N-2.1.krv", goodImage(3000, 5));
-    DeviceUpdateInstrument target(openDevices, d->UsbSerial);
+    DeviceUpdateInstrument target(d->UsbSerial);
     UpdateState state;
     Updatefw(job({"HT500N-2.1.krv"}), target, state).Execute();
     EXPECT_EQ(state.UpdateStepOk.load(), 0);
@@ -233,7 +230,7 @@ TEST_F(UpdateOnSimulator, FailedImageAndAbsentOrOtherInstrument) {
 
     // The instrument at the first position is another model: nothing goes to it.
     writeFile(folder_ / "home-bg.jpg", text("picture"));
-    DeviceUpdateInstrument wrongSerial(openDevices, "NO-SUCH-SERIAL");
+    DeviceUpdateInstrument wrongSerial("NO-SUCH-SERIAL");
     UpdateState s2;
     Updatefw(job({"home-bg.jpg"}), wrongSerial, s2).Execute();
     EXPECT_EQ(s2.UpdateStepOk.load(), 0);
@@ -241,6 +238,51 @@ TEST_F(UpdateOnSimulator, FailedImageAndAbsentOrOtherInstrument) {
     UpdateState s3;
     Updatefw(job({"home-bg.jpg"}), target, s3).Execute();
     EXPECT_EQ(s3.UpdateStepOk.load(), 0);
+    EXPECT_FALSE(sim->hasFile(u"/SYS1/home-bg.jpg"));
+}
+
+// The instrument vanishes while its firmware is sent and the hot-plug scan
+// closes it meanwhile: the close waits for the transfer's hold, the run ends
+// in failure with the downloads kept, and a later run is refused without
+// sending anything.
+TEST_F(UpdateOnSimulator, UnpluggedDuringTheUpdate) {
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
+    ASSERT_NE(d, nullptr);
+    const std::uint16_t fwCode = DevCommandCode(d->ProtocolLevel, kRowFirmwareImage);
+    sim->addFault({SimFaultKind::UnplugAfterCommand, 0, 1, fwCode});
+    writeFile(folder_ / "HT500N-2.1.krv", goodImage(50000, 2));
+    writeFile(folder_ / "home-bg.jpg", text("picture"));
+    DeviceUpdateInstrument target(d->UsbSerial);
+    UpdateState state;
+    std::atomic<bool> stop{false};
+    std::thread scanner([&] {
+        for (int pass = 0; pass < 100000 && !stop.load() && listLength() > 0; ++pass) {
+            DevScanHotPlug();
+            std::this_thread::yield();
+        }
+    });
+    {
+        Updatefw t(job({"HT500N-2.1.krv", "home-bg.jpg"}), target, state);
+        t.Start();
+        t.Join();
+    }
+    stop = true;
+    scanner.join();
+    EXPECT_EQ(state.UpdateStepOk.load(), 0);
+    EXPECT_EQ(state.UpdateBusy.load(), 0);
+    EXPECT_EQ(state.UpdateDone.load(), 0);
+    EXPECT_EQ(state.currentFile(), "HT500N-2.1.krv");
+    EXPECT_EQ(state.notes(), std::vector<std::string>{"HT500N-2.1.krv: the instrument did not accept it"});
+    EXPECT_TRUE(fs::exists(folder_ / "home-bg.jpg"));
+
+    DevScanHotPlug();
+    EXPECT_EQ(listLength(), 0);
+    UpdateState again;
+    Updatefw(job({"home-bg.jpg"}), target, again).Execute();
+    EXPECT_EQ(again.UpdateStepOk.load(), 0);
+    EXPECT_EQ(again.notes(),
+              std::vector<std::string>{"home-bg.jpg: the HT500N the download was made for is gone or reports another model"});
     EXPECT_FALSE(sim->hasFile(u"/SYS1/home-bg.jpg"));
 }
 
@@ -270,7 +312,7 @@ TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
     FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
     std::string error;
     ASSERT_TRUE(DownloadFirmware(bar, settings, request,
-                                 std::make_unique<DeviceUpdateInstrument>(openDevices, d->UsbSerial), &error))
+                                 std::make_unique<DeviceUpdateInstrument>(d->UsbSerial), &error))
         << error;
     bar.WaitForThread();
     bar.Timer1Timer();
@@ -281,12 +323,12 @@ TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
 
     // No firmware server configured: nothing happens, no error.
     EXPECT_FALSE(DownloadFirmware(bar, UpdateServerSettings(), request,
-                                  std::make_unique<DeviceUpdateInstrument>(openDevices, d->UsbSerial), &error));
+                                  std::make_unique<DeviceUpdateInstrument>(d->UsbSerial), &error));
     EXPECT_TRUE(error.empty());
     // A wrong password: an error to show, no update.
     settings.ftpPassword = "wrong";
     EXPECT_FALSE(DownloadFirmware(bar, settings, request,
-                                  std::make_unique<DeviceUpdateInstrument>(openDevices, d->UsbSerial), &error));
+                                  std::make_unique<DeviceUpdateInstrument>(d->UsbSerial), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find("wrong"), std::string::npos);
     SetMessageBoxes(nullptr);

@@ -1,5 +1,7 @@
 # Loopback version service for the update tests. Prints its port, logs every
-# request target (as sent on the wire) to the file given as argument.
+# request target (as sent on the wire) to the file given as first argument.
+# An optional second argument "KEYWORD=BODY;KEYWORD=BODY" sets the answers
+# for those keywords.
 import os
 import sys
 import threading
@@ -20,6 +22,11 @@ from http.server import BaseHTTPRequestHandler, HTTPServer
 from urllib.parse import urlsplit, parse_qs
 
 log_path = sys.argv[1]
+answers = {}
+if len(sys.argv) > 2:
+    for pair in sys.argv[2].split(";"):
+        keyword, _, body = pair.partition("=")
+        answers[keyword] = body.encode("utf-8")
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -37,7 +44,7 @@ class Handler(BaseHTTPRequestHandler):
             "TWOLINES": b"2.1\r\n3.0",
             "EMPTY": b"",
         }
-        body = bodies.get(keyword, b"1.2.0.10")
+        body = answers.get(keyword, bodies.get(keyword, b"1.2.0.10"))
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()

@@ -1,0 +1,273 @@
+// The firmware-version check when instruments are connected, the update
+// offer that follows it, and the software update check of the main window,
+// against the loopback version and firmware servers.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/gui_fixture.h"
+#include "app/main_window.h"
+#include "app/progress_window.h"
+#include "app/stand_in_pages.h"
+#include "loopback_server.h"
+#include "sim_instruments.h"
+#include "update_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kServers = std::string(LUMORA_SOURCE_DIR) + "/tests/app/servers/";
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A version service answering the keywords given ("KEYWORD=BODY;..."),
+// logging every request target to a file.
+class VersionServer {
+public:
+    explicit VersionServer(const std::string& answers = std::string())
+        : log_(dir_.filePath(QStringLiteral("requests.log")).toStdString()),
+          server_(kServers + "version_http_server.py",
+                  answers.empty() ? std::vector<std::string>{log_} : std::vector<std::string>{log_, answers}) {}
+    bool running() const { return server_.running(); }
+    int port() const { return server_.port(); }
+    std::string requests() const { return readText(log_); }
+    QByteArray settings() const {
+        return QByteArray("[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=") + QByteArray::number(port()) + "\n";
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::string log_;
+    LoopbackServer server_;
+};
+
+class FirmwareCheckOnConnect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders.WriteLanguage("[ENG]\nM_DO_UPDATEFW=Update now?\nM_INFORMATION=Information\n"
+                              "M_VER_NEW_VERSION_DOWNLOAD_IT=Download it?\n"
+                              "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD=Launch the installer.\n");
+    }
+    std::unique_ptr<TForm1> makeWindow(int edition) {
+        TMainWindowSetup setup;
+        setup.Library = &library;
+        setup.Pages = &pages;
+        setup.Edition = edition;
+        setup.SplashMs = 0;
+        auto form = std::make_unique<TForm1>(setup);
+        form->DarkSettleMs = 0;
+        return form;
+    }
+    // Lists the instruments and connects the first.
+    void connectFirst(TForm1& form) {
+        form.TimerDevRefreshTimer();
+        ASSERT_GT(form.tvDeviceList->topLevelItemCount(), 0);
+        form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(0));
+        form.btnConnectClick();
+        ASSERT_EQ(form.ConnectState, 1);
+    }
+    TDevice* add(const QByteArray& model, const QByteArray& firmware, int subModelFamily = 0) {
+        TDevice* d = library.Add("A0000001", model);
+        TFakeInstrumentLibrary::Device(d)->Facts.FirmwareVersion = firmware;
+        TFakeInstrumentLibrary::Device(d)->Facts.SubModelFamily = subModelFamily;
+        return d;
+    }
+
+    TAppFolders folders;
+    TFakeInstrumentLibrary library;
+    TStandInPageFactory pages;
+};
+
+// The check by edition: the channel follows the first digit of the firmware,
+// the keyword is the model name of the edition (percent-encoded on the wire),
+// the notice names both versions, and only an HT500N is offered the update.
+TEST_F(FirmwareCheckOnConnect, ByEditionModelAndChannel) {
+    VersionServer server("HT500N=2.1.0.3;KX-2760=9.9;RX610T=3.0\r\n");
+    ASSERT_TRUE(server.running());
+    folders.WriteSettings(server.settings());
+    const QString offer = QStringLiteral("Update Firmware: Update now?");
+    struct Case {
+        int edition;
+        QByteArray model, firmware;
+        int subModelFamily;
+        std::string request;  // "" when no request may be made
+        QStringList boxes;
+        int standardFirmware;
+    };
+    const std::vector<Case> cases = {
+        {0, "HT500N", "FWVer: 2.0.1 ", 0, "section=FIRMWARE&keyword=HT500N",
+         {"The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: 2.0.1\n"
+          "Last Version: 2.1.0.3",
+          offer},
+         1},
+        // 1.5 is newer than the default answer 1.2.0.10: nothing shown.
+        {2, "VK800N", "FWVer:1.5", 0, "section=FIRMWARE_EU&keyword=KIRU%20ONE", {}, 0},
+        {3, "VS900N", "FWVer:1.0.3", 0, "section=FIRMWARE_EU&keyword=VS-470",
+         {"The latest firmware of VS-470 is available on Karvonel website!\nCurrent Version: 1.0.3\n"
+          "Last Version: 1.2.0.10"},
+         0},
+        {0, "RX610T", "FWVer:2.3.4", 1, "section=FIRMWARE&keyword=RX610T",
+         {"The latest firmware of RX610T is available now, please contact account manager or sales "
+          "representative about it."},
+         1},
+        // Edition 1 asks nothing, whatever the server would say.
+        {1, "RX610T", "FWVer:1.0", 0, "", {}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        SCOPED_TRACE(c.model.toStdString());
+        library.Devices.clear();
+        folders.boxes.Shown.clear();
+        folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+        const std::string before = server.requests();
+        auto form = makeWindow(c.edition);
+        form->StandardFirmware = 7;
+        add(c.model, c.firmware, c.subModelFamily);
+        connectFirst(*form);
+        const std::string sent = server.requests().substr(before.size());
+        if (c.request.empty())
+            EXPECT_EQ(sent, "");
+        else
+            EXPECT_EQ(sent, "/DB/uploads/SW/versions.asp?" + c.request + "\n");
+        EXPECT_EQ(folders.boxes.Shown, c.boxes);
+        EXPECT_EQ(form->StandardFirmware, c.standardFirmware);
+        EXPECT_EQ(form->PrscBar, nullptr);  // cancelled or never offered
+    }
+}
+
+// Without a version service nothing is asked or shown; a service that does
+// not answer 200, or cannot be reached, means no newer firmware.
+TEST_F(FirmwareCheckOnConnect, SkippedQuietlyWithoutAnAnswer) {
+    struct Case {
+        const char* name;
+        QByteArray settings;
+        QByteArray model = "HT500N";
+    };
+    VersionServer notFound;
+    ASSERT_TRUE(notFound.running());
+    int refusedPort = 0;
+    {
+        VersionServer gone;
+        refusedPort = gone.port();
+    }
+    const std::vector<Case> cases = {
+        {"none", ""},
+        {"empty host", "[UPDATE_SERVER]\nVERSION_HOST=\nFTP_HOST=127.0.0.1\n"},
+        // The loopback service answers 404 for this keyword.
+        {"404", notFound.settings(), "NOTFOUND"},
+        {"refused", "[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=" + QByteArray::number(refusedPort) + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folders.WriteSettings(c.settings);
+        library.Devices.clear();
+        folders.boxes.Shown.clear();
+        auto form = makeWindow(0);
+        add(c.model, "FWVer:0");
+        connectFirst(*form);
+        EXPECT_TRUE(folders.boxes.Shown.isEmpty()) << folders.boxes.Shown.join(u'|').toStdString();
+        EXPECT_EQ(form->PrscBar, nullptr);
+    }
+}
+
+// The offer accepted without a firmware server: nothing is downloaded and
+// nothing is reported.
+TEST_F(FirmwareCheckOnConnect, AcceptedOfferWithoutFirmwareServer) {
+    VersionServer server("HT500N=2.1");
+    ASSERT_TRUE(server.running());
+    folders.WriteSettings(server.settings());
+    folders.boxes.NextAnswer = TMessageBoxes::Ok;
+    auto form = makeWindow(0);
+    add("HT500N", "FWVer:2.0");
+    connectFirst(*form);
+    ASSERT_EQ(folders.boxes.Shown.size(), 2);
+    EXPECT_EQ(folders.boxes.Shown[1], "Update Firmware: Update now?");
+    EXPECT_EQ(form->PrscBar, nullptr);
+}
+
+TEST_F(FirmwareCheckOnConnect, SoftwareUpdateOffer) {
+    VersionServer server("LUMORA=1.2.0.9");
+    ASSERT_TRUE(server.running());
+    folders.WriteSettings(server.settings());
+    QStringList opened;
+    for (int edition : {0, 1}) {
+        SCOPED_TRACE(edition);
+        folders.boxes.Shown.clear();
+        auto form = makeWindow(edition);
+        form->OpenAddress = [&](const QString& a) { opened << a; };
+        folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+        EXPECT_EQ(form->CheckSoftwareUpdate(), 0);
+        folders.boxes.NextAnswer = TMessageBoxes::Ok;
+        EXPECT_EQ(form->CheckSoftwareUpdate(), edition == 1 ? 0 : 1);
+        if (edition == 1) {
+            EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+        } else {
+            EXPECT_EQ(folders.boxes.Shown, (QStringList{"Information: Download it?", "Information: Download it?",
+                                                        "Launch the installer."}));
+        }
+    }
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://127.0.0.1:%1/DB/uploads/SW/Lumora_Installer.zip")
+                                      .arg(server.port())});
+    EXPECT_NE(server.requests().find("?section=SOFTWARE_PC&keyword=LUMORA"), std::string::npos);
+}
+
+// Connect, offer, download and update of a simulated HT500N under the
+// device manager, end to end.
+class SimulatedFirmwareUpdate : public FirmwareCheckOnConnect {
+protected:
+    TSimInstruments sim;
+};
+
+TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
+    const auto instrument = sim.Attach("HT500N@0x107", 1);
+
+    QTemporaryDir serverRoot;
+    const fs::path folder = fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
+    const auto firmware = updatetest::goodImage(6000, 9, 7);
+    updatetest::writeFile(folder / "HT500N-2.4.0.1.krv", firmware);
+    updatetest::writeFile(folder / "home-bg.jpg", updatetest::text("picture"));
+    LoopbackServer ftp(kServers + "firmware_ftp_server.py", {serverRoot.path().toStdString(), "maker", "secret"});
+    ASSERT_TRUE(ftp.running());
+    VersionServer version("HT500N=2.4.0.1");
+    ASSERT_TRUE(version.running());
+    folders.WriteSettings(version.settings() + "FTP_HOST=127.0.0.1\nFTP_PORT=" + QByteArray::number(ftp.port()) +
+                          "\nFTP_USER=maker\nFTP_PASSWORD=secret\n");
+
+    TMainWindowSetup setup;
+    setup.Library = &sim.library;
+    setup.Control = &sim.control;
+    setup.Pages = &pages;
+    setup.Edition = 0;
+    setup.SplashMs = 0;
+    TForm1 form(setup);
+    form.DarkSettleMs = 0;
+    form.UpdateTickMs = 3600 * 1000;  // the test ticks
+    form.UpdateSettleMs = 0;
+    folders.boxes.NextAnswer = TMessageBoxes::Ok;
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(form);
+    ASSERT_NE(form.PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(form.StandardFirmware, 1);  // "FWVer:2.3.4"
+    form.PrscBar->WaitForThread();
+    form.PrscBar->Timer1Timer();
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+                           "2.3.4\nLast Version: 2.4.0.1",
+                           "Update Firmware: Update now?", "FW update finish, Please restart device."}));
+    EXPECT_EQ(instrument->image(), firmware);
+    EXPECT_EQ(instrument->file(u"/SYS1/home-bg.jpg"), updatetest::text("picture"));
+    EXPECT_FALSE(fs::exists(UpdateDownloadFolder()));
+    form.FormClose();
+}
+
+}  // namespace
