@@ -29,6 +29,9 @@ struct TDevice {
     TSpcLock Lock;  // re-entrant; guards CommandArea, ReplyArea, the error fields and
                     // the result record while a capture fills it
     std::atomic<std::uint16_t> Busy;  // number of calls holding the device (TDeviceGuard); DevClose waits for 0
+    TSpcLock EngineLock;  // re-entrant; guards Engine for a whole engine call (open, dark
+                          // sequence, measurement, target setting): the engine has no lock
+                          // of its own and one device's calls may come from two threads
 
     // 3. Geometry.
     std::int32_t StartNm;

@@ -1,10 +1,14 @@
 #include "device/device_api.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "colour/compute_all.h"
 #include "device/device_list.h"
+#include "device/engine_measure.h"
+#include "device/engine_open.h"
 #include "device/file_transfer.h"
 
 namespace {
@@ -28,6 +32,10 @@ TDevice* listedLocked(const TDevice* device) {
 std::uint32_t indexExposure(int exposure) {
     return exposure < static_cast<int>(kMinIndexExposure) ? kMinIndexExposure : static_cast<std::uint32_t>(exposure);
 }
+
+// A device limit as the engine keeps it: a value below 1 (never stored by
+// the settings calls) becomes 1 instead of wrapping to 4 billion.
+std::uint32_t engineLimit(std::int32_t value) { return value < 1 ? 1u : static_cast<std::uint32_t>(value); }
 
 void refuse(TDevice* d) {
     TSpcLockGuard guard(&d->Lock);
@@ -136,18 +144,91 @@ bool DevMeasureAveraged(int index, int autoExposure, int exposure, int count) {
 }
 
 bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
-    (void)autoExposure;
-    (void)exposure;
     TDeviceGuard d = DevHoldByIndex(index);
     if (!d) return false;
-    if (count < 1) refuse(d.get());
-    return false;  // the PC-side engine is not part of the library yet
+    TSpcLockGuard engineGuard(&d->EngineLock);
+    TMeasureEngine* e = &d->Engine;
+    if (count < 1) {
+        refuse(d.get());
+        e->FailureCode = kEngFailBadCount;
+        return false;
+    }
+    bool readTemperature = false;
+    {
+        TSpcLockGuard guard(&d->Lock);  // the settings calls store under it
+        e->SyncMode = d->SyncMode;
+        e->SyncFrequency = d->SyncFrequency;
+        e->SyncTiming = d->SyncTiming;
+        e->SyncCycles = d->SyncCycles;
+        e->EngineOption1 = d->EngineOption1;
+        e->EngineOption2 = d->EngineOption2;
+        e->TempCompensation = d->TempCompensation;
+        e->MaxExposure = engineLimit(d->MaxExposure);
+        e->PrescanTime = d->PrescanTime;
+        e->PrescanLevel = d->PrescanLevel;
+        e->DarkTopExposure = engineLimit(d->SecondExposureLimit);
+        EngSetAutoDark(e, d->AutoDark);
+        readTemperature = std::strcmp(d->ModelName, "RX410D") == 0;
+    }
+    float temperature = 0.0f;
+    if (readTemperature && !DevReadTemperature(index, &temperature)) temperature = 0.0f;
+
+    TMeasureResult* r = d->Result;
+    if (EngMeasure(e, r, autoExposure ? 1 : 0, indexExposure(exposure), temperature, count) != 0) return false;
+    {
+        // The saturation test of the application reads the raw counts of the
+        // record: they are the measured frame, not the shutter dark frame
+        // read after it. The word after the counts (temperature) stays.
+        TSpcLockGuard guard(&d->Lock);
+        const int pixels = std::clamp<int>(e->PixelCount, 0, std::min(kEngMaxPixels, kRawPixelCapacity));
+        std::memcpy(r->RawPixels, e->FrameRaw, sizeof(std::uint16_t) * static_cast<std::size_t>(pixels));
+        if (r->RawPixelCount < pixels) r->RawPixelCount = static_cast<std::int16_t>(pixels);
+    }
+    DevCopyCorrections(d.get(), r);
+    if (d->ComputeAll) SpcComputeAll(r);
+    else SpcComputeBasic(r);
+    return true;
 }
 
 bool DevEngineDarkCalibrate(int index) {
-    const TDeviceGuard d = DevHoldByIndex(index);
-    (void)d;
-    return false;  // the PC-side engine is not part of the library yet
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    TSpcLockGuard engineGuard(&d->EngineLock);
+    TMeasureEngine* e = &d->Engine;
+
+    // Every calibration file is read from the instrument into memory; the
+    // engine's folders go under the user's cache location.
+    DevSetCalibrationSourceMode(2);
+    if (EngOpen(e, nullptr, 1) != 0) {
+        const std::int32_t* status = DevGetCalibrationLoadStatus(d.get());
+        for (int slot = 0; slot <= 5; ++slot) {
+            if (status[slot] == kLoadFailed) {
+                e->FailureCode = kEngFailCalibration;
+                return false;
+            }
+        }
+    }
+
+    EngSetAutoDark(e, 0);
+    std::uint32_t instrumentMax = 0;
+    if (DevGetMaxExposure(d.get(), &instrumentMax) && instrumentMax > 0) {
+        e->MaxExposure = instrumentMax;
+    } else {
+        // No answer, or a limit of 0 that would leave no exposure to search.
+        TSpcLockGuard guard(&d->Lock);
+        e->MaxExposure = engineLimit(d->MaxExposure);
+    }
+    const int rc = EngDarkCalibrate(e, d->FastMode != 0 ? 1 : 0, 1, 1);
+
+    float temperature = 0.0f;
+    const bool haveTemperature = DevGetTemperature(d.get(), &temperature);
+    {
+        TSpcLockGuard guard(&d->Lock);
+        if (haveTemperature) d->DarkTemperature = temperature;
+        if (d->DarkTime) SpcTimeNow(d->DarkTime);
+    }
+    e->DarkDone = 1;
+    return rc == 0;
 }
 
 bool DevDarkCalibrate(int index) {
@@ -232,12 +313,18 @@ bool DevSetMaxExposure(int index, int value) {
 int DevAutoExposureTargetMode(int mode) { return mode > 4 ? 1 : mode; }
 
 bool DevSetAutoExposureTarget(int index, int mode, float level) {
-    (void)mode;
-    (void)level;
-    const TDeviceGuard d = DevHoldByIndex(index);
-    (void)d;
-    // Only an open engine takes a target; the engine is not part of the library yet.
-    return false;
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (!d) return false;
+    TSpcLockGuard engineGuard(&d->EngineLock);
+    if (!d->Engine.Opened) return false;
+    // A level that is not a count (negative, not a number) is refused.
+    if (!(level >= 0.0f) || !std::isfinite(level)) {
+        refuse(d.get());
+        return false;
+    }
+    d->Engine.TargetMode = DevAutoExposureTargetMode(mode);
+    d->Engine.TargetLevelSetting = level >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(level);
+    return true;
 }
 
 bool DevSelectMatrix(int index, int number) {

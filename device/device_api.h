@@ -74,9 +74,20 @@ bool DevMeasure(TMeasureResult* result, int index, int autoExposure, int exposur
 // count captures averaged on the PC (count at least 1), then every quantity
 // computed on the PC. Any failed capture fails the measurement.
 bool DevMeasureAveraged(int index, int autoExposure, int exposure, int count);
-// Measurement and dark calibration through the PC-side engine; they fail
-// (false) until the engine is part of the library.
+// Measurement through the PC-side engine: the device's settings copied into
+// its engine, the engine's measurement sequence into the device's Result
+// (raw counts: the measured frame), the corrections, then SpcComputeAll
+// (ComputeAll set) or SpcComputeBasic. False for a count below 1 (refused),
+// an engine never opened, a failed search or a failed read; the reason stays
+// in Engine.FailureCode (TEngFailure) and Result holds what the steps wrote.
 bool DevEngineMeasure(int index, int autoExposure, int exposure, int count);
+// Opens the engine (every calibration file read from the instrument, warm-up
+// read), then its dark sequence with the shutter closed where there is one;
+// the engine's automatic dark goes off, its maximum exposure is the
+// instrument's (the device's when it cannot be read). DarkTemperature,
+// DarkTime and the engine's DarkDone are set. False when a core file
+// (slots 0..5) did not load (FailureCode kEngFailCalibration) or the dark
+// sequence failed. Engine calls on one device are serialised (EngineLock).
 bool DevEngineDarkCalibrate(int index);
 bool DevDarkCalibrate(int index);
 bool DevReadTemperature(int index, float* temperature);
@@ -91,7 +102,9 @@ bool DevSetPrescan(int index, float time, float level);
 // Below sensor types 4 and 5 a value of 5000 or more becomes 5000; stored,
 // then sent (stored also when the instrument refuses). Values below 1 are refused.
 bool DevSetMaxExposure(int index, int value);
-// Only with the device's engine open; false (nothing stored) until then.
+// Only with the device's engine open (after DevEngineDarkCalibrate); false
+// (nothing stored) until then. Stores DevAutoExposureTargetMode(mode) and the
+// level truncated; a negative or non-finite level is refused.
 bool DevSetAutoExposureTarget(int index, int mode, float level);
 // The target mode the engine keeps: a mode above 4 becomes 1.
 int DevAutoExposureTargetMode(int mode);

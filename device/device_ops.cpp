@@ -21,9 +21,11 @@ void DevObjectInit(TDevice* device) {
     std::memset(static_cast<void*>(device), 0, sizeof *device);
     new (device) TDevice{};  // value-initialised: zero fields, atomics constructed
     SpcInitLock(&device->Lock);
+    SpcInitLock(&device->EngineLock);
 }
 
 void DevObjectDone(TDevice* device) {
+    SpcDeleteLock(&device->EngineLock);
     SpcDeleteLock(&device->Lock);
     device->~TDevice();
 }

@@ -95,26 +95,29 @@ int EngDarkCalibrate(TMeasureEngine* e, std::int32_t fastMode, std::int32_t mult
     return rc == 0 ? 0 : -1;
 }
 
-void EngShutterDark(TMeasureEngine* e, std::uint32_t exposure) {
+int EngShutterDark(TMeasureEngine* e, std::uint32_t exposure) {
     std::int32_t closed = 0;
     control(e, kEngControlShutter, &closed);
     e->ShutterDark.Count = 1;
     e->ShutterDark.Exposure[0] = exposure;
     e->ShutterDark.Frames[0] = 1;
-    readFrames(e, e->ShutterDark.Frame[0], exposure, 1);
+    const int rc = readFrames(e, e->ShutterDark.Frame[0], exposure, 1);
     std::int32_t open = 1;
     control(e, kEngControlShutter, &open);
+    return rc == 0 ? 0 : fail(e, kEngFailRead);
 }
 
-void EngAverageFrames(TMeasureEngine* e, std::uint32_t exposure, std::int32_t count) {
-    if (count <= 0) return;
+int EngAverageFrames(TMeasureEngine* e, std::uint32_t exposure, std::int32_t count) {
+    if (count <= 0) return 0;
     const int n = pixelCount(e);
     std::uint64_t sum[kEngMaxPixels] = {};
+    bool failed = false;
     for (std::int32_t k = 0; k < count; ++k) {
-        readFrames(e, e->Frame, exposure, 1);
+        if (readFrames(e, e->Frame, exposure, 1) != 0) failed = true;
         for (int p = 0; p < n; ++p) sum[p] += e->Frame[p];
     }
     for (int p = 0; p < n; ++p) e->Frame[p] = static_cast<std::uint16_t>(sum[p] / static_cast<std::uint64_t>(count));
+    return failed ? fail(e, kEngFailRead) : 0;
 }
 
 TCapturePlan EngCapturePlan(const TMeasureEngine* e, std::int32_t count) {
@@ -187,17 +190,19 @@ int EngCaptureFrames(TMeasureEngine* e, std::int32_t count) {
     if (e->Exposure == 0) e->Exposure = 1;
     const TCapturePlan plan = EngCapturePlan(e, count);
     const std::uint32_t x = e->Exposure;
+    int rc = 0;
     if (plan.Average) {
-        EngAverageFrames(e, x, count);
+        rc = EngAverageFrames(e, x, count);
     } else if (plan.Rate > 0) {
-        if (readSeries(e, e->Frame, x, plan.Frames, plan.Rate) != 0) readFrames(e, e->Frame, x, plan.Frames);
+        // An instrument without timed series falls back to plain reads.
+        if (readSeries(e, e->Frame, x, plan.Frames, plan.Rate) != 0) rc = readFrames(e, e->Frame, x, plan.Frames);
     } else {
-        readFrames(e, e->Frame, x, plan.Frames);
+        rc = readFrames(e, e->Frame, x, plan.Frames);
     }
     e->Exposure = x;
     e->LastNetPeak = EngPeakAboveDarkIn(e, e->Frame).Net;
     e->LastExposure = e->Exposure;
-    return 0;
+    return rc == 0 ? 0 : fail(e, kEngFailRead);
 }
 
 void EngTempCorrect(TMeasureEngine* e, float t) {

@@ -281,10 +281,10 @@ int EngMeasure(TMeasureEngine* e, TMeasureResult* r, std::uint16_t automatic, st
     } else {
         e->Exposure = exposure == 0 ? 1 : exposure;
     }
-    EngCaptureFrames(e, count);
+    if (EngCaptureFrames(e, count) != 0) return -1;
     std::memcpy(e->FrameRaw, e->Frame, sizeof(e->FrameRaw));
     if (e->TempCompensation) EngTempCorrect(e, temperature);
-    if (e->AutoDark && e->HasShutter) EngShutterDark(e, e->Exposure);
+    if (e->AutoDark && e->HasShutter && EngShutterDark(e, e->Exposure) != 0) return -1;
     if (isMatrixSensor(e)) EngRawToPointsMatrix(e, r);
     else EngRawToPoints(e, r, 1.0f);
     r->IntegrationTime = static_cast<std::int32_t>(e->Exposure > 0x7FFFFFFFu ? 0x7FFFFFFFu : e->Exposure);

@@ -20,6 +20,7 @@ enum TEngFailure : std::int32_t {
     kEngFailSaturated = 6,      // saturated even at the shortest exposure
     kEngFailDarkTooHigh = 7,    // the dark leaves no room below saturation for any aim
     kEngFailNoOperations = 8,   // the operation table is not bound
+    kEngFailCalibration = 9,    // a core calibration file did not load at the engine open
 };
 
 // Lowest and highest sync frequency (Hz) the engine accepts.
@@ -63,7 +64,9 @@ std::uint32_t EngSnapToPeriod(TMeasureEngine* engine, float slope, float headroo
 int EngDarkCalibrate(TMeasureEngine* engine, std::int32_t fastMode, std::int32_t multiplier,
                      std::int32_t useShutter);
 int EngBuildDarkTable(TMeasureEngine* engine, std::int32_t multiplier, std::int32_t extended);
-void EngShutterDark(TMeasureEngine* engine, std::uint32_t exposure);
+// One dark frame with the shutter closed into ShutterDark; -1 with
+// kEngFailRead when the read failed (the entry holds what it left).
+int EngShutterDark(TMeasureEngine* engine, std::uint32_t exposure);
 std::uint16_t EngDarkAt(int pixel, std::uint32_t exposure, const TDarkTable* table);
 std::uint16_t EngDark(const TMeasureEngine* engine, int pixel, std::uint32_t exposure);
 // Frames read by EngCaptureFrames at Exposure for count (before the read
@@ -74,9 +77,12 @@ struct TCapturePlan {
     bool Average;         // single reads averaged on the PC (plain sensors)
 };
 TCapturePlan EngCapturePlan(const TMeasureEngine* engine, std::int32_t count);
-// 0; -1 (nothing read) for a count of 0 or below or a bad sync frequency.
+// 0; -1 (nothing read) for a count of 0 or below or a bad sync frequency;
+// -1 with kEngFailRead when a read failed (Frame then holds what the reads
+// left, and the capture memory is updated as after a good capture).
 int EngCaptureFrames(TMeasureEngine* engine, std::int32_t count);
-void EngAverageFrames(TMeasureEngine* engine, std::uint32_t exposure, std::int32_t count);
+// count single reads averaged into Frame; -1 with kEngFailRead when one failed.
+int EngAverageFrames(TMeasureEngine* engine, std::uint32_t exposure, std::int32_t count);
 void EngTempCorrect(TMeasureEngine* engine, float temperature);
 
 // ---- Conversion ----
@@ -93,6 +99,8 @@ TSpectrum* EngApplyRatioSpectrum(TMeasureResult* result, const TSpectrum* ratio)
 void EngFlattenEdges(TMeasureResult* result);
 TSpectrum* DevSmoothSpectrum(TMeasureResult* result, int width);
 // The measurement sequence: 0, or -1 with FailureCode set and the result
-// untouched.
+// untouched (a failed search, a bad count or frequency, or a failed read of
+// the capture or of its shutter dark: no spectrum is made from a frame the
+// instrument did not deliver).
 int EngMeasure(TMeasureEngine* engine, TMeasureResult* result, std::uint16_t automatic,
                std::uint32_t exposure, float temperature, std::int32_t count);

@@ -134,6 +134,17 @@ TEST(EngineCapture, SeriesFallsBackAndBadSettingsReadNothing) {
     EXPECT_EQ(fake.calls[1].frames, 8u);
     EXPECT_EQ(box->Frame[10], 6100);
     EXPECT_EQ(box->LastNetPeak, 6100u);  // no dark table yet: a dark of 0
+    // The plain reads failing too: the capture reports it (plain and long sensors).
+    fake.failReads = true;
+    EXPECT_EQ(EngCaptureFrames(box.e, 1), -1);
+    EXPECT_EQ(box->FailureCode, kEngFailRead);
+    box->SensorType = 1;
+    box->MatrixSensor = 0;
+    EXPECT_EQ(EngCaptureFrames(box.e, 3), -1);
+    EXPECT_EQ(box->FailureCode, kEngFailRead);
+    box->SensorType = 4;
+    box->MatrixSensor = 1;
+    fake.failReads = false;
     fake.calls.clear();
     for (std::int32_t count : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
         EXPECT_EQ(EngCaptureFrames(box.e, count), -1);

@@ -1,0 +1,297 @@
+// The engine calls of the per-index API over simulated instruments: dark
+// calibration with the engine open, measurement with compute-all, the
+// auto-exposure target, and the failures that must end in a failure code.
+// Published CIE A, D65 and F2 at 1000 lx come back through the whole road.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "colour/compute_all.h"
+#include "colour/tsv_rows.h"
+#include "device/device_api.h"
+#include "device/device_manager.h"
+#include "device/engine_measure.h"
+#include "device_fixture.h"
+#include "sim/sim_calibration.h"
+
+namespace {
+
+std::string shared(const std::string& name) { return std::string(LUMORA_SHARED_DIR) + "/data/" + name; }
+
+// A published spectrum on a 1-nm grid from 300 nm (linear between the table's
+// points, 0 outside), scaled to the given illuminance (0.683 x the 1-nm sum
+// against ybar, mW/(m^2 nm)).
+std::vector<float> lightAtLux(const std::string& file, const std::string& column, double lux) {
+    const tsv::Table t = tsv::read(shared(file));
+    const int c = t.column(column);
+    std::vector<double> nm, value;
+    for (const auto& row : t.rows) {
+        nm.push_back(row[0]);
+        value.push_back(row[c]);
+    }
+    auto at = [&](double w) {
+        if (w < nm.front() || w > nm.back()) return 0.0;
+        std::size_t i = 1;
+        while (i < nm.size() && nm[i] < w) ++i;
+        if (i == nm.size()) return value.back();
+        const double f = (w - nm[i - 1]) / (nm[i] - nm[i - 1]);
+        return value[i - 1] + f * (value[i] - value[i - 1]);
+    };
+    const tsv::Table cmf = tsv::read(shared("cie1931_2deg_1nm.tsv"));
+    double sum = 0.0;
+    for (const auto& row : cmf.rows)
+        if (row[0] >= 380 && row[0] <= 780) sum += at(row[0]) * row[2];
+    const double factor = lux / (0.683 * sum);
+    std::vector<float> light(601);
+    for (std::size_t i = 0; i < light.size(); ++i) light[i] = static_cast<float>(at(300.0 + double(i)) * factor);
+    return light;
+}
+
+class EngineApiTest : public DeviceSimTest {
+protected:
+    void SetUp() override {
+        DeviceSimTest::SetUp();
+        EngTiming().ControlSleepMs = 0;
+        // The engine keeps its per-instrument folders under the user's cache.
+        char tmpl[] = "/tmp/lumora_engine_api_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        cache_ = tmpl;
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old, hadCache_ = true;
+        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+        DevInitialize(0, kHotPlugIntervalMs);
+    }
+    void TearDown() override {
+        DevShutdown();
+        DeviceSimTest::TearDown();
+        EngTiming().ControlSleepMs = 300;
+        if (hadCache_) setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
+        else unsetenv("XDG_CACHE_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(cache_, ec);
+    }
+
+    // Plugs a profile with the detector model (and its calibration files),
+    // opens it by a pass of the manager and returns its index.
+    int plugWithPhysics(const std::string& profile, int number, bool files,
+                        std::shared_ptr<SimSpectrometer>* sim, SimSensorPhysics* physics = nullptr) {
+        SimModel m = model(profile, number);
+        const SimSensorPhysics ph = SimDefaultPhysics(m.sensorType, m.pixelCount, 340.0f, 820.0f);
+        if (physics) *physics = ph;
+        SimInstallPhysics(&m, ph, files);
+        auto s = plug(m);
+        s->setBusyPolls(0);
+        if (sim) *sim = s;
+        DevScanHotPlug();
+        return DevIndexBySerial(m.serial.c_str());
+    }
+
+    static TDevice* device(int index) { return DevGetByIndex(index); }
+
+    std::string cache_, oldCache_;
+    bool hadCache_ = false;
+};
+
+}  // namespace
+
+// Dark calibration (light covered on an instrument without a shutter),
+// auto-exposed measurement and the computation: chromaticity, CCT and
+// illuminance of the published illuminants, on a plain and on a
+// long-exposure instrument with shutter and automatic dark.
+TEST_F(EngineApiTest, PublishedIlluminantsAtThousandLuxThroughTheApi) {
+    struct Source {
+        const char* file;
+        const char* column;
+        double x, y, cct;
+    } sources[] = {{"cie_a_5nm.tsv", "A", 0.44757, 0.40745, 2856},
+                   {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
+                   {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
+    int number = 1;
+    for (const char* profile : {"RX410N", "RX610T"}) {
+        for (const Source& s : sources) {
+            SCOPED_TRACE(::testing::Message() << profile << ", " << s.column);
+            std::shared_ptr<SimSpectrometer> sim;
+            SimSensorPhysics ph;
+            const int index = plugWithPhysics(profile, number++, true, &sim, &ph);
+            ASSERT_GE(index, 0);
+            TDevice* d = device(index);
+            {
+                // The instrument's absolute factor: counts per mW/(m^2 nm) per exposure unit.
+                TSpcLockGuard guard(&d->Lock);
+                d->SpdGain = 1.0f / ph.sensitivity;
+            }
+            const std::vector<float> light = lightAtLux(s.file, s.column, 1000.0);
+            if (!d->HasShutter) sim->setLight(std::vector<float>(light.size(), 0.0f), 300.0f);
+            else sim->setLight(light, 300.0f);
+
+            ASSERT_TRUE(DevEngineDarkCalibrate(index)) << d->Engine.FailureCode;
+            EXPECT_EQ(d->Engine.DarkDone, 1);
+            EXPECT_EQ(d->Engine.Opened, 1);
+            EXPECT_TRUE(sim->shutterOpen());
+            sim->setLight(light, 300.0f);
+
+            ASSERT_TRUE(DevEngineMeasure(index, 1, 0, 1)) << d->Engine.FailureCode;
+            const TMeasureResult* r = d->Result;
+            EXPECT_NEAR(r->Yxy[1], s.x, 0.002);
+            EXPECT_NEAR(r->Yxy[2], s.y, 0.002);
+            EXPECT_NEAR(static_cast<double>(r->Cct), s.cct, 20.0);
+            EXPECT_NEAR(r->Lux, 1000.0, 20.0);
+            EXPECT_EQ(r->IntegrationTime, static_cast<std::int32_t>(d->Engine.Exposure));
+            DevClose(d->UsbSerial);
+        }
+    }
+}
+
+// Every engine call that cannot run ends in false with the engine's reason,
+// sends nothing it need not, and stores nothing.
+TEST_F(EngineApiTest, FailuresEndWithTheirReason) {
+    std::shared_ptr<SimSpectrometer> sim;
+    const int index = plugWithPhysics("RX410N", 1, true, &sim);
+    ASSERT_GE(index, 0);
+    TDevice* d = device(index);
+    TMeasureEngine* e = &d->Engine;
+    sim->clearLog();
+
+    // Never opened: no measurement, no target.
+    EXPECT_FALSE(DevEngineMeasure(index, 1, 0, 1));
+    EXPECT_EQ(e->FailureCode, kEngFailNoOperations);
+    EXPECT_FALSE(DevSetAutoExposureTarget(index, 3, 30000.0f));
+    EXPECT_EQ(e->TargetMode, 0);
+    EXPECT_EQ(e->TargetLevelSetting, 0u);
+    // A count below 1 is refused before anything is sent.
+    for (int count : {0, -3}) {
+        EXPECT_FALSE(DevEngineMeasure(index, 1, 0, count));
+        EXPECT_EQ(e->FailureCode, kEngFailBadCount);
+        EXPECT_EQ(d->LastError, kErrBadArgument);
+    }
+    EXPECT_TRUE(sim->transactions().empty());
+
+    ASSERT_TRUE(DevEngineDarkCalibrate(index));
+
+    // The target once the engine is open: a mode above 4 is 1, the level truncated.
+    struct Target {
+        int mode;
+        float level;
+        bool taken;
+        std::int32_t storedMode;
+        std::uint32_t storedLevel;
+    } targets[] = {{7, 30000.0f, true, 1, 30000},
+                   {3, 25000.9f, true, 3, 25000},
+                   {4, 100.0f, true, 4, 100},
+                   {3, std::nanf(""), false, 4, 100},
+                   {3, -5.0f, false, 4, 100},
+                   {3, INFINITY, false, 4, 100}};
+    for (const Target& t : targets) {
+        SCOPED_TRACE(::testing::Message() << t.mode << " " << t.level);
+        EXPECT_EQ(DevSetAutoExposureTarget(index, t.mode, t.level), t.taken);
+        EXPECT_EQ(e->TargetMode, t.storedMode);
+        EXPECT_EQ(e->TargetLevelSetting, t.storedLevel);
+    }
+    EXPECT_TRUE(DevSetAutoExposureTarget(index, 1, 20000.0f));
+
+    // No light at all: the search ends without a signal.
+    const std::vector<float> dark(601, 0.0f);
+    sim->setLight(dark, 300.0f);
+    EXPECT_FALSE(DevEngineMeasure(index, 1, 0, 1));
+    EXPECT_EQ(e->FailureCode, kEngFailNoSignal);
+
+    // Raw reads refused by the instrument: the search fails, and a fixed
+    // exposure no longer turns the stale frame into a spectrum.
+    sim->setLight(lightAtLux("cie_a_5nm.tsv", "A", 1000.0), 300.0f);
+    ASSERT_TRUE(DevEngineMeasure(index, 0, 20, 2));
+    const std::uint16_t rawCode = DevCommandCode(d->ProtocolLevel, kRowReadRawCounts);
+    sim->addFault({SimFaultKind::BadStatus, 0x8001, -1, rawCode});
+    const float before = d->Result->Spectrum->Values[100];
+    for (int automatic : {1, 0}) {
+        SCOPED_TRACE(automatic);
+        EXPECT_FALSE(DevEngineMeasure(index, automatic, 20, 2));
+        EXPECT_EQ(e->FailureCode, kEngFailRead);
+        EXPECT_EQ(d->Result->Spectrum->Values[100], before);
+    }
+    sim->clearFaults();
+    EXPECT_TRUE(DevEngineMeasure(index, 0, 20, 2));
+    EXPECT_EQ(e->FailureCode, kEngFailNone);
+}
+
+// An instrument without its calibration files: the open reports the core
+// files missing, and no dark sequence runs.
+TEST_F(EngineApiTest, MissingCalibrationFilesFailTheDarkCalibration) {
+    std::shared_ptr<SimSpectrometer> sim;
+    const int index = plugWithPhysics("RX410N", 1, false, &sim);
+    ASSERT_GE(index, 0);
+    TDevice* d = device(index);
+    EXPECT_FALSE(DevEngineDarkCalibrate(index));
+    EXPECT_EQ(d->Engine.FailureCode, kEngFailCalibration);
+    EXPECT_EQ(d->Engine.DarkDone, 0);
+    EXPECT_EQ(d->Engine.Dark.Count, 0u);
+}
+
+// The device's settings reach the engine at the measurement; the exposure is
+// raised to the by-index minimum.
+TEST_F(EngineApiTest, SettingsReachTheEngineAtTheMeasurement) {
+    std::shared_ptr<SimSpectrometer> sim;
+    const int index = plugWithPhysics("RX410N", 1, true, &sim);
+    ASSERT_GE(index, 0);
+    TDevice* d = device(index);
+    TMeasureEngine* e = &d->Engine;
+    ASSERT_TRUE(DevEngineDarkCalibrate(index));
+    EXPECT_EQ(e->AutoDark, 0);
+    // This instrument's protocol level cannot report its limit: the device's.
+    EXPECT_EQ(e->MaxExposure, static_cast<std::uint32_t>(d->MaxExposure));
+
+    ASSERT_TRUE(DevSetSyncMode(index, 2, 50.0f));
+    ASSERT_TRUE(DevSetSyncTiming(index, 0));
+    ASSERT_TRUE(DevSetSyncCycles(index, 3));
+    ASSERT_TRUE(DevSetPrescan(index, 2.0f, 0.3f));
+    ASSERT_TRUE(DevSetAutoDark(index, 1));
+    DevSetMaxExposure(index, 800);  // stored, though this level has no command for it
+    {
+        TSpcLockGuard guard(&d->Lock);
+        d->SecondExposureLimit = 900;
+        d->EngineOption1 = 5;
+        d->TempCompensation = 1;
+    }
+    sim->clearLog();
+    ASSERT_TRUE(DevEngineMeasure(index, 0, 3, 1)) << e->FailureCode;
+    EXPECT_EQ(e->SyncMode, 2);
+    EXPECT_EQ(e->SyncFrequency, 50.0f);
+    EXPECT_EQ(e->SyncTiming, 0);
+    EXPECT_EQ(e->SyncCycles, 3);
+    EXPECT_EQ(e->PrescanTime, 2.0f);
+    EXPECT_EQ(e->PrescanLevel, 0.3f);
+    EXPECT_EQ(e->AutoDark, 1);
+    EXPECT_EQ(e->MaxExposure, 800u);
+    EXPECT_EQ(e->DarkTopExposure, 900u);
+    EXPECT_EQ(e->EngineOption1, 5);
+    EXPECT_EQ(e->TempCompensation, 1);
+    EXPECT_EQ(e->Exposure, 6u);
+    EXPECT_EQ(sim->lastExposure(), 6u);
+}
+
+// The record's raw counts are the measured frame, also where a shutter dark
+// frame is read after it: a bright light at a fixed long exposure shows as
+// saturated, while the auto-exposed measurement stays below saturation.
+TEST_F(EngineApiTest, RawCountsOfTheRecordAreTheMeasuredFrame) {
+    std::shared_ptr<SimSpectrometer> sim;
+    const int index = plugWithPhysics("RX610T", 1, true, &sim);
+    ASSERT_GE(index, 0);
+    TDevice* d = device(index);
+    ASSERT_EQ(d->HasShutter, 1);
+    sim->setLight(lightAtLux("cie_a_5nm.tsv", "A", 1000.0), 300.0f);
+    ASSERT_TRUE(DevEngineDarkCalibrate(index));
+    ASSERT_TRUE(DevSetAutoDark(index, 1));
+    auto highest = [&] {
+        std::uint16_t top = 0;
+        for (int p = 0; p < 1024; ++p) top = std::max(top, d->Result->RawPixels[p]);
+        return top;
+    };
+    ASSERT_TRUE(DevEngineMeasure(index, 0, 400000, 1));
+    EXPECT_GT(highest(), 60535);
+    EXPECT_EQ(d->Engine.ShutterDark.Count, 1u);  // a dark frame was read after the capture
+    ASSERT_TRUE(DevEngineMeasure(index, 1, 0, 1));
+    EXPECT_LE(highest(), 60535);
+    // The search level of a fast instrument with automatic dark: the target
+    // 20000 plus 15000, within its tolerance.
+    EXPECT_NEAR(static_cast<double>(d->Engine.LastNetPeak), 35000.0, 2000.0);
+}
