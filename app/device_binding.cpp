@@ -45,6 +45,19 @@ int DeviceSubModelKind(TDevice* device) {
     return kind;
 }
 
+namespace {
+// The fields of a listed device read under its lock when the lock is free.
+// A capture renames the device under that lock, and an image transfer holds
+// it for minutes: the window does not wait for either, it keeps what it read
+// before.
+bool tryFactsOf(TDevice* d, TDeviceFacts* facts) {
+    if (!SpcTryLock(&d->Lock)) return false;
+    *facts = DeviceFactsOf(d);
+    SpcUnlock(&d->Lock);
+    return true;
+}
+}  // namespace
+
 // The library.
 
 TDeviceManagerLibrary::TDeviceManagerLibrary(UsbDriver* driver) : driver_(driver) {}
@@ -62,8 +75,9 @@ bool TDeviceManagerLibrary::Initialize(bool pollThread, int intervalMs) {
         UsbSetDriver(nullptr);
         return false;
     }
-    if (pollThread && !DevHotPlugRunning())
-        LogInfo("devices", QStringLiteral("the hot-plug thread starts (every %1 ms)").arg(DevClampInterval(intervalMs)));
+    LogInfo("devices", QStringLiteral("instrument library started%1")
+                           .arg(pollThread ? QStringLiteral(", hot-plug pass every %1 ms").arg(DevClampInterval(intervalMs))
+                                           : QString()));
     return true;
 }
 
@@ -84,24 +98,38 @@ std::vector<TDevice*> TDeviceManagerLibrary::OpenDevices() {
     std::vector<TDevice*> list;
     if (!running_) return list;
     std::map<TDevice*, TSeen> seen;
+    std::map<TDevice*, TSeen> previous;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        previous = seen_;
+    }
     {
         // A listed device is not freed while the list lock is held; only
         // its fields are read here (no command).
         std::lock_guard<std::mutex> l(DevListMutex());
         for (TDevice* d = DevGetFirst(); d; d = d->Next) {
             list.push_back(d);
-            seen[d].Facts = DeviceFactsOf(d);
+            TSeen& entry = seen[d];
+            const auto old = previous.find(d);
+            // The USB serial is set at open and never changed: it tells
+            // whether the address still holds the instrument seen before.
+            const bool same = old != previous.end() && old->second.Facts.UsbSerial == fieldText(d->UsbSerial);
+            if (same) entry.Kind = old->second.Kind;
+            if (tryFactsOf(d, &entry.Facts)) continue;
+            // Busy: the facts read before. Only a connected instrument is
+            // captured into, and the window listed it before it connected it.
+            entry.Facts = same ? old->second.Facts : DeviceFactsOf(d);
         }
     }
-    std::lock_guard<std::mutex> g(mutex_);
-    // The kind read earlier stays with the same instrument.
-    for (auto& [device, entry] : seen) {
-        const auto old = seen_.find(device);
-        if (old != seen_.end() && old->second.Facts.UsbSerial == entry.Facts.UsbSerial) entry.Kind = old->second.Kind;
+    // A device that has gone keeps its last facts until the next walk, so a
+    // window that still lists it from the last walk shows it as it was.
+    for (auto& [device, entry] : previous) {
+        if (entry.Gone || seen.count(device)) continue;
+        TSeen& kept = seen[device];
+        kept = entry;
+        kept.Gone = true;
     }
-    // Devices that have gone keep their last facts until the next walk, so a
-    // window that still lists them shows them as they were.
-    for (auto& [device, entry] : seen_) seen.try_emplace(device, entry);
+    std::lock_guard<std::mutex> g(mutex_);
     seen_ = std::move(seen);
     return list;
 }
@@ -121,19 +149,21 @@ TDeviceGuard TDeviceManagerLibrary::Hold(TDevice* device) {
 }
 
 TDeviceFacts TDeviceManagerLibrary::Facts(TDevice* device) {
-    if (const TDeviceGuard held = Hold(device)) {
-        // The fields read here are set at open; the gain is changed only
-        // by this thread (StoreSpdGain).
-        const TDeviceFacts facts = DeviceFactsOf(held.get());
-        std::lock_guard<std::mutex> g(mutex_);
-        seen_[device].Facts = facts;
-        return facts;
+    const TDeviceGuard held = Hold(device);
+    if (held) {
+        TDeviceFacts facts;
+        if (tryFactsOf(held.get(), &facts)) {
+            std::lock_guard<std::mutex> g(mutex_);
+            seen_[device].Facts = facts;
+            return facts;
+        }
     }
     std::lock_guard<std::mutex> g(mutex_);
     const auto it = seen_.find(device);
     if (it == seen_.end()) return {};
     TDeviceFacts facts = it->second.Facts;
-    facts.Connected = false;
+    // A device that has gone is no longer connected.
+    facts.Connected = held && held->Connected.load() != 0;
     return facts;
 }
 

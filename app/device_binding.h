@@ -59,6 +59,7 @@ private:
     struct TSeen {
         TDeviceFacts Facts;  // as the last OpenDevices read them
         int Kind = -1;       // sub-model kind; -1 not read yet
+        bool Gone = false;   // not in the last walk's list
     };
     UsbDriver* driver_;
     bool running_ = false;  // window thread only

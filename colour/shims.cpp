@@ -68,6 +68,7 @@ void SpcDeleteLock(TSpcLock* lock) {
 }
 void SpcLock(TSpcLock* lock) { lock->impl->mutex.lock(); }
 void SpcUnlock(TSpcLock* lock) { lock->impl->mutex.unlock(); }
+bool SpcTryLock(TSpcLock* lock) { return lock->impl->mutex.try_lock(); }
 
 // Manual-reset event. A wait for one event sleeps on the event's own
 // condition; a wait for several sleeps on one process-wide condition, which

@@ -23,6 +23,8 @@ void SpcInitLock(TSpcLock* lock);
 void SpcDeleteLock(TSpcLock* lock);
 void SpcLock(TSpcLock* lock);
 void SpcUnlock(TSpcLock* lock);
+// Takes the lock when no other thread holds it; false (not taken) otherwise.
+bool SpcTryLock(TSpcLock* lock);
 
 // Scoped holder of a TSpcLock.
 class TSpcLockGuard {

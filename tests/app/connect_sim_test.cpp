@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include "app/stand_in_pages.h"
 #include "device/device_api.h"
 #include "device/protocol.h"
+#include "colour/shims.h"
 #include "sim_instruments.h"
 
 namespace {
@@ -207,6 +210,32 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
     const TDeviceGuard d = held(form->ConnectedDevices.at(0));
     ASSERT_TRUE(d);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(d->CorrectionMatrix[i], matrix[static_cast<size_t>(i)]) << i;
+}
+
+// An instrument whose lock another thread holds (an image transfer holds it
+// for minutes): rebuilding the tree does not wait for it.
+TEST_F(ConnectingSimulated, TheTreeDoesNotWaitForABusyInstrument) {
+    auto form = makeWindow();
+    sim.Attach("RX610T", 1);
+    refresh(*form);
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    const QString connected = form->tvDeviceList->topLevelItem(0)->text(0);
+
+    std::promise<void> locked, release;
+    std::thread busy([&, device = form->ConnectedDevices.at(0)] {
+        const TDeviceGuard d = sim.library.Hold(device);
+        SpcLock(&d->Lock);
+        locked.set_value();
+        release.get_future().wait();
+        SpcUnlock(&d->Lock);
+    });
+    locked.get_future().wait();
+    form->ApplyLanguage(form->LangCode);
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), connected);
+    release.set_value();
+    busy.join();
 }
 
 }  // namespace
