@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "colour/compute_all.h"
 #include "device/engine_measure.h"
 #include "sim/engine_sim_fixture.h"
 
@@ -112,6 +113,24 @@ TEST_F(EnginePhysicsSimTest, SecondOrderLightAndTemperatureGainAreUndoneOnAPlain
             EXPECT_GE(worst(err, c.badFrom, c.badTo), c.badAtLeast);
         }
         EXPECT_LT(worst(err, c.badTo, 1024), 0.004);
+        if (c.badTo == 0) {
+            // The calibrated spectrum against the light itself, computed alike.
+            ResultBox truth;
+            const SimModel m = sim_->model();
+            truth->Spectrum->Count = 401;
+            truth->Spectrum->StartNm = 380.0f;
+            truth->Spectrum->EndNm = 780.0f;
+            truth->Spectrum->Scale = 1.0f;
+            for (int i = 0; i < 401; ++i) truth->Spectrum->Values[i] = static_cast<float>(lightAt(m, 380.0 + i));
+            SpcComputeAll(truth.r);
+            r->Spectrum->Scale /= physics_.sensitivity;  // counts per mW/(m^2 nm) and exposure unit
+            SpcComputeAll(r.r);
+            EXPECT_NEAR(r->Yxy[1], truth->Yxy[1], 0.002);
+            EXPECT_NEAR(r->Yxy[2], truth->Yxy[2], 0.002);
+            EXPECT_NEAR(static_cast<double>(r->Cct), static_cast<double>(truth->Cct), 20.0);
+            EXPECT_NEAR(r->Lux, truth->Lux, 0.02 * truth->Lux);
+            EXPECT_NEAR(static_cast<double>(truth->Cct), 2856.0, 2.0);
+        }
     }
 }
 
@@ -292,4 +311,58 @@ TEST_F(EnginePhysicsSimTest, ShutterClosesAroundTheDarkFrames) {
     EXPECT_EQ(e->ShutterDark.Exposure[0], e->Exposure);
     for (int p : {0, 300, 1023})
         EXPECT_EQ(e->ShutterDark.Frame[0][p], static_cast<std::uint16_t>(SimDarkCounts(physics_, p, e->Exposure)));
+}
+
+// A millisecond sensor averages single frames. At 50 Hz whole periods are
+// whole milliseconds and a dim light's frames are equal whatever the phase;
+// at 60 Hz a period is 16.67 ms and the snap truncates g x P to whole
+// milliseconds, so a frame misses up to 1 ms of its periods and its level
+// may follow the phase by up to depth x missing / exposure. A bright light
+// snaps to P/4 (5 or 4 ms), which lies below the 6 ms minimum: the final
+// clamp gives 6 ms, off the period grid, and single frames follow the phase.
+TEST_F(EnginePhysicsSimTest, SyncModeOnAMillisecondSensor) {
+    const float depth = 0.4f;
+    for (float hz : {50.0f, 60.0f}) {
+        for (bool dim : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << hz << (dim ? " Hz, dim light" : " Hz, bright light"));
+            TMeasureEngine* e = open("RX410N", [&](SimModel& m, SimSensorPhysics&) {
+                for (float& v : m.light) v *= dim ? 0.25f : 4.0f;
+                m.flickerHz = 2 * hz;
+                m.flickerDepth = depth;
+            });
+            ASSERT_NE(e, nullptr);
+            darkCalibrate(e);
+            e->SyncMode = 1;
+            e->SyncFrequency = hz;
+            e->PrescanLevel = 0.1f;
+            const double period = 1000.0 / hz;
+            ResultBox r;
+            std::vector<double> nets;
+            std::uint32_t exposure = 0;
+            for (int k = 0; k < 8; ++k) {
+                sim_->setClockSeconds(k * 0.0011);
+                ASSERT_EQ(EngMeasure(e, r.r, 1, 0, 0.0f, 1), 0) << e->FailureCode;
+                if (dim) {
+                    EXPECT_TRUE(onThePeriodGrid(e->Exposure, period)) << e->Exposure;
+                    EXPECT_GE(e->Exposure, static_cast<std::uint32_t>(period));
+                } else {
+                    EXPECT_EQ(e->Exposure, e->MinExposure);
+                }
+                if (k == 0) exposure = e->Exposure;
+                if (e->Exposure == exposure) nets.push_back(EngPeakAboveDarkIn(e, e->FrameRaw).Net);
+            }
+            ASSERT_GE(nets.size(), 4u);
+            const auto [lo, hi] = std::minmax_element(nets.begin(), nets.end());
+            if (dim) {
+                const double missing = std::floor(exposure / period + 0.5) * period - exposure;
+                EXPECT_LE(*hi - *lo, 2.0 + 2 * depth * missing / exposure * *hi) << exposure;
+                if (hz == 50.0f) {
+                    EXPECT_LE(*hi - *lo, 2.0);
+                }
+            } else {
+                EXPECT_GT((*hi - *lo) / *hi, 0.1) << exposure;
+            }
+            DevClose(device_->UsbSerial);
+        }
+    }
 }
