@@ -71,9 +71,9 @@ protected:
     TStandInPageFactory pages;
 };
 
-TEST_F(ConnectingSimulated, SingleConnectSendsClockAndSettingsAndStartsTheDueDark) {
+TEST_F(ConnectingSimulated, SingleConnectSendsClockAndSettingsThenTheDueDark) {
     auto form = makeWindow();
-    auto instrument = sim.Attach("RX610T", 1);
+    auto instrument = sim.AttachWithPhysics("RX610T", 1);
     refresh(*form);
     ASSERT_EQ(form->AllDevices.size(), 1u);
     instrument->clearLog();
@@ -83,10 +83,17 @@ TEST_F(ConnectingSimulated, SingleConnectSendsClockAndSettingsAndStartsTheDueDar
     form->btnConnectClick();
 
     EXPECT_EQ(instrument->clockSet(), (std::array<std::int32_t, 6>{59, 59, 23, 31, 12, 2024}));
-    // The clock at connect, then the maximum exposure, the one setting that
-    // talks to the instrument.
-    EXPECT_EQ(sent(*instrument), (Codes{code(kRowSetClock), code(kRowWriteMaxExposure)}));
     EXPECT_EQ(instrument->model().maxExposure, 300000u);
+    // The clock at connect, the maximum exposure (the one setting that talks
+    // to the instrument), then the engine's dark sequence behind the closed
+    // shutter: the engine has no dark reference yet.
+    const Codes codes = sent(*instrument);
+    ASSERT_GE(codes.size(), 4u);
+    EXPECT_EQ(Codes(codes.begin(), codes.begin() + 3),
+              (Codes{code(kRowSetClock), code(kRowWriteMaxExposure), code(kRowShutter)}));
+    EXPECT_EQ(codes.back(), code(kRowShutter));
+    EXPECT_TRUE(instrument->shutterOpen());
+    EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
     {
         const TDeviceGuard d = held(form->ConnectedDevices.at(0));
         ASSERT_TRUE(d);
@@ -98,11 +105,15 @@ TEST_F(ConnectingSimulated, SingleConnectSendsClockAndSettingsAndStartsTheDueDar
         EXPECT_EQ(d->MaxExposure, 300000);
         EXPECT_EQ(d->FastMode, 0);  // no instrument has the fast-mode capability
     }
-    // The engine has no dark reference yet, so the dark calibration ran.
-    EXPECT_TRUE(form->fmDark->isVisible());
+    EXPECT_TRUE(sim.control.DarkDone(form->ConnectedDevices.at(0)));
     EXPECT_EQ(pages.View->Devices, form->ConnectedDevices);
     EXPECT_EQ(form->ConnectState, 1);
     EXPECT_TRUE(form->tvDeviceList->topLevelItem(0)->text(0).startsWith("SIM000001("));
+
+    // Settings again: the dark reference is there now, so none runs.
+    instrument->clearLog();
+    form->SettingsChanged();
+    EXPECT_EQ(sent(*instrument), Codes{code(kRowWriteMaxExposure)});
 }
 
 TEST_F(ConnectingSimulated, MultiConnectSetsEveryInstrumentAndTheDarkButtonDarkensEach) {

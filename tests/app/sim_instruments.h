@@ -9,9 +9,14 @@
 #include <memory>
 #include <thread>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "app/device_binding.h"
 #include "device/device.h"
 #include "device/device_manager.h"
+#include "device/engine_callbacks.h"
+#include "sim/sim_calibration.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
 
@@ -23,9 +28,19 @@ public:
         DevTiming().ImagePieceSleepMs = 0;
         DevTiming().BusyPollSleepMs = 1;
         DevTiming().PollPause = false;
+        EngTiming().ControlSleepMs = 0;
+        // The engine keeps its per-instrument folders under the user's cache.
+        hadCache_ = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+        oldCache_ = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache_.path()));
     }
     ~TSimInstruments() {
         library.Shutdown();
+        if (hadCache_)
+            qputenv("XDG_CACHE_HOME", oldCache_);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+        EngTiming().ControlSleepMs = 300;
         DevTiming().ProbeSleepMs = 100;
         DevTiming().ImageStartSleepMs = 1;
         DevTiming().ImagePieceSleepMs = 3;
@@ -36,6 +51,16 @@ public:
         SimModel model;
         EXPECT_TRUE(SimModelFor(name, number, &model)) << name;
         return SimAttachSpectrometer(driver, std::move(model));
+    }
+    // An instrument with the detector model and its calibration files, so
+    // the engine opens on it.
+    std::shared_ptr<SimSpectrometer> AttachWithPhysics(const char* name, int number) {
+        SimModel model;
+        EXPECT_TRUE(SimModelFor(name, number, &model)) << name;
+        SimInstallPhysics(&model, SimDefaultPhysics(model.sensorType, model.pixelCount, 340.0f, 820.0f), true);
+        auto instrument = SimAttachSpectrometer(driver, std::move(model));
+        instrument->setBusyPolls(0);
+        return instrument;
     }
     // Two passes of the running hot-plug thread, the second one started after
     // this call: whatever was plugged or pulled before is in the list then.
@@ -56,4 +81,9 @@ public:
     SimDriver driver;
     TDeviceManagerLibrary library{&driver};
     TDeviceApiControl control{library};
+
+private:
+    QTemporaryDir cache_;
+    bool hadCache_ = false;
+    QByteArray oldCache_;
 };
