@@ -53,6 +53,24 @@ protected:
         ASSERT_EQ(EngDarkCalibrate(e, 0, 1, 1), 0);
         sim_->setLight(m.light, m.lightStartNm);
     }
+    // A lamp on mains of the sync frequency (flickering at twice it), its
+    // light scaled; dark sequence done, sync mode set as the device API sets
+    // it by default (two cycles, prescan level 0.1).
+    TMeasureEngine* openInSyncMode(const std::string& profile, float hz, float scale, float depth) {
+        TMeasureEngine* e = open(profile, [&](SimModel& m, SimSensorPhysics&) {
+            for (float& v : m.light) v *= scale;
+            m.flickerHz = 2 * hz;
+            m.flickerDepth = depth;
+        });
+        if (!e) return nullptr;
+        darkCalibrate(e);
+        if (e->DarkDone != 1) return nullptr;
+        e->SyncMode = 1;
+        e->SyncFrequency = hz;
+        e->SyncCycles = 2;
+        e->PrescanLevel = 0.1f;
+        return e;
+    }
     // Per pixel: the engine's calibrated value against the light the
     // detector saw at the pixel's calibrated wavelength, for pixels whose
     // light gives at least minCounts counts. Relative to the light itself
@@ -160,13 +178,6 @@ TEST_F(EnginePhysicsSimTest, CrosstalkIsUnmixedOnALongExposureSensor) {
 
 namespace {
 
-// Flicker of a lamp on mains of the sync frequency (twice that frequency),
-// sync mode as the device API sets it.
-struct SyncCase {
-    float hz;
-    float lightScale;  // of the profile's light: dim lights get long exposures
-};
-
 bool onThePeriodGrid(std::uint32_t exposure, double period) {
     if (exposure >= static_cast<std::uint32_t>(period)) {
         const double g = std::floor(exposure / period + 0.5);
@@ -190,17 +201,8 @@ TEST_F(EnginePhysicsSimTest, SyncModeSnapsToTheFlickerPeriod) {
     for (float hz : {50.0f, 60.0f}) {
         for (bool dim : {true, false}) {
             SCOPED_TRACE(::testing::Message() << hz << (dim ? " Hz, dim light" : " Hz, bright light"));
-            TMeasureEngine* e = open("RX610T", [&](SimModel& m, SimSensorPhysics&) {
-                for (float& v : m.light) v *= dim ? 0.02f : 1.0f;
-                m.flickerHz = 2 * hz;
-                m.flickerDepth = 0.4f;
-            });
+            TMeasureEngine* e = openInSyncMode("RX610T", hz, dim ? 0.02f : 1.0f, 0.4f);
             ASSERT_NE(e, nullptr);
-            darkCalibrate(e);
-            e->SyncMode = 1;
-            e->SyncFrequency = hz;
-            e->SyncCycles = 2;
-            e->PrescanLevel = 0.1f;
             const double period = 1e6 / hz;
             ResultBox r;
             std::vector<double> levels;  // the capture's brightest count, by start phase
@@ -325,16 +327,8 @@ TEST_F(EnginePhysicsSimTest, SyncModeOnAMillisecondSensor) {
     for (float hz : {50.0f, 60.0f}) {
         for (bool dim : {true, false}) {
             SCOPED_TRACE(::testing::Message() << hz << (dim ? " Hz, dim light" : " Hz, bright light"));
-            TMeasureEngine* e = open("RX410N", [&](SimModel& m, SimSensorPhysics&) {
-                for (float& v : m.light) v *= dim ? 0.25f : 4.0f;
-                m.flickerHz = 2 * hz;
-                m.flickerDepth = depth;
-            });
+            TMeasureEngine* e = openInSyncMode("RX410N", hz, dim ? 0.25f : 4.0f, depth);
             ASSERT_NE(e, nullptr);
-            darkCalibrate(e);
-            e->SyncMode = 1;
-            e->SyncFrequency = hz;
-            e->PrescanLevel = 0.1f;
             const double period = 1000.0 / hz;
             ResultBox r;
             std::vector<double> nets;
