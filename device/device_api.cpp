@@ -170,8 +170,10 @@ bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
         EngSetAutoDark(e, d->AutoDark);
         readTemperature = std::strcmp(d->ModelName, "RX410D") == 0;
     }
+    // Read from the held device itself: by index, the slot may already belong
+    // to another instrument once this one has been taken out of the list.
     float temperature = 0.0f;
-    if (readTemperature && !DevReadTemperature(index, &temperature)) temperature = 0.0f;
+    if (readTemperature && !DevGetTemperature(d.get(), &temperature)) temperature = 0.0f;
 
     TMeasureResult* r = d->Result;
     if (EngMeasure(e, r, autoExposure ? 1 : 0, indexExposure(exposure), temperature, count) != 0) return false;

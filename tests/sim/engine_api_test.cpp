@@ -108,7 +108,9 @@ TEST_F(EngineApiTest, PublishedIlluminantsAtThousandLuxThroughTheApi) {
                    {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
                    {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
     int number = 1;
-    for (const char* profile : {"RX410N", "RX610T"}) {
+    // RX410D: a plain sensor whose frames the engine corrects for the
+    // instrument's temperature.
+    for (const char* profile : {"RX410N", "RX410D", "RX610T"}) {
         for (const Source& s : sources) {
             SCOPED_TRACE(::testing::Message() << profile << ", " << s.column);
             std::shared_ptr<SimSpectrometer> sim;
@@ -294,4 +296,25 @@ TEST_F(EngineApiTest, RawCountsOfTheRecordAreTheMeasuredFrame) {
     // The search level of a fast instrument with automatic dark: the target
     // 20000 plus 15000, within its tolerance.
     EXPECT_NEAR(static_cast<double>(d->Engine.LastNetPeak), 35000.0, 2000.0);
+}
+
+// Only the model with temperature compensation reads the instrument's
+// temperature for the measurement.
+TEST_F(EngineApiTest, TemperatureIsReadForTheCompensatedModelOnly) {
+    struct Case {
+        const char* profile;
+        int reads;
+    } cases[] = {{"RX410N", 0}, {"RX410D", 1}};
+    int number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        std::shared_ptr<SimSpectrometer> sim;
+        const int index = plugWithPhysics(c.profile, number++, true, &sim);
+        ASSERT_GE(index, 0);
+        const TDevice* d = device(index);
+        ASSERT_TRUE(DevEngineDarkCalibrate(index));
+        sim->clearLog();
+        ASSERT_TRUE(DevEngineMeasure(index, 0, 20, 1));
+        EXPECT_EQ(count(codes(*sim), DevCommandCode(d->ProtocolLevel, kRowReadTemperature)), c.reads);
+    }
 }
