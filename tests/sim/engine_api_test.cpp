@@ -4,72 +4,33 @@
 // Published CIE A, D65 and F2 at 1000 lx come back through the whole road.
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "colour/compute_all.h"
-#include "colour/tsv_rows.h"
 #include "device/device_api.h"
 #include "device/device_manager.h"
 #include "device/engine_measure.h"
-#include "device_fixture.h"
+#include "sim/engine_sim_fixture.h"
+#include "sim/published_light.h"
 #include "sim/sim_calibration.h"
 
 namespace {
 
-std::string shared(const std::string& name) { return std::string(LUMORA_SHARED_DIR) + "/data/" + name; }
-
-// A published spectrum on a 1-nm grid from 300 nm (linear between the table's
-// points, 0 outside), scaled to the given illuminance (0.683 x the 1-nm sum
-// against ybar, mW/(m^2 nm)).
-std::vector<float> lightAtLux(const std::string& file, const std::string& column, double lux) {
-    const tsv::Table t = tsv::read(shared(file));
-    const int c = t.column(column);
-    std::vector<double> nm, value;
-    for (const auto& row : t.rows) {
-        nm.push_back(row[0]);
-        value.push_back(row[c]);
-    }
-    auto at = [&](double w) {
-        if (w < nm.front() || w > nm.back()) return 0.0;
-        std::size_t i = 1;
-        while (i < nm.size() && nm[i] < w) ++i;
-        if (i == nm.size()) return value.back();
-        const double f = (w - nm[i - 1]) / (nm[i] - nm[i - 1]);
-        return value[i - 1] + f * (value[i] - value[i - 1]);
-    };
-    const tsv::Table cmf = tsv::read(shared("cie1931_2deg_1nm.tsv"));
-    double sum = 0.0;
-    for (const auto& row : cmf.rows)
-        if (row[0] >= 380 && row[0] <= 780) sum += at(row[0]) * row[2];
-    const double factor = lux / (0.683 * sum);
-    std::vector<float> light(601);
-    for (std::size_t i = 0; i < light.size(); ++i) light[i] = static_cast<float>(at(300.0 + double(i)) * factor);
-    return light;
-}
-
-class EngineApiTest : public DeviceSimTest {
+class EngineApiTest : public EngineSimTest {
 protected:
+    // The engine keeps its per-instrument folders under the user's cache
+    // location: the fixture's temporary folder here.
     void SetUp() override {
-        DeviceSimTest::SetUp();
-        EngTiming().ControlSleepMs = 0;
-        // The engine keeps its per-instrument folders under the user's cache.
-        char tmpl[] = "/tmp/lumora_engine_api_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        cache_ = tmpl;
+        EngineSimTest::SetUp();
         if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old, hadCache_ = true;
-        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+        setenv("XDG_CACHE_HOME", root_.c_str(), 1);
         DevInitialize(0, kHotPlugIntervalMs);
     }
     void TearDown() override {
         DevShutdown();
-        DeviceSimTest::TearDown();
-        EngTiming().ControlSleepMs = 300;
         if (hadCache_) setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
         else unsetenv("XDG_CACHE_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(cache_, ec);
+        EngineSimTest::TearDown();
     }
 
     // Plugs a profile with the detector model (and its calibration files),
@@ -89,7 +50,7 @@ protected:
 
     static TDevice* device(int index) { return DevGetByIndex(index); }
 
-    std::string cache_, oldCache_;
+    std::string oldCache_;
     bool hadCache_ = false;
 };
 
@@ -123,7 +84,7 @@ TEST_F(EngineApiTest, PublishedIlluminantsAtThousandLuxThroughTheApi) {
                 TSpcLockGuard guard(&d->Lock);
                 d->SpdGain = 1.0f / ph.sensitivity;
             }
-            const std::vector<float> light = lightAtLux(s.file, s.column, 1000.0);
+            const std::vector<float> light = publishedLightAtLux(s.file, s.column, 1000.0).values;
             if (!d->HasShutter) sim->setLight(std::vector<float>(light.size(), 0.0f), 300.0f);
             else sim->setLight(light, 300.0f);
 
@@ -200,7 +161,7 @@ TEST_F(EngineApiTest, FailuresEndWithTheirReason) {
 
     // Raw reads refused by the instrument: the search fails, and a fixed
     // exposure no longer turns the stale frame into a spectrum.
-    sim->setLight(lightAtLux("cie_a_5nm.tsv", "A", 1000.0), 300.0f);
+    sim->setLight(publishedLightAtLux("cie_a_5nm.tsv", "A", 1000.0).values, 300.0f);
     ASSERT_TRUE(DevEngineMeasure(index, 0, 20, 2));
     const std::uint16_t rawCode = DevCommandCode(d->ProtocolLevel, kRowReadRawCounts);
     sim->addFault({SimFaultKind::BadStatus, 0x8001, -1, rawCode});
@@ -280,7 +241,7 @@ TEST_F(EngineApiTest, RawCountsOfTheRecordAreTheMeasuredFrame) {
     ASSERT_GE(index, 0);
     TDevice* d = device(index);
     ASSERT_EQ(d->HasShutter, 1);
-    sim->setLight(lightAtLux("cie_a_5nm.tsv", "A", 1000.0), 300.0f);
+    sim->setLight(publishedLightAtLux("cie_a_5nm.tsv", "A", 1000.0).values, 300.0f);
     ASSERT_TRUE(DevEngineDarkCalibrate(index));
     ASSERT_TRUE(DevSetAutoDark(index, 1));
     auto highest = [&] {

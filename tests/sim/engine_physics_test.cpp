@@ -8,49 +8,16 @@
 #include <string>
 
 #include "colour/compute_all.h"
-#include "colour/tsv_rows.h"
 #include "device/engine_box.h"
 #include "device/engine_measure.h"
 #include "sim/sim_calibration.h"
+#include "sim/published_light.h"
 
 namespace {
 
-struct Light {
-    std::vector<double> nm, value;
-    double level = 1.0;
-    double operator()(double w) const {
-        if (w < nm.front() || w > nm.back()) return 0.0;
-        std::size_t i = 1;
-        while (i < nm.size() && nm[i] < w) ++i;
-        if (i == nm.size()) return value.back();
-        const double t = (w - nm[i - 1]) / (nm[i] - nm[i - 1]);
-        return value[i - 1] + t * (value[i] - value[i - 1]);
-    }
-};
-
-std::string shared(const std::string& name) { return std::string(LUMORA_SHARED_DIR) + "/data/" + name; }
-
-Light tableLight(const std::string& file, const std::string& column) {
-    const tsv::Table t = tsv::read(shared(file));
-    Light l;
-    const int c = t.column(column);
-    for (const auto& row : t.rows) {
-        l.nm.push_back(row[0]);
-        l.value.push_back(row[c]);
-    }
-    // Scale to 1000 lx: 0.683 x the 1-nm sum of the spectrum (mW/(m^2 nm)) times ybar.
-    const tsv::Table cmf = tsv::read(shared("cie1931_2deg_1nm.tsv"));
-    double sum = 0.0;
-    for (const auto& row : cmf.rows)
-        if (row[0] >= 380 && row[0] <= 780) sum += l(row[0]) * row[2];
-    const double factor = 1000.0 / (0.683 * sum);
-    for (double& v : l.value) v *= factor;
-    return l;
-}
-
 struct Instrument {
     SimSensorPhysics physics;
-    const Light* light = nullptr;
+    const PublishedLight* light = nullptr;
     bool lightOn = true;
 };
 Instrument* gInstrument = nullptr;
@@ -59,7 +26,7 @@ int readFrames(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t x, std::uint
     e->Exposure = x;
     const Instrument& in = *gInstrument;
     const auto frame =
-        SimPhysicsFrame(in.physics, [&](double nm) { return (*in.light)(nm); }, in.light->level, x, in.lightOn);
+        SimPhysicsFrame(in.physics, [&](double nm) { return (*in.light)(nm); }, 1.0, x, in.lightOn);
     if (n > 296) n = 296;
     for (std::uint32_t k = 0; k < (n ? n : 1); ++k)
         std::copy(frame.begin(), frame.end(), e->FrameStore[k]);
@@ -100,7 +67,7 @@ TEST(EnginePhysics, PublishedIlluminantsAtThousandLux) {
             SCOPED_TRACE(::testing::Message() << "sensor type " << sensorType << ", " << s.column);
             Instrument in;
             in.physics = SimDefaultPhysics(sensorType, 1024, 340.0f, 820.0f);
-            const Light light = tableLight(s.file, s.column == std::string("A") ? "A" : s.column);
+            const PublishedLight light = publishedLightAtLux(s.file, s.column, 1000.0);
             in.light = &light;
             gInstrument = &in;
 
