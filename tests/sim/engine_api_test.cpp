@@ -2,9 +2,11 @@
 // calibration with the engine open, measurement with compute-all, the
 // auto-exposure target, and the failures that must end in a failure code.
 // Published CIE A, D65 and F2 at 1000 lx come back through the whole road.
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "colour/compute_all.h"
 #include "device/device_api.h"
@@ -278,4 +280,27 @@ TEST_F(EngineApiTest, TemperatureIsReadForTheCompensatedModelOnly) {
         ASSERT_TRUE(DevEngineMeasure(index, 0, 20, 1));
         EXPECT_EQ(count(codes(*sim), DevCommandCode(d->ProtocolLevel, kRowReadTemperature)), c.reads);
     }
+}
+
+// A dark calibration (which frees and reloads the engine's buffers) and
+// measurements on the same instrument from two threads: the engine calls
+// take turns, every measurement either succeeds or fails with a reason, and
+// nothing is read after it was freed.
+TEST_F(EngineApiTest, EngineCallsOnOneInstrumentFromTwoThreadsTakeTurns) {
+    std::shared_ptr<SimSpectrometer> sim;
+    const int index = plugWithPhysics("RX610T", 1, true, &sim);
+    ASSERT_GE(index, 0);
+    sim->setLight(publishedLightAtLux("cie_a_5nm.tsv", "A", 1000.0).values, 300.0f);
+    sim->setLogging(false);
+    ASSERT_TRUE(DevEngineDarkCalibrate(index));
+    std::atomic<int> measured{0};
+    std::thread measurer([&] {
+        for (int k = 0; k < 6; ++k) measured += DevEngineMeasure(index, 1, 0, 1) ? 1 : 0;
+    });
+    int darks = 0;
+    for (int k = 0; k < 3; ++k) darks += DevEngineDarkCalibrate(index) ? 1 : 0;
+    measurer.join();
+    EXPECT_EQ(darks, 3);
+    EXPECT_EQ(measured.load(), 6);
+    EXPECT_NEAR(DevGetByIndex(index)->Result->Yxy[1], 0.44757, 0.002);
 }
