@@ -195,7 +195,9 @@ TForm1::TForm1(const TMainWindowSetup& setup)
 TForm1::~TForm1() {
     TimerDevRefresh->stop();
     // A window destroyed without its close (tests, a failed start) still
-    // ends the library's threads before anything they use is freed.
+    // stops the pages' captures, then ends the library's threads before
+    // anything they use is freed.
+    if (!closed_) stopSchedulers();
     if (libraryRunning_) {
         library_.Shutdown();
         libraryRunning_ = false;
@@ -451,6 +453,15 @@ void TForm1::FormShow() {
     LogInfo("start", QStringLiteral("main window shown"));
 }
 
+void TForm1::stopSchedulers() {
+    TPageScheduler* viewScheduler = ViewPage ? ViewPage->Scheduler() : nullptr;
+    TPageScheduler* logScheduler = LogPage ? LogPage->Scheduler() : nullptr;
+    if (viewScheduler) viewScheduler->StopCapture();
+    if (logScheduler) logScheduler->StopCapture();
+    if (viewScheduler) viewScheduler->QuitCaptureScheduler();
+    if (logScheduler) logScheduler->QuitCaptureScheduler();
+}
+
 bool TForm1::FormClose() {
     if (closed_) return true;
     // The size saved is the size of the restored window.
@@ -469,12 +480,7 @@ bool TForm1::FormClose() {
     savedSize_ = QSize();
     SaveLanguageSetting();
     if (ViewPage) ViewPage->SaveSplitterSizes();
-    TPageScheduler* viewScheduler = ViewPage ? ViewPage->Scheduler() : nullptr;
-    TPageScheduler* logScheduler = LogPage ? LogPage->Scheduler() : nullptr;
-    if (viewScheduler) viewScheduler->StopCapture();
-    if (logScheduler) logScheduler->StopCapture();
-    if (viewScheduler) viewScheduler->QuitCaptureScheduler();
-    if (logScheduler) logScheduler->QuitCaptureScheduler();
+    stopSchedulers();
     TimerDevRefresh->stop();
     if (libraryRunning_) {
         library_.Shutdown();

@@ -260,6 +260,8 @@ private:
     W* component(W* widget, const char* name, const char* className);
     void buildForm();
     void FormShow();
+    // Stops the view and log pages' captures, then tells their schedulers to quit.
+    void stopSchedulers();
 
     QSize restoredSize() const;
 

@@ -169,8 +169,11 @@ TEST_F(MainWindow, ClosingAMaximisedWindowStoresTheRestoredSize) {
 
 TEST_F(MainWindow, DestroyingWithoutCloseStillShutsTheLibraryDown) {
     auto form = makeWindow();
+    pages.Journal.Calls.clear();
     form.reset();
     EXPECT_EQ(library.Calls.count("Shutdown"), 1);
+    EXPECT_EQ(pages.Journal.Calls, (QStringList{"view.StopCapture", "log.StopCapture", "view.QuitCaptureScheduler",
+                                                "log.QuitCaptureScheduler", "library.Shutdown"}));
     EXPECT_EQ(Form1, nullptr);
 }
 
