@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/timed_mutex.h"
 #include "colour/shims.h"
 #include "device/msg_queue.h"
 
@@ -98,7 +99,7 @@ struct TCaptureWorker {
     std::atomic<std::int32_t> Quit{0};
     TMsgQ* Commands = nullptr;
     // Held by whoever touches the filled slots, LastBatchOk and BatchDone.
-    std::timed_mutex HandOver;
+    TTimedMutex HandOver;
     // Guards Run (the configuration of the next run, written by StartCapture).
     std::mutex Lock;
     TCaptureRunConfig Run;

@@ -351,7 +351,7 @@ TEST(CaptureScheduler, TimedTickFindsTheHandOverTakenAndCapturesNothing) {
     startTimed(s.get(), 10, 0, true);
     ASSERT_TRUE(waitFor([&] { return fake.batches.load() >= 1; }));
     {
-        std::unique_lock<std::timed_mutex> page(s->Worker->HandOver);  // a page drains for longer than the worker waits
+        std::unique_lock<TTimedMutex> page(s->Worker->HandOver);  // a page drains for longer than the worker waits
         const int batches = fake.batches.load();
         const auto ticks = s->Ticks.load();
         EXPECT_TRUE(waitFor([&] { return s->Ticks.load() >= ticks + 3; }));

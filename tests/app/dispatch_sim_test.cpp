@@ -169,7 +169,9 @@ TEST_F(DispatchSimTest, CaptureRouteByProtocolModelFirmwareAndSyncInTheTransacti
         std::shared_ptr<SimSpectrometer> sim;
         const int index = open(c.profile, ++number, &sim);
         ASSERT_GE(index, 0);
-        if (c.sync != 0) ASSERT_TRUE(DevSetSyncMode(index, c.sync, 50.0f));
+        if (c.sync != 0) {
+            ASSERT_TRUE(DevSetSyncMode(index, c.sync, 50.0f));
+        }
         sim->clearLog();
         auto r = newResult();
         const bool ok = MeasureDevice(index, r.get(), 0, 50, kAveraging);
