@@ -5,10 +5,14 @@
 // dark calibration and continuous capture of real device objects.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,10 +26,12 @@
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "device/device_api.h"
+#include "device/engine_callbacks.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
 #include "device/protocol.h"
 #include "sim/device_fixture.h"
+#include "sim/sim_calibration.h"
 
 namespace {
 
@@ -349,6 +355,76 @@ TEST_F(ThreeInstruments, ContinuousCaptureOfTheDeviceObjects) {
     EXPECT_FLOAT_EQ(lux[0], references[2]->Lux);
     EXPECT_FLOAT_EQ(lux[1], references[0]->Lux);
     EXPECT_FLOAT_EQ(lux[2], references[1]->Lux);
+}
+
+// The engine route end to end: an instrument with its detector model and
+// calibration files in sync mode, dark-calibrated through the dark workers
+// and captured through the dispatch.
+class EngineRoute : public DispatchSimTest {
+protected:
+    void SetUp() override {
+        // The engine keeps its per-instrument folders under the user's cache.
+        char folder[] = "/tmp/lumora_dispatch_engine_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        cache_ = folder;
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old, hadCache_ = true;
+        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+        EngTiming().ControlSleepMs = 0;
+        DispatchSimTest::SetUp();
+    }
+    void TearDown() override {
+        DispatchSimTest::TearDown();
+        EngTiming().ControlSleepMs = 300;
+        if (hadCache_)
+            setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(cache_, ec);
+    }
+    std::string cache_, oldCache_;
+    bool hadCache_ = false;
+};
+
+TEST_F(EngineRoute, SyncModeCaptureOfAPlanckianSourceAtTwoThousandEightHundredFiftySixKelvin) {
+    SimModel m = model("RX610T", 1);
+    const SimSensorPhysics physics = SimDefaultPhysics(m.sensorType, m.pixelCount, 340.0f, 820.0f);
+    SimInstallPhysics(&m, physics, true);
+    auto sim = plug(m);
+    sim->setBusyPolls(0);
+    DevScanHotPlug();
+    const int index = DevIndexBySerial(m.serial.c_str());
+    ASSERT_GE(index, 0);
+    TDevice* d = DevGetByIndex(index);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(DevSetSyncMode(index, 1, 50.0f));
+    {
+        // The instrument's absolute factor, far from 1 so that a second
+        // application would show.
+        TSpcLockGuard guard(&d->Lock);
+        d->SpdGain = 1.0f / physics.sensitivity;
+    }
+    // The light of the profiles: a Planckian radiator of 2856 K (CIE A).
+    float start = 0.0f;
+    const std::vector<float> light = SimDefaultLight(&start);
+    if (d->HasShutter == 0) sim->setLight(std::vector<float>(light.size(), 0.0f), start);  // covered for the dark
+    ASSERT_TRUE(DarkCalibrateDevices(&index, 1, 20000)) << d->Engine.FailureCode;
+    EXPECT_EQ(d->Engine.DarkDone, 1);
+    sim->setLight(light, start);
+
+    sim->clearLog();
+    auto r = newResult();
+    ASSERT_TRUE(MeasureDevice(index, r.get(), 1, 13, 1)) << d->Engine.FailureCode;
+    const int lv = level(index);
+    EXPECT_STREQ(seenName(routeSeen(*sim, lv, 1)), seenName(Seen::Engine));
+    EXPECT_GT(countRow(*sim, lv, kRowReadRawCounts), 0);  // the engine works from raw frames
+    // CIE A: x 0.44757, y 0.40745.
+    EXPECT_NEAR(r->Yxy[1], 0.44757, 0.002);
+    EXPECT_NEAR(r->Yxy[2], 0.40745, 0.002);
+    EXPECT_NEAR(static_cast<double>(r->Cct), 2856.0, 20.0);
+    // The engine's record carries the SPD gain; the dispatch does not apply it again.
+    EXPECT_GT(r->Lux, 0.0f);
+    EXPECT_NEAR(r->Lux, d->Result->Lux, 1e-3 * d->Result->Lux);
 }
 
 TEST_F(DispatchSimTest, DarkCalibrationRunsEachInstrumentsOwnDarkCommand) {
