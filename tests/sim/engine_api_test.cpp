@@ -293,14 +293,28 @@ TEST_F(EngineApiTest, EngineCallsOnOneInstrumentFromTwoThreadsTakeTurns) {
     sim->setLight(publishedLightAtLux("cie_a_5nm.tsv", "A", 1000.0).values, 300.0f);
     sim->setLogging(false);
     ASSERT_TRUE(DevEngineDarkCalibrate(index));
+    TDevice* d = DevGetByIndex(index);
+    // The reason of a failed call, read while no engine call runs.
+    auto reason = [d] {
+        TSpcLockGuard guard(&d->EngineLock);
+        return d->Engine.FailureCode;
+    };
     std::atomic<int> measured{0};
+    std::atomic<std::int32_t> measureCode{0};
     std::thread measurer([&] {
-        for (int k = 0; k < 6; ++k) measured += DevEngineMeasure(index, 1, 0, 1) ? 1 : 0;
+        for (int k = 0; k < 6; ++k) {
+            if (DevEngineMeasure(index, 1, 0, 1)) ++measured;
+            else measureCode = reason();
+        }
     });
     int darks = 0;
-    for (int k = 0; k < 3; ++k) darks += DevEngineDarkCalibrate(index) ? 1 : 0;
+    std::int32_t darkCode = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (DevEngineDarkCalibrate(index)) ++darks;
+        else darkCode = reason();
+    }
     measurer.join();
-    EXPECT_EQ(darks, 3);
-    EXPECT_EQ(measured.load(), 6);
+    EXPECT_EQ(darks, 3) << "failure code " << darkCode << ", last error " << d->LastError;
+    EXPECT_EQ(measured.load(), 6) << "failure code " << measureCode.load() << ", last error " << d->LastError;
     EXPECT_NEAR(DevGetByIndex(index)->Result->Yxy[1], 0.44757, 0.002);
 }
