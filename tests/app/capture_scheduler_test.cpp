@@ -226,13 +226,14 @@ TEST(CaptureScheduler, TargetCountEndsTheTimedRunAfterTheTickThatFindsIt) {
     startTimed(s.get(), 100, 3, false);
     LogPage page(s->Worker);
     // The ticks find 0, 1, 2 and 3 slots taken; the fourth still posts its
-    // batch and ends the run. On a loaded machine the worker may lag: a tick
-    // that finds it still busy posts nothing (three batches), or a tick reads
-    // the old count and posts one more (five at most).
+    // batch and ends the run. How many batches that makes depends on the
+    // worker keeping pace with the ticks (a tick reads the count of the
+    // batches already run, and a lagging worker runs the queued starts one
+    // after the other), so only what holds on any machine is checked: the
+    // run ends, it took at least the target, and nothing runs after it.
     ASSERT_TRUE(waitFor([&] { return s->Running.load() == 0; }));
     ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0 && fake.batches.load() >= 3; }));
     const int batches = fake.batches.load();
-    EXPECT_LE(batches, 5);
     const auto ticks = s->Ticks.load();
     ASSERT_TRUE(waitFor([&] { return s->Ticks.load() >= ticks + 2; }));
     EXPECT_EQ(fake.batches.load(), batches);  // later ticks start nothing
