@@ -168,12 +168,18 @@ bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
         e->PrescanLevel = d->PrescanLevel;
         e->DarkTopExposure = engineLimit(d->SecondExposureLimit);
         EngSetAutoDark(e, d->AutoDark);
-        readTemperature = std::strcmp(d->ModelName, "RX410D") == 0;
+        // Every instrument whose frames the engine corrects for temperature
+        // (RX410D and WN004) reports its temperature: passing 0 would clamp
+        // the correction to the coldest row and bend the spectrum.
+        readTemperature = d->TempCompensation != 0 || std::strcmp(d->ModelName, "RX410D") == 0;
     }
     // Read from the held device itself: by index, the slot may already belong
-    // to another instrument once this one has been taken out of the list.
+    // to another instrument once this one has been taken out of the list. A
+    // failed read leaves the frame uncorrected (a negative temperature) rather
+    // than corrected for a temperature nobody measured.
     float temperature = 0.0f;
-    if (readTemperature && !DevGetTemperature(d.get(), &temperature)) temperature = 0.0f;
+    if (readTemperature && (!DevGetTemperature(d.get(), &temperature) || !std::isfinite(temperature)))
+        temperature = -1.0f;
 
     TMeasureResult* r = d->Result;
     if (EngMeasure(e, r, autoExposure ? 1 : 0, indexExposure(exposure), temperature, count) != 0) return false;

@@ -71,9 +71,9 @@ TEST_F(EngineApiTest, PublishedIlluminantsAtThousandLuxThroughTheApi) {
                    {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
                    {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
     int number = 1;
-    // RX410D: a plain sensor whose frames the engine corrects for the
-    // instrument's temperature.
-    for (const char* profile : {"RX410N", "RX410D", "RX610T"}) {
+    // RX410D and WN004: plain sensors whose frames the engine corrects for
+    // the instrument's temperature; they run warm here.
+    for (const char* profile : {"RX410N", "RX410D", "WN004", "RX610T"}) {
         for (const Source& s : sources) {
             SCOPED_TRACE(::testing::Message() << profile << ", " << s.column);
             std::shared_ptr<SimSpectrometer> sim;
@@ -86,6 +86,7 @@ TEST_F(EngineApiTest, PublishedIlluminantsAtThousandLuxThroughTheApi) {
                 TSpcLockGuard guard(&d->Lock);
                 d->SpdGain = 1.0f / ph.sensitivity;
             }
+            if (d->TempCompensation) sim->setTemperature(38.0f);
             const std::vector<float> light = publishedLightAtLux(s.file, s.column, 1000.0).values;
             if (!d->HasShutter) sim->setLight(std::vector<float>(light.size(), 0.0f), 300.0f);
             else sim->setLight(light, 300.0f);
@@ -261,13 +262,13 @@ TEST_F(EngineApiTest, RawCountsOfTheRecordAreTheMeasuredFrame) {
     EXPECT_NEAR(static_cast<double>(d->Engine.LastNetPeak), 35000.0, 2000.0);
 }
 
-// Only the model with temperature compensation reads the instrument's
+// Only the models with temperature compensation read the instrument's
 // temperature for the measurement.
-TEST_F(EngineApiTest, TemperatureIsReadForTheCompensatedModelOnly) {
+TEST_F(EngineApiTest, TemperatureIsReadForTheCompensatedModelsOnly) {
     struct Case {
         const char* profile;
         int reads;
-    } cases[] = {{"RX410N", 0}, {"RX410D", 1}};
+    } cases[] = {{"RX410N", 0}, {"RX410D", 1}, {"WN004", 1}};
     int number = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
