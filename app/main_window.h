@@ -267,6 +267,7 @@ private:
 
     void setTabImage(QWidget* sheet, int image);
     void onCurrentChanged(int index);
+    void takeBackDevices();
     void resetAfterDisconnect();
     TDevice* enteredDevice(TDevice* device);
 

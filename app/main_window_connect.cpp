@@ -124,18 +124,24 @@ void TForm1::resetAfterDisconnect() {
     }
 }
 
+// The pages and the window let go of the connected instruments: marks,
+// buttons and the product picture go back to "not connected".
+void TForm1::takeBackDevices() {
+    ClearPageDevices();
+    ClearConnectedDevices();
+    ConnectState = 0;
+    setTabImage(tsDEVICE, 6);
+    DevMgr->Refresh(AllDevices);
+    DevMgr->ClearConnected();
+    btnConnect->setEnabled(true);
+    btnDark->setEnabled(false);
+    ImgProduct->clear();
+    ProductPictureFile.clear();
+}
+
 void TForm1::btnDisconnectClick() {
     if (ConnectState == 1) {
-        ClearPageDevices();
-        ClearConnectedDevices();
-        ConnectState = 0;
-        setTabImage(tsDEVICE, 6);
-        DevMgr->Refresh(AllDevices);
-        DevMgr->ClearConnected();
-        btnConnect->setEnabled(true);
-        btnDark->setEnabled(false);
-        ImgProduct->clear();
-        ProductPictureFile.clear();
+        takeBackDevices();
     } else {
         MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_DEV_NO_DEVICE_CONNECT_NOW")));
     }
@@ -157,16 +163,7 @@ void TForm1::TimerDevRefreshTimer() {
                            .arg(serials.join(QStringLiteral(", "))));
     const bool pageError = (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());
     if (pageError) {
-        ClearPageDevices();
-        ClearConnectedDevices();
-        ConnectState = 0;
-        setTabImage(tsDEVICE, 6);
-        DevMgr->Refresh(AllDevices);
-        DevMgr->ClearConnected();
-        btnConnect->setEnabled(true);
-        btnDark->setEnabled(false);
-        ImgProduct->clear();
-        ProductPictureFile.clear();
+        takeBackDevices();
         resetAfterDisconnect();
         return;
     }

@@ -63,18 +63,11 @@ protected:
 // illuminance of the published illuminants, on a plain and on a
 // long-exposure instrument with shutter and automatic dark.
 TEST_F(EngineApiTest, PublishedIlluminantsAtThousandLuxThroughTheApi) {
-    struct Source {
-        const char* file;
-        const char* column;
-        double x, y, cct;
-    } sources[] = {{"cie_a_5nm.tsv", "A", 0.44757, 0.40745, 2856},
-                   {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
-                   {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
     int number = 1;
     // RX410D and WN004: plain sensors whose frames the engine corrects for
     // the instrument's temperature; they run warm here.
     for (const char* profile : {"RX410N", "RX410D", "WN004", "RX610T"}) {
-        for (const Source& s : sources) {
+        for (const PublishedSource& s : kPublishedSources) {
             SCOPED_TRACE(::testing::Message() << profile << ", " << s.column);
             std::shared_ptr<SimSpectrometer> sim;
             SimSensorPhysics ph;

@@ -55,15 +55,8 @@ bool loadAll(TMeasureEngine* e, const SimSensorPhysics& ph) {
 }  // namespace
 
 TEST(EnginePhysics, PublishedIlluminantsAtThousandLux) {
-    struct Source {
-        const char* file;
-        const char* column;
-        double x, y, cct;
-    } sources[] = {{"cie_a_5nm.tsv", "A", 0.44757, 0.40745, 2856},
-                   {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
-                   {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
     for (int sensorType : {1, 4}) {
-        for (const Source& s : sources) {
+        for (const PublishedSource& s : kPublishedSources) {
             SCOPED_TRACE(::testing::Message() << "sensor type " << sensorType << ", " << s.column);
             Instrument in;
             in.physics = SimDefaultPhysics(sensorType, 1024, 340.0f, 820.0f);

@@ -24,6 +24,17 @@ struct PublishedLight {
     }
 };
 
+// The published sources the end-to-end checks measure at 1000 lx, with their
+// published chromaticity and correlated colour temperature.
+struct PublishedSource {
+    const char* file;
+    const char* column;
+    double x, y, cct;
+};
+inline constexpr PublishedSource kPublishedSources[] = {{"cie_a_5nm.tsv", "A", 0.44757, 0.40745, 2856},
+                                                        {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
+                                                        {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
+
 inline std::string sharedDataFile(const std::string& name) {
     return std::string(LUMORA_SHARED_DIR) + "/data/" + name;
 }
