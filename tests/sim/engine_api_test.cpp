@@ -276,6 +276,35 @@ TEST_F(EngineApiTest, TemperatureIsReadForTheCompensatedModelsOnly) {
     }
 }
 
+// A compensated instrument whose temperature cannot be read measures as if it
+// had no compensation, not as if it stood at the coldest row of its table.
+TEST_F(EngineApiTest, UnreadableTemperatureLeavesTheFrameUncorrected) {
+    std::shared_ptr<SimSpectrometer> sim;
+    const int index = plugWithPhysics("WN004", 1, true, &sim);
+    ASSERT_GE(index, 0);
+    TDevice* d = device(index);
+    sim->setTemperature(38.0f);
+    sim->setLight(std::vector<float>(601, 0.0f), 300.0f);
+    ASSERT_TRUE(DevEngineDarkCalibrate(index));
+    sim->setLight(publishedLightAtLux("cie_a_5nm.tsv", "A", 1000.0).values, 300.0f);
+    auto measure = [&] {
+        EXPECT_TRUE(DevEngineMeasure(index, 0, 20, 1)) << d->Engine.FailureCode;
+        const TSpectrum* s = d->Result->Spectrum;
+        return std::vector<float>(s->Values, s->Values + s->Count);
+    };
+    sim->addFault({SimFaultKind::BadStatus, 0x8001, 1, DevCommandCode(d->ProtocolLevel, kRowReadTemperature)});
+    const std::vector<float> unreadable = measure();
+    const std::vector<float> corrected = measure();
+    {
+        TSpcLockGuard guard(&d->Lock);
+        d->TempCompensation = 0;
+    }
+    const std::vector<float> uncompensated = measure();
+    ASSERT_FALSE(unreadable.empty());
+    EXPECT_EQ(unreadable, uncompensated);
+    EXPECT_NE(corrected, uncompensated);
+}
+
 // A dark calibration (which frees and reloads the engine's buffers) and
 // measurements on the same instrument from two threads: the engine calls
 // take turns, every measurement either succeeds or fails with a reason, and
