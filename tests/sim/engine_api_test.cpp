@@ -339,5 +339,9 @@ TEST_F(EngineApiTest, EngineCallsOnOneInstrumentFromTwoThreadsTakeTurns) {
     measurer.join();
     EXPECT_EQ(darks, 3) << "failure code " << darkCode << ", last error " << d->LastError;
     EXPECT_EQ(measured.load(), 6) << "failure code " << measureCode.load() << ", last error " << d->LastError;
+    // The frames of a dark calibration pass through the device's record and
+    // clear its values, so which thread ended last decides what the record
+    // holds now: one more measurement shows the engine is still sound.
+    ASSERT_TRUE(DevEngineMeasure(index, 1, 0, 1)) << reason();
     EXPECT_NEAR(DevGetByIndex(index)->Result->Yxy[1], 0.44757, 0.002);
 }
