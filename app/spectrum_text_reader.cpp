@@ -11,6 +11,7 @@
 #include "app/engine_hooks.h"
 #include "app/sp_tank_q.h"
 #include "colour/records.h"
+#include "colour/result_ops.h"
 
 namespace {
 
@@ -114,20 +115,7 @@ bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int optio
     s->EndNm = last;
     s->Span = 0.0f;
     s->Step = 0.0f;
-
-    // Normalise to the first largest value.
-    float peak = 0.0f;
-    int peakIndex = 0;
-    for (int i = 0; i < count; ++i)
-        if (s->Values[i] > peak) {
-            peak = s->Values[i];
-            peakIndex = i;
-        }
-    if (peak < 1e-9f) peak = 1.0f;
-    for (int i = 0; i < count; ++i) s->Values[i] /= peak;
-    s->Scale = peak;
-    result->PeakWl = first + static_cast<float>(peakIndex);
-    result->PeakValue = peak;
+    SpcNormalizeResultToPeak(result);
 
     computeAll(result);
     (void)option;

@@ -1,21 +1,8 @@
 # Loopback firmware server for the update tests: user and password from the
 # arguments, read-only on the given folder. Prints its port.
-import os
 import sys
-import threading
-import time
 
-# Ends with the test that started it, even when the test could not stop it.
-_parent = os.getppid()
-
-
-def _watch_parent():
-    while os.getppid() == _parent:
-        time.sleep(0.2)
-    os._exit(0)
-
-
-threading.Thread(target=_watch_parent, daemon=True).start()
+import parent_watch  # noqa: F401  (ends the server with its test)
 import logging
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler

@@ -2,22 +2,9 @@
 # request target (as sent on the wire) to the file given as first argument.
 # An optional second argument "KEYWORD=BODY;KEYWORD=BODY" sets the answers
 # for those keywords.
-import os
 import sys
-import threading
-import time
 
-# Ends with the test that started it, even when the test could not stop it.
-_parent = os.getppid()
-
-
-def _watch_parent():
-    while os.getppid() == _parent:
-        time.sleep(0.2)
-    os._exit(0)
-
-
-threading.Thread(target=_watch_parent, daemon=True).start()
+import parent_watch  # noqa: F401  (ends the server with its test)
 from http.server import BaseHTTPRequestHandler, HTTPServer
 from urllib.parse import urlsplit, parse_qs
 
