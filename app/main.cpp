@@ -10,15 +10,15 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include "app/app_log.h"
-#include "app/dispatch_devices.h"
-#include "app/edition.h"
-#include "app/engine_hooks.h"
-#include "app/instrument_binding.h"
-#include "app/main_window.h"
-#include "app/run_guarded.h"
-#include "app/single_instance.h"
-#include "app/stand_in_pages.h"
+#include "app/settings/app_log.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/settings/edition.h"
+#include "app/capture/engine_hooks.h"
+#include "app/instruments/instrument_binding.h"
+#include "app/window/main_window.h"
+#include "app/window/run_guarded.h"
+#include "app/window/single_instance.h"
+#include "app/window/stand_in_pages.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
 

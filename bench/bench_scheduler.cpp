@@ -12,10 +12,10 @@
 #include <cstring>
 #include <thread>
 
-#include "app/capture_scheduler.h"
-#include "app/dispatch_devices.h"
-#include "app/engine_hooks.h"
-#include "app/measure_dispatch.h"
+#include "app/capture/capture_scheduler.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "device/device_api.h"

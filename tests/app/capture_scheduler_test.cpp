@@ -1,4 +1,4 @@
-#include "app/capture_scheduler.h"
+#include "app/capture/capture_scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/dark_dialog.h"
-#include "app/device_tree.h"
+#include "app/window/dark_dialog.h"
+#include "app/window/device_tree.h"
 #include "app/gui_fixture.h"
-#include "app/main_window.h"
-#include "app/stand_in_pages.h"
+#include "app/window/main_window.h"
+#include "app/window/stand_in_pages.h"
 #include "device/device_api.h"
 #include "device/protocol.h"
 #include "colour/shims.h"

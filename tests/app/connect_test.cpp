@@ -9,15 +9,15 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/dark_dialog.h"
-#include "app/device_control.h"
-#include "app/device_tree.h"
+#include "app/window/dark_dialog.h"
+#include "app/instruments/device_control.h"
+#include "app/window/device_tree.h"
 #include "app/dialogs.h"
 #include "app/gui_fixture.h"
-#include "app/main_window.h"
-#include "app/single_instance.h"
-#include "app/stand_in_pages.h"
-#include "app/system_info.h"
+#include "app/window/main_window.h"
+#include "app/window/single_instance.h"
+#include "app/window/stand_in_pages.h"
+#include "app/window/system_info.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/dark_dialog.h"
-#include "app/device_page_rules.h"
-#include "app/instrument_library.h"
-#include "app/system_info.h"
-#include "app/tab_layout.h"
+#include "app/window/dark_dialog.h"
+#include "app/window/device_page_rules.h"
+#include "app/instruments/instrument_library.h"
+#include "app/window/system_info.h"
+#include "app/window/tab_layout.h"
 #include "app/gui_fixture.h"
 
 TEST(EditionFilter, RenamesAndKeepsPerEdition) {

@@ -4,11 +4,11 @@
 
 #include <QTreeWidget>
 
-#include "app/device_binding.h"
-#include "app/device_tree.h"
+#include "app/instruments/device_binding.h"
+#include "app/window/device_tree.h"
 #include "app/gui_fixture.h"
-#include "app/main_window.h"
-#include "app/stand_in_pages.h"
+#include "app/window/main_window.h"
+#include "app/window/stand_in_pages.h"
 #include "device/device.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"

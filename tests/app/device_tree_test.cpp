@@ -2,9 +2,9 @@
 
 #include <QTreeWidget>
 
-#include "app/device_tree.h"
+#include "app/window/device_tree.h"
 #include "app/gui_fixture.h"
-#include "app/sub_model.h"
+#include "app/instruments/sub_model.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine_hooks.h"
-#include "app/measure_dispatch.h"
+#include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
 #include "colour/records.h"
 #include "colour/shims.h"
 

@@ -1,5 +1,5 @@
-#include "app/firmware_update.h"
-#include "app/instrument_file_check.h"
+#include "app/update/firmware_update.h"
+#include "app/update/instrument_file_check.h"
 
 #include <gtest/gtest.h>
 

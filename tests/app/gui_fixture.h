@@ -13,8 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "app/instrument_library.h"
-#include "app/message_boxes.h"
+#include "app/instruments/instrument_library.h"
+#include "app/window/message_boxes.h"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "app/gui_fixture.h"
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 
 namespace {
 

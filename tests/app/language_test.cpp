@@ -9,11 +9,11 @@
 #include <QToolButton>
 
 #include "app/gui_fixture.h"
-#include "app/ini_file.h"
-#include "app/language_rules.h"
-#include "app/main_window.h"
-#include "app/sp_lang.h"
-#include "app/stand_in_pages.h"
+#include "app/settings/ini_file.h"
+#include "app/window/language_rules.h"
+#include "app/window/main_window.h"
+#include "app/settings/sp_lang.h"
+#include "app/window/stand_in_pages.h"
 
 namespace {
 
@@ -236,10 +236,14 @@ TEST_F(MainWindowLanguage, ShippedLanguageFileCoversEveryKeyInEveryLanguage) {
     EXPECT_TRUE(shipped.malformedLines().isEmpty());
     QStringList keys;
     const QRegularExpression messageKey(QStringLiteral("\"(M_[A-Z0-9_]+)\""));
-    QDirIterator sources(QStringLiteral(LUMORA_SOURCE_DIR "/app"), {"*.cpp", "*.h"});
-    while (sources.hasNext()) {
-        const QString text = QString::fromUtf8(TAppFolders::ReadFile(sources.next()));
-        for (auto it = messageKey.globalMatch(text); it.hasNext();) keys << it.next().captured(1);
+    // Every folder whose code shows texts; a folder not there yet is skipped.
+    for (const char* folder : {"/app", "/files", "/bins", "/dialogs", "/reports", "/pages", "/log", "/binning"}) {
+        QDirIterator sources(QStringLiteral(LUMORA_SOURCE_DIR) + QLatin1String(folder), {"*.cpp", "*.h"},
+                             QDir::Files, QDirIterator::Subdirectories);
+        while (sources.hasNext()) {
+            const QString text = QString::fromUtf8(TAppFolders::ReadFile(sources.next()));
+            for (auto it = messageKey.globalMatch(text); it.hasNext();) keys << it.next().captured(1);
+        }
     }
     keys.removeDuplicates();
     EXPECT_GE(keys.size(), 8);

@@ -8,12 +8,12 @@
 #include <QTreeWidget>
 
 #include "app/gui_fixture.h"
-#include "app/ini_file.h"
-#include "app/main_window.h"
-#include "app/run_guarded.h"
-#include "app/single_instance.h"
-#include "app/splash.h"
-#include "app/stand_in_pages.h"
+#include "app/settings/ini_file.h"
+#include "app/window/main_window.h"
+#include "app/window/run_guarded.h"
+#include "app/window/single_instance.h"
+#include "app/window/splash.h"
+#include "app/window/stand_in_pages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/measure_dispatch.h"
+#include "app/capture/measure_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/capture_tasks.h"
+#include "app/capture/capture_tasks.h"
 #include "colour/records.h"
 #include "fake_dispatch_devices.h"
 

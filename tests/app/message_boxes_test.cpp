@@ -1,4 +1,4 @@
-#include "app/message_boxes.h"
+#include "app/window/message_boxes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/number_check.h"
+#include "app/store/number_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/omlex_cds.h"
+#include "app/store/omlex_cds.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include <QColor>
 
-#include "app/data_table.h"
-#include "app/quantity_text.h"
-#include "app/sp_tank_q.h"
+#include "app/store/data_table.h"
+#include "app/store/quantity_text.h"
+#include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 
 namespace {

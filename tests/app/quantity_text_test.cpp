@@ -1,4 +1,4 @@
-#include "app/quantity_text.h"
+#include "app/store/quantity_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include <QLocale>
 
-#include "app/sp_tank_q.h"
+#include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 
 namespace {

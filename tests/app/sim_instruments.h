@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/device_binding.h"
+#include "app/instruments/device_binding.h"
 #include "device/device.h"
 #include "device/device_manager.h"
 #include "device/engine_callbacks.h"

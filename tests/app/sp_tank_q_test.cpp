@@ -1,4 +1,4 @@
-#include "app/sp_tank_q.h"
+#include "app/store/sp_tank_q.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/engine_hooks.h"
-#include "app/spectrum_text_reader.h"
+#include "app/capture/engine_hooks.h"
+#include "app/store/spectrum_text_reader.h"
 #include "colour/records.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/spectrum_text_reader.h"
+#include "app/store/spectrum_text_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <QTemporaryDir>
 
-#include "app/engine_hooks.h"
-#include "app/sp_tank_q.h"
+#include "app/capture/engine_hooks.h"
+#include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 
 namespace {

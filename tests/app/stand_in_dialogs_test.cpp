@@ -6,12 +6,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "app/app_settings.h"
+#include "app/settings/app_settings.h"
 #include "app/dialogs.h"
 #include "app/gui_fixture.h"
-#include "app/main_window.h"
-#include "app/stand_in_dialogs.h"
-#include "app/stand_in_pages.h"
+#include "app/window/main_window.h"
+#include "app/window/stand_in_dialogs.h"
+#include "app/window/stand_in_pages.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "app/gui_fixture.h"
-#include "app/main_window.h"
-#include "app/progress_window.h"
-#include "app/stand_in_pages.h"
+#include "app/window/main_window.h"
+#include "app/update/progress_window.h"
+#include "app/window/stand_in_pages.h"
 #include "loopback_server.h"
 #include "sim_instruments.h"
 #include "update_files.h"

@@ -1,5 +1,5 @@
-#include "app/update_service.h"
-#include "app/firmware_update.h"
+#include "app/update/update_service.h"
+#include "app/update/firmware_update.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/update_thread.h"
+#include "app/update/update_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/progress_window.h"
-#include "app/update_instrument.h"
+#include "app/update/progress_window.h"
+#include "app/update/update_instrument.h"
 
 #include <gtest/gtest.h>
 

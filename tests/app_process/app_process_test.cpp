@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/ini_file.h"
+#include "app/settings/ini_file.h"
 
 namespace {
 

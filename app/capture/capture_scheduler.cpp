@@ -1,0 +1,425 @@
+#include "app/capture/capture_scheduler.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/capture/measure_dispatch.h"
+#include "colour/records.h"
+
+namespace {
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleepMs(int ms) {
+    if (ms <= 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool defaultCapture(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
+                    int autoExposure, int exposureTime, int averaging, int waitMs) {
+    return MeasureDevicesSync(indexes, resultBytes, results, count, autoExposure, exposureTime, averaging, waitMs);
+}
+
+int defaultIndexOf(TDevice* device) {
+    TDispatchDevices* api = DispatchDevices();
+    return api != nullptr && device != nullptr ? api->IndexOf(device) : -1;
+}
+
+// Pauses the worker; a command for the worker ends the pause early.
+void workerPause(TCaptureWorker* w, int ms) {
+    if (ms > 0) SpcWaitEvent(w->Wake, ms);
+}
+
+void returnSlots(TCaptureWorker* w, TCaptureSlot* const* slots, int n) {
+    for (int i = 0; i < n; ++i) w->Ring->PutFree(slots[i]);
+}
+
+// One run of batches on the worker thread: one batch in timed mode, batches
+// until stopped in continuous mode, ended early by a failed batch.
+void runCaptureBatches(TCaptureWorker* w) {
+    TCaptureRunConfig run;
+    {
+        std::lock_guard<std::mutex> g(w->Lock);
+        run = w->Run;
+        w->Run.ResetRing = false;
+        w->Run.AllocateResults = false;
+    }
+    const int count = std::clamp(run.DeviceCount, 0, kCaptureMaxDevices);
+    // Records are allocated once and reused; every record the run needs exists.
+    for (int i = 0; i < kCaptureMaxDevices; ++i)
+        if (w->Results[i] == nullptr) w->Results[i] = SpcNewResult();
+    if (run.ResetRing && run.Slots != nullptr) {
+        // A new run: the worker is the only producer, so slots of the previous
+        // run can no longer be in a batch. The consumer holds HandOver only
+        // for a drain.
+        while (!w->HandOver.try_lock_for(std::chrono::milliseconds(std::max(1, w->Timing.HandOverWaitMs))))
+            if (w->Quit.load() != 0) return;
+        w->Ring->Clear();
+        for (int i = 0; i < 2 * count; ++i) w->Ring->PutFree(&run.Slots[i]);
+        w->BatchDone.store(0);
+        w->HandOver.unlock();
+    }
+    if (count == 0 || run.Slots == nullptr) return;
+    for (int i = 0; i < kCaptureMaxDevices; ++i)
+        if (i < count && w->Results[i] == nullptr) return;  // out of memory: nothing can be captured
+
+    const TBatchCapture& capture = w->Hooks.Capture;
+    do {
+        if (w->Quit.load() != 0 || w->StopRequested.load() != 0) break;
+        w->LoopPasses.fetch_add(1);
+        // The previous batch has not been drained yet: wait for the page (or
+        // a stop) instead of re-testing at full speed.
+        if (w->Continuous.load() != 0 && w->BatchDone.load() != 0) {
+            SpcWaitEvent(w->Drained, w->Timing.DrainRetestMs);
+            continue;
+        }
+
+        // Free slots first, without HandOver, so a consumer can keep
+        // returning slots while the worker waits for them.
+        TCaptureSlot* taken[kCaptureMaxDevices];
+        int n = 0;
+        const std::int64_t slotDeadline = nowMs() + w->Timing.HandOverWaitMs;
+        while (n < count) {
+            if (auto* s = static_cast<TCaptureSlot*>(w->Ring->GetFree())) {
+                taken[n++] = s;
+                continue;
+            }
+            if (nowMs() >= slotDeadline || w->StopRequested.load() != 0 || w->Quit.load() != 0) break;
+            sleepMs(w->Timing.SlotPollMs);
+        }
+        if (n < count) {
+            returnSlots(w, taken, n);
+            continue;  // a timed run ends here (Continuous 0); no batch this tick
+        }
+        if (!w->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, w->Timing.HandOverWaitMs)))) {
+            returnSlots(w, taken, n);
+            continue;
+        }
+        // HandOver is held for the batch: slot numbering, capture, copy, publish.
+        for (int i = 0; i < count; ++i) {
+            const std::int32_t seq = w->SlotCounter.fetch_add(1) + 1;
+            taken[i]->Sequence = seq;
+            taken[i]->Device = i;
+            taken[i]->Failed = 0;
+        }
+        std::uint8_t bytes[kCaptureMaxDevices] = {};
+        w->Batches.fetch_add(1);
+        const bool ok = capture(run.DeviceIndexes, bytes, w->Results, count, w->AutoExposure.load(),
+                                w->ExposureTime.load(), 1, w->Timing.CaptureWaitMs);
+        if (!ok) {
+            // The slots go back to the free list; the failure stays published
+            // until the consumer has seen it.
+            returnSlots(w, taken, n);
+            w->FailurePending.store(1);
+            w->LastBatchOk.store(0);
+            SpcResetEvent(w->Drained);
+            w->BatchDone.store(1);
+            w->HandOver.unlock();
+            break;
+        }
+        // One slot per device; a device whose capture failed hands over its
+        // slot marked failed, so the page always gets a whole batch.
+        for (int i = 0; i < count; ++i) {
+            if (bytes[i] != 0)
+                SpcCopyResult(taken[i]->Result, w->Results[i]);
+            else
+                taken[i]->Failed = 1;
+            w->Ring->PutFilled(taken[i]);
+        }
+        SpcResetEvent(w->Drained);
+        w->BatchDone.store(1);
+        w->HandOver.unlock();
+        if (w->Continuous.load() != 0) workerPause(w, w->Timing.BatchPauseMs);
+    } while (w->Continuous.load() != 0);
+}
+
+unsigned captureWorkerThread(TCaptureWorker* w) {
+    while (w->Quit.load() == 0) {
+        if (!SpcWaitEvent(w->Wake, w->Timing.WorkerWaitMs)) continue;
+        SpcResetEvent(w->Wake);
+        std::uint16_t command = 0;
+        while (w->Quit.load() == 0 && w->Commands->Pop(&command)) {
+            if (command == kCaptureCmdStart) {
+                runCaptureBatches(w);
+                w->Running.store(0);
+            } else if (command == kCaptureCmdQuit) {
+                w->Quit.store(1);
+            }
+        }
+    }
+    return 0;
+}
+
+void beginCapture(TCaptureScheduler* s) {
+    TCaptureWorker* w = s->Worker;
+    if (s->Continuous.load() != 0) {
+        s->NextTickMs = -1;
+        s->ContinuousRun.store(1);
+        w->Continuous.store(1);
+        StartWorkerBatch(w, s->DeviceCount.load());
+    } else {
+        // The timer: no batch before the first tick.
+        s->NextTickMs = nowMs() + std::max(0, s->Timing.FirstTickMs);
+        s->ContinuousRun.store(0);
+        w->Continuous.store(0);
+    }
+}
+
+void onCaptureTick(TCaptureScheduler* s) {
+    TCaptureWorker* w = s->Worker;
+    StartWorkerBatch(w, s->DeviceCount.load());
+    // The counter of the batches already run; ">=" so that a run of several
+    // devices, whose counter steps by the device count, still ends.
+    if (s->Endless.load() == 0 && w->SlotCounter.load() >= s->TargetCount.load()) s->Running.store(0);
+}
+
+unsigned captureSchedulerThread(TCaptureScheduler* s) {
+    TCaptureWorker* w = s->Worker;
+    while (s->Quit.load() == 0) {
+        int wait = s->Timing.ControllerWaitMs;
+        if (s->NextTickMs >= 0) wait = static_cast<int>(std::clamp<std::int64_t>(s->NextTickMs - nowMs(), 0, wait));
+        if (SpcWaitEvent(s->Wake, wait)) {
+            SpcResetEvent(s->Wake);
+            std::uint16_t command = 0;
+            while (s->Quit.load() == 0 && s->Commands->Pop(&command)) {
+                if (command == kCaptureCmdStart) {
+                    w->SlotCounter.store(0);
+                    beginCapture(s);
+                } else if (command == kCaptureCmdStop) {
+                    s->NextTickMs = -1;
+                    // The worker learns of the stop before StopCapture can
+                    // return, so no batch begins after it returned.
+                    if (s->ContinuousRun.load() != 0) {
+                        w->StopRequested.store(1);
+                        SpcSetEvent(w->Drained);
+                    }
+                    s->Running.store(0);
+                    if (s->ContinuousRun.load() != 0) StopCaptureWorker(w);
+                } else if (command == kCaptureCmdQuit) {
+                    s->Quit.store(1);
+                }
+            }
+        }
+        if (s->Quit.load() == 0 && s->NextTickMs >= 0 && nowMs() >= s->NextTickMs) {
+            const int period = s->PeriodMs.load();
+            if (period > 0) {
+                const std::int64_t now = nowMs();
+                while (s->NextTickMs <= now) s->NextTickMs += period;  // missed ticks are not made up
+            } else {
+                s->NextTickMs = -1;  // no period: a single tick
+            }
+            s->Ticks.fetch_add(1);
+            if (s->Running.load() != 0) onCaptureTick(s);
+        }
+    }
+    QuitCaptureWorker(w);
+    if (w->Thread.joinable()) w->Thread.join();
+    return 0;
+}
+
+}  // namespace
+
+TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing, const TCaptureHooks* hooks) {
+    auto* w = new TCaptureWorker;
+    if (timing != nullptr) w->Timing = *timing;
+    if (hooks != nullptr) w->Hooks = *hooks;
+    if (!w->Hooks.Capture) w->Hooks.Capture = defaultCapture;
+    if (!w->Hooks.IndexOf) w->Hooks.IndexOf = defaultIndexOf;
+    w->Ring = new TFFRing;
+    w->Commands = new TMsgQ;
+    w->Wake = SpcNewEvent();
+    w->Drained = SpcNewEvent();
+    w->Thread = std::thread(captureWorkerThread, w);
+    return w;
+}
+
+void DestroyCaptureWorker(TCaptureWorker* worker) {
+    if (worker == nullptr) return;
+    QuitCaptureWorker(worker);
+    if (worker->Thread.joinable()) worker->Thread.join();
+    for (auto*& r : worker->Results) {
+        SpcFreeResult(r);
+        r = nullptr;
+    }
+    delete worker->Ring;
+    delete worker->Commands;
+    SpcCloseHandle(worker->Wake);
+    SpcCloseHandle(worker->Drained);
+    delete worker;
+}
+
+TCaptureScheduler* CreateCaptureScheduler(const TCaptureTiming* timing, const TCaptureHooks* hooks) {
+    auto* s = new TCaptureScheduler;
+    if (timing != nullptr) s->Timing = *timing;
+    s->Commands = new TMsgQ;
+    s->Wake = SpcNewEvent();
+    s->Worker = CreateCaptureWorker(timing, hooks);
+    s->Thread = std::thread(captureSchedulerThread, s);
+    return s;
+}
+
+void DestroyCaptureScheduler(TCaptureScheduler* scheduler) {
+    if (scheduler == nullptr) return;
+    QuitCaptureScheduler(scheduler);
+    if (scheduler->Thread.joinable()) scheduler->Thread.join();
+    DestroyCaptureWorker(scheduler->Worker);
+    if (scheduler->Slots != nullptr) {
+        for (int i = 0; i < kCaptureSlotCount; ++i) SpcFreeResult(scheduler->Slots[i].Result);
+        delete[] scheduler->Slots;
+    }
+    delete scheduler->Commands;
+    SpcCloseHandle(scheduler->Wake);
+    delete scheduler;
+}
+
+void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int count, bool allocate) {
+    if (scheduler == nullptr) return;
+    count = std::clamp(count, 0, kCaptureMaxDevices);
+    TCaptureWorker* w = scheduler->Worker;
+    {
+        std::lock_guard<std::mutex> g(scheduler->Lock);
+        scheduler->DeviceCount.store(count);
+        scheduler->Running.store(1);
+        // The slots exist from the first start on, whatever the allocate flag
+        // says; they are never reallocated under a running worker.
+        if (scheduler->Slots == nullptr) {
+            scheduler->Slots = new TCaptureSlot[kCaptureSlotCount];
+            for (int i = 0; i < kCaptureSlotCount; ++i) scheduler->Slots[i] = {0, SpcNewResult(), 0, 0};
+        }
+        bool slotsOk = true;
+        for (int i = 0; i < kCaptureSlotCount; ++i) slotsOk = slotsOk && scheduler->Slots[i].Result != nullptr;
+        std::lock_guard<std::mutex> r(w->Lock);
+        w->Run.DeviceCount = slotsOk ? count : 0;
+        for (int i = 0; i < kCaptureMaxDevices; ++i) w->Run.DeviceIndexes[i] = i < count ? indexes[i] : -1;
+        w->Run.Slots = scheduler->Slots;
+        w->Run.ResetRing = true;
+        w->Run.AllocateResults = allocate;
+    }
+    PostSchedulerCommand(scheduler, kCaptureCmdStart);
+}
+
+void StartCapture(TCaptureScheduler* scheduler, TDevice* const* devices, int count, bool allocate) {
+    if (scheduler == nullptr) return;
+    count = std::clamp(count, 0, kCaptureMaxDevices);
+    TCaptureWorker* w = scheduler->Worker;
+    int indexes[kCaptureMaxDevices];
+    for (int i = 0; i < count; ++i) {
+        w->Devices[i] = devices != nullptr ? devices[i] : nullptr;
+        indexes[i] = w->Devices[i] != nullptr ? w->Hooks.IndexOf(w->Devices[i]) : -1;
+    }
+    StartCaptureIndexes(scheduler, indexes, count, allocate);
+}
+
+bool StopCapture(TCaptureScheduler* scheduler) {
+    if (scheduler == nullptr) return true;
+    PostStopCommand(scheduler);
+    for (int i = 0; i < scheduler->Timing.StopPolls; ++i) {
+        if (scheduler->Running.load() == 0) return true;
+        sleepMs(scheduler->Timing.StopPollMs);
+    }
+    return scheduler->Running.load() == 0;
+}
+
+void QuitCaptureScheduler(TCaptureScheduler* scheduler) {
+    if (scheduler == nullptr) return;
+    // The flag as well as the command: a full queue must not lose the quit.
+    scheduler->Quit.store(1);
+    PostSchedulerCommand(scheduler, kCaptureCmdQuit);
+}
+
+void PostSchedulerCommand(TCaptureScheduler* scheduler, std::uint16_t command) {
+    scheduler->Commands->Push(command);  // a full queue loses the command
+    SpcSetEvent(scheduler->Wake);
+}
+
+void PostStopCommand(TCaptureScheduler* scheduler) { PostSchedulerCommand(scheduler, kCaptureCmdStop); }
+
+void PostWorkerCommand(TCaptureWorker* worker, std::uint16_t command) {
+    worker->Commands->Push(command);
+    SpcSetEvent(worker->Wake);
+}
+
+void QuitCaptureWorker(TCaptureWorker* worker) {
+    worker->StopRequested.store(1);
+    worker->Quit.store(1);
+    SpcSetEvent(worker->Drained);
+    PostWorkerCommand(worker, kCaptureCmdQuit);
+}
+
+void StartWorkerBatch(TCaptureWorker* worker, int deviceCount) {
+    worker->DeviceCount.store(deviceCount);
+    {
+        std::lock_guard<std::mutex> g(worker->Lock);
+        worker->Running.store(1);
+        worker->StopRequested.store(0);
+    }
+    PostWorkerCommand(worker, kCaptureCmdStart);
+}
+
+bool StopCaptureWorker(TCaptureWorker* worker) {
+    worker->StopRequested.store(1);
+    SpcSetEvent(worker->Drained);  // ends a wait for the page's drain
+    for (int i = 0; i < worker->Timing.StopPolls; ++i) {
+        if (worker->Running.load() == 0) return true;
+        sleepMs(worker->Timing.StopPollMs);
+    }
+    return worker->Running.load() == 0;
+}
+
+void AcknowledgeBatchFailure(TCaptureWorker* worker) {
+    worker->FailurePending.store(0);
+    worker->LastBatchOk.store(1);
+}
+
+TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
+                               const std::function<void(const TCaptureSlot& slot)>& onSlot) {
+    if (worker->BatchDone.load() == 0) return TDrainResult::Nothing;
+    if (!worker->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, waitMs)))) return TDrainResult::Busy;
+    const int count = std::clamp(static_cast<int>(worker->DeviceCount.load()), 0, kCaptureMaxDevices);
+    TCaptureSlot* taken[kCaptureMaxDevices];
+    int n = 0;
+    while (n < count) {
+        auto* s = static_cast<TCaptureSlot*>(worker->Ring->GetFilled());
+        if (s == nullptr) break;
+        taken[n++] = s;
+    }
+    TDrainResult result = TDrainResult::Taken;
+    if (worker->LastBatchOk.load() == 0) {
+        AcknowledgeBatchFailure(worker);
+        result = TDrainResult::Failed;
+    } else if (n == count) {
+        if (onSlot)
+            for (int i = 0; i < n; ++i) onSlot(*taken[i]);
+    } else {
+        result = TDrainResult::Nothing;  // not a whole batch: nothing is shown
+    }
+    // Slots the consumer took go back in every case, so no batch, whole or
+    // not, can hold the worker up for good.
+    returnSlots(worker, taken, n);
+    worker->BatchDone.store(0);
+    SpcSetEvent(worker->Drained);
+    worker->HandOver.unlock();
+    return result;
+}
+
+TDrainResult DrainCaptureSlot(TCaptureWorker* worker, int waitMs,
+                              const std::function<void(const TCaptureSlot& slot)>& onSlot) {
+    if (!worker->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, waitMs)))) return TDrainResult::Busy;
+    auto* s = static_cast<TCaptureSlot*>(worker->Ring->GetFilled());
+    TDrainResult result = TDrainResult::Nothing;
+    if (worker->LastBatchOk.load() == 0) {
+        AcknowledgeBatchFailure(worker);
+        result = TDrainResult::Failed;
+    } else if (s != nullptr) {
+        if (onSlot) onSlot(*s);
+        result = TDrainResult::Taken;
+    }
+    if (s != nullptr) worker->Ring->PutFree(s);
+    worker->HandOver.unlock();
+    return result;
+}

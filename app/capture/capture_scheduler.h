@@ -1,0 +1,182 @@
+// Continuous and timed capture of the connected instruments on two plain
+// threads per scheduler: the controller takes start, stop and quit commands
+// and decides when batches run (back to back, or on its own timer); the
+// worker captures every device of the run at once and hands one slot per
+// device to the page through a TFFRing under the hand-over mutex.
+//
+// Ownership: the page owns the scheduler (CreateCaptureScheduler,
+// DestroyCaptureScheduler); the scheduler owns its worker, the 32 slots and
+// their records; the worker owns its 16 result records, ring, queue, mutex
+// and events. Both threads are joined before anything they use is freed.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "app/capture/timed_mutex.h"
+#include "colour/shims.h"
+#include "device/msg_queue.h"
+
+struct TDevice;
+struct TMeasureResult;
+
+constexpr int kCaptureMaxDevices = 16;
+constexpr int kCaptureSlotCount = 32;
+
+constexpr std::uint16_t kCaptureCmdStart = 1;
+constexpr std::uint16_t kCaptureCmdStop = 2;
+constexpr std::uint16_t kCaptureCmdQuit = 4;
+
+// Captures count devices at once: result byte i = 1 when device i was
+// captured into results[i]. False when the batch as a whole failed (a
+// capture did not end within the time limit). Signature of MeasureDevicesSync
+// with its time limit.
+using TBatchCapture = std::function<bool(const int* indexes, std::uint8_t* resultBytes,
+                                         TMeasureResult* const* results, int count, int autoExposure,
+                                         int exposureTime, int averaging, int waitMs)>;
+// Device index of a device object (DevIndexBySerial of its serial); -1 when none.
+using TDeviceIndexLookup = std::function<int(TDevice* device)>;
+
+// Every time limit and pause of a scheduler. The defaults are those of the
+// program; tests shorten them.
+struct TCaptureTiming {
+    int FirstTickMs = 1000;      // timed mode: first batch this long after the start
+    int ControllerWaitMs = 3000;  // controller's idle wait before it re-tests Quit
+    int WorkerWaitMs = 1000;     // worker's idle wait before it re-tests Quit
+    int HandOverWaitMs = 50;     // worker's wait for the hand-over mutex and for free slots
+    int SlotPollMs = 10;         // pause between tries for a free slot
+    int BatchPauseMs = 150;      // continuous mode: pause after each batch
+    int DrainRetestMs = 20;      // continuous mode: longest wait for the page's drain before re-testing
+    int StopPolls = 101;         // StopCapture and StopCaptureWorker: tries ...
+    int StopPollMs = 100;        // ... this far apart
+    int CaptureWaitMs = 60000;   // limit of one batch's capture
+};
+
+// Hooks of a scheduler: how a batch is captured and how device objects map
+// to device indexes. Empty members take the program's own (MeasureDevicesSync
+// and the device API of the dispatch).
+struct TCaptureHooks {
+    TBatchCapture Capture;
+    TDeviceIndexLookup IndexOf;
+};
+
+// One buffer handed to a page.
+struct TCaptureSlot {
+    std::int32_t Sequence;    // worker's slot counter when the worker took the slot
+    TMeasureResult* Result;   // the slot's own record
+    std::int32_t Device;      // position of the device in the run (0 .. count - 1)
+    std::int32_t Failed;      // 1: the device's capture failed; Result holds nothing new
+};
+
+struct TCaptureRunConfig {
+    int DeviceCount = 0;
+    int DeviceIndexes[kCaptureMaxDevices] = {};
+    TCaptureSlot* Slots = nullptr;
+    bool ResetRing = false;       // refill the free list before the next batch
+    bool AllocateResults = false;
+};
+
+struct TCaptureWorker {
+    std::atomic<std::int32_t> Running{0};
+    std::atomic<std::int32_t> StopRequested{0};
+    std::atomic<std::int32_t> Continuous{0};
+    TFFRing* Ring = nullptr;
+    std::atomic<std::int32_t> ExposureTime{0};  // written by the page
+    std::atomic<std::int32_t> AutoExposure{0};  // written by the page
+    std::atomic<std::int32_t> SlotCounter{0};
+    std::atomic<std::int32_t> DeviceCount{0};
+    TDevice* Devices[kCaptureMaxDevices] = {};  // page's order; window thread only
+    // Per-device records that the batch capture fills; worker thread only.
+    TMeasureResult* Results[kCaptureMaxDevices] = {};
+    // Result of the batches: 0 after a failed batch until the consumer has
+    // seen it (AcknowledgeBatchFailure); written under HandOver.
+    std::atomic<std::uint8_t> LastBatchOk{1};
+    std::atomic<std::uint8_t> FailurePending{0};
+    std::atomic<std::int32_t> Quit{0};
+    TMsgQ* Commands = nullptr;
+    // Held by whoever touches the filled slots, LastBatchOk and BatchDone.
+    TTimedMutex HandOver;
+    // Guards Run (the configuration of the next run, written by StartCapture).
+    std::mutex Lock;
+    TCaptureRunConfig Run;
+    TSpcEvent* Wake = nullptr;
+    TSpcEvent* Drained = nullptr;  // set by the consumer when it clears BatchDone
+    std::thread Thread;
+    std::atomic<std::uint8_t> BatchDone{0};
+
+    TCaptureTiming Timing;
+    TCaptureHooks Hooks;
+    // Counters for tests and benchmarks.
+    std::atomic<std::int64_t> Batches{0};     // batch captures started
+    std::atomic<std::int64_t> LoopPasses{0};  // passes of the continuous loop
+};
+
+struct TCaptureScheduler {
+    std::atomic<std::int32_t> Running{0};
+    std::atomic<std::int32_t> Continuous{0};  // set by the page
+    std::atomic<std::int32_t> Endless{0};     // set by the page
+    std::atomic<std::int32_t> PeriodMs{0};    // set by the page
+    std::atomic<std::int32_t> TargetCount{0};  // set by the page
+    TCaptureWorker* Worker = nullptr;
+    std::atomic<std::int32_t> DeviceCount{0};
+    TCaptureSlot* Slots = nullptr;  // 32, allocated at the first start
+    std::atomic<std::int32_t> ContinuousRun{0};
+    std::atomic<std::int32_t> Quit{0};
+    TMsgQ* Commands = nullptr;
+    // Held by StartCapture while it prepares a run; guards Slots.
+    std::mutex Lock;
+    TSpcEvent* Wake = nullptr;
+    std::thread Thread;
+    // Controller thread only: the timed run's next tick (steady clock, ms);
+    // -1 when no timer runs.
+    std::int64_t NextTickMs = -1;
+
+    TCaptureTiming Timing;
+    std::atomic<std::int64_t> Ticks{0};  // timer ticks handled
+};
+
+// Creates a scheduler and its worker with both threads running (null
+// timing or hooks take the defaults).
+TCaptureScheduler* CreateCaptureScheduler(const TCaptureTiming* timing = nullptr,
+                                          const TCaptureHooks* hooks = nullptr);
+// Quits (when not done yet), joins both threads and frees everything.
+void DestroyCaptureScheduler(TCaptureScheduler* scheduler);
+TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing = nullptr, const TCaptureHooks* hooks = nullptr);
+void DestroyCaptureWorker(TCaptureWorker* worker);
+
+// Prepares a run of the given devices (at most 16) and posts start. The
+// slots are allocated at the first start whatever the allocate flag says.
+void StartCapture(TCaptureScheduler* scheduler, TDevice* const* devices, int count, bool allocate);
+// The same with device indexes in place of device objects.
+void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int count, bool allocate);
+// Posts stop and waits for Running to clear; true when it cleared.
+bool StopCapture(TCaptureScheduler* scheduler);
+void QuitCaptureScheduler(TCaptureScheduler* scheduler);
+void PostSchedulerCommand(TCaptureScheduler* scheduler, std::uint16_t command);
+void PostStopCommand(TCaptureScheduler* scheduler);
+void PostWorkerCommand(TCaptureWorker* worker, std::uint16_t command);
+void QuitCaptureWorker(TCaptureWorker* worker);
+void StartWorkerBatch(TCaptureWorker* worker, int deviceCount);
+bool StopCaptureWorker(TCaptureWorker* worker);
+
+// What a page's drain found.
+enum class TDrainResult {
+    Nothing,  // no batch (continuous) or no slot (timed) waiting
+    Busy,     // the hand-over mutex was not free within the wait
+    Failed,   // a batch failed: show the connection error; the failure is acknowledged
+    Taken,    // slots were handed to the callback and returned to the free list
+};
+// Continuous mode (view page): when BatchDone is set, takes the batch's one
+// slot per device and hands each to the callback (in device order; a slot
+// may be marked Failed), returns them to the free list and clears BatchDone.
+TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
+                               const std::function<void(const TCaptureSlot& slot)>& onSlot);
+// Timed mode (logging page): takes one filled slot.
+TDrainResult DrainCaptureSlot(TCaptureWorker* worker, int waitMs,
+                              const std::function<void(const TCaptureSlot& slot)>& onSlot);
+// Marks a failed batch as seen (the caller holds HandOver): LastBatchOk is 1 again.
+void AcknowledgeBatchFailure(TCaptureWorker* worker);

@@ -1,0 +1,258 @@
+#include "app/capture/measure_dispatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/engine_hooks.h"
+#include "app/instruments/sub_model.h"
+#include "colour/photometry.h"
+#include "colour/records.h"
+#include "colour/shims.h"
+
+namespace {
+
+std::atomic<TDispatchDevices*> gDevices{nullptr};
+
+// Holds a device for the length of one dispatch call.
+class THeldDevice {
+public:
+    THeldDevice(TDispatchDevices* api, int index) : api_(api), index_(index) {
+        held_ = api_ != nullptr && api_->Hold(index_, &fields_);
+    }
+    ~THeldDevice() {
+        if (held_) api_->Release(index_);
+    }
+    THeldDevice(const THeldDevice&) = delete;
+    THeldDevice& operator=(const THeldDevice&) = delete;
+    bool held() const { return held_; }
+    const TDispatchDeviceFields& fields() const { return fields_; }
+
+private:
+    TDispatchDevices* api_;
+    int index_;
+    bool held_ = false;
+    TDispatchDeviceFields fields_;
+};
+
+bool sameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+}  // namespace
+
+void SetDispatchDevices(TDispatchDevices* devices) { gDevices.store(devices); }
+TDispatchDevices* DispatchDevices() { return gDevices.load(); }
+
+TPfdBand& PfdCustomBand() {
+    static TPfdBand band;
+    return band;
+}
+
+TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName, bool oldFirmware,
+                                 std::int32_t syncMode) {
+    const char* model = modelName != nullptr ? modelName : "";
+    const bool rx410d = sameText(model, "RX410D");
+    if (protocolVersion < 259 || (rx410d && oldFirmware)) return TCaptureRoute::DeviceMeasure;
+    if (syncMode != 0) return TCaptureRoute::EngineMeasure;
+    if (!rx410d && !sameText(model, "LQM800") && !sameText(model, "WN004")) return TCaptureRoute::AveragedMeasure;
+    return TCaptureRoute::DeviceMeasure;
+}
+
+// The table is the device tree's (one table for both).
+const char* SubModelName(int kind) { return SubModelKindEntry(kind).Name; }
+
+bool SubModelHasAngles(int kind) { return !SubModelKindEntry(kind).Angles.empty(); }
+
+bool SubModelAngle(int kind, int position, int* angle) {
+    const std::vector<int>& angles = SubModelKindEntry(kind).Angles;
+    if (position < 1 || position > static_cast<int>(angles.size())) return false;
+    if (angle != nullptr) *angle = angles[position - 1];
+    return true;
+}
+
+void BuildSubModelIdText(int kind, const char* serial, int position, char text[36]) {
+    text[0] = '\0';
+    char buffer[96];
+    int angle = 0;
+    if (SubModelHasAngles(kind)) {
+        if (!SubModelAngle(kind, position, &angle)) return;
+        std::snprintf(buffer, sizeof buffer, "%.31s%d_%d\xA2\x58", serial != nullptr ? serial : "", position, angle);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.31s%d", serial != nullptr ? serial : "", position);
+    }
+    const std::size_t n = std::min<std::size_t>(std::strlen(buffer), 35);
+    std::memcpy(text, buffer, n);
+    text[n] = '\0';
+}
+
+void SubModelAngleText(int index, TMeasureResult* result) {
+    TDispatchDevices* api = DispatchDevices();
+    if (result == nullptr) return;
+    THeldDevice device(api, index);
+    if (!device.held()) return;
+    std::uint8_t kind = 0;
+    if (!api->GetParamByte(index, 21, &kind)) kind = 0;
+    if (const char* name = SubModelName(kind)) api->SetModelName(index, name);
+    char serial[33];
+    std::memcpy(serial, device.fields().SubModelSn, 32);
+    serial[32] = '\0';
+    BuildSubModelIdText(kind, serial, device.fields().SubModelId, result->IdText);
+}
+
+bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime, int averaging) {
+    TDispatchDevices* api = DispatchDevices();
+    const TComputeAllHook compute = EngineHooks().ComputeAll;
+    if (result == nullptr || compute == nullptr) return false;
+    THeldDevice device(api, index);
+    if (!device.held()) return false;
+    const TDispatchDeviceFields& f = device.fields();
+    // The settings refuse counts below 1; a count that got through anyway
+    // is one capture.
+    if (averaging < 1) averaging = 1;
+
+    bool ok = false;
+    // The engine and averaged routines compute the device's record with the
+    // device's corrections already applied: its spectrum carries the SPD
+    // gain, which the computation below must not apply a second time.
+    bool gainApplied = false;
+    switch (SelectCaptureRoute(f.ProtocolVersion, f.ModelName, f.OldFirmware, f.SyncMode)) {
+    case TCaptureRoute::DeviceMeasure:
+        ok = api->Measure(index, autoExposure, exposureTime);
+        break;
+    case TCaptureRoute::EngineMeasure:
+        ok = api->EngineMeasure(index, autoExposure, exposureTime, averaging);
+        gainApplied = true;
+        break;
+    case TCaptureRoute::AveragedMeasure:
+        ok = api->MeasureAveraged(index, autoExposure, exposureTime, averaging);
+        gainApplied = true;
+        break;
+    }
+    if (!ok) return false;
+    if (!api->CopyResult(index, result)) return false;
+
+    result->TimeInMicroseconds = static_cast<std::int16_t>(f.LongExposure);
+    SpcSetXyzFactors(result, f.Gains[0], f.Gains[1], f.Gains[2]);
+    SpcSetSpectrumFactor(result, gainApplied ? 1.0f : f.SpdGain);
+    const double* m = f.CorrectionMatrix;
+    SpcSetCorrectionMatrix(result, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
+    compute(result);
+    // The record says which gain its spectrum carries (applied once).
+    SpcSetSpectrumFactor(result, f.SpdGain);
+    SpcComputeCustomPfd(result, PfdCustomBand().FirstNm.load(), PfdCustomBand().LastNm.load());
+    result->Position = f.SubModelId;
+    SubModelAngleText(index, result);
+    return true;
+}
+
+bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
+                        int autoExposure, int exposureTime, int averaging, int waitMs) {
+    if (count <= 0) return true;
+    if (indexes == nullptr || resultBytes == nullptr || results == nullptr) return false;
+    std::vector<std::shared_ptr<TSyncModeTask>> tasks;
+    std::vector<TSpcEvent*> events;
+    tasks.reserve(count);
+    events.reserve(count);
+    bool started = true;
+    for (int i = 0; i < count; ++i) {
+        auto task = std::make_shared<TSyncModeTask>();
+        task->SetParams(indexes[i], averaging, exposureTime, autoExposure != 0 ? 1 : 0);
+        if (!TSyncModeTask::Start(task)) {
+            started = false;
+            break;
+        }
+        events.push_back(task->Event());
+        tasks.push_back(std::move(task));
+    }
+    const bool allDone =
+        SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs);
+    // Results of the workers that have ended; a late worker keeps writing
+    // only into its own record, which it frees when it ends.
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (!SpcWaitEvent(tasks[i]->Event(), 0)) continue;
+        resultBytes[i] = tasks[i]->ResultByte();
+        if (tasks[i]->ResultByte() != 0 && results[i] != nullptr) SpcCopyResult(results[i], tasks[i]->Record());
+    }
+    return started && allDone;
+}
+
+bool DarkCalibrateDevices(const int* indexes, int count, int waitMs) {
+    if (count <= 0) return true;
+    if (indexes == nullptr) return false;
+    std::vector<std::shared_ptr<TDarkTask>> tasks;
+    std::vector<TSpcEvent*> events;
+    bool started = true;
+    for (int i = 0; i < count; ++i) {
+        auto task = std::make_shared<TDarkTask>();
+        task->SetDevice(indexes[i]);
+        if (!TDarkTask::Start(task)) {
+            started = false;
+            break;
+        }
+        events.push_back(task->Event());
+        tasks.push_back(std::move(task));
+    }
+    if (!SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs)) return false;
+    bool allOk = started;
+    for (const auto& task : tasks) allOk = allOk && task->ResultByte() != 0;
+    return allOk;
+}
+
+bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime, int n) {
+    TDispatchDevices* api = DispatchDevices();
+    const TComputeAllHook compute = EngineHooks().ComputeAll;
+    if (api == nullptr || compute == nullptr || device == nullptr || result == nullptr) return false;
+    if (n < 1) n = 1;
+    TMeasureResult* capture = SpcNewResult();
+    TMeasureResult* sum = SpcNewResult();
+    std::vector<double> work(kSpectrumCapacity, 0.0);
+    double timeSum = 0.0;
+    bool ok = capture != nullptr && sum != nullptr;
+    for (int k = 0; ok && k < n; ++k) {
+        // A failed capture fails the average: its record holds no new spectrum.
+        if (!api->CaptureFrame(device, capture, autoExposure, exposureTime)) {
+            ok = false;
+            break;
+        }
+        if (k == 0) SpcCopyResult(sum, capture);
+        const TSpectrum* s = capture->Spectrum;
+        const int values = SpcValidCount(s);
+        if (values != SpcValidCount(sum->Spectrum)) {  // a capture on another grid cannot be averaged in
+            ok = false;
+            break;
+        }
+        for (int i = 0; i < values; ++i) work[i] += static_cast<double>(s->Scale) * s->Values[i];
+        timeSum += capture->IntegrationTime;
+    }
+    if (ok) {
+        TSpectrum* s = sum->Spectrum;
+        const int values = SpcValidCount(s);
+        for (int i = 0; i < values; ++i) s->Values[i] = static_cast<float>(work[i] / n);
+        s->Scale = 1.0f;
+        SpcNormalizeSpectrum(s);
+        sum->IntegrationTime = static_cast<std::int32_t>(timeSum / n);
+        SpcCopyResult(result, sum);
+        compute(result);
+    }
+    SpcFreeResult(capture);
+    SpcFreeResult(sum);
+    return ok;
+}
+
+bool IsSaturated(const TMeasureResult* result) {
+    if (result == nullptr) return false;
+    for (int i = 0; i < 1024; ++i)
+        if (result->RawPixels[i] > 60535) return true;
+    return false;
+}
+
+int CaptureTasksRunning() { return CaptureTaskRegistry().running(); }
+
+bool WaitCaptureTasksIdle(int waitMs) { return CaptureTaskRegistry().waitIdle(waitMs); }

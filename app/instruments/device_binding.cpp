@@ -1,0 +1,286 @@
+#include "app/instruments/device_binding.h"
+
+#include <cstring>
+#include <mutex>
+
+#include <QString>
+
+#include "app/settings/app_log.h"
+#include "app/capture/measure_dispatch.h"
+#include "colour/shims.h"
+#include "device/device.h"
+#include "device/device_list.h"
+#include "device/device_manager.h"
+#include "device/transport.h"
+
+namespace {
+template <std::size_t N>
+QByteArray fieldText(const char (&field)[N]) {
+    return QByteArray(field, static_cast<qsizetype>(strnlen(field, N)));
+}
+}  // namespace
+
+TDeviceFacts DeviceFactsOf(const TDevice* d) {
+    TDeviceFacts f;
+    if (!d) return f;
+    f.Serial = fieldText(d->Serial);
+    f.UsbSerial = fieldText(d->UsbSerial);
+    f.ModelName = fieldText(d->ModelName);
+    f.FirmwareVersion = fieldText(d->FirmwareVersion);
+    f.StartNm = d->StartNm;
+    f.EndNm = d->EndNm;
+    f.ProtocolVersion = d->ProtocolVersion;
+    f.SpdGain = d->SpdGain;
+    f.Connected = d->Connected.load() != 0;
+    f.ModelCode = d->Info.ModelCode;
+    f.SubModelId = d->SubModel.ID;
+    f.SubModelSerial = fieldText(d->SubModel.SN);
+    f.SubModelFamily = d->SubModelFamily;
+    return f;
+}
+
+int DeviceSubModelKind(TDevice* device) {
+    std::uint8_t kind = 0;
+    if (!device || !DevGetParamByte(device, 21, &kind)) return 0;
+    return kind;
+}
+
+namespace {
+// The fields of a listed device read under its lock when the lock is free.
+// A capture renames the device under that lock, and an image transfer holds
+// it for minutes: the window does not wait for either, it keeps what it read
+// before.
+bool tryFactsOf(TDevice* d, TDeviceFacts* facts) {
+    if (!SpcTryLock(&d->Lock)) return false;
+    *facts = DeviceFactsOf(d);
+    SpcUnlock(&d->Lock);
+    return true;
+}
+}  // namespace
+
+// The library.
+
+TDeviceManagerLibrary::TDeviceManagerLibrary(UsbDriver* driver) : driver_(driver) {}
+
+TDeviceManagerLibrary::~TDeviceManagerLibrary() { Shutdown(); }
+
+bool TDeviceManagerLibrary::Initialize(bool pollThread, int intervalMs) {
+    if (running_) return true;
+    UsbSetDriver(driver_);
+    // Prepares the transport, starts the computation library with its
+    // self-tests and the hot-plug thread, whose first pass opens what is
+    // plugged in and sets the list-changed flag.
+    running_ = DevInitialize(pollThread ? 1 : 0, intervalMs);
+    if (!running_) {
+        UsbSetDriver(nullptr);
+        return false;
+    }
+    LogInfo("devices", QStringLiteral("instrument library started%1")
+                           .arg(pollThread ? QStringLiteral(", hot-plug pass every %1 ms").arg(DevClampInterval(intervalMs))
+                                           : QString()));
+    return true;
+}
+
+void TDeviceManagerLibrary::Shutdown() {
+    if (!running_) return;
+    // Joins the hot-plug thread, then closes every device (each waits for
+    // the calls that hold it).
+    DevShutdown();
+    UsbSetDriver(nullptr);
+    running_ = false;
+    std::lock_guard<std::mutex> g(mutex_);
+    seen_.clear();
+}
+
+bool TDeviceManagerLibrary::TakeListChanged() { return running_ && DevListChanged(); }
+
+std::vector<TDevice*> TDeviceManagerLibrary::OpenDevices() {
+    std::vector<TDevice*> list;
+    if (!running_) return list;
+    std::map<TDevice*, TSeen> seen;
+    std::map<TDevice*, TSeen> previous;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        previous = seen_;
+    }
+    {
+        // A listed device is not freed while the list lock is held; only
+        // its fields are read here (no command).
+        std::lock_guard<std::mutex> l(DevListMutex());
+        for (TDevice* d = DevGetFirst(); d; d = d->Next) {
+            list.push_back(d);
+            TSeen& entry = seen[d];
+            const auto old = previous.find(d);
+            // The USB serial is set at open and never changed: it tells
+            // whether the address still holds the instrument seen before.
+            const bool same = old != previous.end() && old->second.Facts.UsbSerial == fieldText(d->UsbSerial);
+            if (same) entry.Kind = old->second.Kind;
+            if (tryFactsOf(d, &entry.Facts)) continue;
+            // Busy: the facts read before. Only a connected instrument is
+            // captured into, and the window listed it before it connected it.
+            entry.Facts = same ? old->second.Facts : DeviceFactsOf(d);
+        }
+    }
+    // A device that has gone keeps its last facts until the next walk, so a
+    // window that still lists it from the last walk shows it as it was.
+    for (auto& [device, entry] : previous) {
+        if (entry.Gone || seen.count(device)) continue;
+        TSeen& kept = seen[device];
+        kept = entry;
+        kept.Gone = true;
+    }
+    std::lock_guard<std::mutex> g(mutex_);
+    seen_ = std::move(seen);
+    return list;
+}
+
+TDeviceGuard TDeviceManagerLibrary::Hold(TDevice* device) {
+    if (!device || !running_) return TDeviceGuard();
+    QByteArray usbSerial;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        const auto it = seen_.find(device);
+        if (it == seen_.end()) return TDeviceGuard();
+        usbSerial = it->second.Facts.UsbSerial;
+    }
+    TDeviceGuard held = DevHold(device);
+    if (held && fieldText(held->UsbSerial) != usbSerial) held.release();
+    return held;
+}
+
+TDeviceFacts TDeviceManagerLibrary::Facts(TDevice* device) {
+    const TDeviceGuard held = Hold(device);
+    if (held) {
+        TDeviceFacts facts;
+        if (tryFactsOf(held.get(), &facts)) {
+            std::lock_guard<std::mutex> g(mutex_);
+            seen_[device].Facts = facts;
+            return facts;
+        }
+    }
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto it = seen_.find(device);
+    if (it == seen_.end()) return {};
+    TDeviceFacts facts = it->second.Facts;
+    // A device that has gone is no longer connected.
+    facts.Connected = held && held->Connected.load() != 0;
+    return facts;
+}
+
+int TDeviceManagerLibrary::SubModelKind(TDevice* device) {
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        const auto it = seen_.find(device);
+        if (it == seen_.end()) return 0;
+        if (it->second.Kind >= 0) return it->second.Kind;
+    }
+    const TDeviceGuard held = Hold(device);
+    if (!held) return 0;
+    std::uint8_t kind = 0;
+    if (!DevGetParamByte(held.get(), 21, &kind)) return 0;  // read again next time
+    std::lock_guard<std::mutex> g(mutex_);
+    seen_[device].Kind = kind;
+    return kind;
+}
+
+// The control.
+
+int TDeviceApiControl::IndexBySerial(const QByteArray& serial) { return DevIndexBySerial(serial.constData()); }
+
+void TDeviceApiControl::SetConnected(TDevice* device, bool connected) {
+    if (const TDeviceGuard d = library_.Hold(device)) d->Connected = connected ? 1 : 0;
+}
+
+void TDeviceApiControl::MarkAllDisconnected() { DevMarkAllDisconnected(); }
+
+void TDeviceApiControl::SetFastMode(TDevice* device, std::int32_t exposureMode) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return;
+    TSpcLockGuard lock(&d->Lock);
+    d->FastMode = d->FastModeSwitch != 0 ? exposureMode : 0;
+}
+
+bool TDeviceApiControl::HasShutter(TDevice* device) {
+    const TDeviceGuard d = library_.Hold(device);
+    return d && d->HasShutter != 0;
+}
+
+bool TDeviceApiControl::SyncModeOn(TDevice* device) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return false;
+    TSpcLockGuard lock(&d->Lock);
+    return d->SyncMode != 0;
+}
+
+bool TDeviceApiControl::DarkDone(TDevice* device) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return false;
+    TSpcLockGuard lock(&d->Lock);
+    return d->Engine.DarkDone != 0;
+}
+
+bool TDeviceApiControl::SetClock(TDevice* device, const std::array<std::int32_t, 6>& c) {
+    const TDeviceGuard d = library_.Hold(device);
+    return d && DevSetClock(d.get(), c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+bool TDeviceApiControl::SetAutoDark(int index, int on) { return DevSetAutoDark(index, on); }
+
+bool TDeviceApiControl::SetSyncMode(int index, int mode, float frequency) {
+    return DevSetSyncMode(index, mode, frequency);
+}
+
+bool TDeviceApiControl::SetSyncTiming(int index, int timing) { return DevSetSyncTiming(index, timing); }
+
+bool TDeviceApiControl::SetMaxExposure(int index, int microseconds) { return DevSetMaxExposure(index, microseconds); }
+
+bool TDeviceApiControl::SetSyncCycles(int index, int cycles) { return DevSetSyncCycles(index, cycles); }
+
+bool TDeviceApiControl::SetPrescan(int index, float time, float level) { return DevSetPrescan(index, time, level); }
+
+bool TDeviceApiControl::SetAutoExposureTarget(int index, int mode, int level) {
+    return DevSetAutoExposureTarget(index, mode, static_cast<float>(level));
+}
+
+bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes) {
+    if (DispatchDevices())
+        return ::DarkCalibrateDevices(indexes.data(), static_cast<int>(indexes.size()));
+    bool ok = true;
+    for (const int index : indexes) {
+        bool sync = false;
+        if (const TDeviceGuard d = DevHoldByIndex(index)) {
+            TSpcLockGuard lock(&d->Lock);
+            sync = d->SyncMode != 0;
+        } else {
+            ok = false;
+            continue;
+        }
+        const bool done = sync ? DevEngineDarkCalibrate(index) : DevDarkCalibrate(index);
+        ok = ok && done;
+    }
+    return ok;
+}
+
+bool TDeviceApiControl::GetSpdGains(TDevice* device, std::array<float, 4>& gains) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return false;
+    float xyz[3];
+    float spd = 0;
+    if (!DevGetSpdGains(d.get(), xyz, &spd)) return false;
+    gains = {xyz[0], xyz[1], xyz[2], spd};
+    return true;
+}
+
+bool TDeviceApiControl::SetSpdGains(TDevice* device, const std::array<float, 4>& gains) {
+    const TDeviceGuard d = library_.Hold(device);
+    return d && DevSetSpdGains(d.get(), gains.data(), gains[3]);
+}
+
+void TDeviceApiControl::StoreSpdGain(TDevice* device, float gain) {
+    const TDeviceGuard d = library_.Hold(device);
+    if (!d) return;
+    TSpcLockGuard lock(&d->Lock);
+    d->SpdGain = gain;
+}
+
+bool TDeviceApiControl::SelectMatrix(int index, int matrix) { return DevSelectMatrix(index, matrix); }

@@ -1,0 +1,151 @@
+#include "app/settings/ini_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "app/settings/app_log.h"
+
+namespace {
+
+// A section header "[name]" (blanks allowed around and inside the brackets).
+bool parseSection(const QString& trimmed, QString* name) {
+    if (trimmed.size() < 2 || !trimmed.startsWith(u'[')) return false;
+    const qsizetype close = trimmed.indexOf(u']');
+    if (close < 0) return false;
+    *name = trimmed.mid(1, close - 1).trimmed();
+    return true;
+}
+
+bool parseKey(const QString& trimmed, QString* key, QString* value) {
+    const qsizetype eq = trimmed.indexOf(u'=');
+    if (eq <= 0) return false;
+    *key = trimmed.left(eq).trimmed();
+    if (key->isEmpty()) return false;
+    if (value) {
+        QString v = trimmed.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        *value = v;
+    }
+    return true;
+}
+
+bool isComment(const QString& trimmed) { return trimmed.isEmpty() || trimmed.startsWith(u';'); }
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {
+    QFile file(path_);
+    if (!file.exists()) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        readable_ = false;
+        LogWarning("ini", QStringLiteral("cannot read %1: %2").arg(path_, file.errorString()));
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    if (bytes.contains("\r\n")) newline_ = QStringLiteral("\r\n");
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines_ = text.split(u'\n');
+    if (!lines_.isEmpty() && lines_.back().isEmpty()) lines_.removeLast();
+    for (int i = 0; i < lines_.size(); ++i) {
+        const QString t = lines_[i].trimmed();
+        QString name, key;
+        if (isComment(t) || parseSection(t, &name) || parseKey(t, &key, nullptr)) continue;
+        malformed_.append(i + 1);
+    }
+    if (!malformed_.isEmpty())
+        LogWarning("ini", QStringLiteral("%1: %2 malformed line(s) ignored, first at line %3")
+                              .arg(path_)
+                              .arg(malformed_.size())
+                              .arg(malformed_.front()));
+}
+
+IniFile::Found IniFile::find(const QString& section, const QString& key) const {
+    Found found;
+    bool inSection = false;
+    for (int i = 0; i < lines_.size(); ++i) {
+        const QString t = lines_[i].trimmed();
+        QString name, k;
+        if (parseSection(t, &name)) {
+            if (inSection) break;  // the first matching section ends here
+            if (sameName(name, section)) {
+                inSection = true;
+                found.sectionLine = i;
+            }
+            continue;
+        }
+        if (!inSection || isComment(t) || !parseKey(t, &k, nullptr)) continue;
+        found.lastKeyLine = i;
+        if (found.keyLine < 0 && sameName(k, key)) found.keyLine = i;
+    }
+    return found;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    const Found f = find(section, key);
+    if (f.keyLine < 0) return defaultValue;
+    QString k, value;
+    parseKey(lines_[f.keyLine].trimmed(), &k, &value);
+    return value;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
+    const QString text = readString(section, key, QString());
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::sectionExists(const QString& section) const { return find(section, QString()).sectionLine >= 0; }
+
+bool IniFile::valueExists(const QString& section, const QString& key) const { return find(section, key).keyLine >= 0; }
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (!readable_) {
+        lastWriteOk_ = false;
+        return false;
+    }
+    // A line break in a value would start a line of its own (another key
+    // or a section header): it is written as a blank.
+    QString flat = value;
+    flat.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString line = key.trimmed() + u'=' + flat;
+    const Found f = find(section, key);
+    if (f.keyLine >= 0) {
+        lines_[f.keyLine] = line;
+    } else if (f.sectionLine >= 0) {
+        const int after = f.lastKeyLine >= 0 ? f.lastKeyLine : f.sectionLine;
+        lines_.insert(after + 1, line);
+    } else {
+        lines_.append(u'[' + section.trimmed() + u']');
+        lines_.append(line);
+    }
+    lastWriteOk_ = save();
+    return lastWriteOk_;
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::updateFile() { return lastWriteOk_; }
+
+bool IniFile::save() {
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, file.errorString()));
+        return false;
+    }
+    QString text = lines_.join(newline_);
+    if (!lines_.isEmpty()) text += newline_;
+    file.write(text.toUtf8());
+    if (!file.commit()) {
+        LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, file.errorString()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,235 @@
+#include "app/store/data_table.h"
+
+#include <QColor>
+
+namespace {
+
+bool knownType(std::uint32_t type) {
+    return type == kFieldString || type == kFieldInteger || type == kFieldBoolean ||
+           type == kFieldWideString;
+}
+
+}  // namespace
+
+bool TDataTable::AddFieldDef(const QString& name, std::uint32_t type, int size, bool required) {
+    if (Active() || !fields_.empty() || !knownType(type) || name.isEmpty() || size < 0)
+        return false;
+    for (const Field& f : defs_)
+        if (f.Name.compare(name, Qt::CaseInsensitive) == 0) return false;
+    Field f;
+    f.Name = name;
+    f.Type = type;
+    f.Size = type == kFieldString || type == kFieldWideString ? size : 0;
+    f.Required = required;
+    f.DisplayLabel = name;
+    defs_.push_back(f);
+    return true;
+}
+
+bool TDataTable::CreateDataSet() {
+    if (Active() || defs_.empty()) return false;
+    if (listener_) listener_->BeforeReset();
+    fields_ = defs_;
+    fieldIndex_.clear();
+    for (int i = 0; i < FieldCount(); ++i) fieldIndex_.insert(fields_[static_cast<std::size_t>(i)].Name, i);
+    rows_.clear();
+    current_ = -1;
+    if (listener_) listener_->AfterReset();
+    return true;
+}
+
+bool TDataTable::Open() {
+    if (fields_.empty()) return false;
+    if (!Active()) state_ = State::Browse;
+    return true;
+}
+
+int TDataTable::FieldIndex(QStringView name) const {
+    const auto it = fieldIndex_.constFind(name.toString());
+    return it == fieldIndex_.constEnd() ? -1 : *it;
+}
+
+bool TDataTable::SetDisplayLabel(int field, const QString& label) {
+    if (field < 0 || field >= FieldCount()) return false;
+    QString& current = fields_[static_cast<std::size_t>(field)].DisplayLabel;
+    if (current == label) return true;
+    current = label;
+    if (listener_) listener_->FieldLabelChanged(field);
+    return true;
+}
+
+bool TDataTable::SetDisplayWidth(int field, int width) {
+    if (field < 0 || field >= FieldCount() || width < 0) return false;
+    fields_[static_cast<std::size_t>(field)].DisplayWidth = width;
+    return true;
+}
+
+QVariant TDataTable::Value(int row, int field) const {
+    if (row < 0 || row >= RowCount() || field < 0 || field >= FieldCount()) return QVariant();
+    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(field)];
+}
+
+QVariant TDataTable::Value(int row, QStringView fieldName) const {
+    return Value(row, FieldIndex(fieldName));
+}
+
+int TDataTable::Locate(int field, QStringView text, bool caseInsensitive) {
+    if (field < 0 || field >= FieldCount()) return -1;
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = 0; row < RowCount(); ++row) {
+        const QVariant& v = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(field)];
+        if (!v.isValid()) continue;
+        // Text fields hold QString values: compare them in place.
+        const bool isText = v.metaType().id() == QMetaType::QString;
+        const QString converted = isText ? QString() : v.toString();
+        const QString& s = isText ? *static_cast<const QString*>(v.constData()) : converted;
+        if (QStringView(s).compare(text, cs) == 0) {
+            current_ = row;
+            return row;
+        }
+    }
+    return -1;
+}
+
+bool TDataTable::Append() {
+    if (state_ != State::Browse) return false;
+    buffer_.assign(fields_.size(), QVariant());
+    state_ = State::Insert;
+    return true;
+}
+
+bool TDataTable::Edit() {
+    if (state_ != State::Browse || current_ < 0 || current_ >= RowCount()) return false;
+    buffer_ = rows_[static_cast<std::size_t>(current_)];
+    state_ = State::Edit;
+    return true;
+}
+
+QVariant TDataTable::converted(const Field& f, const QVariant& value, bool* ok) const {
+    *ok = true;
+    if (!value.isValid()) return QVariant();
+    switch (f.Type) {
+        case kFieldBoolean:
+            return QVariant(value.toBool());
+        case kFieldInteger: {
+            const int v = value.toInt(ok);
+            return *ok ? QVariant(v) : QVariant();
+        }
+        default: {
+            QString s = value.toString();
+            if (s.size() > f.Size) s.truncate(f.Size);
+            return QVariant(s);
+        }
+    }
+}
+
+bool TDataTable::SetField(int field, const QVariant& value) {
+    if (state_ != State::Edit && state_ != State::Insert) return false;
+    if (field < 0 || field >= FieldCount()) return false;
+    bool ok = false;
+    QVariant v = converted(fields_[static_cast<std::size_t>(field)], value, &ok);
+    if (!ok) return false;
+    buffer_[static_cast<std::size_t>(field)] = std::move(v);
+    return true;
+}
+
+bool TDataTable::SetField(QStringView fieldName, const QVariant& value) {
+    return SetField(FieldIndex(fieldName), value);
+}
+
+bool TDataTable::Post() {
+    if (state_ == State::Insert) {
+        const int row = RowCount();
+        if (listener_) listener_->BeforeRowInserted(row);
+        rows_.push_back(std::move(buffer_));
+        current_ = row;
+        state_ = State::Browse;
+        if (listener_) listener_->AfterRowInserted();
+    } else if (state_ == State::Edit) {
+        rows_[static_cast<std::size_t>(current_)] = std::move(buffer_);
+        state_ = State::Browse;
+        if (listener_) listener_->RowChanged(current_);
+    } else {
+        return false;
+    }
+    buffer_.clear();
+    return true;
+}
+
+void TDataTable::Cancel() {
+    if (state_ == State::Edit || state_ == State::Insert) state_ = State::Browse;
+    buffer_.clear();
+}
+
+bool TDataTable::Delete() {
+    if (state_ != State::Browse || current_ < 0 || current_ >= RowCount()) return false;
+    const int row = current_;
+    if (listener_) listener_->BeforeRowRemoved(row);
+    rows_.erase(rows_.begin() + row);
+    if (current_ >= RowCount()) current_ = RowCount() - 1;
+    if (listener_) listener_->AfterRowRemoved();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TDataTableModel::TDataTableModel(TDataTable* table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {
+    if (table_) table_->SetListener(this);
+}
+
+TDataTableModel::~TDataTableModel() {
+    if (table_) table_->SetListener(nullptr);
+}
+
+int TDataTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !table_ ? 0 : table_->RowCount();
+}
+
+int TDataTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !table_ ? 0 : table_->FieldCount();
+}
+
+QVariant TDataTableModel::data(const QModelIndex& index, int role) const {
+    if (!table_ || !index.isValid()) return QVariant();
+    const QVariant v = table_->Value(index.row(), index.column());
+    const TDataTable::Field& f = table_->FieldAt(index.column());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return v;
+        case Qt::CheckStateRole:
+            if (f.Type == kFieldBoolean && v.isValid())
+                return v.toBool() ? Qt::Checked : Qt::Unchecked;
+            return QVariant();
+        case Qt::DecorationRole:
+            if (f.Name == u"Color" && v.isValid()) {
+                // Windows colour value: red in the low byte, blue in the third.
+                const int c = v.toInt();
+                return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            }
+            return QVariant();
+        default:
+            return QVariant();
+    }
+}
+
+QVariant TDataTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (!table_ || orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= table_->FieldCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return table_->FieldAt(section).DisplayLabel;
+}
+
+void TDataTableModel::BeforeRowInserted(int row) { beginInsertRows(QModelIndex(), row, row); }
+void TDataTableModel::AfterRowInserted() { endInsertRows(); }
+void TDataTableModel::BeforeRowRemoved(int row) { beginRemoveRows(QModelIndex(), row, row); }
+void TDataTableModel::AfterRowRemoved() { endRemoveRows(); }
+void TDataTableModel::RowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, table_->FieldCount() - 1));
+}
+void TDataTableModel::FieldLabelChanged(int field) {
+    emit headerDataChanged(Qt::Horizontal, field, field);
+}
+void TDataTableModel::BeforeReset() { beginResetModel(); }
+void TDataTableModel::AfterReset() { endResetModel(); }

@@ -1,0 +1,368 @@
+#include "app/store/quantity_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include <QHash>
+#include <QLocale>
+
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Fixed-decimal formatting.
+
+// Formats |value| with d decimals, rounding half away from zero on the
+// 18-significant-digit decimal expansion of the value.
+void formatDecimals(std::string& out, float value, int d, char sep) {
+    if (std::isnan(value)) {
+        out = "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out = value > 0 ? "INF" : "-INF";
+        return;
+    }
+    const bool negative = std::signbit(value);
+    const double a = std::fabs(static_cast<double>(value));
+
+    // "d.ddddddddddddddddde+XX": 18 significant digits.
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 17);
+    char digits[20];
+    int n = 0;
+    const char* p = sci;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits[n++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
+
+    int pointPos = exponent + 1;  // digits before the decimal point
+    const int keep = pointPos + d;
+    if (keep < 0) {
+        n = 0;  // far below the last decimal: zero
+    } else if (keep < n) {
+        const bool up = digits[keep] >= '5';
+        n = keep;
+        if (up) {
+            int i = n - 1;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                // Carry out of the first digit: 1 followed by the zeros.
+                std::memmove(digits + 1, digits, static_cast<std::size_t>(n));
+                digits[0] = '1';
+                ++n;
+                ++pointPos;
+            }
+        }
+    }
+    auto digitAt = [&](int pos) { return pos >= 0 && pos < n ? digits[pos] : '0'; };
+
+    std::string text;
+    text.reserve(static_cast<std::size_t>((pointPos > 0 ? pointPos : 1) + d + 2));
+    if (pointPos <= 0) {
+        text.push_back('0');
+    } else {
+        for (int i = 0; i < pointPos; ++i) text.push_back(digitAt(i));
+    }
+    if (d > 0) {
+        text.push_back(sep);
+        for (int i = 0; i < d; ++i) text.push_back(digitAt(pointPos + i));
+    }
+    bool allZero = true;
+    for (int i = 0; i < n; ++i)
+        if (digits[i] != '0') allZero = false;
+    out.clear();
+    if (negative && !allZero) out.push_back('-');
+    out += text;
+}
+
+// ---------------------------------------------------------------------------
+// The name table.
+
+enum class Fmt : std::uint8_t { F0, F1, F2, F3, F4, Auto, ITime };
+
+constexpr std::uint8_t kText = 1;   // QuantityValueText
+constexpr std::uint8_t kBin = 2;    // BinItemQuantityText
+constexpr std::uint8_t kValue = 4;  // QuantityValue, LogItemQuantityValue
+constexpr std::uint8_t kAll = kText | kBin | kValue;
+
+using Getter = float (*)(const TMeasureResult&);
+
+struct Row {
+    const char* name;
+    Getter get;
+    Fmt fmt;
+    bool times100;     // value texts and values multiplied by 100
+    std::uint8_t lists;
+    bool pfdBand;      // three decimals in the binning page's texts
+    bool valuePlain;   // the value operations skip the factor ("BL%")
+};
+
+#define FIELD(expr) [](const TMeasureResult& r) -> float { return static_cast<float>(expr); }
+#define CRI(i) {"R" #i, FIELD(r.CriR[(i) - 1]), Fmt::F1, false, kAll, false, false}
+
+const Row kRows[] = {
+    {"I-Time", FIELD(r.IntegrationTime), Fmt::ITime, false, kAll, false, false},
+    {"LUX", FIELD(r.Lux), Fmt::Auto, false, kAll, false, false},
+    {"Lv", FIELD(r.Lux), Fmt::Auto, false, kAll, false, false},
+    {"CCT", FIELD(r.Cct), Fmt::F0, false, kAll, false, false},
+    {"Duv", FIELD(r.Duv), Fmt::F4, false, kAll, false, false},
+    {" X", FIELD(r.Xyz[0]), Fmt::F2, false, kText | kBin, false, false},
+    {"X", FIELD(r.Xyz[0]), Fmt::F2, false, kAll, false, false},
+    {" Y", FIELD(r.Xyz[1]), Fmt::F2, false, kText | kBin, false, false},
+    {"Y", FIELD(r.Xyz[1]), Fmt::F2, false, kAll, false, false},
+    {" Z", FIELD(r.Xyz[2]), Fmt::F2, false, kText | kBin, false, false},
+    {"Z", FIELD(r.Xyz[2]), Fmt::F2, false, kAll, false, false},
+    {"x", FIELD(r.Yxy[1]), Fmt::F4, false, kAll, false, false},
+    {"y", FIELD(r.Yxy[2]), Fmt::F4, false, kAll, false, false},
+    {"u'", FIELD(r.Yupvp[1]), Fmt::F4, false, kAll, false, false},
+    {"v'", FIELD(r.Yupvp[2]), Fmt::F4, false, kAll, false, false},
+    {"x10", FIELD(r.Yxy10[1]), Fmt::F4, false, kAll, false, false},
+    {"y10", FIELD(r.Yxy10[2]), Fmt::F4, false, kAll, false, false},
+    {"u'10", FIELD(r.Yupvp10[1]), Fmt::F4, false, kAll, false, false},
+    {"v'10", FIELD(r.Yupvp10[2]), Fmt::F4, false, kAll, false, false},
+    {"deltax", FIELD(r.DeltaX), Fmt::F4, false, kAll, false, false},
+    {"deltay", FIELD(r.DeltaY), Fmt::F4, false, kAll, false, false},
+    {"deltau'", FIELD(r.DeltaUp), Fmt::F4, false, kAll, false, false},
+    {"deltav'", FIELD(r.DeltaVp), Fmt::F4, false, kAll, false, false},
+    {"LambdaD", FIELD(r.DominantWl), Fmt::F0, false, kAll, false, false},
+    {"lambdaD", FIELD(r.DominantWl), Fmt::F0, false, kAll, false, false},
+    {"Purity", FIELD(r.Purity), Fmt::F2, true, kAll, false, false},
+    {"fc", FIELD(r.FootCandles), Fmt::Auto, false, kAll, false, false},
+    {"Lux-Photopic", FIELD(r.LuxPhotopic), Fmt::Auto, false, kText | kBin, false, false},
+    {"Lux-Scotopic", FIELD(r.LuxScotopic), Fmt::Auto, false, kText | kBin, false, false},
+    {"S/P", FIELD(r.SpRatio), Fmt::F2, false, kAll, false, false},
+    {"SP-ratio", FIELD(r.SpRatio), Fmt::F2, false, kText, false, false},
+    {"CRI", FIELD(r.CriRa), Fmt::F1, false, kAll, false, false},
+    {"Rf", FIELD(r.Rf), Fmt::F1, false, kAll, false, false},
+    {"Rg", FIELD(r.Rg), Fmt::F1, false, kAll, false, false},
+    {"GAI", FIELD(r.Gai), Fmt::F1, false, kAll, false, false},
+    {"CQS", FIELD(r.CqsQa), Fmt::F1, false, kAll, false, false},
+    {"TLCI", FIELD(r.Tlci), Fmt::F1, false, kAll, false, false},
+    CRI(1), CRI(2), CRI(3), CRI(4), CRI(5), CRI(6), CRI(7), CRI(8),
+    CRI(9), CRI(10), CRI(11), CRI(12), CRI(13), CRI(14), CRI(15),
+    {"LambdaP", FIELD(r.PeakWl), Fmt::F0, false, kAll, false, false},
+    {"lambdaP", FIELD(r.PeakWl), Fmt::F0, false, kAll, false, false},
+    {"LambdaPV", FIELD(r.PeakValue), Fmt::Auto, false, kAll, false, false},
+    {"lambdaPV", FIELD(r.PeakValue), Fmt::Auto, false, kAll, false, false},
+    {"PPFD", FIELD(r.Ppfd), Fmt::Auto, false, kAll, true, false},
+    {"PFD-UV", FIELD(r.PfdUv), Fmt::Auto, false, kAll, true, false},
+    {"PFD-B", FIELD(r.PfdB), Fmt::Auto, false, kAll, true, false},
+    {"PFD-G", FIELD(r.PfdG), Fmt::Auto, false, kAll, true, false},
+    {"PFD-R", FIELD(r.PfdR), Fmt::Auto, false, kAll, true, false},
+    {"PFD-FR", FIELD(r.PfdFr), Fmt::Auto, false, kAll, true, false},
+    {"PFD", FIELD(r.Pfd), Fmt::Auto, false, kAll, true, false},
+    {"PFD-B:G ratio", FIELD(r.PfdBgRatio), Fmt::Auto, false, kText | kValue, false, false},
+    {"PFD-R:FR ratio", FIELD(r.PfdRfrRatio), Fmt::Auto, false, kText | kValue, false, false},
+    {"PFD-custom", FIELD(r.PfdCustom), Fmt::Auto, false, kText | kValue, false, false},
+    {"IRR", FIELD(r.Irradiance), Fmt::Auto, false, kAll, false, false},
+    {"BL%", FIELD(r.BluePercent), Fmt::F2, true, kAll, false, true},
+    {"BL Ratio", FIELD(r.BlueRatio), Fmt::F2, true, kAll, false, false},
+    {"Pct Flicker", FIELD(r.PctFlicker), Fmt::F2, true, kAll, false, false},
+    {"MEL Irradiance", FIELD(r.MelIrradiance), Fmt::F4, false, kAll, false, false},
+    {"MEL Daylight Lux", FIELD(r.MelDaylightLux), Fmt::F4, false, kAll, false, false},
+    {"Rhodopic Lux", FIELD(r.RhodopicLux), Fmt::F4, false, kAll, false, false},
+    {"Chloropic Lux", FIELD(r.ChloropicLux), Fmt::F4, false, kAll, false, false},
+    {"Erythropic Lux", FIELD(r.ErythropicLux), Fmt::F4, false, kAll, false, false},
+    {"Cyanopic Lux", FIELD(r.CyanopicLux), Fmt::F4, false, kAll, false, false},
+    {"Melanopic Lux", FIELD(r.MelanopicLux), Fmt::F4, false, kAll, false, false},
+    {"Melanopic Ratio", FIELD(r.MelanopicRatio), Fmt::F4, false, kAll, false, false},
+    {"MEL", FIELD(r.MelanopicLux), Fmt::Auto, false, kAll, false, false},
+    {"M/P", FIELD(r.MelanopicRatio), Fmt::Auto, false, kAll, false, false},
+};
+
+#undef CRI
+#undef FIELD
+
+// Names are unique in the table, so a lookup by exact name gives the row
+// that the ordered comparison of every operation would reach first.
+const Row* findRow(QStringView name) {
+    static const QHash<QString, const Row*> index = [] {
+        QHash<QString, const Row*> h;
+        for (const Row& row : kRows) h.insert(QString::fromLatin1(row.name), &row);
+        return h;
+    }();
+    const auto it = index.constFind(name.toString());
+    return it == index.constEnd() ? nullptr : *it;
+}
+
+const Row* findRow(std::string_view name) {
+    static const std::unordered_map<std::string_view, const Row*> index = [] {
+        std::unordered_map<std::string_view, const Row*> h;
+        for (const Row& row : kRows) h.emplace(row.name, &row);
+        return h;
+    }();
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
+}
+
+float scaled(const Row& row, const TMeasureResult& r) {
+    const float v = row.get(r);
+    return row.times100 ? v * 100.0f : v;
+}
+
+void formatRow(const Row& row, const TMeasureResult& r, bool binPage, std::string& out,
+               char sep) {
+    const float v = scaled(row, r);
+    Fmt fmt = row.fmt;
+    if (binPage && row.pfdBand) fmt = Fmt::F3;
+    switch (fmt) {
+        case Fmt::F0: FormatFixed0(out, v, sep); break;
+        case Fmt::F1: FormatFixed1(out, v, sep); break;
+        case Fmt::F2: FormatFixed2(out, v, sep); break;
+        case Fmt::F3: FormatFixed3(out, v, sep); break;
+        case Fmt::F4: FormatFixed4(out, v, sep); break;
+        case Fmt::Auto: FormatFloatAuto(out, v, sep); break;
+        case Fmt::ITime:
+            FormatFixed0(out, v, sep);
+            if (!binPage) out.push_back(' ');
+            out += r.TimeInMicroseconds != 0 ? "us" : "ms";
+            break;
+    }
+}
+
+void itemText(QStringView name, const TMeasureResult* r, bool binPage, std::string& out,
+              char sep) {
+    if (!r) {
+        out = "0.00000";
+        return;
+    }
+    const Row* row = findRow(name);
+    if (!row || !(row->lists & (binPage ? kBin : kText))) return;
+    formatRow(*row, *r, binPage, out, sep);
+}
+
+float itemValue(std::string_view name, const TMeasureResult* r) {
+    const Row* row = findRow(name);
+    if (!r || !row || !(row->lists & kValue)) return kNotAvailable;
+    return row->valuePlain ? row->get(*r) : scaled(*row, *r);
+}
+
+bool oneOf(QStringView name, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (name == QLatin1StringView(n)) return true;
+    return false;
+}
+
+}  // namespace
+
+char DecimalSeparatorOf(const QLocale& locale) {
+    const QString s = locale.decimalPoint();
+    if (s.size() == 1 && s.at(0).unicode() < 0x80) return static_cast<char>(s.at(0).unicode());
+    return '.';
+}
+
+std::string& FormatFixed0(std::string& out, float value, char sep) {
+    formatDecimals(out, value, 0, sep);
+    return out;
+}
+std::string& FormatFixed1(std::string& out, float value, char sep) {
+    formatDecimals(out, value, 1, sep);
+    return out;
+}
+std::string& FormatFixed2(std::string& out, float value, char sep) {
+    formatDecimals(out, value, 2, sep);
+    return out;
+}
+std::string& FormatFixed3(std::string& out, float value, char sep) {
+    formatDecimals(out, value, 3, sep);
+    return out;
+}
+std::string& FormatFixed4(std::string& out, float value, char sep) {
+    formatDecimals(out, value, 4, sep);
+    return out;
+}
+std::string& FormatFixed6(std::string& out, float value, char sep) {
+    formatDecimals(out, value, 6, sep);
+    return out;
+}
+
+std::string& FormatFloatAuto(std::string& out, float value, char sep) {
+    int d = 0;
+    if (value < 1.0f)
+        d = 4;
+    else if (value < 10.0f)
+        d = 3;
+    else if (value < 100.0f)
+        d = 2;
+    else if (value < 1000.0f)
+        d = 1;
+    formatDecimals(out, value, d, sep);
+    return out;
+}
+
+std::string& FormatFloatCoarse(std::string& out, float value, char sep) {
+    // n = trunc(|v|), compared without converting (no overflow for big values).
+    const double n = std::floor(std::fabs(static_cast<double>(value)));
+    int d = 0;
+    if (n > 100.0)
+        d = 0;
+    else if (n >= 10.0)
+        d = 1;
+    else if (n >= 1.0)
+        d = 2;
+    else if (n == 0.0)
+        d = 4;
+    formatDecimals(out, value, d, sep);
+    return out;
+}
+
+std::string& GroupedFormatPattern(std::string& out, float value) {
+    const float a = std::fabs(value);
+    if (a < 1.0f)
+        out = "#,##0.####";
+    else if (a < 10.0f)
+        out = "#,##0.###";
+    else if (a < 100.0f)
+        out = "#,##0.##";
+    else
+        out = "#,##0.#";
+    return out;
+}
+
+void QuantityValueText(QStringView name, const TSPTankItem* item, std::string& out, char sep) {
+    itemText(name, item ? item->Result : nullptr, false, out, sep);
+}
+
+void BinItemQuantityText(QStringView name, const TBinTankItem* item, std::string& out,
+                         char sep) {
+    itemText(name, item ? item->Result : nullptr, true, out, sep);
+}
+
+float QuantityValue(std::string_view name, const TSPTankItem* item) {
+    return itemValue(name, item ? item->Result : nullptr);
+}
+
+float LogItemQuantityValue(std::string_view name, const TLogTankItem* item) {
+    return itemValue(name, item ? item->Result : nullptr);
+}
+
+QString QuantityUnitText(QStringView name) {
+    if (name == u"CCT") return QStringLiteral("K");
+    if (oneOf(name, {"LambdaD", "LambdaP"})) return QStringLiteral("nm");
+    if (oneOf(name, {"Purity", "Pct Flicker", "BL%", "BL Ratio"})) return QStringLiteral("%");
+    return QString();
+}
+
+QString QuantityReportUnit(QStringView name, std::uint8_t luminanceFlag) {
+    // "S/P" shares the unit of "LUX": the reports decide whether they show it.
+    if (oneOf(name, {"LUX", "S/P"})) return QStringLiteral(" lx");
+    if (name == u"Lv") return QStringLiteral(" nits");
+    if (name == u"MEL") return luminanceFlag ? QStringLiteral(" nits") : QStringLiteral(" lx");
+    if (name == u"CCT") return QStringLiteral(" K");
+    if (oneOf(name, {"LambdaD", "LambdaP"})) return QStringLiteral(" nm");
+    if (oneOf(name, {"Purity", "Pct Flicker"})) return QStringLiteral(" %");
+    if (name == u"LambdaPV") return QStringLiteral(" mW/m^2");
+    if (oneOf(name, {"PPFD", "PFD-UV", "PFD-B", "PFD-G", "PFD-R", "PFD-FR", "PFD"}))
+        return QStringLiteral(" umolm-2s-1");
+    if (name == u"IRR") return QStringLiteral(" W/m^2");
+    return QString();
+}

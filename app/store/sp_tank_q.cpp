@@ -1,0 +1,360 @@
+#include "app/store/sp_tank_q.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "app/capture/engine_hooks.h"
+#include "colour/records.h"
+
+namespace {
+
+constexpr std::int32_t kPalette[16] = {
+    65280,    16711680, 8193233, 131071,  16744958, 14277119, 12358656, 7235819,
+    11665289, 16711807, 5084430, 1406207, 16744320, 16776960, 7116274,  8454143,
+};
+
+// Photon flux density in umol/(m^2 s nm) of a spectral value in mW/(m^2 nm)
+// at a wavelength; the products are kept in single precision, in order.
+float photonFluxAt(float value, int wavelengthNm) {
+    const float a = value * 0.008359347f;
+    const float b = a * static_cast<float>(wavelengthNm);
+    return b * 0.001f;
+}
+
+// Truncation toward zero of a float that may be out of range or NaN.
+int truncToInt(float v) {
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+    return static_cast<int>(v);
+}
+
+void setField(char16_t* field, int capacity, const char* ascii) {
+    CopyToField(field, capacity, QString::fromLatin1(ascii));
+}
+
+bool sameName(const TSPTankItem* item, QStringView name) {
+    int n = 0;
+    while (n < 256 && item->Name[n] != 0) ++n;
+    return QStringView(item->Name, n) == name;
+}
+
+}  // namespace
+
+TSPTankItem* NewTankItem() {
+    auto* item = new (std::nothrow) TSPTankItem;
+    if (!item) return nullptr;
+    std::memset(item, 0, sizeof *item);
+    item->Result = SpcNewResult();
+    if (!item->Result) {
+        delete item;
+        return nullptr;
+    }
+    return item;
+}
+
+void FreeTankItem(TSPTankItem* item) {
+    if (!item) return;
+    SpcFreeResult(item->Result);
+    delete item;
+}
+
+void CopyToField(char16_t* field, int capacity, QStringView text) {
+    if (!field || capacity <= 0) return;
+    const int n = static_cast<int>(std::min<qsizetype>(text.size(), capacity - 1));
+    for (int i = 0; i < n; ++i) field[i] = text[i].unicode();
+    field[n] = 0;
+}
+
+std::int32_t PaletteColor(std::int32_t n) {
+    const std::int32_t i = n % 16;
+    return kPalette[i < 0 ? -i : i];
+}
+
+void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option) {
+    if (!item || !item->Result || !option || *option != 1) return;
+    TMeasureResult& r = *item->Result;
+    const QString model = FieldText(item->Model);
+    const float na = kNotAvailable;
+    auto pfdBands = [&] { r.Ppfd = r.PfdUv = r.PfdB = r.PfdG = r.PfdR = r.PfdFr = na; };
+    auto deltas = [&] { r.DeltaX = r.DeltaY = r.DeltaUp = r.DeltaVp = na; };
+    auto xyz = [&] { r.Xyz[0] = r.Xyz[1] = r.Xyz[2] = na; };
+    if (model == u"RX410N" || model == u"KD-580") {
+        r.Duv = r.Purity = na;
+        for (int i = 8; i < 15; ++i) r.CriR[i] = na;  // R9 to R15
+        pfdBands();
+        deltas();
+        r.PctFlicker = r.Gai = r.CqsQa = na;
+        xyz();
+        r.SpRatio = r.Tlci = na;
+    } else if (model == u"RX410D") {
+        r.Duv = r.DominantWl = r.Purity = na;
+        pfdBands();
+        deltas();
+        r.Gai = r.CqsQa = na;
+        xyz();
+        r.SpRatio = r.Tlci = na;
+    } else if (model == u"RX410S") {
+        r.PctFlicker = na;
+    } else if (model == u"RX410NPLUS") {
+        pfdBands();
+        r.Gai = na;
+    }
+}
+
+TSPTankQMgr::TSPTankQMgr() = default;
+
+TSPTankQMgr::~TSPTankQMgr() {
+    for (TSPTankItem* item : Items) FreeTankItem(item);
+    Items.clear();
+}
+
+TMeasurementFileReaders& TSPTankQMgr::readers() const {
+    return Readers ? *Readers : DefaultMeasurementFileReaders();
+}
+
+void TSPTankQMgr::append(TSPTankItem* item) { Items.push_back(item); }
+
+void TSPTankQMgr::nameFromFile(TSPTankItem* item, const QString& path) {
+    CopyToField(item->Name, QString::asprintf("%04d_", NameCounter) + path);
+    ++NameCounter;
+}
+
+TSPTankItem* TSPTankQMgr::AddMeasurement(const TMeasureResult* result, QStringView model,
+                                         QStringView serial) {
+    if (!result) return nullptr;
+    TSPTankItem* item = NewTankItem();
+    if (!item) return nullptr;
+    CopyToField(item->Model, model);
+    CopyToField(item->SN, serial);
+    FillFromResult(item, result);
+    item->Color = PaletteColor(ColorCounter++);
+    CopyToField(item->Name, QString::asprintf("%04d", NameCounter));
+    append(item);
+    ++NameCounter;
+    return item;
+}
+
+void TSPTankQMgr::FillFromResult(TSPTankItem* item, const TMeasureResult* result) {
+    if (!item || !item->Result || !result) return;
+    SpcCopyResult(item->Result, result);
+    item->State = 0;
+    item->UnitFlag = result->UnitFlag != 0 ? 1 : 0;
+    item->Memo[0] = 0;
+    const QDateTime t = Now ? Now() : QDateTime::currentDateTime();
+    const QDate d = t.date();
+    const QTime h = t.time();
+    CopyToField(item->Time, QString::asprintf("%04d/%02d/%02d_%02d:%02d:%02d", d.year(), d.month(),
+                                              d.day(), h.hour(), h.minute(), h.second()));
+    item->Live = 1;
+}
+
+TSPTankItem* TSPTankQMgr::AddFromFile(const QString& path, int spectrumUnit) {
+    TSPTankItem* item = NewTankItem();
+    if (!item) return nullptr;
+    setField(item->Model, 16, "null");
+    setField(item->SN, 9, " ");
+    setField(item->Memo, 256, " ");
+    setField(item->Time, 20, "null");
+    if (!readers().ReadMeasurementFile(path, item, 0)) {
+        // The rejected reader may have written part of the record: the plain
+        // spectrum reader starts on a fresh one.
+        TMeasureResult* fresh = SpcNewResult();
+        if (!fresh) {
+            FreeTankItem(item);
+            return nullptr;
+        }
+        SpcFreeResult(item->Result);
+        item->Result = fresh;
+        if (!readers().ReadSpectrumTextFile(path, item->Result, 0, spectrumUnit)) {
+            FreeTankItem(item);
+            return nullptr;
+        }
+        setField(item->Model, 16, "SPD");
+        setField(item->SN, 9, " ");
+        setField(item->Memo, 256, " ");
+        setField(item->Time, 20, "null");
+    }
+    item->State = 1;
+    item->Color = PaletteColor(ColorCounter++);
+    item->Live = 0;
+    nameFromFile(item, path);
+    append(item);
+    return item;
+}
+
+namespace {
+
+bool addFromTable(const QString& path, std::vector<TSPTankItem*>& newItems,
+                  bool multiRecord, TMeasurementFileReaders& readers,
+                  const std::function<void(TSPTankItem*)>& adopt) {
+    const std::size_t first = newItems.size();
+    const bool ok = multiRecord ? readers.ReadMultiRecordFile(path, newItems)
+                                : readers.ReadCompareFile(path, newItems);
+    if (!ok) {
+        // Whatever the reader appended before it gave up is not kept.
+        for (std::size_t i = first; i < newItems.size(); ++i) FreeTankItem(newItems[i]);
+        newItems.resize(first);
+        return false;
+    }
+    // Items without a record cannot be shown: drop them.
+    std::size_t kept = first;
+    for (std::size_t i = first; i < newItems.size(); ++i) {
+        TSPTankItem* item = newItems[i];
+        if (!item || !item->Result) {
+            FreeTankItem(item);
+            continue;
+        }
+        newItems[kept++] = item;
+        adopt(item);
+    }
+    newItems.resize(kept);
+    return true;
+}
+
+}  // namespace
+
+bool TSPTankQMgr::AddFromMultiFile(const QString& path, std::vector<TSPTankItem*>& newItems) {
+    return addFromTable(path, newItems, true, readers(), [&](TSPTankItem* item) {
+        item->State = 1;
+        item->Color = PaletteColor(ColorCounter++);
+        const QString model = FieldText(item->Model);
+        const bool milliseconds = model == u"RX410N" || model == u"RX410S" ||
+                                  model == u"RX410D" || model == u"RX410NPLUS" ||
+                                  model == u"HT300N" || model == u"VS-470";
+        item->Result->TimeInMicroseconds = milliseconds ? 0 : 1;
+        item->Live = 0;
+        nameFromFile(item, path);
+        append(item);
+    });
+}
+
+bool TSPTankQMgr::AddFromCompareFile(const QString& path, std::vector<TSPTankItem*>& newItems) {
+    return addFromTable(path, newItems, false, readers(), [&](TSPTankItem* item) {
+        item->State = 1;
+        item->Color = PaletteColor(ColorCounter++);
+        item->Live = 0;
+        nameFromFile(item, path);
+        append(item);
+    });
+}
+
+TSPTankItem* TSPTankQMgr::AddFromCs2000File(const QString& path, int spectrumUnit) {
+    const TEngineHooks& engine = EngineHooks();
+    if (!engine.ImportSpectrumText || !engine.ComputeAll) return nullptr;
+    TSPTankItem* item = NewTankItem();
+    if (!item) return nullptr;
+    setField(item->SN, 9, " ");
+    setField(item->Memo, 256, " ");
+    setField(item->Time, 20, "null");
+    const auto* wpath = reinterpret_cast<const char16_t*>(path.utf16());
+    if (engine.ImportSpectrumText(wpath, item->Result, 0, spectrumUnit) != 0) {
+        FreeTankItem(item);
+        return nullptr;
+    }
+    engine.ComputeAll(item->Result);
+    setField(item->Model, 16, "SPD");
+    item->Color = PaletteColor(ColorCounter++);
+    item->Live = 0;
+    nameFromFile(item, path);
+    MaskMissingQuantities(item, MaskOption);
+    append(item);
+    return item;
+}
+
+TSPTankItem* TSPTankQMgr::AddSpectrum(const float* values401, std::int32_t color, int lastNm,
+                                      int firstNm, float peakValue, QStringView name) {
+    if (!values401) return nullptr;
+    TSPTankItem* item = NewTankItem();
+    if (!item) return nullptr;
+    item->State = 1;
+    item->Color = color;
+    item->Live = 0;
+    TSpectrum* s = item->Result->Spectrum;
+    s->StartNm = static_cast<float>(firstNm);
+    s->EndNm = static_cast<float>(lastNm);
+    s->Count = lastNm - firstNm + 1;
+    s->Scale = peakValue;
+    std::memcpy(s->Values, values401, 401 * sizeof(float));
+    item->Result->PeakValue = peakValue;
+    CopyToField(item->Name, name);
+    append(item);
+    return item;
+}
+
+bool TSPTankQMgr::Add(TSPTankItem* item) {
+    if (!item) return false;
+    append(item);
+    return true;
+}
+
+int TSPTankQMgr::RemoveByName(QStringView name) {
+    const auto it = std::find_if(Items.begin(), Items.end(),
+                                 [&](const TSPTankItem* item) { return sameName(item, name); });
+    if (it == Items.end()) return 0;
+    Items.erase(it);
+    return 1;
+}
+
+TSPTankItem* TSPTankQMgr::FindByName(QStringView name) const {
+    for (TSPTankItem* item : Items)
+        if (sameName(item, name)) return item;
+    return nullptr;
+}
+
+void TSPTankQMgr::SetChecked(QStringView name, bool checked) {
+    if (TSPTankItem* item = FindByName(name)) {
+        if (checked)
+            item->State |= 1;
+        else
+            item->State &= ~1;
+    }
+}
+
+TSPTankItem* TSPTankQMgr::SetStateBits(QStringView name, std::int32_t bits) {
+    TSPTankItem* item = FindByName(name);
+    if (item) item->State |= bits;
+    return item;
+}
+
+TSPTankItem* TSPTankQMgr::ClearStateBits(QStringView name, std::int32_t bits) {
+    TSPTankItem* item = FindByName(name);
+    if (item) item->State &= ~bits;
+    return item;
+}
+
+void TSPTankQMgr::SetColor(QStringView name, std::int32_t color) {
+    if (TSPTankItem* item = FindByName(name)) item->Color = color;
+}
+
+float TSPTankQMgr::MaxPeakValue(bool photon) const {
+    float all = 0.0f;
+    float checked = 0.0f;
+    for (const TSPTankItem* item : Items) {
+        const TMeasureResult* r = item->Result;
+        if (!r) continue;
+        const float v = photon ? photonFluxAt(r->Spectrum->Scale, truncToInt(r->PeakWl))
+                               : r->PeakValue;
+        if (v > all) all = v;
+        if (item->State != 0 && v > checked) checked = v;
+    }
+    return checked > 0.0f ? checked : all;
+}
+
+float TSPTankQMgr::SpectrumValueAt(QStringView name, int w, bool photon, bool peak) const {
+    const TSPTankItem* item = FindByName(name);
+    if (!item || !item->Result) return 0.0f;
+    const TMeasureResult* r = item->Result;
+    const TSpectrum* s = r->Spectrum;
+    float a = 1.0f;
+    if (peak) a = photon ? photonFluxAt(s->Scale, truncToInt(r->PeakWl)) : r->PeakValue;
+    const float wf = static_cast<float>(w);
+    if (!(wf >= s->StartNm && wf <= s->EndNm)) return 0.0f;
+    const int i = w - truncToInt(s->StartNm);
+    if (i < 0 || i >= SpcValidCount(s)) return 0.0f;
+    if (photon) {
+        if (a == 0.0f) return 0.0f;  // no peak to relate to
+        return photonFluxAt(s->Values[i] * s->Scale, w) / a;
+    }
+    return s->Values[i] * a;
+}

@@ -1,0 +1,144 @@
+#include "app/store/spectrum_text_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QFile>
+
+#include "app/capture/engine_hooks.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+
+namespace {
+
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// A finite number with a decimal point or a decimal comma, nothing else.
+bool parseNumber(std::string_view cell, float& value) {
+    cell = trimmed(cell);
+    if (cell.empty() || cell.size() > 64) return false;
+    char buf[65];
+    std::size_t n = 0;
+    for (char c : cell) buf[n++] = c == ',' ? '.' : c;
+    const char* begin = buf;
+    if (*begin == '+') ++begin;
+    const auto res = std::from_chars(begin, buf + n, value);
+    return res.ec == std::errc() && res.ptr == buf + n && std::isfinite(value);
+}
+
+float unitFactor(int unit) {
+    switch (unit) {
+        case 0: return 0.001f;
+        case 2: return 1000.0f;
+        default: return 1.0f;
+    }
+}
+
+}  // namespace
+
+bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option, int unit) {
+    const TComputeAllHook computeAll = EngineHooks().ComputeAll;
+    if (!result || !result->Spectrum || !computeAll) return false;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return false;
+
+    std::vector<float> wl;
+    std::vector<float> val;
+    const float factor = unitFactor(unit);
+    std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, eol));
+        text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+        if (line.empty()) continue;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) return false;
+        float w = 0.0f;
+        float v = 0.0f;
+        if (!parseNumber(line.substr(0, tab), w) || !parseNumber(line.substr(tab + 1), v))
+            return false;
+        if (!wl.empty() && !(w > wl.back())) return false;
+        if (static_cast<int>(wl.size()) >= kRawPointCapacity) return false;
+        wl.push_back(w);
+        val.push_back(v * factor);
+    }
+    if (wl.size() < 2) return false;
+
+    float largest = val[0];
+    for (float v : val) largest = std::fmax(largest, v);
+    if (largest == 1.0f || largest == 0.001f || largest == 1000.0f) return false;
+
+    const float first = wl.front();
+    const float last = wl.back();
+    const double span = static_cast<double>(last) - first;
+    if (span + 1.0 > kSpectrumCapacity) return false;
+    const int count = static_cast<int>(span + 1.0);
+
+    // Raw point table.
+    result->RawCount = static_cast<std::int32_t>(wl.size());
+    for (std::size_t i = 0; i < wl.size(); ++i) {
+        result->RawWavelength[i] = wl[i];
+        result->RawValue[i] = val[i];
+    }
+
+    // Linear resampling at 1 nm from the first wavelength on.
+    TSpectrum* s = result->Spectrum;
+    std::size_t k = 0;
+    for (int i = 0; i < count; ++i) {
+        const float w = first + static_cast<float>(i);
+        while (k + 1 < wl.size() && wl[k + 1] < w) ++k;
+        float v = 0.0f;
+        if (w == wl[k]) {
+            v = val[k];
+        } else if (k + 1 < wl.size() && w == wl[k + 1]) {
+            v = val[k + 1];
+        } else if (k + 1 < wl.size() && w > wl[k] && w < wl[k + 1]) {
+            v = val[k] + (val[k + 1] - val[k]) * (w - wl[k]) / (wl[k + 1] - wl[k]);
+        }
+        s->Values[i] = v;
+    }
+    s->Count = count;
+    s->StartNm = first;
+    s->EndNm = last;
+    s->Span = 0.0f;
+    s->Step = 0.0f;
+    SpcNormalizeResultToPeak(result);
+
+    computeAll(result);
+    (void)option;
+    return true;
+}
+
+namespace {
+
+// Plain spectrum texts only; the other kinds belong to the file-format layer.
+class TDefaultReaders final : public TMeasurementFileReaders {
+public:
+    bool ReadMeasurementFile(const QString&, TSPTankItem*, int) override { return false; }
+    bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
+                              int unit) override {
+        return ::ReadSpectrumTextFile(path, result, option, unit);
+    }
+    bool ReadMultiRecordFile(const QString&, std::vector<TSPTankItem*>&) override { return false; }
+    bool ReadCompareFile(const QString&, std::vector<TSPTankItem*>&) override { return false; }
+};
+
+}  // namespace
+
+TMeasurementFileReaders& DefaultMeasurementFileReaders() {
+    static TDefaultReaders readers;
+    return readers;
+}

@@ -1,0 +1,80 @@
+// The update's progress window and the start of a firmware update: the
+// download of a model's files from the firmware server, then the update
+// thread that sends them, followed by the window every tick.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/update/update_service.h"
+#include "app/update/update_thread.h"
+
+class IniFile;
+class QProgressBar;
+class QTimer;
+
+class TPrscBar : public QWidget {
+public:
+    struct Timing {
+        int TickMs = 2000;   // interval of Timer1
+        int SettleMs = 500;  // pause after the gauge reached its end
+    };
+
+    // Places the window's top-left corner at the centre of the owner.
+    explicit TPrscBar(QWidget* owner, Timing timing);
+    explicit TPrscBar(QWidget* owner) : TPrscBar(owner, Timing()) {}
+    ~TPrscBar() override;
+
+    // Shows the window (not modal), starts the update thread on the job and
+    // enables the timer. One update at a time: false while one runs.
+    bool StartUpdate(UpdateJob job, std::unique_ptr<UpdateInstrument> instrument);
+    // Follows the update's flags (Timer1's tick).
+    void Timer1Timer();
+    bool Running() const;
+    // Waits until the update thread has ended (tests and shutdown).
+    void WaitForThread();
+
+    UpdateState& State() { return state_; }
+    // The gauge's value (-999 after a failure).
+    int GaugeValue() const { return gauge_; }
+
+    QProgressBar* sGauge1;
+    QTimer* Timer1;
+
+private:
+    void setGauge(int value);
+    void finish(const QString& message);
+
+    Timing timing_;
+    UpdateState state_;
+    std::unique_ptr<UpdateInstrument> instrument_;
+    std::unique_ptr<Updatefw> thread_;
+    int gauge_ = 0;
+    QString lastShown_;  // name of the file last shown
+};
+
+// Download folder: "loadfile" in the user's settings folder; empty when
+// that folder is unknown.
+std::string UpdateDownloadFolder();
+// The update server settings of the "tivon.ini" section.
+UpdateServerSettings LoadUpdateServerSettings(const IniFile& ini);
+
+// The firmware download of the connect sequence: downloads the files of
+// model (firmware version `version`, standard or EU channel) into
+// downloadFolder and starts the update on bar, sending to instrument (the
+// application passes a DeviceUpdateInstrument of the instrument the check
+// was made for). Without a firmware server nothing happens (false,
+// empty error); a failed download gives false and the error to show.
+struct FirmwareUpdateRequest {
+    std::string model;
+    std::string version;
+    bool standardChannel = true;
+    std::string downloadFolder;
+};
+bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings, const FirmwareUpdateRequest& request,
+                      std::unique_ptr<UpdateInstrument> instrument, std::string* error);

@@ -1,0 +1,27 @@
+// The update's instrument on the device layer: the instrument the download
+// was made for is remembered by its USB serial. Every transfer looks it up
+// again in the device list (under the list lock), holds it for the whole
+// transfer, and is refused when it is gone or now reports another model.
+#pragma once
+
+#include <string>
+
+#include "app/update/update_thread.h"
+
+class DeviceUpdateInstrument : public UpdateInstrument {
+public:
+    explicit DeviceUpdateInstrument(std::string usbSerial);
+
+    Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data, std::size_t size,
+                const std::string& devicePath) override;
+
+    // Progress (0..1) and status word of the last image transfer; read them
+    // after the update thread has ended.
+    float lastProgress() const { return progress_; }
+    int lastStatus() const { return status_; }
+
+private:
+    std::string usbSerial_;
+    float progress_ = 0;
+    int status_ = 0;
+};

@@ -1,0 +1,419 @@
+#include "app/update/update_service.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+#include "app/update/firmware_update.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void curlGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+CurlHandle newHandle(long timeoutMs, const char* protocol) {
+    curlGlobalInit();
+    CurlHandle h(curl_easy_init());
+    if (!h) return h;
+    CURL* c = h.get();
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocol);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    return h;
+}
+
+// Body collected up to a limit; the transfer is aborted beyond it.
+struct BoundedText {
+    std::string text;
+    std::size_t limit = 0;
+    bool overflow = false;
+};
+
+size_t appendBounded(char* data, size_t size, size_t count, void* user) {
+    auto* b = static_cast<BoundedText*>(user);
+    const size_t n = size * count;
+    if (b->text.size() + n > b->limit) {
+        b->overflow = true;
+        return 0;  // aborts the transfer
+    }
+    b->text.append(data, n);
+    return n;
+}
+
+struct FileSink {
+    std::FILE* file = nullptr;
+    std::uint64_t written = 0;
+    std::uint64_t limit = 0;
+    bool overflow = false;
+};
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+size_t writeFile(char* data, size_t size, size_t count, void* user) {
+    auto* s = static_cast<FileSink*>(user);
+    const size_t n = size * count;
+    if (s->written + n > s->limit) {
+        s->overflow = true;
+        return 0;
+    }
+    if (std::fwrite(data, 1, n, s->file) != n) return 0;
+    s->written += n;
+    return n;
+}
+
+bool parsePort(const std::string& text, int* port) {
+    int v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 1 || v > 65535) return false;
+    *port = v;
+    return true;
+}
+
+// Root folder as "/a/b" (leading slash, no trailing one), each segment
+// percent-encoded; segments "." and ".." and empty ones are dropped.
+std::string encodedRoot(std::string_view root) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos <= root.size()) {
+        std::size_t end = root.find('/', pos);
+        if (end == std::string_view::npos) end = root.size();
+        const std::string_view seg = root.substr(pos, end - pos);
+        if (!seg.empty() && seg != "." && seg != "..") {
+            out += '/';
+            out += PercentEncode(seg);
+        }
+        pos = end + 1;
+    }
+    return out;
+}
+
+std::string hostPart(const std::string& host, int port) {
+    return host + ":" + std::to_string(port);
+}
+
+bool isPlainVersionText(std::string_view text) {
+    if (text.empty() || text.size() > 63) return false;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 32 || c >= 127) return false;
+    }
+    return true;
+}
+
+std::string curlError(CURLcode code) {
+    if (code == CURLE_LOGIN_DENIED) return "the firmware server refused the login";
+    return std::string("firmware server: ") + curl_easy_strerror(code);
+}
+
+}  // namespace
+
+UpdateServerSettings LoadUpdateServerSettings(const SettingsLookup& lookup) {
+    UpdateServerSettings s;
+    if (!lookup) return s;
+    s.versionHost = TrimText(lookup(kKeyVersionHost, ""));
+    parsePort(TrimText(lookup(kKeyVersionPort, std::to_string(s.versionPort))), &s.versionPort);
+    s.versionRoot = TrimText(lookup(kKeyVersionRoot, s.versionRoot));
+    s.ftpHost = TrimText(lookup(kKeyFtpHost, ""));
+    parsePort(TrimText(lookup(kKeyFtpPort, std::to_string(s.ftpPort))), &s.ftpPort);
+    s.ftpRoot = TrimText(lookup(kKeyFtpRoot, s.ftpRoot));
+    s.ftpUser = TrimText(lookup(kKeyFtpUser, ""));
+    s.ftpPassword = lookup(kKeyFtpPassword, s.ftpPassword);
+    return s;
+}
+
+std::string PercentEncode(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool IsValidHost(std::string_view host) {
+    if (host.empty() || host.size() > 253) return false;
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']') return false;
+        for (char c : host.substr(1, host.size() - 2))
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+        return true;
+    }
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    return true;
+}
+
+std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section, std::string_view keyword) {
+    if (settings.versionHost.empty() || !IsValidHost(settings.versionHost)) return "0";
+    CurlHandle h = newHandle(settings.timeoutMs, "http,https");
+    if (!h) return "0";
+    const std::string url = "http://" + hostPart(settings.versionHost, settings.versionPort) +
+                            encodedRoot(settings.versionRoot) + "/SW/versions.asp?section=" + PercentEncode(section) +
+                            "&keyword=" + PercentEncode(keyword);
+    BoundedText body;
+    body.limit = kMaxVersionBody;
+    CURL* c = h.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    if (curl_easy_perform(c) != CURLE_OK || body.overflow) return "0";
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) return "0";
+    std::string version = TrimText(body.text);
+    if (!isPlainVersionText(version)) return "0";
+    return version;
+}
+
+std::string InstallerAddress(const UpdateServerSettings& settings) {
+    if (settings.versionHost.empty() || !IsValidHost(settings.versionHost)) return {};
+    return "http://" + hostPart(settings.versionHost, settings.versionPort) + encodedRoot(settings.versionRoot) +
+           "/SW/Lumora_Installer.zip";
+}
+
+FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std::string_view model,
+                                       bool standardChannel, std::string_view firmwareFileName,
+                                       const std::string& downloadFolder) {
+    FirmwareDownload result;
+    if (settings.ftpHost.empty()) {
+        result.error = "no firmware server configured";
+        return result;
+    }
+    result.configured = true;
+    if (!IsValidHost(settings.ftpHost)) {
+        result.error = "the firmware server's host name is not valid";
+        return result;
+    }
+    if (!IsSafePathPart(model)) {
+        result.error = "the model name cannot be used as a server folder";
+        return result;
+    }
+    if (downloadFolder.empty()) {
+        result.error = "no download folder";
+        return result;
+    }
+    std::error_code ec;
+    fs::create_directories(downloadFolder, ec);
+    if (!fs::is_directory(downloadFolder, ec)) {
+        result.error = "the download folder cannot be created";
+        return result;
+    }
+
+    CurlHandle h = newHandle(settings.timeoutMs, "ftp,ftps");
+    if (!h) {
+        result.error = "no transfer handle";
+        return result;
+    }
+    CURL* c = h.get();
+    curl_easy_setopt(c, CURLOPT_USERNAME, settings.ftpUser.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, settings.ftpPassword.c_str());
+    curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+
+    const std::string folderUrl = "ftp://" + hostPart(settings.ftpHost, settings.ftpPort) +
+                                  encodedRoot(settings.ftpRoot) + "/FWFILE/" + PercentEncode(model) +
+                                  (standardChannel ? "/KRV/" : "/EU/");
+
+    // The listing: one name per line.
+    BoundedText listing;
+    listing.limit = 65536;
+    curl_easy_setopt(c, CURLOPT_URL, folderUrl.c_str());
+    curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &listing);
+    CURLcode rc = curl_easy_perform(c);
+    if (listing.overflow) {
+        result.error = "the firmware server's listing is too long";
+        return result;
+    }
+    if (rc != CURLE_OK) {
+        result.error = curlError(rc);
+        return result;
+    }
+    curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 0L);
+
+    std::vector<std::string> names;
+    std::size_t pos = 0;
+    while (pos < listing.text.size()) {
+        std::size_t end = listing.text.find('\n', pos);
+        if (end == std::string::npos) end = listing.text.size();
+        std::string name = listing.text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        if (name.empty()) continue;
+        if (!IsPlainFileName(name)) {
+            result.refused.push_back("(unsafe name refused)");
+            continue;
+        }
+        if (!IsSendableName(name, firmwareFileName)) {
+            result.refused.push_back(name + ": not a file the update can send");
+            continue;
+        }
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        if (names.size() >= kMaxDownloadNames) {
+            result.refused.push_back(name + ": more than 64 files");
+            continue;
+        }
+        names.push_back(std::move(name));
+    }
+
+    for (const std::string& name : names) {
+        const fs::path target = fs::path(downloadFolder) / name;
+        const fs::path partial = fs::path(downloadFolder) / (name + ".part");
+        if (fs::is_regular_file(target, ec)) {  // complete from an earlier run: not overwritten
+            result.downloaded.push_back(name);
+            continue;
+        }
+        const std::string fileUrl = folderUrl + PercentEncode(name);
+        curl_easy_setopt(c, CURLOPT_URL, fileUrl.c_str());
+
+        // Size of the server's file.
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+        rc = curl_easy_perform(c);
+        curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 0L);
+        if (rc != CURLE_OK) {
+            result.error = curlError(rc);
+            return result;
+        }
+        curl_off_t remote = -1;
+        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remote);
+        if (remote > curl_off_t(kUpdateImageBufferSize)) {
+            result.refused.push_back(name + ": larger than the update can send");
+            continue;
+        }
+
+        std::uint64_t have = 0;
+        if (fs::is_regular_file(partial, ec)) have = fs::file_size(partial, ec);
+        if (ec) have = 0;
+        const bool resume = have > 0 && remote >= 0 && std::uint64_t(remote) >= have;
+        if (!resume) have = 0;
+
+        if (!(resume && std::uint64_t(remote) == have)) {
+            std::FILE* f = std::fopen(partial.c_str(), resume ? "ab" : "wb");
+            if (!f) {
+                result.error = "a downloaded file cannot be written";
+                return result;
+            }
+            FileSink sink{f, have, kUpdateImageBufferSize, false};
+            curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(have));
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeFile);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+            rc = curl_easy_perform(c);
+            curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+            const bool closed = std::fclose(f) == 0;
+            if (sink.overflow) {
+                fs::remove(partial, ec);
+                result.refused.push_back(name + ": larger than the update can send");
+                continue;
+            }
+            if (rc != CURLE_OK || !closed) {
+                result.error = rc != CURLE_OK ? curlError(rc) : "a downloaded file cannot be written";
+                return result;  // the partial file stays for the next run
+            }
+            have = sink.written;
+        }
+        if (remote >= 0 && have != std::uint64_t(remote)) {
+            result.error = "a download ended before the file was complete";
+            return result;
+        }
+        fs::rename(partial, target, ec);
+        if (ec) {
+            result.error = "a downloaded file cannot be renamed";
+            return result;
+        }
+        result.downloaded.push_back(name);
+    }
+    result.ok = true;
+    return result;
+}
+
+std::vector<std::string> EnumerateDownloads(const std::string& downloadFolder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (downloadFolder.empty()) return names;
+    fs::directory_iterator it(downloadFolder, ec);
+    if (ec) return names;
+    for (const fs::directory_entry& e : it) {
+        if (!e.is_regular_file(ec)) continue;
+        std::string name = e.path().filename().string();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) continue;
+        names.push_back(std::move(name));
+    }
+    const auto lowered = [](const std::string& t) {
+        std::string l(t);
+        for (char& ch : l) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return l;
+    };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        const std::string la = lowered(a), lb = lowered(b);
+        return la != lb ? la < lb : a < b;
+    });
+    if (names.size() > kMaxDownloadNames) names.resize(kMaxDownloadNames);
+    return names;
+}
+
+FirmwareCheck CheckFirmwareOnConnect(std::string_view firmwareVersionText, std::string_view model,
+                                     bool subModelFamily, const VersionQuery& query) {
+    FirmwareCheck check;
+    const std::string_view rest = firmwareVersionText.size() > 6 ? firmwareVersionText.substr(6) : std::string_view();
+    check.current = TrimText(rest);
+    check.standardChannel = !check.current.empty() && check.current[0] == '2';
+    check.latest = query ? query(check.standardChannel ? "FIRMWARE" : "FIRMWARE_EU", model) : std::string("0");
+    check.newerAvailable = CompareVersions(check.current, check.latest) == 0;
+    if (check.newerAvailable) {
+        const std::string m(model);
+        if (subModelFamily)
+            check.message = "The latest firmware of " + m +
+                            " is available now, please contact account manager or sales representative about it.";
+        else
+            check.message = "The latest firmware of " + m + " is available on Karvonel website!\nCurrent Version: " +
+                            check.current + "\nLast Version: " + check.latest;
+    }
+    return check;
+}
+
+int CheckSoftwareUpdate(std::string_view productText, const VersionQuery& query, const std::string& installerAddress,
+                        const std::function<bool()>& ask, const std::function<void(const std::string&)>& openAddress,
+                        const std::function<void()>& informLaunch) {
+    const std::string latest = query ? query("SOFTWARE_PC", "LUMORA") : std::string("0");
+    const std::string current = TrimText(productText.size() > 10 ? productText.substr(10) : std::string_view());
+    if (CompareVersions(current, latest) == 1) return 0;
+    if (installerAddress.empty() || !ask || !ask()) return 0;
+    if (openAddress) openAddress(installerAddress);
+    if (informLaunch) informLaunch();
+    return 1;
+}

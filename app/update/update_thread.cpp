@@ -1,0 +1,163 @@
+#include "app/update/update_thread.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "app/update/instrument_file_check.h"
+
+namespace fs = std::filesystem;
+
+void UpdateState::setCurrentFile(std::string name) {
+    std::lock_guard<std::mutex> g(mutex_);
+    currentFile_ = std::move(name);
+}
+
+std::string UpdateState::currentFile() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return currentFile_;
+}
+
+void UpdateState::addNote(std::string note) {
+    std::lock_guard<std::mutex> g(mutex_);
+    notes_.push_back(std::move(note));
+}
+
+std::vector<std::string> UpdateState::notes() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return notes_;
+}
+
+Updatefw::Updatefw(UpdateJob job, UpdateInstrument& instrument, UpdateState& state)
+    : job_(std::move(job)), instrument_(instrument), state_(state) {}
+
+Updatefw::~Updatefw() { Join(); }
+
+void Updatefw::Start() {
+    if (thread_.joinable() || finished_.load()) return;
+    // A file counts as being prepared from the start, so the window never
+    // takes the time before the first file for a failure.
+    state_.UpdateDone = 0;
+    state_.UpdateStepOk = 0;
+    state_.UpdateBusy = 1;
+    thread_ = std::thread([this] { Execute(); });
+}
+
+void Updatefw::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool Updatefw::LoadImage(const std::string& path, std::vector<std::uint8_t>& buffer, std::size_t* size, bool check) {
+    *size = 0;
+    std::error_code ec;
+    const auto length = fs::file_size(path, ec);
+    if (ec || length > kUpdateImageBufferSize || length > buffer.size()) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const std::size_t got = length ? std::fread(buffer.data(), 1, std::size_t(length), f) : 0;
+    // A file that grew since its size was taken is not loaded in part.
+    const bool atEnd = std::fgetc(f) == EOF;
+    std::fclose(f);
+    if (got != length || !atEnd) return false;
+    if (check && !VerifyImage(buffer.data(), got)) return false;
+    *size = got;
+    return true;
+}
+
+bool Updatefw::sendOne(const std::string& name, UpdateFileKind kind, std::vector<std::uint8_t>& buffer) {
+    state_.UpdateStepOk = 0;
+    state_.UpdateBusy = 1;
+    const std::string path = (fs::path(job_.downloadFolder) / name).string();
+    std::size_t size = 0;
+    if (!LoadImage(path, buffer, &size, kind != UpdateFileKind::DeviceFile)) {
+        state_.addNote(name + ": cannot be loaded, too large, or damaged");
+        return false;
+    }
+    std::string devicePath;
+    if (kind == UpdateFileKind::DeviceFile) {
+        std::string reason;
+        if (!CheckInstrumentFile(name, buffer.data(), size, &reason)) {
+            state_.addNote(name + ": " + reason);
+            return false;
+        }
+        devicePath = std::string(kDeviceFolder) + name;
+    }
+    state_.ProgressStep = ProgressStep(kind, size);
+    const UpdateInstrument::Result r = instrument_.send(job_.model, kind, buffer.data(), size, devicePath);
+    if (r == UpdateInstrument::Result::Refused) {
+        state_.addNote(name + ": the " + job_.model + " the download was made for is gone or reports another model");
+        return false;
+    }
+    if (r != UpdateInstrument::Result::Sent) {
+        state_.addNote(name + ": the instrument did not accept it");
+        return false;
+    }
+    return true;
+}
+
+void Updatefw::Execute() {
+    struct Item {
+        std::string name;
+        UpdateFileKind kind;
+    };
+    std::vector<Item> items;
+    const std::size_t count = std::min(job_.names.size(), kMaxDownloadNames);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& name = job_.names[i];
+        if (name.empty()) break;
+        UpdateFileKind kind;
+        if (!IsPlainFileName(name) || !ClassifyUpdateName(name, job_.firmwareFileName, &kind)) {
+            state_.addNote(name + ": not a file the update can send; skipped");
+            continue;
+        }
+        items.push_back({name, kind});
+    }
+
+    const auto fail = [this] {
+        state_.UpdateStepOk = 0;
+        state_.UpdateBusy = 0;
+        finished_ = true;
+    };
+    if (items.empty()) {
+        state_.setCurrentFile(std::string());
+        state_.addNote("no file to send");
+        fail();
+        return;
+    }
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.assign(kUpdateImageBufferSize, 0);
+    } catch (const std::bad_alloc&) {
+        state_.addNote("no memory for the image buffer");
+        fail();
+        return;
+    }
+    for (const Item& item : items) {
+        state_.setCurrentFile(item.name);
+        state_.UpdateDone = 0;
+        if (!sendOne(item.name, item.kind, buffer)) {
+            fail();
+            return;
+        }
+        // Success is published before the busy flag drops, so the window
+        // never sees both at 0 between them.
+        state_.UpdateStepOk = 1;
+        state_.UpdateBusy = 0;
+    }
+    buffer.clear();
+    buffer.shrink_to_fit();
+    DeleteDownloads();
+    state_.UpdateDone = 1;
+    finished_ = true;
+}
+
+void Updatefw::DeleteDownloads() {
+    std::error_code ec;
+    for (const std::string& name : job_.names) {
+        if (!IsPlainFileName(name)) continue;
+        fs::remove(fs::path(job_.downloadFolder) / name, ec);
+    }
+    fs::remove(job_.downloadFolder, ec);  // only when empty
+}

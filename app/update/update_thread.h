@@ -1,0 +1,87 @@
+// The update thread: sends every downloaded file to the instrument by its
+// kind (boot image, firmware image, instrument file), checks images and
+// calibration files first, and reports through flags that the progress
+// window polls.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/update/firmware_update.h"
+
+// What the progress window follows. The thread writes, the window reads.
+struct UpdateState {
+    std::atomic<std::uint8_t> UpdateStepOk{0};  // 1 when the last file was sent
+    std::atomic<std::uint8_t> UpdateBusy{0};    // 1 from loading a file until its transfer ended
+    std::atomic<std::uint8_t> UpdateDone{0};    // 1 when every file was handled
+    std::atomic<int> ProgressStep{50};          // percent per tick for the file being sent
+
+    void setCurrentFile(std::string name);
+    std::string currentFile() const;
+    // Files that were not sent, and why (unknown names, refused files).
+    void addNote(std::string note);
+    std::vector<std::string> notes() const;
+
+private:
+    mutable std::mutex mutex_;  // guards currentFile_ and notes_
+    std::string currentFile_;
+    std::vector<std::string> notes_;
+};
+
+// Where the update sends. The binding to the instrument library finds the
+// instrument the download was made for; it refuses when that instrument is
+// gone or its model is not `model`.
+class UpdateInstrument {
+public:
+    enum class Result { Sent, Failed, Refused };
+    virtual ~UpdateInstrument() = default;
+    // kind Firmware or BootImage: the image transfer; DeviceFile: the file
+    // is written to devicePath ("/SYS1/" + name).
+    virtual Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data, std::size_t size,
+                        const std::string& devicePath) = 0;
+};
+
+struct UpdateJob {
+    std::string model;             // model the files were downloaded for
+    std::string firmwareFileName;  // model + "-" + version + ".krv"
+    std::string downloadFolder;
+    std::vector<std::string> names;  // downloaded files in sending order (at most 64 are handled)
+};
+
+class Updatefw {
+public:
+    Updatefw(UpdateJob job, UpdateInstrument& instrument, UpdateState& state);
+    ~Updatefw();  // joins the thread
+    Updatefw(const Updatefw&) = delete;
+    Updatefw& operator=(const Updatefw&) = delete;
+
+    // Starts Execute on the object's own thread (once).
+    void Start();
+    void Join();
+    bool Finished() const { return finished_.load(); }
+
+    // Sends every file; on success deletes the downloads.
+    void Execute();
+
+    // Loads a file of at most kUpdateImageBufferSize bytes into buffer; with
+    // check set the image check must pass. False when the file cannot be
+    // opened or read whole, is too large or fails the check.
+    static bool LoadImage(const std::string& path, std::vector<std::uint8_t>& buffer, std::size_t* size, bool check);
+    // Deletes every listed file from the download folder, then the folder
+    // when it is empty.
+    void DeleteDownloads();
+
+private:
+    bool sendOne(const std::string& name, UpdateFileKind kind, std::vector<std::uint8_t>& buffer);
+
+    UpdateJob job_;
+    UpdateInstrument& instrument_;
+    UpdateState& state_;
+    std::thread thread_;
+    std::atomic<bool> finished_{false};
+};

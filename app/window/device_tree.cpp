@@ -1,0 +1,133 @@
+#include "app/window/device_tree.h"
+
+#include <QTreeWidget>
+
+#include "app/instruments/instrument_library.h"
+#include "app/instruments/sub_model.h"
+
+namespace {
+QString narrow(const QByteArray& text) { return QString::fromLocal8Bit(text); }
+}  // namespace
+
+TOmlexDevMgr::TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices, TInstrumentLibrary& library,
+                           TMessageText messageText)
+    : tree_(tree), library_(library), messageText_(std::move(messageText)) {
+    Refresh(devices);
+    connectedSerial_.clear();
+}
+
+void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
+    const TDeviceFacts f = library_.Facts(device);
+    auto add = [top](const QString& text) { new QTreeWidgetItem(top, QStringList{text}); };
+    add(messageText_(QStringLiteral("M_SERIAL_NUMBER")) + QStringLiteral(" : ") + narrow(f.UsbSerial));
+    add(messageText_(QStringLiteral("M_MODEL")) + QStringLiteral(" : ") + narrow(f.ModelName));
+    const int kind = library_.SubModelKind(device);
+    const TSubModelKind& entry = SubModelKindEntry(kind);
+    if (entry.Name) {
+        add(QStringLiteral("Sub Model: ") + QLatin1String(entry.Name));
+        const QString angle = SubModelAngleNodeText(kind, f.SubModelId);
+        if (!angle.isEmpty()) add(angle);
+    }
+    add(narrow(f.FirmwareVersion));
+    add(messageText_(QStringLiteral("M_START_WAVELENGTH")) + QStringLiteral(" : ") + QString::number(f.StartNm));
+    add(messageText_(QStringLiteral("M_END_WAVELENGTH")) + QStringLiteral(" : ") + QString::number(f.EndNm));
+    if (f.ProtocolVersion > 261 || f.ModelName == "RX610T")
+        add(QStringLiteral("SPD gain : ") + QString::number(static_cast<double>(f.SpdGain), 'f', 4));
+}
+
+int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
+    tree_->clear();
+    devices_ = devices;
+    nodeCount_ = 0;
+    std::vector<QByteArray> subSerials;
+    for (TDevice* device : devices_) {
+        const TDeviceFacts f = library_.Facts(device);
+        QString text = narrow(f.Serial);
+        if (f.Connected)
+            text += u'(' + messageText_(QStringLiteral("M_DEV_CONNECTED")) + u')';
+        auto* top = new QTreeWidgetItem(tree_, QStringList{text});
+        addChildren(top, device);
+        if (f.Connected) SetNodeState(top, true);
+        subSerials.push_back(f.SubModelSerial);
+        ++nodeCount_;
+    }
+    if (devices_.size() > 1) {
+        // Neighbours with the same sub-model serial belong to one
+        // multi-position set. Only non-empty serials count: ordinary
+        // instruments have none, and equal empty texts would make any two of
+        // them look like a set (and empty the tree).
+        int tally = 1;
+        for (int k = 0; k < nodeCount_; ++k) {
+            const QByteArray next = k + 1 < nodeCount_ ? subSerials[k + 1] : QByteArray();
+            if (!subSerials[k].isEmpty() && subSerials[k] == next) ++tally;
+        }
+        if (tally > 2) AddDeviceNodes(devices_);
+    }
+    return nodeCount_;
+}
+
+void TOmlexDevMgr::AddDeviceNodes(const std::vector<TDevice*>& devices) {
+    tree_->clear();
+    if (devices.empty()) return;
+    const int code = library_.Facts(devices.front()).ModelCode;
+    if (code != 193 && code != 194) return;
+    const int count = static_cast<int>(devices.size());
+    for (int position = 1; position <= count; ++position) {
+        for (TDevice* device : devices) {
+            const TDeviceFacts f = library_.Facts(device);
+            if (f.SubModelId != position) continue;
+            auto* top = new QTreeWidgetItem(tree_, QStringList{narrow(f.Serial)});
+            addChildren(top, device);
+        }
+    }
+}
+
+TDevice* TOmlexDevMgr::SelectedDevice() const {
+    const QTreeWidgetItem* node = tree_->currentItem();
+    if (!node || !node->isSelected()) return nullptr;
+    // A top node's text is the serial, perhaps followed by the connected
+    // mark. Serials of 8 characters match the node's first 8; longer ones
+    // (which those 8 would never match) match the text before the mark.
+    const QString text = node->text(0);
+    const QString head = text.left(8);
+    for (TDevice* device : devices_) {
+        const QString serial = narrow(library_.Facts(device).Serial);
+        if (serial.isEmpty()) continue;
+        if (serial == head) return device;
+        if (serial.size() > 8 && node->parent() == nullptr &&
+            (text == serial || text.startsWith(serial + u'(')))
+            return device;
+    }
+    return nullptr;
+}
+
+void TOmlexDevMgr::MarkConnected(TDevice* device) {
+    if (!device) return;
+    connectedSerial_ = library_.Facts(device).Serial;
+    QTreeWidgetItem* node = FindNode(narrow(connectedSerial_));
+    if (!node) return;
+    node->setText(0, node->text(0) + u'(' + messageText_(QStringLiteral("M_DEV_CONNECTED")) + u')');
+    MarkBold(node);
+}
+
+void TOmlexDevMgr::ClearConnected() {
+    if (QTreeWidgetItem* node = FindNode(narrow(connectedSerial_)); node && !connectedSerial_.isEmpty())
+        SetNodeState(node, false);
+    connectedSerial_.clear();
+}
+
+QTreeWidgetItem* TOmlexDevMgr::FindNode(const QString& serial) const {
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        if (tree_->topLevelItem(i)->text(0) == serial) return tree_->topLevelItem(i);
+    return nullptr;
+}
+
+void TOmlexDevMgr::SetNodeState(QTreeWidgetItem* node, bool bold) {
+    QFont font = node->font(0);
+    font.setBold(bold);
+    node->setFont(0, font);
+}
+
+void TOmlexDevMgr::MarkBold(QTreeWidgetItem* node) {
+    if (node) SetNodeState(node, true);
+}

@@ -1,0 +1,500 @@
+#include "app/window/main_window.h"
+
+#include "app/window/dark_dialog.h"
+#include "app/instruments/device_control.h"
+#include "app/dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
+#include "app/window/device_tree.h"
+#include "app/settings/edition.h"
+#include "app/settings/ini_file.h"
+#include "app/window/message_boxes.h"
+#include "app/instruments/instrument_library.h"
+#include "app/pages.h"
+#include "app/window/pictures.h"
+#include "app/window/single_instance.h"
+#include "app/settings/sp_lang.h"
+#include "app/window/splash.h"
+#include "app/window/stand_in_dialogs.h"
+
+#ifndef LUMORA_PARTNER_URL
+#define LUMORA_PARTNER_URL "https://ostrel.example/"
+#endif
+
+std::uint8_t MaskMissingOption = 0;
+TForm1* Form1 = nullptr;
+
+namespace {
+class THintDelayStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 500;
+        if (hint == SH_ToolTip_FallAsleepDelay) return 5000;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+const QString kGlobalInfo = QStringLiteral("GLOBAL_INFO");
+const QString kFormInfo = QStringLiteral("FORM_INFO");
+
+QWidget* fillingPanel(QWidget* parent, const char* name) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
+    return panel;
+}
+
+void fillPanel(QWidget* panel, QWidget* page) {
+    if (!page) return;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page->setParent(panel);
+    layout->addWidget(page);
+}
+}  // namespace
+
+template <class W>
+W* TForm1::component(W* widget, const char* name, const char* className) {
+    widget->setObjectName(QString::fromLatin1(name));
+    components_.push_back({widget, QString::fromLatin1(className)});
+    return widget;
+}
+
+TForm1::TForm1(const TMainWindowSetup& setup)
+    : InstanceMutex(setup.InstanceLock),
+      Edition(setup.Edition),
+      library_(setup.Library ? *setup.Library : NoInstrumentLibrary()),
+      control_(setup.Control ? *setup.Control : NoDeviceControl()),
+      systemInfo_(setup.SystemInfo),
+      splashMs_(setup.SplashMs) {
+    Form1 = this;
+    // 1, 3, 4: the form with the sheets the edition keeps and its images.
+    buildForm();
+    // 5, 6.
+    MaskMissingOption = 0;
+    IlluminanceMode = 0;
+    PassSound = 1;
+    FailSound = 1;
+    AveragingCount = 1;
+    PhotonModel = 0;
+    ExposureMode = 0;
+    AllDevices.clear();
+    ConnectedDevices.clear();
+    // 7. The instrument library.
+    libraryRunning_ = library_.Initialize(true, 300);
+    if (!libraryRunning_) LogError("start", QStringLiteral("the instrument library did not start"));
+    // 8.
+    DevMgr = std::make_unique<TOmlexDevMgr>(tvDeviceList, AllDevices, library_,
+                                            [this](const QString& key) { return MessageText(key); });
+    // 9, 10.
+    LoadLanguageSetting();
+    LoadWindowSize();
+    setMinimumSize(kMinWidth, kMinHeight);
+    // 11, 12.
+    Lang = std::make_unique<TSpLang>();
+    pcMain->setCurrentIndex(0);
+    TPageContext context;
+    context.Owner = this;
+    context.Lang = Lang.get();
+    context.LangFile = LangFile.get();
+    context.MaskMissingOption = &MaskMissingOption;
+    context.PassSound = &PassSound;
+    context.FailSound = &FailSound;
+    context.AveragingCount = &AveragingCount;
+    TStandInDialogFactory standInDialogs;
+    TDialogFactory& dialogs = setup.Dialogs ? *setup.Dialogs : standInDialogs;
+    // 13, 14.
+    LogReport = setup.Pages->CreateLogReport(context);
+    ColumnSetup = dialogs.CreateColumnSetup();
+    if (ColumnSetup) ColumnSetup->Hide();
+    // 15.
+    ProductText = QStringLiteral("Brenvik Lumora 1.2.0.8");
+    slbCopyright->setText(QString::fromUtf8(CopyrightLineFor(Edition)));
+    // 16; 17 (the dark-calibration dialog) belongs to the dialogs' change.
+    Splash = new TfmSplash(ProductText, Edition);
+    Splash->hide();
+    // 18, 19.
+    Settings.Language = LangCode;
+    Settings.PassSound = PassSound;
+    Settings.FailSound = FailSound;
+    Settings.ExposureMode = ExposureMode;
+    Settings.Averaging = AveragingCount;
+    Settings.SyncTiming = 0;
+    Settings.SyncMode = 0;
+    Settings.Frequency = 60;
+    Settings.MaxTimeMs = 500;
+    SettingsDialog = dialogs.CreateSettingsDialog(&Settings, LangFile.get());
+    // 20 - 22 and the pages of the editions that keep their sheets.
+    ViewPage = setup.Pages->CreateViewPage(context);
+    fillPanel(Panel1, ViewPage ? ViewPage->Widget() : nullptr);
+    LogPage = setup.Pages->CreateLogPage(context, LogReport);
+    fillPanel(Panel_log, LogPage ? LogPage->Widget() : nullptr);
+    CheckerPage = setup.Pages->CreateCheckerPage(context);
+    fillPanel(Panel_chk, CheckerPage ? CheckerPage->Widget() : nullptr);
+    if (plTM30) {
+        Tm30Page = setup.Pages->CreateTm30Page(context);
+        fillPanel(plTM30, Tm30Page ? Tm30Page->Widget() : nullptr);
+    }
+    if (Panel_transm) {
+        TransmitPage = setup.Pages->CreateTransmitPage(context);
+        fillPanel(Panel_transm, TransmitPage ? TransmitPage->Widget() : nullptr);
+    }
+    if (sPanel5) {
+        BinPage = setup.Pages->CreateBinPage(context);
+        fillPanel(sPanel5, BinPage ? BinPage->Widget() : nullptr);
+        if (BinPage) BinPage->RefreshDiagrams();
+    }
+    // 23 - 25.
+    MultiDeviceMode = 0;
+    ApplyLanguage(LangCode);
+    pcMain->setCurrentIndex(0);
+    FirstVisibleTab = 0;
+    activeSheet_ = pcMain->currentWidget();
+    Now = [] { return QDateTime::currentDateTime(); };
+    fmDark = new TfmDark([this](const QString& key) { return MessageText(key); }, this);
+    fmDark->hide();
+    connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) { onCurrentChanged(index); });
+    connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
+    connect(btnDisconnect, &QPushButton::clicked, this, [this] { btnDisconnectClick(); });
+    connect(btnDark, &QPushButton::clicked, this, [this] { btnDarkClick(); });
+    connect(btnSetting, &QPushButton::clicked, this, [this] { btnSettingClick(); });
+    connect(MultiCheck, &QCheckBox::clicked, this, [this] { MultiCheckClick(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(setMatrix, &QPushButton::clicked, this, [this] { setMatrixClick(); });
+    connect(ssb_pre, &QToolButton::clicked, this, [this] { ssb_preClick(); });
+    connect(ssb_next, &QToolButton::clicked, this, [this] { ssb_nextClick(); });
+
+    TimerDevRefresh = new QTimer(this);
+    TimerDevRefresh->setInterval(50);
+    connect(TimerDevRefresh, &QTimer::timeout, this, [this] { TimerDevRefreshTimer(); });
+    TimerDevRefresh->start();
+}
+
+TForm1::~TForm1() {
+    TimerDevRefresh->stop();
+    // A window destroyed without its close (tests, a failed start) still
+    // stops the pages' captures, then ends the library's threads before
+    // anything they use is freed.
+    if (!closed_) stopSchedulers();
+    if (libraryRunning_) {
+        library_.Shutdown();
+        libraryRunning_ = false;
+    }
+    delete Splash;
+    DevMgr.reset();
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::buildForm() {
+    const TEditionSheets sheets = SheetsFor(Edition);
+    setObjectName(QStringLiteral("Form1"));
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    pcMain = new QTabWidget(central);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain->setTabPosition(QTabWidget::West);
+    pcMain->setIconSize(QSize(96, 96));
+    pcMain->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 112px; min-height: 136px; }"));
+    centralLayout->addWidget(pcMain, 1);
+    setCentralWidget(central);
+
+    auto sheet = [this](const char* name, int image) {
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromLatin1(name));
+        // Tabs on the left side draw their content turned a quarter to the
+        // left; the picture is turned back so it stands upright.
+        const QImage upright = DrawTabImage(image).transformed(QTransform().rotate(90));
+        pcMain->addTab(page, QIcon(QPixmap::fromImage(upright)), QString());
+        return page;
+    };
+    tsDEVICE = sheet("tsDEVICE", 6);
+    fsVIEW = sheet("fsVIEW", 7);
+    fsLOG = sheet("fsLOG", 2);
+    if (sheets.Bin) fsBIN = sheet("fsBIN", 3);
+    fsCHECKER = sheet("fsCHECKER", 4);
+    if (sheets.Transmit) fsTRANSMIT = sheet("fsTRANSMIT", 14);
+    if (sheets.Tm30) {
+        fsTM30 = sheet("fsTM30", 18);
+        pcMain->setTabVisible(pcMain->indexOf(fsTM30), false);
+    }
+    tsABOUT = sheet("tsABOUT", 5);
+    pcMain->setTabVisible(pcMain->indexOf(tsABOUT), false);
+
+    // Device sheet.
+    tpDevice = fillingPanel(tsDEVICE, "tpDevice");
+    auto* deviceLayout = new QHBoxLayout(tpDevice);
+    GroupBox1 = component(new QGroupBox(QStringLiteral("Device List"), tpDevice), "GroupBox1", "TsGroupBox");
+    auto* treeLayout = new QVBoxLayout(GroupBox1);
+    tvDeviceList = new QTreeWidget(GroupBox1);
+    tvDeviceList->setObjectName(QStringLiteral("tvDeviceList"));
+    tvDeviceList->setHeaderHidden(true);
+    tvDeviceList->setColumnCount(1);
+    treeLayout->addWidget(tvDeviceList);
+    deviceLayout->addWidget(GroupBox1, 1);
+
+    auto* side = new QVBoxLayout;
+    ImgProduct = new QLabel(tpDevice);
+    ImgProduct->setObjectName(QStringLiteral("ImgProduct"));
+    ImgProduct->setFixedSize(240, 240);
+    ImgProduct->setAlignment(Qt::AlignCenter);
+    side->addWidget(ImgProduct);
+    btnConnect = component(new QPushButton(QStringLiteral("Connect"), tpDevice), "btnConnect", "TButton");
+    btnDisconnect = component(new QPushButton(QStringLiteral("Disconnect"), tpDevice), "btnDisconnect", "TButton");
+    btnDark = component(new QPushButton(QStringLiteral("Dark Calibration"), tpDevice), "btnDark", "TButton");
+    btnDark->setEnabled(false);
+    btnSetting = component(new QPushButton(QStringLiteral("Setting"), tpDevice), "btnSetting", "TButton");
+    MultiCheck = component(new QCheckBox(QStringLiteral("select all device"), tpDevice), "MultiCheck", "TCheckBox");
+    MultiCheck->setToolTip(QStringLiteral("Multi-Device Mode"));
+    CheckBox1 = component(new QCheckBox(QStringLiteral("Auto Dark Calibration"), tpDevice), "CheckBox1", "TCheckBox");
+    CheckBox1->setToolTip(QStringLiteral("Shutter Built-in only"));
+    CheckBox1->setVisible(false);
+    CheckBox1->setEnabled(false);
+    for (QWidget* w : {static_cast<QWidget*>(btnConnect), static_cast<QWidget*>(btnDisconnect),
+                       static_cast<QWidget*>(btnDark), static_cast<QWidget*>(btnSetting),
+                       static_cast<QWidget*>(MultiCheck), static_cast<QWidget*>(CheckBox1)})
+        side->addWidget(w);
+    GroupBox2 = component(new QGroupBox(tpDevice), "GroupBox2", "TGroupBox");
+    auto* serviceLayout = new QHBoxLayout(GroupBox2);
+    sComboBox1 = component(new QComboBox(GroupBox2), "sComboBox1", "TsComboBox");
+    for (int i = 0; i < 20; ++i) sComboBox1->addItem(QString::number(i));
+    sComboBox1->setCurrentIndex(0);
+    setMatrix = component(new QPushButton(QStringLiteral("set Matrix"), GroupBox2), "setMatrix", "TButton");
+    serviceLayout->addWidget(sComboBox1);
+    serviceLayout->addWidget(setMatrix);
+    GroupBox2->setVisible(false);
+    side->addWidget(GroupBox2);
+    side->addStretch(1);
+    deviceLayout->addLayout(side);
+
+    // Host panels of the pages.
+    Panel1 = fillingPanel(fsVIEW, "Panel1");
+    Panel_log = fillingPanel(fsLOG, "Panel_log");
+    if (fsBIN) {
+        QWidget* tpBin = fillingPanel(fsBIN, "tpBin");
+        sPanel5 = fillingPanel(tpBin, "sPanel5");
+    }
+    Panel_chk = fillingPanel(fsCHECKER, "Panel_chk");
+    if (fsTRANSMIT) Panel_transm = fillingPanel(fsTRANSMIT, "Panel_transm");
+    if (fsTM30) plTM30 = fillingPanel(fsTM30, "plTM30");
+
+    // About sheet.
+    tpAbout = component(fillingPanel(tsABOUT, "tpAbout"), "tpAbout", "TsPanel");
+    auto* aboutLayout = new QVBoxLayout(tpAbout);
+    slbURL = component(new QLabel(tpAbout), "slbURL", "TsLabel");
+    slbCopyright = component(new QLabel(tpAbout), "slbCopyright", "TsLabel");
+    Image2 = new QLabel(tpAbout);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    slbProduct = component(new QLabel(QStringLiteral("Installed Products:"), tpAbout), "slbProduct", "TsLabel");
+    sMemo1 = component(new QPlainTextEdit(tpAbout), "sMemo1", "TsMemo");
+    sMemo1->setReadOnly(true);
+    slbSysinfo = component(new QLabel(QStringLiteral("System Information:"), tpAbout), "slbSysinfo", "TsLabel");
+    sMemoSysInfo = component(new QPlainTextEdit(tpAbout), "sMemoSysInfo", "TsMemo");
+    sMemoSysInfo->setReadOnly(true);
+    for (QWidget* w : {static_cast<QWidget*>(slbURL), static_cast<QWidget*>(slbCopyright),
+                       static_cast<QWidget*>(Image2), static_cast<QWidget*>(slbProduct),
+                       static_cast<QWidget*>(sMemo1), static_cast<QWidget*>(slbSysinfo),
+                       static_cast<QWidget*>(sMemoSysInfo)})
+        aboutLayout->addWidget(w);
+
+    // Tab-scroll buttons.
+    sPanel1 = component(new QWidget(central), "sPanel1", "TsPanel");
+    auto* scrollLayout = new QHBoxLayout(sPanel1);
+    scrollLayout->setContentsMargins(4, 0, 4, 4);
+    ssb_pre = component(new QToolButton(sPanel1), "ssb_pre", "TsSpeedButton");
+    ssb_pre->setArrowType(Qt::UpArrow);
+    ssb_pre->setToolTip(QStringLiteral("page up"));
+    ssb_next = component(new QToolButton(sPanel1), "ssb_next", "TsSpeedButton");
+    ssb_next->setArrowType(Qt::DownArrow);
+    ssb_next->setToolTip(QStringLiteral("page down"));
+    scrollLayout->addWidget(ssb_pre);
+    scrollLayout->addWidget(ssb_next);
+    scrollLayout->addStretch(1);
+    centralLayout->addWidget(sPanel1);
+}
+
+void TForm1::LoadLanguageSetting() {
+    const QString settings = SettingsFilePath();
+    bool unreadable = false;
+    if (settings.isEmpty()) {
+        LogWarning("settings", QStringLiteral("no settings folder: settings are neither read nor written"));
+        LangCode = QStringLiteral("ENG");
+    } else {
+        LangCode = ReadLanguageSetting(&unreadable);
+    }
+    const QString path = LanguageFilePath();
+    if (!QFile::exists(path))
+        LogWarning("lang", QStringLiteral("language file missing: %1 (captions and messages fall back)").arg(path));
+    LangFile = std::make_unique<IniFile>(path);
+    if (!LangFile->isReadable()) {
+        LangFile.reset();
+        unreadable = true;
+    }
+    if (unreadable) MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_CAN_OPEN_INI_FILE")));
+}
+
+void TForm1::LoadWindowSize() {
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    const QString path = SettingsFilePath();
+    if (!path.isEmpty()) {
+        IniFile settings(path);
+        // A size that is not a whole number gives the default (it would
+        // otherwise stop every start-up until the file is mended by hand).
+        auto read = [&](const char* key, int fallback) {
+            const QString text = settings.readString(kFormInfo, QString::fromLatin1(key), QString::number(fallback));
+            bool ok = false;
+            const int value = text.toInt(&ok, 10);
+            if (ok) return value;
+            LogWarning("settings", QStringLiteral("%1 \"%2\" of %3 is not a whole number, using %4")
+                                       .arg(QLatin1String(key), text, path)
+                                       .arg(fallback));
+            return fallback;
+        };
+        width = read("WINWIDTH", kDefaultWidth);
+        height = read("WINHEIGHT", kDefaultHeight);
+    }
+    resize(std::max(width, 1), std::max(height, 1));
+}
+
+QSize TForm1::restoredSize() const {
+    if (savedSize_.isValid()) return savedSize_;
+    if ((isMaximized() || isFullScreen() || isMinimized()) && normalGeometry().isValid())
+        return normalGeometry().size();
+    return size();
+}
+
+void TForm1::SaveWindowSize() {
+    const QString path = SettingsFilePath();
+    if (path.isEmpty()) return;
+    const QSize size = restoredSize();
+    IniFile settings(path);
+    settings.writeString(kFormInfo, QStringLiteral("WINWIDTH"), QString::number(size.width()));
+    settings.writeString(kFormInfo, QStringLiteral("WINHEIGHT"), QString::number(size.height()));
+    settings.updateFile();
+}
+
+void TForm1::SaveLanguageSetting() { SaveLanguage(LangCode); }
+
+void TForm1::SaveLanguage(const QString& code) {
+    const QString path = SettingsFilePath();
+    if (path.isEmpty()) return;
+    IniFile settings(path);
+    settings.writeString(kGlobalInfo, QStringLiteral("LANG"), code);
+    settings.updateFile();
+}
+
+QString TForm1::GetMessageText(const QString& key, const QString& code) const {
+    return LanguageMessage(LangFile.get(), key, code);
+}
+
+void TForm1::ApplyLanguage(const QString& code) {
+    DevMgr->Refresh(AllDevices);
+    Lang->SetLanguageCode(code);
+    if (LogPage) LogPage->ApplyLanguage(code);
+    if (ViewPage) ViewPage->ApplyLanguage(code);
+    if (CheckerPage) CheckerPage->ApplyLanguage(code);
+    if (LogReport) LogReport->ApplyLanguage(code);
+    if (Tm30Page) Tm30Page->ApplyLanguage(code);
+    if (BinPage) BinPage->ApplyLanguage(code);
+    if (TransmitPage) TransmitPage->ApplyLanguage(code);
+    setWindowTitle(QStringLiteral("Brenvik Lumora"));
+    ApplyLanguageRules(components_, LangFile.get(), code);
+    CheckBox1->setText(QStringLiteral("Auto Dark Calibration"));
+    setMatrix->setText(QStringLiteral("set Matrix"));
+    slbURL->setText(QStringLiteral(LUMORA_PARTNER_URL));
+}
+
+
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm1::FormShow() {
+    if (Splash && splashMs_ > 0) {
+        Splash->show();
+        Splash->repaint();
+        QTimer::singleShot(splashMs_, Splash, [splash = Splash] { splash->hide(); });
+    }
+    const QString skin = ResourcePath(QStringLiteral("skin/Cold.qss"));
+    if (QFile file(skin); file.open(QIODevice::ReadOnly)) {
+        setStyleSheet(QString::fromUtf8(file.readAll()));
+    } else {
+        LogInfo("skin", QStringLiteral("no skin installed (%1)").arg(skin));
+    }
+    // Hints show after 500 ms and hide after 5000 ms.
+    if (!dynamic_cast<THintDelayStyle*>(QApplication::style())) QApplication::setStyle(new THintDelayStyle);
+    const QImage about = LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
+    if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));
+    LogInfo("start", QStringLiteral("main window shown"));
+}
+
+void TForm1::stopSchedulers() {
+    TPageScheduler* viewScheduler = ViewPage ? ViewPage->Scheduler() : nullptr;
+    TPageScheduler* logScheduler = LogPage ? LogPage->Scheduler() : nullptr;
+    if (viewScheduler) viewScheduler->StopCapture();
+    if (logScheduler) logScheduler->StopCapture();
+    if (viewScheduler) viewScheduler->QuitCaptureScheduler();
+    if (logScheduler) logScheduler->QuitCaptureScheduler();
+}
+
+bool TForm1::FormClose() {
+    if (closed_) return true;
+    // The size saved is the size of the restored window.
+    const QSize restored = restoredSize();
+    if (isMaximized() || isMinimized() || isFullScreen()) showNormal();
+    if (LogPage && LogPage->Logging()) {
+        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_LOG_STOP_LOG_FISRT")));
+        return false;
+    }
+    if (ViewPage && ViewPage->ContinuousCapture()) {
+        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
+        return false;
+    }
+    savedSize_ = restored;
+    SaveWindowSize();
+    savedSize_ = QSize();
+    SaveLanguageSetting();
+    if (ViewPage) ViewPage->SaveSplitterSizes();
+    stopSchedulers();
+    TimerDevRefresh->stop();
+    if (libraryRunning_) {
+        library_.Shutdown();
+        libraryRunning_ = false;
+    }
+    if (InstanceMutex) InstanceMutex->Release();
+    closed_ = true;
+    LogInfo("start", QStringLiteral("main window closed"));
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,289 @@
+// The main window: starts the instrument library, builds the device tree,
+// the language objects and the pages, keeps the settings-file sections
+// "GLOBAL_INFO" and "FORM_INFO", translates itself and its pages, and shuts
+// everything down in order when it closes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+
+#include "app/settings/app_settings.h"
+#include "app/window/language_rules.h"
+
+class IniFile;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class TBinPage;
+class TColumnSetupDialog;
+class TDeviceControl;
+class TDialogFactory;
+class TDevicePage;
+class TSystemInfoSource;
+class TfmDark;
+class TInstanceLock;
+class TInstrumentLibrary;
+class TLogPage;
+class TLogReport;
+class TOmlexDevMgr;
+class TPageFactory;
+class TPrscBar;
+class TSettingsDialog;
+class TSingleDevicePage;
+class TSpLang;
+class TViewPage;
+class TfmSplash;
+struct TDevice;
+
+// What the program hands to the main window.
+struct TMainWindowSetup {
+    TInstrumentLibrary* Library = nullptr;  // required
+    TPageFactory* Pages = nullptr;          // required
+    int Edition = 1;
+    int SplashMs = 2000;                    // how long the splash shows at the first show
+    TInstanceLock* InstanceLock = nullptr;  // released by a successful close; may be null
+    TDeviceControl* Control = nullptr;      // per-index device API; null: none
+    TSystemInfoSource* SystemInfo = nullptr;  // about page facts; null: the running system
+    TDialogFactory* Dialogs = nullptr;        // settings and column-setup dialogs; null: the stand-ins
+};
+
+// Byte shared with the pages (cleared by the main window's constructor).
+extern std::uint8_t MaskMissingOption;
+
+class TForm1 : public QMainWindow {
+public:
+    static constexpr int kMinWidth = 1024;
+    static constexpr int kMinHeight = 736;
+    static constexpr int kDefaultWidth = 1024;
+    static constexpr int kDefaultHeight = 742;
+
+    explicit TForm1(const TMainWindowSetup& setup);
+    ~TForm1() override;
+
+    // The close of the window (also reached by close()): refuses while the
+    // log page logs or the view page captures continuously; otherwise saves
+    // size and language, stops and quits the capture schedulers, shuts the
+    // instrument library down and releases the single-instance lock.
+    bool FormClose();
+
+    void ApplyLanguage(const QString& code);
+    QString GetMessageText(const QString& key, const QString& code) const;
+    // The message in the current language.
+    QString MessageText(const QString& key) const { return GetMessageText(key, LangCode); }
+    void SaveLanguage(const QString& code);
+    void LoadLanguageSetting();
+    void SaveLanguageSetting();
+    void LoadWindowSize();
+    void SaveWindowSize();
+    // Rebuilds AllDevices from the library's open devices.
+    void FilterDeviceList();
+    // The device-refresh timer's tick (every 50 ms): when the library
+    // reports a changed list, rebuilds the device list and the tree.
+    void TimerDevRefreshTimer();
+
+    // Connecting (main_window_connect.cpp).
+    void btnConnectClick();
+    void btnDisconnectClick();
+    void MultiCheckClick();
+    void CheckBox1Click();
+    void btnDarkClick();
+    // Shows the settings dialog, then SettingsChanged.
+    void btnSettingClick();
+    // After the settings dialog closed.
+    void SettingsChanged();
+    void ClearConnectedDevices();
+    void ClearPageDevices();
+    void HandDeviceToPages(TDevice* device);
+    TDevice* ConnectFirstDevice();
+    bool HasRx410dOrLqm800(const std::vector<TDevice*>& list);
+    void ApplyDeviceSettings();
+    void SetAutoDarkAll(int on);
+    int CountShutterDevices();
+    bool DarkReady();
+    // False when the calibration failed or timed out.
+    bool RunDarkCalibration();
+    void SendClock(TDevice* device);
+    // The clock sent on connect (tests fix it).
+    std::function<QDateTime()> Now;
+    // The service panel.
+    void S1Click();
+    void setMatrixClick();
+
+    // Update (main_window_update.cpp).
+    // The firmware-version check of a connected instrument (editions other
+    // than 1, and only with a version service configured): shows the notice
+    // and gives true, with the latest version text, when newer firmware
+    // exists. Sets StandardFirmware and remembers the instrument for the
+    // download.
+    bool FirmwareVersionCheck(TDevice* device, QString& latest);
+    // Downloads the model's files from the firmware server and starts the
+    // update on the progress window, sent to the instrument of the last
+    // check that found newer firmware. Nothing without a firmware server.
+    void DownloadFirmware(const QByteArray& model, const QString& version);
+    // Offers a newer installer (editions other than 1); 1 when the user chose
+    // to download it (the application then ends), else 0.
+    int CheckSoftwareUpdate();
+    // Opens an address with the system's handler (tests replace it).
+    std::function<void(const QString& address)> OpenAddress;
+    // The update's progress window (created by the first download) and its timing.
+    TPrscBar* PrscBar = nullptr;
+    int UpdateTickMs = 2000;
+    int UpdateSettleMs = 500;
+
+    // Pages (main_window_pages.cpp).
+    // False (with the message) when the active page may not be left.
+    bool pcMainChanging();
+    void pcMainChange();
+    void ResetTabImages();
+    void LayoutTabs();
+    void ssb_preClick();
+    void ssb_nextClick();
+    void KeepSingleDevice();
+    void ShowImage(TDevice* device);
+    void EnterDevicePage();
+    void EnterViewPage();
+    void EnterLogPage();
+    void EnterCheckerPage();
+    void EnterAboutPage();
+    void EnterBinPage();
+    void EnterTransmitPage();
+    // The tab image index last set per tab sheet.
+    int TabImage(QWidget* sheet) const;
+    // The picture file last shown in ImgProduct (empty: none).
+    QString ProductPictureFile;
+    TfmDark* fmDark = nullptr;
+
+    // Components (named as in the language file).
+    QTabWidget* pcMain;
+    QWidget* tsDEVICE;
+    QWidget* fsVIEW;
+    QWidget* fsLOG;
+    QWidget* fsBIN = nullptr;
+    QWidget* fsCHECKER;
+    QWidget* fsTRANSMIT = nullptr;
+    QWidget* fsTM30 = nullptr;
+    QWidget* tsABOUT;
+    QWidget* tpDevice;
+    QLabel* ImgProduct;
+    QGroupBox* GroupBox1;
+    QTreeWidget* tvDeviceList;
+    QPushButton* btnConnect;
+    QPushButton* btnDisconnect;
+    QPushButton* btnDark;
+    QPushButton* btnSetting;
+    QCheckBox* MultiCheck;
+    QCheckBox* CheckBox1;
+    QGroupBox* GroupBox2;
+    QComboBox* sComboBox1;
+    QPushButton* setMatrix;
+    QWidget* Panel1;
+    QWidget* Panel_log;
+    QWidget* sPanel5 = nullptr;
+    QWidget* Panel_chk;
+    QWidget* Panel_transm = nullptr;
+    QWidget* plTM30 = nullptr;
+    QWidget* tpAbout;
+    QLabel* slbURL;
+    QLabel* slbCopyright;
+    QLabel* slbProduct;
+    QLabel* slbSysinfo;
+    QLabel* Image2;
+    QPlainTextEdit* sMemo1;
+    QPlainTextEdit* sMemoSysInfo;
+    QWidget* sPanel1;
+    QToolButton* ssb_pre;
+    QToolButton* ssb_next;
+    QTimer* TimerDevRefresh;
+
+    // Fields.
+    TInstanceLock* InstanceMutex;
+    std::unique_ptr<TOmlexDevMgr> DevMgr;
+    std::unique_ptr<IniFile> LangFile;
+    QString ProductText;
+    std::unique_ptr<TSpLang> Lang;
+    QString LangCode;
+    std::int32_t ExposureMode = 0;
+    std::int32_t AveragingCount = 1;
+    std::uint8_t ConnectState = 0;
+    std::uint8_t MultiDeviceMode = 0;
+    std::uint8_t StandardFirmware = 0;
+    std::unique_ptr<TColumnSetupDialog> ColumnSetup;  // created hidden, not used further
+    std::unique_ptr<TSettingsDialog> SettingsDialog;
+    std::vector<TDevice*> AllDevices;
+    // The model name of each listed instrument in this edition (the filter's
+    // renames; the library's own model name is left as the device has it).
+    std::map<TDevice*, QByteArray> EditionNames;
+    // Milliseconds waited before a dark calibration starts.
+    int DarkSettleMs = 100;
+    std::vector<TDevice*> ConnectedDevices;
+    TBinPage* BinPage = nullptr;
+    TViewPage* ViewPage = nullptr;
+    TLogPage* LogPage = nullptr;
+    TDevicePage* CheckerPage = nullptr;
+    TSingleDevicePage* TransmitPage = nullptr;
+    TSingleDevicePage* Tm30Page = nullptr;
+    TLogReport* LogReport = nullptr;
+    std::int32_t ConnectedCount = 0;
+    std::uint8_t IlluminanceMode = 0;
+    std::uint8_t PassSound = 1;
+    std::uint8_t FailSound = 1;
+    std::uint8_t PhotonModel = 0;
+    TAppSettings Settings;
+    std::int32_t FirstVisibleTab = 0;
+    TfmSplash* Splash = nullptr;
+
+    const int Edition;
+    // The components in creation order, with the class names of their rules.
+    const std::vector<TComponent>& Components() const { return components_; }
+    bool LibraryRunning() const { return libraryRunning_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    template <class W>
+    W* component(W* widget, const char* name, const char* className);
+    void buildForm();
+    void FormShow();
+    // Stops the view and log pages' captures, then tells their schedulers to quit.
+    void stopSchedulers();
+
+    QSize restoredSize() const;
+
+    void setTabImage(QWidget* sheet, int image);
+    void onCurrentChanged(int index);
+    void takeBackDevices();
+    void resetAfterDisconnect();
+    TDevice* enteredDevice(TDevice* device);
+
+    TInstrumentLibrary& library_;
+    TDeviceControl& control_;
+    TSystemInfoSource* systemInfo_;
+    std::map<QWidget*, int> tabImages_;  // image index per tab sheet
+    QWidget* activeSheet_ = nullptr;      // the sheet shown before a change
+    bool revertingTab_ = false;
+    QSize savedSize_;  // the restored size while a close runs
+    std::vector<TComponent> components_;
+    int splashMs_;
+    bool libraryRunning_ = false;
+    bool closed_ = false;
+    QByteArray firmwareUsbSerial_;  // instrument of the last check that found newer firmware
+};
+
+// The main window of the program (null when none exists).
+extern TForm1* Form1;

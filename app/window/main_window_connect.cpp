@@ -1,0 +1,337 @@
+// Connecting and disconnecting instruments, the device refresh, the
+// settings and clock sent to instruments, the dark calibration and the SPD
+// gain service panel of the main window.
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+
+#include "app/settings/app_log.h"
+#include "app/window/dark_dialog.h"
+#include "app/instruments/device_control.h"
+#include "app/window/device_page_rules.h"
+#include "app/window/device_tree.h"
+#include "app/dialogs.h"
+#include "app/instruments/instrument_library.h"
+#include "app/window/main_window.h"
+#include "app/window/message_boxes.h"
+#include "app/pages.h"
+
+namespace {
+bool contains(const std::vector<TDevice*>& list, TDevice* d) { return std::find(list.begin(), list.end(), d) != list.end(); }
+}  // namespace
+
+void TForm1::FilterDeviceList() {
+    AllDevices.clear();
+    EditionNames.clear();
+    for (TDevice* d : library_.OpenDevices()) {
+        const QByteArray name = EditionModelName(Edition, FilterModelName(library_.Facts(d)));
+        if (!EditionKeeps(Edition, name)) continue;
+        AllDevices.push_back(d);
+        EditionNames[d] = name;
+    }
+}
+
+TDevice* TForm1::enteredDevice(TDevice* device) {
+    // The connect step of one instrument.
+    control_.SetConnected(device, true);
+    control_.SetFastMode(device, Settings.ExposureMode);
+    ShowImage(device);
+    ConnectedDevices.push_back(device);
+    return device;
+}
+
+bool TForm1::HasRx410dOrLqm800(const std::vector<TDevice*>& list) {
+    for (TDevice* d : list) {
+        const QByteArray model = library_.Facts(d).ModelName;
+        if (model == "RX410D" || model == "LQM800") return true;
+    }
+    return false;
+}
+
+void TForm1::btnConnectClick() {
+    if (AllDevices.size() > static_cast<size_t>(kMaxConnectedDevices)) {
+        MessageBoxes().ShowMessage(QStringLiteral("Device max size is 16!"));
+        return;
+    }
+    ClearConnectedDevices();
+    // Instruments of the sub-model family measure illuminance only through
+    // their own heads.
+    auto illuminanceOf = [this](TDevice* d) {
+        return static_cast<std::uint8_t>(EditionNames[d] == "KX-2760B" || library_.Facts(d).ModelName == "TS140N" ? 0 : 1);
+    };
+    if (MultiDeviceMode && !AllDevices.empty()) {
+        IlluminanceMode = illuminanceOf(AllDevices.front());
+        // Only the listed instruments, at most 16 of them.
+        for (TDevice* d : AllDevices) {
+            if (ConnectedDevices.size() >= static_cast<size_t>(kMaxConnectedDevices)) break;
+            enteredDevice(d);
+        }
+        if (ConnectedDevices.empty()) return;
+    } else {
+        TDevice* d = DevMgr->SelectedDevice();
+        if (!d) return;
+        IlluminanceMode = illuminanceOf(d);
+        enteredDevice(d);
+    }
+    QByteArray model;
+    bool newerFirmware = false;
+    QString latest;
+    for (TDevice* d : ConnectedDevices) {
+        DevMgr->ClearConnected();
+        SendClock(d);
+        DevMgr->MarkConnected(d);
+        newerFirmware = FirmwareVersionCheck(d, latest);
+        model = EditionNames.count(d) ? EditionNames[d] : library_.Facts(d).ModelName;
+    }
+    ConnectedCount = static_cast<std::int32_t>(ConnectedDevices.size());
+    ConnectState = 1;
+    SetAutoDarkAll(1);
+    ApplyDeviceSettings();
+    if (!DarkReady()) RunDarkCalibration();
+    const std::uint8_t special = HasRx410dOrLqm800(ConnectedDevices) ? 1 : 0;
+    if (ViewPage) ViewPage->SetDevices(&ConnectedDevices, IlluminanceMode, special);
+    if (LogPage) LogPage->SetDevice(ConnectedDevices.front(), IlluminanceMode, special);
+    if (CheckerPage) CheckerPage->SetDevice(ConnectedDevices.front(), IlluminanceMode, special);
+    if (Tm30Page) Tm30Page->SetDevice(ConnectedDevices.front(), IlluminanceMode);
+    if (BinPage) BinPage->SetDevice(ConnectedDevices.front(), IlluminanceMode, special);
+    if (TransmitPage) TransmitPage->SetDevice(ConnectedDevices.front(), IlluminanceMode);
+    btnConnect->setEnabled(false);
+    btnDark->setEnabled(true);
+    setTabImage(tsDEVICE, 13);
+    MultiCheck->setEnabled(false);
+    if (model == "HT500N" && newerFirmware &&
+        MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"), MessageText(QStringLiteral("M_DO_UPDATEFW"))) ==
+            TMessageBoxes::Ok)
+        DownloadFirmware(model, latest);
+}
+
+void TForm1::resetAfterDisconnect() {
+    MultiCheck->setEnabled(true);
+    ApplyLanguage(LangCode);
+    if (ViewPage) {
+        ViewPage->ClearConnectionError();
+        ViewPage->StopContinuousCapture();
+    }
+    if (LogPage) {
+        LogPage->ClearConnectionError();
+        LogPage->StopLogging();
+    }
+}
+
+// The pages and the window let go of the connected instruments: marks,
+// buttons and the product picture go back to "not connected".
+void TForm1::takeBackDevices() {
+    ClearPageDevices();
+    ClearConnectedDevices();
+    ConnectState = 0;
+    setTabImage(tsDEVICE, 6);
+    DevMgr->Refresh(AllDevices);
+    DevMgr->ClearConnected();
+    btnConnect->setEnabled(true);
+    btnDark->setEnabled(false);
+    ImgProduct->clear();
+    ProductPictureFile.clear();
+}
+
+void TForm1::btnDisconnectClick() {
+    if (ConnectState == 1) {
+        takeBackDevices();
+    } else {
+        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_DEV_NO_DEVICE_CONNECT_NOW")));
+    }
+    MultiCheck->setEnabled(true);
+    CheckBox1->setEnabled(false);
+    CheckBox1->setChecked(false);
+    ApplyLanguage(LangCode);
+}
+
+void TForm1::TimerDevRefreshTimer() {
+    if (!libraryRunning_ || !library_.TakeListChanged()) return;
+    const std::vector<TDevice*> before = AllDevices;
+    FilterDeviceList();
+    DevMgr->Refresh(AllDevices);
+    QStringList serials;
+    for (int i = 0; i < tvDeviceList->topLevelItemCount(); ++i) serials << tvDeviceList->topLevelItem(i)->text(0);
+    LogInfo("devices", QStringLiteral("device tree: %1 instrument(s): %2")
+                           .arg(tvDeviceList->topLevelItemCount())
+                           .arg(serials.join(QStringLiteral(", "))));
+    const bool pageError = (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());
+    if (pageError) {
+        takeBackDevices();
+        resetAfterDisconnect();
+        return;
+    }
+    if (btnConnect->isEnabled()) return;
+    // A library that reports a change without one (an instrument that stays
+    // plugged but cannot be opened) keeps the connection.
+    bool vanished = false;
+    for (TDevice* d : ConnectedDevices) vanished = vanished || !contains(AllDevices, d);
+    if (before == AllDevices && !vanished) return;
+    ClearPageDevices();
+    ClearConnectedDevices();
+    setTabImage(tsDEVICE, 6);
+    ConnectState = 0;
+    btnDark->setEnabled(false);
+    btnConnect->setEnabled(true);
+    resetAfterDisconnect();
+}
+
+void TForm1::MultiCheckClick() { MultiDeviceMode = MultiCheck->isChecked() ? 1 : 0; }
+
+void TForm1::ClearConnectedDevices() {
+    ConnectedDevices.clear();
+    control_.MarkAllDisconnected();
+}
+
+void TForm1::ClearPageDevices() {
+    if (ViewPage) ViewPage->ClearDevices();
+    if (CheckerPage) CheckerPage->ClearDevice();
+    if (LogPage) LogPage->ClearDevice();
+    if (Tm30Page) Tm30Page->ClearDevice();
+    if (BinPage) BinPage->ClearDevice();
+    if (TransmitPage) TransmitPage->ClearDevice();
+}
+
+void TForm1::HandDeviceToPages(TDevice* device) {
+    const std::uint8_t special = HasRx410dOrLqm800(ConnectedDevices) ? 1 : 0;
+    if (ViewPage) ViewPage->SetDevices(&ConnectedDevices, IlluminanceMode, special);
+    if (CheckerPage) CheckerPage->SetDevice(device, IlluminanceMode, special);
+    if (LogPage) LogPage->SetDevice(device, IlluminanceMode, special);
+}
+
+TDevice* TForm1::ConnectFirstDevice() {
+    if (AllDevices.empty()) return nullptr;
+    ConnectedDevices.push_back(AllDevices.front());
+    return AllDevices.front();
+}
+
+// Settings, clock and dark calibration.
+
+void TForm1::btnSettingClick() {
+    if (SettingsDialog) SettingsDialog->ShowModal();
+    SettingsChanged();
+}
+
+void TForm1::SettingsChanged() {
+    LangCode = Settings.Language;
+    ApplyLanguage(LangCode);
+    SaveLanguage(LangCode);
+    PassSound = Settings.PassSound;
+    FailSound = Settings.FailSound;
+    AveragingCount = Settings.Averaging;
+    ApplyDeviceSettings();
+    if (!DarkReady()) RunDarkCalibration();
+}
+
+void TForm1::ApplyDeviceSettings() {
+    for (TDevice* d : ConnectedDevices) {
+        control_.SetFastMode(d, Settings.ExposureMode);
+        const int index = control_.IndexBySerial(library_.Facts(d).Serial);
+        if (Settings.SyncMode != 0) {
+            control_.SetAutoDark(index, 0);
+            control_.SetSyncMode(index, Settings.SyncMode, Settings.Frequency);
+            control_.SetSyncTiming(index, Settings.SyncTiming);
+            control_.SetMaxExposure(index, Settings.MaxTimeMs * 1000);
+            control_.SetSyncCycles(index, Settings.Cycles);
+            control_.SetPrescan(index, Settings.PrescanTime, Settings.PrescanLevel);
+            control_.SetAutoExposureTarget(index, Settings.AeMode, Settings.AeLevel);
+        } else {
+            control_.SetAutoDark(index, 1);
+            control_.SetSyncMode(index, 0, Settings.Frequency);
+        }
+    }
+}
+
+void TForm1::SetAutoDarkAll(int on) {
+    for (TDevice* d : ConnectedDevices) control_.SetAutoDark(control_.IndexBySerial(library_.Facts(d).Serial), on);
+}
+
+int TForm1::CountShutterDevices() {
+    int n = 0;
+    for (TDevice* d : ConnectedDevices) n += control_.HasShutter(d) ? 1 : 0;
+    return n;
+}
+
+bool TForm1::DarkReady() {
+    for (TDevice* d : ConnectedDevices)
+        if (control_.SyncModeOn(d) && !control_.DarkDone(d)) return false;
+    return true;
+}
+
+void TForm1::CheckBox1Click() {
+    if (CheckBox1->isChecked()) {
+        SetAutoDarkAll(1);
+        return;
+    }
+    SetAutoDarkAll(0);
+    if (CountShutterDevices() > 0) MessageBoxes().ShowMessage(QStringLiteral("You need manual dark calibration."));
+}
+
+void TForm1::btnDarkClick() { RunDarkCalibration(); }
+
+bool TForm1::RunDarkCalibration() {
+    if (DarkSettleMs > 0) QThread::msleep(static_cast<unsigned long>(DarkSettleMs));
+    std::vector<int> indexes;
+    bool withoutShutter = false;
+    for (TDevice* d : ConnectedDevices) {
+        if (indexes.size() >= static_cast<size_t>(kMaxConnectedDevices)) break;
+        indexes.push_back(control_.IndexBySerial(library_.Facts(d).Serial));
+        withoutShutter = withoutShutter || !control_.HasShutter(d);
+    }
+    if (withoutShutter) MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_DEV_PUT_SENSOR_ON_RX410")));
+    fmDark->show();
+    const bool ok = control_.DarkCalibrateDevices(indexes);
+    fmDark->SetDispMode(ok);
+    return ok;
+}
+
+void TForm1::SendClock(TDevice* device) { control_.SetClock(device, ClockRecordFor(Now ? Now() : QDateTime::currentDateTime())); }
+
+// The SPD gain service panel.
+
+void TForm1::S1Click() {
+    TDevice* device = DevMgr->SelectedDevice();
+    if (!device) return;
+    const TDeviceFacts facts = library_.Facts(device);
+    if (!facts.Connected) return;
+    if (facts.ProtocolVersion < 262) {
+        MessageBoxes().ShowMessage(QStringLiteral("Please update your firmwave."));
+        return;
+    }
+    const QByteArray text =
+        MessageBoxes().AskText(QStringLiteral("Set SPD gain"), QStringLiteral("SPD gain"), QString()).toLocal8Bit();
+    if (text == "grid show") GroupBox2->setVisible(true);
+    if (text == "grid close") GroupBox2->setVisible(false);
+    const std::optional<float> value = CountDigits(text) > 0 ? ParseSpdGain(text) : std::nullopt;
+    if (!value) {
+        MessageBoxes().ShowMessage(QStringLiteral("Please input the correct gain."));
+        return;
+    }
+    std::array<float, 4> gains{};
+    if (!control_.GetSpdGains(device, gains)) {
+        // Nothing is written: the three other gains are unknown.
+        MessageBoxes().ShowMessage(QStringLiteral("something are error."));
+        return;
+    }
+    gains[3] = *value;
+    if (!control_.SetSpdGains(device, gains)) {
+        MessageBoxes().ShowMessage(QStringLiteral("something are error."));
+        return;
+    }
+    control_.StoreSpdGain(device, *value);
+    DevMgr->Refresh(AllDevices);
+}
+
+void TForm1::setMatrixClick() {
+    if (ConnectedDevices.empty()) return;
+    TDevice* device = ConnectedDevices.front();
+    const int n = sComboBox1->currentIndex();
+    const bool ok = control_.SelectMatrix(control_.IndexBySerial(library_.Facts(device).Serial), n);
+    MessageBoxes().ShowMessage(ok ? QStringLiteral("set matrix success.") : QStringLiteral("something are error."));
+}

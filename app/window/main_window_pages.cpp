@@ -1,0 +1,212 @@
+// Page switching, the tab column, the product picture and the about page
+// of the main window.
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "app/settings/app_paths.h"
+#include "app/window/device_page_rules.h"
+#include "app/window/device_tree.h"
+#include "app/instruments/instrument_library.h"
+#include "app/window/main_window.h"
+#include "app/window/message_boxes.h"
+#include "app/pages.h"
+#include "app/window/pictures.h"
+#include "app/window/system_info.h"
+#include "app/window/tab_layout.h"
+
+void TForm1::setTabImage(QWidget* sheet, int image) {
+    if (!sheet) return;
+    tabImages_[sheet] = image;
+    const QImage upright = DrawTabImage(image).transformed(QTransform().rotate(90));
+    pcMain->setTabIcon(pcMain->indexOf(sheet), QIcon(QPixmap::fromImage(upright)));
+}
+
+int TForm1::TabImage(QWidget* sheet) const {
+    const auto it = tabImages_.find(sheet);
+    return it == tabImages_.end() ? -1 : it->second;
+}
+
+bool TForm1::pcMainChanging() {
+    if (activeSheet_ == fsLOG && LogPage && LogPage->Logging()) {
+        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_LOG_SWITCH_TO_OTHER_MODE")));
+        return false;
+    }
+    if (activeSheet_ == fsVIEW && ViewPage && ViewPage->ContinuousCapture() == 1) {
+        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::onCurrentChanged(int index) {
+    if (revertingTab_) return;
+    QWidget* next = pcMain->widget(index);
+    if (next == activeSheet_) return;
+    if (!pcMainChanging()) {
+        revertingTab_ = true;
+        pcMain->setCurrentWidget(activeSheet_);
+        revertingTab_ = false;
+        return;
+    }
+    activeSheet_ = next;
+    pcMainChange();
+}
+
+void TForm1::ResetTabImages() {
+    const bool kiru = Edition == 2;
+    setTabImage(tsDEVICE, ConnectState == 1 ? 12 : 0);
+    setTabImage(fsVIEW, 1);
+    setTabImage(fsLOG, 2);
+    setTabImage(fsCHECKER, 4);
+    setTabImage(tsABOUT, kiru ? 16 : 5);
+    setTabImage(fsBIN, 3);
+    setTabImage(fsTRANSMIT, 14);
+    setTabImage(fsTM30, 18);
+}
+
+void TForm1::pcMainChange() {
+    ResetTabImages();
+    QWidget* page = pcMain->currentWidget();
+    if (page == tsDEVICE) EnterDevicePage();
+    else if (page == fsVIEW) EnterViewPage();
+    else if (page == fsCHECKER) EnterCheckerPage();
+    else if (page == fsLOG) EnterLogPage();
+    else if (page == tsABOUT) EnterAboutPage();
+}
+
+void TForm1::EnterDevicePage() {
+    tpDevice->show();
+    setTabImage(tsDEVICE, ConnectState == 1 ? 13 : 6);
+}
+
+void TForm1::EnterViewPage() {
+    if (!ViewPage) return;
+    setTabImage(fsVIEW, 7);
+    Panel1->show();
+    ViewPage->RefreshDiagrams();
+    ViewPage->SetTimerEnabled(true);
+}
+
+void TForm1::EnterLogPage() {
+    if (!ViewPage) return;
+    setTabImage(fsLOG, 8);
+    Panel_log->show();
+    KeepSingleDevice();
+    ViewPage->SetTimerEnabled(false);
+}
+
+void TForm1::EnterCheckerPage() {
+    if (!ViewPage) return;
+    setTabImage(fsCHECKER, 10);
+    Panel_chk->show();
+    KeepSingleDevice();
+    ViewPage->SetTimerEnabled(false);
+}
+
+void TForm1::EnterBinPage() {
+    if (!ViewPage || !BinPage) return;
+    setTabImage(fsBIN, 9);
+    if (sPanel5) sPanel5->show();
+    BinPage->RefreshDiagrams();
+    KeepSingleDevice();
+    ViewPage->SetTimerEnabled(false);
+}
+
+void TForm1::EnterTransmitPage() {
+    if (!ViewPage) return;
+    setTabImage(fsTRANSMIT, 15);
+    if (Panel_transm) Panel_transm->show();
+    KeepSingleDevice();
+    ViewPage->SetTimerEnabled(false);
+}
+
+void TForm1::EnterAboutPage() {
+    tpAbout->show();
+    setTabImage(tsABOUT, Edition == 2 ? 17 : 11);
+    sMemo1->setPlainText(ProductText);
+    TSystemInfoSource& source = systemInfo_ ? *systemInfo_ : LinuxSystemInfo();
+    sMemoSysInfo->setPlainText(AboutSystemLines(source.Facts()).join(QLatin1Char('\n')));
+    if (ViewPage) ViewPage->SetTimerEnabled(false);
+}
+
+void TForm1::KeepSingleDevice() {
+    if (ConnectedDevices.size() < 2) return;
+    ClearConnectedDevices();
+    ClearPageDevices();
+    DevMgr->Refresh(AllDevices);
+    DevMgr->ClearConnected();
+    TDevice* device = ConnectFirstDevice();
+    HandDeviceToPages(device);
+    if (device) DevMgr->MarkConnected(device);
+}
+
+void TForm1::ShowImage(TDevice* device) {
+    if (!device) return;
+    const TDeviceFacts facts = library_.Facts(device);
+    const auto named = EditionNames.find(device);
+    const QByteArray name =
+        named != EditionNames.end() ? named->second : EditionModelName(Edition, FilterModelName(facts));
+    const int kind = name == "KX-2760B" ? library_.SubModelKind(device) : 0;
+    const TProductPicture picture = ProductPictureFor(name, kind, facts.Connected);
+    if (picture.File.isEmpty()) return;
+    if (picture.PhotonModel >= 0) PhotonModel = static_cast<std::uint8_t>(picture.PhotonModel);
+    const QString path = ResourcePath(QStringLiteral("images/") + picture.File);
+    // Our own drawing stands in for a picture file that is not installed.
+    QImage image = QFile::exists(path) ? LoadPictureFile(path) : QImage();
+    if (image.isNull()) image = DrawProductPicture(picture.File, ImgProduct->width(), ImgProduct->height());
+    ImgProduct->setPixmap(QPixmap::fromImage(image));
+    ProductPictureFile = picture.File;
+}
+
+void TForm1::LayoutTabs() {
+    const int count = pcMain->count();
+    const int tabWidth = count > 0 ? pcMain->tabBar()->tabRect(0).height() : 0;
+    sPanel1->move(sPanel1->x(), pcMain->height() - sPanel1->height());
+    TTabColumn column;
+    column.FirstVisible = FirstVisibleTab;
+    column.Rows = TabRows(pcMain->height(), sPanel1->height(), tabWidth);
+    for (int i = 0; i < count; ++i) column.Visible.push_back(pcMain->isTabVisible(i));
+    LayoutTabColumn(column);
+    for (int i = 0; i < count; ++i) pcMain->setTabVisible(i, column.Visible[i]);
+    sPanel1->setVisible(ScrollPanelVisible(count, tabWidth, sPanel1->height(), pcMain->height()));
+    QWidget* page = pcMain->currentWidget();
+    if (page == tsDEVICE) EnterDevicePage();
+    else if (page == fsVIEW) EnterViewPage();
+    else if (page == fsCHECKER) EnterCheckerPage();
+    else if (page == fsLOG) EnterLogPage();
+    else if (page && page == fsBIN) EnterBinPage();
+    else if (page && page == fsTRANSMIT) EnterTransmitPage();
+    else if (page == tsABOUT) EnterAboutPage();
+}
+
+namespace {
+TTabColumn columnOf(QTabWidget* pc, int first, int rows) {
+    TTabColumn column;
+    column.FirstVisible = first;
+    column.Rows = rows;
+    for (int i = 0; i < pc->count(); ++i) column.Visible.push_back(pc->isTabVisible(i));
+    return column;
+}
+}  // namespace
+
+void TForm1::ssb_preClick() {
+    const int tabWidth = pcMain->count() > 0 ? pcMain->tabBar()->tabRect(0).height() : 0;
+    TTabColumn column = columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
+    if (!ScrollTabsBack(column)) return;
+    FirstVisibleTab = column.FirstVisible;
+    for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);
+    pcMainChange();
+}
+
+void TForm1::ssb_nextClick() {
+    const int tabWidth = pcMain->count() > 0 ? pcMain->tabBar()->tabRect(0).height() : 0;
+    TTabColumn column = columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
+    if (!ScrollTabsForward(column)) return;
+    FirstVisibleTab = column.FirstVisible;
+    for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);
+    pcMainChange();
+}

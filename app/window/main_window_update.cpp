@@ -1,0 +1,101 @@
+// The main window's side of the update service: the firmware-version check
+// of a connected instrument, the firmware download that follows the offer,
+// and the software update check. The servers come from the "UPDATE_SERVER"
+// section of the settings file; without them every check is skipped quietly.
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
+#include "app/settings/edition.h"
+#include "app/settings/ini_file.h"
+#include "app/instruments/instrument_library.h"
+#include "app/window/main_window.h"
+#include "app/window/message_boxes.h"
+#include "app/update/progress_window.h"
+#include "app/update/update_instrument.h"
+#include "app/update/update_service.h"
+
+namespace {
+
+UpdateServerSettings updateServers() {
+    const QString path = SettingsFilePath();
+    if (path.isEmpty()) return UpdateServerSettings();
+    return LoadUpdateServerSettings(IniFile(path));
+}
+
+}  // namespace
+
+bool TForm1::FirmwareVersionCheck(TDevice* device, QString& latest) {
+    if (!RunsUpdateChecks(Edition) || !device) return false;
+    const UpdateServerSettings servers = updateServers();
+    if (servers.versionHost.empty()) return false;
+    const TDeviceFacts facts = library_.Facts(device);
+    const QByteArray model = EditionNames.count(device) ? EditionNames[device] : facts.ModelName;
+    const FirmwareCheck check = ::CheckFirmwareOnConnect(
+        facts.FirmwareVersion.toStdString(), model.toStdString(), facts.SubModelFamily != 0,
+        [&servers](std::string_view section, std::string_view keyword) {
+            return QueryLatestVersion(servers, section, keyword);
+        });
+    StandardFirmware = check.standardChannel ? 1 : 0;
+    if (!check.newerAvailable) return false;
+    latest = QString::fromStdString(check.latest);
+    MessageBoxes().ShowMessage(QString::fromStdString(check.message));
+    firmwareUsbSerial_ = facts.UsbSerial;
+    return true;
+}
+
+void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
+    const UpdateServerSettings servers = updateServers();
+    if (servers.ftpHost.empty()) {
+        LogInfo("update", QStringLiteral("no firmware server configured: no download"));
+        return;
+    }
+    FirmwareUpdateRequest request;
+    request.model = model.toStdString();
+    request.version = version.toStdString();
+    request.standardChannel = StandardFirmware == 1;
+    request.downloadFolder = UpdateDownloadFolder();
+    if (request.downloadFolder.empty()) {
+        MessageBoxes().ShowMessage(QStringLiteral("Firmware download: no folder for the download."));
+        return;
+    }
+    if (!IsSafePathPart(request.model) || !IsSafePathPart(request.version)) {
+        MessageBoxes().ShowMessage(QStringLiteral("Firmware download: the model or version text cannot be used."));
+        return;
+    }
+    if (!PrscBar) PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
+    std::string error;
+    if (!::DownloadFirmware(*PrscBar, servers, request,
+                            std::make_unique<DeviceUpdateInstrument>(firmwareUsbSerial_.toStdString()), &error) &&
+        !error.empty())
+        MessageBoxes().ShowMessage(QStringLiteral("Firmware download failed: ") + QString::fromStdString(error));
+}
+
+int TForm1::CheckSoftwareUpdate() {
+    if (!RunsUpdateChecks(Edition)) return 0;
+    const UpdateServerSettings servers = updateServers();
+    if (servers.versionHost.empty()) return 0;
+    const int chosen = ::CheckSoftwareUpdate(
+        ProductText.toStdString(),
+        [&servers](std::string_view section, std::string_view keyword) {
+            return QueryLatestVersion(servers, section, keyword);
+        },
+        InstallerAddress(servers),
+        [this] {
+            return MessageBoxes().AskOkCancel(MessageText(QStringLiteral("M_INFORMATION")),
+                                              MessageText(QStringLiteral("M_VER_NEW_VERSION_DOWNLOAD_IT"))) ==
+                   TMessageBoxes::Ok;
+        },
+        [this](const std::string& address) {
+            const QString a = QString::fromStdString(address);
+            if (OpenAddress)
+                OpenAddress(a);
+            else
+                QDesktopServices::openUrl(QUrl(a));
+        },
+        [this] { MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD"))); });
+    if (chosen == 1) QCoreApplication::quit();
+    return chosen;
+}

@@ -1,0 +1,21 @@
+#include "app/window/run_guarded.h"
+
+#include <exception>
+
+#include <QString>
+
+#include "app/settings/app_log.h"
+#include "app/window/message_boxes.h"
+
+int RunGuarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        LogError("start", QStringLiteral("start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        MessageBoxes().ShowMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        LogError("start", QStringLiteral("start-up failed"));
+        MessageBoxes().ShowMessage(QString());
+    }
+    return 0;
+}
