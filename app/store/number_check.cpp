@@ -59,23 +59,3 @@ bool IsFloatText(QStringView text) {
     }
     return true;
 }
-
-bool IsFloatTextA(const char* text) {
-    if (!text || !*text) return false;
-    int separators = 0;
-    const char* p = text;
-    for (; *p; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') continue;
-        if (c == '.' || c == ',') {
-            ++separators;
-        } else if (!(c == '-' && p == text)) {
-            return false;
-        }
-    }
-    if (separators > 1) return false;
-    const char firstChar = text[0];
-    const char lastChar = p[-1];
-    if (firstChar == '.' || firstChar == ',' || lastChar == '.' || lastChar == ',') return false;
-    return true;
-}

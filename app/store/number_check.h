@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringView>
 
+// IsFloatTextA, the 8-bit check, is shared with the Qt-free libraries.
+#include "colour/number_text.h"
+
 // An exposure-time text with its three-character unit suffix ("500 ms",
 // "1000 us") as an integer: the last three characters are dropped (texts of
 // one or two characters stay whole) and the rest must be an optional sign and
@@ -17,7 +20,3 @@ QString& ExtractDigits(QStringView text, QString& out);
 // Digits with at most one '.' or ',' anywhere, after an optional leading '-';
 // a negative number must end in a digit. A null text counts as empty.
 bool IsFloatText(QStringView text);
-
-// Digits with at most one '.' or ',' that is neither first nor last, and an
-// optional leading '-' (which may stand alone). Null counts as empty.
-bool IsFloatTextA(const char* text);

@@ -1,7 +1,7 @@
 // Quantity values by name: the canonical quantity names ("CCT", "x", "LUX",
 // "R9" ...) mapped to the fields of a measurement's result record, their
-// value texts, float values and units, and the number formatters that the
-// pages, reports and file writers share.
+// value texts, float values and units. The fixed-decimal formatters that
+// the pages, reports and file writers share are in colour/number_text.h.
 //
 // Number texts never depend on the process locale: every formatter takes
 // the decimal separator from its caller (see DecimalSeparatorOf).
@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "colour/number_text.h"
+
 class QLocale;
 struct TSPTankItem;
 struct TBinTankItem;
@@ -23,23 +25,6 @@ struct TLogTankItem;
 // any separator that is not a single 8-bit character falls back to '.').
 char DecimalSeparatorOf(const QLocale& locale);
 
-// Formatters. Each formats a 32-bit value with a fixed number of decimals
-// (half away from zero at the last decimal, on the value's 18-digit decimal
-// expansion) and writes the text into out, which it returns. NaN gives
-// "NAN", infinities "INF" and "-INF"; a value that rounds to zero carries no
-// minus sign.
-std::string& FormatFixed0(std::string& out, float value, char decimalSeparator);
-std::string& FormatFixed1(std::string& out, float value, char decimalSeparator);
-std::string& FormatFixed2(std::string& out, float value, char decimalSeparator);
-std::string& FormatFixed3(std::string& out, float value, char decimalSeparator);
-std::string& FormatFixed4(std::string& out, float value, char decimalSeparator);
-std::string& FormatFixed6(std::string& out, float value, char decimalSeparator);
-// Decimals by the signed value: below 1 four, below 10 three, below 100 two,
-// below 1000 one, otherwise none.
-std::string& FormatFloatAuto(std::string& out, float value, char decimalSeparator);
-// Decimals by the truncated magnitude n: n above 100 none, 10..100 one,
-// 1..9 two, 0 four.
-std::string& FormatFloatCoarse(std::string& out, float value, char decimalSeparator);
 // The number pattern itself (not a formatted value) by the magnitude:
 // "#,##0.####" below 1, "#,##0.###" below 10, "#,##0.##" below 100,
 // "#,##0.#" otherwise.

@@ -55,18 +55,4 @@ TEST(NumberCheck, IsFloatText) {
     EXPECT_FALSE(IsFloatText(QString()));
 }
 
-TEST(NumberCheck, IsFloatTextA) {
-    const struct {
-        const char* text;
-        bool valid;
-    } cases[] = {
-        {"-5", true},     {"-", true},      {"1.5", true},    {"1,5", true},
-        {"5-", false},    {"-abc", false},  {".5", false},    {"5.", false},
-        {"1.2,3", false}, {"", false},      {"-.5", true},    {"123", true},
-        {"1e5", false},   {"--5", false},   {" 5", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsFloatTextA(c.text), c.valid) << c.text;
-    EXPECT_FALSE(IsFloatTextA(nullptr));
-}
-
 }  // namespace

@@ -282,82 +282,9 @@ TEST(QuantityText, ReportUnitOfMelFollowsTheLuminanceFlag) {
     EXPECT_EQ(QuantityReportUnit(u"lambdaD", 1), QString());
 }
 
-// ---------------------------------------------------------------------------
-// Formatters.
-
-using Formatter = std::string& (*)(std::string&, float, char);
-
-struct FormatCase {
-    Formatter format;
-    const char* formatter;
-    float value;
-    const char* text;  // with '.'
-};
-
-const FormatCase kFormats[] = {
-    {FormatFixed0, "Fixed0", 5234.0f, "5234"},
-    {FormatFixed0, "Fixed0", 2.5f, "3"},
-    {FormatFixed0, "Fixed0", -2.5f, "-3"},
-    {FormatFixed0, "Fixed0", 0.4f, "0"},
-    {FormatFixed0, "Fixed0", -0.4f, "0"},
-    {FormatFixed1, "Fixed1", 82.47f, "82.5"},
-    {FormatFixed1, "Fixed1", 0.0f, "0.0"},
-    {FormatFixed1, "Fixed1", -0.04f, "0.0"},
-    {FormatFixed2, "Fixed2", 12.34f, "12.34"},
-    {FormatFixed2, "Fixed2", 0.125f, "0.13"},
-    {FormatFixed2, "Fixed2", 99.999f, "100.00"},
-    {FormatFixed2, "Fixed2", -99900.0f, "-99900.00"},
-    {FormatFixed3, "Fixed3", 1234.567f, "1234.567"},
-    {FormatFixed3, "Fixed3", 0.0005f, "0.001"},
-    {FormatFixed4, "Fixed4", 0.31271f, "0.3127"},
-    {FormatFixed4, "Fixed4", -999.0f, "-999.0000"},
-    {FormatFixed4, "Fixed4", 0.00004f, "0.0000"},
-    {FormatFixed6, "Fixed6", 0.2534f, "0.253400"},
-    {FormatFixed6, "Fixed6", 1e-7f, "0.000000"},
-    {FormatFixed6, "Fixed6", 3.0e10f, "30000001024.000000"},
-    {FormatFloatAuto, "Auto", 0.5f, "0.5000"},
-    {FormatFloatAuto, "Auto", 1.0f, "1.000"},
-    {FormatFloatAuto, "Auto", 5.0f, "5.000"},
-    {FormatFloatAuto, "Auto", 50.0f, "50.00"},
-    {FormatFloatAuto, "Auto", 500.0f, "500.0"},
-    {FormatFloatAuto, "Auto", 999.96f, "1000.0"},
-    {FormatFloatAuto, "Auto", 1000.0f, "1000"},
-    {FormatFloatAuto, "Auto", -3.0f, "-3.0000"},
-    {FormatFloatAuto, "Auto", -999.0f, "-999.0000"},
-    {FormatFloatCoarse, "Coarse", 101.2f, "101"},
-    {FormatFloatCoarse, "Coarse", 100.7f, "100.7"},
-    {FormatFloatCoarse, "Coarse", 10.0f, "10.0"},
-    {FormatFloatCoarse, "Coarse", 9.99f, "9.99"},
-    {FormatFloatCoarse, "Coarse", 0.5f, "0.5000"},
-    {FormatFloatCoarse, "Coarse", -0.5f, "-0.5000"},
-    {FormatFloatCoarse, "Coarse", -50.0f, "-50.0"},
-    {FormatFloatCoarse, "Coarse", 1.0f, "1.00"},
-    {FormatFloatCoarse, "Coarse", 3.0e9f, "3000000000"},
-};
-
-TEST(NumberFormat, FormattersWithPointAndComma) {
-    for (const FormatCase& c : kFormats) {
-        SCOPED_TRACE(std::string(c.formatter) + " " + c.text);
-        std::string out = "old";
-        EXPECT_EQ(&c.format(out, c.value, '.'), &out);
-        EXPECT_EQ(out, c.text);
-        std::string comma = c.text;
-        for (char& ch : comma)
-            if (ch == '.') ch = ',';
-        EXPECT_EQ(c.format(out, c.value, ','), comma);
-    }
-}
-
-TEST(NumberFormat, NonFiniteValues) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
+TEST(NumberFormat, GroupedPatternNanIsCoarsest) {
     std::string out;
-    for (Formatter f : {FormatFixed0, FormatFixed4, FormatFloatAuto, FormatFloatCoarse}) {
-        EXPECT_EQ(f(out, nan, '.'), "NAN");
-        EXPECT_EQ(f(out, inf, '.'), "INF");
-        EXPECT_EQ(f(out, -inf, ','), "-INF");
-    }
-    EXPECT_EQ(GroupedFormatPattern(out, nan), "#,##0.#");
+    EXPECT_EQ(GroupedFormatPattern(out, std::numeric_limits<float>::quiet_NaN()), "#,##0.#");
 }
 
 TEST(NumberFormat, GroupedPatternByMagnitude) {

@@ -1,0 +1,29 @@
+// Number texts shared by every layer: the check of an 8-bit number text and
+// the fixed-decimal formatters. Nothing here depends on the process locale:
+// every formatter takes the decimal separator from its caller.
+#pragma once
+
+#include <string>
+
+// Digits with at most one '.' or ',' that is neither first nor last, and an
+// optional leading '-' (which may stand alone). Null counts as empty.
+bool IsFloatTextA(const char* text);
+
+// Formatters. Each formats a 32-bit value with a fixed number of decimals
+// (half away from zero at the last decimal, on the value's 18-digit decimal
+// expansion) and writes the text into out, which it returns. NaN gives
+// "NAN", infinities "INF" and "-INF"; a value that rounds to zero carries no
+// minus sign.
+std::string& FormatFixed0(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed1(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed2(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed3(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed4(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed5(std::string& out, float value, char decimalSeparator);
+std::string& FormatFixed6(std::string& out, float value, char decimalSeparator);
+// Decimals by the signed value: below 1 four, below 10 three, below 100 two,
+// below 1000 one, otherwise none.
+std::string& FormatFloatAuto(std::string& out, float value, char decimalSeparator);
+// Decimals by the truncated magnitude n: n above 100 none, 10..100 one,
+// 1..9 two, 0 four.
+std::string& FormatFloatCoarse(std::string& out, float value, char decimalSeparator);
