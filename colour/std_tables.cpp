@@ -175,7 +175,7 @@ void buildIlluminants(TStdTables& t) {
 void buildSampleTables(TStdTables& t) {
     for (int k = 0; k < 14; ++k) {
         setHeader(&t.tcs[k], 95, 360, 830, 1);
-        copyColumn(&t.tcs[k], kData_cri_tcs01_14_5nm, k + 1, 0, 95);
+        copyColumn(&t.tcs[k], kData_cri_tcs01_14_5nm_3dp, k + 1, 0, 95);
     }
     setHeader(&t.tcs[14], 95, 360, 830, 1);
     copyColumn(&t.tcs[14], kData_cri_tcs15_skin_5nm, 1, 0, 95);

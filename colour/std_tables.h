@@ -38,8 +38,10 @@ constexpr TObserverType kObserverTlciCamera = 9;         // converter only: Tlci
 // The stored colour-matching function of an observer: function 0 x-bar,
 // 1 y-bar, 2 z-bar. Codes 0 and 3: CIE 1931 2 degree, 471 values 360-830 nm
 // at 1 nm; 4: CIE 1964 10 degree, same grid; 6: Judd-Vos 1978, 90 values
-// 380-825 nm at 5 nm. All scale 1. Null for every other code and function
-// (codes 5, 7 and 8 have no table in this library, see observers.h).
+// 380-825 nm at 5 nm; 5 (69 values 390-730 nm at 5 nm), 7 (471 values
+// 360-830 nm at 1 nm, six decimals) and 8 (61 values 400-700 nm at 5 nm):
+// least tables through their four known rows (std_tables.cpp). All scale 1.
+// Null for every other code and function.
 const TSpectrum* SpcObserverTable(TObserverType code, int function);
 
 // ---- Illuminant codes -------------------------------------------------------
@@ -92,7 +94,7 @@ const TDaylightComponents& SpcDaylightComponents();
 // ---- Colour-sample tables (5 nm), source of the 1-nm sample sets -----------
 
 enum class TSampleSetId : int {
-    Tcs,         // 15: CIE 13.3 TCS01-TCS14 (two decimals; TCS09 three) + TCS15 skin; 95 values 360-830 nm
+    Tcs,         // 15: CIE 13.3 TCS01-TCS14 (three decimals, as published) + TCS15 skin; 95 values 360-830 nm
     Cqs,         // 15: NIST CQS 7.4 VS1-VS15; 95 values 360-830 nm (360-375 nm hold the 380-nm value)
     TlciCamera,  // 3: TLCI-2012 camera r-bar, g-bar, b-bar; 77 values 380-760 nm (each sums to 1)
     TlciPatch,   // 24: TLCI-2012 chart patches (1-18 coloured, 19-24 neutral); 77 values 380-760 nm

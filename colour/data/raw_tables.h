@@ -20,7 +20,7 @@ extern const float kData_cie_d65_5nm[107][2];  // nm D65
 extern const float kData_cie_d75_5nm[107][2];  // nm D75
 extern const float kData_cie_f1_f12_5nm[81][13];  // nm F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12
 extern const float kData_cqs_vs1_15_5nm[91][16];  // nm VS1 VS2 VS3 VS4 VS5 VS6 VS7 VS8 VS9 VS10 VS11 VS12 VS13 VS14 VS15
-extern const float kData_cri_tcs01_14_5nm[95][15];  // nm TCS01 TCS02 TCS03 TCS04 TCS05 TCS06 TCS07 TCS08 TCS09 TCS10 TCS11 TCS12 TCS13 TCS14
+extern const float kData_cri_tcs01_14_5nm_3dp[95][15];  // nm TCS01 TCS02 TCS03 TCS04 TCS05 TCS06 TCS07 TCS08 TCS09 TCS10 TCS11 TCS12 TCS13 TCS14
 extern const float kData_cri_tcs15_skin_5nm[95][2];  // nm TCS15
 extern const float kData_daylight_s0_s1_s2[107][4];  // nm S0 S1 S2
 extern const float kData_judd_vos_1978_2deg_5nm[90][4];  // nm xbar ybar zbar

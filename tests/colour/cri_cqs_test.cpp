@@ -25,6 +25,9 @@ using fixture::setSpectrum;
 
 // CIE 13.3 general colour rendering indices of F1..F12 (CIE 015, whole numbers).
 const float kPublishedRa[12] = {76, 64, 57, 51, 72, 59, 90, 95, 90, 81, 83, 83};
+// The same to one decimal: CIE 13.3 computed on the 5-nm F1-F12 tables with
+// the three-decimal test colour samples.
+const float kRaOf5nmTables[12] = {75.9f, 64.3f, 56.8f, 51.5f, 71.7f, 59.1f, 90.2f, 95.5f, 90.3f, 81.0f, 82.9f, 83.1f};
 
 // A record whose CRI and CQS work spectra hold the given spectrum.
 ResultPtr workResult(const TSpectrum& s) {
@@ -124,6 +127,7 @@ TEST(Cri, PublishedRaOfFluorescentIlluminants5nmTable) {
         ResultPtr r = workResult(s);
         EXPECT_TRUE(SpcComputeCri(nullptr, r.get())) << f;
         EXPECT_NEAR(r->CriRa, kPublishedRa[f - 1], 0.6f) << "F" << f;
+        EXPECT_NEAR(r->CriRa, kRaOf5nmTables[f - 1], 0.05f) << "F" << f;
     }
 }
 
@@ -160,10 +164,11 @@ TEST(Cri, ReferenceSwitchesToDaylightAt5000K) {
 
 TEST(Cri, GaiOfEqualEnergyIs100) {
     // 0.007354 is the area of the samples' polygon under the equal-energy
-    // spectrum; the two-decimal samples give an area 0.2 % smaller.
+    // spectrum, computed with the three-decimal samples (0.007355 to four
+    // figures; samples rounded to two decimals would give 0.2 % less).
     ResultPtr r = workResult(measured(360, fixture::constant(360, 830, 1.0f)));
     SpcComputeCri(nullptr, r.get());
-    EXPECT_NEAR(r->Gai, 100.0f, 0.3f);
+    EXPECT_NEAR(r->Gai, 100.0f, 0.02f);
     // SpcComputeGai recomputes u', v' and GAI from the stored X, Y, Z.
     const float gai = r->Gai;
     const float up = r->CriSampleYupvp[3][1];

@@ -68,7 +68,7 @@ const std::vector<RawTable>& rawTables() {
         raw("cie_d75_5nm", kData_cie_d75_5nm, 300, 5),
         raw("cie_f1_f12_5nm", kData_cie_f1_f12_5nm, 380, 5),
         raw("cqs_vs1_15_5nm", kData_cqs_vs1_15_5nm, 380, 5),
-        raw("cri_tcs01_14_5nm", kData_cri_tcs01_14_5nm, 360, 5),
+        raw("cri_tcs01_14_5nm_3dp", kData_cri_tcs01_14_5nm_3dp, 360, 5),
         raw("cri_tcs15_skin_5nm", kData_cri_tcs15_skin_5nm, 360, 5),
         raw("daylight_s0_s1_s2", kData_daylight_s0_s1_s2, 300, 5),
         raw("judd_vos_1978_2deg_5nm", kData_judd_vos_1978_2deg_5nm, 380, 5),
@@ -269,19 +269,12 @@ TEST(StdTables, ColourSampleTables) {
         float expected = (i >= 4 && i <= 84) ? skin[i - 4] : 0.0f;
         EXPECT_EQ(tcs15->Values[i], expected) << 360 + 5 * i;
     }
-    // TCS01-14: two decimals (TCS09 three, as published), equal to the CIE
-    // three-decimal values within rounding.
+    // TCS01-14: the three decimals CIE 13.3 publishes, value for value.
     std::vector<std::vector<float>> threeDecimals = readStagedTable("cri_tcs01_14_5nm_3dp");
     ASSERT_EQ(threeDecimals.size(), 95u);
     for (int k = 0; k < 14; ++k) {
         const TSpectrum* s = SpcSampleTable(TSampleSetId::Tcs, k);
-        for (int i = 0; i < 95; ++i) {
-            float hundredths = s->Values[i] * 100;
-            if (k != 8) {
-                EXPECT_NEAR(hundredths, std::round(hundredths), 1e-4) << k << " " << i;
-            }
-            EXPECT_NEAR(s->Values[i], threeDecimals[i][k + 1], k == 8 ? 0 : 0.005 + 1e-6) << k << " " << i;
-        }
+        for (int i = 0; i < 95; ++i) EXPECT_EQ(s->Values[i], threeDecimals[i][k + 1]) << k << " " << i;
     }
     // CQS: 360-375 nm hold the first published (380-nm) value.
     for (int k = 0; k < 15; ++k) {
