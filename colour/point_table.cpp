@@ -23,6 +23,26 @@ void smooth3(float* v, int n) {
     }
 }
 
+// The Lagrange polynomial through the 10 points around index k (fewer when
+// the table is shorter): from k - 5, moved inside the table at either end.
+float lagrangeAt(const TPointTable& t, float w, int k) {
+    const int n = t.Count;
+    const int m = n < 10 ? n : 10;
+    int start = k - 5;
+    if (k + 5 >= n) start = n - 10;
+    if (k - 5 < 0) start = 0;
+    if (start > n - m) start = n - m;
+    if (start < 0) start = 0;
+    double sum = 0;
+    for (int i = start; i < start + m; ++i) {
+        double term = t.Value[i];
+        for (int j = start; j < start + m; ++j)
+            if (j != i) term *= (static_cast<double>(w) - t.Wavelength[j]) / (t.Wavelength[i] - t.Wavelength[j]);
+        sum += term;
+    }
+    return static_cast<float>(sum);
+}
+
 }  // namespace
 
 TPointTable rawPointTable(const TMeasureResult* result) {
@@ -50,6 +70,24 @@ float DevTableInterpolate(const TPointTable& table, float nm, int i) {
         return static_cast<float>(v[i - 1] + t * (static_cast<double>(v[i]) - v[i - 1]));
     }
     return 0.0f;
+}
+
+void DevResampleTable(const TPointTable& table, float a, float b, float step, int count, float* out,
+                      bool lagrange) {
+    int hint = 0, k = 0;
+    for (float w = a; w <= b && k < count; w += step, ++k) {
+        const int found = DevTableFindIndex(table, w, hint);
+        if (found < 0) {
+            out[k] = 0.0f;
+            continue;
+        }
+        hint = found;
+        if (lagrange && found > 0 && table.Wavelength[found] != w)
+            out[k] = lagrangeAt(table, w, found);
+        else
+            out[k] = DevTableInterpolate(table, w, found);
+    }
+    for (; k < count; ++k) out[k] = 0.0f;
 }
 
 TSpectrum* DevNormalizeToPeak(TMeasureResult* result) {

@@ -27,6 +27,16 @@ int DevTableFindIndex(const TPointTable& table, float nm, int start);
 // is looked at.
 float DevTableInterpolate(const TPointTable& table, float nm, int i);
 
+// Resamples a table: out[k] is the table at w = a + k x step (w accumulated
+// in single precision, while w <= b) for k = 0 .. count - 1, found with
+// DevTableFindIndex (the index carried from point to point) and read with
+// DevTableInterpolate; with lagrange, a point between two table wavelengths
+// takes the Lagrange polynomial through the 10 table points around it
+// instead. Below the first or past the last wavelength, and where the walk
+// ends before count, the value is 0.
+void DevResampleTable(const TPointTable& table, float a, float b, float step, int count, float* out,
+                      bool lagrange = false);
+
 // Divides the measured spectrum by its peak (1 when the peak is below 1e-9
 // in magnitude) and records the peak as the scale, PeakValue and PeakWl.
 // Returns the measured spectrum (null when the result has none).

@@ -2,7 +2,6 @@
 // quantity lookup of a result record.
 #include "colour/result_ops.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -34,26 +33,11 @@ Cell trimmed(Cell c) {
     return c;
 }
 
-// A finite number filling the whole cell; a decimal comma reads as a point.
+// A finite number filling the whole cell (SpcParseFloatCell: a decimal comma
+// reads as a point, a value below the float range as 0).
 bool parseNumber(Cell c, float* out) {
     c = trimmed(c);
-    if (c.n <= 0 || c.n > kMaxCell) return false;
-    char buf[kMaxCell + 1];
-    int n = 0;
-    for (int i = 0; i < c.n; ++i) buf[n++] = c.p[i] == ',' ? '.' : c.p[i];
-    const char* begin = buf;
-    if (*begin == '+') ++begin;
-    // from_chars would accept "nan" and "inf": only digits, sign, point and exponent are numbers here.
-    for (const char* q = begin; q < buf + n; ++q) {
-        const char ch = *q;
-        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
-            return false;
-    }
-    float v = 0;
-    const auto res = std::from_chars(begin, buf + n, v);
-    if (res.ec != std::errc() || res.ptr != buf + n || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
+    return SpcParseFloatCell(c.p, c.n, out);
 }
 
 // A wavelength cell: a number, optionally followed by "nm" (or "m").
@@ -154,24 +138,6 @@ int gridCount(float a, float b, float step) {
     return static_cast<int>(count);
 }
 
-float lagrangeAt(const TPointTable& t, float w, int k) {
-    const int n = t.Count;
-    const int m = n < 10 ? n : 10;
-    int start = k - 5;
-    if (k + 5 >= n) start = n - 10;
-    if (k - 5 < 0) start = 0;
-    if (start > n - m) start = n - m;
-    if (start < 0) start = 0;
-    double sum = 0;
-    for (int i = start; i < start + m; ++i) {
-        double term = t.Value[i];
-        for (int j = start; j < start + m; ++j)
-            if (j != i) term *= (static_cast<double>(w) - t.Wavelength[j]) / (t.Wavelength[i] - t.Wavelength[j]);
-        sum += term;
-    }
-    return static_cast<float>(sum);
-}
-
 bool usableRawTable(const TPointTable& t) {
     if (t.Count < 1) return false;
     for (int i = 0; i < t.Count; ++i) {
@@ -188,21 +154,9 @@ bool resampleRaw(TMeasureResult* r, float a, float b, float step, bool lagrange)
     const TPointTable t = rawPointTable(r);
     if (!s || count < 1 || !usableRawTable(t)) return false;
     float values[kSpectrumCapacity] = {};
-    int hint = 0;
-    int i = 0;
-    for (float w = a; w <= b && i < kSpectrumCapacity; w += step, ++i) {
-        const int k = DevTableFindIndex(t, w, hint);
-        if (k < 0 || w < t.Wavelength[0]) {
-            values[i] = 0;
-            continue;
-        }
-        hint = k;
-        if (lagrange && t.Wavelength[k] != w)
-            values[i] = lagrangeAt(t, w, k);
-        else
-            values[i] = DevTableInterpolate(t, w, k);
+    DevResampleTable(t, a, b, step, count, values, lagrange);
+    for (int i = 0; i < count; ++i)
         if (!std::isfinite(values[i])) return false;
-    }
     std::memcpy(s->Values, values, sizeof values);
     s->StartNm = a;
     s->EndNm = b;
@@ -352,23 +306,7 @@ bool SpcResampleRawExtrapolated(TMeasureResult* r, float a, float b, float step)
     return true;
 }
 
-void SpcNormalizeResultToPeak(TMeasureResult* r) {
-    TSpectrum* s = r->Spectrum;
-    if (!s) return;
-    const int n = SpcValidCount(s);
-    float peak = 0;
-    int index = 0;
-    for (int i = 0; i < n; ++i)
-        if (s->Values[i] > peak) {
-            peak = s->Values[i];
-            index = i;
-        }
-    if (peak < 1e-9f) peak = 1.0f;
-    for (int i = 0; i < n; ++i) s->Values[i] /= peak;
-    s->Scale = peak;
-    r->PeakWl = s->StartNm + static_cast<float>(index);
-    r->PeakValue = peak;
-}
+void SpcNormalizeResultToPeak(TMeasureResult* r) { DevNormalizeToPeak(r); }
 
 void SpcFindPeakAndHalfWidth(const TSpectrum* s, TPeakWidth* p) {
     *p = TPeakWidth{0, 0, 0, 0, 0, 0};

@@ -191,13 +191,7 @@ bool DevResampleRawPoints(TMeasureResult* r, float a, float b, float s) {
     const TPointTable table = rawPointTable(r);
     int count = truncI32((b - a) / s + 1);
     if (count > kSpectrumCapacity) count = kSpectrumCapacity;
-    int i = 0, k = 0;
-    for (float w = a; w <= b && k < count; w += s, ++k) {
-        const int found = DevTableFindIndex(table, w, i);
-        if (found >= 0) i = found;
-        sp->Values[k] = found < 0 ? 0.0f : DevTableInterpolate(table, w, found);
-    }
-    for (; k < count; ++k) sp->Values[k] = 0.0f;
+    DevResampleTable(table, a, b, s, count, sp->Values);
     if (table.Count > 0 && a < table.Wavelength[0]) {
         int zeroed = truncI32(table.Wavelength[0] - a);
         if (zeroed > count) zeroed = count;

@@ -1,6 +1,5 @@
 #include "app/store/spectrum_text_reader.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
+#include "colour/text_util.h"
 
 namespace {
 
@@ -23,17 +23,11 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// A finite number with a decimal point or a decimal comma, nothing else.
+// A finite number with a decimal point or a decimal comma, nothing else; a
+// value below the float range reads as 0.
 bool parseNumber(std::string_view cell, float& value) {
     cell = trimmed(cell);
-    if (cell.empty() || cell.size() > 64) return false;
-    char buf[65];
-    std::size_t n = 0;
-    for (char c : cell) buf[n++] = c == ',' ? '.' : c;
-    const char* begin = buf;
-    if (*begin == '+') ++begin;
-    const auto res = std::from_chars(begin, buf + n, value);
-    return res.ec == std::errc() && res.ptr == buf + n && std::isfinite(value);
+    return SpcParseFloatCell(cell.data(), static_cast<int>(cell.size()), &value);
 }
 
 float unitFactor(int unit) {
@@ -83,39 +77,15 @@ bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int optio
 
     const float first = wl.front();
     const float last = wl.back();
-    const double span = static_cast<double>(last) - first;
-    if (span + 1.0 > kSpectrumCapacity) return false;
-    const int count = static_cast<int>(span + 1.0);
+    if (static_cast<double>(last) - first + 1.0 > kSpectrumCapacity) return false;
 
-    // Raw point table.
     result->RawCount = static_cast<std::int32_t>(wl.size());
     for (std::size_t i = 0; i < wl.size(); ++i) {
         result->RawWavelength[i] = wl[i];
         result->RawValue[i] = val[i];
     }
-
-    // Linear resampling at 1 nm from the first wavelength on.
-    TSpectrum* s = result->Spectrum;
-    std::size_t k = 0;
-    for (int i = 0; i < count; ++i) {
-        const float w = first + static_cast<float>(i);
-        while (k + 1 < wl.size() && wl[k + 1] < w) ++k;
-        float v = 0.0f;
-        if (w == wl[k]) {
-            v = val[k];
-        } else if (k + 1 < wl.size() && w == wl[k + 1]) {
-            v = val[k + 1];
-        } else if (k + 1 < wl.size() && w > wl[k] && w < wl[k + 1]) {
-            v = val[k] + (val[k + 1] - val[k]) * (w - wl[k]) / (wl[k + 1] - wl[k]);
-        }
-        s->Values[i] = v;
-    }
-    s->Count = count;
-    s->StartNm = first;
-    s->EndNm = last;
-    s->Span = 0.0f;
-    s->Step = 0.0f;
-    SpcNormalizeResultToPeak(result);
+    // Linear at 1 nm from the first wavelength on, normalised to the peak.
+    if (!SpcResampleRaw(result, first, last, 1.0f)) return false;
 
     computeAll(result);
     (void)option;

@@ -88,6 +88,22 @@ TEST_F(SpectrumTextTest, PublicSpectrumOnItsOwnGridReadsBackUnchanged) {
     EXPECT_EQ(r->PeakWl, s->EndNm);  // CIE A rises to the end of the visible range
 }
 
+TEST_F(SpectrumTextTest, ValuesBelowTheFloatRangeReadAsZero) {
+    // The public RGB LED's tails fall to 8e-65 at 780 nm.
+    QFile source(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/GAUSS_RGB_LED.tsv"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    text.remove(0, text.indexOf('\n') + 1);  // the column header
+    ASSERT_TRUE(text.trimmed().endsWith("780\t8.070923336e-65"));
+    ASSERT_TRUE(ReadSpectrumTextFile(write("led.txt", text), r, 0, 1));
+    EXPECT_EQ(r->RawCount, 401);
+    EXPECT_EQ(r->RawValue[400], 0.0f);
+    EXPECT_EQ(r->Spectrum->Count, 401);
+    EXPECT_EQ(r->PeakWl, 625.0f);
+    // A value beyond the float range is refused.
+    EXPECT_FALSE(ReadSpectrumTextFile(write("big.txt", "380\t1\n381\t3.5e38\n"), r, 0, 1));
+}
+
 TEST_F(SpectrumTextTest, UnitsScaleTheValues) {
     const QString path = write("u.txt", "500\t2\n501\t4\n");
     ASSERT_TRUE(ReadSpectrumTextFile(path, r, 0, 2));

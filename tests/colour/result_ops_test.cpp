@@ -7,11 +7,13 @@
 #include <cstring>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "colour/result_ops.h"
 #include "colour/text_util.h"
 #include "metric_spectra.h"
+#include "spectrum_files.h"
 
 namespace {
 
@@ -109,7 +111,6 @@ TEST(Import, MalformedTextsAreRefusedBeforeTheRecordIsTouched) {
         twoLineText(380, 5, "inf"),
         twoLineText(380, 5, "-inf"),
         twoLineText(380, 5, "abc"),
-        twoLineText(380, 5, "1e39"),                   // beyond the float range
         "\t380nm\t381nm\t382nm\r\nx\t1\t1\r\n",        // fewer values than wavelengths
         "\t380nm\t381nm\r\nx\t1\t1\t1\r\n",            // more values than wavelengths
         "\t380nm\r\nx\t1\r\n",                         // one wavelength
@@ -135,6 +136,72 @@ TEST(Import, MalformedTextsAreRefusedBeforeTheRecordIsTouched) {
     EXPECT_EQ(SpcImportSpectrumBuffer(exact, static_cast<int>(cut.size()), r.get(), 0, 1), 0);
     EXPECT_EQ(r->RawValue[1], 2.0f);
     delete[] exact;
+}
+
+TEST(Import, CellsBelowTheFloatRangeReadAsZeroCellsBeyondItAreRefused) {
+    struct Case {
+        const char* cell;
+        int unit;
+        bool accepted;
+        float raw;  // the cell's raw value when accepted
+    };
+    const Case cases[] = {
+        {"8.07e-65", 1, true, 0.0f},         // a Gaussian's tail written by a double-precision tool
+        {"8,07e-65", 1, true, 0.0f},         // with a decimal comma
+        {"-2.5e-50", 1, true, 0.0f},
+        {"1e-400", 1, true, 0.0f},           // below double's range too
+        {"0.00000000000000000000000000000000000000000000000123", 1, true, 0.0f},
+        {"7e-99999999999999999999", 1, true, 0.0f},  // an absurd exponent
+        {"1e-40", 1, true, 1e-40f},          // subnormal: kept
+        {"8.07e-65", 0, true, 0.0f},         // the unit factor keeps a zero a zero
+        {"3.4028235e38", 1, true, 3.4028235e38f},  // the largest float
+        {"3.5e38", 1, false, 0.0f},
+        {"-1e39", 1, false, 0.0f},
+        {"1e400", 1, false, 0.0f},
+        {"123456789012345678901234567890123456789012", 1, false, 0.0f},
+        {"3e38", 2, false, 0.0f},            // beyond the range after the unit factor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        // 380 .. 384 nm: the middle cell is the case, the others hold 2.
+        std::string text = "\t380nm\t381nm\t382nm\t383nm\t384nm\r\nvalues\t2\t2\t";
+        text += c.cell;
+        text += "\t2\t2\r\n";
+        auto r = newResult();
+        r->RawCount = 7;
+        const std::int16_t status = importText(text, r.get(), 0, c.unit);
+        if (!c.accepted) {
+            EXPECT_EQ(status, -1);
+            EXPECT_EQ(r->RawCount, 7);
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(r->RawCount, 5);
+        EXPECT_EQ(r->RawValue[2], c.raw * SpcRawUnitFactor(c.unit));
+        EXPECT_EQ(r->Spectrum->Count, 5);
+    }
+}
+
+TEST(Import, NarrowBandLedWithTailsBelowTheFloatRange) {
+    // The public RGB LED: its tails fall to 8e-65 at 780 nm.
+    const testdata::PointList led = testdata::readSpectrum("GAUSS_RGB_LED");
+    ASSERT_EQ(led.wavelength.size(), 401u);
+    std::ifstream in(std::string(LUMORA_SHARED_DIR) + "/testdata/spectra/GAUSS_RGB_LED.tsv");
+    std::string line, header = "\t", values = "\r\nGAUSS_RGB_LED";
+    std::getline(in, line);  // column names
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        header += (header.size() > 1 ? "\t" : "") + line.substr(0, tab) + "nm";
+        values += "\t" + line.substr(tab + 1);
+    }
+    ASSERT_NE(values.find("8.070923336e-65"), std::string::npos);
+    auto r = newResult();
+    ASSERT_EQ(importText(header + values + "\r\n", r.get()), 0);
+    EXPECT_EQ(r->RawCount, 401);
+    EXPECT_EQ(r->RawValue[400], 0.0f);
+    EXPECT_EQ(r->RawValue[200], led.value[200]);
+    EXPECT_EQ(r->Spectrum->Count, 401);
+    EXPECT_EQ(r->PeakWl, 625.0f);  // the red line is the highest
 }
 
 TEST(Import, FromFile) {
