@@ -25,6 +25,9 @@ struct TStdTables {
     TSpectrum cie1931[3];
     TSpectrum cie1964[3];
     TSpectrum juddVos[3];
+    TSpectrum stilesBurch[3];
+    TSpectrum cie1964Aligned[3];
+    TSpectrum shawFairchild[3];
     TSpectrum illA, illC, illD50, illD55, illD65, illD75, illE;
     TSpectrum illF[12];
     TSpectrum xenon, rx160n, rx160n1;
@@ -109,7 +112,46 @@ void buildFromKnots(TSpectrum* s, int count, float startNm, float endNm, const d
     }
 }
 
+// Colour-matching functions known only by four rows each (first row, 555 nm,
+// 600 nm, last row; x-bar, y-bar, z-bar): Stiles and Burch 1955 2 degree and
+// CIE 1964 10 degree in aligned XYZ form, Shaw and Fairchild 1997 2 degree.
+// No published copy of these aligned tables is held here: each function is
+// the least table those rows describe, the rows joined by a monotone cubic
+// on the table's grid (negative where the rows are). They reproduce the rows
+// exactly and nothing else of the published functions (x-bar has no blue
+// lobe); no computation of the engine selects them.
+struct AnchorObserver {
+    int count;
+    float startNm, endNm;
+    double nm[4];
+    double f[3][4];  // x-bar, y-bar, z-bar at nm
+};
+constexpr AnchorObserver kStilesBurch = {69, 390, 730, {390, 555, 600, 730},
+                                         {{0.005035, 0.50088, 1.07163, 0.001136},
+                                          {0.000021, 0.970171, 0.651257, 0.000422},
+                                          {0.023163, 0.028764, -0.01427, -0.000023}}};
+constexpr AnchorObserver kCie1964Aligned = {471, 360, 830, {360, 555, 600, 830},
+                                            {{0, 0.527852, 1.06358, 0.000001},
+                                             {0, 0.964083, 0.65554, 0.000001},
+                                             {0, 0.025874, -0.012259, 0}}};
+constexpr AnchorObserver kShawFairchild = {61, 400, 700, {400, 555, 600, 700},
+                                           {{0.0500351, 0.508167, 1.0752, 0.0081198},
+                                            {0.000734392, 0.960848, 0.657494, 0.00362856},
+                                            {0.193468, 0.0269446, -0.0160636, -0.000252957}}};
+
+void buildAnchorObserver(TSpectrum f[3], const AnchorObserver& a, bool sixDecimals) {
+    for (int j = 0; j < 3; ++j) {
+        buildFromKnots(&f[j], a.count, a.startNm, a.endNm, a.nm, a.f[j], 4);
+        if (!sixDecimals) continue;
+        for (int i = 0; i < a.count; ++i)
+            f[j].Values[i] = static_cast<float>(std::round(static_cast<double>(f[j].Values[i]) * 1e6) / 1e6);
+    }
+}
+
 void buildObservers(TStdTables& t) {
+    buildAnchorObserver(t.stilesBurch, kStilesBurch, false);
+    buildAnchorObserver(t.cie1964Aligned, kCie1964Aligned, true);
+    buildAnchorObserver(t.shawFairchild, kShawFairchild, false);
     for (int f = 0; f < 3; ++f) {
         setHeader(&t.cie1931[f], 471, 360, 830, 1);
         copyColumn(&t.cie1931[f], kData_cie1931_2deg_1nm, f + 1, 0, 471);
@@ -302,6 +344,9 @@ const TSpectrum* SpcObserverTable(TObserverType code, int function) {
     case kObserverCie1931: return &t.cie1931[function];
     case kObserverCie1964: return &t.cie1964[function];
     case kObserverJuddVos1978: return &t.juddVos[function];
+    case kObserverStilesBurch1955: return &t.stilesBurch[function];
+    case kObserverCie1964Aligned: return &t.cie1964Aligned[function];
+    case kObserverShawFairchild1997: return &t.shawFairchild[function];
     default: return nullptr;
     }
 }

@@ -109,8 +109,6 @@ TEST(Converter, RefusesUnknownCodesAndModes) {
     EXPECT_FALSE(make(kIlluminantD65, 10, ModeXyz));
     EXPECT_FALSE(make(kIlluminantD65, kObserverCie1931, 0x12345678));
     EXPECT_FALSE(make(kIlluminantD65, kObserverCie1931, 0));
-    // tables this library does not hold
-    for (TObserverType o : {5u, 7u, 8u}) EXPECT_FALSE(make(kIlluminantD65, o, ModeXyz)) << o;
     // custom illuminant or observer missing or unusable
     EXPECT_FALSE(make(kIlluminantCustom, kObserverCie1931, ModeXyz));
     TSpectrum bad = ones;

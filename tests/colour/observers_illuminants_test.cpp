@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "colour/converter.h"
 #include "colour/data/raw_tables.h"
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
@@ -64,11 +65,65 @@ TEST(Observers, GetObserverCopiesWholeRecords) {
     EXPECT_EQ(y->EndNm, 825.0f);
 }
 
+// Observers known by four rows each: the tables hold those rows exactly on
+// their own grids, and the converter integrates with them.
+TEST(Observers, LeastTablesThroughTheKnownRows) {
+    const struct {
+        TObserverType code;
+        int count;
+        float first, last, step;
+        float rows[4][4];  // nm, x-bar, y-bar, z-bar
+    } cases[] = {
+        {kObserverStilesBurch1955, 69, 390, 730, 5,
+         {{390, 0.005035f, 0.000021f, 0.023163f}, {555, 0.50088f, 0.970171f, 0.028764f},
+          {600, 1.07163f, 0.651257f, -0.01427f}, {730, 0.001136f, 0.000422f, -0.000023f}}},
+        {kObserverCie1964Aligned, 471, 360, 830, 1,
+         {{360, 0, 0, 0}, {555, 0.527852f, 0.964083f, 0.025874f}, {600, 1.06358f, 0.65554f, -0.012259f},
+          {830, 0.000001f, 0.000001f, 0}}},
+        {kObserverShawFairchild1997, 61, 400, 700, 5,
+         {{400, 0.0500351f, 0.000734392f, 0.193468f}, {555, 0.508167f, 0.960848f, 0.0269446f},
+          {600, 1.0752f, 0.657494f, -0.0160636f}, {700, 0.0081198f, 0.00362856f, -0.000252957f}}},
+    };
+    auto f = std::make_unique<TSpectrum[]>(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(SpcGetObserver(&f[0], &f[1], &f[2], c.code), 0);
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(f[j].Count, c.count);
+            EXPECT_EQ(f[j].StartNm, c.first);
+            EXPECT_EQ(f[j].EndNm, c.last);
+            EXPECT_EQ(f[j].Scale, 1.0f);
+            for (const auto& row : c.rows)
+                EXPECT_NEAR(f[j].Values[static_cast<int>((row[0] - c.first) / c.step)], row[j + 1], 1e-7f)
+                    << row[0] << " function " << j;
+        }
+        // z-bar is negative from 600 nm on, where the rows are.
+        EXPECT_LT(f[2].Values[static_cast<int>((650 - c.first) / c.step)], 0.0f);
+        // Six decimals for the aligned 10 degree table.
+        if (c.code == kObserverCie1964Aligned)
+            for (int i = 0; i < c.count; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_EQ(f[j].Values[i], static_cast<float>(std::round(f[j].Values[i] * 1e6) / 1e6)) << i;
+        // Equal energy through the converter: finite, y-bar's sum as Y.
+        const TSpectrum* ybar = SpcObserverTable(c.code, 1);
+        ASSERT_NE(ybar, nullptr);
+        TSpectrum flat{};
+        flat.Count = 471;
+        flat.StartNm = 360;
+        flat.EndNm = 830;
+        flat.Scale = 1;
+        for (int i = 0; i < 471; ++i) flat.Values[i] = 1.0f;
+        float xyz[3] = {0, 0, 0};
+        ASSERT_EQ(SpcSpectrumToXyz(xyz, c.code, nullptr, kIlluminantNone, 0.0f, &flat), 0);
+        for (float v : xyz) EXPECT_TRUE(std::isfinite(v));
+        EXPECT_GT(xyz[1], 0.0f);
+    }
+}
+
 // Refused codes leave the buffers untouched: none, custom, the converter-only
-// camera curves, unknown codes and the observers whose tables are not held.
+// camera curves and unknown codes.
 TEST(Observers, RefusedCodesCopyNothing) {
-    for (TObserverType code : {kObserverNone, kObserverCustom, kObserverStilesBurch1955, kObserverCie1964Aligned,
-                               kObserverShawFairchild1997, kObserverTlciCamera, 10u, 0xFFFFFFFFu}) {
+    for (TObserverType code : {kObserverNone, kObserverCustom, kObserverTlciCamera, 10u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(code);
         auto x = filledSpectrum(5), y = filledSpectrum(5), z = filledSpectrum(5);
         auto before = filledSpectrum(5);
