@@ -232,3 +232,7 @@ void EngTempCorrect(TMeasureEngine* e, float t) {
         e->Frame[p] = truncU16(static_cast<float>(d) + net / g);
     }
 }
+
+void EngTimerStart(TEngTimer* timer) { timer->Start(); }
+
+float EngTimerElapsed(TEngTimer* timer) { return timer->Elapsed(); }

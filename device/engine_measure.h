@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "colour/records.h"
+#include "colour/stopwatch.h"
 #include "device/measure_engine.h"
 
 // Reasons left in TMeasureEngine::FailureCode when a sequence returns -1.
@@ -84,6 +85,14 @@ int EngCaptureFrames(TMeasureEngine* engine, std::int32_t count);
 // count single reads averaged into Frame; -1 with kEngFailRead when one failed.
 int EngAverageFrames(TMeasureEngine* engine, std::uint32_t exposure, std::int32_t count);
 void EngTempCorrect(TMeasureEngine* engine, float temperature);
+
+// The engine's stopwatch on the high-resolution counter: EngTimerStart
+// stores the counter frequency (as a float) and the start count;
+// EngTimerElapsed returns the seconds since the start and keeps them in
+// LastElapsed (0 before a start).
+using TEngTimer = TStopwatch;
+void EngTimerStart(TEngTimer* timer);
+float EngTimerElapsed(TEngTimer* timer);
 
 // ---- Conversion ----
 

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "colour/shims.h"
+#include "device/engine_measure.h"
 #include "device/fake_engine_ops.h"
 
 TEST(EngineDark, LookupInterpolatesAndClampsToTheLadder) {
@@ -212,4 +214,26 @@ TEST(EngineCapture, TemperatureCorrectionInterpolatesTheGainRows) {
     // A table never loaded leaves the frame alone.
     std::memset(box->TemperatureGain, 0, sizeof(box->TemperatureGain));
     EXPECT_EQ(correct(20.5f), 1090);
+}
+
+namespace {
+std::int64_t gTimerNow = 0;
+std::int64_t timerCounter() { return gTimerNow; }
+}  // namespace
+
+TEST(EngineTimer, SecondsSinceTheStartOnTheCounter) {
+    SpcSetCounterSource(timerCounter);
+    const std::int64_t f = SpcCounterFrequency();
+    TEngTimer t{};
+    EXPECT_EQ(EngTimerElapsed(&t), 0.0f);  // not started
+    gTimerNow = 1000;
+    EngTimerStart(&t);
+    EXPECT_EQ(t.Frequency, static_cast<float>(f));
+    EXPECT_EQ(t.StartCount, 1000);
+    gTimerNow = 1000 + f * 3 / 2;
+    EXPECT_FLOAT_EQ(EngTimerElapsed(&t), 1.5f);
+    EXPECT_FLOAT_EQ(t.LastElapsed, 1.5f);
+    gTimerNow += f / 4;
+    EXPECT_FLOAT_EQ(EngTimerElapsed(&t), 1.75f);
+    SpcSetCounterSource(nullptr);
 }
