@@ -3,9 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
+
+#include "colour/bounded_mutex.h"
 
 namespace {
 
@@ -13,42 +13,8 @@ std::atomic<UsbDriver*> gDriver{nullptr};
 std::atomic<int> gLockWaitMs{kUsbLockWaitMs};
 
 // The transport lock: serialises enumeration, open and close. Like the
-// mutex it stands in for, the owning thread may take it again. Built on a
-// plain mutex and a condition so that the waits are bounded and visible
-// to the thread sanitizer.
-class TransportLock {
-public:
-    bool lockFor(int milliseconds) {
-        std::unique_lock<std::mutex> g(mutex_);
-        const std::thread::id me = std::this_thread::get_id();
-        if (depth_ > 0 && owner_ == me) {
-            ++depth_;
-            return true;
-        }
-        if (!free_.wait_for(g, std::chrono::milliseconds(milliseconds),
-                            [this] { return depth_ == 0; })) {
-            return false;
-        }
-        owner_ = me;
-        depth_ = 1;
-        return true;
-    }
-    void unlock() {
-        std::lock_guard<std::mutex> g(mutex_);
-        if (depth_ == 0 || owner_ != std::this_thread::get_id()) return;  // not ours
-        if (--depth_ == 0) {
-            owner_ = std::thread::id();
-            free_.notify_one();
-        }
-    }
-
-private:
-    std::mutex mutex_;  // guards owner_ and depth_
-    std::condition_variable free_;
-    std::thread::id owner_;
-    int depth_ = 0;
-};
-TransportLock gTransportLock;
+// mutex it stands in for, the owning thread may take it again.
+TBoundedMutex gTransportLock;
 
 // The driver's time-outs are one process-wide setting, while transfers to
 // several instruments run at once. Each transfer passes its own time-out to

@@ -1,8 +1,12 @@
 #include "colour/shims.h"
 
+#include "colour/bounded_mutex.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 TEST(Shims, ReadSwappedDouble) {
@@ -83,4 +87,33 @@ TEST(Shims, OpenFileByWidePath) {
     std::FILE* f = SpcOpenFileW(u"/proc/self/status", u"rb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
+}
+
+TEST(Shims, BoundedMutexWaitsAreBoundedAndTheHolderMayTakeItAgain) {
+    TBoundedMutex m;
+    ASSERT_TRUE(m.lockFor(0));
+    ASSERT_TRUE(m.try_lock());  // the holder again
+    bool other = true;
+    std::thread([&] {
+        other = m.try_lock_for(std::chrono::milliseconds(5));
+        m.unlock();  // not the holder: ignored
+    }).join();
+    EXPECT_FALSE(other);
+    m.unlock();
+    std::thread([&] { other = m.try_lock(); }).join();
+    EXPECT_FALSE(other);  // still held once
+    m.unlock();
+    // Free now: a waiting thread gets it once the holder lets go.
+    std::unique_lock<TBoundedMutex> held(m);
+    std::atomic<bool> taken{false};
+    std::thread waiter([&] {
+        m.lock();
+        taken = true;
+        m.unlock();
+    });
+    held.unlock();
+    waiter.join();
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(m.lockFor(-1));
+    m.unlock();
 }
