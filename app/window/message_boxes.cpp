@@ -1,6 +1,9 @@
 #include "app/window/message_boxes.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -42,7 +45,95 @@ public:
 };
 QtMessageBoxes gQtBoxes;
 TMessageBoxes* gBoxes = nullptr;  // window thread only
+
+// The dialogs keep the folder of the last chosen file; the program's working
+// folder is never changed.
+class QtFileDialogs final : public TFileDialogs {
+public:
+    QString OpenFile(const QString& filter) override {
+        return remember(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), lastFolder_,
+                                                     QtFileFilter(filter), nullptr, kOptions));
+    }
+    QStringList OpenFiles(const QString& filter) override {
+        const QStringList paths = QFileDialog::getOpenFileNames(QApplication::activeWindow(), QString(),
+                                                                lastFolder_, QtFileFilter(filter), nullptr, kOptions);
+        if (!paths.isEmpty()) remember(paths.front());
+        return paths;
+    }
+    QString SaveFile(const QString& filter) override {
+        return remember(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), lastFolder_,
+                                                     QtFileFilter(filter), nullptr,
+                                                     kOptions | QFileDialog::DontConfirmOverwrite));
+    }
+
+private:
+    static constexpr QFileDialog::Options kOptions = QFileDialog::ReadOnly;
+    QString remember(const QString& path) {
+        if (!path.isEmpty()) lastFolder_ = QFileInfo(path).absolutePath();
+        return path;
+    }
+    QString lastFolder_;
+};
+QtFileDialogs gQtFileDialogs;
+TFileDialogs* gFileDialogs = nullptr;  // window thread only
+
+class QtColorDialog final : public TColorDialog {
+public:
+    std::optional<QColor> ChooseColor(const QColor& initial) override {
+        const QColor colour = QColorDialog::getColor(initial, QApplication::activeWindow());
+        if (!colour.isValid()) return std::nullopt;
+        return colour;
+    }
+};
+QtColorDialog gQtColorDialog;
+TColorDialog* gColorDialog = nullptr;  // window thread only
+
+class QtSounds final : public TSounds {
+public:
+    void Beep(int frequencyHz, int durationMs) override {
+        (void)frequencyHz;
+        (void)durationMs;
+        QApplication::beep();
+    }
+};
+QtSounds gQtSounds;
+TSounds* gSounds = nullptr;  // window thread only
 }  // namespace
 
 TMessageBoxes& MessageBoxes() { return gBoxes ? *gBoxes : gQtBoxes; }
 void SetMessageBoxes(TMessageBoxes* boxes) { gBoxes = boxes; }
+
+TFileDialogs& FileDialogs() { return gFileDialogs ? *gFileDialogs : gQtFileDialogs; }
+void SetFileDialogs(TFileDialogs* dialogs) { gFileDialogs = dialogs; }
+
+TColorDialog& ColorDialog() { return gColorDialog ? *gColorDialog : gQtColorDialog; }
+void SetColorDialog(TColorDialog* dialog) { gColorDialog = dialog; }
+
+TSounds& Sounds() { return gSounds ? *gSounds : gQtSounds; }
+void SetSounds(TSounds* sounds) { gSounds = sounds; }
+void Beep() { Sounds().Beep(kBeepFrequencyHz, kBeepDurationMs); }
+
+QString QtFileFilter(const QString& filter) {
+    // Pairs of description and patterns; a lone entry is its own pattern.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const QString patternText = i + 1 < parts.size() ? parts[i + 1] : parts[i];
+        QStringList patterns;
+        for (QString p : patternText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+            if (!p.isEmpty()) patterns << p;
+        }
+        if (patterns.isEmpty()) continue;
+        // Qt reads the patterns from the parentheses: the description keeps
+        // its words, the parentheses are rebuilt from the pattern list.
+        const qsizetype open = description.indexOf(QLatin1Char('('));
+        if (open >= 0) description = description.left(open).trimmed();
+        if (description.isEmpty() || description.contains(QLatin1Char('*'))) description = QStringLiteral("Files");
+        entries << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    if (entries.isEmpty()) return QStringLiteral("All files (*)");
+    return entries.join(QStringLiteral(";;"));
+}

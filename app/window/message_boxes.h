@@ -1,9 +1,13 @@
-// Message and question boxes of the application. Everything that shows a
-// box goes through the installed implementation, so tests answer boxes
-// without a modal loop.
+// Message and question boxes, file and colour dialogs and sounds of the
+// application. Everything that shows a box or dialog, or beeps, goes through
+// the installed implementation, so tests answer them without a modal loop.
 #pragma once
 
+#include <optional>
+
+#include <QColor>
 #include <QString>
+#include <QStringList>
 
 class TMessageBoxes {
 public:
@@ -29,3 +33,59 @@ public:
 TMessageBoxes& MessageBoxes();
 // Installs boxes (not owned); null restores the Qt boxes.
 void SetMessageBoxes(TMessageBoxes* boxes);
+
+// ---- File and colour dialogs, sounds ---------------------------------------
+//
+// Filters are given as the pages write them: pairs of a description and a
+// pattern list, separated by '|', patterns separated by ';' ("Txt files
+// (*.txt)|*.txt;"); an empty filter offers all files.
+
+class TFileDialogs {
+public:
+    virtual ~TFileDialogs() = default;
+    // One existing file; an empty text when cancelled.
+    virtual QString OpenFile(const QString& filter) = 0;
+    // One or more existing files; an empty list when cancelled.
+    virtual QStringList OpenFiles(const QString& filter) = 0;
+    // A file name to write; an empty text when cancelled. The dialog never
+    // asks about an existing file: the caller asks its own question.
+    virtual QString SaveFile(const QString& filter) = 0;
+};
+
+// The installed file dialogs (Qt's until something else is installed).
+TFileDialogs& FileDialogs();
+// Installs file dialogs (not owned); null restores Qt's.
+void SetFileDialogs(TFileDialogs* dialogs);
+
+class TColorDialog {
+public:
+    virtual ~TColorDialog() = default;
+    // The chosen colour, starting from `initial`; nothing when cancelled.
+    virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
+};
+
+TColorDialog& ColorDialog();
+// Installs a colour dialog (not owned); null restores Qt's.
+void SetColorDialog(TColorDialog* dialog);
+
+// The sound after a capture and of the checker's verdicts.
+constexpr int kBeepFrequencyHz = 4000;
+constexpr int kBeepDurationMs = 300;
+
+class TSounds {
+public:
+    virtual ~TSounds() = default;
+    // A tone; the desktop's bell cannot choose pitch or length, so Qt's sounds
+    // ring it once whatever the numbers.
+    virtual void Beep(int frequencyHz, int durationMs) = 0;
+};
+
+TSounds& Sounds();
+// Installs sounds (not owned); null restores Qt's.
+void SetSounds(TSounds* sounds);
+// Sounds().Beep(kBeepFrequencyHz, kBeepDurationMs).
+void Beep();
+
+// Qt's filter text ("Txt files (*.txt);;All files (*)") for a filter in the
+// pages' form.
+QString QtFileFilter(const QString& filter);

@@ -15,6 +15,7 @@
 
 #include "app/instruments/instrument_library.h"
 #include "app/window/message_boxes.h"
+#include "app/recording_services.h"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -25,23 +26,6 @@ inline void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
 }
-
-class TRecordingBoxes final : public TMessageBoxes {
-public:
-    void ShowMessage(const QString& text) override { Shown << text; }
-    Answer AskOkCancel(const QString& title, const QString& text) override {
-        Shown << title + QStringLiteral(": ") + text;
-        return NextAnswer;
-    }
-    void ShowWarning(const QString& title, const QString& text) override { Shown << title + QStringLiteral(": ") + text; }
-    QString AskText(const QString& caption, const QString& prompt, const QString&) override {
-        Shown << caption + QStringLiteral(": ") + prompt;
-        return NextText;
-    }
-    QStringList Shown;
-    Answer NextAnswer = Ok;
-    QString NextText;
-};
 
 // Points the program's folders at temporary ones and records the boxes.
 class TAppFolders {

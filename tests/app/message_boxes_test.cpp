@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -45,6 +47,84 @@ TEST(QtMessageBoxes, TextsArePlainAndAnswersFollowTheButton) {
     closeNextBox(&ok, QMessageBox::Ok);
     EXPECT_EQ(MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"), QStringLiteral("Update now?")),
               TMessageBoxes::Ok);
+}
+
+}  // namespace
+
+namespace {
+
+// The pages' filters in Qt's form: the patterns come from the pattern part,
+// "*.*" offers every file, a lone pattern is its own description.
+TEST(QtFileFilter, PagesFiltersReadAsQtFilters) {
+    const struct {
+        const char* pages;
+        const char* qt;
+    } cases[] = {
+        {"Txt files (*.txt)|*.txt;", "Txt files (*.txt)"},
+        {"All files (*.*)|*.*;", "All files (*)"},
+        {"Excel files (*.xls;)|*.xls;", "Excel files (*.xls)"},
+        {"PDF files (*.pdf;)|*.pdf;", "PDF files (*.pdf)"},
+        {"*.jpg", "Files (*.jpg)"},
+        {"Text (*.txt)|*.txt;*.csv|All|*.*", "Text (*.txt *.csv);;All (*)"},
+        {"", "All files (*)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QtFileFilter(QString::fromUtf8(c.pages)), QString::fromUtf8(c.qt)) << c.pages;
+}
+
+// Qt's save dialog takes an existing file without a question of its own (the
+// pages ask theirs); cancelling any dialog answers nothing.
+TEST(QtFileDialogs, SaveTakesAnExistingFileWithoutAskingAndCancelAnswersNothing) {
+    EnsureApplication();
+    SetFileDialogs(nullptr);
+    SetColorDialog(nullptr);
+    QTemporaryDir dir;
+    const QString existing = dir.path() + QStringLiteral("/old.txt");
+    TAppFolders::WriteFile(existing, "kept");
+    bool confirmsOverwrite = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(existing);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Save button
+    });
+    EXPECT_EQ(FileDialogs().SaveFile(QStringLiteral("Txt files (*.txt)|*.txt;")), existing);
+    EXPECT_FALSE(confirmsOverwrite);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no question box left open
+
+    const auto rejectNext = [] {
+        QTimer::singleShot(0, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            static_cast<QDialog*>(modal)->reject();
+        });
+    };
+    rejectNext();
+    EXPECT_TRUE(FileDialogs().OpenFile(QString()).isEmpty());
+    rejectNext();
+    EXPECT_TRUE(FileDialogs().OpenFiles(QString()).isEmpty());
+    rejectNext();
+    EXPECT_FALSE(ColorDialog().ChooseColor(Qt::red).has_value());
+}
+
+// The recorders answer each service without a modal loop; the capture beep is
+// 4000 Hz for 300 ms.
+TEST(RecordedServices, AnswerWithoutDialogsAndCountBeeps) {
+    EnsureApplication();
+    TRecordedServices services;
+    services.Files.NextOpenFiles = {QStringLiteral("/a.txt"), QStringLiteral("/b.txt")};
+    services.Files.NextSave = QStringLiteral("/out.txt");
+    services.Colors.Next = QColor(Qt::green);
+    EXPECT_TRUE(FileDialogs().OpenFile(QStringLiteral("All files (*.*)|*.*;")).isEmpty());
+    EXPECT_EQ(FileDialogs().OpenFiles(QString()).size(), 2);
+    EXPECT_EQ(FileDialogs().SaveFile(QStringLiteral("*.jpg")), QStringLiteral("/out.txt"));
+    EXPECT_EQ(services.Files.Calls, (QStringList{QStringLiteral("open All files (*.*)|*.*;"),
+                                                 QStringLiteral("open files "), QStringLiteral("save *.jpg")}));
+    EXPECT_EQ(ColorDialog().ChooseColor(Qt::blue), QColor(Qt::green));
+    EXPECT_EQ(services.Colors.Offered, QList<QColor>{QColor(Qt::blue)});
+    Beep();
+    Beep();
+    EXPECT_EQ(services.Sounds.Beeps, (QList<std::pair<int, int>>{{4000, 300}, {4000, 300}}));
 }
 
 }  // namespace

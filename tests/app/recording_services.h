@@ -1,0 +1,93 @@
+// Boxes, file and colour dialogs and sounds that record what the code asked
+// and give prepared answers, for the tests of every library with windows.
+// Header only: test programs other than test_app include it as well.
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "app/window/message_boxes.h"
+
+class TRecordingBoxes final : public TMessageBoxes {
+public:
+    void ShowMessage(const QString& text) override { Shown << text; }
+    Answer AskOkCancel(const QString& title, const QString& text) override {
+        Shown << title + QStringLiteral(": ") + text;
+        return NextAnswer;
+    }
+    void ShowWarning(const QString& title, const QString& text) override { Shown << title + QStringLiteral(": ") + text; }
+    QString AskText(const QString& caption, const QString& prompt, const QString&) override {
+        Shown << caption + QStringLiteral(": ") + prompt;
+        return NextText;
+    }
+    QStringList Shown;
+    Answer NextAnswer = Ok;
+    QString NextText;
+};
+
+// Each call is noted as "<kind> <filter>"; the answers are the Next* fields
+// (empty: the user cancelled).
+class TRecordingFileDialogs final : public TFileDialogs {
+public:
+    QString OpenFile(const QString& filter) override {
+        Calls << QStringLiteral("open ") + filter;
+        return NextOpen;
+    }
+    QStringList OpenFiles(const QString& filter) override {
+        Calls << QStringLiteral("open files ") + filter;
+        return NextOpenFiles;
+    }
+    QString SaveFile(const QString& filter) override {
+        Calls << QStringLiteral("save ") + filter;
+        return NextSave;
+    }
+    QStringList Calls;
+    QString NextOpen;
+    QStringList NextOpenFiles;
+    QString NextSave;
+};
+
+class TRecordingColorDialog final : public TColorDialog {
+public:
+    std::optional<QColor> ChooseColor(const QColor& initial) override {
+        Offered << initial;
+        return Next;
+    }
+    QList<QColor> Offered;       // the starting colour of each call
+    std::optional<QColor> Next;  // nothing: cancelled
+};
+
+class TRecordingSounds final : public TSounds {
+public:
+    void Beep(int frequencyHz, int durationMs) override { Beeps << std::pair{frequencyHz, durationMs}; }
+    QList<std::pair<int, int>> Beeps;  // (Hz, ms) of each beep
+};
+
+// Installs recorders for all four services while it lives.
+class TRecordedServices {
+public:
+    TRecordedServices() {
+        SetMessageBoxes(&Boxes);
+        SetFileDialogs(&Files);
+        SetColorDialog(&Colors);
+        SetSounds(&Sounds);
+    }
+    ~TRecordedServices() {
+        SetMessageBoxes(nullptr);
+        SetFileDialogs(nullptr);
+        SetColorDialog(nullptr);
+        SetSounds(nullptr);
+    }
+    TRecordedServices(const TRecordedServices&) = delete;
+    TRecordedServices& operator=(const TRecordedServices&) = delete;
+
+    TRecordingBoxes Boxes;
+    TRecordingFileDialogs Files;
+    TRecordingColorDialog Colors;
+    TRecordingSounds Sounds;
+};
