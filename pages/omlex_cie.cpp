@@ -1,0 +1,353 @@
+#include "pages/omlex_cie.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFont>
+#include <QPainter>
+
+#include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "colour/std_tables.h"
+#include "colour/xy_to_uv.h"
+
+const float TOmlexCIE::kZoomFactor[kZoomSteps] = {1, 1.25f, 1.5f, 1.75f, 2, 2.5f, 3, 3.5f, 4, 5,
+                                                  7, 9,     11,   13,    15, 17,   20, 25,   35};
+const float TOmlexCIE::kGridFactor[kZoomSteps] = {1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 8, 8, 8, 8, 16, 16, 16, 16};
+
+namespace {
+
+constexpr QRgb kBackdrop = 0xFF3B3B3B;
+// Side of the background drawn at run time when no picture file is installed.
+constexpr int kDrawnBackgroundSide = 1024;
+// Chromaticities further out than this are no drawing (-999 marks a missing
+// value).
+constexpr double kFarChromaticity = 10;
+
+QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+bool Plausible(double c) { return std::isfinite(c) && std::fabs(c) <= kFarChromaticity; }
+
+QString CutName(const QString& name) { return name.left(TOmlexCIE::kNameLength); }
+
+}  // namespace
+
+TOmlexCIE::TOmlexCIE(QImage* image, int kind, int option)
+    : image_(image),
+      kind_(kind == kCieKind1976 ? kCieKind1976 : kCieKind1931),
+      option_(option) {
+    const QString path = ResourcePath(CieBackgroundFile(kind_));
+    background_ = QImage(path);
+    if (background_.isNull()) {
+        LogWarning("cie", QStringLiteral("Diagram picture %1 is missing or unreadable; drawn by the program").arg(path));
+        background_ = DrawCieBackground(kind_, kDrawnBackgroundSide);
+    }
+    background_ = background_.convertToFormat(QImage::Format_RGB32);
+    locus_ = PlanckianLocus(kind_);
+    ZoomFit();
+}
+
+TOmlexCIE::~TOmlexCIE() = default;
+
+std::vector<std::array<float, 3>> PlanckianLocus(int kind) {
+    // Planck's law summed with the four-decimal 5 nm CIE 1931 functions.
+    constexpr double c1 = 3.74183e-16, c2 = 0.014388;
+    const TCmf5nmTable& cmf = SpcCie1931Cmf5nm();
+    std::vector<std::array<float, 3>> locus;
+    locus.reserve(TOmlexCIE::kLocusPoints);
+    for (int t = 1000; t < 30000; t += 50) {
+        double X = 0, Y = 0, Z = 0;
+        for (int row = 0; row < TCmf5nmTable::kRows; ++row) {
+            const double nm = (380 + 5 * row) * 1e-9;
+            const double m = c1 * std::pow(nm, -5) / (std::exp(c2 / (nm * t)) - 1);
+            X += m * cmf.Rows[row][0];
+            Y += m * cmf.Rows[row][1];
+            Z += m * cmf.Rows[row][2];
+        }
+        const float x = static_cast<float>(X / (X + Y + Z)), y = static_cast<float>(Y / (X + Y + Z));
+        if (kind == kCieKind1976) {
+            double u = 0, v = 0;
+            XyToUv(x, y, u, v);
+            locus.push_back({static_cast<float>(t), static_cast<float>(u), static_cast<float>(v)});
+        } else {
+            locus.push_back({static_cast<float>(t), x, y});
+        }
+    }
+    return locus;
+}
+
+bool TOmlexCIE::imageUsable() const {
+    return image_ && !image_->isNull() && image_->width() > 0 && image_->height() > 0 && !background_.isNull();
+}
+
+int TOmlexCIE::DisplayedWidth() const {
+    return scale_ > 0 && std::isfinite(scale_) ? static_cast<int>(background_.width() / scale_) : 0;
+}
+int TOmlexCIE::DisplayedHeight() const {
+    return scale_ > 0 && std::isfinite(scale_) ? static_cast<int>(background_.height() / scale_) : 0;
+}
+
+bool TOmlexCIE::ImagePixel(double c1, double c2, int& px, int& py) const {
+    if (!Plausible(c1) || !Plausible(c2)) return false;
+    const TCieMapping map(DisplayedWidth(), DisplayedHeight());
+    int x = 0, y = 0;
+    if (!map.ToPixel(c1, c2, x, y)) return false;
+    px = x - static_cast<int>(panX_);
+    py = y - static_cast<int>(panY_);
+    return true;
+}
+
+void TOmlexCIE::Redraw() {
+    compose();
+    drawGrid();
+    painted();
+}
+
+void TOmlexCIE::painted() {
+    if (painted_) painted_();
+}
+
+void TOmlexCIE::limitPan() {
+    const float w = static_cast<float>(DisplayedWidth()), h = static_cast<float>(DisplayedHeight());
+    if (image_->width() + panX_ > w) panX_ = w - image_->width();
+    if (image_->height() + panY_ >= h) panY_ = h - image_->height();
+}
+
+void TOmlexCIE::compose() {
+    if (!imageUsable()) return;
+    ++composeCount_;
+    fitRatio_ = static_cast<float>(background_.width()) / image_->width();
+    scale_ = fitRatio_ / kZoomFactor[zoomStep_];
+    const int w = DisplayedWidth(), h = DisplayedHeight();
+    limitPan();
+    const int offX = static_cast<int>(panX_), offY = static_cast<int>(panY_);
+
+    image_->fill(kBackdrop);
+    QPainter p(image_);
+    // Pixel (px, py) of the whole zoomed picture lands at (px - offX, py - offY).
+    p.translate(-offX, -offY);
+    p.setClipRect(QRect(0, 0, w, h));
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRectF(0, 0, w, h), background_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const TCieMapping map(w, h);
+
+    // Planckian locus.
+    p.setPen(QPen(Qt::red, 2));
+    for (int i = 1; i < static_cast<int>(locus_.size()); ++i) {
+        int x0, y0, x1, y1;
+        if (map.ToPixel(locus_[i - 1][1], locus_[i - 1][2], x0, y0) && map.ToPixel(locus_[i][1], locus_[i][2], x1, y1))
+            p.drawLine(x0, y0, x1, y1);
+    }
+
+    // Points, in list order; the selected one with the wider pen.
+    for (const auto& point : points_) {
+        if (point->Visible == 0) continue;
+        int x = 0, y = 0;
+        if (!Plausible(point->C1) || !Plausible(point->C2) || !map.ToPixel(point->C1, point->C2, x, y)) continue;
+        p.setPen(QPen(ToQColor(point->Colour), point.get() == selected_ ? 3 : 2));
+        p.drawLine(x - 10, y, x + 10, y);
+        p.drawLine(x, y - 10, x, y + 10);
+    }
+}
+
+std::vector<TCieGridLine> TOmlexCIE::GridLines() const {
+    std::vector<TCieGridLine> lines;
+    if (!imageUsable() || !(scale_ > 0)) return lines;
+    const int n = static_cast<int>(10 * kGridFactor[zoomStep_]);
+    const double dispW = background_.width() / scale_, dispH = background_.height() / scale_;
+    const double m = std::min(dispW, dispH);
+    const double left = m * 32 / 512, bottom = m * 20 / 512;
+    const double x0 = left, y0 = dispH - bottom;
+    const int imgW = image_->width(), imgH = image_->height();
+    const auto label = [n](int i) { return QString::number(static_cast<double>(i) / n, 'g', 15); };
+    const double sx = (dispW - left) / n;
+    for (int i = 0; i < n; ++i) {
+        const double x = x0 + i * sx;
+        if (static_cast<int>(panX_) <= x && x <= static_cast<int>(imgW + panX_))
+            lines.push_back({true, static_cast<int>(x - panX_), label(i)});
+    }
+    const double sy = (dispH - bottom) / n;
+    for (int i = 0; i < n; ++i) {
+        const double y = y0 - i * sy;
+        if (static_cast<int>(panY_) <= y && y <= static_cast<int>(imgH + panY_))
+            lines.push_back({false, static_cast<int>(y - panY_), label(i)});
+    }
+    return lines;
+}
+
+void TOmlexCIE::drawGrid() {
+    if (!imageUsable()) return;
+    QPainter p(image_);
+    QPen pen(Qt::white, 0, Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    p.setFont(font);
+    const int w = image_->width(), h = image_->height();
+    for (const TCieGridLine& line : GridLines()) {
+        if (line.Vertical) {
+            p.drawLine(line.Position, 0, line.Position, h);
+            p.drawText(QRect(line.Position + 5, h - 13, 60, 13), Qt::AlignLeft | Qt::AlignTop, line.Label);
+        } else {
+            p.drawLine(0, line.Position, w, line.Position);
+            p.drawText(QRect(6, line.Position - 14, 60, 13), Qt::AlignLeft | Qt::AlignTop, line.Label);
+        }
+    }
+}
+
+float TOmlexCIE::ZoomIn() {
+    const float before = kZoomFactor[zoomStep_];
+    if (zoomStep_ < kZoomSteps - 1) ++zoomStep_;
+    const float after = kZoomFactor[zoomStep_];
+    scale_ = fitRatio_ / after;
+    if (after == before || !imageUsable()) return after;
+    const float r = after / before;
+    panX_ *= r;
+    panY_ *= r;
+    Redraw();
+    const int w = image_->width(), h = image_->height();
+    const double shiftX = r * w * 0.5 - (w / 2), shiftY = r * h * 0.5 - (h / 2);
+    PanBy(static_cast<int>(-shiftX), static_cast<int>(-shiftY));
+    return after;
+}
+
+float TOmlexCIE::ZoomOut() {
+    const float before = kZoomFactor[zoomStep_];
+    if (zoomStep_ > 0) --zoomStep_;
+    const float after = kZoomFactor[zoomStep_];
+    scale_ = fitRatio_ / after;
+    if (after == before || !imageUsable()) return after;
+    const float r = before / after;
+    panX_ /= r;
+    panY_ /= r;
+    Redraw();
+    const int w = image_->width(), h = image_->height();
+    const double shiftX = w / r * 0.5 - (w / 2), shiftY = h / r * 0.5 - (h / 2);
+    PanBy(static_cast<int>(-shiftX), static_cast<int>(-shiftY));
+    return after;
+}
+
+float TOmlexCIE::ZoomFit() {
+    zoomStep_ = 0;
+    if (!imageUsable()) return scale_;
+    fitRatio_ = static_cast<float>(background_.width()) / image_->width();
+    scale_ = fitRatio_;
+    panX_ = (image_->width() - background_.width() / scale_) * 0.5f;
+    panY_ = (image_->height() - background_.height() / scale_) * 0.5f;
+    Redraw();
+    return scale_;
+}
+
+void TOmlexCIE::PanBy(int dx, int dy) {
+    if (!imageUsable()) return;
+    const int maxX = static_cast<int>(background_.width() / scale_ - image_->width());
+    const int maxY = static_cast<int>(background_.height() / scale_ - image_->height());
+    const auto move = [](float pan, int d, int max) -> float {
+        if (d > 0) return d > static_cast<int>(pan) ? 0.0f : pan - d;
+        // |d| computed in 64 bits: -INT_MIN does not fit an int.
+        return -static_cast<long long>(d) > static_cast<long long>(max) - static_cast<int>(pan) ? static_cast<float>(max)
+                                                                                               : pan - d;
+    };
+    panX_ = move(panX_, dx, maxX);
+    panY_ = move(panY_, dy, maxY);
+    Redraw();
+}
+
+void TOmlexCIE::BeginDrag(int x, int y) {
+    dragging_ = true;
+    lastX_ = x;
+    lastY_ = y;
+}
+
+void TOmlexCIE::DragTo(int x, int y) {
+    if (!dragging_) return;
+    PanBy(x - lastX_, y - lastY_);
+    lastX_ = x;
+    lastY_ = y;
+}
+
+void TOmlexCIE::EndDrag() { dragging_ = false; }
+
+void TOmlexCIE::AddPoint(const QString& name, TColor colour, float c1, float c2) {
+    points_.push_back(std::make_unique<TCiePoint>(TCiePoint{CutName(name), 1, colour, c1, c2}));
+    Redraw();
+}
+
+namespace {
+// The item's coordinates on a diagram of the kind.
+std::pair<float, float> ItemCoordinates(const TSPTankItem& item, int kind) {
+    if (!item.Result) return {NAN, NAN};
+    if (kind == kCieKind1976) return {item.Result->Yupvp[1], item.Result->Yupvp[2]};
+    return {item.Result->Yxy[1], item.Result->Yxy[2]};
+}
+}  // namespace
+
+void TOmlexCIE::AddMeasurementPoint(const TSPTankItem& item) {
+    const auto [c1, c2] = ItemCoordinates(item, kind_);
+    AddPoint(FieldText(item.Name), static_cast<TColor>(item.Color), c1, c2);
+}
+
+void TOmlexCIE::UpdateMeasurementPoint(const TSPTankItem& item) {
+    const QString name = FieldText(item.Name);
+    const auto [c1, c2] = ItemCoordinates(item, kind_);
+    SetPointCoordinates(name, c1, c2);
+    SetPointColor(name, static_cast<TColor>(item.Color));
+}
+
+int TOmlexCIE::RemovePoint(const QString& name) {
+    const int i = IndexOfPoint(name);
+    if (i < 0) return 0;
+    if (points_[i].get() == selected_) selected_ = nullptr;
+    points_.erase(points_.begin() + i);
+    Redraw();
+    return 0;
+}
+
+void TOmlexCIE::SetPointColor(const QString& name, TColor colour) {
+    if (TCiePoint* p = findPoint(name)) {
+        p->Colour = colour;
+        Redraw();
+    }
+}
+
+void TOmlexCIE::SetPointCoordinates(const QString& name, float c1, float c2) {
+    if (TCiePoint* p = findPoint(name)) {
+        p->C1 = c1;
+        p->C2 = c2;
+        Redraw();
+    }
+}
+
+void TOmlexCIE::SetPointVisible(const QString& name, std::int32_t visible) {
+    if (TCiePoint* p = findPoint(name)) {
+        p->Visible = visible;
+        Redraw();
+    }
+}
+
+void TOmlexCIE::ToggleSelection(const QString& name) {
+    TCiePoint* p = findPoint(name);
+    selected_ = p && p == selected_ ? nullptr : p;
+    Redraw();
+}
+
+int TOmlexCIE::IndexOfPoint(const QString& name) const {
+    const QString key = CutName(name);
+    for (size_t i = 0; i < points_.size(); ++i)
+        if (points_[i]->Name == key) return static_cast<int>(i);
+    return -1;
+}
+
+const TCiePoint* TOmlexCIE::FindPoint(const QString& name) const {
+    const int i = IndexOfPoint(name);
+    return i < 0 ? nullptr : points_[i].get();
+}
+
+TCiePoint* TOmlexCIE::findPoint(const QString& name) {
+    const int i = IndexOfPoint(name);
+    return i < 0 ? nullptr : points_[i].get();
+}

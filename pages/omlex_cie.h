@@ -1,0 +1,143 @@
+// The chromaticity diagram: a CIE 1931 (x, y) or CIE 1976 (u', v') diagram
+// drawn into an image that a widget shows. On the background picture it
+// draws the Planckian locus, optionally the quadrangle bins or the stepped
+// ellipses of its bin table, and the named measurement points, and over the
+// whole a dotted grid with labels. It zooms in 19 steps and pans by dragging.
+//
+// Only the part of the zoomed picture that the image shows is composed (the
+// whole picture at 35 times would not fit into memory), with the same mapping
+// as if the whole were composed; a pan composes the window again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+#include <QString>
+
+#include "app/window/cie_pictures.h"
+#include "colour/wavelength_color.h"
+
+struct TSPTankItem;
+
+// One plotted point.
+struct TCiePoint {
+    QString Name;         // the key; at most 255 UTF-16 code units
+    std::int32_t Visible;  // 1 drawn, 0 hidden
+    TColor Colour;
+    float C1;  // x (kind 0) or u' (kind 1)
+    float C2;  // y (kind 0) or v' (kind 1)
+};
+
+// One grid line as drawn: its pixel position in the image (x of a vertical,
+// y of a horizontal line) and its label.
+struct TCieGridLine {
+    bool Vertical;
+    int Position;
+    QString Label;
+};
+
+// The Planckian locus of a diagram kind: {K, c1, c2} for 1000 K to 29950 K
+// in steps of 50 K (580 records).
+std::vector<std::array<float, 3>> PlanckianLocus(int kind);
+
+class TOmlexCIE {
+public:
+    static constexpr int kZoomSteps = 19;
+    static constexpr int kLocusPoints = 580;
+    static constexpr int kNameLength = 255;
+
+    // `image` (not owned) is the target; it must outlive the diagram and may
+    // be resized between calls. `kind` 0 is CIE 1931, 1 CIE 1976. `option` is
+    // kept for the binning page, which passes 1; it changes no drawing.
+    TOmlexCIE(QImage* image, int kind, int option = 0);
+    ~TOmlexCIE();
+    TOmlexCIE(const TOmlexCIE&) = delete;
+    TOmlexCIE& operator=(const TOmlexCIE&) = delete;
+
+    // Called after every change of the image's pixels (the widget repaints).
+    void SetPaintedCallback(std::function<void()> painted) { painted_ = std::move(painted); }
+
+    void Redraw();
+    // One zoom step keeping the picture point under the image centre; the
+    // new zoom factor.
+    float ZoomIn();
+    float ZoomOut();
+    // Step 0 with the picture width fitted to the image; the scale.
+    float ZoomFit();
+    float ZoomFitBins() { return ZoomFit(); }
+    // Pans by a mouse movement (right and down positive), within the picture.
+    void PanBy(int dx, int dy);
+    void BeginDrag(int x, int y);
+    void DragTo(int x, int y);
+    void EndDrag();
+
+    // Points; every lookup finds the first point of a name.
+    void AddPoint(const QString& name, TColor colour, float c1, float c2);
+    void AddMeasurementPoint(const TSPTankItem& item);
+    void UpdateMeasurementPoint(const TSPTankItem& item);
+    // Always 0.
+    int RemovePoint(const QString& name);
+    void SetPointColor(const QString& name, TColor colour);
+    void SetPointCoordinates(const QString& name, float c1, float c2);
+    void SetPointVisible(const QString& name, std::int32_t visible);
+    void ShowPoint(const QString& name) { SetPointVisible(name, 1); }
+    void HidePoint(const QString& name) { SetPointVisible(name, 0); }
+    void ToggleSelection(const QString& name);
+    int IndexOfPoint(const QString& name) const;
+    const TCiePoint* FindPoint(const QString& name) const;
+
+    // What is drawn, for the owner and the tests.
+    int Kind() const { return kind_; }
+    int Option() const { return option_; }
+    int ZoomStep() const { return zoomStep_; }
+    float ZoomFactor() const { return kZoomFactor[zoomStep_]; }
+    float Scale() const { return scale_; }
+    float PanX() const { return panX_; }
+    float PanY() const { return panY_; }
+    const TCiePoint* SelectedPoint() const { return selected_; }
+    const std::vector<std::unique_ptr<TCiePoint>>& Points() const { return points_; }
+    // The Planckian locus: {K, c1, c2} for 1000 K to 29950 K in steps of 50 K.
+    const std::vector<std::array<float, 3>>& Locus() const { return locus_; }
+    const QImage& Background() const { return background_; }
+    // Size of the whole zoomed picture (trunc of the displayed size).
+    int DisplayedWidth() const;
+    int DisplayedHeight() const;
+    // The image pixel of a chromaticity (the mapping of the whole zoomed
+    // picture, moved by the pan); false where nothing would be drawn.
+    bool ImagePixel(double c1, double c2, int& px, int& py) const;
+    // The grid lines that DrawGrid paints.
+    std::vector<TCieGridLine> GridLines() const;
+    // Number of compositions so far.
+    int ComposeCount() const { return composeCount_; }
+
+    static const float kZoomFactor[kZoomSteps];
+    static const float kGridFactor[kZoomSteps];
+
+private:
+    void compose();
+    void drawGrid();
+    void limitPan();
+    void painted();
+    bool imageUsable() const;
+    TCiePoint* findPoint(const QString& name);
+
+    QImage* image_;
+    int kind_;
+    int option_;
+    QImage background_;
+    std::vector<std::unique_ptr<TCiePoint>> points_;
+    TCiePoint* selected_ = nullptr;
+    float scale_ = 1;
+    float panX_ = 0, panY_ = 0;
+    int zoomStep_ = 0;
+    float fitRatio_ = 1;
+    std::vector<std::array<float, 3>> locus_;
+    bool dragging_ = false;
+    int lastX_ = 0, lastY_ = 0;
+    int composeCount_ = 0;
+    std::function<void()> painted_;
+};
