@@ -1,0 +1,265 @@
+#include "bins/bin_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bin_test_support.h"
+#include "colour/text_util.h"
+
+namespace {
+
+constexpr std::string_view kSeparator = "\t\t\t\t\t\r\n";
+constexpr std::string_view kHeader = "CCT\tPoint(cx)\tPoint(cy)\ta\tb\tEllipse Rotation Angle\r\n";
+
+BinTable demoTable() {
+    BinTable t;
+    t.Title = "Demo";
+    t.Bins.push_back(makeQuad("A1", {0.40f, 0.39f, 0.42f, 0.395f, 0.415f, 0.41f, 0.395f, 0.405f}));
+    t.Ellipses.push_back(makeEllipse("3000", 0.437f, 0.404f, 0.0094f, 0.004f, 53.1f));
+    return t;
+}
+
+std::string format(const BinTable& t, char sep = '.') {
+    std::string out;
+    EXPECT_TRUE(FormatBinTable(out, t.Title, t.Bins, t.Ellipses, sep));
+    return out;
+}
+
+bool parse(std::string_view bytes, BinTable& t, BinReadLimits limits = {}) {
+    return ParseBinTable(bytes.data(), bytes.size(), t, limits);
+}
+
+// The value a file cell reads as.
+float cellValue(const char* text) { return SpcTextToFloatA(text); }
+
+TEST(BinFile, GoldenTablesWithPointOrComma) {
+    BinTable empty;
+    empty.Title = "Empty";
+    const struct {
+        const char* file;
+        BinTable table;
+    } cases[] = {{"demo_table.txt", demoTable()}, {"empty_table.txt", empty}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string golden = fileBytes(binDataPath(c.file));
+        EXPECT_EQ(format(c.table, '.'), golden);
+        EXPECT_EQ(format(c.table, ','), golden);
+
+        ScratchDir dir;
+        ASSERT_TRUE(
+            WriteBinFile(dir / "first.xls", c.table.Title, c.table.Bins, c.table.Ellipses, ','));
+        EXPECT_EQ(fileBytes(dir / "first.xls"), golden);
+        BinTable read;
+        EXPECT_TRUE(parse(fileBytes(dir / "first.xls"), read));
+        EXPECT_EQ(read.Title, c.table.Title);
+        ASSERT_EQ(read.Bins.size(), c.table.Bins.size());
+        ASSERT_EQ(read.Ellipses.size(), c.table.Ellipses.size());
+        ASSERT_TRUE(WriteBinFile(dir / "second.xls", read.Title, read.Bins, read.Ellipses, ','));
+        EXPECT_EQ(fileBytes(dir / "second.xls"), golden);
+    }
+}
+
+TEST(BinFile, DemoTableReadsItsValues) {
+    BinTable t;
+    ASSERT_TRUE(parse(fileBytes(binDataPath("demo_table.txt")), t));
+    EXPECT_EQ(t.Title, "Demo");
+    ASSERT_EQ(t.Bins.size(), 1u);
+    EXPECT_EQ(BinName(t.Bins[0].Name), "A1");
+    const char* corners[8] = {"0.4000", "0.3900", "0.4200", "0.3950",
+                              "0.4150", "0.4100", "0.3950", "0.4050"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.Bins[0].P[i].X, cellValue(corners[2 * i]));
+        EXPECT_EQ(t.Bins[0].P[i].Y, cellValue(corners[2 * i + 1]));
+    }
+    EXPECT_EQ(t.Bins[0].DeleteMark, 0);
+    ASSERT_EQ(t.Ellipses.size(), 1u);
+    const TBinEllipse& e = t.Ellipses[0];
+    EXPECT_EQ(BinName(e.Name), "3000");
+    EXPECT_EQ(e.Cx, cellValue("0.437"));
+    EXPECT_EQ(e.Cy, cellValue("0.404"));
+    EXPECT_EQ(e.A, cellValue("0.00940"));
+    EXPECT_EQ(e.B, cellValue("0.00400"));
+    EXPECT_EQ(e.Angle, cellValue("53.10"));
+}
+
+TEST(BinFile, WriterCutsAndRounds) {
+    BinTable t;
+    t.Title = std::string(40, 'T');
+    t.Bins.push_back(makeQuad("A,B", {-0.1234f, 0.1234f, 0.5f, 0.5f, 0.5f, 0.6f, 0.4f, 0.6f}));
+    t.Bins.push_back(makeQuad(std::string(33, 'n').c_str(), {0, 0, 1, 0, 1, 1, 0, 1}));
+    t.Ellipses.push_back(makeEllipse("3000", 0.43724f, 0.40449f, 0.0094f, 0.004f, 53.125f));
+    const std::string text = format(t, ',');
+    EXPECT_EQ(text.substr(0, 36), std::string(34, 'T') + "\r\n");
+    EXPECT_NE(text.find("A.B\t\r\n-0.1234\t0.1234\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n" + std::string(32, 'n') + "\t\r\n0.0000\t0.0000\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\n3000\t0.437\t0.404\t0.00940\t0.00400\t53.13\r\n"), std::string::npos);
+
+    BinTable read;
+    ASSERT_TRUE(parse(text, read));
+    EXPECT_EQ(read.Title, std::string(34, 'T'));
+    ASSERT_EQ(read.Bins.size(), 2u);
+    EXPECT_EQ(BinName(read.Bins[0].Name), "A.B");
+    // A negative corner reads back whole: its '-' is not cut as a foreign character.
+    EXPECT_EQ(read.Bins[0].P[0].X, cellValue("-0.1234"));
+    EXPECT_EQ(read.Bins[0].P[0].Y, cellValue("0.1234"));
+    EXPECT_EQ(BinName(read.Bins[1].Name), std::string(32, 'n'));
+    ASSERT_EQ(read.Ellipses.size(), 1u);
+    EXPECT_EQ(read.Ellipses[0].Cx, cellValue("0.437"));
+    EXPECT_EQ(read.Ellipses[0].Cy, cellValue("0.404"));
+}
+
+TEST(BinFile, WriterKeepsUtf8SequencesWhole) {
+    BinTable t;
+    t.Title = std::string(33, 'T') + "\xC3\xA9";  // the 34th character is two bytes
+    const std::string text = format(t);
+    EXPECT_EQ(text.substr(0, 35), std::string(33, 'T') + "\r\n");
+}
+
+TEST(BinFile, WriterRefusesATextOverTheLimit) {
+    BinTable t;
+    t.Title = "Big";
+    TBinQuad q = makeQuad(std::string(32, 'n').c_str(), {0, 0, 1, 0, 1, 1, 0, 1});
+    // 35 + 4 * 15 bytes a bin.
+    t.Bins.assign(kBinFileTextLimit / 95 + 1, q);
+    std::string out = "old";
+    EXPECT_FALSE(FormatBinTable(out, t.Title, t.Bins, t.Ellipses, '.'));
+    EXPECT_TRUE(out.empty());
+    ScratchDir dir;
+    EXPECT_FALSE(WriteBinFile(dir / "big.xls", t.Title, t.Bins, t.Ellipses, '.'));
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.xls"));
+
+    t.Bins.resize(kBinFileTextLimit / 95 - 1);
+    EXPECT_TRUE(FormatBinTable(out, t.Title, t.Bins, t.Ellipses, '.'));
+    EXPECT_LE(out.size(), kBinFileTextLimit);
+    EXPECT_FALSE(WriteBinFile(dir / "no_such_folder" / "t.xls", t.Title, t.Bins, t.Ellipses, '.'));
+}
+
+std::string binLines(const char* name,
+                     const char* corners = "0.4\t0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") {
+    return std::string(name) + "\t\r\n" + corners;
+}
+
+TEST(BinFile, ReadingCases) {
+    const std::string head = std::string(kSeparator) + std::string(kHeader);
+    const std::string e1 = "3000\t0.437\t0.404\t0.00940\t0.00400\t53.10\r\n";
+    const std::string e2 = "4000\t0.381\t0.380\t0.00900\t0.00400\t53.00\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool result;
+        std::size_t bins, ellipses;
+        std::string title;
+    } cases[] = {
+        {"empty data", "", true, 0, 0, ""},
+        {"title only", "T\r\n", true, 0, 0, "T"},
+        {"ends after the header", "T\r\n" + binLines("A") + head, true, 1, 0, "T"},
+        {"two ellipses", "T\r\n" + binLines("A") + head + e1 + e2, true, 1, 2, "T"},
+        {"empty line after the last ellipse", "T\r\n" + head + e1 + e2 + "\r\n", false, 0, 2, "T"},
+        {"bytes after the last ellipse", "T\r\n" + head + e1 + "4000\t0.3", false, 0, 1, "T"},
+        {"LF line ends", "T\n" + std::string("A\t\n0.4\t0.3\n") + "\t\t\t\t\t\n", false, 0, 0, ""},
+        {"title holding CCT, no bins", "CCT table\r\n" + head + e1, true, 0, 1, "CCT table"},
+        {"empty title", "\r\n" + binLines("A") + head + e1, true, 1, 1, ""},
+        {"corner line without its TAB ends the bins",
+         "T\r\n" + binLines("A") +
+             binLines("B", "0.4 0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") + head + e1,
+         true, 1, 1, "T"},
+        {"blank line ends the bins",
+         "T\r\n" + binLines("A") + " \t \r\n" + binLines("B") + head + e1, true, 1, 1, "T"},
+        {"corner with a trailing blank",
+         "T\r\n" + binLines("A", "0.4 \t0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") + head, true,
+         1, 0, "T"},
+        {"corner with a leading blank is no number",
+         "T\r\n" + binLines("A", " 0.4\t0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") + head, true,
+         0, 0, "T"},
+        {"corner cell over 19 characters",
+         "T\r\n" +
+             binLines("A", "0.40000000000000000001\t0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") +
+             head,
+         true, 0, 0, "T"},
+        {"ellipse line of five cells", "T\r\n" + head + "3000\t0.437\t0.404\t0.00940\t0.00400\r\n",
+         false, 0, 0, "T"},
+        {"ellipse line of seven cells", "T\r\n" + head + e1.substr(0, e1.size() - 2) + "\t1\r\n",
+         false, 0, 0, "T"},
+        {"ellipse cell that is no number",
+         "T\r\n" + head + "3000\t0.4x7\t0.404\t0.00940\t0.00400\t53.10\r\n", false, 0, 0, "T"},
+        {"ellipse cell over 31 bytes",
+         "T\r\n" + head + "3000\t0.4370000000000000000000000000001\t0.404\t0.0094\t0.004\t53.1\r\n",
+         false, 0, 0, "T"},
+        {"no header", "T\r\n" + binLines("A") + std::string(kSeparator) + e1, false, 1, 0, "T"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinTable t;
+        t.Title = "previous";
+        EXPECT_EQ(parse(c.bytes, t), c.result);
+        EXPECT_EQ(t.Bins.size(), c.bins);
+        EXPECT_EQ(t.Ellipses.size(), c.ellipses);
+        EXPECT_EQ(t.Title, c.title);
+    }
+}
+
+TEST(BinFile, CellValuesAsTheyRead) {
+    BinTable t;
+    const std::string text =
+        "T\r\n" + binLines("A", "0.3127 \t-0.25\r\n0,5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\t\r\n") +
+        std::string(kSeparator) + std::string(kHeader) + "3000\t0,437\t-0.404\t1\t2\t3\r\n";
+    ASSERT_TRUE(parse(text, t));
+    ASSERT_EQ(t.Bins.size(), 1u);
+    EXPECT_EQ(t.Bins[0].P[0].X, cellValue("0.3127"));
+    EXPECT_EQ(t.Bins[0].P[0].Y, -0.25f);
+    EXPECT_EQ(t.Bins[0].P[1].X, 0.5f);
+    EXPECT_EQ(t.Bins[0].P[3].Y, cellValue("0.4"));  // the TAB before CR LF is cut
+    ASSERT_EQ(t.Ellipses.size(), 1u);
+    EXPECT_EQ(t.Ellipses[0].Cx, cellValue("0.437"));
+    EXPECT_EQ(t.Ellipses[0].Cy, cellValue("-0.404"));
+    EXPECT_EQ(t.Ellipses[0].Angle, 3.0f);
+}
+
+TEST(BinFile, ReaderKeepsTheFirstRecordsUpToItsLimits) {
+    BinTable big;
+    big.Title = std::string(300, 't');
+    for (int i = 0; i < 300; ++i) {
+        big.Bins.push_back(makeQuad(("B" + std::to_string(i)).c_str(), {0, 0, 1, 0, 1, 1, 0, 1}));
+        big.Ellipses.push_back(
+            makeEllipse(std::to_string(3000 + i).c_str(), 0.4f, 0.4f, 0.01f, 0.005f, 10));
+    }
+    // A title over the writer's limit cannot be written; the reader cuts it.
+    const std::string text = big.Title + "\r\n" + format(big).substr(36);
+    BinTable t;
+    BinReadLimits limits;
+    limits.MaxTitle = kEditorTitleLength;
+    limits.MaxBins = limits.MaxEllipses = 200;
+    EXPECT_FALSE(parse(text, t, limits));
+    EXPECT_EQ(t.Title, std::string(99, 't'));
+    ASSERT_EQ(t.Bins.size(), 200u);
+    EXPECT_EQ(BinName(t.Bins[199].Name), "B199");
+    ASSERT_EQ(t.Ellipses.size(), 200u);
+    EXPECT_EQ(BinName(t.Ellipses[199].Name), "3199");
+    EXPECT_TRUE(parse(text, t));
+    EXPECT_EQ(t.Bins.size(), 300u);
+}
+
+TEST(BinFile, LongNamesAreCutToTheRecord) {
+    const std::string name(40, 'n');
+    BinTable t;
+    ASSERT_TRUE(parse("T\r\n" + binLines(name.c_str()) + std::string(kSeparator) +
+                          std::string(kHeader) + name + "\t0.4\t0.4\t0.01\t0.01\t0\r\n",
+                      t));
+    ASSERT_EQ(t.Bins.size(), 1u);
+    EXPECT_EQ(BinName(t.Bins[0].Name), name.substr(0, kBinNameLength));
+    ASSERT_EQ(t.Ellipses.size(), 1u);
+    EXPECT_EQ(BinName(t.Ellipses[0].Name), name.substr(0, kBinNameLength));
+}
+
+TEST(BinFile, UnreadablePaths) {
+    ScratchDir dir;
+    std::string bytes = "kept";
+    EXPECT_FALSE(ReadFileBytes(dir / "missing.xls", bytes));
+    EXPECT_FALSE(ReadFileBytes(dir / "", bytes));
+    EXPECT_EQ(bytes, "kept");
+}
+
+}  // namespace
