@@ -9,6 +9,7 @@
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/store/sp_tank_q.h"
+#include "bins/bin_mgr.h"
 #include "colour/records.h"
 #include "colour/std_tables.h"
 #include "colour/xy_to_uv.h"
@@ -37,7 +38,8 @@ QString CutName(const QString& name) { return name.left(TOmlexCIE::kNameLength);
 TOmlexCIE::TOmlexCIE(QImage* image, int kind, int option)
     : image_(image),
       kind_(kind == kCieKind1976 ? kCieKind1976 : kCieKind1931),
-      option_(option) {
+      option_(option),
+      bins_(std::make_unique<TBinMgr>(kBinCapacity)) {
     const QString path = ResourcePath(CieBackgroundFile(kind_));
     background_ = QImage(path);
     if (background_.isNull()) {
@@ -141,6 +143,9 @@ void TOmlexCIE::compose() {
         if (map.ToPixel(locus_[i - 1][1], locus_[i - 1][2], x0, y0) && map.ToPixel(locus_[i][1], locus_[i][2], x1, y1))
             p.drawLine(x0, y0, x1, y1);
     }
+
+    if (binView_) drawBins(p, map);
+    if (ellipseView_) drawEllipses(p, map);
 
     // Points, in list order; the selected one with the wider pen.
     for (const auto& point : points_) {

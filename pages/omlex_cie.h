@@ -21,6 +21,10 @@
 #include "app/window/cie_pictures.h"
 #include "colour/wavelength_color.h"
 
+class QPainter;
+class TBinMgr;
+struct TBinEllipse;
+struct TBinQuad;
 struct TSPTankItem;
 
 // One plotted point.
@@ -90,6 +94,33 @@ public:
     int IndexOfPoint(const QString& name) const;
     const TCiePoint* FindPoint(const QString& name) const;
 
+    // Bins and ellipses of the diagram's own bin table (200 slots of each
+    // kind); corners and ellipses are CIE 1931 (x, y) on both kinds.
+    static constexpr int kBinCapacity = 200;
+    static constexpr TColor kBinColour = 0xFF5400;
+    // Loads a bin file (whatever the table then holds is drawn), selects the
+    // view and redraws.
+    void LoadBinFile(const QString& path, bool ellipseMode);
+    void SetBinCount(int n);
+    void SetEllipseCount(int n);
+    void SetBin(const TBinQuad& bin, int i);
+    void SetEllipse(const TBinEllipse& ellipse, int i);
+    // true: the ellipses are drawn, not the bins; false: the reverse. No redraw.
+    void SetEllipseMode(bool ellipses);
+    void SelectBinView(bool ellipses);
+    void SetEllipseStep(int n) { ellipseSteps_ = n; }
+    int EllipseStepCount() const { return ellipseSteps_; }
+    QString GetBinTitle() const;
+    // The names of the bins that hold the CIE 1931 point, joined with ",", as
+    // 8-bit text into the buffer of `size` bytes (cut to fit, always
+    // terminated when size > 0); false with an empty text when there is none.
+    bool FindBins(char* buffer, int size, float x, float y) const;
+    // The point's ellipse step ("0.0") in the same way.
+    bool GetEllipseStep(char* buffer, int size, float x, float y) const;
+    const TBinMgr& BinTable() const { return *bins_; }
+    bool BinView() const { return binView_; }
+    bool EllipseView() const { return ellipseView_; }
+
     // What is drawn, for the owner and the tests.
     int Kind() const { return kind_; }
     int Option() const { return option_; }
@@ -119,6 +150,9 @@ public:
 
 private:
     void compose();
+    void drawBins(QPainter& p, const TCieMapping& map) const;
+    void drawEllipses(QPainter& p, const TCieMapping& map) const;
+    bool binPixel(double x, double y, const TCieMapping& map, QPoint& pixel) const;
     void drawGrid();
     void limitPan();
     void painted();
@@ -139,5 +173,9 @@ private:
     bool dragging_ = false;
     int lastX_ = 0, lastY_ = 0;
     int composeCount_ = 0;
+    std::unique_ptr<TBinMgr> bins_;
+    bool binView_ = false;
+    bool ellipseView_ = false;
+    int ellipseSteps_ = 3;
     std::function<void()> painted_;
 };
