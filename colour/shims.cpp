@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 void* SpcAlloc(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
@@ -143,14 +145,18 @@ struct TSpcThread {
 };
 
 int SpcStartThread(TSpcThreadRoutine routine, void* param, TSpcThread** handle) {
-    auto* t = new TSpcThread;
-    t->thread = std::thread([routine, param] { routine(param); });
-    if (handle) {
-        *handle = t;
-    } else {
-        t->thread.detach();
+    if (handle == nullptr) return -1;
+    *handle = nullptr;
+    if (routine == nullptr) return -1;
+    auto* t = new (std::nothrow) TSpcThread;
+    if (t == nullptr) return -1;
+    try {
+        t->thread = std::thread([routine, param] { routine(param); });
+    } catch (const std::system_error&) {
         delete t;
+        return -1;
     }
+    *handle = t;
     return 0;
 }
 

@@ -49,11 +49,13 @@ bool SpcWaitEvent(TSpcEvent* event, int timeoutMs);
 // Waits until all events are signalled; false on time-out. timeoutMs < 0 waits forever.
 bool SpcWaitAllEvents(TSpcEvent* const* events, int count, int timeoutMs);
 
-// Threads. The routine gets the parameter. With a handle pointer the caller
-// owns the thread and must call SpcJoinThread; without, the thread is detached.
+// Threads. The routine gets the parameter. The caller owns the thread
+// through its handle and must end it with SpcJoinThread: no thread is ever
+// detached. 0 when the thread runs; -1 (nothing started, *handle null) when
+// there is no routine or handle, or no thread could be created.
 using TSpcThreadRoutine = unsigned (*)(void* param);
 struct TSpcThread;
-int SpcStartThread(TSpcThreadRoutine routine, void* param, TSpcThread** handle = nullptr);
+int SpcStartThread(TSpcThreadRoutine routine, void* param, TSpcThread** handle);
 // Joins the thread and frees its block; null is ignored.
 void SpcJoinThread(TSpcThread* thread);
 

@@ -65,11 +65,6 @@ bool attachedHas(const TAttached& a, const char* usbSerial) {
     return false;
 }
 
-unsigned hotPlugRoutine(void* param) {
-    DevHotPlugThread(static_cast<TDeviceManager*>(param)->IntervalMs);
-    return 0;
-}
-
 // The running manager's wait between passes; false when told to stop.
 bool waitInterval(TDeviceManager* m, int intervalMs) {
     std::unique_lock<std::mutex> lock(m->WakeMutex);
@@ -79,7 +74,25 @@ bool waitInterval(TDeviceManager* m, int intervalMs) {
     return !gStop.load();
 }
 
-TDeviceManager* gThreadManager = nullptr;  // the manager of the running thread (set before it starts)
+// The polling loop of a manager: passes every interval until told to stop.
+void hotPlugLoop(TDeviceManager* m, int intervalMs) {
+    m->Running = 1;
+    const int interval = DevClampInterval(intervalMs);
+    while (!gStop.load()) {
+        DevScanHotPlug();
+        gPasses.fetch_add(1);
+        if (!waitInterval(m, interval)) break;
+    }
+    m->Running = 0;
+}
+
+// The thread's routine: its parameter is the manager that started it (and
+// joins it before it is freed).
+unsigned hotPlugRoutine(void* param) {
+    auto* m = static_cast<TDeviceManager*>(param);
+    hotPlugLoop(m, m->IntervalMs);
+    return 0;
+}
 
 }  // namespace
 
@@ -99,7 +112,6 @@ bool DevInitialize(int startThread, int intervalMs) {
     }
     if (startThread && !gManager->Thread) {
         gManager->IntervalMs = intervalMs;
-        gThreadManager = gManager;
         gStop = false;
         if (SpcStartThread(hotPlugRoutine, gManager, &gManager->Thread) != 0) gManager->Thread = nullptr;
     }
@@ -107,16 +119,14 @@ bool DevInitialize(int startThread, int intervalMs) {
 }
 
 void DevHotPlugThread(int intervalMs) {
-    TDeviceManager* m = gThreadManager;
-    if (!m) return;
-    m->Running = 1;
-    const int interval = DevClampInterval(intervalMs);
-    while (!gStop.load()) {
-        DevScanHotPlug();
-        gPasses.fetch_add(1);
-        if (!waitInterval(m, interval)) break;
+    // On the calling thread, for the running library's manager; the library
+    // is not shut down while the loop runs here.
+    TDeviceManager* m = nullptr;
+    {
+        std::lock_guard<std::mutex> g(gManagerMutex);
+        m = gManager;
     }
-    m->Running = 0;
+    if (m) hotPlugLoop(m, intervalMs);
 }
 
 void DevWakeHotPlug() {
@@ -163,7 +173,6 @@ void DevShutdown() {
         }
         DevClose(usbSerial);
     }
-    gThreadManager = nullptr;
     delete gManager;
     gManager = nullptr;
 }

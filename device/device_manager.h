@@ -40,7 +40,9 @@ bool DevListChanged();
 // whose serial cannot be read are not opened.
 void DevScanHotPlug();
 // The thread body: passes every interval (clamped to 300..2000 ms) until
-// DevShutdown tells it to stop.
+// DevShutdown tells it to stop. The library's own thread runs it on the
+// manager handed to the thread; called directly, it runs for the current
+// manager, and the library must then not be shut down from another thread.
 void DevHotPlugThread(int intervalMs);
 int DevClampInterval(int intervalMs);
 // Starts the next pass of the running thread at once (tests, and a caller

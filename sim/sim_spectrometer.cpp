@@ -105,6 +105,10 @@ bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
         m.minExposure = 60;
         m.sensitivity = 0.04f;
         m.darkPerUnit = 0.0002f;
+    } else if (name == "VK800N") {
+        set(175, 0x105);
+    } else if (name == "VS900N") {
+        set(176, 0x105);
     } else if (name == "WN004") {
         set(181, 0x104);
     } else if (name == "RX610T" || name == "TS140N" || name == "TS140N-197") {

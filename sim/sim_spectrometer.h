@@ -91,9 +91,9 @@ void SimSetValuesFunction(SimValuesFunction function);
 
 // The profiles of the model table, by name. A suffix "@0xVVV" sets the
 // protocol version. Known names: "RX410N" (0x102), "RX410D" (firmware 1.2.0),
-// "RX410D-OLD" (firmware 1.1.6), "RX410S PREMIUM", "HT500N", "WN004",
-// "RX610T" (193), "TS140N" (194), "TS140N-197" (197), all three family
-// profiles at 0x107 with the sub-model information file, and "UNKNOWN"
+// "RX410D-OLD" (firmware 1.1.6), "RX410S PREMIUM", "HT500N", "VK800N",
+// "VS900N", "WN004", "RX610T" (193), "TS140N" (194), "TS140N-197" (197), all
+// three family profiles at 0x107 with the sub-model information file, and "UNKNOWN"
 // (code 199). The USB serial and the serial text are "SIM" with the number.
 // False for an unknown name.
 bool SimModelFor(const std::string& name, int number, SimModel* model);

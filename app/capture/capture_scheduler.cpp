@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/capture/measure_dispatch.h"
+#include "app/capture/capture_tasks.h"
 #include "colour/records.h"
 
 namespace {
@@ -164,7 +164,7 @@ void beginCapture(TCaptureScheduler* s) {
         StartWorkerBatch(w, s->DeviceCount.load());
     } else {
         // The timer: no batch before the first tick.
-        s->NextTickMs = nowMs() + std::max(0, s->Timing.FirstTickMs);
+        s->NextTickMs = s->Clock->NowMs() + std::max(0, s->Timing.FirstTickMs);
         s->ContinuousRun.store(0);
         w->Continuous.store(0);
     }
@@ -172,18 +172,20 @@ void beginCapture(TCaptureScheduler* s) {
 
 void onCaptureTick(TCaptureScheduler* s) {
     TCaptureWorker* w = s->Worker;
+    // The slots of the batches already run, not of the one posted now (read
+    // before the post, so a worker that is quick to start it cannot count
+    // it); ">=" so that a run of several devices, whose counter steps by the
+    // device count, still ends.
+    const std::int32_t taken = w->SlotCounter.load();
     StartWorkerBatch(w, s->DeviceCount.load());
-    // The counter of the batches already run; ">=" so that a run of several
-    // devices, whose counter steps by the device count, still ends.
-    if (s->Endless.load() == 0 && w->SlotCounter.load() >= s->TargetCount.load()) s->Running.store(0);
+    if (s->Endless.load() == 0 && taken >= s->TargetCount.load()) s->Running.store(0);
 }
 
 unsigned captureSchedulerThread(TCaptureScheduler* s) {
     TCaptureWorker* w = s->Worker;
+    TCaptureClock& clock = *s->Clock;
     while (s->Quit.load() == 0) {
-        int wait = s->Timing.ControllerWaitMs;
-        if (s->NextTickMs >= 0) wait = static_cast<int>(std::clamp<std::int64_t>(s->NextTickMs - nowMs(), 0, wait));
-        if (SpcWaitEvent(s->Wake, wait)) {
+        if (clock.WaitEvent(s->Wake, s->NextTickMs, s->Timing.ControllerWaitMs)) {
             SpcResetEvent(s->Wake);
             std::uint16_t command = 0;
             while (s->Quit.load() == 0 && s->Commands->Pop(&command)) {
@@ -205,10 +207,10 @@ unsigned captureSchedulerThread(TCaptureScheduler* s) {
                 }
             }
         }
-        if (s->Quit.load() == 0 && s->NextTickMs >= 0 && nowMs() >= s->NextTickMs) {
+        if (s->Quit.load() == 0 && s->NextTickMs >= 0 && clock.NowMs() >= s->NextTickMs) {
             const int period = s->PeriodMs.load();
             if (period > 0) {
-                const std::int64_t now = nowMs();
+                const std::int64_t now = clock.NowMs();
                 while (s->NextTickMs <= now) s->NextTickMs += period;  // missed ticks are not made up
             } else {
                 s->NextTickMs = -1;  // no period: a single tick
@@ -222,7 +224,22 @@ unsigned captureSchedulerThread(TCaptureScheduler* s) {
     return 0;
 }
 
+class TSteadyCaptureClock final : public TCaptureClock {
+public:
+    std::int64_t NowMs() override { return nowMs(); }
+    bool WaitEvent(TSpcEvent* event, std::int64_t untilMs, int maxWaitMs) override {
+        std::int64_t wait = maxWaitMs;
+        if (untilMs >= 0) wait = std::clamp<std::int64_t>(untilMs - nowMs(), 0, wait);
+        return SpcWaitEvent(event, static_cast<int>(wait));
+    }
+};
+
 }  // namespace
+
+TCaptureClock& SteadyCaptureClock() {
+    static TSteadyCaptureClock clock;
+    return clock;
+}
 
 TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing, const TCaptureHooks* hooks) {
     auto* w = new TCaptureWorker;
@@ -256,6 +273,7 @@ void DestroyCaptureWorker(TCaptureWorker* worker) {
 TCaptureScheduler* CreateCaptureScheduler(const TCaptureTiming* timing, const TCaptureHooks* hooks) {
     auto* s = new TCaptureScheduler;
     if (timing != nullptr) s->Timing = *timing;
+    s->Clock = hooks != nullptr && hooks->Clock != nullptr ? hooks->Clock : &SteadyCaptureClock();
     s->Commands = new TMsgQ;
     s->Wake = SpcNewEvent();
     s->Worker = CreateCaptureWorker(timing, hooks);

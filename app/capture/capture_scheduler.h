@@ -56,12 +56,28 @@ struct TCaptureTiming {
     int CaptureWaitMs = 60000;   // limit of one batch's capture
 };
 
-// Hooks of a scheduler: how a batch is captured and how device objects map
-// to device indexes. Empty members take the program's own (MeasureDevicesSync
-// and the device API of the dispatch).
+// The controller's clock: the time its timer runs on, and the wait on its
+// wake-up event until a time of that clock. The program's clock is the
+// steady clock (SteadyCaptureClock); tests drive one by hand.
+class TCaptureClock {
+public:
+    virtual ~TCaptureClock() = default;
+    virtual std::int64_t NowMs() = 0;
+    // Waits until the event is set or the clock reaches untilMs (-1: no
+    // time); the steady clock also gives up after maxWaitMs. True when the
+    // event is set.
+    virtual bool WaitEvent(TSpcEvent* event, std::int64_t untilMs, int maxWaitMs) = 0;
+};
+TCaptureClock& SteadyCaptureClock();
+
+// Hooks of a scheduler: how a batch is captured, how device objects map to
+// device indexes and which clock the timer runs on. Empty members take the
+// program's own (MeasureDevicesSync, the device API of the dispatch and the
+// steady clock); a clock given here must outlive the scheduler.
 struct TCaptureHooks {
     TBatchCapture Capture;
     TDeviceIndexLookup IndexOf;
+    TCaptureClock* Clock = nullptr;
 };
 
 // One buffer handed to a page.
@@ -131,9 +147,10 @@ struct TCaptureScheduler {
     std::mutex Lock;
     TSpcEvent* Wake = nullptr;
     std::thread Thread;
-    // Controller thread only: the timed run's next tick (steady clock, ms);
-    // -1 when no timer runs.
+    // Controller thread only: the timed run's next tick (on Clock, ms); -1
+    // when no timer runs.
     std::int64_t NextTickMs = -1;
+    TCaptureClock* Clock = nullptr;  // not owned
 
     TCaptureTiming Timing;
     std::atomic<std::int64_t> Ticks{0};  // timer ticks handled

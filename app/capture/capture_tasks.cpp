@@ -2,54 +2,88 @@
 
 #include <chrono>
 #include <system_error>
-#include <thread>
+#include <vector>
 
-#include "app/capture/measure_dispatch.h"
 #include "colour/records.h"
 #include "colour/shims.h"
 
-void TCaptureTaskCount::add() {
-    std::lock_guard<std::mutex> g(mutex_);
-    ++running_;
+TTaskThreads::~TTaskThreads() { JoinAll(); }
+
+void TTaskThreads::takeEndedLocked(std::list<TEntry>& ended) {
+    for (auto it = threads_.begin(); it != threads_.end();) {
+        const auto next = std::next(it);
+        if (it->Done) ended.splice(ended.end(), threads_, it);
+        it = next;
+    }
 }
 
-void TCaptureTaskCount::remove() {
-    std::lock_guard<std::mutex> g(mutex_);
-    if (--running_ == 0) idle_.notify_all();
+bool TTaskThreads::Start(std::function<void()> work) {
+    std::list<TEntry> ended;
+    bool started = true;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        takeEndedLocked(ended);
+        TEntry& entry = threads_.emplace_back();
+        try {
+            // The entry stays in the list until its thread has been joined.
+            entry.Thread = std::thread([this, &entry, work = std::move(work)] {
+                work();
+                std::lock_guard<std::mutex> done(mutex_);
+                entry.Done = true;
+                if (--running_ == 0) idle_.notify_all();
+            });
+            ++running_;
+        } catch (const std::system_error&) {
+            threads_.pop_back();
+            started = false;
+        }
+    }
+    for (TEntry& e : ended) e.Thread.join();
+    return started;
 }
 
-int TCaptureTaskCount::running() {
+int TTaskThreads::Running() {
     std::lock_guard<std::mutex> g(mutex_);
     return running_;
 }
 
-bool TCaptureTaskCount::waitIdle(int waitMs) {
+bool TTaskThreads::WaitIdle(int waitMs) {
     std::unique_lock<std::mutex> g(mutex_);
     return idle_.wait_for(g, std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs), [this] { return running_ == 0; });
 }
 
-TCaptureTaskCount& CaptureTaskRegistry() {
-    static TCaptureTaskCount registry;
-    return registry;
+void TTaskThreads::JoinAll() {
+    for (;;) {
+        std::list<TEntry> all;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            if (threads_.empty()) return;
+            all.splice(all.end(), threads_);
+        }
+        // A thread that has not ended yet still writes its entry's Done flag;
+        // the entry lives in `all` until the join below.
+        for (TEntry& e : all) e.Thread.join();
+    }
 }
+
+TTaskThreads& CaptureTaskThreads() {
+    static TTaskThreads owner;
+    return owner;
+}
+
+void JoinCaptureTasks() { CaptureTaskThreads().JoinAll(); }
 
 namespace {
 
 template <typename Task>
-bool startTask(const std::shared_ptr<Task>& task) {
+bool startTask(const std::shared_ptr<Task>& task, TTaskThreads& owner) {
     if (!task || task->Event() == nullptr) return false;
-    CaptureTaskRegistry().add();
-    try {
-        std::thread([task = std::shared_ptr<Task>(task)]() mutable {
-            task->Execute();
-            task.reset();  // the last owner frees the task
-            CaptureTaskRegistry().remove();
-        }).detach();
-    } catch (const std::system_error&) {
-        CaptureTaskRegistry().remove();
-        return false;
-    }
-    return true;
+    // The thread keeps the task alive until it has run: a caller that stops
+    // waiting drops its share, the thread frees the task when it ends.
+    return owner.Start([task = std::shared_ptr<Task>(task)]() mutable {
+        task->Execute();
+        task.reset();
+    });
 }
 
 }  // namespace
@@ -74,9 +108,9 @@ void TSyncModeTask::Execute() {
     SpcSetEvent(event_);
 }
 
-bool TSyncModeTask::Start(const std::shared_ptr<TSyncModeTask>& task) {
+bool TSyncModeTask::Start(const std::shared_ptr<TSyncModeTask>& task, TTaskThreads& owner) {
     if (task && task->record_ == nullptr) return false;
-    return startTask(task);
+    return startTask(task, owner);
 }
 
 TDarkTask::TDarkTask() : event_(SpcNewEvent()) {}
@@ -98,4 +132,61 @@ void TDarkTask::Execute() {
     SpcSetEvent(event_);
 }
 
-bool TDarkTask::Start(const std::shared_ptr<TDarkTask>& task) { return startTask(task); }
+bool TDarkTask::Start(const std::shared_ptr<TDarkTask>& task, TTaskThreads& owner) { return startTask(task, owner); }
+
+bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
+                        int autoExposure, int exposureTime, int averaging, int waitMs) {
+    if (count <= 0) return true;
+    if (indexes == nullptr || resultBytes == nullptr || results == nullptr) return false;
+    std::vector<std::shared_ptr<TSyncModeTask>> tasks;
+    std::vector<TSpcEvent*> events;
+    tasks.reserve(count);
+    events.reserve(count);
+    bool started = true;
+    for (int i = 0; i < count; ++i) {
+        auto task = std::make_shared<TSyncModeTask>();
+        task->SetParams(indexes[i], averaging, exposureTime, autoExposure != 0 ? 1 : 0);
+        if (!TSyncModeTask::Start(task)) {
+            started = false;
+            break;
+        }
+        events.push_back(task->Event());
+        tasks.push_back(std::move(task));
+    }
+    const bool allDone =
+        SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs);
+    // Results of the tasks that have ended; a late task keeps writing only
+    // into its own record and stays with its owner until joined.
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (!SpcWaitEvent(tasks[i]->Event(), 0)) continue;
+        resultBytes[i] = tasks[i]->ResultByte();
+        if (tasks[i]->ResultByte() != 0 && results[i] != nullptr) SpcCopyResult(results[i], tasks[i]->Record());
+    }
+    return started && allDone;
+}
+
+bool DarkCalibrateDevices(const int* indexes, int count, int waitMs) {
+    if (count <= 0) return true;
+    if (indexes == nullptr) return false;
+    std::vector<std::shared_ptr<TDarkTask>> tasks;
+    std::vector<TSpcEvent*> events;
+    bool started = true;
+    for (int i = 0; i < count; ++i) {
+        auto task = std::make_shared<TDarkTask>();
+        task->SetDevice(indexes[i]);
+        if (!TDarkTask::Start(task)) {
+            started = false;
+            break;
+        }
+        events.push_back(task->Event());
+        tasks.push_back(std::move(task));
+    }
+    if (!SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs)) return false;
+    bool allOk = started;
+    for (const auto& task : tasks) allOk = allOk && task->ResultByte() != 0;
+    return allOk;
+}
+
+int CaptureTasksRunning() { return CaptureTaskThreads().Running(); }
+
+bool WaitCaptureTasksIdle(int waitMs) { return CaptureTaskThreads().WaitIdle(waitMs); }

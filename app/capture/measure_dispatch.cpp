@@ -1,17 +1,10 @@
 #include "app/capture/measure_dispatch.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "app/capture/capture_tasks.h"
 #include "app/capture/engine_hooks.h"
 #include "app/instruments/sub_model.h"
 #include "colour/photometry.h"
@@ -152,59 +145,6 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     return true;
 }
 
-bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
-                        int autoExposure, int exposureTime, int averaging, int waitMs) {
-    if (count <= 0) return true;
-    if (indexes == nullptr || resultBytes == nullptr || results == nullptr) return false;
-    std::vector<std::shared_ptr<TSyncModeTask>> tasks;
-    std::vector<TSpcEvent*> events;
-    tasks.reserve(count);
-    events.reserve(count);
-    bool started = true;
-    for (int i = 0; i < count; ++i) {
-        auto task = std::make_shared<TSyncModeTask>();
-        task->SetParams(indexes[i], averaging, exposureTime, autoExposure != 0 ? 1 : 0);
-        if (!TSyncModeTask::Start(task)) {
-            started = false;
-            break;
-        }
-        events.push_back(task->Event());
-        tasks.push_back(std::move(task));
-    }
-    const bool allDone =
-        SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs);
-    // Results of the workers that have ended; a late worker keeps writing
-    // only into its own record, which it frees when it ends.
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        if (!SpcWaitEvent(tasks[i]->Event(), 0)) continue;
-        resultBytes[i] = tasks[i]->ResultByte();
-        if (tasks[i]->ResultByte() != 0 && results[i] != nullptr) SpcCopyResult(results[i], tasks[i]->Record());
-    }
-    return started && allDone;
-}
-
-bool DarkCalibrateDevices(const int* indexes, int count, int waitMs) {
-    if (count <= 0) return true;
-    if (indexes == nullptr) return false;
-    std::vector<std::shared_ptr<TDarkTask>> tasks;
-    std::vector<TSpcEvent*> events;
-    bool started = true;
-    for (int i = 0; i < count; ++i) {
-        auto task = std::make_shared<TDarkTask>();
-        task->SetDevice(indexes[i]);
-        if (!TDarkTask::Start(task)) {
-            started = false;
-            break;
-        }
-        events.push_back(task->Event());
-        tasks.push_back(std::move(task));
-    }
-    if (!SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs)) return false;
-    bool allOk = started;
-    for (const auto& task : tasks) allOk = allOk && task->ResultByte() != 0;
-    return allOk;
-}
-
 bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime, int n) {
     TDispatchDevices* api = DispatchDevices();
     const TComputeAllHook compute = EngineHooks().ComputeAll;
@@ -252,7 +192,3 @@ bool IsSaturated(const TMeasureResult* result) {
         if (result->RawPixels[i] > 60535) return true;
     return false;
 }
-
-int CaptureTasksRunning() { return CaptureTaskRegistry().running(); }
-
-bool WaitCaptureTasksIdle(int waitMs) { return CaptureTaskRegistry().waitIdle(waitMs); }

@@ -2,8 +2,9 @@
 // free functions. MeasureDevice picks the capture routine of the instrument
 // library by protocol, model, firmware and sync setting, copies the result
 // into the caller's record, computes it and stamps it with the sub-model's
-// position text; MeasureDevicesSync and DarkCalibrateDevices run one worker
-// per instrument and wait for all of them together.
+// position text. The captures of several instruments at once
+// (MeasureDevicesSync, DarkCalibrateDevices) run on the tasks of
+// capture_tasks.h.
 #pragma once
 
 #include <atomic>
@@ -99,25 +100,8 @@ void SubModelAngleText(int index, TMeasureResult* result);
 // Default limit of the multi-device waits.
 constexpr int kCaptureWaitMs = 60000;
 
-// Captures count devices at once, one worker per device, waiting at most
-// waitMs for all of them. Each worker captures into a record of its own and
-// the call copies it into results[i] when the worker has finished in time,
-// so a late worker never writes into the caller's memory. Result byte i is
-// that device's MeasureDevice result (left as the caller set it for a
-// worker that did not finish). False when a worker could not be started or
-// not every worker finished in time.
-bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
-                        int autoExposure, int exposureTime, int averaging, int waitMs = kCaptureWaitMs);
-// Dark calibration of count devices at once; false when a worker could not
-// be started, the wait ran out or any device's dark calibration failed.
-bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs);
 // n captures of a device object averaged on the PC and computed; false
 // (record untouched) when a capture failed or the engine cannot compute.
 bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime, int n);
 // True when any of the first 1024 raw counts is above 60535.
 bool IsSaturated(const TMeasureResult* result);
-
-// Workers that have not ended yet (late workers of timed-out waits included).
-int CaptureTasksRunning();
-// Waits until no worker runs; false when some still run after waitMs.
-bool WaitCaptureTasksIdle(int waitMs);

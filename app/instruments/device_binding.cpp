@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "app/settings/app_log.h"
-#include "app/capture/measure_dispatch.h"
+#include "app/capture/capture_tasks.h"
 #include "colour/shims.h"
 #include "device/device.h"
 #include "device/device_list.h"
@@ -83,8 +83,10 @@ bool TDeviceManagerLibrary::Initialize(bool pollThread, int intervalMs) {
 
 void TDeviceManagerLibrary::Shutdown() {
     if (!running_) return;
-    // Joins the hot-plug thread, then closes every device (each waits for
-    // the calls that hold it).
+    // The capture and dark tasks end first (a late one of a timed-out wait
+    // still talks to its instrument); then the hot-plug thread is joined and
+    // every device closed (each waits for the calls that hold it).
+    JoinCaptureTasks();
     DevShutdown();
     UsbSetDriver(nullptr);
     running_ = false;

@@ -26,9 +26,10 @@ int indexOfUsbSerial(const std::string& usbSerial) {
 
 }  // namespace
 
-DeviceUpdateInstrument::DeviceUpdateInstrument(std::string usbSerial) : usbSerial_(std::move(usbSerial)) {}
+DeviceUpdateInstrument::DeviceUpdateInstrument(std::string usbSerial, int modelCode)
+    : usbSerial_(std::move(usbSerial)), modelCode_(modelCode) {}
 
-UpdateInstrument::Result DeviceUpdateInstrument::send(std::string_view model, UpdateFileKind kind,
+UpdateInstrument::Result DeviceUpdateInstrument::send(std::string_view, UpdateFileKind kind,
                                                       const std::uint8_t* data, std::size_t size,
                                                       const std::string& devicePath) {
     if (usbSerial_.empty() || usbSerial_.size() >= sizeof(TDevice::UsbSerial)) return Result::Refused;
@@ -39,7 +40,7 @@ UpdateInstrument::Result DeviceUpdateInstrument::send(std::string_view model, Up
     // held device is checked again; the transfer goes to that object, never
     // to whatever the index holds later.
     const TDeviceGuard held = DevHoldByIndex(index);
-    if (!held || field(held->UsbSerial) != usbSerial_ || field(held->ModelName) != model) return Result::Refused;
+    if (!held || field(held->UsbSerial) != usbSerial_ || held->Info.ModelCode != modelCode_) return Result::Refused;
     if (size > 0xFFFFFFFFu) return Result::Failed;
 
     bool ok = false;

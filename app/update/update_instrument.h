@@ -1,7 +1,10 @@
 // The update's instrument on the device layer: the instrument the download
-// was made for is remembered by its USB serial. Every transfer looks it up
-// again in the device list (under the list lock), holds it for the whole
-// transfer, and is refused when it is gone or now reports another model.
+// was made for is remembered by its USB serial and model code. Every
+// transfer looks it up again in the device list (under the list lock), holds
+// it for the whole transfer, and is refused when it is gone or now reports
+// another model code. The model code is compared, not the model name: an
+// edition shows some models under names of its own ("KIRU ONE" for the
+// VK800N), and the download is named by that shown name.
 #pragma once
 
 #include <string>
@@ -10,7 +13,7 @@
 
 class DeviceUpdateInstrument : public UpdateInstrument {
 public:
-    explicit DeviceUpdateInstrument(std::string usbSerial);
+    DeviceUpdateInstrument(std::string usbSerial, int modelCode);
 
     Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data, std::size_t size,
                 const std::string& devicePath) override;
@@ -22,6 +25,7 @@ public:
 
 private:
     std::string usbSerial_;
+    int modelCode_;
     float progress_ = 0;
     int status_ = 0;
 };

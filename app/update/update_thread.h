@@ -35,7 +35,8 @@ private:
 
 // Where the update sends. The binding to the instrument library finds the
 // instrument the download was made for; it refuses when that instrument is
-// gone or its model is not `model`.
+// gone or is now another model (`model` names the download's model, as the
+// edition shows it).
 class UpdateInstrument {
 public:
     enum class Result { Sent, Failed, Refused };

@@ -3,6 +3,7 @@
 #include "app/window/dark_dialog.h"
 #include "app/instruments/device_control.h"
 #include "app/dialogs.h"
+#include "app/capture/capture_tasks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -56,6 +59,21 @@ public:
 
 const QString kGlobalInfo = QStringLiteral("GLOBAL_INFO");
 const QString kFormInfo = QStringLiteral("FORM_INFO");
+
+// The device tree reports a mouse press after its own handling of a left
+// press (which selects the node under the mouse), and in place of it for a
+// right press (which leaves the selection to the handler).
+class TDeviceTreeWidget final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(Qt::MouseButton, const QPoint&)> MouseDown;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::RightButton) QTreeWidget::mousePressEvent(event);
+        if (MouseDown) MouseDown(event->button(), event->position().toPoint());
+    }
+};
 
 QWidget* fillingPanel(QWidget* parent, const char* name) {
     auto* panel = new QWidget(parent);
@@ -183,6 +201,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     connect(MultiCheck, &QCheckBox::clicked, this, [this] { MultiCheckClick(); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     connect(setMatrix, &QPushButton::clicked, this, [this] { setMatrixClick(); });
+    connect(S1, &QAction::triggered, this, [this] { S1Click(); });
     connect(ssb_pre, &QToolButton::clicked, this, [this] { ssb_preClick(); });
     connect(ssb_next, &QToolButton::clicked, this, [this] { ssb_nextClick(); });
 
@@ -198,6 +217,7 @@ TForm1::~TForm1() {
     // stops the pages' captures, then ends the library's threads before
     // anything they use is freed.
     if (!closed_) stopSchedulers();
+    JoinCaptureTasks();
     if (libraryRunning_) {
         library_.Shutdown();
         libraryRunning_ = false;
@@ -217,7 +237,9 @@ void TForm1::buildForm() {
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setTabPosition(QTabWidget::West);
     pcMain->setIconSize(QSize(96, 96));
-    pcMain->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 112px; min-height: 136px; }"));
+    pcMain->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; min-height: %2px; max-height: %2px; }")
+                              .arg(kTabThickness)
+                              .arg(kTabLength));
     centralLayout->addWidget(pcMain, 1);
     setCentralWidget(central);
 
@@ -248,12 +270,20 @@ void TForm1::buildForm() {
     auto* deviceLayout = new QHBoxLayout(tpDevice);
     GroupBox1 = component(new QGroupBox(QStringLiteral("Device List"), tpDevice), "GroupBox1", "TsGroupBox");
     auto* treeLayout = new QVBoxLayout(GroupBox1);
-    tvDeviceList = new QTreeWidget(GroupBox1);
+    auto* tree = new TDeviceTreeWidget(GroupBox1);
+    tree->MouseDown = [this](Qt::MouseButton button, const QPoint& position) {
+        tvDeviceListMouseDown(button, position);
+    };
+    tvDeviceList = tree;
     tvDeviceList->setObjectName(QStringLiteral("tvDeviceList"));
     tvDeviceList->setHeaderHidden(true);
     tvDeviceList->setColumnCount(1);
     treeLayout->addWidget(tvDeviceList);
     deviceLayout->addWidget(GroupBox1, 1);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    S1 = PopupMenu1->addAction(QStringLiteral("Set Gain - SPD"));
+    S1->setObjectName(QStringLiteral("S1"));
 
     auto* side = new QVBoxLayout;
     ImgProduct = new QLabel(tpDevice);
@@ -313,6 +343,10 @@ void TForm1::buildForm() {
     slbSysinfo = component(new QLabel(QStringLiteral("System Information:"), tpAbout), "slbSysinfo", "TsLabel");
     sMemoSysInfo = component(new QPlainTextEdit(tpAbout), "sMemoSysInfo", "TsMemo");
     sMemoSysInfo->setReadOnly(true);
+    slbURL->installEventFilter(this);
+    slbURL->setMouseTracking(true);
+    sMemo1->viewport()->installEventFilter(this);
+    sMemoSysInfo->viewport()->installEventFilter(this);
     for (QWidget* w : {static_cast<QWidget*>(slbURL), static_cast<QWidget*>(slbCopyright),
                        static_cast<QWidget*>(Image2), static_cast<QWidget*>(slbProduct),
                        static_cast<QWidget*>(sMemo1), static_cast<QWidget*>(slbSysinfo),
@@ -434,6 +468,27 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutTabs();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool leftPress = type == QEvent::MouseButtonPress &&
+                           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (watched == slbURL) {
+        if (type == QEvent::Enter || type == QEvent::MouseMove) slbURLMouseEnter();
+        if (type == QEvent::Leave) slbURLMouseLeave();
+        if (leftPress) slbURLClick();
+    } else if (leftPress && watched == sMemo1->viewport()) {
+        sMemo1Click();
+    } else if (leftPress && watched == sMemoSysInfo->viewport()) {
+        sMemoSysInfoClick();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TForm1::FormShow() {
     if (Splash && splashMs_ > 0) {
         Splash->show();
@@ -482,6 +537,9 @@ bool TForm1::FormClose() {
     if (ViewPage) ViewPage->SaveSplitterSizes();
     stopSchedulers();
     TimerDevRefresh->stop();
+    // Capture and dark tasks still running (the late ones of a wait that ran
+    // out) end before the instruments they talk to are closed.
+    JoinCaptureTasks();
     if (libraryRunning_) {
         library_.Shutdown();
         libraryRunning_ = false;

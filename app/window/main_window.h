@@ -18,10 +18,12 @@
 #include "app/window/language_rules.h"
 
 class IniFile;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -70,6 +72,10 @@ public:
     static constexpr int kMinHeight = 736;
     static constexpr int kDefaultWidth = 1024;
     static constexpr int kDefaultHeight = 742;
+    // A tab of the page control: its thickness and its length along the
+    // tab column on the left.
+    static constexpr int kTabThickness = 112;
+    static constexpr int kTabLength = 136;
 
     explicit TForm1(const TMainWindowSetup& setup);
     ~TForm1() override;
@@ -122,6 +128,12 @@ public:
     // The service panel.
     void S1Click();
     void setMatrixClick();
+    // A mouse press on the device tree (position in the tree's viewport), run
+    // after a left press has selected its node: a left press shows the
+    // selected instrument's picture; a right press on a node, while the
+    // selected instrument is connected and has the gain commands, selects that
+    // node and opens PopupMenu1.
+    void tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& position);
 
     // Update (main_window_update.cpp).
     // The firmware-version check of a connected instrument (editions other
@@ -161,6 +173,12 @@ public:
     void EnterAboutPage();
     void EnterBinPage();
     void EnterTransmitPage();
+    // The about page's address link and memos.
+    void slbURLClick();
+    void slbURLMouseEnter();
+    void slbURLMouseLeave();
+    void sMemo1Click();
+    void sMemoSysInfoClick();
     // The tab image index last set per tab sheet.
     int TabImage(QWidget* sheet) const;
     // The picture file last shown in ImgProduct (empty: none).
@@ -181,6 +199,8 @@ public:
     QLabel* ImgProduct;
     QGroupBox* GroupBox1;
     QTreeWidget* tvDeviceList;
+    QMenu* PopupMenu1;  // the device tree's menu
+    QAction* S1;        // "Set Gain - SPD"
     QPushButton* btnConnect;
     QPushButton* btnDisconnect;
     QPushButton* btnDark;
@@ -254,6 +274,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Every resize lays the tab column out again (LayoutTabs).
+    void resizeEvent(QResizeEvent* event) override;
+    // Clicks on the address link and the about memos.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class W>
@@ -283,6 +307,7 @@ private:
     bool libraryRunning_ = false;
     bool closed_ = false;
     QByteArray firmwareUsbSerial_;  // instrument of the last check that found newer firmware
+    std::int32_t firmwareModelCode_ = 0;  // and its model code
 };
 
 // The main window of the program (null when none exists).

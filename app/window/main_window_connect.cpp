@@ -60,10 +60,10 @@ void TForm1::btnConnectClick() {
         return;
     }
     ClearConnectedDevices();
-    // Instruments of the sub-model family measure illuminance only through
-    // their own heads.
+    // The pages show "LUX" for an instrument outside the sub-model family,
+    // "Lv" for one of the family.
     auto illuminanceOf = [this](TDevice* d) {
-        return static_cast<std::uint8_t>(EditionNames[d] == "KX-2760B" || library_.Facts(d).ModelName == "TS140N" ? 0 : 1);
+        return static_cast<std::uint8_t>(library_.Facts(d).SubModelFamily == 0 ? 1 : 0);
     };
     if (MultiDeviceMode && !AllDevices.empty()) {
         IlluminanceMode = illuminanceOf(AllDevices.front());

@@ -1,11 +1,14 @@
 // Page switching, the tab column, the product picture and the about page
 // of the main window.
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include "app/settings/app_paths.h"
 #include "app/window/device_page_rules.h"
@@ -162,9 +165,50 @@ void TForm1::ShowImage(TDevice* device) {
     ProductPictureFile = picture.File;
 }
 
+void TForm1::tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& position) {
+    tvDeviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TDevice* device = DevMgr->SelectedDevice();
+    if (!device) return;
+    if (button == Qt::LeftButton) ShowImage(device);
+    const TDeviceFacts facts = library_.Facts(device);
+    const bool gainCommands =
+        facts.ProtocolVersion >= 262 || facts.ModelName == "RX610T" || facts.ModelName == "TS140N";
+    if (!facts.Connected || !gainCommands || button != Qt::RightButton) return;
+    QTreeWidgetItem* node = tvDeviceList->itemAt(position);
+    if (!node) return;
+    tvDeviceList->setCurrentItem(node);
+    PopupMenu1->popup(tvDeviceList->viewport()->mapToGlobal(position));
+}
+
+void TForm1::slbURLClick() {
+    const QString address = slbURL->text();  // the partner's address, set with the language
+    if (OpenAddress)
+        OpenAddress(address);
+    else
+        QDesktopServices::openUrl(QUrl(address));
+}
+
+void TForm1::slbURLMouseEnter() { slbURL->setCursor(Qt::PointingHandCursor); }
+
+void TForm1::slbURLMouseLeave() { slbURL->unsetCursor(); }
+
+namespace {
+void whiteText(QPlainTextEdit* memo) {
+    QPalette palette = memo->palette();
+    palette.setColor(QPalette::Text, Qt::white);
+    memo->setPalette(palette);
+}
+}  // namespace
+
+void TForm1::sMemo1Click() { whiteText(sMemo1); }
+
+void TForm1::sMemoSysInfoClick() { whiteText(sMemoSysInfo); }
+
 void TForm1::LayoutTabs() {
     const int count = pcMain->count();
-    const int tabWidth = count > 0 ? pcMain->tabBar()->tabRect(0).height() : 0;
+    // The design's tab length, not a tab's present rectangle: a hidden tab
+    // has none, and a column laid out with no room would never come back.
+    const int tabWidth = kTabLength;
     sPanel1->move(sPanel1->x(), pcMain->height() - sPanel1->height());
     TTabColumn column;
     column.FirstVisible = FirstVisibleTab;
@@ -194,7 +238,7 @@ TTabColumn columnOf(QTabWidget* pc, int first, int rows) {
 }  // namespace
 
 void TForm1::ssb_preClick() {
-    const int tabWidth = pcMain->count() > 0 ? pcMain->tabBar()->tabRect(0).height() : 0;
+    const int tabWidth = kTabLength;
     TTabColumn column = columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
     if (!ScrollTabsBack(column)) return;
     FirstVisibleTab = column.FirstVisible;
@@ -203,7 +247,7 @@ void TForm1::ssb_preClick() {
 }
 
 void TForm1::ssb_nextClick() {
-    const int tabWidth = pcMain->count() > 0 ? pcMain->tabBar()->tabRect(0).height() : 0;
+    const int tabWidth = kTabLength;
     TTabColumn column = columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
     if (!ScrollTabsForward(column)) return;
     FirstVisibleTab = column.FirstVisible;

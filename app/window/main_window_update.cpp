@@ -43,6 +43,7 @@ bool TForm1::FirmwareVersionCheck(TDevice* device, QString& latest) {
     latest = QString::fromStdString(check.latest);
     MessageBoxes().ShowMessage(QString::fromStdString(check.message));
     firmwareUsbSerial_ = facts.UsbSerial;
+    firmwareModelCode_ = facts.ModelCode;
     return true;
 }
 
@@ -68,7 +69,7 @@ void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
     if (!PrscBar) PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
     std::string error;
     if (!::DownloadFirmware(*PrscBar, servers, request,
-                            std::make_unique<DeviceUpdateInstrument>(firmwareUsbSerial_.toStdString()), &error) &&
+                            std::make_unique<DeviceUpdateInstrument>(firmwareUsbSerial_.toStdString(), firmwareModelCode_), &error) &&
         !error.empty())
         MessageBoxes().ShowMessage(QStringLiteral("Firmware download failed: ") + QString::fromStdString(error));
 }

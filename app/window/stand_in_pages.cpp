@@ -23,8 +23,9 @@ void TStandInViewPage::ApplyLanguage(const QString& code) {
     note(journal_, QStringLiteral("view.ApplyLanguage"));
 }
 
-void TStandInViewPage::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t, std::uint8_t) {
+void TStandInViewPage::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t) {
     Devices = devices ? *devices : std::vector<TDevice*>{};
+    if (devices) Illuminance = illuminance;
     note(journal_, QStringLiteral("view.SetDevices"));
 }
 
@@ -47,8 +48,9 @@ void TStandInLogPage::ApplyLanguage(const QString& code) {
     note(journal_, QStringLiteral("log.ApplyLanguage"));
 }
 
-void TStandInLogPage::SetDevice(TDevice* device, std::uint8_t, std::uint8_t) {
+void TStandInLogPage::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t) {
     Device = device;
+    if (device) Illuminance = illuminance;
     note(journal_, QStringLiteral("log.SetDevice"));
 }
 
@@ -69,8 +71,9 @@ void TStandInDevicePage::ApplyLanguage(const QString& code) {
     note(journal_, name_ + QStringLiteral(".ApplyLanguage"));
 }
 
-void TStandInDevicePage::SetDevice(TDevice* device, std::uint8_t, std::uint8_t) {
+void TStandInDevicePage::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t) {
     Device = device;
+    if (device) Illuminance = illuminance;
     note(journal_, name_ + QStringLiteral(".SetDevice"));
 }
 

@@ -44,6 +44,7 @@ public:
     // Test controls.
     void SetContinuousCapture(std::int32_t on) { continuous_ = on; }
     std::vector<TDevice*> Devices;
+    std::uint8_t Illuminance = 0;  // kept by ClearDevices
     QString LanguageCode;
 
 private:
@@ -69,6 +70,7 @@ public:
 
     void SetLogging(std::uint8_t on) { logging_ = on; }
     TDevice* Device = nullptr;
+    std::uint8_t Illuminance = 0;  // kept by ClearDevice
     QString LanguageCode;
 
 private:
@@ -87,6 +89,7 @@ public:
     void ClearDevice() override;
     void RefreshDiagrams() override;
     TDevice* Device = nullptr;
+    std::uint8_t Illuminance = 0;  // kept by ClearDevice
     QString LanguageCode;
 
 private:

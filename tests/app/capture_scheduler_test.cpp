@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app/capture/capture_tasks.h"
 #include "colour/records.h"
 #include "fake_dispatch_devices.h"
 
@@ -193,66 +195,131 @@ TEST(CaptureScheduler, TwoInstancesRunIndependently) {
     EXPECT_TRUE(StopCapture(b.get()));
 }
 
-TEST(CaptureScheduler, TimedModeFirstTickAfterTheDelayThenEveryPeriod) {
-    FakeBatch fake;
-    TCaptureTiming t = fastTiming();
-    t.FirstTickMs = 80;
-    auto s = makeScheduler(fake, t);
-    LogPage page(s->Worker);
-    const auto start = Clock::now();
-    startTimed(s.get(), 40, 0, true);
-    // The controller's ticks as the page would see them (1 ms polls).
-    std::vector<std::int64_t> ticks;
-    std::int64_t seen = 0;
-    while (ticks.size() < 4 && msSince(start) < 10000) {
-        const std::int64_t now = s->Ticks.load();
-        if (now != seen) {
-            seen = now;
-            ticks.push_back(msSince(start));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The controller's clock in the test's hand: time moves only by Advance, and
+// Settle returns once the controller has seen the new time, handled what
+// fell due and waits again.
+class DrivenClock final : public TCaptureClock {
+public:
+    std::int64_t NowMs() override {
+        std::lock_guard<std::mutex> g(mutex_);
+        return now_;
     }
-    ASSERT_EQ(ticks.size(), 4u);
-    EXPECT_TRUE(waitFor([&] { return fake.batches.load() >= 3; }));
-    EXPECT_TRUE(StopCapture(s.get()));
-    // Tick k comes at the first delay plus k periods (seen here a little
-    // later at most, never earlier).
-    for (std::size_t k = 0; k < ticks.size(); ++k) EXPECT_GE(ticks[k], 80 + 40 * static_cast<int>(k)) << k;
+    bool WaitEvent(TSpcEvent* event, std::int64_t untilMs, int) override {
+        std::unique_lock<std::mutex> g(mutex_);
+        for (;;) {
+            if (SpcWaitEvent(event, 0)) return true;
+            if (untilMs >= 0 && now_ >= untilMs) return false;
+            waiting_ = true;
+            seen_ = generation_;
+            changed_.notify_all();
+            changed_.wait_for(g, std::chrono::milliseconds(1));  // also polls the event
+            waiting_ = false;
+        }
+    }
+    void Advance(std::int64_t ms) {
+        std::lock_guard<std::mutex> g(mutex_);
+        now_ += ms;
+        ++generation_;
+        changed_.notify_all();
+    }
+    bool Settle() {
+        std::unique_lock<std::mutex> g(mutex_);
+        return changed_.wait_for(g, std::chrono::seconds(10), [this] { return waiting_ && seen_ == generation_; });
+    }
+
+private:
+    std::mutex mutex_;  // guards the fields below
+    std::condition_variable changed_;
+    std::int64_t now_ = 0;
+    std::int64_t generation_ = 0;
+    std::int64_t seen_ = -1;
+    bool waiting_ = false;
+};
+
+// A timed run on the driven clock: the test moves the time, lets the
+// controller and the worker finish what fell due and drains like the
+// logging page.
+class DrivenRun {
+public:
+    DrivenRun() {
+        TCaptureHooks hooks = fake.hooks();
+        hooks.Clock = &clock;
+        TCaptureTiming timing = fastTiming();
+        timing.FirstTickMs = 1000;  // the program's delay
+        scheduler.reset(CreateCaptureScheduler(&timing, &hooks));
+    }
+    void start(int devices, int periodMs, int target, bool endless) {
+        TCaptureScheduler* s = scheduler.get();
+        s->Continuous = 0;
+        s->Endless = endless ? 1 : 0;
+        s->PeriodMs = periodMs;
+        s->TargetCount = target;
+        std::vector<int> indexes(static_cast<std::size_t>(devices));
+        for (int i = 0; i < devices; ++i) indexes[static_cast<std::size_t>(i)] = i;
+        StartCaptureIndexes(s, indexes.data(), devices, true);
+        step(0);
+    }
+    // Moves the clock; returns once every batch that fell due has run and
+    // its slots were drained.
+    void step(std::int64_t ms) {
+        clock.Advance(ms);
+        ASSERT_TRUE(clock.Settle());
+        ASSERT_TRUE(waitFor([&] { return scheduler->Worker->Running.load() == 0; }));
+        while (DrainCaptureSlot(scheduler->Worker, 100, nullptr) == TDrainResult::Taken) {
+        }
+    }
+    std::int64_t ticks() const { return scheduler->Ticks.load(); }
+
+    FakeBatch fake;
+    DrivenClock clock;
+    SchedulerPtr scheduler;
+};
+
+TEST(CaptureScheduler, TimedModeFirstTickAfterTheDelayThenEveryPeriod) {
+    DrivenRun run;
+    run.start(1, 5000, 0, true);
+    // The first tick 1000 ms after the start, then one every 5000 ms; a
+    // millisecond earlier there is none.
+    const struct {
+        std::int64_t StepMs;
+        std::int64_t Ticks;
+    } steps[] = {{999, 0}, {1, 1}, {4999, 1}, {1, 2}, {4999, 2}, {1, 3}};
+    std::int64_t now = 0;
+    for (const auto& step : steps) {
+        run.step(step.StepMs);
+        now += step.StepMs;
+        EXPECT_EQ(run.ticks(), step.Ticks) << "at " << now << " ms";
+        EXPECT_EQ(run.fake.batches.load(), step.Ticks) << "at " << now << " ms";
+    }
+    EXPECT_TRUE(StopCapture(run.scheduler.get()));
 }
 
+// A counted run: every tick reads the slots of the batches already run; the
+// tick that finds the target still posts its batch and ends the run, and
+// later ticks start nothing.
 TEST(CaptureScheduler, TargetCountEndsTheTimedRunAfterTheTickThatFindsIt) {
-    FakeBatch fake;
-    auto s = makeScheduler(fake);
-    startTimed(s.get(), 100, 3, false);
-    LogPage page(s->Worker);
-    // The ticks find 0, 1, 2 and 3 slots taken; the fourth still posts its
-    // batch and ends the run. How many batches that makes depends on the
-    // worker keeping pace with the ticks (a tick reads the count of the
-    // batches already run, and a lagging worker runs the queued starts one
-    // after the other), so only what holds on any machine is checked: the
-    // run ends, it took at least the target, and nothing runs after it.
-    ASSERT_TRUE(waitFor([&] { return s->Running.load() == 0; }));
-    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0 && fake.batches.load() >= 3; }));
-    const int batches = fake.batches.load();
-    const auto ticks = s->Ticks.load();
-    ASSERT_TRUE(waitFor([&] { return s->Ticks.load() >= ticks + 2; }));
-    EXPECT_EQ(fake.batches.load(), batches);  // later ticks start nothing
-    EXPECT_EQ(s->Worker->SlotCounter.load(), batches);
-    EXPECT_TRUE(StopCapture(s.get()));
-}
-
-TEST(CaptureScheduler, TargetCountEndsARunOfSeveralDevices) {
-    FakeBatch fake;
-    auto s = makeScheduler(fake);
-    s->Continuous = 0;
-    s->Endless = 0;
-    s->PeriodMs = 30;
-    s->TargetCount = 3;  // the counter steps 0, 2, 4: never equal to 3
-    const int two[2] = {0, 1};
-    StartCaptureIndexes(s.get(), two, 2, true);
-    LogPage page(s->Worker);
-    EXPECT_TRUE(waitFor([&] { return s->Running.load() == 0; }));
-    EXPECT_TRUE(StopCapture(s.get()));
+    const struct {
+        int Devices;
+        int Target;
+        int Batches;
+    } cases[] = {
+        {1, 3, 4},  // ticks find 0, 1, 2, 3
+        {1, 0, 1},  // the first tick finds the target
+        {2, 3, 3},  // ticks find 0, 2, 4: the counter steps past the target
+        {2, 4, 3},  // ticks find 0, 2, 4
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Devices << " device(s), target " << c.Target);
+        DrivenRun run;
+        run.start(c.Devices, 100, c.Target, false);
+        run.step(1000);
+        for (int tick = 1; tick < c.Batches + 2; ++tick) run.step(100);
+        EXPECT_EQ(run.ticks(), c.Batches + 2);
+        EXPECT_EQ(run.fake.batches.load(), c.Batches);
+        EXPECT_EQ(run.scheduler->Running.load(), 0);
+        EXPECT_EQ(run.scheduler->Worker->SlotCounter.load(), c.Batches * c.Devices);
+        EXPECT_TRUE(StopCapture(run.scheduler.get()));
+    }
 }
 
 TEST(CaptureScheduler, StopDuringABatchReturnsAtOnceAndTheBatchIsStillHandedOver) {

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
 #include "app/window/dark_dialog.h"
 #include "app/window/device_tree.h"
 #include "app/gui_fixture.h"
@@ -20,6 +26,8 @@
 #include "app/window/stand_in_pages.h"
 #include "device/device_api.h"
 #include "device/protocol.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
 #include "colour/shims.h"
 #include "sim_instruments.h"
 
@@ -29,8 +37,9 @@ using Codes = std::vector<std::uint16_t>;
 
 class ConnectingSimulated : public ::testing::Test {
 protected:
-    std::unique_ptr<TForm1> makeWindow() {
+    std::unique_ptr<TForm1> makeWindow(int edition = 1) {
         TMainWindowSetup setup;
+        setup.Edition = edition;
         setup.Library = &sim.library;
         setup.Control = &sim.control;
         setup.Pages = &pages;
@@ -65,6 +74,10 @@ protected:
     }
     static std::uint16_t code(int row) { return DevCommandCode(DevProtocolLevel(0x107), row); }
     TDeviceGuard held(TDevice* device) { return sim.library.Hold(device); }
+    // A click on a node of the device tree.
+    static void press(TForm1& form, QTreeWidgetItem* node, Qt::MouseButton button) {
+        SendClick(form.tvDeviceList->viewport(), form.tvDeviceList->visualItemRect(node).center(), button);
+    }
 
     TAppFolders folders;
     TSimInstruments sim;
@@ -149,6 +162,34 @@ TEST_F(ConnectingSimulated, MultiConnectSetsEveryInstrumentAndTheDarkButtonDarke
     EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
 }
 
+// The pages' illuminance flag: 1 ("LUX") only for an instrument outside the
+// sub-model family, 0 ("Lv") for the family's models.
+TEST_F(ConnectingSimulated, IlluminanceFlagFollowsTheSubModelFamily) {
+    auto form = makeWindow(0);
+    sim.Attach("RX610T", 1);
+    sim.Attach("TS140N", 2);
+    sim.Attach("RX410N", 3);
+    refresh(*form);
+    ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 3);
+    const struct {
+        const char* Serial;
+        std::uint8_t Flag;
+    } cases[] = {{"SIM000001", 0}, {"SIM000002", 0}, {"SIM000003", 1}, {"SIM000001", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Serial);
+        const QList<QTreeWidgetItem*> nodes = form->tvDeviceList->findItems(c.Serial, Qt::MatchStartsWith);
+        ASSERT_EQ(nodes.size(), 1);
+        form->tvDeviceList->setCurrentItem(nodes.front());
+        form->btnConnectClick();
+        ASSERT_EQ(form->ConnectState, 1);
+        EXPECT_EQ(form->IlluminanceMode, c.Flag);
+        EXPECT_EQ(pages.View->Illuminance, c.Flag);
+        EXPECT_EQ(pages.Log->Illuminance, c.Flag);
+        EXPECT_EQ(pages.Checker->Illuminance, c.Flag);
+        form->btnDisconnectClick();
+    }
+}
+
 // The hot-plug thread frees the object of an unplugged instrument while the
 // window still lists it: until the next refresh, every call on it fails
 // cleanly, and the refresh after the library's notice disconnects.
@@ -201,12 +242,23 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
     instrument->setMatrix(19, matrix, "M19");
     auto form = makeWindow();
     refresh(*form);
-    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->show();
+    QApplication::processEvents();
+    QTreeWidgetItem* node = form->tvDeviceList->topLevelItem(0);
+    // Not connected yet: a left click shows the picture, a right click opens no menu.
+    press(*form, node, Qt::LeftButton);
+    EXPECT_EQ(form->ProductPictureFile, "KX.jpg");
+    press(*form, node, Qt::RightButton);
+    EXPECT_FALSE(form->PopupMenu1->isVisible());
     form->btnConnectClick();
 
-    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    // The gain through the tree's menu, as the user sets it.
+    press(*form, form->tvDeviceList->topLevelItem(0), Qt::RightButton);
+    ASSERT_TRUE(form->PopupMenu1->isVisible());
     folders.boxes.NextText = "1,25";
-    form->S1Click();
+    SendClick(form->PopupMenu1, form->PopupMenu1->actionGeometry(form->S1).center());
+    EXPECT_FALSE(form->PopupMenu1->isVisible());
+    EXPECT_EQ(folders.boxes.Shown.last(), "Set SPD gain: SPD gain");
     const SimModel now = instrument->model();
     EXPECT_EQ(now.spdGain, 1.25f);
     EXPECT_EQ((std::array<float, 3>{now.gains[0], now.gains[1], now.gains[2]}),
@@ -221,6 +273,49 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
     const TDeviceGuard d = held(form->ConnectedDevices.at(0));
     ASSERT_TRUE(d);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(d->CorrectionMatrix[i], matrix[static_cast<size_t>(i)]) << i;
+}
+
+// A page's capture and a dark calibration of an instrument that falls
+// silent: both waits run out, and their tasks still wait for the instrument
+// when the window closes. The close joins them before the library closes the
+// instrument and the test frees what the tasks use.
+TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
+    TDeviceApiDispatch api;
+    const TEngineHooks savedHooks = EngineHooks();
+    TEngineHooks hooks = savedHooks;
+    hooks.ComputeAll = &SpcComputeAll;
+    SetEngineHooks(hooks);
+    SetDispatchDevices(&api);
+
+    auto form = makeWindow();
+    auto instrument = sim.Attach("RX610T", 1);
+    refresh(*form);
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    const int index = sim.control.IndexBySerial("SIM000001");
+    ASSERT_GE(index, 0);
+
+    // From now on the instrument says nothing for a while in its next command.
+    std::atomic<bool> silent{true};
+    instrument->setObserver([&](std::uint16_t, int) {
+        if (silent.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    });
+    TMeasureResult* record = SpcNewResult();
+    std::uint8_t byte = 7;
+    EXPECT_FALSE(MeasureDevicesSync(&index, &byte, &record, 1, 1, 13, 1, 20));
+    EXPECT_EQ(byte, 7);
+    SpcFreeResult(record);  // the page frees its records at once
+    EXPECT_FALSE(DarkCalibrateDevices(&index, 1, 20));
+    EXPECT_EQ(CaptureTasksRunning(), 2);
+
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->LibraryRunning());
+    EXPECT_EQ(CaptureTasksRunning(), 0);
+    EXPECT_EQ(api.HoldCount(), 0);
+    instrument->setObserver(nullptr);
+    SetDispatchDevices(nullptr);
+    SetEngineHooks(savedHooks);
 }
 
 // An instrument whose lock another thread holds (an image transfer holds it

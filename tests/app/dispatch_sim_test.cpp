@@ -22,6 +22,7 @@
 #include "app/capture/capture_scheduler.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
+#include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"

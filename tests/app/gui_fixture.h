@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QMouseEvent>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "app/instruments/instrument_library.h"
 #include "app/window/message_boxes.h"
@@ -19,6 +21,17 @@
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+// A press and release of a mouse button at a point of a widget, as the user
+// makes them.
+inline void SendClick(QWidget* widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
+    const QPointF local(at);
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
 
 inline void EnsureApplication() {
     static int argc = 1;

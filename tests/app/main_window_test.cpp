@@ -2,9 +2,13 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/gui_fixture.h"
@@ -175,6 +179,52 @@ TEST_F(MainWindow, DestroyingWithoutCloseStillShutsTheLibraryDown) {
     EXPECT_EQ(pages.Journal.Calls, (QStringList{"view.StopCapture", "log.StopCapture", "view.QuitCaptureScheduler",
                                                 "log.QuitCaptureScheduler", "library.Shutdown"}));
     EXPECT_EQ(Form1, nullptr);
+}
+
+// Every resize lays the tab column out: the tabs that fit beside the page
+// show (the about tab, created hidden, among them), the scroll buttons show
+// when not all do.
+TEST_F(MainWindow, EveryResizeLaysTheTabColumnOut) {
+    auto form = makeWindow(0);  // eight sheets
+    const int about = form->pcMain->indexOf(form->tsABOUT);
+    ASSERT_FALSE(form->pcMain->isTabVisible(about));
+    form->show();
+    form->resize(TForm1::kMinWidth, 1400);
+    QApplication::processEvents();
+    for (int i = 0; i < form->pcMain->count(); ++i) EXPECT_TRUE(form->pcMain->isTabVisible(i)) << i;
+    EXPECT_FALSE(form->sPanel1->isVisible());
+    // Five of the eight tabs fit at the smallest height.
+    form->resize(TForm1::kMinWidth, TForm1::kMinHeight);
+    QApplication::processEvents();
+    for (int i = 0; i < form->pcMain->count(); ++i) EXPECT_EQ(form->pcMain->isTabVisible(i), i < 5) << i;
+    EXPECT_TRUE(form->sPanel1->isVisible());
+    // The scroll buttons' own room may take a row; the column moves on by one.
+    SendClick(form->ssb_next, form->ssb_next->rect().center());
+    EXPECT_EQ(form->FirstVisibleTab, 1);
+    EXPECT_FALSE(form->pcMain->isTabVisible(0));
+    EXPECT_TRUE(form->pcMain->isTabVisible(1));
+    EXPECT_FALSE(form->pcMain->isTabVisible(about));
+}
+
+TEST_F(MainWindow, AboutLinkOpensTheAddressAndTheMemosTurnWhiteWhenClicked) {
+    auto form = makeWindow(1);
+    QStringList opened;
+    form->OpenAddress = [&](const QString& address) { opened << address; };
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(form->slbURL, &enter);
+    EXPECT_EQ(form->slbURL->cursor().shape(), Qt::PointingHandCursor);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form->slbURL, &leave);
+    EXPECT_EQ(form->slbURL->cursor().shape(), Qt::ArrowCursor);
+    SendClick(form->slbURL, QPoint(2, 2));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith("https://")) << opened[0].toStdString();
+    EXPECT_EQ(opened[0], form->slbURL->text());
+    for (QPlainTextEdit* memo : {form->sMemo1, form->sMemoSysInfo}) {
+        EXPECT_NE(memo->palette().color(QPalette::Text), QColor(Qt::white));
+        SendClick(memo->viewport(), QPoint(2, 2));
+        EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(Qt::white)) << memo->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindow, DeviceRefreshRebuildsTheTreeWhenTheListChanged) {

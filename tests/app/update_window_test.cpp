@@ -186,7 +186,7 @@ TEST_F(UpdateOnSimulator, EveryKindByItsCommandInOrder) {
     writeFile(folder_ / "HT500N-2.1.krv", firmware);
     writeFile(folder_ / "StrayLight.CFG", text(stray));
 
-    DeviceUpdateInstrument target(d->UsbSerial);
+    DeviceUpdateInstrument target(d->UsbSerial, d->Info.ModelCode);
     UpdateState state;
     {
         Updatefw t(job({"sbl_boot.bin", "HT500N-2.1.krv", "StrayLight.CFG"}), target, state);
@@ -220,7 +220,7 @@ TEST_F(UpdateOnSimulator, FailedImageAndAbsentOrOtherInstrument) {
     ASSERT_NE(d, nullptr);
     sim->setImageFinalState(0x1003);
     writeFile(folder_ / "HT500N-2.1.krv", goodImage(3000, 5));
-    DeviceUpdateInstrument target(d->UsbSerial);
+    DeviceUpdateInstrument target(d->UsbSerial, d->Info.ModelCode);
     UpdateState state;
     Updatefw(job({"HT500N-2.1.krv"}), target, state).Execute();
     EXPECT_EQ(state.UpdateStepOk.load(), 0);
@@ -230,15 +230,41 @@ TEST_F(UpdateOnSimulator, FailedImageAndAbsentOrOtherInstrument) {
 
     // The instrument at the first position is another model: nothing goes to it.
     writeFile(folder_ / "home-bg.jpg", text("picture"));
-    DeviceUpdateInstrument wrongSerial("NO-SUCH-SERIAL");
+    DeviceUpdateInstrument wrongSerial("NO-SUCH-SERIAL", d->Info.ModelCode);
     UpdateState s2;
     Updatefw(job({"home-bg.jpg"}), wrongSerial, s2).Execute();
     EXPECT_EQ(s2.UpdateStepOk.load(), 0);
-    std::strcpy(d->ModelName, "RX410N");
+    d->Info.ModelCode = 162;  // now an RX410N
     UpdateState s3;
     Updatefw(job({"home-bg.jpg"}), target, s3).Execute();
     EXPECT_EQ(s3.UpdateStepOk.load(), 0);
     EXPECT_FALSE(sim->hasFile(u"/SYS1/home-bg.jpg"));
+}
+
+// Models that an edition shows under a name of its own: the download is
+// named by the shown model, the instrument still takes it.
+TEST_F(UpdateOnSimulator, ModelShownUnderAnEditionNameTakesItsDownload) {
+    const struct {
+        const char* Model;
+        const char* Shown;
+    } cases[] = {{"VK800N", "KIRU ONE"}, {"VS900N", "VS-470"}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Model);
+        std::shared_ptr<SimSpectrometer> sim;
+        TDevice* d = plugAndOpen(model(c.Model, ++number), &sim);
+        ASSERT_NE(d, nullptr);
+        ASSERT_STREQ(d->ModelName, c.Model);
+        writeFile(folder_ / "home-bg.jpg", text("picture"));
+        DeviceUpdateInstrument target(d->UsbSerial, d->Info.ModelCode);
+        UpdateJob shown = job({"home-bg.jpg"});
+        shown.model = c.Shown;
+        shown.firmwareFileName = std::string(c.Shown) + "-2.1.krv";
+        UpdateState state;
+        Updatefw(shown, target, state).Execute();
+        EXPECT_EQ(state.UpdateStepOk.load(), 1) << testing::PrintToString(state.notes());
+        EXPECT_EQ(sim->file(u"/SYS1/home-bg.jpg"), text("picture"));
+    }
 }
 
 // The instrument vanishes while its firmware is sent and the hot-plug scan
@@ -253,7 +279,7 @@ TEST_F(UpdateOnSimulator, UnpluggedDuringTheUpdate) {
     sim->addFault({SimFaultKind::UnplugAfterCommand, 0, 1, fwCode});
     writeFile(folder_ / "HT500N-2.1.krv", goodImage(50000, 2));
     writeFile(folder_ / "home-bg.jpg", text("picture"));
-    DeviceUpdateInstrument target(d->UsbSerial);
+    DeviceUpdateInstrument target(d->UsbSerial, d->Info.ModelCode);
     UpdateState state;
     std::atomic<bool> stop{false};
     std::thread scanner([&] {
@@ -312,7 +338,7 @@ TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
     FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
     std::string error;
     ASSERT_TRUE(DownloadFirmware(bar, settings, request,
-                                 std::make_unique<DeviceUpdateInstrument>(d->UsbSerial), &error))
+                                 std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error))
         << error;
     bar.WaitForThread();
     bar.Timer1Timer();
@@ -323,12 +349,12 @@ TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
 
     // No firmware server configured: nothing happens, no error.
     EXPECT_FALSE(DownloadFirmware(bar, UpdateServerSettings(), request,
-                                  std::make_unique<DeviceUpdateInstrument>(d->UsbSerial), &error));
+                                  std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
     EXPECT_TRUE(error.empty());
     // A wrong password: an error to show, no update.
     settings.ftpPassword = "wrong";
     EXPECT_FALSE(DownloadFirmware(bar, settings, request,
-                                  std::make_unique<DeviceUpdateInstrument>(d->UsbSerial), &error));
+                                  std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find("wrong"), std::string::npos);
     SetMessageBoxes(nullptr);

@@ -71,9 +71,15 @@ TEST(Shims, ManualResetEvents) {
     EXPECT_TRUE(SpcWaitEvent(a, 0));  // stays set until reset
     TSpcEvent* both[] = {a, b};
     EXPECT_FALSE(SpcWaitAllEvents(both, 2, 10));
+    const TSpcThreadRoutine setEvent = [](void* p) -> unsigned {
+        SpcSetEvent(static_cast<TSpcEvent*>(p));
+        return 0;
+    };
+    // A thread is only started with a handle to join it by.
+    EXPECT_EQ(SpcStartThread(setEvent, b, nullptr), -1);
     TSpcThread* t = nullptr;
-    SpcStartThread([](void* p) -> unsigned { SpcSetEvent(static_cast<TSpcEvent*>(p)); return 0; }, b,
-                   &t);
+    ASSERT_EQ(SpcStartThread(setEvent, b, &t), 0);
+    ASSERT_NE(t, nullptr);
     EXPECT_TRUE(SpcWaitAllEvents(both, 2, 5000));
     SpcJoinThread(t);
     SpcResetEvent(a);
