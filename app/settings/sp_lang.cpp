@@ -3,7 +3,6 @@
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
-#include "app/window/message_boxes.h"
 
 const QStringList& LanguageCodes() {
     static const QStringList codes = {QStringLiteral("ENG"), QStringLiteral("CHT"), QStringLiteral("JPN"),
@@ -34,7 +33,16 @@ QString ReadLanguageSetting(bool* unreadable) {
     return code;
 }
 
-TSpLang::TSpLang() : code_(QStringLiteral("ENG")) { OpenFiles(); }
+TSpLang::TSpLang(TShowMessage showMessage) : code_(QStringLiteral("ENG")), showMessage_(std::move(showMessage)) {
+    OpenFiles();
+}
+
+void TSpLang::show(const QString& text) const {
+    if (showMessage_)
+        showMessage_(text);
+    else
+        LogWarning("lang", text);
+}
 
 TSpLang::~TSpLang() = default;
 
@@ -45,11 +53,11 @@ void TSpLang::OpenFiles() {
     bool unreadable = false;
     const QString code = ReadLanguageSetting(&unreadable);
     if (!code.isEmpty()) code_ = code;
-    if (unreadable) MessageBoxes().ShowMessage(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
+    if (unreadable) show(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
     file_ = std::make_unique<IniFile>(LanguageFilePath());
     if (!file_->isReadable()) {
         file_.reset();
-        MessageBoxes().ShowMessage(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
+        show(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
     }
 }
 

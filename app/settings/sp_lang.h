@@ -3,6 +3,7 @@
 // the pages use for their messages.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -27,11 +28,15 @@ QString LanguageMessage(const IniFile* languageFile, const QString& key, const Q
 // settings file exists but cannot be read.
 QString ReadLanguageSetting(bool* unreadable = nullptr);
 
+// How the language holder shows a message (the main window hands its
+// message boxes); without one the message is only logged.
+using TShowMessage = std::function<void(const QString& text)>;
+
 // The pages' language holder.
 class TSpLang {
 public:
-    // Language code "ENG", then OpenFiles.
-    TSpLang();
+    // Language code "ENG", then OpenFiles; messages go to showMessage.
+    explicit TSpLang(TShowMessage showMessage = {});
     ~TSpLang();
     TSpLang(const TSpLang&) = delete;
     TSpLang& operator=(const TSpLang&) = delete;
@@ -48,6 +53,9 @@ public:
     const IniFile* LanguageFile() const { return file_.get(); }
 
 private:
+    void show(const QString& text) const;
+
     std::unique_ptr<IniFile> file_;
     QString code_;
+    TShowMessage showMessage_;
 };

@@ -131,7 +131,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     LoadWindowSize();
     setMinimumSize(kMinWidth, kMinHeight);
     // 11, 12.
-    Lang = std::make_unique<TSpLang>();
+    Lang = std::make_unique<TSpLang>([](const QString& text) { MessageBoxes().ShowMessage(text); });
     pcMain->setCurrentIndex(0);
     TPageContext context;
     context.Owner = this;

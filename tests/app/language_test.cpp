@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +45,19 @@ TEST(SpLang, MessagesFollowTheSettingAndFallBack) {
     EXPECT_EQ(TSpLang().LanguageCode(), "ENG");
     folders.WriteSettings("[GLOBAL_INFO]\nLANG=XYZ\n");  // unknown code: "ENG", logged
     EXPECT_EQ(TSpLang().GetMessage("M_A"), "english A");
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+}
+
+// A settings file that cannot be read is reported through the function the
+// main window hands in; without one nothing is shown.
+TEST(SpLang, UnreadableSettingsAreShownThroughTheHandedFunction) {
+    TAppFolders folders;
+    ASSERT_TRUE(QDir().mkpath(folders.SettingsPath()));  // a folder in place of the file
+    QStringList shown;
+    TSpLang lang([&](const QString& text) { shown << text; });
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(lang.LanguageCode(), "ENG");
+    TSpLang quiet;
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());
 }
 
