@@ -73,7 +73,9 @@ float SpcSourceCct(float white[3], std::uint32_t kind, TObserverType observer,
     if (kind != kCctReferenceDaylight && kind != kCctReferencePlanckian && kind != kCctReferenceBlend)
         return -1;
     const std::uint32_t converterMode = (mode == ModeCri || mode == ModeCqs) ? mode : ModeXyz;
-    TSpectralConverter* c = SpcNewConverter(kIlluminantNone, nullptr, observer, customObserver, converterMode);
+    TSpectralConverter* c = observer != kObserverCustom
+                                ? SpcSharedConverter(kIlluminantNone, observer, converterMode)
+                                : SpcNewConverter(kIlluminantNone, nullptr, observer, customObserver, converterMode);
     if (!c) return -1;
     float v[3];
     if (xyz) {

@@ -2,8 +2,10 @@
 // emissive sum and the standard-illuminant lookup.
 #include "colour/converter.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "colour/brightener.h"
 #include "colour/colour_spaces.h"
@@ -213,6 +215,162 @@ int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
 
 namespace {
 
+void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3],
+                          int* refused);
+int converterConvert(TSpectralConverter* c, float xyz[3], const TSpectrum* input);
+
+}  // namespace
+
+namespace {
+
+// The values of a sample set's entries on one integration grid, entry by
+// entry interleaved: Values[i * Stride + k] is entry k at point i (entries
+// padded with zeros to a multiple of 8).
+struct TInterleavedSet {
+    const TSpectrum* const* Entries;
+    int Count;
+    float Start;
+    int Points;
+    int Stride;
+    const float* Values;
+};
+
+constexpr int kMaxInterleaved = 32;
+TInterleavedSet gInterleaved[kMaxInterleaved];
+int gInterleavedCount = 0;
+std::mutex gInterleavedMutex;  // guards gInterleaved and gInterleavedCount
+
+// The interleaved values of a set on a grid, built on first use; null when
+// there is no room or memory.
+const TInterleavedSet* interleavedSet(const TSampleSet& set, float start, int points) {
+    std::lock_guard<std::mutex> g(gInterleavedMutex);
+    for (int i = 0; i < gInterleavedCount; ++i) {
+        const TInterleavedSet& t = gInterleaved[i];
+        if (t.Entries == set.Entries && t.Count == set.Count && t.Start == start && t.Points == points) return &t;
+    }
+    if (gInterleavedCount == kMaxInterleaved || points > TConverterWeights::kCapacity) return nullptr;
+    const int stride = (set.Count + 7) / 8 * 8;
+    auto* values = static_cast<float*>(SpcAlloc(sizeof(float) * static_cast<std::size_t>(stride) * points));
+    if (!values) return nullptr;
+    std::memset(values, 0, sizeof(float) * static_cast<std::size_t>(stride) * points);
+    float v[TConverterWeights::kCapacity];
+    for (int k = 0; k < set.Count; ++k) {
+        valuesOnGrid(set.Entries[k], gridOf(set.Entries[k]), start, points, v);
+        for (int i = 0; i < points; ++i) values[static_cast<std::size_t>(i) * stride + k] = v[i];
+    }
+    gInterleaved[gInterleavedCount] = {set.Entries, set.Count, start, points, stride, values};
+    return &gInterleaved[gInterleavedCount++];
+}
+
+using V4 = float __attribute__((vector_size(16)));
+
+V4 load4(const float* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count, float (*xyz)[3]) {
+    if (count > set.Count) count = set.Count;
+    if (count <= 0) return 1;
+    const TConverterWeights* w = c->Weights;
+    bool readable = true;
+    for (int k = 0; k < set.Count && readable; ++k) readable = SpcSpectrumReadable(set.Entries[k]);
+    const TInterleavedSet* t = w && w->SharedGrid && readable && c->Convert == converterConvert
+                                   ? interleavedSet(set, w->Start[0], w->Points[0])
+                                   : nullptr;
+    if (!t) return SpcConvertBatch(c, count, set.Entries, xyz);
+    const int points = t->Points;
+    const float *w0 = w->W[0], *w1 = w->W[1], *w2 = w->W[2];
+    int refused = 0;
+    for (int g = 0; g < count; g += 8) {
+        // Each lane is one entry's sum, added in point order.
+        V4 x0 = {0, 0, 0, 0}, x1 = x0, y0 = x0, y1 = x0, z0 = x0, z1 = x0;
+        const float* col = t->Values + g;
+        for (int i = 0; i < points; ++i, col += t->Stride) {
+            const V4 a = load4(col), b = load4(col + 4);
+            const float p = w0[i], q = w1[i], r = w2[i];
+            x0 += p * a;
+            x1 += p * b;
+            y0 += q * a;
+            y1 += q * b;
+            z0 += r * a;
+            z1 += r * b;
+        }
+        for (int k = 0; k < 8 && g + k < count; ++k) {
+            const float sums[3] = {k < 4 ? x0[k] : x1[k - 4], k < 4 ? y0[k] : y1[k - 4], k < 4 ? z0[k] : z1[k - 4]};
+            if (finishIntegration(c, xyz[g + k], sums, w->Norm) != 0) {
+                xyz[g + k][0] = xyz[g + k][1] = xyz[g + k][2] = 0.0f;
+                ++refused;
+            }
+        }
+    }
+    return refused ? 1 : 0;
+}
+
+int SpcConvertBatch(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3]) {
+    int refused = 0;
+    converterConvertMany(c, count, inputs, xyz, &refused);
+    return refused ? 1 : 0;
+}
+
+namespace {
+
+// Up to kGroup spectra integrated together on the shared grid of the weight
+// table: each of their sums still runs in point order from 0 with the same
+// products, so each result equals its own integration to the bit.
+constexpr int kGroup = 4;
+
+void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3],
+                          int* refused) {
+    const TConverterWeights* w = c->Weights;
+    if (!w || !w->SharedGrid || c->Convert != converterConvert) {
+        for (int k = 0; k < count; ++k)
+            if (c->Convert(c, xyz[k], inputs[k]) != 0) ++*refused;
+        return;
+    }
+    const int points = w->Points[0];
+    const float *w0 = w->W[0], *w1 = w->W[1], *w2 = w->W[2];
+    static thread_local float v[kGroup][TConverterWeights::kCapacity];
+    for (int g = 0; g < count; g += kGroup) {
+        int idx[kGroup];
+        int n = 0;
+        for (int k = g; k < count && k < g + kGroup; ++k) {
+            xyz[k][0] = xyz[k][1] = xyz[k][2] = 0.0f;
+            if (!SpcSpectrumReadable(inputs[k])) {
+                ++*refused;
+                continue;
+            }
+            valuesOnGrid(inputs[k], gridOf(inputs[k]), w->Start[0], points, v[n]);
+            idx[n++] = k;
+        }
+        float s[kGroup][3] = {};
+        if (n == kGroup) {
+            for (int i = 0; i < points; ++i) {
+                const float a = w0[i], b = w1[i], d = w2[i];
+                for (int k = 0; k < kGroup; ++k) {
+                    const float x = v[k][i];
+                    s[k][0] += a * x;
+                    s[k][1] += b * x;
+                    s[k][2] += d * x;
+                }
+            }
+        } else {
+            for (int k = 0; k < n; ++k)
+                for (int i = 0; i < points; ++i) {
+                    const float x = v[k][i];
+                    s[k][0] += w0[i] * x;
+                    s[k][1] += w1[i] * x;
+                    s[k][2] += w2[i] * x;
+                }
+        }
+        for (int k = 0; k < n; ++k)
+            if (finishIntegration(c, xyz[idx[k]], s[k], w->Norm) != 0) ++*refused;
+    }
+}
+
 void converterDelete(TSpectralConverter* c) {
     if (!c) return;
     SpcFreeBrightenerState(c->Brightener);
@@ -289,10 +447,46 @@ TSpectralConverter* SpcNewConverter(TIlluminantType illuminant, const TSpectrum*
     return c;
 }
 
+namespace {
+
+void sharedDelete(TSpectralConverter*) {}
+
+int modeIndex(std::uint32_t mode) {
+    const std::uint32_t modes[] = {ModeXyz, ModeLab, ModeCri, ModeCqs, ModeTlci, ModeTm30};
+    for (int i = 0; i < 6; ++i)
+        if (modes[i] == mode) return i;
+    return -1;
+}
+
+constexpr int kSharedIlluminants = kIlluminantRx160n1 + 1;
+constexpr int kSharedObservers = kObserverTlciCamera + 1;
+std::atomic<TSpectralConverter*> gShared[kSharedIlluminants][kSharedObservers][6];
+std::mutex gSharedBuild;  // serialises the building of gShared entries
+
+}  // namespace
+
+TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType observer, std::uint32_t mode) {
+    const int m = modeIndex(mode);
+    if (m < 0 || illuminant >= static_cast<TIlluminantType>(kSharedIlluminants) || illuminant == kIlluminantCustom ||
+        observer >= static_cast<TObserverType>(kSharedObservers) || observer == kObserverCustom)
+        return nullptr;
+    std::atomic<TSpectralConverter*>& slot = gShared[illuminant][observer][m];
+    if (TSpectralConverter* c = slot.load(std::memory_order_acquire)) return c;
+    std::lock_guard<std::mutex> g(gSharedBuild);
+    if (TSpectralConverter* c = slot.load(std::memory_order_relaxed)) return c;
+    TSpectralConverter* c = SpcNewConverter(illuminant, nullptr, observer, nullptr, mode);
+    if (!c) return nullptr;  // refused now (the camera curves before the sample sets): asked again next time
+    c->Delete = sharedDelete;
+    slot.store(c, std::memory_order_release);
+    return c;
+}
+
 int SpcSpectrumToXyz(float xyz[3], TObserverType observer, const TCustomObserver* customObserver,
                      TIlluminantType illuminant, float /*unused*/, const TSpectrum* spectrum) {
     xyz[0] = xyz[1] = xyz[2] = 0.0f;
-    TSpectralConverter* c = SpcNewConverter(illuminant, spectrum, observer, customObserver, ModeXyz);
+    TSpectralConverter* c = illuminant != kIlluminantCustom && observer != kObserverCustom
+                                ? SpcSharedConverter(illuminant, observer, ModeXyz)
+                                : SpcNewConverter(illuminant, spectrum, observer, customObserver, ModeXyz);
     if (!c) return 1;
     const int r = c->Convert(c, xyz, spectrum);
     c->Delete(c);

@@ -91,6 +91,25 @@ TSpectralConverter* SpcNewConverter(TIlluminantType illuminant, const TSpectrum*
                                     TObserverType observer, const TCustomObserver* customObserver,
                                     std::uint32_t mode);
 
+// A converter of a table illuminant and a table observer (no custom code)
+// built once per process and shared by all threads: only its Convert and
+// ConvertSpectrum methods may be used, and its Delete does nothing. Null
+// where SpcNewConverter refuses the codes.
+TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType observer, std::uint32_t mode);
+
+// X, Y, Z of count spectra under one converter: what count calls of
+// c->Convert give, to the bit, with the spectra's sums interleaved. 0 when
+// every spectrum was converted, else 1 (a refused spectrum gets zeros).
+int SpcConvertBatch(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3]);
+
+// X, Y, Z of the first count entries of a sample set (at most its Count)
+// under one converter: what c->Convert gives for each entry, to the bit. The entries' values on the converter's
+// grid are kept interleaved, built once per set and grid and shared read-only
+// by all threads, and eight entries are integrated at a time. 0, or 1 when an
+// entry was refused (zeros).
+struct TSampleSet;
+int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count, float (*xyz)[3]);
+
 // Recomputes the weight table of a converter from its Illuminant and
 // Observer (called by the methods that replace the illuminant). False (and
 // no table: conversions weight point by point) when it cannot be made.

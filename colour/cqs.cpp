@@ -49,7 +49,7 @@ bool computeCqs(TMeasureResult* result, double* rms) {
     // Both sources at Y = 1.
     float whiteRef[3], whiteTest[3];
     {
-        TScopedConverter emissive(SpcNewConverter(kIlluminantNone, nullptr, kObserverCie1931, nullptr, ModeCqs));
+        TScopedConverter emissive(SpcSharedConverter(kIlluminantNone, kObserverCie1931, ModeCqs));
         if (emissive.get() == nullptr) return false;
         if (!emissive.convert(whiteRef, ref.get()) || !emissive.convert(whiteTest, test)) return false;
         if (!(whiteRef[1] > 0.0f) || !(whiteTest[1] > 0.0f)) return false;
@@ -80,11 +80,9 @@ bool computeCqs(TMeasureResult* result, double* rms) {
     {
         TScopedConverter underRef(SpcNewConverter(kIlluminantCustom, ref.get(), kObserverCie1931, nullptr, ModeCqs));
         if (underRef.get() == nullptr) return false;
-        for (int i = 0; i < kSamples; ++i) {
-            float xyz[3];
-            if (!underRef.convert(xyz, samples.Entries[i])) return false;
-            SpcXyzToLab(whiteRef, labRef[i], xyz);
-        }
+        float xyz[kSamples][3];
+        if (SpcConvertSampleSet(underRef.get(), samples, kSamples, xyz) != 0) return false;
+        for (int i = 0; i < kSamples; ++i) SpcXyzToLab(whiteRef, labRef[i], xyz[i]);
     }
 
     float adaptedWhite[3];
@@ -95,10 +93,11 @@ bool computeCqs(TMeasureResult* result, double* rms) {
     {
         TScopedConverter underTest(SpcNewConverter(kIlluminantCustom, test, kObserverCie1931, nullptr, ModeCqs));
         if (underTest.get() == nullptr) return false;
+        float xyz[kSamples][3];
+        if (SpcConvertSampleSet(underTest.get(), samples, kSamples, xyz) != 0) return false;
         for (int i = 0; i < kSamples; ++i) {
-            float xyz[3], adapted[3];
-            if (!underTest.convert(xyz, samples.Entries[i])) return false;
-            adapt(adapted, gain, xyz);
+            float adapted[3];
+            adapt(adapted, gain, xyz[i]);
             SpcXyzToLab(adaptedWhite, labTest[i], adapted);
         }
     }

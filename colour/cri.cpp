@@ -59,7 +59,7 @@ bool computeCri(TMeasureResult* result, float* dc) {
     // Both sources at Y = 1.
     float white[3], testWhite[3];
     {
-        TScopedConverter emissive(SpcNewConverter(kIlluminantNone, nullptr, kObserverCie1931, nullptr, ModeCri));
+        TScopedConverter emissive(SpcSharedConverter(kIlluminantNone, kObserverCie1931, ModeCri));
         if (emissive.get() == nullptr) return false;
         if (!emissive.convert(white, ref.get()) || !emissive.convert(testWhite, test)) return false;
         if (!(white[1] > 0.0f) || !(testWhite[1] > 0.0f)) return false;
@@ -86,20 +86,18 @@ bool computeCri(TMeasureResult* result, float* dc) {
         TScopedConverter underRef(
             SpcNewConverter(kIlluminantCustom, ref.get(), kObserverCie1931, nullptr, ModeCri));
         if (underRef.get() == nullptr) return false;
-        for (int i = 0; i < kSamples; ++i) {
-            float xyz[3];
-            if (!underRef.convert(xyz, samples.Entries[i])) return false;
-            SpcXyzToUvw(white, uvwRef[i], xyz);
-        }
+        float xyz[kSamples][3];
+        if (SpcConvertSampleSet(underRef.get(), samples, kSamples, xyz) != 0) return false;
+        for (int i = 0; i < kSamples; ++i) SpcXyzToUvw(white, uvwRef[i], xyz[i]);
     }
 
     float uvwTest[kSamples][3];
     {
         TScopedConverter underTest(SpcNewConverter(kIlluminantCustom, test, kObserverCie1931, nullptr, ModeCri));
         if (underTest.get() == nullptr) return false;
+        if (SpcConvertSampleSet(underTest.get(), samples, kSamples, result->CriSampleXyz) != 0) return false;
         for (int i = 0; i < kSamples; ++i) {
             float* xyz = result->CriSampleXyz[i];
-            if (!underTest.convert(xyz, samples.Entries[i])) return false;
             SpcXyzToYupvp(result->CriSampleYupvp[i], xyz);
             float yuv[3], cd[3] = {0, 0, 0};
             SpcXyzToYuv(yuv, xyz);

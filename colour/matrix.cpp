@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -330,9 +331,20 @@ std::uint16_t toCount(double v) {
 }  // namespace
 
 bool SpcApplyMatrixFloat(float* values, int n, const float* matrix) {
+    // Blocks of eight zero entries are skipped (a crosstalk matrix is mostly
+    // zero): a zero term adds nothing to a sum of finite terms, so the sum
+    // is the same to the bit, still taken in column order.
     auto product = [](const float* row, const double* in, int n) {
+        constexpr int kBlock = 8;
         double sum = 0.0;
-        for (int j = 0; j < n; ++j) sum += row[j] * in[j];
+        int j = 0;
+        for (; j + kBlock <= n; j += kBlock) {
+            std::uint64_t bits[kBlock / 2];
+            std::memcpy(bits, row + j, sizeof bits);
+            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
+            for (int k = j; k < j + kBlock; ++k) sum += row[k] * in[k];
+        }
+        for (; j < n; ++j) sum += row[j] * in[j];
         return sum;
     };
     return applyMatrix(values, n, matrix, product,

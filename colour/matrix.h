@@ -61,7 +61,8 @@ bool SpcPolyFitFloat(const float* x, const float* y, int k, int m, double* c);
 double SpcPolyEval(int k, const double* c, double x);
 
 // In-place correction of a vector by an n x n matrix. False (input left as it
-// was) when no matrix is given or memory is short.
+// was) when no matrix is given or memory is short. SpcApplyMatrixFloat sums
+// each row in double in column order, leaving out runs of zero entries.
 bool SpcApplyMatrixFloat(float* values, int n, const float* matrix);
 // Counts: product truncated toward zero, negative to 0, above 65535 to 65535.
 bool SpcApplyMatrixU16(std::uint16_t* counts, int n, const float* matrix);

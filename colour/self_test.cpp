@@ -115,13 +115,17 @@ int SpcSelfTest(TSelfTestCase* out) {
 
 int SpcInitLibrary() {
     // The shared tables (spectral locus of the dominant-wavelength search
-    // among them) and the sample sets are built once, before any computation.
-    (void)SpcSpectralLocus();
-    SpcBuildSampleSets();
-    (void)referenceSpectra();
-    int failures = 0;
-    if (SpcSelfTest() != 0) ++failures;
-    if (SpcFlickerSelfTest() != 0) ++failures;
+    // among them) and the sample sets are built, and both self-tests run,
+    // once per process; later calls (every library start) report that run.
+    static const int failures = [] {
+        (void)SpcSpectralLocus();
+        SpcBuildSampleSets();
+        (void)referenceSpectra();
+        int n = 0;
+        if (SpcSelfTest() != 0) ++n;
+        if (SpcFlickerSelfTest() != 0) ++n;
+        return n;
+    }();
     gFailureCount.store(failures);
     return failures;
 }

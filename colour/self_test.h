@@ -39,7 +39,8 @@ const float* SpcSelfTestExpected(int index);
 int SpcSelfTest(TSelfTestCase* cases = nullptr);
 
 // Start-up: builds the sample sets and the shared tables, runs SpcSelfTest
-// and the flicker self-test. Returns the failure count of this run (0, 1 or
-// 2), which SpcSelfTestFailureCount() reads afterwards.
+// and the flicker self-test, once per process (a later call repeats nothing).
+// Returns the failure count of that run (0, 1 or 2), which
+// SpcSelfTestFailureCount() reads afterwards.
 int SpcInitLibrary();
 int SpcSelfTestFailureCount();

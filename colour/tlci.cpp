@@ -94,7 +94,7 @@ bool SpcComputeTlci(TMeasureResult* r) {
     float whiteRef[3], whiteTest[3];
     {
         TConverterGuard light;
-        light.c = SpcNewConverter(kIlluminantNone, nullptr, kObserverTlciCamera, nullptr, ModeTlci);
+        light.c = SpcSharedConverter(kIlluminantNone, kObserverTlciCamera, ModeTlci);
         if (!light.c || light.c->Convert(light.c, whiteRef, reference.s) != 0 ||
             light.c->Convert(light.c, whiteTest, test) != 0)
             return false;
@@ -111,11 +111,9 @@ bool SpcComputeTlci(TMeasureResult* r) {
         underRef.c = SpcNewConverter(kIlluminantCustom, reference.s, kObserverTlciCamera, nullptr, ModeTlci);
         underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverTlciCamera, nullptr, ModeTlci);
         if (!underRef.c || !underTest.c) return false;
-        for (int i = 0; i < kTlciPatches; ++i) {
-            if (underRef.c->Convert(underRef.c, refRgb[i], patches.Entries[i]) != 0 ||
-                underTest.c->Convert(underTest.c, testRgb[i], patches.Entries[i]) != 0)
-                return false;
-        }
+        if (SpcConvertSampleSet(underRef.c, patches, kTlciPatches, refRgb) != 0 ||
+            SpcConvertSampleSet(underTest.c, patches, kTlciPatches, testRgb) != 0)
+            return false;
     }
 
     float patchValue[kTlciPatches];

@@ -71,7 +71,7 @@ bool SpcComputeTm30(TMeasureResult* r) {
     float whiteRef[3], whiteTest[3];
     {
         TConverterGuard light;
-        light.c = SpcNewConverter(kIlluminantNone, nullptr, kObserverCie1964, nullptr, ModeTm30);
+        light.c = SpcSharedConverter(kIlluminantNone, kObserverCie1964, ModeTm30);
         if (!light.c) return false;
         float y[2][3];
         if (light.c->Convert(light.c, y[0], ref) != 0 || light.c->Convert(light.c, y[1], test) != 0 ||
@@ -89,12 +89,13 @@ bool SpcComputeTm30(TMeasureResult* r) {
         underRef.c = SpcNewConverter(kIlluminantCustom, ref, kObserverCie1964, nullptr, ModeTm30);
         underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverCie1964, nullptr, ModeTm30);
         if (!underRef.c || !underTest.c) return false;
+        float xyzRef[kSamples][3], xyzTest[kSamples][3];
+        if (SpcConvertSampleSet(underRef.c, samples, kSamples, xyzRef) != 0 ||
+            SpcConvertSampleSet(underTest.c, samples, kSamples, xyzTest) != 0)
+            return false;
         for (int i = 0; i < kSamples; ++i) {
-            float xyz[3];
-            if (underRef.c->Convert(underRef.c, xyz, samples.Entries[i]) != 0) return false;
-            SpcXyzToCam02Ucs(whiteRef, refJab[i], xyz);
-            if (underTest.c->Convert(underTest.c, xyz, samples.Entries[i]) != 0) return false;
-            SpcXyzToCam02Ucs(whiteTest, testJab[i], xyz);
+            SpcXyzToCam02Ucs(whiteRef, refJab[i], xyzRef[i]);
+            SpcXyzToCam02Ucs(whiteTest, testJab[i], xyzTest[i]);
         }
     }
     std::memcpy(r->Tm30RefJab, refJab, sizeof refJab);
