@@ -136,7 +136,49 @@ int SpcConvertPointwise(const TSpectralConverter* c, float xyz[3], const TSpectr
     return finishIntegration(c, xyz, sums, n);
 }
 
-bool SpcConverterPrepareWeights(TSpectralConverter* c) {
+namespace {
+
+// The values of a table observer's functions on their own integration grid
+// (what the weights multiply the illuminant by), built once per observer
+// code and then only read; null for codes without a table.
+struct TObserverOnGrid {
+    std::atomic<bool> Built{false};
+    bool Valid = false;
+    float V[3][TConverterWeights::kCapacity];
+};
+TObserverOnGrid gObserverOnGrid[kObserverTlciCamera + 1];
+std::mutex gObserverOnGridMutex;  // guards the building of gObserverOnGrid
+
+const TObserverOnGrid* observerOnGrid(const TSpectralConverter* c, TObserverType code) {
+    if (code > kObserverTlciCamera || code == kObserverCustom || code == kObserverNone) return nullptr;
+    TObserverOnGrid& o = gObserverOnGrid[code];
+    if (!o.Built.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> g(gObserverOnGridMutex);
+        if (!o.Built.load(std::memory_order_relaxed)) {
+            // From the converter's own copies, which are the code's tables.
+            bool ok = true;
+            for (int j = 0; j < 3 && ok; ++j) {
+                const TSpectrum* obs = &c->Observer[j];
+                const float span = obs->EndNm - obs->StartNm;
+                ok = span >= 0.0f && span < static_cast<float>(TConverterWeights::kCapacity);
+                if (ok) valuesOnGrid(obs, storedGrid(obs), obs->StartNm, static_cast<int>(span) + 1, o.V[j]);
+            }
+            o.Valid = ok;
+            o.Built.store(true, std::memory_order_release);
+        }
+    }
+    return o.Valid ? &o : nullptr;
+}
+
+bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer);
+
+}  // namespace
+
+bool SpcConverterPrepareWeights(TSpectralConverter* c) { return prepareWeights(c, nullptr); }
+
+namespace {
+
+bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     if (c->Weights) {
         SpcFree(c->Weights);
         c->Weights = nullptr;
@@ -159,7 +201,10 @@ bool SpcConverterPrepareWeights(TSpectralConverter* c) {
         // illuminant x observer (the lookups of SpcValueAt on stored grids).
         float* row = w->W[j];
         valuesOnGrid(&c->Illuminant, storedGrid(&c->Illuminant), obs->StartNm, points[j], row);
-        valuesOnGrid(obs, storedGrid(obs), obs->StartNm, points[j], obsValues);
+        if (observer)
+            std::memcpy(obsValues, observer->V[j], sizeof(float) * static_cast<std::size_t>(points[j]));
+        else
+            valuesOnGrid(obs, storedGrid(obs), obs->StartNm, points[j], obsValues);
         for (int i = 0; i < points[j]; ++i) {
             const float so = row[i] * obsValues[i];
             if (j == 1) w->Norm += so;
@@ -171,6 +216,8 @@ bool SpcConverterPrepareWeights(TSpectralConverter* c) {
     c->Weights = w;
     return true;
 }
+
+}  // namespace
 
 // The plain integration (slot 3 without compensation). The input is read on
 // its true grid; it is not written. With the weight table each point costs
@@ -439,7 +486,7 @@ TSpectralConverter* SpcNewConverter(TIlluminantType illuminant, const TSpectrum*
     }
     c->Mode = mode;
     c->Lab = mode == ModeLab ? 1 : 0;
-    SpcConverterPrepareWeights(c);  // without the table, conversions weight point by point
+    prepareWeights(c, observerOnGrid(c, observer));  // without the table, conversions weight point by point
     c->Delete = converterDelete;
     c->Convert = converterConvert;
     c->ConvertSpectrum = converterConvertSpectrum;

@@ -137,13 +137,34 @@ bool computeCri(TMeasureResult* result, float* dc) {
 
 }  // namespace
 
+namespace {
+
+// The last reference this thread built (CRI and CQS of one compute-all ask
+// for the same temperature).
+struct LastReference {
+    bool Valid = false;
+    float T = 0;
+    TSpectrum Spectrum;
+};
+thread_local LastReference tLastReference;
+
+}  // namespace
+
 bool renderingReferenceSpectrum(TSpectrum* out, float cctK) {
     if (out == nullptr || !std::isfinite(cctK)) return false;
+    LastReference& last = tLastReference;
+    if (last.Valid && last.T == cctK) {
+        std::memcpy(out, &last.Spectrum, sizeof(TSpectrum));
+        return out->Count > 0;
+    }
     TSpectrum generated;
     const int refused = cctK < kDaylightFromK ? SpcPlanckSpectrum(&generated, cctK)
                                               : SpcDaylightSpectrum(&generated, cctK);
     if (refused != 0) return false;
     SpcBuildSpectrum(out, &generated, 1.0f);
+    last.Valid = true;
+    last.T = cctK;
+    std::memcpy(&last.Spectrum, out, sizeof(TSpectrum));
     return out->Count > 0;
 }
 

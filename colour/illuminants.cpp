@@ -127,8 +127,27 @@ long double SpcPlanckRadiance(float wavelengthNm, float temperatureK) {
     return planckAt(static_cast<long double>(wavelengthNm) * 1e-9L, temperatureK);
 }
 
+namespace {
+
+// The last Planck spectrum this thread generated: the metrics of one
+// compute-all ask for the same temperature several times.
+struct LastPlanck {
+    bool Valid = false;
+    float T = 0;
+    float Values[kGeneratedCount];
+};
+thread_local LastPlanck tLastPlanck;
+
+}  // namespace
+
 int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
     if (out == nullptr || !(temperatureK >= 1.0f && temperatureK <= 1000000.0f)) return 1;
+    LastPlanck& last = tLastPlanck;
+    if (last.Valid && last.T == temperatureK) {
+        setGeneratedHeader(out);
+        std::memcpy(out->Values, last.Values, sizeof(last.Values));
+        return 0;
+    }
     const long double t = temperatureK;
     const float lambda560 = 5.6e-7f;
     const float m560 = static_cast<float>(planckAt(lambda560, t));
@@ -155,6 +174,9 @@ int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
     }
     setGeneratedHeader(out);
     std::memcpy(out->Values, values, sizeof(values));
+    last.Valid = true;
+    last.T = temperatureK;
+    std::memcpy(last.Values, values, sizeof(values));
     return 0;
 }
 

@@ -99,16 +99,37 @@ bool readable(const TSpectrum* s) {
     return wholeRange(s, &r);
 }
 
+// The alpha-opic action spectra at 1 nm from 380 to 780 nm, their divisors
+// applied: built once per process, then only read.
+struct AlphaOpicWeights {
+    bool Valid[kAlphaOpicCount];
+    double At[kAlphaOpicCount][401];
+};
+
+const AlphaOpicWeights& alphaOpicWeights() {
+    static const AlphaOpicWeights weights = [] {
+        AlphaOpicWeights a{};
+        TSpectrum work;
+        for (int k = 0; k < kAlphaOpicCount; ++k) {
+            const TSpectrum* table = SpcAlphaOpicTable(static_cast<TAlphaOpic>(k));
+            a.Valid[k] = table != nullptr;
+            if (!table) continue;
+            SpcBuildSpectrum(&work, table, 1.0f);
+            for (int w = 380; w <= 780; ++w) a.At[k][w - 380] = tableAt(&work, w);
+        }
+        return a;
+    }();
+    return weights;
+}
+
 float alphaOpicLux(const TMeasureResult* result, TAlphaOpic kind) {
     if (result == nullptr || !readable(result->Spectrum)) return 0.0f;
-    const TSpectrum* table = SpcAlphaOpicTable(kind);
-    if (table == nullptr) return 0.0f;
-    auto* work = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
-    if (work == nullptr) return 0.0f;
-    SpcBuildSpectrum(work, table, 1.0f);
+    const int k = static_cast<int>(kind);
+    if (k < 0 || k >= kAlphaOpicCount) return 0.0f;
+    const AlphaOpicWeights& a = alphaOpicWeights();
+    if (!a.Valid[k]) return 0.0f;
     double sum = 0.0;
-    for (int w = 380; w <= 780; ++w) sum += tableAt(work, w) * spectrumAt(result->Spectrum, w);
-    SpcFree(work);
+    for (int w = 380; w <= 780; ++w) sum += a.At[k][w - 380] * spectrumAt(result->Spectrum, w);
     return static_cast<float>(physical(sum) * kLumensPerMilliwatt * SpcAlphaOpicFactor(kind));
 }
 
