@@ -52,7 +52,37 @@ static void BM_ComputeAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeAll)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-// Library start-up as a whole: shared tables, sample sets, both self-tests.
+// The same light sources taken at 5 nm (every fifth value from 380 nm): the
+// measured spectrum of a coarser instrument.
+static void BM_ComputeAll5nm(benchmark::State& state) {
+    const char* name = kSpectra[state.range(0)];
+    TMeasureResult* r = SpcNewResult();
+    TSpectrum one, source;
+    if (!loadSpectrum(&one, name)) {
+        state.SkipWithError("test spectrum missing");
+        SpcFreeResult(r);
+        return;
+    }
+    std::memset(&source, 0, sizeof source);
+    source.Count = 81;
+    source.StartNm = 380;
+    source.EndNm = 780;
+    source.Scale = 1;
+    for (int i = 0; i < 81; ++i) source.Values[i] = one.Values[static_cast<int>(380 - one.StartNm) + 5 * i];
+    std::memcpy(r->Spectrum, &source, sizeof source);
+    SpcComputeAll(r);
+    for (auto _ : state) {
+        std::memcpy(r->Spectrum, &source, sizeof source);
+        SpcComputeAll(r);
+        benchmark::DoNotOptimize(r->Rf);
+    }
+    state.SetLabel(std::string(name) + " at 5 nm");
+    SpcFreeResult(r);
+}
+BENCHMARK(BM_ComputeAll5nm)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// Library start-up as a whole: shared tables, sample sets, both self-tests
+// (run once per process: every later start costs nothing).
 static void BM_InitLibrary(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(SpcInitLibrary());
 }

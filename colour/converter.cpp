@@ -193,14 +193,20 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     if (!w) return false;
     w->Norm = 0;
     float obsValues[TConverterWeights::kCapacity];
+    float illuminantValues[TConverterWeights::kCapacity];
     for (int j = 0; j < 3; ++j) {
         const TSpectrum* obs = &c->Observer[j];
         w->Points[j] = points[j];
         w->Start[j] = obs->StartNm;
         // The illuminant's values go into the row first, then become
         // illuminant x observer (the lookups of SpcValueAt on stored grids).
+        // On a grid the previous function shares they are the same values.
         float* row = w->W[j];
-        valuesOnGrid(&c->Illuminant, storedGrid(&c->Illuminant), obs->StartNm, points[j], row);
+        if (j > 0 && points[j] == points[0] && obs->StartNm == w->Start[0])
+            std::memcpy(row, illuminantValues, sizeof(float) * static_cast<std::size_t>(points[j]));
+        else
+            valuesOnGrid(&c->Illuminant, storedGrid(&c->Illuminant), obs->StartNm, points[j], row);
+        if (j == 0) std::memcpy(illuminantValues, row, sizeof(float) * static_cast<std::size_t>(points[0]));
         if (observer)
             std::memcpy(obsValues, observer->V[j], sizeof(float) * static_cast<std::size_t>(points[j]));
         else
