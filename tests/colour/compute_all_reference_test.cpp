@@ -4,6 +4,10 @@
 // in hexadecimal and a 64-bit FNV-1a hash of the words of the long arrays
 // and of the record's spectra (header and values).
 //
+// The table was recorded in the test build of scripts/test. A Release build
+// (-O3, no sanitizers) computes R1-R15 and Ra a few units in the last place
+// apart and fails here on those two fields only.
+//
 // To record the table again (only when a change of the results is meant):
 //   LUMORA_RECORD_COMPUTE_ALL=<file> test_colour --gtest_filter='ComputeAllReference.*'
 #include <gtest/gtest.h>
