@@ -28,3 +28,14 @@ struct TQRItemInfo {
     std::uint8_t ExportKind = 0;           // 0: page-image route; else the print reports' PDF filter
     std::int32_t KeepEmptyMemo = 0;        // nonzero: the dialog leaves an empty memo empty
 };
+
+// The report-information dialog as the report commands use it (the dialog
+// library implements it): BindInfo keeps the record, sets the caption to its
+// file name and translates the labels; ShowModal returns when the dialog
+// closed, the record then holds what OK stored.
+class TReportInfoDialog {
+public:
+    virtual ~TReportInfoDialog() = default;
+    virtual void BindInfo(TQRItemInfo* info) = 0;
+    virtual void ShowModal() = 0;
+};
