@@ -315,8 +315,8 @@ void TfrmTM30::Report() {
     const QString chosen = saveFileName(QStringLiteral("PDF files (*.pdf)"));
     if (chosen.isEmpty()) return;
     info.FileName = chosen;
-    info.LanguageCode = context_.Lang ? context_.Lang->LanguageCode() : languageCode_;
-    info.LangFile = context_.LangFile;
+    info.LangCode = context_.Lang ? context_.Lang->LanguageCode() : languageCode_;
+    info.LangIni = context_.LangFile;
     info.ExportKind = 1;
     if (services_.ReportInfo) {
         services_.ReportInfo->BindInfo(&info);

@@ -1,7 +1,6 @@
-// The report information record: what the user typed into the
-// report-information dialog, with the file name and the language of the
-// report. Every report command makes one, the dialog fills it, the report
-// pages read it.
+// The report information: what a report command hands to the
+// report-information dialog and the report forms. A new record has empty
+// texts, no language file, export kind 0 and the live-capture flag clear.
 #pragma once
 
 #include <array>
@@ -12,9 +11,9 @@
 class IniFile;
 
 struct TQRItemInfo {
-    std::array<QString, 5> QuantityNames;  // the basic-values panel's five quantities (view page)
-    QString LanguageCode;                  // section of the language file for the labels
-    QString FileName;                      // the chosen file name; base of the PDF names
+    std::array<QString, 5> BasicNames;  // the five quantities of the view's basic panel ("CCT", "LambdaP" ...)
+    QString LangCode;                   // language section of the language file ("ENG", ...)
+    QString FileName;                   // the report path chosen by the user, without page suffix
     QString LightSource;
     QString UserName;
     QString Memo;
@@ -22,11 +21,13 @@ struct TQRItemInfo {
     QString Address;
     QString PostcodeTown;
     QString TestLocation;
-    QString PhoneNumber;
-    QString FurtherText;                   // no report shows it
-    IniFile* LangFile = nullptr;           // not owned
-    std::uint8_t ExportKind = 0;           // 0: page-image route; else the print reports' PDF filter
-    std::int32_t KeepEmptyMemo = 0;        // nonzero: the dialog leaves an empty memo empty
+    QString Phone;
+    QString ExtraText;                  // read by no report
+    const IniFile* LangIni = nullptr;   // the language file, not owned
+    std::uint8_t ExportKind = 0;        // 0 page-picture route, non-zero the PDF-filter route
+    // Non-zero for a live capture: the report-information dialog then leaves
+    // an empty memo empty; zero puts the report's file name into it.
+    std::int32_t LiveCapture = 0;
 };
 
 // The report-information dialog as the report commands use it (the dialog
