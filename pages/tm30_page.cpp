@@ -24,6 +24,7 @@
 #include "colour/records.h"
 #include "device/device.h"
 #include "pages/tm30_charts.h"
+#include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
 
 namespace {
@@ -53,6 +54,7 @@ TfrmTM30::TfrmTM30(const TPageContext& context, TTm30Services services, QWidget*
     setObjectName(QStringLiteral("frmTM30"));
     list_.Readers = services_.Readers;
     list_.MaskOption = context_.MaskMissingOption;
+    ownReport_ = std::make_unique<TTm30Report>();
     buildForm();
     fillExposureList();
 }
@@ -314,6 +316,14 @@ void TfrmTM30::Report() {
     TQRItemInfo info;
     const QString chosen = saveFileName(QStringLiteral("PDF files (*.pdf)"));
     if (chosen.isEmpty()) return;
+    // The file dialog asks nothing; the question names both page files.
+    const QString page1 = ReportPageFileName(chosen, QStringLiteral("_p1"));
+    const QString page2 = ReportPageFileName(chosen, QStringLiteral("_p2"));
+    if (QFileInfo::exists(page1) || QFileInfo::exists(page2)) {
+        const QString text = message(QStringLiteral("M_BIN_SAVE_OVERWRITE")) + QStringLiteral(" ") + page1 + QStringLiteral(", ") + page2 +
+                             QStringLiteral("?");
+        if (MessageBoxes().AskOkCancel(message(QStringLiteral("M_CONFIRMATION")), text) != TMessageBoxes::Ok) return;
+    }
     info.FileName = chosen;
     info.LangCode = context_.Lang ? context_.Lang->LanguageCode() : languageCode_;
     info.LangIni = context_.LangFile;
@@ -322,10 +332,12 @@ void TfrmTM30::Report() {
         services_.ReportInfo->BindInfo(&info);
         services_.ReportInfo->ShowModal();
     }
+    TTm30ReportPages* pages = services_.ReportPages ? services_.ReportPages : ownReport_.get();
     bool ok = false;
-    if (current_ && services_.ReportPages) {
-        const bool ok1 = services_.ReportPages->ExportPage1(*current_, info);
-        const bool ok2 = services_.ReportPages->ExportPage2(*current_, info);
+    if (current_) {
+        // Page 1 is written before page 2 starts: they share the page image file.
+        const bool ok1 = pages->ExportPage1(*current_, info);
+        const bool ok2 = pages->ExportPage2(*current_, info);
         ok = ok1 && ok2;
     }
     MessageBoxes().ShowMessage(message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));

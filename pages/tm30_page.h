@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,7 @@ class QToolButton;
 class TColourBarChart;
 class TRfRgChart;
 class TTm30VectorPanel;
+class TTm30Report;
 class TReportInfoDialog;
 struct TQRItemInfo;
 
@@ -37,10 +39,11 @@ public:
 };
 
 // What the page calls outside itself. Empty functions take Qt's dialogs and
-// beep; a missing dialog or report pages make the report fail.
+// beep; without report pages the page writes its own (TTm30Report); without
+// the report-information dialog the report goes on without it.
 struct TTm30Services {
     TReportInfoDialog* ReportInfo = nullptr;
-    TTm30ReportPages* ReportPages = nullptr;
+    TTm30ReportPages* ReportPages = nullptr;  // none: the page's own report pages
     // A file to load; empty when cancelled.
     std::function<QString()> OpenFileName;
     // A file to save under, offered with the filter; empty when cancelled.
@@ -101,6 +104,7 @@ private:
     std::vector<TBar> rfHueBars_;
     std::vector<TBar> chromaBars_;
     QString rfRgLabel_;
+    std::unique_ptr<TTm30Report> ownReport_;
 
     QToolButton* sbtnLoadData = nullptr;
     QToolButton* sbtnSaveChk = nullptr;
