@@ -4,7 +4,7 @@
 #include <QBarCategoryAxis>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -246,7 +246,7 @@ void TfrmTM30::Capture() {
         if (services_.Beep) {
             services_.Beep();
         } else {
-            QApplication::beep();
+            Beep();
         }
     }
     if (IsSaturated(result)) {
@@ -277,13 +277,12 @@ void TfrmTM30::showResult(const TSPTankItem& item) {
 
 QString TfrmTM30::openFileName() {
     if (services_.OpenFileName) return services_.OpenFileName();
-    return QFileDialog::getOpenFileName(this);
+    return FileDialogs().OpenFile(QString());
 }
 
 QString TfrmTM30::saveFileName(const QString& filter) {
     if (services_.SaveFileName) return services_.SaveFileName(filter);
-    return QFileDialog::getSaveFileName(this, QString(), QString(), filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return FileDialogs().SaveFile(filter);
 }
 
 void TfrmTM30::Load() {
@@ -314,7 +313,7 @@ void TfrmTM30::Save() {
 
 void TfrmTM30::Report() {
     TQRItemInfo info;
-    const QString chosen = saveFileName(QStringLiteral("PDF files (*.pdf)"));
+    const QString chosen = saveFileName(QStringLiteral("PDF files (*.pdf;)|*.pdf;"));
     if (chosen.isEmpty()) return;
     // The file dialog asks nothing; the question names both page files.
     const QString page1 = ReportPageFileName(chosen, QStringLiteral("_p1"));

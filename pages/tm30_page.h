@@ -38,15 +38,15 @@ public:
     virtual bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) = 0;
 };
 
-// What the page calls outside itself. Empty functions take Qt's dialogs and
-// beep; without report pages the page writes its own (TTm30Report); without
+// What the page calls outside itself. Empty functions take the installed
+// file dialogs and beep (app/window/message_boxes.h); without report pages the page writes its own (TTm30Report); without
 // the report-information dialog the report goes on without it.
 struct TTm30Services {
     TReportInfoDialog* ReportInfo = nullptr;
     TTm30ReportPages* ReportPages = nullptr;  // none: the page's own report pages
     // A file to load; empty when cancelled.
     std::function<QString()> OpenFileName;
-    // A file to save under, offered with the filter; empty when cancelled.
+    // A file to save under, offered with the filter (the pages' form); empty when cancelled.
     std::function<QString(const QString& filter)> SaveFileName;
     // Writes one measurement file; none: saving fails.
     std::function<bool(const QString& path, const TSPTankItem& item)> WriteMeasurementFile;

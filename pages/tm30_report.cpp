@@ -19,6 +19,7 @@
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "colour/wavelength_color.h"
 #include "pages/tm30_charts.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_vector_panel.h"
@@ -177,6 +178,11 @@ QImage renderChart(QChartView& view, QSize size) {
     p.setRenderHint(QPainter::Antialiasing);
     view.scene()->render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
     return image;
+}
+
+QColor wavelengthColour(double nm) {
+    const TColor c = WavelengthToColor(static_cast<float>(nm));
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
 THuePoints huePoints(const float (&points)[16][2]) {
@@ -414,7 +420,7 @@ QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWave
         const int right = static_cast<int>(std::ceil(xPix(start + i + 0.5)));
         const int y = static_cast<int>(yPix(std::min(v, top)));
         p.fillRect(QRect(QPoint(std::max(left, plot.left()), y), QPoint(std::min(right, plot.right()), plot.bottom())),
-                   colourOf ? colourOf(start + i) : QColor(128, 128, 128));
+                   colourOf ? colourOf(start + i) : wavelengthColour(start + i));
     }
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);

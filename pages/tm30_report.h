@@ -58,7 +58,8 @@ void DrawReportVectorGraphic(QImage& picture, const THuePoints& reference, const
 // Display colour of a wavelength in nm.
 using TWavelengthColour = std::function<QColor(double)>;
 
-// The measured spectrum in mW/(m^2 nm), each wavelength in its colour: n + 1
+// The measured spectrum in mW/(m^2 nm), each wavelength in its colour
+// (WavelengthToColor when no function is given): n + 1
 // points from trunc(end - start), never more than the spectrum holds.
 QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWavelengthColour& colourOf);
 
@@ -79,6 +80,6 @@ public:
     bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) override;
     // The settings folder of the page image (empty: the user's settings folder).
     QString Folder;
-    // Colours of the spectrum picture.
+    // Colours of the spectrum picture (none: WavelengthToColor).
     TWavelengthColour ColourOf;
 };

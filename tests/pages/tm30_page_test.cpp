@@ -278,7 +278,7 @@ TEST_F(Tm30PageTest, LoadShowsTheMeasurementAndGarbageKeepsIt) {
 TEST_F(Tm30PageTest, ReportWithoutAMeasurementAsksThenFails) {
     nextSave = config.filePath("rep.pdf");
     Page().Report();
-    EXPECT_EQ(saveFilters, QStringList{"PDF files (*.pdf)"});
+    EXPECT_EQ(saveFilters, QStringList{"PDF files (*.pdf;)|*.pdf;"});
     EXPECT_EQ(reportInfo.Shown, 1);
     EXPECT_TRUE(reportPages.Calls.isEmpty());
     EXPECT_EQ(boxes.Shown, QStringList{Text("M_BIN_SAVE_FAIL")});

@@ -19,6 +19,7 @@
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
+#include "colour/wavelength_color.h"
 #include "pages/tm30_page.h"
 #include "pages/tm30_report.h"
 
@@ -225,6 +226,10 @@ TEST(SpectrumPicture, ColoursByWavelengthAndNeverPastTheStoredValues) {
     // A column near 500 nm in its colour (plot 80..1370 wide over 380..780 nm).
     const int x = 80 + static_cast<int>((500 - 380) / 400.0 * 1290);
     EXPECT_EQ(image.pixel(x, 400), QColor(200, 10, 20).rgb());
+    // Without a colour function: WavelengthToColor.
+    const QImage byDefault = DrawSpectrumPicture(*r, QSize(1400, 600), {});
+    const TColor c = WavelengthToColor(500.0f);
+    EXPECT_EQ(byDefault.pixel(x, 400), qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
     SpcFreeResult(r);
 }
 
@@ -261,7 +266,6 @@ TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
     SetMessageBoxes(&boxes);
     TTm30Report report;
     report.Folder = settings;
-    report.ColourOf = [](double) { return QColor(90, 90, 200); };
 
     // A measurement to report: a spectrum text of CIE F2.
     QFile in(QString::fromUtf8(LUMORA_SHARED_DIR "/testdata/spectra/CIE_F2.tsv"));
