@@ -428,15 +428,26 @@ QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWave
     return image;
 }
 
-QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, const QImage& wheel,
-                           const TWavelengthColour& colourOf) {
+namespace {
+
+// A page with the parts both pages share, the rest drawn by body.
+template <typename Body>
+QImage drawPage(const TSPTankItem& item, const TQRItemInfo& info, Body body) {
     QImage page = NewPageImage();
     if (page.isNull() || !item.Result) return page;
-    const TMeasureResult& r = *item.Result;
     const TFonts f;
     QPainter p(&page);
     p.setRenderHint(QPainter::Antialiasing);
     drawCommon(p, item, info, f);
+    body(p, *item.Result, f);
+    return page;
+}
+
+}  // namespace
+
+QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, const QImage& wheel,
+                           const TWavelengthColour& colourOf) {
+    return drawPage(item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
 
     p.setFont(f.Heading);
     boxText(p, QRect(kLeft, 516, 600, 40), ReportCaption(info, QStringLiteral("QRLSp")));
@@ -474,17 +485,11 @@ QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, con
     p.fillRect(QRect(kLeft + 150, 1698, 60, 20), QColor(0, 0, 255));
     boxText(p, QRect(kLeft + 240, 1690, 80, 36), QStringLiteral("test :"));
     p.fillRect(QRect(kLeft + 320, 1698, 60, 20), QColor(255, 0, 0));
-    return page;
+    });
 }
 
 QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
-    QImage page = NewPageImage();
-    if (page.isNull() || !item.Result) return page;
-    const TMeasureResult& r = *item.Result;
-    const TFonts f;
-    QPainter p(&page);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawCommon(p, item, info, f);
+    return drawPage(item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
 
     p.setFont(f.Heading);
     boxText(p, QRect(kLeft, 516, 800, 40), QStringLiteral("Color Rendition by Hue"));
@@ -550,7 +555,7 @@ QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
         chart.SetTitles(QString(), QStringLiteral("Fidelity Index, Rf"));
         p.drawImage(QPoint(kLeft + 57, 1194), renderChart(chart, QSize(1397, 548)));
     }
-    return page;
+    });
 }
 
 bool TTm30Report::ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) {

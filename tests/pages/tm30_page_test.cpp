@@ -2,6 +2,9 @@
 // simulator, failed, refused), load, save, report and language.
 #include <gtest/gtest.h>
 
+#include "app/recording_services.h"
+#include "pages/pages_test_support.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -28,27 +31,7 @@
 #include "pages/tm30_vector_panel.h"
 #include "sim/device_fixture.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_pages";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
-class RecordingBoxes final : public TMessageBoxes {
-public:
-    void ShowMessage(const QString& text) override { Shown << text; }
-    Answer AskOkCancel(const QString& title, const QString& text) override {
-        Shown << title + QStringLiteral(": ") + text;
-        return Ok;
-    }
-    void ShowWarning(const QString& title, const QString& text) override { Shown << title + QStringLiteral(": ") + text; }
-    QStringList Shown;
-};
 
 class FakeReportInfo final : public TReportInfoDialog {
 public:
@@ -78,7 +61,7 @@ public:
 class Tm30PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
+        EnsurePagesApplication();
         ASSERT_TRUE(config.isValid() && resources.isValid());
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
         qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
@@ -127,7 +110,7 @@ protected:
 
     QTemporaryDir config, resources;
     TEngineHooks saved;
-    RecordingBoxes boxes;
+    TRecordingBoxes boxes;
     std::unique_ptr<TSpLang> lang;
     std::unique_ptr<IniFile> langFile;
     std::int32_t averaging = 1;
@@ -352,7 +335,7 @@ TEST_F(Tm30PageTest, FactoryCreatesThePage) {
 class Tm30CaptureTest : public DeviceSimTest {
 protected:
     void SetUp() override {
-        EnsureApp();
+        EnsurePagesApplication();
         DeviceSimTest::SetUp();
         DevInitialize(0, kHotPlugIntervalMs);
         DevListChanged();
@@ -381,7 +364,7 @@ protected:
 
     TDeviceApiDispatch api;
     TEngineHooks saved;
-    RecordingBoxes boxes;
+    TRecordingBoxes boxes;
     std::int32_t averaging = 1;
     TPageContext context;
     TTm30Services services;

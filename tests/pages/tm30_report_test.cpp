@@ -2,6 +2,9 @@
 // probes, and both pages written by the TM-30 page's report command.
 #include <gtest/gtest.h>
 
+#include "app/recording_services.h"
+#include "pages/pages_test_support.h"
+
 #include <cmath>
 
 #include <QApplication>
@@ -23,16 +26,7 @@
 #include "pages/tm30_page.h"
 #include "pages/tm30_report.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_pages";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 struct ItemDeleter {
     void operator()(TSPTankItem* item) const { FreeTankItem(item); }
@@ -72,7 +66,7 @@ TEST(ReportTexts, SubModelSuffixFromTheIdText) {
 class ReportTextsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
+        EnsurePagesApplication();
         ASSERT_TRUE(dir.isValid());
         item.reset(NewTankItem());
         ASSERT_TRUE(item);
@@ -204,7 +198,7 @@ TEST(ReportVectorGraphic, PolygonsAtTheirPixels) {
 }
 
 TEST(SpectrumPicture, ColoursByWavelengthAndNeverPastTheStoredValues) {
-    EnsureApp();
+    EnsurePagesApplication();
     TMeasureResult* r = SpcNewResult();
     ASSERT_NE(r, nullptr);
     TSpectrum& s = *r->Spectrum;
@@ -242,27 +236,15 @@ int RunTool(const QString& program, const QStringList& arguments, QString* outpu
     return p.exitCode();
 }
 
-class RecordingBoxes final : public TMessageBoxes {
-public:
-    void ShowMessage(const QString& text) override { Shown << text; }
-    Answer AskOkCancel(const QString& title, const QString& text) override {
-        Shown << title + QStringLiteral(": ") + text;
-        return NextAnswer;
-    }
-    void ShowWarning(const QString& title, const QString& text) override { Shown << title + QStringLiteral(": ") + text; }
-    QStringList Shown;
-    Answer NextAnswer = Ok;
-};
-
 TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
-    EnsureApp();
+    EnsurePagesApplication();
     QTemporaryDir dir;
     const QString settings = dir.filePath("settings");
     ASSERT_TRUE(QDir().mkpath(settings));
     qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(dir.path()));
     const TEngineHooks saved = EngineHooks();
     SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
-    RecordingBoxes boxes;
+    TRecordingBoxes boxes;
     SetMessageBoxes(&boxes);
     TTm30Report report;
     report.Folder = settings;
@@ -340,7 +322,7 @@ TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
 }
 
 TEST(Tm30ReportPages, PagesDrawWithMissingValues) {
-    EnsureApp();
+    EnsurePagesApplication();
     ItemPtr item(NewTankItem());
     ASSERT_TRUE(item);
     TMeasureResult& r = *item->Result;
@@ -363,7 +345,7 @@ TEST(Tm30ReportPages, PagesDrawWithMissingValues) {
 }
 
 TEST(Tm30ReportPages, HueTableCellsInBinColours) {
-    EnsureApp();
+    EnsurePagesApplication();
     ItemPtr item(NewTankItem());
     ASSERT_TRUE(item);
     TQRItemInfo info;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "pages/pages_test_support.h"
+
 #include <cmath>
 #include <limits>
 
@@ -9,13 +11,6 @@
 #include "pages/tm30_vector.h"
 
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_pages";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-}
 
 struct PixelCase {
     float x, y, w, h;
@@ -98,7 +93,7 @@ THuePoints Circle(float radius, float turn = 0.0f) {
 class VectorView : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApp();
+        EnsurePagesApplication();
         view.SetPicture(DrawHueWheel(600));
         view.SetViewSize(QSize(280, 280));
         view.ResetView();
@@ -163,7 +158,7 @@ TEST_F(VectorView, SquarePictureStaysPutWhileDragging) {
 }
 
 TEST(VectorViewPan, TallPictureClampsWithinItsHeight) {
-    EnsureApp();
+    EnsurePagesApplication();
     TTm30VectorView view;
     view.SetPicture(QImage(600, 900, QImage::Format_RGB32));
     view.SetViewSize(QSize(280, 280));
@@ -181,7 +176,7 @@ TEST(VectorViewPan, TallPictureClampsWithinItsHeight) {
 }
 
 TEST(VectorViewPan, NoPictureDrawsNothing) {
-    EnsureApp();
+    EnsurePagesApplication();
     TTm30VectorView view;
     view.SetViewSize(QSize(100, 100));
     view.ResetView();
