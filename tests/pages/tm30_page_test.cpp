@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/recording_services.h"
-#include "pages/pages_test_support.h"
+#include "pages/pages_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,7 +61,7 @@ public:
 class Tm30PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsurePagesApplication();
+        EnsureApplication();
         ASSERT_TRUE(config.isValid() && resources.isValid());
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
         qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
@@ -335,7 +335,7 @@ TEST_F(Tm30PageTest, FactoryCreatesThePage) {
 class Tm30CaptureTest : public DeviceSimTest {
 protected:
     void SetUp() override {
-        EnsurePagesApplication();
+        EnsureApplication();
         DeviceSimTest::SetUp();
         DevInitialize(0, kHotPlugIntervalMs);
         DevListChanged();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/recording_services.h"
-#include "pages/pages_test_support.h"
+#include "pages/pages_fixture.h"
 
 #include <cmath>
 
@@ -66,7 +66,7 @@ TEST(ReportTexts, SubModelSuffixFromTheIdText) {
 class ReportTextsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsurePagesApplication();
+        EnsureApplication();
         ASSERT_TRUE(dir.isValid());
         item.reset(NewTankItem());
         ASSERT_TRUE(item);
@@ -198,7 +198,7 @@ TEST(ReportVectorGraphic, PolygonsAtTheirPixels) {
 }
 
 TEST(SpectrumPicture, ColoursByWavelengthAndNeverPastTheStoredValues) {
-    EnsurePagesApplication();
+    EnsureApplication();
     TMeasureResult* r = SpcNewResult();
     ASSERT_NE(r, nullptr);
     TSpectrum& s = *r->Spectrum;
@@ -237,7 +237,7 @@ int RunTool(const QString& program, const QStringList& arguments, QString* outpu
 }
 
 TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
-    EnsurePagesApplication();
+    EnsureApplication();
     QTemporaryDir dir;
     const QString settings = dir.filePath("settings");
     ASSERT_TRUE(QDir().mkpath(settings));
@@ -322,7 +322,7 @@ TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
 }
 
 TEST(Tm30ReportPages, PagesDrawWithMissingValues) {
-    EnsurePagesApplication();
+    EnsureApplication();
     ItemPtr item(NewTankItem());
     ASSERT_TRUE(item);
     TMeasureResult& r = *item->Result;
@@ -345,7 +345,7 @@ TEST(Tm30ReportPages, PagesDrawWithMissingValues) {
 }
 
 TEST(Tm30ReportPages, HueTableCellsInBinColours) {
-    EnsurePagesApplication();
+    EnsureApplication();
     ItemPtr item(NewTankItem());
     ASSERT_TRUE(item);
     TQRItemInfo info;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pages/pages_test_support.h"
+#include "pages/pages_fixture.h"
 
 #include <cmath>
 #include <limits>
@@ -93,7 +93,7 @@ THuePoints Circle(float radius, float turn = 0.0f) {
 class VectorView : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsurePagesApplication();
+        EnsureApplication();
         view.SetPicture(DrawHueWheel(600));
         view.SetViewSize(QSize(280, 280));
         view.ResetView();
@@ -158,7 +158,7 @@ TEST_F(VectorView, SquarePictureStaysPutWhileDragging) {
 }
 
 TEST(VectorViewPan, TallPictureClampsWithinItsHeight) {
-    EnsurePagesApplication();
+    EnsureApplication();
     TTm30VectorView view;
     view.SetPicture(QImage(600, 900, QImage::Format_RGB32));
     view.SetViewSize(QSize(280, 280));
@@ -176,7 +176,7 @@ TEST(VectorViewPan, TallPictureClampsWithinItsHeight) {
 }
 
 TEST(VectorViewPan, NoPictureDrawsNothing) {
-    EnsurePagesApplication();
+    EnsureApplication();
     TTm30VectorView view;
     view.SetViewSize(QSize(100, 100));
     view.ResetView();
