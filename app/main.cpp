@@ -18,7 +18,7 @@
 #include "app/window/main_window.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
-#include "app/window/stand_in_pages.h"
+#include "pages/page_factory.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
 
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             LogInfo("start", QStringLiteral("another instance is running; this one ends"));
             return;
         }
-        TStandInPageFactory pages;
+        TPagesFactory pages;
         TMainWindowSetup setup;
         setup.Library = &ProgramInstrumentLibrary(simulated);
         setup.Control = &ProgramDeviceControl();

@@ -1,0 +1,28 @@
+// The page factory of the program: the pages built so far, and the
+// stand-ins for the others.
+#pragma once
+
+#include "app/window/stand_in_pages.h"
+#include "pages/tm30_page.h"
+
+class TPagesFactory final : public TPageFactory {
+public:
+    TLogReport* CreateLogReport(const TPageContext& context) override { return standIns_.CreateLogReport(context); }
+    TViewPage* CreateViewPage(const TPageContext& context) override { return standIns_.CreateViewPage(context); }
+    TLogPage* CreateLogPage(const TPageContext& context, TLogReport* report) override {
+        return standIns_.CreateLogPage(context, report);
+    }
+    TDevicePage* CreateCheckerPage(const TPageContext& context) override { return standIns_.CreateCheckerPage(context); }
+    TBinPage* CreateBinPage(const TPageContext& context) override { return standIns_.CreateBinPage(context); }
+    TSingleDevicePage* CreateTm30Page(const TPageContext& context) override;
+    TSingleDevicePage* CreateTransmitPage(const TPageContext& context) override {
+        return standIns_.CreateTransmitPage(context);
+    }
+
+    // Handed to the TM-30 page when it is created.
+    TTm30Services Tm30Services;
+    TfrmTM30* Tm30 = nullptr;
+
+private:
+    TStandInPageFactory standIns_;
+};

@@ -1,0 +1,125 @@
+#include "pages/tm30_charts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+void ApplyDarkChartStyle(QChart* chart) {
+    chart->setBackgroundBrush(QColor(0x3B, 0x3B, 0x3B));
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->legend()->hide();
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsColor(Qt::white);
+        axis->setTitleBrush(Qt::white);
+        axis->setGridLineColor(QColor(255, 255, 255, 90));
+        axis->setLinePenColor(Qt::white);
+    }
+}
+
+TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidget* parent) : QChartView(parent) {
+    auto* chart = new QChart;
+    series_ = new QStackedBarSeries;
+    series_->setBarWidth(0.8);
+    for (int i = 0; i < count; ++i) {
+        auto* set = new QBarSet(QString());
+        for (int k = 0; k < count; ++k) set->append(0.0);
+        set->setBorderColor(Qt::transparent);
+        sets_.push_back(set);
+        series_->append(set);
+    }
+    chart->addSeries(series_);
+    categoryAxis_ = new QBarCategoryAxis;
+    categoryAxis_->append(categories);
+    valueAxis_ = new QValueAxis;
+    valueAxis_->setRange(0, 100);
+    chart->addAxis(categoryAxis_, Qt::AlignBottom);
+    chart->addAxis(valueAxis_, Qt::AlignLeft);
+    series_->attachAxis(categoryAxis_);
+    series_->attachAxis(valueAxis_);
+    series_->setLabelsFormat(QStringLiteral("@value"));
+    series_->setLabelsPrecision(4);
+    ApplyDarkChartStyle(chart);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+}
+
+void TColourBarChart::SetBars(const std::vector<TBar>& bars) {
+    const size_t n = std::min(bars.size(), sets_.size());
+    for (size_t i = 0; i < n; ++i) {
+        QBarSet* set = sets_[i];
+        set->setLabel(bars[i].Label);
+        set->setColor(bars[i].Color);
+        set->replace(static_cast<int>(i), bars[i].Height);
+    }
+}
+
+void TColourBarChart::SetValueRange(double min, double max) { valueAxis_->setRange(min, max); }
+
+void TColourBarChart::FitValueRange() {
+    double lo = 0.0;
+    double hi = 0.0;
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        const double v = sets_[i]->at(static_cast<int>(i));
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (hi - lo < 1.0) hi = lo + 1.0;
+    const double pad = (hi - lo) * 0.1;
+    valueAxis_->setRange(lo < 0 ? lo - pad : 0.0, hi + pad);
+}
+
+void TColourBarChart::SetTitles(const QString& bottom, const QString& left) {
+    categoryAxis_->setTitleText(bottom);
+    valueAxis_->setTitleText(left);
+}
+
+void TColourBarChart::SetLabelsVisible(bool on) { series_->setLabelsVisible(on); }
+bool TColourBarChart::LabelsVisible() const { return series_->isLabelsVisible(); }
+
+TRfRgChart::TRfRgChart(QWidget* parent) : QChartView(parent) {
+    auto* chart = new QChart;
+    line_ = new QLineSeries;
+    line_->setPen(QPen(QColor(192, 192, 192), 1, Qt::DashLine));
+    line_->append(50, 100);
+    line_->append(100, 100);
+    point_ = new QScatterSeries;
+    point_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    point_->setMarkerSize(10);
+    point_->setColor(QColor(0, 0, 255));
+    point_->setPointLabelsColor(Qt::white);
+    chart->addSeries(line_);
+    chart->addSeries(point_);
+    auto* x = new QValueAxis;
+    x->setRange(50, 100);
+    x->setTitleText(QStringLiteral("Rf"));
+    auto* y = new QValueAxis;
+    y->setRange(60, 140);
+    y->setTitleText(QStringLiteral("Rg"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QXYSeries* s : {static_cast<QXYSeries*>(line_), static_cast<QXYSeries*>(point_)}) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    ApplyDarkChartStyle(chart);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+}
+
+void TRfRgChart::SetPoint(float rf, float rg, const QString& label) {
+    QList<QPointF> points;
+    if (std::isfinite(rf) && std::isfinite(rg)) points << QPointF(rf, rg);
+    point_->replace(points);
+    // A format without placeholders shows as it stands.
+    point_->setPointLabelsFormat(label);
+}
+
+void TRfRgChart::SetLabelsVisible(bool on) { point_->setPointLabelsVisible(on); }
+bool TRfRgChart::LabelsVisible() const { return point_->pointLabelsVisible(); }

@@ -1,0 +1,50 @@
+// What the TM-30 page shows, without widgets: the exposure list, the typed
+// exposure, and the bars and labels made from a measurement.
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+struct TMeasureResult;
+
+struct TExposureList {
+    QStringList Items;
+    int Selected = 0;
+};
+
+// The manual exposure list: 6..1000 ms (23 entries), with 2000..20000 ms
+// added when the illuminance flag is clear (42 entries), 100 ms selected;
+// for a long-exposure instrument 300..1000000 us (35 entries), 1000 us selected.
+TExposureList Tm30ExposureList(bool illuminance, bool longExposure);
+
+// Exposure in automatic mode.
+inline constexpr int kAutoExposurePlaceholder = 13;
+
+// The exposure to capture with: 13 in automatic mode; else the selected
+// entry's number, or, with no entry selected, the digits of the typed text
+// ("-50" without digits).
+int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items, const QString& typedText);
+
+// Whether a manual exposure is one the instrument takes, in its own unit:
+// 300..1000000 us on long-exposure instruments, else 6..1000 ms with the
+// illuminance flag set and 6..20000 ms with it clear.
+bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure);
+
+struct TBar {
+    double X = 0;
+    double Height = 0;
+    QString Label;
+    QColor Color;
+};
+
+// "(Rf, Rg)" with both rounded to whole numbers.
+QString RfRgLabel(float rf, float rg);
+// The 99 sample bars at x 0..98, labelled "CES1".."CES99".
+std::vector<TBar> SampleBars(const TMeasureResult& result);
+// The 16 Rf,hj bars at x 1..16 labelled "0.0".
+std::vector<TBar> RfHueBars(const TMeasureResult& result);
+// The 16 chroma-shift bars at x 1..16, in percent, labelled "0.0%".
+std::vector<TBar> ChromaShiftBars(const TMeasureResult& result);

@@ -1,0 +1,571 @@
+#include "pages/tm30_report.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include "app/settings/app_paths.h"
+#include "app/settings/ini_file.h"
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "colour/wavelength_color.h"
+#include "pages/tm30_charts.h"
+#include "pages/tm30_page_rules.h"
+#include "pages/tm30_vector_panel.h"
+#include "reports/page_canvas.h"
+#include "reports/save_page_as_pdf.h"
+
+namespace {
+
+const QColor kMediumGrey(160, 160, 164);
+constexpr int kLeft = 38;     // 10 mm margin at 96 dpi
+constexpr int kBandWidth = 1511;
+
+bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
+
+QString fixed1(float v) { return missing(v) ? QStringLiteral("N/A") : QString::number(v, 'f', 1); }
+
+// Windows-1252 for the bytes 0x80..0x9F (Latin-1 elsewhere); 0 for the unassigned ones.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// One character of an ID text at i (advancing i): the pair A2 58 is the
+// degree sign, a valid UTF-8 sequence its character, any other byte
+// Windows-1252.
+QString decodeIdChar(const unsigned char* s, size_t n, size_t& i) {
+    const unsigned char b = s[i];
+    if (b == 0xA2 && i + 1 < n && s[i + 1] == 0x58) {
+        i += 2;
+        return QString(QChar(0x00B0));
+    }
+    if (b >= 0x80) {
+        const int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (len > 0 && i + len <= n) {
+            bool ok = true;
+            for (int k = 1; k < len; ++k) ok &= (s[i + k] & 0xC0) == 0x80;
+            if (ok) {
+                const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s + i), len);
+                if (!text.contains(QChar::ReplacementCharacter)) {
+                    i += len;
+                    return text;
+                }
+            }
+        }
+        ++i;
+        const char16_t c = b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b);
+        return QString(QChar(c ? c : char16_t(0xFFFD)));
+    }
+    ++i;
+    return QString(QChar(b));
+}
+
+struct TFonts {
+    QFont Title = ReportFont("Calibri", 48, true);  // 64-pixel font height at 96 dpi
+    QFont Heading = ReportFont("Calibri", 20, true);
+    QFont Text = ReportFont("Calibri", 14);
+    QFont Index = ReportFont("Calibri", 40, true);
+    QFont Small = ReportFont("Calibri", 12);
+};
+
+// Text clipped to its box.
+void boxText(QPainter& p, const QRect& box, const QString& text, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
+    p.save();
+    p.setClipRect(box);
+    p.drawText(box, flags | Qt::TextSingleLine, text);
+    p.restore();
+}
+
+QImage resourcePicture(const QString& relative) {
+    const QString path = ResourcePath(relative);
+    return QFile::exists(path) ? QImage(path) : QImage();
+}
+
+// The parts both pages share: title, information block, index boxes, footer.
+void drawCommon(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info, const TFonts& f) {
+    p.setPen(Qt::black);
+    p.setFont(f.Title);
+    boxText(p, QRect(kLeft, 38, kBandWidth, 150), ReportCaption(info, QStringLiteral("QRLTM30Tit")), Qt::AlignCenter);
+    const QImage logo = resourcePicture(QStringLiteral("Logo.jpg"));
+    if (!logo.isNull()) p.drawImage(QRect(kLeft + kBandWidth - 230, 78, 220, 70), logo);
+
+    const TReportInformation texts = ReportInformation(item, info);
+    p.setFont(f.Heading);
+    boxText(p, QRect(kLeft, 196, 600, 40), ReportCaption(info, QStringLiteral("QRLInf")));
+    const QRect box(kLeft, 240, 970, 255);
+    const QImage boxPicture = resourcePicture(QStringLiteral("images/ReportImg/box_information.jpg"));
+    if (!boxPicture.isNull()) {
+        p.drawImage(box, boxPicture);
+    } else {
+        p.setPen(QPen(kMediumGrey, 2));
+        p.drawRoundedRect(box, 12, 12);
+        p.setPen(Qt::black);
+    }
+    p.setFont(f.Text);
+    boxText(p, QRect(kLeft + 24, 256, 480, 36), texts.User);
+    boxText(p, QRect(kLeft + 24, 296, 480, 36), texts.Model);
+    boxText(p, QRect(kLeft + 24, 336, 480, 36), ReportCaption(info, QStringLiteral("QRLMemo")));
+    boxText(p, QRect(kLeft + 24, 372, 920, 110), texts.Memo, Qt::AlignLeft | Qt::AlignTop);
+    boxText(p, QRect(kLeft + 520, 256, 430, 36), texts.Time);
+    boxText(p, QRect(kLeft + 520, 296, 430, 36), texts.LightSource);
+
+    // Index boxes.
+    const struct {
+        QRect frame;
+        QString value;
+        QString caption;
+    } boxes[] = {
+        {QRect(kLeft + 1010, 240, 240, 255), texts.RfBox, QStringLiteral("Fidelity index Rf")},
+        {QRect(kLeft + 1270, 240, 240, 255), texts.RgBox, QStringLiteral("Gammut index Rg")},
+    };
+    for (const auto& b : boxes) {
+        p.setPen(QPen(Qt::black, 2));
+        p.drawRect(b.frame);
+        p.setFont(f.Index);
+        boxText(p, b.frame.adjusted(4, 30, -4, -110), b.value, Qt::AlignCenter);
+        p.setFont(f.Text);
+        boxText(p, b.frame.adjusted(4, 160, -4, -40), b.caption, Qt::AlignCenter);
+    }
+
+    // Footer.
+    const int y = 1760;
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(kLeft, y, kLeft + kBandWidth, y);
+    p.setFont(f.Text);
+    boxText(p, QRect(kLeft, y + 24, 1000, 36), texts.Company);
+    boxText(p, QRect(kLeft, y + 64, 1000, 36), texts.Address);
+    boxText(p, QRect(kLeft, y + 104, 1000, 36), texts.Postcode);
+    boxText(p, QRect(kLeft, y + 144, 560, 36), texts.TestLocation);
+    boxText(p, QRect(kLeft + 600, y + 144, 440, 36), texts.Date);
+    boxText(p, QRect(kLeft + 1160, y + 64, 350, 36), texts.Phone, Qt::AlignCenter);
+    p.drawLine(kLeft + 1160, y + 104, kLeft + 1510, y + 104);
+    boxText(p, QRect(kLeft + 1160, y + 108, 350, 36), ReportCaption(info, QStringLiteral("QRLPhoneNumber")),
+            Qt::AlignCenter);
+}
+
+// Light chart colours for paper.
+void lightChart(QChart* chart) {
+    chart->setBackgroundBrush(Qt::white);
+    chart->setBackgroundRoundness(0);
+    chart->legend()->hide();
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsColor(Qt::black);
+        axis->setTitleBrush(Qt::black);
+        axis->setGridLineColor(QColor(200, 200, 200));
+        axis->setLinePenColor(Qt::black);
+    }
+}
+
+// The chart of a view drawn into a picture of the given size.
+QImage renderChart(QChartView& view, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QChart* chart = view.chart();
+    chart->resize(size);
+    view.scene()->setSceneRect(QRectF(QPointF(0, 0), size));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    view.scene()->render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+QColor wavelengthColour(double nm) {
+    const TColor c = WavelengthToColor(static_cast<float>(nm));
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+THuePoints huePoints(const float (&points)[16][2]) {
+    THuePoints out{};
+    for (int i = 0; i < kHueBinCount; ++i) out[i] = {points[i][0], points[i][1]};
+    return out;
+}
+
+}  // namespace
+
+QString ReportPageFileName(const QString& chosen, const QString& pageSuffix) {
+    QString base = chosen;
+    if (base.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) base.chop(4);
+    return base + pageSuffix + QStringLiteral(".pdf");
+}
+
+QString SubModelSuffix(const char* idText) {
+    if (!idText) return QString();
+    const size_t n = ::strnlen(idText, 36);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(idText);
+    const void* found = std::memchr(idText, '_', n);
+    if (!found) return QString();
+    size_t i = static_cast<size_t>(static_cast<const char*>(found) - idText);
+    const qsizetype count = static_cast<qsizetype>(n - i) - 1;
+    QString suffix;
+    while (i < n && suffix.size() < count) suffix += decodeIdChar(bytes, n, i);
+    return suffix.left(count);
+}
+
+QString ReportCaption(const TQRItemInfo& info, const QString& labelName) {
+    const QString fallback = QStringLiteral("TQRLabel");
+    if (!info.LangIni) return fallback;
+    return info.LangIni->readString(info.LangCode, labelName + QStringLiteral(".Caption"), fallback);
+}
+
+TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo& info) {
+    const QString time = FieldText(item.Time);
+    TReportInformation t;
+    const auto caption = [&](const char* name) { return ReportCaption(info, QLatin1String(name)); };
+    t.Company = caption("QRLCompany") + QStringLiteral(":  ") + info.Company;
+    t.Address = caption("QRLAdr") + QStringLiteral(":  ") + info.Address;
+    t.Postcode = caption("QRLPost") + QStringLiteral(":  ") + info.PostcodeTown;
+    t.TestLocation = caption("QRLTestLoc") + QStringLiteral(":  ") + info.TestLocation;
+    t.User = caption("QRLUser") + QStringLiteral("  ") + info.UserName;
+    t.LightSource = caption("QRLLit") + info.LightSource;
+    t.Model = caption("QRLMdl") + QStringLiteral("  ") + FieldText(item.Model) +
+              SubModelSuffix(item.Result ? item.Result->IdText : nullptr);
+    t.Time = caption("QRLTime") + time.mid(11, 8);
+    t.Date = caption("QRLDate") + time.left(10);
+    t.Phone = info.Phone;
+    t.Memo = info.Memo;
+    if (item.Result) {
+        t.RfBox = QStringLiteral("Rf ") + fixed1(item.Result->Rf);
+        t.RgBox = QStringLiteral("Rg ") + fixed1(item.Result->Rg);
+    }
+    return t;
+}
+
+void DrawReportVectorGraphic(QImage& picture, const THuePoints& reference, const THuePoints& test) {
+    const int w = picture.width();
+    const int h = picture.height();
+    QPainter p(&picture);
+    p.setPen(QPen(kMediumGrey, 3));
+    const int step = w / 6;
+    for (int k = 0; k <= 6; ++k) {
+        const int x = 1 + k * step;
+        if (x >= 0 && x <= w) p.drawLine(x, 0, x, h);
+    }
+    for (int k = 0; k <= 6; ++k) {
+        const int y = 1 + k * step;
+        if (y >= 0 && y <= h) p.drawLine(0, y, w, y);
+    }
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    const auto ok = [](const std::array<float, 2>& a) { return HuePointDrawable(a[0], a[1]); };
+    const auto px = [&](const std::array<float, 2>& a) { return HuePointToPixel(a[0], a[1], fw, fh); };
+    for (int i = 0; i < kHueBinCount; ++i) {
+        const int j = (i + 1) % kHueBinCount;
+        if (ok(reference[i]) && ok(reference[j])) {
+            p.setPen(QPen(QColor(0, 0, 255), 8));
+            p.drawLine(px(reference[i]), px(reference[j]));
+        }
+        if (ok(test[i]) && ok(test[j])) {
+            p.setPen(QPen(QColor(255, 0, 0), 8));
+            p.drawLine(px(test[i]), px(test[j]));
+        }
+        if (ok(reference[i]) && ok(test[i])) {
+            p.setPen(QPen(Qt::black, 4));
+            const QPoint a = px(reference[i]);
+            const QPoint b = px(test[i]);
+            p.drawLine(a, b);
+            DrawArrowHead(p, a.x(), a.y(), b.x(), b.y(), 20, 40);
+        }
+    }
+}
+
+TClosedPolygon DistortionPolygon(const THuePoints& reference, const THuePoints& test, int w, int h) {
+    const double cx = w / 2;
+    const double cy = h / 2;
+    const auto mapped = [&](const std::array<float, 2>& a) {
+        return QPointF(std::fabs((a[0] + 1.5) / 3.0) * w, std::fabs((a[1] - 1.5) / 3.0) * h);
+    };
+    const auto distance = [&](QPointF a) { return std::hypot(a.x() - cx, a.y() - cy); };
+    TClosedPolygon inner{};
+    for (int i = 0; i < kHueBinCount; ++i) {
+        const int j = (i + 1) % kHueBinCount;
+        const QPointF ri = mapped(reference[i]), rj = mapped(reference[j]);
+        const QPointF ti = mapped(test[i]), tj = mapped(test[j]);
+        const double rI = distance(ri), rJ = distance(rj), tI = distance(ti), tJ = distance(tj);
+        // Vertex i is the start of edge i (edge i - 1 ends there too; the start is kept).
+        if (tI > rI && tJ > rJ) {
+            inner[i] = ri;
+        } else if (tI > rI && tJ < rJ) {
+            inner[i] = ri;
+        } else if (tI < rI && tJ > rJ) {
+            inner[i] = ti;
+        } else {
+            inner[i] = ti;
+        }
+    }
+    inner[kHueBinCount] = inner[0];
+    return inner;
+}
+
+void GreyOutsidePolygon(QImage& picture, const TClosedPolygon& polygon) {
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb grey = kMediumGrey.rgb();
+    const int w = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        // Along a row the signed area of each edge with the point is a + b x.
+        std::array<double, kHueBinCount> a{}, b{};
+        for (int e = 0; e < kHueBinCount; ++e) {
+            const QPointF& p0 = polygon[e];
+            const QPointF& p1 = polygon[e + 1];
+            b[e] = -(p1.y() - p0.y());
+            a[e] = (p1.x() - p0.x()) * (y - p0.y()) + (p1.y() - p0.y()) * p0.x();
+        }
+        for (int x = 0; x < w; ++x) {
+            bool positive = false;
+            bool negative = false;
+            for (int e = 0; e < kHueBinCount; ++e) {
+                const double s = a[e] + b[e] * x;
+                positive |= s > 0;
+                negative |= s < 0;
+            }
+            if (positive && negative) line[x] = grey;
+        }
+    }
+}
+
+void DrawDistortionGraphic(QImage& picture, const THuePoints& reference, const THuePoints& test) {
+    if (picture.isNull()) return;
+    for (int i = 0; i < kHueBinCount; ++i) {
+        // A missing point leaves the picture as it is.
+        if (!HuePointDrawable(reference[i][0], reference[i][1]) || !HuePointDrawable(test[i][0], test[i][1])) return;
+    }
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = picture.width();
+    const int h = picture.height();
+    const TClosedPolygon inner = DistortionPolygon(reference, test, w, h);
+    const auto whole = [](QPointF a) { return QPoint(static_cast<int>(a.x()), static_cast<int>(a.y())); };
+    {
+        QPainter p(&picture);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kMediumGrey, 8));
+        for (int i = 0; i < kHueBinCount; ++i) p.drawLine(whole(inner[i]), whole(inner[i + 1]));
+    }
+    GreyOutsidePolygon(picture, inner);
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::black, 8));
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    for (int i = 0; i < kHueBinCount; ++i) {
+        const int j = (i + 1) % kHueBinCount;
+        p.drawLine(HuePointToPixel(reference[i][0], reference[i][1], fw, fh),
+                   HuePointToPixel(reference[j][0], reference[j][1], fw, fh));
+    }
+}
+
+QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWavelengthColour& colourOf) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const TSpectrum* spectrum = result.Spectrum;
+    QPainter p(&image);
+    p.setFont(ReportFont("Calibri", 11));
+    const QRect plot(80, 40, size.width() - 110, size.height() - 110);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 4, size.width(), 30), Qt::AlignHCenter, QStringLiteral("mWm-2"));
+    p.drawText(QRect(plot.left(), size.height() - 34, plot.width(), 30), Qt::AlignHCenter,
+               QStringLiteral("wavelength(nm)"));
+    if (!spectrum) {
+        p.drawRect(plot);
+        return image;
+    }
+    const float start = spectrum->StartNm;
+    const float end = spectrum->EndNm;
+    const float peak = missing(result.PeakValue) ? 0.0f : result.PeakValue;
+    // n + 1 points from trunc(end - start), never more than the stored values.
+    int n = std::isfinite(end - start) && end > start ? static_cast<int>(std::min(end - start, 100000.0f)) : -1;
+    n = std::min(n, std::min(spectrum->Count, kSpectrumCapacity) - 1);
+    double top = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        const double v = static_cast<double>(spectrum->Values[i]) * peak;
+        if (std::isfinite(v)) top = std::max(top, v);
+    }
+    if (top <= 0.0) top = 1.0;
+    const double x0 = start;
+    const double x1 = n > 0 ? start + n : start + 1;
+    const auto xPix = [&](double nm) { return plot.left() + (nm - x0) / (x1 - x0) * plot.width(); };
+    const auto yPix = [&](double v) { return plot.bottom() - v / (top * 1.1) * plot.height(); };
+    // Grid and axis labels.
+    p.setPen(QPen(QColor(210, 210, 210), 1));
+    for (int k = 0; k <= 5; ++k) {
+        const double v = top * 1.1 * k / 5;
+        const int y = static_cast<int>(yPix(v));
+        p.drawLine(plot.left(), y, plot.right(), y);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, y - 10, plot.left() - 6, 20), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'g', 3));
+        p.setPen(QPen(QColor(210, 210, 210), 1));
+    }
+    for (int nm = static_cast<int>(std::ceil(x0 / 50.0)) * 50; nm <= x1; nm += 50) {
+        const int x = static_cast<int>(xPix(nm));
+        p.drawLine(x, plot.top(), x, plot.bottom());
+        p.setPen(Qt::black);
+        p.drawText(QRect(x - 30, plot.bottom() + 4, 60, 20), Qt::AlignHCenter, QString::number(nm));
+        p.setPen(QPen(QColor(210, 210, 210), 1));
+    }
+    // The area: one column per nanometre in the wavelength's colour.
+    for (int i = 0; i <= n; ++i) {
+        const double v = static_cast<double>(spectrum->Values[i]) * peak;
+        if (!std::isfinite(v) || v <= 0.0) continue;
+        const int left = static_cast<int>(xPix(start + i - 0.5));
+        const int right = static_cast<int>(std::ceil(xPix(start + i + 0.5)));
+        const int y = static_cast<int>(yPix(std::min(v, top)));
+        p.fillRect(QRect(QPoint(std::max(left, plot.left()), y), QPoint(std::min(right, plot.right()), plot.bottom())),
+                   colourOf ? colourOf(start + i) : wavelengthColour(start + i));
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot);
+    return image;
+}
+
+namespace {
+
+// A page with the parts both pages share, the rest drawn by body.
+template <typename Body>
+QImage drawPage(const TSPTankItem& item, const TQRItemInfo& info, Body body) {
+    QImage page = NewPageImage();
+    if (page.isNull() || !item.Result) return page;
+    const TFonts f;
+    QPainter p(&page);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawCommon(p, item, info, f);
+    body(p, *item.Result, f);
+    return page;
+}
+
+}  // namespace
+
+QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, const QImage& wheel,
+                           const TWavelengthColour& colourOf) {
+    return drawPage(item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
+
+    p.setFont(f.Heading);
+    boxText(p, QRect(kLeft, 516, 600, 40), ReportCaption(info, QStringLiteral("QRLSp")));
+    p.drawImage(QPoint(kLeft + 55, 560), DrawSpectrumPicture(r, QSize(1400, 600), colourOf));
+
+    boxText(p, QRect(kLeft, 1176, 800, 40), QStringLiteral("General Color Rendition"));
+    const THuePoints reference = huePoints(r.Tm30RefHuePoint);
+    const THuePoints test = huePoints(r.Tm30TestHuePoint);
+    QImage vector = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_RGB32);
+    DrawReportVectorGraphic(vector, reference, test);
+    p.drawImage(QPoint(kLeft + 10, 1220), vector);
+    QImage distortion = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    DrawDistortionGraphic(distortion, reference, test);
+    p.drawImage(QPoint(kLeft + 510, 1220), distortion);
+    p.setFont(f.Text);
+    boxText(p, QRect(kLeft + 510, 1222, 460, 30), QStringLiteral("Color distortion graphics"), Qt::AlignCenter);
+
+    TRfRgChart plot;
+    lightChart(plot.chart());
+    plot.Point()->setColor(QColor(255, 0, 0));
+    plot.Point()->setPointLabelsColor(Qt::black);
+    plot.SetLabelsVisible(true);
+    plot.SetPoint(r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg));
+    const auto axes = plot.chart()->axes();
+    for (QAbstractAxis* axis : axes) {
+        axis->setTitleText(axis->alignment() == Qt::AlignBottom ? QStringLiteral("Fidelity Index, Rf")
+                                                                : QStringLiteral("Gamut Index, Rg"));
+    }
+    p.drawImage(QPoint(kLeft + 1010, 1220), renderChart(plot, QSize(500, 460)));
+
+    // Legend under the vector graphic.
+    p.setFont(f.Text);
+    boxText(p, QRect(kLeft + 10, 1690, 140, 36), QStringLiteral("reference :"));
+    p.fillRect(QRect(kLeft + 150, 1698, 60, 20), QColor(0, 0, 255));
+    boxText(p, QRect(kLeft + 240, 1690, 80, 36), QStringLiteral("test :"));
+    p.fillRect(QRect(kLeft + 320, 1698, 60, 20), QColor(255, 0, 0));
+    });
+}
+
+QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
+    return drawPage(item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
+
+    p.setFont(f.Heading);
+    boxText(p, QRect(kLeft, 516, 800, 40), QStringLiteral("Color Rendition by Hue"));
+    QStringList bins;
+    for (int j = 1; j <= kHueBinCount; ++j) bins << QString::number(j);
+    {
+        TColourBarChart chart(kHueBinCount, bins);
+        lightChart(chart.chart());
+        chart.SetBars(RfHueBars(r));
+        chart.SetValueRange(0, 100);
+        chart.SetLabelsVisible(true);
+        chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"), QStringLiteral("Fidelity Index, Rfh,j"));
+        p.drawImage(QPoint(kLeft, 560), renderChart(chart, QSize(500, 535)));
+    }
+    {
+        TColourBarChart chart(kHueBinCount, bins);
+        lightChart(chart.chart());
+        chart.SetBars(ChromaShiftBars(r));
+        chart.FitValueRange();
+        chart.SetLabelsVisible(true);
+        chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"), QStringLiteral("Change of Chroma (%)"));
+        p.drawImage(QPoint(kLeft + 520, 560), renderChart(chart, QSize(500, 535)));
+    }
+    // Hue-bin table.
+    const int tx = kHueTableX;
+    const int ty = kHueTableRowsY - 66;
+    p.setPen(QPen(Qt::black, 1));
+    p.setFont(f.Small);
+    p.drawRect(QRect(tx + 112, ty, 174, 30));
+    boxText(p, QRect(tx + 112, ty, 174, 30), QStringLiteral("Graphic shifts (%)"), Qt::AlignCenter);
+    const QStringList headings = {QStringLiteral("Hue Bin"), QStringLiteral("Rf"), QStringLiteral("Chroma"),
+                                  QStringLiteral("Hue")};
+    const int columnX[] = {tx, tx + 25, tx + 112, tx + 199};
+    const int columnW[] = {25, 87, 87, 87};
+    for (int c = 0; c < 4; ++c) boxText(p, QRect(columnX[c] - (c == 0 ? 20 : 0), ty + 34, columnW[c] + (c == 0 ? 40 : 0), 28), headings[c], Qt::AlignCenter);
+    QFont cell = ReportFont("Calibri", 12, true);
+    p.setFont(cell);
+    for (int j = 1; j <= kHueBinCount; ++j) {
+        const int y = ty + 66 + (j - 1) * 29;
+        const QString texts[] = {QString::number(j), fixed1(r.RfHue[j - 1]),
+                                 missing(r.ChromaShift[j - 1]) ? QStringLiteral("N/A") : fixed1(r.ChromaShift[j - 1] * 100.0f) + QStringLiteral("%"),
+                                 missing(r.HueShift[j - 1]) ? QStringLiteral("N/A") : fixed1(r.HueShift[j - 1] * 100.0f) + QStringLiteral("%")};
+        p.fillRect(QRect(columnX[0], y, columnW[0], 27), HueBinColor(j));
+        for (int c = 0; c < 4; ++c) {
+            p.setPen(Qt::black);
+            boxText(p, QRect(columnX[c], y, columnW[c], 27), texts[c], Qt::AlignCenter);
+        }
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(QRect(tx, ty + 64, 286, 16 * 29 + 4));
+
+    p.setFont(f.Heading);
+    boxText(p, QRect(kLeft, 1150, 800, 40), QStringLiteral("Color Fidelity by Sample "));
+    {
+        QStringList samples;
+        for (int i = 1; i <= kSampleCount; ++i) samples << QStringLiteral("CES%1").arg(i);
+        TColourBarChart chart(kSampleCount, samples);
+        lightChart(chart.chart());
+        chart.SetBars(SampleBars(r));
+        chart.SetValueRange(0, 100);
+        chart.SetLabelsVisible(false);
+        chart.CategoryAxis()->setLabelsAngle(-90);
+        chart.SetTitles(QString(), QStringLiteral("Fidelity Index, Rf"));
+        p.drawImage(QPoint(kLeft + 57, 1194), renderChart(chart, QSize(1397, 548)));
+    }
+    });
+}
+
+bool TTm30Report::ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) {
+    const QImage page = DrawTm30ReportPage1(item, info, LoadTm30Picture(), ColourOf);
+    const QString path = ReportPageFileName(info.FileName, QStringLiteral("_p1"));
+    return Folder.isEmpty() ? SavePageAsPdf(page, path) : SavePageAsPdf(page, path, Folder);
+}
+
+bool TTm30Report::ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
+    const QImage page = DrawTm30ReportPage2(item, info);
+    const QString path = ReportPageFileName(info.FileName, QStringLiteral("_p2"));
+    return Folder.isEmpty() ? SavePageAsPdf(page, path) : SavePageAsPdf(page, path, Folder);
+}

@@ -1,0 +1,85 @@
+// The two pages of the TM-30 report, drawn on the report canvas (A2 at 96
+// pixels per inch) and written one after the other as PDF files: page 1 with
+// the information block, the index boxes, the spectrum, the colour vector
+// and distortion graphics and the Rf-Rg plot; page 2 with the Rf,hj and
+// chroma-shift bars, the hue-bin table and the 99 sample bars.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+
+#include "pages/tm30_page.h"
+#include "pages/tm30_vector.h"
+
+struct TMeasureResult;
+struct TQRItemInfo;
+struct TSPTankItem;
+class IniFile;
+
+// The PDF name of one report page: a final ".pdf" (any case) is dropped
+// from the chosen name, then the page suffix ("_p1", "_p2") and ".pdf" added.
+QString ReportPageFileName(const QString& chosen, const QString& pageSuffix);
+
+// The part of a measurement's ID text from its first "_" on, as many
+// characters as there are bytes from the "_" to the end less one (the angle
+// and its degree sign, the byte pair A2 58); empty without "_".
+QString SubModelSuffix(const char* idText);
+
+// The texts of the information block and footer, built from the translated
+// captions, the item and the record.
+struct TReportInformation {
+    QString User, Model, Memo, Time, LightSource, Company, Address, Postcode, TestLocation, Date, Phone;
+    QString RfBox, RgBox;  // "Rf 87.3", "Rg 101.2"
+};
+TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo& info);
+
+// A label's caption from the record's language file: key name + ".Caption"
+// in the record's language section, "TQRLabel" when missing.
+QString ReportCaption(const TQRItemInfo& info, const QString& labelName);
+
+// The colour distortion graphic drawn into the picture (in place): the inner
+// polygon of reference and test points keeps the picture, everything outside
+// it turns medium grey; the reference polygon drawn over it in black.
+void DrawDistortionGraphic(QImage& picture, const THuePoints& reference, const THuePoints& test);
+// The polygon inside both the reference and the test polygon, in the
+// picture's pixels (unrounded), closed (17 points).
+using TClosedPolygon = std::array<QPointF, kHueBinCount + 1>;
+TClosedPolygon DistortionPolygon(const THuePoints& reference, const THuePoints& test, int w, int h);
+// Every pixel that the same-side test puts outside the closed polygon turns
+// medium grey (160, 160, 164); scan line by scan line.
+void GreyOutsidePolygon(QImage& picture, const TClosedPolygon& polygon);
+// The colour vector graphic of the report (grid, polygons, black arrows).
+void DrawReportVectorGraphic(QImage& picture, const THuePoints& reference, const THuePoints& test);
+// Display colour of a wavelength in nm.
+using TWavelengthColour = std::function<QColor(double)>;
+
+// The measured spectrum in mW/(m^2 nm), each wavelength in its colour
+// (WavelengthToColor when no function is given): n + 1
+// points from trunc(end - start), never more than the spectrum holds.
+QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWavelengthColour& colourOf);
+
+// Where page 2's hue-bin table puts the bin cells (left edge, first row).
+inline constexpr int kHueTableX = 38 + 1070;
+inline constexpr int kHueTableRowsY = 560 + 66;
+
+// The two pages as images.
+QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, const QImage& wheel,
+                           const TWavelengthColour& colourOf);
+QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info);
+
+// The report pages of the TM-30 page: each page drawn and written through
+// SavePageAsPdf, page 1 first.
+class TTm30Report final : public TTm30ReportPages {
+public:
+    bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) override;
+    bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) override;
+    // The settings folder of the page image (empty: the user's settings folder).
+    QString Folder;
+    // Colours of the spectrum picture (none: WavelengthToColor).
+    TWavelengthColour ColourOf;
+};

@@ -1,0 +1,436 @@
+// The TM-30 page: exposure list and typed exposure, capture (over the
+// simulator, failed, refused), load, save, report and language.
+#include <gtest/gtest.h>
+
+#include "app/recording_services.h"
+#include "pages/pages_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/qr_item_info.h"
+#include "app/window/message_boxes.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "device/device_api.h"
+#include "device/device_list.h"
+#include "device/device_manager.h"
+#include "pages/page_factory.h"
+#include "pages/tm30_page.h"
+#include "pages/tm30_vector_panel.h"
+#include "sim/device_fixture.h"
+
+namespace {
+
+class FakeReportInfo final : public TReportInfoDialog {
+public:
+    void BindInfo(TQRItemInfo* info) override { Bound = info; }
+    void ShowModal() override {
+        ++Shown;
+        if (Bound) Bound->UserName = QStringLiteral("tester");
+    }
+    TQRItemInfo* Bound = nullptr;
+    int Shown = 0;
+};
+
+class FakeReportPages final : public TTm30ReportPages {
+public:
+    bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) override { return record(1, item, info); }
+    bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) override { return record(2, item, info); }
+    bool record(int page, const TSPTankItem& item, const TQRItemInfo& info) {
+        Calls << QStringLiteral("p%1 %2 %3 kind %4").arg(page).arg(QFileInfo(FieldText(item.Name)).fileName(), info.UserName).arg(info.ExportKind);
+        return page == 1 ? Page1 : Page2;
+    }
+    QStringList Calls;
+    bool Page1 = true;
+    bool Page2 = true;
+};
+
+// Program folders in temporary ones, the shipped language file installed.
+class Tm30PageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ASSERT_TRUE(config.isValid() && resources.isValid());
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
+        qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
+        QDir(resources.path()).mkpath("lang");
+        ASSERT_TRUE(QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini", resources.filePath("lang/glang.ini")));
+        saved = EngineHooks();
+        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+        SetMessageBoxes(&boxes);
+        lang = std::make_unique<TSpLang>();
+        langFile = std::make_unique<IniFile>(resources.filePath("lang/glang.ini"));
+        context.Lang = lang.get();
+        context.LangFile = langFile.get();
+        context.AveragingCount = &averaging;
+        services.ReportInfo = &reportInfo;
+        services.ReportPages = &reportPages;
+        services.Beep = [this] { ++beeps; };
+        services.OpenFileName = [this] { return nextOpen; };
+        services.SaveFileName = [this](const QString& filter) {
+            saveFilters << filter;
+            return nextSave;
+        };
+    }
+    void TearDown() override {
+        page.reset();
+        SetMessageBoxes(nullptr);
+        SetEngineHooks(saved);
+        qunsetenv("LUMORA_CONFIG_DIR");
+        qunsetenv("LUMORA_RESOURCE_DIR");
+    }
+    TfrmTM30& Page() {
+        if (!page) page = std::make_unique<TfrmTM30>(context, services);
+        return *page;
+    }
+    QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
+    // A spectrum text (wavelength TAB value) of one of the public test spectra.
+    QString SpectrumFile(const char* name) {
+        QFile in(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/%1.tsv").arg(QLatin1String(name)));
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        in.readLine();  // header
+        const QString path = config.filePath(QStringLiteral("%1.txt").arg(QLatin1String(name)));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll());
+        return path;
+    }
+
+    QTemporaryDir config, resources;
+    TEngineHooks saved;
+    TRecordingBoxes boxes;
+    std::unique_ptr<TSpLang> lang;
+    std::unique_ptr<IniFile> langFile;
+    std::int32_t averaging = 1;
+    TPageContext context;
+    FakeReportInfo reportInfo;
+    FakeReportPages reportPages;
+    TTm30Services services;
+    int beeps = 0;
+    QString nextOpen, nextSave;
+    QStringList saveFilters;
+    std::unique_ptr<TfrmTM30> page;
+};
+
+TEST(Tm30Rules, ExposureLists) {
+    const struct {
+        bool illuminance, longExposure;
+        int count;
+        const char* first;
+        const char* last;
+        const char* selected;
+    } cases[] = {
+        {true, false, 23, "6 ms", "1000 ms", "100 ms"},
+        {false, false, 42, "6 ms", "20000 ms", "100 ms"},
+        {true, true, 35, "300 us", "1000000 us", "1000 us"},
+        {false, true, 35, "300 us", "1000000 us", "1000 us"},
+    };
+    for (const auto& c : cases) {
+        const TExposureList list = Tm30ExposureList(c.illuminance, c.longExposure);
+        EXPECT_EQ(list.Items.size(), c.count);
+        EXPECT_EQ(list.Items.first(), c.first);
+        EXPECT_EQ(list.Items.last(), c.last);
+        EXPECT_EQ(list.Items.value(list.Selected), c.selected);
+    }
+    EXPECT_EQ(Tm30ExposureList(true, true).Items.value(9), "3000 us");
+}
+
+TEST(Tm30Rules, ExposureTimeAndItsRange) {
+    const QStringList items = Tm30ExposureList(true, false).Items;
+    EXPECT_EQ(Tm30ExposureTime(true, 13, items, "100 ms"), 13);
+    EXPECT_EQ(Tm30ExposureTime(false, 13, items, "100 ms"), 100);
+    EXPECT_EQ(Tm30ExposureTime(false, -1, items, "250ms"), 250);
+    EXPECT_EQ(Tm30ExposureTime(false, -1, items, "fast"), -50);
+    const struct {
+        int exposure;
+        bool illuminance, longExposure, accepted;
+    } ranges[] = {
+        {6, true, false, true},       {5, true, false, false},     {1000, true, false, true},
+        {1001, true, false, false},   {20000, false, false, true}, {20001, false, false, false},
+        {-50, false, false, false},   {299, true, true, false},    {300, true, true, true},
+        {1000000, false, true, true}, {1000001, true, true, false},
+    };
+    for (const auto& r : ranges)
+        EXPECT_EQ(Tm30ExposureAccepted(r.exposure, r.illuminance, r.longExposure), r.accepted) << r.exposure;
+}
+
+TEST(Tm30Rules, BarsAndLabels) {
+    TMeasureResult* r = SpcNewResult();
+    ASSERT_NE(r, nullptr);
+    r->ChromaShift[0] = 0.123f;
+    r->ChromaShift[2] = -0.0456f;
+    r->ChromaShift[5] = kNotAvailable;
+    r->RfHue[3] = 87.25f;
+    r->Tm30RfSample[0] = 91.0f;
+    const std::vector<TBar> chroma = ChromaShiftBars(*r);
+    ASSERT_EQ(chroma.size(), 16u);
+    EXPECT_NEAR(chroma[0].Height, 12.3, 1e-5);
+    EXPECT_EQ(chroma[0].Label, "12.3%");
+    EXPECT_EQ(chroma[0].X, 1.0);
+    EXPECT_EQ(chroma[2].Label, "-4.6%");
+    EXPECT_EQ(chroma[5].Label, "N/A");
+    EXPECT_EQ(chroma[5].Height, 0.0);
+    EXPECT_EQ(chroma[15].Color, QColor(196, 128, 155));
+    const std::vector<TBar> hue = RfHueBars(*r);
+    EXPECT_EQ(hue[3].Label, "87.3");
+    const std::vector<TBar> samples = SampleBars(*r);
+    ASSERT_EQ(samples.size(), 99u);
+    EXPECT_EQ(samples[0].Label, "CES1");
+    EXPECT_EQ(samples[0].X, 0.0);
+    EXPECT_EQ(samples[0].Color, QColor(255, 186, 182));
+    EXPECT_EQ(samples[98].Label, "CES99");
+    EXPECT_EQ(RfRgLabel(87.4f, 101.6f), "(87, 102)");
+    SpcFreeResult(r);
+}
+
+TEST_F(Tm30PageTest, StartsInAutomaticModeWithTheDrawnWheelAndNoData) {
+    TfrmTM30& p = Page();
+    EXPECT_TRUE(p.AutoExposure());
+    EXPECT_FALSE(p.ExposureBox()->isEnabled());
+    EXPECT_EQ(p.ExposureBox()->count(), 23);
+    EXPECT_EQ(p.ExposureBox()->currentText(), "100 ms");
+    EXPECT_EQ(p.GetExposureTime(), 13);
+    // No picture installed: the wheel is drawn, the page is created all the same.
+    EXPECT_FALSE(p.VectorPanel()->View().Picture().isNull());
+    EXPECT_TRUE(p.VectorPanel()->View().NoData());
+    p.SetAutoExposure(false);
+    EXPECT_EQ(p.GetExposureTime(), 100);
+    p.ExposureBox()->setEditText("250ms");
+    EXPECT_EQ(p.GetExposureTime(), 250);
+}
+
+TEST_F(Tm30PageTest, InstalledPictureIsUsed) {
+    QDir(resources.path()).mkpath("images");
+    QImage green(90, 90, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    ASSERT_TRUE(green.save(resources.filePath("images/tm30image.jpg"), "JPG"));
+    EXPECT_EQ(Page().VectorPanel()->View().Picture().size(), QSize(90, 90));
+}
+
+TEST_F(Tm30PageTest, CaptureWithoutADeviceAsksForOne) {
+    Page().Capture();
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_DEV_CONNECT_FIRST")});
+    EXPECT_EQ(Page().CurrentItem(), nullptr);
+}
+
+TEST_F(Tm30PageTest, LoadShowsTheMeasurementAndGarbageKeepsIt) {
+    nextOpen = SpectrumFile("CIE_F2");
+    Page().Load();
+    const TSPTankItem* item = Page().CurrentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
+    const TMeasureResult& r = *item->Result;
+    EXPECT_EQ(Page().RfRgPointLabel(), RfRgLabel(r.Rf, r.Rg));
+    EXPECT_LT(r.Rf, 90.0f);  // a halophosphate lamp renders worse than a Planckian one
+    EXPECT_FALSE(Page().VectorPanel()->View().NoData());
+    EXPECT_FLOAT_EQ(static_cast<float>(Page().ChromaShiftBarsShown()[4].Height), r.ChromaShift[4] * 100.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Page().SampleBarsShown()[10].Height), r.Tm30RfSample[10]);
+
+    // A garbage file: the warning, the measurement on show stays.
+    const QString garbage = config.filePath("garbage.txt");
+    QFile g(garbage);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("\x01\x02 not a spectrum\n\xFF\xFE");
+    g.close();
+    nextOpen = garbage;
+    Page().Load();
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+    EXPECT_EQ(Page().CurrentItem(), item);
+    EXPECT_EQ(Page().List().Items.size(), 1u);
+
+    // Loading another replaces the first; the list holds one item.
+    nextOpen = SpectrumFile("CIE_D65");
+    Page().Load();
+    ASSERT_NE(Page().CurrentItem(), nullptr);
+    EXPECT_NE(Page().CurrentItem(), item);
+    EXPECT_EQ(Page().List().Items.size(), 1u);
+}
+
+TEST_F(Tm30PageTest, ReportWithoutAMeasurementAsksThenFails) {
+    nextSave = config.filePath("rep.pdf");
+    Page().Report();
+    EXPECT_EQ(saveFilters, QStringList{"PDF files (*.pdf;)|*.pdf;"});
+    EXPECT_EQ(reportInfo.Shown, 1);
+    EXPECT_TRUE(reportPages.Calls.isEmpty());
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_BIN_SAVE_FAIL")});
+    EXPECT_TRUE(QDir(config.path()).entryList({"*.pdf"}).isEmpty());
+
+    // Cancelled file dialog: nothing at all.
+    boxes.Shown.clear();
+    nextSave.clear();
+    Page().Report();
+    EXPECT_EQ(reportInfo.Shown, 1);
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+}
+
+TEST_F(Tm30PageTest, ReportWritesBothPagesAndSaysSoOnlyWhenBothWereWritten) {
+    nextOpen = SpectrumFile("CIE_A");
+    Page().Load();
+    ASSERT_NE(Page().CurrentItem(), nullptr);
+    nextSave = config.filePath("rep");
+    Page().Report();
+    EXPECT_EQ(reportPages.Calls, (QStringList{"p1 CIE_A.txt tester kind 1", "p2 CIE_A.txt tester kind 1"}));
+    EXPECT_EQ(boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
+    reportPages.Page2 = false;
+    Page().Report();
+    EXPECT_EQ(reportPages.Calls.size(), 4);
+    EXPECT_EQ(boxes.Shown.last(), Text("M_BIN_SAVE_FAIL"));
+}
+
+TEST_F(Tm30PageTest, SaveWritesTheCurrentItemAsXls) {
+    QStringList written;
+    services.WriteMeasurementFile = [&](const QString& path, const TSPTankItem&) {
+        written << path;
+        return true;
+    };
+    nextSave = config.filePath("m.txt");
+    Page().Save();
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_BIN_SAVE_FAIL")});  // nothing to save
+    EXPECT_TRUE(saveFilters.isEmpty());
+    nextOpen = SpectrumFile("CIE_A");
+    Page().Load();
+    Page().Save();
+    EXPECT_EQ(written, QStringList{config.filePath("m.xls")});
+    EXPECT_EQ(boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
+}
+
+TEST_F(Tm30PageTest, LanguageCaptionsWithLineBreaksAndFallbacks) {
+    Page().ApplyLanguage("DEU");
+    auto* load = Page().findChild<QToolButton*>("sbtnLoadData");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->text(), "Daten\nladen");
+    // A language file without the page's keys shows the class names.
+    IniFile empty(config.filePath("empty.ini"));
+    context.LangFile = &empty;
+    page.reset();
+    Page().ApplyLanguage("ENG");
+    EXPECT_EQ(Page().findChild<QToolButton*>("sbtnCapture")->text(), "TsSpeedButton");
+    const QList<QAction*> actions = Page().findChildren<QAction*>("miLogSaveReport");
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->text(), "TMenuItem");
+}
+
+TEST_F(Tm30PageTest, FactoryCreatesThePage) {
+    TPagesFactory factory;
+    TSingleDevicePage* created = factory.CreateTm30Page(context);
+    ASSERT_NE(factory.Tm30, nullptr);
+    EXPECT_EQ(created, factory.Tm30);
+    delete factory.Tm30;
+}
+
+// Captures over a simulated instrument under the simulator's default light,
+// a Planckian radiator of 2856 K.
+class Tm30CaptureTest : public DeviceSimTest {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        DeviceSimTest::SetUp();
+        DevInitialize(0, kHotPlugIntervalMs);
+        DevListChanged();
+        saved = EngineHooks();
+        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+        SetDispatchDevices(&api);
+        SetMessageBoxes(&boxes);
+        context.AveragingCount = &averaging;
+        services.Beep = [this] { ++beeps; };
+    }
+    void TearDown() override {
+        page.reset();
+        SetMessageBoxes(nullptr);
+        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
+        SetDispatchDevices(nullptr);
+        SetEngineHooks(saved);
+        DevShutdown();
+        DeviceSimTest::TearDown();
+    }
+    TDevice* open(const char* name) {
+        SimModel m = model(name, 1);
+        plug(m);
+        DevScanHotPlug();
+        return DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
+    }
+
+    TDeviceApiDispatch api;
+    TEngineHooks saved;
+    TRecordingBoxes boxes;
+    std::int32_t averaging = 1;
+    TPageContext context;
+    TTm30Services services;
+    int beeps = 0;
+    std::unique_ptr<TfrmTM30> page;
+};
+
+TEST_F(Tm30CaptureTest, CaptureShowsTheComputedIndicesAndASecondReplacesTheFirst) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    page = std::make_unique<TfrmTM30>(context, services);
+    page->SetDevice(device, 1);
+    EXPECT_EQ(page->ExposureBox()->count(), device->LongExposure ? 35 : 23);
+    page->Capture();
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
+    const TSPTankItem* first = page->CurrentItem();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(beeps, 1);
+    const TMeasureResult& r = *first->Result;
+    EXPECT_NEAR(r.Rf, 100.0, 2.0);
+    EXPECT_NEAR(r.Rg, 100.0, 2.0);
+    EXPECT_EQ(page->RfRgPointLabel(), RfRgLabel(r.Rf, r.Rg));
+    for (const TBar& bar : page->ChromaShiftBarsShown()) EXPECT_NEAR(bar.Height, 0.0, 2.0) << bar.X;
+    for (int j = 0; j < 16; ++j) EXPECT_FLOAT_EQ(static_cast<float>(page->RfHueBarsShown()[j].Height), r.RfHue[j]);
+
+    page->Capture();
+    ASSERT_NE(page->CurrentItem(), nullptr);
+    EXPECT_EQ(page->List().Items.size(), 1u);
+    EXPECT_EQ(beeps, 2);
+}
+
+TEST_F(Tm30CaptureTest, FailedCaptureKeepsThePreviousMeasurementAndDoesNotBeep) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    page = std::make_unique<TfrmTM30>(context, services);
+    page->SetDevice(device, 1);
+    page->Capture();
+    const TSPTankItem* first = page->CurrentItem();
+    ASSERT_NE(first, nullptr);
+    const float rf = first->Result->Rf;
+    SetDispatchDevices(nullptr);  // every capture now fails
+    page->Capture();
+    SetDispatchDevices(&api);
+    ASSERT_EQ(boxes.Shown.size(), 1);
+    EXPECT_EQ(page->CurrentItem(), first);
+    EXPECT_FLOAT_EQ(page->CurrentItem()->Result->Rf, rf);
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(Tm30CaptureTest, TypedExposureOutsideTheInstrumentsRangeIsRefused) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    page = std::make_unique<TfrmTM30>(context, services);
+    page->SetDevice(device, 1);
+    page->SetAutoExposure(false);
+    // Without digits the text reads -50; on a microsecond instrument "100"
+    // is 100 us, below its 300 us.
+    for (const char* typed : {"fast", device->LongExposure ? "100" : "5"}) {
+        boxes.Shown.clear();
+        page->ExposureBox()->setEditText(QLatin1String(typed));
+        page->Capture();
+        ASSERT_EQ(boxes.Shown.size(), 1) << typed;
+        EXPECT_EQ(page->CurrentItem(), nullptr);
+        EXPECT_EQ(beeps, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// The TM-30 report pages: names, information texts, the graphics by pixel
+// probes, and both pages written by the TM-30 page's report command.
+#include <gtest/gtest.h>
+
+#include "app/recording_services.h"
+#include "pages/pages_fixture.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/capture/engine_hooks.h"
+#include "app/settings/ini_file.h"
+#include "app/store/qr_item_info.h"
+#include "app/window/message_boxes.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "colour/wavelength_color.h"
+#include "pages/tm30_page.h"
+#include "pages/tm30_report.h"
+
+namespace {
+
+struct ItemDeleter {
+    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
+};
+using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
+
+THuePoints Circle(float radius) {
+    THuePoints points{};
+    for (int i = 0; i < kHueBinCount; ++i) {
+        const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
+        points[i] = {static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a))};
+    }
+    return points;
+}
+
+TEST(ReportNames, PageFilesByChosenName) {
+    const struct {
+        const char* chosen;
+        const char* p1;
+    } cases[] = {{"/d/rep", "/d/rep_p1.pdf"},
+                 {"/d/rep.pdf", "/d/rep_p1.pdf"},
+                 {"/d/REP.PDF", "/d/REP_p1.pdf"},
+                 {"/d/a.pdf.txt", "/d/a.pdf.txt_p1.pdf"}};
+    for (const auto& c : cases) EXPECT_EQ(ReportPageFileName(c.chosen, "_p1"), c.p1) << c.chosen;
+    EXPECT_EQ(ReportPageFileName("rep.Pdf", "_p2"), "rep_p2.pdf");
+}
+
+TEST(ReportTexts, SubModelSuffixFromTheIdText) {
+    EXPECT_EQ(SubModelSuffix("A_45x"), "_45");
+    EXPECT_EQ(SubModelSuffix("A1232_30\xA2\x58"), QString::fromUtf8("_30°"));
+    EXPECT_EQ(SubModelSuffix("A1232"), "");
+    EXPECT_EQ(SubModelSuffix(""), "");
+    EXPECT_EQ(SubModelSuffix("_"), "");
+    EXPECT_EQ(SubModelSuffix(nullptr), "");
+}
+
+class ReportTextsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ASSERT_TRUE(dir.isValid());
+        item.reset(NewTankItem());
+        ASSERT_TRUE(item);
+        CopyToField(item->Model, u"KX-2760");
+        info.LangCode = "ENG";
+        info.Company = "ACME";
+        info.UserName = "Ann";
+        info.LightSource = "LED";
+        info.Phone = "555";
+    }
+    QTemporaryDir dir;
+    ItemPtr item;
+    TQRItemInfo info;
+};
+
+TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
+    const QString path = dir.filePath("lang.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ENG]\nQRLUser.Caption=User :\nQRLMdl.Caption=Model NO. :\nQRLTime.Caption=Time:\nQRLDate.Caption=Date:\n");
+    f.close();
+    IniFile lang(path);
+    info.LangIni = &lang;
+    CopyToField(item->Time, u"null");
+    std::strcpy(item->Result->IdText, "A_45x");
+    item->Result->Rf = 87.25f;
+    item->Result->Rg = 101.2f;
+    TReportInformation t = ReportInformation(*item, info);
+    EXPECT_EQ(t.Time, "Time:");
+    EXPECT_EQ(t.Date, "Date:null");
+    EXPECT_EQ(t.Model, "Model NO. :  KX-2760_45");
+    EXPECT_EQ(t.User, "User :  Ann");
+    EXPECT_EQ(t.Company, "TQRLabel:  ACME");  // no key in the file
+    EXPECT_EQ(t.LightSource, "TQRLabelLED");
+    EXPECT_EQ(t.Phone, "555");
+    EXPECT_EQ(t.RfBox, "Rf 87.3");
+    EXPECT_EQ(t.RgBox, "Rg 101.2");
+
+    CopyToField(item->Time, u"2024/05/06_07:08:09");
+    std::strcpy(item->Result->IdText, "_30\xA2\x58");
+    item->Result->Rf = kNotAvailable;
+    t = ReportInformation(*item, info);
+    EXPECT_EQ(t.Time, "Time:07:08:09");
+    EXPECT_EQ(t.Date, "Date:2024/05/06");
+    EXPECT_EQ(t.Model, QString::fromUtf8("Model NO. :  KX-2760_30°"));
+    EXPECT_EQ(t.RfBox, "Rf N/A");
+}
+
+int CountColour(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
+    return n;
+}
+
+const QRgb kGrey = qRgb(160, 160, 164);
+
+TEST(DistortionGraphic, TestPointsOutsideGreyExactlyTheOutsideOfTheReferencePolygon) {
+    const THuePoints reference = Circle(1.0f);
+    const THuePoints test = Circle(1.3f);
+    const TClosedPolygon inner = DistortionPolygon(reference, test, 460, 460);
+    for (int i = 0; i < kHueBinCount; ++i) {
+        const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
+        EXPECT_NEAR(inner[i].x(), (std::cos(a) + 1.5) / 3 * 460, 1e-3) << i;
+        EXPECT_NEAR(inner[i].y(), (1.5 - std::sin(a)) / 3 * 460, 1e-3) << i;
+    }
+    QImage white(460, 460, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    GreyOutsidePolygon(white, inner);
+    EXPECT_EQ(white.pixel(230, 230), qRgb(255, 255, 255));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(459, 0), QPoint(0, 459), QPoint(459, 459)})
+        EXPECT_EQ(white.pixel(corner), kGrey);
+    // One pixel on each side of every edge, at its middle, along the normal.
+    for (int i = 0; i < kHueBinCount; ++i) {
+        const QPointF mid = (inner[i] + inner[i + 1]) / 2;
+        const QPointF out = mid - QPointF(230, 230);
+        const QPointF n = out / std::hypot(out.x(), out.y());
+        const QPoint inside = (mid - n * 1.5).toPoint();
+        const QPoint outside = (mid + n * 1.5).toPoint();
+        EXPECT_EQ(white.pixel(inside), qRgb(255, 255, 255)) << i;
+        EXPECT_EQ(white.pixel(outside), kGrey) << i;
+    }
+}
+
+TEST(DistortionGraphic, InnerPolygonTakesTheTestPointsWhereTheyLieInside) {
+    const THuePoints reference = Circle(1.0f);
+    const THuePoints test = Circle(0.5f);
+    const TClosedPolygon inner = DistortionPolygon(reference, test, 300, 300);
+    const QPoint p = HuePointToPixel(test[3][0], test[3][1], 300, 300);
+    EXPECT_NEAR(inner[3].x(), p.x(), 1.0);
+    EXPECT_NEAR(inner[3].y(), p.y(), 1.0);
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    DrawDistortionGraphic(picture, reference, test);
+    // Between the test and the reference circle: grey; the centre keeps the picture.
+    EXPECT_EQ(picture.pixel(150 + 112, 150), kGrey);
+    EXPECT_EQ(picture.pixel(150, 150), qRgb(255, 255, 255));
+    // The reference polygon is drawn over it in black.
+    const QPoint r0 = HuePointToPixel(reference[0][0], reference[0][1], 300, 300);
+    EXPECT_EQ(picture.pixel(r0), qRgb(0, 0, 0));
+    // Missing points leave the picture alone.
+    THuePoints broken = test;
+    broken[5] = {NAN, 0.0f};
+    QImage untouched(300, 300, QImage::Format_RGB32);
+    untouched.fill(Qt::white);
+    DrawDistortionGraphic(untouched, reference, broken);
+    EXPECT_EQ(CountColour(untouched, qRgb(255, 255, 255)), 300 * 300);
+}
+
+TEST(ReportVectorGraphic, PolygonsAtTheirPixels) {
+    const THuePoints reference = Circle(1.0f);
+    const THuePoints test = Circle(1.2f);
+    QImage picture(460, 460, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    DrawReportVectorGraphic(picture, reference, test);
+    for (int i = 0; i < kHueBinCount; ++i) {
+        const int j = (i + 1) % kHueBinCount;
+        const QPoint r = (HuePointToPixel(reference[i][0], reference[i][1], 460, 460) +
+                          HuePointToPixel(reference[j][0], reference[j][1], 460, 460)) / 2;
+        const QPoint t = (HuePointToPixel(test[i][0], test[i][1], 460, 460) +
+                          HuePointToPixel(test[j][0], test[j][1], 460, 460)) / 2;
+        EXPECT_EQ(picture.pixel(r), qRgb(0, 0, 255)) << i;
+        EXPECT_EQ(picture.pixel(t), qRgb(255, 0, 0)) << i;
+        // The arrow from the reference to the test point is black.
+        const QPoint a = (HuePointToPixel(reference[i][0], reference[i][1], 460, 460) +
+                          HuePointToPixel(test[i][0], test[i][1], 460, 460)) / 2;
+        EXPECT_EQ(picture.pixel(a), qRgb(0, 0, 0)) << i;
+    }
+}
+
+TEST(SpectrumPicture, ColoursByWavelengthAndNeverPastTheStoredValues) {
+    EnsureApplication();
+    TMeasureResult* r = SpcNewResult();
+    ASSERT_NE(r, nullptr);
+    TSpectrum& s = *r->Spectrum;
+    s.StartNm = 380;
+    s.EndNm = 2000;  // claims far more than it holds
+    s.Count = 401;
+    for (int i = 0; i < 401; ++i) s.Values[i] = 1.0f;
+    for (int i = 401; i < 1001; ++i) s.Values[i] = 50.0f;  // not part of the spectrum
+    r->PeakValue = 2.0f;
+    int calls = 0;
+    double lastNm = 0;
+    const QImage image = DrawSpectrumPicture(*r, QSize(1400, 600), [&](double nm) {
+        ++calls;
+        lastNm = nm;
+        return QColor(static_cast<int>(nm) - 300, 10, 20);
+    });
+    EXPECT_EQ(calls, 401);
+    EXPECT_EQ(lastNm, 780.0);
+    // A column near 500 nm in its colour (plot 80..1370 wide over 380..780 nm).
+    const int x = 80 + static_cast<int>((500 - 380) / 400.0 * 1290);
+    EXPECT_EQ(image.pixel(x, 400), QColor(200, 10, 20).rgb());
+    // Without a colour function: WavelengthToColor.
+    const QImage byDefault = DrawSpectrumPicture(*r, QSize(1400, 600), {});
+    const TColor c = WavelengthToColor(500.0f);
+    EXPECT_EQ(byDefault.pixel(x, 400), qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    SpcFreeResult(r);
+}
+
+int RunTool(const QString& program, const QStringList& arguments, QString* output) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000)) return -1;
+    *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitCode();
+}
+
+TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
+    EnsureApplication();
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(dir.path()));
+    const TEngineHooks saved = EngineHooks();
+    SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+    TRecordingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    TTm30Report report;
+    report.Folder = settings;
+
+    // A measurement to report: a spectrum text of CIE F2.
+    QFile in(QString::fromUtf8(LUMORA_SHARED_DIR "/testdata/spectra/CIE_F2.tsv"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    in.readLine();
+    const QString spectrum = dir.filePath("f2.txt");
+    QFile out(spectrum);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.readAll());
+    out.close();
+
+    TTm30Services services;
+    services.ReportPages = &report;
+    QString chosen;
+    services.SaveFileName = [&](const QString&) { return chosen; };
+    services.OpenFileName = [&] { return spectrum; };
+    TPageContext context;
+    {
+        TfrmTM30 page(context, services);
+        page.Load();
+        ASSERT_NE(page.CurrentItem(), nullptr);
+        int round = 0;
+        for (const char* name : {"rep", "rep.pdf", "REP.PDF"}) {
+            const QString folder = dir.filePath(QStringLiteral("r%1").arg(round++));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            boxes.Shown.clear();
+            chosen = QDir(folder).filePath(QLatin1String(name));
+            page.Report();
+            const QString base = QString::fromLatin1(name).left(3);
+            const QStringList written = QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+            EXPECT_EQ(written, (QStringList{base + "_p1.pdf", base + "_p2.pdf"})) << name;
+            ASSERT_EQ(boxes.Shown.size(), 1) << boxes.Shown.join("|").toStdString();
+            EXPECT_EQ(boxes.Shown[0], "M_BIN_SAVE_DONE");
+            for (const QString& file : written) {
+                QString info;
+                ASSERT_EQ(RunTool("pdfinfo", {QDir(folder).filePath(file)}, &info), 0);
+                EXPECT_TRUE(info.contains(QRegularExpression("PDF version:\\s+1\\.4"))) << info.toStdString();
+                EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
+                EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
+                QString list;
+                ASSERT_EQ(RunTool("pdfimages", {"-list", QDir(folder).filePath(file)}, &list), 0);
+                EXPECT_TRUE(list.contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
+                    << list.toStdString();
+                EXPECT_EQ(list.count(QStringLiteral("image")), 1);
+            }
+        }
+        EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
+
+        // Writing again over those files: the question names both, and Cancel writes nothing.
+        const QString folder = dir.filePath("r0");
+        const QString p1 = QDir(folder).filePath("rep_p1.pdf");
+        const QString p2 = QDir(folder).filePath("rep_p2.pdf");
+        QFile::remove(p2);
+        ASSERT_TRUE(QFile::resize(p1, 10));
+        boxes.Shown.clear();
+        boxes.NextAnswer = TMessageBoxes::Cancel;
+        chosen = QDir(folder).filePath("rep");
+        page.Report();
+        ASSERT_EQ(boxes.Shown.size(), 1);
+        EXPECT_TRUE(boxes.Shown[0].contains(p1)) << boxes.Shown[0].toStdString();
+        EXPECT_TRUE(boxes.Shown[0].contains(p2));
+        EXPECT_EQ(QFileInfo(p1).size(), 10);
+        EXPECT_FALSE(QFile::exists(p2));
+        boxes.NextAnswer = TMessageBoxes::Ok;
+        page.Report();
+        EXPECT_GT(QFileInfo(p1).size(), 10);
+        EXPECT_TRUE(QFile::exists(p2));
+    }
+    SetMessageBoxes(nullptr);
+    SetEngineHooks(saved);
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
+TEST(Tm30ReportPages, PagesDrawWithMissingValues) {
+    EnsureApplication();
+    ItemPtr item(NewTankItem());
+    ASSERT_TRUE(item);
+    TMeasureResult& r = *item->Result;
+    r.Rf = NAN;
+    r.Rg = kNotAvailable;
+    for (int i = 0; i < 16; ++i) {
+        r.RfHue[i] = kNotAvailable;
+        r.ChromaShift[i] = NAN;
+        r.HueShift[i] = kNotAvailable;
+        r.Tm30RefHuePoint[i][0] = kNotAvailable;
+        r.Tm30TestHuePoint[i][1] = NAN;
+    }
+    for (float& v : r.Tm30RfSample) v = NAN;
+    TQRItemInfo info;
+    info.Memo = QString(5000, QChar('m'));  // clipped to its box
+    const QImage page1 = DrawTm30ReportPage1(*item, info, DrawHueWheel(460), {});
+    const QImage page2 = DrawTm30ReportPage2(*item, info);
+    EXPECT_EQ(page1.size(), QSize(1587, 2245));
+    EXPECT_EQ(page2.size(), QSize(1587, 2245));
+}
+
+TEST(Tm30ReportPages, HueTableCellsInBinColours) {
+    EnsureApplication();
+    ItemPtr item(NewTankItem());
+    ASSERT_TRUE(item);
+    TQRItemInfo info;
+    const QImage page = DrawTm30ReportPage2(*item, info);
+    // Bin cells: 25 wide at the table's left, rows 29 apart.
+    for (int j = 1; j <= 16; ++j) {
+        const QPoint probe(kHueTableX + 2, kHueTableRowsY + (j - 1) * 29 + 2);
+        EXPECT_EQ(QColor(page.pixel(probe)), HueBinColor(j)) << j;
+    }
+}
+
+}  // namespace
