@@ -9,7 +9,13 @@
 #include <QTemporaryDir>
 
 #include "app/gui_fixture.h"
+#include "app/settings/app_settings.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/qr_item_info.h"
+#include "dialogs/column_settings.h"
+#include "dialogs/report_info_dialog.h"
+#include "dialogs/settings_dialog.h"
 
 namespace {
 
@@ -152,6 +158,7 @@ TEST(FormTexts, ReportInfoTranslatesOnlyItsQrlLabels) {
 }
 
 TEST(FormTexts, SettingsDialogTableAndTail) {
+    EnsureApplication();
     QWidget form;
     checkMember("settings", SettingsDialogTexts(),
                 {{"TsButton", "sbtnENG", "Englsih", kUnbroken, "H"},
@@ -245,6 +252,43 @@ TEST(FormTexts, SecondLanguageReplacesEveryTextOfTheFirst) {
     EXPECT_EQ(button->toolTip(), "TsButton");
     EXPECT_EQ(radio->text(), "TRadioButton");
     EXPECT_EQ(label->text(), "");  // empty labels are not translated
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped language file gives every translated text of the settings and
+// report-information dialogs and the column setup's captions in every
+// language: no control shows a default text.
+TEST(FormTexts, ShippedLanguageFileCoversTheDialogsInEveryLanguage) {
+    TAppFolders folders;
+    const IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    TAppSettings settings;
+    settings.Language = QStringLiteral("ENG");
+    TfmSet setDialog(nullptr, &shipped, &settings);
+    TfmReportInfomation infoDialog;
+    TQRItemInfo info;
+    info.LangIni = &shipped;
+    for (const QString& code : LanguageCodes()) {
+        setDialog.ApplyLanguage(code);
+        info.LangCode = code;
+        infoDialog.BindInfo(&info);
+        for (const auto* components : {&setDialog.Components(), &infoDialog.Components()}) {
+            for (const TComponent& c : *components) {
+                const std::string where = code.toStdString() + " " + c.Object->objectName().toStdString();
+                EXPECT_FALSE(ComponentCaption(c.Object).startsWith(c.ClassName)) << where;
+                EXPECT_FALSE(ComponentHint(c.Object).startsWith(c.ClassName)) << where;
+                EXPECT_FALSE(ComponentCaption(c.Object).startsWith(u"TsSlider")) << where;
+                EXPECT_FALSE(c.Object->property(kSliderCaptionOn).toString().startsWith(u"TsSlider")) << where;
+            }
+        }
+        EXPECT_NE(setDialog.windowTitle(), "TsLabel") << code.toStdString();
+        for (int kind : {1, 2, 3, 4, 8}) {
+            const QString key = FindColumnKind(kind)->CaptionKey;
+            EXPECT_TRUE(shipped.valueExists(code, key)) << code.toStdString() << " " << key.toStdString();
+        }
+    }
 }
 
 }  // namespace
