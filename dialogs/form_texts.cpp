@@ -2,19 +2,8 @@
 
 namespace {
 
-QStringList list(std::initializer_list<const char*> texts) {
-    QStringList out;
-    for (const char* t : texts) out << QString::fromLatin1(t);
-    return out;
-}
-
 TTextRule rule(const char* cls, bool caption, bool hint, bool breaks = false) {
-    TTextRule r;
-    r.ClassName = QString::fromLatin1(cls);
-    r.Caption = caption;
-    r.Hint = hint;
-    r.LineBreaks = breaks;
-    return r;
+    return MakeTextRule(cls, caption, hint, breaks);
 }
 
 TTextRule comboHint() {
@@ -26,7 +15,7 @@ TTextRule comboHint() {
 // Plain labels of the pages, but not the running texts of the log.
 TTextRule pageLabel() {
     TTextRule r = rule("TLabel", true, false, true);
-    r.SkipPrefixes = list({"lblStartTime", "lblStopTime", "lblInterval", "lblTotal", "lblRemain"});
+    r.SkipPrefixes = QStringList{"lblStartTime", "lblStopTime", "lblInterval", "lblTotal", "lblRemain"};
     return r;
 }
 
@@ -34,19 +23,19 @@ TTextRule pageLabel() {
 TTextRule skinnedLabel() {
     TTextRule r = rule("TsLabel", true, false);
     r.OnlyWithCaption = true;
-    r.SkipPrefixes = list({"slName", "slValue", "sFea", "slbCopyright", "sVal"});
+    r.SkipPrefixes = QStringList{"slName", "slValue", "sFea", "slbCopyright", "sVal"};
     return r;
 }
 
 TTextRule pageRadio() {
     TTextRule r = rule("TsRadioButton", true, true);
-    r.HintOnlyPrefixes = list({"srbFIT", "srbABS"});
+    r.HintOnlyPrefixes = QStringList{"srbFIT", "srbABS"};
     return r;
 }
 
 TTextRule logPanel() {
     TTextRule r = rule("TsPanel", false, true);
-    r.OnlyPrefixes = list({"spLogV"});
+    r.OnlyPrefixes = QStringList{"spLogV"};
     return r;
 }
 
@@ -126,7 +115,7 @@ const TTextMember& ReportInfoTexts() {
     static const TTextMember member = [] {
         TTextMember m;
         TTextRule label = rule("TsLabel", true, false);
-        label.OnlyPrefixes = list({"QRL"});
+        label.OnlyPrefixes = QStringList{"QRL"};
         m.Rules.push_back(label);
         return m;
     }();
@@ -137,7 +126,7 @@ const TTextMember& SettingsDialogTexts() {
     static const TTextMember member = [] {
         TTextMember m;
         TTextRule radio = rule("TRadioButton", true, true);
-        radio.HintOnlyPrefixes = list({"srbFIT", "srbABS"});
+        radio.HintOnlyPrefixes = QStringList{"srbFIT", "srbABS"};
         m.Rules = {rule("TsButton", true, true),
                    skinnedLabel(),
                    rule("TGroupBox", true, false),

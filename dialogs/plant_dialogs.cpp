@@ -1,6 +1,6 @@
 #include "dialogs/plant_dialogs.h"
 
-#include <charconv>
+#include <cstdint>
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -16,6 +16,7 @@
 #include "app/window/message_boxes.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
+#include "dialogs/number_entry.h"
 
 namespace {
 
@@ -56,14 +57,11 @@ void darkBackground(QWidget* w) {
     w->setFont(font);
 }
 
-// A whole number (blanks around it allowed), nothing else.
-std::optional<int> wholeNumber(const QString& text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    int value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    if (bytes.isEmpty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
+// A whole number of nanometres, nothing else.
+std::optional<int> wholeNanometres(const QString& text) {
+    const std::optional<std::int64_t> n = WholeNumberText(text);
+    if (!n || *n < INT32_MIN || *n > INT32_MAX) return std::nullopt;
+    return static_cast<int>(*n);
 }
 
 }  // namespace
@@ -142,8 +140,8 @@ void TPPFDSET::SetBand(int startNm, int endNm) {
 
 void TPPFDSET::ApplyRange(TSPTankItem* item) {
     if (!item || !item->Result || !item->Result->Spectrum) return;
-    const std::optional<int> start = wholeNumber(edppfstart->text());
-    const std::optional<int> end = wholeNumber(edppfend->text());
+    const std::optional<int> start = wholeNanometres(edppfstart->text());
+    const std::optional<int> end = wholeNanometres(edppfend->text());
     if (!start || !end) {
         // Nothing stored; the dialog stays open for a correction.
         MessageBoxes().ShowMessage(DialogMessage(messages_, QStringLiteral("M_PFD_RANGE_NOT_A_NUMBER")));

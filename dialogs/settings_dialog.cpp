@@ -1,6 +1,5 @@
 #include "dialogs/settings_dialog.h"
 
-#include <charconv>
 #include <cmath>
 
 #include <QGroupBox>
@@ -16,6 +15,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/window/message_boxes.h"
 #include "dialogs/form_texts.h"
+#include "dialogs/number_entry.h"
 #include "dialogs/switch_button.h"
 
 namespace {
@@ -24,31 +24,6 @@ const QString kSetting = QStringLiteral("SETTING");
 const QString kFreqDefault = QStringLiteral("60");
 const QString kMaxTimeDefault = QStringLiteral("500");
 const QString kAvgDefault = QStringLiteral("1");
-
-// A whole number (blanks around it allowed), nothing else.
-std::optional<std::int64_t> wholeNumber(const QString& text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    std::int64_t value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    if (bytes.isEmpty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
-
-// A decimal number with at most one decimal point or comma (either is
-// accepted, as everywhere in the program's number input).
-std::optional<double> decimalNumber(const QString& text) {
-    QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.count(',') + bytes.count('.') > 1) return std::nullopt;
-    bytes.replace(',', '.');
-    for (const char c : bytes)
-        if (!(c >= '0' && c <= '9') && c != '.' && c != '-') return std::nullopt;
-    double value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value, std::chars_format::fixed);
-    if (bytes.isEmpty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 QLabel* label(QWidget* parent, const char* name, const char* text, QRect where) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -90,7 +65,7 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
     // Whole numbers within [least, most].
     auto whole = [&](const QString& text, std::int64_t least, std::int64_t most, std::int32_t& out,
                      const char* field) {
-        const std::optional<std::int64_t> n = wholeNumber(text);
+        const std::optional<std::int64_t> n = WholeNumberText(text);
         if (!n) return refuse(field, true), false;
         if (*n < least || *n > most) return refuse(field, false), false;
         out = static_cast<std::int32_t>(*n);
@@ -98,18 +73,18 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
     };
     constexpr std::int64_t kIntMax = 2147483647;
     if (!whole(entry.Averaging, 1, kIntMax, v.Averaging, "Averaging")) return std::nullopt;
-    const std::optional<double> frequency = decimalNumber(entry.Frequency);
+    const std::optional<double> frequency = DecimalNumberText(entry.Frequency);
     if (!frequency) return refuse("Frequency", true);
     if (std::trunc(*frequency) < 1 || *frequency >= 2147483648.0) return refuse("Frequency", false);
     v.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
     if (!whole(entry.MaxTime, 1, kMaxSyncTimeMs, v.MaxTime, "MaxTime")) return std::nullopt;
     if (!whole(entry.Cycles, 1, kIntMax, v.Cycles, "Cycles")) return std::nullopt;
     if (!whole(entry.LeastSamples, 1, kIntMax, v.LeastSamples, "LeastSamples")) return std::nullopt;
-    const std::optional<double> prescanTime = decimalNumber(entry.PrescanTime);
+    const std::optional<double> prescanTime = DecimalNumberText(entry.PrescanTime);
     if (!prescanTime) return refuse("PrescanTime", true);
     if (*prescanTime < 0 || *prescanTime > 3.0e38) return refuse("PrescanTime", false);
     v.PrescanTime = static_cast<float>(*prescanTime);
-    const std::optional<double> prescanLevel = decimalNumber(entry.PrescanLevel);
+    const std::optional<double> prescanLevel = DecimalNumberText(entry.PrescanLevel);
     if (!prescanLevel) return refuse("PrescanLevel", true);
     if (*prescanLevel < 0 || *prescanLevel > 3.0e38) return refuse("PrescanLevel", false);
     v.PrescanLevel = static_cast<float>(*prescanLevel);

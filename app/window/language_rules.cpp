@@ -30,21 +30,6 @@ bool startsWithAny(const QString& name, const QStringList& prefixes) {
     return false;
 }
 
-QStringList list(std::initializer_list<const char*> texts) {
-    QStringList out;
-    for (const char* t : texts) out << QString::fromLatin1(t);
-    return out;
-}
-
-TTextRule rule(const char* cls, bool caption, bool hint, bool breaks = false) {
-    TTextRule r;
-    r.ClassName = QString::fromLatin1(cls);
-    r.Caption = caption;
-    r.Hint = hint;
-    r.LineBreaks = breaks;
-    return r;
-}
-
 void applyRule(const TTextRule& r, QObject* o, const IniFile* file, const QString& code) {
     const QString name = o->objectName();
     if (startsWithAny(name, r.SkipPrefixes)) return;
@@ -69,6 +54,15 @@ void applyRule(const TTextRule& r, QObject* o, const IniFile* file, const QStrin
 }
 
 }  // namespace
+
+TTextRule MakeTextRule(const char* className, bool caption, bool hint, bool lineBreaks) {
+    TTextRule r;
+    r.ClassName = QString::fromLatin1(className);
+    r.Caption = caption;
+    r.Hint = hint;
+    r.LineBreaks = lineBreaks;
+    return r;
+}
 
 QString ExpandLineBreaks(QString text) { return text.replace(QStringLiteral("\\n"), QStringLiteral("\n")); }
 
@@ -116,36 +110,36 @@ const TTextMember& MainWindowTexts() {
     static const TTextMember member = [] {
         TTextMember m;
         m.DefaultsWithoutFile = true;
-        m.Rules.push_back(rule("TGroupBox", true, false));
-        m.Rules.push_back(rule("TsGroupBox", true, false));
-        TTextRule combo = rule("TsComboBox", false, true);
+        m.Rules.push_back(MakeTextRule("TGroupBox", true, false));
+        m.Rules.push_back(MakeTextRule("TsGroupBox", true, false));
+        TTextRule combo = MakeTextRule("TsComboBox", false, true);
         combo.HintDefault = QStringLiteral("TsComboBox Caption");
         m.Rules.push_back(combo);
-        TTextRule speed = rule("TsSpeedButton", true, true, true);
-        speed.SkipPrefixes = list({"ssb_"});
+        TTextRule speed = MakeTextRule("TsSpeedButton", true, true, true);
+        speed.SkipPrefixes = QStringList{"ssb_"};
         m.Rules.push_back(speed);
         for (const char* cls : {"TsCheckBox", "TsTrackBar", "TsTimePicker", "TsMemo"})
-            m.Rules.push_back(rule(cls, false, true));
-        TTextRule check = rule("TCheckBox", true, false);
-        check.SkipPrefixes = list({"CheckBox"});
+            m.Rules.push_back(MakeTextRule(cls, false, true));
+        TTextRule check = MakeTextRule("TCheckBox", true, false);
+        check.SkipPrefixes = QStringList{"CheckBox"};
         check.KeyBase = QStringLiteral("S1");
         m.Rules.push_back(check);
-        m.Rules.push_back(rule("TsButton", true, true));
-        m.Rules.push_back(rule("TButton", true, true));
-        TTextRule label = rule("TLabel", true, false, true);
-        label.SkipPrefixes = list({"lblStartTime", "lblStopTime", "lblInterval", "lblTotal", "lblRemain"});
+        m.Rules.push_back(MakeTextRule("TsButton", true, true));
+        m.Rules.push_back(MakeTextRule("TButton", true, true));
+        TTextRule label = MakeTextRule("TLabel", true, false, true);
+        label.SkipPrefixes = QStringList{"lblStartTime", "lblStopTime", "lblInterval", "lblTotal", "lblRemain"};
         m.Rules.push_back(label);
-        TTextRule slabel = rule("TsLabel", true, false);
+        TTextRule slabel = MakeTextRule("TsLabel", true, false);
         slabel.OnlyWithCaption = true;
-        slabel.SkipPrefixes = list({"slName", "slValue", "sFea", "slbCopyright", "sVal"});
+        slabel.SkipPrefixes = QStringList{"slName", "slValue", "sFea", "slbCopyright", "sVal"};
         m.Rules.push_back(slabel);
-        TTextRule radio = rule("TsRadioButton", true, true);
-        radio.HintOnlyPrefixes = list({"srbFIT", "srbABS"});
+        TTextRule radio = MakeTextRule("TsRadioButton", true, true);
+        radio.HintOnlyPrefixes = QStringList{"srbFIT", "srbABS"};
         m.Rules.push_back(radio);
-        TTextRule panel = rule("TsPanel", false, true);
-        panel.OnlyPrefixes = list({"spLogV"});
+        TTextRule panel = MakeTextRule("TsPanel", false, true);
+        panel.OnlyPrefixes = QStringList{"spLogV"};
         m.Rules.push_back(panel);
-        TTextRule slider = rule("TsSlider", false, false);
+        TTextRule slider = MakeTextRule("TsSlider", false, false);
         slider.Switch = true;
         slider.KeyBase = QStringLiteral("slideVoice");
         m.Rules.push_back(slider);

@@ -41,6 +41,9 @@ struct TTextRule {
     QString OnDefault = QStringLiteral("TsSlider On");
 };
 
+// A rule taking the caption, the hint, and line breaks in the caption.
+TTextRule MakeTextRule(const char* className, bool caption, bool hint, bool lineBreaks = false);
+
 // A fixed assignment after the walk: the caption of the component named
 // `Target` (empty: the form's window title) becomes the value of `Key`
 // with the default `Text`, or `Text` itself when there is no key.
