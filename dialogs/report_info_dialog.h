@@ -8,28 +8,28 @@
 
 #include <QDialog>
 
+#include "app/store/qr_item_info.h"
 #include "app/window/language_rules.h"
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-struct TQRItemInfo;
 
-class TfmReportInfomation final : public QDialog {
+class TfmReportInfomation final : public QDialog, public TReportInfoDialog {
 public:
     explicit TfmReportInfomation(QWidget* owner = nullptr);
 
     // Keeps the record (not owned), shows its file name as caption and
     // translates the labels from the record's language file.
-    void BindInfo(TQRItemInfo* info);
+    void BindInfo(TQRItemInfo* info) override;
     void ApplyLanguage();
     // Writes the edits into the bound record; an empty memo of a record
     // that is no live capture becomes the file name without its folder.
     void StoreInfo();
     // OK: StoreInfo, then close. The close box stores nothing.
     void sButton1Click();
-    int ShowModal() { return exec(); }
+    void ShowModal() override { exec(); }
 
     const std::vector<TComponent>& Components() const { return components_; }
 

@@ -29,3 +29,14 @@ struct TQRItemInfo {
     // an empty memo empty; zero puts the report's file name into it.
     std::int32_t LiveCapture = 0;
 };
+
+// The report-information dialog as the report commands use it (the dialog
+// library implements it): BindInfo keeps the record, sets the caption to its
+// file name and translates the labels; ShowModal returns when the dialog
+// closed, the record then holds what OK stored.
+class TReportInfoDialog {
+public:
+    virtual ~TReportInfoDialog() = default;
+    virtual void BindInfo(TQRItemInfo* info) = 0;
+    virtual void ShowModal() = 0;
+};
