@@ -1,15 +1,18 @@
 // What the main window uses of the dialogs of the other subsystems: the
 // settings dialog, which edits the main window's settings record, and the
-// column-setup dialog, which the main window only creates and keeps hidden.
-// The dialog library implements these interfaces and a factory; until it
-// does, the stand-ins of stand_in_dialogs.h answer the calls.
+// column-setup dialog, which the main window only creates and keeps hidden
+// (the pages use their own). The dialog library (dialogs/dialog_factory.h)
+// implements these interfaces and a factory; tests of the main window use
+// the stand-ins of app/window/stand_in_dialogs.h.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 class IniFile;
 class QWidget;
 struct TAppSettings;
+struct TDevice;
 
 class TSettingsDialog {
 public:
@@ -19,10 +22,22 @@ public:
     virtual void ShowModal() = 0;
 };
 
+// The column setup of a page's quantity columns. Calling order:
+// SetupKind(k), SetDeviceItems(k, ...), ShowModal(), TakeCommitFlag(); after a
+// commit the page reads its COLUMNn keys again (dialogs/column_settings.h).
 class TColumnSetupDialog {
 public:
     virtual ~TColumnSetupDialog() = default;
     virtual void Hide() = 0;
+    // Kinds: 1 quick view, 2 log colour quantities, 3 binning, 4 checker,
+    // 8 log PFD quantities.
+    virtual void SetupKind(std::uint32_t kind) = 0;
+    // The first connected instrument (null: none), the unit flag (true:
+    // "LUX", false: "Lv") and the PFD-model flag.
+    virtual void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device, bool pfdModel) = 0;
+    virtual int ShowModal() = 0;
+    // True once after a commit.
+    virtual bool TakeCommitFlag() = 0;
 };
 
 class TDialogFactory {

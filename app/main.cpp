@@ -21,6 +21,7 @@
 #include "pages/page_factory.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
+#include "dialogs/dialog_factory.h"
 
 namespace {
 
@@ -92,14 +93,17 @@ int main(int argc, char** argv) {
             return;
         }
         TPagesFactory pages;
+        TDialogs dialogs;
         TMainWindowSetup setup;
         setup.Library = &ProgramInstrumentLibrary(simulated);
         setup.Control = &ProgramDeviceControl();
         setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
         setup.Edition = kBuildEdition;
         setup.SplashMs = splashMilliseconds();
         setup.InstanceLock = &instanceLock;
         TForm1 form(setup);
+        const TStartupDialogs startupDialogs(&form);
         closeOnSignals(app);
         form.show();
         app.exec();

@@ -46,6 +46,11 @@ class TStandInColumnSetup final : public QDialog, public TColumnSetupDialog {
 public:
     TStandInColumnSetup();
     void Hide() override { hide(); }
+    // Shows nothing and never commits.
+    void SetupKind(std::uint32_t) override {}
+    void SetDeviceItems(std::uint32_t, bool, const TDevice*, bool) override {}
+    int ShowModal() override { return 1; }
+    bool TakeCommitFlag() override { return false; }
 };
 
 class TStandInDialogFactory final : public TDialogFactory {

@@ -1,0 +1,13 @@
+// Message texts of the dialogs: by default the main window's look-up in its
+// current language; a dialog can be handed its own.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+using TMessageText = std::function<QString(const QString& key)>;
+
+// The text of a message key: `messages` when given, else the main window's
+// current language, else the built-in fallback.
+QString DialogMessage(const TMessageText& messages, const QString& key);

@@ -1,0 +1,22 @@
+// The form-text members of the dialogs and pages: which component classes
+// each form translates, with which keys and defaults, and its tail of fixed
+// texts. A form lists its components (object name + class name) in its
+// component order and calls ApplyFormTexts (app/window/language_rules.h)
+// with its member.
+#pragma once
+
+#include "app/window/language_rules.h"
+
+// The bin editor (defaults "TButton Caption", "TLabel Caption", ...; a
+// button with an empty caption is left alone).
+const TTextMember& BinEditorTexts();
+// The binning page (tail: the load-menu entries "miBinLoadBin" and
+// "miBinLoadMK"; switches take their own name's keys).
+const TTextMember& BinPageTexts();
+// The checker page.
+const TTextMember& CheckerPageTexts();
+// The report-information dialog: only labels named "QRL...".
+const TTextMember& ReportInfoTexts();
+// The settings dialog (tail: its group "slideVoice", "Pass", "Fail", "OK"
+// and the window title from "btnSetting.Caption").
+const TTextMember& SettingsDialogTexts();

@@ -1,0 +1,105 @@
+#include "dialogs/report_info_dialog.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/store/qr_item_info.h"
+#include "dialogs/form_texts.h"
+
+TfmReportInfomation::TfmReportInfomation(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("fmReportInfomation"));
+    setFixedSize(474, 364);
+    QFont font(QStringLiteral("Droid Sans Fallback"));
+    font.setPixelSize(13);
+    setFont(font);
+
+    struct Row {
+        const char* label;
+        const char* caption;
+        const char* edit;
+        QLabel** labelOut;
+        QLineEdit** editOut;
+    };
+    const Row rows[] = {
+        {"QRLUser", "User name", "edtName", &QRLUser, &edtName},
+        {"QRLLit", "Light source", "edtLS", &QRLLit, &edtLS},
+        {"QRLCompany", "company", "edtCompany", &QRLCompany, &edtCompany},
+        {"QRLAdr", "address", "edtAdr", &QRLAdr, &edtAdr},
+        {"QRLPost", "Postcode/town", "edtPostcode", &QRLPost, &edtPostcode},
+        {"QRLTestLoc", "test location", "edtLocation", &QRLTestLoc, &edtLocation},
+        {"QRLPhoneNumber", "phone number", "edtPhoneNumber", &QRLPhoneNumber, &edtPhoneNumber},
+    };
+    int y = 10;
+    for (const Row& r : rows) {
+        auto* l = new QLabel(QString::fromLatin1(r.caption), this);
+        l->setObjectName(QString::fromLatin1(r.label));
+        l->setGeometry(5, y, 160, 25);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(r.edit));
+        e->setGeometry(165, y, 300, 25);
+        *r.labelOut = l;
+        *r.editOut = e;
+        y += 30;
+    }
+    QRLMemo = new QLabel(QStringLiteral("memo"), this);
+    QRLMemo->setObjectName(QStringLiteral("QRLMemo"));
+    QRLMemo->setGeometry(5, y, 160, 25);
+    sRichEdit1 = new QPlainTextEdit(this);
+    sRichEdit1->setObjectName(QStringLiteral("sRichEdit1"));
+    sRichEdit1->setGeometry(5, y + 28, 465, 89);
+    QFont memoFont(QStringLiteral("Carlito"));
+    memoFont.setPixelSize(13);
+    sRichEdit1->setFont(memoFont);
+    sButton1 = new QPushButton(QStringLiteral("OK"), this);
+    sButton1->setObjectName(QStringLiteral("sButton1"));
+    sButton1->setGeometry((474 - 75) / 2, 332, 75, 25);
+
+    // Tab order: the memo first, then the edits from top to bottom, then OK.
+    QWidget* order[] = {sRichEdit1, edtName, edtLS, edtCompany, edtAdr, edtPostcode, edtLocation, edtPhoneNumber,
+                        sButton1};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+    for (QLabel* l : {QRLUser, QRLLit, QRLCompany, QRLAdr, QRLPost, QRLTestLoc, QRLPhoneNumber, QRLMemo})
+        components_.push_back({l, QStringLiteral("TsLabel")});
+    for (QLineEdit* e : {edtName, edtLS, edtCompany, edtAdr, edtPostcode, edtLocation, edtPhoneNumber})
+        components_.push_back({e, QStringLiteral("TsEdit")});
+    components_.push_back({sRichEdit1, QStringLiteral("TsRichEdit")});
+    components_.push_back({sButton1, QStringLiteral("TsButton")});
+
+    connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    hide();
+}
+
+void TfmReportInfomation::BindInfo(TQRItemInfo* info) {
+    info_ = info;
+    setWindowTitle(info ? info->FileName : QString());
+    ApplyLanguage();
+}
+
+void TfmReportInfomation::ApplyLanguage() {
+    if (!info_) return;
+    ApplyFormTexts(ReportInfoTexts(), this, components_, info_->LangIni, info_->LangCode);
+}
+
+void TfmReportInfomation::StoreInfo() {
+    if (!info_) return;
+    TQRItemInfo& r = *info_;
+    r.UserName = edtName->text();
+    r.LightSource = edtLS->text();
+    r.Company = edtCompany->text();
+    r.Address = edtAdr->text();
+    r.PostcodeTown = edtPostcode->text();
+    r.TestLocation = edtLocation->text();
+    r.Phone = edtPhoneNumber->text();
+    r.Memo = sRichEdit1->toPlainText();
+    if (r.Memo.isEmpty() && r.LiveCapture == 0) r.Memo = QFileInfo(r.FileName).fileName();
+}
+
+void TfmReportInfomation::sButton1Click() {
+    StoreInfo();
+    accept();
+}

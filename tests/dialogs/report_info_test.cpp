@@ -1,0 +1,121 @@
+#include "dialogs/report_info_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/gui_fixture.h"
+#include "app/settings/ini_file.h"
+#include "app/store/qr_item_info.h"
+
+namespace {
+
+class ReportInfo : public ::testing::Test {
+protected:
+    ReportInfo() {
+        folders.WriteLanguage("[DEU]\nQRLUser.Caption=Benutzer\nQRLMemo.Caption=Notiz\nsButton1.Caption=Gut\n");
+        langFile = std::make_unique<IniFile>(folders.LanguagePath());
+    }
+    TQRItemInfo record(const char* path, int live) {
+        TQRItemInfo info;
+        info.LangCode = QStringLiteral("DEU");
+        info.LangIni = langFile.get();
+        info.FileName = QString::fromUtf8(path);
+        info.LiveCapture = live;
+        return info;
+    }
+    void runModal(std::function<void()> action) {
+        QTimer::singleShot(0, &dialog, std::move(action));
+        dialog.ShowModal();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    TAppFolders folders;
+    std::unique_ptr<IniFile> langFile;
+    TfmReportInfomation dialog;
+};
+
+TEST_F(ReportInfo, BindShowsThePathAndTranslatesOnlyTheQrlLabels) {
+    TQRItemInfo info = record("/home/user/reports/lamp 1", 1);
+    dialog.BindInfo(&info);
+    EXPECT_EQ(dialog.windowTitle(), "/home/user/reports/lamp 1");
+    EXPECT_EQ(dialog.QRLUser->text(), "Benutzer");
+    EXPECT_EQ(dialog.QRLMemo->text(), "Notiz");
+    EXPECT_EQ(dialog.QRLLit->text(), "TsLabel");
+    EXPECT_EQ(dialog.sButton1->text(), "OK");
+    // No language file: every label the default.
+    info.LangIni = nullptr;
+    TAppFolders::WriteFile(folders.LanguagePath(), "");
+    IniFile empty(folders.LanguagePath());
+    info.LangIni = &empty;
+    dialog.BindInfo(&info);
+    EXPECT_EQ(dialog.QRLUser->text(), "TsLabel");
+}
+
+TEST_F(ReportInfo, OkStoresTheEditsAsTypedAndTheCloseBoxNothing) {
+    TQRItemInfo info = record("/tmp/r/first", 1);
+    dialog.BindInfo(&info);
+    runModal([&] {
+        dialog.edtName->setText("  Ana  ");
+        dialog.edtLS->setText("LED 4000 K");
+        dialog.edtCompany->setText("Lumen & Co");
+        dialog.edtAdr->setText("Main street 1");
+        dialog.edtPostcode->setText("1234 Town");
+        dialog.edtLocation->setText("Lab 2");
+        dialog.edtPhoneNumber->setText("+1 555");
+        dialog.sRichEdit1->setPlainText("line one\nline two");
+        dialog.sButton1->click();
+    });
+    EXPECT_EQ(info.UserName, "  Ana  ");
+    EXPECT_EQ(info.LightSource, "LED 4000 K");
+    EXPECT_EQ(info.Company, "Lumen & Co");
+    EXPECT_EQ(info.Address, "Main street 1");
+    EXPECT_EQ(info.PostcodeTown, "1234 Town");
+    EXPECT_EQ(info.TestLocation, "Lab 2");
+    EXPECT_EQ(info.Phone, "+1 555");
+    EXPECT_EQ(info.Memo, "line one\nline two");
+
+    // The next bind offers the last texts; the close box stores nothing.
+    TQRItemInfo second = record("/tmp/r/second", 1);
+    second.UserName = "caller's";
+    dialog.BindInfo(&second);
+    EXPECT_EQ(dialog.edtName->text(), "  Ana  ");
+    runModal([&] {
+        dialog.edtName->setText("changed");
+        dialog.close();
+    });
+    EXPECT_EQ(second.UserName, "caller's");
+    EXPECT_TRUE(second.Memo.isEmpty());
+}
+
+// An empty memo: kept empty for a live capture, else the report's file name
+// without its folder; StoreInfo works without showing the dialog.
+TEST_F(ReportInfo, EmptyMemoBecomesTheFileNameUnlessLive) {
+    struct Case {
+        const char* path;
+        int live;
+        const char* memo;
+    } cases[] = {
+        {"/data/reports/lamp_A", 1, ""},
+        {"/data/reports/lamp_A", 0, "lamp_A"},
+        {"/data/re:ports/lamp\\B", 0, "lamp\\B"},
+        {"plain", 0, "plain"},
+        {"", 0, ""},
+    };
+    dialog.sRichEdit1->clear();
+    for (const Case& c : cases) {
+        TQRItemInfo info = record(c.path, c.live);
+        dialog.BindInfo(&info);
+        dialog.StoreInfo();
+        EXPECT_EQ(info.Memo, QString::fromUtf8(c.memo)) << c.path << " " << c.live;
+    }
+    // Nothing bound: nothing happens.
+    TfmReportInfomation fresh;
+    fresh.StoreInfo();
+    fresh.ApplyLanguage();
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include "dialogs/settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/gui_fixture.h"
+#include "app/settings/app_settings.h"
+#include "app/settings/ini_file.h"
+#include "dialogs/switch_button.h"
+
+namespace {
+
+// The main window's defaults.
+TAppSettings mainWindowDefaults() {
+    TAppSettings s;
+    s.Language = QStringLiteral("ENG");
+    s.PassSound = 1;
+    s.FailSound = 1;
+    s.Averaging = 1;
+    s.Frequency = 60;
+    s.MaxTimeMs = 500;
+    return s;
+}
+
+class SettingsDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders.WriteLanguage(
+            "[ENG]\nbtnSetting.Caption=Setting\nsTBVolume.Hint=General Options\nslbeepok.Caption=Pass sound\n"
+            "sButton1.Caption=Confirm\nenlabFreqSet.Caption=Frequency\nsltimes.Caption=Average\n"
+            "enMaxTime.Caption=max time (ms)\n"
+            "M_SET_NOT_A_NUMBER=is not a number\nM_SET_OUT_OF_RANGE=is out of range\n"
+            "[DEU]\nbtnSetting.Caption=Einstellung\nsTBVolume.Hint=Allgemein\nenlabFreqSet.Caption=Frequenz\n");
+        langFile = std::make_unique<IniFile>(folders.LanguagePath());
+    }
+    std::unique_ptr<TfmSet> make() { return std::make_unique<TfmSet>(nullptr, langFile.get(), &settings); }
+    void runModal(TfmSet& dialog, std::function<void()> action) {
+        QTimer::singleShot(0, &dialog, std::move(action));
+        dialog.ShowModal();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+
+    TAppFolders folders;
+    std::unique_ptr<IniFile> langFile;
+    TAppSettings settings = mainWindowDefaults();
+};
+
+TEST_F(SettingsDialog, OkFillsTheRecordFromTheEditsAndSwitches) {
+    folders.WriteSettings("[SETTING]\nMAX_TIME=750\nFREQ=59.9\n");
+    auto dialog = make();
+    EXPECT_EQ(dialog->edtMaxTime->text(), "750");
+    EXPECT_FALSE(dialog->edtMaxTime->isEnabled());
+    runModal(*dialog, [&] { dialog->sButton1->click(); });
+    EXPECT_EQ(settings.MaxTimeMs, 750);  // never seen by the user, taken all the same
+    EXPECT_EQ(settings.Frequency, 59.0f);
+    EXPECT_EQ(settings.Averaging, 1);
+    EXPECT_EQ(settings.SyncTiming, 0);
+    EXPECT_EQ(settings.SyncMode, 0);
+    EXPECT_EQ(settings.ExposureMode, 0);
+    EXPECT_EQ(settings.Cycles, 10);
+    EXPECT_EQ(settings.LeastSamples, 1);
+    EXPECT_EQ(settings.PrescanTime, 2.0f);
+    EXPECT_EQ(settings.PrescanLevel, 0.5f);
+    EXPECT_EQ(settings.AeMode, 1);
+    EXPECT_EQ(settings.AeLevel, 20000);
+
+    dialog->sSlider2->click();  // sync mode on: its detailed controls follow, the frequency stays enabled
+    EXPECT_TRUE(dialog->edtMaxTime->isEnabled());
+    EXPECT_TRUE(dialog->rbSyncModeNormal->isEnabled());
+    EXPECT_TRUE(dialog->edtFreqSet->isEnabled());
+    dialog->rbNormalMode->setChecked(true);
+    dialog->rbSyncModeNormal->setChecked(true);
+    dialog->edtFreqSet->setText("59,9");
+    dialog->edtAvgTimes->setText("4");
+    dialog->sButton1Click();
+    EXPECT_EQ(settings.SyncMode, 1);
+    EXPECT_EQ(settings.ExposureMode, 1);
+    EXPECT_EQ(settings.SyncTiming, 1);
+    EXPECT_EQ(settings.Frequency, 59.0f);
+    EXPECT_EQ(settings.Averaging, 4);
+    dialog->sSlider2->click();
+    EXPECT_FALSE(dialog->edtSyncModePreScanLevel->isEnabled());
+}
+
+// Every text is checked before anything is stored: a refusal names the
+// field, stores nothing and keeps the dialog open.
+TEST(SettingsEntry, ConvertsAndChecksEveryField) {
+    const TSettingsEntry good{"1", "60", "500", "10", "1", "2", "0.5"};
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* refused;  // null: accepted
+        bool notNumber;
+    } cases[] = {
+        {"Frequency", "59.9", nullptr, false},     {"Frequency", "59,9", nullptr, false},
+        {"Frequency", " 60 ", nullptr, false},     {"Frequency", "abc", "Frequency", true},
+        {"Frequency", "", "Frequency", true},      {"Frequency", "5.9.9", "Frequency", true},
+        {"Frequency", "-3", "Frequency", false},   {"Frequency", "0.5", "Frequency", false},
+        {"Averaging", "x", "Averaging", true},     {"Averaging", "0", "Averaging", false},
+        {"Averaging", "2.5", "Averaging", true},   {"MaxTime", "2147483", nullptr, false},
+        {"MaxTime", "2147484", "MaxTime", false},  {"MaxTime", "0", "MaxTime", false},
+        {"MaxTime", "99999999999", "MaxTime", false}, {"Cycles", "0", "Cycles", false},
+        {"LeastSamples", "-1", "LeastSamples", false}, {"PrescanTime", "0", nullptr, false},
+        {"PrescanTime", "-0.5", "PrescanTime", false}, {"PrescanLevel", "0,25", nullptr, false},
+        {"PrescanLevel", "1e3", "PrescanLevel", true},
+    };
+    for (const Case& c : cases) {
+        TSettingsEntry e = good;
+        const QString field = QString::fromLatin1(c.field), text = QString::fromLatin1(c.text);
+        if (field == u"Frequency") e.Frequency = text;
+        if (field == u"Averaging") e.Averaging = text;
+        if (field == u"MaxTime") e.MaxTime = text;
+        if (field == u"Cycles") e.Cycles = text;
+        if (field == u"LeastSamples") e.LeastSamples = text;
+        if (field == u"PrescanTime") e.PrescanTime = text;
+        if (field == u"PrescanLevel") e.PrescanLevel = text;
+        QString bad;
+        bool notNumber = false;
+        const auto v = ParseSettingsEntry(e, &bad, &notNumber);
+        const std::string where = std::string(c.field) + " \"" + c.text + "\"";
+        if (!c.refused) {
+            EXPECT_TRUE(v.has_value()) << where;
+            continue;
+        }
+        EXPECT_FALSE(v.has_value()) << where;
+        EXPECT_EQ(bad, QString::fromLatin1(c.refused)) << where;
+        EXPECT_EQ(notNumber, c.notNumber) << where;
+    }
+    const auto v = ParseSettingsEntry({"3", "59,9", "2147483", "4", "5", "1.5", "0,25"}, nullptr, nullptr);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Averaging, 3);
+    EXPECT_EQ(v->Frequency, 59);
+    EXPECT_EQ(v->MaxTime, 2147483);
+    EXPECT_EQ(v->Cycles, 4);
+    EXPECT_EQ(v->LeastSamples, 5);
+    EXPECT_EQ(v->PrescanTime, 1.5f);
+    EXPECT_EQ(v->PrescanLevel, 0.25f);
+}
+
+TEST_F(SettingsDialog, RefusedTextNamesTheFieldStoresNothingAndKeepsTheDialogOpen) {
+    auto dialog = make();
+    dialog->edtFreqSet->setText("50");
+    dialog->edtAvgTimes->setText("abc");
+    const TAppSettings before = settings;
+    runModal(*dialog, [&] {
+        dialog->sButton1->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->edtAvgTimes->setText("1");
+        dialog->edtMaxTime->setText("0");
+        dialog->sButton1->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->close();
+    });
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{"Average: is not a number", "max time (ms): is out of range"}));
+    EXPECT_EQ(settings.Frequency, before.Frequency);
+    EXPECT_EQ(settings.Averaging, before.Averaging);
+    EXPECT_EQ(settings.AeLevel, 0);
+}
+
+TEST_F(SettingsDialog, LanguageButtonTakesEffectEvenWhenClosedByTheCloseBox) {
+    auto dialog = make();
+    EXPECT_EQ(dialog->windowTitle(), "Setting");
+    EXPECT_EQ(dialog->slideVoice->title(), "General Options");
+    runModal(*dialog, [&] {
+        dialog->edtFreqSet->setText("50");
+        dialog->sbtnDEU->click();
+        dialog->close();
+    });
+    EXPECT_EQ(settings.Language, "DEU");
+    EXPECT_EQ(settings.Frequency, 60.0f);  // not taken without OK
+    EXPECT_EQ(dialog->windowTitle(), "Einstellung");
+    EXPECT_EQ(dialog->slideVoice->title(), "Allgemein");
+    EXPECT_EQ(dialog->enlabFreqSet->text(), "Frequenz");
+    // The tail holds in every language.
+    EXPECT_EQ(dialog->slbeepok->text(), "Pass");
+    EXPECT_EQ(dialog->slbeepng->text(), "Fail");
+    EXPECT_EQ(dialog->sButton1->text(), "OK");
+    EXPECT_EQ(dialog->sbtnENG->text(), "TsButton");  // a missing key shows the class name
+    // The switches show the fixed keys' defaults.
+    EXPECT_EQ(dialog->sSlider0->CurrentCaption(), "TsSlider On");
+}
+
+TEST_F(SettingsDialog, SoundSwitchTurnsItsFlagOverOnEveryChange) {
+    auto dialog = make();
+    dialog->sSlider0->click();
+    EXPECT_EQ(settings.PassSound, 0);
+    dialog->sSlider0->click();
+    EXPECT_EQ(settings.PassSound, 1);
+    dialog->sSlider1->click();
+    EXPECT_EQ(settings.FailSound, 0);
+    EXPECT_EQ(settings.PassSound, 1);
+}
+
+TEST_F(SettingsDialog, SettingSectionHoldsTheEditTextsWhenDestroyed) {
+    folders.WriteSettings("[SETTING]\nFREQ=50\nMAX_TIME=x\nAVG_TIMES=0\nOTHER=keep\n[GLOBAL_INFO]\nLANG=DEU\n");
+    {
+        auto dialog = make();
+        // Values that OK would refuse load as their defaults.
+        EXPECT_EQ(dialog->edtFreqSet->text(), "50");
+        EXPECT_EQ(dialog->edtMaxTime->text(), "500");
+        EXPECT_EQ(dialog->edtAvgTimes->text(), "1");
+        runModal(*dialog, [&] {
+            dialog->edtAvgTimes->setText("7");  // not confirmed
+            dialog->close();
+        });
+    }
+    IniFile file(folders.SettingsPath());
+    EXPECT_EQ(file.readString("SETTING", "FREQ", "?"), "50");
+    EXPECT_EQ(file.readString("SETTING", "MAX_TIME", "?"), "500");
+    EXPECT_EQ(file.readString("SETTING", "AVG_TIMES", "?"), "7");
+    EXPECT_EQ(file.readString("SETTING", "OTHER", "?"), "keep");
+    EXPECT_EQ(file.readString("GLOBAL_INFO", "LANG", "?"), "DEU");
+    EXPECT_EQ(settings.Averaging, 1);
+
+    // Without a settings folder: the form's texts, nothing written.
+    qputenv("LUMORA_CONFIG_DIR", "");
+    auto dialog = make();
+    EXPECT_EQ(dialog->edtMaxTime->text(), "5000");
+}
+
+}  // namespace
