@@ -22,6 +22,7 @@
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
 #include "dialogs/dialog_factory.h"
+#include "files/file_readers.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
 
     // The store's spectrum import and the text readers compute through the engine.
     SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+    // The stores read measurement files, tables and spectrum texts through
+    // the file-format library.
+    InstallFileReaders();
     // Captures run on the instrument library's per-index device API.
     SetDispatchDevices(&ProgramDispatchDevices());
 

@@ -153,3 +153,24 @@ std::string& FormatFloatCoarse(std::string& out, float value, char sep) {
     formatDecimals(out, value, d, sep);
     return out;
 }
+
+std::string& FormatGeneral(std::string& out, float value, char sep) {
+    if (std::isnan(value)) return out = "NAN";
+    if (std::isinf(value)) return out = value > 0 ? "INF" : "-INF";
+    char buf[48];
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                                   std::chars_format::general, 15);
+    out.assign(buf, res.ptr);
+    for (char& c : out) {
+        if (c == '.') c = sep;
+        else if (c == 'e') c = 'E';
+    }
+    return out;
+}
+
+std::string& FormatInteger(std::string& out, long long value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.assign(buf, res.ptr);
+    return out;
+}

@@ -27,3 +27,10 @@ std::string& FormatFloatAuto(std::string& out, float value, char decimalSeparato
 // Decimals by the truncated magnitude n: n above 100 none, 10..100 one,
 // 1..9 two, 0 four.
 std::string& FormatFloatCoarse(std::string& out, float value, char decimalSeparator);
+// General form: up to 15 significant digits without trailing zeros, in
+// exponent form ("1.49999996210681E-05") when the decimal exponent is below
+// -4 or not below 15, the value widened to double first (0.1f gives
+// "0.100000001490116"). NaN and infinities as in the fixed forms.
+std::string& FormatGeneral(std::string& out, float value, char decimalSeparator);
+// Decimal digits of an integer, with a leading "-" for negatives.
+std::string& FormatInteger(std::string& out, long long value);

@@ -109,6 +109,28 @@ TSPTankQMgr::~TSPTankQMgr() {
     Items.clear();
 }
 
+namespace {
+
+// Until the file-format readers are installed, no file is accepted.
+class TNoReaders final : public TMeasurementFileReaders {
+public:
+    bool ReadMeasurementFile(const QString&, TSPTankItem*, int) override { return false; }
+    bool ReadSpectrumTextFile(const QString&, TMeasureResult*, int, int) override { return false; }
+    bool ReadMultiRecordFile(const QString&, std::vector<TSPTankItem*>&) override { return false; }
+    bool ReadCompareFile(const QString&, std::vector<TSPTankItem*>&) override { return false; }
+};
+
+TMeasurementFileReaders* gInstalledReaders = nullptr;
+
+}  // namespace
+
+TMeasurementFileReaders& DefaultMeasurementFileReaders() {
+    static TNoReaders none;
+    return gInstalledReaders ? *gInstalledReaders : none;
+}
+
+void SetMeasurementFileReaders(TMeasurementFileReaders* readers) { gInstalledReaders = readers; }
+
 TMeasurementFileReaders& TSPTankQMgr::readers() const {
     return Readers ? *Readers : DefaultMeasurementFileReaders();
 }

@@ -35,10 +35,18 @@ struct TLogTankItem {
     TMeasureResult* Result = nullptr;
 };
 
-// One measurement of the binning page's list; the page adds its own fields.
-// The quantity texts by name read only the result.
+// One measurement of the binning page's list. Texts are NUL-terminated 16-bit
+// texts, cut to the field like those of TSPTankItem.
 struct TBinTankItem {
-    TMeasureResult* Result = nullptr;
+    std::uint8_t Valid = 0;    // 1 for every entry the list creates
+    std::int32_t Origin = 0;   // 1: a live capture; 0: read from a file
+    char16_t Name[256] = {};   // "%04d" for a capture, the file's path for a file
+    char16_t Model[16] = {};
+    char16_t SN[9] = {};
+    char16_t Memo[256] = {};
+    char16_t Time[25] = {};    // "yyyy/mm/dd_hh:nn:ss" or "null"
+    std::uint8_t UnitFlag = 0; // 1: luminance measurement (set by the file reader)
+    TMeasureResult* Result = nullptr;  // owned by the list's entry
 };
 
 // A zeroed item with its own zeroed result record; null when memory is short.
@@ -62,8 +70,8 @@ QString FieldText(const char16_t (&field)[N]) {
 }
 
 // Readers of saved measurement files. The file-format layer implements
-// them; the store's default readers (DefaultMeasurementFileReaders) read
-// plain spectrum texts only and reject the other kinds.
+// them and the program installs them (SetMeasurementFileReaders); until then
+// the stores accept no file.
 class TMeasurementFileReaders {
 public:
     virtual ~TMeasurementFileReaders() = default;
@@ -78,7 +86,11 @@ public:
     virtual bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items) = 0;
     virtual bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items) = 0;
 };
+// The installed readers, else readers that accept no file.
 TMeasurementFileReaders& DefaultMeasurementFileReaders();
+// Installs readers (not owned; they must outlive every store); null restores
+// the built-in ones. Called on the window thread before any store is used.
+void SetMeasurementFileReaders(TMeasurementFileReaders* readers);
 
 // Palette entry n mod 16 (negative n counts as its magnitude).
 std::int32_t PaletteColor(std::int32_t n);

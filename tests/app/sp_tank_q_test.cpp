@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include "app/capture/engine_hooks.h"
-#include "app/store/spectrum_text_reader.h"
 #include "colour/records.h"
 
 namespace {

@@ -77,6 +77,16 @@ const FormatCase kFormats[] = {
     {FormatFloatCoarse, "Coarse", -50.0f, "-50.0"},
     {FormatFloatCoarse, "Coarse", 1.0f, "1.00"},
     {FormatFloatCoarse, "Coarse", 3.0e9f, "3000000000"},
+    {FormatGeneral, "General", 0.1f, "0.100000001490116"},
+    {FormatGeneral, "General", 1.5e-5f, "1.49999996210681E-05"},
+    {FormatGeneral, "General", 0.0001f, "9.99999974737875E-05"},
+    {FormatGeneral, "General", 0.00025f, "0.000250000011874363"},
+    {FormatGeneral, "General", 555.0f, "555"},
+    {FormatGeneral, "General", -999.0f, "-999"},
+    {FormatGeneral, "General", 0.0f, "0"},
+    {FormatGeneral, "General", 123456.5f, "123456.5"},
+    {FormatGeneral, "General", 1.0e15f, "999999986991104"},
+    {FormatGeneral, "General", 1.0e16f, "1.00000002725642E+16"},
 };
 
 TEST(NumberFormat, FormattersWithPointAndComma) {
@@ -96,11 +106,18 @@ TEST(NumberFormat, NonFiniteValues) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     std::string out;
-    for (Formatter f : {FormatFixed0, FormatFixed4, FormatFloatAuto, FormatFloatCoarse}) {
+    for (Formatter f : {FormatFixed0, FormatFixed4, FormatFloatAuto, FormatFloatCoarse, FormatGeneral}) {
         EXPECT_EQ(f(out, nan, '.'), "NAN");
         EXPECT_EQ(f(out, inf, '.'), "INF");
         EXPECT_EQ(f(out, -inf, ','), "-INF");
     }
+}
+
+TEST(NumberFormat, Integers) {
+    std::string out;
+    EXPECT_EQ(FormatInteger(out, 0), "0");
+    EXPECT_EQ(FormatInteger(out, -999), "-999");
+    EXPECT_EQ(FormatInteger(out, 4294967295LL), "4294967295");
 }
 
 }  // namespace

@@ -1,0 +1,307 @@
+#include "files/measurement_file.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "colour/number_text.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/photometry.h"
+#include "colour/records.h"
+#include "colour/text_util.h"
+#include "files/file_write.h"
+#include "files/reader_steps.h"
+#include "files/text_codec.h"
+
+namespace {
+
+bool isOneOf(const QString& model, std::initializer_list<const char*> models) {
+    for (const char* m : models)
+        if (model == QLatin1StringView(m)) return true;
+    return false;
+}
+
+bool isPlantLightModel(const QString& model) {
+    return isOneOf(model, {"RX410S PREMIUM", "HT300N", "HT500N", "LQM800", "LQM800 ", "VS-470"});
+}
+
+bool isFlickerModel(const QString& model) {
+    return isOneOf(model, {"RX410D", "LQM800", "WN004"});
+}
+
+class TLines {
+public:
+    explicit TLines(char sep) : sep_(sep) {}
+    void text(std::string_view key, const std::string& value) {
+        out_ += key;
+        out_ += '\t';
+        out_ += value;
+        out_ += "\r\n";
+    }
+    void f6(std::string_view key, float v) { text(key, FormatFixed6(num_, v, sep_)); }
+    void g(std::string_view key, float v) { text(key, FormatGeneral(num_, v, sep_)); }
+    void integer(std::string_view key, long long v) { text(key, FormatInteger(num_, v)); }
+    void raw(std::string_view line) {
+        out_ += line;
+        out_ += "\r\n";
+    }
+    std::string& out() { return out_; }
+    std::string& num() { return num_; }
+    char sep() const { return sep_; }
+
+private:
+    char sep_;
+    std::string out_;
+    std::string num_;
+};
+
+}  // namespace
+
+std::string MeasurementFileText(const TSPTankItem* item, char sep) {
+    if (!item || !item->Result) return {};
+    const TMeasureResult& r = *item->Result;
+    const QString model = FieldText(item->Model);
+    TLines l(sep);
+    l.text("Model Name", EncodeText8(model));
+    l.text("Serial Number", EncodeText8(FieldText(item->SN)));
+    const std::size_t idLen = strnlen(r.IdText, sizeof r.IdText);
+    l.text("ID", EncodeText8(DecodeIdText(std::string_view(r.IdText, idLen))));
+    l.text("Time", EncodeText8(FieldText(item->Time)));
+    const QString memo = FieldText(item->Memo);
+    if (!memo.isEmpty()) l.text("Memo", EncodeText8(memo));
+    l.g("Lv(nits)", r.Lux);
+    l.f6("fc", r.FootCandles);
+    l.integer("CCT(K)", r.Cct);
+    l.f6("Duv", r.Duv);
+    l.integer(r.TimeInMicroseconds != 0 ? "I-Time(us)" : "I-Time(ms)", r.IntegrationTime);
+    l.f6("x", r.Yxy[1]);
+    l.f6("y", r.Yxy[2]);
+    l.f6("x10", r.Yxy10[1]);
+    l.f6("y10", r.Yxy10[2]);
+    l.f6("u'", r.Yupvp[1]);
+    l.f6("v'", r.Yupvp[2]);
+    l.f6("u'10", r.Yupvp10[1]);
+    l.f6("v'10", r.Yupvp10[2]);
+    l.f6("deltax", r.DeltaX);
+    l.f6("deltay", r.DeltaY);
+    l.f6("deltau'", r.DeltaUp);
+    l.f6("deltav'", r.DeltaVp);
+    l.g("LambdaP(nm)", r.PeakWl);
+    l.f6("LambdaPValue(mW/m^2)", r.PeakValue);
+    l.g("LambdaD(nm)", r.DominantWl);
+    l.f6("X", r.Xyz[0]);
+    l.f6("Y", r.Xyz[1]);
+    l.f6("Z", r.Xyz[2]);
+    l.f6("S/P", r.SpRatio);
+    l.f6("Purity(%)", r.Purity);
+    l.f6("CRI", r.CriRa);
+    for (int i = 0; i < 15; ++i) l.f6("R" + std::to_string(i + 1), r.CriR[i]);
+    l.f6("CQS", r.CqsQa);
+    l.f6("GAI", r.Gai);
+    l.f6("TLCI", r.Tlci);
+    l.f6("Rf", r.Rf);
+    l.f6("Rg", r.Rg);
+    l.f6("IRR(W/m^2)", r.Irradiance);
+    l.f6("BL(%)", r.BluePercent);
+    l.f6("Blue Light Ratio", r.BlueRatio);
+    if (isPlantLightModel(model)) {
+        l.f6("PFD", r.Pfd);
+        l.f6("PPFD", r.Ppfd);
+        l.f6("PFD-UV", r.PfdUv);
+        l.f6("PFD-B", r.PfdB);
+        l.f6("PFD-G", r.PfdG);
+        l.f6("PFD-R", r.PfdR);
+        l.f6("PFD-FR", r.PfdFr);
+        l.f6("PFD-B:G ratio", r.PfdBgRatio);
+        l.f6("PFD-R:FR ratio", r.PfdRfrRatio);
+        // The band the item's custom value was computed over; the band
+        // dialog's own default until one was chosen.
+        const bool set = r.PfdCustomStart > 0;
+        const std::string key = "PFD-Custom(" + std::to_string(set ? r.PfdCustomStart : 380) + "~" +
+                                std::to_string(set ? r.PfdCustomEnd : 780) + "nm)";
+        l.f6(key, r.PfdCustom);
+    }
+    if (isFlickerModel(model)) l.f6("Pct Flicker", r.PctFlicker);
+
+    const TSpectrum* s = r.Spectrum;
+    if (s) {
+        const int count = SpcValidCount(s);
+        const int start = TruncToInt(s->StartNm);
+        const float stop = s->EndNm + 1.0f;
+        for (int i = 0; i < count && static_cast<float>(start + i) < stop; ++i) {
+            l.f6(std::to_string(start + i) + "nm(mW/m^2)", s->Values[i] * r.PeakValue);
+        }
+        if (model == u"HT500N") {
+            l.raw("");
+            l.raw("Wavelength\tPPFD");
+            for (int i = 0; i < count && static_cast<float>(start + i) < stop; ++i) {
+                const int nm = start + i;
+                l.f6(std::to_string(nm) + "nm(umol/(m^2*s))",
+                     SpcBandPhotonFlux(&r, nm, nm + 1) * r.PeakValue);
+            }
+        }
+    }
+    return std::move(l.out());
+}
+
+bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char sep) {
+    if (!item || !item->Result) return false;
+    return WriteWholeFile(path, MeasurementFileText(item, sep));
+}
+
+namespace {
+
+enum class TReaderKind { View, Bin };
+
+void applyModelTable(const QString& model, TMeasureResult& r, std::uint8_t& unitFlag,
+                     TReaderKind kind) {
+    const bool view = kind == TReaderKind::View;
+    if (isOneOf(model, {"RX610T", "KX-2760", "KX-2760B", "TS140N"})) {
+        r.TimeInMicroseconds = 1;
+        unitFlag = 1;
+    } else if (isOneOf(model, {"RX410N PREMIUM", "RX410S PREMIUM", "VK800N"})) {
+        r.TimeInMicroseconds = 1;
+    } else if (model == u"HT500N") {
+        r.TimeInMicroseconds = 1;
+        if (view) unitFlag = 1;
+    } else if (isOneOf(model, {"KX-2774", "KX-2764", "KX-2773", "KX-2770B", "PWL-2760",
+                               "KX-2764-5", "KX-2764-6"})) {
+        if (view) {
+            r.TimeInMicroseconds = 1;
+            unitFlag = 1;
+        }
+    } else if (model == u"VS-470") {
+        r.TimeInMicroseconds = 0;
+    }
+}
+
+template <typename Item>
+bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TReaderKind kind) {
+    if (!item || !item->Result) return false;
+    TMeasureResult& r = *item->Result;
+    if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
+    // Workbooks and UTF-16 texts are not taken here: they fail the format
+    // test below.
+    if (!IsMeasurementText(text)) return false;
+
+    const bool view = kind == TReaderKind::View;
+    item->UnitFlag = 0;
+    bool scaleFound = false;
+    float scale = 1.0f;
+    bool rowsStarted = false;
+    bool rowsEnded = false;
+    TRawRows rows(&r, 1.0f);
+    std::string value;
+    std::size_t pos = 0;
+    const int size = static_cast<int>(text.size());
+    while (pos < text.size()) {
+        const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
+        if (len < 0) break;
+        const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
+        pos += static_cast<std::size_t>(len) + 2;
+
+        if (!rowsStarted) {
+            if (MatchKeyText(line, "Model Name\t", value)) {
+                const QString model = DecodeText8(value);
+                CopyToField(item->Model, model);
+                applyModelTable(model, r, item->UnitFlag, kind);
+                continue;
+            }
+            if (MatchKeyText(line, "Serial Number\t", value)) {
+                CopyToField(item->SN, DecodeText8(value));
+                continue;
+            }
+            if (view && MatchKeyText(line, "ID\t", value)) {
+                const std::string id = EncodeText8Cut(DecodeIdText(value), 35);
+                std::memset(r.IdText, 0, sizeof r.IdText);
+                std::memcpy(r.IdText, id.data(), id.size());
+                continue;
+            }
+            if (MatchKeyText(line, "Time\t", value)) {
+                CopyToField(item->Time, DecodeText8(value));
+                continue;
+            }
+            if (MatchKeyText(line, "Memo\t", value)) {
+                CopyToField(item->Memo, DecodeText8(value));
+                continue;
+            }
+            float number = 0.0f;
+            TKeyNumber m = TKeyNumber::NoMatch;
+            auto number_of = [&](std::initializer_list<const char*> keys) {
+                for (const char* key : keys) {
+                    m = MatchKeyNumber(line, key, number);
+                    if (m != TKeyNumber::NoMatch) return true;
+                }
+                return false;
+            };
+            if (number_of({"I-Time\t", "I-Time(us)\t", "I-Time(ms)\t"})) {
+                if (m == TKeyNumber::Malformed) return false;
+                r.IntegrationTime = TruncToInt(number);
+                continue;
+            }
+            if (number_of({"LambdaPValue\t", "LambdaPV\t", "LambdaPValue(mW/m^2)", "Peak count ="})) {
+                if (m == TKeyNumber::Malformed) return false;
+                scale = number;
+                scaleFound = true;
+                rows.SetFactor(scale);
+                continue;
+            }
+            if (number_of({"Flicker\t", "PFlicker\t", "Pct Flicker\t"})) {
+                if (m == TKeyNumber::Malformed) return false;
+                r.PctFlicker = number;
+                continue;
+            }
+            if (view && number_of({"du\t", "dv\t"})) {
+                if (m == TKeyNumber::Malformed) return false;
+                (line[1] == 'u' ? r.DeltaUp : r.DeltaVp) = number;
+                continue;
+            }
+        }
+        if (rowsEnded) continue;
+        if (rowsStarted && line.empty()) {
+            // A second table (photon flux per nm) may follow after an empty
+            // line: the spectrum ends here.
+            rowsEnded = true;
+            continue;
+        }
+        float wl = 0.0f;
+        float v = 0.0f;
+        const TSpectrumRow row = ParseSpectrumRow(line, wl, v);
+        if (row == TSpectrumRow::Malformed) return false;
+        if (row == TSpectrumRow::Row) {
+            if (!rows.Add(wl, v)) return false;
+            rowsStarted = true;
+        }
+    }
+    // Text after the last line end (or a last line without one).
+    if (pos != text.size()) return false;
+    if (rows.Count() == 0) return false;
+    rows.Commit();
+    if (rows.LargestRead() != 1.0f) DivideValues(r.RawValue, rows.LargestRead(), rows.Count());
+    const std::int32_t first = TruncToInt(r.RawWavelength[0]);
+    const std::int32_t last = TruncToInt(r.RawWavelength[rows.Count() - 1]);
+    if (!FinishRawSpectrum(&r, mode, first, last)) return false;
+    return scaleFound;
+}
+
+}  // namespace
+
+bool ReadMeasurementText(std::string_view text, TSPTankItem* item, std::int32_t mode) {
+    return readMeasurement(text, item, mode, TReaderKind::View);
+}
+
+bool ReadBinMeasurementText(std::string_view text, TBinTankItem* item, std::int32_t mode) {
+    return readMeasurement(text, item, mode, TReaderKind::Bin);
+}
+
+bool ReadMeasurementFile(const QString& path, TSPTankItem* item, std::int32_t mode) {
+    std::string bytes;
+    if (!item || !ReadWholeFile(path, bytes)) return false;
+    return ReadMeasurementText(NormalizeLineEnds(bytes), item, mode);
+}
+
+bool ReadBinMeasurementFile(const QString& path, TBinTankItem* item, std::int32_t mode) {
+    std::string bytes;
+    if (!item || !ReadWholeFile(path, bytes)) return false;
+    return ReadBinMeasurementText(NormalizeLineEnds(bytes), item, mode);
+}

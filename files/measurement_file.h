@@ -1,0 +1,35 @@
+// The measurement text file: one measurement as key<TAB>value lines (model,
+// serial number, ID, time, memo, every computed quantity) followed by the
+// spectrum, one line per nm. Readers keep the identity texts, the
+// integration time, the flicker value and the spectrum, and compute every
+// other quantity again from the spectrum.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QString>
+
+struct TSPTankItem;
+struct TBinTankItem;
+
+// The file's text for an item (UTF-8, CR LF line ends). Numbers use
+// decimalSeparator ('.' or ',').
+std::string MeasurementFileText(const TSPTankItem* item, char decimalSeparator);
+// Writes the file (created or replaced whole); false, with any previous file
+// left as it was, when the item has no result or the file cannot be written.
+bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char decimalSeparator);
+
+// Fills the item's texts, flags and result from the file; mode chooses the
+// resampling (FinishRawSpectrum). False when the file cannot be read, is not
+// a measurement file, has text after its last line end, holds a malformed
+// number or spectrum row, holds no spectrum row or more than a raw table,
+// or lacks a scale line ("LambdaPValue" ...). On false the item may hold
+// partly written texts; the caller discards it.
+bool ReadMeasurementFile(const QString& path, TSPTankItem* item, std::int32_t mode);
+// The same for an item of the binning page's list (no ID or delta lines;
+// its own model table).
+bool ReadBinMeasurementFile(const QString& path, TBinTankItem* item, std::int32_t mode);
+// The reading steps on a text already in memory.
+bool ReadMeasurementText(std::string_view text, TSPTankItem* item, std::int32_t mode);
+bool ReadBinMeasurementText(std::string_view text, TBinTankItem* item, std::int32_t mode);

@@ -1,0 +1,383 @@
+#include "files/measurement_table.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+
+#include "colour/number_text.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "colour/text_util.h"
+#include "files/column_names.h"
+#include "files/file_write.h"
+#include "files/reader_steps.h"
+#include "files/text_codec.h"
+
+namespace {
+
+constexpr int kMaxNamedColumns = 100;
+constexpr std::size_t kMaxColumnName = 24;
+constexpr std::size_t kMaxCell = 255;
+
+bool isFlickerModel(const QString& model) {
+    return model == u"RX410D" || model == u"LQM800" || model == u"WN004";
+}
+
+bool checked(const TSPTankItem* item) { return item && item->Result && (item->State & 1) != 0; }
+
+// Value getters of header groups 2 to 6, in header order.
+struct TColumn {
+    const char* header;
+    float (*get)(const TMeasureResult&);
+};
+
+#define COL(h, expr) TColumn{h, [](const TMeasureResult& r) -> float { return static_cast<float>(expr); }}
+
+const TColumn kLeadColumns[] = {
+    COL("Lv(nits)", r.Lux), COL("fc", r.FootCandles), COL("CCT(K)", r.Cct), COL("Duv", r.Duv),
+};
+const TColumn kColumns[] = {
+    COL("x", r.Yxy[1]), COL("y", r.Yxy[2]), COL("x10", r.Yxy10[1]), COL("y10", r.Yxy10[2]),
+    COL("u'", r.Yupvp[1]), COL("v'", r.Yupvp[2]), COL("u'10", r.Yupvp10[1]),
+    COL("v'10", r.Yupvp10[2]), COL("deltax", r.DeltaX), COL("deltay", r.DeltaY),
+    COL("deltau'", r.DeltaUp), COL("deltav'", r.DeltaVp), COL("LambdaP(nm)", r.PeakWl),
+    COL("LambdaPValue(mW/m^2)", r.PeakValue), COL("LambdaD(nm)", r.DominantWl),
+    COL("X", r.Xyz[0]), COL("Y", r.Xyz[1]), COL("Z", r.Xyz[2]), COL("S/P", r.SpRatio),
+    COL("Purity(%)", r.Purity), COL("CRI", r.CriRa),
+    COL("R1", r.CriR[0]), COL("R2", r.CriR[1]), COL("R3", r.CriR[2]), COL("R4", r.CriR[3]),
+    COL("R5", r.CriR[4]), COL("R6", r.CriR[5]), COL("R7", r.CriR[6]), COL("R8", r.CriR[7]),
+    COL("R9", r.CriR[8]), COL("R10", r.CriR[9]), COL("R11", r.CriR[10]),
+    COL("R12", r.CriR[11]), COL("R13", r.CriR[12]), COL("R14", r.CriR[13]),
+    COL("R15", r.CriR[14]), COL("CQS", r.CqsQa), COL("GAI", r.Gai), COL("TLCI", r.Tlci),
+    COL("Rf", r.Rf), COL("Rg", r.Rg), COL("IRR", r.Irradiance), COL("PFD", r.Pfd),
+    COL("PPFD", r.Ppfd), COL("PFD-UV", r.PfdUv), COL("PFD-B", r.PfdB), COL("PFD-G", r.PfdG),
+    COL("PFD-R", r.PfdR), COL("PFD-FR", r.PfdFr),
+};
+
+#undef COL
+
+void cell(std::string& out, std::string_view text) {
+    out += text;
+    out += '\t';
+}
+
+}  // namespace
+
+QString TableTimeText(const QString& time) {
+    if (time.size() >= 19) return time;
+    auto piece = [&](int from, int n) { return time.mid(from, n); };
+    return piece(0, 4) + u'/' + piece(4, 2) + u'/' + piece(6, 2) + u'_' + piece(8, 2) + u':' +
+           piece(10, 2) + u':' + piece(12, 2);
+}
+
+std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char sep) {
+    if (items.empty() || !items.front() || !items.front()->Result) return {};
+    const TSPTankItem& head = *items.front();
+    const TMeasureResult& hr = *head.Result;
+    const bool flicker = isFlickerModel(FieldText(head.Model));
+    int first = 0;
+    int last = -1;
+    if (hr.Spectrum && SpcValidCount(hr.Spectrum) > 0) {
+        first = TruncToInt(hr.Spectrum->StartNm);
+        last = TruncToInt(hr.Spectrum->EndNm);
+    }
+
+    std::string out;
+    for (const char* h : {"Model Name", "Serial Number", "ID", "Time", "Memo"}) cell(out, h);
+    for (const TColumn& c : kLeadColumns) cell(out, c.header);
+    cell(out, hr.TimeInMicroseconds != 0 ? "I-Time(us)" : "I-Time(ms)");
+    for (const TColumn& c : kColumns) cell(out, c.header);
+    if (flicker) cell(out, "Pct Flicker");
+    for (int nm = first; nm <= last; ++nm) cell(out, std::to_string(nm) + "nm(mW/m^2)");
+    out += "\r\n";
+
+    std::string num;
+    for (const TSPTankItem* item : items) {
+        if (!checked(item)) continue;
+        const TMeasureResult& r = *item->Result;
+        cell(out, EncodeText8(FieldText(item->Model)));
+        cell(out, EncodeText8(FieldText(item->SN)));
+        cell(out, EncodeText8(DecodeIdText(std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText)))));
+        cell(out, EncodeText8(TableTimeText(FieldText(item->Time))));
+        cell(out, EncodeText8(FieldText(item->Memo)));
+        for (const TColumn& c : kLeadColumns) cell(out, FormatFixed6(num, c.get(r), sep));
+        cell(out, FormatFixed6(num, static_cast<float>(r.IntegrationTime), sep));
+        for (const TColumn& c : kColumns) cell(out, FormatFixed6(num, c.get(r), sep));
+        if (flicker) {
+            const float v = isFlickerModel(FieldText(item->Model)) ? r.PctFlicker : kNotAvailable;
+            cell(out, FormatFixed6(num, v, sep));
+        }
+        // Each spectrum cell holds the item's own value at the column's
+        // wavelength, 0 outside the item's range.
+        const TSpectrum* s = r.Spectrum;
+        const int count = s ? SpcValidCount(s) : 0;
+        const int start = s ? TruncToInt(s->StartNm) : 0;
+        const int end = s ? TruncToInt(s->EndNm) : -1;
+        for (int nm = first; nm <= last; ++nm) {
+            const int i = nm - start;
+            const float v = (nm <= end && i >= 0 && i < count) ? s->Values[i] * r.PeakValue : 0.0f;
+            cell(out, FormatFixed6(num, v, sep));
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem*>& items,
+                              char sep) {
+    if (items.empty() || !items.front() || !items.front()->Result) return false;
+    return WriteWholeFile(path, MeasurementTableText(items, sep));
+}
+
+void SetItemNumber(std::string_view name, float value, TSPTankItem* item) {
+    if (!item || !item->Result) return;
+    TMeasureResult& r = *item->Result;
+    auto is = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (name == n) return true;
+        return false;
+    };
+    if (name == "I-Time") {
+        r.IntegrationTime = TruncToInt(value);
+    } else if (name == "CCT") {
+        // Negative values (-999 included) and NaN store 0.
+        r.Cct = !(value > 0.0f) ? 0u
+                : value >= 4294967296.0f ? std::numeric_limits<std::uint32_t>::max()
+                                         : static_cast<std::uint32_t>(value);
+    } else if (name == "x") r.Yxy[1] = value;
+    else if (name == "y") r.Yxy[2] = value;
+    else if (name == "x10") r.Yxy10[1] = value;
+    else if (name == "y10") r.Yxy10[2] = value;
+    else if (name == "u'") r.Yupvp[1] = value;
+    else if (name == "v'") r.Yupvp[2] = value;
+    else if (name == "u'10") r.Yupvp10[1] = value;
+    else if (name == "v'10") r.Yupvp10[2] = value;
+    else if (is({"LUX", "Lv"})) r.Lux = value;
+    else if (name == "CRI") r.CriRa = value;
+    else if (name.size() >= 2 && name.size() <= 3 && name[0] == 'R' && name[1] >= '1' &&
+             name[1] <= '9') {
+        int n = name[1] - '0';
+        if (name.size() == 3) {
+            if (name[2] < '0' || name[2] > '9') return;
+            n = n * 10 + (name[2] - '0');
+        }
+        if (n >= 1 && n <= 15) r.CriR[n - 1] = value;
+    } else if (name == "fc") r.FootCandles = value;
+    else if (is({"LambdaP", "lambdaP"})) r.PeakWl = value;
+    else if (is({"LambdaPV", "lambdaPV"})) r.PeakValue = value;
+    else if (is({"LambdaD", "lambdaD"})) r.DominantWl = value;
+    else if (name == "Duv") r.Duv = value;
+    else if (name == "deltax") r.DeltaX = value;
+    else if (name == "deltay") r.DeltaY = value;
+    else if (name == "deltau'") r.DeltaUp = value;
+    else if (name == "deltav'") r.DeltaVp = value;
+    else if (name == "Purity") r.Purity = value;
+    else if (name == "PPFD") r.Ppfd = value;
+    else if (name == "PFD-UV") r.PfdUv = value;
+    else if (name == "PFD-B") r.PfdB = value;
+    else if (name == "PFD-G") r.PfdG = value;
+    else if (name == "PFD-R") r.PfdR = value;
+    else if (name == "PFD-FR") r.PfdFr = value;
+    else if (name == "PFD") r.Pfd = value;
+    else if (is({"X", "XX"})) r.Xyz[0] = value;
+    else if (is({"Y", "YY"})) r.Xyz[1] = value;
+    else if (name == "Z") r.Xyz[2] = value;
+    else if (name == "TLCI") r.Tlci = value;
+    else if (name == "CQS") r.CqsQa = value;
+    else if (name == "GAI") r.Gai = value;
+    else if (name == "S/P") r.SpRatio = value;
+    else if (name == "Rf") r.Rf = value;
+    else if (name == "Rg") r.Rg = value;
+    else if (name == "IRR") r.Irradiance = value;
+    else if (name == "Pct Flicker") r.PctFlicker = value;
+    else if (name == "MEL") r.MelanopicLux = value;
+    else if (name == "M/P") r.MelanopicRatio = value;
+}
+
+void SetItemText(std::string_view name, const QString& value, TSPTankItem* item) {
+    if (!item) return;
+    if (name == "Name") {
+        CopyToField(item->Name, value);
+    } else if (name == "Model") {
+        CopyToField(item->Model, value);
+        item->UnitFlag = (value == u"RX610T" || value == u"TS140N") ? 1 : 0;
+    } else if (name == "SN") {
+        CopyToField(item->SN, value);
+    } else if (name == "Time") {
+        CopyToField(item->Time, value);
+    } else if (name == "Id") {
+        if (!item->Result) return;
+        const std::string id = EncodeText8Cut(value, 35);
+        std::memset(item->Result->IdText, 0, sizeof item->Result->IdText);
+        std::memcpy(item->Result->IdText, id.data(), id.size());
+    } else if (name == "Memo") {
+        CopyToField(item->Memo, value);
+    }
+}
+
+namespace {
+
+bool isIdentity(std::string_view name) {
+    return name == "Name" || name == "Model" || name == "SN" || name == "Time" || name == "Id" ||
+           name == "Memo";
+}
+
+// "380nm" or "380nm(mW/m^2)": the wavelength of a spectrum column; -1 for
+// any other cell.
+int spectrumColumn(std::string_view cellText) {
+    std::size_t n = 0;
+    while (n < cellText.size() && n < 5 && cellText[n] >= '0' && cellText[n] <= '9') ++n;
+    if (n == 0) return -1;
+    const std::string_view rest = cellText.substr(n);
+    if (rest != "nm" && rest != "nm(mW/m^2)") return -1;
+    int nm = 0;
+    for (std::size_t i = 0; i < n; ++i) nm = nm * 10 + (cellText[i] - '0');
+    return nm;
+}
+
+struct THeader {
+    std::vector<std::string> names;  // canonical
+    int first = 380;
+    int last = 780;
+    bool spectrum = false;
+};
+
+// The header line's cells (every cell followed by a TAB; a missing last TAB
+// is tolerated).
+bool parseHeader(std::string_view line, bool compare, THeader& h) {
+    std::vector<std::string_view> cells;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        const std::size_t tab = line.find('\t', pos);
+        const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
+        cells.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    std::size_t i = 0;
+    for (; i < cells.size(); ++i) {
+        std::string_view c = cells[i];
+        if (compare && c.empty()) c = "ID";
+        const int nm = spectrumColumn(c);
+        if (nm >= 0) break;
+        if (c.size() > kMaxColumnName) return false;
+        if (static_cast<int>(h.names.size()) >= kMaxNamedColumns) return false;
+        h.names.push_back(NormalizeColumnName(c));
+        if (!compare && c.empty()) return true;
+    }
+    if (i == cells.size()) return true;
+    // The spectrum columns: one per nm from the first on.
+    h.first = spectrumColumn(cells[i]);
+    int nm = h.first;
+    for (std::size_t k = i + 1; k < cells.size(); ++k) {
+        if (spectrumColumn(cells[k]) != nm + 1) return false;
+        ++nm;
+    }
+    h.last = nm;
+    h.spectrum = true;
+    return h.last - h.first + 1 <= kSpectrumCapacity;
+}
+
+bool readRow(std::string_view line, const THeader& h, TSPTankItem* item) {
+    TMeasureResult& r = *item->Result;
+    r.Spectrum->StartNm = static_cast<float>(h.first);
+    r.Spectrum->EndNm = static_cast<float>(h.last);
+    std::memset(r.Spectrum->Values, 0, sizeof r.Spectrum->Values);
+
+    std::size_t pos = 0;
+    auto nextCell = [&](std::string_view& c) {
+        if (pos > line.size()) return false;
+        const std::size_t tab = line.find('\t', pos);
+        const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
+        c = line.substr(pos, end - pos);
+        pos = end + 1;
+        return true;
+    };
+    for (const std::string& name : h.names) {
+        std::string_view c;
+        if (!nextCell(c)) break;
+        if (c.size() > kMaxCell) c = c.substr(0, kMaxCell);
+        if (c.empty()) {
+            if (name == "Memo") item->Memo[0] = 0;
+            continue;
+        }
+        if (isIdentity(name)) {
+            SetItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), item);
+        } else if (IsNumberText(c)) {
+            SetItemNumber(name, NumberOf(c), item);
+        } else {
+            SetItemText(name, DecodeText8(c), item);
+        }
+    }
+    if (!h.spectrum) return true;
+
+    TRawRows rows(&r, 1.0f);
+    for (int nm = h.first; nm <= h.last; ++nm) {
+        std::string_view c;
+        if (!nextCell(c)) return false;
+        if (!IsNumberText(c) || !rows.Add(static_cast<float>(nm), NumberOf(c))) return false;
+    }
+    rows.Commit();
+    // Cells hold absolute values; a normalised row (peak 1) is scaled by the
+    // item's peak value.
+    const float largest = rows.LargestRead();
+    if (largest == 1.0f && r.PeakValue > 0.0f && std::isfinite(r.PeakValue)) {
+        for (int k = 0; k < rows.Count(); ++k) r.RawValue[k] *= r.PeakValue;
+    }
+    return FinishRawSpectrum(&r, 0, h.first, h.last);
+}
+
+}  // namespace
+
+bool ReadMeasurementTable(std::string_view text, bool compare, std::vector<TSPTankItem*>& items) {
+    if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
+    const int size = static_cast<int>(text.size());
+    const int headLen = FindLineEnd(text.data(), 0, size);
+    if (headLen < 0) return false;
+    const std::string_view head = text.substr(0, static_cast<std::size_t>(headLen));
+    if (compare) {
+        if (head.substr(0, 6) != "\tModel") return false;
+    } else if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') {
+        return false;
+    }
+    THeader h;
+    if (!parseHeader(head, compare, h)) return false;
+
+    std::vector<TSPTankItem*> read;
+    auto dropAll = [&] {
+        for (TSPTankItem* item : read) FreeTankItem(item);
+        return false;
+    };
+    std::size_t pos = static_cast<std::size_t>(headLen) + 2;
+    while (pos < text.size()) {
+        const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
+        if (len < 0) return dropAll();
+        const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
+        pos += static_cast<std::size_t>(len) + 2;
+        if (line.empty()) continue;
+        TSPTankItem* item = NewTankItem();
+        if (!item) return dropAll();
+        read.push_back(item);
+        if (!readRow(line, h, item)) return dropAll();
+    }
+    items.insert(items.end(), read.begin(), read.end());
+    return true;
+}
+
+namespace {
+
+bool readTableFile(const QString& path, bool compare, std::vector<TSPTankItem*>& items) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    return ReadMeasurementTable(NormalizeLineEnds(bytes), compare, items);
+}
+
+}  // namespace
+
+bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items) {
+    return readTableFile(path, false, items);
+}
+
+bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items) {
+    return readTableFile(path, true, items);
+}

@@ -1,0 +1,43 @@
+// Measurement table files: a header line of column names, then one row per
+// measurement with its identity texts, its quantities and its spectrum
+// (every cell followed by a TAB, every line by CR LF). Compare tables are
+// the same with an unnamed first column, read as the ID.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+struct TSPTankItem;
+
+// The table's text: header from the first item, one row per checked item
+// (state bit 0). Every row has the header's cells: spectrum cells outside
+// the item's own range hold 0, a flicker cell of a model without flicker
+// -999. Empty for an empty list.
+std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char decimalSeparator);
+// Writes the table (created or replaced whole); false, with any previous
+// file left as it was, for an empty list or when the file cannot be written.
+bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem*>& items,
+                              char decimalSeparator);
+
+// Appends one new item (NewTankItem) per row; the caller owns them. True
+// when the table was read (also with no rows); false, with nothing appended,
+// when the file cannot be read, its header is not a measurement table header
+// (more than 100 named columns, a name longer than 24 characters), text
+// follows the last line end, or a row's spectrum cells are missing or not
+// numbers or cannot be resampled.
+bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items);
+bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items);
+// The reading steps on a text already in memory.
+bool ReadMeasurementTable(std::string_view text, bool compare, std::vector<TSPTankItem*>& items);
+
+// Setters by canonical column name; an unlisted name stores nothing.
+void SetItemNumber(std::string_view name, float value, TSPTankItem* item);
+void SetItemText(std::string_view name, const QString& value, TSPTankItem* item);
+
+// The compact time form yyyymmddhhnnss as yyyy/mm/dd_hh:nn:ss (missing
+// characters give empty pieces); texts of 19 or more characters unchanged.
+QString TableTimeText(const QString& time);

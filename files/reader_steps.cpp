@@ -1,0 +1,216 @@
+#include "files/reader_steps.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <QFile>
+
+#include "colour/number_text.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "colour/text_util.h"
+
+bool ReadWholeFile(const QString& path, std::string& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    if (size < 0 || size > kMaxDataFileBytes) return false;
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(bytes.data() + got, size - got);
+        if (n <= 0) return false;
+        got += n;
+    }
+    return true;
+}
+
+std::string NormalizeLineEnds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32 + 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i > 0 && text[i - 1] != '\r') out.push_back('\r');
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+namespace {
+
+// The line starting at pos (without its CR LF) and the start of the next
+// one; false when no CR LF follows.
+bool nextLine(std::string_view text, std::size_t pos, std::string_view& line, std::size_t& next) {
+    const int len = FindLineEnd(text.data(), static_cast<int>(pos), static_cast<int>(text.size()));
+    if (len < 0) return false;
+    line = text.substr(pos, static_cast<std::size_t>(len));
+    next = pos + static_cast<std::size_t>(len) + 2;
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool IsMeasurementText(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+    std::string_view lines[4];
+    std::size_t pos = 0;
+    int n = 0;
+    for (; n < 4; ++n) {
+        std::size_t next = 0;
+        if (!nextLine(text, pos, lines[n], next)) break;
+        pos = next;
+    }
+    if (n >= 2) {
+        std::string_view second = lines[1];
+        const std::size_t end = second.find_first_of(" \t");
+        second = second.substr(0, end);
+        if (second.substr(0, 6) == "Serial") return true;
+    }
+    if (n < 4) return false;
+    const char first[4] = {'x', 'y', 'u', 'v'};
+    for (int i = 0; i < 4; ++i)
+        if (lines[i].empty() || lines[i][0] != first[i]) return false;
+    return true;
+}
+
+bool IsNumberText(std::string_view text) {
+    if (text.empty() || text.size() > 31) return false;
+    char buf[32];
+    bool digit = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        buf[i] = text[i];
+        if (text[i] >= '0' && text[i] <= '9') digit = true;
+    }
+    buf[text.size()] = '\0';
+    return digit && IsFloatTextA(buf);
+}
+
+float NumberOf(std::string_view text) {
+    // Correctly rounded, so that "0.001" is the float 0.001 the readers
+    // compare with; the engine's routine takes what from_chars does not.
+    char buf[32];
+    const std::size_t n = text.size() < 31 ? text.size() : 31;
+    for (std::size_t i = 0; i < n; ++i) buf[i] = text[i] == ',' ? '.' : text[i];
+    buf[n] = '\0';
+    float v = 0.0f;
+    const auto res = std::from_chars(buf, buf + n, v);
+    if (res.ec == std::errc() && res.ptr == buf + n) return v;
+    return SpcTextToFloatA(buf);
+}
+
+bool MatchKeyText(std::string_view line, std::string_view key, std::string& value) {
+    value.clear();
+    if (line.substr(0, key.size()) != key || line.size() < key.size()) return false;
+    std::string_view rest = line.substr(key.size());
+    if (rest.size() > 255) rest = rest.substr(0, 255);
+    value.assign(rest);
+    return true;
+}
+
+TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& value) {
+    value = 0.0f;
+    if (line.size() < key.size() || line.substr(0, key.size()) != key) return TKeyNumber::NoMatch;
+    std::string_view rest = line.substr(key.size());
+    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+    const std::string_view word = rest.substr(0, rest.find_first_of(" \t"));
+    if (!IsNumberText(word)) return TKeyNumber::Malformed;
+    value = NumberOf(word);
+    return TKeyNumber::Number;
+}
+
+TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& value) {
+    wavelength = 0.0f;
+    value = 0.0f;
+    // A row begins with a digit; a minus before a digit makes a row too, so
+    // that a negative wavelength is refused rather than passed over.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (line.empty() || line.size() > 128) return TSpectrumRow::None;
+    if (!digit(line[0]) && !(line[0] == '-' && line.size() > 1 && digit(line[1])))
+        return TSpectrumRow::None;
+    const std::string_view tail = line.substr(1);
+    auto count = [&](char c) {
+        std::size_t n = 0;
+        for (char x : tail) n += x == c;
+        return n;
+    };
+    char sep = 0;
+    if (count('\t') == 1)
+        sep = '\t';
+    else if (count(' ') == 1)
+        sep = ' ';
+    else if (count(',') == 1)
+        sep = ',';
+    else
+        return TSpectrumRow::None;
+    const std::size_t at = 1 + tail.find(sep);
+    std::string_view wl = line.substr(0, at);
+    const std::size_t cut = wl.find_first_of("nP \t", 1);
+    if (cut != std::string_view::npos) wl = wl.substr(0, cut);
+    const std::string_view val = trimBlanks(line.substr(at + 1));
+    // Values may carry an exponent; one below the float range reads as 0,
+    // one beyond it is refused.
+    float v = 0.0f;
+    if (!IsNumberText(wl) ||
+        !SpcParseFloatCell(val.data(), static_cast<int>(val.size()), &v))
+        return TSpectrumRow::Malformed;
+    wavelength = NumberOf(wl);
+    value = v;
+    return TSpectrumRow::Row;
+}
+
+void DivideValues(float* values, float divisor, std::int32_t count) {
+    if (divisor == 1.0f || divisor == 0.0f) return;
+    for (std::int32_t i = 0; i < count; ++i) values[i] /= divisor;
+}
+
+bool TRawRows::Add(float wavelength, float value) {
+    if (count_ >= kRawPointCapacity) return false;
+    if (!(wavelength > 0.0f) || !std::isfinite(wavelength)) return false;
+    if (count_ > 0 && !(wavelength > result_->RawWavelength[count_ - 1])) return false;
+    const float scaled = value * factor_;
+    if (!std::isfinite(value) || !std::isfinite(scaled) ||
+        std::fabs(value) >= std::numeric_limits<float>::max() ||
+        std::fabs(scaled) >= std::numeric_limits<float>::max())
+        return false;
+    result_->RawWavelength[count_] = wavelength;
+    result_->RawValue[count_] = scaled;
+    ++count_;
+    if (value > largest_) largest_ = value;
+    return true;
+}
+
+void TRawRows::Commit() const { result_->RawCount = count_; }
+
+bool FinishRawSpectrum(TMeasureResult* result, std::int32_t mode, std::int32_t first,
+                       std::int32_t last) {
+    if (!result || !result->Spectrum) return false;
+    const float f = static_cast<float>(first);
+    const float l = static_cast<float>(last);
+    if (mode == 0) {
+        if (!SpcResampleRaw(result, f, l, 1.0f)) return false;
+    } else if (mode == 1) {
+        if (!SpcResampleRaw(result, f, l, 1.0f)) return false;
+        SpcStoreSpectrumAsRaw(result);
+        if (!SpcResampleRawExtrapolated(result, f, 780.0f, 1.0f)) return false;
+    }
+    SpcComputeAll(result);
+    return true;
+}
+
+std::int32_t TruncToInt(float v) {
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) {
+        if (std::isnan(v)) return 0;
+        return v > 0 ? std::numeric_limits<std::int32_t>::max()
+                     : std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(v);
+}

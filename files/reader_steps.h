@@ -1,0 +1,96 @@
+// Reader steps shared by the data-file readers: reading a whole file,
+// line-end normalising, key lines, spectrum rows, the raw point table and
+// its hand-over to the computation engine. Texts are 8-bit; nothing here
+// reads past the text it is given or depends on the process locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+struct TMeasureResult;
+
+// Largest data file the readers take (bytes).
+constexpr qint64 kMaxDataFileBytes = 32 * 1024 * 1024;
+
+// The whole file; false when it cannot be opened, is larger than
+// kMaxDataFileBytes or reads short.
+bool ReadWholeFile(const QString& path, std::string& bytes);
+
+// The text with every LF that is not preceded by CR (an LF at the very first
+// byte excepted) turned into CR LF.
+std::string NormalizeLineEnds(std::string_view text);
+
+// The measurement-file test: the first blank-delimited word of the second
+// line begins with "Serial", or lines 1 to 4 begin with "x", "y", "u", "v".
+// A text with fewer CR LF line ends than the test needs fails.
+bool IsMeasurementText(std::string_view text);
+
+// A number text of the data files: at most 31 characters, digits with at
+// most one '.' or ',' that is neither first nor last, an optional leading
+// '-', at least one digit.
+bool IsNumberText(std::string_view text);
+// The value of a text that passed IsNumberText (either decimal separator),
+// correctly rounded to float.
+float NumberOf(std::string_view text);
+
+// When the line begins with key: the rest of the line, cut to 255 bytes,
+// into value and true. Otherwise value is empty and the result false.
+bool MatchKeyText(std::string_view line, std::string_view key, std::string& value);
+
+enum class TKeyNumber { NoMatch, Number, Malformed };
+// When the line begins with key: blanks and tabs after it are skipped and
+// the next blank-delimited word is read as a number (Number, value set), or
+// found to be none (Malformed, value 0). NoMatch (value 0) otherwise.
+TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& value);
+
+enum class TSpectrumRow { None, Row, Malformed };
+// A spectrum row: a line of at most 128 characters whose first character is
+// a digit (or a "-" before a digit), holding (after that first character) exactly one TAB, else exactly
+// one blank, else exactly one comma as the separator. The wavelength is the
+// text before the separator, cut at the first "n", "P", blank or TAB after
+// its first character ("380nm(mW/m^2)" gives 380); the value is the text
+// after it (surrounding blanks dropped), also with an exponent (a value below
+// the float range reads as 0). None for any other line; Malformed for a row
+// whose wavelength or value is not a number or whose value is beyond the
+// float range.
+TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& value);
+
+// Divides each value by divisor, unless divisor is exactly 1 or exactly 0.
+void DivideValues(float* values, float divisor, std::int32_t count);
+
+// Collects the rows of a spectrum into a result's raw point table. A row is
+// refused (and the table stays as it was) when its wavelength is not above 0
+// or not above the previous one, when its value after the factor is not a
+// finite float, or when the table is full.
+class TRawRows {
+public:
+    TRawRows(TMeasureResult* result, float factor) : result_(result), factor_(factor) {}
+    bool Add(float wavelength, float value);
+    void SetFactor(float factor) { factor_ = factor; }
+    std::int32_t Count() const { return count_; }
+    // Largest value as read (before the factor), starting from 0.
+    float LargestRead() const { return largest_; }
+    // Sets the result's raw point count.
+    void Commit() const;
+
+private:
+    TMeasureResult* result_;
+    float factor_;
+    std::int32_t count_ = 0;
+    float largest_ = 0.0f;
+};
+
+// Turns the raw point table into the measured spectrum and computes every
+// quantity. Mode 0: linear resampling from first to last nm in 1-nm steps;
+// mode 1: the same, stored back as the raw table, then extended to 780 nm;
+// any other mode resamples nothing. False, with nothing computed, when the
+// resampling is refused (the range does not fit a spectrum, last below
+// first, a value not finite).
+bool FinishRawSpectrum(TMeasureResult* result, std::int32_t mode, std::int32_t first,
+                       std::int32_t last);
+
+// Truncation toward zero of a float into the int32 range (NaN gives 0).
+std::int32_t TruncToInt(float v);

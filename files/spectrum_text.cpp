@@ -1,0 +1,48 @@
+#include "files/spectrum_text.h"
+
+#include <string>
+
+#include "colour/records.h"
+#include "colour/text_util.h"
+#include "files/reader_steps.h"
+
+float SpectrumUnitFactor(std::int32_t unit) {
+    switch (unit) {
+        case 0: return 0.001f;
+        case 2: return 1000.0f;
+        default: return 1.0f;
+    }
+}
+
+bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_t mode,
+                      std::int32_t unit) {
+    if (!result || !result->Spectrum) return false;
+    if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
+    TRawRows rows(result, SpectrumUnitFactor(unit));
+    std::size_t pos = 0;
+    const int size = static_cast<int>(text.size());
+    while (pos < text.size()) {
+        const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
+        if (len < 0 || len > 128) break;
+        const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
+        float wl = 0.0f;
+        float v = 0.0f;
+        const TSpectrumRow row = ParseSpectrumRow(line, wl, v);
+        if (row == TSpectrumRow::Malformed) return false;
+        if (row == TSpectrumRow::Row && !rows.Add(wl, v)) return false;
+        pos += static_cast<std::size_t>(len) + 2;
+    }
+    if (pos != text.size() || rows.Count() == 0) return false;
+    const float largest = rows.LargestRead();
+    if (largest == 1.0f || largest == 0.001f || largest == 1000.0f) return false;
+    rows.Commit();
+    return FinishRawSpectrum(result, mode, TruncToInt(result->RawWavelength[0]),
+                             TruncToInt(result->RawWavelength[rows.Count() - 1]));
+}
+
+bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, std::int32_t mode,
+                          std::int32_t unit) {
+    std::string bytes;
+    if (!result || !ReadWholeFile(path, bytes)) return false;
+    return ReadSpectrumText(NormalizeLineEnds(bytes), result, mode, unit);
+}

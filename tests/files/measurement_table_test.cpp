@@ -1,0 +1,281 @@
+#include "files/measurement_table.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "file_fixture.h"
+#include "files/measurement_file.h"
+#include "files/file_readers.h"
+#include "files/reader_steps.h"
+
+namespace {
+
+using namespace files_test;
+
+struct ItemList {
+    std::vector<TSPTankItem*> items;
+    ~ItemList() {
+        for (TSPTankItem* i : items) FreeTankItem(i);
+    }
+};
+
+std::vector<TSPTankItem*> raw(const std::vector<ItemPtr>& items) {
+    std::vector<TSPTankItem*> v;
+    for (const ItemPtr& i : items) v.push_back(i.get());
+    return v;
+}
+
+std::vector<std::string> cellsOfLine(const std::string& text, int line) {
+    std::size_t pos = 0;
+    for (int i = 0; i < line; ++i) pos = text.find("\r\n", pos) + 2;
+    const std::string l = text.substr(pos, text.find("\r\n", pos) - pos);
+    std::vector<std::string> cells;
+    std::size_t p = 0;
+    while (p < l.size()) {
+        const std::size_t tab = l.find('\t', p);
+        cells.push_back(l.substr(p, tab - p));
+        p = tab + 1;
+    }
+    return cells;
+}
+
+TEST(MeasurementTable, GoldenBytes) {
+    std::vector<ItemPtr> items;
+    items.push_back(fixedItem(u"RX410N", 360, 760));
+    items.push_back(fixedItem(u"RX610T", 380, 780));
+    items.back()->State = 0;  // unchecked: not written
+    items.push_back(fixedItem(u"LQM800", 380, 780));
+    CopyToField(items.back()->Time, u"20240305140709");
+    CopyToField(items.back()->Memo, u"second row");
+    items.push_back(fixedItem(u"WN004", 400, 700));
+    items.back()->State = 0;
+    TempFiles tmp;
+    ASSERT_TRUE(WriteAllMeasurementsFile(tmp.path("t.txt"), raw(items), '.'));
+    const std::string text = tmp.read("t.txt");
+    expectGolden("table_rx410n_first.txt", text);
+
+    const std::vector<std::string> head = cellsOfLine(text, 0);
+    ASSERT_EQ(head.size(), 59u + 401u);
+    EXPECT_EQ(head[59], "360nm(mW/m^2)");
+    EXPECT_EQ(head.back(), "760nm(mW/m^2)");
+    // Two rows, each with the header's cells; the second row's spectrum
+    // starts at 380 nm, so its first 20 cells are 0.
+    const std::vector<std::string> row = cellsOfLine(text, 2);
+    ASSERT_EQ(row.size(), head.size());
+    EXPECT_EQ(row[3], "2024/03/05_14:07:09");
+    EXPECT_EQ(row[4], "second row");
+    EXPECT_EQ(row[59], "0.000000");
+    EXPECT_EQ(row[78], "0.000000");
+    EXPECT_EQ(row[79], "0.031172");      // 380 nm: 1/401 x 12.5
+    EXPECT_EQ(row.back(), "11.876558");  // 760 nm: 381/401 x 12.5
+    EXPECT_EQ(text.find("\r\n", text.find("\r\n", text.find("\r\n") + 2) + 2) + 2, text.size());
+}
+
+TEST(MeasurementTable, FlickerColumnFollowsTheFirstItemAndEachRowFillsIt) {
+    std::vector<ItemPtr> items;
+    items.push_back(fixedItem(u"RX410D"));
+    items.push_back(fixedItem(u"RX610T"));
+    const std::string text = MeasurementTableText(raw(items), ',');
+    const auto head = cellsOfLine(text, 0);
+    EXPECT_EQ(head[59], "Pct Flicker");
+    EXPECT_EQ(cellsOfLine(text, 1)[59], "0,032500");
+    EXPECT_EQ(cellsOfLine(text, 2)[59], "-999,000000");
+    EXPECT_EQ(cellsOfLine(text, 2).size(), head.size());
+}
+
+TEST(MeasurementTable, EmptyListIsNotSavedAndUnwritablePathFails) {
+    TempFiles tmp;
+    EXPECT_FALSE(WriteAllMeasurementsFile(tmp.path("e.txt"), {}, '.'));
+    EXPECT_FALSE(QFile::exists(tmp.path("e.txt")));
+    std::vector<ItemPtr> items;
+    items.push_back(fixedItem(u"RX610T"));
+    EXPECT_FALSE(WriteAllMeasurementsFile(tmp.path("no/such/dir.txt"), raw(items), '.'));
+    // Only unchecked items: the header alone.
+    items.front()->State = 0;
+    ASSERT_TRUE(WriteAllMeasurementsFile(tmp.path("h.txt"), raw(items), '.'));
+    const std::string text = tmp.read("h.txt");
+    EXPECT_EQ(text.find("\r\n") + 2, text.size());
+}
+
+TEST(MeasurementTable, RoundTripKeepsIdentityAndSpectrumAndRecomputes) {
+    std::vector<ItemPtr> items;
+    items.push_back(computedItem(u"RX410N", 360, planck(2856.0, 360, 760, 40.0)));
+    items.push_back(computedItem(u"RX610T", 360, whiteLed(360, 760, 3.0)));
+    // Digits-only identity texts and a digits memo stay texts.
+    CopyToField(items[1]->SN, u"20240001");
+    std::strcpy(items[1]->Result->IdText, "4711");
+    CopyToField(items[1]->Time, u"20240305140709");
+    CopyToField(items[1]->Memo, u"12345");
+    TempFiles tmp;
+    ASSERT_TRUE(WriteAllMeasurementsFile(tmp.path("t.txt"), raw(items), '.'));
+    ItemList back;
+    ASSERT_TRUE(ReadMultiRecordFile(tmp.path("t.txt"), back.items));
+    ASSERT_EQ(back.items.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const TSPTankItem& o = *items[k];
+        const TSPTankItem& b = *back.items[k];
+        EXPECT_EQ(FieldText(b.Model), FieldText(o.Model));
+        EXPECT_EQ(FieldText(b.SN), FieldText(o.SN));
+        EXPECT_STREQ(b.Result->IdText, o.Result->IdText);
+        EXPECT_EQ(FieldText(b.Memo), FieldText(o.Memo));
+        EXPECT_EQ(b.Result->IntegrationTime, o.Result->IntegrationTime);
+        ASSERT_EQ(b.Result->Spectrum->Count, 401);
+        EXPECT_EQ(b.Result->Spectrum->StartNm, 360.0f);
+        for (int i = 0; i < 401; ++i) {
+            const double want = static_cast<double>(o.Result->Spectrum->Values[i]) * o.Result->PeakValue;
+            const double got = static_cast<double>(b.Result->Spectrum->Values[i]) * b.Result->PeakValue;
+            ASSERT_NEAR(got, want, 5e-7 + 1e-6 * want) << i;
+        }
+        EXPECT_NEAR(b.Result->Yxy[1], o.Result->Yxy[1], 1e-5);
+        EXPECT_NEAR(b.Result->Yxy[2], o.Result->Yxy[2], 1e-5);
+        EXPECT_NEAR(static_cast<double>(b.Result->Cct), static_cast<double>(o.Result->Cct), 1.0);
+    }
+    EXPECT_EQ(FieldText(back.items[1]->Time), u"2024/03/05_14:07:09");
+    EXPECT_EQ(back.items[1]->UnitFlag, 1);  // RX610T
+}
+
+// Tables by hand (no spectrum columns): cells are stored by column name.
+TEST(MeasurementTable, ReadCases) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool compare;
+        bool ok;
+        std::size_t rows;
+    };
+    const std::string head = "Model Name\tSerial Number\tID\tTime\tMemo\tCCT(K)\tx\t\r\n";
+    const Case cases[] = {
+        {"plain", head + "RX610T\tS1\tA\tT\tmemo\t2856\t0,4476\t\r\n", false, true, 1},
+        {"no rows", head, false, true, 0},
+        {"empty lines are no rows", head + "\r\n\r\n", false, true, 0},
+        {"LF line ends", "Model Name\tSerial Number\t\nRX610T\tS1\t\n", false, true, 1},
+        {"not a table header", "Model\tSN\t\r\nRX610T\tS1\t\r\n", false, false, 0},
+        {"no line end at all", "Model Name\tSerial Number\t", false, false, 0},
+        {"row without its line end", head + "RX610T\tS1\t", false, false, 0},
+        {"compare header", "\tModel Name\tSerial Number\t\r\n7\tRX610T\tS1\t\r\n", true, true, 1},
+        {"compare reader, table header", head, true, false, 0},
+        {"name over 24 characters", "Model Name\tSerial Number\tABCDEFGHIJKLMNOPQRSTUVWXY\t\r\n",
+         false, false, 0},
+        {"spectrum cells missing",
+         "Model Name\tSerial Number\t380nm(mW/m^2)\t381nm(mW/m^2)\t\r\nRX610T\tS1\t0.5\t\r\n", false,
+         false, 0},
+        {"spectrum cell not a number",
+         "Model Name\tSerial Number\t380nm(mW/m^2)\t381nm(mW/m^2)\t\r\nRX610T\tS1\t0.5\tx\t\r\n",
+         false, false, 0},
+        {"spectrum columns with a gap",
+         "Model Name\tSerial Number\t380nm(mW/m^2)\t382nm(mW/m^2)\t\r\n", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemList list;
+        list.items.push_back(nullptr);  // readers append after what is there
+        EXPECT_EQ(ReadMeasurementTable(NormalizeLineEnds(c.text), c.compare, list.items), c.ok);
+        EXPECT_EQ(list.items.size(), 1 + c.rows);
+    }
+    std::string many = "Model Name\tSerial Number\t";
+    for (int i = 0; i < 99; ++i) many += "c" + std::to_string(i) + "\t";
+    ItemList list;
+    EXPECT_FALSE(ReadMeasurementTable(many + "\r\n", false, list.items));
+}
+
+// Identity columns always take the text; only an empty Memo cell empties
+// the memo; a compare table's unnamed column is the ID.
+TEST(MeasurementTable, CellsGoToTheirFields) {
+    const std::string text =
+        "\tModel Name\tSerial Number\tTime\tMemo\tCCT(K)\tLv(nits)\tdx\tI-Time(us)\tPurity(%)\tR9\t"
+        "Pct Flicker\tnonsense\t\r\n"
+        "4711\tRX610T\t20240001\t20240305140709\t12345\t2856.7\t1234,5\t-0.0011\t20000\t0.5\t"
+        "97.5\t0.03\tN/A\t\r\n"
+        "\tTS140N\t\t\t\t\t\t\t\t\t\t\t\t\r\n";
+    ItemList list;
+    ASSERT_TRUE(ReadMeasurementTable(text, true, list.items));
+    ASSERT_EQ(list.items.size(), 2u);
+    const TSPTankItem& a = *list.items[0];
+    EXPECT_STREQ(a.Result->IdText, "4711");
+    EXPECT_EQ(FieldText(a.SN), u"20240001");
+    EXPECT_EQ(FieldText(a.Time), u"20240305140709");
+    EXPECT_EQ(FieldText(a.Memo), u"12345");
+    EXPECT_EQ(a.Result->Cct, 2856u);
+    EXPECT_FLOAT_EQ(a.Result->Lux, 1234.5f);
+    EXPECT_FLOAT_EQ(a.Result->DeltaX, -0.0011f);
+    EXPECT_EQ(a.Result->IntegrationTime, 20000);
+    EXPECT_FLOAT_EQ(a.Result->Purity, 0.5f);
+    EXPECT_FLOAT_EQ(a.Result->CriR[8], 97.5f);
+    EXPECT_FLOAT_EQ(a.Result->PctFlicker, 0.03f);
+    EXPECT_EQ(a.UnitFlag, 1);
+    const TSPTankItem& b = *list.items[1];
+    EXPECT_EQ(FieldText(b.Model), u"TS140N");
+    EXPECT_EQ(FieldText(b.Memo), u"");
+}
+
+TEST(MeasurementTable, SettersIgnoreUnknownNamesAndClampTheCct) {
+    ItemPtr item(NewTankItem());
+    SetItemNumber("CCT", -999.0f, item.get());
+    EXPECT_EQ(item->Result->Cct, 0u);
+    SetItemNumber("CCT", 1e12f, item.get());
+    EXPECT_EQ(item->Result->Cct, 4294967295u);
+    SetItemNumber("R16", 5.0f, item.get());
+    SetItemNumber("R0", 5.0f, item.get());
+    SetItemNumber("R15", 5.0f, item.get());
+    EXPECT_FLOAT_EQ(item->Result->CriR[14], 5.0f);
+    SetItemText("Model", QStringLiteral("RX410N"), item.get());
+    EXPECT_EQ(item->UnitFlag, 0);
+    SetItemText("Unknown", QStringLiteral("x"), item.get());
+}
+
+TEST(MeasurementTable, TimeTexts) {
+    EXPECT_EQ(TableTimeText(QStringLiteral("20240305140709")), u"2024/03/05_14:07:09");
+    EXPECT_EQ(TableTimeText(QStringLiteral("2024/03/05_14:07:09")), u"2024/03/05_14:07:09");
+    EXPECT_EQ(TableTimeText(QStringLiteral("null")), u"null//_::");
+    EXPECT_EQ(TableTimeText(QStringLiteral("")), u"//_::");
+}
+
+// The store loads every kind through the installed readers.
+TEST(MeasurementTable, StoreLoadsTheFilesThroughTheInstalledReaders) {
+    TempFiles tmp;
+    std::vector<ItemPtr> items;
+    items.push_back(computedItem(u"RX610T", 380, planck(2856.0, 380, 780, 40.0)));
+    items.push_back(computedItem(u"VS-470", 380, whiteLed(380, 780, 2.0)));
+    for (const ItemPtr& i : items) i->Result->IdText[0] = 0;
+    ASSERT_TRUE(WriteAllMeasurementsFile(tmp.path("table.txt"), raw(items), '.'));
+    ASSERT_TRUE(WriteMeasurementFile(tmp.path("one.txt"), items[0].get(), '.'));
+    std::string compare = tmp.read("table.txt");
+    compare.insert(0, "\t");
+    for (std::size_t p = compare.find("\r\n"); p != std::string::npos && p + 2 < compare.size();
+         p = compare.find("\r\n", p + 3))
+        compare.insert(p + 2, "C7\t");
+    tmp.write("compare.txt", compare);
+    tmp.write("bad.txt", "Model Name\tSerial Number\t\r\nRX610T");
+
+    InstallFileReaders();
+    TSPTankQMgr store;
+    TSPTankItem* one = store.AddFromFile(tmp.path("one.txt"), 1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(FieldText(one->Model), u"RX610T");
+    std::vector<TSPTankItem*> added;
+    ASSERT_TRUE(store.AddFromMultiFile(tmp.path("table.txt"), added));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[1]->Result->TimeInMicroseconds, 0);  // VS-470 counts milliseconds
+    added.clear();
+    ASSERT_TRUE(store.AddFromCompareFile(tmp.path("compare.txt"), added));
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_STREQ(added[0]->Result->IdText, "C7");
+    EXPECT_NEAR(added[0]->Result->Yxy[1], items[0]->Result->Yxy[1], 1e-5);
+    // A file that is no measurement file is read as a bare spectrum.
+    TSPTankItem* spd = store.AddFromFile(tmp.write("led.txt", "450\t20\n451\t30\n452\t10\n"), 1);
+    ASSERT_NE(spd, nullptr);
+    EXPECT_EQ(FieldText(spd->Model), u"SPD");
+    EXPECT_FLOAT_EQ(spd->Result->PeakWl, 451.0f);
+    // A refused file changes no store.
+    const std::size_t before = store.Items.size();
+    EXPECT_FALSE(store.AddFromMultiFile(tmp.path("bad.txt"), added));
+    EXPECT_EQ(store.AddFromFile(tmp.path("bad.txt"), 1), nullptr);
+    EXPECT_EQ(store.Items.size(), before);
+    SetMeasurementFileReaders(nullptr);
+}
+
+}  // namespace

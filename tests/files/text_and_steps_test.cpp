@@ -1,0 +1,114 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "files/reader_steps.h"
+#include "files/text_codec.h"
+
+namespace {
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+TEST(TextCodec, Utf8WithWindows1252ForOtherBytes) {
+    struct Case {
+        std::string bytes;
+        const char* text;  // UTF-8
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"caf\xE9 \x80 \x9F", "caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8"},
+        {"\xC3", "\xC3\x83"},                         // a sequence cut short
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // an overlong form
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate
+        {"\xF0\x9F\x92\xA1!", "\xF0\x9F\x92\xA1!"},
+        {"\x81\x8D", "\xC2\x81\xC2\x8D"},              // undefined in the code page
+        {"\xA2X", "\xC2\xA2X"},                         // not an ID text
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeText8(c.bytes), q(c.text)) << c.bytes;
+    }
+    EXPECT_EQ(DecodeIdText("25\xA2X C"), q("25\xC2\xB0 C"));
+    EXPECT_EQ(DecodeIdText("\xA2"), q("\xC2\xA2"));
+}
+
+TEST(TextCodec, EncodingCutsWholeCharacters) {
+    EXPECT_EQ(EncodeText8(q("caf\xC3\xA9")), "caf\xC3\xA9");
+    EXPECT_EQ(EncodeText8Cut(q("caf\xC3\xA9"), 4), "caf");
+    EXPECT_EQ(EncodeText8Cut(q("caf\xC3\xA9"), 5), "caf\xC3\xA9");
+    EXPECT_EQ(EncodeText8Cut(q("a\xF0\x9F\x92\xA1"), 4), "a");
+    EXPECT_EQ(EncodeText8Cut(q("abc"), 0), "");
+}
+
+TEST(ReaderSteps, LineEnds) {
+    EXPECT_EQ(NormalizeLineEnds("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(NormalizeLineEnds("\nx"), "\nx");  // an LF at the very first byte stays
+    EXPECT_EQ(NormalizeLineEnds(""), "");
+    EXPECT_EQ(NormalizeLineEnds("\r\r\n\n"), "\r\r\n\r\n");
+}
+
+TEST(ReaderSteps, SpectrumRows) {
+    struct Case {
+        const char* line;
+        TSpectrumRow kind;
+        float wl;
+        float value;
+    };
+    const Case cases[] = {
+        {"380nm(mW/m^2)\t0.512", TSpectrumRow::Row, 380, 0.512f},
+        {"380\t0,512", TSpectrumRow::Row, 380, 0.512f},
+        {"380.5 0.25", TSpectrumRow::Row, 380.5f, 0.25f},
+        {"380,0.25", TSpectrumRow::Row, 380, 0.25f},
+        {"380P\t0.25", TSpectrumRow::Row, 380, 0.25f},
+        {"380\t -0.25 ", TSpectrumRow::Row, 380, -0.25f},
+        {"380,0,25", TSpectrumRow::None, 0, 0},      // two commas
+        {"380\t0.25\t1", TSpectrumRow::None, 0, 0},  // two tabs, no single blank or comma
+        {"Wavelength\t0.25", TSpectrumRow::None, 0, 0},
+        {"", TSpectrumRow::None, 0, 0},
+        {"380\tabc", TSpectrumRow::Malformed, 0, 0},
+        {"380\t", TSpectrumRow::Malformed, 0, 0},
+        {"38x\t0.25", TSpectrumRow::Malformed, 0, 0},
+        {"380\t1.5e3", TSpectrumRow::Row, 380, 1500},
+        {"380\t3.5e38", TSpectrumRow::Malformed, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        float wl = -1;
+        float v = -1;
+        EXPECT_EQ(ParseSpectrumRow(c.line, wl, v), c.kind);
+        EXPECT_FLOAT_EQ(wl, c.wl);
+        EXPECT_FLOAT_EQ(v, c.value);
+    }
+    float wl = 0;
+    float v = 0;
+    EXPECT_EQ(ParseSpectrumRow("380\t" + std::string(124, '1'), wl, v), TSpectrumRow::Malformed);
+    EXPECT_EQ(ParseSpectrumRow("380\t" + std::string(125, '1'), wl, v), TSpectrumRow::None);
+}
+
+TEST(ReaderSteps, KeyLines) {
+    std::string value;
+    EXPECT_TRUE(MatchKeyText("Time\t", "Time\t", value));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(MatchKeyText("Tim", "Time\t", value));
+    EXPECT_TRUE(MatchKeyText("Memo\t" + std::string(300, 'm'), "Memo\t", value));
+    EXPECT_EQ(value.size(), 255u);
+    float n = 5;
+    EXPECT_EQ(MatchKeyNumber("Peak count =   12,5 counts", "Peak count =", n), TKeyNumber::Number);
+    EXPECT_FLOAT_EQ(n, 12.5f);
+    EXPECT_EQ(MatchKeyNumber("LambdaPV\tlots", "LambdaPV\t", n), TKeyNumber::Malformed);
+    EXPECT_EQ(n, 0.0f);
+    EXPECT_EQ(MatchKeyNumber("LambdaPV\t", "LambdaPV\t", n), TKeyNumber::Malformed);
+    EXPECT_EQ(MatchKeyNumber("Lambda", "LambdaPV\t", n), TKeyNumber::NoMatch);
+}
+
+TEST(ReaderSteps, MeasurementTextTest) {
+    EXPECT_TRUE(IsMeasurementText("Model Name\tX\r\nSerial Number\t1\r\n"));
+    EXPECT_TRUE(IsMeasurementText("a\r\nSerialized stuff\r\n"));
+    EXPECT_TRUE(IsMeasurementText("x\r\ny\r\nu\r\nv\r\n"));
+    EXPECT_FALSE(IsMeasurementText("x\r\ny\r\nu\r\nv"));  // the fourth line has no end
+    EXPECT_FALSE(IsMeasurementText("Model Name\tX\r\nSerial Number\t1"));
+    EXPECT_FALSE(IsMeasurementText("Model Name\tX\r\nSeria\r\n"));
+    EXPECT_FALSE(IsMeasurementText(""));
+}
+
+}  // namespace
