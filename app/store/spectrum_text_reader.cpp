@@ -64,10 +64,15 @@ bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int optio
         float v = 0.0f;
         if (!parseNumber(line.substr(0, tab), w) || !parseNumber(line.substr(tab + 1), v))
             return false;
-        if (!wl.empty() && !(w > wl.back())) return false;
+        // Light has wavelengths above 0 nm; the rest rise from the first.
+        if (wl.empty() ? !(w > 0.0f) : !(w > wl.back())) return false;
         if (static_cast<int>(wl.size()) >= kRawPointCapacity) return false;
+        // A value beyond the float range once in the file's unit would turn
+        // the whole spectrum into NaN when it is normalised.
+        const float scaled = v * factor;
+        if (!std::isfinite(scaled)) return false;
         wl.push_back(w);
-        val.push_back(v * factor);
+        val.push_back(scaled);
     }
     if (wl.size() < 2) return false;
 

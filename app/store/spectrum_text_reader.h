@@ -12,7 +12,9 @@ struct TMeasureResult;
 // hook. Unit 0 microwatt (values x 0.001), 1 milliwatt, 2 watt (x 1000).
 // False, with the record untouched, when the compute hook is not installed,
 // the file cannot be read, a line is not a pair of finite numbers (a decimal
-// point or comma; blank lines are skipped), the wavelengths do not ascend,
+// point or comma; blank lines are skipped), a value is beyond the float
+// range after the unit factor, the first wavelength is not above 0 nm or the
+// wavelengths do not ascend,
 // there are fewer than 2 or more than the raw table's points, the range
 // exceeds a spectrum, or the largest value is exactly 1, 0.001 or 1000
 // (a normalised spectrum, not a measured one).

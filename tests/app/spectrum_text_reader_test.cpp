@@ -149,6 +149,31 @@ TEST_F(SpectrumTextTest, RejectsBadFilesWithoutTouchingTheRecord) {
     EXPECT_EQ(gCalls, 0);
 }
 
+// Files once read as a spectrum (every value NaN, or light at 0 nm and
+// below); the failing inputs are kept under tests/bad_input.
+TEST_F(SpectrumTextTest, RefusesOverflowAfterTheUnitAndWavelengthsNotAboveZero) {
+    const struct {
+        const char* file;
+        int unit;
+    } cases[] = {
+        {"spectrum_overflow_after_unit.txt", 2},  // 3e38 in mW x 1000
+        {"spectrum_zero_wavelength.txt", 1},
+        {"spectrum_negative_wavelength.txt", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SpcClearResult(r);
+        EXPECT_FALSE(ReadSpectrumTextFile(QStringLiteral(LUMORA_SOURCE_DIR "/tests/bad_input/") + QLatin1String(c.file),
+                                          r, 0, c.unit));
+        EXPECT_EQ(r->RawCount, 0);
+        EXPECT_EQ(r->Spectrum->Count, 0);
+    }
+    EXPECT_EQ(gCalls, 0);
+    // The overflowing file in milliwatt is a spectrum.
+    EXPECT_TRUE(ReadSpectrumTextFile(QStringLiteral(LUMORA_SOURCE_DIR "/tests/bad_input/spectrum_overflow_after_unit.txt"),
+                                     r, 0, 1));
+}
+
 TEST_F(SpectrumTextTest, WithoutTheComputeHookNothingIsImported) {
     SetEngineHooks({});
     EXPECT_FALSE(ReadSpectrumTextFile(write("ok.txt", "380\t2\n381\t3\n"), r, 0, 1));
