@@ -39,8 +39,11 @@ QString ExpandLineBreaks(QString text) { return text.replace(QStringLiteral("\\n
 
 void ApplyLanguageRules(const std::vector<TComponent>& components, const IniFile* languageFile,
                         const QString& code) {
+    // Without a language file every control keeps the English text it was
+    // built with (class names would tell the user nothing).
+    if (!languageFile) return;
     auto read = [&](const QString& key, const QString& fallback) {
-        return languageFile ? languageFile->readString(code, key, fallback) : fallback;
+        return languageFile->readString(code, key, fallback);
     };
     for (const TComponent& c : components) {
         QObject* o = c.Object;

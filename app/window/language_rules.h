@@ -17,6 +17,8 @@ struct TComponent {
 };
 
 // Applies the rule of each component in order, reading section `code`.
+// Without a language file nothing changes: the controls keep the English
+// texts they were built with.
 void ApplyLanguageRules(const std::vector<TComponent>& components, const IniFile* languageFile,
                         const QString& code);
 
