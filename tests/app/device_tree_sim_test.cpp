@@ -103,30 +103,11 @@ TEST_F(SimulatedTree, APositionSetIsListedByPosition) {
 }
 
 // The program's refresh timer brings simulated instruments into the tree; a
-// normal close closes them.
-TEST_F(SimulatedTree, MainWindowListsSimulatedInstruments) {
-    TAppFolders folders;
-    attach("RX610T", 1);
-    attach("TS140N", 2);
-    TStandInPageFactory pages;
-    TMainWindowSetup setup;
-    setup.Library = &library;
-    setup.Pages = &pages;
-    setup.SplashMs = 0;
-    TForm1 form(setup);
-    ASSERT_TRUE(TSimInstruments::TwoPasses());
-    form.TimerDevRefreshTimer();
-    ASSERT_EQ(form.tvDeviceList->topLevelItemCount(), 2);
-    EXPECT_EQ(form.tvDeviceList->topLevelItem(0)->text(0), "SIM000001");
-    EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->text(0), "SIM000002");
-    EXPECT_TRUE(form.close());
-    EXPECT_TRUE(library.OpenDevices().empty());
-}
-
-// Edition 1 shows its two instruments under the names the README gives,
-// in the tree and in the product picture drawn for them; the sub-model row
-// and a capture's sub-model name stay the instrument's own.
-TEST_F(SimulatedTree, EditionOneNamesInTreeReadmeAndDrawnPicture) {
+// normal close closes them. Edition 1 shows its two instruments under the
+// names the README gives, in the tree and in the product picture drawn for
+// them; the sub-model row and a capture's sub-model name stay the
+// instrument's own.
+TEST_F(SimulatedTree, MainWindowListsSimulatedInstrumentsUnderTheEditionsNames) {
     TAppFolders folders;
     attach("RX610T", 1);
     attach("TS140N", 2);
@@ -140,6 +121,9 @@ TEST_F(SimulatedTree, EditionOneNamesInTreeReadmeAndDrawnPicture) {
     ASSERT_TRUE(TSimInstruments::TwoPasses());
     form.TimerDevRefreshTimer();
     ASSERT_EQ(form.tvDeviceList->topLevelItemCount(), 2);
+    EXPECT_EQ(form.tvDeviceList->topLevelItem(0)->text(0), "SIM000001");
+    EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->text(0), "SIM000002");
+
     const QString readme = QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
     const struct {
         const char* shown;  // the model row, with the built-in English "Model"
@@ -164,7 +148,9 @@ TEST_F(SimulatedTree, EditionOneNamesInTreeReadmeAndDrawnPicture) {
     std::strcpy(form.AllDevices[1]->ModelName, "KX-2773");
     form.DevMgr->Refresh(form.AllDevices);
     EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->child(1)->text(0), "Model : KX-2773");
+
     EXPECT_TRUE(form.close());
+    EXPECT_TRUE(library.OpenDevices().empty());
 }
 
 }  // namespace
