@@ -1,6 +1,7 @@
 // The TM-30 page: exposure list and typed exposure, capture (over the
 // simulator, failed, refused), load, save, report and language.
 #include <gtest/gtest.h>
+#include "files/file_readers.h"
 
 #include "app/recording_services.h"
 #include "pages/pages_fixture.h"
@@ -78,6 +79,7 @@ protected:
         context.AveragingCount = &averaging;
         services.ReportInfo = &reportInfo;
         services.ReportPages = &reportPages;
+        services.Readers = &FileMeasurementReaders();
         services.Beep = [this] { ++beeps; };
         services.OpenFileName = [this] { return nextOpen; };
         services.SaveFileName = [this](const QString& filter) {

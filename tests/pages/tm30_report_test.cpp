@@ -1,6 +1,7 @@
 // The TM-30 report pages: names, information texts, the graphics by pixel
 // probes, and both pages written by the TM-30 page's report command.
 #include <gtest/gtest.h>
+#include "files/file_readers.h"
 
 #include "app/recording_services.h"
 #include "pages/pages_fixture.h"
@@ -261,6 +262,7 @@ TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
 
     TTm30Services services;
     services.ReportPages = &report;
+    services.Readers = &FileMeasurementReaders();
     QString chosen;
     services.SaveFileName = [&](const QString&) { return chosen; };
     services.OpenFileName = [&] { return spectrum; };
