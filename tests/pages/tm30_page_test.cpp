@@ -2,6 +2,7 @@
 // simulator, failed, refused), load, save, report and language.
 #include <gtest/gtest.h>
 #include "files/file_readers.h"
+#include "files/measurement_file.h"
 
 #include "app/recording_services.h"
 #include "pages/pages_fixture.h"
@@ -307,6 +308,28 @@ TEST_F(Tm30PageTest, SaveWritesTheCurrentItemAsXls) {
     Page().Save();
     EXPECT_EQ(written, QStringList{config.filePath("m.xls")});
     EXPECT_EQ(boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
+}
+
+// Saved through the measurement file writer and loaded again, the page shows
+// the same TM-30 values.
+TEST_F(Tm30PageTest, SaveAndLoadRoundTripKeepsTheValues) {
+    services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
+        return WriteMeasurementFile(path, &item, '.');
+    };
+    nextOpen = SpectrumFile("CIE_F2");
+    Page().Load();
+    ASSERT_NE(Page().CurrentItem(), nullptr);
+    const float rf = Page().CurrentItem()->Result->Rf;
+    const float rg = Page().CurrentItem()->Result->Rg;
+    nextSave = config.filePath("f2.txt");
+    Page().Save();
+    ASSERT_EQ(boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
+    nextOpen = config.filePath("f2.xls");
+    Page().Load();
+    ASSERT_NE(Page().CurrentItem(), nullptr);
+    EXPECT_NEAR(Page().CurrentItem()->Result->Rf, rf, 0.05);
+    EXPECT_NEAR(Page().CurrentItem()->Result->Rg, rg, 0.05);
+    EXPECT_EQ(Page().RfRgPointLabel(), RfRgLabel(Page().CurrentItem()->Result->Rf, Page().CurrentItem()->Result->Rg));
 }
 
 TEST_F(Tm30PageTest, LanguageCaptionsWithLineBreaksAndFallbacks) {
