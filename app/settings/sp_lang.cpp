@@ -44,7 +44,7 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_DARK_DARK_SUCCESS", "Dark calibration succeeded."},
     {"M_DARK_DARK_FAILED", "Dark calibration failed."},
     {"M_DARK_DARK_PROCESS", "Dark Calibration In Process ..."},
-    {"M_SET_NOT_A_NUMBER", "Please enter a number."},
+    {"M_SET_NOT_A_NUMBER", "not a number. Please correct the value."},
 };
 }  // namespace
 

@@ -302,7 +302,8 @@ TEST_F(MainWindowLanguage, UnopenableSettingsFileIsReportedOnceInWords) {
             EXPECT_TRUE(form.close());
         }
         own.boxes.Shown.clear();
-        TSpLang pagesLanguage;  // the pages' holder on its own reports it too
+        // The pages' holder reports it too through the boxes it is handed.
+        TSpLang pagesLanguage([](const QString& text) { MessageBoxes().ShowMessage(text); });
         EXPECT_EQ(own.boxes.Shown, QStringList{QString::fromLatin1(c.message)});
     }
 }

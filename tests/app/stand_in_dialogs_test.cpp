@@ -85,7 +85,7 @@ TEST(StandInSettingsDialog, RefusesATextThatIsNotANumberWithAMessage) {
         (dialog.*c.edit)->setText(QString::fromLatin1(c.text));
         EXPECT_FALSE(dialog.AcceptValues());
         ASSERT_EQ(folders.boxes.Shown.size(), 1);
-        EXPECT_TRUE(folders.boxes.Shown[0].startsWith("Please enter a number.")) << folders.boxes.Shown[0].toStdString();
+        EXPECT_TRUE(folders.boxes.Shown[0].startsWith("not a number. Please correct the value.")) << folders.boxes.Shown[0].toStdString();
         EXPECT_TRUE(folders.boxes.Shown[0].contains(QStringLiteral("%1: \"%2\"").arg(c.label, c.text)));
         EXPECT_EQ(settings.Averaging, 4);
         EXPECT_EQ(settings.Frequency, 59.0f);
