@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         } else if (a == u"--debug") {
             SetLogLevel(LogLevel::Debug);
         } else {
-            LogWarning("start", QStringLiteral("unknown argument %1 ignored").arg(a));
+            LogWarning("start", QStringLiteral("unknown argument %1 ignored").arg(LogQuoted(a)));
         }
     }
     for (QString& model : simulated) model = model.trimmed();
@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
         TPagesFactory pages;
         TDialogs dialogs;
         TMainWindowSetup setup;
-        setup.Library = &ProgramInstrumentLibrary(simulated);
+        QStringList unknownModels;
+        setup.Library = &ProgramInstrumentLibrary(simulated, &unknownModels);
+        if (!unknownModels.isEmpty()) setup.StartNotices << UnknownSimulatedModelsText(unknownModels);
         setup.Control = &ProgramDeviceControl();
         setup.Pages = &pages;
         setup.Dialogs = &dialogs;

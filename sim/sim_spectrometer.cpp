@@ -75,6 +75,13 @@ std::vector<float> SimDefaultLight(float* startNm) {
     return v;
 }
 
+const std::vector<std::string>& SimModelNames() {
+    static const std::vector<std::string> names = {"RX410N", "RX410D",     "RX410D-OLD", "RX410S PREMIUM",
+                                                   "HT500N", "WN004",      "RX610T",     "TS140N",
+                                                   "TS140N-197", "UNKNOWN"};
+    return names;
+}
+
 bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
     std::string name = fullName;
     int version = -1;

@@ -97,6 +97,8 @@ void SimSetValuesFunction(SimValuesFunction function);
 // (code 199). The USB serial and the serial text are "SIM" with the number.
 // False for an unknown name.
 bool SimModelFor(const std::string& name, int number, SimModel* model);
+// The names SimModelFor knows, in the order above.
+const std::vector<std::string>& SimModelNames();
 // The light used by the profiles: a Planckian radiator of 2856 K scaled to
 // a peak of 50 mW/(m^2 nm) on 300..1100 nm.
 std::vector<float> SimDefaultLight(float* startNm);

@@ -10,7 +10,28 @@ namespace {
 TDeviceManagerLibrary* gProgramLibrary = nullptr;
 }  // namespace
 
-TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels) {
+QStringList KnownSimulatedModels(const QStringList& models, QStringList* unknown) {
+    QStringList known;
+    for (const QString& name : models) {
+        SimModel model;
+        if (SimModelFor(name.toStdString(), 1, &model))
+            known << name;
+        else if (unknown)
+            *unknown << name;
+    }
+    return known;
+}
+
+QString UnknownSimulatedModelsText(const QStringList& unknown) {
+    QStringList quoted;
+    for (const QString& name : unknown) quoted << LogQuoted(name);
+    QStringList names;
+    for (const std::string& name : SimModelNames()) names << QString::fromStdString(name);
+    return QStringLiteral("Unknown simulated model left out: %1.\nKnown models: %2.")
+        .arg(quoted.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+}
+
+TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels, QStringList* unknownModels) {
     if (simulatedModels.isEmpty()) {
         static LibusbDriver usb;
         if (!usb.ready()) LogWarning("devices", QStringLiteral("libusb could not be started: no instruments"));
@@ -19,16 +40,16 @@ TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels)
         return library;
     }
     static SimDriver simulator;
+    QStringList unknown;
     int number = 0;
-    for (const QString& name : simulatedModels) {
+    for (const QString& name : KnownSimulatedModels(simulatedModels, &unknown)) {
         SimModel model;
-        if (!SimModelFor(name.toStdString(), ++number, &model)) {
-            LogWarning("devices", QStringLiteral("unknown simulated model \"%1\" left out").arg(name));
-            continue;
-        }
+        SimModelFor(name.toStdString(), ++number, &model);
         SimAttachSpectrometer(simulator, std::move(model));
         LogInfo("devices", QStringLiteral("simulated %1 attached").arg(name));
     }
+    if (!unknown.isEmpty()) LogWarning("devices", UnknownSimulatedModelsText(unknown));
+    if (unknownModels) *unknownModels = unknown;
     static TDeviceManagerLibrary library(&simulator);
     gProgramLibrary = &library;
     return library;

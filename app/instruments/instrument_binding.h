@@ -7,8 +7,16 @@
 class TDeviceControl;
 class TInstrumentLibrary;
 
-// The library for this run (lives until the program ends).
-TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels);
+// The library for this run (lives until the program ends). With simulated
+// models, the simulator holds the known ones; the others are left out and
+// named in `unknownModels`.
+TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels, QStringList* unknownModels = nullptr);
+
+// The names of `models` that the simulator knows, in order; the others are
+// appended to `unknown`.
+QStringList KnownSimulatedModels(const QStringList& models, QStringList* unknown);
+// The message about simulated models left out, with the names that are known.
+QString UnknownSimulatedModelsText(const QStringList& unknown);
 // The per-index device control on the library of ProgramInstrumentLibrary
 // (call that first; without it the control has no instruments).
 TDeviceControl& ProgramDeviceControl();

@@ -28,3 +28,8 @@ void LogMessage(LogLevel level, const char* module, const QString& text) {
     std::fprintf(stderr, "lumora %s [%s] %s\n", levelName(level), module, bytes.constData());
     std::fflush(stderr);
 }
+
+QString LogQuoted(const QString& value) {
+    if (value.size() <= kLogQuoteChars) return u'"' + value + u'"';
+    return u'"' + value.left(kLogQuoteChars) + QStringLiteral("...\" (%1 characters)").arg(value.size());
+}

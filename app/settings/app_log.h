@@ -14,3 +14,9 @@ inline void LogError(const char* module, const QString& text) { LogMessage(LogLe
 inline void LogWarning(const char* module, const QString& text) { LogMessage(LogLevel::Warning, module, text); }
 inline void LogInfo(const char* module, const QString& text) { LogMessage(LogLevel::Info, module, text); }
 inline void LogDebug(const char* module, const QString& text) { LogMessage(LogLevel::Debug, module, text); }
+
+// A value from outside (a settings value, an argument, a model name) as a
+// log line quotes it: in double quotes, cut after kLogQuoteChars characters
+// with its full length named, so a huge value never fills the log.
+inline constexpr int kLogQuoteChars = 80;
+QString LogQuoted(const QString& value);

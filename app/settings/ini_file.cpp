@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "app/settings/app_log.h"
+#include "app/settings/text8.h"
 
 namespace {
 
@@ -45,14 +46,29 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {
         return;
     }
     QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (bytes.contains("\r\n")) newline_ = QStringLiteral("\r\n");
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines_ = text.split(u'\n');
-    if (!lines_.isEmpty() && lines_.back().isEmpty()) lines_.removeLast();
-    for (int i = 0; i < lines_.size(); ++i) {
-        const QString t = lines_[i].trimmed();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bom_ = bytes.left(3);
+        bytes.remove(0, 3);
+    }
+    if (bytes.contains("\r\n")) newline_ = "\r\n";
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', pos);
+        Line line;
+        if (lf < 0) {
+            line.Bytes = bytes.mid(pos);
+            pos = bytes.size();
+        } else {
+            const bool cr = lf > pos && bytes[lf - 1] == '\r';
+            line.Bytes = bytes.mid(pos, lf - pos - (cr ? 1 : 0));
+            line.End = cr ? QByteArray("\r\n") : QByteArray("\n");
+            pos = lf + 1;
+        }
+        line.Text = DecodeUtf8Or1252(line.Bytes);
+        lines_.push_back(std::move(line));
+    }
+    for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+        const QString t = lines_[i].Text.trimmed();
         QString name, key;
         if (isComment(t) || parseSection(t, &name) || parseKey(t, &key, nullptr)) continue;
         malformed_.append(i + 1);
@@ -64,11 +80,27 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {
                               .arg(malformed_.front()));
 }
 
-IniFile::Found IniFile::find(const QString& section, const QString& key) const {
+void IniFile::setLine(int index, const QString& text) {
+    Line& line = lines_[index];
+    line.Text = text;
+    line.Bytes = text.toUtf8();
+    if (line.End.isEmpty()) line.End = newline_;
+}
+
+void IniFile::insertLine(int index, const QString& text) {
+    // The line before gets a line end if it was the last one without.
+    if (index > 0 && lines_[index - 1].End.isEmpty()) lines_[index - 1].End = newline_;
+    lines_.insert(lines_.begin() + index, Line{text, text.toUtf8(), newline_});
+}
+
+IniFile::Found IniFile::find(const QString& sectionName, const QString& keyName) const {
+    // Names are trimmed as the file's own names are.
+    const QString section = sectionName.trimmed();
+    const QString key = keyName.trimmed();
     Found found;
     bool inSection = false;
-    for (int i = 0; i < lines_.size(); ++i) {
-        const QString t = lines_[i].trimmed();
+    for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+        const QString t = lines_[i].Text.trimmed();
         QString name, k;
         if (parseSection(t, &name)) {
             if (inSection) break;  // the first matching section ends here
@@ -89,7 +121,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     const Found f = find(section, key);
     if (f.keyLine < 0) return defaultValue;
     QString k, value;
-    parseKey(lines_[f.keyLine].trimmed(), &k, &value);
+    parseKey(lines_[f.keyLine].Text.trimmed(), &k, &value);
     return value;
 }
 
@@ -116,13 +148,13 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     const QString line = key.trimmed() + u'=' + flat;
     const Found f = find(section, key);
     if (f.keyLine >= 0) {
-        lines_[f.keyLine] = line;
+        setLine(f.keyLine, line);
     } else if (f.sectionLine >= 0) {
         const int after = f.lastKeyLine >= 0 ? f.lastKeyLine : f.sectionLine;
-        lines_.insert(after + 1, line);
+        insertLine(after + 1, line);
     } else {
-        lines_.append(u'[' + section.trimmed() + u']');
-        lines_.append(line);
+        insertLine(static_cast<int>(lines_.size()), u'[' + section.trimmed() + u']');
+        insertLine(static_cast<int>(lines_.size()), line);
     }
     lastWriteOk_ = save();
     return lastWriteOk_;
@@ -140,9 +172,9 @@ bool IniFile::save() {
         LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, file.errorString()));
         return false;
     }
-    QString text = lines_.join(newline_);
-    if (!lines_.isEmpty()) text += newline_;
-    file.write(text.toUtf8());
+    QByteArray bytes = bom_;
+    for (const Line& line : lines_) bytes += line.Bytes + line.End;
+    file.write(bytes);
     if (!file.commit()) {
         LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, file.errorString()));
         return false;

@@ -2,12 +2,16 @@
 // sections and keys compare without regard to case, the first occurrence of
 // a section or key wins, blanks around names and values are trimmed, lines
 // starting with ';' are comments, a value in matching quotes loses them.
-// Writing keeps every other line of the file as it was and replaces the
-// file atomically. Files are UTF-8 (a leading byte-order mark is skipped).
+// Writing keeps every other line of the file byte for byte (its encoding and
+// line end included) and replaces the file atomically. Lines are read as
+// UTF-8, bytes that are not valid UTF-8 as Windows-1252; lines the program
+// writes are UTF-8.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class IniFile {
 public:
@@ -28,8 +32,9 @@ public:
 
     // Sets the key (replacing its first occurrence, else adding it at the end
     // of the section, else adding the section at the end of the file) and
-    // writes the file. Line breaks in the value are written as blanks. False
-    // when the file could not be written.
+    // writes the file. Section and key are trimmed as on look-up. Line breaks
+    // in the value are written as blanks. False when the file could not be
+    // written.
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     // Writes pending changes; every write is already on disk, so this only
@@ -46,12 +51,23 @@ private:
         int keyLine = -1;      // first matching key line within that section
         int lastKeyLine = -1;  // last key=value line of the section
     };
-    Found find(const QString& section, const QString& key) const;
+    Found find(const QString& sectionName, const QString& keyName) const;
     bool save();
 
+    // One line of the file: its text as read, and its bytes and line end
+    // exactly as they stand in the file (written back unchanged).
+    struct Line {
+        QString Text;
+        QByteArray Bytes;
+        QByteArray End;  // "\r\n", "\n", or empty for a last line without one
+    };
+    void setLine(int index, const QString& text);
+    void insertLine(int index, const QString& text);
+
     QString path_;
-    QStringList lines_;
-    QString newline_ = QStringLiteral("\n");
+    QByteArray bom_;  // a leading UTF-8 byte-order mark, kept
+    std::vector<Line> lines_;
+    QByteArray newline_ = "\n";
     QList<int> malformed_;
     bool readable_ = true;
     bool lastWriteOk_ = true;

@@ -1,5 +1,9 @@
 #include "app/settings/sp_lang.h"
 
+#include <utility>
+
+#include <QFile>
+
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
@@ -13,9 +17,59 @@ const QStringList& LanguageCodes() {
 
 bool IsLanguageCode(const QString& code) { return LanguageCodes().contains(code); }
 
+namespace {
+// The same texts as section "ENG" of the shipped language file (a test
+// keeps the two alike).
+const std::pair<const char*, const char*> kEnglishMessages[] = {
+    {"M_CAN_OPEN_INI_FILE", "The settings file cannot be opened."},
+    {"M_LOG_STOP_LOG_FISRT", "Please stop logging first."},
+    {"M_VIEW_SWITCH_TO_OTHER_MODE", "Please stop the continuous capture first."},
+    {"M_LOG_SWITCH_TO_OTHER_MODE", "Please stop logging before leaving this page."},
+    {"M_DEV_NO_DEVICE_CONNECT_NOW", "No instrument is connected now."},
+    {"M_DEV_PUT_SENSOR_ON_RX410", "Please cover the sensor for the dark calibration."},
+    {"M_DO_UPDATEFW", "A new firmware is available. Update now?"},
+    {"M_INFORMATION", "Information"},
+    {"M_VER_NEW_VERSION_DOWNLOAD_IT", "A new version of the software is available. Download it now?"},
+    {"M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD",
+     "Please launch the installer when the download has finished. The program closes now."},
+    {"M_DEV_CONNECTED", "connected"},
+    {"M_SERIAL_NUMBER", "Serial Number"},
+    {"M_MODEL", "Model"},
+    {"M_START_WAVELENGTH", "Start Wavelength"},
+    {"M_END_WAVELENGTH", "End Wavelength"},
+    {"M_WARNING", "Warning"},
+    {"M_DEV_CONNECT_FIRST", "Please connect an instrument first."},
+    {"M_DARK_FORM_CAPTION", "Dark Calibration"},
+    {"M_DARK_DARK_IN_PROCESS", "Dark Calibration In Process ..."},
+    {"M_DARK_DARK_SUCCESS", "Dark calibration succeeded."},
+    {"M_DARK_DARK_FAILED", "Dark calibration failed."},
+    {"M_DARK_DARK_PROCESS", "Dark Calibration In Process ..."},
+    {"M_SET_NOT_A_NUMBER", "not a number. Please correct the value."},
+};
+}  // namespace
+
+QString BuiltInEnglishMessage(const QString& key) {
+    for (const auto& [k, text] : kEnglishMessages)
+        if (key == QLatin1String(k)) return QString::fromLatin1(text);
+    return QString();
+}
+
+QStringList BuiltInEnglishKeys() {
+    QStringList keys;
+    for (const auto& entry : kEnglishMessages) keys << QString::fromLatin1(entry.first);
+    return keys;
+}
+
+QString MissingLanguageFileText(const QString& path) {
+    return QStringLiteral("The language file was not found:\n%1\nThe program shows its English texts.").arg(path);
+}
+
 QString LanguageMessage(const IniFile* languageFile, const QString& key, const QString& code) {
     const QString fallback = QString::fromUtf16(kMissingMessageText);
-    if (!languageFile) return fallback;
+    if (!languageFile) {
+        const QString english = BuiltInEnglishMessage(key);
+        return english.isNull() ? fallback : english;
+    }
     return languageFile->readString(code, key, fallback);
 }
 
@@ -27,7 +81,7 @@ QString ReadLanguageSetting(bool* unreadable) {
     if (!settings.isReadable() && unreadable) *unreadable = true;
     QString code = settings.readString(QStringLiteral("GLOBAL_INFO"), QStringLiteral("LANG"), QStringLiteral("ENG"));
     if (!IsLanguageCode(code)) {
-        LogWarning("lang", QStringLiteral("unknown language code \"%1\" in %2, using ENG").arg(code, path));
+        LogWarning("lang", QStringLiteral("unknown language code %1 in %2, using ENG").arg(LogQuoted(code), path));
         code = QStringLiteral("ENG");
     }
     return code;
@@ -47,18 +101,25 @@ void TSpLang::show(const QString& text) const {
 TSpLang::~TSpLang() = default;
 
 void TSpLang::OpenFiles() {
-    // Without a settings folder the language stays "ENG"; the language file
-    // beside the executable is read all the same, so that the pages speak
-    // the language the main window shows.
-    bool unreadable = false;
-    const QString code = ReadLanguageSetting(&unreadable);
-    if (!code.isEmpty()) code_ = code;
-    if (unreadable) show(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
-    file_ = std::make_unique<IniFile>(LanguageFilePath());
-    if (!file_->isReadable()) {
-        file_.reset();
-        show(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
+    // The language file comes first, so that a message about the settings
+    // file is shown in its texts. Without a settings folder the language
+    // stays "ENG"; the language file beside the executable is read all the
+    // same, so that the pages speak the language the main window shows.
+    // A missing language file leaves no file: the messages come in English.
+    const QString path = LanguageFilePath();
+    file_.reset();
+    bool languageUnreadable = false;
+    if (QFile::exists(path)) {
+        file_ = std::make_unique<IniFile>(path);
+        if (!file_->isReadable()) {
+            file_.reset();
+            languageUnreadable = true;
+        }
     }
+    bool settingsUnreadable = false;
+    const QString code = ReadLanguageSetting(&settingsUnreadable);
+    if (!code.isEmpty()) code_ = code;
+    if (settingsUnreadable || languageUnreadable) show(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
 }
 
 QString TSpLang::GetMessage(const QString& key, QString* text) const {

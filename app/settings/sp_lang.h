@@ -19,8 +19,19 @@ bool IsLanguageCode(const QString& code);
 inline constexpr char16_t kMissingMessageText[] = u"Put Right Message Here";
 
 // The value of `key` in section `code` of the language file, or
-// "Put Right Message Here" (also for no file). Returned unchanged.
+// "Put Right Message Here". Without a language file, the built-in English
+// text of the key (below), else "Put Right Message Here". Returned
+// unchanged.
 QString LanguageMessage(const IniFile* languageFile, const QString& key, const QString& code);
+
+// The English texts of the program's own messages, used while no language
+// file can be read; a null text for other keys.
+QString BuiltInEnglishMessage(const QString& key);
+// The keys of BuiltInEnglishMessage.
+QStringList BuiltInEnglishKeys();
+// The message shown when no language file is found at `path` (English:
+// there are no texts to show it in another language).
+QString MissingLanguageFileText(const QString& path);
 
 // Reads "LANG" of "GLOBAL_INFO" from the settings file (default "ENG"). A
 // code that names no language is logged and read as "ENG". Empty when the
@@ -41,8 +52,9 @@ public:
     TSpLang(const TSpLang&) = delete;
     TSpLang& operator=(const TSpLang&) = delete;
 
-    // Reads the language setting and opens the language file; shows
-    // "M_CAN_OPEN_INI_FILE" when a file cannot be read.
+    // Opens the language file and reads the language setting; shows
+    // "M_CAN_OPEN_INI_FILE" (from the language file when it could be read,
+    // else in English) when a file cannot be read.
     void OpenFiles();
     // The value of the key in the current language, else
     // "Put Right Message Here"; also stored into `text` when given.

@@ -1,9 +1,9 @@
 // Checks of instrument calibration files before they are written to an
-// instrument: the sizes and layouts the measurement engine reads (binary
-// coefficient, linearity and gain tables; the shift, stray-light, crosstalk
-// matrix and band-gain texts). A file that the engine would refuse or
-// misread is refused here, so a damaged download never replaces a working
-// calibration on the instrument.
+// instrument: each file the measurement engine reads (binary coefficient,
+// linearity and gain tables; the shift, stray-light, crosstalk matrix and
+// band-gain texts) goes through the engine's own parser, so a download that
+// the engine would refuse never replaces a working calibration on the
+// instrument.
 #pragma once
 
 #include <cstddef>

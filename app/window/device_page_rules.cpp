@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QColor>
-#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 
@@ -37,6 +36,12 @@ QByteArray FilterModelName(const TDeviceFacts& facts) {
         if (name && facts.ModelName == name) return "KX-2760B";
     }
     return facts.ModelName;
+}
+
+QByteArray DisplayModelName(int edition, const QByteArray& model) {
+    for (int kind = 1; kind <= 8; ++kind)
+        if (const char* name = SubModelKindEntry(kind).Name; name && model == name) return model;
+    return EditionModelName(edition, model);
 }
 
 TProductPicture ProductPictureFor(const QByteArray& name, int kind, bool connected) {
@@ -80,9 +85,8 @@ TProductPicture ProductPictureFor(const QByteArray& name, int kind, bool connect
     return out;  // "TS140N" and unknown models: the current picture remains
 }
 
-QImage DrawProductPicture(const QString& file, int width, int height) {
+QImage DrawProductPicture(const QString& displayName, bool connected, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
-    const bool connected = QFileInfo(file).completeBaseName().endsWith(QLatin1Char('C'));
     image.fill(QColor(59, 59, 59));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -101,7 +105,7 @@ QImage DrawProductPicture(const QString& file, int width, int height) {
     QFont font = p.font();
     font.setPixelSize(std::max(10, height / 18));
     p.setFont(font);
-    p.drawText(QRectF(0, height * 0.9, width, height * 0.1), Qt::AlignCenter, QFileInfo(file).completeBaseName());
+    p.drawText(QRectF(0, height * 0.9, width, height * 0.1), Qt::AlignCenter, displayName);
     return image;
 }
 

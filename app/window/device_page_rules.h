@@ -27,6 +27,10 @@ bool EditionKeeps(int edition, const QByteArray& editionName);
 // name after a capture; the family model is used for it, so the filter does
 // not drop it.
 QByteArray FilterModelName(const TDeviceFacts& facts);
+// The model name shown for an instrument (device tree, drawn product
+// picture): the edition's name of the model, or the sub-model name that a
+// capture gave it.
+QByteArray DisplayModelName(int edition, const QByteArray& model);
 
 // The product picture of a model: file name in "images/" and the value the
 // connected picture gives to PhotonModel (-1: unchanged). An empty file name
@@ -36,8 +40,10 @@ struct TProductPicture {
     int PhotonModel = -1;
 };
 TProductPicture ProductPictureFor(const QByteArray& editionName, int subModelKind, bool connected);
-// Our own drawing of a product picture, used when the file is not installed.
-QImage DrawProductPicture(const QString& file, int width = 240, int height = 240);
+// Our own drawing of a product picture, used when the file is not
+// installed: a meter labelled with the model's display name, its display
+// lit when connected.
+QImage DrawProductPicture(const QString& displayName, bool connected, int width = 240, int height = 240);
 
 // The clock record: second, minute, hour, day, month (1..12), year.
 std::array<std::int32_t, 6> ClockRecordFor(const QDateTime& local);

@@ -4,14 +4,15 @@
 
 #include "app/instruments/instrument_library.h"
 #include "app/instruments/sub_model.h"
+#include "app/window/device_page_rules.h"
 
 namespace {
 QString narrow(const QByteArray& text) { return QString::fromLocal8Bit(text); }
 }  // namespace
 
 TOmlexDevMgr::TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices, TInstrumentLibrary& library,
-                           TMessageText messageText)
-    : tree_(tree), library_(library), messageText_(std::move(messageText)) {
+                           TMessageText messageText, int edition)
+    : tree_(tree), library_(library), messageText_(std::move(messageText)), edition_(edition) {
     Refresh(devices);
     connectedSerial_.clear();
 }
@@ -20,7 +21,8 @@ void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
     const TDeviceFacts f = library_.Facts(device);
     auto add = [top](const QString& text) { new QTreeWidgetItem(top, QStringList{text}); };
     add(messageText_(QStringLiteral("M_SERIAL_NUMBER")) + QStringLiteral(" : ") + narrow(f.UsbSerial));
-    add(messageText_(QStringLiteral("M_MODEL")) + QStringLiteral(" : ") + narrow(f.ModelName));
+    const QByteArray model = DisplayModelName(edition_, f.ModelName);
+    add(messageText_(QStringLiteral("M_MODEL")) + QStringLiteral(" : ") + narrow(model));
     const int kind = library_.SubModelKind(device);
     const TSubModelKind& entry = SubModelKindEntry(kind);
     if (entry.Name) {
@@ -31,7 +33,7 @@ void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
     add(narrow(f.FirmwareVersion));
     add(messageText_(QStringLiteral("M_START_WAVELENGTH")) + QStringLiteral(" : ") + QString::number(f.StartNm));
     add(messageText_(QStringLiteral("M_END_WAVELENGTH")) + QStringLiteral(" : ") + QString::number(f.EndNm));
-    if (f.ProtocolVersion > 261 || f.ModelName == "RX610T")
+    if (f.ProtocolVersion > 261 || model == "RX610T")
         add(QStringLiteral("SPD gain : ") + QString::number(static_cast<double>(f.SpdGain), 'f', 4));
 }
 

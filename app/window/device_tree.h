@@ -20,8 +20,9 @@ public:
     using TMessageText = std::function<QString(const QString& key)>;
 
     // Keeps the tree and rebuilds it from the list; no serial remembered.
+    // The model rows show the names of the edition (DisplayModelName).
     TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices, TInstrumentLibrary& library,
-                 TMessageText messageText);
+                 TMessageText messageText, int edition = 0);
 
     // Rebuilds the tree; the number of top nodes.
     int Refresh(const std::vector<TDevice*>& devices);
@@ -49,4 +50,5 @@ private:
     int nodeCount_ = 0;
     TInstrumentLibrary& library_;
     TMessageText messageText_;
+    int edition_;
 };

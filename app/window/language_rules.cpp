@@ -109,7 +109,9 @@ void ApplyFormTexts(const TTextMember& member, QWidget* form, const std::vector<
 const TTextMember& MainWindowTexts() {
     static const TTextMember member = [] {
         TTextMember m;
-        m.DefaultsWithoutFile = true;
+        // Without a language file every control keeps the English text it
+        // was built with (class names would tell the user nothing).
+        m.DefaultsWithoutFile = false;
         m.Rules.push_back(MakeTextRule("TGroupBox", true, false));
         m.Rules.push_back(MakeTextRule("TsGroupBox", true, false));
         TTextRule combo = MakeTextRule("TsComboBox", false, true);

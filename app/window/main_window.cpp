@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/window/device_tree.h"
@@ -106,7 +108,8 @@ TForm1::TForm1(const TMainWindowSetup& setup)
       library_(setup.Library ? *setup.Library : NoInstrumentLibrary()),
       control_(setup.Control ? *setup.Control : NoDeviceControl()),
       systemInfo_(setup.SystemInfo),
-      splashMs_(setup.SplashMs) {
+      splashMs_(setup.SplashMs),
+      startNotices_(setup.StartNotices) {
     Form1 = this;
     // 1, 3, 4: the form with the sheets the edition keeps and its images.
     buildForm();
@@ -124,14 +127,14 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     libraryRunning_ = library_.Initialize(true, 300);
     if (!libraryRunning_) LogError("start", QStringLiteral("the instrument library did not start"));
     // 8.
-    DevMgr = std::make_unique<TOmlexDevMgr>(tvDeviceList, AllDevices, library_,
-                                            [this](const QString& key) { return MessageText(key); });
+    DevMgr = std::make_unique<TOmlexDevMgr>(
+        tvDeviceList, AllDevices, library_, [this](const QString& key) { return MessageText(key); }, Edition);
     // 9, 10.
     LoadLanguageSetting();
     LoadWindowSize();
     setMinimumSize(kMinWidth, kMinHeight);
     // 11, 12.
-    Lang = std::make_unique<TSpLang>([](const QString& text) { MessageBoxes().ShowMessage(text); });
+    Lang = std::make_unique<TSpLang>();  // quiet: the window has reported the files
     pcMain->setCurrentIndex(0);
     TPageContext context;
     context.Owner = this;
@@ -378,13 +381,20 @@ void TForm1::LoadLanguageSetting() {
     } else {
         LangCode = ReadLanguageSetting(&unreadable);
     }
+    // Without a language file the window keeps its English texts and the
+    // messages come in English; the user is told once, at the first show,
+    // where the file was looked for.
     const QString path = LanguageFilePath();
-    if (!QFile::exists(path))
-        LogWarning("lang", QStringLiteral("language file missing: %1 (captions and messages fall back)").arg(path));
-    LangFile = std::make_unique<IniFile>(path);
-    if (!LangFile->isReadable()) {
-        LangFile.reset();
-        unreadable = true;
+    LangFile.reset();
+    if (!QFile::exists(path)) {
+        LogWarning("lang", QStringLiteral("language file missing: %1 (English texts shown)").arg(path));
+        startNotices_ << MissingLanguageFileText(path);
+    } else {
+        LangFile = std::make_unique<IniFile>(path);
+        if (!LangFile->isReadable()) {
+            LangFile.reset();
+            unreadable = true;
+        }
     }
     if (unreadable) MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_CAN_OPEN_INI_FILE")));
 }
@@ -402,8 +412,8 @@ void TForm1::LoadWindowSize() {
             bool ok = false;
             const int value = text.toInt(&ok, 10);
             if (ok) return value;
-            LogWarning("settings", QStringLiteral("%1 \"%2\" of %3 is not a whole number, using %4")
-                                       .arg(QLatin1String(key), text, path)
+            LogWarning("settings", QStringLiteral("%1 %2 of %3 is not a whole number, using %4")
+                                       .arg(QLatin1String(key), LogQuoted(text), path)
                                        .arg(fallback));
             return fallback;
         };
@@ -506,6 +516,13 @@ void TForm1::FormShow() {
     const QImage about = LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
     if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));
     LogInfo("start", QStringLiteral("main window shown"));
+    // What went wrong at start, shown over the window once it is on the
+    // screen (without holding the program up).
+    if (!startNotices_.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QStringList notices = std::exchange(startNotices_, {});
+            for (const QString& text : notices) MessageBoxes().ShowNotice(this, text);
+        });
 }
 
 void TForm1::stopSchedulers() {

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include "app/settings/app_settings.h"
 #include "app/window/language_rules.h"
@@ -61,6 +62,7 @@ struct TMainWindowSetup {
     TDeviceControl* Control = nullptr;      // per-index device API; null: none
     TSystemInfoSource* SystemInfo = nullptr;  // about page facts; null: the running system
     TDialogFactory* Dialogs = nullptr;        // settings and column-setup dialogs; null: the stand-ins
+    QStringList StartNotices;                 // messages shown once the window is first shown
 };
 
 // Byte shared with the pages (cleared by the main window's constructor).
@@ -304,6 +306,7 @@ private:
     QSize savedSize_;  // the restored size while a close runs
     std::vector<TComponent> components_;
     int splashMs_;
+    QStringList startNotices_;  // shown at the first show, then cleared
     bool libraryRunning_ = false;
     bool closed_ = false;
     QByteArray firmwareUsbSerial_;  // instrument of the last check that found newer firmware

@@ -160,7 +160,9 @@ void TForm1::ShowImage(TDevice* device) {
     const QString path = ResourcePath(QStringLiteral("images/") + picture.File);
     // Our own drawing stands in for a picture file that is not installed.
     QImage image = QFile::exists(path) ? LoadPictureFile(path) : QImage();
-    if (image.isNull()) image = DrawProductPicture(picture.File, ImgProduct->width(), ImgProduct->height());
+    if (image.isNull())
+        image = DrawProductPicture(QString::fromLatin1(DisplayModelName(Edition, facts.ModelName)), facts.Connected,
+                                   ImgProduct->width(), ImgProduct->height());
     ImgProduct->setPixmap(QPixmap::fromImage(image));
     ProductPictureFile = picture.File;
 }

@@ -26,6 +26,15 @@ public:
         LogInfo("box", text);
         runBox(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
     }
+    void ShowNotice(QWidget* parent, const QString& text) override {
+        LogInfo("box", text);
+        auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+                                    QMessageBox::Ok, parent);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    }
     Answer AskOkCancel(const QString& title, const QString& text) override {
         LogInfo("box", title + QStringLiteral(": ") + text);
         return runBox(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok

@@ -9,12 +9,20 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 class TMessageBoxes {
 public:
     enum Answer { Ok, Cancel };
     virtual ~TMessageBoxes() = default;
     // A plain information box with one OK button.
     virtual void ShowMessage(const QString& text) = 0;
+    // The same box without waiting for it: it stays over `parent` (which
+    // closes it when it goes) while the program goes on.
+    virtual void ShowNotice(QWidget* parent, const QString& text) {
+        (void)parent;
+        ShowMessage(text);
+    }
     // A box with a title and OK and Cancel buttons.
     virtual Answer AskOkCancel(const QString& title, const QString& text) = 0;
     // A warning box with a title and one OK button.

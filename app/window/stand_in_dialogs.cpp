@@ -11,12 +11,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
-#include "colour/text_util.h"
+#include "app/window/message_boxes.h"
 
 namespace {
 const QString kSetting = QStringLiteral("SETTING");
@@ -31,25 +30,29 @@ std::optional<int> wholeNumber(const QString& text) {
     return value;
 }
 
-// A number with a decimal point or comma; nothing when the text holds no digit.
+// A finite number with a decimal point or comma (blanks around it allowed);
+// nothing else.
 std::optional<float> decimalNumber(const QString& text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    bool digit = false;
-    for (const char c : bytes) digit = digit || (c >= '0' && c <= '9');
-    if (!digit) return std::nullopt;
-    const float value = SpcTextToFloatA(bytes.constData());
-    if (!std::isfinite(value)) return std::nullopt;
+    QByteArray bytes = text.trimmed().toLatin1();
+    bytes.replace(',', '.');
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (begin != end && *begin == '+') ++begin;
+    float value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (begin == end || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
-template <class T>
-void take(const std::optional<T>& value, T& field, const char* name, const QString& text) {
-    if (value) {
-        field = *value;
-    } else {
-        LogWarning("settings", QStringLiteral("%1 \"%2\" is not a number; kept").arg(QLatin1String(name), text));
-    }
+// The frequency, kept as a whole number of hertz.
+std::optional<float> wholeFrequency(const QString& text) {
+    const std::optional<float> f = decimalNumber(text);
+    if (!f || !(std::fabs(*f) < 2.0e9f)) return std::nullopt;
+    return static_cast<float>(static_cast<int>(*f));
 }
+
+// Beginning of a typed text shown in a message.
+QString shortText(const QString& text) { return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text; }
 }  // namespace
 
 TStandInSettingsDialog::TStandInSettingsDialog(TAppSettings* settings, IniFile* langFile)
@@ -109,8 +112,7 @@ TStandInSettingsDialog::TStandInSettingsDialog(TAppSettings* settings, IniFile* 
     });
     connect(SyncMode, &QCheckBox::toggled, this, [this](bool on) { setSyncEditsEnabled(on); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        AcceptValues();
-        accept();
+        if (AcceptValues()) accept();
     });
     hide();
 }
@@ -134,24 +136,45 @@ void TStandInSettingsDialog::ShowModal() {
     exec();
 }
 
-void TStandInSettingsDialog::AcceptValues() {
-    if (!settings_) return;
+bool TStandInSettingsDialog::AcceptValues() {
+    if (!settings_) return true;
+    // Every edit is read first; a text that is not a number is named in a
+    // message and nothing is taken, so the user can mend it.
+    const std::optional<int> averaging = wholeNumber(Averaging->text());
+    const std::optional<float> frequency = wholeFrequency(Frequency->text());
+    const std::optional<int> cycles = wholeNumber(Cycles->text());
+    const std::optional<int> leastSamples = wholeNumber(LeastSamples->text());
+    const std::optional<float> prescanTime = decimalNumber(PrescanTime->text());
+    const std::optional<float> prescanLevel = decimalNumber(PrescanLevel->text());
+    const struct {
+        bool ok;
+        const char* label;
+        const QLineEdit* edit;
+    } checks[] = {
+        {averaging.has_value(), "Average", Averaging},       {frequency.has_value(), "Frequency", Frequency},
+        {cycles.has_value(), "Cycles", Cycles},              {leastSamples.has_value(), "Least Samples", LeastSamples},
+        {prescanTime.has_value(), "Prescan Time", PrescanTime}, {prescanLevel.has_value(), "Prescan Level", PrescanLevel},
+    };
+    for (const auto& c : checks) {
+        if (c.ok) continue;
+        MessageBoxes().ShowMessage(LanguageMessage(langFile_, QStringLiteral("M_SET_NOT_A_NUMBER"), settings_->Language) +
+                                   QStringLiteral("\n") + QLatin1String(c.label) + QStringLiteral(": \"") +
+                                   shortText(c.edit->text()) + u'"');
+        return false;
+    }
     TAppSettings& s = *settings_;
-    take(wholeNumber(Averaging->text()), s.Averaging, "average", Averaging->text());
-    // The frequency is kept as a whole number.
-    if (const std::optional<float> f = decimalNumber(Frequency->text()); f && std::fabs(*f) < 2.0e9f)
-        s.Frequency = static_cast<float>(static_cast<int>(*f));
-    else
-        take(std::optional<float>(), s.Frequency, "frequency", Frequency->text());
+    s.Averaging = *averaging;
+    s.Frequency = *frequency;
     s.SyncTiming = SyncTimeFast->isChecked() ? 0 : 1;
     s.SyncMode = SyncMode->isChecked() ? 1 : 0;
     s.ExposureMode = FastMode->isChecked() ? 0 : 1;
-    take(wholeNumber(Cycles->text()), s.Cycles, "cycles", Cycles->text());
-    take(wholeNumber(LeastSamples->text()), s.LeastSamples, "least samples", LeastSamples->text());
-    take(decimalNumber(PrescanTime->text()), s.PrescanTime, "prescan time", PrescanTime->text());
-    take(decimalNumber(PrescanLevel->text()), s.PrescanLevel, "prescan level", PrescanLevel->text());
+    s.Cycles = *cycles;
+    s.LeastSamples = *leastSamples;
+    s.PrescanTime = *prescanTime;
+    s.PrescanLevel = *prescanLevel;
     s.AeMode = 1;
     s.AeLevel = 20000;
+    return true;
 }
 
 TStandInColumnSetup::TStandInColumnSetup() {

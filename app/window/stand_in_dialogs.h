@@ -18,9 +18,10 @@ public:
     // start disabled.
     TStandInSettingsDialog(TAppSettings* settings, IniFile* langFile);
     void ShowModal() override;
-    // The OK button: writes the edits into the record. A text that is not a
-    // number leaves its field as it was.
-    void AcceptValues();
+    // The OK button: writes the edits into the record. An edit whose text is
+    // not a number (a decimal point or comma) is named in a message and
+    // nothing is written; false then, and the dialog stays open.
+    bool AcceptValues();
 
     QComboBox* Language;
     QCheckBox* PassSound;

@@ -81,10 +81,25 @@ TEST(ProductPicture, TableOfModels) {
 
 TEST(ProductPicture, OwnDrawingMarksConnected) {
     EnsureApplication();
-    const QImage off = DrawProductPicture(QStringLiteral("KX.jpg"), 120, 120);
-    const QImage on = DrawProductPicture(QStringLiteral("KXC.jpg"), 120, 120);
+    const QImage off = DrawProductPicture(QStringLiteral("KX-2760"), false, 120, 120);
+    const QImage on = DrawProductPicture(QStringLiteral("KX-2760"), true, 120, 120);
     ASSERT_EQ(off.size(), QSize(120, 120));
     EXPECT_NE(off, on);
+    EXPECT_NE(on, DrawProductPicture(QStringLiteral("KX-2760B"), true, 120, 120));
+}
+
+// The names an instrument is shown under: the edition's, or the sub-model
+// name a capture gave it.
+TEST(DisplayModelName, EditionNamesAndSubModelNames) {
+    const struct {
+        int edition;
+        const char* model;
+        const char* shown;
+    } cases[] = {
+        {1, "RX610T", "KX-2760"}, {1, "TS140N", "KX-2760B"}, {1, "KX-2773", "KX-2773"}, {0, "RX610T", "RX610T"},
+        {0, "VK800N", "KIRU ONE"}, {3, "VS900N", "VS-470"},   {1, "RX410N", "RX410N"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DisplayModelName(c.edition, c.model), QByteArray(c.shown)) << c.model;
 }
 
 TEST(ClockRecord, LastSecondOfTheYear) {

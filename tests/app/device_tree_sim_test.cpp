@@ -2,11 +2,15 @@
 // instruments.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTreeWidget>
+
+#include <cstring>
 
 #include "app/instruments/device_binding.h"
 #include "app/window/device_tree.h"
 #include "app/gui_fixture.h"
+#include "app/window/device_page_rules.h"
 #include "app/window/main_window.h"
 #include "app/window/stand_in_pages.h"
 #include "device/device.h"
@@ -99,8 +103,11 @@ TEST_F(SimulatedTree, APositionSetIsListedByPosition) {
 }
 
 // The program's refresh timer brings simulated instruments into the tree; a
-// normal close closes them.
-TEST_F(SimulatedTree, MainWindowListsSimulatedInstruments) {
+// normal close closes them. Edition 1 shows its two instruments under the
+// names the README gives, in the tree and in the product picture drawn for
+// them; the sub-model row and a capture's sub-model name stay the
+// instrument's own.
+TEST_F(SimulatedTree, MainWindowListsSimulatedInstrumentsUnderTheEditionsNames) {
     TAppFolders folders;
     attach("RX610T", 1);
     attach("TS140N", 2);
@@ -109,12 +116,39 @@ TEST_F(SimulatedTree, MainWindowListsSimulatedInstruments) {
     setup.Library = &library;
     setup.Pages = &pages;
     setup.SplashMs = 0;
+    setup.Edition = 1;
     TForm1 form(setup);
     ASSERT_TRUE(TSimInstruments::TwoPasses());
     form.TimerDevRefreshTimer();
     ASSERT_EQ(form.tvDeviceList->topLevelItemCount(), 2);
     EXPECT_EQ(form.tvDeviceList->topLevelItem(0)->text(0), "SIM000001");
     EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->text(0), "SIM000002");
+
+    const QString readme = QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
+    const struct {
+        const char* shown;  // the model row, with the built-in English "Model"
+        const char* subModel;
+    } cases[] = {{"Model : KX-2760", "Sub Model: KX-2773"}, {"Model : KX-2760B", "Sub Model: KX-2773"}};
+    for (int i = 0; i < 2; ++i) {
+        const QTreeWidgetItem* top = form.tvDeviceList->topLevelItem(i);
+        EXPECT_EQ(top->child(1)->text(0), cases[i].shown);
+        EXPECT_EQ(top->child(2)->text(0), cases[i].subModel);
+        const QString name = QString::fromLatin1(cases[i].shown).mid(8);
+        EXPECT_TRUE(readme.contains(name)) << name.toStdString();
+        TDevice* device = form.AllDevices[std::size_t(i)];
+        device->Connected = 1;
+        form.ShowImage(device);
+        device->Connected = 0;
+        const QImage shown = form.ImgProduct->pixmap().toImage();
+        EXPECT_EQ(shown, DrawProductPicture(name, true, shown.width(), shown.height()).convertToFormat(shown.format()))
+            << name.toStdString();
+    }
+    EXPECT_EQ(form.ProductPictureFile, "KX-2773C.jpg");  // the sub-model's picture, drawn with the model's name
+    // After a capture the instrument carries its sub-model name.
+    std::strcpy(form.AllDevices[1]->ModelName, "KX-2773");
+    form.DevMgr->Refresh(form.AllDevices);
+    EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->child(1)->text(0), "Model : KX-2773");
+
     EXPECT_TRUE(form.close());
     EXPECT_TRUE(library.OpenDevices().empty());
 }

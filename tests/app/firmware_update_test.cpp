@@ -179,22 +179,22 @@ TEST(InstrumentFileCheck, LayoutsOfTheCalibrationFiles) {
         {"WaveLengthShift.CFG", bytes("500.0\t1.5\r\n"), true},
         {"WaveLengthShift.CFG", bytes("400\t0.5\r\n500\t-1\r\n"), true},
         {"WaveLengthShift.CFG", bytes("500\t0.5\r\n400\t-1\r\n"), false},  // not ascending
-        {"WaveLengthShift.CFG", bytes("500.0\t1.5"), false},                // no CR LF
-        {"WaveLengthShift.CFG", bytes("500.0 1.5\r\n"), false},
+        {"WaveLengthShift.CFG", bytes("500.0\t1.5"), true},  // the last line needs no CR LF
+        {"WaveLengthShift.CFG", bytes("500.0 1.5\r\n"), true},  // blanks separate as TABs do
+        {"WaveLengthShift.CFG", bytes("500.0\r\n"), false},
         {"WaveLengthShift.CFG", bytes(std::string("400\t1\r\n") + "401\t1\r\n402\t1\r\n403\t1\r\n404\t1\r\n" +
                                       "405\t1\r\n406\t1\r\n407\t1\r\n408\t1\r\n"),
          false},  // 9 lines
         {"StrayLight.CFG", bytes("0.025\r\n480.0\r\n"), true},
         {"StrayLight.CFG", bytes("0.025\r\n480.0\r\n450.0\r\n"), true},
-        {"StrayLight.CFG", bytes("0.025\r\n"), false},
+        {"StrayLight.CFG", bytes("0.025\r\n"), true},  // the cutoff keeps its value
+        {"StrayLight.CFG", bytes("0.025 480\r\n"), false},
         {"StrayLight.CFG", bytes("0.025\r\nabc\r\n"), false},
         {"matrixC.txt", bytes("1\t0\t0\t\r\n0\t1\t0\t\r\n0\t0\t1\r\n"), true},
         {"matrixC.txt", bytes("1\t0\t0\t\r\n0\t1\t0\t\r\n0\t0\t1\t\r\n"), true},
-        {"matrixC.txt", bytes("1\t0\t0\r\n0\t1\t0\r\n0\t0\t1\r\n"), false},  // first row lacks its last TAB
-        {"matrixC.txt", bytes("1\t0\t0\t\r\n0\t1\t0\t\r\n"), false},          // short of a row
-        {"matrixC.txt", bytes("1\t0\t0\t\r\n0\t1\t\r\n0\t0\t1\t\r\n"), false},  // short row
-        {"matrixC.txt", bytes("1\t0\t0\t\r\n0\t1\t0\t5\t\r\n0\t0\t1\t\r\n"), false},
         {"matrixC.txt", bytes("1\tx\t0\t\r\n0\t1\t0\t\r\n0\t0\t1\t\r\n"), false},
+        {"matrixC.txt", bytes("1\t0\t0\t"), false},  // no row ends
+        {"matrixC.txt", bytes("1\r\n"), false},       // no TAB in the first row
         {"mgain.txt", bytes("400.0\t500.0\t0\t1.0\r\n"), true},
         {"mgain.txt", bytes("400.0\t500.0\t0.5\t1.0\r\n"), false},
         {"mgain.txt", bytes("400.0\t500.0\t0\r\n"), false},
@@ -208,6 +208,27 @@ TEST(InstrumentFileCheck, LayoutsOfTheCalibrationFiles) {
         if (!c.ok) {
             EXPECT_FALSE(reason.empty()) << c.name;
         }
+    }
+}
+
+// Files that passed the check and were then refused by the instrument's
+// engine; kept under tests/bad_input.
+TEST(InstrumentFileCheck, RefusesWhatTheEngineRefuses) {
+    const struct {
+        const char* name;  // the name on the instrument
+        const char* file;
+    } cases[] = {
+        {"WaveLengthShift.CFG", "WaveLengthShift_equal_wavelengths.CFG"},
+        {"WaveLengthShift.CFG", "WaveLengthShift_plus_minus.CFG"},
+        {"mgain.txt", "mgain_integer_beyond_32_bits.txt"},
+        {"StrayLight.CFG", "StrayLight_beyond_float.CFG"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> data = updatetest::readFile(std::string(LUMORA_SOURCE_DIR "/tests/bad_input/") + c.file);
+        ASSERT_FALSE(data.empty()) << c.file;
+        std::string reason;
+        EXPECT_FALSE(CheckInstrumentFile(c.name, data.data(), data.size(), &reason)) << c.file;
+        EXPECT_FALSE(reason.empty()) << c.file;
     }
 }
 

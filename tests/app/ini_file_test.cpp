@@ -5,6 +5,7 @@
 
 #include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/text8.h"
 
 namespace {
 
@@ -141,6 +142,63 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverWritten) {
     // A file in a folder that does not exist cannot be written either.
     IniFile nowhere(path("no/such/folder/x.ini"));
     EXPECT_FALSE(nowhere.writeString("A", "B", "c"));
+}
+
+// Settings files that a write once damaged (a Latin-1 comment rewritten
+// with replacement characters; a key written with blanks that never read
+// back and added a line per write). The inputs are under tests/bad_input.
+TEST_F(IniFileTest, WritesKeepTheBytesOfOtherLinesAndTrimKeysAsLookUpsDo) {
+    const struct {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* value;
+        QByteArray expected;  // the whole file after two writes of the value
+    } cases[] = {
+        {"settings_latin1_comment.ini", "GLOBAL_INFO", "LANG", "DEU",
+         "; Gr\xF6\xDF" "e der Fenster\r\n[GLOBAL_INFO]\r\nLANG=DEU\r\n[FORM_INFO]\r\nWINWIDTH=1100\r\n"},
+        {"settings_latin1_comment.ini", "NEW", "K", "Gr\xC3\xB6\xC3\x9F" "e",
+         "; Gr\xF6\xDF" "e der Fenster\r\n[GLOBAL_INFO]\r\nLANG=ENG\r\n[FORM_INFO]\r\nWINWIDTH=1100\r\n"
+         "[NEW]\r\nK=Gr\xC3\xB6\xC3\x9F" "e\r\n"},
+        {"settings_key_with_blanks.ini", " FORM_INFO ", "  WINWIDTH ", "1200", "[FORM_INFO]\nWINWIDTH=1200\n"},
+        {"settings_key_with_blanks.ini", "FORM_INFO", "\tWINHEIGHT ", "700",
+         "[FORM_INFO]\nWINWIDTH=1100\nWINHEIGHT=700\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + std::string(" ") + c.key);
+        const QString file = path("case.ini");
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_SOURCE_DIR "/tests/bad_input/") + QLatin1String(c.file), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        const QString value = QString::fromUtf8(c.value);
+        for (int write = 0; write < 2; ++write) {
+            IniFile ini(file);
+            ASSERT_TRUE(ini.writeString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), value));
+            EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "none"), value);
+        }
+        EXPECT_EQ(TAppFolders::ReadFile(file), c.expected);
+        IniFile again(file);
+        EXPECT_EQ(again.readString(QString::fromUtf8(c.section).trimmed(), QString::fromUtf8(c.key).trimmed(), "none"),
+                  value);
+    }
+}
+
+TEST(DecodeUtf8Or1252, ValidUtf8ElseWindows1252ByteForByte) {
+    const struct {
+        QByteArray bytes;
+        const char16_t* text;
+    } cases[] = {
+        {"Gr\xC3\xB6\xC3\x9F" "e", u"Gr\u00F6\u00DFe"},  // UTF-8
+        {"Gr\xF6\xDF" "e", u"Gr\u00F6\u00DFe"},            // Latin-1
+        {"\x80 \x9F \x81", u"\u20AC \u0178 \u0081"},       // 1252's own and its undefined bytes
+        {"\xC3", u"\u00C3"},                                  // a sequence cut at the end
+        {"\xC0\xAF", u"\u00C0\u00AF"},                        // overlong form
+        {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},              // a surrogate
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},                // beyond 16 bits
+        {"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeUtf8Or1252(c.bytes), QString::fromUtf16(c.text)) << c.bytes.toHex().toStdString();
 }
 
 }  // namespace

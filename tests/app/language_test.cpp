@@ -61,12 +61,23 @@ TEST(SpLang, UnreadableSettingsAreShownThroughTheHandedFunction) {
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());
 }
 
-TEST(SpLang, MissingLanguageFileGivesTheFallback) {
+TEST(SpLang, MissingLanguageFileGivesTheBuiltInEnglishTexts) {
     TAppFolders folders;
     TSpLang lang;
     EXPECT_EQ(lang.GetMessage("M_A"), kMissing);
+    EXPECT_EQ(lang.GetMessage("M_DEV_CONNECT_FIRST"), "Please connect an instrument first.");
     EXPECT_EQ(LanguageMessage(nullptr, "M_A", "ENG"), kMissing);
-    EXPECT_TRUE(folders.boxes.Shown.isEmpty());  // a missing file is no error
+    EXPECT_EQ(LanguageMessage(nullptr, "M_WARNING", "DEU"), "Warning");
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());  // the main window tells the user
+}
+
+// The built-in English texts are those of the shipped language file.
+TEST(SpLang, BuiltInEnglishTextsAreTheShippedOnes) {
+    IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    ASSERT_FALSE(BuiltInEnglishKeys().isEmpty());
+    for (const QString& key : BuiltInEnglishKeys())
+        EXPECT_EQ(BuiltInEnglishMessage(key), shipped.readString("ENG", key, "<missing>")) << key.toStdString();
+    EXPECT_TRUE(BuiltInEnglishMessage("M_NO_SUCH_KEY").isNull());
 }
 
 // One component of each rule, with its name, class and the texts expected
@@ -172,23 +183,27 @@ TEST(LanguageRules, EachClassTakesItsKeysAndFallsBackToItsClassName) {
     EXPECT_EQ(slider->toolTip(), "TsSlider");
     EXPECT_EQ(other->text(), "keep");
 
-    // No language file: every rule shows its fallback.
+    // No language file: every control keeps the text it has.
+    btn->setText("Connect");
+    btn->setToolTip("Connect the instrument");
     ApplyLanguageRules(components, nullptr, "T");
-    EXPECT_EQ(btn->text(), "TButton");
-    EXPECT_EQ(sb->text(), "TsSpeedButton");
-    EXPECT_EQ(check->text(), "TCheckBox");
+    EXPECT_EQ(btn->text(), "Connect");
+    EXPECT_EQ(btn->toolTip(), "Connect the instrument");
+    EXPECT_EQ(sb->text(), "Speed\nbutton");
+    EXPECT_EQ(check->text(), "Shared check caption");
 }
 
 class MainWindowLanguage : public ::testing::Test {
 protected:
-    std::unique_ptr<TForm1> makeWindow() {
+    TMainWindowSetup setupFor() {
         TMainWindowSetup setup;
         setup.Library = &library;
         setup.Pages = &pages;
         setup.Edition = 1;
         setup.SplashMs = 0;
-        return std::make_unique<TForm1>(setup);
+        return setup;
     }
+    std::unique_ptr<TForm1> makeWindow() { return std::make_unique<TForm1>(setupFor()); }
     TAppFolders folders;
     TFakeInstrumentLibrary library;
     TStandInPageFactory pages;
@@ -233,13 +248,64 @@ TEST_F(MainWindowLanguage, SwitchingLanguageTranslatesWindowPagesAndMessages) {
     EXPECT_TRUE(TAppFolders::ReadFile(folders.SettingsPath()).contains("LANG=DEU"));
 }
 
-TEST_F(MainWindowLanguage, MissingLanguageFileShowsClassNamesAndTheMessageFallback) {
+// Without the language file the window keeps its English texts, the
+// messages come in English, and one message names the file looked for.
+TEST_F(MainWindowLanguage, MissingLanguageFileGivesEnglishTextsAndOneMessageNamingThePath) {
     auto form = makeWindow();
     EXPECT_EQ(form->LangCode, "ENG");
-    EXPECT_EQ(form->btnConnect->text(), "TButton");
-    EXPECT_EQ(form->GroupBox1->title(), "TsGroupBox");
-    EXPECT_EQ(form->MessageText("M_WARNING"), kMissing);
-    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+    const struct {
+        QString shown;
+        const char* english;
+    } cases[] = {
+        {form->btnConnect->text(), "Connect"},
+        {form->btnDisconnect->text(), "Disconnect"},
+        {form->btnDark->text(), "Dark Calibration"},
+        {form->btnSetting->text(), "Setting"},
+        {form->GroupBox1->title(), "Device List"},
+        {form->MultiCheck->text(), "select all device"},
+        {form->MessageText("M_WARNING"), "Warning"},
+        {form->Lang->GetMessage("M_DEV_CONNECT_FIRST"), "Please connect an instrument first."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shown, QString::fromLatin1(c.english));
+    form->ApplyLanguage("DEU");  // a switch keeps them
+    EXPECT_EQ(form->btnConnect->text(), "Connect");
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());  // shown once the window is on the screen
+    form->show();
+    QApplication::processEvents();
+    ASSERT_EQ(folders.boxes.Shown.size(), 1);
+    EXPECT_TRUE(folders.boxes.Shown[0].contains(folders.LanguagePath())) << folders.boxes.Shown[0].toStdString();
+    form->hide();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(folders.boxes.Shown.size(), 1);
+    EXPECT_TRUE(form->close());
+}
+
+// A settings file that cannot be opened (a folder of its name) is reported
+// once, in the language file's text or else in English.
+TEST_F(MainWindowLanguage, UnopenableSettingsFileIsReportedOnceInWords) {
+    const struct {
+        QByteArray language;  // empty: no language file
+        const char* message;
+    } cases[] = {
+        {"", "The settings file cannot be opened."},
+        {"[ENG]\nM_CAN_OPEN_INI_FILE=cannot open\n", "cannot open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        TAppFolders own;
+        ASSERT_TRUE(QDir().mkpath(own.SettingsPath()));
+        if (!c.language.isEmpty()) own.WriteLanguage(c.language);
+        {
+            TForm1 form(setupFor());
+            EXPECT_EQ(own.boxes.Shown, QStringList{QString::fromLatin1(c.message)});
+            EXPECT_TRUE(form.close());
+        }
+        own.boxes.Shown.clear();
+        // The pages' holder reports it too through the boxes it is handed.
+        TSpLang pagesLanguage([](const QString& text) { MessageBoxes().ShowMessage(text); });
+        EXPECT_EQ(own.boxes.Shown, QStringList{QString::fromLatin1(c.message)});
+    }
 }
 
 // The shipped language file holds every key that the code looks up, in all

@@ -51,14 +51,47 @@ TEST(StandInSettingsDialog, StartsFromTheSettingSectionAndOkWritesTheRecord) {
     EXPECT_EQ(settings.AeLevel, 20000);
     EXPECT_EQ(settings.MaxTimeMs, 500);  // the dialog keeps its maximum time to itself
 
-    // Texts that are not numbers leave their fields as they were.
-    dialog.Averaging->setText("a1");
-    dialog.Frequency->setText("");
-    dialog.Cycles->setText("2.5");
-    dialog.AcceptValues();
-    EXPECT_EQ(settings.Averaging, 4);
-    EXPECT_EQ(settings.Frequency, 59.0f);
-    EXPECT_EQ(settings.Cycles, 3);
+}
+
+// A text that is not a number is named in a message; nothing is taken and
+// OK keeps the dialog open.
+TEST(StandInSettingsDialog, RefusesATextThatIsNotANumberWithAMessage) {
+    TAppFolders folders;
+    TAppSettings settings;
+    settings.Averaging = 4;
+    settings.Frequency = 59.0f;
+    settings.Cycles = 3;
+    settings.PrescanTime = 1.5f;
+    settings.Language = "ENG";
+    const struct {
+        QLineEdit* TStandInSettingsDialog::*edit;
+        const char* text;
+        const char* label;
+    } cases[] = {
+        {&TStandInSettingsDialog::PrescanTime, "abc-5", "Prescan Time"},
+        {&TStandInSettingsDialog::Frequency, "abc-5", "Frequency"},
+        {&TStandInSettingsDialog::Frequency, "", "Frequency"},
+        {&TStandInSettingsDialog::Frequency, "5e10", "Frequency"},
+        {&TStandInSettingsDialog::Averaging, "a1", "Average"},
+        {&TStandInSettingsDialog::Cycles, "2.5", "Cycles"},
+        {&TStandInSettingsDialog::PrescanLevel, "1,5x", "Prescan Level"},
+        {&TStandInSettingsDialog::PrescanLevel, "nan", "Prescan Level"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        folders.boxes.Shown.clear();
+        TStandInSettingsDialog dialog(&settings, nullptr);
+        dialog.Cycles->setText("7");
+        (dialog.*c.edit)->setText(QString::fromLatin1(c.text));
+        EXPECT_FALSE(dialog.AcceptValues());
+        ASSERT_EQ(folders.boxes.Shown.size(), 1);
+        EXPECT_TRUE(folders.boxes.Shown[0].startsWith("not a number. Please correct the value.")) << folders.boxes.Shown[0].toStdString();
+        EXPECT_TRUE(folders.boxes.Shown[0].contains(QStringLiteral("%1: \"%2\"").arg(c.label, c.text)));
+        EXPECT_EQ(settings.Averaging, 4);
+        EXPECT_EQ(settings.Frequency, 59.0f);
+        EXPECT_EQ(settings.Cycles, 3);
+        EXPECT_EQ(settings.PrescanTime, 1.5f);
+    }
 }
 
 TEST(StandInSettingsDialog, WithoutSettingsFileTheEditsHoldTheDefaults) {

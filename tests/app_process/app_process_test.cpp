@@ -49,8 +49,9 @@ public:
     // SIGTERM (the window's normal close), then the exit code.
     int closeNormally() {
         process.terminate();
-        process.waitForFinished(kStartLimitMs);
+        const bool ended = process.waitForFinished(kStartLimitMs);
         output += QString::fromUtf8(process.readAll());
+        if (!ended) return -2;  // the close was held up
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     QProcess process;
@@ -107,9 +108,15 @@ TEST_F(AppProcess, BadSettingsAndMissingResourcesStillStart) {
     file.close();
     QTemporaryDir emptyResources;
     env.insert("LUMORA_RESOURCE_DIR", emptyResources.path());
-    Program program(env, {"-v"});
+    Program program(env, {"-v", "--simulate", "RX610T,NOSUCH"});
     ASSERT_TRUE(program.waitFor("main window shown")) << program.output.toStdString();
+    // The start-up notices stay on the screen without holding the close up.
+    EXPECT_TRUE(program.waitFor("Known models:")) << program.output.toStdString();
+    EXPECT_TRUE(program.waitFor("The language file was not found")) << program.output.toStdString();
+    EXPECT_TRUE(program.waitFor("device tree: 1 instrument(s): SIM000001")) << program.output.toStdString();
     EXPECT_EQ(program.closeNormally(), 0) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("Unknown simulated model left out: \"NOSUCH\"")) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains(emptyResources.path() + "/lang/glang.ini")) << program.output.toStdString();
     EXPECT_TRUE(program.output.contains("malformed line")) << program.output.toStdString();
     EXPECT_TRUE(program.output.contains("unknown language code")) << program.output.toStdString();
     EXPECT_TRUE(program.output.contains("not a whole number")) << program.output.toStdString();
