@@ -6,7 +6,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "bins/polygon.h"
-#include "bins/text8.h"
+#include "colour/text8.h"
 #include "colour/number_text.h"
 #include "colour/text_util.h"
 

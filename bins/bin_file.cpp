@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "bins/text8.h"
+#include "colour/text8.h"
 #include "colour/number_text.h"
 #include "colour/text_util.h"
 

@@ -6,7 +6,7 @@
 
 #include "bins/bin_file.h"
 #include "bins/polygon.h"
-#include "bins/text8.h"
+#include "colour/text8.h"
 #include "colour/number_text.h"
 
 TBinMgr::TBinMgr(int capacity)

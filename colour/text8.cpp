@@ -1,4 +1,4 @@
-#include "bins/text8.h"
+#include "colour/text8.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-// 8-bit texts of bin tables (titles, names) as UTF-16, and cutting them to a
-// byte limit. Files are read as UTF-8; a byte that is not part of a valid
+// 8-bit texts (settings lines, bin titles and names) as UTF-16, and cutting
+// them to a byte limit. Files are read as UTF-8; a byte that is not part of a valid
 // UTF-8 sequence reads as its Windows-1252 character.
 #pragma once
 
