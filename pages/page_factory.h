@@ -2,22 +2,37 @@
 // stand-ins for the others.
 #pragma once
 
+#include <functional>
+
 #include "app/window/stand_in_pages.h"
 #include "pages/tm30_page.h"
 
 class TPagesFactory final : public TPageFactory {
 public:
-    TLogReport* CreateLogReport(const TPageContext& context) override { return standIns_.CreateLogReport(context); }
+    TLogReport* CreateLogReport(const TPageContext& context) override {
+        return LogReport ? LogReport(context) : standIns_.CreateLogReport(context);
+    }
     TViewPage* CreateViewPage(const TPageContext& context) override { return standIns_.CreateViewPage(context); }
     TLogPage* CreateLogPage(const TPageContext& context, TLogReport* report) override {
-        return standIns_.CreateLogPage(context, report);
+        return LogPage ? LogPage(context, report) : standIns_.CreateLogPage(context, report);
     }
-    TDevicePage* CreateCheckerPage(const TPageContext& context) override { return standIns_.CreateCheckerPage(context); }
-    TBinPage* CreateBinPage(const TPageContext& context) override { return standIns_.CreateBinPage(context); }
+    TDevicePage* CreateCheckerPage(const TPageContext& context) override {
+        return CheckerPage ? CheckerPage(context) : standIns_.CreateCheckerPage(context);
+    }
+    TBinPage* CreateBinPage(const TPageContext& context) override {
+        return BinPage ? BinPage(context) : standIns_.CreateBinPage(context);
+    }
     TSingleDevicePage* CreateTm30Page(const TPageContext& context) override;
     TSingleDevicePage* CreateTransmitPage(const TPageContext& context) override {
         return standIns_.CreateTransmitPage(context);
     }
+
+    // The pages of the libraries built on this one (binning/, log/), handed
+    // in by the program; unset, the stand-ins serve.
+    std::function<TLogReport*(const TPageContext&)> LogReport;
+    std::function<TLogPage*(const TPageContext&, TLogReport*)> LogPage;
+    std::function<TDevicePage*(const TPageContext&)> CheckerPage;
+    std::function<TBinPage*(const TPageContext&)> BinPage;
 
     // Handed to the TM-30 page when it is created.
     TTm30Services Tm30Services;
