@@ -71,10 +71,15 @@ std::int32_t PaletteColor(std::int32_t n) {
     return kPalette[i < 0 ? -i : i];
 }
 
-void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option) {
-    if (!item || !item->Result || !option || *option != 1) return;
-    TMeasureResult& r = *item->Result;
-    const QString model = FieldText(item->Model);
+QString CaptureTimeText(const QDateTime& t) {
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return QString::asprintf("%04d/%02d/%02d_%02d:%02d:%02d", d.year(), d.month(), d.day(), h.hour(),
+                             h.minute(), h.second());
+}
+
+void MaskModelQuantities(TMeasureResult& r, QStringView model, const std::uint8_t* option) {
+    if (!option || *option != 1) return;
     const float na = kNotAvailable;
     auto pfdBands = [&] { r.Ppfd = r.PfdUv = r.PfdB = r.PfdG = r.PfdR = r.PfdFr = na; };
     auto deltas = [&] { r.DeltaX = r.DeltaY = r.DeltaUp = r.DeltaVp = na; };
@@ -100,6 +105,11 @@ void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option) {
         pfdBands();
         r.Gai = na;
     }
+}
+
+void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option) {
+    if (!item || !item->Result) return;
+    MaskModelQuantities(*item->Result, FieldText(item->Model), option);
 }
 
 TSPTankQMgr::TSPTankQMgr() = default;
@@ -163,11 +173,7 @@ void TSPTankQMgr::FillFromResult(TSPTankItem* item, const TMeasureResult* result
     item->State = 0;
     item->UnitFlag = result->UnitFlag != 0 ? 1 : 0;
     item->Memo[0] = 0;
-    const QDateTime t = Now ? Now() : QDateTime::currentDateTime();
-    const QDate d = t.date();
-    const QTime h = t.time();
-    CopyToField(item->Time, QString::asprintf("%04d/%02d/%02d_%02d:%02d:%02d", d.year(), d.month(),
-                                              d.day(), h.hour(), h.minute(), h.second()));
+    CopyToField(item->Time, CaptureTimeText(Now ? Now() : QDateTime::currentDateTime()));
     item->Live = 1;
 }
 

@@ -46,6 +46,7 @@ struct TBinTankItem {
     char16_t Memo[256] = {};
     char16_t Time[25] = {};    // "yyyy/mm/dd_hh:nn:ss" or "null"
     std::uint8_t UnitFlag = 0; // 1: luminance measurement (set by the file reader)
+    std::int32_t Color = 0;    // colour of its point on the diagrams (Windows colour value)
     TMeasureResult* Result = nullptr;  // owned by the list's entry
 };
 
@@ -95,8 +96,13 @@ void SetMeasurementFileReaders(TMeasurementFileReaders* readers);
 // Palette entry n mod 16 (negative n counts as its magnitude).
 std::int32_t PaletteColor(std::int32_t n);
 
-// Writes kNotAvailable into the fields that the item's model does not
-// provide, when the byte behind option is 1; otherwise nothing.
+// The time text of a capture: "yyyy/mm/dd_hh:nn:ss" (24-hour clock).
+QString CaptureTimeText(const QDateTime& time);
+
+// Writes kNotAvailable into the fields that the model (compared exactly)
+// does not provide, when the byte behind option is 1; otherwise nothing.
+void MaskModelQuantities(TMeasureResult& result, QStringView model, const std::uint8_t* option);
+// MaskModelQuantities on the item's result with its model text.
 void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option);
 
 class TSPTankQMgr {

@@ -1,0 +1,227 @@
+#include "binning/bin_editor_rules.h"
+
+#include <algorithm>
+
+#include "colour/number_text.h"
+#include "colour/text8.h"
+
+namespace {
+
+TBinEditNotice key(const char* k) { return {TBinEditNotice::Key, k}; }
+TBinEditNotice changed(TBinEditNotice notice) {
+    notice.Changed = true;
+    return notice;
+}
+TBinEditNotice literal(const char* text) { return {TBinEditNotice::Literal, text}; }
+
+// Names that reach a record here are ASCII (checked before).
+std::string narrow(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) out.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+template <typename Record>
+bool named(const Record& record, std::u16string_view name) {
+    return Text8ToUtf16(BinName(record.Name)) == name;
+}
+
+template <typename Record>
+Record* firstNamed(std::vector<Record>& list, std::u16string_view name) {
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Record& r) { return named(r, name); });
+    return it == list.end() ? nullptr : &*it;
+}
+
+// The corner values of texts that CheckBinEdits accepted.
+void readCorners(const BinCornerTexts& texts, TBinPoint (&p)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        EditNumber(texts[2 * i], p[i].X);
+        EditNumber(texts[2 * i + 1], p[i].Y);
+    }
+}
+
+void readEllipse(const BinEllipseTexts& texts, TBinEllipse& e) {
+    EditNumber(texts.X, e.Cx);
+    EditNumber(texts.Y, e.Cy);
+    EditNumber(texts.A, e.A);
+    EditNumber(texts.B, e.B);
+    EditNumber(texts.Angle, e.Angle);
+}
+
+void clearBinEdits(TBinEditTexts& edits) {
+    edits.Name.clear();
+    for (std::u16string& t : edits.Corners) t.clear();
+}
+
+void clearEllipseEdits(BinEllipseTexts& edits) { edits = BinEllipseTexts{}; }
+
+const char* ellipseResultKey(int r) {
+    switch (r) {
+        case kEllipseEditsSameCentre: return "M_ELPS_POINT_MOD_OVERLAP";
+        case kEllipseEditsBadNumber: return "M_ELPS_DATA_NO_FLOAT";
+        case kEllipseEditsCentreRange: return "M_ELPS_XY_DATA_ERROR";
+        case kEllipseEditsAxisRange: return "M_ELPS_AB_DATA_ERROR";
+        default: return "M_ELPS_ANGLE_DATA_ERROR";
+    }
+}
+
+// Corner checks of an add (modify false) or a modify.
+const char* binResultKey(int r, bool modify) {
+    switch (r) {
+        case kBinEditsOverlap: return modify ? "M_BIN_POINT_MOD_OVERLAP" : "M_BIN_POINT_OVERLAP";
+        case kBinEditsBadNumber: return modify ? "M_BIN_DATA_MOD_NO_FLOAT" : "M_BIN_DATA_NO_FLOAT";
+        case kBinEditsNotConvex: return "M_BIN_POINT_NOT_CONVEX";
+        default: return nullptr;
+    }
+}
+
+TBinEditNotice toggleMark(std::uint8_t& mark) {
+    mark ^= 1;
+    return {};
+}
+
+template <typename Record>
+TBinEditNotice releaseOnGrid(std::vector<Record>& list, int row, int column) {
+    if (row > kBinEditMarkableRows) return literal(kTooMuchPoints);
+    if (column != 1 || row < 1 || row > static_cast<int>(list.size())) return {};
+    return toggleMark(list[static_cast<std::size_t>(row - 1)].DeleteMark);
+}
+
+template <typename Record>
+int eraseMarked(std::vector<Record>& list) {
+    const auto n = list.size();
+    std::erase_if(list, [](const Record& r) { return r.DeleteMark != 0; });
+    return static_cast<int>(n - list.size());
+}
+
+}  // namespace
+
+TBinEditNotice TBinEditorTable::AddBin(TBinEditTexts& edits) {
+    if (IsEmptyName(edits.Name)) return key("M_BIN_USE_EMPTY_NAME");
+    if (!IsNewBinName(edits.Name, Bins)) return key("M_BIN_USE_REPEAT_NAME");
+    if (!IsAsciiText(edits.Name)) return literal(kEnglishOnly);
+    if (const char* k = binResultKey(CheckBinEdits(edits.Corners, kCheckAdd, edits.Name, Bins, OverlapAllowed),
+                                     false))
+        return key(k);
+    NormalizeCornerOrder(edits.Corners, DecimalSeparator);
+    TBinQuad bin;
+    SetBinName(bin.Name, narrow(edits.Name));
+    readCorners(edits.Corners, bin.P);
+    Bins.push_back(bin);
+    clearBinEdits(edits);
+    BinsChanged = true;
+    return changed(key("M_BIN_ADD_POINT_SUCCESS"));
+}
+
+TBinEditNotice TBinEditorTable::ModifyBin(TBinEditTexts& edits) {
+    if (!IsAsciiText(edits.Name)) return literal(kEnglishOnly);
+    // (The order test that could refuse here with M_BIN_USE_CCW_ADD_DATA
+    // always passes: a crossed order is repaired below.)
+    if (IsNewBinName(edits.Name, Bins)) return key("M_BIN_DEL_NO_NAME");
+    if (const char* k =
+            binResultKey(CheckBinEdits(edits.Corners, kCheckModify, edits.Name, Bins, OverlapAllowed), true))
+        return key(k);
+    NormalizeCornerOrder(edits.Corners, DecimalSeparator);
+    TBinQuad* bin = firstNamed(Bins, edits.Name);
+    readCorners(edits.Corners, bin->P);
+    bin->DeleteMark = 0;
+    clearBinEdits(edits);
+    BinsChanged = true;
+    return changed(key("M_BIN_MOD_POINT_SUCCESS"));
+}
+
+TBinEditNotice TBinEditorTable::RemoveMarkedBins(TBinEditTexts& edits) {
+    if (IsNewBinName(edits.Name, Bins)) return key("M_BIN_DEL_NO_NAME");
+    const int removed = eraseMarked(Bins);
+    clearBinEdits(edits);
+    BinsChanged = true;
+    return changed(removed > 0 ? key("M_BIN_DEL_POINT_SUCCESS") : TBinEditNotice{});
+}
+
+TBinEditNotice TBinEditorTable::AddEllipse(BinEllipseTexts& edits) {
+    if (IsEmptyEllipseName(edits.Name)) return key("M_ELPS_USE_EMPTY_NAME");
+    if (!IsNewEllipseName(edits.Name, Ellipses)) return key("M_ELPS_USE_REPEAT_NAME");
+    const int r = CheckEllipseEdits(edits, Ellipses);
+    std::u16string plain;
+    if (!CheckEllipseName(edits.Name, plain)) return {TBinEditNotice::EllipseName, ""};
+    edits.Name = plain;
+    if (r != kEllipseEditsGood) return key(ellipseResultKey(r));
+    TBinEllipse e;
+    SetBinName(e.Name, narrow(edits.Name));
+    readEllipse(edits, e);
+    Ellipses.push_back(e);
+    clearEllipseEdits(edits);
+    EllipsesChanged = true;
+    return changed(key("M_ELPS_ADD_POINT_SUCCESS"));
+}
+
+TBinEditNotice TBinEditorTable::ModifyEllipse(BinEllipseTexts& edits) {
+    const std::u16string typed = edits.Name;
+    if (IsNewEllipseName(typed, Ellipses)) return key("M_ELPS_NAME_NONEXIST_NAME");
+    const int r = CheckEllipseEdits(edits, Ellipses);
+    std::u16string plain;
+    if (!CheckEllipseName(edits.Name, plain)) return {TBinEditNotice::EllipseName, ""};
+    edits.Name = plain;
+    if (r != kEllipseEditsGood) return key(ellipseResultKey(r));
+    // The ellipse of the plain name; one read from a file under a name with
+    // leading zeros is found by the name as typed.
+    TBinEllipse* e = firstNamed(Ellipses, plain);
+    if (!e) e = firstNamed(Ellipses, typed);
+    readEllipse(edits, *e);
+    e->DeleteMark = 0;
+    clearEllipseEdits(edits);
+    EllipsesChanged = true;
+    return changed(key("M_ELPS_MOD_POINT_SUCCESS"));
+}
+
+TBinEditNotice TBinEditorTable::RemoveMarkedEllipses(BinEllipseTexts& edits) {
+    if (IsNewEllipseName(edits.Name, Ellipses)) return key("M_ELPS_DEL_NO_NAME");
+    const int removed = eraseMarked(Ellipses);
+    clearEllipseEdits(edits);
+    EllipsesChanged = true;
+    return changed(removed > 0 ? key("M_ELPS_DEL_POINT_SUCCESS") : TBinEditNotice{});
+}
+
+TBinEditNotice TBinEditorTable::ReleaseOnBinGrid(int row, int column) { return releaseOnGrid(Bins, row, column); }
+
+TBinEditNotice TBinEditorTable::ReleaseOnEllipseGrid(int row, int column) {
+    return releaseOnGrid(Ellipses, row, column);
+}
+
+int TBinEditorTable::TakeChangeKind() {
+    if (BinsChanged) {
+        BinsChanged = false;
+        return 1;
+    }
+    if (EllipsesChanged) {
+        EllipsesChanged = false;
+        return 2;
+    }
+    return 0;
+}
+
+TBinEditNotice CheckBinTitle(std::u16string_view title) {
+    if (!HasVisibleText(narrow(title))) return {TBinEditNotice::TitleMissing, ""};
+    if (!IsAsciiText(title)) return literal(kEnglishOnly);
+    return {};
+}
+
+std::array<std::string, 8> BinRowTexts(const TBinQuad& bin, char decimalSeparator) {
+    std::array<std::string, 8> out;
+    for (int i = 0; i < 4; ++i) {
+        FormatFixed4(out[2 * i], bin.P[i].X, decimalSeparator);
+        FormatFixed4(out[2 * i + 1], bin.P[i].Y, decimalSeparator);
+    }
+    return out;
+}
+
+std::array<std::string, 5> EllipseRowTexts(const TBinEllipse& e, char decimalSeparator) {
+    std::array<std::string, 5> out;
+    FormatFixed4(out[0], e.Cx, decimalSeparator);
+    FormatFixed4(out[1], e.Cy, decimalSeparator);
+    FormatFixed5(out[2], e.A, decimalSeparator);
+    FormatFixed5(out[3], e.B, decimalSeparator);
+    FormatFixed2(out[4], e.Angle, decimalSeparator);
+    return out;
+}

@@ -1,0 +1,90 @@
+// What the bin editor's buttons do to its two lists, without widgets: each
+// operation takes the texts of the edits, runs the checks of
+// bins/bin_edit_rules.h, changes the lists only when every check passes,
+// rewrites or empties the edit texts as the dialog shows them afterwards,
+// and says which message the dialog shows.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bins/bin_edit_rules.h"
+#include "bins/bin_records.h"
+
+// Longest texts the edits take: what a bin file keeps of a name and a title.
+inline constexpr int kBinEditNameLength = 32;
+inline constexpr int kBinEditTitleLength = 34;
+// Data rows beyond this one cannot be ticked.
+inline constexpr int kBinEditMarkableRows = 30;
+
+// The message a handler shows, and whether it changed a list.
+struct TBinEditNotice {
+    enum Kind {
+        None,          // nothing shown
+        Key,           // the text of message key Text
+        Literal,       // Text as it stands, in every language
+        EllipseName,   // M_CHK_INPUT_NUMBERS "(" lbElpsName.Caption " 2700~8000)"
+        TitleMissing,  // M_CHK_INPUT_TITLE "(" lbBinEdtTitle.Caption ")"
+    };
+    Kind kind = None;
+    const char* Text = "";
+    bool Changed = false;  // the list changed: its grid is rebuilt
+
+    bool operator==(const TBinEditNotice& other) const {
+        return kind == other.kind && std::string_view(Text) == other.Text;
+    }
+};
+
+inline constexpr char kEnglishOnly[] = "English only";
+inline constexpr char kTooMuchPoints[] = "Too much Points!";
+
+// The bin panel's name and corner edits.
+struct TBinEditTexts {
+    std::u16string Name;
+    BinCornerTexts Corners;
+};
+
+class TBinEditorTable {
+public:
+    std::vector<TBinQuad> Bins;
+    std::vector<TBinEllipse> Ellipses;
+    bool OverlapAllowed = false;
+    bool BinsChanged = false;
+    bool EllipsesChanged = false;
+    // Separator of the corner texts that a repaired order writes back.
+    char DecimalSeparator = '.';
+
+    // Bin panel. Add and Modify put crossed corners into an uncrossed order
+    // before storing them; on success the name and corner texts are emptied.
+    TBinEditNotice AddBin(TBinEditTexts& edits);
+    TBinEditNotice ModifyBin(TBinEditTexts& edits);
+    // Removes every ticked bin once a bin of the edit's name exists; counts
+    // as a change even when none was ticked.
+    TBinEditNotice RemoveMarkedBins(TBinEditTexts& edits);
+
+    // Ellipse panel; on success every ellipse text is emptied.
+    TBinEditNotice AddEllipse(BinEllipseTexts& edits);
+    TBinEditNotice ModifyEllipse(BinEllipseTexts& edits);
+    TBinEditNotice RemoveMarkedEllipses(BinEllipseTexts& edits);
+
+    // A mouse button released over grid cell (row, column), row 0 being the
+    // header row: data rows 1 to 30 toggle their delete mark in column 1;
+    // rows after 30 are refused with "Too much Points!".
+    TBinEditNotice ReleaseOnBinGrid(int row, int column);
+    TBinEditNotice ReleaseOnEllipseGrid(int row, int column);
+
+    // 1 (clearing the flag) when the bins changed, else 2 (clearing it) when
+    // the ellipses changed, else 0.
+    int TakeChangeKind();
+};
+
+// Whether the bin panel may close with this title: it needs a character
+// other than spaces and TABs, and only characters below 128.
+TBinEditNotice CheckBinTitle(std::u16string_view title);
+
+// Grid texts of a row with the decimal separator: the eight corners
+// "0.0000"; an ellipse's x and y "0.0000", a and b "0.00000", angle "0.00".
+std::array<std::string, 8> BinRowTexts(const TBinQuad& bin, char decimalSeparator);
+std::array<std::string, 5> EllipseRowTexts(const TBinEllipse& ellipse, char decimalSeparator);
