@@ -180,8 +180,6 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     if (!item || !item->Result) return false;
     TMeasureResult& r = *item->Result;
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
-    // Workbooks and UTF-16 texts are not taken here: they fail the format
-    // test below.
     if (!IsMeasurementText(text)) return false;
 
     const bool view = kind == TReaderKind::View;
@@ -295,13 +293,13 @@ bool ReadBinMeasurementText(std::string_view text, TBinTankItem* item, std::int3
 }
 
 bool ReadMeasurementFile(const QString& path, TSPTankItem* item, std::int32_t mode) {
-    std::string bytes;
-    if (!item || !ReadWholeFile(path, bytes)) return false;
-    return ReadMeasurementText(NormalizeLineEnds(bytes), item, mode);
+    std::string text;
+    if (!item || !ReadDataFileText(path, text)) return false;
+    return ReadMeasurementText(text, item, mode);
 }
 
 bool ReadBinMeasurementFile(const QString& path, TBinTankItem* item, std::int32_t mode) {
-    std::string bytes;
-    if (!item || !ReadWholeFile(path, bytes)) return false;
-    return ReadBinMeasurementText(NormalizeLineEnds(bytes), item, mode);
+    std::string text;
+    if (!item || !ReadDataFileText(path, text)) return false;
+    return ReadBinMeasurementText(text, item, mode);
 }

@@ -11,6 +11,7 @@
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "colour/text_util.h"
+#include "files/workbook_import.h"
 
 bool ReadWholeFile(const QString& path, std::string& bytes) {
     QFile file(path);
@@ -24,6 +25,14 @@ bool ReadWholeFile(const QString& path, std::string& bytes) {
         if (n <= 0) return false;
         got += n;
     }
+    return true;
+}
+
+bool ReadDataFileText(const QString& path, std::string& text) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    if (IsExcelSignature(bytes)) return ImportExcelFile(path, text) >= 1;
+    text = NormalizeLineEnds(bytes);
     return true;
 }
 

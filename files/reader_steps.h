@@ -19,6 +19,12 @@ constexpr qint64 kMaxDataFileBytes = 32 * 1024 * 1024;
 // kMaxDataFileBytes or reads short.
 bool ReadWholeFile(const QString& path, std::string& bytes);
 
+// The text of a measurement or spectrum file: a workbook or UTF-16 text
+// (IsExcelSignature) through the workbook import, any other file as read,
+// with its line ends normalised. False when the file cannot be read or the
+// import fails.
+bool ReadDataFileText(const QString& path, std::string& text);
+
 // The text with every LF that is not preceded by CR (an LF at the very first
 // byte excepted) turned into CR LF.
 std::string NormalizeLineEnds(std::string_view text);

@@ -42,7 +42,7 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
 
 bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, std::int32_t mode,
                           std::int32_t unit) {
-    std::string bytes;
-    if (!result || !ReadWholeFile(path, bytes)) return false;
-    return ReadSpectrumText(NormalizeLineEnds(bytes), result, mode, unit);
+    std::string text;
+    if (!result || !ReadDataFileText(path, text)) return false;
+    return ReadSpectrumText(text, result, mode, unit);
 }

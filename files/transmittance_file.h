@@ -1,0 +1,38 @@
+// Transmittance files: the template (A), inspection (B) and ratio curves of
+// the transmission page over 401 wavelengths and the page's result text, as
+// UTF-16 text with byte-order mark and LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include <QString>
+
+struct TTransmittanceData {
+    float Template[401] = {};    // A: index = wavelength - Start
+    float Inspection[401] = {};  // B
+    float Ratio[401] = {};       // transmission in percent, capped at 100
+    float TemplatePeak = 0.0f;
+    float InspectionPeak = 0.0f;
+    std::int32_t Start = 0;
+    std::int32_t End = 0;
+};
+
+// Writes the file (created or replaced whole). Values in the general form
+// with decimalSeparator. False, with any previous file left as it was, when
+// the range is not 400 nm or the file cannot be written.
+bool WriteTransmittanceFile(const QString& path, const float a[401], const float b[401],
+                            const float ratio[401], const QString& resultText,
+                            std::int32_t start, std::int32_t end, char decimalSeparator);
+
+// Reads template and inspection (each divided by its largest value, which
+// becomes its peak), Start and End (Start + 400) from a file of the writer's
+// layout, as UTF-16 or 8-bit text or as a workbook; Ratio and the result text
+// are not read. Any run of blanks, TABs, CR and LF separates tokens. False
+// when the file cannot be read, "Wavelength(nm)", "A" or "B" is missing, a
+// token read (the first wavelength title, a value) is longer than 31
+// characters, a row has fewer than 401 numbers (exponent form accepted), or a
+// row's largest value is not above 0; data is then left as it was.
+bool ReadTransmittanceFile(const QString& path, TTransmittanceData& data);
+// The reading steps on 8-bit text already in memory.
+bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data);

@@ -1,0 +1,508 @@
+#include "files/workbook_import.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
+
+#include <freexl.h>
+#include <zip.h>
+
+#include "files/reader_steps.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The sheet as cells by (row, column), both from 1, and its text.
+
+class TSheet {
+public:
+    // False when the cell lies outside a sheet or the cell limit is passed.
+    bool Set(std::int64_t row, std::int64_t col, std::string text) {
+        if (row < 1 || col < 1 || row > 1048576 || col > 16384) return false;
+        if (text.empty()) return true;
+        if (cells_.size() >= static_cast<std::size_t>(kWorkbookMaxCells)) return false;
+        cells_[{row, col}] = std::move(text);
+        return true;
+    }
+    const std::string* At(std::int64_t row, std::int64_t col) const {
+        const auto it = cells_.find({row, col});
+        return it == cells_.end() ? nullptr : &it->second;
+    }
+    // From A1 to the last used row and column; false when the text would pass
+    // the size limit.
+    bool Text(std::string& out) const {
+        out.clear();
+        std::int64_t lastRow = 0;
+        std::int64_t lastCol = 0;
+        for (const auto& [key, text] : cells_) {
+            lastRow = std::max(lastRow, key.first);
+            lastCol = std::max(lastCol, key.second);
+        }
+        auto it = cells_.begin();
+        for (std::int64_t r = 1; r <= lastRow; ++r) {
+            for (; it != cells_.end() && it->first.first == r; ++it) {
+                out += cut(it->second);
+                if (it->first.second != lastCol) out += '\t';
+            }
+            out += "\r\n";
+            if (static_cast<std::int64_t>(out.size()) > kWorkbookMaxBytes) return false;
+        }
+        return true;
+    }
+
+private:
+    // At most 127 characters (UTF-8 code points).
+    static std::string_view cut(const std::string& s) {
+        std::size_t chars = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+            if (chars == 127) return std::string_view(s).substr(0, i);
+            ++chars;
+        }
+        return s;
+    }
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> cells_;
+};
+
+std::int32_t finish(const TSheet& sheet, std::string& text) {
+    if (!sheet.Text(text)) {
+        text.clear();
+        return kWorkbookFailed;
+    }
+    const std::string* a1 = sheet.At(1, 1);
+    const std::string* a2 = sheet.At(2, 1);
+    const bool header = a1 && a2 && *a1 == "Model Name" && *a2 == "Serial Number";
+    return header ? kWorkbookWithMeasurementHeader : kWorkbookOtherHeader;
+}
+
+std::string utf8(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// ---------------------------------------------------------------------------
+// UTF-16 little-endian text with its byte-order mark: lines are rows, TABs
+// separate the cells.
+
+bool readUtf16(std::string_view bytes, TSheet& sheet) {
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) return false;
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size() / 2));
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        text.append(QChar(u));
+    }
+    // Surrogates must come in pairs.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= text.size()) return false;
+            const char16_t v = text.at(i + 1).unicode();
+            if (v < 0xDC00 || v > 0xDFFF) return false;
+            ++i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+    }
+    std::int64_t row = 1;
+    std::int64_t col = 1;
+    QString cell;
+    auto endCell = [&] {
+        const bool ok = sheet.Set(row, col, utf8(cell));
+        cell.clear();
+        return ok;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\t') {
+            if (!endCell()) return false;
+            ++col;
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+            if (!endCell()) return false;
+            ++row;
+            col = 1;
+        } else if (cell.size() < kWorkbookMaxCellText) {
+            cell.append(c);
+        }
+    }
+    return endCell();
+}
+
+// ---------------------------------------------------------------------------
+// .xls through libfreexl.
+
+bool readXls(const QString& path, TSheet& sheet) {
+    const QByteArray name = QFile::encodeName(path);
+    const void* handle = nullptr;
+    struct Closer {
+        const void*& h;
+        ~Closer() {
+            if (h) freexl_close(h);
+        }
+    } closer{handle};
+    if (freexl_open(name.constData(), &handle) != FREEXL_OK) return false;
+    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK) return false;
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) return false;
+    if (rows > 1048576) return false;
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) return false;
+            std::string text;
+            switch (v.type) {
+                case FREEXL_CELL_INT: text = std::to_string(v.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: text = WorkbookNumberText(v.value.double_value); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    if (v.value.text_value) {
+                        text = v.value.text_value;
+                        if (static_cast<std::int64_t>(text.size()) > kWorkbookMaxCellText)
+                            text.resize(static_cast<std::size_t>(kWorkbookMaxCellText));
+                    }
+                    break;
+                default: break;
+            }
+            if (!sheet.Set(r + 1, c + 1, std::move(text))) return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// .xlsx through libzip and the XML reader.
+
+class TZip {
+public:
+    explicit TZip(std::string_view bytes) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        if (src) {
+            zip_ = zip_open_from_source(src, ZIP_RDONLY, &error);
+            if (!zip_) zip_source_free(src);
+        }
+        zip_error_fini(&error);
+    }
+    ~TZip() {
+        if (zip_) zip_discard(zip_);
+    }
+    bool Ok() const { return zip_ && zip_get_num_entries(zip_, 0) <= kWorkbookMaxEntries; }
+    // The entry's bytes; false when it is missing, unreadable or passes the
+    // budget of decompressed bytes.
+    bool Read(const std::string& name, QByteArray& out) {
+        out.clear();
+        const zip_int64_t index = zip_name_locate(zip_, name.c_str(), 0);
+        if (index < 0) return false;
+        zip_file_t* f = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
+        if (!f) return false;
+        char buf[65536];
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            budget_ -= n;
+            if (budget_ < 0) {
+                ok = false;
+                break;
+            }
+            out.append(buf, static_cast<qsizetype>(n));
+        }
+        zip_fclose(f);
+        return ok;
+    }
+
+private:
+    zip_t* zip_ = nullptr;
+    std::int64_t budget_ = kWorkbookMaxBytes;
+};
+
+// A reader that refuses documents with a DTD (no entities of any kind).
+class TXml {
+public:
+    explicit TXml(const QByteArray& data) : r_(data) {}
+    // The next start element (true) or the end of the document (false); any
+    // error or DTD sets failed.
+    bool NextStart() {
+        while (!r_.atEnd()) {
+            const auto t = r_.readNext();
+            if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) {
+                failed_ = true;
+                return false;
+            }
+            if (t == QXmlStreamReader::StartElement) return true;
+        }
+        if (r_.hasError()) failed_ = true;
+        return false;
+    }
+    QXmlStreamReader& R() { return r_; }
+    bool Failed() const { return failed_ || r_.hasError(); }
+    // The text of the current element's subtree, skipping phonetic runs;
+    // false on an error.
+    bool Text(QString& out, const char* stopAt = nullptr) {
+        out.clear();
+        int depth = 1;
+        int skip = 0;
+        bool inT = false;
+        while (depth > 0 && !r_.atEnd()) {
+            const auto t = r_.readNext();
+            if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) return false;
+            if (t == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (r_.name() == u"rPh") ++skip;
+                inT = r_.name() == u"t" && skip == 0;
+            } else if (t == QXmlStreamReader::EndElement) {
+                --depth;
+                if (r_.name() == u"rPh") --skip;
+                inT = false;
+            } else if (t == QXmlStreamReader::Characters && (inT || stopAt) && skip == 0) {
+                if (out.size() < kWorkbookMaxCellText) out.append(r_.text());
+            }
+        }
+        if (out.size() > kWorkbookMaxCellText) out.truncate(kWorkbookMaxCellText);
+        return !r_.hasError();
+    }
+
+private:
+    QXmlStreamReader r_;
+    bool failed_ = false;
+};
+
+QString attribute(const QXmlStreamReader& r, QStringView name) {
+    for (const QXmlStreamAttribute& a : r.attributes())
+        if (a.name() == name) return a.value().toString();
+    return {};
+}
+
+// "B12" -> row 12, column 2; false for anything else.
+bool cellRef(const QString& ref, std::int64_t& row, std::int64_t& col) {
+    qsizetype i = 0;
+    std::int64_t c = 0;
+    while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && i < 3) {
+        c = c * 26 + (ref[i].unicode() - u'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i == ref.size()) return false;
+    std::int64_t r = 0;
+    for (qsizetype k = i; k < ref.size(); ++k) {
+        if (ref[k] < u'0' || ref[k] > u'9' || k - i >= 8) return false;
+        r = r * 10 + (ref[k].unicode() - u'0');
+    }
+    row = r;
+    col = c;
+    return true;
+}
+
+bool readSharedStrings(TZip& zip, std::vector<std::string>& strings) {
+    QByteArray data;
+    if (!zip.Read("xl/sharedStrings.xml", data)) return true;  // optional part
+    TXml xml(data);
+    while (xml.NextStart()) {
+        if (xml.R().name() != u"si") continue;
+        QString s;
+        if (!xml.Text(s)) return false;
+        if (static_cast<std::int64_t>(strings.size()) >= kWorkbookMaxCells) return false;
+        strings.push_back(utf8(s));
+    }
+    return !xml.Failed();
+}
+
+// The path of the first sheet's part.
+std::string firstSheetPath(TZip& zip) {
+    const std::string fallback = "xl/worksheets/sheet1.xml";
+    QByteArray data;
+    if (!zip.Read("xl/workbook.xml", data)) return fallback;
+    QString id;
+    {
+        TXml xml(data);
+        while (xml.NextStart()) {
+            if (xml.R().name() == u"sheet") {
+                id = attribute(xml.R(), u"id");
+                break;
+            }
+        }
+    }
+    if (id.isEmpty() || !zip.Read("xl/_rels/workbook.xml.rels", data)) return fallback;
+    TXml rels(data);
+    while (rels.NextStart()) {
+        if (rels.R().name() == u"Relationship" && attribute(rels.R(), u"Id") == id) {
+            QString target = attribute(rels.R(), u"Target");
+            if (target.startsWith(u'/')) return utf8(target.mid(1));
+            return "xl/" + utf8(target);
+        }
+    }
+    return fallback;
+}
+
+bool readXlsx(std::string_view bytes, TSheet& sheet) {
+    TZip zip(bytes);
+    if (!zip.Ok()) return false;
+    std::vector<std::string> strings;
+    if (!readSharedStrings(zip, strings)) return false;
+    QByteArray data;
+    if (!zip.Read(firstSheetPath(zip), data)) return false;
+    TXml xml(data);
+    std::int64_t row = 0;
+    std::int64_t col = 0;
+    while (xml.NextStart()) {
+        QXmlStreamReader& r = xml.R();
+        if (r.name() == u"row") {
+            const QString n = attribute(r, u"r");
+            bool ok = false;
+            const qint64 v = n.toLongLong(&ok);
+            row = ok ? v : row + 1;
+            col = 0;
+            continue;
+        }
+        if (r.name() != u"c") continue;
+        const QString ref = attribute(r, u"r");
+        if (ref.isEmpty()) {
+            ++col;
+        } else if (!cellRef(ref, row, col)) {
+            return false;
+        }
+        const QString type = attribute(r, u"t");
+        // The cell's children: the value, an inline string, a formula.
+        QString value;
+        QString inlineText;
+        int depth = 1;
+        while (depth > 0 && !r.atEnd()) {
+            const auto t = r.readNext();
+            if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) return false;
+            if (t == QXmlStreamReader::EndElement) {
+                --depth;
+            } else if (t == QXmlStreamReader::StartElement) {
+                if (r.name() == u"v") {
+                    value = r.readElementText();
+                    if (value.size() > kWorkbookMaxCellText) value.truncate(kWorkbookMaxCellText);
+                } else if (r.name() == u"is") {
+                    if (!xml.Text(inlineText)) return false;
+                } else {
+                    ++depth;
+                }
+            }
+        }
+        if (r.hasError()) return false;
+        std::string text;
+        if (type == u"s") {
+            bool ok = false;
+            const qint64 i = value.toLongLong(&ok);
+            if (!ok || i < 0 || i >= static_cast<qint64>(strings.size())) return false;
+            text = strings[static_cast<std::size_t>(i)];
+        } else if (type == u"inlineStr") {
+            text = utf8(inlineText);
+        } else if (type == u"b") {
+            if (!value.isEmpty()) text = value == u"1" ? "TRUE" : "FALSE";
+        } else if (type == u"str" || type == u"e" || type == u"d") {
+            text = utf8(value);
+        } else if (!value.isEmpty()) {
+            const std::string v = utf8(value);
+            double d = 0.0;
+            const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
+            text = (res.ec == std::errc() && res.ptr == v.data() + v.size() && std::isfinite(d))
+                       ? WorkbookNumberText(d)
+                       : v;
+        }
+        if (!sheet.Set(row, col, std::move(text))) return false;
+    }
+    return !xml.Failed();
+}
+
+}  // namespace
+
+bool IsExcelSignature(std::string_view bytes) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) return true;
+    if (bytes.size() < 3) return false;
+    return (b(0) == 0xD0 && b(1) == 0xCF && b(2) == 0x11) ||
+           (b(0) == 0x50 && b(1) == 0x4B && b(2) == 0x03);
+}
+
+std::int32_t ImportWorkbookBytes(std::string_view bytes, std::string& text) {
+    text.clear();
+    if (!IsExcelSignature(bytes)) return kWorkbookFailed;
+    TSheet sheet;
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    bool ok = false;
+    if (b0 == 0xFF) {
+        ok = readUtf16(bytes, sheet);
+    } else if (b0 == 0x50) {
+        ok = readXlsx(bytes, sheet);
+    } else {
+        // libfreexl reads from a path.
+        QTemporaryFile tmp;
+        if (!tmp.open()) return kWorkbookFailed;
+        if (tmp.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size()) ||
+            !tmp.flush())
+            return kWorkbookFailed;
+        ok = readXls(tmp.fileName(), sheet);
+    }
+    if (!ok) return kWorkbookFailed;
+    return finish(sheet, text);
+}
+
+std::int32_t ImportExcelFile(const QString& path, std::string& text) {
+    text.clear();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes) || !IsExcelSignature(bytes)) return kWorkbookFailed;
+    if (static_cast<unsigned char>(bytes[0]) == 0xD0) {
+        TSheet sheet;
+        if (!readXls(path, sheet)) return kWorkbookFailed;
+        return finish(sheet, text);
+    }
+    return ImportWorkbookBytes(bytes, text);
+}
+
+std::string WorkbookNumberText(double value) {
+    if (!std::isfinite(value)) return "#NUM!";
+    if (value == 0.0) return "0";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    auto digitsOf = [](const std::string& s, std::string& digits, int& exponent) {
+        digits.clear();
+        const std::size_t e = s.find('e');
+        for (std::size_t i = 0; i < e; ++i)
+            if (s[i] >= '0' && s[i] <= '9') digits += s[i];
+        exponent = std::stoi(s.substr(e + 1));
+    };
+    std::string digits;
+    int exponent = 0;
+    digitsOf(sci, digits, exponent);
+    if (digits.size() > 15) {
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+        digitsOf(std::string(buf, res.ptr), digits, exponent);
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = value < 0 ? "-" : "";
+    if (exponent >= 0) {
+        const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= intLen) {
+            out += digits + std::string(intLen - digits.size(), '0');
+        } else {
+            out += digits.substr(0, intLen) + "." + digits.substr(intLen);
+        }
+    } else {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    return out;
+}

@@ -1,0 +1,41 @@
+// Workbooks and Unicode texts as the tab-separated 8-bit text that the file
+// readers expect: the first sheet from A1 to its last used row and column,
+// row by row, each cell's display text (at most 127 characters) followed by
+// a TAB when it is not empty and not in the last column, each row ended by
+// CR LF. .xls workbooks are read with libfreexl, .xlsx workbooks with libzip
+// and an XML reader, UTF-16 texts (byte-order mark FF FE) by our own code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+// True when bytes begin like an .xls workbook (D0 CF 11), a zip container
+// (50 4B 03) or a UTF-16 little-endian text (FF FE).
+bool IsExcelSignature(std::string_view bytes);
+
+// Result codes of ImportExcelFile.
+constexpr std::int32_t kWorkbookWithMeasurementHeader = 3;  // A1 "Model Name", A2 "Serial Number"
+constexpr std::int32_t kWorkbookOtherHeader = 1;
+constexpr std::int32_t kWorkbookFailed = -1;
+
+// Limits of an import: everything decompressed together, zip entries,
+// non-empty cells, one cell's text while read.
+constexpr std::int64_t kWorkbookMaxBytes = 64 * 1024 * 1024;
+constexpr std::int64_t kWorkbookMaxEntries = 10000;
+constexpr std::int64_t kWorkbookMaxCells = 1000000;
+constexpr std::int64_t kWorkbookMaxCellText = 32767;
+
+// The workbook text of the file at path (UTF-8), whole, and its code: 3 or 1
+// on success; kWorkbookFailed (text empty) when the file cannot be read, is
+// none of the three kinds or is corrupt, or a limit is passed.
+std::int32_t ImportExcelFile(const QString& path, std::string& text);
+// The same for bytes already read (the kind chosen by the signature).
+std::int32_t ImportWorkbookBytes(std::string_view bytes, std::string& text);
+
+// Display text of a number cell: the shortest decimal that reads back as the
+// value, at most 15 significant digits, in fixed notation ("0.0000001",
+// "1E20" as "100000000000000000000"); whole numbers without decimals.
+std::string WorkbookNumberText(double value);

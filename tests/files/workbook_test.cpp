@@ -1,0 +1,205 @@
+#include "files/workbook_import.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include "file_fixture.h"
+#include "files/measurement_file.h"
+#include "files/spectrum_text.h"
+#include "files/transmittance_file.h"
+
+namespace {
+
+using namespace files_test;
+
+QString fixture(const std::string& name) {
+    return QString::fromStdString(LUMORA_SOURCE_DIR "/tests/files/workbooks/" + name);
+}
+
+std::string bytesOf(const std::string& name) { return TempFiles::readPath(fixture(name)); }
+
+const char* const kKinds[] = {".xls", ".xlsx", ".utf16.txt"};
+
+TEST(Workbook, FixturesImportToTheirTextAndCode) {
+    const struct {
+        const char* name;
+        std::int32_t code;
+    } cases[] = {
+        {"header", 3}, {"other", 1},       {"shape", 1},    {"offset", 1},
+        {"onecol", 1}, {"measurement", 3}, {"spectrum", 1}, {"transmittance", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = bytesOf(std::string(c.name) + ".expected");
+        for (const char* kind : kKinds) {
+            const std::string file = std::string(c.name) + kind;
+            if (!QFile::exists(fixture(file))) continue;  // 402 columns do not fit an .xls sheet
+            SCOPED_TRACE(file);
+            std::string text;
+            EXPECT_EQ(ImportExcelFile(fixture(file), text), c.code);
+            EXPECT_EQ(text, expected);
+        }
+    }
+    std::string text;
+    ASSERT_EQ(ImportExcelFile(fixture("header.xlsx"), text), 3);
+    EXPECT_EQ(text, "Model Name\tRX610T\r\nSerial Number\t\r\n0.5\r\n");
+}
+
+TEST(Workbook, TextManyTimesTheFileSizeImportsWhole) {
+    std::string text;
+    ASSERT_EQ(ImportExcelFile(fixture("repeated.xlsx"), text), 1);
+    const std::string cell(std::string("repeated shared text ") + "repeated shared text " +
+                           "repeated shared text " + "repeated shared text " +
+                           "repeated shared text ");
+    std::string row;
+    for (int c = 0; c < 20; ++c) row += cell + (c < 19 ? "\t" : "\r\n");
+    ASSERT_EQ(text.size(), 2000 * row.size());
+    EXPECT_EQ(text.substr(text.size() - row.size()), row);
+    EXPECT_GT(text.size(), 10 * bytesOf("repeated.xlsx").size());
+}
+
+TEST(Workbook, ReadersReadTheKindsAlike) {
+    TempFiles tmp;
+    // Measurement file.
+    ItemPtr base(NewTankItem());
+    ASSERT_TRUE(ReadMeasurementFile(tmp.write("m.txt", bytesOf("measurement.expected")), base.get(), 0));
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        ItemPtr item(NewTankItem());
+        ASSERT_TRUE(ReadMeasurementFile(fixture(std::string("measurement") + kind), item.get(), 0));
+        EXPECT_EQ(FieldText(item->Model), u"RX610T");
+        EXPECT_STREQ(item->Result->IdText, "Lamp 7");
+        EXPECT_EQ(item->Result->IntegrationTime, 20000);
+        EXPECT_EQ(item->Result->RawCount, base->Result->RawCount);
+        EXPECT_FLOAT_EQ(item->Result->PeakValue, base->Result->PeakValue);
+        EXPECT_FLOAT_EQ(item->Result->Yxy[1], base->Result->Yxy[1]);
+    }
+    // Spectrum text.
+    TMeasureResult* ref = SpcNewResult();
+    ASSERT_TRUE(ReadSpectrumTextFile(tmp.write("s.txt", bytesOf("spectrum.expected")), ref, 0, 1));
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        TMeasureResult* r = SpcNewResult();
+        ASSERT_TRUE(ReadSpectrumTextFile(fixture(std::string("spectrum") + kind), r, 0, 1));
+        EXPECT_EQ(r->RawCount, 7);
+        EXPECT_FLOAT_EQ(r->PeakValue, ref->PeakValue);
+        SpcFreeResult(r);
+    }
+    SpcFreeResult(ref);
+    // Transmittance file.
+    TTransmittanceData want;
+    ASSERT_TRUE(ReadTransmittanceFile(tmp.write("t.txt", bytesOf("transmittance.expected")), want));
+    for (const char* kind : {".xlsx", ".utf16.txt"}) {
+        SCOPED_TRACE(kind);
+        TTransmittanceData got;
+        ASSERT_TRUE(ReadTransmittanceFile(fixture(std::string("transmittance") + kind), got));
+        EXPECT_EQ(got.Start, 380);
+        EXPECT_EQ(got.End, 780);
+        EXPECT_FLOAT_EQ(got.TemplatePeak, want.TemplatePeak);
+        EXPECT_FLOAT_EQ(got.Inspection[200], want.Inspection[200]);
+    }
+}
+
+// A zip whose one entry is the given bytes.
+std::string zipOf(const char* entry, const std::string& content) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_source_keep(out);
+    zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &err);
+    zip_source_t* data = zip_source_buffer(z, content.data(), content.size(), 0);
+    zip_file_add(z, entry, data, ZIP_FL_OVERWRITE);
+    zip_close(z);
+    zip_source_open(out);
+    zip_source_seek(out, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(out);
+    zip_source_seek(out, 0, SEEK_SET);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    zip_source_read(out, bytes.data(), static_cast<zip_uint64_t>(size));
+    zip_source_close(out);
+    zip_source_free(out);
+    zip_error_fini(&err);
+    return bytes;
+}
+
+TEST(Workbook, BadInputGivesACodeBelowOne) {
+    const std::string xlsx = bytesOf("measurement.xlsx");
+    const std::string xls = bytesOf("measurement.xls");
+    const std::string sheetHead =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    std::string bomb = sheetHead;
+    bomb.append(70u * 1024 * 1024, ' ');
+    bomb += "</sheetData></worksheet>";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated xlsx", xlsx.substr(0, xlsx.size() / 2)},
+        {"truncated xls", xls.substr(0, 1500)},
+        {"zip that is no workbook", zipOf("readme.txt", "hello")},
+        {"PK and nothing", "PK\x03\x04"},
+        {"zip bomb", zipOf("xl/worksheets/sheet1.xml", bomb)},
+        {"DTD", zipOf("xl/worksheets/sheet1.xml",
+                      "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" + sheetHead + "</sheetData></worksheet>")},
+        {"shared string out of range",
+         zipOf("xl/worksheets/sheet1.xml",
+               sheetHead + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData></worksheet>")},
+        {"odd-length UTF-16", "\xFF\xFE" "a\0b"},
+        {"lone surrogate", std::string("\xFF\xFE" "a\0\x00\xD8" "b\0", 8)},
+        {"not a workbook", "Model Name\tRX610T\r\n"},
+    };
+    TempFiles tmp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "old";
+        EXPECT_LT(ImportWorkbookBytes(c.bytes, text), 1);
+        EXPECT_EQ(text, "");
+        ItemPtr item(NewTankItem());
+        EXPECT_FALSE(ReadMeasurementFile(tmp.write("bad.xlsx", c.bytes), item.get(), 0));
+    }
+    // Formula, boolean, error and inline cells.
+    std::string text;
+    EXPECT_EQ(ImportWorkbookBytes(
+                  zipOf("xl/worksheets/sheet1.xml",
+                        sheetHead +
+                            "<row><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#DIV/0!</v></c>"
+                            "<c t=\"str\"><f>A1</f><v>x</v></c><c><f>1/3</f><v>0.33333333333333331</v></c>"
+                            "<c t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r><rPh><t>z</t></rPh></is></c>"
+                            "</row></sheetData></worksheet>"),
+                  text),
+              1);
+    EXPECT_EQ(text, "TRUE\t#DIV/0!\tx\t0.333333333333333\tab\r\n");
+}
+
+TEST(Workbook, MutatedFixturesNeverCrash) {
+    std::mt19937 rng(7);
+    for (const char* name : {"measurement.xlsx", "measurement.xls", "transmittance.utf16.txt"}) {
+        const std::string src = bytesOf(name);
+        for (int round = 0; round < 40; ++round) {
+            std::string b = src;
+            std::uniform_int_distribution<std::size_t> at(3, b.size() - 1);
+            for (int k = 0; k < 1 + round % 8; ++k) b[at(rng)] = static_cast<char>(rng());
+            std::string text;
+            const std::int32_t code = ImportWorkbookBytes(b, text);
+            if (code < 1) EXPECT_EQ(text, "");
+        }
+    }
+}
+
+TEST(Workbook, NumberTexts) {
+    EXPECT_EQ(WorkbookNumberText(0.5), "0.5");
+    EXPECT_EQ(WorkbookNumberText(20000), "20000");
+    EXPECT_EQ(WorkbookNumberText(-7), "-7");
+    EXPECT_EQ(WorkbookNumberText(1e-7), "0.0000001");
+    EXPECT_EQ(WorkbookNumberText(1e20), "100000000000000000000");
+    EXPECT_EQ(WorkbookNumberText(1.0 / 3.0), "0.333333333333333");
+    EXPECT_EQ(WorkbookNumberText(0.1 + 0.2), "0.3");
+    EXPECT_EQ(WorkbookNumberText(123456.789), "123456.789");
+}
+
+}  // namespace
