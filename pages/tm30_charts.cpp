@@ -5,6 +5,8 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QGraphicsLayout>
+#include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
@@ -23,9 +25,24 @@ void ApplyDarkChartStyle(QChart* chart) {
     }
 }
 
-TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidget* parent) : QChartView(parent) {
+void DarkChartFrame(QChartView* view) {
+    const QColor dark(0x3B, 0x3B, 0x3B);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(dark);
+    if (QChart* chart = view->chart()) {
+        chart->setBackgroundRoundness(0);
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+}
+
+TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidget* parent, Qt::Orientation bars)
+    : QChartView(parent) {
     auto* chart = new QChart;
-    series_ = new QStackedBarSeries;
+    const bool horizontal = bars == Qt::Horizontal;
+    if (horizontal)
+        series_ = new QHorizontalStackedBarSeries;
+    else
+        series_ = new QStackedBarSeries;
     series_->setBarWidth(0.8);
     for (int i = 0; i < count; ++i) {
         auto* set = new QBarSet(QString());
@@ -36,11 +53,16 @@ TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidg
     }
     chart->addSeries(series_);
     categoryAxis_ = new QBarCategoryAxis;
-    categoryAxis_->append(categories);
+    // A category axis does not reverse: the top-down order of horizontal
+    // bars is the categories' order reversed.
+    reversed_ = horizontal;
+    QStringList shown = categories;
+    if (reversed_) std::reverse(shown.begin(), shown.end());
+    categoryAxis_->append(shown);
     valueAxis_ = new QValueAxis;
     valueAxis_->setRange(0, 100);
-    chart->addAxis(categoryAxis_, Qt::AlignBottom);
-    chart->addAxis(valueAxis_, Qt::AlignLeft);
+    chart->addAxis(categoryAxis_, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(valueAxis_, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series_->attachAxis(categoryAxis_);
     series_->attachAxis(valueAxis_);
     series_->setLabelsFormat(QStringLiteral("@value"));
@@ -56,9 +78,11 @@ void TColourBarChart::SetBars(const std::vector<TBar>& bars) {
         QBarSet* set = sets_[i];
         set->setLabel(bars[i].Label);
         set->setColor(bars[i].Color);
-        set->replace(static_cast<int>(i), bars[i].Height);
+        set->replace(Slot(static_cast<int>(i)), bars[i].Height);
     }
 }
+
+int TColourBarChart::Slot(int bar) const { return reversed_ ? static_cast<int>(sets_.size()) - 1 - bar : bar; }
 
 void TColourBarChart::SetValueRange(double min, double max) { valueAxis_->setRange(min, max); }
 
@@ -66,7 +90,7 @@ void TColourBarChart::FitValueRange() {
     double lo = 0.0;
     double hi = 0.0;
     for (size_t i = 0; i < sets_.size(); ++i) {
-        const double v = sets_[i]->at(static_cast<int>(i));
+        const double v = sets_[i]->at(Slot(static_cast<int>(i)));
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }

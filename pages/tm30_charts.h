@@ -7,20 +7,23 @@
 #include <QString>
 #include <QStringList>
 
-#include "pages/tm30_page_rules.h"
+#include "pages/colour_bar.h"
 
 class QBarSet;
 class QBarCategoryAxis;
 class QLineSeries;
 class QScatterSeries;
-class QStackedBarSeries;
+class QAbstractBarSeries;
 class QValueAxis;
 
 // A bar chart whose bars each take their own colour: one bar set per bar in
-// a stacked series (each set is zero except at its own category).
+// a stacked series (each set is zero except at its own category). Vertical
+// bars stand on a bottom category axis; horizontal bars lie along a bottom
+// value axis, the first category at the top.
 class TColourBarChart final : public QChartView {
 public:
-    TColourBarChart(int count, const QStringList& categories, QWidget* parent = nullptr);
+    TColourBarChart(int count, const QStringList& categories, QWidget* parent = nullptr,
+                    Qt::Orientation bars = Qt::Vertical);
     // New bars (at most the chart's count, in category order).
     void SetBars(const std::vector<TBar>& bars);
     void SetValueRange(double min, double max);
@@ -30,14 +33,17 @@ public:
     void SetLabelsVisible(bool on);
     bool LabelsVisible() const;
     QBarSet* Set(int i) const { return sets_.at(static_cast<size_t>(i)); }
+    // The category slot of bar i (its position on the category axis).
+    int Slot(int bar) const;
     QValueAxis* ValueAxis() const { return valueAxis_; }
     QBarCategoryAxis* CategoryAxis() const { return categoryAxis_; }
 
 private:
-    QStackedBarSeries* series_ = nullptr;
+    QAbstractBarSeries* series_ = nullptr;
     std::vector<QBarSet*> sets_;
     QBarCategoryAxis* categoryAxis_ = nullptr;
     QValueAxis* valueAxis_ = nullptr;
+    bool reversed_ = false;
 };
 
 // Rf across (50..100), Rg up (60..140), the line Rg = 100 and one point.
@@ -56,3 +62,6 @@ private:
 
 // Dark chart colours of the pages: background 0x3B3B3B, white labels and grid.
 void ApplyDarkChartStyle(QChart* chart);
+// A chart that fills its view edge to edge on the dark background, without
+// the view's frame or rounded corners.
+void DarkChartFrame(QChartView* view);

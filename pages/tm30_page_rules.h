@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "pages/colour_bar.h"
+
 struct TMeasureResult;
 
 struct TExposureList {
@@ -33,12 +35,6 @@ int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
 // illuminance flag set and 6..20000 ms with it clear.
 bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure);
 
-struct TBar {
-    double X = 0;
-    double Height = 0;
-    QString Label;
-    QColor Color;
-};
 
 // "(Rf, Rg)" with both rounded to whole numbers.
 QString RfRgLabel(float rf, float rg);

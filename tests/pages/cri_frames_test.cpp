@@ -1,0 +1,237 @@
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractBarSeries>
+#include <QAreaSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "pages/cri_rules.h"
+#include "pages/frm_cri.h"
+#include "pages/frm_cri2.h"
+#include "pages/frm_gai.h"
+#include "pages/pages_fixture.h"
+#include "pages/tm30_charts.h"
+
+namespace {
+
+struct ItemDeleter {
+    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
+};
+using TItem = std::unique_ptr<TSPTankItem, ItemDeleter>;
+
+TItem CriItem(float ra, float ri, float gai = 100.0f) {
+    TItem item(NewTankItem());
+    item->Result->CriRa = ra;
+    for (float& r : item->Result->CriR) r = ri;
+    item->Result->Gai = gai;
+    return item;
+}
+
+// Colour of the chart's pixel at a value position of its first series.
+QColor PixelAt(QChartView* view, const QPointF& value) {
+    QChart* chart = view->chart();
+    const QPointF scene = chart->mapToPosition(value, chart->series().front());
+    const QPoint at = view->mapFromScene(scene);
+    return view->grab().toImage().pixelColor(at);
+}
+
+class CriBarTest : public ::testing::Test {
+protected:
+    void Show() {
+        frame.resize(420, 360);
+        frame.show();
+        QApplication::processEvents();
+    }
+    QBarSet* Set(int i) { return frame.Chart3->Set(i); }
+
+    bool app = (EnsureApplication(), true);
+    TfrmCRI frame;
+};
+
+TEST_F(CriBarTest, ClearLeavesFifteenZeroBarsInTheTableColours) {
+    frame.ClearCRI();
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Set(i)->label(), QStringLiteral("R%1").arg(i + 1));
+        EXPECT_EQ(Set(i)->at(frame.Chart3->Slot(i)), 0.0);
+        EXPECT_EQ(Set(i)->color(), ColorOfTColor(kCriBarColors[i]));
+    }
+    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), 0.0);
+    EXPECT_EQ(frame.Chart3->ValueAxis()->max(), 100.0);
+    EXPECT_EQ(ColorOfTColor(0x2800DC), QColor(0xDC, 0x00, 0x28));  // R9 is red
+}
+
+TEST_F(CriBarTest, BarsShowR1OnTopInTheirColoursAndNegativeValuesExtendTheAxis) {
+    TItem item = CriItem(80, 90);
+    item->Result->CriR[8] = -42;  // R9
+    frame.ShowCRI(item.get());
+    Show();
+    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), -50.0);
+    EXPECT_EQ(frame.Chart3->ValueAxis()->max(), 100.0);
+    QChart* chart = frame.Chart3->chart();
+    QAbstractSeries* series = chart->series().front();
+    const auto slot = [&](int bar) { return frame.Chart3->Slot(bar); };
+    // R1 on top, R15 at the bottom.
+    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(0)), series).y(), chart->mapToPosition(QPointF(0, slot(1)), series).y());
+    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(1)), series).y(), chart->mapToPosition(QPointF(0, slot(14)), series).y());
+    for (int i : {0, 1, 7, 14}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PixelAt(frame.Chart3, QPointF(45, slot(i))), ColorOfTColor(kCriBarColors[i]));
+    }
+    EXPECT_EQ(PixelAt(frame.Chart3, QPointF(-21, slot(8))), QColor(0xDC, 0x00, 0x28));
+    // Past the end of a bar the dark background shows.
+    EXPECT_EQ(PixelAt(frame.Chart3, QPointF(95, slot(0))), QColor(0x3B, 0x3B, 0x3B));
+}
+
+TEST_F(CriBarTest, MissingAndNonNumberValuesStayDrawable) {
+    TItem item = CriItem(-999, -999);
+    item->Result->CriR[2] = std::numeric_limits<float>::quiet_NaN();
+    frame.ShowCRI(item.get());
+    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), -1000.0);
+    EXPECT_EQ(Set(0)->at(frame.Chart3->Slot(0)), -999.0);
+    EXPECT_EQ(Set(2)->at(frame.Chart3->Slot(2)), 0.0);
+    Show();
+    EXPECT_FALSE(frame.Chart3->grab().isNull());
+}
+
+TEST(CriRadarGeometryTest, VerticesAtHandComputedPixels) {
+    const TCriRadarGeometry g(300, 300);  // half 150, R100 = trunc(150 * 0.7425) = 111
+    ASSERT_EQ(g.Half(), 150);
+    ASSERT_EQ(g.R100(), 111);
+    struct Case {
+        int spoke;
+        float value;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {3, 100, {261, 150}},   // R4 points right: 150 + 111
+        {11, 100, {39, 150}},   // R12 points left
+        {3, 0, {150, 150}},     // 0 is the centre
+        {3, -50, {94, 150}},    // opposite side: trunc(150 - 55.5)
+        {3, -150, {16, 150}},   // trunc(150 - 166.5) = -16, mirrored
+        {7, 100, {150, 261}},   // R8 points down
+        {1, 100, {228, 71}},    // R2 at -45 degrees: trunc(150 + 78.49), trunc(150 - 78.49)
+        {15, 100, {149, 39}},   // Ra straight up: cos(270) is a hair below 0
+        {3, std::numeric_limits<float>::quiet_NaN(), {150, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoke);
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(g.Vertex(c.spoke, c.value), c.at);
+    }
+    // Huge values stay sound integers, far outside the picture.
+    EXPECT_GT(g.Vertex(3, 1e30f).x(), 600);
+    EXPECT_GT(g.Vertex(3, -1e30f).x(), 600);
+    EXPECT_EQ(TCriRadarGeometry(500, 300).R100(), 111);
+}
+
+class CriRadarTest : public ::testing::Test {
+protected:
+    void Resize(int w, int h) {
+        frame.resize(w, h);
+        frame.show();
+        QApplication::processEvents();
+    }
+    bool app = (EnsureApplication(), true);
+    TTfrmCRI2 frame;
+};
+
+TEST_F(CriRadarTest, ResizeCentresTheSquareAndDrawsTheVerticesInBlue) {
+    Resize(500, 300);
+    EXPECT_EQ(frame.Image1->geometry(), QRect(100, 0, 300, 300));
+    EXPECT_EQ(frame.Image2->geometry(), QRect(100, 0, 300, 300));
+    const QImage empty = frame.Composition();
+    ASSERT_EQ(empty.size(), QSize(300, 300));
+
+    TItem item = CriItem(100, 0);
+    item->Result->CriR[3] = 100;   // R4: (261, 150)
+    item->Result->CriR[11] = -50;  // R12 on the right: trunc(150 + 55.5) = 205
+    item->Result->CriR[7] = -150;  // R8 mirrored up: |trunc(150 - 166.5)| = 16
+    frame.ShowItem(item.get());
+    const QImage& img = frame.Composition();
+    const QColor blue(0, 0, 255);
+    EXPECT_EQ(img.pixelColor(261, 150), blue);
+    EXPECT_EQ(img.pixelColor(205, 150), blue);
+    EXPECT_EQ(img.pixelColor(150, 16), blue);
+    EXPECT_EQ(img.pixelColor(150, 150), blue);  // the zero spokes meet at the centre
+    EXPECT_EQ(img.pixelColor(149, 39), blue);   // Ra 100 straight up
+    EXPECT_NE(empty.pixelColor(261, 150), blue);
+    // Without an item only the background shows.
+    frame.ShowItem(nullptr);
+    EXPECT_EQ(frame.Composition(), empty);
+}
+
+TEST_F(CriRadarTest, MissingAndNonNumberValuesDrawWithinThePicture) {
+    Resize(200, 200);
+    TItem item = CriItem(-999, std::numeric_limits<float>::quiet_NaN());
+    item->Result->CriR[0] = std::numeric_limits<float>::infinity();
+    frame.ShowItem(item.get());
+    EXPECT_EQ(frame.Composition().size(), QSize(200, 200));
+    frame.ShowItem(nullptr);
+}
+
+class GaiTest : public ::testing::Test {
+protected:
+    void Show() {
+        frame.resize(400, 400);
+        frame.show();
+        QApplication::processEvents();
+    }
+    bool app = (EnsureApplication(), true);
+    TfrmGAI frame;
+};
+
+TEST_F(GaiTest, ReferenceRegionAndPointsAsCriAndGai) {
+    EXPECT_EQ(frame.sArea->lowerSeries()->points(), (QList<QPointF>{{80, 80}, {100, 80}}));
+    EXPECT_EQ(frame.sArea->upperSeries()->points(), (QList<QPointF>{{80, 100}, {100, 100}}));
+    EXPECT_EQ(frame.Series1->points(), (QList<QPointF>{{80, 0}, {80, 100}}));
+    EXPECT_EQ(frame.Series4->points(), (QList<QPointF>{{0, 100}, {100, 100}}));
+
+    TItem high = CriItem(85, 0, 130);
+    frame.ShowGAI(high.get());
+    EXPECT_EQ(frame.GAI->points(), (QList<QPointF>{{85, 120}}));
+    TItem edge = CriItem(85, 0, 120);
+    frame.ShowGAI(edge.get());
+    EXPECT_EQ(frame.GAI->points(), (QList<QPointF>{{85, 120}}));
+
+    TItem inside = CriItem(85, 0, 95);
+    frame.ShowGAI(inside.get());
+    Show();
+    const QPointF p = frame.GAI->points().front();
+    EXPECT_TRUE(p.x() > 80 && p.x() < 100 && p.y() > 80 && p.y() < 100);
+    QChart* chart = frame.Chart4->chart();
+    const QPoint at = frame.Chart4->mapFromScene(chart->mapToPosition(p, frame.GAI));
+    const QImage img = frame.Chart4->grab().toImage();
+    EXPECT_EQ(img.pixelColor(at), QColor(0x80, 0xFF, 0x00));
+    // Beside the point, still inside the region, its colour.
+    const QPoint region = frame.Chart4->mapFromScene(chart->mapToPosition(QPointF(95, 85), frame.GAI));
+    EXPECT_EQ(img.pixelColor(region), QColor(0xFF, 0x80, 0x80));
+
+    frame.ClearGAI();
+    EXPECT_EQ(frame.GAI->count(), 0);
+    frame.ClearGAI();  // nothing left to remove
+}
+
+TEST_F(GaiTest, MissingValuesGiveNoPoint) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (auto [ra, gai] : {std::pair{-999.0f, 80.0f}, {85.0f, -999.0f}, {nan, 80.0f}, {85.0f, nan}}) {
+        TItem item = CriItem(ra, 0, gai);
+        frame.ShowGAI(item.get());
+        EXPECT_EQ(frame.GAI->count(), 0);
+    }
+    frame.ShowGAI(nullptr);
+    EXPECT_EQ(frame.GAI->count(), 0);
+}
+
+}  // namespace
