@@ -111,6 +111,22 @@ const TTextMember& CheckerPageTexts() {
     return member;
 }
 
+const TTextMember& ViewFrameTexts() {
+    static const TTextMember member = [] {
+        TTextMember m;
+        m.Rules = {rule("TGroupBox", true, false),
+                   rule("TsGroupBox", true, false),
+                   rule("TsSpeedButton", true, true, true),
+                   rule("TButton", true, true),
+                   pageLabel(),
+                   pageRadio(),
+                   rule("TMenuItem", true, true),
+                   logPanel()};
+        return m;
+    }();
+    return member;
+}
+
 const TTextMember& ReportInfoTexts() {
     static const TTextMember member = [] {
         TTextMember m;

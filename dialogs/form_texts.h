@@ -15,6 +15,12 @@ const TTextMember& BinEditorTexts();
 const TTextMember& BinPageTexts();
 // The checker page.
 const TTextMember& CheckerPageTexts();
+// The frames of the measurement view (data list, spectrum frame): group
+// boxes, speed buttons (caption with line breaks, then hint), plain buttons,
+// plain labels (not the log's running texts), radio buttons (only the hint
+// for "srbFIT..." and "srbABS..."), menu items, and only the hint of a panel
+// "spLogV...". A missing key shows the class name.
+const TTextMember& ViewFrameTexts();
 // The report-information dialog: only labels named "QRL...".
 const TTextMember& ReportInfoTexts();
 // The settings dialog (tail: its group "slideVoice", "Pass", "Fail", "OK"

@@ -1,0 +1,331 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineSeries>
+#include <QToolButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include "app/dialogs.h"
+#include "app/recording_services.h"
+#include "app/settings/ini_file.h"
+#include "app/store/data_table.h"
+#include "app/store/omlex_cds.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "dialogs/plant_dialogs.h"
+#include "pages/basic_rules.h"
+#include "pages/frm_basic.h"
+#include "pages/frm_cri.h"
+#include "pages/frm_cri2.h"
+#include "pages/frm_gai.h"
+#include "pages/frm_quick_view.h"
+#include "pages/pages_fixture.h"
+
+namespace {
+
+TEST(BasicRulesTest, NotAvailableTextsNamingAndCustomNames) {
+    for (const char* t : {"-999", "-999.0", "-999.0000", "-999,00000"}) EXPECT_TRUE(IsNotAvailableText(t)) << t;
+    for (const char* t : {"", "-99", "-9990", "-999.5", "999", "-999.", "-999x", "N/A"})
+        EXPECT_EQ(IsNotAvailableText(t), std::string_view(t) == "-999.") << t;
+
+    EXPECT_EQ(NameForNaming("LUX", false), "Lv");
+    EXPECT_EQ(NameForNaming("Lv", true), "LUX");
+    EXPECT_EQ(NameForNaming("LUX", true), "LUX");
+    EXPECT_EQ(NameForNaming("Lv", false), "Lv");
+    EXPECT_EQ(NameForNaming("lux", false), "lux");
+
+    EXPECT_TRUE(IsCustomPfdName("PFD-custom"));
+    EXPECT_TRUE(IsCustomPfdName(PfdCustomCaption(400, 700)));
+    for (const char* t : {"", "PFD", "PFD-custo", "PFD-Custom", "custom", "PPFD"}) EXPECT_FALSE(IsCustomPfdName(t)) << t;
+
+    EXPECT_EQ(PfdCustomCaption(400, 700), "PFD-custom\n(400~700nm)");
+    EXPECT_EQ(NameFontSize("CCT"), 18);
+    EXPECT_EQ(NameFontSize("123456789"), 18);
+    EXPECT_EQ(NameFontSize("PFD-B:G ratio"), 12);
+    EXPECT_EQ(NameFontSize("PFD-custom"), 10);
+}
+
+struct ItemDeleter {
+    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
+};
+
+// A settings folder of its own, recorded boxes and a quick view.
+class QuickViewTest : public ::testing::Test {
+protected:
+    QuickViewTest() {
+        EnsureApplication();
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir.path()));
+    }
+    ~QuickViewTest() override { qunsetenv("LUMORA_CONFIG_DIR"); }
+
+    QString SettingsPath() const { return dir.path() + QStringLiteral("/tivon.ini"); }
+    void WriteSettings(const QByteArray& text) {
+        QFile f(SettingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QString Stored(const char* key) const {
+        return IniFile(SettingsPath()).readString(QStringLiteral("BASIC_INFO"), QString::fromLatin1(key), QStringLiteral("?"));
+    }
+    QStringList Names(TfrmBasic* basic) const {
+        QStringList out;
+        for (QLabel* l : basic->slName) out << l->text();
+        return out;
+    }
+    QStringList Values(TfrmBasic* basic) const {
+        QStringList out;
+        for (QLabel* l : basic->slValue) out << l->text();
+        return out;
+    }
+    // An item of the list with known values.
+    TSPTankItem* AddItem() {
+        TSPTankItem* item = NewTankItem();
+        CopyToField(item->Name, u"0001");
+        TMeasureResult& r = *item->Result;
+        r.Cct = 5234;
+        r.Yxy[1] = 0.31234f;
+        r.Yxy[2] = 0.32871f;
+        r.DominantWl = 577.4f;
+        r.PeakWl = 451.0f;
+        r.Lux = 523.25f;
+        r.Duv = 0.0021f;
+        r.PfdCustom = 7.25f;
+        list.Add(item);
+        return item;
+    }
+
+    QTemporaryDir dir;
+    TRecordedServices services;
+    TSPTankQMgr list;
+};
+
+TEST_F(QuickViewTest, FreshSettingsGiveTheDefaultNamesAndValuesWithUnits) {
+    TfrmQuickView view;
+    view.Bind(&list, nullptr);
+    EXPECT_EQ(Names(view.frmBasic1), (QStringList{"CCT", "x", "y", "LambdaD", "LambdaP"}));
+    EXPECT_EQ(view.frmBasic1->slName[0]->font().pointSize(), 18);
+    EXPECT_EQ(Values(view.frmBasic1), (QStringList{"0", "0", "0", "0", "0"}));
+
+    view.ShowValuesByName(QStringLiteral("none"));  // no item
+    EXPECT_EQ(Values(view.frmBasic1), (QStringList{"0.00000K", "0.00000", "0.00000", "0.00000nm", "0.00000nm"}));
+
+    TSPTankItem* item = AddItem();
+    view.ShowItem(item, true);
+    EXPECT_EQ(Values(view.frmBasic1), (QStringList{"5234K", "0.3123", "0.3287", "577nm", "451nm"}));
+    EXPECT_EQ(view.CurrentItem(), item);
+    EXPECT_EQ(view.TfrmCRI21->BoundItem(), item);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+}
+
+TEST_F(QuickViewTest, StoredNamesFollowTheNamingAndAreWrittenBack) {
+    WriteSettings("[BASIC_INFO]\nCOLUMN1=CCT(K)\nCOLUMN2=Lv\nCOLUMN3=Duv\n");
+    TfrmQuickView view;  // illuminance naming at construction
+    EXPECT_EQ(Names(view.frmBasic1), (QStringList{"CCT", "LUX", "Duv", "LambdaD", "LambdaP"}));
+    EXPECT_EQ(Stored("COLUMN2"), "LUX");
+    EXPECT_EQ(Stored("COLUMN1"), "CCT(K)");  // only the naming is written back
+    EXPECT_EQ(Stored("COLUMN4"), "?");
+
+    view.SetDevice(false, false, nullptr);
+    EXPECT_EQ(Names(view.frmBasic1)[1], "Lv");
+    EXPECT_EQ(Stored("COLUMN2"), "Lv");
+
+    view.Bind(&list, nullptr);
+    TSPTankItem* item = AddItem();
+    view.ShowItem(item, false);
+    EXPECT_EQ(view.frmBasic1->slValue[1]->text(), "523.3");
+}
+
+TEST_F(QuickViewTest, UnknownEmptyAndOverlongNamesShowAnEmptyValue) {
+    WriteSettings("[BASIC_INFO]\nCOLUMN1=Bogus\nCOLUMN2=\nCOLUMN3=" + QByteArray(300, 'x') + "\nCOLUMN4=x\n");
+    TfrmQuickView view;
+    view.Bind(&list, nullptr);
+    TSPTankItem* item = AddItem();
+    view.ShowItem(item, true);
+    const QStringList values = Values(view.frmBasic1);
+    EXPECT_EQ(values[0], "");
+    EXPECT_EQ(values[1], "");
+    EXPECT_EQ(values[2], "");
+    EXPECT_EQ(values[3], "0.3123");
+}
+
+TEST_F(QuickViewTest, UnreadableSettingsAreReportedAndTheNamesStay) {
+    WriteSettings("[BASIC_INFO]\nCOLUMN1=Duv\n");
+    TfrmQuickView view;
+    ASSERT_EQ(Names(view.frmBasic1)[0], "Duv");
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir().mkpath(SettingsPath()));  // a folder in place of the file
+    view.LoadColumns(true);
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"The settings file cannot be opened."});
+    EXPECT_EQ(Names(view.frmBasic1)[0], "Duv");
+}
+
+TEST_F(QuickViewTest, PanelsFollowTheRadioButtonsAndTheHiddenTm30OneShowsBasic) {
+    TfrmQuickView view;
+    view.resize(300, 260);
+    view.show();
+    const auto shown = [&] {
+        QStringList out;
+        for (QWidget* p : {view.plBasic, view.plCRI, view.plGAI, view.plCRI2})
+            if (p->isVisibleTo(&view)) out << p->objectName();
+        return out;
+    };
+    EXPECT_EQ(shown(), QStringList{"plBasic"});
+    EXPECT_FALSE(view.srbGAI->isVisibleTo(&view));
+    EXPECT_FALSE(view.fk->isVisibleTo(&view));
+    view.srbCRI->click();
+    EXPECT_EQ(shown(), QStringList{"plCRI"});
+    view.srbCIR2->click();
+    EXPECT_EQ(shown(), QStringList{"plCRI2"});
+    view.frmGAI1->Series1->clear();
+    view.srbGAI->click();
+    EXPECT_EQ(shown(), QStringList{"plGAI"});
+    EXPECT_EQ(view.frmGAI1->Series1->count(), 2);  // the reference drawn again
+    view.fk->click();
+    EXPECT_EQ(shown(), QStringList{"plBasic"});
+}
+
+// Answers the column setup as a user would: commits by writing the names,
+// or cancels.
+class TFakeColumnSetup final : public TColumnSetupDialog {
+public:
+    TFakeColumnSetup(QString path, bool commit) : path_(std::move(path)), commit_(commit) {}
+    void Hide() override {}
+    void SetupKind(std::uint32_t kind) override { Calls << QStringLiteral("kind %1").arg(kind); }
+    void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice*, bool pfdModel) override {
+        Calls << QStringLiteral("items %1 %2 %3").arg(kind).arg(unitFlag ? 1 : 0).arg(pfdModel ? 1 : 0);
+    }
+    int ShowModal() override {
+        if (commit_) {
+            IniFile f(path_);
+            f.writeString(QStringLiteral("BASIC_INFO"), QStringLiteral("COLUMN1"), QStringLiteral("Duv"));
+            f.writeString(QStringLiteral("BASIC_INFO"), QStringLiteral("COLUMN2"), QStringLiteral("LUX"));
+            committed_ = true;
+        }
+        return 1;
+    }
+    bool TakeCommitFlag() override { return std::exchange(committed_, false); }
+    QStringList Calls;
+
+private:
+    QString path_;
+    bool commit_;
+    bool committed_ = false;
+};
+
+TEST_F(QuickViewTest, ACommittedColumnSetupReloadsAndShowsTheCurrentRowAgain) {
+    TfrmQuickView view;
+    TDataTable table;
+    TOmlexCDS cds(&table, '.');
+    view.Bind(&list, nullptr);
+    view.SetDataSet(&table);
+    view.SetDevice(false, true, nullptr);  // luminance naming
+    TSPTankItem* item = AddItem();
+    cds.AddRow(item);
+
+    auto cancel = std::make_unique<TFakeColumnSetup>(SettingsPath(), false);
+    TFakeColumnSetup* cancelled = cancel.get();
+    view.frmBasic1->SetColumnSetup(std::move(cancel));
+    view.ssbBASIClist->click();
+    EXPECT_EQ(cancelled->Calls, (QStringList{"kind 1", "items 1 0 1"}));
+    EXPECT_EQ(Names(view.frmBasic1)[0], "CCT");
+    EXPECT_EQ(Values(view.frmBasic1), (QStringList{"0", "0", "0", "0", "0"}));
+
+    view.frmBasic1->SetColumnSetup(std::make_unique<TFakeColumnSetup>(SettingsPath(), true));
+    view.ssbBASIClist->click();
+    EXPECT_EQ(Names(view.frmBasic1).mid(0, 2), (QStringList{"Duv", "Lv"}));
+    EXPECT_EQ(Stored("COLUMN2"), "Lv");
+    EXPECT_EQ(Values(view.frmBasic1).mid(0, 3), (QStringList{"0.0021", "523.3", "0.3287"}));
+}
+
+TEST_F(QuickViewTest, ThePanelsLetGoOfAnItemBeforeItIsFreed) {
+    TfrmQuickView view;
+    view.Bind(&list, nullptr);
+    view.SelectPanel(4);
+    view.resize(300, 300);
+    view.show();
+    QApplication::processEvents();
+
+    TSPTankItem* item = AddItem();
+    view.ShowItem(item, true);
+    ASSERT_EQ(view.TfrmCRI21->BoundItem(), item);
+    view.ResetPanels();
+    EXPECT_EQ(view.TfrmCRI21->BoundItem(), nullptr);
+    EXPECT_EQ(view.CurrentItem(), nullptr);
+    view.ShowItem(item, true);
+    view.ForgetItem(item);  // as the page does when it removes the item
+    EXPECT_EQ(view.TfrmCRI21->BoundItem(), nullptr);
+    EXPECT_EQ(view.frmBasic1->CurrentItem(), nullptr);
+    list.RemoveByName(u"0001");
+    FreeTankItem(item);
+    view.resize(320, 280);  // redraws the radar: no item left to read
+    QApplication::processEvents();
+    view.TfrmCRI21->FrameCanResize(250, 250);
+}
+
+class BasicFrameTest : public QuickViewTest {
+protected:
+    void SetNames(const QStringList& names) {
+        for (int i = 0; i < 5; ++i) frame.slName[static_cast<size_t>(i)]->setText(names.value(i));
+        frame.FitNameFonts();
+    }
+    TfrmBasic frame;
+};
+
+TEST_F(BasicFrameTest, MissingQuantitiesShowNaWithoutUnit) {
+    TSPTankItem* item = AddItem();
+    item->Result->Yxy[1] = kNotAvailable;
+    item->Result->DominantWl = kNotAvailable;  // a whole-number format: "-999"
+    SetNames({"CCT", "x", "y", "LambdaD", "LambdaP"});
+    frame.ShowItem(item, true);
+    EXPECT_EQ(Values(&frame), (QStringList{"5234K", "N/A", "0.3287", "N/A", "451nm"}));
+}
+
+TEST_F(BasicFrameTest, PfdCustomShowsItsBandInSizeTenAndReopensWithTheLastNaming) {
+    TPPFDSET::SetBand(400, 700);
+    TSPTankItem* item = AddItem();
+    SetNames({"PFD-custom", "LUX", "CCT", "Duv", "PFD-B:G ratio"});
+    EXPECT_EQ(frame.slName[0]->font().pointSize(), 10);
+    EXPECT_EQ(frame.slName[1]->font().pointSize(), 18);
+    EXPECT_EQ(frame.slName[4]->font().pointSize(), 12);
+
+    frame.ShowItem(item, false);
+    EXPECT_EQ(frame.slName[0]->text(), "PFD-custom\n(400~700nm)");
+    EXPECT_EQ(frame.slName[0]->font().pointSize(), 10);
+    EXPECT_EQ(frame.slValue[0]->text(), "7.250");
+    EXPECT_EQ(frame.slName[1]->text(), "Lv");
+    EXPECT_EQ(frame.slValue[1]->text(), "523.3");
+    EXPECT_TRUE(frame.IsCustomPfdName(1));
+    EXPECT_FALSE(frame.IsCustomPfdName(2));
+
+    QList<TSPTankItem*> edited;
+    frame.EditBand = [&](TSPTankItem* target) {
+        edited << target;
+        TPPFDSET::SetBand(450, 650);
+        target->Result->PfdCustom = 3.5f;
+    };
+    frame.slNameClick(2);  // not the PFD-custom name
+    EXPECT_TRUE(edited.isEmpty());
+    frame.slNameClick(1);
+    EXPECT_EQ(edited, QList<TSPTankItem*>{item});
+    EXPECT_EQ(frame.slName[0]->text(), "PFD-custom\n(450~650nm)");
+    EXPECT_EQ(frame.slValue[0]->text(), "3.500");
+    EXPECT_EQ(frame.slName[1]->text(), "Lv");  // the naming of the last ShowItem
+    TPPFDSET::SetBand(380, 780);
+}
+
+TEST_F(BasicFrameTest, ResetFitsTheFontsAndZeroesTheValues) {
+    SetNames({"CCT", "x", "y", "LambdaD", "LambdaP"});
+    TSPTankItem* item = AddItem();
+    frame.ShowItem(item, true);
+    frame.slName[0]->setText(QStringLiteral("PFD-B:G ratio"));
+    frame.Reset();
+    EXPECT_EQ(Values(&frame), (QStringList{"0", "0", "0", "0", "0"}));
+    EXPECT_EQ(frame.slName[0]->font().pointSize(), 12);
+}
+
+}  // namespace
