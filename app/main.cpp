@@ -18,6 +18,7 @@
 #include "app/window/main_window.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
+#include "binning/checker_page.h"
 #include "pages/page_factory.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
             return;
         }
         TPagesFactory pages;
+        pages.CheckerPage = [](const TPageContext& context) -> TDevicePage* { return new TframeChecker(context); };
         TDialogs dialogs;
         TMainWindowSetup setup;
         QStringList unknownModels;

@@ -205,6 +205,12 @@ void QuantityValueText(QStringView name, const TSPTankItem* item, std::string& o
     itemText(name, item ? item->Result : nullptr, false, out, sep);
 }
 
+bool QuantityNotAvailable(QStringView name, const TSPTankItem* item) {
+    const Row* row = findRow(name);
+    if (!row || !(row->lists & kText) || !item || !item->Result) return false;
+    return row->get(*item->Result) == kNotAvailable;
+}
+
 void BinItemQuantityText(QStringView name, const TBinTankItem* item, std::string& out,
                          char sep) {
     itemText(name, item ? item->Result : nullptr, true, out, sep);

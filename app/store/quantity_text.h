@@ -35,6 +35,9 @@ std::string& GroupedFormatPattern(std::string& out, float value);
 // out as it was.
 void QuantityValueText(QStringView name, const TSPTankItem* item, std::string& out,
                        char decimalSeparator);
+// True when the item's field of the named quantity holds -999 (the model
+// does not provide it), whatever its value text shows ("-999.0000").
+bool QuantityNotAvailable(QStringView name, const TSPTankItem* item);
 // The same for an item of the binning page ("I-Time" without a blank
 // before its unit, PFD bands with three decimals, no ratio or custom-band
 // names). A null item behaves as in QuantityValueText.

@@ -1,0 +1,598 @@
+#include "binning/checker_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/capture/measure_dispatch.h"
+#include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/number_check.h"
+#include "app/store/quantity_text.h"
+#include "app/window/message_boxes.h"
+#include "app/window/run_guarded.h"
+#include "binning/checker_pictures.h"
+#include "colour/records.h"
+#include "device/device.h"
+#include "dialogs/column_settings.h"
+#include "dialogs/form_texts.h"
+#include "dialogs/omlex_bset.h"
+#include "files/checker_result_file.h"
+#include "pages/tm30_page_rules.h"
+
+namespace {
+
+constexpr char kModule[] = "checker";
+constexpr int kCheckerColumnKind = 4;
+constexpr int kRowHeight = 50;
+const QColor kBannerGround(59, 59, 59);
+
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                         TCheckerImage image) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setIcon(CheckerImage(image));
+    b->setIconSize(QSize(32, 32));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setMinimumSize(64, 64);
+    return b;
+}
+
+QFrame* divider(QWidget* parent, const char* name) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel* heading(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignCenter);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+// Limit boxes take the look of a sunken panel while editable and of a
+// group box's ground while read-only.
+void setLimitBoxLook(QLineEdit* box, bool editable) {
+    box->setReadOnly(!editable);
+    box->setStyleSheet(editable ? QString() : QStringLiteral("QLineEdit { background: palette(window); }"));
+}
+
+}  // namespace
+
+TframeChecker::TframeChecker(const TPageContext& context, std::unique_ptr<TColumnSetupDialog> columnDialog,
+                             QWidget* parent)
+    : QWidget(parent), context_(context), columnDialog_(std::move(columnDialog)) {
+    setObjectName(QStringLiteral("frameChecker"));
+    list_.MaskOption = context_.MaskMissingOption;
+    buildForm();
+    if (!columnDialog_) {
+        TSpLang* lang = context_.Lang;
+        columnDialog_ = std::make_unique<TOmlexBSet>(nullptr, [lang](const QString& key) {
+            return lang ? lang->GetMessage(key) : BuiltInEnglishMessage(key);
+        });
+    }
+    columnDialog_->Hide();
+    locked_ = true;
+    unitFlag_ = 0;
+    ClearDevice();  // names with unit flag 0, the millisecond list, automatic exposure
+    LoadTerms();
+    ready_ = true;
+}
+
+TframeChecker::~TframeChecker() = default;
+
+void TframeChecker::buildForm() {
+    sbtnSaveChk = speedButton(this, "sbtnSaveChk", QStringLiteral("Save\nResult"), QString(), TCheckerImage::Save);
+    tbtnChkAuto = speedButton(this, "tbtnChkAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"),
+                              TCheckerImage::AutoMode);
+    tbtnChkManual = speedButton(this, "tbtnChkManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"),
+                                TCheckerImage::ManualMode);
+    for (QToolButton* b : {tbtnChkAuto, tbtnChkManual}) b->setCheckable(true);
+    cbChkExpTime = new QComboBox(this);
+    cbChkExpTime->setObjectName(QStringLiteral("cbChkExpTime"));
+    cbChkExpTime->setEditable(true);
+    cbChkExpTime->setInsertPolicy(QComboBox::NoInsert);
+    cbChkExpTime->setToolTip(QStringLiteral("Exposure Time"));
+    cbChkExpTime->lineEdit()->setMaxLength(100);
+    cbChkExpTime->setMinimumWidth(110);
+    sbtnChkLock = speedButton(this, "sbtnChkLock", QStringLiteral("Term\nLock"), QStringLiteral("Lock / Unlock the Term Setting"),
+                              TCheckerImage::Lock);
+    ssbCHKlist = speedButton(this, "ssbCHKlist", QStringLiteral("Setting"), QStringLiteral("Set the Features"), TCheckerImage::List);
+    ssbCHKlist->setEnabled(false);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->addWidget(sbtnSaveChk);
+    toolbar->addWidget(divider(this, "sSpeedButton10"));
+    toolbar->addWidget(tbtnChkAuto);
+    toolbar->addWidget(tbtnChkManual);
+    toolbar->addWidget(cbChkExpTime);
+    toolbar->addWidget(divider(this, "sSpeedButton13"));
+    toolbar->addWidget(sbtnChkLock);
+    toolbar->addWidget(ssbCHKlist);
+    toolbar->addStretch(1);
+
+    auto* rows = new QGridLayout;
+    rows->setHorizontalSpacing(16);
+    rows->addWidget(heading(this, "slbFeature", QStringLiteral("Feature")), 0, 1);
+    rows->addWidget(heading(this, "slbValue", QStringLiteral("Value")), 0, 2);
+    rows->addWidget(heading(this, "slbResult", QStringLiteral("Result")), 0, 3);
+    rows->addWidget(heading(this, "slbMin", QStringLiteral("Min")), 0, 4);
+    rows->addWidget(heading(this, "slbMax", QStringLiteral("Max")), 0, 5);
+    for (int i = 0; i < kCheckerRows; ++i) {
+        const int k = i + 1;
+        sChk[i] = new QCheckBox(this);
+        sChk[i]->setObjectName(QStringLiteral("sChk%1").arg(k));
+        sChk[i]->setChecked(true);
+        sChk[i]->setEnabled(false);
+        sFea[i] = new QLabel(this);
+        sFea[i]->setObjectName(QStringLiteral("sFea%1").arg(k));
+        sVal[i] = new QLabel(QStringLiteral("0.0000"), this);
+        sVal[i]->setObjectName(QStringLiteral("sVal%1").arg(k));
+        sVal[i]->setAlignment(Qt::AlignCenter);
+        sRes[i] = new QLabel(this);
+        sRes[i]->setObjectName(QStringLiteral("sRes%1").arg(k));
+        sRes[i]->setAlignment(Qt::AlignCenter);
+        sMin[i] = new QLineEdit(this);
+        sMin[i]->setObjectName(QStringLiteral("sMin%1").arg(k));
+        sMax[i] = new QLineEdit(this);
+        sMax[i]->setObjectName(QStringLiteral("sMax%1").arg(k));
+        for (QLineEdit* box : {sMin[i], sMax[i]}) {
+            box->setAlignment(Qt::AlignCenter);
+            box->setMaximumWidth(140);
+            setLimitBoxLook(box, false);
+            box->installEventFilter(this);
+        }
+        QFont big = sFea[i]->font();
+        big.setPixelSize(18);
+        sFea[i]->setFont(big);
+        sVal[i]->setFont(big);
+        rows->addWidget(sChk[i], k, 0);
+        rows->addWidget(sFea[i], k, 1);
+        rows->addWidget(sVal[i], k, 2);
+        rows->addWidget(sRes[i], k, 3);
+        rows->addWidget(sMin[i], k, 4);
+        rows->addWidget(sMax[i], k, 5);
+        rows->setRowMinimumHeight(k, kRowHeight);
+        setMark(i, TRowMark::Cross);
+    }
+    rows->setColumnStretch(1, 2);
+    rows->setColumnStretch(2, 2);
+    rows->setColumnStretch(3, 1);
+    rows->setColumnStretch(4, 1);
+    rows->setColumnStretch(5, 1);
+
+    sMemoChk = new QPlainTextEdit(QStringLiteral("Memo:"), this);
+    sMemoChk->setObjectName(QStringLiteral("sMemoChk"));
+    sMemoChk->setToolTip(QStringLiteral("Memo something here "));
+    sMemoChk->setMaximumHeight(70);
+    sbtnChkCapture = new QToolButton(this);
+    sbtnChkCapture->setObjectName(QStringLiteral("sbtnChkCapture"));
+    sbtnChkCapture->setText(QStringLiteral("Capture"));
+    sbtnChkCapture->setIcon(CheckerCaptureImage());
+    sbtnChkCapture->setIconSize(QSize(55, 55));
+    sbtnChkCapture->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    sbtnChkCapture->setAutoRaise(true);
+    auto* status = new QHBoxLayout;
+    status->addWidget(sMemoChk, 1);
+    status->addWidget(sbtnChkCapture);
+
+    auto* sPanel1 = new QFrame(this);
+    sPanel1->setObjectName(QStringLiteral("sPanel1"));
+    sPanel1->setAutoFillBackground(true);
+    QPalette ground = sPanel1->palette();
+    ground.setColor(QPalette::Window, kBannerGround);
+    sPanel1->setPalette(ground);
+    lbChkResult = new QLabel(QStringLiteral("WAITING FOR START"), sPanel1);
+    lbChkResult->setObjectName(QStringLiteral("lbChkResult"));
+    lbChkResult->setAlignment(Qt::AlignCenter);
+    QFont bannerFont = lbChkResult->font();
+    bannerFont.setPixelSize(51);
+    bannerFont.setBold(true);
+    lbChkResult->setFont(bannerFont);
+    lbChkResult->setStyleSheet(QStringLiteral("color: white;"));
+    auto* banner = new QVBoxLayout(sPanel1);
+    banner->addWidget(lbChkResult);
+    sPanel1->setMinimumHeight(90);
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(toolbar);
+    page->addLayout(rows);
+    page->addLayout(status);
+    page->addWidget(sPanel1, 1);
+
+    // Every handler runs guarded: nothing thrown leaves a slot.
+    const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
+    connect(sbtnChkCapture, &QToolButton::clicked, this, guarded([this] { sbtnChkCaptureClick(); }));
+    connect(tbtnChkAuto, &QToolButton::clicked, this, guarded([this] { tbtnChkAutoClick(); }));
+    connect(tbtnChkManual, &QToolButton::clicked, this, guarded([this] { tbtnChkManualClick(); }));
+    connect(cbChkExpTime, &QComboBox::activated, this, guarded([this] { cbChkExpTimeCloseUp(); }));
+    cbChkExpTime->lineEdit()->installEventFilter(this);
+    connect(sbtnChkLock, &QToolButton::clicked, this, guarded([this] { sbtnChkLockClick(); }));
+    connect(ssbCHKlist, &QToolButton::clicked, this, guarded([this] { ssbCHKlistClick(); }));
+    connect(sbtnSaveChk, &QToolButton::clicked, this, guarded([this] { sbtnSaveChkClick(); }));
+    for (int i = 0; i < kCheckerRows; ++i) {
+        connect(sChk[i], &QCheckBox::toggled, this, [this, i](bool on) { RunGuarded([&] { ShowItemRow(i + 1, on); }); });
+        for (QLineEdit* box : {sMin[i], sMax[i]})
+            connect(box, &QLineEdit::returnPressed, this, [this, box] { RunGuarded([&] { LimitBoxEnter(box); }); });
+    }
+}
+
+bool TframeChecker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Only a move of the focus inside the window counts as leaving the
+        // box (not another window or a box coming up).
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            for (int i = 0; i < kCheckerRows; ++i) {
+                if (watched == sMin[i] || watched == sMax[i]) {
+                    auto* box = static_cast<QLineEdit*>(watched);
+                    RunGuarded([&] { LimitBoxExit(box); });
+                    break;
+                }
+            }
+        }
+    } else if (event->type() == QEvent::KeyPress && watched == cbChkExpTime->lineEdit()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunGuarded([&] { cbChkExpTimeEnter(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TframeChecker::message(const char* key) const {
+    const QString k = QLatin1String(key);
+    return context_.Lang ? context_.Lang->GetMessage(k) : BuiltInEnglishMessage(k);
+}
+
+char TframeChecker::decimalSeparator() const { return DecimalSeparatorOf(QLocale()); }
+
+void TframeChecker::focusInto(QWidget* widget) {
+    focusTarget_ = widget;
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Device, columns and terms ------------------------------------------
+
+void TframeChecker::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
+    device_ = device;
+    unitFlag_ = illuminance;
+    pfdModel_ = special;
+    LoadColumns(unitFlag_);
+    FillExposureList();
+}
+
+void TframeChecker::ClearDevice() { SetDevice(nullptr, unitFlag_, 0); }
+
+void TframeChecker::LoadColumns(std::uint8_t unitFlag) {
+    const TColumnKind* kind = FindColumnKind(kCheckerColumnKind);
+    if (!kind) return;
+    const TColumnRead read = ReadColumnSection(kind->Section, kind->Defaults, &unitFlag);
+    // Without a settings folder the names stay as they are.
+    if (read.State == TColumnRead::NoFolder) return;
+    for (int i = 0; i < kCheckerRows && i < read.Names.size(); ++i) sFea[i]->setText(read.Names[i]);
+}
+
+void TframeChecker::LoadTerms() {
+    const QString path = SettingsFilePath();
+    if (path.isEmpty()) return;
+    const IniFile file(path);
+    const QString section = QLatin1String(kCheckerSection);
+    const TCheckerTerm defaults;
+    TCheckerTerm terms[kCheckerRows];
+    for (int k = 1; k <= kCheckerRows; ++k) {
+        TCheckerTerm& t = terms[k - 1];
+        t.Ticked = file.readString(section, TermStateKey(k), QStringLiteral("1")) == u"1";
+        // A limit that is not a number falls back to its default.
+        t.Min = LimitOrDefault(file.readString(section, TermMinKey(k), defaults.Min), defaults.Min);
+        t.Max = LimitOrDefault(file.readString(section, TermMaxKey(k), defaults.Max), defaults.Max);
+    }
+    for (int i = 0; i < kCheckerRows; ++i) {
+        sMin[i]->setText(terms[i].Min);
+        sMax[i]->setText(terms[i].Max);
+        sChk[i]->setChecked(terms[i].Ticked);
+        ShowItemRow(i + 1, terms[i].Ticked);
+    }
+}
+
+bool TframeChecker::SaveTerms() {
+    const QString path = SettingsFilePath();
+    if (path.isEmpty()) return false;
+    IniFile file(path);
+    const QString section = QLatin1String(kCheckerSection);
+    bool ok = true;
+    for (int k = 1; k <= kCheckerRows; ++k)
+        ok = file.writeString(section, TermStateKey(k), sChk[k - 1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) && ok;
+    for (int k = 1; k <= kCheckerRows; ++k) ok = file.writeString(section, TermMinKey(k), sMin[k - 1]->text()) && ok;
+    for (int k = 1; k <= kCheckerRows; ++k) ok = file.writeString(section, TermMaxKey(k), sMax[k - 1]->text()) && ok;
+    ok = file.updateFile() && ok;
+    if (!ok) LogWarning(kModule, QStringLiteral("the terms could not be written to %1").arg(LogQuoted(path)));
+    return ok;
+}
+
+TCheckerRow TframeChecker::Row(int row) const {
+    const int i = row - 1;
+    return {sChk[i]->isChecked(), sVal[i]->text(), sMin[i]->text(), sMax[i]->text()};
+}
+
+bool TframeChecker::TermsValid() {
+    TCheckerRow rows[kCheckerRows];
+    for (int k = 1; k <= kCheckerRows; ++k) rows[k - 1] = Row(k);
+    const int bad = FirstRowWithoutRange(rows);
+    if (bad < 0) return true;
+    focusInto(sMin[bad]);
+    return false;
+}
+
+void TframeChecker::setLockedLook(bool locked) {
+    ssbCHKlist->setEnabled(!locked);
+    sbtnChkLock->setIcon(CheckerImage(locked ? TCheckerImage::Lock : TCheckerImage::Unlock));
+    for (int i = 0; i < kCheckerRows; ++i) {
+        setLimitBoxLook(sMin[i], !locked);
+        setLimitBoxLook(sMax[i], !locked);
+        sChk[i]->setEnabled(!locked);
+    }
+}
+
+void TframeChecker::sbtnChkLockClick() {
+    if (!locked_) {
+        if (!TermsValid()) {
+            MessageBoxes().ShowMessage(message("M_CHK_MIN_MUST_LESS_MAX"));
+            return;
+        }
+        SaveTerms();
+        locked_ = true;
+        setLockedLook(true);
+        if (device_) Evaluate();
+        return;
+    }
+    locked_ = false;
+    setLockedLook(false);
+}
+
+void TframeChecker::ShowItemRow(int row, bool ticked) {
+    const int i = row - 1;
+    sMin[i]->setVisible(ticked);
+    sMax[i]->setVisible(ticked);
+    sRes[i]->setVisible(ticked);
+}
+
+void TframeChecker::LimitBoxExit(QLineEdit* box) {
+    if (IsFloatText(box->text())) return;
+    MessageBoxes().ShowMessage(QStringLiteral("English only"));
+    focusInto(box);
+}
+
+void TframeChecker::LimitBoxEnter(QLineEdit* box) {
+    QLineEdit* target = nullptr;
+    for (int i = 0; i < kCheckerRows; ++i) {
+        if (box == sMin[i]) target = sMax[i];
+        if (box == sMax[i]) target = sMin[(i + 1) % kCheckerRows];
+    }
+    if (target && !target->isReadOnly() && !target->isHidden()) focusInto(target);
+}
+
+void TframeChecker::ssbCHKlistClick() {
+    if (!device_) {
+        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        return;
+    }
+    columnDialog_->SetupKind(kCheckerColumnKind);
+    columnDialog_->SetDeviceItems(kCheckerColumnKind, unitFlag_ != 0, device_, pfdModel_ != 0);
+    columnDialog_->ShowModal();
+    if (columnDialog_->TakeCommitFlag()) LoadColumns(unitFlag_);
+    if (lastItem_) ShowValues(lastItem_);
+    Evaluate();
+}
+
+// ---- Exposure -------------------------------------------------------------
+
+void TframeChecker::FillExposureList() {
+    const TExposureList list = Tm30ExposureList(true, device_ && device_->LongExposure != 0);
+    cbChkExpTime->clear();
+    cbChkExpTime->addItems(list.Items);
+    cbChkExpTime->setCurrentIndex(list.Selected);
+    SetExposureMode(true);
+}
+
+void TframeChecker::SetExposureMode(bool automatic) {
+    autoExposure_ = automatic;
+    tbtnChkAuto->setChecked(automatic);
+    tbtnChkManual->setChecked(!automatic);
+    cbChkExpTime->setEnabled(!automatic);
+}
+
+int TframeChecker::GetExposure() const {
+    QStringList items;
+    for (int i = 0; i < cbChkExpTime->count(); ++i) items << cbChkExpTime->itemText(i);
+    // A typed text that is no entry of the list counts as typed.
+    const int index = cbChkExpTime->findText(cbChkExpTime->currentText(), Qt::MatchExactly);
+    return Tm30ExposureTime(autoExposure_, index, items, cbChkExpTime->currentText());
+}
+
+void TframeChecker::cbChkExpTimeCloseUp() { exposure_ = GetExposure(); }
+
+void TframeChecker::cbChkExpTimeEnter() {
+    const bool longExposure = device_ && device_->LongExposure != 0;
+    const int typed = Tm30ExposureTime(false, -1, {}, cbChkExpTime->currentText());
+    if (!Tm30ExposureAccepted(typed, unitFlag_ != 0, longExposure)) {
+        if (longExposure) {
+            cbChkExpTime->setCurrentIndex(7);
+        } else {
+            cbChkExpTime->setCurrentIndex(-1);
+            cbChkExpTime->setEditText(QStringLiteral("100 ms"));
+        }
+        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        return;
+    }
+    cbChkExpTime->setEditText(QStringLiteral("%1 %2").arg(typed).arg(longExposure ? QStringLiteral("us") : QStringLiteral("ms")));
+    exposure_ = typed;
+}
+
+// ---- Capture and check ----------------------------------------------------
+
+void TframeChecker::sbtnChkCaptureClick() {
+    if (!locked_) {
+        MessageBoxes().ShowMessage(message("M_CHK_CLICK_TERM_LOCK"));
+        return;
+    }
+    if (!device_) {
+        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        return;
+    }
+    CaptureAndCheck();
+}
+
+const TSPTankItem* TframeChecker::CaptureAndCheck() {
+    if (!ready_ || !device_) return nullptr;
+    exposure_ = GetExposure();
+    const bool longExposure = device_->LongExposure != 0;
+    // A typed time is checked here, before anything reaches the instrument.
+    if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
+        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        return nullptr;
+    }
+    TMeasureResult* result = SpcNewResult();
+    if (!result) return nullptr;
+    const QString serial = QString::fromLatin1(device_->Serial, static_cast<int>(qstrnlen(device_->Serial, sizeof device_->Serial)));
+    TDispatchDevices* devices = DispatchDevices();
+    // An instrument that has gone since the last device refresh has no index.
+    const int index = devices ? devices->IndexOf(device_) : -1;
+    const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
+    if (index < 0 || !MeasureDevice(index, result, autoExposure_ ? 1 : 0, exposure_, averaging)) {
+        // Nothing is shown, checked or sounded; the last check stands.
+        SpcFreeResult(result);
+        LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));
+        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED"));
+        return nullptr;
+    }
+    capturePending_ = true;
+    const QString model = QString::fromLatin1(device_->ModelName, static_cast<int>(qstrnlen(device_->ModelName, sizeof device_->ModelName)));
+    TSPTankItem* item = list_.AddMeasurement(result, model, serial);
+    if (item) {
+        // Only the last item is read: the earlier one is released.
+        if (lastItem_) {
+            list_.RemoveByName(FieldText(lastItem_->Name));
+            FreeTankItem(lastItem_);
+        }
+        ShowValues(item);
+        lastItem_ = item;
+        PlayVerdictSound(Evaluate());
+    }
+    capturePending_ = false;
+    if (IsSaturated(result)) {
+        MessageBoxes().AskOkCancel(message("M_WARNING"), QStringLiteral("%1 is over exporsure.").arg(serial));
+    }
+    SpcFreeResult(result);
+    return item;
+}
+
+void TframeChecker::ShowValues(const TSPTankItem* item) {
+    const char separator = decimalSeparator();
+    for (int i = 0; i < kCheckerRows; ++i) sVal[i]->setText(ShownValueText(sFea[i]->text(), item, separator));
+}
+
+void TframeChecker::setMark(int index, TRowMark mark) {
+    marks_[index] = mark;
+    sRes[index]->setPixmap(CheckerImage(mark == TRowMark::Tick ? TCheckerImage::Check : TCheckerImage::Cancel));
+}
+
+bool TframeChecker::Evaluate() {
+    bool failed = false;
+    const char separator = decimalSeparator();
+    for (int i = 0; i < kCheckerRows; ++i) {
+        if (sChk[i]->isChecked()) {
+            const bool pass = RowPasses(Row(i + 1));
+            setMark(i, pass ? TRowMark::Tick : TRowMark::Cross);
+            failed = failed || !pass;
+        }
+        if (sVal[i]->text() != u"N/A") sVal[i]->setText(EvaluatedValueText(sFea[i]->text(), lastItem_, separator));
+    }
+    showVerdict(!failed);
+    return !failed;
+}
+
+void TframeChecker::showVerdict(bool pass) {
+    lbChkResult->setText(pass ? QStringLiteral("P A S S") : QStringLiteral("F A I L"));
+    lbChkResult->setStyleSheet(pass ? QStringLiteral("color: rgb(0, 255, 0);") : QStringLiteral("color: rgb(255, 0, 0);"));
+}
+
+void TframeChecker::PlayVerdictSound(bool pass) {
+    if (pass) {
+        if (context_.PassSound && *context_.PassSound) Sounds().Beep(kBeepFrequencyHz, 300);
+        return;
+    }
+    if (context_.FailSound && *context_.FailSound) {
+        for (int n = 0; n < 3; ++n) Sounds().Beep(kBeepFrequencyHz, 100);
+    }
+}
+
+// ---- Result file ----------------------------------------------------------
+
+void TframeChecker::sbtnSaveChkClick() {
+    if (capturePending_) {
+        MessageBoxes().ShowMessage(message("M_DEV_WAIT_FOR_RESULT_TO_SAVE"));
+        return;
+    }
+    const QString chosen = FileDialogs().SaveFile(QStringLiteral("Txt files (*.txt)|*.txt;"));
+    if (chosen.isEmpty()) return;
+    TCheckerResult file;
+    for (int i = 0; i < kCheckerRows; ++i) {
+        if (!sChk[i]->isChecked()) continue;
+        file.Rows.push_back({sFea[i]->text(), sVal[i]->text(), sMin[i]->text(), sMax[i]->text(), marks_[i] == TRowMark::Tick});
+    }
+    file.Memo = sMemoChk->toPlainText();
+    const QString path = CheckerResultPath(chosen);
+    if (!WriteCheckerResultFile(path, file)) {
+        LogWarning(kModule, QStringLiteral("the result file %1 could not be written").arg(LogQuoted(path)));
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        return;
+    }
+    MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
+}
+
+// ---- Texts ----------------------------------------------------------------
+
+void TframeChecker::ApplyLanguage(const QString& code) {
+    std::vector<TComponent> components;
+    const auto add = [&](QObject* object, const char* className) { components.push_back({object, QLatin1String(className)}); };
+    add(sbtnSaveChk, "TsSpeedButton");
+    add(tbtnChkAuto, "TsSpeedButton");
+    add(tbtnChkManual, "TsSpeedButton");
+    add(cbChkExpTime, "TsComboBox");
+    add(sbtnChkLock, "TsSpeedButton");
+    add(ssbCHKlist, "TsSpeedButton");
+    for (const char* name : {"slbFeature", "slbValue", "slbResult", "slbMin", "slbMax"})
+        add(findChild<QLabel*>(QLatin1String(name)), "TsLabel");
+    for (int i = 0; i < kCheckerRows; ++i) {
+        add(sChk[i], "TsCheckBox");
+        add(sFea[i], "TsLabel");
+        add(sVal[i], "TsLabel");
+    }
+    add(lbChkResult, "TLabel");
+    add(sMemoChk, "TsMemo");
+    add(sbtnChkCapture, "TsSpeedButton");
+    ApplyFormTexts(CheckerPageTexts(), this, components, context_.LangFile, code);
+}

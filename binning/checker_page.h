@@ -1,0 +1,128 @@
+// The pass/fail checker page: one capture of the first connected
+// instrument checked against up to eight limit pairs (the terms), a tick or
+// a cross per row, one verdict "P A S S" or "F A I L" with its beeps, and
+// the rows written to a result file. The terms live in section "CHK_INFO"
+// of the settings file; they are edited only while unlocked and saved when
+// locked again, and captures run only while they are locked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QWidget>
+
+#include "app/pages.h"
+#include "app/store/sp_tank_q.h"
+#include "binning/checker_rules.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TColumnSetupDialog;
+
+class TframeChecker final : public QWidget, public TDevicePage {
+public:
+    // Without a column dialog the page makes its own column-setup dialog.
+    explicit TframeChecker(const TPageContext& context, std::unique_ptr<TColumnSetupDialog> columnDialog = nullptr,
+                           QWidget* parent = nullptr);
+    ~TframeChecker() override;
+
+    QWidget* Widget() override { return this; }
+    void ApplyLanguage(const QString& code) override;
+    // Stores the device, unit flag and PFD-model flag, reloads the names
+    // with the unit flag and rebuilds the exposure list (automatic mode).
+    void SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) override;
+    void ClearDevice() override;
+
+    // What the controls call.
+    void sbtnChkCaptureClick();
+    void tbtnChkAutoClick() { SetExposureMode(true); }
+    void tbtnChkManualClick() { SetExposureMode(false); }
+    void cbChkExpTimeCloseUp();
+    // Enter in the exposure box: checks and takes the typed time.
+    void cbChkExpTimeEnter();
+    void sbtnChkLockClick();
+    void ssbCHKlistClick();
+    void sbtnSaveChkClick();
+    // Leaving a limit box: a text that is not a number is refused.
+    void LimitBoxExit(QLineEdit* box);
+    // Enter in a limit box: the focus moves to the next limit box.
+    void LimitBoxEnter(QLineEdit* box);
+
+    void FillExposureList();
+    void SetExposureMode(bool automatic);
+    int GetExposure() const;
+    // One capture and its check; the new item or none.
+    const TSPTankItem* CaptureAndCheck();
+    void ShowValues(const TSPTankItem* item);
+    // Marks every ticked row and shows the verdict; true on pass.
+    bool Evaluate();
+    void PlayVerdictSound(bool pass);
+    void LoadColumns(std::uint8_t unitFlag);
+    void LoadTerms();
+    bool SaveTerms();
+    bool TermsValid();
+    void ShowItemRow(int row, bool ticked);  // row from 1
+
+    // State (for tests).
+    bool Locked() const { return locked_; }
+    bool AutoExposure() const { return autoExposure_; }
+    int ExposureValue() const { return exposure_; }
+    bool CapturePending() const { return capturePending_; }
+    std::uint8_t UnitFlag() const { return unitFlag_; }
+    const TSPTankItem* LastItem() const { return lastItem_; }
+    // The mark of a row (from 1).
+    TRowMark Mark(int row) const { return marks_[row - 1]; }
+    // The control the page last put the input focus into.
+    QWidget* FocusTarget() const { return focusTarget_; }
+    // The rows as the result file writes them.
+    TCheckerRow Row(int row) const;
+
+    // Controls, row k at index k - 1.
+    QToolButton* sbtnSaveChk = nullptr;
+    QToolButton* tbtnChkAuto = nullptr;
+    QToolButton* tbtnChkManual = nullptr;
+    QComboBox* cbChkExpTime = nullptr;
+    QToolButton* sbtnChkLock = nullptr;
+    QToolButton* ssbCHKlist = nullptr;
+    QCheckBox* sChk[kCheckerRows] = {};
+    QLabel* sFea[kCheckerRows] = {};
+    QLabel* sVal[kCheckerRows] = {};
+    QLabel* sRes[kCheckerRows] = {};
+    QLineEdit* sMin[kCheckerRows] = {};
+    QLineEdit* sMax[kCheckerRows] = {};
+    QLabel* lbChkResult = nullptr;
+    QPlainTextEdit* sMemoChk = nullptr;
+    QToolButton* sbtnChkCapture = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void setMark(int index, TRowMark mark);
+    void setLockedLook(bool locked);
+    void showVerdict(bool pass);
+    void focusInto(QWidget* widget);
+    QString message(const char* key) const;
+    char decimalSeparator() const;
+
+    TPageContext context_;
+    bool autoExposure_ = true;
+    int exposure_ = 0;
+    bool ready_ = false;
+    TDevice* device_ = nullptr;
+    TSPTankQMgr list_;
+    std::unique_ptr<TColumnSetupDialog> columnDialog_;
+    bool capturePending_ = false;
+    bool locked_ = true;
+    TSPTankItem* lastItem_ = nullptr;
+    std::uint8_t unitFlag_ = 0;
+    std::uint8_t pfdModel_ = 0;
+    TRowMark marks_[kCheckerRows] = {TRowMark::Cross, TRowMark::Cross, TRowMark::Cross, TRowMark::Cross,
+                                     TRowMark::Cross, TRowMark::Cross, TRowMark::Cross, TRowMark::Cross};
+    QWidget* focusTarget_ = nullptr;
+};

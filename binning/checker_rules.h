@@ -1,0 +1,59 @@
+// What the pass/fail checker decides, without widgets: the value of a
+// shown value label, the verdict of a row, the check of the limits before
+// they are locked, the texts of the value labels and the limits read from
+// the settings file.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TSPTankItem;
+
+inline constexpr int kCheckerRows = 8;
+// Section of the settings file that holds the checker's columns and terms.
+inline constexpr char kCheckerSection[] = "CHK_INFO";
+
+// The text up to the first of the unit letters 'K', '%', 'n', 'm', 'u'
+// ("5234K" -> "5234", "100 ms" -> "100 ").
+QString StripUnitLetters(const QString& text);
+// The number a value label shows: the text without its unit, cut at its
+// first blank ("100 ms" reads 100).
+float CheckerLabelValue(const QString& labelText);
+
+// The result mark of a row.
+enum class TRowMark { Cross = 1, Tick = 2 };
+
+struct TCheckerRow {
+    bool Ticked = false;
+    QString Value;  // the value label's text
+    QString Min;    // the limit boxes' texts
+    QString Max;
+};
+
+// Verdict of one ticked row: a value label "N/A" fails, else the value
+// passes within min..max, both ends included.
+bool RowPasses(const TCheckerRow& row);
+// The first row (0-based) whose minimum is not less than its maximum,
+// ticked or not; -1 when every row is in order.
+int FirstRowWithoutRange(const TCheckerRow (&rows)[kCheckerRows]);
+
+// The value label after a capture: "N/A" when the item's field holds -999,
+// else the value text of the named quantity (no unit).
+QString ShownValueText(const QString& name, const TSPTankItem* item, char decimalSeparator);
+// The value label after an evaluation: the value text of the named quantity
+// followed by its unit ("5234K"); "0.00000" plus the unit without an item.
+QString EvaluatedValueText(const QString& name, const TSPTankItem* item, char decimalSeparator);
+
+// The terms of one row as the settings file holds them.
+struct TCheckerTerm {
+    bool Ticked = true;
+    QString Min = QStringLiteral("0");
+    QString Max = QStringLiteral("1");
+};
+// Keys "CHK<k>STATE", "CHK<k>MIN", "CHK<k>MAX" (k from 1).
+QString TermStateKey(int row);
+QString TermMinKey(int row);
+QString TermMaxKey(int row);
+// A limit read from the file: the value when it is a number text, else
+// the default.
+QString LimitOrDefault(const QString& stored, const QString& fallback);

@@ -1,0 +1,77 @@
+#include "files/checker_result_file.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include "files/file_write.h"
+
+namespace {
+
+constexpr char kHeader[] = "Item\tValue\tMin\tMax\tResult\t";
+constexpr char kLineEnd[] = "\r\n";
+
+}  // namespace
+
+QByteArray CheckerResultText(const TCheckerResult& result) {
+    QByteArray out(kHeader);
+    out += kLineEnd;
+    for (const TCheckerResultRow& row : result.Rows) {
+        for (const QString* field : {&row.Name, &row.Value, &row.Min, &row.Max}) {
+            out += field->toUtf8();
+            out += '\t';
+        }
+        out += row.Pass ? "PASS\t" : "FAIL\t";
+        out += kLineEnd;
+    }
+    // The memo line starts with a lone line feed; the memo keeps its lines.
+    QString memo = result.Memo;
+    memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    memo.replace(u'\n', QStringLiteral("\r\n"));
+    out += '\n';
+    out += memo.toUtf8();
+    out += kLineEnd;
+    return out;
+}
+
+bool ReadCheckerResultText(const QByteArray& bytes, TCheckerResult* result) {
+    if (!result || !bytes.endsWith(kLineEnd)) return false;
+    const QList<QByteArray> lines = bytes.chopped(2).split('\n');
+    // Split at LF: every line but the memo's first ends in CR; the memo line
+    // is the empty piece between the last row's CR LF and the lone LF.
+    if (lines.isEmpty() || lines[0] != QByteArray(kHeader) + '\r') return false;
+    TCheckerResult read;
+    qsizetype i = 1;
+    for (; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        const QByteArray& line = lines[i];
+        if (!line.endsWith("\t\r")) return false;
+        const QList<QByteArray> fields = line.chopped(2).split('\t');
+        if (fields.size() != 5 || (fields[4] != "PASS" && fields[4] != "FAIL")) return false;
+        read.Rows.push_back({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2]),
+                             QString::fromUtf8(fields[3]), fields[4] == "PASS"});
+    }
+    if (i >= lines.size()) return false;  // no memo line
+    QStringList memo;
+    for (qsizetype m = i + 1; m < lines.size(); ++m) {
+        QByteArray line = lines[m];
+        if (m + 1 < lines.size()) {
+            if (!line.endsWith('\r')) return false;
+            line.chop(1);
+        }
+        memo << QString::fromUtf8(line);
+    }
+    read.Memo = memo.join(u'\n');
+    *result = std::move(read);
+    return true;
+}
+
+QString CheckerResultPath(const QString& chosen) {
+    const QString suffix = QFileInfo(chosen).suffix();
+    QString path = chosen;
+    if (!suffix.isEmpty()) path.chop(suffix.size() + 1);
+    return path + QStringLiteral(".txt");
+}
+
+bool WriteCheckerResultFile(const QString& path, const TCheckerResult& result) {
+    const QByteArray bytes = CheckerResultText(result);
+    return WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}

@@ -1,0 +1,630 @@
+// The pass/fail checker page: terms in the settings file, locking, limit
+// boxes, the exposure box, and captures over simulated instruments under
+// the simulator's default light (a Planckian radiator of 2856 K) with their
+// verdicts, beeps, failures and result file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
+#include "app/dialogs.h"
+#include "app/recording_services.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "binning/checker_page.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "device/device_api.h"
+#include "device/device_list.h"
+#include "device/device_manager.h"
+#include "files/checker_result_file.h"
+#include "sim/device_fixture.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "test_binning";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+// The instrument library's calls, with the exposures that reach them, a
+// failing capture and an instrument gone on demand.
+class RecordingDispatch final : public TDispatchDevices {
+public:
+    explicit RecordingDispatch(TDispatchDevices* inner) : inner_(inner) {}
+    bool Hold(int i, TDispatchDeviceFields* f) override { return inner_->Hold(i, f); }
+    void Release(int i) override { inner_->Release(i); }
+    bool Measure(int i, int a, int t) override { return note(a, t) && inner_->Measure(i, a, t); }
+    bool EngineMeasure(int i, int a, int t, int n) override { return note(a, t) && inner_->EngineMeasure(i, a, t, n); }
+    bool MeasureAveraged(int i, int a, int t, int n) override { return note(a, t) && inner_->MeasureAveraged(i, a, t, n); }
+    bool CopyResult(int i, TMeasureResult* r) override { return inner_->CopyResult(i, r); }
+    bool GetParamByte(int i, std::uint32_t p, std::uint8_t* v) override { return inner_->GetParamByte(i, p, v); }
+    void SetModelName(int i, const char* n) override { inner_->SetModelName(i, n); }
+    bool DarkCalibrate(int i) override { return inner_->DarkCalibrate(i); }
+    bool EngineDarkCalibrate(int i) override { return inner_->EngineDarkCalibrate(i); }
+    int IndexOf(TDevice* d) override { return Gone ? -1 : inner_->IndexOf(d); }
+    bool CaptureFrame(TDevice* d, TMeasureResult* r, int a, int t) override { return inner_->CaptureFrame(d, r, a, t); }
+
+    QList<std::pair<int, int>> Sent;  // (automatic flag, exposure) of each capture
+    bool Fail = false;
+    bool Gone = false;
+
+private:
+    bool note(int automatic, int exposure) {
+        Sent << std::pair{automatic, exposure};
+        return !Fail;
+    }
+    TDispatchDevices* inner_;
+};
+
+class FakeColumnDialog final : public TColumnSetupDialog {
+public:
+    void Hide() override {}
+    void SetupKind(std::uint32_t kind) override { Calls << QStringLiteral("kind %1").arg(kind); }
+    void SetDeviceItems(std::uint32_t kind, bool unit, const TDevice* device, bool pfd) override {
+        Calls << QStringLiteral("items %1 %2 %3 %4").arg(kind).arg(unit).arg(device ? device->Serial : "-").arg(pfd);
+    }
+    int ShowModal() override {
+        Calls << QStringLiteral("show");
+        if (OnShow) OnShow();
+        return 0;
+    }
+    bool TakeCommitFlag() override { return std::exchange(Commit, false); }
+    QStringList Calls;
+    bool Commit = false;
+    std::function<void()> OnShow;
+};
+
+// Boxes that note the verdict on show when a question comes up.
+class VerdictNotingBoxes final : public TMessageBoxes {
+public:
+    void ShowMessage(const QString& text) override { Shown << text; }
+    Answer AskOkCancel(const QString& title, const QString& text) override {
+        Shown << title + QStringLiteral(": ") + text;
+        BannerThen << (Banner ? Banner->text() : QString());
+        return Cancel;
+    }
+    void ShowWarning(const QString& title, const QString& text) override { Shown << title + QStringLiteral(": ") + text; }
+    QStringList Shown, BannerThen;
+    QLabel* Banner = nullptr;
+};
+
+class CheckerTest : public DeviceSimTest {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        DeviceSimTest::SetUp();
+        DevInitialize(0, kHotPlugIntervalMs);
+        DevListChanged();
+        saved = EngineHooks();
+        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+        SetDispatchDevices(&dispatch);
+        ASSERT_TRUE(config.isValid() && resources.isValid());
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
+        qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
+        QDir(resources.path()).mkpath("lang");
+        ASSERT_TRUE(QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini", resources.filePath("lang/glang.ini")));
+        lang = std::make_unique<TSpLang>();
+        langFile = std::make_unique<IniFile>(resources.filePath("lang/glang.ini"));
+        context.Lang = lang.get();
+        context.LangFile = langFile.get();
+        context.MaskMissingOption = &mask;
+        context.PassSound = &passSound;
+        context.FailSound = &failSound;
+        context.AveragingCount = &averaging;
+    }
+    void TearDown() override {
+        page.reset();
+        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
+        SetDispatchDevices(nullptr);
+        SetEngineHooks(saved);
+        DevShutdown();
+        DeviceSimTest::TearDown();
+        qunsetenv("LUMORA_CONFIG_DIR");
+        qunsetenv("LUMORA_RESOURCE_DIR");
+    }
+    TframeChecker& Page() {
+        if (!page) {
+            auto dialog = std::make_unique<FakeColumnDialog>();
+            columns = dialog.get();
+            page = std::make_unique<TframeChecker>(context, std::move(dialog));
+        }
+        return *page;
+    }
+    // Instruments of one test need their own numbers (their serials).
+    TDevice* open(const char* name, std::shared_ptr<SimSpectrometer>* sim = nullptr, int number = 1) {
+        SimModel m = model(name, number);
+        auto s = plug(m);
+        if (sim) *sim = s;
+        DevScanHotPlug();
+        return DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
+    }
+    QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
+    QString settingsPath() const { return config.filePath("tivon.ini"); }
+    QString setting(const QString& key) const { return IniFile(settingsPath()).readString("CHK_INFO", key, "<none>"); }
+    void writeSettings(const QByteArray& text) {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // Unlocks, ticks only the given rows (from 1) with their limits, locks.
+    void setTerms(std::initializer_list<std::tuple<int, const char*, const char*>> rows) {
+        TframeChecker& p = Page();
+        if (p.Locked()) p.sbtnChkLockClick();
+        for (QCheckBox* box : p.sChk) box->setChecked(false);
+        for (const auto& [k, min, max] : rows) {
+            p.sChk[k - 1]->setChecked(true);
+            p.sMin[k - 1]->setText(QLatin1String(min));
+            p.sMax[k - 1]->setText(QLatin1String(max));
+        }
+        p.sbtnChkLockClick();
+        ASSERT_TRUE(p.Locked());
+    }
+    QStringList names() {
+        QStringList n;
+        for (QLabel* l : Page().sFea) n << l->text();
+        return n;
+    }
+
+    TDeviceApiDispatch api;
+    RecordingDispatch dispatch{&api};
+    TEngineHooks saved;
+    TRecordedServices services;
+    QTemporaryDir config, resources;
+    std::unique_ptr<TSpLang> lang;
+    std::unique_ptr<IniFile> langFile;
+    std::uint8_t mask = 0, passSound = 1, failSound = 1;
+    std::int32_t averaging = 1;
+    TPageContext context;
+    FakeColumnDialog* columns = nullptr;
+    std::unique_ptr<TframeChecker> page;
+};
+
+using Beeps = QList<std::pair<int, int>>;
+
+TEST_F(CheckerTest, FreshSettingsGiveTheDefaultTermsAndTheUnitFlagRenamesTheIlluminanceRow) {
+    TframeChecker& p = Page();
+    EXPECT_EQ(names(), (QStringList{"Lv", "CCT", "CRI", "fc", "x", "y", "u'", "v'"}));
+    for (int i = 0; i < kCheckerRows; ++i) {
+        EXPECT_TRUE(p.sChk[i]->isChecked() && !p.sChk[i]->isEnabled()) << i;
+        EXPECT_EQ(p.sMin[i]->text(), "0");
+        EXPECT_EQ(p.sMax[i]->text(), "1");
+        EXPECT_TRUE(p.sMin[i]->isReadOnly());
+        EXPECT_EQ(p.sVal[i]->text(), "0.0000");
+        EXPECT_EQ(p.Mark(i + 1), TRowMark::Cross);
+    }
+    EXPECT_TRUE(p.Locked());
+    EXPECT_FALSE(p.ssbCHKlist->isEnabled());
+    EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");
+    EXPECT_EQ(setting("COLUMN1"), "Lv");
+    EXPECT_TRUE(p.AutoExposure());
+    EXPECT_EQ(p.cbChkExpTime->count(), 23);
+    EXPECT_EQ(p.cbChkExpTime->currentText(), "100 ms");
+    EXPECT_EQ(p.cbChkExpTime->currentIndex(), 13);
+
+    TDevice* device = open("RX610T");  // a microsecond instrument
+    ASSERT_NE(device, nullptr);
+    p.tbtnChkManualClick();
+    p.SetDevice(device, 1, 0);
+    EXPECT_EQ(names()[0], "LUX");
+    EXPECT_EQ(setting("COLUMN1"), "LUX");
+    EXPECT_EQ(p.cbChkExpTime->count(), 35);
+    EXPECT_EQ(p.cbChkExpTime->currentText(), "1000 us");
+    EXPECT_EQ(p.cbChkExpTime->currentIndex(), 7);
+    EXPECT_TRUE(p.AutoExposure());
+    p.ClearDevice();  // keeps the unit flag
+    EXPECT_EQ(names()[0], "LUX");
+    EXPECT_EQ(p.cbChkExpTime->count(), 23);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
+}
+
+TEST_F(CheckerTest, TermsFromTheFileAndLimitsThatAreNoNumbers) {
+    writeSettings("[CHK_INFO]\nCOLUMN2=CCT(K)\nCHK2STATE=0\nCHK2MIN=2800\nCHK2MAX=abc\nCHK3MIN=1e3\nCHK4STATE=yes\nCHK5MIN=0,25\n");
+    TframeChecker& p = Page();
+    EXPECT_EQ(names()[1], "CCT");
+    EXPECT_FALSE(p.sChk[1]->isChecked());
+    EXPECT_TRUE(p.sMin[1]->isHidden() && p.sMax[1]->isHidden() && p.sRes[1]->isHidden());
+    EXPECT_FALSE(p.sFea[1]->isHidden());
+    EXPECT_EQ(p.sMin[1]->text(), "2800");
+    EXPECT_EQ(p.sMax[1]->text(), "1");  // not a number: the default
+    EXPECT_EQ(p.sMin[2]->text(), "0");
+    EXPECT_FALSE(p.sChk[3]->isChecked());  // ticked only by "1"
+    EXPECT_EQ(p.sMin[4]->text(), "0,25");
+}
+
+TEST_F(CheckerTest, LockingNeedsEveryMinimumBelowItsMaximumAndSavesTheTerms) {
+    TframeChecker& p = Page();
+    p.sbtnChkLockClick();
+    EXPECT_FALSE(p.Locked());
+    EXPECT_TRUE(p.ssbCHKlist->isEnabled());
+    EXPECT_TRUE(p.sChk[0]->isEnabled());
+    EXPECT_FALSE(p.sMin[0]->isReadOnly());
+    EXPECT_EQ(setting("CHK1STATE"), "<none>");  // unlocking saves nothing
+
+    p.sChk[5]->setChecked(false);
+    EXPECT_TRUE(p.sMin[5]->isHidden());
+    p.sMin[5]->setText("10");
+    p.sMax[5]->setText("10");
+    p.sbtnChkLockClick();
+    EXPECT_FALSE(p.Locked());
+    EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_CHK_MIN_MUST_LESS_MAX")});
+    EXPECT_EQ(p.FocusTarget(), p.sMin[5]);
+    EXPECT_EQ(setting("CHK6MIN"), "<none>");
+
+    p.sMax[5]->setText("10,5");
+    p.sbtnChkLockClick();
+    EXPECT_TRUE(p.Locked());
+    EXPECT_FALSE(p.ssbCHKlist->isEnabled());
+    EXPECT_TRUE(p.sMin[5]->isReadOnly());
+    EXPECT_EQ(setting("CHK6STATE"), "0");
+    EXPECT_EQ(setting("CHK6MIN"), "10");
+    EXPECT_EQ(setting("CHK6MAX"), "10,5");
+    EXPECT_EQ(setting("CHK1STATE"), "1");
+    EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");  // no instrument: nothing evaluated
+
+    page.reset();
+    EXPECT_FALSE(Page().sChk[5]->isChecked());
+    EXPECT_EQ(Page().sMax[5]->text(), "10,5");
+    EXPECT_TRUE(Page().sMin[5]->isHidden());
+}
+
+TEST_F(CheckerTest, LimitBoxesRefuseTextsThatAreNoNumbersAndEnterMovesOn) {
+    TframeChecker& p = Page();
+    p.sMin[2]->setText("12a");
+    p.LimitBoxExit(p.sMin[2]);
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"English only"});
+    EXPECT_EQ(p.FocusTarget(), p.sMin[2]);
+    EXPECT_EQ(p.sMin[2]->text(), "12a");
+    p.sMax[2]->setText("-0,5");
+    p.LimitBoxExit(p.sMax[2]);
+    EXPECT_EQ(services.Boxes.Shown.size(), 1);
+
+    // Locked boxes are read-only: Enter goes nowhere.
+    p.LimitBoxEnter(p.sMin[0]);
+    EXPECT_EQ(p.FocusTarget(), p.sMin[2]);
+    p.sbtnChkLockClick();
+    p.LimitBoxEnter(p.sMin[0]);
+    EXPECT_EQ(p.FocusTarget(), p.sMax[0]);
+    p.LimitBoxEnter(p.sMax[0]);
+    EXPECT_EQ(p.FocusTarget(), p.sMin[1]);
+    p.LimitBoxEnter(p.sMax[7]);
+    EXPECT_EQ(p.FocusTarget(), p.sMin[0]);
+    p.sChk[3]->setChecked(false);  // a hidden box takes no focus
+    p.LimitBoxEnter(p.sMax[2]);
+    EXPECT_EQ(p.FocusTarget(), p.sMin[0]);
+}
+
+TEST_F(CheckerTest, TypedExposureOnEnter) {
+    TDevice* ms = open("RX410N");
+    ASSERT_NE(ms, nullptr);
+    ASSERT_EQ(ms->LongExposure, 0);
+    TframeChecker& p = Page();
+    const struct {
+        std::uint8_t unitFlag;
+        const char* typed;
+        bool accepted;
+        const char* shown;
+    } cases[] = {
+        {1, "1500", false, "100 ms"}, {0, "1500", true, "1500 ms"}, {1, "1000", true, "1000 ms"},
+        {1, "5", false, "100 ms"},    {0, "fast", false, "100 ms"},  {0, "20000 ms", true, "20000 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        p.SetDevice(ms, c.unitFlag, 0);
+        p.tbtnChkManualClick();
+        const int before = p.ExposureValue();
+        services.Boxes.Shown.clear();
+        p.cbChkExpTime->setEditText(QLatin1String(c.typed));
+        p.cbChkExpTimeEnter();
+        EXPECT_EQ(p.cbChkExpTime->currentText(), c.shown);
+        if (c.accepted) {
+            EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+            EXPECT_EQ(p.ExposureValue(), QString::fromLatin1(c.shown).split(' ')[0].toInt());
+        } else {
+            EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_VIEW_WRONG_EXPORE_TIME")});
+            EXPECT_EQ(p.ExposureValue(), before);
+            EXPECT_EQ(p.cbChkExpTime->currentIndex(), -1);
+        }
+    }
+
+    TDevice* us = open("RX610T", nullptr, 2);
+    ASSERT_NE(us, nullptr);
+    p.SetDevice(us, 1, 0);
+    p.tbtnChkManualClick();
+    p.cbChkExpTime->setEditText("250");
+    p.cbChkExpTimeEnter();
+    EXPECT_EQ(p.cbChkExpTime->currentText(), "1000 us");
+    EXPECT_EQ(p.cbChkExpTime->currentIndex(), 7);
+    p.cbChkExpTime->setEditText("5000");
+    p.cbChkExpTimeEnter();
+    EXPECT_EQ(p.cbChkExpTime->currentText(), "5000 us");
+    EXPECT_EQ(p.ExposureValue(), 5000);
+}
+
+TEST_F(CheckerTest, CapturesOnlyWhenLockedAndWithAnInstrument) {
+    TframeChecker& p = Page();
+    p.sbtnChkLockClick();
+    p.sbtnChkCaptureClick();
+    p.sbtnChkLockClick();
+    p.sbtnChkCaptureClick();
+    p.ssbCHKlistClick();
+    EXPECT_EQ(services.Boxes.Shown,
+              (QStringList{Text("M_CHK_CLICK_TERM_LOCK"), Text("M_DEV_CONNECT_FIRST"), Text("M_DEV_CONNECT_FIRST")}));
+    EXPECT_TRUE(columns->Calls.isEmpty());
+    EXPECT_TRUE(dispatch.Sent.isEmpty());
+}
+
+// A new user's way through: unlock, tick only CCT, set its limits, lock,
+// capture under the 2856 K light.
+TEST_F(CheckerTest, CctAndChromaticityAgainstTheirLimitsWithTheirBeeps) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    setTerms({{2, "2800", "2920"}});
+    // Locking with an instrument evaluates once, without a sound: before
+    // any capture every value reads 0.
+    EXPECT_EQ(p.lbChkResult->text(), "F A I L");
+    EXPECT_EQ(p.sVal[1]->text(), "0.00000K");
+    EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
+    services.Boxes.Shown.clear();
+
+    p.sbtnChkCaptureClick();
+    ASSERT_NE(p.LastItem(), nullptr);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
+    EXPECT_EQ(dispatch.Sent, (QList<std::pair<int, int>>{{1, 13}}));  // automatic mode passes 13
+    EXPECT_NEAR(static_cast<double>(p.LastItem()->Result->Cct), 2856.0, 15.0);
+    EXPECT_EQ(p.sVal[1]->text(), QStringLiteral("%1K").arg(p.LastItem()->Result->Cct));
+    EXPECT_EQ(p.Mark(2), TRowMark::Tick);
+    EXPECT_EQ(p.lbChkResult->text(), "P A S S");
+    EXPECT_EQ(services.Sounds.Beeps, (Beeps{{4000, 300}}));
+    EXPECT_FALSE(p.CapturePending());
+
+    setTerms({{2, "3000", "4000"}});
+    EXPECT_EQ(p.lbChkResult->text(), "F A I L");
+    EXPECT_EQ(services.Sounds.Beeps.size(), 1);
+    p.sbtnChkCaptureClick();
+    EXPECT_EQ(p.Mark(2), TRowMark::Cross);
+    EXPECT_EQ(p.lbChkResult->text(), "F A I L");
+    EXPECT_EQ(services.Sounds.Beeps, (Beeps{{4000, 300}, {4000, 100}, {4000, 100}, {4000, 100}}));
+
+    // x and y of the Planckian radiator at 2856 K: 0.4476, 0.4074.
+    setTerms({{5, "0.4426", "0.4526"}, {6, "0,4024", "0,4124"}});
+    services.Sounds.Beeps.clear();
+    p.sbtnChkCaptureClick();
+    EXPECT_EQ(p.Mark(5), TRowMark::Tick);
+    EXPECT_EQ(p.Mark(6), TRowMark::Tick);
+    EXPECT_EQ(p.Mark(2), TRowMark::Cross);  // unticked rows keep their mark
+    EXPECT_EQ(p.lbChkResult->text(), "P A S S");
+    EXPECT_EQ(services.Sounds.Beeps, (Beeps{{4000, 300}}));
+    setTerms({{5, "0.4426", "0.4526"}, {6, "0.30", "0.40"}});
+    p.sbtnChkCaptureClick();
+    EXPECT_EQ(p.Mark(5), TRowMark::Tick);
+    EXPECT_EQ(p.Mark(6), TRowMark::Cross);
+    EXPECT_EQ(p.lbChkResult->text(), "F A I L");
+
+    // No ticked row passes; the pass sound follows its flag.
+    setTerms({});
+    services.Sounds.Beeps.clear();
+    passSound = 0;
+    p.sbtnChkCaptureClick();
+    EXPECT_EQ(p.lbChkResult->text(), "P A S S");
+    EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
+}
+
+TEST_F(CheckerTest, FailedCaptureOrVanishedInstrumentLeavesTheLastCheckStanding) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    setTerms({{2, "2800", "2920"}});
+    p.sbtnChkCaptureClick();
+    const TSPTankItem* item = p.LastItem();
+    ASSERT_NE(item, nullptr);
+    const QString value = p.sVal[1]->text();
+    for (bool gone : {false, true}) {
+        SCOPED_TRACE(gone);
+        services.Boxes.Shown.clear();
+        services.Sounds.Beeps.clear();
+        dispatch.Fail = !gone;
+        dispatch.Gone = gone;
+        const int sent = static_cast<int>(dispatch.Sent.size());
+        p.sbtnChkCaptureClick();
+        EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_CAPTURE_FAILED")});
+        EXPECT_EQ(p.LastItem(), item);
+        EXPECT_EQ(p.sVal[1]->text(), value);
+        EXPECT_EQ(p.lbChkResult->text(), "P A S S");
+        EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
+        EXPECT_FALSE(p.CapturePending());
+        EXPECT_EQ(dispatch.Sent.size(), gone ? sent : sent + 1);  // a vanished instrument is not asked
+    }
+}
+
+TEST_F(CheckerTest, TypedExposureIsCheckedBeforeItReachesTheInstrument) {
+    TDevice* device = open("RX410N");
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    p.tbtnChkManualClick();
+    for (const char* typed : {"fast", "1500 ms", "5"}) {
+        services.Boxes.Shown.clear();
+        p.cbChkExpTime->setEditText(QLatin1String(typed));  // typed, no Enter
+        p.sbtnChkCaptureClick();
+        EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_VIEW_WRONG_EXPORE_TIME")}) << typed;
+    }
+    EXPECT_TRUE(dispatch.Sent.isEmpty());
+    EXPECT_EQ(p.LastItem(), nullptr);
+    EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");
+    p.cbChkExpTime->setCurrentIndex(4);  // "10 ms"
+    p.sbtnChkCaptureClick();
+    EXPECT_EQ(dispatch.Sent, (QList<std::pair<int, int>>{{0, 10}}));
+}
+
+TEST_F(CheckerTest, SaturatedCaptureWarnsAfterTheVerdict) {
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* device = open("RX410N", &sim);
+    ASSERT_NE(device, nullptr);
+    float start = 0;
+    std::vector<float> light = SimDefaultLight(&start);
+    for (float& v : light) v *= 1000.0f;
+    sim->setLight(light, start);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    p.tbtnChkManualClick();
+    p.cbChkExpTime->setCurrentIndex(22);  // "1000 ms"
+    VerdictNotingBoxes boxes;
+    boxes.Banner = p.lbChkResult;
+    SetMessageBoxes(&boxes);
+    p.sbtnChkCaptureClick();
+    SetMessageBoxes(&services.Boxes);
+    ASSERT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + QString::fromLatin1(device->Serial) + " is over exporsure."});
+    EXPECT_EQ(boxes.BannerThen, QStringList{"F A I L"});  // the defaults 0..1 fail the lamp's values
+    EXPECT_EQ(services.Sounds.Beeps.size(), 3);
+    ASSERT_NE(p.LastItem(), nullptr);
+}
+
+TEST_F(CheckerTest, TimeRowReadsItsNumberAndAMissingQuantityFails) {
+    writeSettings("[CHK_INFO]\nCOLUMN1=PPFD\nCOLUMN2=I-Time\n");
+    TDevice* device = open("RX410N");
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    setTerms({{2, "100", "100,5"}});
+    p.tbtnChkManualClick();
+    p.cbChkExpTime->setCurrentIndex(13);  // "100 ms"
+    p.sbtnChkCaptureClick();
+    EXPECT_EQ(p.sVal[1]->text(), "100 ms");
+    EXPECT_EQ(p.Mark(2), TRowMark::Tick);  // "100 ms" reads 100
+    EXPECT_EQ(p.lbChkResult->text(), "P A S S");
+
+    // A model without photon-flux bands: its PPFD is -999 (its value text
+    // "-999.0000"), shown as "N/A", failing whatever the limits.
+    std::unique_ptr<TSPTankItem, void (*)(TSPTankItem*)> lacking(NewTankItem(), FreeTankItem);
+    lacking->Result->Ppfd = kNotAvailable;
+    lacking->Result->IntegrationTime = 100;
+    setTerms({{1, "-1000", "1000"}, {2, "100", "100,5"}});
+    p.ShowValues(lacking.get());
+    EXPECT_EQ(p.sVal[0]->text(), "N/A");
+    EXPECT_FALSE(p.Evaluate());
+    EXPECT_EQ(p.sVal[0]->text(), "N/A");
+    EXPECT_EQ(p.Mark(1), TRowMark::Cross);
+    EXPECT_EQ(p.Mark(2), TRowMark::Tick);
+    EXPECT_EQ(p.lbChkResult->text(), "F A I L");
+}
+
+TEST_F(CheckerTest, ColumnDialogReloadsTheNamesAndEvaluatesOnce) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 0, 1);
+    p.sbtnChkLockClick();
+    columns->Commit = true;
+    columns->OnShow = [this] { IniFile(settingsPath()).writeString("CHK_INFO", "COLUMN2", "LambdaD(nm)"); };
+    p.ssbCHKlistClick();
+    EXPECT_EQ(columns->Calls, (QStringList{"kind 4", QStringLiteral("items 4 0 %1 1").arg(device->Serial), "show"}));
+    EXPECT_EQ(names()[1], "LambdaD");
+    // Evaluated before any capture: every value 0.
+    EXPECT_EQ(p.sVal[1]->text(), "0.00000nm");
+    EXPECT_EQ(p.sVal[2]->text(), "0.00000");
+    EXPECT_EQ(p.Mark(2), TRowMark::Tick);
+    EXPECT_EQ(p.lbChkResult->text(), "P A S S");
+    EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
+}
+
+TEST_F(CheckerTest, ResultFileHoldsTheTickedRowsAsShown) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    setTerms({{2, "2800", "2920"}, {3, "95", "100"}, {7, "0", "1"}});
+    p.sbtnChkCaptureClick();
+    p.sMemoChk->setPlainText("Memo: lamp 7\nshelf B");
+    services.Boxes.Shown.clear();
+
+    services.Files.NextSave = config.filePath("result.csv");
+    p.sbtnSaveChkClick();
+    EXPECT_EQ(services.Files.Calls, QStringList{"save Txt files (*.txt)|*.txt;"});
+    EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_BIN_SAVE_DONE")});
+    EXPECT_FALSE(QFile::exists(config.filePath("result.csv")));
+    QFile f(config.filePath("result.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TCheckerResult read;
+    ASSERT_TRUE(ReadCheckerResultText(f.readAll(), &read));
+    ASSERT_EQ(read.Rows.size(), 3u);
+    EXPECT_EQ(read.Rows[0], (TCheckerResultRow{"CCT", p.sVal[1]->text(), "2800", "2920", true}));
+    EXPECT_EQ(read.Rows[1].Name, "CRI");
+    EXPECT_EQ(read.Rows[1].Pass, p.Mark(3) == TRowMark::Tick);
+    EXPECT_EQ(read.Rows[2], (TCheckerResultRow{"u'", p.sVal[6]->text(), "0", "1", true}));
+    EXPECT_EQ(read.Memo, "Memo: lamp 7\nshelf B");
+
+    // Cancelled: nothing; unwritable: the failure.
+    services.Boxes.Shown.clear();
+    services.Files.NextSave.clear();
+    p.sbtnSaveChkClick();
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+    services.Files.NextSave = config.filePath("no/such/folder/result");
+    p.sbtnSaveChkClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_BIN_SAVE_FAIL")});
+}
+
+// The verdict's beep comes while the capture is still pending: a save
+// asked for then is refused.
+class SaveOnBeep final : public TSounds {
+public:
+    void Beep(int, int) override {
+        if (Page) Page->sbtnSaveChkClick();
+    }
+    TframeChecker* Page = nullptr;
+};
+
+TEST_F(CheckerTest, SavingWhileACaptureIsPendingIsRefused) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    setTerms({});  // a pass: one beep
+    SaveOnBeep sounds;
+    sounds.Page = &p;
+    SetSounds(&sounds);
+    services.Files.NextSave = config.filePath("result.txt");
+    p.sbtnChkCaptureClick();
+    SetSounds(&services.Sounds);
+    EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_DEV_WAIT_FOR_RESULT_TO_SAVE")});
+    EXPECT_TRUE(services.Files.Calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(config.filePath("result.txt")));
+    EXPECT_FALSE(p.CapturePending());
+}
+
+TEST_F(CheckerTest, LanguageTextsLeaveNamesAndValuesAlone) {
+    TframeChecker& p = Page();
+    p.ApplyLanguage("DEU");
+    EXPECT_EQ(p.tbtnChkAuto->text(), "Auto-\nModus");
+    EXPECT_EQ(p.sbtnChkLock->text(), "Grenzen\nsperren");
+    EXPECT_EQ(p.findChild<QLabel*>("slbFeature")->text(), "Größe");
+    EXPECT_EQ(p.lbChkResult->text(), "WARTEN AUF START");
+    EXPECT_EQ(p.cbChkExpTime->toolTip(), "Belichtungszeit");
+    EXPECT_EQ(names()[0], "Lv");
+    EXPECT_EQ(p.sVal[0]->text(), "0.0000");
+}
+
+}  // namespace
