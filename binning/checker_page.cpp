@@ -30,7 +30,7 @@
 #include "dialogs/form_texts.h"
 #include "dialogs/omlex_bset.h"
 #include "files/checker_result_file.h"
-#include "pages/tm30_page_rules.h"
+#include "pages/exposure_box.h"
 
 namespace {
 
@@ -410,10 +410,8 @@ void TframeChecker::ssbCHKlistClick() {
 // ---- Exposure -------------------------------------------------------------
 
 void TframeChecker::FillExposureList() {
-    const TExposureList list = Tm30ExposureList(true, device_ && device_->LongExposure != 0);
-    cbChkExpTime->clear();
-    cbChkExpTime->addItems(list.Items);
-    cbChkExpTime->setCurrentIndex(list.Selected);
+    // The millisecond list ends at 1000 ms whatever the unit flag.
+    FillExposureBox(cbChkExpTime, Tm30ExposureList(true, device_ && device_->LongExposure != 0));
     SetExposureMode(true);
 }
 
@@ -425,11 +423,7 @@ void TframeChecker::SetExposureMode(bool automatic) {
 }
 
 int TframeChecker::GetExposure() const {
-    QStringList items;
-    for (int i = 0; i < cbChkExpTime->count(); ++i) items << cbChkExpTime->itemText(i);
-    // A typed text that is no entry of the list counts as typed.
-    const int index = cbChkExpTime->findText(cbChkExpTime->currentText(), Qt::MatchExactly);
-    return Tm30ExposureTime(autoExposure_, index, items, cbChkExpTime->currentText());
+    return ExposureBoxTime(autoExposure_, cbChkExpTime);
 }
 
 void TframeChecker::cbChkExpTimeCloseUp() { exposure_ = GetExposure(); }

@@ -23,6 +23,7 @@
 #include "app/window/run_guarded.h"
 #include "colour/records.h"
 #include "device/device.h"
+#include "pages/exposure_box.h"
 #include "pages/tm30_charts.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
@@ -185,10 +186,7 @@ void TfrmTM30::SetDevice(TDevice* device, std::uint8_t illuminance) {
 void TfrmTM30::ClearDevice() { SetDevice(nullptr, illuminance_); }
 
 void TfrmTM30::fillExposureList() {
-    const TExposureList list = Tm30ExposureList(illuminance_ != 0, device_ && device_->LongExposure != 0);
-    cbExpTime->clear();
-    cbExpTime->addItems(list.Items);
-    cbExpTime->setCurrentIndex(list.Selected);
+    FillExposureBox(cbExpTime, Tm30ExposureList(illuminance_ != 0, device_ && device_->LongExposure != 0));
     SetAutoExposure(true);
 }
 
@@ -200,11 +198,7 @@ void TfrmTM30::SetAutoExposure(bool on) {
 }
 
 int TfrmTM30::GetExposureTime() const {
-    QStringList items;
-    for (int i = 0; i < cbExpTime->count(); ++i) items << cbExpTime->itemText(i);
-    // A typed text that is not an entry of the list counts as typed.
-    const int index = cbExpTime->findText(cbExpTime->currentText(), Qt::MatchExactly);
-    return Tm30ExposureTime(autoMode_, index, items, cbExpTime->currentText());
+    return ExposureBoxTime(autoMode_, cbExpTime);
 }
 
 void TfrmTM30::replaceCurrent(TSPTankItem* item) {
