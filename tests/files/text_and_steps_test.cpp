@@ -30,6 +30,9 @@ TEST(TextCodec, Utf8WithWindows1252ForOtherBytes) {
     }
     EXPECT_EQ(DecodeIdText("25\xA2X C"), q("25\xC2\xB0 C"));
     EXPECT_EQ(DecodeIdText("\xA2"), q("\xC2\xA2"));
+    EXPECT_EQ(DecodeIdText("\xA2X\xA2X\x96"), q("\xC2\xB0\xC2\xB0\xE2\x80\x93"));
+    // The A2 of a UTF-8 character (U+20A2) followed by "X" is no degree sign.
+    EXPECT_EQ(DecodeIdText("\xE2\x82\xA2X"), q("\xE2\x82\xA2X"));
 }
 
 TEST(TextCodec, EncodingCutsWholeCharacters) {
