@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <utility>
 #include <vector>
@@ -325,16 +326,21 @@ bool readSharedStrings(TZip& zip, std::vector<std::string>& strings) {
     return !xml.Failed();
 }
 
-// The path of the first sheet's part.
-std::string firstSheetPath(TZip& zip) {
+// The path of the first sheet's part and whether the workbook counts its
+// dates from 1904.
+std::string firstSheetPath(TZip& zip, bool& date1904) {
     const std::string fallback = "xl/worksheets/sheet1.xml";
+    date1904 = false;
     QByteArray data;
     if (!zip.Read("xl/workbook.xml", data)) return fallback;
     QString id;
     {
         TXml xml(data);
         while (xml.NextStart()) {
-            if (xml.R().name() == u"sheet") {
+            if (xml.R().name() == u"workbookPr") {
+                const QString v = attribute(xml.R(), u"date1904");
+                date1904 = v == u"1" || v == u"true";
+            } else if (xml.R().name() == u"sheet") {
                 id = attribute(xml.R(), u"id");
                 break;
             }
@@ -352,13 +358,160 @@ std::string firstSheetPath(TZip& zip) {
     return fallback;
 }
 
+// What a number format shows of a number.
+enum class TNumberKind { Number, Date, Time, DateTime };
+
+TNumberKind builtInKind(int id) {
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
+        (id >= 50 && id <= 58))
+        return TNumberKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+        return TNumberKind::Time;
+    if (id == 22) return TNumberKind::DateTime;
+    return TNumberKind::Number;
+}
+
+// A format code's kind: date parts (y, d, or m without hours or seconds),
+// time parts (h, s, elapsed [h] [m] [s]); quoted and escaped characters and
+// other bracketed parts (colours, conditions) are no parts.
+TNumberKind codeKind(const QString& code) {
+    bool date = false;
+    bool time = false;
+    bool month = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const char16_t c = code[i].toLower().unicode();
+        if (c == u'"') {
+            while (++i < code.size() && code[i] != u'"') {
+            }
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            if (end < 0) break;
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's') &&
+                inner.count(inner[0]) == inner.size())
+                time = true;
+            i = end;
+        } else if (c == u'y' || c == u'd') {
+            date = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        } else if (c == u'm') {
+            month = true;
+        } else if (c == u';') {
+            break;  // the first section decides
+        }
+    }
+    if (month && !time) date = true;
+    if (date && time) return TNumberKind::DateTime;
+    if (date) return TNumberKind::Date;
+    return time ? TNumberKind::Time : TNumberKind::Number;
+}
+
+// The kind of each cell format (the cells' "s" index) from xl/styles.xml;
+// empty when the part is missing. False on a malformed part.
+bool readStyles(TZip& zip, std::vector<TNumberKind>& kinds) {
+    QByteArray data;
+    if (!zip.Read("xl/styles.xml", data)) return true;
+    std::map<int, QString> codes;
+    TXml xml(data);
+    bool inCellXfs = false;
+    while (xml.NextStart()) {
+        QXmlStreamReader& r = xml.R();
+        if (r.name() == u"numFmt") {
+            bool ok = false;
+            const int id = attribute(r, u"numFmtId").toInt(&ok);
+            if (ok) codes[id] = attribute(r, u"formatCode");
+        } else if (r.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (r.name() == u"cellStyleXfs" || r.name() == u"dxfs") {
+            inCellXfs = false;
+        } else if (r.name() == u"xf" && inCellXfs) {
+            if (static_cast<std::int64_t>(kinds.size()) >= kWorkbookMaxCells) return false;
+            bool ok = false;
+            const int id = attribute(r, u"numFmtId").toInt(&ok);
+            const auto code = codes.find(id);
+            kinds.push_back(!ok                   ? TNumberKind::Number
+                            : code != codes.end() ? codeKind(code->second)
+                                                  : builtInKind(id));
+        }
+    }
+    return !xml.Failed();
+}
+
+// Days from 1970-01-01 to the date (proleptic Gregorian calendar).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+}  // namespace
+
+std::string WorkbookDateText(double serial, bool date1904, bool withDate, bool withTime) {
+    // Serial numbers of the years 1900 to 9999; outside them a number.
+    if (!std::isfinite(serial) || serial < 0.0 || serial >= 2958466.0) return WorkbookNumberText(serial);
+    auto whole = static_cast<std::int64_t>(std::floor(serial));
+    auto seconds = static_cast<std::int64_t>(std::llround((serial - static_cast<double>(whole)) * 86400.0));
+    if (seconds == 86400) {
+        ++whole;
+        seconds = 0;
+    }
+    char buf[40];
+    std::string out;
+    if (withDate) {
+        std::int64_t y = 0;
+        unsigned m = 0;
+        unsigned d = 0;
+        if (!date1904 && whole == 60) {
+            // The 1900 system counts a 29 February 1900.
+            y = 1900, m = 2, d = 29;
+        } else {
+            const std::int64_t base = date1904 ? daysFromCivil(1904, 1, 1)
+                                      : whole < 60 ? daysFromCivil(1899, 12, 31)
+                                                   : daysFromCivil(1899, 12, 30);
+            civilFromDays(base + whole, y, m, d);
+        }
+        std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+        out += buf;
+    }
+    if (withTime) {
+        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+        if (!out.empty()) out += ' ';
+        out += buf;
+    }
+    return out;
+}
+
+namespace {
+
 bool readXlsx(std::string_view bytes, TSheet& sheet) {
     TZip zip(bytes);
     if (!zip.Ok()) return false;
     std::vector<std::string> strings;
     if (!readSharedStrings(zip, strings)) return false;
+    std::vector<TNumberKind> styles;
+    if (!readStyles(zip, styles)) return false;
+    bool date1904 = false;
     QByteArray data;
-    if (!zip.Read(firstSheetPath(zip), data)) return false;
+    if (!zip.Read(firstSheetPath(zip, date1904), data)) return false;
     TXml xml(data);
     std::int64_t row = 0;
     std::int64_t col = 0;
@@ -380,6 +533,11 @@ bool readXlsx(std::string_view bytes, TSheet& sheet) {
             return false;
         }
         const QString type = attribute(r, u"t");
+        bool styleOk = false;
+        const qint64 style = attribute(r, u"s").toLongLong(&styleOk);
+        const TNumberKind kind = styleOk && style >= 0 && style < static_cast<qint64>(styles.size())
+                                     ? styles[static_cast<std::size_t>(style)]
+                                     : TNumberKind::Number;
         // The cell's children: the value, an inline string, a formula.
         QString value;
         QString inlineText;
@@ -417,9 +575,13 @@ bool readXlsx(std::string_view bytes, TSheet& sheet) {
             const std::string v = utf8(value);
             double d = 0.0;
             const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
-            text = (res.ec == std::errc() && res.ptr == v.data() + v.size() && std::isfinite(d))
-                       ? WorkbookNumberText(d)
-                       : v;
+            if (res.ec != std::errc() || res.ptr != v.data() + v.size() || !std::isfinite(d)) {
+                text = v;
+            } else if (kind == TNumberKind::Number) {
+                text = WorkbookNumberText(d);
+            } else {
+                text = WorkbookDateText(d, date1904, kind != TNumberKind::Time, kind != TNumberKind::Date);
+            }
         }
         if (!sheet.Set(row, col, std::move(text))) return false;
     }

@@ -39,3 +39,10 @@ std::int32_t ImportWorkbookBytes(std::string_view bytes, std::string& text);
 // value, at most 15 significant digits, in fixed notation ("0.0000001",
 // "1E20" as "100000000000000000000"); whole numbers without decimals.
 std::string WorkbookNumberText(double value);
+
+// Display text of a date or time cell, as the .xls reader gives it:
+// "YYYY-MM-DD", "HH:MM:SS" (to the nearest second) or both with a blank
+// between. serial counts days from the workbook's epoch (1900 with its
+// 29 February, or 1904); one outside the years up to 9999 or negative gives
+// its number text.
+std::string WorkbookDateText(double serial, bool date1904, bool withDate, bool withTime);

@@ -33,6 +33,7 @@ TEST(Workbook, FixturesImportToTheirTextAndCode) {
     } cases[] = {
         {"header", 3}, {"other", 1},       {"shape", 1},    {"offset", 1},
         {"onecol", 1}, {"measurement", 3}, {"spectrum", 1}, {"transmittance", 1},
+        {"dates", 1},
     };
     for (const auto& c : cases) {
         const std::string expected = bytesOf(std::string(c.name) + ".expected");
@@ -105,15 +106,15 @@ TEST(Workbook, ReadersReadTheKindsAlike) {
     }
 }
 
-// A zip whose one entry is the given bytes.
-std::string zipOf(const char* entry, const std::string& content) {
+// A zip of the given entries (name, bytes).
+std::string zipOf(const std::vector<std::pair<const char*, std::string>>& entries) {
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &err);
     zip_source_keep(out);
     zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &err);
-    zip_source_t* data = zip_source_buffer(z, content.data(), content.size(), 0);
-    zip_file_add(z, entry, data, ZIP_FL_OVERWRITE);
+    for (const auto& [name, content] : entries)
+        zip_file_add(z, name, zip_source_buffer(z, content.data(), content.size(), 0), ZIP_FL_OVERWRITE);
     zip_close(z);
     zip_source_open(out);
     zip_source_seek(out, 0, SEEK_END);
@@ -126,6 +127,8 @@ std::string zipOf(const char* entry, const std::string& content) {
     zip_error_fini(&err);
     return bytes;
 }
+
+std::string zipOf(const char* entry, const std::string& content) { return zipOf({{entry, content}}); }
 
 TEST(Workbook, BadInputGivesACodeBelowOne) {
     const std::string xlsx = bytesOf("measurement.xlsx");
@@ -189,6 +192,51 @@ TEST(Workbook, MutatedFixturesNeverCrash) {
             if (code < 1) EXPECT_EQ(text, "");
         }
     }
+}
+
+TEST(Workbook, DatesOfFormattedNumbers) {
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const std::string styles =
+        "<styleSheet " + ns +
+        "><numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"d&quot;. &quot;mmmm yyyy\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"[Red]0.00&quot;d&quot;\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"[h]:mm\"/></numFmts>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+        "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+        "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
+    const std::string sheet = "<worksheet " + ns +
+                              "><sheetData><row r=\"1\"><c r=\"A1\"><v>45356</v></c>"
+                              "<c r=\"B1\" s=\"1\"><v>45356</v></c><c r=\"C1\" s=\"2\"><v>45356.25</v></c>"
+                              "<c r=\"D1\" s=\"3\"><v>45356</v></c><c r=\"E1\" s=\"4\"><v>0.75</v></c>"
+                              "<c r=\"F1\" s=\"5\"><v>45356.99999999</v></c><c r=\"G1\" s=\"9\"><v>1</v></c>"
+                              "<c r=\"H1\" s=\"1\"><v>-1</v></c></row></sheetData></worksheet>";
+    const struct {
+        const char* name;
+        const char* workbook;
+        const char* text;
+    } cases[] = {
+        {"1900", "<workbookPr/>",
+         "45356\t2024-03-05\t2024-03-05\t45356\t18:00:00\t2024-03-06 00:00:00\t1\t-1\r\n"},
+        {"1904", "<workbookPr date1904=\"1\"/>",
+         "45356\t2028-03-06\t2028-03-06\t45356\t18:00:00\t2028-03-07 00:00:00\t1\t-1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string workbook = "<workbook " + ns + ">" + c.workbook + "</workbook>";
+        std::string text;
+        EXPECT_EQ(ImportWorkbookBytes(zipOf({{"xl/workbook.xml", workbook},
+                                             {"xl/styles.xml", styles},
+                                             {"xl/worksheets/sheet1.xml", sheet}}),
+                                      text),
+                  1);
+        EXPECT_EQ(text, c.text);
+    }
+    // The 1900 system's own 29 February and the days around it.
+    EXPECT_EQ(WorkbookDateText(59, false, true, false), "1900-02-28");
+    EXPECT_EQ(WorkbookDateText(60, false, true, false), "1900-02-29");
+    EXPECT_EQ(WorkbookDateText(61, false, true, false), "1900-03-01");
+    EXPECT_EQ(WorkbookDateText(2958465.5, false, true, true), "9999-12-31 12:00:00");
+    EXPECT_EQ(WorkbookDateText(2958466, false, true, false), "2958466");
 }
 
 TEST(Workbook, NumberTexts) {

@@ -8,6 +8,7 @@ The expected text follows the import rule: the sheet from A1 to its last used
 row and column, each cell's text followed by a TAB when it is not empty and
 not in the last column, each row ended by CR LF."""
 
+import datetime
 import os
 
 import openpyxl
@@ -17,6 +18,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def text_of(v):
+    if isinstance(v, datetime.datetime):
+        return v.strftime("%Y-%m-%d %H:%M:%S")
+    if isinstance(v, datetime.date):
+        return v.strftime("%Y-%m-%d")
+    if isinstance(v, datetime.time):
+        return v.strftime("%H:%M:%S")
     if isinstance(v, bool):
         return "TRUE" if v else "FALSE"
     if isinstance(v, int):
@@ -44,7 +51,14 @@ def write_xls(name, cells):
     book = xlwt.Workbook()
     sheet = book.add_sheet("Sheet1")
     for (r, c), v in cells.items():
-        sheet.write(r - 1, c - 1, v)
+        if isinstance(v, datetime.datetime):
+            sheet.write(r - 1, c - 1, v, xlwt.easyxf(num_format_str="YYYY-MM-DD HH:MM:SS"))
+        elif isinstance(v, datetime.date):
+            sheet.write(r - 1, c - 1, v, xlwt.easyxf(num_format_str="YYYY-MM-DD"))
+        elif isinstance(v, datetime.time):
+            sheet.write(r - 1, c - 1, v, xlwt.easyxf(num_format_str="HH:MM:SS"))
+        else:
+            sheet.write(r - 1, c - 1, v)
     book.save(os.path.join(HERE, name + ".xls"))
 
 
@@ -89,6 +103,9 @@ write_all("header", {(1, 1): "Model Name", (1, 2): "RX610T", (2, 1): "Serial Num
 write_all("other", {(1, 1): "Title", (1, 2): "RX610T", (2, 1): "Serial Number", (3, 2): 0.5})
 write_all("shape", {(1, 2): "b1", (1, 3): "c1", (2, 1): "a2", (3, 1): "a3", (3, 2): 2})
 write_all("offset", {(3, 3): "c3", (3, 4): 1.25, (4, 4): -7})
+write_all("dates", {(1, 1): datetime.date(2024, 3, 5), (1, 2): datetime.datetime(2024, 3, 5, 14, 7, 9),
+                    (1, 3): datetime.time(14, 7, 9), (2, 1): datetime.date(1900, 1, 1),
+                    (2, 2): 45356.5})
 write_all("onecol", {(1, 1): "a", (2, 1): "b", (3, 1): 3})
 
 measurement = [
