@@ -131,8 +131,10 @@ bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem
 }
 
 void SetItemNumber(std::string_view name, float value, TSPTankItem* item) {
-    if (!item || !item->Result) return;
-    TMeasureResult& r = *item->Result;
+    if (item && item->Result) SetResultNumber(name, value, *item->Result);
+}
+
+void SetResultNumber(std::string_view name, float value, TMeasureResult& r) {
     auto is = [&](std::initializer_list<const char*> names) {
         for (const char* n : names)
             if (name == n) return true;

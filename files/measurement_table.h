@@ -12,6 +12,7 @@
 #include <QString>
 
 struct TSPTankItem;
+struct TMeasureResult;
 
 // The table's text: header from the first item, one row per checked item
 // (state bit 0). Every row has the header's cells: spectrum cells outside
@@ -36,6 +37,8 @@ bool ReadMeasurementTable(std::string_view text, bool compare, std::vector<TSPTa
 
 // Setters by canonical column name; an unlisted name stores nothing.
 void SetItemNumber(std::string_view name, float value, TSPTankItem* item);
+// The same on a result record.
+void SetResultNumber(std::string_view name, float value, TMeasureResult& result);
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item);
 
 // The compact time form yyyymmddhhnnss as yyyy/mm/dd_hh:nn:ss (missing

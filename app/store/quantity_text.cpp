@@ -23,18 +23,22 @@ constexpr std::uint8_t kValue = 4;  // QuantityValue, LogItemQuantityValue
 constexpr std::uint8_t kAll = kText | kBin | kValue;
 
 using Getter = float (*)(const TMeasureResult&);
+using LogGetter = float (*)(const TLogResult&);
 
 struct Row {
     const char* name;
     Getter get;
+    LogGetter getLog;  // the same field of a log item's compact record
     Fmt fmt;
     bool times100;     // value texts and values multiplied by 100
     std::uint8_t lists;
     bool pfdBand;      // three decimals in the binning page's texts
-    bool valuePlain;   // the value operations skip the factor ("BL%")
+    bool valuePlain;   // QuantityValue skips the factor ("BL%")
 };
 
-#define FIELD(expr) [](const TMeasureResult& r) -> float { return static_cast<float>(expr); }
+#define FIELD(expr)                                                              \
+    [](const TMeasureResult& r) -> float { return static_cast<float>(expr); },   \
+        [](const TLogResult& r) -> float { return static_cast<float>(expr); }
 #define CRI(i) {"R" #i, FIELD(r.CriR[(i) - 1]), Fmt::F1, false, kAll, false, false}
 
 const Row kRows[] = {
@@ -221,7 +225,11 @@ float QuantityValue(std::string_view name, const TSPTankItem* item) {
 }
 
 float LogItemQuantityValue(std::string_view name, const TLogTankItem* item) {
-    return itemValue(name, item ? item->Result : nullptr);
+    const Row* row = findRow(name);
+    if (!item || !row || !(row->lists & kValue)) return kNotAvailable;
+    const float v = row->getLog(item->Result);
+    // A quantity the model lacks stays kNotAvailable under the factor.
+    return row->times100 && v != kNotAvailable ? v * 100.0f : v;
 }
 
 QString QuantityUnitText(QStringView name) {

@@ -48,6 +48,8 @@ void BinItemQuantityText(QStringView name, const TBinTankItem* item, std::string
 // texts except "BL%" (the stored fraction). A name outside the list, or a
 // missing item or result, gives kNotAvailable.
 float QuantityValue(std::string_view name, const TSPTankItem* item);
+// The same from a log item's compact record; here "BL%" is a percentage
+// like "BL Ratio".
 float LogItemQuantityValue(std::string_view name, const TLogTankItem* item);
 
 // Display unit, joined to the value text without a blank ("5234" + "K");

@@ -80,31 +80,76 @@ QString CaptureTimeText(const QDateTime& t) {
 
 void MaskModelQuantities(TMeasureResult& r, QStringView model, const std::uint8_t* option) {
     if (!option || *option != 1) return;
-    const float na = kNotAvailable;
-    auto pfdBands = [&] { r.Ppfd = r.PfdUv = r.PfdB = r.PfdG = r.PfdR = r.PfdFr = na; };
-    auto deltas = [&] { r.DeltaX = r.DeltaY = r.DeltaUp = r.DeltaVp = na; };
-    auto xyz = [&] { r.Xyz[0] = r.Xyz[1] = r.Xyz[2] = na; };
-    if (model == u"RX410N" || model == u"KD-580") {
-        r.Duv = r.Purity = na;
-        for (int i = 8; i < 15; ++i) r.CriR[i] = na;  // R9 to R15
-        pfdBands();
-        deltas();
-        r.PctFlicker = r.Gai = r.CqsQa = na;
-        xyz();
-        r.SpRatio = r.Tlci = na;
-    } else if (model == u"RX410D") {
-        r.Duv = r.DominantWl = r.Purity = na;
-        pfdBands();
-        deltas();
-        r.Gai = r.CqsQa = na;
-        xyz();
-        r.SpRatio = r.Tlci = na;
-    } else if (model == u"RX410S") {
-        r.PctFlicker = na;
-    } else if (model == u"RX410NPLUS") {
-        pfdBands();
-        r.Gai = na;
-    }
+    MaskQuantitiesOfModel(r, model);
+}
+
+void MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option) {
+    if (!item || !option || *option != 1) return;
+    MaskQuantitiesOfModel(item->Result, FieldText(item->Model));
+}
+
+void CompactLogResult(TLogResult& out, const TMeasureResult& r) {
+    std::memcpy(out.Xyz, r.Xyz, sizeof out.Xyz);
+    std::memcpy(out.Yxy, r.Yxy, sizeof out.Yxy);
+    std::memcpy(out.Xyz10, r.Xyz10, sizeof out.Xyz10);
+    std::memcpy(out.Yxy10, r.Yxy10, sizeof out.Yxy10);
+    std::memcpy(out.Yupvp, r.Yupvp, sizeof out.Yupvp);
+    std::memcpy(out.Yupvp10, r.Yupvp10, sizeof out.Yupvp10);
+    out.CriRa = r.CriRa;
+    std::memcpy(out.CriR, r.CriR, sizeof out.CriR);
+    out.CqsQa = r.CqsQa;
+    out.Tlci = r.Tlci;
+    out.Rg = r.Rg;
+    out.Rf = r.Rf;
+    out.Gai = r.Gai;
+    out.Cct = r.Cct;
+    out.DominantWl = r.DominantWl;
+    out.TimeInMicroseconds = r.TimeInMicroseconds;
+    out.UnitFlag = r.UnitFlag;
+    out.Lux = r.Lux;
+    out.Duv = r.Duv;
+    out.DeltaX = r.DeltaX;
+    out.DeltaY = r.DeltaY;
+    out.DeltaUp = r.DeltaUp;
+    out.DeltaVp = r.DeltaVp;
+    out.Purity = r.Purity;
+    out.FootCandles = r.FootCandles;
+    out.Pfd = r.Pfd;
+    out.Ppfd = r.Ppfd;
+    out.PfdUv = r.PfdUv;
+    out.PfdB = r.PfdB;
+    out.PfdG = r.PfdG;
+    out.PfdR = r.PfdR;
+    out.PfdFr = r.PfdFr;
+    out.PfdBgRatio = r.PfdBgRatio;
+    out.PfdRfrRatio = r.PfdRfrRatio;
+    out.PfdCustom = r.PfdCustom;
+    out.LuxPhotopic = r.LuxPhotopic;
+    out.LuxScotopic = r.LuxScotopic;
+    out.SpRatio = r.SpRatio;
+    out.Irradiance = r.Irradiance;
+    out.BluePercent = r.BluePercent;
+    out.BlueRatio = r.BlueRatio;
+    out.MelIrradiance = r.MelIrradiance;
+    out.MelDaylightLux = r.MelDaylightLux;
+    out.MelanopicLux = r.MelanopicLux;
+    out.MelanopicRatio = r.MelanopicRatio;
+    out.RhodopicLux = r.RhodopicLux;
+    out.ChloropicLux = r.ChloropicLux;
+    out.ErythropicLux = r.ErythropicLux;
+    out.CyanopicLux = r.CyanopicLux;
+    out.PctFlicker = r.PctFlicker;
+    out.PfdCustomStart = r.PfdCustomStart;
+    out.PfdCustomEnd = r.PfdCustomEnd;
+    out.PeakWl = r.PeakWl;
+    out.PeakValue = r.PeakValue;
+    out.IntegrationTime = r.IntegrationTime;
+    std::memcpy(out.IdText, r.IdText, sizeof out.IdText);
+    out.IdText[sizeof out.IdText - 1] = 0;
+    if (r.Spectrum)
+        std::memcpy(&out.Spectrum, r.Spectrum, sizeof out.Spectrum);
+    else
+        std::memset(&out.Spectrum, 0, sizeof out.Spectrum);
 }
 
 void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "app/store/log_item.h"
+
 struct TMeasureResult;
 
 // One measurement of a page's list. Texts are NUL-terminated 16-bit texts;
@@ -27,12 +29,6 @@ struct TSPTankItem {
     char16_t Time[20];        // "yyyy/mm/dd_hh:nn:ss" or "null"
     char16_t ReportText[19];  // read by the view page's report; the store does not set it
     TMeasureResult* Result;   // owned
-};
-
-// One measurement of the data-logging page's list; the page adds its own
-// fields. The quantity values by name read only the result.
-struct TLogTankItem {
-    TMeasureResult* Result = nullptr;
 };
 
 // One measurement of the binning page's list. Texts are NUL-terminated 16-bit

@@ -163,7 +163,7 @@ struct Items {
     Items() {
         fillDistinct(*tank->Result);
         bin.Result = tank->Result;
-        log.Result = tank->Result;
+        CompactLogResult(log.Result, *tank->Result);
     }
     ~Items() { FreeTankItem(tank); }
 };
@@ -188,7 +188,10 @@ TEST(QuantityText, EveryNameOfEveryListReadsItsFieldFactorFormatAndUnits) {
         EXPECT_EQ(valueText(c.name, items.tank), c.text);
         EXPECT_EQ(binText(c.name, &items.bin), c.binText);
         EXPECT_FLOAT_EQ(QuantityValue(c.name, items.tank), c.value);
-        EXPECT_FLOAT_EQ(LogItemQuantityValue(c.name, &items.log), c.value);
+        // The compact log record answers as the full record it came from
+        // (its "BL%" is a percentage).
+        const float logValue = std::string_view(c.name) == "BL%" ? c.value * 100.0f : c.value;
+        EXPECT_FLOAT_EQ(LogItemQuantityValue(c.name, &items.log), logValue);
         EXPECT_EQ(QuantityUnitText(name), QString::fromLatin1(c.unit));
         EXPECT_EQ(QuantityReportUnit(name, 0), QString::fromLatin1(c.report));
     }

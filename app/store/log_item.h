@@ -1,0 +1,128 @@
+// The data-logging page's item: one logged sample with its identity texts
+// and a compact copy of its result record. A full result carries the raw,
+// count and net point tables, the raw pixels and the rendering work buffers
+// (about 130 KB); a logging run keeps tens of thousands of samples, so an
+// item keeps only what the log's pages, files and reports read: every
+// quantity, the ID text, the integration time and the measured spectrum.
+#pragma once
+
+#include <cstdint>
+
+#include <QStringView>
+
+#include "colour/records.h"
+
+// The quantities of a TMeasureResult under the same member names, so that
+// code reading a quantity by name serves both records.
+struct TLogResult {
+    float Xyz[3];
+    float Yxy[3];
+    float Xyz10[3];
+    float Yxy10[3];
+    float Yupvp[3];
+    float Yupvp10[3];
+    float CriRa;
+    float CriR[15];
+    float CqsQa;
+    float Tlci;
+    float Rg;
+    float Rf;
+    float Gai;
+    std::uint32_t Cct;
+    float DominantWl;
+    std::int16_t TimeInMicroseconds;
+    std::int16_t UnitFlag;  // non-zero: a luminance measurement
+    float Lux;
+    float Duv;
+    float DeltaX;
+    float DeltaY;
+    float DeltaUp;
+    float DeltaVp;
+    float Purity;  // fraction
+    float FootCandles;
+    float Pfd;
+    float Ppfd;
+    float PfdUv;
+    float PfdB;
+    float PfdG;
+    float PfdR;
+    float PfdFr;
+    float PfdBgRatio;
+    float PfdRfrRatio;
+    float PfdCustom;
+    float LuxPhotopic;
+    float LuxScotopic;
+    float SpRatio;
+    float Irradiance;
+    float BluePercent;
+    float BlueRatio;
+    float MelIrradiance;
+    float MelDaylightLux;
+    float MelanopicLux;
+    float MelanopicRatio;
+    float RhodopicLux;
+    float ChloropicLux;
+    float ErythropicLux;
+    float CyanopicLux;
+    float PctFlicker;  // fraction
+    std::int32_t PfdCustomStart;
+    std::int32_t PfdCustomEnd;
+    float PeakWl;
+    float PeakValue;
+    std::int32_t IntegrationTime;  // us or ms by TimeInMicroseconds
+    char IdText[36];
+    TSpectrum Spectrum;  // the measured spectrum, normalised to its peak
+};
+
+// The compact copy of a full record (a record without a spectrum gives an
+// empty one).
+void CompactLogResult(TLogResult& out, const TMeasureResult& full);
+
+// One logged sample. Texts are NUL-terminated 16-bit texts cut to their
+// field like those of TSPTankItem.
+struct TLogTankItem {
+    std::uint8_t State = 0;     // 1: made from a capture
+    std::uint8_t UnitFlag = 0;  // 1: luminance measurement (Lv), 0: illuminance (LUX)
+    std::int32_t Color = 0;     // Windows colour value, red in the low byte
+    std::int32_t Live = 0;      // 1: captured by the log page, 0: read from a file
+    char16_t Name[256] = {};    // "%04d" of the list's counter, or the file's Name cell
+    char16_t Model[16] = {};
+    char16_t SN[9] = {};
+    char16_t Memo[256] = {};
+    char16_t Time[20] = {};     // "yyyy/mm/dd_hh:nn:ss"
+    TLogResult Result = {};
+};
+
+// Writes kNotAvailable into the quantities that the item's model does not
+// provide, when the byte behind option is 1; otherwise nothing.
+void MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option);
+
+// The table of quantities each model lacks, for either record type.
+template <class R>
+void MaskQuantitiesOfModel(R& r, QStringView model) {
+    const float na = kNotAvailable;
+    auto pfdBands = [&] { r.Ppfd = r.PfdUv = r.PfdB = r.PfdG = r.PfdR = r.PfdFr = na; };
+    auto deltas = [&] { r.DeltaX = r.DeltaY = r.DeltaUp = r.DeltaVp = na; };
+    auto xyz = [&] { r.Xyz[0] = r.Xyz[1] = r.Xyz[2] = na; };
+    if (model == u"RX410N" || model == u"KD-580") {
+        r.Duv = r.Purity = na;
+        for (int i = 8; i < 15; ++i) r.CriR[i] = na;  // R9 to R15
+        pfdBands();
+        deltas();
+        r.PctFlicker = r.Gai = r.CqsQa = na;
+        xyz();
+        r.SpRatio = r.Tlci = na;
+    } else if (model == u"RX410D") {
+        r.Duv = r.DominantWl = r.Purity = na;
+        pfdBands();
+        deltas();
+        r.Gai = r.CqsQa = na;
+        xyz();
+        r.SpRatio = r.Tlci = na;
+    } else if (model == u"RX410S") {
+        r.PctFlicker = na;
+    } else if (model == u"RX410NPLUS") {
+        pfdBands();
+        r.Gai = na;
+    }
+}

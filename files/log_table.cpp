@@ -1,0 +1,491 @@
+#include "files/log_table.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <QIODevice>
+#include <QSaveFile>
+
+#include "app/store/log_item.h"
+#include "app/store/quantity_text.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/number_text.h"
+#include "colour/photometry.h"
+#include "colour/records.h"
+#include "colour/text_util.h"
+#include "files/column_names.h"
+#include "files/measurement_table.h"
+#include "files/reader_steps.h"
+#include "files/text_codec.h"
+
+namespace {
+
+constexpr int kMaxTitles = 100;
+constexpr std::size_t kMaxTitle = 24;
+constexpr std::size_t kMaxToken = 15;
+constexpr int kMaxCellBytes = 30;
+
+bool isPlantModel(QStringView model) {
+    return model == u"RX410S PREMIUM" || model == u"LQM800" || model == u"HT500N" ||
+           model == u"HT300N" || model == u"VS-470";
+}
+
+bool isFlickerModel(QStringView model) {
+    return model == u"RX410D" || model == u"LQM800" || model == u"WN004";
+}
+
+void spectrumRange(const TLogResult& r, int& first, int& last) {
+    first = 0;
+    last = -1;
+    if (SpcValidCount(&r.Spectrum) == 0) return;
+    first = TruncToInt(r.Spectrum.StartNm);
+    last = TruncToInt(r.Spectrum.EndNm);
+}
+
+// What a column's cell holds.
+enum class TCell : std::uint8_t {
+    Model, SN, Id, Time, Memo,
+    Quantity,  // LogItemQuantityValue of the name
+    Purity,    // the stored fraction
+    ITime,     // in the header's unit
+    Plant,     // a photon-flux quantity; -999 for a model without them
+    Flicker,   // the stored fraction; -999 for a model without flicker
+};
+
+struct TCol {
+    const char* title;
+    TCell cell;
+    const char* name;  // quantity name
+};
+
+constexpr TCol kHead[] = {
+    {"Model Name", TCell::Model, nullptr},
+    {"Serial Number", TCell::SN, nullptr},
+};
+constexpr TCol kColour[] = {
+    {"x", TCell::Quantity, "x"}, {"y", TCell::Quantity, "y"},
+    {"x10", TCell::Quantity, "x10"}, {"y10", TCell::Quantity, "y10"},
+    {"u'", TCell::Quantity, "u'"}, {"v'", TCell::Quantity, "v'"},
+    {"u'10", TCell::Quantity, "u'10"}, {"v'10", TCell::Quantity, "v'10"},
+    {"deltax", TCell::Quantity, "deltax"}, {"deltay", TCell::Quantity, "deltay"},
+    {"deltau'", TCell::Quantity, "deltau'"}, {"deltav'", TCell::Quantity, "deltav'"},
+    {"LambdaP(nm)", TCell::Quantity, "LambdaP"},
+    {"LambdaPValue(mW/m^2)", TCell::Quantity, "LambdaPV"},
+    {"LambdaD(nm)", TCell::Quantity, "LambdaD"},
+    {"X", TCell::Quantity, "X"}, {"Y", TCell::Quantity, "Y"}, {"Z", TCell::Quantity, "Z"},
+};
+constexpr TCol kRendering[] = {
+    {"S/P", TCell::Quantity, "S/P"}, {"Purity(%)", TCell::Purity, nullptr},
+    {"CRI", TCell::Quantity, "CRI"},
+    {"R1", TCell::Quantity, "R1"}, {"R2", TCell::Quantity, "R2"}, {"R3", TCell::Quantity, "R3"},
+    {"R4", TCell::Quantity, "R4"}, {"R5", TCell::Quantity, "R5"}, {"R6", TCell::Quantity, "R6"},
+    {"R7", TCell::Quantity, "R7"}, {"R8", TCell::Quantity, "R8"}, {"R9", TCell::Quantity, "R9"},
+    {"R10", TCell::Quantity, "R10"}, {"R11", TCell::Quantity, "R11"},
+    {"R12", TCell::Quantity, "R12"}, {"R13", TCell::Quantity, "R13"},
+    {"R14", TCell::Quantity, "R14"}, {"R15", TCell::Quantity, "R15"},
+    {"CQS", TCell::Quantity, "CQS"}, {"GAI", TCell::Quantity, "GAI"},
+    {"TLCI", TCell::Quantity, "TLCI"}, {"Rf", TCell::Quantity, "Rf"},
+    {"Rg", TCell::Quantity, "Rg"}, {"IRR", TCell::Quantity, "IRR"},
+};
+constexpr TCol kPfdBands[] = {
+    {"PFD", TCell::Plant, "PFD"}, {"PPFD", TCell::Plant, "PPFD"},
+    {"PFD-UV", TCell::Plant, "PFD-UV"}, {"PFD-B", TCell::Plant, "PFD-B"},
+    {"PFD-G", TCell::Plant, "PFD-G"}, {"PFD-R", TCell::Plant, "PFD-R"},
+    {"PFD-FR", TCell::Plant, "PFD-FR"},
+};
+constexpr TCol kPfdRatios[] = {
+    {"PFD-B:G ratio", TCell::Plant, "PFD-B:G ratio"},
+    {"PFD-R:FR ratio", TCell::Plant, "PFD-R:FR ratio"},
+    {"PFD-custom", TCell::Plant, "PFD-custom"},
+};
+
+// Calls fn(column) for every named column of the set, in file order.
+template <class Fn>
+void forEachColumn(const TLogColumns& c, Fn&& fn) {
+    for (const TCol& col : kHead) fn(col);
+    if (!c.temporary) fn(TCol{"Id", TCell::Id, nullptr});
+    fn(TCol{"Time", TCell::Time, nullptr});
+    fn(TCol{"Memo", TCell::Memo, nullptr});
+    const bool nits = c.temporary && c.luminance;
+    fn(TCol{c.temporary && !c.luminance ? "LUX(lx)" : "Lv(nits)", TCell::Quantity, "LUX"});
+    fn(TCol{"fc", TCell::Quantity, "fc"});
+    fn(TCol{"CCT(K)", TCell::Quantity, "CCT"});
+    fn(TCol{"Duv", TCell::Quantity, "Duv"});
+    fn(TCol{c.microseconds ? "I-Time(us)" : "I-Time(ms)", TCell::ITime, nullptr});
+    for (const TCol& col : kColour) fn(col);
+    if (c.temporary) {
+        fn(TCol{nits ? "MEL(nits)" : "MEL(lx)", TCell::Quantity, "MEL"});
+        fn(TCol{"M/P", TCell::Quantity, "M/P"});
+    }
+    for (const TCol& col : kRendering) fn(col);
+    if (c.temporary) {
+        // Every model has these columns in the temporary file.
+        for (const TCol& col : kPfdBands) fn(TCol{col.title, TCell::Quantity, col.name});
+    } else {
+        fn(TCol{"BL%", TCell::Quantity, "BL%"});
+        if (c.plant) {
+            for (const TCol& col : kPfdBands) fn(col);
+            for (const TCol& col : kPfdRatios) fn(col);
+        }
+    }
+    if (c.flicker) fn(TCol{"Pct Flicker", TCell::Flicker, nullptr});
+}
+
+void cell(std::string& out, std::string_view text) {
+    out += text;
+    out += '\t';
+}
+
+// An item text as a cell: at most 30 bytes, TAB and line ends as blanks so
+// that the text cannot move the following cells.
+void textCell(std::string& out, const QString& text) {
+    std::string bytes = EncodeText8Cut(text, kMaxCellBytes);
+    for (char& ch : bytes)
+        if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
+    cell(out, bytes);
+}
+
+float integrationTimeIn(const TLogResult& r, bool microseconds) {
+    const float v = static_cast<float>(r.IntegrationTime);
+    if (r.IntegrationTime == static_cast<std::int32_t>(kNotAvailable)) return v;
+    const bool own = r.TimeInMicroseconds != 0;
+    if (own == microseconds) return v;
+    return microseconds ? static_cast<float>(static_cast<double>(r.IntegrationTime) * 1000.0)
+                        : static_cast<float>(static_cast<double>(r.IntegrationTime) / 1000.0);
+}
+
+}  // namespace
+
+TLogColumns LogTableColumns(const TLogTankItem& first, int kind) {
+    TLogColumns c;
+    c.temporary = false;
+    c.kind = (kind == 1 || kind == 2) ? kind : 0;
+    c.microseconds = first.Result.TimeInMicroseconds != 0;
+    const QString model = FieldText(first.Model);
+    c.plant = isPlantModel(model);
+    c.flicker = isFlickerModel(model);
+    if (c.kind != 0) spectrumRange(first.Result, c.first, c.last);
+    c.valid = true;
+    return c;
+}
+
+TLogColumns TemporaryLogColumns(const TLogTankItem& item) {
+    TLogColumns c;
+    c.temporary = true;
+    c.kind = 1;
+    c.microseconds = item.Result.TimeInMicroseconds != 0;
+    c.luminance = item.UnitFlag != 0;
+    c.flicker = isFlickerModel(FieldText(item.Model));
+    spectrumRange(item.Result, c.first, c.last);
+    c.valid = true;
+    return c;
+}
+
+void AppendLogHeader(std::string& out, const TLogColumns& c) {
+    forEachColumn(c, [&](const TCol& col) { cell(out, col.title); });
+    const char* unit = c.kind == 2 ? "nm(umolm-2s-1)" : "nm(mW/m^2)";
+    if (c.kind == 1 || c.kind == 2)
+        for (int nm = c.first; nm <= c.last; ++nm) cell(out, std::to_string(nm) + unit);
+    out += "\r\n";
+}
+
+void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& item, char sep) {
+    const TLogResult& r = item.Result;
+    const QString model = FieldText(item.Model);
+    std::string num;
+    forEachColumn(c, [&](const TCol& col) {
+        switch (col.cell) {
+            case TCell::Model: textCell(out, model); break;
+            case TCell::SN: textCell(out, FieldText(item.SN)); break;
+            case TCell::Id:
+                textCell(out, DecodeIdText(std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText))));
+                break;
+            case TCell::Time: textCell(out, TableTimeText(FieldText(item.Time))); break;
+            case TCell::Memo: textCell(out, FieldText(item.Memo)); break;
+            case TCell::Quantity:
+                cell(out, FormatFixed6(num, LogItemQuantityValue(col.name, &item), sep));
+                break;
+            case TCell::Purity: cell(out, FormatFixed6(num, r.Purity, sep)); break;
+            case TCell::ITime:
+                cell(out, FormatFixed6(num, integrationTimeIn(r, c.microseconds), sep));
+                break;
+            case TCell::Plant: {
+                const float v = isPlantModel(model) ? LogItemQuantityValue(col.name, &item)
+                                                    : kNotAvailable;
+                cell(out, FormatFixed6(num, v, sep));
+                break;
+            }
+            case TCell::Flicker:
+                cell(out, FormatFixed6(num, isFlickerModel(model) ? r.PctFlicker : kNotAvailable,
+                                       sep));
+                break;
+        }
+    });
+    if (c.kind == 1 || c.kind == 2) {
+        // The temporary file's spectrum is always written with ".".
+        const char specSep = c.temporary ? '.' : sep;
+        const TSpectrum& s = r.Spectrum;
+        const int count = SpcValidCount(&s);
+        int start = 0;
+        int end = -1;
+        spectrumRange(r, start, end);
+        for (int nm = c.first; nm <= c.last; ++nm) {
+            const int i = nm - start;
+            float v = 0.0f;
+            if (nm >= start && nm <= end && i < count) {
+                v = c.kind == 2 ? SpcPhotonFluxAt(s.Values[i], nm) * r.PeakValue
+                                : s.Values[i] * r.PeakValue;
+            }
+            cell(out, FormatFixed6(num, v, specSep));
+        }
+    }
+    out += "\r\n";
+}
+
+bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& items, int kind,
+                       char sep) {
+    if (items.empty() || !items.front()) return false;
+    const TLogColumns columns = LogTableColumns(*items.front(), kind);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    std::string line;
+    auto put = [&] {
+        const qint64 n = static_cast<qint64>(line.size());
+        const bool ok = file.write(line.data(), n) == n;
+        line.clear();
+        return ok;
+    };
+    AppendLogHeader(line, columns);
+    if (!put()) {
+        file.cancelWriting();
+        return false;
+    }
+    for (const TLogTankItem* item : items) {
+        if (!item) continue;
+        AppendLogRow(line, columns, *item, sep);
+        if (!put()) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    return file.commit();
+}
+
+bool AppendLogRecord(const TLogTankItem* item, QIODevice* file, bool withHeader,
+                     TLogColumns& columns, char sep) {
+    if (!item || !file || !file->isOpen() || !(file->openMode() & QIODevice::WriteOnly))
+        return false;
+    if (withHeader || !columns.valid) columns = TemporaryLogColumns(*item);
+    std::string text;
+    if (withHeader) AppendLogHeader(text, columns);
+    AppendLogRow(text, columns, *item, sep);
+    const bool append = (file->openMode() & QIODevice::Append) != 0;
+    if (!append && !file->isSequential() && !file->seek(file->size())) return false;
+    const qint64 n = static_cast<qint64>(text.size());
+    if (file->write(text.data(), n) != n) return false;
+    if (auto* f = qobject_cast<QFileDevice*>(file)) return f->flush();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+void SetLogItemNumber(std::string_view title, float value, TMeasureResult* result) {
+    if (result) SetResultNumber(NormalizeColumnName(title), value, *result);
+}
+
+void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* item,
+                    TMeasureResult* result) {
+    if (!item) return;
+    if (name == "Name") {
+        CopyToField(item->Name, value);
+    } else if (name == "Model") {
+        CopyToField(item->Model, value);
+        const float first = value == u"RX410N" ? 360.0f : 380.0f;
+        if (result && result->Spectrum) {
+            result->Spectrum->StartNm = first;
+            result->Spectrum->EndNm = first + 400.0f;
+        }
+        item->UnitFlag = (value == u"RX610T" || value == u"TS140N") ? 1 : 0;
+    } else if (name == "SN") {
+        CopyToField(item->SN, value);
+    } else if (name == "Time") {
+        CopyToField(item->Time, value);
+    } else if (name == "Id") {
+        char* id = result ? result->IdText : item->Result.IdText;
+        const std::string bytes = EncodeText8Cut(value, 35);
+        std::memset(id, 0, 36);
+        std::memcpy(id, bytes.data(), bytes.size());
+    } else if (name == "Memo") {
+        CopyToField(item->Memo, value);
+    }
+}
+
+namespace {
+
+bool isIdentity(std::string_view name) {
+    return name == "Name" || name == "Model" || name == "SN" || name == "Time" || name == "Id" ||
+           name == "Memo";
+}
+
+struct TLogHeader {
+    std::vector<std::string> names;  // canonical names of the held titles
+    int first = 380;
+    int last = 780;
+    bool spectrum = false;
+    bool umol = false;
+    bool microseconds = false;
+};
+
+// The first spectrum titles the reader knows, with their ranges.
+bool spectrumTitle(std::string_view t, TLogHeader& h) {
+    struct Known {
+        const char* prefix;
+        int first, last;
+    };
+    static constexpr Known kKnown[] = {{"360nm", 360, 760}, {"380nm", 380, 780}, {"350nm", 350, 800}};
+    for (const Known& k : kKnown) {
+        const std::string_view p(k.prefix);
+        if (t.substr(0, p.size()) != p) continue;
+        const std::string_view rest = t.substr(p.size());
+        if (rest.empty() || rest == "(mW/m^2)" || rest == "(umolm-2s-1)") {
+            h.first = k.first;
+            h.last = k.last;
+            h.umol = rest == "(umolm-2s-1)";
+            h.spectrum = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The header line (without its CR LF); false when it is refused.
+bool parseLogHeader(std::string_view line, TLogHeader& h) {
+    std::size_t pos = 0;
+    while (pos <= line.size()) {
+        const std::size_t tab = line.find('\t', pos);
+        const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
+        const std::string_view t = line.substr(pos, end - pos);
+        // A line's last TAB is followed by nothing: no further title.
+        if (tab == std::string_view::npos && t.empty()) break;
+        if (spectrumTitle(t, h)) break;
+        if (t.size() > kMaxTitle || static_cast<int>(h.names.size()) >= kMaxTitles) return false;
+        if (t == "I-Time(us)") h.microseconds = true;
+        h.names.push_back(NormalizeColumnName(t));
+        if (t.empty() || tab == std::string_view::npos || tab + 1 == line.size()) break;
+        pos = end + 1;
+    }
+    return true;
+}
+
+struct TResultDeleter {
+    void operator()(TMeasureResult* r) const { SpcFreeResult(r); }
+};
+
+// One row into the item through the work record; false refuses the file.
+bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item,
+                TMeasureResult& r, const TMeasureResult& fresh) {
+    SpcCopyResult(&r, &fresh);
+    TSpectrum& s = *r.Spectrum;
+    s.StartNm = static_cast<float>(h.first);
+    s.EndNm = static_cast<float>(h.last);
+    r.TimeInMicroseconds = h.microseconds ? 1 : 0;
+
+    std::size_t pos = 0;
+    auto nextCell = [&](std::string_view& c) {
+        if (pos > line.size()) return false;
+        const std::size_t tab = line.find('\t', pos);
+        const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
+        c = line.substr(pos, end - pos);
+        pos = end + 1;
+        return true;
+    };
+    for (const std::string& name : h.names) {
+        std::string_view c;
+        if (!nextCell(c)) break;  // a short row: the rest keeps its zeros
+        if (c.empty()) {
+            if (name == "Memo") item.Memo[0] = 0;
+            continue;
+        }
+        if (isIdentity(name)) {
+            SetLogItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), &item, &r);
+        } else if (IsNumberText(c)) {
+            SetResultNumber(name, NumberOf(c), r);
+        }
+        // Any other text in a number column leaves the field as it is.
+    }
+    s.StartNm = static_cast<float>(h.first);
+    s.EndNm = static_cast<float>(h.last);
+    if (!h.spectrum) {
+        s.Count = h.last - h.first + 1;
+        CompactLogResult(item.Result, r);
+        return true;
+    }
+
+    TRawRows rows(&r, 1.0f);
+    for (int nm = h.first; nm <= h.last; ++nm) {
+        std::string_view c;
+        if (!nextCell(c) || c.size() > kMaxToken || !IsNumberText(c)) return false;
+        double v = NumberOf(c);
+        if (h.umol) v = v * 1000.0 / (static_cast<double>(nm) * 0.008359347);
+        if (!rows.Add(static_cast<float>(nm), static_cast<float>(v))) return false;
+    }
+    rows.Commit();
+    // Cells hold absolute values; a row normalised to its peak (largest
+    // value 1) is scaled by the row's peak value.
+    const float largest = rows.LargestRead();
+    if (largest == 1.0f && r.PeakValue > 0.0f && std::isfinite(r.PeakValue)) {
+        for (int k = 0; k < rows.Count(); ++k) r.RawValue[k] *= r.PeakValue;
+    }
+    const std::int32_t time = r.IntegrationTime;
+    const float flicker = r.PctFlicker;
+    if (!FinishRawSpectrum(&r, 0, h.first, h.last)) return false;
+    r.IntegrationTime = time;
+    r.PctFlicker = flicker;
+    CompactLogResult(item.Result, r);
+    return true;
+}
+
+}  // namespace
+
+int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items) {
+    if (raw.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return kLogReadNotLog;
+    const std::string normal = NormalizeLineEnds(raw);
+    const std::string_view text(normal);
+    const int size = static_cast<int>(text.size());
+    const int headLen = FindLineEnd(text.data(), 0, size);
+    if (headLen < 0) return kLogReadNotLog;
+    const std::string_view head = text.substr(0, static_cast<std::size_t>(headLen));
+    if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') return kLogReadNotLog;
+    TLogHeader h;
+    if (!parseLogHeader(head, h)) return kLogReadNotLog;
+
+    // Each row starts from a new record's state.
+    std::unique_ptr<TMeasureResult, TResultDeleter> fresh(SpcNewResult());
+    std::unique_ptr<TMeasureResult, TResultDeleter> work(SpcNewResult());
+    if (!fresh || !work) return kLogReadNoFile;
+    std::vector<std::unique_ptr<TLogTankItem>> read;
+    std::size_t pos = static_cast<std::size_t>(headLen) + 2;
+    while (pos < text.size()) {
+        int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
+        if (len < 0) len = size - static_cast<int>(pos);  // a last line without its CR LF
+        const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
+        pos += static_cast<std::size_t>(len) + 2;
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;  // blank line
+        std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
+        if (!item) return kLogReadNoFile;
+        if (!readLogRow(line, h, *item, *work, *fresh)) return kLogReadNotLog;
+        read.push_back(std::move(item));
+    }
+    items.reserve(items.size() + read.size());
+    for (auto& item : read) items.push_back(item.release());
+    return kLogReadDone;
+}
+
+int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) return kLogReadNoFile;
+    return ReadLogTable(bytes, items);
+}

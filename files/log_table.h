@@ -1,0 +1,84 @@
+// Log table files: the data-logging page's list as text (a header line of
+// column titles, one row per log item, optionally the item's spectrum) and
+// the temporary log file that a logging run appends to sample by sample.
+// Every cell is followed by a TAB, every line by CR LF; numbers have six
+// decimals, a quantity the model lacks reads -999.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+class QIODevice;
+struct TLogTankItem;
+struct TMeasureResult;
+
+// The column set of a log file, fixed by the item that the header was made
+// from. Every row of the file writes exactly these columns: an optional
+// column that a row's own model lacks holds -999, a spectrum cell outside
+// the row's own range 0, and the integration time is given in the header's
+// unit.
+struct TLogColumns {
+    bool temporary = false;     // the temporary file's set, else the whole log's
+    int kind = 0;               // spectrum: 1 mW/(m^2 nm), 2 umol/(m^2 s nm), else none
+    bool microseconds = false;  // "I-Time(us)", else "I-Time(ms)"
+    bool luminance = false;     // temporary file: "Lv(nits)" and "MEL(nits)"
+    bool plant = false;         // whole log: the ten photon-flux columns
+    bool flicker = false;       // "Pct Flicker"
+    int first = 0;              // spectrum columns first..last nm
+    int last = -1;
+    bool valid = false;         // false until made from an item
+};
+
+// The whole log's columns for a first item and kind (0, 1 or 2).
+TLogColumns LogTableColumns(const TLogTankItem& first, int kind);
+// The temporary file's columns for an item.
+TLogColumns TemporaryLogColumns(const TLogTankItem& item);
+
+// The header line (with its CR LF) and one row of an item.
+void AppendLogHeader(std::string& out, const TLogColumns& columns);
+void AppendLogRow(std::string& out, const TLogColumns& columns, const TLogTankItem& item,
+                  char decimalSeparator);
+
+// Writes the whole list (at least one item) as a new file replacing any
+// old one, row by row. False, with no new file and any old one kept, when
+// the list is empty or the file cannot be created or written.
+bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& items, int kind,
+                       char decimalSeparator);
+
+// Appends one item to the open temporary log file: the header line first
+// when withHeader is true (columns are then made from this item), then the
+// item's row in the columns kept in columns (made from this item when they
+// are not yet valid). Named numbers use the decimal separator given, the
+// spectrum cells always ".". The file is flushed. False without an open
+// writable file or when the write falls short.
+bool AppendLogRecord(const TLogTankItem* item, QIODevice* file, bool withHeader,
+                     TLogColumns& columns, char decimalSeparator);
+
+// Reader outcomes.
+constexpr int kLogReadDone = -2;      // read (also a file without rows)
+constexpr int kLogReadNoFile = 0;     // the file cannot be opened or read
+constexpr int kLogReadNotLog = -4;    // not a log table, or refused
+
+// Appends one new item (new TLogTankItem) per row to items; the caller owns
+// them. Rows with a spectrum have every quantity recomputed from it (the
+// integration time and flicker keep their cells). A refused file adds
+// nothing: a header without "Model" first and "S" as twelfth byte, more
+// than 100 titles before the spectrum or a title longer than 24
+// characters, a row whose spectrum cells are missing, longer than 15
+// characters, not numbers or cannot be resampled.
+int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items);
+// The reading steps on a text already in memory (line ends as in the file).
+int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items);
+
+// Cell setters of the reader. A number by its column title (normalised to
+// the canonical name) into the result record; unknown names are ignored.
+void SetLogItemNumber(std::string_view title, float value, TMeasureResult* result);
+// A text by canonical name ("Name", "Model", "SN", "Time", "Id", "Memo")
+// into the item, the ID text into result (the item's own record when
+// result is null); other names are ignored.
+void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* item,
+                    TMeasureResult* result = nullptr);

@@ -1,0 +1,47 @@
+// The data-logging page's list of samples: log items in order of arrival,
+// each with its own compact result record, named by a running counter and
+// coloured from a five-colour palette.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include "app/store/log_item.h"
+
+struct TMeasureResult;
+
+class TLogTankQMgr {
+public:
+    TLogTankQMgr() = default;
+    ~TLogTankQMgr();
+    TLogTankQMgr(const TLogTankQMgr&) = delete;
+    TLogTankQMgr& operator=(const TLogTankQMgr&) = delete;
+
+    std::int32_t NameCounter = 0;              // number of the next captured item; only grows
+    std::vector<TLogTankItem*> Items;          // owned, in order of arrival
+    const std::uint8_t* MaskOption = nullptr;  // the shared MaskMissingOption, set by the page
+    // Clock of the capture time texts (tests replace it).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    // New item from a capture, masked and appended; null when result is null
+    // or memory is short (nothing counted then).
+    TLogTankItem* AddMeasurement(const TMeasureResult* result, QStringView model,
+                                 QStringView serial);
+    // The -999 masking of the item's model when the byte behind option is 1.
+    static void MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option);
+    // Appends an item (taken over); false for null.
+    bool Add(TLogTankItem* item);
+    // Palette entry n mod 5 (negative n counts as its magnitude).
+    static std::int32_t PaletteColor(int n);
+    // Frees every item; the name counter stays.
+    void Clear();
+    // Reads a log table file into the list (rows appended as they are, the
+    // counter unchanged) and tells the outcome through showMessage with
+    // "M_LOG_LOAD_SUCCESS" or "M_LOG_LOAD_WRONG_FILE"; the reader's code.
+    int LoadFromFile(const QString& path, const std::function<void(const QString& key)>& showMessage);
+};

@@ -1,0 +1,555 @@
+#include "files/log_table.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "app/store/log_item.h"
+#include "app/store/quantity_text.h"
+#include "file_fixture.h"
+#include "files/reader_steps.h"
+
+namespace {
+
+using namespace files_test;
+
+using LogPtr = std::unique_ptr<TLogTankItem>;
+
+// A log item from a file-test item: its texts and its compact record.
+LogPtr logItem(const ItemPtr& src) {
+    auto item = std::make_unique<TLogTankItem>();
+    item->State = 1;
+    item->Live = 1;
+    item->UnitFlag = src->UnitFlag;
+    std::memcpy(item->Name, src->Name, sizeof item->Name);
+    std::memcpy(item->Model, src->Model, sizeof item->Model);
+    std::memcpy(item->SN, src->SN, sizeof item->SN);
+    std::memcpy(item->Memo, src->Memo, sizeof item->Memo);
+    std::memcpy(item->Time, src->Time, sizeof item->Time);
+    CompactLogResult(item->Result, *src->Result);
+    return item;
+}
+
+LogPtr fixedLog(const char16_t* model, int startNm = 380, int endNm = 780) {
+    return logItem(fixedItem(model, startNm, endNm));
+}
+
+struct LogList {
+    std::vector<TLogTankItem*> items;
+    ~LogList() {
+        for (TLogTankItem* i : items) delete i;
+    }
+};
+
+std::vector<std::string> cellsOfLine(const std::string& text, int line) {
+    std::size_t pos = 0;
+    for (int i = 0; i < line; ++i) pos = text.find("\r\n", pos) + 2;
+    const std::string l = text.substr(pos, text.find("\r\n", pos) - pos);
+    std::vector<std::string> cells;
+    std::size_t p = 0;
+    while (p < l.size()) {
+        const std::size_t tab = l.find('\t', p);
+        cells.push_back(l.substr(p, tab - p));
+        p = tab + 1;
+    }
+    return cells;
+}
+
+std::string writeLog(const TempFiles& tmp, const std::vector<TLogTankItem*>& items, int kind,
+                     char sep = '.') {
+    const QString path = tmp.path(QStringLiteral("log.txt"));
+    EXPECT_TRUE(WriteLogTableFile(path, items, kind, sep));
+    return TempFiles::readPath(path);
+}
+
+int lineCount(const std::string& text) {
+    int n = 0;
+    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++n;
+    return n;
+}
+
+// Every line ends with TAB CR LF and no lone LF or CR.
+void expectLineEnds(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ASSERT_TRUE(i >= 2 && text[i - 1] == '\r' && text[i - 2] == '\t') << "at " << i;
+        }
+        if (text[i] == '\r') {
+            ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n');
+        }
+    }
+    ASSERT_TRUE(text.size() >= 3 && text.substr(text.size() - 3) == "\t\r\n");
+}
+
+const char* const kNamed53[] = {
+    "Model Name", "Serial Number", "Id", "Time", "Memo", "Lv(nits)", "fc", "CCT(K)", "Duv",
+    "I-Time(us)", "x", "y", "x10", "y10", "u'", "v'", "u'10", "v'10", "deltax", "deltay",
+    "deltau'", "deltav'", "LambdaP(nm)", "LambdaPValue(mW/m^2)", "LambdaD(nm)", "X", "Y", "Z",
+    "S/P", "Purity(%)", "CRI", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10",
+    "R11", "R12", "R13", "R14", "R15", "CQS", "GAI", "TLCI", "Rf", "Rg", "IRR", "BL%"};
+const char* const kPlant10[] = {"PFD", "PFD-UV", "PFD-B", "PFD-G", "PFD-R", "PFD-FR",
+                                "PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom", "PPFD"};
+
+TEST(LogTableFile, HeadersOfTheWholeLogByModelAndKind) {
+    TempFiles tmp;
+    struct Case {
+        const char16_t* model;
+        int kind;
+        const char* golden;
+        int named;        // named titles
+        int spectrum;     // spectrum titles
+        const char* firstSpectrum;
+    };
+    const Case cases[] = {
+        {u"RX410N", 0, "log_kind0_rx410n.txt", 53, 0, nullptr},
+        {u"HT300N", 1, "log_kind1_ht300n.txt", 63, 401, "380nm(mW/m^2)"},
+        {u"WN004", 1, "log_kind1_wn004.txt", 54, 401, "380nm(mW/m^2)"},
+        {u"HT300N", 2, "log_kind2_ht300n.txt", 63, 401, "380nm(umolm-2s-1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        LogPtr a = fixedLog(c.model);
+        LogPtr b = fixedLog(c.model);
+        CopyToField(b->Memo, u"second row");
+        b->Result.Cct = 6504;
+        const std::string text = writeLog(tmp, {a.get(), b.get()}, c.kind);
+        expectGolden(c.golden, text);
+        expectLineEnds(text);
+        EXPECT_EQ(lineCount(text), 3);
+        const auto head = cellsOfLine(text, 0);
+        ASSERT_EQ(head.size(), static_cast<std::size_t>(c.named + c.spectrum));
+        for (int i = 0; i < 53; ++i) EXPECT_EQ(head[i], kNamed53[i]);
+        const bool plant = c.named == 63;
+        for (const char* t : kPlant10)
+            EXPECT_EQ(std::count(head.begin(), head.end(), t), plant ? 1 : 0) << t;
+        EXPECT_EQ(std::count(head.begin(), head.end(), "Pct Flicker"),
+                  std::u16string_view(c.model) == u"WN004" ? 1 : 0);
+        if (c.spectrum) {
+            EXPECT_EQ(head[c.named], c.firstSpectrum);
+            EXPECT_EQ(head.back(), std::string("780") + (c.kind == 2 ? "nm(umolm-2s-1)" : "nm(mW/m^2)"));
+        }
+        for (int line = 1; line <= 2; ++line) EXPECT_EQ(cellsOfLine(text, line).size(), head.size());
+        // The file's own first bytes, as the reader checks them.
+        EXPECT_EQ(text.substr(0, 5), "Model");
+        EXPECT_EQ(text[11], 'S');
+    }
+}
+
+TEST(LogTableFile, KindZeroReadsEveryKnownQuantityBackFromItsCell) {
+    TempFiles tmp;
+    LogPtr a = fixedLog(u"HT300N");
+    a->Result.Xyz[2] = kNotAvailable;  // -999 is written and read as it is
+    a->Result.PctFlicker = 0.0f;
+    CopyToField(a->Memo, u"north wall, 2 m");
+    CopyToField(a->Time, u"20240506123456");  // the compact time form
+    const std::string text = writeLog(tmp, {a.get()}, 0);
+    const auto row = cellsOfLine(text, 1);
+    EXPECT_EQ(row[3], "2024/05/06_12:34:56");
+    EXPECT_EQ(row[27], "-999.000000");
+
+    LogList read;
+    ASSERT_EQ(ReadLogTableFile(tmp.path(QStringLiteral("log.txt")), read.items), kLogReadDone);
+    ASSERT_EQ(read.items.size(), 1u);
+    const TLogTankItem& b = *read.items[0];
+    EXPECT_EQ(FieldText(b.Model), u"HT300N");
+    EXPECT_EQ(FieldText(b.SN), u"A1234567");
+    EXPECT_EQ(FieldText(b.Memo), u"north wall, 2 m");
+    EXPECT_EQ(FieldText(b.Time), u"2024/05/06_12:34:56");
+    EXPECT_STREQ(b.Result.IdText, "Lamp 7");
+    EXPECT_EQ(b.Result.TimeInMicroseconds, 1);
+    EXPECT_EQ(b.State, 0);
+    EXPECT_EQ(b.Live, 0);
+    EXPECT_EQ(b.Name[0], 0);
+    // Every column the setters know comes back; the ratios, the custom band
+    // and "BL%" are not read.
+    for (const char* name : {"I-Time", "x", "y", "u'", "v'", "x10", "y10", "u'10", "v'10", "CCT",
+                             "LUX", "fc", "LambdaP", "LambdaPV", "LambdaD", "Duv", "deltax",
+                             "deltay", "deltau'", "deltav'", "Purity", "PPFD", "PFD-UV", "PFD-B",
+                             "PFD-G", "PFD-R", "PFD-FR", "PFD", "X", "Y", "Z", "TLCI", "CQS",
+                             "GAI", "S/P", "Rf", "Rg", "IRR", "CRI", "R1", "R9", "R15"}) {
+        EXPECT_NEAR(LogItemQuantityValue(name, &b), LogItemQuantityValue(name, a.get()), 6e-5)
+            << name;
+    }
+    for (const char* name : {"PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom", "BL%"})
+        EXPECT_EQ(LogItemQuantityValue(name, &b), 0.0f) << name;
+}
+
+TEST(LogTableFile, KindTwoCellsArePhotonFluxAndReadBackToTheMilliwattSpectrum) {
+    // umol/J per nm from the CODATA 2018 exact constants: a spectral value
+    // in mW/(m^2 nm) at lambda nm is value * lambda * 1e-6 / (h c N_A)
+    // umol/(m^2 s nm).
+    const double h = 6.62607015e-34, c = 299792458.0, na = 6.02214076e23;
+    const double perMwNm = 1e-6 / (h * c * na);
+    EXPECT_NEAR(perMwNm, 8.35935e-6, 1e-11);
+
+    TempFiles tmp;
+    ItemPtr src = computedItem(u"HT300N", 380, whiteLed(380, 780, 25.0));
+    LogPtr a = logItem(src);
+    const std::string text = writeLog(tmp, {a.get()}, 2);
+    const auto head = cellsOfLine(text, 0);
+    const auto row = cellsOfLine(text, 1);
+    const std::size_t first = 63;
+    ASSERT_EQ(row.size(), first + 401);
+    const std::vector<double> mw = whiteLed(380, 780, 25.0);
+    for (int i = 0; i <= 400; ++i) {
+        const double cell = std::stod(row[first + i]);
+        const double mwValue = a->Result.Spectrum.Values[i] * a->Result.PeakValue;
+        EXPECT_NEAR(cell, mwValue * (380 + i) * perMwNm, 5e-7 + 1e-6 * std::fabs(cell)) << 380 + i;
+    }
+
+    LogList read;
+    ASSERT_EQ(ReadLogTableFile(tmp.path(QStringLiteral("log.txt")), read.items), kLogReadDone);
+    ASSERT_EQ(read.items.size(), 1u);
+    const TLogResult& b = read.items[0]->Result;
+    ASSERT_EQ(b.Spectrum.StartNm, 380.0f);
+    ASSERT_EQ(b.Spectrum.EndNm, 780.0f);
+    for (int i = 0; i <= 400; i += 5) {
+        // A six-decimal umol cell holds the mW value to 5e-7 / (lambda * 8.36e-6).
+        const double tol = 5e-7 / ((380 + i) * perMwNm) + 1e-5 * mw[i];
+        EXPECT_NEAR(b.Spectrum.Values[i] * b.PeakValue, mw[i], tol) << 380 + i;
+    }
+    // Quantities are recomputed from the spectrum: the same light.
+    EXPECT_NEAR(static_cast<double>(b.Cct), static_cast<double>(src->Result->Cct), 2.0);
+    EXPECT_NEAR(b.Lux, src->Result->Lux, 1e-3 * src->Result->Lux);
+    EXPECT_EQ(b.IntegrationTime, 123456);
+    EXPECT_FLOAT_EQ(b.PctFlicker, 0.0f);  // HT300N has no flicker column
+}
+
+TEST(LogTableFile, KindOneSpectrumAndKeptCellsReadBack) {
+    TempFiles tmp;
+    ItemPtr src = computedItem(u"WN004", 380, planck(2856.0, 380, 780, 40.0));
+    LogPtr a = logItem(src);
+    const std::string text = writeLog(tmp, {a.get()}, 1, ',');
+    LogList read;
+    ASSERT_EQ(ReadLogTableFile(tmp.path(QStringLiteral("log.txt")), read.items), kLogReadDone);
+    const TLogResult& b = read.items.at(0)->Result;
+    for (int i = 0; i <= 400; i += 10)
+        EXPECT_NEAR(b.Spectrum.Values[i] * b.PeakValue,
+                    a->Result.Spectrum.Values[i] * a->Result.PeakValue, 1e-5) << 380 + i;
+    EXPECT_NEAR(b.PctFlicker, 0.0425f, 1e-6);
+    EXPECT_EQ(b.IntegrationTime, 123456);
+    EXPECT_STREQ(b.IdText, "Bench 3");
+    EXPECT_NEAR(b.Rf, a->Result.Rf, 0.05);
+    EXPECT_NEAR(b.CriRa, a->Result.CriRa, 0.05);
+}
+
+TEST(LogTableFile, RowsOfOtherModelsWriteExactlyTheHeadersColumns) {
+    TempFiles tmp;
+    LogPtr plant = fixedLog(u"HT300N");               // plant group, 380-780, us
+    LogPtr other = fixedLog(u"RX410N", 360, 760);     // no plant group, ms
+    other->Result.TimeInMicroseconds = 0;
+    other->Result.IntegrationTime = 25;
+    const std::string text = writeLog(tmp, {plant.get(), other.get()}, 1);
+    const auto head = cellsOfLine(text, 0);
+    const auto row = cellsOfLine(text, 2);
+    ASSERT_EQ(row.size(), head.size());
+    auto at = [&](const char* title) {
+        return row[std::find(head.begin(), head.end(), title) - head.begin()];
+    };
+    EXPECT_EQ(at("PFD"), "-999.000000");
+    EXPECT_EQ(at("PFD-custom"), "-999.000000");
+    EXPECT_EQ(at("I-Time(us)"), "25000.000000");  // in the header's unit
+    // Its own values at the header's wavelengths, 0 beyond its range.
+    const float peak = other->Result.PeakValue;
+    std::string expected;
+    EXPECT_EQ(at("380nm(mW/m^2)"), FormatFixed6(expected, other->Result.Spectrum.Values[20] * peak, '.'));
+    EXPECT_EQ(at("760nm(mW/m^2)"), FormatFixed6(expected, other->Result.Spectrum.Values[400] * peak, '.'));
+    EXPECT_EQ(at("761nm(mW/m^2)"), "0.000000");
+    EXPECT_EQ(at("780nm(mW/m^2)"), "0.000000");
+}
+
+TEST(LogTableFile, TextCellsAreCutAndCannotMoveColumns) {
+    TempFiles tmp;
+    LogPtr a = fixedLog(u"HT300N");
+    CopyToField(a->Memo, u"a memo\twith a tab and more than thirty characters");
+    const std::string text = writeLog(tmp, {a.get()}, 0);
+    const auto row = cellsOfLine(text, 1);
+    ASSERT_EQ(row.size(), 63u);
+    EXPECT_EQ(row[4], "a memo with a tab and more tha");
+}
+
+TEST(LogTableFile, WriterFailures) {
+    TempFiles tmp;
+    LogPtr a = fixedLog(u"HT300N");
+    EXPECT_FALSE(WriteLogTableFile(tmp.path(QStringLiteral("log.txt")), {}, 1, '.'));
+    EXPECT_FALSE(QFile::exists(tmp.path(QStringLiteral("log.txt"))));
+    const QString noDir = tmp.path(QStringLiteral("missing/log.txt"));
+    EXPECT_FALSE(WriteLogTableFile(noDir, {a.get()}, 1, '.'));
+    EXPECT_FALSE(QFile::exists(noDir));
+    // An existing file is replaced whole.
+    const QString path = tmp.write(QStringLiteral("old.txt"), std::string(100000, 'x'));
+    ASSERT_TRUE(WriteLogTableFile(path, {a.get()}, 0, '.'));
+    EXPECT_EQ(TempFiles::readPath(path).substr(0, 10), "Model Name");
+    EXPECT_EQ(TempFiles::readPath(path).find('x' + std::string(50, 'x')), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The temporary log file.
+
+TEST(TemporaryLogFile, RecordsOfLuminanceAndIlluminanceItemsWithDecimalComma) {
+    TempFiles tmp;
+    struct Case {
+        const char16_t* model;
+        std::uint8_t luminance;
+        const char* golden;
+        const char* lvTitle;
+        const char* melTitle;
+        bool flicker;
+    };
+    const Case cases[] = {
+        {u"RX610T", 1, "templog_rx610t.txt", "Lv(nits)", "MEL(nits)", false},
+        {u"WN004", 0, "templog_wn004.txt", "LUX(lx)", "MEL(lx)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        LogPtr a = fixedLog(c.model);
+        a->UnitFlag = c.luminance;
+        a->Result.MelanopicLux = 321.5f;
+        a->Result.MelanopicRatio = 0.25f;
+        LogPtr b = fixedLog(c.model);
+        b->UnitFlag = c.luminance;
+        CopyToField(b->Time, u"20240506123457");
+        const QString path = tmp.path(QString::fromLatin1(c.golden));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        TLogColumns columns;
+        EXPECT_TRUE(AppendLogRecord(a.get(), &file, true, columns, ','));
+        EXPECT_TRUE(AppendLogRecord(b.get(), &file, false, columns, ','));
+        file.close();
+        const std::string text = TempFiles::readPath(path);
+        expectGolden(c.golden, text);
+        expectLineEnds(text);
+        const auto head = cellsOfLine(text, 0);
+        const auto row = cellsOfLine(text, 1);
+        ASSERT_EQ(head.size(), (c.flicker ? 61u : 60u) + 401u);
+        ASSERT_EQ(row.size(), head.size());
+        EXPECT_EQ(head[4], c.lvTitle);
+        EXPECT_EQ(std::count(head.begin(), head.end(), c.melTitle), 1);
+        EXPECT_EQ(std::count(head.begin(), head.end(), "Id"), 0);
+        EXPECT_EQ(std::count(head.begin(), head.end(), "BL%"), 0);
+        EXPECT_EQ(std::count(head.begin(), head.end(), "PPFD"), 1);
+        EXPECT_EQ(std::count(head.begin(), head.end(), "PFD-custom"), 0);
+        EXPECT_EQ(row[4], "1234,500000");         // named numbers with ","
+        EXPECT_EQ(row.back(), "12.500000");       // spectrum with "."
+        EXPECT_EQ(cellsOfLine(text, 2)[2], "2024/05/06_12:34:57");
+
+        LogList read;
+        ASSERT_EQ(ReadLogTableFile(path, read.items), kLogReadDone);
+        ASSERT_EQ(read.items.size(), 2u);
+        EXPECT_EQ(read.items[0]->UnitFlag, c.luminance);
+        EXPECT_EQ(FieldText(read.items[1]->Model), QString::fromUtf16(c.model));
+        // Recomputed from the ramp spectrum: 12.5 mW at 780 nm.
+        EXPECT_NEAR(read.items[0]->Result.PeakValue, 12.5f, 1e-4);
+        EXPECT_EQ(read.items[0]->Result.PeakWl, 780.0f);
+    }
+}
+
+TEST(TemporaryLogFile, HeaderColumnsHoldAcrossRunsAndFailuresAreReported) {
+    TempFiles tmp;
+    LogPtr first = fixedLog(u"WN004");            // flicker column
+    LogPtr later = fixedLog(u"HT300N", 360, 760);  // no flicker, another range
+    QFile file(tmp.path(QStringLiteral("t.xls")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Append));
+    TLogColumns columns;
+    ASSERT_TRUE(AppendLogRecord(first.get(), &file, true, columns, '.'));
+    ASSERT_TRUE(AppendLogRecord(later.get(), &file, false, columns, '.'));
+    file.close();
+    const std::string text = TempFiles::readPath(file.fileName());
+    const auto head = cellsOfLine(text, 0);
+    const auto row = cellsOfLine(text, 2);
+    ASSERT_EQ(row.size(), head.size());
+    EXPECT_EQ(row[std::find(head.begin(), head.end(), "Pct Flicker") - head.begin()], "-999.000000");
+    EXPECT_EQ(row.back(), "0.000000");  // 780 nm lies beyond its 760 nm
+
+    TLogColumns none;
+    EXPECT_FALSE(AppendLogRecord(first.get(), nullptr, true, none, '.'));
+    EXPECT_FALSE(AppendLogRecord(first.get(), &file, true, none, '.'));  // closed
+    QFile readOnly(file.fileName());
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(AppendLogRecord(first.get(), &readOnly, true, none, '.'));
+    QFile full(QStringLiteral("/dev/full"));
+    if (full.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        EXPECT_FALSE(AppendLogRecord(first.get(), &full, true, none, '.'));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The reader on texts of its own.
+
+std::string header(const std::string& titles) { return "Model Name\tSerial Number\t" + titles; }
+
+std::string spectrumCells(int from, int to, const char* value) {
+    std::string s;
+    for (int nm = from; nm <= to; ++nm) s += std::string(value) + '\t';
+    return s;
+}
+
+std::string spectrumTitles(int from, int to, const char* unit) {
+    std::string s;
+    for (int nm = from; nm <= to; ++nm) s += std::to_string(nm) + unit + '\t';
+    return s;
+}
+
+TEST(LogTableReader, CasesOfHeadersAndRows) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;
+        int rows;
+    };
+    const std::string twoCols = header("") + "\r\n";
+    const Case cases[] = {
+        {"header only", twoCols, kLogReadDone, 0},
+        {"twelfth byte not S", "Model Name\tXerial Number\t\r\nA\tB\t\r\n", kLogReadNotLog, 0},
+        {"no line end", "Model Name\tSerial Number\t", kLogReadNotLog, 0},
+        {"not Model", "Modal Name\tSerial Number\t\r\n", kLogReadNotLog, 0},
+        {"empty", "", kLogReadNotLog, 0},
+        {"blank lines skipped", twoCols + "\r\nHT300N\t123\t\r\n\r\n\t\r\nHT300N\t456\t\r\n", kLogReadDone, 2},
+        {"LF only", "Model Name\tSerial Number\t\nHT300N\t123\t\nHT300N\t4\t\n", kLogReadDone, 2},
+        {"last line without line end", twoCols + "HT300N\tA1\t", kLogReadDone, 1},
+        {"title of 25 characters", header("abcdefghijklmnopqrstuvwxy\t") + "\r\n", kLogReadNotLog, 0},
+        {"title of 24 characters", header("abcdefghijklmnopqrstuvwx\t") + "\r\n", kLogReadDone, 0},
+        {"spectrum token of 16 characters",
+         header("LambdaPV\t" + spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t1\t" +
+             spectrumCells(380, 779, "1") + "1.00000000000000\t\r\n",
+         kLogReadNotLog, 0},
+        {"spectrum cells missing",
+         header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 700, "1") + "\r\n",
+         kLogReadNotLog, 0},
+        {"spectrum cell not a number",
+         header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 779, "1") + "N/A\t\r\n",
+         kLogReadNotLog, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogList read;
+        TLogTankItem* keep = new TLogTankItem{};
+        read.items.push_back(keep);
+        EXPECT_EQ(ReadLogTable(c.text, read.items), c.code);
+        EXPECT_EQ(read.items.size(), 1u + c.rows);
+        EXPECT_EQ(read.items[0], keep);  // items already in the list stay
+    }
+    // 101 titles before the spectrum are refused, 100 taken.
+    std::string many;
+    for (int i = 0; i < 98; ++i) many += "t" + std::to_string(i) + '\t';
+    LogList read;
+    EXPECT_EQ(ReadLogTable(header(many) + "\r\n", read.items), kLogReadDone);
+    EXPECT_EQ(ReadLogTable(header(many + "t98\t") + "\r\n", read.items), kLogReadNotLog);
+}
+
+TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
+    const std::string head = header("Memo\tCCT(K)\tXX\tName\tId\tTime\tI-Time(ms)\t") + "\r\n";
+    LogList read;
+    ASSERT_EQ(ReadLogTable(head +
+                               // a digits-only serial number stays a text;
+                               // an empty cell after the memo keeps it
+                               "RX410N\t12345678\tnote\t\t42,5\t0007\tLamp\xA2X\t2024/05/06_12:34:56\t15\t\r\n"
+                               // a short row: its other fields stay empty
+                               "RX610T\t9\r\n"
+                               // "N/A" in a number column, a longer row
+                               "HT300N\tS1\t\tN/A\t-999\tn\tid\tt\t1\textra\tcells\t\r\n",
+                           read.items),
+              kLogReadDone);
+    ASSERT_EQ(read.items.size(), 3u);
+    const TLogTankItem& a = *read.items[0];
+    EXPECT_EQ(FieldText(a.SN), u"12345678");
+    EXPECT_EQ(FieldText(a.Memo), u"note");
+    EXPECT_EQ(a.Result.Cct, 0u);
+    EXPECT_FLOAT_EQ(a.Result.Xyz[0], 42.5f);
+    EXPECT_EQ(FieldText(a.Name), u"0007");
+    EXPECT_STREQ(a.Result.IdText, "Lamp\xC2\xB0");  // A2 58 reads as the degree sign
+    EXPECT_EQ(a.Result.IntegrationTime, 15);
+    EXPECT_EQ(a.Result.TimeInMicroseconds, 0);
+    EXPECT_EQ(a.Result.Spectrum.StartNm, 380.0f);  // the header's range, not the model's
+    EXPECT_EQ(a.UnitFlag, 0);
+    const TLogTankItem& b = *read.items[1];
+    EXPECT_EQ(FieldText(b.SN), u"9");
+    EXPECT_EQ(b.UnitFlag, 1);
+    EXPECT_EQ(b.Result.IntegrationTime, 0);
+    const TLogTankItem& c = *read.items[2];
+    EXPECT_EQ(c.Result.Cct, 0u);
+    EXPECT_FLOAT_EQ(c.Result.Xyz[0], -999.0f);
+    EXPECT_EQ(c.Result.IntegrationTime, 1);
+}
+
+TEST(LogTableReader, SpectrumRangesByTheirFirstTitle) {
+    struct Case {
+        int first, last;
+        const char* unit;
+    };
+    for (const Case& c : {Case{350, 800, "nm"}, Case{360, 760, "nm(mW/m^2)"},
+                          Case{380, 780, "nm(umolm-2s-1)"}}) {
+        SCOPED_TRACE(c.first);
+        const std::string text = header("LambdaPV\t" + spectrumTitles(c.first, c.last, c.unit)) +
+                                 "\r\nHT300N\tA\t2\t" + spectrumCells(c.first, c.last, "0.5") + "\r\n";
+        LogList read;
+        ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone);
+        const TLogResult& r = read.items.at(0)->Result;
+        EXPECT_EQ(r.Spectrum.StartNm, static_cast<float>(c.first));
+        EXPECT_EQ(r.Spectrum.EndNm, static_cast<float>(c.last));
+        EXPECT_EQ(r.Spectrum.Count, c.last - c.first + 1);
+        // A flat cell: the spectrum is flat; in umol it rises toward the blue.
+        const float lo = r.Spectrum.Values[0], hi = r.Spectrum.Values[c.last - c.first];
+        if (std::string(c.unit).find("umol") != std::string::npos)
+            EXPECT_NEAR(lo / hi, 780.0 / 380.0, 1e-3);
+        else
+            EXPECT_NEAR(lo, hi, 1e-6);
+    }
+}
+
+TEST(LogTableReader, MutatedFilesEndInARefusalOrConsistentItems) {
+    TempFiles tmp;
+    ItemPtr src = computedItem(u"LQM800", 380, whiteLed(380, 780, 5.0));
+    LogPtr a = logItem(src);
+    LogPtr b = fixedLog(u"RX610T");
+    std::vector<std::string> texts;
+    for (int kind : {0, 1, 2}) texts.push_back(writeLog(tmp, {a.get(), b.get()}, kind, kind == 1 ? ',' : '.'));
+    std::string temp;
+    {
+        QFile file(tmp.path(QStringLiteral("t.xls")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        TLogColumns columns;
+        AppendLogRecord(a.get(), &file, true, columns, ',');
+        AppendLogRecord(b.get(), &file, false, columns, ',');
+    }
+    texts.push_back(TempFiles::readPath(tmp.path(QStringLiteral("t.xls"))));
+
+    std::mt19937 rng(20261214);
+    const char pool[] = "0123456789\t\r\n ,.-nmPSxyuvIDeE\xA2\xC3";
+    int accepted = 0;
+    for (int round = 0; round < 160; ++round) {
+        std::string s = texts[static_cast<std::size_t>(round) % texts.size()];
+        std::uniform_int_distribution<std::size_t> at(0, s.size() - 1);
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof pool - 2);
+        const std::size_t p = at(rng);
+        switch (round % 4) {
+            case 0: s.resize(p); break;
+            case 1: s[p] = pool[pick(rng)]; break;
+            case 2: s.insert(p, 1, pool[pick(rng)]); break;
+            case 3: s.erase(p, 1 + at(rng) % 40); break;
+        }
+        LogList read;
+        const int code = ReadLogTable(s, read.items);
+        ASSERT_TRUE(code == kLogReadDone || code == kLogReadNotLog) << round;
+        if (code != kLogReadDone) {
+            EXPECT_TRUE(read.items.empty());
+            continue;
+        }
+        ++accepted;
+        for (const TLogTankItem* item : read.items) {
+            EXPECT_LT(FieldText(item->Model).size(), 16);
+            EXPECT_LE(SpcValidCount(&item->Result.Spectrum), kSpectrumCapacity);
+            EXPECT_EQ(item->Result.IdText[35], 0);
+        }
+    }
+    EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
