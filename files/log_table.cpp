@@ -380,6 +380,9 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
     return true;
 }
 
+// A photon-flux cell back to mW/(m^2 nm).
+double umolToMilliwatt(double v, int nm) { return v * 1000.0 / (static_cast<double>(nm) * 0.008359347); }
+
 struct TResultDeleter {
     void operator()(TMeasureResult* r) const { SpcFreeResult(r); }
 };
@@ -393,18 +396,10 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item,
     s.EndNm = static_cast<float>(h.last);
     r.TimeInMicroseconds = h.microseconds ? 1 : 0;
 
-    std::size_t pos = 0;
-    auto nextCell = [&](std::string_view& c) {
-        if (pos > line.size()) return false;
-        const std::size_t tab = line.find('\t', pos);
-        const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
-        c = line.substr(pos, end - pos);
-        pos = end + 1;
-        return true;
-    };
+    TLineCells cells(line);
     for (const std::string& name : h.names) {
         std::string_view c;
-        if (!nextCell(c)) break;  // a short row: the rest keeps its zeros
+        if (!cells.Next(c)) break;  // a short row: the rest keeps its zeros
         if (c.empty()) {
             if (name == "Memo") item.Memo[0] = 0;
             continue;
@@ -424,24 +419,10 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item,
         return true;
     }
 
-    TRawRows rows(&r, 1.0f);
-    for (int nm = h.first; nm <= h.last; ++nm) {
-        std::string_view c;
-        if (!nextCell(c) || c.size() > kMaxToken || !IsNumberText(c)) return false;
-        double v = NumberOf(c);
-        if (h.umol) v = v * 1000.0 / (static_cast<double>(nm) * 0.008359347);
-        if (!rows.Add(static_cast<float>(nm), static_cast<float>(v))) return false;
-    }
-    rows.Commit();
-    // Cells hold absolute values; a row normalised to its peak (largest
-    // value 1) is scaled by the row's peak value.
-    const float largest = rows.LargestRead();
-    if (largest == 1.0f && r.PeakValue > 0.0f && std::isfinite(r.PeakValue)) {
-        for (int k = 0; k < rows.Count(); ++k) r.RawValue[k] *= r.PeakValue;
-    }
     const std::int32_t time = r.IntegrationTime;
     const float flicker = r.PctFlicker;
-    if (!FinishRawSpectrum(&r, 0, h.first, h.last)) return false;
+    if (!ReadSpectrumCells(cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr, r))
+        return false;
     r.IntegrationTime = time;
     r.PctFlicker = flicker;
     CompactLogResult(item.Result, r);

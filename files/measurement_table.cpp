@@ -286,18 +286,10 @@ bool readRow(std::string_view line, const THeader& h, TSPTankItem* item) {
     r.Spectrum->EndNm = static_cast<float>(h.last);
     std::memset(r.Spectrum->Values, 0, sizeof r.Spectrum->Values);
 
-    std::size_t pos = 0;
-    auto nextCell = [&](std::string_view& c) {
-        if (pos > line.size()) return false;
-        const std::size_t tab = line.find('\t', pos);
-        const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
-        c = line.substr(pos, end - pos);
-        pos = end + 1;
-        return true;
-    };
+    TLineCells cells(line);
     for (const std::string& name : h.names) {
         std::string_view c;
-        if (!nextCell(c)) break;
+        if (!cells.Next(c)) break;
         if (c.size() > kMaxCell) c = c.substr(0, kMaxCell);
         if (c.empty()) {
             if (name == "Memo") item->Memo[0] = 0;
@@ -313,20 +305,7 @@ bool readRow(std::string_view line, const THeader& h, TSPTankItem* item) {
     }
     if (!h.spectrum) return true;
 
-    TRawRows rows(&r, 1.0f);
-    for (int nm = h.first; nm <= h.last; ++nm) {
-        std::string_view c;
-        if (!nextCell(c)) return false;
-        if (!IsNumberText(c) || !rows.Add(static_cast<float>(nm), NumberOf(c))) return false;
-    }
-    rows.Commit();
-    // Cells hold absolute values; a normalised row (peak 1) is scaled by the
-    // item's peak value.
-    const float largest = rows.LargestRead();
-    if (largest == 1.0f && r.PeakValue > 0.0f && std::isfinite(r.PeakValue)) {
-        for (int k = 0; k < rows.Count(); ++k) r.RawValue[k] *= r.PeakValue;
-    }
-    return FinishRawSpectrum(&r, 0, h.first, h.last);
+    return ReadSpectrumCells(cells, h.first, h.last, std::string_view::npos, nullptr, r);
 }
 
 }  // namespace

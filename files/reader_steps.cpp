@@ -199,6 +199,33 @@ bool TRawRows::Add(float wavelength, float value) {
 
 void TRawRows::Commit() const { result_->RawCount = count_; }
 
+bool TLineCells::Next(std::string_view& cell) {
+    if (pos_ > line_.size()) return false;
+    const std::size_t tab = line_.find('\t', pos_);
+    const std::size_t end = tab == std::string_view::npos ? line_.size() : tab;
+    cell = line_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    return true;
+}
+
+bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
+                       double (*convert)(double value, int nm), TMeasureResult& r) {
+    TRawRows rows(&r, 1.0f);
+    for (int nm = first; nm <= last; ++nm) {
+        std::string_view c;
+        if (!cells.Next(c) || c.size() > maxCell || !IsNumberText(c)) return false;
+        double v = NumberOf(c);
+        if (convert) v = convert(v, nm);
+        if (!rows.Add(static_cast<float>(nm), static_cast<float>(v))) return false;
+    }
+    rows.Commit();
+    const float largest = rows.LargestRead();
+    if (largest == 1.0f && r.PeakValue > 0.0f && std::isfinite(r.PeakValue)) {
+        for (int k = 0; k < rows.Count(); ++k) r.RawValue[k] *= r.PeakValue;
+    }
+    return FinishRawSpectrum(&r, 0, first, last);
+}
+
 bool FinishRawSpectrum(TMeasureResult* result, std::int32_t mode, std::int32_t first,
                        std::int32_t last) {
     if (!result || !result->Spectrum) return false;

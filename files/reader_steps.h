@@ -89,6 +89,28 @@ private:
     float largest_ = 0.0f;
 };
 
+// The TAB-separated cells of one line, in order.
+class TLineCells {
+public:
+    explicit TLineCells(std::string_view line) : line_(line) {}
+    // The next cell: the text up to the next TAB or the line's end (a line
+    // ending in a TAB gives one empty cell more); false past the line's end.
+    bool Next(std::string_view& cell);
+
+private:
+    std::string_view line_;
+    std::size_t pos_ = 0;
+};
+
+// The spectrum cells of a table row for first..last nm into the result's
+// raw point table, then FinishRawSpectrum in mode 0. Cells hold absolute
+// values; a row normalised to its peak (largest value 1) is scaled by the
+// result's peak value. convert (may be null) turns a cell's value into
+// mW/(m^2 nm) at its wavelength. False when a cell is missing, longer than
+// maxCell characters or not a number, or the spectrum is refused.
+bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
+                       double (*convert)(double value, int nm), TMeasureResult& result);
+
 // Turns the raw point table into the measured spectrum and computes every
 // quantity. Mode 0: linear resampling from first to last nm in 1-nm steps;
 // mode 1: the same, stored back as the raw table, then extended to 780 nm;

@@ -324,7 +324,8 @@ TEST(MaskMissing, ModelsLoseTheirListedFieldsOnlyWithTheOption) {
         EXPECT_EQ(masked(*item->Result), c.expected) << FieldText(item->Model).toStdString();
         FreeTankItem(item);
     }
-    MaskMissingQuantities(nullptr, nullptr);
+    MaskMissingQuantities(static_cast<TSPTankItem*>(nullptr), nullptr);
+    MaskMissingQuantities(static_cast<TLogTankItem*>(nullptr), nullptr);
 }
 
 }  // namespace

@@ -123,6 +123,22 @@ inline std::vector<double> whiteLed(int startNm, int endNm, double scale) {
     return v;
 }
 
+// The cells of a line (counted from 0) of a table text whose cells each
+// end with a TAB.
+inline std::vector<std::string> cellsOfLine(const std::string& text, int line) {
+    std::size_t pos = 0;
+    for (int i = 0; i < line; ++i) pos = text.find("\r\n", pos) + 2;
+    const std::string l = text.substr(pos, text.find("\r\n", pos) - pos);
+    std::vector<std::string> cells;
+    std::size_t p = 0;
+    while (p < l.size()) {
+        const std::size_t tab = l.find('\t', p);
+        cells.push_back(l.substr(p, tab - p));
+        p = tab + 1;
+    }
+    return cells;
+}
+
 class TempFiles {
 public:
     QString path(const QString& name) const { return dir_.filePath(name); }

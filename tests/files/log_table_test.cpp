@@ -48,20 +48,6 @@ struct LogList {
     }
 };
 
-std::vector<std::string> cellsOfLine(const std::string& text, int line) {
-    std::size_t pos = 0;
-    for (int i = 0; i < line; ++i) pos = text.find("\r\n", pos) + 2;
-    const std::string l = text.substr(pos, text.find("\r\n", pos) - pos);
-    std::vector<std::string> cells;
-    std::size_t p = 0;
-    while (p < l.size()) {
-        const std::size_t tab = l.find('\t', p);
-        cells.push_back(l.substr(p, tab - p));
-        p = tab + 1;
-    }
-    return cells;
-}
-
 std::string writeLog(const TempFiles& tmp, const std::vector<TLogTankItem*>& items, int kind,
                      char sep = '.') {
     const QString path = tmp.path(QStringLiteral("log.txt"));

@@ -28,20 +28,6 @@ std::vector<TSPTankItem*> raw(const std::vector<ItemPtr>& items) {
     return v;
 }
 
-std::vector<std::string> cellsOfLine(const std::string& text, int line) {
-    std::size_t pos = 0;
-    for (int i = 0; i < line; ++i) pos = text.find("\r\n", pos) + 2;
-    const std::string l = text.substr(pos, text.find("\r\n", pos) - pos);
-    std::vector<std::string> cells;
-    std::size_t p = 0;
-    while (p < l.size()) {
-        const std::size_t tab = l.find('\t', p);
-        cells.push_back(l.substr(p, tab - p));
-        p = tab + 1;
-    }
-    return cells;
-}
-
 TEST(MeasurementTable, GoldenBytes) {
     std::vector<ItemPtr> items;
     items.push_back(fixedItem(u"RX410N", 360, 760));

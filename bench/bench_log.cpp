@@ -1,0 +1,85 @@
+// The data-logging page's list: the size of a log item, writing a
+// 10,000-item log with its spectrum (time and the extra peak memory the
+// writer needs) and reading it back (every row recomputes all quantities).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstring>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/store/log_item.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "files/log_table.h"
+#include "log/log_tank_q.h"
+
+namespace {
+
+constexpr int kItems = 10000;
+
+long peakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void fillList(TLogTankQMgr& list, int n) {
+    TMeasureResult* r = SpcNewResult();
+    TSpectrum& s = *r->Spectrum;
+    s.Count = 401;
+    s.StartNm = 380.0f;
+    s.EndNm = 780.0f;
+    s.Scale = 1.0f;
+    for (int i = 0; i < s.Count; ++i) s.Values[i] = 1.0f + static_cast<float>((i * 37) % 101) / 50.0f;
+    SpcComputeAll(r);
+    r->IntegrationTime = 100;
+    for (int i = 0; i < n; ++i) list.AddMeasurement(r, u"HT300N", u"12345678");
+    SpcFreeResult(r);
+}
+
+void BM_LogItemSize(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(sizeof(TLogTankItem));
+    state.counters["item_KB"] = static_cast<double>(sizeof(TLogTankItem)) / 1024.0;
+    // What an item with its own full record would take.
+    state.counters["full_record_KB"] =
+        static_cast<double>(sizeof(TLogTankItem) - sizeof(TLogResult) + sizeof(TMeasureResult) +
+                            4 * sizeof(TSpectrum)) / 1024.0;
+}
+BENCHMARK(BM_LogItemSize)->Iterations(1);
+
+void BM_WriteLogKind1(benchmark::State& state) {
+    TLogTankQMgr list;
+    fillList(list, static_cast<int>(state.range(0)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    const long before = peakRssKb();
+    for (auto _ : state) {
+        if (!WriteLogTableFile(path, list.Items, 1, '.')) state.SkipWithError("write failed");
+    }
+    state.counters["extra_peak_KB"] = static_cast<double>(peakRssKb() - before);
+    state.counters["file_MB"] = static_cast<double>(QFile(path).size()) / 1048576.0;
+}
+BENCHMARK(BM_WriteLogKind1)->Arg(1000)->Arg(kItems)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadLogKind1(benchmark::State& state) {
+    TLogTankQMgr list;
+    fillList(list, kItems);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    WriteLogTableFile(path, list.Items, 1, '.');
+    list.Clear();
+    for (auto _ : state) {
+        std::vector<TLogTankItem*> items;
+        if (ReadLogTableFile(path, items) != kLogReadDone) state.SkipWithError("read failed");
+        for (TLogTankItem* item : items) delete item;
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_ReadLogKind1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
