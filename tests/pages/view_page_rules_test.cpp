@@ -1,0 +1,167 @@
+#include "pages/view_page_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/settings/ini_file.h"
+#include "app/store/data_table.h"
+#include "app/store/omlex_cds.h"
+#include "app/store/sp_tank_q.h"
+#include "pages/pages_fixture.h"
+
+namespace {
+
+TEST(ViewPageRulesTest, ExposureListsAndTheExposureACaptureTakes) {
+    const TExposureList ms = ViewExposureList(false);
+    ASSERT_EQ(ms.Items.size(), 23);
+    EXPECT_EQ(ms.Items.front(), "6 ms");
+    EXPECT_EQ(ms.Items.back(), "1000 ms");
+    EXPECT_EQ(ms.Items[ms.Selected], "100 ms");
+    const TExposureList us = ViewExposureList(true);
+    ASSERT_EQ(us.Items.size(), 35);
+    EXPECT_EQ(us.Items.front(), "300 us");
+    EXPECT_EQ(us.Items.back(), "1000000 us");
+    EXPECT_EQ(us.Items[us.Selected], "1000 us");
+
+    EXPECT_EQ(ViewExposureSetting(true, 5, ms.Items, "", false), 13);
+    EXPECT_EQ(ViewExposureSetting(false, 13, ms.Items, "", false), 100);
+    EXPECT_EQ(ViewExposureSetting(false, -1, ms.Items, "250 ms", false), 250);
+    EXPECT_EQ(ViewExposureSetting(false, -1, us.Items, "4500", true), 4500);
+    EXPECT_EQ(ViewExposureSetting(false, -1, ms.Items, "abc", false), -50);
+}
+
+TEST(ViewPageRulesTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
+    struct Case {
+        const char* text;
+        bool illuminance, longExposure, accepted;
+        int worker;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"5", true, false, false, 100, "100 ms"},
+        {"abc", true, false, false, 100, "100 ms"},
+        {"6", true, false, true, 6, "6 ms"},
+        {"1000", true, false, true, 1000, "1000 ms"},
+        {"20000", true, false, false, 100, "100 ms"},
+        {"20000", false, false, true, 20000, "20000 ms"},
+        {"20001", false, false, false, 100, "100 ms"},
+        {"1e3", true, false, true, 13, "13 ms"},
+        {"250", true, true, false, 1000, "1000 us"},
+        {"300 us", true, true, true, 300, "300 us"},
+        {"1000000", false, true, true, 1000000, "1000000 us"},
+        {"-20", false, false, false, 100, "100 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TTypedExposure t = CheckTypedExposure(c.text, c.illuminance, c.longExposure);
+        EXPECT_EQ(t.Accepted, c.accepted);
+        EXPECT_EQ(t.WorkerTime, c.worker);
+        EXPECT_EQ(t.BoxText, c.box);
+        EXPECT_EQ(t.SelectIndex, !c.accepted && c.longExposure ? 7 : -1);
+        EXPECT_FALSE(t.ShowAveraging.has_value());
+    }
+    const TTypedExposure up = CheckTypedExposure("mix up", true, false);
+    EXPECT_FALSE(up.Accepted);
+    EXPECT_EQ(up.ShowAveraging, std::optional<bool>(true));
+    EXPECT_EQ(up.BoxText, "100 ms");
+    EXPECT_EQ(CheckTypedExposure("mix out", true, true).ShowAveraging, std::optional<bool>(false));
+}
+
+class SplitterTest : public ::testing::Test {
+protected:
+    SplitterTest() { qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir.path())); }
+    ~SplitterTest() override { qunsetenv("LUMORA_CONFIG_DIR"); }
+    void Write(const QByteArray& text) {
+        QFile f(dir.path() + QStringLiteral("/tivon.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SplitterTest, SizesTakeTheirDefaultsAndStayInRange) {
+    std::optional<TSplitterSizes> s = ReadSplitterSizes();
+    ASSERT_TRUE(s);
+    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}), (std::array{100, 300, 300, 300}));
+
+    Write("[FRVIEW_SPLITTER]\nSPLITTER1_MINSIZE=250\nSPLITTER2_MINSIZE=abc\nSPLITTER3_MINSIZE=20\n"
+          "SPLITTER6_MINSIZE=99999999999\n");
+    s = ReadSplitterSizes();
+    ASSERT_TRUE(s);
+    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}), (std::array{250, 300, 300, 300}));
+
+    ASSERT_TRUE(WriteSplitterSizes({420, 310, 640, 280}));
+    s = ReadSplitterSizes();
+    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}), (std::array{420, 310, 640, 300}));
+    const IniFile file(dir.path() + QStringLiteral("/tivon.ini"));
+    EXPECT_EQ(file.readString("FRVIEW_SPLITTER", "SPLITTER6_MINSIZE", ""), "280");  // written as it stood
+
+    qputenv("LUMORA_CONFIG_DIR", "");
+    EXPECT_FALSE(ReadSplitterSizes());
+    EXPECT_FALSE(WriteSplitterSizes({}));
+}
+
+TEST(ViewPageRulesTest, BandAndColumnNaming) {
+    EXPECT_EQ(DefaultPfdBand("HT500N").StartNm, 350);
+    EXPECT_EQ(DefaultPfdBand("HT500N").EndNm, 800);
+    EXPECT_EQ(DefaultPfdBand("KX-2760").StartNm, 380);
+    EXPECT_EQ(DefaultPfdBand("").EndNm, 780);
+    EXPECT_EQ(LuxColumnLabels(true), (QStringList{"LUX", "LUX-Scotopic", "LUX-Photopic"}));
+    EXPECT_EQ(LuxColumnLabels(false), (QStringList{"Lv", "Lv-Scotopic", "Lv-Photopic"}));
+}
+
+TEST(ViewPageRulesTest, FileNamesOfSavedItems) {
+    EXPECT_EQ(AddSavePrefix("/data/run.txt"), "/data/ZIRI_run.txt");
+    EXPECT_EQ(AddSavePrefix("C:\\data\\run.txt"), "C:\\data\\ZIRI_run.txt");
+    EXPECT_EQ(AddSavePrefix("/data/ZIRI_run.txt"), "/data/ZIRI_run.txt");
+    EXPECT_EQ(AddSavePrefix("/ZIRI_data/run.txt"), "/ZIRI_data/run.txt");
+    EXPECT_EQ(AddSavePrefix("run"), "ZIRI_run");
+
+    EXPECT_EQ(WithExtension("/d.x/run", ".txt"), "/d.x/run.txt");
+    EXPECT_EQ(WithExtension("/d/run.dat", ".txt"), "/d/run.txt");
+    EXPECT_EQ(WithoutExtension("run.TXT", ".txt"), "run");
+    EXPECT_EQ(WithoutExtension("rep.pdf", ".pdf"), "rep");
+    EXPECT_EQ(NumberedName("rep", 4), "rep-004");
+
+    for (const char* chosen : {"/d/run", "/d/run.txt", "/d/run.TXT"}) {
+        SCOPED_TRACE(chosen);
+        EXPECT_EQ(RunFileName(chosen, 3, 0, ""), "/d/ZIRI_run-000.txt");
+        EXPECT_EQ(RunFileName(chosen, 3, 2, ""), "/d/ZIRI_run-002.txt");
+        EXPECT_EQ(RunFileName(chosen, 1, 0, ""), "/d/ZIRI_run.txt");
+    }
+    EXPECT_EQ(RunFileName("/d/ZIRI_run", 2, 1, ""), "/d/ZIRI_run-001.txt");
+    // A goniometric sub-model's angle with its degree sign (bytes A2 58).
+    EXPECT_EQ(RunFileName("/d/run", 1, 0, "KX2773_30\xA2\x58"), QStringLiteral("/d/ZIRI_run_30\u00B0.txt"));
+    // An ID text cannot lead out of the folder.
+    EXPECT_EQ(IdTextSuffix("A_/../x\x01y"), "__.._x_");  // one character less than the bytes
+    EXPECT_EQ(RunFileName("/d/run", 1, 0, "A_/../etc"), "/d/ZIRI_run__.._et.txt");
+
+    EXPECT_EQ(MemoForFile("spectrum", "0003_/data/spectrum.txt"), "");
+    EXPECT_EQ(MemoForFile("lamp 2", "0003_/data/spectrum.txt"), "lamp 2");
+    EXPECT_EQ(MemoForFile("0004", "0004"), "");
+}
+
+TEST(ViewPageRulesTest, ListCountsByStateAndModel) {
+    TDataTable table;
+    TOmlexCDS cds(&table, '.');
+    const char16_t* models[] = {u"HT300N", u"KX-2760", u"VS900N", u"HT300N"};
+    const int states[] = {1, 0, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        TSPTankItem* item = NewTankItem();
+        CopyToField(item->Name, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+        CopyToField(item->Model, models[i]);
+        item->State = states[i];
+        cds.AddRow(item);
+        FreeTankItem(item);
+    }
+    const TViewListCounts c = ViewListCounts(table);
+    EXPECT_EQ(c.Rows, 4);
+    EXPECT_EQ(c.CheckedRows, 2);
+    EXPECT_EQ(c.ReportPages, 1 + 2 + 2 + 1);
+    EXPECT_EQ(c.CheckedReportPages, 1 + 2);
+    EXPECT_EQ(ViewListCounts(TDataTable()).Rows, 0);
+}
+
+}  // namespace
