@@ -36,41 +36,6 @@ bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
 
 QString fixed1(float v) { return missing(v) ? QStringLiteral("N/A") : QString::number(v, 'f', 1); }
 
-// Windows-1252 for the bytes 0x80..0x9F (Latin-1 elsewhere); 0 for the unassigned ones.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-// One character of an ID text at i (advancing i): the pair A2 58 is the
-// degree sign, a valid UTF-8 sequence its character, any other byte
-// Windows-1252.
-QString decodeIdChar(const unsigned char* s, size_t n, size_t& i) {
-    const unsigned char b = s[i];
-    if (b == 0xA2 && i + 1 < n && s[i + 1] == 0x58) {
-        i += 2;
-        return QString(QChar(0x00B0));
-    }
-    if (b >= 0x80) {
-        const int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (len > 0 && i + len <= n) {
-            bool ok = true;
-            for (int k = 1; k < len; ++k) ok &= (s[i + k] & 0xC0) == 0x80;
-            if (ok) {
-                const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s + i), len);
-                if (!text.contains(QChar::ReplacementCharacter)) {
-                    i += len;
-                    return text;
-                }
-            }
-        }
-        ++i;
-        const char16_t c = b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b);
-        return QString(QChar(c ? c : char16_t(0xFFFD)));
-    }
-    ++i;
-    return QString(QChar(b));
-}
-
 struct TFonts {
     QFont Title = ReportFont("Calibri", 48, true);  // 64-pixel font height at 96 dpi
     QFont Heading = ReportFont("Calibri", 20, true);
@@ -192,31 +157,6 @@ THuePoints huePoints(const float (&points)[16][2]) {
 }
 
 }  // namespace
-
-QString ReportPageFileName(const QString& chosen, const QString& pageSuffix) {
-    QString base = chosen;
-    if (base.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) base.chop(4);
-    return base + pageSuffix + QStringLiteral(".pdf");
-}
-
-QString SubModelSuffix(const char* idText) {
-    if (!idText) return QString();
-    const size_t n = ::strnlen(idText, 36);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(idText);
-    const void* found = std::memchr(idText, '_', n);
-    if (!found) return QString();
-    size_t i = static_cast<size_t>(static_cast<const char*>(found) - idText);
-    const qsizetype count = static_cast<qsizetype>(n - i) - 1;
-    QString suffix;
-    while (i < n && suffix.size() < count) suffix += decodeIdChar(bytes, n, i);
-    return suffix.left(count);
-}
-
-QString ReportCaption(const TQRItemInfo& info, const QString& labelName) {
-    const QString fallback = QStringLiteral("TQRLabel");
-    if (!info.LangIni) return fallback;
-    return info.LangIni->readString(info.LangCode, labelName + QStringLiteral(".Caption"), fallback);
-}
 
 TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo& info) {
     const QString time = FieldText(item.Time);

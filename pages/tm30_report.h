@@ -15,20 +15,12 @@
 
 #include "pages/tm30_page.h"
 #include "pages/tm30_vector.h"
+#include "reports/report_texts.h"
 
 struct TMeasureResult;
 struct TQRItemInfo;
 struct TSPTankItem;
 class IniFile;
-
-// The PDF name of one report page: a final ".pdf" (any case) is dropped
-// from the chosen name, then the page suffix ("_p1", "_p2") and ".pdf" added.
-QString ReportPageFileName(const QString& chosen, const QString& pageSuffix);
-
-// The part of a measurement's ID text from its first "_" on, as many
-// characters as there are bytes from the "_" to the end less one (the angle
-// and its degree sign, the byte pair A2 58); empty without "_".
-QString SubModelSuffix(const char* idText);
 
 // The texts of the information block and footer, built from the translated
 // captions, the item and the record.
@@ -37,10 +29,6 @@ struct TReportInformation {
     QString RfBox, RgBox;  // "Rf 87.3", "Rg 101.2"
 };
 TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo& info);
-
-// A label's caption from the record's language file: key name + ".Caption"
-// in the record's language section, "TQRLabel" when missing.
-QString ReportCaption(const TQRItemInfo& info, const QString& labelName);
 
 // The colour distortion graphic drawn into the picture (in place): the inner
 // polygon of reference and test points keeps the picture, everything outside

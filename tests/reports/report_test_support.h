@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include <QByteArray>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -13,11 +13,12 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+// A widgets application: the report charts are graphics widgets.
 inline void EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "test_reports";
     static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
 struct TToolRun {

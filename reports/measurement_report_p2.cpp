@@ -1,0 +1,373 @@
+// Page 2 of the measurement report (bars, radar, tables) and the forms as
+// the view's report command uses them.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+#include "app/store/qr_item_info.h"
+#include "app/store/quantity_text.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "reports/measurement_report.h"
+#include "reports/page_canvas.h"
+#include "reports/report_page_draw.h"
+#include "reports/report_texts.h"
+
+namespace {
+
+const QColor kCriColours[15] = {{248, 191, 161}, {207, 190, 110}, {133, 185, 84}, {12, 178, 166},  {59, 175, 222},
+                                {74, 165, 218},  {163, 154, 199}, {226, 169, 188}, {220, 0, 40},   {249, 245, 0},
+                                {0, 154, 102},   {32, 89, 166},   {254, 240, 227}, {1, 144, 88},   {253, 220, 185}};
+const QColor kCqsColours[15] = {{181, 36, 49},  {222, 105, 58}, {221, 138, 32}, {213, 168, 40}, {175, 180, 57},
+                                {114, 159, 69}, {0, 139, 84},   {0, 135, 120},  {19, 134, 144}, {0, 107, 141},
+                                {0, 84, 129},   {70, 76, 127},  {148, 90, 133}, {204, 98, 131}, {193, 69, 93}};
+const QColor kTlciColours[24] = {{106, 81, 69},   {187, 149, 135}, {100, 118, 143}, {85, 98, 65},    {135, 129, 162},
+                                 {121, 172, 165}, {186, 125, 75},  {82, 93, 146},   {174, 103, 103}, {89, 69, 96},
+                                 {149, 169, 85},  {197, 154, 82},  {60, 69, 130},   {79, 130, 77},   {160, 78, 70},
+                                 {208, 184, 87},  {171, 107, 139}, {74, 125, 154},  {235, 234, 233}, {194, 194, 193},
+                                 {154, 153, 153}, {116, 115, 115}, {79, 79, 79},    {47, 47, 47}};
+const QColor kTm30Colours[16] = {{155, 82, 92},   {174, 103, 87},  {195, 131, 79},  {209, 172, 102},
+                                 {171, 158, 94},  {136, 154, 94},  {97, 141, 98},   {86, 186, 158},
+                                 {110, 169, 161}, {52, 128, 135},  {68, 121, 151},  {150, 164, 200},
+                                 {131, 129, 157}, {121, 93, 138},  {156, 126, 148}, {196, 128, 155}};
+
+constexpr double kRadarEdge = 0.84745765;
+
+QString fixed1(float v, char sep) {
+    std::string s;
+    return QString::fromStdString(FormatFixed1(s, v, sep));
+}
+
+}  // namespace
+
+TBarChartData BarChartData(TBarChartKind kind, const TMeasureResult& r, char sep) {
+    TBarChartData d;
+    std::string s;
+    const auto title = [&](const char* name, float index) {
+        return QLatin1String(name) + QString::fromStdString(FormatFixed2(s, index, sep));
+    };
+    switch (kind) {
+    case TBarChartKind::Cri:
+        d.Title = title("CRI: ", r.CriRa);
+        d.Values.assign(r.CriR, r.CriR + 15);
+        d.Colours = kCriColours;
+        break;
+    case TBarChartKind::Cqs:
+        d.Title = title("CQS: ", r.CqsQa);
+        d.Values.assign(r.CqsQ, r.CqsQ + 15);
+        d.Colours = kCqsColours;
+        break;
+    case TBarChartKind::Tlci:
+        // 24 patches; the computation fills the first 18.
+        d.Title = title("TLCI: ", r.Tlci);
+        d.Values.assign(r.TlciPatch, r.TlciPatch + 18);
+        d.Values.resize(24, 0.0f);
+        d.Colours = kTlciColours;
+        break;
+    case TBarChartKind::Tm30:
+        d.Title = title("TM30: ", r.Rf);
+        d.Values.assign(r.RfHue, r.RfHue + 16);
+        d.Colours = kTm30Colours;
+        break;
+    }
+    return d;
+}
+
+QImage DrawBarChart(const TBarChartData& data, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int n = static_cast<int>(data.Values.size());
+    QChart chart;
+    chart.legend()->hide();
+    chart.setBackgroundBrush(Qt::white);
+    chart.setBackgroundRoundness(0);
+    chart.setPlotAreaBackgroundBrush(Qt::white);
+    chart.setPlotAreaBackgroundVisible(true);
+    // One set per bar, each holding its value at its own place only, so that
+    // every bar has its own colour.
+    auto* series = new QStackedBarSeries;
+    series->setBarWidth(0.7);
+    double low = 0, high = 100;
+    for (int i = 0; i < n; ++i) {
+        auto* set = new QBarSet(QString());
+        for (int j = 0; j < n; ++j) *set << (j == i && std::isfinite(data.Values[i]) ? data.Values[i] : 0.0);
+        set->setColor(data.Colours[i]);
+        set->setBorderColor(data.Colours[i]);
+        series->append(set);
+        if (std::isfinite(data.Values[i])) {
+            low = std::min<double>(low, data.Values[i]);
+            high = std::max<double>(high, data.Values[i]);
+        }
+    }
+    chart.addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    QStringList categories;
+    for (int i = 1; i <= n; ++i) categories << QString::number(i);
+    x->append(categories);
+    auto* y = new QValueAxis;
+    y->setRange(low < 0 ? low * 1.1 : 0, high * 1.12);
+    y->setLabelFormat(QStringLiteral("%d"));
+    for (QAbstractAxis* a : std::initializer_list<QAbstractAxis*>{x, y}) {
+        a->setLabelsFont(ReportFont(QStringLiteral("Calibri"), 9));
+        a->setLabelsColor(Qt::black);
+        a->setGridLineColor(QColor(233, 233, 233));
+    }
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    chart.resize(size);
+    scene.setSceneRect(QRectF(QPointF(0, 0), size));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    // Marks: each bar's value as a whole number above it.
+    QFont mark = ReportFont(QStringLiteral("Calibri"), 8, true);
+    p.setFont(mark);
+    p.setPen(Qt::black);
+    for (int i = 0; i < n; ++i) {
+        const double v = std::isfinite(data.Values[i]) ? data.Values[i] : 0.0;
+        const QPointF at = chart.mapToPosition(QPointF(i, std::max(v, 0.0)), series);
+        const QString label = QString::number(static_cast<long long>(std::llround(std::clamp(v, -1e9, 1e9))));
+        p.drawText(QRectF(at.x() - 30, at.y() - 18, 60, 16), Qt::AlignHCenter | Qt::AlignBottom, label);
+    }
+    scene.removeItem(&chart);
+    return image;
+}
+
+std::array<QPoint, 16> RadarPoints(const TMeasureResult& r, int width) {
+    std::array<QPoint, 16> points{};
+    const int half = width / 2;
+    const int radius = static_cast<int>(kRadarEdge * half);
+    for (int k = 0; k < 16; ++k) {
+        const double angle = (k - 3) * 22.5 * M_PI / 180.0;
+        const double v = k < 15 ? r.CriR[k] : r.CriRa;
+        const double limit = 1e8;
+        const double fx = std::clamp(half + radius * v / 100.0 * std::cos(angle), -limit, limit);
+        const double fy = std::clamp(half + radius * v / 100.0 * std::sin(angle), -limit, limit);
+        points[k] = QPoint(std::abs(static_cast<int>(std::isfinite(fx) ? fx : 0)),
+                           std::abs(static_cast<int>(std::isfinite(fy) ? fy : 0)));
+    }
+    return points;
+}
+
+QImage DrawRadarBackground(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (side < 8) return image;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(side / 2, side / 2);
+    const double r = kRadarEdge * (side / 2);
+    const auto at = [&](double k, double radius) {
+        const double a = (k - 3) * 22.5 * M_PI / 180.0;
+        return QPointF(c.x() + radius * std::cos(a), c.y() + radius * std::sin(a));
+    };
+    // Sectors centred on their spokes: R1 to R15 in their colours, CRI grey.
+    for (int k = 0; k < 16; ++k) {
+        // The polygon's edge runs between the vertices on the spokes, so the
+        // sector is the triangle fan from the half-way points on that edge.
+        const QPointF v0 = at(k - 1, r), v1 = at(k, r), v2 = at(k + 1, r);
+        QPolygonF fan;
+        fan << c << (v0 + v1) / 2 << v1 << (v1 + v2) / 2;
+        QColor fill = k < 15 ? kCriColours[k] : QColor(200, 200, 200);
+        fill = fill.lighter(115);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPolygon(fan);
+    }
+    p.setBrush(Qt::NoBrush);
+    // Rings every tenth, dashed; the outer edge solid.
+    for (int ring = 1; ring <= 10; ++ring) {
+        QPolygonF poly;
+        for (int k = 0; k < 16; ++k) poly << at(k, r * ring / 10.0);
+        p.setPen(QPen(QColor(90, 90, 90), ring == 10 ? 3 : 1, ring == 10 ? Qt::SolidLine : Qt::DashLine));
+        p.drawPolygon(poly);
+    }
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    for (int k = 0; k < 16; ++k) p.drawLine(c, at(k, r));
+    QFont font = ReportFont(QStringLiteral("Calibri"), 12, true);
+    font.setPixelSize(std::max(8, side / 26));
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int k = 0; k < 16; ++k) {
+        const QPointF q = at(k, r + side * 0.07);
+        const QString label = k < 15 ? QStringLiteral("R%1").arg(k + 1) : QStringLiteral("CRI");
+        p.drawText(QRectF(q.x() - side * 0.08, q.y() - side * 0.03, side * 0.16, side * 0.06), Qt::AlignCenter, label);
+    }
+    return image;
+}
+
+QImage DrawCriRadar(const QImage& background, const TMeasureResult* result, int width) {
+    QImage work(width, width, QImage::Format_RGB32);
+    work.fill(Qt::white);
+    QPainter p(&work);
+    if (!background.isNull()) p.drawImage(QRect(0, 0, width, width), background);
+    if (result) {
+        const std::array<QPoint, 16> pts = RadarPoints(*result, width);
+        p.setPen(QPen(QColor(59, 59, 59), 2));
+        for (int k = 0; k < 16; ++k) p.drawLine(pts[k], pts[(k + 1) % 16]);
+        p.setPen(QPen(QColor(0, 0, 255), 4));
+        for (const QPoint& q : pts) p.drawRect(QRect(q.x() - 1, q.y() - 1, 2, 2));
+    }
+    return work;
+}
+
+TfmTQRA2View2::TfmTQRA2View2(const TReportPictures& pictures) : pictures_(pictures) {
+    for (const auto& [name, design] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"QRLTit", "SPECTRUM TEST REPORT"},
+             {"QRLInf", "Information"},
+             {"QRLbic", "BASIC "},
+             {"QRLUser", "User :"},
+             {"QRLMdl", "Model NO. :"},
+             {"QRLMemo", "Memo :"},
+             {"QRLTime", "Measure Time :"},
+             {"QRLLit", "Light Source :"},
+             {"QRlbCRI", "CRI"},
+             {"QRlbCQS", "CQS"},
+             {"QRLabel10", "CRI-2"},
+             {"QRlbTM30", "TM30"},
+             {"QRlbTLCI", "TLCI"},
+             {"QRLabel50", "CRI values, only R1-R8 are used to calculate final CRI value"},
+             {"QRLabel51", "TM30 C values, 16 binned values out of total of 99 C values"},
+             {"QRLabel56", "CQS Q values"},
+             {"QRLCompany", "Company : "},
+             {"QRLAdr", "Address :"},
+             {"QRLPost", "Postcode/town :"},
+             {"QRLTestLoc", "test location :"},
+             {"QRLDate", "Date :"},
+             {"QRLPhoneNumber", "phone number"},
+             {"labPhoneNumber", ""},
+         })
+        Labels.Add(QLatin1String(name), QLatin1String(design));
+}
+
+QString TfmTQRA2View2::PageFile(const TQRItemInfo& info) const {
+    return ReportPageFileName(info.FileName, QStringLiteral("_p2"));
+}
+
+void TfmTQRA2View2::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
+    const TMeasureResult* r = item.Result;
+    Radar = DrawCriRadar(pictures_.Radar, r, 400);
+    const struct {
+        TBarChartKind kind;
+        const char* label;
+        QImage* target;
+        QSize size;
+    } charts[] = {{TBarChartKind::Cri, "QRlbCRI", &ImgCri, QSize(520, 400)},
+                  {TBarChartKind::Tm30, "QRlbTM30", &ImgTm30, QSize(696, 400)},
+                  {TBarChartKind::Cqs, "QRlbCQS", &ImgCqs, QSize(520, 400)},
+                  {TBarChartKind::Tlci, "QRlbTLCI", &ImgTlci, QSize(743, 400)}};
+    for (const auto& c : charts) {
+        if (!r) {
+            *c.target = QImage();
+            continue;
+        }
+        const TBarChartData data = BarChartData(c.kind, *r, DecimalSeparator);
+        Labels.SetText(QLatin1String(c.label), data.Title);
+        *c.target = DrawBarChart(data, c.size);
+    }
+    Labels.ApplyReportLanguage(info.LangCode, info.LangIni);
+    std::string s;
+    for (int k = 0; k < 5; ++k) {
+        BasicNames[k] = info.BasicNames[k];
+        s.clear();
+        QuantityValueText(info.BasicNames[k], &item, s, DecimalSeparator);
+        BasicValues[k] = QString::fromStdString(s) + QuantityReportUnit(info.BasicNames[k], item.UnitFlag);
+    }
+    FillInformation(Labels, item, info);
+    Memo = info.Memo;
+    for (int i = 0; i < 15; ++i) {
+        RValues[i] = r ? fixed1(r->CriR[i], DecimalSeparator) : QString();
+        QValues[i] = r ? fixed1(r->CqsQ[i], DecimalSeparator) : QString();
+    }
+    for (int i = 0; i < 16; ++i) CValues[i] = r ? fixed1(r->RfHue[i], DecimalSeparator) : QString();
+}
+
+namespace {
+
+// A table of a header row and a value row.
+void drawTable(TPageDraw& d, QPainter& p, int left, int top, const QString& prefix, const QString* values, int n) {
+    constexpr int kCell = 80;
+    p.save();
+    p.setPen(QPen(QColor(128, 128, 128), 1));
+    for (int i = 0; i < n; ++i) {
+        const QRect head(kDetailLeft + left + i * kCell, kDetailTop + top, kCell, 30);
+        const QRect cell = head.translated(0, 32);
+        p.fillRect(head, QColor(233, 233, 233));
+        p.drawRect(head);
+        p.drawRect(cell);
+        d.Text(head, prefix + QString::number(i + 1), 21, Qt::AlignCenter);
+        d.Text(cell, values[i], 21, Qt::AlignCenter);
+    }
+    p.restore();
+}
+
+}  // namespace
+
+void TfmTQRA2View2::Paint(QPainter& p) const {
+    TPageDraw d(p);
+    d.TitleBand(Labels.Text("QRLTit"), pictures_.Logo);
+    d.InformationBoxes(Labels, Memo, pictures_.BoxInformation, pictures_.BoxBasic, BasicNames, BasicValues);
+    d.Heading(QRect(92, 382, 500, 50), Labels.Text("QRlbCRI"));
+    d.Heading(QRect(642, 382, 500, 50), Labels.Text("QRlbCQS"));
+    d.Heading(QRect(1172, 382, 330, 50), Labels.Text("QRLabel10"));
+    d.Picture(QRect(52, 450, 520, 400), ImgCri);
+    d.Picture(QRect(586, 450, 520, 400), ImgCqs);
+    d.Picture(QRect(1128, 450, 400, 400), Radar);
+    d.Heading(QRect(92, 877, 600, 50), Labels.Text("QRlbTM30"));
+    d.Heading(QRect(799, 877, 600, 50), Labels.Text("QRlbTLCI"));
+    d.Picture(QRect(52, 945, 696, 400), ImgTm30);
+    d.Picture(QRect(754, 945, 743, 400), ImgTlci);
+    const auto caption = [&](int top, const char* name) {
+        d.Text(QRect(kDetailLeft + 52, kDetailTop + top, 1200, 30), Labels.Text(QLatin1String(name)), 21);
+    };
+    caption(1380, "QRLabel50");
+    drawTable(d, p, 82, 1415, QStringLiteral("R"), RValues.data(), 15);
+    caption(1490, "QRLabel51");
+    drawTable(d, p, 82, 1525, QStringLiteral("C"), CValues.data(), 16);
+    caption(1600, "QRLabel56");
+    drawTable(d, p, 82, 1635, QStringLiteral("Q"), QValues.data(), 15);
+    p.fillRect(QRect(kDetailLeft + 40, kDetailTop + 1700, 1467, 2), Qt::black);
+    d.Footer(Labels);
+}
+
+// ---- The forms of the view's report command ------------------------------------------
+
+TMeasurementReportForms::TMeasurementReportForms()
+    : Pictures(LoadReportPictures()), Page1(Pictures), Page2(Pictures) {
+    SetDecimalSeparator(DecimalSeparatorOf(QLocale()));
+}
+
+void TMeasurementReportForms::SetFolder(const QString& folder) {
+    Page1.Folder = folder;
+    Page2.Folder = folder;
+}
+
+void TMeasurementReportForms::SetDecimalSeparator(char separator) {
+    Page1.DecimalSeparator = separator;
+    Page2.DecimalSeparator = separator;
+}
+
+QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem&, const TQRItemInfo& info) const {
+    return {Page1.PageFile(info), Page2.PageFile(info)};
+}
+
+bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info) {
+    if (!item.Result) return false;
+    const bool page1 = Page1.ExportReport(item, info);
+    const bool page2 = Page2.ExportReport(item, info);
+    return page1 && page2;
+}

@@ -1,0 +1,61 @@
+// Drawing of the parts both pages of the measurement report share: the
+// title band, the information and basic boxes, section headings, pictures,
+// the footer, and the spectrum chart. Positions are those of the report
+// design: the title band at (38, 38), everything else inside the detail
+// band at (38, 188). Every text is clipped to its box.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+class TReportLabels;
+struct TFeatureField;
+struct TMeasureResult;
+struct TQRItemInfo;
+struct TSPTankItem;
+
+// The detail band's origin on the page.
+inline constexpr int kDetailLeft = 38;
+inline constexpr int kDetailTop = 188;
+
+class TPageDraw {
+public:
+    explicit TPageDraw(QPainter& p) : p_(p) {}
+    // Title centred across the band (64 px), logo at (1289, 31) of the band.
+    void TitleBand(const QString& title, const QImage& logo);
+    // A section title (37 px) with its grey marker square to its left.
+    void Heading(QRect box, const QString& text);
+    // A picture stretched into its place (left out when null).
+    void Picture(QRect box, const QImage& picture);
+    // Text of the given pixel height clipped to its box.
+    void Text(QRect box, const QString& text, int pixelSize, int flags = 0, bool bold = false);
+    // The information and basic boxes with their headings.
+    void InformationBoxes(const TReportLabels& labels, const QString& memo, const QImage& boxInformation,
+                          const QImage& boxBasic, const std::array<QString, 5>& names,
+                          const std::array<QString, 5>& values);
+    // The feature box: its picture (or a frame) and the 56 pairs.
+    void FeatureBox(QRect box, const QImage& background, const std::vector<TFeatureField>& fields,
+                    const TReportLabels& labels);
+    // The rule, company, address, postcode and town, test location, date and phone.
+    void Footer(const TReportLabels& labels);
+    // A box picture, or a rounded grey frame when the picture is missing.
+    void BoxPicture(QRect box, const QImage& picture);
+
+private:
+    QPainter& p_;
+};
+
+// Appends the record's texts to the translated captions of the information
+// box and footer (QRLCompany, QRLAdr, QRLPost, QRLTestLoc, QRLUser, QRLLit,
+// QRLMdl, QRLTime, QRLDate) and sets labPhoneNumber.
+void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info);
+
+// The spectrum chart: n = trunc(end - start) points at start + i + 1 nm of
+// value i times the peak value, each coloured by WavelengthToColor(start + i),
+// 20 % transparent; title "mWm-2", bottom axis "wavelength(nm)".
+QImage DrawReportSpectrum(const TMeasureResult& result, QSize size);

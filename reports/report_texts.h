@@ -1,0 +1,27 @@
+// Texts every report form shares: the PDF file name of a page, the
+// sub-model suffix of an ID text and the captions taken from the language
+// file.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+struct TQRItemInfo;
+
+// The PDF name of one report page: a final ".pdf" (any case) is dropped
+// from the chosen name, then the page suffix ("_p1", "_p2") and ".pdf" added.
+QString ReportPageFileName(const QString& chosen, const QString& pageSuffix);
+
+// The part of a measurement's ID text from its first "_" on, as many
+// characters as there are bytes from the "_" to the end less one (the angle
+// and its degree sign, the byte pair A2 58); empty without "_".
+QString SubModelSuffix(const char* idText);
+
+// A label's caption from the record's language file: key name + ".Caption"
+// in the record's language section, "TQRLabel" when missing.
+QString ReportCaption(const TQRItemInfo& info, const QString& labelName);
+
+// Whether a report label takes its caption from the language file: its class
+// is exactly "TQRLabel" and its name begins with "QRL" but not with "QRLa"
+// (case-sensitive).
+bool IsTranslatedReportLabel(QStringView className, QStringView name);

@@ -1,0 +1,504 @@
+// The two-page measurement report: the value texts of page 1, the language
+// rule, the file names, the Planckian locus against Robertson's points, the
+// diagrams, bars and radar by pixel probes, and whole exports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/settings/ini_file.h"
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+#include "app/window/cie_pictures.h"
+#include "colour/records.h"
+#include "reports/measurement_report.h"
+#include "reports/report_page_draw.h"
+#include "reports/report_texts.h"
+#include "reports/report_test_support.h"
+
+namespace {
+
+struct ItemDeleter {
+    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
+};
+using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
+
+// A record with a distinct value in every field the feature box reads.
+ItemPtr FixedItem(const char* model = "RX410D", std::uint8_t unitFlag = 0) {
+    ItemPtr item(NewTankItem());
+    TMeasureResult& r = *item->Result;
+    r.Cct = 5000;
+    r.Yxy10[1] = 0.34567f;
+    r.Yxy10[2] = 0.35678f;
+    r.DeltaX = 0.00123f;
+    r.DeltaY = -0.00234f;
+    r.DeltaUp = 0.00046f;
+    r.DeltaVp = -0.00056f;
+    r.DominantWl = 575.4f;
+    r.PeakWl = 449.6f;
+    r.Ppfd = 12.3456f;
+    r.Pfd = 0.56789f;
+    r.PfdB = 3.14159f;
+    r.PfdG = 123.456f;
+    r.PfdR = 4567.8f;
+    r.PfdUv = 0.01234f;
+    r.PfdFr = 98.7654f;
+    r.SpRatio = 1.876f;
+    r.Lux = 523.456f;
+    r.Irradiance = 1.23456f;
+    r.IntegrationTime = 100;
+    r.TimeInMicroseconds = 1;
+    r.Yupvp10[1] = 0.2101f;
+    r.Yupvp10[2] = 0.48765f;
+    r.Purity = 0.5f;
+    r.CqsQa = 88.44f;
+    r.Yxy[1] = 0.34512f;
+    r.Yxy[2] = 0.35163f;
+    r.FootCandles = 48.632f;
+    r.CriRa = -999.0f;
+    r.Xyz[0] = 98.123f;
+    r.Xyz[1] = 100.0f;
+    r.Xyz[2] = 87.555f;
+    r.Duv = 0.00321f;
+    r.Rf = 90.05f;
+    r.Rg = 101.26f;
+    r.Tlci = 77.7f;
+    r.Yupvp[1] = 0.2103f;
+    r.Yupvp[2] = 0.4818f;
+    r.MelanopicLux = 456.7f;
+    r.PeakValue = 7.891f;
+    r.Gai = 95.55f;
+    r.PctFlicker = 0.1234f;
+    for (int i = 0; i < 15; ++i) r.CriR[i] = 80.0f + i + 0.25f;
+    CopyToField(item->Model, QString::fromLatin1(model));
+    CopyToField(item->Time, u"2026/12/14_09:08:07");
+    item->UnitFlag = unitFlag;
+    return item;
+}
+
+std::map<QString, TFeatureField> ByValueLabel(const std::vector<TFeatureField>& fields) {
+    std::map<QString, TFeatureField> out;
+    for (const TFeatureField& f : fields) out[f.ValueLabel] = f;
+    return out;
+}
+
+TEST(FeatureBox, TheFiftySixTextsOfAFixedRecord) {
+    const ItemPtr item = FixedItem();
+    const std::vector<TFeatureField> fields = FeatureFields(*item, '.');
+    ASSERT_EQ(fields.size(), size_t(kFeatureFieldCount));
+    const auto f = ByValueLabel(fields);
+    ASSERT_EQ(f.size(), size_t(kFeatureFieldCount)) << "value labels are distinct";
+    const struct {
+        const char* label;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"vcct", "CCT", ": 5000 K"},          {"vx10", "x10", ":  0.3457"},
+        {"vdx", "delta-x", ":  0.0012"},      {"vld", "LambdaD", ":  575 nm"},
+        {"vppfd", "PPFD", ":  12.35"},        {"vsp", "S/P", ": 1.88"},
+        {"vr3", "R3", ":  82.3"},             {"vr10", "R10", ":  89.3"},
+        {"vlux", "LUX", ": 523.5 lx"},        {"vy10", "y10", ":  0.3568"},
+        {"vdy", "delta-y", ":  -0.0023"},     {"vlp", "LambdaP", ":  450 nm"},
+        {"vpfd", "PFD", ":  0.5679"},         {"virr", "IRR", ":  1.235 W/m^2"},
+        {"vr4", "R4", ":  83.3"},             {"vr11", "R11", ":  90.3"},
+        {"vtime", "I-Time", ": 100 us"},      {"vu10", "u'10", ":  0.2101"},
+        {"vdu", "delta-u'", ":  0.0005"},     {"vpty", "Purity", ":  50.00%"},
+        {"vpfdb", "PFD-B", ":  3.142"},       {"vcqs", "CQS", ":  88.4"},
+        {"vr5", "R5", ":  84.3"},             {"vr12", "R12", ":  91.3"},
+        {"vx", "x", ":  0.3451"},             {"vv10", "v'10", ":  0.4877"},
+        {"vdv", "delta-v'", ":  -0.0006"},    {"vfc", "fc", ":  48.63"},
+        {"vpfdg", "PFD-G", ":  123.5"},       {"vcri", "CRI", ":  -999.0"},
+        {"vr6", "R6", ":  85.3"},             {"vr13", "R13", ":  92.3"},
+        {"vy", "y", ":  0.3516"},             {"vxx", "X", ":  98.12"},
+        {"vduv", "Duv", ":  0.0032"},         {"vrf", "Rf", ":  90.1"},
+        {"vpfdr", "PFD-R", ":  4568"},        {"vtlci", "TLCI", ":  77.7"},
+        {"vr7", "R7", ":  86.3"},             {"vr14", "R14", ":  93.3"},
+        {"vu", "u'", ":  0.2103"},            {"vyy", "Y", ":  100.00"},
+        {"veml", "MEL", ": 456.7 lx"},        {"vrg", "Rg", ":  101.3"},
+        {"vpfduv", "PFD-UV", ":  0.0123"},    {"vr1", "R1", ":  80.3"},
+        {"vr8", "R8", ":  87.3"},             {"vr15", "R15", ":  94.3"},
+        {"vv", "v'", ":  0.4818"},            {"vzz", "Z", ":  87.56"},
+        {"vlpv", "LambdaPV", ":  7.891 mW/m^2"}, {"vgai", "GAI", ":  95.6"},
+        {"vpfdfr", "PFD-FR", ":  98.77"},     {"vflk", "Pct Flicker", ":  12.34 %"},
+        {"vr2", "R2", ":  81.3"},             {"vr9", "R9", ":  88.3"},
+    };
+    ASSERT_EQ(std::size(cases), size_t(kFeatureFieldCount));
+    for (const auto& c : cases) {
+        const auto it = f.find(QLatin1String(c.label));
+        ASSERT_NE(it, f.end()) << c.label;
+        EXPECT_EQ(it->second.Name, QLatin1String(c.name)) << c.label;
+        EXPECT_EQ(it->second.Value, QLatin1String(c.value)) << c.label;
+    }
+    // Seven rows of eight.
+    int perRow[7] = {};
+    for (const TFeatureField& x : fields) ++perRow[x.Row];
+    for (int n : perRow) EXPECT_EQ(n, 8);
+
+    // The user's decimal separator.
+    EXPECT_EQ(ByValueLabel(FeatureFields(*item, ','))["vx"].Value, ":  0,3451");
+}
+
+TEST(FeatureBox, UnitFlagModelsAndTheMissingTime) {
+    // Luminance item: "Lv" and " nits" for LUX and MEL; the next item without
+    // the flag shows "LUX" and " lx" again.
+    const ItemPtr lum = FixedItem("LQM800", 1);
+    auto f = ByValueLabel(FeatureFields(*lum, '.'));
+    EXPECT_EQ(f["vlux"].Name, "Lv");
+    EXPECT_EQ(f["vlux"].Value, ": 523.5 nits");
+    EXPECT_EQ(f["veml"].Value, ": 456.7 nits");
+    EXPECT_EQ(f["vflk"].Value, ":  12.34 %");  // LQM800 has flicker too
+
+    const ItemPtr other = FixedItem("RX410S", 0);
+    other->Result->IntegrationTime = -999;
+    other->Result->TimeInMicroseconds = 0;
+    f = ByValueLabel(FeatureFields(*other, '.'));
+    EXPECT_EQ(f["vlux"].Name, "LUX");
+    EXPECT_EQ(f["vlux"].Value, ": 523.5 lx");
+    EXPECT_EQ(f["vflk"].Name, "");
+    EXPECT_EQ(f["vflk"].Value, "");
+    EXPECT_EQ(f["vtime"].Value, ": N/A");
+    other->Result->IntegrationTime = 250;
+    EXPECT_EQ(ByValueLabel(FeatureFields(*other, '.'))["vtime"].Value, ": 250 ms");
+    // Other quantities at -999 are printed as the number.
+    other->Result->Lux = -999.0f;
+    EXPECT_EQ(ByValueLabel(FeatureFields(*other, '.'))["vlux"].Value, ": -999.0000 lx");
+}
+
+TEST(ReportNames, PageFilesOfTheTwoPageReport) {
+    TMeasurementReportForms forms;
+    const ItemPtr item = FixedItem();
+    TQRItemInfo info;
+    const struct {
+        const char* chosen;
+        const char* p1;
+        const char* p2;
+    } cases[] = {{"/d/rep", "/d/rep_p1.pdf", "/d/rep_p2.pdf"},
+                 {"/d/rep.pdf", "/d/rep_p1.pdf", "/d/rep_p2.pdf"},
+                 {"/d/rep.PDF", "/d/rep_p1.pdf", "/d/rep_p2.pdf"},
+                 {"/d/rep-001", "/d/rep-001_p1.pdf", "/d/rep-001_p2.pdf"},
+                 {"/d/a.pdf.x", "/d/a.pdf.x_p1.pdf", "/d/a.pdf.x_p2.pdf"}};
+    for (const auto& c : cases) {
+        info.FileName = QString::fromLatin1(c.chosen);
+        EXPECT_EQ(forms.ReportFiles(*item, info), (QStringList{c.p1, c.p2})) << c.chosen;
+    }
+}
+
+TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
+    EXPECT_TRUE(IsTranslatedReportLabel(u"TQRLabel", u"QRLAdr"));
+    EXPECT_TRUE(IsTranslatedReportLabel(u"TQRLabel", u"QRLTit"));
+    EXPECT_FALSE(IsTranslatedReportLabel(u"TQRLabel", u"QRLabel33"));
+    EXPECT_FALSE(IsTranslatedReportLabel(u"TQRLabel", u"QRlbCRI"));
+    EXPECT_FALSE(IsTranslatedReportLabel(u"TQRMemo", u"QRLMemo1"));
+    EXPECT_FALSE(IsTranslatedReportLabel(u"TQRLabelEx", u"QRLAdr"));
+
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    const QString langPath = dir.filePath("glang.ini");
+    ASSERT_TRUE(WriteAll(langPath, "[GER]\nQRLAdr.Caption=Adresse\nQRLUser.Caption=Benutzer\n"
+                                   "QRLabel50.Caption=nie\nQRLTit.Caption=PRUEFBERICHT\n"));
+    IniFile lang(langPath);
+    TReportPictures pictures;
+    TfmTQRA2View2 page(pictures);
+    const ItemPtr item = FixedItem();
+    TQRItemInfo info;
+    info.LangCode = "GER";
+    info.LangIni = &lang;
+    info.Address = "Hauptstr. 1";
+    info.UserName = "Erika";
+    page.Fill(*item, info);
+    EXPECT_EQ(page.Labels.Text("QRLAdr"), "Adresse:  Hauptstr. 1");
+    EXPECT_EQ(page.Labels.Text("QRLUser"), "Benutzer  Erika");
+    EXPECT_EQ(page.Labels.Text("QRLTit"), "PRUEFBERICHT");
+    EXPECT_EQ(page.Labels.Text("QRLabel50"), "CRI values, only R1-R8 are used to calculate final CRI value");
+    EXPECT_EQ(page.Labels.Text("QRLPost"), "TQRLabel:  ");  // no key
+    EXPECT_EQ(page.Labels.Text("QRlbCRI"), "CRI: -999.00");
+
+    // A second export shows only its own texts.
+    info.Address = "Ring 2";
+    info.UserName.clear();
+    page.Fill(*item, info);
+    EXPECT_EQ(page.Labels.Text("QRLAdr"), "Adresse:  Ring 2");
+    EXPECT_EQ(page.Labels.Text("QRLUser"), "Benutzer  ");
+
+    // Page 1: the model with the sub-model suffix, time and date; the
+    // diagram headings keep their design texts.
+    TfmTQRA2View page1(pictures);
+    std::memcpy(item->Result->IdText, "A1232_60\xA2\x58", 11);
+    CopyToField(item->Model, u"RX610T");
+    info.LangIni = nullptr;
+    page1.Fill(*item, info);
+    EXPECT_EQ(page1.Labels.Text("QRLMdl"), QString::fromUtf8("TQRLabel  RX610T_60°"));
+    EXPECT_EQ(page1.Labels.Text("QRLTime"), "TQRLabel09:08:07");
+    EXPECT_EQ(page1.Labels.Text("QRLDate"), "TQRLabel2026/12/14");
+    EXPECT_EQ(page1.Labels.Text("lab1931"), "CIE1931");
+    EXPECT_EQ(page1.Labels.Text("vm3"), "umolm-2s-1");
+    item->Result->IdText[0] = 0;
+    page1.Fill(*item, info);
+    EXPECT_EQ(page1.Labels.Text("QRLMdl"), "TQRLabel  RX610T");
+}
+
+TEST(PlanckLocus, RowsMatchRobertsonsPoints) {
+    const TPlanckLocus locus = BuildPlanckLocus();
+    EXPECT_FLOAT_EQ(locus[0].T, 1000.0f);
+    EXPECT_FLOAT_EQ(locus[kLocusRows - 1].T, 29950.0f);
+    for (int kelvin : {2500, 4000, 5000, 10000, 20000}) {
+        const TLocusRow& row = locus[(kelvin - 1000) / 50];
+        ASSERT_FLOAT_EQ(row.T, float(kelvin));
+        for (size_t i = 0; i < kIsoTempTableXy.size(); ++i) {
+            if (kIsoTempTableXy[i].Label != kelvin) continue;
+            EXPECT_NEAR(row.X, kIsoTempTableXy[i].A, 2e-4) << kelvin;
+            EXPECT_NEAR(row.Y, kIsoTempTableXy[i].B, 2e-4) << kelvin;
+            EXPECT_NEAR(row.U, kIsoTempTableUv[i].A, 2e-4) << kelvin;
+            EXPECT_NEAR(row.V, kIsoTempTableUv[i].B * 1.5, 2e-4) << kelvin;
+        }
+    }
+}
+
+bool IsBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }
+bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool IsDark(QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; }
+
+QImage GreyBackground() {
+    QImage image(kDiagramSide, kDiagramSide, QImage::Format_RGB32);
+    image.fill(QColor(200, 200, 200));
+    return image;
+}
+
+// Dark pixels in the rectangle [x0, x1] x [y0, y1] of a frame turned by angle
+// (radians, counter-clockwise) about origin, as the labels are drawn.
+int DarkInTurnedBox(const QImage& image, QPointF origin, double angle, double x0, double x1, double y0, double y1) {
+    int dark = 0;
+    for (double x = x0; x <= x1; x += 1)
+        for (double y = y0; y <= y1; y += 1) {
+            const double ix = origin.x() + x * std::cos(angle) + y * std::sin(angle);
+            const double iy = origin.y() - x * std::sin(angle) + y * std::cos(angle);
+            const QPoint p(int(std::floor(ix)), int(std::floor(iy)));
+            if (image.rect().contains(p) && IsDark(image.pixel(p))) ++dark;
+        }
+    return dark;
+}
+
+TEST(CieDiagram, CrossLocusAndIsotemperatureLinesInTheZoom) {
+    EnsureGuiApplication();
+    const TPlanckLocus locus = BuildPlanckLocus();
+    // A point 0.02 below the 3000 K locus point: the locus runs above the cross.
+    const TLocusRow& r3000 = locus[(3000 - 1000) / 50];
+    const TCieDiagramPictures d = DrawCieDiagram(GreyBackground(), kCieKind1931, r3000.X, r3000.Y - 0.02, locus,
+                                                 QSize(360, 360), QSize(360, 360), '.');
+    ASSERT_EQ(d.Zoom.size(), QSize(360, 360));
+    ASSERT_EQ(d.Whole.size(), QSize(360, 360));
+    EXPECT_TRUE(IsBlue(d.Zoom.pixel(180, 180)));
+    EXPECT_TRUE(IsBlue(d.Zoom.pixel(180 + 35, 180)));
+    EXPECT_TRUE(IsBlue(d.Zoom.pixel(180, 180 - 35)));
+    EXPECT_FALSE(IsBlue(d.Zoom.pixel(180 + 50, 180)));
+    // 0.02 of y is (3600 - 140) * 0.02 = 69 rows: the red locus crosses the
+    // column of the cross about there.
+    int red = 0;
+    for (int y = 100; y < 130; ++y) red += IsRed(d.Zoom.pixel(180, y));
+    EXPECT_GE(red, 3);
+    // The whole picture is the stretched diagram with its grid.
+    EXPECT_FALSE(IsRed(d.Whole.pixel(5, 5)));
+
+    // Isotemperature marks: lines through their table points, labels turned by
+    // a half turn for the positive slopes of the CIE 1931 diagram (5000 K and
+    // below) and never on the CIE 1976 diagram, whose slopes are 1.5 times the
+    // CIE 1960 ones.
+    const std::vector<TIsoTempMark> xy = IsoTempMarks(kCieKind1931, kDiagramSide, kDiagramSide);
+    const std::vector<TIsoTempMark> uv = IsoTempMarks(kCieKind1976, kDiagramSide, kDiagramSide);
+    ASSERT_EQ(xy.size(), 12u);
+    ASSERT_EQ(uv.size(), 12u);
+    for (size_t i = 0; i < 12; ++i) {
+        const bool positive = kIsoTempTableXy[i].Slope > 0;
+        EXPECT_EQ(positive, kIsoTempTableXy[i].Label <= 5000);
+        EXPECT_NEAR(xy[i].TextAngle, xy[i].SlopeAngle + (positive ? M_PI : 0.0), 1e-12);
+        EXPECT_NEAR(uv[i].TextAngle, uv[i].SlopeAngle, 1e-12);
+        EXPECT_NEAR(std::tan(uv[i].SlopeAngle), 1.5 * kIsoTempTableUv[i].Slope, 1e-9 * std::fabs(kIsoTempTableUv[i].Slope) + 1e-9);
+        EXPECT_NEAR((xy[i].End1 + xy[i].End2).x() / 2, xy[i].Centre.x(), 1e-9);
+    }
+    EXPECT_EQ(xy[6].Text, "2857K");
+    const QPointF at2857 = ReportDiagramPoint(kDiagramSide, kDiagramSide, 0.44746, 0.40742);
+    EXPECT_EQ(xy[6].Centre, at2857);
+
+    // On the zoom around the 3333 K line's point the line is black and its
+    // label lies on the side the half turn puts it.
+    const TIsoTempMark& m = xy[5];
+    const TCieDiagramPictures z = DrawCieDiagram(GreyBackground(), kCieKind1931, kIsoTempTableXy[5].A,
+                                                 kIsoTempTableXy[5].B, locus, QSize(360, 360), QSize(360, 360), '.');
+    const QPointF zoomOrigin(std::trunc(m.Centre.x() - 180), std::trunc(m.Centre.y() - 180));
+    const QPointF along = (m.End1 - m.Centre) / 30.0;
+    const QPointF onLine = m.Centre + along * 22 - zoomOrigin;
+    EXPECT_TRUE(IsDark(z.Zoom.pixel(onLine.toPoint()))) << onLine.x() << "," << onLine.y();
+    const QPointF label = m.LabelOrigin - zoomOrigin;
+    EXPECT_GE(DarkInTurnedBox(z.Zoom, label, m.TextAngle, 2, 40, 2, 12), 15);
+    EXPECT_LE(DarkInTurnedBox(z.Zoom, label, m.TextAngle, -40, -2, -12, -2), 2);
+}
+
+TEST(CieDiagram, ZoomAtTheEdgeOrOffTheDiagramReadsNothingOutside) {
+    EnsureGuiApplication();
+    const TPlanckLocus locus = BuildPlanckLocus();
+    // Points on the edge and off the diagram; the parts of the cut-out off
+    // the diagram keep the white fill.
+    const struct {
+        double a, b;
+        QPoint white;  // a pixel of the cut-out that lies off the diagram
+    } cases[] = {{0.0, 0.0, QPoint(177, 359)},    {1.0, 1.0, QPoint(353, 0)},  {-0.1, 0.5, QPoint(0, 180)},
+                 {0.5, 1.2, QPoint(177, 0)},      {5e8, -5e8, QPoint(177, 180)}, {NAN, 0.3, QPoint(177, 180)},
+                 {INFINITY, 0.3, QPoint(177, 180)}};
+    for (const auto& c : cases) {
+        const TCieDiagramPictures d =
+            DrawCieDiagram(GreyBackground(), kCieKind1976, c.a, c.b, locus, QSize(354, 354), QSize(354, 360), '.');
+        ASSERT_EQ(d.Zoom.size(), QSize(354, 360));
+        EXPECT_EQ(d.Zoom.pixel(c.white), qRgb(255, 255, 255)) << c.a << "," << c.b;
+    }
+    // The cut-out copies exactly the part inside.
+    QImage small(10, 10, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    const QImage cut = CutZoomWindow(small, QPointF(0, 0), QSize(6, 6), Qt::white);
+    EXPECT_EQ(cut.pixel(2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(cut.pixel(3, 3), qRgb(0, 0, 0));
+    EXPECT_EQ(cut.pixel(5, 5), qRgb(0, 0, 0));
+}
+
+int CountColour(const QImage& image, QColor colour) {
+    int n = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) n += (rgb.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
+    return n;
+}
+
+TEST(PageTwoCharts, BarsInTheirColoursAndTwentyFourTlciBars) {
+    EnsureGuiApplication();
+    const ItemPtr item = FixedItem();
+    TMeasureResult& r = *item->Result;
+    for (int i = 0; i < 18; ++i) r.TlciPatch[i] = 60.0f + i;
+    r.Tlci = 75.456f;
+    const TBarChartData tlci = BarChartData(TBarChartKind::Tlci, r, '.');
+    EXPECT_EQ(tlci.Title, "TLCI: 75.46");
+    ASSERT_EQ(tlci.Values.size(), 24u);
+    for (int i = 18; i < 24; ++i) EXPECT_EQ(tlci.Values[i], 0.0f);
+    const QImage bars = DrawBarChart(tlci, QSize(743, 400));
+    for (int i = 0; i < 18; ++i) EXPECT_GT(CountColour(bars, tlci.Colours[i]), 150) << "patch " << i + 1;
+    for (int i = 18; i < 24; ++i) EXPECT_LT(CountColour(bars, tlci.Colours[i]), 60) << "patch " << i + 1;
+
+    const TBarChartData cri = BarChartData(TBarChartKind::Cri, r, '.');
+    EXPECT_EQ(cri.Values.size(), 15u);
+    EXPECT_EQ(cri.Colours[11], QColor(32, 89, 166));  // R12 as designed
+    const QImage criBars = DrawBarChart(cri, QSize(520, 400));
+    for (int i = 0; i < 15; ++i) EXPECT_GT(CountColour(criBars, cri.Colours[i]), 150) << "R" << i + 1;
+
+    const TBarChartData tm30 = BarChartData(TBarChartKind::Tm30, r, ',');
+    EXPECT_EQ(tm30.Values.size(), 16u);
+    EXPECT_EQ(tm30.Title, "TM30: 90,05");
+    EXPECT_EQ(BarChartData(TBarChartKind::Cqs, r, '.').Title, "CQS: 88.44");
+}
+
+TEST(PageTwoCharts, RadarVerticesAndTheMirroredLowValues) {
+    EnsureGuiApplication();
+    const ItemPtr item = FixedItem();
+    TMeasureResult& r = *item->Result;
+    for (float& v : r.CriR) v = 50.0f;
+    r.CriRa = 100.0f;
+    r.CriR[3] = 100.0f;  // R4 points right
+    r.CriR[7] = 50.0f;   // R8 points down
+    auto pts = RadarPoints(r, 400);
+    EXPECT_EQ(pts[15], QPoint(199, 31));   // Ra at the top: cos 270 degrees is a hair below 0
+    EXPECT_EQ(pts[3], QPoint(369, 200));   // R4 at 100
+    EXPECT_EQ(pts[7], QPoint(200, 284));   // R8 at 50: 200 + 84.5, truncated
+    // Below about -118 the point would leave the picture; the absolute value
+    // mirrors it back.
+    r.CriR[3] = -150.0f;  // 200 - 253.5 -> -53
+    r.CriR[7] = -130.0f;  // 200 - 219.7 -> -19
+    pts = RadarPoints(r, 400);
+    EXPECT_EQ(pts[3], QPoint(53, 200));
+    EXPECT_EQ(pts[7], QPoint(200, 19));
+    QImage white(10, 10, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const QImage radar = DrawCriRadar(white, &r, 400);
+    for (const QPoint& p : {pts[3], pts[7], pts[15]}) EXPECT_TRUE(IsBlue(radar.pixel(p))) << p.x() << "," << p.y();
+    // Without an item only the background.
+    EXPECT_EQ(CountColour(DrawCriRadar(white, nullptr, 400), Qt::white), 400 * 400);
+}
+
+// ---- whole exports ------------------------------------------------------------
+
+TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
+    EnsureGuiApplication();
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    TMeasurementReportForms forms;
+    forms.SetFolder(settings);
+    ASSERT_FALSE(forms.Pictures.Logo.isNull());
+    const ItemPtr item = FixedItem();
+    TQRItemInfo info;
+    info.FileName = dir.filePath("rep");
+    // A stale page image is replaced and removed.
+    ASSERT_TRUE(WriteAll(QDir(settings).filePath("logReport.jpg"), "stale"));
+    ASSERT_TRUE(forms.ExportReport(*item, info));
+    for (const char* name : {"rep_p1.pdf", "rep_p2.pdf"}) {
+        const QString path = dir.filePath(name);
+        const TToolRun pdfinfo = RunTool("pdfinfo", {path});
+        ASSERT_EQ(pdfinfo.ExitCode, 0) << name;
+        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")));
+        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
+        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
+        const TToolRun images = RunTool("pdfimages", {"-list", path});
+        EXPECT_TRUE(images.Output.contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
+            << images.Output.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
+
+    // A folder that cannot be written, or no settings folder: false.
+    info.FileName = dir.filePath("missing/rep");
+    EXPECT_FALSE(forms.ExportReport(*item, info));
+    forms.SetFolder(QString());
+    qputenv("LUMORA_CONFIG_DIR", "");
+    info.FileName = dir.filePath("rep2");
+    EXPECT_FALSE(forms.ExportReport(*item, info));
+    EXPECT_FALSE(QFile::exists(dir.filePath("rep2_p1.pdf")));
+    qunsetenv("LUMORA_CONFIG_DIR");
+
+    // A non-zero export kind: the same pages through the PDF writer, text kept.
+    info.ExportKind = 1;
+    info.FileName = dir.filePath("kind");
+    info.UserName = "Kim";
+    ASSERT_TRUE(forms.ExportReport(*item, info));
+    const TToolRun kind = RunTool("pdfinfo", {dir.filePath("kind_p1.pdf")});
+    EXPECT_TRUE(kind.Output.contains(QRegularExpression("Pages:\\s+1\\n"))) << kind.Output.toStdString();
+    EXPECT_TRUE(kind.Output.contains(QRegularExpression("Page size:\\s+1191 x 1684 pts \\(A2\\)")))
+        << kind.Output.toStdString();
+    const TToolRun words = RunTool("pdftotext", {dir.filePath("kind_p2.pdf"), "-"});
+    EXPECT_TRUE(words.Output.contains("Kim")) << words.Output.toStdString();
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
+TEST(MeasurementReportExport, TypedTextsOfAnyLengthStayInTheirBoxes) {
+    EnsureGuiApplication();
+    TReportPictures pictures;
+    TfmTQRA2View page(pictures);
+    const ItemPtr item = FixedItem();
+    TQRItemInfo info;
+    info.Company = QString(4000, QChar('W'));
+    info.Memo = QString(20000, QChar('M'));
+    const QImage image = page.DrawPage(*item, info);
+    ASSERT_EQ(image.size(), QSize(1587, 2245));
+    // The company line ends at its box (1100 pixels from 78): beyond it white.
+    const int y = kDetailTop + 1731 + 20;
+    int dark = 0;
+    for (int x = kDetailLeft + 40 + 1100 + 5; x < kDetailLeft + 1160; ++x) dark += IsDark(image.pixel(x, y));
+    EXPECT_EQ(dark, 0);
+    // The memo stays above the information box's lower edge.
+    for (int x = 100; x < 1000; x += 7) EXPECT_FALSE(IsDark(image.pixel(x, kDetailTop + 255 + 87 + 4)));
+}
+
+}  // namespace

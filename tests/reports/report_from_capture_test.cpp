@@ -1,0 +1,134 @@
+// A capture of a simulated instrument reported the way the measurement view
+// does it: the report-information dialog answered, then the report forms
+// asked for their files and called. LUMORA_KEEP_REPORTS=<folder> keeps the
+// PDF files for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
+#include "app/settings/ini_file.h"
+#include "app/store/measurement_reports.h"
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "device/device_list.h"
+#include "device/device_manager.h"
+#include "dialogs/report_info_dialog.h"
+#include "reports/measurement_report.h"
+#include "reports/report_test_support.h"
+#include "sim/device_fixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+class ReportFromCaptureTest : public DeviceSimTest {
+protected:
+    void SetUp() override {
+        DeviceSimTest::SetUp();
+        DevInitialize(0, kHotPlugIntervalMs);
+        DevListChanged();
+        saved_ = EngineHooks();
+        TEngineHooks hooks = saved_;
+        hooks.ComputeAll = &SpcComputeAll;
+        SetEngineHooks(hooks);
+        SetDispatchDevices(&api_);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
+        SetDispatchDevices(nullptr);
+        SetEngineHooks(saved_);
+        DevShutdown();
+        DeviceSimTest::TearDown();
+    }
+    TDeviceApiDispatch api_;
+    TEngineHooks saved_;
+};
+
+TEST_F(ReportFromCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft) {
+    EnsureGuiApplication();
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings");
+    ASSERT_TRUE(QDir().mkpath(settings));
+
+    // The capture: a multi-position model, so the ID text carries the angle.
+    SimModel m = model("RX610T", 1);
+    plug(m);
+    DevScanHotPlug();
+    const int index = DevIndexBySerial(m.serial.c_str());
+    ASSERT_GE(index, 0);
+    struct Free {
+        void operator()(TSPTankItem* i) const { FreeTankItem(i); }
+    };
+    std::unique_ptr<TSPTankItem, Free> item(NewTankItem());
+    ASSERT_TRUE(MeasureDevice(index, item->Result, 1, 13, 1));
+    ASSERT_GT(item->Result->Lux, 0.0f);
+    CopyToField(item->Model, u"RX610T");
+    CopyToField(item->Time, u"2026/12/14_10:11:12");
+    item->Live = 1;
+
+    // The record as the view fills it, completed by the dialog.
+    const QString langPath = QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini");
+    IniFile lang(langPath);
+    TQRItemInfo info;
+    info.BasicNames = {"CCT", "LUX", "x", "y", "CRI"};
+    info.LangCode = "ENG";
+    info.LangIni = &lang;
+    info.FileName = dir.filePath("rep.pdf");
+    info.LiveCapture = 1;
+    TfmReportInfomation dialog;
+    dialog.BindInfo(&info);
+    dialog.edtName->setText("Ann Tester");
+    dialog.edtLS->setText("LED panel 4000 K");
+    dialog.edtCompany->setText("Test Lab");
+    dialog.edtAdr->setText("1 Long Road");
+    dialog.sRichEdit1->setPlainText("Panel in the middle of the room");
+    dialog.sButton1Click();
+    EXPECT_EQ(info.UserName, "Ann Tester");
+
+    TMeasurementReportForms forms;
+    forms.SetFolder(settings);
+    TMeasurementReports& reports = forms;
+    const QStringList files = reports.ReportFiles(*item, info);
+    EXPECT_EQ(files, (QStringList{dir.filePath("rep_p1.pdf"), dir.filePath("rep_p2.pdf")}));
+    ASSERT_TRUE(reports.ExportReport(*item, info));
+    reports.EndBatch();
+    EXPECT_EQ(forms.Page1.Labels.Text("QRLMdl"), QString::fromUtf8("Model NO. :  RX610T_60°"));
+    EXPECT_EQ(forms.Page1.Labels.Text("QRLUser"), "User :  Ann Tester");
+
+    for (const QString& path : files) {
+        const TToolRun pdfinfo = RunTool("pdfinfo", {path});
+        ASSERT_EQ(pdfinfo.ExitCode, 0) << path.toStdString();
+        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")));
+        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
+        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
+        const TToolRun images = RunTool("pdfimages", {"-list", path});
+        EXPECT_TRUE(images.Output.contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
+            << images.Output.toStdString();
+        EXPECT_EQ(images.Output.count(QStringLiteral("jpeg")), 1);
+    }
+    EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
+
+    const QByteArray keep = qgetenv("LUMORA_KEEP_REPORTS");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(keep));
+        for (const QString& path : files) {
+            const QString target = QDir(QString::fromLocal8Bit(keep)).filePath(QFileInfo(path).fileName());
+            QFile::remove(target);
+            QFile::copy(path, target);
+        }
+    }
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
+}  // namespace
