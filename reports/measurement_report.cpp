@@ -5,16 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include <QAreaSeries>
-#include <QChart>
 #include <QFile>
-#include <QGraphicsScene>
-#include <QLineSeries>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QValueAxis>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
@@ -442,27 +437,10 @@ bool TReportPage::ExportReport(const TSPTankItem& item, const TQRItemInfo& info)
 }
 
 TfmTQRA2View::TfmTQRA2View(const TReportPictures& pictures) : pictures_(pictures) {
+    AddInformationLabels(Labels);
+    // The feature box's names and units keep their design captions.
     for (const auto& [name, design] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"QRLTit", "SPECTRUM TEST REPORT"},
-             {"QRLInf", "Information"},
-             {"QRLUser", "User :"},
-             {"QRLMdl", "Model NO. :"},
-             {"QRLMemo", "Memo :"},
-             {"QRLTime", "Measure Time :"},
-             {"QRLLit", "Light Source :"},
-             {"QRLbic", "BASIC "},
-             {"QRLSp", "Spectrum"},
-             {"QRLFea", "Feature"},
-             {"QRLCompany", "Company : "},
-             {"QRLAdr", "Address :"},
-             {"QRLPost", "Postcode/town :"},
-             {"QRLTestLoc", "test location :"},
-             {"QRLDate", "Date :"},
-             {"QRLPhoneNumber", "phone number"},
-             {"lab1931", "CIE1931"},
-             {"lab1976", "CIE1976"},
-             {"labPhoneNumber", ""},
-         })
+             {"QRLSp", "Spectrum"}, {"QRLFea", "Feature"}, {"lab1931", "CIE1931"}, {"lab1976", "CIE1976"}})
         Labels.Add(QLatin1String(name), QLatin1String(design));
     for (const char* unit : {"vm1", "vm2", "vm3", "vm4", "vm5", "vm6", "vm7"})
         Labels.Add(QLatin1String(unit), QStringLiteral("umolm-2s-1"));
@@ -475,13 +453,7 @@ QString TfmTQRA2View::PageFile(const TQRItemInfo& info) const {
 void TfmTQRA2View::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
     Labels.ApplyReportLanguage(info.LangCode, info.LangIni);
     PlanckLocus = BuildPlanckLocus();
-    std::string s;
-    for (int k = 0; k < 5; ++k) {
-        BasicNames[k] = info.BasicNames[k];
-        QuantityValueText(info.BasicNames[k], &item, s, DecimalSeparator);
-        BasicValues[k] = text(s) + QuantityReportUnit(info.BasicNames[k], item.UnitFlag);
-        s.clear();
-    }
+    FillBasicBox(item, info, DecimalSeparator, BasicNames, BasicValues);
     Fields = FeatureFields(item, DecimalSeparator);
     const TMeasureResult* r = item.Result;
     Spectrum = r ? DrawReportSpectrum(*r, QSize(1468, 368)) : QImage();

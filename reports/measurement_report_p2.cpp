@@ -117,22 +117,8 @@ QImage DrawBarChart(const TBarChartData& data, QSize size) {
     auto* y = new QValueAxis;
     y->setRange(low < 0 ? low * 1.1 : 0, high * 1.12);
     y->setLabelFormat(QStringLiteral("%d"));
-    for (QAbstractAxis* a : std::initializer_list<QAbstractAxis*>{x, y}) {
-        a->setLabelsFont(ReportFont(QStringLiteral("Calibri"), 9));
-        a->setLabelsColor(Qt::black);
-        a->setGridLineColor(QColor(233, 233, 233));
-    }
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    QGraphicsScene scene;
-    scene.addItem(&chart);
-    chart.resize(size);
-    scene.setSceneRect(QRectF(QPointF(0, 0), size));
+    RenderReportChart(chart, series, x, y, QColor(233, 233, 233), image);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
     // Marks: each bar's value as a whole number above it.
     QFont mark = ReportFont(QStringLiteral("Calibri"), 8, true);
     p.setFont(mark);
@@ -143,7 +129,6 @@ QImage DrawBarChart(const TBarChartData& data, QSize size) {
         const QString label = QString::number(static_cast<long long>(std::llround(std::clamp(v, -1e9, 1e9))));
         p.drawText(QRectF(at.x() - 30, at.y() - 18, 60, 16), Qt::AlignHCenter | Qt::AlignBottom, label);
     }
-    scene.removeItem(&chart);
     return image;
 }
 
@@ -226,15 +211,8 @@ QImage DrawCriRadar(const QImage& background, const TMeasureResult* result, int 
 }
 
 TfmTQRA2View2::TfmTQRA2View2(const TReportPictures& pictures) : pictures_(pictures) {
+    AddInformationLabels(Labels);
     for (const auto& [name, design] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"QRLTit", "SPECTRUM TEST REPORT"},
-             {"QRLInf", "Information"},
-             {"QRLbic", "BASIC "},
-             {"QRLUser", "User :"},
-             {"QRLMdl", "Model NO. :"},
-             {"QRLMemo", "Memo :"},
-             {"QRLTime", "Measure Time :"},
-             {"QRLLit", "Light Source :"},
              {"QRlbCRI", "CRI"},
              {"QRlbCQS", "CQS"},
              {"QRLabel10", "CRI-2"},
@@ -243,13 +221,6 @@ TfmTQRA2View2::TfmTQRA2View2(const TReportPictures& pictures) : pictures_(pictur
              {"QRLabel50", "CRI values, only R1-R8 are used to calculate final CRI value"},
              {"QRLabel51", "TM30 C values, 16 binned values out of total of 99 C values"},
              {"QRLabel56", "CQS Q values"},
-             {"QRLCompany", "Company : "},
-             {"QRLAdr", "Address :"},
-             {"QRLPost", "Postcode/town :"},
-             {"QRLTestLoc", "test location :"},
-             {"QRLDate", "Date :"},
-             {"QRLPhoneNumber", "phone number"},
-             {"labPhoneNumber", ""},
          })
         Labels.Add(QLatin1String(name), QLatin1String(design));
 }
@@ -280,13 +251,7 @@ void TfmTQRA2View2::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
         *c.target = DrawBarChart(data, c.size);
     }
     Labels.ApplyReportLanguage(info.LangCode, info.LangIni);
-    std::string s;
-    for (int k = 0; k < 5; ++k) {
-        BasicNames[k] = info.BasicNames[k];
-        s.clear();
-        QuantityValueText(info.BasicNames[k], &item, s, DecimalSeparator);
-        BasicValues[k] = QString::fromStdString(s) + QuantityReportUnit(info.BasicNames[k], item.UnitFlag);
-    }
+    FillBasicBox(item, info, DecimalSeparator, BasicNames, BasicValues);
     FillInformation(Labels, item, info);
     Memo = info.Memo;
     for (int i = 0; i < 15; ++i) {

@@ -10,6 +10,7 @@
 #include <QValueAxis>
 
 #include "app/store/qr_item_info.h"
+#include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
@@ -179,23 +180,9 @@ QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) {
     x->setTickCount(std::clamp(static_cast<int>((x1 - x0) / 20) + 1, 2, 41));
     y->setRange(0, top > 0 ? top * 1.05 : 1.0);
     y->setLabelFormat(QStringLiteral("%.3g"));
-    for (QValueAxis* a : {x, y}) {
-        a->setLabelsFont(ReportFont(QStringLiteral("Calibri"), 9));
-        a->setTitleFont(ReportFont(QStringLiteral("Calibri"), 10));
-        a->setLabelsColor(Qt::black);
-        a->setGridLineColor(QColor(220, 220, 220));
-    }
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
-    line->attachAxis(x);
-    line->attachAxis(y);
-    QGraphicsScene scene;
-    scene.addItem(&chart);
-    chart.resize(size);
-    scene.setSceneRect(QRectF(QPointF(0, 0), size));
+    x->setTitleFont(ReportFont(QStringLiteral("Calibri"), 10));
+    RenderReportChart(chart, line, x, y, QColor(220, 220, 220), image);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
     // The area, one column per nanometre in the colour of its wavelength.
     const QRectF plot = chart.plotArea();
     p.setClipRect(plot);
@@ -211,6 +198,61 @@ QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) {
         const QPointF poly[4] = {QPointF(a.x(), base0.y()), a, b, QPointF(b.x(), base0.y())};
         p.drawPolygon(poly, 4);
     }
-    scene.removeItem(&chart);
     return image;
+}
+
+void AddInformationLabels(TReportLabels& labels) {
+    for (const auto& [name, design] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"QRLTit", "SPECTRUM TEST REPORT"},
+             {"QRLInf", "Information"},
+             {"QRLbic", "BASIC "},
+             {"QRLUser", "User :"},
+             {"QRLMdl", "Model NO. :"},
+             {"QRLMemo", "Memo :"},
+             {"QRLTime", "Measure Time :"},
+             {"QRLLit", "Light Source :"},
+             {"QRLCompany", "Company : "},
+             {"QRLAdr", "Address :"},
+             {"QRLPost", "Postcode/town :"},
+             {"QRLTestLoc", "test location :"},
+             {"QRLDate", "Date :"},
+             {"QRLPhoneNumber", "phone number"},
+             {"labPhoneNumber", ""},
+         })
+        labels.Add(QLatin1String(name), QLatin1String(design));
+}
+
+void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char sep, std::array<QString, 5>& names,
+                  std::array<QString, 5>& values) {
+    std::string s;
+    for (int k = 0; k < 5; ++k) {
+        names[k] = info.BasicNames[k];
+        s.clear();
+        QuantityValueText(info.BasicNames[k], &item, s, sep);
+        values[k] = QString::fromStdString(s) + QuantityReportUnit(info.BasicNames[k], item.UnitFlag);
+    }
+}
+
+void RenderReportChart(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
+                       const QColor& grid, QImage& image) {
+    for (QAbstractAxis* a : {x, y}) {
+        a->setLabelsFont(ReportFont(QStringLiteral("Calibri"), 9));
+        a->setLabelsColor(Qt::black);
+        a->setGridLineColor(grid);
+    }
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    const QSize size = image.size();
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    chart.resize(size);
+    scene.setSceneRect(QRectF(QPointF(0, 0), size));
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    }
+    scene.removeItem(&chart);
 }

@@ -11,7 +11,12 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+class QAbstractAxis;
+class QAbstractSeries;
+class QChart;
+class QColor;
 class QPainter;
 class TReportLabels;
 struct TFeatureField;
@@ -59,3 +64,17 @@ void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRIt
 // value i times the peak value, each coloured by WavelengthToColor(start + i),
 // 20 % transparent; title "mWm-2", bottom axis "wavelength(nm)".
 QImage DrawReportSpectrum(const TMeasureResult& result, QSize size);
+
+// The labels both pages have: title, information box, footer.
+void AddInformationLabels(TReportLabels& labels);
+
+// The basic box: the record's five names and, for each, the item's value
+// text and report unit.
+void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char decimalSeparator,
+                  std::array<QString, 5>& names, std::array<QString, 5>& values);
+
+// Gives a report chart its two axes (bottom, left; Calibri labels in black,
+// grid lines in the given colour), attaches the series and draws the chart
+// into the image. The chart keeps its geometry, so mapToPosition works after.
+void RenderReportChart(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
+                       const QColor& grid, QImage& image);
