@@ -11,6 +11,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "reports/measurement_report.h"
+#include "reports/report_forms.h"
 #include "reports/save_page_as_pdf.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/store/measurement_reports.h"
 
 class IniFile;
 class QPainter;
@@ -208,23 +207,4 @@ public:
 
 private:
     const TReportPictures& pictures_;
-};
-
-// The forms of the measurement report as the view's report command uses
-// them: page 1 and page 2 for every model (the PPFD report of "HT300N"
-// comes with its own form).
-class TMeasurementReportForms final : public TMeasurementReports {
-public:
-    TMeasurementReportForms();
-    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info) const override;
-    bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info) override;
-    void EndBatch() override {}
-
-    // The folder of the temporary page image (empty: the user's settings folder).
-    void SetFolder(const QString& folder);
-    void SetDecimalSeparator(char separator);
-
-    TReportPictures Pictures;
-    TfmTQRA2View Page1;
-    TfmTQRA2View2 Page2;
 };

@@ -117,7 +117,7 @@ QImage DrawBarChart(const TBarChartData& data, QSize size) {
     auto* y = new QValueAxis;
     y->setRange(low < 0 ? low * 1.1 : 0, high * 1.12);
     y->setLabelFormat(QStringLiteral("%d"));
-    RenderReportChart(chart, series, x, y, QColor(233, 233, 233), image);
+    RenderReportChart(chart, series, x, y, QColor(233, 233, 233), image, Qt::black);
     QPainter p(&image);
     // Marks: each bar's value as a whole number above it.
     QFont mark = ReportFont(QStringLiteral("Calibri"), 8, true);
@@ -307,32 +307,4 @@ void TfmTQRA2View2::Paint(QPainter& p) const {
     drawTable(d, p, 82, 1635, QStringLiteral("Q"), QValues.data(), 15);
     p.fillRect(QRect(kDetailLeft + 40, kDetailTop + 1700, 1467, 2), Qt::black);
     d.Footer(Labels);
-}
-
-// ---- The forms of the view's report command ------------------------------------------
-
-TMeasurementReportForms::TMeasurementReportForms()
-    : Pictures(LoadReportPictures()), Page1(Pictures), Page2(Pictures) {
-    SetDecimalSeparator(DecimalSeparatorOf(QLocale()));
-}
-
-void TMeasurementReportForms::SetFolder(const QString& folder) {
-    Page1.Folder = folder;
-    Page2.Folder = folder;
-}
-
-void TMeasurementReportForms::SetDecimalSeparator(char separator) {
-    Page1.DecimalSeparator = separator;
-    Page2.DecimalSeparator = separator;
-}
-
-QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem&, const TQRItemInfo& info) const {
-    return {Page1.PageFile(info), Page2.PageFile(info)};
-}
-
-bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info) {
-    if (!item.Result) return false;
-    const bool page1 = Page1.ExportReport(item, info);
-    const bool page2 = Page2.ExportReport(item, info);
-    return page1 && page2;
 }

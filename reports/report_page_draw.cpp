@@ -144,14 +144,16 @@ void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRIt
     append("QRLDate", time.left(10));
 }
 
-QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) {
+namespace {
+
+QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     const TSpectrum* s = result.Spectrum;
     int n = 0;
     if (s && std::isfinite(s->StartNm) && std::isfinite(s->EndNm) && s->EndNm > s->StartNm)
         n = static_cast<int>(std::min<double>(s->EndNm - s->StartNm, std::min(s->Count, kSpectrumCapacity)));
-    const double peak = std::isfinite(result.PeakValue) ? result.PeakValue : 0.0;
+    const double peak = normalised ? 1.0 : std::isfinite(result.PeakValue) ? result.PeakValue : 0.0;
     std::vector<QPointF> points;
     points.reserve(static_cast<size_t>(std::max(n, 0)));
     double top = 0;
@@ -164,24 +166,27 @@ QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) {
     chart.legend()->hide();
     chart.setBackgroundBrush(Qt::white);
     chart.setBackgroundRoundness(0);
-    chart.setTitle(QStringLiteral("mWm-2"));
-    chart.setTitleFont(ReportFont(QStringLiteral("Calibri"), 11));
+    if (!normalised) {
+        chart.setTitle(QStringLiteral("mWm-2"));
+        chart.setTitleFont(ReportFont(QStringLiteral("Calibri"), 11));
+    }
     auto* line = new QLineSeries;
     line->setPen(Qt::NoPen);
     for (const QPointF& q : points) line->append(q);
     chart.addSeries(line);
     auto* x = new QValueAxis;
     auto* y = new QValueAxis;
-    x->setTitleText(QStringLiteral("wavelength(nm)"));
+    if (!normalised) x->setTitleText(QStringLiteral("wavelength(nm)"));
     x->setLabelFormat(QStringLiteral("%d"));
     const double x0 = n > 0 ? s->StartNm : 380;
     const double x1 = n > 0 ? s->StartNm + n : 780;
     x->setRange(x0, x1);
     x->setTickCount(std::clamp(static_cast<int>((x1 - x0) / 20) + 1, 2, 41));
-    y->setRange(0, top > 0 ? top * 1.05 : 1.0);
+    y->setRange(0, normalised ? 1.0 : top > 0 ? top * 1.05 : 1.0);
+    if (normalised) y->setTickCount(11);
     y->setLabelFormat(QStringLiteral("%.3g"));
     x->setTitleFont(ReportFont(QStringLiteral("Calibri"), 10));
-    RenderReportChart(chart, line, x, y, QColor(220, 220, 220), image);
+    RenderReportChart(chart, line, x, y, QColor(220, 220, 220), image, normalised ? Qt::white : Qt::black);
     QPainter p(&image);
     // The area, one column per nanometre in the colour of its wavelength.
     const QRectF plot = chart.plotArea();
@@ -200,6 +205,12 @@ QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) {
     }
     return image;
 }
+
+}  // namespace
+
+QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) { return drawSpectrum(result, size, false); }
+
+QImage DrawNormalisedSpectrum(const TMeasureResult& result, QSize size) { return drawSpectrum(result, size, true); }
 
 void AddInformationLabels(TReportLabels& labels) {
     for (const auto& [name, design] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -234,10 +245,10 @@ void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char sep, st
 }
 
 void RenderReportChart(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
-                       const QColor& grid, QImage& image) {
+                       const QColor& grid, QImage& image, const QColor& labels) {
     for (QAbstractAxis* a : {x, y}) {
         a->setLabelsFont(ReportFont(QStringLiteral("Calibri"), 9));
-        a->setLabelsColor(Qt::black);
+        a->setLabelsColor(labels);
         a->setGridLineColor(grid);
     }
     chart.addAxis(x, Qt::AlignBottom);

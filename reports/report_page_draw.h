@@ -64,6 +64,9 @@ void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRIt
 // value i times the peak value, each coloured by WavelengthToColor(start + i),
 // 20 % transparent; title "mWm-2", bottom axis "wavelength(nm)".
 QImage DrawReportSpectrum(const TMeasureResult& result, QSize size);
+// The same chart with the normalised values on a fixed axis of 0 to 1,
+// without titles and with white axis labels (the page prints its own).
+QImage DrawNormalisedSpectrum(const TMeasureResult& result, QSize size);
 
 // The labels both pages have: title, information box, footer.
 void AddInformationLabels(TReportLabels& labels);
@@ -73,8 +76,8 @@ void AddInformationLabels(TReportLabels& labels);
 void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char decimalSeparator,
                   std::array<QString, 5>& names, std::array<QString, 5>& values);
 
-// Gives a report chart its two axes (bottom, left; Calibri labels in black,
-// grid lines in the given colour), attaches the series and draws the chart
+// Gives a report chart its two axes (bottom, left; Calibri labels and grid
+// lines in the given colours), attaches the series and draws the chart
 // into the image. The chart keeps its geometry, so mapToPosition works after.
 void RenderReportChart(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
-                       const QColor& grid, QImage& image);
+                       const QColor& grid, QImage& image, const QColor& labels);

@@ -13,12 +13,12 @@ namespace {
 constexpr char kModule[] = "report";
 }
 
-bool SavePageAsPdf(const QImage& page, const QString& pdfPath, const QString& folder) {
+bool SavePageAsPdf(const QImage& page, const QString& pdfPath, const QString& folder, const QString& imageName) {
     if (folder.isEmpty()) {
         LogWarning(kModule, QStringLiteral("no settings folder for the page image; %1 not written").arg(pdfPath));
         return false;
     }
-    const QString jpegPath = QDir(folder).filePath(QLatin1String(kPageImageName));
+    const QString jpegPath = QDir(folder).filePath(imageName);
     // A stale page image must not be wrapped in place of this page.
     if (QFile::exists(jpegPath) && !QFile::remove(jpegPath)) {
         LogWarning(kModule, QStringLiteral("cannot replace %1").arg(jpegPath));

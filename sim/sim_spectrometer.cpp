@@ -105,6 +105,8 @@ bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
         m.fwMajor = 1, m.fwMinor = 1, m.fwPatch = 6;
     } else if (name == "RX410S PREMIUM") {
         set(173, 0x105);
+    } else if (name == "HT300N") {
+        set(170, 0x105);
     } else if (name == "HT500N") {
         set(180, 0x105);
         m.sensorType = 4;

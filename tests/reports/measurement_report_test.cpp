@@ -20,6 +20,7 @@
 #include "app/window/cie_pictures.h"
 #include "colour/records.h"
 #include "reports/measurement_report.h"
+#include "reports/report_forms.h"
 #include "reports/report_page_draw.h"
 #include "reports/report_texts.h"
 #include "reports/report_test_support.h"

@@ -23,6 +23,7 @@
 #include "device/device_manager.h"
 #include "dialogs/report_info_dialog.h"
 #include "reports/measurement_report.h"
+#include "reports/report_forms.h"
 #include "reports/report_test_support.h"
 #include "sim/device_fixture.h"
 

@@ -1,0 +1,32 @@
+// The report forms as the measurement view's report command uses them: the
+// two-page measurement report for every model but "HT300N", whose items get
+// the one-page PPFD report; the single-page form's page counter is reset
+// after each batch.
+#pragma once
+
+#include <QString>
+
+#include "app/store/measurement_reports.h"
+#include "reports/measurement_report.h"
+#include "reports/ppfd_report.h"
+
+class TMeasurementReportForms final : public TMeasurementReports {
+public:
+    TMeasurementReportForms();
+    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info) const override;
+    // The PPFD report prints the user and light source of the record (the
+    // dialog's texts), so that what the user typed is not lost.
+    bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info) override;
+    void EndBatch() override { Single.PageCounter = 0; }
+
+    // The folder of the temporary page image (empty: the user's settings folder).
+    void SetFolder(const QString& folder);
+    void SetDecimalSeparator(char separator);
+    static bool IsPpfdModel(const TSPTankItem& item);
+
+    TReportPictures Pictures;
+    TfmTQRA2View Page1;
+    TfmTQRA2View2 Page2;
+    TspQRItemPPF Ppfd;
+    TspQRItem Single;
+};

@@ -1,0 +1,295 @@
+// The PPFD report, its partner-edition form and the single-page form: texts,
+// bars, markers, memo, names, the written files, and an HT300N capture
+// reported through the view's report interface.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
+#include "app/settings/ini_file.h"
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+#include "app/window/cie_pictures.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "device/device_list.h"
+#include "device/device_manager.h"
+#include "reports/page_canvas.h"
+#include "reports/ppfd_report.h"
+#include "reports/report_forms.h"
+#include "reports/report_test_support.h"
+#include "sim/device_fixture.h"
+
+namespace {
+
+struct ItemDeleter {
+    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
+};
+using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
+
+ItemPtr PlantItem() {
+    ItemPtr item(NewTankItem());
+    TMeasureResult& r = *item->Result;
+    r.Cct = 6500;
+    r.Yxy[1] = 0.3127f;
+    r.Yxy[2] = 0.3290f;
+    r.Yupvp[1] = 0.1978f;
+    r.Yupvp[2] = 0.4683f;
+    r.Purity = 0.5f;
+    r.IntegrationTime = 100;
+    r.Lux = 1234.5f;
+    r.Ppfd = 250.5f;
+    r.PfdB = -999.0f;
+    for (int i = 0; i < 15; ++i) r.CriR[i] = 90.0f;
+    TSpectrum& s = *r.Spectrum;
+    s.StartNm = 380;
+    s.EndNm = 780;
+    s.Count = 401;
+    for (int i = 0; i < 401; ++i) s.Values[i] = i < 200 ? i / 200.0f : 1.0f - (i - 200) / 250.0f;
+    CopyToField(item->Model, u"HT300N");
+    CopyToField(item->Time, u"2020/05/01_13:45:07");
+    CopyToField(item->Name, u"/data/plants/lamp one.txt");
+    item->Live = 1;
+    return item;
+}
+
+std::map<QString, TPpfdFeature> ByName(const std::vector<TPpfdFeature>& features) {
+    std::map<QString, TPpfdFeature> out;
+    for (const TPpfdFeature& f : features) out[f.Name] = f;
+    return out;
+}
+
+TEST(PpfdTexts, TimeFeaturesAndBasicRows) {
+    EXPECT_EQ(PpfdTimeText("2020/05/01_13:45:07"), "2020/05/01 13:45:07");
+    const ItemPtr item = PlantItem();
+    auto f = ByName(PpfdFeatures(*item, '.'));
+    EXPECT_EQ(PpfdFeatures(*item, '.').size(), 41u);
+    EXPECT_EQ(f["I-Time"].Value, ": 100.0");
+    EXPECT_EQ(f["I-Time"].Caption, "( ms )");
+    EXPECT_EQ(f["x"].Value, ": 0.3127");
+    EXPECT_EQ(f["Purity"].Value, ": 50.0");
+    EXPECT_EQ(f["CCT"].Value, ": 6500");
+    EXPECT_EQ(f["LUX"].Caption, "( lx )");
+    EXPECT_EQ(f["PFD-B"].Value, ": -999");
+    item->Result->IntegrationTime = 1000;
+    item->Result->TimeInMicroseconds = 1;
+    item->UnitFlag = 1;
+    f = ByName(PpfdFeatures(*item, '.'));
+    EXPECT_EQ(f["I-Time"].Value, ": 1000");
+    EXPECT_EQ(f["I-Time"].Caption, "( us )");
+    EXPECT_EQ(f["Lv"].Caption, "( nits )");
+    item->Result->IntegrationTime = -999;
+    EXPECT_EQ(ByName(PpfdFeatures(*item, '.'))["I-Time"].Value, ": N/A");
+
+    const auto basic = PpfdBasicRows(*item, '.');
+    EXPECT_EQ(basic[0].first, "PPFD");
+    EXPECT_EQ(basic[0].second, ": 250.5");
+    EXPECT_EQ(basic[1].first, "PFD-B");
+    EXPECT_EQ(basic[1].second, ": N/A");
+}
+
+TEST(PpfdTexts, FileNames) {
+    const struct {
+        const char* in;
+        const char* pdf;
+        const char* jpg;
+    } cases[] = {{"/r/grow", "/r/grow.pdf", "/r/grow.jpg"},
+                 {"/r/grow.pdf", "/r/grow.pdf", "/r/grow.pdf.jpg"},
+                 {"/r/grow.PDF", "/r/grow.pdf", "/r/grow.PDF.jpg"},
+                 {"/r/grow.JPEG", "/r/grow.JPEG.pdf", "/r/grow.JPEG"},
+                 {"/r/g.jpg", "/r/g.jpg.pdf", "/r/g.jpg"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PpfdPdfName(c.in), c.pdf) << c.in;
+        EXPECT_EQ(PpfdJpegName(c.in), c.jpg) << c.in;
+    }
+}
+
+TEST(PpfdBars, LengthsOutlinesAndHiddenBars) {
+    const ItemPtr item = PlantItem();
+    TMeasureResult& r = *item->Result;
+    r.CriR[8] = -120.0f;
+    r.CriR[4] = -20.0f;
+    r.CriR[10] = -150.0f;  // only R9 is capped
+    TPpfdBars bars = PpfdCriBars(r);
+    EXPECT_EQ(bars[8].Width, 283);
+    EXPECT_EQ(bars[8].Pen, QColor(Qt::black));
+    EXPECT_EQ(bars[8].PenWidth, 3);
+    EXPECT_EQ(bars[4].Width, 56);
+    EXPECT_EQ(bars[4].Pen, QColor(Qt::black));
+    EXPECT_EQ(bars[10].Width, 424);
+    EXPECT_EQ(bars[0].Width, 254);
+    EXPECT_EQ(bars[0].Pen, kPpfdBarColours[0]);
+    EXPECT_EQ(bars[11].Fill, QColor(32, 29, 166));
+    r.CriR[8] = -999.0f;
+    bars = PpfdCriBars(r);
+    for (int i = 0; i < 8; ++i) EXPECT_GT(bars[i].Width, 0) << i;
+    for (int i = 8; i < 15; ++i) EXPECT_EQ(bars[i].Width, 0) << i;
+    r.CriR[0] = -999.0f;
+    r.CriR[8] = 90.0f;
+    bars = PpfdCriBars(r);
+    for (const TPpfdBar& b : bars) {
+        EXPECT_EQ(b.Width, 0);
+        EXPECT_FALSE(b.PenVisible);
+    }
+}
+
+TEST(PpfdReport, MarkerMemoAndPeakLabel) {
+    EnsureGuiApplication();
+    EXPECT_EQ(PpfdMarkerPoint(kCieKind1931, 0.3127, 0.3290), QPoint(257, 394));
+    EXPECT_EQ(PpfdMarkerPoint(kCieKind1976, 0.0, 0.7), QPoint(53, 20));
+    const ItemPtr item = PlantItem();
+    TspQRItemPPF form;
+    form.FillReport(*item, {QStringLiteral("a\\nb"), QStringLiteral("449 nm"), QStringLiteral("12.5")}, "Ann", "LED");
+    const QRgb centre = form.Cie1931.pixel(257, 394);
+    EXPECT_LT(qRed(centre) + qGreen(centre) + qBlue(centre), 60);
+    EXPECT_EQ(form.MemoLines, (QStringList{"a", "b"}));
+    EXPECT_EQ(form.Labels.Text("QRLabel21"), "Ann");
+    EXPECT_EQ(form.Labels.Text("QRLabel31"), "LED");
+    EXPECT_EQ(form.Labels.Text("QRLabel27"), "2020/05/01 13:45:07");
+    EXPECT_EQ(form.Labels.Text("QRLabel29"), "HT300N");
+    EXPECT_EQ(form.Labels.Text("QRLUser"), "TQRLabel");  // no language file
+    EXPECT_EQ(form.Labels.Text("QRLabel6"), "CIE1931");
+    ASSERT_TRUE(form.PeakLabelShown);
+    EXPECT_EQ(form.PeakLabel, "Max = 12.50(mW/m2)");
+    EXPECT_EQ(form.PeakLabelLeft, 20 + 7 + 167);  // (449 - 380) / 400 * 972
+
+    // A long memo wraps at the box; an empty memo of a loaded item shows its file name.
+    const QString longMemo = QString("word ").repeated(200);
+    form.FillReport(*item, {longMemo, "x", "1"}, "", "");
+    ASSERT_GT(form.MemoLines.size(), 1);
+    QFont font = ReportFont("Droid Sans Fallback", 12);
+    font.setPixelSize(15);
+    for (const QString& line : form.MemoLines) EXPECT_LE(QFontMetrics(font).horizontalAdvance(line.trimmed()), 623);
+    EXPECT_EQ(form.PeakLabelLeft, 20 + 7 + static_cast<int>((-50 - 380) / 400.0 * 972));  // no digits: -50
+    item->Live = 0;
+    form.FillReport(*item, {"", "", ""}, "", "");
+    EXPECT_EQ(form.MemoLines, (QStringList{"lamp one.txt"}));
+    item->Live = 1;
+    form.FillReport(*item, {"", "", ""}, "", "");
+    EXPECT_TRUE(form.MemoLines.isEmpty());
+    // A spectrum without width has no peak label.
+    item->Result->Spectrum->EndNm = item->Result->Spectrum->StartNm;
+    form.FillReport(*item, {"", "500", "1"}, "", "");
+    EXPECT_FALSE(form.PeakLabelShown);
+    const QImage page = form.DrawPage();
+    EXPECT_EQ(page.size(), QSize(1123, 1587));
+}
+
+TEST(PpfdReport, PartnerFormWritesPdfOrJpegByFlag) {
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    TspQRItemPPF_zarel form;
+    form.Folder = dir.path();
+    const ItemPtr item = PlantItem();
+    const TPpfdRow row{"memo", "450", "3.2"};
+    ASSERT_TRUE(form.ExportReport(*item, row, dir.filePath("grow"), "u", "l", 1));
+    EXPECT_TRUE(ReadAll(dir.filePath("grow.pdf")).startsWith("%PDF-1.4"));
+    ASSERT_TRUE(form.ExportReport(*item, row, dir.filePath("grow"), "u", "l", 0));
+    EXPECT_TRUE(ReadAll(dir.filePath("grow.jpg")).startsWith("\xFF\xD8\xFF"));
+    EXPECT_EQ(form.Labels.Text("QRLabel29"), "HT300N Spectrum meter");
+    EXPECT_EQ(form.Labels.Text("QRLMdl"), "Instrument :");
+    EXPECT_FALSE(QFile::exists(dir.filePath("tmp.jpg")));
+    // A folder that cannot be written: false.
+    EXPECT_FALSE(form.ExportReport(*item, row, dir.filePath("none/grow"), "u", "l", 0));
+    EXPECT_FALSE(form.ExportReport(*item, row, dir.filePath("none/grow"), "u", "l", 1));
+}
+
+TEST(SinglePageForm, BarsAfterStartUp) {
+    EnsureGuiApplication();
+    TspQRItem form;
+    EXPECT_EQ(form.PageCounter, 0u);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(form.Bars[i].Height, 8);
+        EXPECT_EQ(form.Bars[i].Width, 0);
+        EXPECT_TRUE(form.Bars[i].PenVisible);
+        EXPECT_TRUE(form.Bars[i].FillVisible);
+        EXPECT_EQ(form.Bars[i].Fill, kPpfdBarColours[i]);
+        EXPECT_EQ(form.Bars[i].Pen, kPpfdBarColours[i]);
+    }
+    EXPECT_FALSE(form.Logo.isNull());
+}
+
+class PpfdCaptureTest : public DeviceSimTest {
+protected:
+    void SetUp() override {
+        DeviceSimTest::SetUp();
+        DevInitialize(0, kHotPlugIntervalMs);
+        DevListChanged();
+        saved_ = EngineHooks();
+        TEngineHooks hooks = saved_;
+        hooks.ComputeAll = &SpcComputeAll;
+        SetEngineHooks(hooks);
+        SetDispatchDevices(&api_);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
+        SetDispatchDevices(nullptr);
+        SetEngineHooks(saved_);
+        DevShutdown();
+        DeviceSimTest::TearDown();
+    }
+    TDeviceApiDispatch api_;
+    TEngineHooks saved_;
+};
+
+TEST_F(PpfdCaptureTest, Ht300nCaptureGivesOnePagePdfWithTheTypedTexts) {
+    EnsureGuiApplication();
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    QTemporaryDir dir;
+    SimModel m = model("HT300N", 1);
+    plug(m);
+    DevScanHotPlug();
+    const int index = DevIndexBySerial(m.serial.c_str());
+    ASSERT_GE(index, 0);
+    ItemPtr item(NewTankItem());
+    ASSERT_TRUE(MeasureDevice(index, item->Result, 1, 13, 1));
+    CopyToField(item->Model, u"HT300N");
+    CopyToField(item->Time, u"2026/12/14_10:11:12");
+    item->Live = 1;
+
+    TQRItemInfo info;
+    info.FileName = dir.filePath("grow.pdf");
+    info.UserName = "Ann Tester";
+    info.LightSource = "Grow light";
+    const IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    info.LangCode = "ENG";
+    info.LangIni = &lang;
+    TMeasurementReportForms forms;
+    forms.SetFolder(dir.path());
+    TMeasurementReports& reports = forms;
+    EXPECT_EQ(reports.ReportFiles(*item, info), QStringList{dir.filePath("grow.pdf")});
+    ASSERT_TRUE(reports.ExportReport(*item, info));
+    EXPECT_EQ(forms.Ppfd.Labels.Text("QRLabel21"), "Ann Tester");
+    EXPECT_EQ(forms.Ppfd.Labels.Text("QRLabel31"), "Grow light");
+    EXPECT_EQ(forms.Ppfd.Labels.Text("QRLUser"), "User :");
+    EXPECT_EQ(forms.Ppfd.Labels.Text("QRLTit"), "SPECTRUM TEST REPORT");
+    const QString pdf = dir.filePath("grow.pdf");
+    const TToolRun pdfinfo = RunTool("pdfinfo", {pdf});
+    EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")));
+    EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
+    EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
+    const TToolRun images = RunTool("pdfimages", {"-list", pdf});
+    EXPECT_TRUE(images.Output.contains(QRegularExpression("image\\s+1123\\s+1587\\s+rgb\\s+3\\s+8\\s+jpeg")))
+        << images.Output.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("tmp.jpg")));
+    forms.Single.PageCounter = 7;
+    reports.EndBatch();
+    EXPECT_EQ(forms.Single.PageCounter, 0u);
+    const QByteArray keep = qgetenv("LUMORA_KEEP_REPORTS");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(keep));
+        const QString target = QDir(QString::fromLocal8Bit(keep)).filePath("grow.pdf");
+        QFile::remove(target);
+        QFile::copy(pdf, target);
+    }
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
+}  // namespace
