@@ -381,8 +381,10 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
     Labels.SetText(QStringLiteral("QRLabel29"), model);
     Labels.SetText(QStringLiteral("QRLabel31"), lightSourceText);
     // Diagrams: fresh pictures with the markers.
-    Cie1931 = DrawPpfdDiagramPicture(kCieKind1931);
-    Cie1976 = DrawPpfdDiagramPicture(kCieKind1976);
+    Cie1931 = picture(QStringLiteral("images/ReportImg/chart_cie1931w.jpg"), [] { return DrawPpfdDiagramPicture(kCieKind1931); })
+                  .convertToFormat(QImage::Format_RGB32);
+    Cie1976 = picture(QStringLiteral("images/ReportImg/chart_cie1976w.jpg"), [] { return DrawPpfdDiagramPicture(kCieKind1976); })
+                  .convertToFormat(QImage::Format_RGB32);
     if (r) {
         const auto mark = [](QImage& image, QPoint at) {
             QPainter p(&image);
@@ -585,8 +587,7 @@ TspQRItem::TspQRItem() {
     BoxBasic = picture(QStringLiteral("images/ReportImg/box_basic.jpg"), [] { return boxDrawing(283, 227); });
     BoxFeature = picture(QStringLiteral("images/ReportImg/box_feature.jpg"), [] { return boxDrawing(1004, 248); });
     Square = picture(QStringLiteral("images/ReportImg/square.jpg"), &DrawSquarePicture);
-    Logo = picture(QStringLiteral("images/ReportImg/report-OSTRELlogo.jpg"),
-                   [] { return DrawLogoPicture(QStringLiteral("Lumora"), QSize(313, 100)); });
+    Logo = picture(QLatin1String(kSinglePageLogo), [] { return DrawLogoPicture(QStringLiteral("Lumora"), QSize(313, 100)); });
     for (int i = 0; i < 15; ++i) {
         Bars[i].Top = 363 + 19 * i;
         Bars[i].Height = 8;

@@ -143,6 +143,13 @@ public:
     QImage CriChart, BoxInformation, BoxBasic, BoxFeature, Square, Logo;
 };
 
+// The single-page form's logo by edition.
+#if defined(LUMORA_EDITION) && LUMORA_EDITION == 1
+inline constexpr char kSinglePageLogo[] = "images/ReportImg/report-OSTRELlogo.jpg";
+#else
+inline constexpr char kSinglePageLogo[] = "images/ReportImg/karvonel.jpg";
+#endif
+
 // Draws the pictures the PPFD report and the single-page form name
 // ("chart_criw.jpg", "box_feature_ppf.jpg", "square.jpg", the logos).
 QImage DrawCriChartPicture();

@@ -17,32 +17,47 @@ void TMeasurementReportForms::SetFolder(const QString& folder) {
     Page1.Folder = folder;
     Page2.Folder = folder;
     Ppfd.Folder = folder;
+    PartnerPpfd.Folder = folder;
 }
 
 void TMeasurementReportForms::SetDecimalSeparator(char separator) {
     Page1.DecimalSeparator = separator;
     Page2.DecimalSeparator = separator;
     Ppfd.DecimalSeparator = separator;
+    PartnerPpfd.DecimalSeparator = separator;
+}
+
+TspQRItemPPF& TMeasurementReportForms::PpfdForm() {
+#if defined(LUMORA_EDITION) && LUMORA_EDITION == 3
+    return PartnerPpfd;
+#else
+    return Ppfd;
+#endif
+}
+
+const TspQRItemPPF& TMeasurementReportForms::PpfdForm() const {
+    return const_cast<TMeasurementReportForms*>(this)->PpfdForm();
 }
 
 bool TMeasurementReportForms::IsPpfdModel(const TSPTankItem& item) { return FieldText(item.Model) == u"HT300N"; }
 
 QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem& item, const TQRItemInfo& info) const {
-    if (IsPpfdModel(item)) return {Ppfd.OutputFile(info.FileName, 1)};
+    if (IsPpfdModel(item)) return {PpfdForm().OutputFile(info.FileName, 1)};
     return {Page1.PageFile(info), Page2.PageFile(info)};
 }
 
 bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info) {
     if (!item.Result) return false;
     if (IsPpfdModel(item)) {
-        const char sep = Ppfd.DecimalSeparator;
+        TspQRItemPPF& form = PpfdForm();
+        const char sep = form.DecimalSeparator;
         std::string lambdaP, lambdaPV;
         QuantityValueText(u"LambdaP", &item, lambdaP, sep);
         QuantityValueText(u"LambdaPV", &item, lambdaPV, sep);
         const TPpfdRow row{FieldText(item.Memo), QString::fromStdString(lambdaP), QString::fromStdString(lambdaPV)};
-        Ppfd.LangCode = info.LangCode;
-        Ppfd.LangIni = info.LangIni;
-        return Ppfd.ExportReport(item, row, info.FileName, info.UserName, info.LightSource, 1);
+        form.LangCode = info.LangCode;
+        form.LangIni = info.LangIni;
+        return form.ExportReport(item, row, info.FileName, info.UserName, info.LightSource, 1);
     }
     const bool page1 = Page1.ExportReport(item, info);
     const bool page2 = Page2.ExportReport(item, info);

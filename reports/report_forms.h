@@ -28,5 +28,9 @@ public:
     TfmTQRA2View Page1;
     TfmTQRA2View2 Page2;
     TspQRItemPPF Ppfd;
+    TspQRItemPPF_zarel PartnerPpfd;  // takes the HT300N items in edition 3
     TspQRItem Single;
+    // The form the HT300N items go to in this edition.
+    TspQRItemPPF& PpfdForm();
+    const TspQRItemPPF& PpfdForm() const;
 };

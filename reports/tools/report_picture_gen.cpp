@@ -1,7 +1,8 @@
 // Draws the pictures of the measurement report as JPEG files:
 //   lumora_report_picture_gen <folder>
-// writes <folder>/images/ReportImg/ (cie1931.jpg, cie1976.jpg, radar_cri.jpg,
-// box_information.jpg, box_basic.jpg, box_feature.jpg) and <folder>/Logo.jpg.
+// writes <folder>/images/ReportImg/ (the diagram backgrounds of both
+// reports, the CRI radar and chart, the box pictures, the section square and
+// the logos) and <folder>/Logo.jpg.
 #include <cstdio>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "app/window/cie_pictures.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
+#include "reports/ppfd_report.h"
 
 namespace {
 
@@ -79,5 +81,13 @@ int main(int argc, char** argv) {
     ok &= save(boxPicture(469, 255), dir.filePath("box_basic.jpg"));
     ok &= save(boxPicture(1465, 330), dir.filePath("box_feature.jpg"));
     ok &= save(logoPicture(), root.filePath("Logo.jpg"));
+    // The PPFD report and the single-page form.
+    ok &= save(DrawPpfdDiagramPicture(kCieKind1931), dir.filePath("chart_cie1931w.jpg"));
+    ok &= save(DrawPpfdDiagramPicture(kCieKind1976), dir.filePath("chart_cie1976w.jpg"));
+    ok &= save(DrawCriChartPicture(), dir.filePath("chart_criw.jpg"));
+    ok &= save(boxPicture(1004, 248), dir.filePath("box_feature_ppf.jpg"));
+    ok &= save(DrawSquarePicture(), dir.filePath("square.jpg"));
+    ok &= save(DrawLogoPicture(QStringLiteral("Partner"), QSize(354, 70)), dir.filePath("Zarel-logo.jpg"));
+    ok &= save(DrawLogoPicture(QStringLiteral("Lumora"), QSize(313, 100)), root.filePath(QLatin1String(kSinglePageLogo)));
     return ok ? 0 : 1;
 }

@@ -498,6 +498,10 @@ TEST(MeasurementReportExport, TypedTextsOfAnyLengthStayInTheirBoxes) {
     int dark = 0;
     for (int x = kDetailLeft + 40 + 1100 + 5; x < kDetailLeft + 1160; ++x) dark += IsDark(image.pixel(x, y));
     EXPECT_EQ(dark, 0);
+    // On the page: the arms of the blue crosses at the centres of both zoomed
+    // diagrams (the point lies on the 5000 K isotemperature line).
+    EXPECT_TRUE(IsBlue(image.pixel(kDetailLeft + 406 + 180 + 35, kDetailTop + 913 + 180)));
+    EXPECT_TRUE(IsBlue(image.pixel(kDetailLeft + 1148 + 177 + 35, kDetailTop + 913 + 180)));
     // The memo stays above the information box's lower edge.
     for (int x = 100; x < 1000; x += 7) EXPECT_FALSE(IsDark(image.pixel(x, kDetailTop + 255 + 87 + 4)));
 }
