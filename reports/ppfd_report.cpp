@@ -467,9 +467,9 @@ void TspQRItemPPF::Paint(QPainter& p) const {
         text(band(x + cw + 5, y, w - cw - 5, 30), Labels.Text(QLatin1String(value)), 14);
     };
     pair(50, row1, "QRLUser", "QRLabel21", 300);
-    pair(right, row1, "QRLTime", "QRLabel27", 330);
+    pair(right, row1, "QRLTime", "QRLabel27", 345);
     pair(50, row2, "QRLMdl", "QRLabel29", 300);
-    pair(right, row2, "QRLLit", "QRLabel31", 330);
+    pair(right, row2, "QRLLit", "QRLabel31", 345);
     text(band(50, 155, 300, 30), Labels.Text("QRLMemo"), 14);
     for (int i = 0; i < MemoLines.size(); ++i) text(band(50, 187 + i * 17, 623, 17), MemoLines[i], 11);
 
