@@ -45,6 +45,7 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_DARK_DARK_FAILED", "Dark calibration failed."},
     {"M_DARK_DARK_PROCESS", "Dark Calibration In Process ..."},
     {"M_SET_NOT_A_NUMBER", "not a number. Please correct the value."},
+    {"M_VIEW_INPUT_POSITIVE_INTEGER", "Please enter a positive number."},
 };
 }  // namespace
 
