@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QLineSeries>
 #include <QTableWidget>
 
 #include "app/store/sp_tank_q.h"
@@ -30,7 +31,6 @@ void EnsureApplication() {
 // 16 items of 1001 values each (300..1300 nm), a band each.
 struct TChartBench {
     TChartBench() {
-        EnsureApplication();
         view.resize(1000, 600);
         for (int k = 0; k < 16; ++k) {
             TSPTankItem* item = NewTankItem();
@@ -54,6 +54,7 @@ struct TChartBench {
         view.show();
         QApplication::processEvents();
     }
+    bool app = (EnsureApplication(), true);  // before the first widget
     QChart* chart = new QChart;
     QChartView view{chart};
     QTableWidget grid;

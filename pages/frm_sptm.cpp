@@ -342,49 +342,38 @@ void TfrmSptm::showCurrent() {
     }
 }
 
-void TfrmSptm::ssbRELClick() {
+// The three scaling buttons: the fill and plant curve cleared, the chart
+// scaled, the current curve shown and its peak searched again.
+void TfrmSptm::applyScaling(int mode) {
     if (!sptm_) return;
-    ssbREL->setChecked(true);
+    (mode == kSptmRel ? ssbREL : mode == kSptmFit ? ssbFIT : ssbABS)->setChecked(true);
     sptm_->ClearFill();
     sptm_->ClearPlantCurve();
-    sptm_->SetRelative();
+    if (mode != kSptmRel) slbplant->hide();
+    if (mode == kSptmRel) {
+        sptm_->SetRelative();
+    } else if (mode == kSptmFit) {
+        sptm_->SetFit();
+    } else {
+        const float v = ReadMaxValue();
+        sptm_->SetAbsoluteMax(v);
+        sptm_->SetAbsolute(v);
+    }
     showCurrent();
-    if (sptm_->Umol) {
+    if (mode == kSptmRel && sptm_->Umol) {
         sptm_->ShowPlantCurve(plantIndex_);
         slbplant->show();
     }
-    cbSptmMaxValue->setEnabled(false);
-    SetAxisTitles(kSptmRel);
-    relActive_ = true;
+    cbSptmMaxValue->setEnabled(mode == kSptmAbs);
+    SetAxisTitles(mode);
+    relActive_ = mode == kSptmRel;
 }
 
-void TfrmSptm::ssbFITClick() {
-    if (!sptm_) return;
-    ssbFIT->setChecked(true);
-    sptm_->ClearFill();
-    sptm_->ClearPlantCurve();
-    slbplant->hide();
-    sptm_->SetFit();
-    showCurrent();
-    cbSptmMaxValue->setEnabled(false);
-    SetAxisTitles(kSptmFit);
-    relActive_ = false;
-}
+void TfrmSptm::ssbRELClick() { applyScaling(kSptmRel); }
 
-void TfrmSptm::ssbABSClick() {
-    if (!sptm_) return;
-    ssbABS->setChecked(true);
-    sptm_->ClearFill();
-    sptm_->ClearPlantCurve();
-    slbplant->hide();
-    const float v = ReadMaxValue();
-    sptm_->SetAbsoluteMax(v);
-    sptm_->SetAbsolute(v);
-    showCurrent();
-    cbSptmMaxValue->setEnabled(true);
-    SetAxisTitles(kSptmAbs);
-    relActive_ = false;
-}
+void TfrmSptm::ssbFITClick() { applyScaling(kSptmFit); }
+
+void TfrmSptm::ssbABSClick() { applyScaling(kSptmAbs); }
 
 void TfrmSptm::cbSptmMaxValueCloseUp() {
     if (sptm_) sptm_->SetAbsoluteMax(ReadMaxValue());
@@ -402,27 +391,13 @@ void TfrmSptm::cbSptmMaxValueReturn() {
     cbSptmMaxValue->setEditText(enteredText_);
 }
 
-void TfrmSptm::rerunModeHandler() {
-    switch (sptm_->Mode) {
-    case kSptmAbs:
-        ssbABSClick();
-        break;
-    case kSptmFit:
-        ssbFITClick();
-        break;
-    default:
-        ssbRELClick();
-        break;
-    }
-}
-
 void TfrmSptm::cbMircomolchkClick() {
     if (!sptm_) return;
     const bool on = cbMircomolchk->isChecked();
     sptm_->Umol = on;
     btdoumol->setVisible(on);
     slbplant->setVisible(on);
-    rerunModeHandler();
+    applyScaling(sptm_->Mode == kSptmAbs || sptm_->Mode == kSptmFit ? sptm_->Mode : kSptmRel);
     sptm_->ReplotAll();
     sptm_->RedrawMarkers();
 }

@@ -97,7 +97,7 @@ protected:
 private:
     void buildForm();
     void showCurrent();
-    void rerunModeHandler();
+    void applyScaling(int mode);
     int choosePlantCurve();
     QString message(const QString& key) const;
 

@@ -19,6 +19,7 @@
 #include "app/window/message_boxes.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
+#include "pages/chart_cursor.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
         markerGrid_->verticalHeader()->hide();
         markerGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         markerGrid_->setSelectionMode(QAbstractItemView::NoSelection);
-        markerGrid_->setItemDelegate(new TMarkerGridDelegate(this, markerGrid_));
+        gridDelegate_ = new TMarkerGridDelegate(this, markerGrid_);
+        markerGrid_->setItemDelegate(gridDelegate_);
         FillGridHeader();
     }
     fill_ = new QAreaSeries(new QLineSeries);
@@ -129,11 +131,11 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
 }
 
 TOmlexSptm::~TOmlexSptm() {
-    // The grid may outlive this object: its delegate must not call back.
-    if (markerGrid_) {
-        QAbstractItemDelegate* delegate = markerGrid_->itemDelegate();
-        markerGrid_->setItemDelegate(nullptr);
-        delete delegate;
+    // The grid may outlive this object (or be shared with another chart
+    // control): this object's delegate must not call back.
+    if (gridDelegate_) {
+        if (markerGrid_->itemDelegate() == gridDelegate_) markerGrid_->setItemDelegate(nullptr);
+        delete gridDelegate_;
     }
 }
 
@@ -333,8 +335,15 @@ void TOmlexSptm::SetYAxisMax(float x) {
     // An axis cannot end at or below its start: keep the one there is.
     if (!(x > 0) || !std::isfinite(x)) return;
     const double inc = x > 1 ? 0.1 * std::trunc(static_cast<double>(x)) : 0.1 * x;
-    axisY_->setRange(0, x);
-    axisY_->setTickInterval(inc);
+    // Never an axis of thousands of ticks in between: a wider interval goes
+    // first, a narrower one after the range.
+    if (inc > axisY_->tickInterval()) {
+        axisY_->setTickInterval(inc);
+        axisY_->setRange(0, x);
+    } else {
+        axisY_->setRange(0, x);
+        axisY_->setTickInterval(inc);
+    }
     axisY_->setLabelsVisible(true);
 }
 
@@ -439,19 +448,13 @@ void TOmlexSptm::ChartMouseDown(double x, double y, int penWidth) {
 }
 
 void TOmlexSptm::dragTo(const QPointF& cursor, bool fullScale) {
-    if (!dragging_ || !dragged_ || chart_->series().isEmpty()) return;
-    QAbstractSeries* first = chart_->series().front();
-    double x = chart_->mapToValue(cursor, first).x();
-    if (!std::isfinite(x)) return;
-    // A drag beyond the plot area stops at the axis range.
-    const auto axes = chart_->axes(Qt::Horizontal, first);
-    if (!axes.isEmpty())
-        if (auto* axis = qobject_cast<QValueAxis*>(axes.front())) x = std::clamp(x, axis->min(), axis->max());
-    const QString name = dragged_->name();
+    if (!dragging_ || !dragged_) return;
+    const std::optional<int> nm = CursorWavelength(chart_, cursor);
+    if (!nm) return;
     if (fullScale)
-        MoveMarkerFullScale(name, TruncToInt(x));
+        MoveMarkerFullScale(dragged_->name(), *nm);
     else
-        MoveMarker(name, TruncToInt(x));
+        MoveMarker(dragged_->name(), *nm);
     FillGridValues();
 }
 

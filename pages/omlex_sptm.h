@@ -11,7 +11,9 @@
 
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
+#include <QAbstractItemDelegate>
 
 #include "colour/wavelength_color.h"
 
@@ -157,6 +159,7 @@ private:
 
     QChart* chart_;
     QTableWidget* markerGrid_;
+    QPointer<QAbstractItemDelegate> gridDelegate_;  // owned, a child of the grid
     std::vector<QLineSeries*> itemSeries_;
     std::vector<TSpectrumMarker> markers_;
     TSPTankQMgr* items_;

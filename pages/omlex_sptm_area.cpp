@@ -9,6 +9,8 @@
 #include <QPen>
 #include <QValueAxis>
 
+#include "pages/chart_cursor.h"
+
 namespace {
 // The transmission chart is scaled in percent.
 constexpr double kBandHeight = 100;
@@ -77,14 +79,6 @@ void TOmlexSptmArea::ChartMouseDown(double x, double y, int penWidth) {
 }
 
 void TOmlexSptmArea::DragMark(int halfWidthNm, const QPointF& cursor) {
-    if (!dragging_ || !chart_ || chart_->series().isEmpty()) return;
-    QAbstractSeries* first = chart_->series().front();
-    double x = chart_->mapToValue(cursor, first).x();
-    if (!std::isfinite(x)) return;
-    // A drag beyond the plot area stops at the axis range.
-    const auto axes = chart_->axes(Qt::Horizontal, first);
-    if (!axes.isEmpty())
-        if (auto* axis = qobject_cast<QValueAxis*>(axes.front())) x = std::clamp(x, axis->min(), axis->max());
-    x = std::clamp(x, -1e9, 1e9);
-    SetMark(mark_.Name, static_cast<int>(x), halfWidthNm);
+    if (!dragging_) return;
+    if (const std::optional<int> nm = CursorWavelength(chart_, cursor)) SetMark(mark_.Name, *nm, halfWidthNm);
 }

@@ -378,6 +378,8 @@ TEST_F(SptmTest, UnknownNamesDoNothing) {
 TEST_F(SptmTest, FillTakesTheColourOfEachWavelength) {
     chart->setBackgroundBrush(Qt::black);
     chart->setPlotAreaBackgroundVisible(false);
+    sptm->AxisX()->setGridLineVisible(false);  // a grid line lies on 450 and 600 nm
+    sptm->AxisY()->setGridLineVisible(false);
     TSPTankItem* flat = MakeSpectrumItem("flat", 380, std::vector<float>(401, 1.0f), 1);
     Add(flat);
     sptm->SetItemColor("flat", 0x000000);
@@ -390,7 +392,7 @@ TEST_F(SptmTest, FillTakesTheColourOfEachWavelength) {
     QApplication::processEvents();
     const QImage shot = view.grab().toImage();
     for (int nm : {450, 555, 600}) {
-        // Halfway up the fill, off the grid lines.
+        // Halfway up the fill.
         QPointF p = chart->mapToPosition(QPointF(nm, 0.55), sptm->Fill());
         p = view.mapFromScene(chart->mapToScene(p));
         const QColor got(shot.pixel(p.toPoint()));
