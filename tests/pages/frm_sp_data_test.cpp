@@ -23,10 +23,7 @@ namespace {
 
 class SpDataTest : public ::testing::Test {
 protected:
-    SpDataTest() {
-        EnsureApplication();
-        frame.Bind(&list, nullptr, nullptr);
-    }
+    SpDataTest() { frame.Bind(&list, nullptr, nullptr); }
     TSPTankItem* Add(const char16_t* name, const char16_t* model = u"", const char16_t* sn = u"") {
         TSPTankItem* item = NewTankItem();
         CopyToField(item->Name, name);
@@ -57,6 +54,8 @@ protected:
     }
 
     TRecordedServices services;
+    // The application comes first: the frame is a widget.
+    bool application_ = (EnsureApplication(), true);
     TSPTankQMgr list;
     TfrmSpData frame;
 };
