@@ -142,6 +142,16 @@ QString MemoForFile(const QString& memo, const QString& itemName) {
     return memo == base ? QString() : memo;
 }
 
+QString ReportRunFileName(const QString& chosen, int reports, int k) {
+    const QString base = WithoutExtension(chosen, QStringLiteral(".pdf"));
+    return reports < 2 ? base : NumberedName(base, k);
+}
+
+int ReportGauge(int done, int pages) {
+    if (pages <= 0) return 0;
+    return static_cast<int>(static_cast<long long>(std::clamp(done, 0, pages)) * 100 / pages);
+}
+
 int ReportPageCount(const QString& model) { return model == u"HT300N" ? 1 : 2; }
 
 TViewListCounts ViewListCounts(const TDataTable& dataSet) {

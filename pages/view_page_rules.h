@@ -81,6 +81,14 @@ QString RunFileName(const QString& chosen, int fileCount, int k, const char* idT
 // (its name without folder and extension), else unchanged.
 QString MemoForFile(const QString& memo, const QString& itemName);
 
+// The path of report k (from 1) of a run of `reports` reports: the chosen
+// name without a final ".pdf" (any case), numbered "-001".. when the run has
+// two reports or more; the report writers add the page endings and ".pdf".
+QString ReportRunFileName(const QString& chosen, int reports, int k);
+// The progress gauge after `done` of `pages` pages: the whole percent, 0
+// without pages.
+int ReportGauge(int done, int pages);
+
 struct TViewListCounts {
     int Rows = 0;
     int CheckedRows = 0;

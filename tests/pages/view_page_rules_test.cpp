@@ -143,6 +143,21 @@ TEST(ViewPageRulesTest, FileNamesOfSavedItems) {
     EXPECT_EQ(MemoForFile("0004", "0004"), "");
 }
 
+TEST(ViewPageRulesTest, ReportNamesAndProgress) {
+    for (const char* chosen : {"/d/rep", "/d/rep.pdf", "/d/rep.PDF"}) {
+        SCOPED_TRACE(chosen);
+        EXPECT_EQ(ReportRunFileName(chosen, 4, 1), "/d/rep-001");
+        EXPECT_EQ(ReportRunFileName(chosen, 4, 4), "/d/rep-004");
+        EXPECT_EQ(ReportRunFileName(chosen, 1, 1), "/d/rep");
+    }
+    // One HT300N report (1 page) then another (2 pages): 0, 33, 100.
+    const int pages = ReportPageCount("HT300N") + ReportPageCount("KX-2760");
+    EXPECT_EQ(ReportGauge(0, pages), 0);
+    EXPECT_EQ(ReportGauge(1, pages), 33);
+    EXPECT_EQ(ReportGauge(3, pages), 100);
+    EXPECT_EQ(ReportGauge(0, 0), 0);
+}
+
 TEST(ViewPageRulesTest, ListCountsByStateAndModel) {
     TDataTable table;
     TOmlexCDS cds(&table, '.');
