@@ -27,13 +27,7 @@ void TMeasurementReportForms::SetDecimalSeparator(char separator) {
     PartnerPpfd.DecimalSeparator = separator;
 }
 
-TspQRItemPPF& TMeasurementReportForms::PpfdForm() {
-#if defined(LUMORA_EDITION) && LUMORA_EDITION == 3
-    return PartnerPpfd;
-#else
-    return Ppfd;
-#endif
-}
+TspQRItemPPF& TMeasurementReportForms::PpfdForm() { return Edition == kPartnerEdition ? PartnerPpfd : Ppfd; }
 
 const TspQRItemPPF& TMeasurementReportForms::PpfdForm() const {
     return const_cast<TMeasurementReportForms*>(this)->PpfdForm();

@@ -6,9 +6,13 @@
 
 #include <QString>
 
+#include "app/settings/edition.h"
 #include "app/store/measurement_reports.h"
 #include "reports/measurement_report.h"
 #include "reports/ppfd_report.h"
+
+// The partner's edition, whose HT300N items get the partner's PPFD form.
+inline constexpr int kPartnerEdition = 3;
 
 class TMeasurementReportForms final : public TMeasurementReports {
 public:
@@ -30,7 +34,8 @@ public:
     TspQRItemPPF Ppfd;
     TspQRItemPPF_zarel PartnerPpfd;  // takes the HT300N items in edition 3
     TspQRItem Single;
-    // The form the HT300N items go to in this edition.
+    int Edition = kBuildEdition;
+    // The form the HT300N items go to in Edition.
     TspQRItemPPF& PpfdForm();
     const TspQRItemPPF& PpfdForm() const;
 };

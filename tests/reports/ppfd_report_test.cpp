@@ -201,6 +201,31 @@ TEST(PpfdReport, PartnerFormWritesPdfOrJpegByFlag) {
     EXPECT_FALSE(form.ExportReport(*item, row, dir.filePath("none/grow"), "u", "l", 1));
 }
 
+TEST(PpfdReport, PartnerEditionSendsHt300nItemsToThePartnerForm) {
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    const ItemPtr item = PlantItem();
+    TQRItemInfo info;
+    info.FileName = dir.filePath("grow");
+    info.UserName = "Ann";
+    info.LightSource = "LED";
+    for (const int edition : {1, kPartnerEdition}) {
+        TMeasurementReportForms forms;
+        forms.Edition = edition;
+        forms.SetFolder(dir.path());
+        TMeasurementReports& reports = forms;
+        EXPECT_EQ(reports.ReportFiles(*item, info), QStringList{dir.filePath("grow.pdf")});
+        QFile::remove(dir.filePath("grow.pdf"));
+        ASSERT_TRUE(reports.ExportReport(*item, info));
+        EXPECT_TRUE(ReadAll(dir.filePath("grow.pdf")).startsWith("%PDF-1.4"));
+        const TspQRItemPPF& used = edition == kPartnerEdition ? forms.PartnerPpfd : forms.Ppfd;
+        const TspQRItemPPF& unused = edition == kPartnerEdition ? forms.Ppfd : forms.PartnerPpfd;
+        EXPECT_EQ(used.Labels.Text("QRLabel21"), "Ann");
+        EXPECT_EQ(unused.Labels.Text("QRLabel21"), "");
+        EXPECT_EQ(used.Labels.Text("QRLabel29"), edition == kPartnerEdition ? "HT300N Spectrum meter" : "HT300N");
+    }
+}
+
 TEST(SinglePageForm, BarsAfterStartUp) {
     EnsureGuiApplication();
     TspQRItem form;
