@@ -75,7 +75,7 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers
     g->setShowGrid(true);
     g->setColumnWidth(0, firstWidth);
     g->setColumnWidth(1, 33);
-    for (int c = 2; c < headers.size(); ++c) g->setColumnWidth(c, 68);
+    for (int c = 2; c < headers.size(); ++c) g->setColumnWidth(c, 64);
     return g;
 }
 
