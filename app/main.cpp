@@ -18,6 +18,7 @@
 #include "app/window/main_window.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
+#include "binning/bin_page.h"
 #include "binning/checker_page.h"
 #include "pages/page_factory.h"
 #include "colour/compute_all.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         }
         TPagesFactory pages;
         pages.CheckerPage = [](const TPageContext& context) -> TDevicePage* { return new TframeChecker(context); };
+        pages.BinPage = [](const TPageContext& context) -> TBinPage* { return new TframeBin(context); };
         TDialogs dialogs;
         TMainWindowSetup setup;
         QStringList unknownModels;

@@ -284,7 +284,8 @@ void TOmlexCIE::AddPoint(const QString& name, TColor colour, float c1, float c2)
 
 namespace {
 // The item's coordinates on a diagram of the kind.
-std::pair<float, float> ItemCoordinates(const TSPTankItem& item, int kind) {
+template <typename Item>
+std::pair<float, float> ItemCoordinates(const Item& item, int kind) {
     if (!item.Result) return {NAN, NAN};
     if (kind == kCieKind1976) return {item.Result->Yupvp[1], item.Result->Yupvp[2]};
     return {item.Result->Yxy[1], item.Result->Yxy[2]};
@@ -292,6 +293,11 @@ std::pair<float, float> ItemCoordinates(const TSPTankItem& item, int kind) {
 }  // namespace
 
 void TOmlexCIE::AddMeasurementPoint(const TSPTankItem& item) {
+    const auto [c1, c2] = ItemCoordinates(item, kind_);
+    AddPoint(FieldText(item.Name), static_cast<TColor>(item.Color), c1, c2);
+}
+
+void TOmlexCIE::AddBinItemPoint(const TBinTankItem& item) {
     const auto [c1, c2] = ItemCoordinates(item, kind_);
     AddPoint(FieldText(item.Name), static_cast<TColor>(item.Color), c1, c2);
 }

@@ -25,6 +25,7 @@ class QPainter;
 class TBinMgr;
 struct TBinEllipse;
 struct TBinQuad;
+struct TBinTankItem;
 struct TSPTankItem;
 
 // One plotted point.
@@ -82,6 +83,9 @@ public:
     // Points; every lookup finds the first point of a name.
     void AddPoint(const QString& name, TColor colour, float c1, float c2);
     void AddMeasurementPoint(const TSPTankItem& item);
+    // A point named after the binning page's item, in its colour, at its
+    // (x, y) or (u', v') by the diagram kind.
+    void AddBinItemPoint(const TBinTankItem& item);
     void UpdateMeasurementPoint(const TSPTankItem& item);
     // Always 0.
     int RemovePoint(const QString& name);

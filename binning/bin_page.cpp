@@ -1,0 +1,676 @@
+#include "binning/bin_page.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/capture/measure_dispatch.h"
+#include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/number_check.h"
+#include "app/store/quantity_text.h"
+#include "app/window/message_boxes.h"
+#include "app/window/run_guarded.h"
+#include "binning/bin_editor.h"
+#include "binning/bin_page_rules.h"
+#include "bins/bin_file.h"
+#include "colour/records.h"
+#include "device/device.h"
+#include "dialogs/column_settings.h"
+#include "dialogs/dialog_factory.h"
+#include "dialogs/form_texts.h"
+#include "dialogs/switch_button.h"
+#include "files/workbook_import.h"
+#include "pages/cie_image_view.h"
+#include "pages/exposure_box.h"
+#include "pages/frm_cie.h"
+#include "pages/omlex_cie.h"
+#include "pages/tm30_page_rules.h"
+#include "reports/jpeg_writer.h"
+
+namespace {
+
+constexpr char kModule[] = "binning";
+constexpr int kColumnKindBin = 3;
+const QString kBinFilter = QStringLiteral("Excel files (*.xls;)|*.xls;");
+
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumSize(64, 44);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
+    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+}  // namespace
+
+TframeBin::TframeBin(const TPageContext& context, TBinPageServices services, QWidget* parent)
+    : QWidget(parent), context_(context), services_(std::move(services)) {
+    setObjectName(QStringLiteral("frameBin"));
+    buildForm();
+    // The diagrams, then the editor and the list.
+    TfrmCIE::FitImage(plCIE1931->width(), plCIE1931->height(), imgCIE1931);
+    TfrmCIE::FitImage(plCIE1976->width(), plCIE1976->height(), imgCIE1976);
+    cie1931_ = std::make_unique<TOmlexCIE>(&imgCIE1931->Bitmap(), kCieKind1931, 1);
+    cie1976_ = std::make_unique<TOmlexCIE>(&imgCIE1976->Bitmap(), kCieKind1976, 1);
+    imgCIE1931->SetDiagram(cie1931_.get());
+    imgCIE1976->SetDiagram(cie1976_.get());
+    cie1931_->SetPaintedCallback([this] { imgCIE1931->update(); });
+    cie1976_->SetPaintedCallback([this] { imgCIE1976->update(); });
+    plCIE1931->show();
+    plCIE1976->hide();
+    editor_ = std::make_unique<TBinEdt>(context_.Owner, TMessageText{}, context_.LangFile);
+    if (services_.DecimalSeparator) editor_->SetDecimalSeparator(services_.DecimalSeparator);
+    list_.MaskOption = context_.MaskMissingOption;
+    columnSetup_ = services_.ColumnSetup ? services_.ColumnSetup() : TDialogs().CreateColumnSetup();
+    fillExposureList();
+    LoadColumns(0);
+}
+
+TframeBin::~TframeBin() = default;
+
+void TframeBin::buildForm() {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // Toolbar.
+    sCoolBar3 = new QWidget(this);
+    sCoolBar3->setObjectName(QStringLiteral("sCoolBar3"));
+    auto* bar = new QHBoxLayout(sCoolBar3);
+    bar->setContentsMargins(4, 4, 4, 4);
+    sbtnLoadBinFile = speedButton(sCoolBar3, "sbtnLoadBinFile", QStringLiteral("Load\nBIN"));
+    auto* popBinLoad = new QMenu(sbtnLoadBinFile);
+    popBinLoad->setObjectName(QStringLiteral("popBinLoad"));
+    miBinLoadBin = menuItem(popBinLoad, "miBinLoadBin", "load bin");
+    miBinLoadMK = menuItem(popBinLoad, "miBinLoadMK", "load view");
+    sbtnLoadBinFile->setMenu(popBinLoad);
+    sbtnLoadBinFile->setPopupMode(QToolButton::InstantPopup);
+    tbtnBinSaveData = speedButton(sCoolBar3, "tbtnBinSaveData", QStringLiteral("Save\nBIN"));
+    auto* popBinSave = new QMenu(tbtnBinSaveData);
+    popBinSave->setObjectName(QStringLiteral("popBinSave"));
+    miBinSaveData = menuItem(popBinSave, "miBinSaveData", "Save BIN Data");
+    miBinSaveImage = menuItem(popBinSave, "miBinSaveImage", "Save Result Image");
+    tbtnBinSaveData->setMenu(popBinSave);
+    tbtnBinSaveData->setPopupMode(QToolButton::InstantPopup);
+    tbtnBinAuto = speedButton(sCoolBar3, "tbtnBinAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"));
+    tbtnBinManual =
+        speedButton(sCoolBar3, "tbtnBinManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"));
+    tbtnBinAuto->setCheckable(true);
+    tbtnBinManual->setCheckable(true);
+    cbBinExpTime = new QComboBox(sCoolBar3);
+    cbBinExpTime->setObjectName(QStringLiteral("cbBinExpTime"));
+    cbBinExpTime->setEditable(true);
+    cbBinExpTime->setInsertPolicy(QComboBox::NoInsert);
+    cbBinExpTime->lineEdit()->setMaxLength(100);
+    cbBinExpTime->setToolTip(QStringLiteral("Exposure Time"));
+    cbBinExpTime->setMinimumWidth(110);
+    cbBinExpTime->installEventFilter(this);
+    cbBinExpTime->lineEdit()->installEventFilter(this);
+    sbtnBinEditor = speedButton(sCoolBar3, "sbtnBinEditor", QStringLiteral("BIN \nEditor"));
+    sbtnBinEllipse = speedButton(sCoolBar3, "sbtnBinEllipse", QStringLiteral("Ellipse Editor"));
+    for (QWidget* w : std::initializer_list<QWidget*>{sbtnLoadBinFile, tbtnBinSaveData, tbtnBinAuto, tbtnBinManual,
+                                                      cbBinExpTime, sbtnBinEditor, sbtnBinEllipse})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    page->addWidget(sCoolBar3);
+
+    // Below the toolbar: diagrams, result column, status bar.
+    sPanelMain = new QWidget(this);
+    sPanelMain->setObjectName(QStringLiteral("sPanelMain"));
+    auto* main = new QVBoxLayout(sPanelMain);
+    main->setContentsMargins(4, 4, 4, 4);
+    auto* body = new QHBoxLayout;
+    auto* diagrams = new QVBoxLayout;
+    auto* area = new QWidget(sPanelMain);
+    area->setObjectName(QStringLiteral("sPanelDiagrams"));
+    area->setMinimumSize(300, 300);
+    area->installEventFilter(this);
+    plCIE1931 = new QWidget(area);
+    plCIE1931->setObjectName(QStringLiteral("plCIE1931"));
+    plCIE1976 = new QWidget(area);
+    plCIE1976->setObjectName(QStringLiteral("plCIE1976"));
+    for (QWidget* panel : {plCIE1931, plCIE1976}) {
+        panel->setGeometry(0, 0, 300, 300);
+        panel->installEventFilter(this);
+    }
+    imgCIE1931 = new TCieImageView(plCIE1931);
+    imgCIE1931->setObjectName(QStringLiteral("imgCIE1931"));
+    imgCIE1976 = new TCieImageView(plCIE1976);
+    imgCIE1976->setObjectName(QStringLiteral("imgCIE1976"));
+    diagrams->addWidget(area, 1);
+    auto* strip = new QHBoxLayout;
+    sslBinElps = new TSwitchButton(sPanelMain);
+    sslBinElps->setObjectName(QStringLiteral("sslBinElps"));
+    sslBinElps->setProperty(kSliderCaptionOn, QStringLiteral("BIN"));
+    sslBinElps->setProperty(kSliderCaptionOff, QStringLiteral("Ellipse"));
+    sslBinElps->setChecked(true);
+    slElpsStep = label(sPanelMain, QStringLiteral("slElpsStep"), QStringLiteral("Step"));
+    cbElpsStep = new QComboBox(sPanelMain);
+    cbElpsStep->setObjectName(QStringLiteral("cbElpsStep"));
+    for (int i = 1; i <= 11; ++i) cbElpsStep->addItem(QString::number(i));
+    cbElpsStep->setCurrentIndex(2);
+    sbtnZoomIn = speedButton(sPanelMain, "sbtnZoomIn", QStringLiteral("+"), QStringLiteral("Zoom in"));
+    sbtnZoomOut = speedButton(sPanelMain, "sbtnZoomOut", QStringLiteral("-"), QStringLiteral("Zoom out"));
+    sbtnZoomFit = speedButton(sPanelMain, "sbtnZoomFit", QStringLiteral("[ ]"), QStringLiteral("Fit"));
+    for (QToolButton* b : {sbtnZoomIn, sbtnZoomOut, sbtnZoomFit}) b->setMinimumSize(28, 24);
+    strip->addWidget(sslBinElps);
+    strip->addWidget(slElpsStep);
+    strip->addWidget(cbElpsStep);
+    strip->addStretch(1);
+    strip->addWidget(sbtnZoomIn);
+    strip->addWidget(sbtnZoomOut);
+    strip->addWidget(sbtnZoomFit);
+    diagrams->addLayout(strip);
+    body->addLayout(diagrams, 3);
+
+    auto* column = new QVBoxLayout;
+    auto* views = new QHBoxLayout;
+    srbCIE1931 = new QRadioButton(QStringLiteral("CIE1931"), sPanelMain);
+    srbCIE1931->setObjectName(QStringLiteral("srbCIE1931"));
+    srbCIE1976 = new QRadioButton(QStringLiteral("CIE1976"), sPanelMain);
+    srbCIE1976->setObjectName(QStringLiteral("srbCIE1976"));
+    srbCIE1931->setChecked(true);
+    ssbBINlist = speedButton(sPanelMain, "ssbBINlist", QStringLiteral("..."), QStringLiteral("Set the BIN features"));
+    ssbBINlist->setMinimumSize(28, 24);
+    views->addWidget(srbCIE1931);
+    views->addWidget(srbCIE1976);
+    views->addWidget(ssbBINlist);
+    column->addLayout(views);
+    sgbBIN = new QGroupBox(QStringLiteral("SPECTRUM DATA"), sPanelMain);
+    sgbBIN->setObjectName(QStringLiteral("sgbBIN"));
+    auto* values = new QGridLayout(sgbBIN);
+    const char* names[] = {"CCT", "x", "y", "u'", "v'"};
+    for (int k = 0; k < 5; ++k) {
+        slName[k] = label(sgbBIN, QStringLiteral("slName%1").arg(k + 1), QString::fromLatin1(names[k]));
+        slValue[k] = label(sgbBIN, QStringLiteral("slValue%1").arg(k + 1), QStringLiteral("0"));
+        slValue[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        values->addWidget(slName[k], k, 0);
+        values->addWidget(slValue[k], k, 1);
+    }
+    column->addWidget(sgbBIN);
+    sgbElps = new QGroupBox(QStringLiteral("MacAdam Ellipse"), sPanelMain);
+    sgbElps->setObjectName(QStringLiteral("sgbElps"));
+    auto* ellipse = new QHBoxLayout(sgbElps);
+    slbSDCM = label(sgbElps, QStringLiteral("slbSDCM"), QStringLiteral("SDCM"));
+    slSDCM = label(sgbElps, QStringLiteral("slSDCM"), QStringLiteral("0"));
+    slSDCM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ellipse->addWidget(slbSDCM);
+    ellipse->addWidget(slSDCM);
+    column->addWidget(sgbElps);
+    slbBinName = label(sPanelMain, QStringLiteral("slbBinName"), QStringLiteral("No BIN File"));
+    slbBinName->setWordWrap(true);
+    column->addWidget(slbBinName);
+    sgbBINResult = new QGroupBox(sPanelMain);
+    sgbBINResult->setObjectName(QStringLiteral("sgbBINResult"));
+    auto* result = new QVBoxLayout(sgbBINResult);
+    slblBinName = label(sgbBINResult, QStringLiteral("slblBinName"), QStringLiteral("None"));
+    slblBinName->setWordWrap(true);
+    QFont big = slblBinName->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    slblBinName->setFont(big);
+    result->addWidget(slblBinName);
+    column->addWidget(sgbBINResult);
+    column->addStretch(1);
+    body->addLayout(column, 1);
+    main->addLayout(body, 1);
+
+    auto* status = new QHBoxLayout;
+    sMemoBin = new QPlainTextEdit(QStringLiteral("Memo:"), sPanelMain);
+    sMemoBin->setObjectName(QStringLiteral("sMemoBin"));
+    sMemoBin->setToolTip(QStringLiteral("Memo something here "));
+    sMemoBin->setMaximumHeight(64);
+    sbtnBinCapture = speedButton(sPanelMain, "sbtnBinCapture", QStringLiteral("Capture   "));
+    sbtnBinCapture->setMinimumSize(120, 60);
+    status->addWidget(sMemoBin, 1);
+    status->addWidget(sbtnBinCapture);
+    main->addLayout(status);
+    page->addWidget(sPanelMain, 1);
+    sgbElps->hide();
+    slElpsStep->hide();
+    cbElpsStep->hide();
+
+    const auto add = [this](QObject* o, const char* cls) { components_.push_back({o, QString::fromLatin1(cls)}); };
+    add(sbtnLoadBinFile, "TsSpeedButton");
+    add(tbtnBinSaveData, "TsSpeedButton");
+    add(tbtnBinAuto, "TsSpeedButton");
+    add(tbtnBinManual, "TsSpeedButton");
+    add(cbBinExpTime, "TsComboBox");
+    add(sbtnBinEditor, "TsSpeedButton");
+    add(sbtnBinEllipse, "TsSpeedButton");
+    add(sslBinElps, "TsSlider");
+    add(slElpsStep, "TsLabel");
+    add(cbElpsStep, "TsComboBox");
+    add(sbtnZoomIn, "TsBitBtn");
+    add(sbtnZoomOut, "TsBitBtn");
+    add(sbtnZoomFit, "TsBitBtn");
+    add(srbCIE1931, "TsRadioButton");
+    add(srbCIE1976, "TsRadioButton");
+    add(ssbBINlist, "TsBitBtn");
+    add(sgbBIN, "TsGroupBox");
+    for (int k = 0; k < 5; ++k) {
+        add(slName[k], "TsLabel");
+        add(slValue[k], "TsLabel");
+    }
+    add(sgbElps, "TsGroupBox");
+    add(slbSDCM, "TsLabel");
+    add(slSDCM, "TsLabel");
+    add(slbBinName, "TsLabel");
+    add(sgbBINResult, "TsGroupBox");
+    add(slblBinName, "TsLabel");
+    add(sMemoBin, "TsMemo");
+    add(sbtnBinCapture, "TsSpeedButton");
+    add(miBinLoadBin, "TMenuItem");
+    add(miBinLoadMK, "TMenuItem");
+    add(miBinSaveData, "TMenuItem");
+    add(miBinSaveImage, "TMenuItem");
+
+    // Every handler runs guarded: nothing thrown leaves a slot.
+    const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
+    connect(sbtnBinCapture, &QToolButton::clicked, this, guarded([this] { sbtnBinCaptureClick(); }));
+    connect(tbtnBinAuto, &QToolButton::clicked, this, guarded([this] { tbtnBinAutoClick(); }));
+    connect(tbtnBinManual, &QToolButton::clicked, this, guarded([this] { tbtnBinManualClick(); }));
+    connect(cbBinExpTime, &QComboBox::activated, this, guarded([this] { exposure_ = GetExposure(); }));
+    connect(ssbBINlist, &QToolButton::clicked, this, guarded([this] { ssbBINlistClick(); }));
+    connect(sbtnBinEditor, &QToolButton::clicked, this, guarded([this] { sbtnBinEditorClick(); }));
+    connect(sbtnBinEllipse, &QToolButton::clicked, this, guarded([this] { sbtnBinEllipseClick(); }));
+    connect(sslBinElps, &QAbstractButton::toggled, this, guarded([this] { sslBinElpsSliderChange(); }));
+    connect(cbElpsStep, &QComboBox::activated, this, guarded([this] { cbElpsStepCloseUp(); }));
+    connect(srbCIE1931, &QRadioButton::clicked, this, guarded([this] { srbCIE1931Click(); }));
+    connect(srbCIE1976, &QRadioButton::clicked, this, guarded([this] { srbCIE1976Click(); }));
+    connect(sbtnZoomIn, &QToolButton::clicked, this, guarded([this] { sbtnZoomInClick(); }));
+    connect(sbtnZoomOut, &QToolButton::clicked, this, guarded([this] { sbtnZoomOutClick(); }));
+    connect(sbtnZoomFit, &QToolButton::clicked, this, guarded([this] { sbtnZoomFitClick(); }));
+    connect(miBinLoadBin, &QAction::triggered, this, guarded([this] { miBinLoadBinClick(); }));
+    connect(miBinLoadMK, &QAction::triggered, this, guarded([this] { miBinLoadMKClick(); }));
+    connect(miBinSaveData, &QAction::triggered, this, guarded([this] { miBinSaveDataClick(); }));
+    connect(miBinSaveImage, &QAction::triggered, this, guarded([this] { miBinSaveImageClick(); }));
+}
+
+QString TframeBin::message(const char* key) const {
+    const QString k = QString::fromLatin1(key);
+    if (services_.Messages) return services_.Messages(k);
+    return context_.Lang ? context_.Lang->GetMessage(k) : LanguageMessage(nullptr, k, QStringLiteral("ENG"));
+}
+
+QString TframeBin::dataFolder() const { return services_.DataFolder ? services_.DataFolder() : AppDataFolder(); }
+
+char TframeBin::decimalSeparator() const {
+    return services_.DecimalSeparator ? services_.DecimalSeparator : DecimalSeparatorOf(QLocale());
+}
+
+void TframeBin::ApplyLanguage(const QString& code) {
+    languageCode_ = code;
+    ApplyFormTexts(BinPageTexts(), this, components_, context_.LangFile, code);
+}
+
+void TframeBin::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
+    device_ = device;
+    unitFlag_ = illuminance;
+    pfdModel_ = special;
+    fillExposureList();
+    LoadColumns(unitFlag_);
+}
+
+void TframeBin::ClearDevice() { SetDevice(nullptr, unitFlag_, 0); }
+
+void TframeBin::RefreshDiagrams() {
+    TfrmCIE::FitImage(plCIE1931->width(), plCIE1931->height(), imgCIE1931);
+    TfrmCIE::FitImage(plCIE1976->width(), plCIE1976->height(), imgCIE1976);
+    cie1931_->Redraw();
+    cie1976_->Redraw();
+}
+
+bool TframeBin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == plCIE1931->parent()) {
+            plCIE1931->setGeometry(plCIE1931->parentWidget()->rect());
+            plCIE1976->setGeometry(plCIE1976->parentWidget()->rect());
+        } else if ((watched == plCIE1931 || watched == plCIE1976) && cie1931_) {
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            const bool first = watched == plCIE1931;
+            TfrmCIE::FitImage(size.width(), size.height(), first ? imgCIE1931 : imgCIE1976);
+            (first ? cie1931_ : cie1976_)->Redraw();
+        }
+    } else if (event->type() == QEvent::KeyPress &&
+               (watched == cbBinExpTime || watched == cbBinExpTime->lineEdit())) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunGuarded([this] { cbBinExpTimeEnter(); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TframeBin::fillExposureList() {
+    FillExposureBox(cbBinExpTime, Tm30ExposureList(true, device_ && device_->LongExposure != 0));
+    SetExposureMode(true);
+}
+
+void TframeBin::SetExposureMode(bool automatic) {
+    autoExposure_ = automatic;
+    tbtnBinAuto->setChecked(automatic);
+    tbtnBinManual->setChecked(!automatic);
+    cbBinExpTime->setEnabled(!automatic);
+}
+
+int TframeBin::GetExposure() const {
+    return ExposureBoxTime(autoExposure_, cbBinExpTime);
+}
+
+void TframeBin::cbBinExpTimeEnter() {
+    QString digits;
+    ExtractDigits(cbBinExpTime->currentText(), digits);
+    bool ok = false;
+    const long long v = digits.toLongLong(&ok);
+    const bool longExposure = device_ && device_->LongExposure != 0;
+    const int value = ok && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : -50;
+    if (!ok || !Tm30ExposureAccepted(value, unitFlag_ != 0, longExposure)) {
+        if (longExposure) {
+            cbBinExpTime->setCurrentIndex(7);
+        } else {
+            cbBinExpTime->setCurrentIndex(-1);
+            cbBinExpTime->setEditText(QStringLiteral("100 ms"));
+        }
+        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        return;
+    }
+    cbBinExpTime->setCurrentIndex(-1);
+    cbBinExpTime->setEditText(QString::number(value) + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
+    exposure_ = value;
+}
+
+void TframeBin::sbtnBinCaptureClick() {
+    if (!device_) {
+        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        return;
+    }
+    exposure_ = GetExposure();
+    const bool longExposure = device_->LongExposure != 0;
+    // A typed time is checked before it reaches the instrument.
+    if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
+        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        return;
+    }
+    TMeasureResult* result = SpcNewResult();
+    if (!result) return;
+    const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
+    bool measured = false;
+    if (services_.Measure) {
+        measured = services_.Measure(device_, result, autoExposure_ ? 1 : 0, exposure_, averaging);
+    } else {
+        TDispatchDevices* devices = DispatchDevices();
+        const int index = devices ? devices->IndexOf(device_) : -1;
+        measured = index >= 0 && MeasureDevice(index, result, autoExposure_ ? 1 : 0, exposure_, averaging);
+    }
+    if (!measured) {
+        // The measurement on show and its point stay; no beep.
+        SpcFreeResult(result);
+        LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device_->Serial)));
+        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED"));
+        return;
+    }
+    const QString serial = QString::fromLatin1(device_->Serial);
+    TBinTankItem* previous = list_.First();
+    TBinTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
+    if (item) {
+        takeOut(previous);
+        if (context_.PassSound && *context_.PassSound) Beep();
+        classify(*item);
+        FreeBinTankItem(previous);
+        if (IsSaturated(result))
+            MessageBoxes().AskOkCancel(message("M_WARNING"), QStringLiteral("%1 is over exporsure.").arg(serial));
+    }
+    SpcFreeResult(result);
+}
+
+void TframeBin::classify(const TBinTankItem& item) {
+    cie1931_->AddBinItemPoint(item);
+    cie1976_->AddBinItemPoint(item);
+    const float x = item.Result->Yxy[1];
+    const float y = item.Result->Yxy[2];
+    char text[1024];
+    const bool found = cie1931_->FindBins(text, sizeof text, x, y);
+    slblBinName->setText(
+        BinResultText(found ? QString::fromUtf8(text) : QString(), message("M_BIN_GET_NOTHING")));
+    slSDCM->setText(cie1931_->GetEllipseStep(text, sizeof text, x, y) ? QString::fromUtf8(text)
+                                                                     : QStringLiteral("0"));
+    ShowValues(item);
+}
+
+bool TframeBin::takeOut(TBinTankItem* item) {
+    if (!item) return false;
+    const QString name = FieldText(item->Name);
+    if (!list_.Take(name)) return false;
+    cie1931_->RemovePoint(name);
+    cie1976_->RemovePoint(name);
+    return true;
+}
+
+void TframeBin::RemovePreviousItem() {
+    TBinTankItem* previous = list_.First();
+    if (!takeOut(previous)) return;
+    if (lastShown_ == previous) lastShown_ = nullptr;
+    FreeBinTankItem(previous);
+}
+
+void TframeBin::ShowValues(const TBinTankItem& item) {
+    lastShown_ = &item;
+    const char separator = decimalSeparator();
+    for (int k = 0; k < 5; ++k) {
+        const TBinValueRow row = BinValueRow(slName[k]->text(), unitFlag_ != 0, &item, separator);
+        slName[k]->setText(row.Caption);
+        slValue[k]->setText(row.Value);
+    }
+}
+
+void TframeBin::LoadColumns(std::uint8_t unitFlag) {
+    const TColumnKind* kind = FindColumnKind(kColumnKindBin);
+    const TColumnRead read = ReadColumnSection(kind->Section, kind->Defaults, &unitFlag);
+    if (read.State == TColumnRead::NoFolder) return;
+    if (read.State == TColumnRead::Unreadable) {
+        MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
+        return;
+    }
+    for (int k = 0; k < 5 && k < read.Names.size(); ++k) slName[k]->setText(read.Names[k]);
+}
+
+void TframeBin::ssbBINlistClick() {
+    if (!columnSetup_) return;
+    columnSetup_->SetupKind(kColumnKindBin);
+    columnSetup_->SetDeviceItems(kColumnKindBin, unitFlag_ != 0, device_, pfdModel_ != 0);
+    columnSetup_->ShowModal();
+    if (columnSetup_->TakeCommitFlag()) {
+        LoadColumns(unitFlag_);
+        if (lastShown_) ShowValues(*lastShown_);
+    }
+}
+
+void TframeBin::setDiagramBins() {
+    const auto& bins = editor_->Bins();
+    for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
+        d->SetBinCount(static_cast<int>(bins.size()));
+        for (std::size_t i = 0; i < bins.size(); ++i) d->SetBin(bins[i], static_cast<int>(i));
+    }
+}
+
+void TframeBin::setDiagramEllipses() {
+    const auto& ellipses = editor_->Ellipses();
+    for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
+        d->SetEllipseCount(static_cast<int>(ellipses.size()));
+        for (std::size_t i = 0; i < ellipses.size(); ++i) d->SetEllipse(ellipses[i], static_cast<int>(i));
+    }
+}
+
+void TframeBin::openEditor(bool ellipses) {
+    if (!editorPreloaded_) {
+        const QString folder = dataFolder();
+        if (!folder.isEmpty()) {
+            const QString stored = folder + QStringLiteral("/LoadBIN.xls");
+            if (QFileInfo::exists(stored)) editor_->LoadBinFile(stored);
+            editorPreloaded_ = true;
+        }
+    }
+    editor_->SetLanguage(context_.Lang ? context_.Lang->LanguageCode() : languageCode_);
+    editor_->ShowPanel(ellipses);
+    if (services_.ShowEditor) services_.ShowEditor(*editor_);
+    else editor_->ShowModal();
+    const int kind = editor_->TakeChangeKind();
+    if (!ellipses && kind == 1) setDiagramBins();
+    if (ellipses && kind == 2) setDiagramEllipses();
+    if ((!ellipses && kind == 1) || (ellipses && kind == 2)) {
+        cie1931_->SelectBinView(ellipseView_);
+        cie1976_->SelectBinView(ellipseView_);
+    }
+    slbBinName->setText(editor_->TitleResult());
+}
+
+void TframeBin::sslBinElpsSliderChange() {
+    ellipseView_ = !ellipseView_;
+    slElpsStep->setVisible(ellipseView_);
+    cbElpsStep->setVisible(ellipseView_);
+    sgbElps->setVisible(ellipseView_);
+    for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
+        d->SetEllipseMode(ellipseView_);
+        d->Redraw();
+    }
+}
+
+void TframeBin::cbElpsStepCloseUp() {
+    const int n = cbElpsStep->currentText().toInt();
+    for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
+        d->SetEllipseStep(n);
+        d->SetEllipseMode(ellipseView_);
+        d->Redraw();
+    }
+}
+
+void TframeBin::srbCIE1931Click() {
+    plCIE1931->show();
+    plCIE1976->hide();
+}
+
+void TframeBin::srbCIE1976Click() {
+    plCIE1976->show();
+    plCIE1931->hide();
+}
+
+void TframeBin::sbtnZoomInClick() { (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomIn(); }
+void TframeBin::sbtnZoomOutClick() { (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomOut(); }
+void TframeBin::sbtnZoomFitClick() { (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomFit(); }
+
+// ---- Files -------------------------------------------------------------------
+
+bool TframeBin::IsBinFile(const QString& path) {
+    std::string bytes;
+    if (!ReadFileBytes(path.toStdU16String(), bytes) || IsExcelSignature(bytes)) return false;
+    return IsBinTableText(bytes);
+}
+
+bool TframeBin::BinFileCheckComMethod(const QString& source, const QString& target) {
+    std::string bytes;
+    if (!ReadFileBytes(source.toStdU16String(), bytes)) return false;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    if (!IsExcelSignature(bytes)) return false;  // the target stays empty
+    std::string text;
+    const bool imported = services_.ImportWorkbook ? services_.ImportWorkbook(source, text)
+                                                   : ImportExcelFile(source, text) >= kWorkbookOtherHeader;
+    if (!imported) return false;
+    return out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+void TframeBin::takeTable(const QString& path) {
+    cie1931_->LoadBinFile(path, ellipseView_);
+    cie1976_->LoadBinFile(path, ellipseView_);
+    slbBinName->setText(cie1931_->GetBinTitle());
+    editor_->LoadBinFile(path);
+    CloseHook();
+}
+
+void TframeBin::miBinLoadBinClick() {
+    const QString path = FileDialogs().OpenFile(kBinFilter);
+    if (path.isEmpty()) return;
+    if (IsBinFile(path)) {
+        takeTable(path);
+        return;
+    }
+    const QString folder = dataFolder();
+    const QString temp = folder.isEmpty() ? QString() : folder + QStringLiteral("/filetmp.xls");
+    const bool converted = !temp.isEmpty() && BinFileCheckComMethod(path, temp) && IsBinFile(temp);
+    if (converted) takeTable(temp);
+    // The temporary text never stays behind.
+    if (!temp.isEmpty()) QFile::remove(temp);
+    if (!converted) MessageBoxes().ShowMessage(message("M_CK_CAN_NOT_OPEN_EXCEL"));
+}
+
+void TframeBin::miBinLoadMKClick() {
+    const QString path = FileDialogs().OpenFile(kBinFilter);
+    if (path.isEmpty()) return;
+    TBinTankItem* previous = list_.First();
+    TBinTankItem* item = list_.AddFromFile(path);
+    if (!item) {
+        // The point on show and its labels stay.
+        MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
+        return;
+    }
+    takeOut(previous);
+    classify(*item);
+    FreeBinTankItem(previous);
+}
+
+void TframeBin::miBinSaveDataClick() {
+    if (editor_->Bins().empty() && editor_->Ellipses().empty()) {
+        MessageBoxes().ShowMessage(message("M_BIN_NO_BIN_SAVE"));
+        return;
+    }
+    const QString chosen = FileDialogs().SaveFile(kBinFilter);
+    if (chosen.isEmpty()) return;
+    const QString path = InsertBinPrefix(chosen);
+    const bool ok = editor_->SaveBinFile(path);
+    MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+}
+
+void TframeBin::miBinSaveImageClick() {
+    // The page below its toolbar, drawn by the widgets themselves (no wait
+    // for a menu to close, nothing of other windows).
+    const QImage picture = sPanelMain->grab().toImage();
+    const QString chosen = FileDialogs().SaveFile(QStringLiteral("*.jpg"));
+    if (chosen.isEmpty()) return;
+    const QString path = ChangeFileExtension(chosen, QStringLiteral(".jpg"));
+    if (QFileInfo::exists(path) &&
+        MessageBoxes().AskOkCancel(message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE") + path + QStringLiteral("?")) !=
+            TMessageBoxes::Ok)
+        return;
+    const bool ok = WriteJpegFile(picture, path, 90);
+    MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+}

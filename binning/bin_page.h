@@ -1,0 +1,187 @@
+// The binning page: sorts one measurement at a time, captured from the first
+// connected instrument or loaded from a file, into the quadrangle bins and
+// ellipse steps of a bin table drawn on a CIE 1931 and a CIE 1976 diagram,
+// and shows five chosen quantities. Owns its bin editor, measurement list
+// and column setup; loads and saves bin tables and saves a picture of itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "app/pages.h"
+#include "app/window/language_rules.h"
+#include "binning/bin_tank_q.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QAction;
+class QPlainTextEdit;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+class TBinEdt;
+class TCieImageView;
+class TColumnSetupDialog;
+class TOmlexCIE;
+class TSwitchButton;
+struct TMeasureResult;
+
+// What the page calls outside itself; empty functions take the program's own.
+struct TBinPageServices {
+    // One capture of the device into the record (MeasureDevice on the
+    // device's index); false when it failed.
+    std::function<bool(TDevice* device, TMeasureResult* result, int autoExposure, int exposure, int averaging)> Measure;
+    // The workbook's first sheet as tab-separated text, whole; false when
+    // the file is no workbook or cannot be read (none: ImportExcelFile).
+    std::function<bool(const QString& path, std::string& text)> ImportWorkbook;
+    // The user's application-data folder (empty: unknown).
+    std::function<QString()> DataFolder;
+    // The column setup of the page (none: the dialog library's).
+    std::function<std::unique_ptr<TColumnSetupDialog>()> ColumnSetup;
+    // Shows the bin editor modally (none: its own modal run).
+    std::function<void(TBinEdt& editor)> ShowEditor;
+    // Message texts by key (none: the page's language holder).
+    std::function<QString(const QString& key)> Messages;
+    // The decimal separator of the value texts (none: the locale's).
+    char DecimalSeparator = 0;
+};
+
+class TframeBin final : public QWidget, public TBinPage {
+public:
+    TframeBin(const TPageContext& context, TBinPageServices services = {}, QWidget* parent = nullptr);
+    ~TframeBin() override;
+
+    QWidget* Widget() override { return this; }
+    void ApplyLanguage(const QString& code) override;
+    void SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) override;
+    void ClearDevice() override;
+    void RefreshDiagrams() override;
+    void CloseHook() {}
+
+    // Handlers.
+    void sbtnBinCaptureClick();
+    void tbtnBinAutoClick() { SetExposureMode(true); }
+    void tbtnBinManualClick() { SetExposureMode(false); }
+    void cbBinExpTimeEnter();
+    void ssbBINlistClick();
+    void sbtnBinEditorClick() { openEditor(false); }
+    void sbtnBinEllipseClick() { openEditor(true); }
+    void sslBinElpsSliderChange();
+    void cbElpsStepCloseUp();
+    void srbCIE1931Click();
+    void srbCIE1976Click();
+    void sbtnZoomInClick();
+    void sbtnZoomOutClick();
+    void sbtnZoomFitClick();
+    void miBinLoadBinClick();
+    void miBinLoadMKClick();
+    void miBinSaveDataClick();
+    void miBinSaveImageClick();
+
+    // Page operations.
+    void SetExposureMode(bool automatic);
+    int GetExposure() const;
+    void RemovePreviousItem();
+    void ShowValues(const TBinTankItem& item);
+    void LoadColumns(std::uint8_t unitFlag);
+    // Whether the file is a bin table text (not a workbook or UTF-16 text).
+    static bool IsBinFile(const QString& path);
+    // The workbook at source as text into target (emptied first in any
+    // case); false when the source cannot be read or is no workbook.
+    bool BinFileCheckComMethod(const QString& source, const QString& target);
+
+    // What the page shows and holds (for tests).
+    const TOmlexCIE& Diagram1931() const { return *cie1931_; }
+    const TOmlexCIE& Diagram1976() const { return *cie1976_; }
+    TBinEdt& Editor() { return *editor_; }
+    const TBinTankQMgr& List() const { return list_; }
+    const TBinTankItem* LastShownItem() const { return lastShown_; }
+    bool AutoExposure() const { return autoExposure_; }
+    int ExposureValue() const { return exposure_; }
+    bool EllipseView() const { return ellipseView_; }
+    std::uint8_t UnitFlag() const { return unitFlag_; }
+    const std::vector<TComponent>& Components() const { return components_; }
+
+    QToolButton* sbtnLoadBinFile;
+    QAction* miBinLoadBin;
+    QAction* miBinLoadMK;
+    QToolButton* tbtnBinSaveData;
+    QAction* miBinSaveData;
+    QAction* miBinSaveImage;
+    QToolButton* tbtnBinAuto;
+    QToolButton* tbtnBinManual;
+    QComboBox* cbBinExpTime;
+    QToolButton* sbtnBinEditor;
+    QToolButton* sbtnBinEllipse;
+    QWidget* sPanelMain;
+    QWidget* sCoolBar3;
+    QWidget* plCIE1931;
+    QWidget* plCIE1976;
+    TCieImageView* imgCIE1931;
+    TCieImageView* imgCIE1976;
+    TSwitchButton* sslBinElps;
+    QLabel* slElpsStep;
+    QComboBox* cbElpsStep;
+    QToolButton* sbtnZoomIn;
+    QToolButton* sbtnZoomOut;
+    QToolButton* sbtnZoomFit;
+    QRadioButton* srbCIE1931;
+    QRadioButton* srbCIE1976;
+    QToolButton* ssbBINlist;
+    QGroupBox* sgbBIN;
+    std::array<QLabel*, 5> slName;
+    std::array<QLabel*, 5> slValue;
+    QGroupBox* sgbElps;
+    QLabel* slbSDCM;
+    QLabel* slSDCM;
+    QLabel* slbBinName;
+    QGroupBox* sgbBINResult;
+    QLabel* slblBinName;
+    QPlainTextEdit* sMemoBin;
+    QToolButton* sbtnBinCapture;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void fillExposureList();
+    void openEditor(bool ellipses);
+    void classify(const TBinTankItem& item);
+    // Takes the item (an entry of the list) out of the list and its point
+    // off both diagrams; the caller frees it.
+    bool takeOut(TBinTankItem* item);
+    void takeTable(const QString& path);
+    void setDiagramBins();
+    void setDiagramEllipses();
+    QString message(const char* key) const;
+    QString dataFolder() const;
+    char decimalSeparator() const;
+
+    TPageContext context_;
+    TBinPageServices services_;
+    std::unique_ptr<TOmlexCIE> cie1931_;
+    std::unique_ptr<TOmlexCIE> cie1976_;
+    std::unique_ptr<TBinEdt> editor_;
+    std::unique_ptr<TColumnSetupDialog> columnSetup_;
+    bool ellipseView_ = false;
+    bool editorPreloaded_ = false;
+    TDevice* device_ = nullptr;
+    int exposure_ = 13;
+    bool autoExposure_ = true;
+    TBinTankQMgr list_;
+    // The item whose values are shown (the list's one item).
+    const TBinTankItem* lastShown_ = nullptr;
+    std::uint8_t unitFlag_ = 0;
+    std::uint8_t pfdModel_ = 0;
+    QString languageCode_ = QStringLiteral("ENG");
+    std::vector<TComponent> components_;
+};

@@ -1,0 +1,148 @@
+// The binning page over a simulated instrument lit by a Planckian radiator
+// of 3000 K: the capture is sorted into the 3000K quadrangle of the ANSI
+// fixture and its ellipse step is the table's own.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
+#include "binning/bin_page.h"
+#include "binning/editor_fixture.h"
+#include "bins/bin_mgr.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "device/device_api.h"
+#include "device/device_list.h"
+#include "device/device_manager.h"
+#include "pages/omlex_cie.h"
+#include "sim/device_fixture.h"
+#include "sim/sim_spectrometer.h"
+
+namespace {
+
+// PLANCK_3000K.tsv (relative power per nm) scaled to a peak of 50 mW/(m^2 nm).
+std::vector<float> planck3000(float* startNm) {
+    std::ifstream in(LUMORA_SHARED_DIR "/testdata/spectra/PLANCK_3000K.tsv");
+    std::string line;
+    std::getline(in, line);  // header
+    std::vector<float> values;
+    float first = 0;
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        float nm = 0, power = 0;
+        if (!(row >> nm >> power)) continue;
+        if (values.empty()) first = nm;
+        values.push_back(power);
+    }
+    float peak = 0;
+    for (float v : values) peak = std::max(peak, v);
+    for (float& v : values) v = v / peak * 50.0f;
+    *startNm = first;
+    return values;
+}
+
+class BinPageSim : public DeviceSimTest {
+protected:
+    void SetUp() override {
+        EnsureEditorApplication();
+        DeviceSimTest::SetUp();
+        DevInitialize(0, kHotPlugIntervalMs);
+        DevListChanged();
+        saved = EngineHooks();
+        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+        SetDispatchDevices(&api);
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
+        context.AveragingCount = &averaging;
+        context.PassSound = &passSound;
+        context.MaskMissingOption = &mask;
+    }
+    void TearDown() override {
+        page.reset();
+        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
+        SetDispatchDevices(nullptr);
+        SetEngineHooks(saved);
+        DevShutdown();
+        qunsetenv("LUMORA_CONFIG_DIR");
+        DeviceSimTest::TearDown();
+    }
+
+    TRecordedServices services;
+    TDeviceApiDispatch api;
+    TEngineHooks saved;
+    QTemporaryDir config;
+    std::int32_t averaging = 1;
+    std::uint8_t passSound = 1;
+    std::uint8_t mask = 0;
+    TPageContext context;
+    std::unique_ptr<TframeBin> page;
+};
+
+TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
+    SimModel m = model("RX610T", 1);
+    auto sim = plug(m);
+    float start = 0;
+    std::vector<float> light = planck3000(&start);
+    sim->setLight(light, start);
+    DevScanHotPlug();
+    TDevice* device = DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
+    ASSERT_NE(device, nullptr);
+
+    TBinPageServices pageServices;
+    pageServices.Messages = [](const QString& key) { return key; };
+    pageServices.DecimalSeparator = '.';
+    page = std::make_unique<TframeBin>(context, pageServices);
+    services.Files.NextOpen = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
+    page->miBinLoadBinClick();
+    page->SetDevice(device, 1, 0);
+    page->sbtnBinCaptureClick();
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join(u'|').toStdString();
+    const TBinTankItem* item = page->LastShownItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_NEAR(item->Result->Yxy[1], 0.4370, 0.002);
+    EXPECT_NEAR(item->Result->Yxy[2], 0.4040, 0.002);
+    EXPECT_EQ(page->slblBinName->text(), "BIN: 3000K");
+    EXPECT_EQ(services.Sounds.Beeps.size(), 1);
+    EXPECT_EQ(page->slName[0]->text(), "CCT");
+    EXPECT_TRUE(page->slValue[0]->text().endsWith(u'K'));
+    EXPECT_NEAR(page->slValue[0]->text().chopped(1).toDouble(), 3000.0, 15.0);
+
+    // With the ellipse table loaded the step is the table's for that point.
+    services.Files.NextOpen = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt");
+    page->miBinLoadBinClick();
+    page->sbtnBinCaptureClick();
+    item = page->LastShownItem();
+    ASSERT_NE(item, nullptr);
+    const std::u16string step = page->Diagram1931().BinTable().GetEllipseStep(item->Result->Yxy[1], item->Result->Yxy[2]);
+    EXPECT_EQ(page->slSDCM->text(), step.empty() ? QStringLiteral("0") : QString::fromStdU16String(step));
+    EXPECT_EQ(page->Diagram1931().Points().size(), 1u);
+    EXPECT_EQ(page->Diagram1976().Points().size(), 1u);
+
+    // The page as a person sees it after the capture (written where
+    // LUMORA_SHOTS_DIR says; under xvfb-run with QT_QPA_PLATFORM=xcb it is a
+    // real window).
+    services.Files.NextOpen = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
+    page->miBinLoadBinClick();
+    page->sbtnBinCaptureClick();
+    page->resize(1000, 700);
+    page->show();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    page->RefreshDiagrams();
+    for (int i = 0; i < 3; ++i) page->sbtnZoomInClick();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    const QImage shot = page->grab().toImage();
+    EXPECT_EQ(shot.size(), page->size());
+    const QByteArray folder = qgetenv("LUMORA_SHOTS_DIR");
+    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/binning_page.png"));
+}
+
+}  // namespace

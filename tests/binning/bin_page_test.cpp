@@ -1,0 +1,373 @@
+// The binning page: capture and classification with an answered instrument,
+// files, the exposure entry, the editor's changes and the saved names.
+#include <memory>
+#include <string>
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <cstring>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QAction>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/window/language_rules.h"
+#include "binning/bin_page.h"
+#include "binning/bin_page_rules.h"
+#include "binning/editor_fixture.h"
+#include "bins/bin_file.h"
+#include "bins/bin_mgr.h"
+#include "colour/records.h"
+#include "device/device.h"
+#include "dialogs/switch_button.h"
+#include "pages/omlex_cie.h"
+
+namespace {
+
+QString ansiPath() { return QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt"); }
+QString demoTablePath() { return QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt"); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class BinPage : public ::testing::Test {
+protected:
+    BinPage() {
+        EnsureEditorApplication();
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
+        std::memset(&device, 0, sizeof device);
+        std::strcpy(device.Serial, "S123");
+        std::strcpy(device.ModelName, "RX410S");
+        context.MaskMissingOption = &mask;
+        context.PassSound = &passSound;
+        context.AveragingCount = &averaging;
+        TBinPageServices services;
+        services.Measure = [this](TDevice*, TMeasureResult* r, int autoExposure, int exposure, int) {
+            calls.push_back({autoExposure, exposure});
+            if (!measureOk) return false;
+            r->Yxy[1] = x;
+            r->Yxy[2] = y;
+            r->Yupvp[1] = 0.25f;
+            r->Yupvp[2] = 0.52f;
+            r->Cct = 3000;
+            return true;
+        };
+        services.Messages = [](const QString& key) { return key; };
+        services.DecimalSeparator = '.';
+        services.ShowEditor = [this](TBinEdt& editor) {
+            if (onEditor) onEditor(editor);
+        };
+        page = std::make_unique<TframeBin>(context, services);
+        page->resize(1000, 700);
+    }
+    ~BinPage() override { qunsetenv("LUMORA_CONFIG_DIR"); }
+
+    QString pointNames(const TOmlexCIE& d) const {
+        QStringList names;
+        for (const auto& p : d.Points()) names << p->Name;
+        return names.join(u',');
+    }
+    QString loadTable(const QString& path) {
+        services.Files.NextOpen = path;
+        page->miBinLoadBinClick();
+        return page->slbBinName->text();
+    }
+
+    TRecordedServices services;
+    QTemporaryDir config;
+    QTemporaryDir dir;
+    TDevice device;
+    std::uint8_t mask = 0;
+    std::uint8_t passSound = 1;
+    std::int32_t averaging = 1;
+    TPageContext context;
+    bool measureOk = true;
+    float x = 0.4370f;
+    float y = 0.4040f;
+    std::vector<std::pair<int, int>> calls;
+    std::function<void(TBinEdt&)> onEditor;
+    std::unique_ptr<TframeBin> page;
+};
+
+TEST_F(BinPage, CaptureClassifiesIntoTheLoadedBinsAndKeepsOnePoint) {
+    const QString title = loadTable(ansiPath());
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_EQ(title, page->Diagram1931().GetBinTitle());
+    ASSERT_GT(page->Diagram1931().BinTable().BinCount(), 0);
+    EXPECT_EQ(page->Editor().Bins().size(), static_cast<std::size_t>(page->Diagram1931().BinTable().BinCount()));
+    page->sbtnBinCaptureClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_DEV_CONNECT_FIRST"});
+    EXPECT_TRUE(calls.empty());
+    services.Boxes.Shown.clear();
+
+    page->SetDevice(&device, 1, 0);
+    page->sbtnBinCaptureClick();
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(page->slblBinName->text(), "BIN: 3000K");
+    EXPECT_EQ(services.Sounds.Beeps, (QList<std::pair<int, int>>{{4000, 300}}));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 13}}));
+    EXPECT_EQ(page->slName[0]->text(), "CCT");
+    EXPECT_EQ(page->slValue[0]->text(), "3000K");
+    EXPECT_EQ(page->slValue[1]->text(), "0.4370");
+    EXPECT_EQ(pointNames(page->Diagram1931()), "0000");
+    EXPECT_EQ(pointNames(page->Diagram1976()), "0000");
+
+    page->sbtnBinCaptureClick();
+    EXPECT_EQ(pointNames(page->Diagram1931()), "0001");
+    EXPECT_EQ(pointNames(page->Diagram1976()), "0001");
+    ASSERT_EQ(page->List().Items.size(), 1u);
+    EXPECT_EQ(page->LastShownItem(), page->List().First());
+
+    // A failed capture: a message, no item, the point and labels stay.
+    measureOk = false;
+    page->sbtnBinCaptureClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_CAPTURE_FAILED"});
+    EXPECT_EQ(pointNames(page->Diagram1931()), "0001");
+    EXPECT_EQ(page->slblBinName->text(), "BIN: 3000K");
+    EXPECT_EQ(services.Sounds.Beeps.size(), 2);
+}
+
+TEST_F(BinPage, WithoutATableNothingIsFound) {
+    page->SetDevice(&device, 1, 0);
+    passSound = 0;
+    page->sbtnBinCaptureClick();
+    EXPECT_EQ(page->slblBinName->text(), "M_BIN_GET_NOTHING");
+    EXPECT_EQ(page->slSDCM->text(), "0");
+    EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
+}
+
+// The step shown is the manager's step for the item's x, y, in either view.
+TEST_F(BinPage, EllipseStepOfTheLoadedTable) {
+    loadTable(demoTablePath());
+    page->SetDevice(&device, 1, 0);
+    x = 0.440f;
+    page->sbtnBinCaptureClick();
+    const std::u16string want = page->Diagram1931().BinTable().GetEllipseStep(0.440f, 0.404f);
+    EXPECT_EQ(page->slSDCM->text(), QString::fromStdU16String(want));
+    EXPECT_NE(page->slSDCM->text(), "0");
+}
+
+TEST_F(BinPage, MeasurementFileLoadsWithoutAnInstrumentAndNeverBeeps) {
+    // A measurement file as the program writes it (no identity lines).
+    std::string text = "x\t0.4370\r\ny\t0.4040\r\nu'\t0.2\r\nv'\t0.5\r\nLambdaPValue\t1.5\r\n";
+    for (int nm = 380; nm <= 780; ++nm) text += std::to_string(nm) + "\t0.5\r\n";
+    const QString path = dir.filePath(QStringLiteral("m.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    f.close();
+    loadTable(ansiPath());
+    services.Files.NextOpen = path;
+    page->miBinLoadMKClick();
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+    EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
+    EXPECT_EQ(pointNames(page->Diagram1931()), path);
+    EXPECT_TRUE(page->slblBinName->text().startsWith(u"BIN: ") ||
+                page->slblBinName->text() == u"M_BIN_GET_NOTHING");
+    // An unreadable file: the warning, the point stays.
+    services.Files.NextOpen = dir.filePath(QStringLiteral("missing.txt"));
+    page->miBinLoadMKClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_WARNING: M_LOG_LOAD_WRONG_FILE"});
+    EXPECT_EQ(pointNames(page->Diagram1931()), path);
+}
+
+TEST(BinPageRules, SavedNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.txt", "BIN_a.xls"},
+        {"BIN_a.xls", "BIN_BIN_a.xls"},
+        {"/d/lamp", "/d/BIN_lamp"".xls"},
+        {"/d.x/lamp", "/d.x/BIN_lamp.xls"},
+        {"/d/a.b.c", "/d/BIN_a.b.xls"},
+    };
+    for (const auto& [chosen, want] : cases) EXPECT_EQ(InsertBinPrefix(QString::fromLatin1(chosen)), want) << chosen;
+    EXPECT_EQ(ChangeFileExtension(QStringLiteral("/p/shot.png"), QStringLiteral(".jpg")), "/p/shot.jpg");
+}
+
+// The header line itself is what makes a bin table text: a title or a bin
+// name beginning with "CCT" does not stop the search.
+TEST(BinPageRules, BinTableTextIsRecognisedByItsHeaderLine) {
+    const std::string header = "CCT\tPoint(cx)\tPoint(cy)\ta\tb\tEllipse Rotation Angle\r\n";
+    EXPECT_TRUE(IsBinTableText("Demo\r\n\t\t\t\t\t\r\n" + header));
+    EXPECT_TRUE(IsBinTableText("CCT table\r\nCCT1\t\r\n0.1\t0.1\r\n0.2\t0.1\r\n0.2\t0.2\r\n0.1\t0.2\r\n\t\t\t\t\t\r\n" +
+                               header + "3000\t0.437\t0.404\t0.00940\t0.00400\t53.10\r\n"));
+    EXPECT_FALSE(IsBinTableText("Model Name\tRX410S\r\nCCT\t3000\r\n"));
+    EXPECT_FALSE(IsBinTableText("CCT\tPoint(cx)\tPoint(cy)x\r\n"));
+    EXPECT_FALSE(IsBinTableText(""));
+}
+
+TEST_F(BinPage, TablesWithCctTitlesReloadAndGarbageIsRefused) {
+    // The program's own file with a title beginning "CCT" loads again.
+    std::vector<TBinQuad> bins(1);
+    SetBinName(bins[0].Name, "CCT3000");
+    bins[0].P[0] = {0.42f, 0.39f};
+    bins[0].P[1] = {0.45f, 0.39f};
+    bins[0].P[2] = {0.45f, 0.42f};
+    bins[0].P[3] = {0.42f, 0.42f};
+    const QString own = dir.filePath(QStringLiteral("own.xls"));
+    ASSERT_TRUE(WriteBinFile(own.toStdString(), "CCT range", bins, {}, '.'));
+    EXPECT_EQ(loadTable(own), "CCT range");
+    EXPECT_EQ(page->Editor().Bins().size(), 1u);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+
+    for (const char* bytes : {"Model Name\tRX410S\r\n380\t0.5\r\n", "\xD0\xCF\x11 broken workbook", "PK\x03\x04 no zip"}) {
+        const QString path = dir.filePath(QStringLiteral("bad.xls"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        services.Boxes.Shown.clear();
+        EXPECT_EQ(loadTable(path), "CCT range");
+        EXPECT_EQ(services.Boxes.Shown, QStringList{"M_CK_CAN_NOT_OPEN_EXCEL"}) << bytes;
+        EXPECT_EQ(page->Editor().Bins().size(), 1u);
+        EXPECT_FALSE(QFile::exists(config.filePath(QStringLiteral("filetmp.xls"))));
+    }
+}
+
+TEST_F(BinPage, SavingTheTable) {
+    services.Files.NextSave = dir.filePath(QStringLiteral("a.txt"));
+    page->miBinSaveDataClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_BIN_NO_BIN_SAVE"});
+    EXPECT_TRUE(services.Files.Calls.isEmpty());
+    services.Boxes.Shown.clear();
+    loadTable(demoTablePath());
+    page->miBinSaveDataClick();
+    const QString written = dir.filePath(QStringLiteral("BIN_a.xls"));
+    EXPECT_EQ(services.Boxes.Shown, QStringList{written + " M_BIN_SAVE_DONE"});
+    EXPECT_EQ(fileBytes(written), fileBytes(demoTablePath()));
+    services.Boxes.Shown.clear();
+    services.Files.NextSave = dir.filePath(QStringLiteral("no/such/b.txt"));
+    page->miBinSaveDataClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{dir.filePath(QStringLiteral("no/such/BIN_b.xls")) + " M_BIN_SAVE_FAIL"});
+}
+
+TEST_F(BinPage, SavingAPictureAsksBeforeReplacing) {
+    page->show();
+    services.Files.NextSave = dir.filePath(QStringLiteral("shot.png"));
+    page->miBinSaveImageClick();
+    const QString path = dir.filePath(QStringLiteral("shot.jpg"));
+    EXPECT_EQ(services.Boxes.Shown, QStringList{path + " M_BIN_SAVE_DONE"});
+    const QImage image(path);
+    EXPECT_EQ(image.size(), page->sPanelMain->size());
+    services.Boxes.Shown.clear();
+    services.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    page->miBinSaveImageClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_WARNING: M_BIN_SAVE_OVERWRITE" + path + "?"});
+}
+
+// Enter in the exposure box: the limits by unit flag and instrument.
+TEST_F(BinPage, ExposureEntry) {
+    struct Case {
+        std::uint8_t unitFlag;
+        bool longExposure;
+        const char* typed;
+        bool accepted;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, false, "15000", true, "15000 ms"}, {0, false, "50000", false, "100 ms"},
+        {1, false, "1000", true, "1000 ms"},   {1, false, "1001", false, "100 ms"},
+        {0, false, "5", false, "100 ms"},      {1, false, "5", false, "100 ms"},
+        {0, false, "abc", false, "100 ms"},    {1, true, "250", false, "1000 us"},
+        {1, true, "5000", true, "5000 us"},
+    };
+    for (const Case& c : cases) {
+        device.LongExposure = c.longExposure ? 1 : 0;
+        page->SetDevice(&device, c.unitFlag, 0);
+        page->tbtnBinManualClick();
+        const int before = page->ExposureValue();
+        page->cbBinExpTime->setEditText(QString::fromLatin1(c.typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(page->cbBinExpTime->lineEdit(), &enter);
+        EXPECT_EQ(page->cbBinExpTime->currentText(), c.shown) << c.typed;
+        EXPECT_EQ(services.Boxes.Shown, c.accepted ? QStringList() : QStringList{"M_VIEW_WRONG_EXPORE_TIME"}) << c.typed;
+        EXPECT_EQ(page->ExposureValue(), c.accepted ? QString::fromLatin1(c.typed).toInt() : before) << c.typed;
+        services.Boxes.Shown.clear();
+    }
+    // The lists: 23 ms entries with "100 ms", 35 us entries with "1000 us".
+    device.LongExposure = 0;
+    page->SetDevice(&device, 0, 0);
+    EXPECT_EQ(page->cbBinExpTime->count(), 23);
+    EXPECT_EQ(page->cbBinExpTime->currentText(), "100 ms");
+    EXPECT_TRUE(page->AutoExposure());
+    device.LongExposure = 1;
+    page->SetDevice(&device, 0, 0);
+    EXPECT_EQ(page->cbBinExpTime->count(), 35);
+    EXPECT_EQ(page->cbBinExpTime->currentText(), "1000 us");
+}
+
+// The editor's changes reach both diagrams; "LoadBIN.xls" is read at the
+// first opening only; each slider change toggles the ellipse view.
+TEST_F(BinPage, EditorChangesAndTheStoredTable) {
+    ASSERT_TRUE(QFile::copy(demoTablePath(), config.filePath(QStringLiteral("LoadBIN.xls"))));
+    onEditor = [](TBinEdt& editor) {
+        editor.edtName->setText(QStringLiteral("N1"));
+        const char* c[] = {"0.30", "0.30", "0.32", "0.30", "0.32", "0.32", "0.30", "0.32"};
+        for (int i = 0; i < 8; ++i) editor.Edits[i]->setText(QString::fromLatin1(c[i]));
+        editor.tbBinEdtAddClick();
+        editor.tbBinEdtCloseClick();
+    };
+    page->sbtnBinEditorClick();
+    EXPECT_EQ(page->Diagram1931().BinTable().BinCount(), 2);  // A1 of the stored table and N1
+    EXPECT_EQ(page->Diagram1976().BinTable().BinCount(), 2);
+    EXPECT_EQ(page->Diagram1931().BinTable().EllipseCount(), 0);  // the bin panel copies bins only
+    EXPECT_EQ(page->slbBinName->text(), "Demo");
+    // The stored table is not read again.
+    QFile::remove(config.filePath(QStringLiteral("LoadBIN.xls")));
+    onEditor = [](TBinEdt& editor) { editor.tbElpsEdtCloseClick(); };
+    page->sbtnBinEllipseClick();
+    EXPECT_EQ(page->Editor().Bins().size(), 2u);
+    EXPECT_EQ(page->Diagram1931().BinTable().EllipseCount(), 0);  // nothing changed
+
+    EXPECT_FALSE(page->EllipseView());
+    page->sslBinElps->click();
+    EXPECT_TRUE(page->EllipseView());
+    EXPECT_TRUE(page->Diagram1931().EllipseView());
+    EXPECT_FALSE(page->sgbElps->isHidden());
+    page->sslBinElps->click();
+    EXPECT_FALSE(page->EllipseView());
+    EXPECT_TRUE(page->sgbElps->isHidden());
+}
+
+// A column stored as "Lv" is written back as "LUX" with unit flag 1.
+TEST_F(BinPage, ColumnsFollowTheUnitFlag) {
+    QFile ini(config.filePath(QStringLiteral("tivon.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[BIN_INFO]\r\nCOLUMN1=Lv\r\nCOLUMN2=x\r\nCOLUMN3=y\r\nCOLUMN4=u'\r\nCOLUMN5=CCT\r\n");
+    ini.close();
+    page->SetDevice(&device, 1, 0);
+    EXPECT_EQ(page->slName[0]->text(), "LUX");
+    EXPECT_EQ(page->slName[4]->text(), "CCT");
+    EXPECT_TRUE(fileBytes(config.filePath(QStringLiteral("tivon.ini"))).contains("COLUMN1=LUX"));
+}
+
+// The shipped language file gives every translated text of the page in
+// every language; the load menu keeps its two fixed captions.
+TEST_F(BinPage, ShippedLanguageFileCoversThePage) {
+    IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    context.LangFile = &shipped;
+    TframeBin translated(context, {});
+    for (const QString& code : LanguageCodes()) {
+        translated.ApplyLanguage(code);
+        for (const TComponent& c : translated.Components()) {
+            const std::string where = code.toStdString() + " " + c.Object->objectName().toStdString();
+            EXPECT_FALSE(ComponentCaption(c.Object).startsWith(c.ClassName)) << where;
+            EXPECT_FALSE(ComponentHint(c.Object).startsWith(c.ClassName)) << where;
+            EXPECT_FALSE(c.Object->property(kSliderCaptionOn).toString().startsWith(u"TsSlider")) << where;
+            EXPECT_FALSE(c.Object->property(kSliderCaptionOff).toString().startsWith(u"TsSlider")) << where;
+        }
+        EXPECT_EQ(translated.miBinLoadBin->text(), "BIN File");
+        EXPECT_EQ(translated.miBinLoadMK->text(), "KX-2760 File");
+    }
+    translated.ApplyLanguage(QStringLiteral("DEU"));
+    EXPECT_EQ(translated.sbtnBinEditor->text(), "BIN-\nEditor");
+}
+
+}  // namespace
