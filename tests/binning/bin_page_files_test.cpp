@@ -1,0 +1,151 @@
+// The binning page's files: bin tables from workbooks, saving ellipses
+// alone, a picture that cannot be written, a typed exposure at capture.
+#include <cstring>
+#include <memory>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "binning/bin_editor.h"
+#include "binning/bin_page.h"
+#include "binning/editor_fixture.h"
+#include "bins/bin_mgr.h"
+#include "colour/records.h"
+#include "device/device.h"
+#include "pages/omlex_cie.h"
+
+namespace {
+
+QString fixture(const char* name) {
+    return QStringLiteral(LUMORA_SOURCE_DIR "/tests/binning/workbooks/") + QLatin1String(name);
+}
+
+class BinPageFiles : public ::testing::Test {
+protected:
+    BinPageFiles() {
+        EnsureEditorApplication();
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
+        std::memset(&device, 0, sizeof device);
+        std::strcpy(device.Serial, "S1");
+        std::strcpy(device.ModelName, "RX410S");
+        context.PassSound = &passSound;
+        TBinPageServices s;
+        s.Measure = [this](TDevice*, TMeasureResult* r, int, int exposure, int) {
+            exposures.push_back(exposure);
+            r->Yxy[1] = 0.437f;
+            r->Yxy[2] = 0.404f;
+            return true;
+        };
+        s.Messages = [](const QString& key) { return key; };
+        s.DecimalSeparator = '.';
+        page = std::make_unique<TframeBin>(context, s);
+    }
+    ~BinPageFiles() override { qunsetenv("LUMORA_CONFIG_DIR"); }
+
+    void load(const QString& path) {
+        services.Files.NextOpen = path;
+        page->miBinLoadBinClick();
+    }
+    // Names and corners of a diagram's bins.
+    static QStringList bins(const TOmlexCIE& d) {
+        QStringList out;
+        const TBinMgr& m = d.BinTable();
+        for (int i = 0; i < m.BinCount(); ++i) {
+            const TBinQuad& b = m.Bins()[i];
+            out << QStringLiteral("%1 %2 %3 %4").arg(QString::fromLatin1(b.Name)).arg(b.P[0].X).arg(b.P[2].Y).arg(b.P[3].X);
+        }
+        return out;
+    }
+
+    TRecordedServices services;
+    QTemporaryDir config;
+    QTemporaryDir dir;
+    TDevice device;
+    std::uint8_t passSound = 1;
+    TPageContext context;
+    std::vector<int> exposures;
+    std::unique_ptr<TframeBin> page;
+};
+
+// The same table from the bin file and from .xlsx and .xls workbooks:
+// diagrams, title and editor agree, and no temporary file stays.
+TEST_F(BinPageFiles, TheTableLoadsAlikeFromTextAndWorkbooks) {
+    load(QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt"));
+    const QStringList fromText = bins(page->Diagram1931());
+    ASSERT_EQ(fromText.size(), 3);
+    const QString title = page->slbBinName->text();
+    for (const char* name : {"ansi_table.xlsx", "ansi_table.xls"}) {
+        load(QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt"));  // something else first
+        services.Boxes.Shown.clear();
+        load(fixture(name));
+        EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << name << " " << services.Boxes.Shown.join(u'|').toStdString();
+        EXPECT_EQ(bins(page->Diagram1931()), fromText) << name;
+        EXPECT_EQ(bins(page->Diagram1976()), fromText) << name;
+        ASSERT_EQ(page->Editor().Bins().size(), static_cast<std::size_t>(fromText.size())) << name;
+        EXPECT_EQ(QString::fromLatin1(page->Editor().Bins()[1].Name), "3000K") << name;
+        // The workbook's title cell is followed by the TAB of its row.
+        EXPECT_EQ(page->slbBinName->text().trimmed(), title) << name;
+        EXPECT_FALSE(QFile::exists(config.filePath(QStringLiteral("filetmp.xls")))) << name;
+    }
+    // The ellipses of a workbook table come along too.
+    load(fixture("demo_table.xlsx"));
+    EXPECT_EQ(page->Diagram1931().BinTable().EllipseCount(), 1);
+    EXPECT_EQ(page->Editor().Ellipses().size(), 1u);
+    page->SetDevice(&device, 1, 0);
+    page->sbtnBinCaptureClick();
+    EXPECT_NE(page->slSDCM->text(), "0");
+}
+
+// Ellipses alone may be saved.
+TEST_F(BinPageFiles, EllipsesAloneAreSaved) {
+    TBinEdt& editor = page->Editor();
+    editor.edtTitle->setText(QStringLiteral("E"));
+    editor.edtElpsName->setText(QStringLiteral("3000"));
+    editor.edtElpsX->setText(QStringLiteral("0.437"));
+    editor.edtElpsY->setText(QStringLiteral("0.404"));
+    editor.edtElpsA->setText(QStringLiteral("0.0094"));
+    editor.edtElpsB->setText(QStringLiteral("0.004"));
+    editor.edtElpsAngle->setText(QStringLiteral("53.1"));
+    editor.tbElpsEdtAddClick();
+    services.Boxes.Shown.clear();
+    services.Files.NextSave = dir.filePath(QStringLiteral("e"));
+    page->miBinSaveDataClick();
+    const QString path = dir.filePath(QStringLiteral("BIN_e.xls"));
+    EXPECT_EQ(services.Boxes.Shown, QStringList{path + " M_BIN_SAVE_DONE"});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("E\r\n\t\t\t\t\t\r\nCCT\tPoint(cx)\tPoint(cy)\ta\tb\tEllipse Rotation Angle\r\n"
+                                      "3000\t0.437\t0.404\t0.00940\t0.00400\t53.10\r\n"));
+}
+
+TEST_F(BinPageFiles, APictureThatCannotBeWrittenIsReported) {
+    page->resize(800, 600);
+    page->show();
+    services.Files.NextSave = dir.filePath(QStringLiteral("no/such/folder/p"));
+    page->miBinSaveImageClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{dir.filePath(QStringLiteral("no/such/folder/p.jpg")) + " M_BIN_SAVE_FAIL"});
+}
+
+// A typed time outside the instrument's range never reaches it.
+TEST_F(BinPageFiles, TypedExposureIsCheckedAtCapture) {
+    page->SetDevice(&device, 1, 0);
+    page->tbtnBinManualClick();
+    for (const char* typed : {"5000", "fast", "5"}) {
+        services.Boxes.Shown.clear();
+        page->cbBinExpTime->setEditText(QString::fromLatin1(typed));
+        page->sbtnBinCaptureClick();
+        EXPECT_EQ(services.Boxes.Shown, QStringList{"M_VIEW_WRONG_EXPORE_TIME"}) << typed;
+    }
+    EXPECT_TRUE(exposures.empty());
+    EXPECT_EQ(page->List().Items.size(), 0u);
+    page->cbBinExpTime->setEditText(QStringLiteral("500"));
+    page->sbtnBinCaptureClick();
+    EXPECT_EQ(exposures, std::vector<int>{500});
+}
+
+}  // namespace
