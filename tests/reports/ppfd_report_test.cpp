@@ -9,30 +9,20 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/capture/capture_tasks.h"
-#include "app/capture/dispatch_devices.h"
-#include "app/capture/engine_hooks.h"
-#include "app/capture/measure_dispatch.h"
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
 #include "app/window/cie_pictures.h"
-#include "colour/compute_all.h"
 #include "colour/records.h"
-#include "device/device_list.h"
-#include "device/device_manager.h"
 #include "reports/page_canvas.h"
 #include "reports/ppfd_report.h"
 #include "reports/report_forms.h"
+#include "reports/capture_fixture.h"
 #include "reports/report_test_support.h"
-#include "sim/device_fixture.h"
 
 namespace {
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
+using ItemPtr = TankItemPtr;
 
 ItemPtr PlantItem() {
     ItemPtr item(NewTankItem());
@@ -241,43 +231,12 @@ TEST(SinglePageForm, BarsAfterStartUp) {
     EXPECT_FALSE(form.Logo.isNull());
 }
 
-class PpfdCaptureTest : public DeviceSimTest {
-protected:
-    void SetUp() override {
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved_ = EngineHooks();
-        TEngineHooks hooks = saved_;
-        hooks.ComputeAll = &SpcComputeAll;
-        SetEngineHooks(hooks);
-        SetDispatchDevices(&api_);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved_);
-        DevShutdown();
-        DeviceSimTest::TearDown();
-    }
-    TDeviceApiDispatch api_;
-    TEngineHooks saved_;
-};
-
-TEST_F(PpfdCaptureTest, Ht300nCaptureGivesOnePagePdfWithTheTypedTexts) {
+TEST_F(ReportCaptureTest, Ht300nCaptureGivesOnePagePdfWithTheTypedTexts) {
     EnsureGuiApplication();
     qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
     QTemporaryDir dir;
-    SimModel m = model("HT300N", 1);
-    plug(m);
-    DevScanHotPlug();
-    const int index = DevIndexBySerial(m.serial.c_str());
-    ASSERT_GE(index, 0);
-    ItemPtr item(NewTankItem());
-    ASSERT_TRUE(MeasureDevice(index, item->Result, 1, 13, 1));
-    CopyToField(item->Model, u"HT300N");
-    CopyToField(item->Time, u"2026/12/14_10:11:12");
-    item->Live = 1;
+    const TankItemPtr item = Capture("HT300N", u"HT300N", u"2026/12/14_10:11:12");
+    ASSERT_NE(item, nullptr);
 
     TQRItemInfo info;
     info.FileName = dir.filePath("grow.pdf");

@@ -9,53 +9,23 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/capture/capture_tasks.h"
-#include "app/capture/dispatch_devices.h"
-#include "app/capture/engine_hooks.h"
-#include "app/capture/measure_dispatch.h"
 #include "app/settings/ini_file.h"
 #include "app/store/measurement_reports.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "colour/compute_all.h"
 #include "colour/records.h"
-#include "device/device_list.h"
-#include "device/device_manager.h"
 #include "dialogs/report_info_dialog.h"
 #include "reports/measurement_report.h"
 #include "reports/report_forms.h"
+#include "reports/capture_fixture.h"
 #include "reports/report_test_support.h"
-#include "sim/device_fixture.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
 
-class ReportFromCaptureTest : public DeviceSimTest {
-protected:
-    void SetUp() override {
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved_ = EngineHooks();
-        TEngineHooks hooks = saved_;
-        hooks.ComputeAll = &SpcComputeAll;
-        SetEngineHooks(hooks);
-        SetDispatchDevices(&api_);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved_);
-        DevShutdown();
-        DeviceSimTest::TearDown();
-    }
-    TDeviceApiDispatch api_;
-    TEngineHooks saved_;
-};
-
-TEST_F(ReportFromCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft) {
+TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft) {
     EnsureGuiApplication();
     qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
     QTemporaryDir dir;
@@ -63,20 +33,9 @@ TEST_F(ReportFromCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageL
     ASSERT_TRUE(QDir().mkpath(settings));
 
     // The capture: a multi-position model, so the ID text carries the angle.
-    SimModel m = model("RX610T", 1);
-    plug(m);
-    DevScanHotPlug();
-    const int index = DevIndexBySerial(m.serial.c_str());
-    ASSERT_GE(index, 0);
-    struct Free {
-        void operator()(TSPTankItem* i) const { FreeTankItem(i); }
-    };
-    std::unique_ptr<TSPTankItem, Free> item(NewTankItem());
-    ASSERT_TRUE(MeasureDevice(index, item->Result, 1, 13, 1));
+    const TankItemPtr item = Capture("RX610T", u"RX610T", u"2026/12/14_10:11:12");
+    ASSERT_NE(item, nullptr);
     ASSERT_GT(item->Result->Lux, 0.0f);
-    CopyToField(item->Model, u"RX610T");
-    CopyToField(item->Time, u"2026/12/14_10:11:12");
-    item->Live = 1;
 
     // The record as the view fills it, completed by the dialog.
     const QString langPath = QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini");
