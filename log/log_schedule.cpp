@@ -1,0 +1,240 @@
+#include "log/log_schedule.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "app/store/number_check.h"
+
+namespace {
+
+constexpr double kMaxIntervalSeconds = 2592000.0;  // 30 days
+constexpr std::int32_t kMaxSamples = 10000;
+constexpr double kMinIntervalSeconds = 0.1;
+
+bool allDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// The number of ExtractDigits of a text (a text without digits reads -50).
+bool digitsValue(const QString& text, double& value) {
+    QString digits;
+    ExtractDigits(text, digits);
+    bool ok = false;
+    value = digits.toDouble(&ok);
+    return ok;
+}
+
+double unitFactor(const QString& text) {
+    if (text.isEmpty()) return 1.0;
+    switch (text.back().unicode()) {
+        case u's': return 0.001;
+        case u'c': return 1.0;
+        case u'n': return 60.0;
+        case u'r': return 3600.0;
+        case u'y': return 86400.0;
+        default: return 1.0;
+    }
+}
+
+std::int32_t truncToInt32(double v) {
+    if (!(v > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
+    if (!(v < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
+// The interval cut to whole tenths of a second.
+double tenths(double seconds) {
+    if (!(seconds > 0.0)) return 0.0;
+    return std::floor(seconds * 10.0) / 10.0;
+}
+
+}  // namespace
+
+void TLogBox::SetItems(const QStringList& items) {
+    Items = items;
+    Index = -1;
+    Text.clear();
+}
+
+void TLogBox::Select(int i) {
+    if (i < 0 || i >= Items.size()) return;
+    Index = i;
+    Text = Items[i];
+}
+
+void TLogBox::Type(const QString& text) {
+    Index = -1;
+    Text = text;
+}
+
+TLogSchedule::TLogSchedule() {
+    Count.SetItems({"10", "20", "30", "50", "100", "200", "400", "500", "1000"});
+    Count.Type(QStringLiteral("10"));
+}
+
+void TLogSchedule::warn(const char* titleKey, const QString& prefix, const char* textKey) {
+    if (Warn) Warn(titleKey, prefix, textKey);
+}
+
+void TLogSchedule::FillUnitLists(std::int32_t exposure, bool automatic, bool longExposure) {
+    if (longExposure) exposure = static_cast<std::int32_t>(exposure * 0.001);
+    const bool small = exposure <= 100;
+    QStringList units;
+    if (small && !automatic) units << QStringLiteral(" ms");
+    units << QStringLiteral(" sec") << QStringLiteral(" min") << QStringLiteral(" hour")
+          << QStringLiteral(" day");
+    Unit.SetItems(units);
+    Unit.Select(small ? 1 : 0);
+    TotalUnit.SetItems({" sec", " min", " hour", " day"});
+    TotalUnit.Select(1);
+    TotalValue.SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "30", "40", "50", "60"});
+    TotalValue.Select(0);
+    FillIntervalList();
+}
+
+void TLogSchedule::fillIntervalItems() {
+    const QString unit = Unit.Selected();
+    if (unit == u" ms") {
+        Interval.SetItems({"500", "600", "700", "800", "900", "1000"});
+    } else {
+        QStringList items{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "30"};
+        if (unit != u" day") items << QStringLiteral("40") << QStringLiteral("50") << QStringLiteral("60");
+        Interval.SetItems(items);
+    }
+    Interval.Select(0);
+}
+
+void TLogSchedule::FillIntervalList() {
+    fillIntervalItems();
+    Update();
+}
+
+double TLogSchedule::TextToSeconds(const QString& text) {
+    double value = 0.0;
+    if (!digitsValue(text, value)) {
+        warn("M_WARNING", text + u' ', "M_VIEW_WRONG_EXPORE_TIME");
+        return -1.0;
+    }
+    return value * unitFactor(text);
+}
+
+// A box of whole digits, with an interval of at least 100 ms; a refused
+// box selects its first entry.
+bool TLogSchedule::checkBox(TLogBox& box) {
+    bool ok = allDigits(box.Text) && allDigits(Interval.Text);
+    if (ok) {
+        double n = 0.0;
+        ok = digitsValue(Interval.Text, n) && n > 0.0 &&
+             n * unitFactor(Unit.Selected()) >= kMinIntervalSeconds;
+    }
+    if (ok) return true;
+    warn("M_WARNING", QString(), "M_LOG_INPUT_INTERGER_GREATER_ONE");
+    box.Select(0);
+    return false;
+}
+
+double TLogSchedule::intervalSecondsOf(bool digitsOnly) {
+    QString text = Interval.Text;
+    if (digitsOnly) ExtractDigits(Interval.Text, text);
+    return TextToSeconds(text + u' ' + Unit.Selected());
+}
+
+void TLogSchedule::Update() {
+    checkBox(Interval);
+    checkBox(TotalValue);
+    IntervalLabel = Interval.Text + u' ' + Unit.Selected();
+    IntervalSeconds = TextToSeconds(IntervalLabel);
+    if (IntervalSeconds > kMaxIntervalSeconds) {
+        Unit.Select(3);
+        fillIntervalItems();
+        Interval.Select(static_cast<int>(Interval.Items.indexOf(QStringLiteral("30"))));
+        IntervalLabel = Interval.Text + u' ' + Unit.Selected();
+        IntervalSeconds = TextToSeconds(IntervalLabel);
+        if (Notice) Notice(QStringLiteral("Max interval time is 30 days."));
+    }
+    SampleCount = computeSampleCount();
+    RemainingSeconds = computeTotalSeconds();
+    if (SampleCount > kMaxSamples) limitSampleCount();
+}
+
+std::int32_t TLogSchedule::computeSampleCount() {
+    if (Mode == 1) {
+        double n = 0.0;
+        if (!allDigits(Count.Text) || !digitsValue(Count.Text, n)) return CountRestore;
+        return truncToInt32(n);
+    }
+    double total = 0.0;
+    digitsValue(TotalValue.Text, total);
+    const double t = TextToSeconds(QString::number(total, 'g', 15) + u' ' + TotalUnit.Selected());
+    const double i = tenths(intervalSecondsOf(true));
+    if (!(i > 0.0) || !(t > 0.0)) return 0;
+    return truncToInt32(std::floor(t / i));
+}
+
+std::int32_t TLogSchedule::computeTotalSeconds() {
+    const double i = tenths(intervalSecondsOf(true));
+    if (Mode == 1) {
+        const std::int32_t n = computeSampleCount();
+        return std::max<std::int32_t>(0, truncToInt32(n * i - i));
+    }
+    double total = 0.0;
+    digitsValue(TotalValue.Text, total);
+    const double t = TextToSeconds(QString::number(total, 'g', 15) + u' ' + TotalUnit.Selected());
+    // An interval longer than the total time gives one sample and no duration.
+    return std::max<std::int32_t>(0, truncToInt32(t - i));
+}
+
+// More than 10000 samples: the interval is raised to whole seconds so that
+// the planned duration is kept with at most 10000 samples, and becomes the
+// capture period.
+void TLogSchedule::limitSampleCount() {
+    Count.Type(QStringLiteral("10000"));
+    SampleCount = kMaxSamples;
+    const std::int32_t n = std::max<std::int32_t>(
+        1, static_cast<std::int32_t>(std::ceil(RemainingSeconds / static_cast<double>(kMaxSamples))));
+    const int sec = static_cast<int>(Unit.Items.indexOf(QStringLiteral(" sec")));
+    if (Unit.Index != sec) {
+        Unit.Select(sec);
+        fillIntervalItems();
+    }
+    Interval.Type(QString::number(n));
+    for (int k = 0; k < Interval.Items.size(); ++k) {
+        if (Interval.Items[k].toInt() == n) {
+            Interval.Select(k);
+            break;
+        }
+    }
+    IntervalLabel = Interval.Text + u' ' + Unit.Selected();
+    IntervalSeconds = n;
+    SampleCount = RemainingSeconds / n;
+}
+
+bool TLogSchedule::CheckCount() {
+    double n = 0.0;
+    const bool ok = allDigits(Count.Text) && digitsValue(Count.Text, n) && n > 0.0 &&
+                    n <= std::numeric_limits<std::int32_t>::max();
+    if (ok) {
+        CountRestore = static_cast<std::int32_t>(n);
+    } else {
+        warn("M_CONFIRMATION", QString(), "M_VIEW_INPUT_POSITIVE_INTEGER");
+        Count.Type(QString::number(CountRestore));
+    }
+    Update();
+    return ok;
+}
+
+QString TLogSchedule::DurationText(std::int32_t seconds) {
+    std::int32_t h = seconds / 3600;
+    const std::int32_t m = (seconds % 3600) / 60;
+    const std::int32_t x = seconds % 60;
+    if (h >= 24) {
+        const std::int32_t d = h / 24;
+        h %= 24;
+        return QString::asprintf("%02d day %02d:%02d:%02d", d, h, m, x);
+    }
+    return QString::asprintf("%02d:%02d:%02d", h, m, x);
+}
