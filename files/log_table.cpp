@@ -432,7 +432,7 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item,
 }  // namespace
 
 int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items) {
-    if (raw.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return kLogReadNotLog;
+    if (raw.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;
     const std::string normal = NormalizeLineEnds(raw);
     const std::string_view text(normal);
     const int size = static_cast<int>(text.size());
@@ -467,6 +467,6 @@ int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items) {
 
 int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return kLogReadNoFile;
+    if (!ReadWholeFile(path, bytes, kMaxLogFileBytes)) return kLogReadNoFile;
     return ReadLogTable(bytes, items);
 }

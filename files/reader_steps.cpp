@@ -13,11 +13,11 @@
 #include "colour/text_util.h"
 #include "files/workbook_import.h"
 
-bool ReadWholeFile(const QString& path, std::string& bytes) {
+bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
-    if (size < 0 || size > kMaxDataFileBytes) return false;
+    if (size < 0 || size > maxBytes) return false;
     bytes.assign(static_cast<std::size_t>(size), '\0');
     qint64 got = 0;
     while (got < size) {

@@ -15,9 +15,13 @@ struct TMeasureResult;
 // Largest data file the readers take (bytes).
 constexpr qint64 kMaxDataFileBytes = 32 * 1024 * 1024;
 
-// The whole file; false when it cannot be opened, is larger than
-// kMaxDataFileBytes or reads short.
-bool ReadWholeFile(const QString& path, std::string& bytes);
+// Largest log file the log reader takes: a day's log at one sample a
+// second with its spectrum is about 350 MB.
+constexpr qint64 kMaxLogFileBytes = 512LL * 1024 * 1024;
+
+// The whole file; false when it cannot be opened, is larger than maxBytes
+// or reads short.
+bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes = kMaxDataFileBytes);
 
 // The text of a measurement or spectrum file: a workbook or UTF-16 text
 // (IsExcelSignature) through the workbook import, any other file as read,
