@@ -4,6 +4,7 @@
 
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
+#include "files/measurement_table.h"
 
 TSingleDevicePage* TPagesFactory::CreateTm30Page(const TPageContext& context) {
     // The program's file formats, unless the caller handed in others.
@@ -17,4 +18,21 @@ TSingleDevicePage* TPagesFactory::CreateTm30Page(const TPageContext& context) {
         };
     Tm30 = new TfrmTM30(context, services, context.Owner);
     return Tm30;
+}
+
+TViewPage* TPagesFactory::CreateViewPage(const TPageContext& context) {
+    TViewServices services = ViewServices;
+    const char separator = QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
+    if (!services.Readers) services.Readers = &FileMeasurementReaders();
+    if (!services.WriteMeasurementFile)
+        services.WriteMeasurementFile = [separator](const QString& path, const TSPTankItem& item) {
+            return WriteMeasurementFile(path, &item, separator);
+        };
+    if (!services.WriteAllMeasurementsFile)
+        services.WriteAllMeasurementsFile = [separator](const QString& path, const std::vector<TSPTankItem*>& items) {
+            return WriteAllMeasurementsFile(path, items, separator);
+        };
+    View = new TfrmView(context.Owner, context.AveragingCount, context.PassSound, context.MaskMissingOption,
+                        context.LangFile, context.Lang, services);
+    return View;
 }

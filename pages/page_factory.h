@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/window/stand_in_pages.h"
+#include "pages/frm_view.h"
 #include "pages/tm30_page.h"
 
 class TPagesFactory final : public TPageFactory {
@@ -12,7 +13,7 @@ public:
     TLogReport* CreateLogReport(const TPageContext& context) override {
         return LogReport ? LogReport(context) : standIns_.CreateLogReport(context);
     }
-    TViewPage* CreateViewPage(const TPageContext& context) override { return standIns_.CreateViewPage(context); }
+    TViewPage* CreateViewPage(const TPageContext& context) override;
     TLogPage* CreateLogPage(const TPageContext& context, TLogReport* report) override {
         return LogPage ? LogPage(context, report) : standIns_.CreateLogPage(context, report);
     }
@@ -37,6 +38,9 @@ public:
     // Handed to the TM-30 page when it is created.
     TTm30Services Tm30Services;
     TfrmTM30* Tm30 = nullptr;
+    // Handed to the view page when it is created.
+    TViewServices ViewServices;
+    TfrmView* View = nullptr;
 
 private:
     TStandInPageFactory standIns_;

@@ -1,0 +1,713 @@
+#include "pages/frm_view.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/measure_dispatch.h"
+#include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/data_table.h"
+#include "app/store/measurement_reports.h"
+#include "app/store/omlex_cds.h"
+#include "app/store/qr_item_info.h"
+#include "app/window/language_rules.h"
+#include "app/window/message_boxes.h"
+#include "app/window/run_guarded.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "device/device.h"
+#include "dialogs/form_texts.h"
+#include "pages/frm_basic.h"
+#include "pages/frm_cie.h"
+#include "pages/frm_quick_view.h"
+#include "pages/frm_sp_data.h"
+#include "pages/omlex_cie.h"
+#include "pages/view_rules.h"
+#include "pages/view_spectrum.h"
+#include "reports/jpeg_writer.h"
+
+namespace {
+
+constexpr char kSplitterSection[] = "FRVIEW_SPLITTER";
+
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumSize(64, 48);
+    return b;
+}
+
+QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool visible = true, bool heading = false) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    a->setVisible(visible);
+    a->setEnabled(!heading);
+    return a;
+}
+
+// Whole number of a settings value; the default for a missing or bad one,
+// held to [low, high].
+int splitterValue(const IniFile& ini, const char* key, int fallback, int low, int high) {
+    bool ok = false;
+    const int v = ini.readString(QLatin1String(kSplitterSection), QLatin1String(key), QString()).trimmed().toInt(&ok);
+    if (!ok) return fallback;
+    return std::clamp(v, low, high);
+}
+
+
+}  // namespace
+
+// The page's scheduler as the main window stops it at close.
+class TfrmView::TScheduler final : public TPageScheduler {
+public:
+    explicit TScheduler(TCaptureScheduler* s) : s_(s) {}
+    bool StopCapture() override { return ::StopCapture(s_); }
+    void QuitCaptureScheduler() override { ::QuitCaptureScheduler(s_); }
+
+private:
+    TCaptureScheduler* s_;
+};
+
+TfrmView::TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound,
+                   std::uint8_t* maskOption, IniFile* langFile, TSpLang* lang, TViewServices services)
+    : QWidget(owner),
+      averagingCount_(averagingCount),
+      captureSound_(captureSound),
+      maskOption_(maskOption),
+      langFile_(langFile),
+      lang_(lang),
+      services_(std::move(services)) {
+    setObjectName(QStringLiteral("frmView"));
+    deviceIndexes_.fill(-1);
+    buildForm();
+    ClearDevices();
+    list_.MaskOption = maskOption_;
+    list_.Readers = services_.Readers;
+    frmSpData1->Bind(&list_, lang_, langFile_);
+    frmCIE1->CreateDiagrams();
+    frmQuickView1->Bind(&list_, lang_);
+    frmQuickView1->SetDataSet(&frmSpData1->cdsSPTank);
+    scheduler_ = CreateCaptureScheduler(services_.Timing, services_.Hooks);
+    pageScheduler_ = std::make_unique<TScheduler>(scheduler_);
+    RefreshDiagrams();
+    LoadSplitterSizes();
+}
+
+TfrmView::~TfrmView() {
+    Timer1->stop();
+    Timer2->stop();
+    if (scheduler_) {
+        if (continuous_) StopCapture(scheduler_);
+        DestroyCaptureScheduler(scheduler_);
+    }
+    // The panes let go of the items before the list frees them.
+    frmQuickView1->ResetPanels();
+    current_ = nullptr;
+}
+
+void TfrmView::buildForm() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x3B, 0x3B, 0x3B));  // 3881787
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(1001, 680);
+
+    auto* toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("sbcToolBar"));
+    toolBar->setFixedHeight(64);
+    auto* bar = new QHBoxLayout(toolBar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    sbtnLoadData = speedButton(toolBar, "sbtnLoadData", QStringLiteral("Load\nData"));
+    sbtnSaveData = speedButton(toolBar, "sbtnSaveData", QStringLiteral("Save\nData"));
+    sbtnCapture = speedButton(toolBar, "sbtnCapture", QStringLiteral("Capture"), QStringLiteral("Capture Data From SpectrumMeter"));
+    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continous\nCapture"),
+                                 QStringLiteral("Continued Capture Data From Device"));
+    sbtnConCapture->setCheckable(true);
+    sbtnAuto = speedButton(toolBar, "sbtnAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"));
+    sbtnManual = speedButton(toolBar, "sbtnManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"));
+    sbtnAuto->setCheckable(true);
+    sbtnManual->setCheckable(true);
+    cbExpTime = new QComboBox(toolBar);
+    cbExpTime->setObjectName(QStringLiteral("cbExpTime"));
+    cbExpTime->setEditable(true);
+    cbExpTime->setInsertPolicy(QComboBox::NoInsert);
+    cbExpTime->setFixedWidth(100);
+    cbExpTime->setToolTip(QStringLiteral("Exposure Time"));
+    cbExpTime->lineEdit()->setMaxLength(100);
+    sSpeedButton2 = speedButton(toolBar, "sSpeedButton2", QStringLiteral("avg capture"));
+    sComboBox1 = new QComboBox(toolBar);
+    sComboBox1->setObjectName(QStringLiteral("sComboBox1"));
+    sComboBox1->setEditable(true);
+    for (int i = 1; i <= 10; ++i) sComboBox1->addItem(QString::number(i));
+    sComboBox1->setCurrentIndex(0);
+    sSpeedButton2->setVisible(false);
+    sComboBox1->setVisible(false);
+    const auto divider = [toolBar] {
+        auto* line = new QFrame(toolBar);
+        line->setFrameShape(QFrame::VLine);
+        return line;
+    };
+    bar->addWidget(sbtnLoadData);
+    bar->addWidget(sbtnSaveData);
+    bar->addWidget(divider());
+    bar->addWidget(sbtnCapture);
+    bar->addWidget(sbtnConCapture);
+    bar->addWidget(divider());
+    bar->addWidget(sbtnAuto);
+    bar->addWidget(sbtnManual);
+    bar->addWidget(cbExpTime);
+    bar->addWidget(divider());
+    bar->addWidget(sSpeedButton2);
+    bar->addWidget(sComboBox1);
+    bar->addStretch(1);
+
+    popLaod = new QMenu(sbtnLoadData);
+    popLaod->setObjectName(QStringLiteral("popLaod"));
+    menuEntry(popLaod, "loadF1", QStringLiteral("-General Format-"), true, true);
+    QAction* loadF2 = menuEntry(popLaod, "loadF2", QStringLiteral("KX-2760 File"));
+    menuEntry(popLaod, "miLoadMultiRecoeds", QStringLiteral("KX-2760 File (multiple)"), false);
+    menuEntry(popLaod, "miLoadCompareFile", QStringLiteral("load compare mode"), false);
+    menuEntry(popLaod, "loadF3", QStringLiteral("-Spectrum Format-"), true, true);
+    QAction* loadF4 = menuEntry(popLaod, "loadF4", QStringLiteral("Watts  "));
+    QAction* loadF5 = menuEntry(popLaod, "loadF5", QStringLiteral("Milliwatts  "));
+    QAction* loadF6 = menuEntry(popLaod, "loadF6", QStringLiteral("Microwatts  "));
+    sbtnLoadData->setMenu(popLaod);
+    sbtnLoadData->setPopupMode(QToolButton::InstantPopup);
+
+    popSave = new QMenu(sbtnSaveData);
+    popSave->setObjectName(QStringLiteral("popSave"));
+    menuEntry(popSave, "N4", QStringLiteral("-One Record To One File-"), true, true);
+    QAction* saveSel = menuEntry(popSave, "miSaveSelData2Each", QStringLiteral("Save Selected Data"));
+    QAction* saveAll = menuEntry(popSave, "miSaveAllData2Each", QStringLiteral("Save All Data"));
+    menuEntry(popSave, "N5", QStringLiteral("[Multi Records To One File]"), false, true);
+    menuEntry(popSave, "miSaveSelData2One", QStringLiteral("Save Selected Data"), false);
+    QAction* saveOne = menuEntry(popSave, "miSaveAllData2One", QStringLiteral("Save All Data"), false);
+    menuEntry(popSave, "N3", QStringLiteral("-Save Image-"), true, true);
+    QAction* saveImage = menuEntry(popSave, "miSaveImage", QStringLiteral("Save View Image"));
+    menuEntry(popSave, "N2", QStringLiteral("-Save Report-"), true, true);
+    QAction* repSel = menuEntry(popSave, "miSaveSelData2Rep", QStringLiteral("Save Seleted Data To Report"), false);
+    QAction* repAll = menuEntry(popSave, "miSaveAllData2Rep", QStringLiteral("Save All Data To Report"), false);
+    QAction* repSelPdf = menuEntry(popSave, "miSaveSelData2RepPDF", QStringLiteral("Save Seleted Data To Report(PDF)"));
+    QAction* repAllPdf = menuEntry(popSave, "miSaveAllData2RepPDF", QStringLiteral("Save All Data To Report(PDF)"));
+    sbtnSaveData->setMenu(popSave);
+    sbtnSaveData->setPopupMode(QToolButton::InstantPopup);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(toolBar);
+    page->addWidget(Panel1, 1);
+
+    const auto groupBox = [](QWidget* parent, const char* name, const QString& title, QWidget* inner) {
+        auto* box = new QGroupBox(title, parent);
+        box->setObjectName(QLatin1String(name));
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->addWidget(inner);
+        return box;
+    };
+    Splitter1 = new QSplitter(Qt::Vertical, Panel1);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter3 = new QSplitter(Qt::Horizontal, Splitter1);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    frmSptm1 = new TViewSpectrum(nullptr);
+    frmCIE1 = new TfrmCIE(nullptr);
+    frmCIE1->setObjectName(QStringLiteral("frmCIE1"));
+    frmSpData1 = new TfrmSpData(nullptr);
+    frmSpData1->setObjectName(QStringLiteral("frmSpData1"));
+    frmQuickView1 = new TfrmQuickView(nullptr);
+    frmQuickView1->setObjectName(QStringLiteral("frmQuickView1"));
+    Splitter2->addWidget(groupBox(Splitter2, "sgbSpectrum", QStringLiteral("Spectrum"), frmSptm1));
+    Splitter2->addWidget(groupBox(Splitter2, "sGroupBox2", QStringLiteral("CIE1931/CIE1976"), frmCIE1));
+    Splitter3->addWidget(groupBox(Splitter3, "sgbData", QStringLiteral("Data"), frmSpData1));
+    Splitter3->addWidget(frmQuickView1);
+    for (QSplitter* s : {Splitter1, Splitter2, Splitter3}) s->setChildrenCollapsible(false);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter3->setStretchFactor(0, 1);
+    auto* body = new QVBoxLayout(Panel1);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(Splitter1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+    Timer2->start();
+
+    // Every handler runs guarded: nothing thrown leaves a slot.
+    const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
+    connect(loadF2, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(1); }));
+    connect(loadF4, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(2); }));
+    connect(loadF5, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(1); }));
+    connect(loadF6, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(0); }));
+    connect(saveSel, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(true); }));
+    connect(saveAll, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(false); }));
+    connect(saveOne, &QAction::triggered, this, guarded([this] { SaveAllToOneFile(); }));
+    connect(saveImage, &QAction::triggered, this, guarded([this] { SaveImage(); }));
+    connect(repSel, &QAction::triggered, this, guarded([this] { AskExportReports(true, false); }));
+    connect(repAll, &QAction::triggered, this, guarded([this] { AskExportReports(false, false); }));
+    connect(repSelPdf, &QAction::triggered, this, guarded([this] {
+        oneSetting_ = false;
+        AskExportReports(true, true);
+    }));
+    connect(repAllPdf, &QAction::triggered, this, guarded([this] { ExportAllReportsClicked(); }));
+    connect(sbtnCapture, &QToolButton::clicked, this, guarded([this] { CaptureClicked(); }));
+    connect(sbtnConCapture, &QToolButton::clicked, this, [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
+    connect(sbtnAuto, &QToolButton::clicked, this, guarded([this] {
+        SetExposureMode(true);
+        scheduler_->Worker->AutoExposure = 1;
+        scheduler_->Worker->ExposureTime = ReadExposureSetting();
+    }));
+    connect(sbtnManual, &QToolButton::clicked, this, guarded([this] {
+        SetExposureMode(false);
+        scheduler_->Worker->AutoExposure = 0;
+        scheduler_->Worker->ExposureTime = ReadExposureSetting();
+    }));
+    connect(cbExpTime, &QComboBox::activated, this, guarded([this] { ExposureChosen(); }));
+    connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] { ExposureEntered(); }));
+    connect(sSpeedButton2, &QToolButton::clicked, this, guarded([this] { AveragedCapture(); }));
+    connect(Timer1, &QTimer::timeout, this, guarded([this] { DrainTick(); }));
+    connect(Timer2, &QTimer::timeout, this, guarded([this] { PollCustomBand(); }));
+    connect(frmSpData1->S1, &QAction::triggered, this, guarded([this] { CheckAllItems(); }));
+    connect(frmSpData1->S2, &QAction::triggered, this, guarded([this] { UncheckAllItems(); }));
+    connect(frmSpData1->miRemoveSelData, &QAction::triggered, this, guarded([this] {
+        RemoveCheckedItems();
+        frmSptm1->ClearFill();
+        frmSptm1->HideFixedMarkers();
+    }));
+    connect(frmSpData1->miRemoveAllData, &QAction::triggered, this, guarded([this] {
+        RemoveAllItems();
+        frmSptm1->ClearFill();
+        frmSptm1->HideFixedMarkers();
+    }));
+    connect(frmSpData1->dbgTank, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        RunGuarded([&] {
+            const int row = frmSpData1->DataRowAt(index);
+            if (row < 0) return;
+            RowClicked(row, index.column());
+            const TDataTable& t = frmSpData1->cdsSPTank;
+            const int field = index.column();
+            if (field >= 0 && field < t.FieldCount()) CellClicked(row, t.FieldAt(field).Name);
+        });
+    });
+}
+
+QString TfrmView::message(const char* key) const {
+    const QString k = QLatin1String(key);
+    return lang_ ? lang_->GetMessage(k) : LanguageMessage(nullptr, k, QString());
+}
+
+bool TfrmView::ask(const char* key, const char* captionKey) {
+    return MessageBoxes().AskOkCancel(message(captionKey), message(key)) == TMessageBoxes::Ok;
+}
+
+TOmlexCIE* TfrmView::cie1931() const { return frmCIE1->Cie1931(); }
+TOmlexCIE* TfrmView::cie1976() const { return frmCIE1->Cie1976(); }
+
+// ---- panes -----------------------------------------------------------------
+
+void TfrmView::AddItemToViews(TSPTankItem* item) {
+    if (!item) return;
+    frmSptm1->AddItem(item);
+    frmSpData1->AddRow(item);
+    frmCIE1->AddMeasurement(*item);
+    frmQuickView1->ShowItem(item, illuminance_ != 0);
+}
+
+void TfrmView::UpdateItemInViews(TSPTankItem* item) {
+    if (!item) return;
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->UpdateRow(item);
+    frmSptm1->ReplotItem(item);
+    cie1931()->UpdateMeasurementPoint(*item);
+    cie1976()->UpdateMeasurementPoint(*item);
+    frmQuickView1->ShowItem(item, illuminance_ != 0);
+}
+
+void TfrmView::ShowItemMarks(const QString& name) {
+    frmSptm1->ShowItem(name);
+    cie1931()->ShowPoint(name);
+    cie1976()->ShowPoint(name);
+}
+
+void TfrmView::HideItemMarks(const QString& name) {
+    frmSptm1->HideItem(name);
+    cie1931()->HidePoint(name);
+    cie1976()->HidePoint(name);
+}
+
+void TfrmView::SetItemShown(const QString& name, bool shown) {
+    if (shown) {
+        ShowItemMarks(name);
+    } else {
+        HideItemMarks(name);
+    }
+}
+
+void TfrmView::HideAllItemMarks() {
+    for (TSPTankItem* item : list_.Items) HideItemMarks(FieldText(item->Name));
+}
+
+void TfrmView::ToggleItemHighlight(const QString& name) {
+    frmSptm1->ToggleHighlight(name);
+    cie1931()->ToggleSelection(name);
+    cie1976()->ToggleSelection(name);
+}
+
+void TfrmView::freeItem(TSPTankItem* item) {
+    // Every pane lets go of the item before it is freed.
+    if (current_ == item) current_ = nullptr;
+    if (firstContinuousItem_ == item) firstContinuousItem_ = nullptr;
+    if (frmSptm1->CurrentItem() == item) frmSptm1->SetCurrentItem(nullptr);
+    for (TSPTankItem*& slot : list_.DeviceItems)
+        if (slot == item) slot = nullptr;
+    frmQuickView1->ForgetItem(item);
+    FreeTankItem(item);
+}
+
+void TfrmView::RemoveItem(const QString& name) {
+    TSPTankItem* item = list_.FindByName(name);
+    if (!item || list_.RemoveByName(name) == 0) return;
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->DeleteRow(name);
+    frmSptm1->RemoveItem(name);
+    cie1931()->RemovePoint(name);
+    cie1976()->RemovePoint(name);
+    freeItem(item);
+}
+
+int TfrmView::CountCheckedItems() const {
+    return static_cast<int>(std::count_if(list_.Items.begin(), list_.Items.end(),
+                                          [](const TSPTankItem* i) { return i->State != 0; }));
+}
+
+QString TfrmView::rowName(int row) const { return frmSpData1->cdsSPTank.Value(row, u"Name").toString(); }
+
+bool TfrmView::rowChecked(int row) const { return frmSpData1->cdsSPTank.Value(row, u"State").toBool(); }
+
+int TfrmView::rowOf(const QString& name) const {
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    for (int r = 0; r < t.RowCount(); ++r)
+        if (rowName(r) == name) return r;
+    return -1;
+}
+
+namespace {
+// Writes the row's State (the row found by name).
+void postState(TDataTable& t, const QString& name, bool state) {
+    const int nameField = t.FieldIndex(u"Name");
+    if (nameField < 0 || t.Locate(nameField, name, false) < 0) return;
+    if (t.Edit() && t.SetField(u"State", state)) {
+        t.Post();
+    } else {
+        t.Cancel();
+    }
+}
+}  // namespace
+
+void TfrmView::CheckAllItems() {
+    frmSptm1->ClearFill();
+    TDataTable& t = frmSpData1->cdsSPTank;
+    if (t.RowCount() > 0) {
+        // By name: the rows may move while the list is sorted on State.
+        for (TSPTankItem* item : list_.Items) {
+            const QString name = FieldText(item->Name);
+            postState(t, name, true);
+            item->State = -1;  // all bits
+            ShowItemMarks(name);
+        }
+    }
+    current_ = nullptr;
+}
+
+void TfrmView::UncheckAllItems() {
+    TDataTable& t = frmSpData1->cdsSPTank;
+    if (t.RowCount() == 0) return;
+    for (TSPTankItem* item : list_.Items) {
+        const QString name = FieldText(item->Name);
+        postState(t, name, false);
+        item->State = 0;
+        HideItemMarks(name);
+    }
+}
+
+void TfrmView::RemoveCheckedItems() {
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    if (t.RowCount() == 0) {
+        current_ = nullptr;
+        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_REMOVE"));
+        return;
+    }
+    QStringList names;
+    for (int r = 0; r < t.RowCount(); ++r)
+        if (rowChecked(r)) names << rowName(r);
+    if (names.isEmpty()) {
+        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
+        return;
+    }
+    if (!ask("M_VIEW_REMOVE_SELECTED_ITEMS", "M_CONFIRMATION")) return;
+    for (const QString& name : names) {
+        HideItemMarks(name);
+        RemoveItem(name);
+    }
+}
+
+void TfrmView::RemoveAllItems() {
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    if (t.RowCount() == 0) {
+        current_ = nullptr;
+        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_REMOVE"));
+        return;
+    }
+    if (!ask("M_VIEW_REMOVE_ALL_ITEMS", "M_CONFIRMATION")) return;
+    QStringList names;
+    for (int r = 0; r < t.RowCount(); ++r) names << rowName(r);
+    for (const QString& name : names) RemoveItem(name);
+    current_ = nullptr;
+}
+
+void TfrmView::RowClicked(int row, int column) {
+    if (continuous_) return;
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    if (t.RowCount() == 0 || row < 0 || row >= t.RowCount()) return;
+    const QString name = rowName(row);
+    TSPTankItem* item = list_.FindByName(name);
+    if (!item) return;
+    if (column == 1) item->State = item->State == 0 ? 1 : 0;
+    if (CountCheckedItems() == 0) {
+        frmSptm1->SetCurrentItem(item);
+        HideAllItemMarks();
+        frmQuickView1->ShowItemByName(name);
+        frmSptm1->ClearFill();
+        frmSptm1->ShowFill(item);
+    } else {
+        frmSptm1->ClearFill();
+        frmQuickView1->ShowItemByName(name);
+        ToggleItemHighlight(name);
+        if (current_) HideItemMarks(FieldText(current_->Name));
+        if (rowChecked(row)) {
+            current_ = item;
+            ShowItemMarks(name);
+        }
+    }
+    frmSptm1->SetCurrentItem(item);
+    frmSptm1->SearchPeak(item);
+    cie1931()->ShowPoint(name);
+    cie1976()->ShowPoint(name);
+}
+
+void TfrmView::CellClicked(int row, const QString& fieldName) {
+    TDataTable& t = frmSpData1->cdsSPTank;
+    if (t.RowCount() == 0 || row < 0 || row >= t.RowCount()) return;
+    const QString name = rowName(row);
+    TSPTankItem* item = list_.FindByName(name);
+    const int field = t.FieldIndex(fieldName);
+    if (field == 0) {
+        const bool state = !rowChecked(row);
+        postState(t, name, state);
+        list_.SetChecked(name, state);
+        if (current_ && FieldText(current_->Name) == name) current_ = nullptr;
+        SetItemShown(name, state);
+    } else if (field == 1 && item) {
+        const std::int32_t c = item->Color;
+        const auto chosen = ColorDialog().ChooseColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        if (chosen) {
+            const std::int32_t color = chosen->red() | (chosen->green() << 8) | (chosen->blue() << 16);
+            list_.SetColor(name, color);
+            if (TOmlexCDS* cds = frmSpData1->Cds()) cds->SetRowColor(name, color);
+            frmSptm1->SetItemColor(name, color);
+            cie1931()->SetPointColor(name, static_cast<TColor>(color));
+            cie1976()->SetPointColor(name, static_cast<TColor>(color));
+        }
+    }
+    if (fieldName == QLatin1String("Save")) {
+        if (item && item->Live == 1) SaveOneItem(item);
+    } else if (fieldName == QLatin1String("Remove")) {
+        if (ask("M_VIEW_REMOVE_ITEM", "M_CONFIRMATION")) {
+            RemoveItem(name);
+            frmSptm1->ClearFill();
+        }
+    }
+}
+
+void TfrmView::putForward(TSPTankItem* item, bool capture) {
+    if (current_) HideItemMarks(FieldText(current_->Name));
+    item->State = 0;
+    if (capture) frmSptm1->ClearFill();
+    AddItemToViews(item);
+    current_ = item;
+    if (capture) {
+        frmSptm1->SetCurrentItem(item);
+        frmSptm1->SearchPeak(item);
+    } else if (frmSptm1->CurrentItem()) {
+        frmSptm1->SearchPeak(frmSptm1->CurrentItem());
+    }
+}
+
+// ---- devices, language, panes' sizes ----------------------------------------
+
+void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t special) {
+    illuminance_ = illuminance;
+    if (!devices) {
+        devices_.fill(nullptr);
+        deviceIndexes_.fill(-1);
+        deviceCount_ = 0;
+        FillExposureList();
+        return;
+    }
+    if (devices->empty()) {
+        deviceCount_ = 0;
+        frmQuickView1->SetDevice(illuminance != 0, special != 0, nullptr);
+        return;
+    }
+    deviceCount_ = std::min<int>(static_cast<int>(devices->size()), kCaptureMaxDevices);
+    TDispatchDevices* api = DispatchDevices();
+    for (int i = 0; i < deviceCount_; ++i) {
+        devices_[i] = (*devices)[i];
+        deviceIndexes_[i] = api ? api->IndexOf(devices_[i]) : -1;
+    }
+    TPfdBand& band = PfdCustomBand();
+    if (band.FirstNm.load() == 0) {
+        const bool wide = devices_[0] && QLatin1String(devices_[0]->ModelName) == QLatin1String("HT500N");
+        band.FirstNm = wide ? 350 : 380;
+        band.LastNm = wide ? 800 : 780;
+    }
+    ApplyLuxLabels(illuminance != 0);
+    frmQuickView1->SetDevice(illuminance != 0, special != 0, devices_[0]);
+    FillExposureList();
+}
+
+void TfrmView::ClearDevices() { SetDevices(nullptr, illuminance_, 0); }
+
+void TfrmView::ApplyLuxLabels(bool illuminance) {
+    TDataTable& t = frmSpData1->cdsSPTank;
+    const char* names[] = {"LUX", "LUX-Scotopic", "LUX-Photopic"};
+    const char* lux[] = {"LUX", "LUX-Scotopic", "LUX-Photopic"};
+    const char* lv[] = {"Lv", "Lv-Scotopic", "Lv-Photopic"};
+    for (int k = 0; k < 3; ++k) {
+        for (int f = 0; f < t.FieldCount(); ++f) {
+            if (t.FieldAt(f).Name.compare(QLatin1String(names[k]), Qt::CaseInsensitive) == 0) {
+                t.SetDisplayLabel(f, QLatin1String(illuminance ? lux[k] : lv[k]));
+                break;
+            }
+        }
+    }
+}
+
+void TfrmView::ApplyLanguage(const QString& code) {
+    frmSpData1->ApplyLanguage(code);
+    langCode_ = code;
+    std::vector<TComponent> components;
+    for (QToolButton* b : {sbtnLoadData, sbtnSaveData, sbtnCapture, sbtnConCapture, sbtnAuto, sbtnManual, sSpeedButton2})
+        components.push_back({b, QStringLiteral("TsSpeedButton")});
+    components.push_back({cbExpTime, QStringLiteral("TsComboBox")});
+    components.push_back({sComboBox1, QStringLiteral("TsComboBox")});
+    for (const char* box : {"sgbSpectrum", "sGroupBox2", "sgbData"})
+        if (auto* g = findChild<QGroupBox*>(QLatin1String(box))) components.push_back({g, QStringLiteral("TsGroupBox")});
+    for (QMenu* menu : {popLaod, popSave})
+        for (QAction* a : menu->actions())
+            if (!a->objectName().startsWith(QLatin1String("loadF"))) components.push_back({a, QStringLiteral("TMenuItem")});
+    TTextMember member = ViewFrameTexts();
+    member.DefaultsWithoutFile = true;
+    ApplyFormTexts(member, this, components, langFile_, code);
+    // Fixed texts in every language.
+    if (auto* a = popSave->findChild<QAction*>(QStringLiteral("N5"))) a->setText(QStringLiteral("[Multi Records To One File]"));
+    for (QAction* a : popSave->actions())
+        if (a->objectName() == QLatin1String("N5")) a->setText(QStringLiteral("[Multi Records To One File]"));
+    for (QAction* a : popLaod->actions()) {
+        if (a->objectName() == QLatin1String("loadF2")) a->setText(QStringLiteral("KX-2760 File"));
+        if (a->objectName() == QLatin1String("miLoadMultiRecoeds")) a->setText(QStringLiteral("KX-2760 File (multiple)"));
+    }
+    sSpeedButton2->setText(QStringLiteral("Avg captrue"));
+    if (auto* g = findChild<QGroupBox*>(QStringLiteral("sGroupBox2"))) g->setTitle(QStringLiteral("CIE1931/CIE1976"));
+}
+
+QString TfrmView::settingsPath() const {
+    return services_.SettingsPath.isEmpty() ? SettingsFilePath() : services_.SettingsPath;
+}
+
+std::array<int, 4> TfrmView::PaneSizes() const {
+    const QList<int> s1 = Splitter1->sizes(), s2 = Splitter2->sizes(), s3 = Splitter3->sizes();
+    return {s1.value(0), s2.value(1), s1.value(1), s3.value(1)};
+}
+
+void TfrmView::LoadSplitterSizes() {
+    const QString path = settingsPath();
+    if (path.isEmpty()) return;
+    const IniFile ini(path);
+    // A bad value takes its default (held to a sane range) instead of ending the start-up.
+    const int upper = splitterValue(ini, "SPLITTER1_MINSIZE", 100, 100, 4000);
+    const int cie = splitterValue(ini, "SPLITTER2_MINSIZE", 300, 100, 4000);
+    const int lower = splitterValue(ini, "SPLITTER3_MINSIZE", 300, 100, 4000);
+    const int quick = splitterValue(ini, "SPLITTER6_MINSIZE", 300, 100, 4000);
+    paneSizes_ = {upper, cie, lower, quick};
+    if (isVisible()) applyPaneSizes();
+}
+
+void TfrmView::applyPaneSizes() {
+    const auto [upper, cie, lower, quick] = paneSizes_;
+    const int high = std::max(Splitter1->height(), upper + lower);
+    Splitter1->setSizes({std::max(upper, high - lower), lower});
+    const int wide2 = std::max(Splitter2->width(), cie + 100);
+    Splitter2->setSizes({wide2 - cie, cie});
+    const int wide3 = std::max(Splitter3->width(), quick + 100);
+    Splitter3->setSizes({wide3 - quick, quick});
+}
+
+void TfrmView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        applyPaneSizes();
+    }
+}
+
+void TfrmView::SaveSplitterSizes() {
+    const QString path = settingsPath();
+    if (path.isEmpty()) return;
+    IniFile ini(path);
+    const auto sizes = PaneSizes();
+    const char* keys[] = {"SPLITTER1_MINSIZE", "SPLITTER2_MINSIZE", "SPLITTER3_MINSIZE", "SPLITTER6_MINSIZE"};
+    for (int i = 0; i < 4; ++i) ini.writeString(QLatin1String(kSplitterSection), QLatin1String(keys[i]), QString::number(sizes[i]));
+    ini.updateFile();
+}
+
+void TfrmView::RefreshDiagrams() { frmCIE1->RefreshDiagrams(); }
+
+void TfrmView::SetTimerEnabled(bool enabled) {
+    if (enabled) {
+        Timer1->start();
+    } else {
+        Timer1->stop();
+    }
+}
+
+void TfrmView::PollCustomBand() {
+    if (services_.TakeBandChange && services_.TakeBandChange()) {
+        frmSpData1->RecomputeCustomPfd(PfdCustomBand().FirstNm.load(), PfdCustomBand().LastNm.load());
+    }
+}

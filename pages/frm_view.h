@@ -1,0 +1,217 @@
+// The measurement view page: every measurement of its list in four panes at
+// once (spectrum, CIE diagrams, data list, quick view), the toolbar of
+// capture, load, save and report commands, and continuous capture over the
+// page's capture scheduler.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "app/capture/capture_scheduler.h"
+#include "app/pages.h"
+#include "app/store/sp_tank_q.h"
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class TfrmCIE;
+class TfrmQuickView;
+class TfrmSpData;
+class TMeasurementReports;
+class TOmlexCIE;
+class TReportInfoDialog;
+class TViewSpectrum;
+struct TQRItemInfo;
+
+// What the page calls outside itself; tests hand in their own.
+struct TViewServices {
+    TReportInfoDialog* ReportInfo = nullptr;  // none: reports go on without it
+    TMeasurementReports* Reports = nullptr;   // none: reporting fails
+    std::function<bool(const QString& path, const TSPTankItem& item)> WriteMeasurementFile;
+    std::function<bool(const QString& path, const std::vector<TSPTankItem*>& items)> WriteAllMeasurementsFile;
+    TMeasurementFileReaders* Readers = nullptr;  // the store's defaults when null
+    // The scheduler's timing and hooks (the program's own when null).
+    const TCaptureTiming* Timing = nullptr;
+    const TCaptureHooks* Hooks = nullptr;
+    int CaptureWaitMs = 60000;  // limit of a single capture
+    // True once when the PFD-custom band changed since the last call (the
+    // band dialog's range-changed flag, cleared by the call).
+    std::function<bool()> TakeBandChange;
+    // The pane sizes' settings file ("tivon.ini" of the settings folder when empty).
+    QString SettingsPath;
+};
+
+// Counts of one walk over the list.
+struct TViewListCounts {
+    int Rows = 0;
+    int CheckedRows = 0;
+    int ReportPages = 0;
+    int CheckedReportPages = 0;
+};
+
+class TfrmView final : public QWidget, public TViewPage {
+public:
+    TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound, std::uint8_t* maskOption,
+             IniFile* langFile, TSpLang* lang, TViewServices services);
+    ~TfrmView() override;
+
+    // TViewPage
+    QWidget* Widget() override { return this; }
+    void ApplyLanguage(const QString& code) override;
+    void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t special) override;
+    void ClearDevices() override;
+    bool StopContinuousCapture() override;
+    void SaveSplitterSizes() override;
+    void RefreshDiagrams() override;
+    std::int32_t ContinuousCapture() const override { return continuous_; }
+    std::uint8_t ConnectionError() const override { return connectionError_; }
+    void ClearConnectionError() override { connectionError_ = 0; }
+    TPageScheduler* Scheduler() override { return pageScheduler_.get(); }
+    void SetTimerEnabled(bool enabled) override;
+
+    // Panes kept in step.
+    void AddItemToViews(TSPTankItem* item);
+    void UpdateItemInViews(TSPTankItem* item);
+    void ShowItemMarks(const QString& name);
+    void HideItemMarks(const QString& name);
+    void SetItemShown(const QString& name, bool shown);
+    void HideAllItemMarks();
+    void ToggleItemHighlight(const QString& name);
+    void RemoveItem(const QString& name);
+    int CountCheckedItems() const;
+    void CheckAllItems();
+    void UncheckAllItems();
+    void RemoveCheckedItems();
+    void RemoveAllItems();
+    // A click on grid row `row` (data-set order) in grid column `column`.
+    void RowClicked(int row, int column);
+    void CellClicked(int row, const QString& fieldName);
+    void ApplyLuxLabels(bool illuminance);
+    void LoadSplitterSizes();
+    void PollCustomBand();
+
+    // Capture.
+    void FillExposureList();
+    int ReadExposureSetting() const;
+    void SetExposureMode(bool automatic);
+    // Enter in the exposure box.
+    void ExposureEntered();
+    // A list entry chosen.
+    void ExposureChosen();
+    TSPTankItem* CaptureOnce();
+    void CaptureClicked();
+    void AveragedCapture();
+    void ContinuousClicked(bool pressed);
+    void StartContinuousCapture();
+    void SetCaptureButtons(bool running);
+    void BeepIfEnabled();
+    // One tick of Timer1.
+    void DrainTick();
+
+    // Load, save, report.
+    void LoadMeasurementFiles(int unitCode);
+    void SaveOneItem(TSPTankItem* item);
+    void AskSaveItemsToFiles(bool selected);
+    void SaveItemsToFiles(bool selected);
+    bool SaveItemToFile(TSPTankItem* item, const QString& path);
+    void SaveAllToOneFile();
+    void SaveImage();
+    void AskExportReports(bool selected, bool pdf);
+    void ExportReports(bool selected, bool pdf);
+    void ExportAllReportsClicked();
+    TViewListCounts GetListCounts() const;
+    // The picture of the page below the toolbar.
+    QImage PagePicture();
+
+    // What tests and the program read.
+    TSPTankQMgr& List() { return list_; }
+    TSPTankItem* CurrentItem() const { return current_; }
+    TCaptureScheduler* CaptureScheduler() const { return scheduler_; }
+    bool AutomaticExposure() const { return automatic_; }
+    int ExposureValue() const { return exposure_; }
+    int DeviceCount() const { return deviceCount_; }
+    int ReportProgress() const { return gauge_; }
+    const std::vector<int>& GaugeSteps() const { return gaugeSteps_; }
+    std::array<int, 4> PaneSizes() const;
+
+    TViewSpectrum* frmSptm1 = nullptr;
+    TfrmCIE* frmCIE1 = nullptr;
+    TfrmSpData* frmSpData1 = nullptr;
+    TfrmQuickView* frmQuickView1 = nullptr;
+    QToolButton* sbtnLoadData = nullptr;
+    QToolButton* sbtnSaveData = nullptr;
+    QToolButton* sbtnCapture = nullptr;
+    QToolButton* sbtnConCapture = nullptr;
+    QToolButton* sbtnAuto = nullptr;
+    QToolButton* sbtnManual = nullptr;
+    QComboBox* cbExpTime = nullptr;
+    QToolButton* sSpeedButton2 = nullptr;
+    QComboBox* sComboBox1 = nullptr;
+    QMenu* popLaod = nullptr;
+    QMenu* popSave = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QSplitter* Splitter1 = nullptr;  // upper part / lower part
+    QSplitter* Splitter2 = nullptr;  // spectrum / CIE
+    QSplitter* Splitter3 = nullptr;  // data list / quick view
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class TScheduler;
+    void applyPaneSizes();
+    void buildForm();
+    QString message(const char* key) const;
+    bool ask(const char* key, const char* captionKey);
+    void putForward(TSPTankItem* item, bool capture);
+    void freeItem(TSPTankItem* item);
+    int rowOf(const QString& name) const;
+    QString rowName(int row) const;
+    bool rowChecked(int row) const;
+    QString settingsPath() const;
+    TOmlexCIE* cie1931() const;
+    TOmlexCIE* cie1976() const;
+    QString askOverwrite(const QString& path, bool* go);
+
+    std::int32_t* averagingCount_;
+    std::uint8_t* captureSound_;
+    std::uint8_t* maskOption_;
+    IniFile* langFile_;
+    TSpLang* lang_;
+    QString langCode_;
+    TViewServices services_;
+    TSPTankQMgr list_;
+
+    int deviceCount_ = 0;
+    std::array<TDevice*, kCaptureMaxDevices> devices_{};
+    std::array<int, kCaptureMaxDevices> deviceIndexes_{};
+    std::uint8_t illuminance_ = 1;
+    TSPTankItem* current_ = nullptr;
+
+    TCaptureScheduler* scheduler_ = nullptr;
+    std::unique_ptr<TPageScheduler> pageScheduler_;
+    bool automatic_ = true;
+    int exposure_ = 13;
+    std::int32_t continuous_ = 0;
+    TSPTankItem* firstContinuousItem_ = nullptr;
+    std::array<std::uint8_t, kCaptureMaxDevices> captureFlags_{};
+    bool firstStart_ = true;
+    std::uint8_t connectionError_ = 0;
+
+    std::array<int, 4> paneSizes_{100, 300, 300, 300};
+    bool shownOnce_ = false;
+    bool oneSetting_ = false;
+    bool infoAsked_ = false;
+    int gauge_ = 0;
+    std::vector<int> gaugeSteps_;
+};

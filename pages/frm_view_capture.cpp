@@ -1,0 +1,257 @@
+// The capture side of the measurement view: exposure list and modes, the
+// single, averaged and continuous captures, and the drain of the capture
+// scheduler's batches.
+#include <algorithm>
+
+#include <QComboBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/measure_dispatch.h"
+#include "app/settings/app_log.h"
+#include "app/store/number_check.h"
+#include "app/window/message_boxes.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "device/device.h"
+#include "pages/frm_view.h"
+#include "pages/view_rules.h"
+#include "pages/view_spectrum.h"
+
+namespace {
+constexpr char kModule[] = "view";
+constexpr char kConnectionError[] = "Connection error! Please connect your devices again.";
+}  // namespace
+
+void TfrmView::FillExposureList() {
+    const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
+    const TViewExposureList list = ViewExposureList(longExposure);
+    cbExpTime->clear();
+    cbExpTime->addItems(list.Items);
+    cbExpTime->setCurrentIndex(list.Selected);
+    SetExposureMode(true);
+}
+
+void TfrmView::SetExposureMode(bool automatic) {
+    automatic_ = automatic;
+    sbtnAuto->setChecked(automatic);
+    sbtnManual->setChecked(!automatic);
+    cbExpTime->setEnabled(!automatic);
+}
+
+int TfrmView::ReadExposureSetting() const {
+    if (automatic_) return 13;
+    const QString text = cbExpTime->currentText();
+    const int index = cbExpTime->findText(text);
+    if (index < 0) {
+        const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
+        QString digits;
+        ExtractDigits(text, digits);
+        return ParseExposureText(digits + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
+    }
+    return ParseExposureText(cbExpTime->itemText(index));
+}
+
+void TfrmView::ExposureChosen() {
+    exposure_ = ReadExposureSetting();
+    scheduler_->Worker->ExposureTime = exposure_;
+}
+
+void TfrmView::ExposureEntered() {
+    const QString text = cbExpTime->currentText();
+    const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
+    const TTypedExposure typed = CheckTypedExposure(text, longExposure, illuminance_ != 0);
+    if (!typed.Accepted) {
+        if (text == QLatin1String("mix up") || text == QLatin1String("mix out")) {
+            const bool show = text == QLatin1String("mix up");
+            sSpeedButton2->setVisible(show);
+            sComboBox1->setVisible(show);
+        }
+        if (longExposure) cbExpTime->setCurrentIndex(7);
+        cbExpTime->setEditText(typed.Text);
+        scheduler_->Worker->ExposureTime = typed.Value;
+        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        return;
+    }
+    cbExpTime->setEditText(typed.Text);
+    exposure_ = typed.Value;
+    scheduler_->Worker->ExposureTime = typed.Value;
+}
+
+void TfrmView::BeepIfEnabled() {
+    if (captureSound_ && *captureSound_) Beep();
+}
+
+void TfrmView::CaptureClicked() {
+    if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
+        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        return;
+    }
+    CaptureOnce();
+}
+
+TSPTankItem* TfrmView::CaptureOnce() {
+    captureFlags_.fill(1);
+    if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
+        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        return nullptr;
+    }
+    const int exposure = ReadExposureSetting();
+    // A typed exposure that is no number in the instrument's range never
+    // reaches the instruments.
+    if (!automatic_ && exposure <= 0) {
+        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        return nullptr;
+    }
+    exposure_ = exposure;
+    const int count = deviceCount_;
+    std::vector<TMeasureResult*> results(static_cast<std::size_t>(count), nullptr);
+    for (auto& r : results) r = SpcNewResult();
+    const auto freeAll = [&results] {
+        for (TMeasureResult* r : results) SpcFreeResult(r);
+    };
+    if (std::find(results.begin(), results.end(), nullptr) != results.end()) {
+        freeAll();
+        return nullptr;
+    }
+    const int averaging = averagingCount_ && *averagingCount_ > 0 ? *averagingCount_ : 1;
+    // A task that does not finish in time leaves its byte as set here: 2
+    // marks "no answer", so a timed-out instrument makes no item.
+    std::fill(captureFlags_.begin(), captureFlags_.begin() + count, std::uint8_t{2});
+    MeasureDevicesSync(deviceIndexes_.data(), captureFlags_.data(), results.data(), count, automatic_ ? 1 : 0, exposure,
+                       averaging, services_.CaptureWaitMs);
+    QStringList failed;
+    TSPTankItem* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const QString serial = devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString::number(i);
+        if (captureFlags_[i] != 1) {
+            failed << serial;
+            continue;
+        }
+        TSPTankItem* item = list_.AddMeasurement(results[i], devices_[i] ? QString::fromLatin1(devices_[i]->ModelName) : QString(),
+                                                 serial);
+        if (!item) continue;
+        item->UnitFlag = illuminance_ ? 0 : 1;
+        list_.DeviceItems[i] = item;
+        putForward(item, true);
+        last = item;
+    }
+    if (last) BeepIfEnabled();
+    for (int i = 0; i < count; ++i) {
+        if (IsSaturated(results[i]))
+            MessageBoxes().AskOkCancel(message("M_WARNING"),
+                                       QStringLiteral("%1 is over exporsure.")
+                                           .arg(devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString()));
+    }
+    freeAll();
+    if (!failed.isEmpty()) {
+        LogWarning(kModule, QStringLiteral("capture failed: %1").arg(failed.join(QStringLiteral(", "))));
+        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED") + QStringLiteral("\n") + failed.join(QStringLiteral(", ")));
+    }
+    return last;
+}
+
+void TfrmView::AveragedCapture() {
+    if (deviceIndexes_[0] == -1 || deviceCount_ == 0 || !devices_[0]) {
+        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        return;
+    }
+    bool ok = false;
+    const int n = sComboBox1->currentText().trimmed().toInt(&ok);
+    const int exposure = ReadExposureSetting();
+    // A count of 0 would divide by zero; an unreadable typed time is refused.
+    if (!ok || n < 1 || (!automatic_ && exposure <= 0)) {
+        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        return;
+    }
+    exposure_ = exposure;
+    TMeasureResult* result = SpcNewResult();
+    if (!result) return;
+    if (!MeasureAveraged(devices_[0], result, automatic_ ? 1 : 0, exposure, n)) {
+        SpcFreeResult(result);
+        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED") + QStringLiteral("\n") + QString::fromLatin1(devices_[0]->Serial));
+        return;
+    }
+    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(devices_[0]->ModelName),
+                                             QString::fromLatin1(devices_[0]->Serial));
+    if (item) {
+        list_.DeviceItems[0] = item;
+        putForward(item, true);
+    }
+    Beep();  // whatever the sound option says
+    SpcFreeResult(result);
+}
+
+void TfrmView::SetCaptureButtons(bool running) {
+    sbtnCapture->setEnabled(!running);
+    sbtnConCapture->setChecked(running);
+}
+
+void TfrmView::ContinuousClicked(bool pressed) {
+    if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
+        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        sbtnConCapture->setChecked(false);
+        return;
+    }
+    if (pressed) {
+        firstContinuousItem_ = CaptureOnce();
+        if (firstContinuousItem_) {
+            frmSptm1->ClearFill();
+            SetCaptureButtons(true);
+            StartContinuousCapture();
+        } else {
+            SetCaptureButtons(false);
+        }
+        return;
+    }
+    firstContinuousItem_ = nullptr;
+    SetCaptureButtons(false);
+    StopContinuousCapture();
+    for (int i = 0; i + 1 < deviceCount_; ++i)
+        if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
+}
+
+void TfrmView::StartContinuousCapture() {
+    scheduler_->Continuous = 1;
+    scheduler_->Endless = 1;
+    scheduler_->PeriodMs = 2000;
+    scheduler_->TargetCount = 10;
+    scheduler_->Worker->AutoExposure = automatic_ ? 1 : 0;
+    scheduler_->Worker->ExposureTime = ReadExposureSetting();
+    StartCapture(scheduler_, devices_.data(), deviceCount_, firstStart_);
+    firstStart_ = false;
+    continuous_ = 1;
+}
+
+bool TfrmView::StopContinuousCapture() {
+    continuous_ = 0;
+    return StopCapture(scheduler_);
+}
+
+void TfrmView::DrainTick() {
+    if (continuous_ != 1) return;
+    bool slotFailed = false;
+    const TDrainResult r = DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
+        if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
+            slotFailed = true;
+            return;
+        }
+        TSPTankItem* item = list_.DeviceItems[slot.Device];
+        if (!item) return;
+        list_.FillFromResult(item, slot.Result);
+        UpdateItemInViews(item);
+        if (frmSptm1->CurrentItem()) frmSptm1->SearchPeak(frmSptm1->CurrentItem());
+        frmSptm1->ShowItem(FieldText(item->Name));
+    });
+    if (r != TDrainResult::Failed && !slotFailed) return;
+    // A failed batch or an instrument gone: the run ends.
+    SetCaptureButtons(false);
+    Timer1->stop();
+    continuous_ = 0;
+    connectionError_ = 1;
+    PostStopCommand(scheduler_);
+    MessageBoxes().ShowMessage(QString::fromLatin1(kConnectionError));
+    for (int i = 0; i + 1 < deviceCount_; ++i)
+        if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
+}

@@ -1,0 +1,281 @@
+// Loading, saving and reporting on the measurement view.
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+
+#include "app/settings/app_log.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/data_table.h"
+#include "app/store/measurement_reports.h"
+#include "app/store/omlex_cds.h"
+#include "app/store/qr_item_info.h"
+#include "app/window/message_boxes.h"
+#include "colour/records.h"
+#include "pages/frm_basic.h"
+#include "pages/frm_quick_view.h"
+#include "pages/frm_sp_data.h"
+#include "pages/frm_view.h"
+#include "pages/view_rules.h"
+#include "pages/view_spectrum.h"
+#include "reports/jpeg_writer.h"
+
+namespace {
+
+const QString kAllFiles = QStringLiteral("All files (*.*)|*.*;");
+const QString kTextFiles = QStringLiteral("Txt files (*.txt)|*.txt;");
+const QString kPdfFiles = QStringLiteral("PDF files (*.pdf)|*.pdf;");
+
+int pagesOf(const TSPTankItem& item) {
+    const QString model = FieldText(item.Model);
+    return model == QLatin1String("HT300N") || model == QLatin1String("VS900N") ? 1 : 2;
+}
+
+}  // namespace
+
+QString TfrmView::askOverwrite(const QString& path, bool* go) {
+    *go = true;
+    if (QFileInfo::exists(path)) {
+        *go = MessageBoxes().AskOkCancel(message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE") + path + QStringLiteral("?")) ==
+              TMessageBoxes::Ok;
+    }
+    return path;
+}
+
+void TfrmView::LoadMeasurementFiles(int unitCode) {
+    const QStringList files = FileDialogs().OpenFiles(kAllFiles);
+    if (files.isEmpty()) return;
+    frmSptm1->ClearFill();
+    for (const QString& path : files) {
+        TSPTankItem* item = list_.AddFromFile(path, unitCode);
+        if (!item) {
+            MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
+            continue;
+        }
+        putForward(item, false);
+    }
+}
+
+bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
+    const int row = rowOf(FieldText(item->Name));
+    const QString memo = row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
+    CopyToField(item->Memo, SavedMemo(memo, FieldText(item->Name)));
+    const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(FieldText(item->Name));
+    return ok;
+}
+
+void TfrmView::SaveOneItem(TSPTankItem* item) {
+    const QString chosen = FileDialogs().SaveFile(kTextFiles);
+    if (chosen.isEmpty()) return;
+    const QString base = DropFinalExt(chosen, QStringLiteral(".txt"));
+    const QString path = AddSavePrefix(base + IdTextSuffix(QByteArray(item->Result->IdText)) + QStringLiteral(".txt"));
+    bool go = true;
+    askOverwrite(path, &go);
+    if (!go) return;
+    if (SaveItemToFile(item, path)) {
+        MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message("M_BIN_SAVE_DONE"));
+    } else {
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+    }
+}
+
+TViewListCounts TfrmView::GetListCounts() const {
+    TViewListCounts c;
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    for (int r = 0; r < t.RowCount(); ++r) {
+        const QString model = t.Value(r, u"Model").toString();
+        const int pages = model == QLatin1String("HT300N") || model == QLatin1String("VS900N") ? 1 : 2;
+        ++c.Rows;
+        c.ReportPages += pages;
+        if (rowChecked(r)) {
+            ++c.CheckedRows;
+            c.CheckedReportPages += pages;
+        }
+    }
+    return c;
+}
+
+void TfrmView::AskSaveItemsToFiles(bool selected) {
+    const TViewListCounts counts = GetListCounts();
+    if (counts.Rows == 0 || (selected && counts.CheckedRows == 0)) {
+        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
+        return;
+    }
+    if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION")) return;
+    SaveItemsToFiles(selected);
+}
+
+void TfrmView::SaveItemsToFiles(bool selected) {
+    const QString chosen = FileDialogs().SaveFile(kTextFiles);
+    if (chosen.isEmpty()) return;
+    const TViewListCounts counts = GetListCounts();
+    const int n = selected ? counts.CheckedRows : counts.Rows;
+    const QString base = DropFinalExt(chosen, QStringLiteral(".txt"));
+    int written = 0;
+    int failed = 0;
+    QStringList names;
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    for (int r = 0; r < t.RowCount(); ++r)
+        if (!selected || rowChecked(r)) names << rowName(r);
+    for (const QString& name : names) {
+        TSPTankItem* item = list_.FindByName(name);
+        if (!item) continue;
+        QString path = n > 1 ? NumberedName(base, written) : base;
+        path = AddSavePrefix(path + IdTextSuffix(QByteArray(item->Result->IdText)) + QStringLiteral(".txt"));
+        bool go = true;
+        askOverwrite(path, &go);
+        if (!go) continue;
+        // Only a written file takes a number.
+        if (SaveItemToFile(item, path)) {
+            ++written;
+        } else {
+            ++failed;
+        }
+    }
+    if (failed > 0) {
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+    } else if (written > 0) {
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
+    }
+}
+
+void TfrmView::SaveAllToOneFile() {
+    int checked = 0;
+    for (TSPTankItem* item : list_.Items) {
+        const int row = rowOf(FieldText(item->Name));
+        const QString memo = row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
+        CopyToField(item->Memo, SavedMemo(memo, FieldText(item->Name)));
+        if (item->State != 0) ++checked;
+    }
+    if (checked == 0) {
+        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
+        return;
+    }
+    const QString chosen = FileDialogs().SaveFile(kTextFiles);
+    if (chosen.isEmpty()) return;
+    const QString path = DropFinalExt(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
+    const bool ok = services_.WriteAllMeasurementsFile && services_.WriteAllMeasurementsFile(path, list_.Items);
+    MessageBoxes().ShowMessage(message(ok ? "M_BIN_SAVE_DONE" : "M_ELPS_SAVE_FAIL"));
+}
+
+QImage TfrmView::PagePicture() {
+    // The page's own drawing: whatever covers the window is not in it.
+    return Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TfrmView::SaveImage() {
+    const QImage picture = PagePicture();
+    const QString chosen = FileDialogs().SaveFile(QStringLiteral("*.jpg"));
+    if (chosen.isEmpty()) return;
+    const QString path = ChangeFileExt(chosen, QStringLiteral(".jpg"));
+    bool go = true;
+    askOverwrite(path, &go);
+    if (!go) return;
+    if (WriteJpegFile(picture, path)) {
+        MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message("M_BIN_SAVE_DONE"));
+    } else {
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+    }
+}
+
+void TfrmView::ExportAllReportsClicked() {
+    if (MessageBoxes().AskOkCancel(QStringLiteral("All report Setting"), message("M_DO_ALLREPORT_SET")) == TMessageBoxes::Ok) {
+        oneSetting_ = true;
+        infoAsked_ = false;
+    } else {
+        oneSetting_ = false;
+    }
+    AskExportReports(false, true);
+}
+
+void TfrmView::AskExportReports(bool selected, bool pdf) {
+    const TViewListCounts counts = GetListCounts();
+    if (counts.Rows == 0) return;
+    if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION")) return;
+    if (selected && counts.CheckedRows == 0) {
+        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
+        return;
+    }
+    ExportReports(selected, pdf);
+}
+
+void TfrmView::ExportReports(bool selected, bool pdf) {
+    const QString chosen = FileDialogs().SaveFile(kPdfFiles);
+    if (chosen.isEmpty()) return;
+    const QString base = DropFinalExt(chosen, QStringLiteral(".pdf"));
+    const TViewListCounts counts = GetListCounts();
+    const int m = selected ? counts.CheckedRows : counts.Rows;
+    int pages = selected ? counts.CheckedReportPages : counts.ReportPages;
+    TQRItemInfo info;
+    for (int i = 0; i < 5; ++i)
+        if (frmQuickView1->frmBasic1 && frmQuickView1->frmBasic1->slName[i])
+            info.BasicNames[i] = frmQuickView1->frmBasic1->slName[i]->text();
+    gauge_ = 0;
+    gaugeSteps_ = {0};
+    int k = 1;
+    int done = 0;
+    int reports = 0;
+    int failed = 0;
+    QStringList names;
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    for (int r = 0; r < t.RowCount(); ++r)
+        if (!selected || rowChecked(r)) names << rowName(r);
+    // The gauge counts the pages as the report writer writes them.
+    if (services_.Reports) {
+        pages = 0;
+        for (const QString& name : names)
+            if (const TSPTankItem* item = list_.FindByName(name)) pages += static_cast<int>(services_.Reports->ReportFiles(*item, info).size());
+    }
+    for (const QString& name : names) {
+        TSPTankItem* item = list_.FindByName(name);
+        if (!item) continue;
+        const int row = rowOf(name);
+        CopyToField(item->Memo, row >= 0 ? t.Value(row, u"Memo").toString() : QString());
+        const QString path = m < 2 ? base : NumberedName(base, k);
+        info.LangCode = langCode_.isEmpty() && lang_ ? lang_->LanguageCode() : langCode_;
+        info.FileName = path;
+        info.Memo = FieldText(item->Memo);
+        info.LiveCapture = item->Live;
+        info.LangIni = langFile_;
+        info.ExportKind = 0;
+        info.ExtraText.clear();
+        bool go = true;
+        if (services_.Reports) {
+            for (const QString& file : services_.Reports->ReportFiles(*item, info)) {
+                if (!QFileInfo::exists(file)) continue;
+                askOverwrite(file, &go);
+                break;
+            }
+        }
+        if (!go) {
+            ++k;
+            continue;
+        }
+        if (services_.ReportInfo) {
+            services_.ReportInfo->BindInfo(&info);
+            if (!oneSetting_ || !infoAsked_) {
+                services_.ReportInfo->ShowModal();
+                if (oneSetting_) infoAsked_ = true;
+            }
+        }
+        const bool ok = services_.Reports && services_.Reports->ExportReport(*item, info);
+        const int itemPages = services_.Reports ? static_cast<int>(services_.Reports->ReportFiles(*item, info).size()) : pagesOf(*item);
+        done += itemPages;
+        gauge_ = pages > 0 ? done * 100 / std::max(pages, done) : 100;
+        gaugeSteps_.push_back(gauge_);
+        ++k;
+        if (ok) {
+            ++reports;
+        } else {
+            ++failed;
+        }
+    }
+    if (services_.Reports) services_.Reports->EndBatch();
+    if (failed > 0) {
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+    } else if (reports > 0) {
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
+    }
+    (void)pdf;
+}
