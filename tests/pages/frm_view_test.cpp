@@ -416,6 +416,13 @@ TEST_F(ViewCaptureTest, ThreeInstrumentsMakeThreeItemsTheLastCurrent) {
     }
     EXPECT_EQ(page->frmSpData1->cdsSPTank.RowCount(), 3);
     EXPECT_EQ(rec.Sounds.Beeps.size(), 1);
+    // For a person: the page as it looks after the capture.
+    if (const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR"); !shots.isEmpty()) {
+        page->resize(1001, 680);
+        page->show();
+        QApplication::processEvents();
+        page->grab().save(QString::fromLocal8Bit(shots) + "/view_after_capture.png");
+    }
     sound = 0;
     page->CaptureOnce();
     EXPECT_EQ(rec.Sounds.Beeps.size(), 1);
