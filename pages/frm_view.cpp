@@ -635,7 +635,6 @@ void TfrmView::ApplyLanguage(const QString& code) {
     member.DefaultsWithoutFile = true;
     ApplyFormTexts(member, this, components, langFile_, code);
     // Fixed texts in every language.
-    if (auto* a = popSave->findChild<QAction*>(QStringLiteral("N5"))) a->setText(QStringLiteral("[Multi Records To One File]"));
     for (QAction* a : popSave->actions())
         if (a->objectName() == QLatin1String("N5")) a->setText(QStringLiteral("[Multi Records To One File]"));
     for (QAction* a : popLaod->actions()) {

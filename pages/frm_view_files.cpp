@@ -26,8 +26,8 @@ const QString kAllFiles = QStringLiteral("All files (*.*)|*.*;");
 const QString kTextFiles = QStringLiteral("Txt files (*.txt)|*.txt;");
 const QString kPdfFiles = QStringLiteral("PDF files (*.pdf)|*.pdf;");
 
-int pagesOf(const TSPTankItem& item) {
-    const QString model = FieldText(item.Model);
+// Report pages of a model: one for the PPFD-report models, two otherwise.
+int pagesOf(const QString& model) {
     return model == QLatin1String("HT300N") || model == QLatin1String("VS900N") ? 1 : 2;
 }
 
@@ -84,8 +84,7 @@ TViewListCounts TfrmView::GetListCounts() const {
     TViewListCounts c;
     const TDataTable& t = frmSpData1->cdsSPTank;
     for (int r = 0; r < t.RowCount(); ++r) {
-        const QString model = t.Value(r, u"Model").toString();
-        const int pages = model == QLatin1String("HT300N") || model == QLatin1String("VS900N") ? 1 : 2;
+        const int pages = pagesOf(t.Value(r, u"Model").toString());
         ++c.Rows;
         c.ReportPages += pages;
         if (rowChecked(r)) {
@@ -260,7 +259,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
             }
         }
         const bool ok = services_.Reports && services_.Reports->ExportReport(*item, info);
-        const int itemPages = services_.Reports ? static_cast<int>(services_.Reports->ReportFiles(*item, info).size()) : pagesOf(*item);
+        const int itemPages = services_.Reports ? static_cast<int>(services_.Reports->ReportFiles(*item, info).size()) : pagesOf(FieldText(item->Model));
         done += itemPages;
         gauge_ = pages > 0 ? done * 100 / std::max(pages, done) : 100;
         gaugeSteps_.push_back(gauge_);
