@@ -41,7 +41,7 @@
 #include "pages/frm_quick_view.h"
 #include "pages/frm_sp_data.h"
 #include "pages/omlex_cie.h"
-#include "pages/view_rules.h"
+#include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
 #include "reports/jpeg_writer.h"
 
@@ -67,14 +67,6 @@ QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool v
     return a;
 }
 
-// Whole number of a settings value; the default for a missing or bad one,
-// held to [low, high].
-int splitterValue(const IniFile& ini, const char* key, int fallback, int low, int high) {
-    bool ok = false;
-    const int v = ini.readString(QLatin1String(kSplitterSection), QLatin1String(key), QString()).trimmed().toInt(&ok);
-    if (!ok) return fallback;
-    return std::clamp(v, low, high);
-}
 
 
 }  // namespace
@@ -105,6 +97,7 @@ TfrmView::TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* c
     ClearDevices();
     list_.MaskOption = maskOption_;
     list_.Readers = services_.Readers;
+    frmSptm1->Bind(&list_, lang_, langFile_);
     frmSpData1->Bind(&list_, lang_, langFile_);
     frmCIE1->CreateDiagrams();
     frmQuickView1->Bind(&list_, lang_);
@@ -592,9 +585,9 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
     }
     TPfdBand& band = PfdCustomBand();
     if (band.FirstNm.load() == 0) {
-        const bool wide = devices_[0] && QLatin1String(devices_[0]->ModelName) == QLatin1String("HT500N");
-        band.FirstNm = wide ? 350 : 380;
-        band.LastNm = wide ? 800 : 780;
+        const TBand start = DefaultPfdBand(devices_[0] ? QString::fromLatin1(devices_[0]->ModelName) : QString());
+        band.FirstNm = start.StartNm;
+        band.LastNm = start.EndNm;
     }
     ApplyLuxLabels(illuminance != 0);
     frmQuickView1->SetDevice(illuminance != 0, special != 0, devices_[0]);
@@ -605,13 +598,12 @@ void TfrmView::ClearDevices() { SetDevices(nullptr, illuminance_, 0); }
 
 void TfrmView::ApplyLuxLabels(bool illuminance) {
     TDataTable& t = frmSpData1->cdsSPTank;
-    const char* names[] = {"LUX", "LUX-Scotopic", "LUX-Photopic"};
-    const char* lux[] = {"LUX", "LUX-Scotopic", "LUX-Photopic"};
-    const char* lv[] = {"Lv", "Lv-Scotopic", "Lv-Photopic"};
-    for (int k = 0; k < 3; ++k) {
+    const char* names[] = {"LUX", "Lux-Scotopic", "Lux-Photopic"};
+    const QStringList labels = LuxColumnLabels(illuminance);
+    for (int k = 0; k < 3 && k < labels.size(); ++k) {
         for (int f = 0; f < t.FieldCount(); ++f) {
             if (t.FieldAt(f).Name.compare(QLatin1String(names[k]), Qt::CaseInsensitive) == 0) {
-                t.SetDisplayLabel(f, QLatin1String(illuminance ? lux[k] : lv[k]));
+                t.SetDisplayLabel(f, labels[k]);
                 break;
             }
         }
@@ -619,6 +611,7 @@ void TfrmView::ApplyLuxLabels(bool illuminance) {
 }
 
 void TfrmView::ApplyLanguage(const QString& code) {
+    frmSptm1->ApplyLanguage(code);
     frmSpData1->ApplyLanguage(code);
     langCode_ = code;
     std::vector<TComponent> components;
@@ -645,9 +638,6 @@ void TfrmView::ApplyLanguage(const QString& code) {
     if (auto* g = findChild<QGroupBox*>(QStringLiteral("sGroupBox2"))) g->setTitle(QStringLiteral("CIE1931/CIE1976"));
 }
 
-QString TfrmView::settingsPath() const {
-    return services_.SettingsPath.isEmpty() ? SettingsFilePath() : services_.SettingsPath;
-}
 
 std::array<int, 4> TfrmView::PaneSizes() const {
     const QList<int> s1 = Splitter1->sizes(), s2 = Splitter2->sizes(), s3 = Splitter3->sizes();
@@ -655,14 +645,10 @@ std::array<int, 4> TfrmView::PaneSizes() const {
 }
 
 void TfrmView::LoadSplitterSizes() {
-    const QString path = settingsPath();
-    if (path.isEmpty()) return;
-    const IniFile ini(path);
-    // A bad value takes its default (held to a sane range) instead of ending the start-up.
-    const int upper = splitterValue(ini, "SPLITTER1_MINSIZE", 100, 100, 4000);
-    const int cie = splitterValue(ini, "SPLITTER2_MINSIZE", 300, 100, 4000);
-    const int lower = splitterValue(ini, "SPLITTER3_MINSIZE", 300, 100, 4000);
-    const int quick = splitterValue(ini, "SPLITTER6_MINSIZE", 300, 100, 4000);
+    // A bad value takes its default (held in range) instead of ending the start-up.
+    const std::optional<TSplitterSizes> sizes = ReadSplitterSizes();
+    if (!sizes) return;
+    const auto [upper, cie, lower, quick] = *sizes;
     paneSizes_ = {upper, cie, lower, quick};
     if (isVisible()) applyPaneSizes();
 }
@@ -686,13 +672,8 @@ void TfrmView::showEvent(QShowEvent* event) {
 }
 
 void TfrmView::SaveSplitterSizes() {
-    const QString path = settingsPath();
-    if (path.isEmpty()) return;
-    IniFile ini(path);
     const auto sizes = PaneSizes();
-    const char* keys[] = {"SPLITTER1_MINSIZE", "SPLITTER2_MINSIZE", "SPLITTER3_MINSIZE", "SPLITTER6_MINSIZE"};
-    for (int i = 0; i < 4; ++i) ini.writeString(QLatin1String(kSplitterSection), QLatin1String(keys[i]), QString::number(sizes[i]));
-    ini.updateFile();
+    WriteSplitterSizes({sizes[0], sizes[1], sizes[2], sizes[3]});
 }
 
 void TfrmView::RefreshDiagrams() { frmCIE1->RefreshDiagrams(); }

@@ -15,6 +15,7 @@
 #include "app/capture/capture_scheduler.h"
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
+#include "pages/view_page_rules.h"
 
 class QAction;
 class QComboBox;
@@ -45,17 +46,8 @@ struct TViewServices {
     // True once when the PFD-custom band changed since the last call (the
     // band dialog's range-changed flag, cleared by the call).
     std::function<bool()> TakeBandChange;
-    // The pane sizes' settings file ("tivon.ini" of the settings folder when empty).
-    QString SettingsPath;
 };
 
-// Counts of one walk over the list.
-struct TViewListCounts {
-    int Rows = 0;
-    int CheckedRows = 0;
-    int ReportPages = 0;
-    int CheckedReportPages = 0;
-};
 
 class TfrmView final : public QWidget, public TViewPage {
 public:
@@ -178,7 +170,6 @@ private:
     int rowOf(const QString& name) const;
     QString rowName(int row) const;
     bool rowChecked(int row) const;
-    QString settingsPath() const;
     TOmlexCIE* cie1931() const;
     TOmlexCIE* cie1976() const;
     QString askOverwrite(const QString& path, bool* go);

@@ -10,13 +10,12 @@
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/settings/app_log.h"
-#include "app/store/number_check.h"
 #include "app/window/message_boxes.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "device/device.h"
 #include "pages/frm_view.h"
-#include "pages/view_rules.h"
+#include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
 
 namespace {
@@ -26,7 +25,7 @@ constexpr char kConnectionError[] = "Connection error! Please connect your devic
 
 void TfrmView::FillExposureList() {
     const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
-    const TViewExposureList list = ViewExposureList(longExposure);
+    const TExposureList list = ViewExposureList(longExposure);
     cbExpTime->clear();
     cbExpTime->addItems(list.Items);
     cbExpTime->setCurrentIndex(list.Selected);
@@ -41,16 +40,10 @@ void TfrmView::SetExposureMode(bool automatic) {
 }
 
 int TfrmView::ReadExposureSetting() const {
-    if (automatic_) return 13;
+    QStringList items;
+    for (int i = 0; i < cbExpTime->count(); ++i) items << cbExpTime->itemText(i);
     const QString text = cbExpTime->currentText();
-    const int index = cbExpTime->findText(text);
-    if (index < 0) {
-        const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
-        QString digits;
-        ExtractDigits(text, digits);
-        return ParseExposureText(digits + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
-    }
-    return ParseExposureText(cbExpTime->itemText(index));
+    return ViewExposureSetting(automatic_, items.indexOf(text), items, text, devices_[0] && devices_[0]->LongExposure != 0);
 }
 
 void TfrmView::ExposureChosen() {
@@ -59,24 +52,20 @@ void TfrmView::ExposureChosen() {
 }
 
 void TfrmView::ExposureEntered() {
-    const QString text = cbExpTime->currentText();
     const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
-    const TTypedExposure typed = CheckTypedExposure(text, longExposure, illuminance_ != 0);
+    const TTypedExposure typed = CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure);
+    if (typed.ShowAveraging) {
+        sSpeedButton2->setVisible(*typed.ShowAveraging);
+        sComboBox1->setVisible(*typed.ShowAveraging);
+    }
+    if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
+    cbExpTime->setEditText(typed.BoxText);
+    scheduler_->Worker->ExposureTime = typed.WorkerTime;
     if (!typed.Accepted) {
-        if (text == QLatin1String("mix up") || text == QLatin1String("mix out")) {
-            const bool show = text == QLatin1String("mix up");
-            sSpeedButton2->setVisible(show);
-            sComboBox1->setVisible(show);
-        }
-        if (longExposure) cbExpTime->setCurrentIndex(7);
-        cbExpTime->setEditText(typed.Text);
-        scheduler_->Worker->ExposureTime = typed.Value;
         MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
-    cbExpTime->setEditText(typed.Text);
     exposure_ = typed.Value;
-    scheduler_->Worker->ExposureTime = typed.Value;
 }
 
 void TfrmView::BeepIfEnabled() {

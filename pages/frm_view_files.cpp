@@ -16,7 +16,7 @@
 #include "pages/frm_quick_view.h"
 #include "pages/frm_sp_data.h"
 #include "pages/frm_view.h"
-#include "pages/view_rules.h"
+#include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
 #include "reports/jpeg_writer.h"
 
@@ -26,10 +26,6 @@ const QString kAllFiles = QStringLiteral("All files (*.*)|*.*;");
 const QString kTextFiles = QStringLiteral("Txt files (*.txt)|*.txt;");
 const QString kPdfFiles = QStringLiteral("PDF files (*.pdf)|*.pdf;");
 
-// Report pages of a model: one for the PPFD-report models, two otherwise.
-int pagesOf(const QString& model) {
-    return model == QLatin1String("HT300N") || model == QLatin1String("VS900N") ? 1 : 2;
-}
 
 }  // namespace
 
@@ -59,7 +55,7 @@ void TfrmView::LoadMeasurementFiles(int unitCode) {
 bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
     const int row = rowOf(FieldText(item->Name));
     const QString memo = row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
-    CopyToField(item->Memo, SavedMemo(memo, FieldText(item->Name)));
+    CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
     const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
     if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(FieldText(item->Name));
     return ok;
@@ -68,8 +64,8 @@ bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
 void TfrmView::SaveOneItem(TSPTankItem* item) {
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
-    const QString base = DropFinalExt(chosen, QStringLiteral(".txt"));
-    const QString path = AddSavePrefix(base + IdTextSuffix(QByteArray(item->Result->IdText)) + QStringLiteral(".txt"));
+    const QString base = WithoutExtension(chosen, QStringLiteral(".txt"));
+    const QString path = AddSavePrefix(base + IdTextSuffix(item->Result->IdText) + QStringLiteral(".txt"));
     bool go = true;
     askOverwrite(path, &go);
     if (!go) return;
@@ -80,20 +76,7 @@ void TfrmView::SaveOneItem(TSPTankItem* item) {
     }
 }
 
-TViewListCounts TfrmView::GetListCounts() const {
-    TViewListCounts c;
-    const TDataTable& t = frmSpData1->cdsSPTank;
-    for (int r = 0; r < t.RowCount(); ++r) {
-        const int pages = pagesOf(t.Value(r, u"Model").toString());
-        ++c.Rows;
-        c.ReportPages += pages;
-        if (rowChecked(r)) {
-            ++c.CheckedRows;
-            c.CheckedReportPages += pages;
-        }
-    }
-    return c;
-}
+TViewListCounts TfrmView::GetListCounts() const { return ViewListCounts(frmSpData1->cdsSPTank); }
 
 void TfrmView::AskSaveItemsToFiles(bool selected) {
     const TViewListCounts counts = GetListCounts();
@@ -110,7 +93,6 @@ void TfrmView::SaveItemsToFiles(bool selected) {
     if (chosen.isEmpty()) return;
     const TViewListCounts counts = GetListCounts();
     const int n = selected ? counts.CheckedRows : counts.Rows;
-    const QString base = DropFinalExt(chosen, QStringLiteral(".txt"));
     int written = 0;
     int failed = 0;
     QStringList names;
@@ -120,8 +102,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
     for (const QString& name : names) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
-        QString path = n > 1 ? NumberedName(base, written) : base;
-        path = AddSavePrefix(path + IdTextSuffix(QByteArray(item->Result->IdText)) + QStringLiteral(".txt"));
+        const QString path = RunFileName(chosen, n, written, item->Result->IdText);
         bool go = true;
         askOverwrite(path, &go);
         if (!go) continue;
@@ -144,7 +125,7 @@ void TfrmView::SaveAllToOneFile() {
     for (TSPTankItem* item : list_.Items) {
         const int row = rowOf(FieldText(item->Name));
         const QString memo = row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
-        CopyToField(item->Memo, SavedMemo(memo, FieldText(item->Name)));
+        CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
         if (item->State != 0) ++checked;
     }
     if (checked == 0) {
@@ -153,7 +134,7 @@ void TfrmView::SaveAllToOneFile() {
     }
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
-    const QString path = DropFinalExt(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
+    const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
     const bool ok = services_.WriteAllMeasurementsFile && services_.WriteAllMeasurementsFile(path, list_.Items);
     MessageBoxes().ShowMessage(message(ok ? "M_BIN_SAVE_DONE" : "M_ELPS_SAVE_FAIL"));
 }
@@ -167,7 +148,7 @@ void TfrmView::SaveImage() {
     const QImage picture = PagePicture();
     const QString chosen = FileDialogs().SaveFile(QStringLiteral("*.jpg"));
     if (chosen.isEmpty()) return;
-    const QString path = ChangeFileExt(chosen, QStringLiteral(".jpg"));
+    const QString path = WithExtension(chosen, QStringLiteral(".jpg"));
     bool go = true;
     askOverwrite(path, &go);
     if (!go) return;
@@ -202,7 +183,7 @@ void TfrmView::AskExportReports(bool selected, bool pdf) {
 void TfrmView::ExportReports(bool selected, bool pdf) {
     const QString chosen = FileDialogs().SaveFile(kPdfFiles);
     if (chosen.isEmpty()) return;
-    const QString base = DropFinalExt(chosen, QStringLiteral(".pdf"));
+    const QString base = WithoutExtension(chosen, QStringLiteral(".pdf"));
     const TViewListCounts counts = GetListCounts();
     const int m = selected ? counts.CheckedRows : counts.Rows;
     int pages = selected ? counts.CheckedReportPages : counts.ReportPages;
@@ -259,7 +240,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
             }
         }
         const bool ok = services_.Reports && services_.Reports->ExportReport(*item, info);
-        const int itemPages = services_.Reports ? static_cast<int>(services_.Reports->ReportFiles(*item, info).size()) : pagesOf(FieldText(item->Model));
+        const int itemPages = services_.Reports ? static_cast<int>(services_.Reports->ReportFiles(*item, info).size()) : ReportPageCount(FieldText(item->Model));
         done += itemPages;
         gauge_ = pages > 0 ? done * 100 / std::max(pages, done) : 100;
         gaugeSteps_.push_back(gauge_);

@@ -41,61 +41,11 @@
 #include "pages/frm_cie.h"
 #include "pages/pages_fixture.h"
 #include "pages/page_factory.h"
-#include "pages/view_rules.h"
+#include "app/settings/app_paths.h"
 #include "pages/view_spectrum.h"
 #include "sim/device_fixture.h"
 
 namespace {
-
-TEST(ViewRules, ExposureLists) {
-    const TViewExposureList ms = ViewExposureList(false);
-    ASSERT_EQ(ms.Items.size(), 23);
-    EXPECT_EQ(ms.Items.first(), "6 ms");
-    EXPECT_EQ(ms.Items.last(), "1000 ms");
-    EXPECT_EQ(ms.Items[ms.Selected], "100 ms");
-    const TViewExposureList us = ViewExposureList(true);
-    ASSERT_EQ(us.Items.size(), 35);
-    EXPECT_EQ(us.Items.first(), "300 us");
-    EXPECT_EQ(us.Items.last(), "1000000 us");
-    EXPECT_EQ(us.Items[us.Selected], "1000 us");
-}
-
-TEST(ViewRules, TypedExposureTable) {
-    struct Case {
-        const char* typed;
-        bool longExposure, illuminance, accepted;
-        int value;
-        const char* text;
-    } cases[] = {
-        {"5", false, true, false, 100, "100 ms"},      {"fast", false, true, false, 100, "100 ms"},
-        {"20000", false, false, true, 20000, "20000 ms"}, {"20000", false, true, false, 100, "100 ms"},
-        {"1e3", false, true, true, 13, "13 ms"},       {"250", true, true, false, 1000, "1000 us"},
-        {"300 us", true, true, true, 300, "300 us"},   {"mix up", false, true, false, 100, "100 ms"},
-        {"6", false, true, true, 6, "6 ms"},           {"1000001", true, false, false, 1000, "1000 us"},
-    };
-    for (const Case& c : cases) {
-        const TTypedExposure r = CheckTypedExposure(QString::fromUtf8(c.typed), c.longExposure, c.illuminance);
-        EXPECT_EQ(r.Accepted, c.accepted) << c.typed;
-        EXPECT_EQ(r.Value, c.value) << c.typed;
-        EXPECT_EQ(r.Text, QString::fromUtf8(c.text)) << c.typed;
-    }
-}
-
-TEST(ViewRules, SavedFileNames) {
-    EXPECT_EQ(AddSavePrefix("/d/run-000.txt"), "/d/ZIRI_run-000.txt");
-    EXPECT_EQ(AddSavePrefix("/d/ZIRI_run.txt"), "/d/ZIRI_run.txt");
-    EXPECT_EQ(ChangeFileExt("/d.x/pic", ".jpg"), "/d.x/pic.jpg");
-    EXPECT_EQ(ChangeFileExt("/d/pic.png", ".jpg"), "/d/pic.jpg");
-    EXPECT_EQ(DropFinalExt("/d/run.TXT", ".txt"), "/d/run");
-    EXPECT_EQ(DropFinalExt("/d/rep.PDF", ".pdf"), "/d/rep");
-    EXPECT_EQ(NumberedName("/d/rep", 4), "/d/rep-004");
-    EXPECT_EQ(IdTextSuffix("SIM1"), "");
-    EXPECT_EQ(IdTextSuffix(QByteArray("SIM1_30\xA2\x58")), QString::fromUtf8("_30°"));
-    // An ID text never leads out of the chosen folder.
-    EXPECT_EQ(IdTextSuffix(QByteArray("X_/../\x01up")), "_.up");
-    EXPECT_EQ(SavedMemo("run", "0001_/d/run.txt"), "");
-    EXPECT_EQ(SavedMemo("note", "0001_/d/run.txt"), "note");
-}
 
 class FakeReports final : public TMeasurementReports {
 public:
@@ -144,7 +94,7 @@ protected:
         };
         services.Reports = &reports;
         services.ReportInfo = &info;
-        services.SettingsPath = dir.filePath("tivon.ini");
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir.path()));
         services.CaptureWaitMs = 20000;
         timing.StopPollMs = 20;
         timing.BatchPauseMs = 10;
@@ -156,6 +106,7 @@ protected:
     void TearDown() override {
         page.reset();
         SetEngineHooks(saved);
+        qunsetenv("LUMORA_CONFIG_DIR");
     }
     TfrmView& Page() {
         if (!page)
@@ -318,7 +269,7 @@ TEST_F(ViewPageTest, PaneSizesLanguageAndPicture) {
     auto sizes = page->PaneSizes();
     EXPECT_EQ(sizes[1], 300);
     EXPECT_EQ(sizes[3], 300);
-    IniFile ini(services.SettingsPath);
+    IniFile ini(SettingsFilePath());
     ini.writeString("FRVIEW_SPLITTER", "SPLITTER2_MINSIZE", "not a number");
     ini.writeString("FRVIEW_SPLITTER", "SPLITTER6_MINSIZE", "350");
     ini.updateFile();
@@ -327,7 +278,7 @@ TEST_F(ViewPageTest, PaneSizesLanguageAndPicture) {
     EXPECT_EQ(sizes[1], 300);
     EXPECT_EQ(sizes[3], 350);
     page->SaveSplitterSizes();
-    EXPECT_EQ(IniFile(services.SettingsPath).readString("FRVIEW_SPLITTER", "SPLITTER6_MINSIZE", ""), "350");
+    EXPECT_EQ(IniFile(SettingsFilePath()).readString("FRVIEW_SPLITTER", "SPLITTER6_MINSIZE", ""), "350");
 
     page->ApplyLanguage("DEU");
     EXPECT_EQ(page->sSpeedButton2->text(), "Avg captrue");
@@ -354,7 +305,6 @@ protected:
         timing.CaptureWaitMs = 20000;
         services.Timing = &timing;
         services.CaptureWaitMs = 20000;
-        services.SettingsPath = QStringLiteral("/nonexistent/dir/tivon.ini");
     }
     void TearDown() override {
         page.reset();
