@@ -59,9 +59,12 @@ struct TVectorOverlayStyle {
 void DrawVectorOverlay(QPainter& painter, QSize view, float w, float h, const THuePoints* reference,
                        const THuePoints* test, const TVectorOverlayStyle& style = {});
 
-// The square hue-wheel picture drawn when no picture file is installed:
-// sixteen hue-bin sectors around a light unit circle.
+// The square hue-wheel picture: sixteen hue-bin sectors around a light unit
+// circle. The picture generator writes it as kHueWheelFile at kHueWheelSide
+// pixels; the page draws it at run time when that file is missing.
 QImage DrawHueWheel(int size);
+inline constexpr int kHueWheelSide = 600;
+inline constexpr char kHueWheelFile[] = "images/tm30image.jpg";
 
 // Side and position of the square drawing surface in a panel of w x h:
 // side = min(w, h) - 19 with its lowest bit cleared, centred.

@@ -6,16 +6,12 @@
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 
-namespace {
-constexpr int kDrawnWheelSize = 600;
-}
-
 QImage LoadTm30Picture() {
-    const QString path = ResourcePath(QStringLiteral("images/tm30image.jpg"));
+    const QString path = ResourcePath(QLatin1String(kHueWheelFile));
     QImage picture(path);
     if (picture.isNull()) {
         LogWarning("tm30", QStringLiteral("picture %1 missing or unreadable; drawing the hue wheel").arg(path));
-        picture = DrawHueWheel(kDrawnWheelSize);
+        picture = DrawHueWheel(kHueWheelSide);
     }
     return picture;
 }

@@ -1,6 +1,7 @@
-// Draws the chromaticity diagram backgrounds as JPEG pictures:
+// Draws the pictures the pages load as JPEG files:
 //   lumora_picture_gen <folder> <side>
-// writes <folder>/cie1931.jpg and <folder>/cie1976.jpg, <side> pixels square.
+// writes <folder>/cie1931.jpg and <folder>/cie1976.jpg, <side> pixels square,
+// and the TM-30 hue wheel <folder>/tm30image.jpg at its own side.
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include <QImage>
 
 #include "app/window/cie_pictures.h"
+#include "pages/tm30_vector.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // finds the JPEG writer
@@ -27,12 +29,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot create %s\n", argv[0], argv[1]);
         return 1;
     }
+    const auto write = [&](const QImage& picture, const QString& file) {
+        const QString path = QDir(folder).filePath(QFileInfo(file).fileName());
+        if (picture.save(path, "JPG", 90)) return true;
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(path));
+        return false;
+    };
     for (int kind : {kCieKind1931, kCieKind1976}) {
-        const QString path = QDir(folder).filePath(QFileInfo(CieBackgroundFile(kind)).fileName());
-        if (!DrawCieBackground(kind, side).save(path, "JPG", 90)) {
-            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(path));
-            return 1;
-        }
+        if (!write(DrawCieBackground(kind, side), CieBackgroundFile(kind))) return 1;
     }
+    if (!write(DrawHueWheel(kHueWheelSide), QLatin1String(kHueWheelFile))) return 1;
     return 0;
 }

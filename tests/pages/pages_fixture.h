@@ -21,14 +21,14 @@ inline void EnsureApplication() {
 }
 
 // Points the resource folder at one whose images/ holds the pictures the
-// build drew (or, with `withPictures` false, at an empty one).
+// build drew, the diagrams and the hue wheel (or, with `withPictures` false, at an empty one).
 class TPageResources {
 public:
     explicit TPageResources(bool withPictures = true) {
         EnsureApplication();
         if (withPictures) {
             QDir().mkpath(dir.path() + QStringLiteral("/images"));
-            for (const char* name : {"cie1931.jpg", "cie1976.jpg"})
+            for (const char* name : {"cie1931.jpg", "cie1976.jpg", "tm30image.jpg"})
                 QFile::copy(QStringLiteral(LUMORA_IMAGES_DIR "/") + QLatin1String(name),
                             dir.path() + QStringLiteral("/images/") + QLatin1String(name));
         }

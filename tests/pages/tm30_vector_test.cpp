@@ -2,13 +2,16 @@
 
 #include "pages/pages_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 
 #include "pages/tm30_vector.h"
+#include "pages/tm30_vector_panel.h"
 
 namespace {
 
@@ -195,6 +198,35 @@ TEST(Tm30Colours, TablesAndClamping) {
     EXPECT_EQ(SampleColor(99), QColor(192, 79, 107));
     EXPECT_EQ(SampleColor(0), QColor(0, 0, 0));
     EXPECT_EQ(SampleColor(100), QColor(0, 0, 0));
+}
+
+// The build draws the wheel into the program's images/ with the diagrams;
+// the page then loads that file rather than drawing its own.
+TEST(HueWheelPicture, BuildDrawsItAndThePageLoadsIt) {
+    TPageResources resources;
+    const QImage built(QStringLiteral(LUMORA_IMAGES_DIR "/") + QFileInfo(QLatin1String(kHueWheelFile)).fileName());
+    ASSERT_FALSE(built.isNull());
+    ASSERT_EQ(built.size(), QSize(kHueWheelSide, kHueWheelSide));
+    // The JPEG of the drawn wheel: every pixel within the coder's loss at quality 90.
+    const QImage drawn = DrawHueWheel(kHueWheelSide).convertToFormat(QImage::Format_RGB32);
+    const QImage file = built.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    int worst = 0;
+    for (int y = 0; y < kHueWheelSide; ++y) {
+        for (int x = 0; x < kHueWheelSide; ++x) {
+            const QRgb a = drawn.pixel(x, y), b = file.pixel(x, y);
+            for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                sum += std::abs(d);
+                worst = std::max(worst, std::abs(d));
+            }
+        }
+    }
+    EXPECT_LT(sum / (3.0 * kHueWheelSide * kHueWheelSide), 1.5);
+    EXPECT_LT(worst, 60);  // edges of the sectors ring a little, nothing more
+    // With the file installed the page shows its pixels, not a wheel of its own.
+    const QImage loaded = LoadTm30Picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(loaded, file);
+    EXPECT_NE(loaded, drawn);
 }
 
 }  // namespace
