@@ -11,6 +11,25 @@ TfmReportInfomation* fmReportInfomation = nullptr;
 TPlantSet* PlantSet = nullptr;
 TPPFDSET* PPFDSET = nullptr;
 
+namespace {
+
+class TSharedReportInfo final : public TReportInfoDialog {
+public:
+    void BindInfo(TQRItemInfo* info) override {
+        if (fmReportInfomation) fmReportInfomation->BindInfo(info);
+    }
+    void ShowModal() override {
+        if (fmReportInfomation) fmReportInfomation->ShowModal();
+    }
+};
+
+}  // namespace
+
+TReportInfoDialog& SharedReportInfoDialog() {
+    static TSharedReportInfo shared;
+    return shared;
+}
+
 std::unique_ptr<TSettingsDialog> TDialogs::CreateSettingsDialog(TAppSettings* settings, IniFile* langFile) {
     return std::make_unique<TfmSet>(nullptr, langFile, settings);
 }

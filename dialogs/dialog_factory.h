@@ -9,6 +9,7 @@
 #include "app/dialogs.h"
 
 class QWidget;
+class TReportInfoDialog;
 class TfmReportInfomation;
 class TPlantSet;
 class TPPFDSET;
@@ -24,6 +25,12 @@ public:
 extern TfmReportInfomation* fmReportInfomation;
 extern TPlantSet* PlantSet;
 extern TPPFDSET* PPFDSET;
+
+// The report-information dialog as the pages' report commands reach it:
+// the shared dialog while it exists (the dialogs are created after the main
+// window and its pages); while none exists it asks nothing and the report
+// goes on with the texts the record holds.
+TReportInfoDialog& SharedReportInfoDialog();
 
 class TStartupDialogs {
 public:

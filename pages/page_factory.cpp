@@ -2,13 +2,16 @@
 
 #include <QLocale>
 
+#include "dialogs/dialog_factory.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/measurement_table.h"
 
 TSingleDevicePage* TPagesFactory::CreateTm30Page(const TPageContext& context) {
-    // The program's file formats, unless the caller handed in others.
+    // The program's file formats and report-information dialog, unless the
+    // caller handed in others.
     TTm30Services services = Tm30Services;
+    if (!services.ReportInfo) services.ReportInfo = &SharedReportInfoDialog();
     if (!services.Readers) services.Readers = &FileMeasurementReaders();
     if (!services.WriteMeasurementFile)
         services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {

@@ -35,7 +35,9 @@ public:
     std::function<TDevicePage*(const TPageContext&)> CheckerPage;
     std::function<TBinPage*(const TPageContext&)> BinPage;
 
-    // Handed to the TM-30 page when it is created.
+    // Handed to the TM-30 page when it is created; what is left unset is the
+    // program's own (measurement file readers and writer, the shared
+    // report-information dialog).
     TTm30Services Tm30Services;
     TfrmTM30* Tm30 = nullptr;
     // Handed to the view page when it is created.

@@ -6,13 +6,17 @@
 
 #include "app/recording_services.h"
 #include "pages/pages_fixture.h"
+#include "pages/pdf_checks.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/capture/capture_tasks.h"
@@ -29,8 +33,11 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
+#include "dialogs/dialog_factory.h"
+#include "dialogs/report_info_dialog.h"
 #include "pages/page_factory.h"
 #include "pages/tm30_page.h"
+#include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
 #include "sim/device_fixture.h"
 
@@ -356,6 +363,50 @@ TEST_F(Tm30PageTest, FactoryCreatesThePage) {
     delete factory.Tm30;
 }
 
+// The program's page is made by its factory before the shared dialogs exist;
+// its report asks the report-information dialog while that exists, and what
+// is typed there reaches both report pages.
+TEST_F(Tm30PageTest, ProgramPageAsksTheSharedReportInformationDialog) {
+    TPagesFactory factory;
+    factory.Tm30Services = services;
+    factory.Tm30Services.ReportInfo = nullptr;  // the program's own
+    page.reset(static_cast<TfrmTM30*>(factory.CreateTm30Page(context)));
+    ASSERT_EQ(page.get(), factory.Tm30);
+    nextOpen = SpectrumFile("CIE_A");
+    Page().Load();
+    ASSERT_NE(Page().CurrentItem(), nullptr);
+    nextSave = config.filePath("rep");
+
+    // No dialogs yet: nothing is asked, the report goes on.
+    Page().Report();
+    EXPECT_EQ(reportPages.Calls, (QStringList{"p1 CIE_A.txt  kind 1", "p2 CIE_A.txt  kind 1"}));
+
+    QWidget mainWindow;
+    {
+        const TStartupDialogs dialogs(&mainWindow);
+        ASSERT_NE(fmReportInfomation, nullptr);
+        int asked = 0;
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(QApplication::activeModalWidget(), fmReportInfomation);
+            EXPECT_EQ(fmReportInfomation->windowTitle(), nextSave);
+            ++asked;
+            fmReportInfomation->edtName->setText("Ann");
+            fmReportInfomation->edtCompany->setText("ACME");
+            fmReportInfomation->sButton1->click();
+        });
+        reportPages.Calls.clear();
+        Page().Report();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(reportPages.Calls, (QStringList{"p1 CIE_A.txt Ann kind 1", "p2 CIE_A.txt Ann kind 1"}));
+        EXPECT_EQ(boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
+    }
+    // The dialogs are gone again: the report asks nothing.
+    EXPECT_EQ(fmReportInfomation, nullptr);
+    reportPages.Calls.clear();
+    Page().Report();
+    EXPECT_EQ(reportPages.Calls.size(), 2);
+}
+
 // Captures over a simulated instrument under the simulator's default light,
 // a Planckian radiator of 2856 K.
 class Tm30CaptureTest : public DeviceSimTest {
@@ -420,6 +471,38 @@ TEST_F(Tm30CaptureTest, CaptureShowsTheComputedIndicesAndASecondReplacesTheFirst
     ASSERT_NE(page->CurrentItem(), nullptr);
     EXPECT_EQ(page->List().Items.size(), 1u);
     EXPECT_EQ(beeps, 2);
+}
+
+// A capture reported: both pages written as PDF files by the page's own
+// report pages, and the page image file gone afterwards.
+TEST_F(Tm30CaptureTest, ReportOfACaptureWritesBothPdfPages) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    TTm30Report report;
+    report.Folder = settings;
+    services.ReportPages = &report;
+    services.SaveFileName = [&](const QString&) { return dir.filePath("REP.PDF"); };
+    page = std::make_unique<TfrmTM30>(context, services);
+    page->SetDevice(device, 1);
+    page->Capture();
+    ASSERT_NE(page->CurrentItem(), nullptr);
+    ASSERT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
+    page->Report();
+    EXPECT_EQ(boxes.Shown, QStringList{"M_BIN_SAVE_DONE"});
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name), (QStringList{"REP_p1.pdf", "REP_p2.pdf"}));
+    for (const char* name : {"REP_p1.pdf", "REP_p2.pdf"}) ExpectOnePageA2JpegPdf(dir.filePath(QLatin1String(name)));
+    EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
+    // For a person: LUMORA_TM30_REPORT_DIR keeps copies of both pages.
+    const QString keep = qEnvironmentVariable("LUMORA_TM30_REPORT_DIR");
+    if (!keep.isEmpty()) {
+        for (const char* name : {"REP_p1.pdf", "REP_p2.pdf"}) {
+            QFile::remove(QDir(keep).filePath(QLatin1String(name)));
+            QFile::copy(dir.filePath(QLatin1String(name)), QDir(keep).filePath(QLatin1String(name)));
+        }
+    }
 }
 
 TEST_F(Tm30CaptureTest, FailedCaptureKeepsThePreviousMeasurementAndDoesNotBeep) {

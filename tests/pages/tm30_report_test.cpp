@@ -5,6 +5,7 @@
 
 #include "app/recording_services.h"
 #include "pages/pages_fixture.h"
+#include "pages/pdf_checks.h"
 
 #include <cmath>
 
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/capture/engine_hooks.h"
@@ -228,15 +227,6 @@ TEST(SpectrumPicture, ColoursByWavelengthAndNeverPastTheStoredValues) {
     SpcFreeResult(r);
 }
 
-int RunTool(const QString& program, const QStringList& arguments, QString* output) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000)) return -1;
-    *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitCode();
-}
-
 TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
     EnsureApplication();
     QTemporaryDir dir;
@@ -283,18 +273,7 @@ TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
             EXPECT_EQ(written, (QStringList{base + "_p1.pdf", base + "_p2.pdf"})) << name;
             ASSERT_EQ(boxes.Shown.size(), 1) << boxes.Shown.join("|").toStdString();
             EXPECT_EQ(boxes.Shown[0], "M_BIN_SAVE_DONE");
-            for (const QString& file : written) {
-                QString info;
-                ASSERT_EQ(RunTool("pdfinfo", {QDir(folder).filePath(file)}, &info), 0);
-                EXPECT_TRUE(info.contains(QRegularExpression("PDF version:\\s+1\\.4"))) << info.toStdString();
-                EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
-                EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
-                QString list;
-                ASSERT_EQ(RunTool("pdfimages", {"-list", QDir(folder).filePath(file)}, &list), 0);
-                EXPECT_TRUE(list.contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
-                    << list.toStdString();
-                EXPECT_EQ(list.count(QStringLiteral("image")), 1);
-            }
+            for (const QString& file : written) ExpectOnePageA2JpegPdf(QDir(folder).filePath(file));
         }
         EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
 
