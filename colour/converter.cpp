@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "colour/brightener.h"
@@ -64,6 +66,63 @@ int finishIntegration(const TSpectralConverter* c, float xyz[3], const float sum
     return 0;
 }
 
+// The interpolated values (scale applied) of a spectrum at start + i nm,
+// i < points. Compute-all reads one coarse measured spectrum on the same
+// points many times (its X, Y, Z, its colour temperatures and the weights of
+// every rendering index): the last few readings of each thread are kept with
+// everything they depend on (count, start, end, scale, values, grid, points)
+// and given again when all of it is equal bit for bit.
+struct TInterpolatedReading {
+    int Count = -1;
+    float Head[3];  // StartNm, EndNm, Scale
+    SpectrumGrid Grid;
+    float Start;
+    int Points;
+    float Values[kSpectrumCapacity];
+    float Out[TConverterWeights::kCapacity];
+};
+
+constexpr int kKeptReadings = 4;
+
+struct TKeptReadings {
+    TInterpolatedReading Slot[kKeptReadings];
+    int Next = 0;
+};
+
+bool sameReading(const TInterpolatedReading& k, const TSpectrum* s, int n, SpectrumGrid grid, float start, int points) {
+    const float head[3] = {s->StartNm, s->EndNm, s->Scale};
+    return k.Count == n && k.Points == points && std::memcmp(k.Head, head, sizeof head) == 0 &&
+           std::memcmp(&k.Grid, &grid, sizeof grid) == 0 && std::memcmp(&k.Start, &start, sizeof start) == 0 &&
+           std::memcmp(k.Values, s->Values, sizeof(float) * static_cast<std::size_t>(n)) == 0;
+}
+
+void interpolatedOnGrid(const TSpectrum* s, int n, SpectrumGrid grid, float start, int points, float* v) {
+    const bool keep = n >= 2 && n <= kSpectrumCapacity && points > 0 && points <= TConverterWeights::kCapacity;
+    thread_local std::unique_ptr<TKeptReadings> kept;
+    if (keep) {
+        if (!kept) kept = std::make_unique<TKeptReadings>();
+        for (const TInterpolatedReading& k : kept->Slot) {
+            if (sameReading(k, s, n, grid, start, points)) {
+                std::memcpy(v, k.Out, sizeof(float) * static_cast<std::size_t>(points));
+                return;
+            }
+        }
+    }
+    for (int i = 0; i < points; ++i) valueAtOnGrid(s, grid, &v[i], start + static_cast<float>(i));
+    if (!keep) return;
+    TInterpolatedReading& k = kept->Slot[kept->Next];
+    kept->Next = (kept->Next + 1) % kKeptReadings;
+    k.Count = n;
+    k.Head[0] = s->StartNm;
+    k.Head[1] = s->EndNm;
+    k.Head[2] = s->Scale;
+    k.Grid = grid;
+    k.Start = start;
+    k.Points = points;
+    std::memcpy(k.Values, s->Values, sizeof(float) * static_cast<std::size_t>(n));
+    std::memcpy(k.Out, v, sizeof(float) * static_cast<std::size_t>(points));
+}
+
 // The values (scale applied) of a spectrum at start + i nm, i < points,
 // exactly as valueAtOnGrid delivers them on the given grid. Grids of 1 nm or
 // finer are read by index here; coarser grids go through the interpolating
@@ -71,7 +130,7 @@ int finishIntegration(const TSpectralConverter* c, float xyz[3], const float sum
 void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points, float* v) {
     const int n = SpcValidCount(s);
     if (n < 2 || grid.step > 1.0f) {
-        for (int i = 0; i < points; ++i) valueAtOnGrid(s, grid, &v[i], start + static_cast<float>(i));
+        interpolatedOnGrid(s, n, grid, start, points, v);
         return;
     }
     const float lo = s->StartNm, hi = s->EndNm;
@@ -189,7 +248,9 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
         if (!(span >= 0.0f) || !(span < static_cast<float>(TConverterWeights::kCapacity))) return false;
         points[j] = static_cast<int>(span) + 1;
     }
-    auto* w = static_cast<TConverterWeights*>(SpcAlloc(sizeof(TConverterWeights)));
+    // Every field and the first Points[j] values of each row are written
+    // below; nothing reads past them, so the 24 KB are not zeroed.
+    auto* w = static_cast<TConverterWeights*>(SpcAllocUnzeroed(sizeof(TConverterWeights)));
     if (!w) return false;
     w->Norm = 0;
     float obsValues[TConverterWeights::kCapacity];
@@ -482,9 +543,13 @@ bool setObserver(TSpectralConverter* c, TObserverType code, const TCustomObserve
 TSpectralConverter* SpcNewConverter(TIlluminantType illuminant, const TSpectrum* customIlluminant,
                                     TObserverType observer, const TCustomObserver* customObserver,
                                     std::uint32_t mode) {
-    auto* c = static_cast<TSpectralConverter*>(SpcAlloc(sizeof(TSpectralConverter)));
+    // The four spectra are copied whole by setIlluminant and setObserver
+    // (a converter refused before that is freed unread); only the fields
+    // after them start zeroed.
+    auto* c = static_cast<TSpectralConverter*>(SpcAllocUnzeroed(sizeof(TSpectralConverter)));
     if (!c) return nullptr;
-    std::memset(c, 0, sizeof(TSpectralConverter));
+    static_assert(offsetof(TSpectralConverter, Emissive) == 4 * sizeof(TSpectrum));
+    std::memset(&c->Emissive, 0, sizeof(TSpectralConverter) - offsetof(TSpectralConverter, Emissive));
     if (!setIlluminant(c, illuminant, customIlluminant) || !setObserver(c, observer, customObserver) ||
         !knownMode(mode)) {
         SpcFree(c);

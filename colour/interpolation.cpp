@@ -237,9 +237,31 @@ void SpcBuildSpectrum(TSpectrum* target, const TSpectrum* table, float step) {
     const SpectrumGrid grid = gridOf(table);
     int j = 0;
     float v = 0.0f;
-    for (float w = start; w <= end && j < n; w += step) {
-        lookupOnGrid(table, grid, &v, w);
-        target->Values[j++] = v;
+    const int tn = SpcValidCount(table);
+    if (tn >= 2 && grid.step > 1.0f && grid.step < kCubicFromStep) {
+        // The linear lookup between coarser samples written out for this
+        // loop: the same operations in the same order, so the same values.
+        // Every w lies in [start, end] here.
+        double span = grid.span;
+        if (!(span > 0.0) || !std::isfinite(span)) span = static_cast<double>(grid.step) * (tn - 1);
+        const float* tv = table->Values;
+        for (float w = start; w <= end && j < n; w += step) {
+            const double offset = static_cast<double>(w) - start;
+            const float ratio = static_cast<float>(offset / span);
+            const float f = static_cast<float>((tn - 1) * static_cast<double>(ratio));
+            const int i = clampIndex(std::floor(f), 0, tn - 1);
+            if (i + 1 >= tn) {
+                target->Values[j++] = tv[tn - 1];
+                continue;
+            }
+            const double t = static_cast<double>(f) - i;
+            target->Values[j++] = static_cast<float>((1.0 - t) * tv[i] + t * tv[i + 1]);
+        }
+    } else {
+        for (float w = start; w <= end && j < n; w += step) {
+            lookupOnGrid(table, grid, &v, w);
+            target->Values[j++] = v;
+        }
     }
     // Single-precision accumulation may stop one point short of the count.
     for (; j < n; ++j) {

@@ -61,6 +61,30 @@ double spectrumAt(const TSpectrum* s, int w) {
     return v;
 }
 
+// spectrumAt(s, w) for the whole wavelengths a <= w <= b, into out[w - a].
+// A record read by direct sampling (stored step of 1 nm or less, or none)
+// is read here by index exactly as the lookup reads it: 0 outside
+// [start, end], else value[trunc(w - start)] with the index held to
+// 0 .. count - 2; other records go through the lookup.
+void spectrumAtWholes(const TSpectrum* s, int a, int b, double* out) {
+    const int n = SpcValidCount(s);
+    if (n < 2 || storedGrid(s).step > 1.0f) {
+        for (int w = a; w <= b; ++w) out[w - a] = spectrumAt(s, w);
+        return;
+    }
+    const float lo = s->StartNm, hi = s->EndNm;
+    for (int w = a; w <= b; ++w) {
+        const float nm = static_cast<float>(w);
+        if (!(nm >= lo && nm <= hi)) {
+            out[w - a] = 0.0;
+            continue;
+        }
+        const double position = std::trunc(static_cast<double>(nm) - lo);
+        const int i = !(position >= 0) ? 0 : (position >= n - 2 ? n - 2 : static_cast<int>(position));
+        out[w - a] = s->Values[i];
+    }
+}
+
 // A constant table at a whole wavelength, its divisor applied; 0 outside.
 double tableAt(const TSpectrum* t, int w) {
     float v = 0.0f;
@@ -128,8 +152,10 @@ float alphaOpicLux(const TMeasureResult* result, TAlphaOpic kind) {
     if (k < 0 || k >= kAlphaOpicCount) return 0.0f;
     const AlphaOpicWeights& a = alphaOpicWeights();
     if (!a.Valid[k]) return 0.0f;
+    double v[401];
+    spectrumAtWholes(result->Spectrum, 380, 780, v);
     double sum = 0.0;
-    for (int w = 380; w <= 780; ++w) sum += a.At[k][w - 380] * spectrumAt(result->Spectrum, w);
+    for (int w = 380; w <= 780; ++w) sum += a.At[k][w - 380] * v[w - 380];
     return static_cast<float>(physical(sum) * kLumensPerMilliwatt * SpcAlphaOpicFactor(kind));
 }
 
@@ -154,25 +180,54 @@ void SpcComputeIrradiance(TMeasureResult* result) {
     result->Irradiance = static_cast<float>(physical(sum * 0.001));
 }
 
+namespace {
+
+// The photopic (360..800 nm) and scotopic (360..780 nm) tables at whole
+// wavelengths, their divisors applied: read once per process, then only read.
+struct LuxWeights {
+    bool Valid[2];
+    int Last[2];
+    double At[2][441];
+};
+
+const LuxWeights& luxWeights() {
+    static const LuxWeights weights = [] {
+        LuxWeights l{};
+        const TSpectrum* tables[2] = {SpcPhotopicTable(), SpcScotopicTable()};  // scotopic: 0 below 380 nm
+        l.Last[0] = 800;
+        l.Last[1] = 780;
+        for (int k = 0; k < 2; ++k) {
+            l.Valid[k] = tables[k] != nullptr;
+            if (!tables[k]) continue;
+            for (int w = 360; w <= l.Last[k]; ++w) l.At[k][w - 360] = tableAt(tables[k], w);
+        }
+        return l;
+    }();
+    return weights;
+}
+
+}  // namespace
+
 float SpcLuxWeighted(const TMeasureResult* result, int kind) {
     if (result == nullptr || !readable(result->Spectrum)) return 0.0f;
-    const TSpectrum* table;
-    int last;
+    int k;
     double factor;
     if (kind == kLuxPhotopic) {
-        table = SpcPhotopicTable();
-        last = 800;
+        k = 0;
         factor = kLumensPerMilliwatt;
     } else if (kind == kLuxScotopic) {
-        table = SpcScotopicTable();  // 0 below 380 nm
-        last = 780;
+        k = 1;
         factor = kScotopicFactor;
     } else {
         return 0.0f;
     }
-    if (table == nullptr) return 0.0f;
+    const LuxWeights& l = luxWeights();
+    if (!l.Valid[k]) return 0.0f;
+    const int last = l.Last[k];
+    double v[441];
+    spectrumAtWholes(result->Spectrum, 360, last, v);
     double sum = 0.0;
-    for (int w = 360; w <= last; ++w) sum += tableAt(table, w) * spectrumAt(result->Spectrum, w);
+    for (int w = 360; w <= last; ++w) sum += l.At[k][w - 360] * v[w - 360];
     return static_cast<float>(physical(sum) * factor);
 }
 

@@ -14,6 +14,8 @@
 
 void* SpcAlloc(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
 
+void* SpcAllocUnzeroed(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+
 void SpcFree(void* block) { std::free(block); }
 
 namespace {

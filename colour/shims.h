@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <ctime>
 
-// Memory (C allocation).
+// Memory (C allocation). SpcAlloc zeroes the block; SpcAllocUnzeroed leaves
+// it as it comes, for blocks whose every byte read is written first. Both
+// are freed with SpcFree.
 void* SpcAlloc(std::size_t size);
+void* SpcAllocUnzeroed(std::size_t size);
 void SpcFree(void* block);
 
 // Opens a file by 16-bit path and mode ("rb", "wb" ...); null on failure.

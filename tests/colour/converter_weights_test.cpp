@@ -3,6 +3,7 @@
 // products summed in the same order, so the results agree to the bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -108,6 +109,39 @@ TEST(ConverterWeights, RefusedInputsAreRefusedByBothPaths) {
     EXPECT_EQ(c->Convert(c.get(), fast, nullptr), 1);
     for (int j = 0; j < 3; ++j) EXPECT_EQ(fast[j], 0.0f);
     for (int j = 0; j < 3; ++j) EXPECT_EQ(slow[j], 0.0f);
+}
+
+// Coarse spectra are interpolated once and the reading kept for the next
+// conversion: a spectrum that differs in anything the reading depends on (one
+// value by one step of a float, the scale, the start, the end, the count) is
+// read afresh, as an input and as a custom illuminant.
+TEST(ConverterWeights, ChangedCoarseSpectrumIsReadAfresh) {
+    const TSpectrum base = testspectra::load("CIE_F2_5nm_linear");
+    ASSERT_GT(base.Count, 10);
+    std::vector<TSpectrum> variants(6, base);
+    variants[1].Values[20] = std::nextafter(base.Values[20], 1e9f);
+    variants[2].Scale = 3.0f;
+    variants[3].StartNm += 0.5f;
+    variants[4].EndNm -= 5.0f;
+    variants[5].Count -= 1;
+    ConverterPtr d65(SpcNewConverter(kIlluminantD65, nullptr, kObserverCie1931, nullptr, ModeXyz));
+    ASSERT_TRUE(d65);
+    const TSpectrum& sample = *SpcSampleSet(TSampleSetId::Tcs).Entries[5];
+    float previous[3] = {0, 0, 0};
+    for (int round = 0; round < 2; ++round) {
+        for (size_t v = 0; v < variants.size(); ++v) {
+            float fast[3], slow[3];
+            ASSERT_EQ(d65->Convert(d65.get(), fast, &variants[v]), SpcConvertPointwise(d65.get(), slow, &variants[v]));
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(fast[j], slow[j]) << "input variant " << v << " round " << round;
+            if (v > 0) EXPECT_NE(std::memcmp(fast, previous, sizeof fast), 0) << v;
+            std::memcpy(previous, fast, sizeof fast);
+
+            ConverterPtr light(SpcNewConverter(kIlluminantCustom, &variants[v], kObserverCie1931, nullptr, ModeCri));
+            ASSERT_TRUE(light);
+            ASSERT_EQ(light->Convert(light.get(), fast, &sample), SpcConvertPointwise(light.get(), slow, &sample));
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(fast[j], slow[j]) << "illuminant variant " << v << " round " << round;
+        }
+    }
 }
 
 }  // namespace
