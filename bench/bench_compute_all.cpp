@@ -81,6 +81,41 @@ static void BM_ComputeAll5nm(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeAll5nm)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
+// The five light sources in turn, at 1 nm (argument 1) or at 5 nm (5), one
+// compute-all per iteration: nothing a thread keeps of the last spectrum it
+// read helps the next, as in a run of captures of changing light.
+static void BM_ComputeAllInTurn(benchmark::State& state) {
+    const int step = static_cast<int>(state.range(0));
+    TSpectrum sources[5];
+    for (int k = 0; k < 5; ++k) {
+        TSpectrum one;
+        if (!loadSpectrum(&one, kSpectra[k])) {
+            state.SkipWithError("test spectrum missing");
+            return;
+        }
+        std::memset(&sources[k], 0, sizeof sources[k]);
+        const int n = 400 / step + 1;
+        sources[k].Count = n;
+        sources[k].StartNm = 380;
+        sources[k].EndNm = 780;
+        sources[k].Scale = 1;
+        for (int i = 0; i < n; ++i) sources[k].Values[i] = one.Values[static_cast<int>(380 - one.StartNm) + step * i];
+    }
+    TMeasureResult* r = SpcNewResult();
+    std::memcpy(r->Spectrum, &sources[0], sizeof(TSpectrum));
+    SpcComputeAll(r);
+    int k = 0;
+    for (auto _ : state) {
+        std::memcpy(r->Spectrum, &sources[k], sizeof(TSpectrum));
+        SpcComputeAll(r);
+        benchmark::DoNotOptimize(r->Rf);
+        k = (k + 1) % 5;
+    }
+    state.SetLabel(step == 1 ? "A, D65, F2, F11, LED in turn at 1 nm" : "A, D65, F2, F11, LED in turn at 5 nm");
+    SpcFreeResult(r);
+}
+BENCHMARK(BM_ComputeAllInTurn)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
+
 // Library start-up as a whole: shared tables, sample sets, both self-tests
 // (run once per process: every later start costs nothing).
 static void BM_InitLibrary(benchmark::State& state) {

@@ -108,7 +108,7 @@ void interpolatedOnGrid(const TSpectrum* s, int n, SpectrumGrid grid, float star
             }
         }
     }
-    for (int i = 0; i < points; ++i) valueAtOnGrid(s, grid, &v[i], start + static_cast<float>(i));
+    valuesAtOnGrid(s, grid, start, points, v);
     if (!keep) return;
     TInterpolatedReading& k = kept->Slot[kept->Next];
     kept->Next = (kept->Next + 1) % kKeptReadings;

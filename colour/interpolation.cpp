@@ -23,6 +23,26 @@ int clampIndex(double position, int lo, int hi) {
     return static_cast<int>(position);
 }
 
+// The span a linear lookup divides by: the grid's, or one taken from the
+// step when the grid's does not fit.
+double linearSpan(SpectrumGrid grid, int n) {
+    double span = grid.span;
+    if (!(span > 0.0) || !std::isfinite(span)) span = static_cast<double>(grid.step) * (n - 1);
+    return span;
+}
+
+// The linear lookup between the n >= 2 samples of a grid coarser than 1 nm
+// at nm in [start, end].
+inline float linearBetween(const float* v, int n, float startNm, double span, float nm) {
+    const double offset = static_cast<double>(nm) - startNm;
+    const float ratio = static_cast<float>(offset / span);
+    const float f = static_cast<float>((n - 1) * static_cast<double>(ratio));
+    const int i = clampIndex(std::floor(f), 0, n - 1);
+    if (i + 1 >= n) return v[n - 1];
+    const double t = static_cast<double>(f) - i;
+    return static_cast<float>((1.0 - t) * v[i] + t * v[i + 1]);
+}
+
 }  // namespace
 
 SpectrumGrid gridOf(const TSpectrum* s) {
@@ -42,24 +62,14 @@ int linearLookupOnGrid(const TSpectrum* s, SpectrumGrid grid, float* value, floa
         *value = s->Values[0];
         return 1;
     }
-    const double offset = static_cast<double>(nm) - s->StartNm;
     if (grid.step > 1.0f) {
         // A span that does not fit the step is taken from the step.
-        double span = grid.span;
-        if (!(span > 0.0) || !std::isfinite(span)) span = static_cast<double>(grid.step) * (n - 1);
-        const float ratio = static_cast<float>(offset / span);
-        const float f = static_cast<float>((n - 1) * static_cast<double>(ratio));
-        const int i = clampIndex(std::floor(f), 0, n - 1);
-        if (i + 1 >= n) {
-            *value = s->Values[n - 1];
-            return 1;
-        }
-        const double t = static_cast<double>(f) - i;
-        *value = static_cast<float>((1.0 - t) * s->Values[i] + t * s->Values[i + 1]);
+        *value = linearBetween(s->Values, n, s->StartNm, linearSpan(grid, n), nm);
         return 1;
     }
     // 1 nm or finer, or no grid: direct read. At the end this reads the
     // second-to-last sample.
+    const double offset = static_cast<double>(nm) - s->StartNm;
     *value = s->Values[clampIndex(std::trunc(offset), 0, n - 2)];
     return 1;
 }
@@ -128,6 +138,23 @@ int valueAtOnGrid(const TSpectrum* s, SpectrumGrid grid, float* value, float nm)
     const int r = lookupOnGrid(s, grid, value, nm);
     *value = static_cast<float>(*value / scaleDivisor(s));
     return r;
+}
+
+void valuesAtOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points, float* out) {
+    const int n = SpcValidCount(s);
+    if (n < 2 || !(grid.step > 1.0f) || !(grid.step < kCubicFromStep)) {
+        for (int i = 0; i < points; ++i) valueAtOnGrid(s, grid, &out[i], start + static_cast<float>(i));
+        return;
+    }
+    // The linear lookup between coarser samples, then the divisor.
+    const double span = linearSpan(grid, n);
+    const double divisor = scaleDivisor(s);
+    const float lo = s->StartNm, hi = s->EndNm;
+    for (int i = 0; i < points; ++i) {
+        const float nm = start + static_cast<float>(i);
+        const float v = nm >= lo && nm <= hi ? linearBetween(s->Values, n, lo, span, nm) : 0.0f;
+        out[i] = static_cast<float>(v / divisor);
+    }
 }
 
 int SpcLinearLookup(const TSpectrum* spectrum, float* value, float nm) {
@@ -239,24 +266,9 @@ void SpcBuildSpectrum(TSpectrum* target, const TSpectrum* table, float step) {
     float v = 0.0f;
     const int tn = SpcValidCount(table);
     if (tn >= 2 && grid.step > 1.0f && grid.step < kCubicFromStep) {
-        // The linear lookup between coarser samples written out for this
-        // loop: the same operations in the same order, so the same values.
-        // Every w lies in [start, end] here.
-        double span = grid.span;
-        if (!(span > 0.0) || !std::isfinite(span)) span = static_cast<double>(grid.step) * (tn - 1);
-        const float* tv = table->Values;
-        for (float w = start; w <= end && j < n; w += step) {
-            const double offset = static_cast<double>(w) - start;
-            const float ratio = static_cast<float>(offset / span);
-            const float f = static_cast<float>((tn - 1) * static_cast<double>(ratio));
-            const int i = clampIndex(std::floor(f), 0, tn - 1);
-            if (i + 1 >= tn) {
-                target->Values[j++] = tv[tn - 1];
-                continue;
-            }
-            const double t = static_cast<double>(f) - i;
-            target->Values[j++] = static_cast<float>((1.0 - t) * tv[i] + t * tv[i + 1]);
-        }
+        // The linear lookup without its checks: every w lies in [start, end].
+        const double span = linearSpan(grid, tn);
+        for (float w = start; w <= end && j < n; w += step) target->Values[j++] = linearBetween(table->Values, tn, start, span, w);
     } else {
         for (float w = start; w <= end && j < n; w += step) {
             lookupOnGrid(table, grid, &v, w);

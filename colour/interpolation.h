@@ -51,6 +51,8 @@ int linearLookupOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float* valu
 int cubicLookupOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float* value, float nm);
 int lookupOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float* value, float nm);
 int valueAtOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float* value, float nm);
+// valueAtOnGrid at start + i nm for i < points, into out[i].
+void valuesAtOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float start, int points, float* out);
 
 // Divides every value by the scale and sets the scale to 1; returns the count.
 int SpcApplyScale(TSpectrum* spectrum);
