@@ -328,24 +328,89 @@ std::uint16_t toCount(double v) {
     return static_cast<std::uint16_t>(v);
 }
 
+// Blocks of eight zero entries are skipped (a crosstalk matrix is mostly
+// zero): a zero term adds nothing to a sum of finite terms, so the sum is the
+// same to the bit, still taken in column order.
+constexpr int kZeroBlock = 8;
+
+bool zeroBlock(const float* p) {
+    std::uint64_t bits[kZeroBlock / 2];
+    std::memcpy(bits, p, sizeof bits);
+    return (bits[0] | bits[1] | bits[2] | bits[3]) == 0;
+}
+
+// The row's sum over the blocks of eight that blocks(add) hands to add (the
+// first column of each, ascending), then over the last n % 8 columns.
+template <typename Blocks>
+double blockSum(const float* row, const double* in, int n, Blocks blocks) {
+    double sum = 0.0;
+    blocks([&](int j) {
+        for (int k = j; k < j + kZeroBlock; ++k) sum += row[k] * in[k];
+    });
+    for (int j = n - n % kZeroBlock; j < n; ++j) sum += row[j] * in[j];
+    return sum;
+}
+
 }  // namespace
 
+struct TMatrixBlocks {
+    int N;
+    int* RowFirst;  // N + 1 entries: row i's blocks are Column[RowFirst[i] .. RowFirst[i + 1])
+    int* Column;    // first column of each block
+};
+
 bool SpcApplyMatrixFloat(float* values, int n, const float* matrix) {
-    // Blocks of eight zero entries are skipped (a crosstalk matrix is mostly
-    // zero): a zero term adds nothing to a sum of finite terms, so the sum
-    // is the same to the bit, still taken in column order.
     auto product = [](const float* row, const double* in, int n) {
-        constexpr int kBlock = 8;
-        double sum = 0.0;
-        int j = 0;
-        for (; j + kBlock <= n; j += kBlock) {
-            std::uint64_t bits[kBlock / 2];
-            std::memcpy(bits, row + j, sizeof bits);
-            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
-            for (int k = j; k < j + kBlock; ++k) sum += row[k] * in[k];
-        }
-        for (; j < n; ++j) sum += row[j] * in[j];
-        return sum;
+        return blockSum(row, in, n, [&](auto add) {
+            for (int j = 0; j + kZeroBlock <= n; j += kZeroBlock)
+                if (!zeroBlock(row + j)) add(j);
+        });
+    };
+    return applyMatrix(values, n, matrix, product,
+                       [values](int i, double v) { values[i] = static_cast<float>(v); });
+}
+
+TMatrixBlocks* SpcNewMatrixBlocks(const float* matrix, int n) {
+    if (!matrix || n < 1) return nullptr;
+    const int perRow = n / kZeroBlock;
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        for (int b = 0; b < perRow; ++b)
+            if (!zeroBlock(matrix + static_cast<std::size_t>(i) * n + static_cast<std::size_t>(b) * kZeroBlock)) ++total;
+    auto* blocks = static_cast<TMatrixBlocks*>(SpcAlloc(sizeof(TMatrixBlocks)));
+    if (!blocks) return nullptr;
+    blocks->N = n;
+    blocks->RowFirst = static_cast<int*>(SpcAlloc(sizeof(int) * (static_cast<std::size_t>(n) + 1)));
+    blocks->Column = static_cast<int*>(SpcAlloc(sizeof(int) * static_cast<std::size_t>(total)));
+    if (!blocks->RowFirst || !blocks->Column) {
+        SpcFreeMatrixBlocks(blocks);
+        return nullptr;
+    }
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        blocks->RowFirst[i] = k;
+        const float* row = matrix + static_cast<std::size_t>(i) * n;
+        for (int b = 0; b < perRow; ++b)
+            if (!zeroBlock(row + b * kZeroBlock)) blocks->Column[k++] = b * kZeroBlock;
+    }
+    blocks->RowFirst[n] = k;
+    return blocks;
+}
+
+void SpcFreeMatrixBlocks(TMatrixBlocks* blocks) {
+    if (!blocks) return;
+    SpcFree(blocks->RowFirst);
+    SpcFree(blocks->Column);
+    SpcFree(blocks);
+}
+
+bool SpcApplyMatrixFloatBlocks(float* values, int n, const float* matrix, const TMatrixBlocks* blocks) {
+    if (!blocks || blocks->N != n) return false;
+    auto product = [matrix, blocks](const float* row, const double* in, int n) {
+        const std::size_t i = static_cast<std::size_t>(row - matrix) / static_cast<std::size_t>(n);
+        return blockSum(row, in, n, [&](auto add) {
+            for (int k = blocks->RowFirst[i]; k < blocks->RowFirst[i + 1]; ++k) add(blocks->Column[k]);
+        });
     };
     return applyMatrix(values, n, matrix, product,
                        [values](int i, double v) { values[i] = static_cast<float>(v); });

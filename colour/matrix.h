@@ -64,6 +64,17 @@ double SpcPolyEval(int k, const double* c, double x);
 // was) when no matrix is given or memory is short. SpcApplyMatrixFloat sums
 // each row in double in column order, leaving out runs of zero entries.
 bool SpcApplyMatrixFloat(float* values, int n, const float* matrix);
+// The blocks of eight columns (from column 0) of each row of an n x n matrix
+// that hold an entry whose bits are not all zero: found once for a matrix
+// that is then only read. Null when n < 1 or memory is short; free with
+// SpcFreeMatrixBlocks.
+struct TMatrixBlocks;
+TMatrixBlocks* SpcNewMatrixBlocks(const float* matrix, int n);
+void SpcFreeMatrixBlocks(TMatrixBlocks* blocks);
+// SpcApplyMatrixFloat reading only those blocks and the last n % 8 columns of
+// each row: the same sums to the bit. False (input left as it was) when the
+// blocks are of another size.
+bool SpcApplyMatrixFloatBlocks(float* values, int n, const float* matrix, const TMatrixBlocks* blocks);
 // Counts: product truncated toward zero, negative to 0, above 65535 to 65535.
 bool SpcApplyMatrixU16(std::uint16_t* counts, int n, const float* matrix);
 // Fixed point: the matrix in Q27 (2^27 = 1.0); the result is the product

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "colour/matrix.h"
 #include "colour/shims.h"
 #include "device/measure_engine.h"
 
@@ -277,8 +278,11 @@ bool EngParseMatrix(TMeasureEngine* e, const std::uint8_t* data, std::uint32_t s
     if (!matrix) return false;
     std::memcpy(matrix, values.data(), values.size() * sizeof(float));
     SpcFree(e->Matrix);
+    SpcFreeMatrixBlocks(e->MatrixBlocks);
     e->Matrix = matrix;
     e->MatrixSize = n;
+    // Without the blocks (no memory) the matrix is read whole.
+    e->MatrixBlocks = SpcNewMatrixBlocks(matrix, static_cast<int>(n));
     return true;
 }
 

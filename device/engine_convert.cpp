@@ -170,7 +170,8 @@ int EngRawToPointsMatrix(TMeasureEngine* e, TMeasureResult* r) {
     if (e->MatrixSensor && e->Matrix && e->MatrixSize > 0 &&
         e->MatrixSize <= static_cast<std::uint32_t>(count)) {
         const int size = static_cast<int>(e->MatrixSize);
-        SpcApplyMatrixFloat(e->NetFloat + (count - size), size, e->Matrix);
+        if (!SpcApplyMatrixFloatBlocks(e->NetFloat + (count - size), size, e->Matrix, e->MatrixBlocks))
+            SpcApplyMatrixFloat(e->NetFloat + (count - size), size, e->Matrix);
     }
 
     const float exposure = static_cast<float>(e->Exposure == 0 ? 1 : e->Exposure);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "colour/matrix.h"
 #include "colour/shims.h"
 
 const float kEngDefaultCoefficients[6] = {324.53894f,     1.8795434f,     8.4859108e-05f,
@@ -60,6 +61,8 @@ void EngFreeBuffers(TMeasureEngine* e) {
     SpcFree(e->Matrix);
     e->Matrix = nullptr;
     e->MatrixSize = 0;
+    SpcFreeMatrixBlocks(e->MatrixBlocks);
+    e->MatrixBlocks = nullptr;
     for (auto*& set : e->CalibrationMatrices) {
         SpcFree(set);
         set = nullptr;

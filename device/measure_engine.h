@@ -12,6 +12,7 @@
 
 #include "colour/records.h"
 
+struct TMatrixBlocks;
 struct TDevice;
 struct TMeasureEngine;
 
@@ -167,9 +168,13 @@ struct TMeasureEngine {
     float Linearity[kEngLinearitySize];
     float PixelGain[kEngMaxPixels];
     std::int32_t StrayAmount[kEngMaxPixels];
-    // 9. Crosstalk matrix (sensor types 4 and 5), owned.
+    // 9. Crosstalk matrix (sensor types 4 and 5), owned, and the blocks of
+    // its rows that hold entries (owned, found when the matrix is loaded;
+    // null for a matrix set otherwise, which is then read whole). A loaded
+    // matrix is replaced, never written in place.
     float* Matrix;
     std::uint32_t MatrixSize;
+    TMatrixBlocks* MatrixBlocks;
     // 10.
     TBandGain BandGain;
     // 11. Owned copies of two calibration files.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -212,6 +213,44 @@ TEST(Matrix, ApplyToCounts) {
     EXPECT_FALSE(SpcApplyMatrixFixed(c2, 2, nullptr));
     EXPECT_EQ(c2[0], 10050);
     EXPECT_FLOAT_EQ(fv[0], 1.0f);
+}
+
+// The blocks of a matrix found once give every row's sum as the whole
+// matrix gives it, to the bit: a banded matrix (sizes with and without a
+// partial last block), a -0.0 entry (its block is read), a row of zeros.
+TEST(Matrix, FloatProductOverFoundBlocksEqualsTheWholeMatrix) {
+    for (const int n : {1, 7, 8, 37, 64, 203}) {
+        std::vector<float> m(static_cast<std::size_t>(n) * n, 0.0f);
+        for (int i = 0; i < n; ++i) {
+            m[static_cast<std::size_t>(i) * n + i] = 1.0f + 0.013f * static_cast<float>(i % 11);
+            if (i > 0) m[static_cast<std::size_t>(i) * n + i - 1] = -0.0371f;
+            if (i + 1 < n) m[static_cast<std::size_t>(i) * n + i + 1] = -0.0293f * static_cast<float>(1 + i % 3);
+            if (i + 9 < n) m[static_cast<std::size_t>(i) * n + i + 9] = 1e-7f;
+        }
+        if (n > 20) {
+            m[static_cast<std::size_t>(3) * n + 17] = -0.0f;
+            for (int j = 0; j < n; ++j) m[static_cast<std::size_t>(5) * n + j] = 0.0f;
+        }
+        std::vector<float> whole(static_cast<std::size_t>(n)), byBlocks;
+        for (int i = 0; i < n; ++i) whole[static_cast<std::size_t>(i)] = 1000.0f + 37.25f * static_cast<float>(i % 29) - 0.001f * static_cast<float>(i);
+        byBlocks = whole;
+        TMatrixBlocks* blocks = SpcNewMatrixBlocks(m.data(), n);
+        ASSERT_NE(blocks, nullptr) << n;
+        ASSERT_TRUE(SpcApplyMatrixFloat(whole.data(), n, m.data()));
+        ASSERT_TRUE(SpcApplyMatrixFloatBlocks(byBlocks.data(), n, m.data(), blocks));
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(std::memcmp(&whole[static_cast<std::size_t>(i)], &byBlocks[static_cast<std::size_t>(i)], 4), 0)
+                << "n " << n << " row " << i << ": " << whole[static_cast<std::size_t>(i)] << " " << byBlocks[static_cast<std::size_t>(i)];
+        // Blocks of another size are refused and change nothing.
+        std::vector<float> other(static_cast<std::size_t>(n) + 1, 2.0f);
+        EXPECT_FALSE(SpcApplyMatrixFloatBlocks(other.data(), n + 1, m.data(), blocks));
+        EXPECT_EQ(other[0], 2.0f);
+        SpcFreeMatrixBlocks(blocks);
+    }
+    EXPECT_EQ(SpcNewMatrixBlocks(nullptr, 4), nullptr);
+    float v[] = {1.0f};
+    const float one[] = {1.0f};
+    EXPECT_FALSE(SpcApplyMatrixFloatBlocks(v, 1, one, nullptr));
 }
 
 TEST(Matrix, NormalizeDoubles) {
