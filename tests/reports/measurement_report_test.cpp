@@ -174,6 +174,7 @@ TEST(FeatureBox, UnitFlagModelsAndTheMissingTime) {
 }
 
 TEST(ReportNames, PageFilesOfTheTwoPageReport) {
+    EnsureGuiApplication();
     TMeasurementReportForms forms;
     const ItemPtr item = FixedItem();
     TQRItemInfo info;
