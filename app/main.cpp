@@ -21,6 +21,7 @@
 #include "binning/bin_page.h"
 #include "binning/checker_page.h"
 #include "pages/page_factory.h"
+#include "reports/report_forms.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
 #include "dialogs/dialog_factory.h"
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
         TPagesFactory pages;
         pages.CheckerPage = [](const TPageContext& context) -> TDevicePage* { return new TframeChecker(context); };
         pages.BinPage = [](const TPageContext& context) -> TBinPage* { return new TframeBin(context); };
+        // The report forms are built once, before the main window, and serve
+        // every report of the view page.
+        TMeasurementReportForms reportForms;
+        pages.ViewServices.Reports = &reportForms;
         TDialogs dialogs;
         TMainWindowSetup setup;
         QStringList unknownModels;
