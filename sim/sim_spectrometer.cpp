@@ -29,15 +29,27 @@ void putU16At(std::vector<std::uint8_t>& d, std::size_t off, std::uint16_t v) {
     if (off + 2 <= d.size()) DevPutU16(d.data(), off, v);
 }
 
-// Light value at a wavelength (linear between the 1-nm points, 0 outside).
+// Transmission of the sample in the light path (linear between the 1-nm
+// points, its end values beyond them; 1 without a sample).
+double filterAt(const SimModel& m, double nm) {
+    if (m.filter.empty()) return 1.0;
+    const double x = std::clamp(nm - m.filterStartNm, 0.0, double(m.filter.size() - 1));
+    const auto i = static_cast<std::size_t>(x);
+    if (i + 1 >= m.filter.size()) return m.filter.back();
+    const double f = x - double(i);
+    return m.filter[i] * (1.0 - f) + m.filter[i + 1] * f;
+}
+
+// Light value at a wavelength (linear between the 1-nm points, 0 outside),
+// through the sample in its path.
 float lightAt(const SimModel& m, double nm) {
     if (m.light.empty()) return 0.0f;
     const double x = nm - m.lightStartNm;
     if (x < 0.0 || x > double(m.light.size() - 1)) return 0.0f;
     const auto i = static_cast<std::size_t>(x);
-    if (i + 1 >= m.light.size()) return m.light.back();
+    if (i + 1 >= m.light.size()) return static_cast<float>(m.light.back() * filterAt(m, nm));
     const double f = x - double(i);
-    return static_cast<float>(m.light[i] * (1.0 - f) + m.light[i + 1] * f);
+    return static_cast<float>((m.light[i] * (1.0 - f) + m.light[i + 1] * f) * filterAt(m, nm));
 }
 
 SimFlicker flickerOf(const SimModel& m) { return {m.flickerHz, m.flickerDepth, m.flickerWaveform}; }
@@ -194,6 +206,17 @@ void SimSpectrometer::setLight(std::vector<float> light, float startNm) {
     std::lock_guard<std::mutex> g(stateMutex_);
     model_.light = std::move(light);
     model_.lightStartNm = startNm;
+}
+
+void SimSpectrometer::setFilter(std::vector<float> transmission, float startNm) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.filter = std::move(transmission);
+    model_.filterStartNm = startNm;
+}
+
+void SimSpectrometer::clearFilter() {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    model_.filter.clear();
 }
 
 void SimSpectrometer::setBusyPolls(std::uint32_t polls) {

@@ -52,6 +52,11 @@ struct SimModel {
     // instrument's clock.
     std::vector<float> light;
     float lightStartNm = 300.0f;
+    // A sample in the light path: its transmission (0..1) on a 1-nm grid
+    // from filterStartNm multiplies the light; beyond the grid its end
+    // values hold. Empty: nothing in the path.
+    std::vector<float> filter;
+    float filterStartNm = 300.0f;
     float flickerHz = 0.0f;
     float flickerDepth = 0.0f;
     SimWaveform flickerWaveform = SimWaveform::Sine;
@@ -110,6 +115,10 @@ public:
     // Copies and changes of the state, safe from any thread.
     SimModel model() const;
     void setLight(std::vector<float> light, float startNm);
+    // Puts a sample of the transmission into the light path; clearFilter
+    // takes it out again.
+    void setFilter(std::vector<float> transmission, float startNm);
+    void clearFilter();
     void setBusyPolls(std::uint32_t polls);
     void setPieceSize(std::uint32_t size);
     void setImageFinalState(std::uint32_t state);
