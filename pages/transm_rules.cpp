@@ -19,7 +19,7 @@ QList<QPointF> StoreTransmSpectrum(TTransmittanceData& data, const TMeasureResul
     const TSpectrum* sp = result.Spectrum;
     if (!sp || !std::isfinite(sp->StartNm) || !std::isfinite(sp->EndNm)) return points;
     const double span = std::trunc(static_cast<double>(sp->EndNm) - sp->StartNm + 1);
-    const int n = span <= 0 ? 0 : static_cast<int>(std::min<double>({span, kTransmPoints, SpcValidCount(sp)}));
+    const int n = span <= 0 ? 0 : static_cast<int>(std::min<double>({span, static_cast<double>(kTransmPoints), static_cast<double>(SpcValidCount(sp))}));
     float* own = role == TTransmRole::Template ? data.Template : data.Inspection;
     (role == TTransmRole::Template ? data.TemplatePeak : data.InspectionPeak) = result.PeakValue;
     points.reserve(n);

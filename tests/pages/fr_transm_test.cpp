@@ -116,7 +116,9 @@ TEST(TransmRules, TypedExposure) {
         const TTypedExposure t = CheckTypedExposure(QLatin1String(c.text), c.longExposure, c.illuminance);
         EXPECT_EQ(t.Accepted, c.accepted) << c.text;
         EXPECT_EQ(t.Text, c.shown) << c.text;
-        if (c.accepted) EXPECT_EQ(t.Value, c.value) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(t.Value, c.value) << c.text;
+        }
     }
 }
 
