@@ -39,3 +39,8 @@ TViewPage* TPagesFactory::CreateViewPage(const TPageContext& context) {
                         context.LangFile, context.Lang, services);
     return View;
 }
+
+TSingleDevicePage* TPagesFactory::CreateTransmitPage(const TPageContext& context) {
+    Transmit = new TfrTransm(context.Owner, context.Lang, context.AveragingCount, context.PassSound, context.LangFile);
+    return Transmit;
+}

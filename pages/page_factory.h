@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/window/stand_in_pages.h"
+#include "pages/fr_transm.h"
 #include "pages/frm_view.h"
 #include "pages/tm30_page.h"
 
@@ -24,9 +25,7 @@ public:
         return BinPage ? BinPage(context) : standIns_.CreateBinPage(context);
     }
     TSingleDevicePage* CreateTm30Page(const TPageContext& context) override;
-    TSingleDevicePage* CreateTransmitPage(const TPageContext& context) override {
-        return standIns_.CreateTransmitPage(context);
-    }
+    TSingleDevicePage* CreateTransmitPage(const TPageContext& context) override;
 
     // The pages of the libraries built on this one (binning/, log/), handed
     // in by the program; unset, the stand-ins serve.
@@ -43,6 +42,7 @@ public:
     // Handed to the view page when it is created.
     TViewServices ViewServices;
     TfrmView* View = nullptr;
+    TfrTransm* Transmit = nullptr;
 
 private:
     TStandInPageFactory standIns_;
