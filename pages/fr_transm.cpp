@@ -205,6 +205,10 @@ void TfrTransm::CreateWorkObjects() {
     compare_->AxisY()->setTitleText(QStringLiteral("mWm-2"));
     area_->AxisX()->setTitleText(QStringLiteral("Wavelength (nm)"));
     area_->AxisY()->setTitleText(QStringLiteral("%"));
+    // The charts share the page's height: their ten value labels would be
+    // cut to "..." rather than drawn close together.
+    compare_->AxisY()->setTruncateLabels(false);
+    area_->AxisY()->setTruncateLabels(false);
     // The ratio: an area 35 % transparent without area lines, first on the
     // chart so that the mouse reads its axes.
     ratio_ = new QAreaSeries(new QLineSeries);
@@ -297,7 +301,7 @@ void TfrTransm::cbChkExpTimeCloseUp() { exposure_ = GetExposureTime(); }
 
 void TfrTransm::cbChkExpTimeReturn() {
     const bool longExposure = device_ && device_->LongExposure != 0;
-    const TTypedExposure typed = CheckTypedExposure(cbChkExpTime->currentText(), longExposure, illuminance_ != 0);
+    const TTransmTypedExposure typed = CheckTransmExposure(cbChkExpTime->currentText(), longExposure, illuminance_ != 0);
     if (!typed.Accepted) {
         const int index = cbChkExpTime->findText(typed.Text);
         if (index >= 0) cbChkExpTime->setCurrentIndex(index);

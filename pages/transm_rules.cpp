@@ -83,8 +83,8 @@ int DigitsValue(const QString& text) {
     return static_cast<int>(std::clamp<long long>(v, -2147483647LL, 2147483647LL));
 }
 
-TTypedExposure CheckTypedExposure(const QString& text, bool longExposure, bool illuminance) {
-    TTypedExposure out;
+TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance) {
+    TTransmTypedExposure out;
     const int v = DigitsValue(text);
     const int low = longExposure ? 300 : 6;
     const int high = longExposure ? 1000000 : (illuminance ? 1000 : 20000);

@@ -35,12 +35,12 @@ QString BandAverageText(const TTransmittanceData& data, int centre, int width, i
 // A typed exposure as Enter takes it: the digits of the text against the
 // instrument's bounds (300..1000000 us on long-exposure instruments, else
 // 6..1000 ms with the illuminance flag set and 6..20000 ms with it clear).
-struct TTypedExposure {
+struct TTransmTypedExposure {
     bool Accepted = false;
     QString Text;   // what the box then shows
     int Value = 0;  // the exposure when accepted
 };
-TTypedExposure CheckTypedExposure(const QString& text, bool longExposure, bool illuminance);
+TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance);
 
 // A whole number of at most nine digits, nothing else (no sign, no blanks).
 bool ReadWholeNumber(const QString& text, int* value);

@@ -63,12 +63,13 @@ TEST(TransmRules, AveragesOfTheRatio) {
     EXPECT_EQ(TransmAverageText(holes, 0, 9), "25.00%");
     EXPECT_EQ(TransmAverageText(holes, 4, 4), "0.00%");  // only such a point
     const TTransmittanceData ramp = Pair(one, [](int i) { return i < 100 ? 0.5f : 1.5f; });
-    EXPECT_EQ(TransmAverageText(ramp, 98, 101), "62.50%");
+    // Ratios 0.25 below index 100 and 0.75 from there on.
+    EXPECT_EQ(TransmAverageText(ramp, 98, 101), "50.00%");
     for (auto [s, e] : {std::pair{5, 4}, std::pair{-1, 10}, std::pair{0, 401}})
         EXPECT_EQ(TransmAverageText(equal, s, e), "range error!") << s << " " << e;
-    EXPECT_EQ(RangeAverageText(ramp, 478, 481, 380), "62.50%");
+    EXPECT_EQ(RangeAverageText(ramp, 478, 481, 380), "50.00%");
     EXPECT_EQ(RangeAverageText(ramp, 379, 500, 380), "range error!");
-    EXPECT_EQ(BandAverageText(ramp, 480, 1, 380, 780), "50.00%");
+    EXPECT_EQ(BandAverageText(ramp, 480, 1, 380, 780), "58.33%");  // 479..481
     EXPECT_EQ(BandAverageText(ramp, 400, 50, 380, 780), "range error!");
     EXPECT_EQ(BandAverageText(ramp, 760, 21, 380, 780), "range error!");
 }
@@ -113,7 +114,7 @@ TEST(TransmRules, TypedExposure) {
         {"99999999999999999999999", false, true, false, "100 ms", 0},
     };
     for (const Case& c : cases) {
-        const TTypedExposure t = CheckTypedExposure(QLatin1String(c.text), c.longExposure, c.illuminance);
+        const TTransmTypedExposure t = CheckTransmExposure(QLatin1String(c.text), c.longExposure, c.illuminance);
         EXPECT_EQ(t.Accepted, c.accepted) << c.text;
         EXPECT_EQ(t.Text, c.shown) << c.text;
         if (c.accepted) {
@@ -318,6 +319,13 @@ TEST_F(TransmCaptureTest, FilterAveragesSaveAndLoad) {
     for (int i : {70, 175, 220}) {
         const TColor c = WavelengthToColor(static_cast<float>(first + i));
         EXPECT_EQ(stops[i].second.rgb(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).rgb()) << i;
+    }
+    // What a user sees, written as a picture when LUMORA_SHOT_DIR names a folder.
+    if (const QByteArray folder = qgetenv("LUMORA_SHOT_DIR"); !folder.isEmpty()) {
+        page->resize(1200, 800);
+        page->show();
+        QApplication::processEvents();
+        page->grab().save(QString::fromLocal8Bit(folder) + "/transm_band.png");
     }
 
     // Saved and loaded: the pair as "load_template" and "load_inspection",
