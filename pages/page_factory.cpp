@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "dialogs/dialog_factory.h"
+#include "dialogs/plant_dialogs.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/measurement_table.h"
@@ -34,6 +35,14 @@ TViewPage* TPagesFactory::CreateViewPage(const TPageContext& context) {
     if (!services.WriteAllMeasurementsFile)
         services.WriteAllMeasurementsFile = [separator](const QString& path, const std::vector<TSPTankItem*>& items) {
             return WriteAllMeasurementsFile(path, items, separator);
+        };
+    if (!services.ReportInfo) services.ReportInfo = &SharedReportInfoDialog();
+    // The band dialog is made after the pages; its flag is read at each poll.
+    if (!services.TakeBandChange)
+        services.TakeBandChange = [] {
+            if (!PPFDSET || !PPFDSET->RangeChanged) return false;
+            PPFDSET->RangeChanged = false;
+            return true;
         };
     View = new TfrmView(context.Owner, context.AveragingCount, context.PassSound, context.MaskMissingOption,
                         context.LangFile, context.Lang, services);
