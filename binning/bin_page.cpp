@@ -38,6 +38,7 @@
 #include "pages/exposure_box.h"
 #include "pages/frm_cie.h"
 #include "pages/omlex_cie.h"
+#include "pages/speed_button.h"
 #include "pages/tm30_page_rules.h"
 #include "reports/jpeg_writer.h"
 
@@ -48,13 +49,7 @@ constexpr int kColumnKindBin = 3;
 const QString kBinFilter = QStringLiteral("Excel files (*.xls;)|*.xls;");
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(64, 44);
-    return b;
+    return NewSpeedButton(parent, name, caption, hint, QSize(64, 44));
 }
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text) {

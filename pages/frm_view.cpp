@@ -41,6 +41,7 @@
 #include "pages/frm_quick_view.h"
 #include "pages/frm_sp_data.h"
 #include "pages/omlex_cie.h"
+#include "pages/speed_button.h"
 #include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
 #include "reports/jpeg_writer.h"
@@ -50,13 +51,7 @@ namespace {
 constexpr char kSplitterSection[] = "FRVIEW_SPLITTER";
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(64, 48);
-    return b;
+    return NewSpeedButton(parent, name, caption, hint, QSize(64, 48));
 }
 
 QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool visible = true, bool heading = false) {

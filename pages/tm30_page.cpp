@@ -24,6 +24,7 @@
 #include "colour/records.h"
 #include "device/device.h"
 #include "pages/exposure_box.h"
+#include "pages/speed_button.h"
 #include "pages/tm30_charts.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
@@ -39,13 +40,7 @@ QStringList numberedCategories(const QString& prefix, int first, int count) {
 }
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(56, 40);
-    return b;
+    return NewSpeedButton(parent, name, caption, hint, QSize(56, 40));
 }
 
 }  // namespace
