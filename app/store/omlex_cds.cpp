@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/store/data_table.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
+#include "app/store/text8_decode.h"
 #include "colour/records.h"
 
 const TQuantityField kQuantityCatalogue[kQuantityCatalogueSize] = {
@@ -132,7 +134,8 @@ void TOmlexCDS::FillRow(TDataTable* ds, const TSPTankItem* item) {
     QString id;
     if (item->Result) {
         const char* text = item->Result->IdText;
-        id = QString::fromLatin1(text, static_cast<qsizetype>(strnlen(text, sizeof item->Result->IdText)));
+        // UTF-8 or Windows-1252, the instrument's A2 58 read as the degree sign.
+        id = DecodeIdText(std::string_view(text, strnlen(text, sizeof item->Result->IdText)));
     }
     ds->SetField(u"ID", id);
     ds->SetField(u"SN", FieldText(item->SN));

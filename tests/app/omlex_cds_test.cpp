@@ -158,6 +158,11 @@ TEST_F(DataSetTest, RowOfACaptureAndOfAFile) {
     EXPECT_EQ(cell(0, "Type"), u"File");
     EXPECT_EQ(cell(0, "Memo"), u"second memo");
     EXPECT_EQ(table.RowCount(), 1);
+
+    // The instrument's degree sign (bytes A2 58) shows as "°".
+    std::strcpy(item->Result->IdText, "A1232_60\xA2X");
+    ASSERT_EQ(cds.UpdateRow(item), 1);
+    EXPECT_EQ(cell(0, "ID"), QString::fromUtf8("A1232_60\xC2\xB0"));
 }
 
 TEST_F(DataSetTest, AddIsRefusedForANameThatExistsInAnyLetterCase) {

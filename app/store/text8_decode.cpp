@@ -1,0 +1,28 @@
+#include "app/store/text8_decode.h"
+
+#include "colour/text8.h"
+
+namespace {
+
+QString fromText8(std::string_view bytes) { return QString::fromStdU16String(Text8ToUtf16(bytes)); }
+
+}  // namespace
+
+QString DecodeText8(std::string_view bytes) { return fromText8(bytes); }
+
+QString DecodeIdText(std::string_view bytes) {
+    QString out;
+    std::size_t from = 0;  // start of the part not yet decoded
+    for (std::size_t p = bytes.find("\xA2X", from); p != std::string_view::npos;
+         p = bytes.find("\xA2X", p + 1)) {
+        // An A2 that continues a UTF-8 sequence begun before it is part of
+        // that character, not a degree sign.
+        if (CutText8(bytes.substr(from), p - from).size() != p - from) continue;
+        out += fromText8(bytes.substr(from, p - from));
+        out += QChar(0x00B0);
+        from = p + 2;
+        p = from - 1;
+    }
+    out += fromText8(bytes.substr(from));
+    return out;
+}
