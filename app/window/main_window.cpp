@@ -476,6 +476,9 @@ void TForm1::ApplyLanguage(const QString& code) {
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) FormShow();
+    // A window shown without a window manager gets no resize once its
+    // layouts have settled: lay the tab column out again when they have.
+    QTimer::singleShot(0, this, [this] { LayoutTabs(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
