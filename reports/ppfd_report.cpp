@@ -545,7 +545,11 @@ void TspQRItemPPF::Paint(QPainter& p) const {
     for (const TPpfdFeature& f : Features) {
         const int top = kTops[f.Row];
         const int nameLeft = f.Column == 0 && f.Row == 0 ? 29 : kNameLeft[f.Column];
-        text(band(nameLeft, top, 72, 18), f.Name, 11, Qt::AlignCenter);
+        // A name wider than its box ("LambdaPV") is set smaller, never cut.
+        const QRect nameBox = band(nameLeft, top, 72, 18);
+        const int nameWidth = QFontMetrics(droid(11)).horizontalAdvance(f.Name);
+        text(nameBox, f.Name, nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
+             Qt::AlignCenter);
         text(band(nameLeft, top + 18, 72, 14), f.Caption, 8, Qt::AlignCenter);
         text(band(kValueLeft[f.Column], top, 70, 18), f.Value, 11);
     }
