@@ -33,6 +33,7 @@
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
 #include "device/device.h"
+#include "pages/page_capture.h"
 #include "pages/tm30_page_rules.h"
 
 namespace {
@@ -323,29 +324,12 @@ void TfrTransm::removeItem(const QString& name) {
 }
 
 void TfrTransm::Capture(TTransmRole role) {
-    if (!device_) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_DEV_CONNECT_FIRST")));
-        return;
-    }
-    // A typed exposure is checked in the instrument's own unit.
+    // On a failure the data on show stays and nothing beeps.
     const int exposure = GetExposureTime();
-    const bool longExposure = device_->LongExposure != 0;
-    if (!autoMode_ && !Tm30ExposureAccepted(exposure, illuminance_ != 0, longExposure)) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")));
-        return;
-    }
-    TMeasureResult* result = SpcNewResult();
+    TMeasureResult* result =
+        CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0, averaging_ ? *averaging_ : 1, kModule,
+                          [this](const QString& key) { return message(key); });
     if (!result) return;
-    TDispatchDevices* devices = DispatchDevices();
-    const int index = devices ? devices->IndexOf(device_) : -1;
-    const int averaging = averaging_ ? *averaging_ : 1;
-    if (!MeasureDevice(index, result, autoMode_ ? 1 : 0, exposure, averaging)) {
-        // The data on show stays; no beep.
-        SpcFreeResult(result);
-        LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device_->Serial)));
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_CAPTURE_FAILED")));
-        return;
-    }
     exposure_ = exposure;
     // A capture after a load first discards the loaded pair.
     if (list_.FindByName(kLoadTemplate)) {

@@ -24,6 +24,7 @@
 #include "colour/records.h"
 #include "device/device.h"
 #include "pages/exposure_box.h"
+#include "pages/page_capture.h"
 #include "pages/speed_button.h"
 #include "pages/tm30_charts.h"
 #include "pages/tm30_report.h"
@@ -205,28 +206,12 @@ void TfrmTM30::replaceCurrent(TSPTankItem* item) {
 }
 
 void TfrmTM30::Capture() {
-    if (!device_) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_DEV_CONNECT_FIRST")));
-        return;
-    }
+    // On a failure the measurement on show stays and nothing beeps.
     const int exposure = GetExposureTime();
-    const bool longExposure = device_->LongExposure != 0;
-    if (!autoMode_ && !Tm30ExposureAccepted(exposure, illuminance_ != 0, longExposure)) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")));
-        return;
-    }
-    TMeasureResult* result = SpcNewResult();
-    if (!result) return;
-    TDispatchDevices* devices = DispatchDevices();
-    const int index = devices ? devices->IndexOf(device_) : -1;
     const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    if (!MeasureDevice(index, result, autoMode_ ? 1 : 0, exposure, averaging)) {
-        // The measurement on show stays; no beep.
-        SpcFreeResult(result);
-        LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device_->Serial)));
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_CAPTURE_FAILED")));
-        return;
-    }
+    TMeasureResult* result = CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0, averaging, kModule,
+                                               [this](const QString& key) { return message(key); });
+    if (!result) return;
     const QString serial = QString::fromLatin1(device_->Serial);
     TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
     if (item) {
