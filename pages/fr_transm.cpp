@@ -206,10 +206,6 @@ void TfrTransm::CreateWorkObjects() {
     compare_->AxisY()->setTitleText(QStringLiteral("mWm-2"));
     area_->AxisX()->setTitleText(QStringLiteral("Wavelength (nm)"));
     area_->AxisY()->setTitleText(QStringLiteral("%"));
-    // The charts share the page's height: their ten value labels would be
-    // cut to "..." rather than drawn close together.
-    compare_->AxisY()->setTruncateLabels(false);
-    area_->AxisY()->setTruncateLabels(false);
     // The ratio: an area 35 % transparent without area lines, first on the
     // chart so that the mouse reads its axes.
     ratio_ = new QAreaSeries(new QLineSeries);

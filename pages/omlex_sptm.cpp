@@ -148,6 +148,9 @@ void TOmlexSptm::InitAxes() {
         axisY_->setTickType(QValueAxis::TicksDynamic);
         axisY_->setTickAnchor(0);
         axisY_->setLabelFormat(QStringLiteral("%g"));
+        // A low chart would cut its value labels to "..." rather than draw
+        // them close together.
+        axisY_->setTruncateLabels(false);
         axisX_->setLabelFormat(QStringLiteral("%g"));
         axisX_->setTickType(QValueAxis::TicksDynamic);
         axisX_->setTickAnchor(0);
