@@ -35,12 +35,12 @@ const TspQRItemPPF& TMeasurementReportForms::PpfdForm() const {
 
 bool TMeasurementReportForms::IsPpfdModel(const TSPTankItem& item) { return FieldText(item.Model) == u"HT300N"; }
 
-QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem& item, const TQRItemInfo& info) const {
-    if (IsPpfdModel(item)) return {PpfdForm().OutputFile(info.FileName, 1)};
+QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) const {
+    if (IsPpfdModel(item)) return {PpfdForm().OutputFile(info.FileName, pdfFlag)};
     return {Page1.PageFile(info), Page2.PageFile(info)};
 }
 
-bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info) {
+bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) {
     if (!item.Result) return false;
     if (IsPpfdModel(item)) {
         TspQRItemPPF& form = PpfdForm();
@@ -51,7 +51,7 @@ bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRIte
         const TPpfdRow row{FieldText(item.Memo), QString::fromStdString(lambdaP), QString::fromStdString(lambdaPV)};
         form.LangCode = info.LangCode;
         form.LangIni = info.LangIni;
-        return form.ExportReport(item, row, info.FileName, info.UserName, info.LightSource, 1);
+        return form.ExportReport(item, row, info.FileName, info.UserName, info.LightSource, pdfFlag);
     }
     const bool page1 = Page1.ExportReport(item, info);
     const bool page2 = Page2.ExportReport(item, info);

@@ -17,10 +17,11 @@ inline constexpr int kPartnerEdition = 3;
 class TMeasurementReportForms final : public TMeasurementReports {
 public:
     TMeasurementReportForms();
-    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info) const override;
+    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) const override;
     // The PPFD report prints the user and light source of the record (the
-    // dialog's texts), so that what the user typed is not lost.
-    bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info) override;
+    // dialog's texts), so that what the user typed is not lost. The PDF flag
+    // reaches the PPFD form (the partner's writes a JPEG page when it is 0).
+    bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) override;
     void EndBatch() override { Single.PageCounter = 0; }
 
     // The folder of the temporary page image (empty: the user's settings folder).

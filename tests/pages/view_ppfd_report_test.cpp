@@ -26,6 +26,7 @@
 #include "pages/frm_view.h"
 #include "pages/pages_fixture.h"
 #include "reports/report_forms.h"
+#include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 
 namespace {
@@ -37,6 +38,11 @@ QString ToolOutput(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) return QString();
     return QString::fromLocal8Bit(process.readAll());
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The dialog as a user fills it.
@@ -53,16 +59,11 @@ private:
     TQRItemInfo* bound_ = nullptr;
 };
 
-class ViewPpfdReportTest : public DeviceSimTest {
+class ViewPpfdReportTest : public SimPageTest {
 protected:
     void SetUp() override {
         EnsureApplication();
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved_ = EngineHooks();
-        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
-        SetDispatchDevices(&api_);
+        SimPageTest::SetUp();
         ASSERT_TRUE(dir_.isValid());
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir_.path()));
         timing_.StopPollMs = 20;
@@ -78,17 +79,11 @@ protected:
     }
     void TearDown() override {
         page_.reset();
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved_);
-        DevShutdown();
-        DeviceSimTest::TearDown();
+        SimPageTest::TearDown();
         qunsetenv("LUMORA_CONFIG_DIR");
     }
 
     QTemporaryDir dir_;
-    TDeviceApiDispatch api_;
-    TEngineHooks saved_;
     TRecordedServices rec_;
     TCaptureTiming timing_;
     TViewServices services_;
@@ -137,6 +132,30 @@ TEST_F(ViewPpfdReportTest, Ht300nCaptureGivesOnePdfPageWithTheTypedTexts) {
         QFile::remove(target);
         QFile::copy(pdf, target);
     }
+}
+
+// The partner edition: the view's report entries without the PDF label
+// hand the flag 0 down, and the partner form writes the page as JPEG; the
+// PDF entries still give a PDF.
+TEST_F(ViewPpfdReportTest, PartnerEditionReportsFollowTheEntrysPdfFlag) {
+    SimModel m = model("HT300N", 1);
+    plug(m);
+    DevScanHotPlug();
+    std::vector<TDevice*> devices{DevGetByIndex(DevIndexBySerial(m.serial.c_str()))};
+    ASSERT_NE(devices[0], nullptr);
+    forms_->Edition = kPartnerEdition;
+    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, nullptr, nullptr, services_);
+    page_->SetDevices(&devices, 1, 0);
+    ASSERT_NE(page_->CaptureOnce(), nullptr);
+
+    rec_.Boxes.NextAnswer = TMessageBoxes::Ok;
+    rec_.Files.NextSave = dir_.filePath("grow");
+    page_->AskExportReports(false, false);
+    EXPECT_TRUE(ReadFileBytes(dir_.filePath("grow.jpg")).startsWith("\xFF\xD8\xFF"));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("grow.pdf")));
+    page_->AskExportReports(false, true);
+    EXPECT_TRUE(ReadFileBytes(dir_.filePath("grow.pdf")).startsWith("%PDF-1.4"));
+    EXPECT_EQ(forms_->PartnerPpfd.Labels.Text("QRLabel29"), "HT300N Spectrum meter");
 }
 
 }  // namespace

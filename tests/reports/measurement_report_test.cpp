@@ -189,7 +189,7 @@ TEST(ReportNames, PageFilesOfTheTwoPageReport) {
                  {"/d/a.pdf.x", "/d/a.pdf.x_p1.pdf", "/d/a.pdf.x_p2.pdf"}};
     for (const auto& c : cases) {
         info.FileName = QString::fromLatin1(c.chosen);
-        EXPECT_EQ(forms.ReportFiles(*item, info), (QStringList{c.p1, c.p2})) << c.chosen;
+        EXPECT_EQ(forms.ReportFiles(*item, info, 1), (QStringList{c.p1, c.p2})) << c.chosen;
     }
 }
 
@@ -446,7 +446,7 @@ TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
     info.FileName = dir.filePath("rep");
     // A stale page image is replaced and removed.
     ASSERT_TRUE(WriteAll(QDir(settings).filePath("logReport.jpg"), "stale"));
-    ASSERT_TRUE(forms.ExportReport(*item, info));
+    ASSERT_TRUE(forms.ExportReport(*item, info, 1));
     for (const char* name : {"rep_p1.pdf", "rep_p2.pdf"}) {
         const QString path = dir.filePath(name);
         const TToolRun pdfinfo = RunTool("pdfinfo", {path});
@@ -462,11 +462,11 @@ TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
 
     // A folder that cannot be written, or no settings folder: false.
     info.FileName = dir.filePath("missing/rep");
-    EXPECT_FALSE(forms.ExportReport(*item, info));
+    EXPECT_FALSE(forms.ExportReport(*item, info, 1));
     forms.SetFolder(QString());
     qputenv("LUMORA_CONFIG_DIR", "");
     info.FileName = dir.filePath("rep2");
-    EXPECT_FALSE(forms.ExportReport(*item, info));
+    EXPECT_FALSE(forms.ExportReport(*item, info, 1));
     EXPECT_FALSE(QFile::exists(dir.filePath("rep2_p1.pdf")));
     qunsetenv("LUMORA_CONFIG_DIR");
 
@@ -474,7 +474,7 @@ TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
     info.ExportKind = 1;
     info.FileName = dir.filePath("kind");
     info.UserName = "Kim";
-    ASSERT_TRUE(forms.ExportReport(*item, info));
+    ASSERT_TRUE(forms.ExportReport(*item, info, 1));
     const TToolRun kind = RunTool("pdfinfo", {dir.filePath("kind_p1.pdf")});
     EXPECT_TRUE(kind.Output.contains(QRegularExpression("Pages:\\s+1\\n"))) << kind.Output.toStdString();
     EXPECT_TRUE(kind.Output.contains(QRegularExpression("Page size:\\s+1191 x 1684 pts \\(A2\\)")))

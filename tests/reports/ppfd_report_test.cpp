@@ -204,15 +204,26 @@ TEST(PpfdReport, PartnerEditionSendsHt300nItemsToThePartnerForm) {
         forms.Edition = edition;
         forms.SetFolder(dir.path());
         TMeasurementReports& reports = forms;
-        EXPECT_EQ(reports.ReportFiles(*item, info), QStringList{dir.filePath("grow.pdf")});
+        EXPECT_EQ(reports.ReportFiles(*item, info, 1), QStringList{dir.filePath("grow.pdf")});
         QFile::remove(dir.filePath("grow.pdf"));
-        ASSERT_TRUE(reports.ExportReport(*item, info));
+        ASSERT_TRUE(reports.ExportReport(*item, info, 1));
         EXPECT_TRUE(ReadAll(dir.filePath("grow.pdf")).startsWith("%PDF-1.4"));
         const TspQRItemPPF& used = edition == kPartnerEdition ? forms.PartnerPpfd : forms.Ppfd;
         const TspQRItemPPF& unused = edition == kPartnerEdition ? forms.Ppfd : forms.PartnerPpfd;
         EXPECT_EQ(used.Labels.Text("QRLabel21"), "Ann");
         EXPECT_EQ(unused.Labels.Text("QRLabel21"), "");
         EXPECT_EQ(used.Labels.Text("QRLabel29"), edition == kPartnerEdition ? "HT300N Spectrum meter" : "HT300N");
+        // Without the PDF flag the partner form writes the page as JPEG; the
+        // shipped form and the two-page report write PDF files either way.
+        const QString expected = dir.filePath(edition == kPartnerEdition ? "grow.jpg" : "grow.pdf");
+        EXPECT_EQ(reports.ReportFiles(*item, info, 0), QStringList{expected});
+        QFile::remove(expected);
+        ASSERT_TRUE(reports.ExportReport(*item, info, 0));
+        EXPECT_TRUE(ReadAll(expected).startsWith(edition == kPartnerEdition ? "\xFF\xD8\xFF" : "%PDF-1.4"));
+        const ItemPtr other = PlantItem();
+        CopyToField(other->Model, u"RX610T");
+        EXPECT_EQ(reports.ReportFiles(*other, info, 0),
+                  (QStringList{dir.filePath("grow_p1.pdf"), dir.filePath("grow_p2.pdf")}));
     }
 }
 
@@ -248,8 +259,8 @@ TEST_F(ReportCaptureTest, Ht300nCaptureGivesOnePagePdfWithTheTypedTexts) {
     TMeasurementReportForms forms;
     forms.SetFolder(dir.path());
     TMeasurementReports& reports = forms;
-    EXPECT_EQ(reports.ReportFiles(*item, info), QStringList{dir.filePath("grow.pdf")});
-    ASSERT_TRUE(reports.ExportReport(*item, info));
+    EXPECT_EQ(reports.ReportFiles(*item, info, 1), QStringList{dir.filePath("grow.pdf")});
+    ASSERT_TRUE(reports.ExportReport(*item, info, 1));
     EXPECT_EQ(forms.Ppfd.Labels.Text("QRLabel21"), "Ann Tester");
     EXPECT_EQ(forms.Ppfd.Labels.Text("QRLabel31"), "Grow light");
     EXPECT_EQ(forms.Ppfd.Labels.Text("QRLUser"), "User :");

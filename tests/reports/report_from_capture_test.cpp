@@ -59,9 +59,9 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
     TMeasurementReportForms forms;
     forms.SetFolder(settings);
     TMeasurementReports& reports = forms;
-    const QStringList files = reports.ReportFiles(*item, info);
+    const QStringList files = reports.ReportFiles(*item, info, 1);
     EXPECT_EQ(files, (QStringList{dir.filePath("rep_p1.pdf"), dir.filePath("rep_p2.pdf")}));
-    ASSERT_TRUE(reports.ExportReport(*item, info));
+    ASSERT_TRUE(reports.ExportReport(*item, info, 1));
     reports.EndBatch();
     EXPECT_EQ(forms.Page1.Labels.Text("QRLMdl"), QString::fromUtf8("Model NO. :  RX610T_60°"));
     EXPECT_EQ(forms.Page1.Labels.Text("QRLUser"), "User :  Ann Tester");
