@@ -1,5 +1,8 @@
 #include "pages/speed_button.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
@@ -10,5 +13,14 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& ca
     b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setMinimumSize(minimum);
+    return b;
+}
+
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                            QSize minimum, const QImage& picture) {
+    QToolButton* b = NewSpeedButton(parent, name, caption, hint, minimum);
+    b->setIcon(QIcon(QPixmap::fromImage(picture)));
+    b->setIconSize(picture.size());
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return b;
 }

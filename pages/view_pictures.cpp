@@ -1,0 +1,145 @@
+#include "pages/view_pictures.h"
+
+#include <cmath>
+
+#include <QFont>
+#include <QtMath>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// A folder: its back with the tab, the open front leaning forward.
+void drawFolder(QPainter& p, double s) {
+    p.setPen(QPen(QColor(150, 110, 20), s * 0.03));
+    p.setBrush(QColor(214, 160, 40));
+    QPainterPath back;
+    back.moveTo(s * 0.08, s * 0.22);
+    back.lineTo(s * 0.38, s * 0.22);
+    back.lineTo(s * 0.45, s * 0.3);
+    back.lineTo(s * 0.9, s * 0.3);
+    back.lineTo(s * 0.9, s * 0.82);
+    back.lineTo(s * 0.08, s * 0.82);
+    back.closeSubpath();
+    p.drawPath(back);
+    p.setBrush(QColor(250, 204, 80));
+    QPainterPath front;
+    front.moveTo(s * 0.16, s * 0.42);
+    front.lineTo(s * 0.97, s * 0.42);
+    front.lineTo(s * 0.86, s * 0.82);
+    front.lineTo(s * 0.05, s * 0.82);
+    front.closeSubpath();
+    p.drawPath(front);
+}
+
+// A diskette: body, label and shutter.
+void drawSave(QPainter& p, double s) {
+    p.setPen(QPen(QColor(20, 50, 110), s * 0.03));
+    p.setBrush(QColor(50, 100, 190));
+    QPainterPath body;
+    body.moveTo(s * 0.12, s * 0.1);
+    body.lineTo(s * 0.78, s * 0.1);
+    body.lineTo(s * 0.9, s * 0.22);
+    body.lineTo(s * 0.9, s * 0.9);
+    body.lineTo(s * 0.12, s * 0.9);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 240, 240));
+    p.drawRect(QRectF(s * 0.24, s * 0.5, s * 0.54, s * 0.32));
+    p.setBrush(QColor(190, 200, 215));
+    p.drawRect(QRectF(s * 0.3, s * 0.1, s * 0.38, s * 0.24));
+    p.setBrush(QColor(50, 100, 190));
+    p.drawRect(QRectF(s * 0.54, s * 0.13, s * 0.08, s * 0.17));
+    p.setPen(QPen(QColor(150, 160, 175), s * 0.025));
+    for (double y : {0.6, 0.68, 0.76}) p.drawLine(QPointF(s * 0.3, s * y), QPointF(s * 0.72, s * y));
+}
+
+// The meter's head: a dark body with the lens, light falling in.
+void drawMeter(QPainter& p, double s, double scale, QPointF origin) {
+    const auto at = [&](double x, double y) { return origin + QPointF(s * scale * x, s * scale * y); };
+    const double u = s * scale;
+    p.setPen(QPen(QColor(30, 30, 30), u * 0.03));
+    p.setBrush(QColor(70, 75, 85));
+    p.drawRoundedRect(QRectF(at(0.08, 0.3), QSizeF(u * 0.84, u * 0.56)), u * 0.08, u * 0.08);
+    p.drawRect(QRectF(at(0.3, 0.2), QSizeF(u * 0.3, u * 0.12)));
+    QRadialGradient glass(at(0.46, 0.54), u * 0.2);
+    glass.setColorAt(0, QColor(170, 220, 255));
+    glass.setColorAt(1, QColor(20, 70, 140));
+    p.setBrush(glass);
+    p.drawEllipse(at(0.5, 0.58), u * 0.2, u * 0.2);
+    p.setPen(QPen(QColor(255, 210, 60), u * 0.05, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(at(0.82, 0.06), at(0.72, 0.2));
+    p.drawLine(at(0.95, 0.14), at(0.8, 0.24));
+}
+
+// Two arrows chasing each other round a circle: repeated capture.
+void drawRepeat(QPainter& p, double s) {
+    const QRectF ring(s * 0.52, s * 0.52, s * 0.42, s * 0.42);
+    p.setPen(QPen(QColor(60, 190, 90), s * 0.07, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(ring, 30 * 16, 120 * 16);
+    p.drawArc(ring, 210 * 16, 120 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 190, 90));
+    const QPointF c = ring.center();
+    const double r = ring.width() / 2;
+    for (double angle : {150.0, 330.0}) {
+        const double a = qDegreesToRadians(angle);
+        const QPointF tip = c + QPointF(r * std::cos(a), -r * std::sin(a));
+        const QPointF along(-std::sin(a), -std::cos(a));  // direction of travel
+        const QPointF across(std::cos(a), -std::sin(a));
+        const double h = s * 0.1;
+        QPainterPath head;
+        head.moveTo(tip + along * h);
+        head.lineTo(tip + across * h * 0.8);
+        head.lineTo(tip - across * h * 0.8);
+        head.closeSubpath();
+        p.drawPath(head);
+    }
+}
+
+// A mode letter on a round badge (A automatic, M manual).
+void drawMode(QPainter& p, double s, const QString& letter, const QColor& colour) {
+    p.setPen(QPen(colour.darker(160), s * 0.04));
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.4, s * 0.4);
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(static_cast<int>(s * 0.5));
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, letter);
+}
+
+}  // namespace
+
+QImage ViewToolbarPicture(TViewPicture which, int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = side;
+    switch (which) {
+        case TViewPicture::Folder:
+            drawFolder(p, s);
+            break;
+        case TViewPicture::Save:
+            drawSave(p, s);
+            break;
+        case TViewPicture::Capture:
+            drawMeter(p, s, 1.0, QPointF(0, 0));
+            break;
+        case TViewPicture::ContinuousCapture:
+            drawMeter(p, s, 0.7, QPointF(0, 0));
+            drawRepeat(p, s);
+            break;
+        case TViewPicture::AutoMode:
+            drawMode(p, s, QStringLiteral("A"), QColor(40, 150, 90));
+            break;
+        case TViewPicture::ManualMode:
+            drawMode(p, s, QStringLiteral("M"), QColor(200, 110, 30));
+            break;
+    }
+    return image;
+}
