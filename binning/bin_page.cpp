@@ -373,9 +373,7 @@ void TframeBin::fillExposureList() {
 
 void TframeBin::SetExposureMode(bool automatic) {
     autoExposure_ = automatic;
-    tbtnBinAuto->setChecked(automatic);
-    tbtnBinManual->setChecked(!automatic);
-    cbBinExpTime->setEnabled(!automatic);
+    ShowExposureMode(automatic, tbtnBinAuto, tbtnBinManual, cbBinExpTime);
 }
 
 int TframeBin::GetExposure() const {

@@ -417,9 +417,7 @@ void TframeChecker::FillExposureList() {
 
 void TframeChecker::SetExposureMode(bool automatic) {
     autoExposure_ = automatic;
-    tbtnChkAuto->setChecked(automatic);
-    tbtnChkManual->setChecked(!automatic);
-    cbChkExpTime->setEnabled(!automatic);
+    ShowExposureMode(automatic, tbtnChkAuto, tbtnChkManual, cbChkExpTime);
 }
 
 int TframeChecker::GetExposure() const {

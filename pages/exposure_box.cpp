@@ -1,5 +1,6 @@
 #include "pages/exposure_box.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 
 void FillExposureBox(QComboBox* box, const TExposureList& list) {
@@ -13,4 +14,10 @@ int ExposureBoxTime(bool autoMode, const QComboBox* box) {
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
     const int index = box->findText(box->currentText(), Qt::MatchExactly);
     return Tm30ExposureTime(autoMode, index, items, box->currentText());
+}
+
+void ShowExposureMode(bool automatic, QAbstractButton* autoButton, QAbstractButton* manualButton, QComboBox* box) {
+    autoButton->setChecked(automatic);
+    manualButton->setChecked(!automatic);
+    box->setEnabled(!automatic);
 }

@@ -33,6 +33,7 @@
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
 #include "device/device.h"
+#include "pages/exposure_box.h"
 #include "pages/page_capture.h"
 #include "pages/tm30_page_rules.h"
 
@@ -266,9 +267,7 @@ void TfrTransm::ClearDevice() { SetDevice(nullptr, illuminance_); }
 void TfrTransm::FillExposureList() {
     // The millisecond list is the short one, whatever the illuminance flag.
     const TExposureList list = Tm30ExposureList(true, device_ && device_->LongExposure != 0);
-    cbChkExpTime->clear();
-    cbChkExpTime->addItems(list.Items);
-    cbChkExpTime->setCurrentIndex(list.Selected);
+    FillExposureBox(cbChkExpTime, list);
     SetAutoExposure(true);
     exposure_ = GetExposureTime();
 }
@@ -282,9 +281,7 @@ void TfrTransm::FillWidthList() {
 
 void TfrTransm::SetAutoExposure(bool on) {
     autoMode_ = on;
-    tbtnTranAuto->setChecked(on);
-    tbtnTranManual->setChecked(!on);
-    cbChkExpTime->setEnabled(!on);
+    ShowExposureMode(on, tbtnTranAuto, tbtnTranManual, cbChkExpTime);
 }
 
 int TfrTransm::GetExposureTime() const {

@@ -188,9 +188,7 @@ void TfrmTM30::fillExposureList() {
 
 void TfrmTM30::SetAutoExposure(bool on) {
     autoMode_ = on;
-    sbtnAuto->setChecked(on);
-    sbtnManual->setChecked(!on);
-    cbExpTime->setEnabled(!on);
+    ShowExposureMode(on, sbtnAuto, sbtnManual, cbExpTime);
 }
 
 int TfrmTM30::GetExposureTime() const {
