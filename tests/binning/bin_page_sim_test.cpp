@@ -25,6 +25,7 @@
 #include "device/device_list.h"
 #include "device/device_manager.h"
 #include "pages/omlex_cie.h"
+#include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 #include "sim/sim_spectrometer.h"
 
@@ -51,16 +52,11 @@ std::vector<float> planck3000(float* startNm) {
     return values;
 }
 
-class BinPageSim : public DeviceSimTest {
+class BinPageSim : public SimPageTest {
 protected:
     void SetUp() override {
         EnsureEditorApplication();
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved = EngineHooks();
-        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
-        SetDispatchDevices(&api);
+        SimPageTest::SetUp();
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
         context.AveragingCount = &averaging;
         context.PassSound = &passSound;
@@ -68,17 +64,11 @@ protected:
     }
     void TearDown() override {
         page.reset();
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved);
-        DevShutdown();
         qunsetenv("LUMORA_CONFIG_DIR");
-        DeviceSimTest::TearDown();
+        SimPageTest::TearDown();
     }
 
     TRecordedServices services;
-    TDeviceApiDispatch api;
-    TEngineHooks saved;
     QTemporaryDir config;
     std::int32_t averaging = 1;
     std::uint8_t passSound = 1;

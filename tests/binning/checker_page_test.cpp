@@ -34,6 +34,7 @@
 #include "device/device_list.h"
 #include "device/device_manager.h"
 #include "files/checker_result_file.h"
+#include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -109,15 +110,11 @@ public:
     QLabel* Banner = nullptr;
 };
 
-class CheckerTest : public DeviceSimTest {
+class CheckerTest : public SimPageTest {
 protected:
     void SetUp() override {
         EnsureApplication();
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved = EngineHooks();
-        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+        SimPageTest::SetUp();
         SetDispatchDevices(&dispatch);
         ASSERT_TRUE(config.isValid() && resources.isValid());
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
@@ -135,11 +132,7 @@ protected:
     }
     void TearDown() override {
         page.reset();
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved);
-        DevShutdown();
-        DeviceSimTest::TearDown();
+        SimPageTest::TearDown();
         qunsetenv("LUMORA_CONFIG_DIR");
         qunsetenv("LUMORA_RESOURCE_DIR");
     }
@@ -153,11 +146,7 @@ protected:
     }
     // Instruments of one test need their own numbers (their serials).
     TDevice* open(const char* name, std::shared_ptr<SimSpectrometer>* sim = nullptr, int number = 1) {
-        SimModel m = model(name, number);
-        auto s = plug(m);
-        if (sim) *sim = s;
-        DevScanHotPlug();
-        return DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
+        return openDevice(name, number, sim);
     }
     QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
     QString settingsPath() const { return config.filePath("tivon.ini"); }
@@ -186,9 +175,7 @@ protected:
         return n;
     }
 
-    TDeviceApiDispatch api;
     RecordingDispatch dispatch{&api};
-    TEngineHooks saved;
     TRecordedServices services;
     QTemporaryDir config, resources;
     std::unique_ptr<TSpLang> lang;

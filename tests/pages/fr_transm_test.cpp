@@ -28,6 +28,7 @@
 #include "device/device_list.h"
 #include "device/device_manager.h"
 #include "pages/pages_fixture.h"
+#include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 #include "sptm_fixture.h"
 
@@ -234,31 +235,17 @@ TEST_F(TransmPageTest, RangeAndBandEdits) {
 
 // Captures over a simulated instrument: the light alone, then through a
 // filter rising smoothly from 20 % to 80 %.
-class TransmCaptureTest : public DeviceSimTest {
+class TransmCaptureTest : public SimPageTest {
 protected:
     void SetUp() override {
         EnsureApplication();
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved = EngineHooks();
-        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
-        SetDispatchDevices(&api);
+        SimPageTest::SetUp();
     }
     void TearDown() override {
         page.reset();
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved);
-        DevShutdown();
-        DeviceSimTest::TearDown();
+        SimPageTest::TearDown();
     }
-    TDevice* open(const char* name) {
-        SimModel m = model(name, 1);
-        sim = plug(m);
-        DevScanHotPlug();
-        return DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
-    }
+    TDevice* open(const char* name) { return openDevice(name, 1, &sim); }
     static double Filter(double nm) {
         const double t = std::clamp((nm - 380.0) / 400.0, 0.0, 1.0);
         return 0.2 + 0.6 * (0.5 - 0.5 * std::cos(M_PI * t));
@@ -270,8 +257,6 @@ protected:
     }
     static double Percent(const QString& text) { return text.chopped(1).toDouble(); }
 
-    TDeviceApiDispatch api;
-    TEngineHooks saved;
     TRecordedServices services;
     std::shared_ptr<SimSpectrometer> sim;
     std::int32_t averaging = 1;

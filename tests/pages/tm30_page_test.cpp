@@ -39,6 +39,7 @@
 #include "pages/tm30_page.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
+#include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 
 namespace {
@@ -409,16 +410,11 @@ TEST_F(Tm30PageTest, ProgramPageAsksTheSharedReportInformationDialog) {
 
 // Captures over a simulated instrument under the simulator's default light,
 // a Planckian radiator of 2856 K.
-class Tm30CaptureTest : public DeviceSimTest {
+class Tm30CaptureTest : public SimPageTest {
 protected:
     void SetUp() override {
         EnsureApplication();
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved = EngineHooks();
-        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
-        SetDispatchDevices(&api);
+        SimPageTest::SetUp();
         SetMessageBoxes(&boxes);
         context.AveragingCount = &averaging;
         services.Beep = [this] { ++beeps; };
@@ -426,21 +422,10 @@ protected:
     void TearDown() override {
         page.reset();
         SetMessageBoxes(nullptr);
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved);
-        DevShutdown();
-        DeviceSimTest::TearDown();
+        SimPageTest::TearDown();
     }
-    TDevice* open(const char* name) {
-        SimModel m = model(name, 1);
-        plug(m);
-        DevScanHotPlug();
-        return DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
-    }
+    TDevice* open(const char* name) { return openDevice(name); }
 
-    TDeviceApiDispatch api;
-    TEngineHooks saved;
     TRecordingBoxes boxes;
     std::int32_t averaging = 1;
     TPageContext context;
