@@ -43,6 +43,7 @@
 #include "pages/omlex_cie.h"
 #include "pages/speed_button.h"
 #include "pages/view_page_rules.h"
+#include "pages/view_pictures.h"
 #include "pages/view_spectrum.h"
 #include "reports/jpeg_writer.h"
 
@@ -50,8 +51,15 @@ namespace {
 
 constexpr char kSplitterSection[] = "FRVIEW_SPLITTER";
 
+constexpr int kToolbarPictureSide = 32;
+
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
     return NewSpeedButton(parent, name, caption, hint, QSize(64, 48));
+}
+
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, TViewPicture picture,
+                         const QString& hint = {}) {
+    return NewSpeedButton(parent, name, caption, hint, QSize(64, 48), ViewToolbarPicture(picture, kToolbarPictureSide));
 }
 
 QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool visible = true, bool heading = false) {
@@ -127,14 +135,14 @@ void TfrmView::buildForm() {
     toolBar->setFixedHeight(64);
     auto* bar = new QHBoxLayout(toolBar);
     bar->setContentsMargins(4, 2, 4, 2);
-    sbtnLoadData = speedButton(toolBar, "sbtnLoadData", QStringLiteral("Load\nData"));
-    sbtnSaveData = speedButton(toolBar, "sbtnSaveData", QStringLiteral("Save\nData"));
-    sbtnCapture = speedButton(toolBar, "sbtnCapture", QStringLiteral("Capture"), QStringLiteral("Capture Data From SpectrumMeter"));
-    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continous\nCapture"),
+    sbtnLoadData = speedButton(toolBar, "sbtnLoadData", QStringLiteral("Load\nData"), TViewPicture::Folder);
+    sbtnSaveData = speedButton(toolBar, "sbtnSaveData", QStringLiteral("Save\nData"), TViewPicture::Save);
+    sbtnCapture = speedButton(toolBar, "sbtnCapture", QStringLiteral("Capture"), TViewPicture::Capture, QStringLiteral("Capture Data From SpectrumMeter"));
+    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continous\nCapture"), TViewPicture::ContinuousCapture,
                                  QStringLiteral("Continued Capture Data From Device"));
     sbtnConCapture->setCheckable(true);
-    sbtnAuto = speedButton(toolBar, "sbtnAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"));
-    sbtnManual = speedButton(toolBar, "sbtnManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"));
+    sbtnAuto = speedButton(toolBar, "sbtnAuto", QStringLiteral("Auto\nMode"), TViewPicture::AutoMode, QStringLiteral("Automatic Exposure Mode"));
+    sbtnManual = speedButton(toolBar, "sbtnManual", QStringLiteral("Manual\nMode"), TViewPicture::ManualMode, QStringLiteral("Manual Exposure Mode"));
     sbtnAuto->setCheckable(true);
     sbtnManual->setCheckable(true);
     cbExpTime = new QComboBox(toolBar);
@@ -175,12 +183,14 @@ void TfrmView::buildForm() {
     popLaod->setObjectName(QStringLiteral("popLaod"));
     menuEntry(popLaod, "loadF1", QStringLiteral("-General Format-"), true, true);
     QAction* loadF2 = menuEntry(popLaod, "loadF2", QStringLiteral("KX-2760 File"));
-    menuEntry(popLaod, "miLoadMultiRecoeds", QStringLiteral("KX-2760 File (multiple)"), false);
-    menuEntry(popLaod, "miLoadCompareFile", QStringLiteral("load compare mode"), false);
+    QAction* loadMulti = menuEntry(popLaod, "miLoadMultiRecoeds", QStringLiteral("KX-2760 File (multiple)"), false);
+    QAction* loadCompare = menuEntry(popLaod, "miLoadCompareFile", QStringLiteral("load compare mode"), false);
     menuEntry(popLaod, "loadF3", QStringLiteral("-Spectrum Format-"), true, true);
     QAction* loadF4 = menuEntry(popLaod, "loadF4", QStringLiteral("Watts  "));
     QAction* loadF5 = menuEntry(popLaod, "loadF5", QStringLiteral("Milliwatts  "));
     QAction* loadF6 = menuEntry(popLaod, "loadF6", QStringLiteral("Microwatts  "));
+    menuEntry(popLaod, "N1", QStringLiteral("-CS2000 Format-"), false, true);
+    QAction* loadF7 = menuEntry(popLaod, "loadF7", QStringLiteral("CS2000 File"), false);
     sbtnLoadData->setMenu(popLaod);
     sbtnLoadData->setPopupMode(QToolButton::InstantPopup);
 
@@ -254,6 +264,9 @@ void TfrmView::buildForm() {
     connect(loadF4, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(2); }));
     connect(loadF5, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(1); }));
     connect(loadF6, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(0); }));
+    connect(loadF7, &QAction::triggered, this, guarded([this] { LoadCs2000Files(); }));
+    connect(loadMulti, &QAction::triggered, this, guarded([this] { LoadTableFile(false); }));
+    connect(loadCompare, &QAction::triggered, this, guarded([this] { LoadTableFile(true); }));
     connect(saveSel, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(true); }));
     connect(saveAll, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(false); }));
     connect(saveOne, &QAction::triggered, this, guarded([this] { SaveAllToOneFile(); }));
@@ -478,14 +491,15 @@ void TfrmView::RemoveAllItems() {
     current_ = nullptr;
 }
 
-void TfrmView::RowClicked(int row, int column) {
+void TfrmView::RowClicked(int row, int field) {
     if (continuous_) return;
     const TDataTable& t = frmSpData1->cdsSPTank;
     if (t.RowCount() == 0 || row < 0 || row >= t.RowCount()) return;
     const QString name = rowName(row);
     TSPTankItem* item = list_.FindByName(name);
     if (!item) return;
-    if (column == 1) item->State = item->State == 0 ? 1 : 0;
+    // The grid has no indicator column: the State column is field 0.
+    if (field == 0) item->State = item->State == 0 ? 1 : 0;
     if (CountCheckedItems() == 0) {
         frmSptm1->SetCurrentItem(item);
         HideAllItemMarks();

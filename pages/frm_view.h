@@ -28,6 +28,7 @@ class TfrmQuickView;
 class TfrmSpData;
 class TMeasurementReports;
 class TOmlexCIE;
+class TPrscBar;
 class TReportInfoDialog;
 class TViewSpectrum;
 struct TQRItemInfo;
@@ -36,6 +37,7 @@ struct TQRItemInfo;
 struct TViewServices {
     TReportInfoDialog* ReportInfo = nullptr;  // none: reports go on without it
     TMeasurementReports* Reports = nullptr;   // none: reporting fails
+    TPrscBar* Progress = nullptr;             // the report run's progress window; none: the page's own
     std::function<bool(const QString& path, const TSPTankItem& item)> WriteMeasurementFile;
     std::function<bool(const QString& path, const std::vector<TSPTankItem*>& items)> WriteAllMeasurementsFile;
     TMeasurementFileReaders* Readers = nullptr;  // the store's defaults when null
@@ -83,8 +85,8 @@ public:
     void UncheckAllItems();
     void RemoveCheckedItems();
     void RemoveAllItems();
-    // A click on grid row `row` (data-set order) in grid column `column`.
-    void RowClicked(int row, int column);
+    // A click on data-set row `row` in the column of field index `field`.
+    void RowClicked(int row, int field);
     void CellClicked(int row, const QString& fieldName);
     void ApplyLuxLabels(bool illuminance);
     void LoadSplitterSizes();
@@ -110,6 +112,10 @@ public:
 
     // Load, save, report.
     void LoadMeasurementFiles(int unitCode);
+    // The loads of the menu's hidden entries: files of the CS2000 instrument
+    // (several), one multi-record table or one compare table.
+    void LoadCs2000Files();
+    void LoadTableFile(bool compare);
     void SaveOneItem(TSPTankItem* item);
     void AskSaveItemsToFiles(bool selected);
     void SaveItemsToFiles(bool selected);
@@ -173,6 +179,8 @@ private:
     TOmlexCIE* cie1931() const;
     TOmlexCIE* cie1976() const;
     QString askOverwrite(const QString& path, bool* go);
+    void loadEach(const std::function<TSPTankItem*(const QString& path)>& read);
+    TPrscBar& progressWindow();
 
     std::int32_t* averagingCount_;
     std::uint8_t* captureSound_;
@@ -205,4 +213,5 @@ private:
     bool infoAsked_ = false;
     int gauge_ = 0;
     std::vector<int> gaugeSteps_;
+    TPrscBar* ownProgress_ = nullptr;  // child of the page
 };

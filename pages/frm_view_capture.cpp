@@ -14,6 +14,7 @@
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "device/device.h"
+#include "pages/exposure_box.h"
 #include "pages/frm_view.h"
 #include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
@@ -26,17 +27,13 @@ constexpr char kConnectionError[] = "Connection error! Please connect your devic
 void TfrmView::FillExposureList() {
     const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
     const TExposureList list = ViewExposureList(longExposure);
-    cbExpTime->clear();
-    cbExpTime->addItems(list.Items);
-    cbExpTime->setCurrentIndex(list.Selected);
+    FillExposureBox(cbExpTime, list);
     SetExposureMode(true);
 }
 
 void TfrmView::SetExposureMode(bool automatic) {
     automatic_ = automatic;
-    sbtnAuto->setChecked(automatic);
-    sbtnManual->setChecked(!automatic);
-    cbExpTime->setEnabled(!automatic);
+    ShowExposureMode(automatic, sbtnAuto, sbtnManual, cbExpTime);
 }
 
 int TfrmView::ReadExposureSetting() const {

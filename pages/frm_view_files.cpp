@@ -10,6 +10,7 @@
 #include "app/store/measurement_reports.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
+#include "app/update/progress_window.h"
 #include "app/window/message_boxes.h"
 #include "colour/records.h"
 #include "pages/frm_basic.h"
@@ -38,18 +39,39 @@ QString TfrmView::askOverwrite(const QString& path, bool* go) {
     return path;
 }
 
-void TfrmView::LoadMeasurementFiles(int unitCode) {
+void TfrmView::loadEach(const std::function<TSPTankItem*(const QString& path)>& read) {
     const QStringList files = FileDialogs().OpenFiles(kAllFiles);
     if (files.isEmpty()) return;
     frmSptm1->ClearFill();
     for (const QString& path : files) {
-        TSPTankItem* item = list_.AddFromFile(path, unitCode);
+        TSPTankItem* item = read(path);
         if (!item) {
             MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
             continue;
         }
         putForward(item, false);
     }
+}
+
+void TfrmView::LoadMeasurementFiles(int unitCode) {
+    loadEach([this, unitCode](const QString& path) { return list_.AddFromFile(path, unitCode); });
+}
+
+void TfrmView::LoadCs2000Files() {
+    // The instrument's files hold watts.
+    loadEach([this](const QString& path) { return list_.AddFromCs2000File(path, 2); });
+}
+
+void TfrmView::LoadTableFile(bool compare) {
+    const QString path = FileDialogs().OpenFile(kAllFiles);
+    if (path.isEmpty()) return;
+    std::vector<TSPTankItem*> items;
+    const bool read = compare ? list_.AddFromCompareFile(path, items) : list_.AddFromMultiFile(path, items);
+    if (!read) {
+        MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
+        return;
+    }
+    for (TSPTankItem* item : items) putForward(item, false);
 }
 
 bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
@@ -187,12 +209,15 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     const TViewListCounts counts = GetListCounts();
     const int m = selected ? counts.CheckedRows : counts.Rows;
     int pages = selected ? counts.CheckedReportPages : counts.ReportPages;
+    const int pdfFlag = pdf ? 1 : 0;
     TQRItemInfo info;
     for (int i = 0; i < 5; ++i)
         if (frmQuickView1->frmBasic1 && frmQuickView1->frmBasic1->slName[i])
             info.BasicNames[i] = frmQuickView1->frmBasic1->slName[i]->text();
     gauge_ = 0;
     gaugeSteps_ = {0};
+    TPrscBar& bar = progressWindow();
+    bar.SetGauge(0);
     int k = 1;
     int done = 0;
     int reports = 0;
@@ -205,7 +230,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     if (services_.Reports) {
         pages = 0;
         for (const QString& name : names)
-            if (const TSPTankItem* item = list_.FindByName(name)) pages += static_cast<int>(services_.Reports->ReportFiles(*item, info).size());
+            if (const TSPTankItem* item = list_.FindByName(name)) pages += static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size());
     }
     for (const QString& name : names) {
         TSPTankItem* item = list_.FindByName(name);
@@ -222,7 +247,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         info.ExtraText.clear();
         bool go = true;
         if (services_.Reports) {
-            for (const QString& file : services_.Reports->ReportFiles(*item, info)) {
+            for (const QString& file : services_.Reports->ReportFiles(*item, info, pdfFlag)) {
                 if (!QFileInfo::exists(file)) continue;
                 askOverwrite(file, &go);
                 break;
@@ -239,11 +264,15 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
                 if (oneSetting_) infoAsked_ = true;
             }
         }
-        const bool ok = services_.Reports && services_.Reports->ExportReport(*item, info);
-        const int itemPages = services_.Reports ? static_cast<int>(services_.Reports->ReportFiles(*item, info).size()) : ReportPageCount(FieldText(item->Model));
+        const bool ok = services_.Reports && services_.Reports->ExportReport(*item, info, pdfFlag);
+        const int itemPages = services_.Reports ? static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size())
+                                                : ReportPageCount(FieldText(item->Model));
         done += itemPages;
         gauge_ = pages > 0 ? done * 100 / std::max(pages, done) : 100;
         gaugeSteps_.push_back(gauge_);
+        bar.setWindowTitle(message("M_FORM_PROCESS"));
+        bar.show();
+        bar.SetGauge(gauge_);
         ++k;
         if (ok) {
             ++reports;
@@ -251,11 +280,18 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
             ++failed;
         }
     }
+    bar.close();
     if (services_.Reports) services_.Reports->EndBatch();
     if (failed > 0) {
         MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
     } else if (reports > 0) {
         MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
     }
-    (void)pdf;
+}
+
+TPrscBar& TfrmView::progressWindow() {
+    if (services_.Progress) return *services_.Progress;
+    // One window of the page's own, made when the first report run starts.
+    if (!ownProgress_) ownProgress_ = new TPrscBar(this);
+    return *ownProgress_;
 }

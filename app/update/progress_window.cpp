@@ -49,7 +49,7 @@ bool TPrscBar::StartUpdate(UpdateJob job, std::unique_ptr<UpdateInstrument> inst
     thread_.reset();
     instrument_ = std::move(instrument);
     lastShown_.clear();
-    setGauge(0);
+    SetGauge(0);
     show();
     thread_ = std::make_unique<Updatefw>(std::move(job), *instrument_, state_);
     thread_->Start();
@@ -57,7 +57,7 @@ bool TPrscBar::StartUpdate(UpdateJob job, std::unique_ptr<UpdateInstrument> inst
     return true;
 }
 
-void TPrscBar::setGauge(int value) {
+void TPrscBar::SetGauge(int value) {
     gauge_ = value;
     if (value < sGauge1->minimum())
         sGauge1->reset();
@@ -78,23 +78,23 @@ void TPrscBar::Timer1Timer() {
     const QString current = QString::fromStdString(state_.currentFile());
     if (current != lastShown_) {
         setWindowTitle(current + QStringLiteral("  updating..."));
-        setGauge(0);
+        SetGauge(0);
         lastShown_ = current;
     }
     const bool busy = state_.UpdateBusy.load() == 1;
     const bool stepOk = state_.UpdateStepOk.load() == 1;
     if (busy && !stepOk) {
-        setGauge(std::min(100, gauge_ + state_.ProgressStep.load()));
+        SetGauge(std::min(100, gauge_ + state_.ProgressStep.load()));
     } else if (!busy && !stepOk) {
-        setGauge(-999);
+        SetGauge(-999);
         finish(lastShown_ + QStringLiteral("  update error."));
         return;
     } else if (stepOk && !busy) {
-        setGauge(100);
+        SetGauge(100);
         if (timing_.SettleMs > 0) QThread::msleep(static_cast<unsigned long>(timing_.SettleMs));
     }
     if (state_.UpdateDone.load() == 1 && stepOk && !busy) {
-        setGauge(100);
+        SetGauge(100);
         finish(QStringLiteral("FW update finish, Please restart device."));
     }
 }

@@ -42,12 +42,14 @@ public:
     UpdateState& State() { return state_; }
     // The gauge's value (-999 after a failure).
     int GaugeValue() const { return gauge_; }
+    // Sets the gauge (percent; below 0 shows an empty gauge). The view's
+    // report runs show their progress with it.
+    void SetGauge(int value);
 
     QProgressBar* sGauge1;
     QTimer* Timer1;
 
 private:
-    void setGauge(int value);
     void finish(const QString& message);
 
     Timing timing_;

@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -26,6 +28,7 @@
 #include "app/store/data_table.h"
 #include "app/store/measurement_reports.h"
 #include "app/store/qr_item_info.h"
+#include "app/update/progress_window.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
@@ -35,6 +38,7 @@
 #include "device/device_manager.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
+#include "files/measurement_table.h"
 #include "pages/frm_sp_data.h"
 #include "pages/frm_view.h"
 #include "pages/omlex_cie.h"
@@ -42,28 +46,35 @@
 #include "pages/pages_fixture.h"
 #include "pages/page_factory.h"
 #include "app/settings/app_paths.h"
+#include "pages/view_pictures.h"
 #include "pages/view_spectrum.h"
+#include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 
 namespace {
 
 class FakeReports final : public TMeasurementReports {
 public:
-    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info) const override {
+    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info, int) const override {
         if (FieldText(item.Model) == QLatin1String("HT300N")) return {info.FileName + ".pdf"};
         return {info.FileName + "_p1.pdf", info.FileName + "_p2.pdf"};
     }
-    bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info) override {
-        for (const QString& f : ReportFiles(item, info)) {
+    bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) override {
+        for (const QString& f : ReportFiles(item, info, pdfFlag)) {
             QFile out(f);
             if (!out.open(QIODevice::WriteOnly)) return false;
             out.write("%PDF-1.4\n");
         }
         Users << info.UserName;
+        PdfFlags << pdfFlag;
+        if (Progress) GaugeSeen << Progress->GaugeValue();
         return true;
     }
     void EndBatch() override { ++Batches; }
     QStringList Users;
+    QList<int> PdfFlags;
+    const TPrscBar* Progress = nullptr;
+    QList<int> GaugeSeen;  // the progress window's gauge at each export
     int Batches = 0;
 };
 
@@ -262,6 +273,240 @@ TEST_F(ViewPageTest, GaugeCountsPagesAsWritten) {
     EXPECT_EQ(page->GaugeSteps(), (std::vector<int>{0, 33, 100}));
 }
 
+// The loads of the menu's hidden entries, through the entries themselves.
+TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65")});
+    Page().CheckAllItems();  // the table holds the checked items
+    const std::vector<TSPTankItem*> loaded = page->List().Items;
+    const QString table = dir.filePath("table.txt");
+    ASSERT_TRUE(WriteAllMeasurementsFile(table, loaded, '.'));
+    QFile tableFile(table);
+    ASSERT_TRUE(tableFile.open(QIODevice::ReadOnly));
+    QByteArray compare = "\t" + tableFile.readAll();
+    tableFile.close();
+    // A compare table: an unnamed first column, read as the ID.
+    for (qsizetype p = compare.indexOf("\r\n"); p >= 0 && p + 2 < compare.size(); p = compare.indexOf("\r\n", p + 2))
+        compare.insert(p + 2, "C7\t");
+    QFile compareFile(dir.filePath("compare.txt"));
+    ASSERT_TRUE(compareFile.open(QIODevice::WriteOnly));
+    compareFile.write(compare);
+    compareFile.close();
+    QFile bad(dir.filePath("bad.txt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("Model Name\tSerial Number\t\r\nRX610T");
+    bad.close();
+    const auto trigger = [this](const char* entry) {
+        QAction* action = nullptr;
+        for (QAction* a : page->popLaod->actions())
+            if (a->objectName() == QLatin1String(entry)) action = a;
+        ASSERT_NE(action, nullptr) << entry;
+        EXPECT_FALSE(action->isVisible()) << entry;
+        action->trigger();
+    };
+    rec.Boxes.Shown.clear();
+
+    rec.Files.NextOpen = table;
+    trigger("miLoadMultiRecoeds");
+    ASSERT_EQ(page->List().Items.size(), 4u);
+    EXPECT_EQ(names().mid(2), (QStringList{"0002_" + table, "0003_" + table}));
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_EQ(page->List().Items[i]->State, 0) << i;  // put forward unchecked
+        EXPECT_NEAR(page->List().Items[i]->Result->Yxy[1], loaded[i - 2]->Result->Yxy[1], 1e-4);
+    }
+    EXPECT_EQ(page->CurrentItem(), page->List().Items[3]);
+    EXPECT_FALSE(page->frmSptm1->IsShown(names()[2]));
+    EXPECT_TRUE(page->frmSptm1->IsShown(names()[3]));
+
+    rec.Files.NextOpen = dir.filePath("compare.txt");
+    trigger("miLoadCompareFile");
+    ASSERT_EQ(page->List().Items.size(), 6u);
+    EXPECT_STREQ(page->List().Items[5]->Result->IdText, "C7");
+    EXPECT_EQ(page->frmSpData1->cdsSPTank.RowCount(), 6);
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+
+    // A table neither reader accepts: the load message, nothing added.
+    rec.Files.NextOpen = dir.filePath("bad.txt");
+    trigger("miLoadCompareFile");
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+    EXPECT_EQ(page->List().Items.size(), 6u);
+
+    // The instrument's two-line files hold watts: the same values loaded as
+    // milliwatts give a thousandth of the illuminance.
+    QFile in(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/CIE_A.tsv"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    in.readLine();
+    QByteArray header = "\t", values = "CIE A";
+    while (!in.atEnd()) {
+        const QList<QByteArray> cells = in.readLine().trimmed().split('\t');
+        if (cells.size() < 2) continue;
+        header += cells[0] + "nm\t";
+        values += "\t" + cells[1];
+    }
+    header.chop(1);
+    QFile cs(dir.filePath("cs2000.txt"));
+    ASSERT_TRUE(cs.open(QIODevice::WriteOnly));
+    cs.write(header + "\r\n" + values + "\r\n");
+    cs.close();
+    rec.Boxes.Shown.clear();
+    rec.Files.NextOpenFiles = {dir.filePath("cs2000.txt"), dir.filePath("bad.txt")};
+    trigger("loadF7");
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+    ASSERT_EQ(page->List().Items.size(), 7u);
+    const TSPTankItem* watts = page->List().Items[6];
+    EXPECT_EQ(FieldText(watts->Name), "0006_" + dir.filePath("cs2000.txt"));
+    EXPECT_EQ(FieldText(watts->Model), "SPD");
+    EXPECT_EQ(page->CurrentItem(), watts);
+    EXPECT_NEAR(watts->Result->Lux / loaded[0]->Result->Lux, 1000.0, 1.0);
+    EXPECT_NEAR(watts->Result->Yxy[1], loaded[0]->Result->Yxy[1], 1e-4);
+}
+
+// Reports: the progress window follows the run, the PDF entries hand the
+// report forms the flag 1 and the entries without the PDF label 0.
+TEST_F(ViewPageTest, ReportRunShowsProgressAndPassesThePdfFlag) {
+    TPrscBar bar(nullptr);
+    services.Progress = &bar;
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65")});
+    reports.Progress = &bar;
+    rec.Files.NextSave = dir.filePath("rep");
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;
+    QAction* pdfAll = nullptr;
+    QAction* plainAll = nullptr;
+    for (QAction* a : page->popSave->actions()) {
+        if (a->objectName() == "miSaveAllData2RepPDF") pdfAll = a;
+        if (a->objectName() == "miSaveAllData2Rep") plainAll = a;
+    }
+    ASSERT_TRUE(pdfAll && plainAll);
+    pdfAll->trigger();
+    EXPECT_EQ(reports.PdfFlags, (QList<int>{1, 1}));
+    // The gauge: 0 before the first report, half after the first of two.
+    EXPECT_EQ(reports.GaugeSeen, (QList<int>{0, 50}));
+    EXPECT_EQ(bar.GaugeValue(), 100);
+    EXPECT_EQ(bar.windowTitle(), Text("M_FORM_PROCESS"));
+    EXPECT_FALSE(bar.isVisible());
+    reports.PdfFlags.clear();
+    plainAll->trigger();
+    EXPECT_EQ(reports.PdfFlags, (QList<int>{0, 0}));
+    page.reset();  // before the window it was handed
+}
+
+// Row and cell clicks of the data list, through the grid's click signal.
+TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")});
+    const QStringList n = names();
+    TDataTable& t = page->frmSpData1->cdsSPTank;
+    QTableView* grid = page->frmSpData1->dbgTank;
+    const auto click = [&](const QString& name, const char16_t* field) {
+        const int column = t.FieldIndex(field);
+        ASSERT_GE(column, 0);
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QModelIndex index = grid->model()->index(r, column);
+            const int dataRow = page->frmSpData1->DataRowAt(index);
+            if (dataRow >= 0 && t.Value(dataRow, u"Name").toString() == name) {
+                emit grid->clicked(index);
+                return;
+            }
+        }
+        FAIL() << name.toStdString();
+    };
+    const auto item = [&](int i) { return page->List().Items[i]; };
+    const auto rowState = [&](const QString& name) {
+        for (int r = 0; r < t.RowCount(); ++r)
+            if (t.Value(r, u"Name").toString() == name) return t.Value(r, u"State").toBool();
+        return false;
+    };
+    const auto pointShown = [&](const QString& name) {
+        const TCiePoint* p = page->frmCIE1->Cie1931()->FindPoint(name);
+        const TCiePoint* q = page->frmCIE1->Cie1976()->FindPoint(name);
+        return p && q && p->Visible == 1 && q->Visible == 1;
+    };
+
+    // Nothing checked: the row's spectrum alone, filled.
+    click(n[0], u"Name");
+    EXPECT_EQ(page->frmSptm1->FilledItem(), item(0));
+    EXPECT_EQ(page->frmSptm1->CurrentItem(), item(0));
+    for (const QString& name : n) EXPECT_FALSE(page->frmSptm1->IsShown(name)) << name.toStdString();
+    EXPECT_TRUE(pointShown(n[0]));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(item(i)->State, 0);
+
+    // The State cell checks the item and its row together and shows its marks.
+    click(n[1], u"State");
+    EXPECT_NE(item(1)->State, 0);
+    EXPECT_TRUE(rowState(n[1]));
+    EXPECT_TRUE(page->frmSptm1->IsShown(n[1]));
+    EXPECT_TRUE(page->frmSptm1->IsHighlighted(n[1]));
+    EXPECT_EQ(page->frmSptm1->FilledItem(), nullptr);
+    click(n[1], u"State");
+    EXPECT_EQ(item(1)->State, 0);
+    EXPECT_FALSE(rowState(n[1]));
+    EXPECT_FALSE(page->frmSptm1->IsShown(n[1]));
+
+    // The Color cell: the chosen colour everywhere; the item's state stays.
+    rec.Colors.Next = QColor(10, 20, 30);
+    click(n[2], u"Color");
+    const std::int32_t bgr = 10 | (20 << 8) | (30 << 16);
+    EXPECT_EQ(item(2)->Color, bgr);
+    EXPECT_EQ(page->frmCIE1->Cie1931()->FindPoint(n[2])->Colour, static_cast<TColor>(bgr));
+    EXPECT_EQ(item(2)->State, 0);
+    EXPECT_FALSE(rowState(n[2]));
+    rec.Colors.Next.reset();
+    click(n[2], u"Color");
+    EXPECT_EQ(item(2)->Color, bgr);
+
+    // Save: only a live capture's cell saves (the row then says so).
+    rec.Files.Calls.clear();
+    click(n[0], u"Save");
+    EXPECT_TRUE(rec.Files.Calls.isEmpty());
+    item(0)->Live = 1;
+    rec.Files.NextSave = dir.filePath("one");
+    click(n[0], u"Save");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("ZIRI_one.txt")));
+    EXPECT_EQ(rec.Boxes.Shown.last(), dir.filePath("ZIRI_one.txt") + " " + Text("M_BIN_SAVE_DONE"));
+    for (int r = 0; r < t.RowCount(); ++r)
+        if (t.Value(r, u"Name").toString() == n[0]) EXPECT_EQ(t.Value(r, u"Saved").toString(), "Yes");
+
+    // Remove: asked; Cancel keeps the item, OK removes it from every pane.
+    rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    click(n[2], u"Remove");
+    EXPECT_EQ(page->List().Items.size(), 3u);
+    EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_CONFIRMATION") + ": " + Text("M_VIEW_REMOVE_ITEM"));
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;
+    click(n[2], u"Remove");
+    EXPECT_EQ(page->List().Items.size(), 2u);
+    EXPECT_EQ(t.RowCount(), 2);
+    EXPECT_EQ(page->frmCIE1->Cie1931()->FindPoint(n[2]), nullptr);
+    EXPECT_EQ(page->List().FindByName(n[2]), nullptr);
+}
+
+// The six toolbar pictures are drawn (no picture file is read), in both
+// sizes, each its own, and the toolbar's buttons carry them.
+TEST_F(ViewPageTest, ToolbarPicturesAreDrawn) {
+    const TViewPicture all[] = {TViewPicture::Folder, TViewPicture::Save, TViewPicture::Capture,
+                                TViewPicture::ContinuousCapture, TViewPicture::AutoMode, TViewPicture::ManualMode};
+    for (const int side : {32, 24}) {
+        std::vector<QImage> drawn;
+        for (TViewPicture which : all) {
+            const QImage image = ViewToolbarPicture(which, side);
+            ASSERT_EQ(image.size(), QSize(side, side));
+            int opaque = 0, clear = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const int alpha = qAlpha(image.pixel(x, y));
+                    if (alpha > 200) ++opaque;
+                    if (alpha == 0) ++clear;
+                }
+            EXPECT_GT(opaque, side * side / 8) << side << " " << static_cast<int>(which);
+            EXPECT_GT(clear, side * side / 20) << side << " " << static_cast<int>(which);
+            for (const QImage& other : drawn) EXPECT_NE(image, other) << static_cast<int>(which);
+            drawn.push_back(image);
+        }
+    }
+    for (QToolButton* b : {Page().sbtnLoadData, page->sbtnSaveData, page->sbtnCapture, page->sbtnConCapture,
+                           page->sbtnAuto, page->sbtnManual}) {
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        EXPECT_EQ(b->iconSize(), QSize(32, 32));
+    }
+}
+
 TEST_F(ViewPageTest, PaneSizesLanguageAndPicture) {
     Page().resize(1001, 680);
     page->show();
@@ -288,16 +533,11 @@ TEST_F(ViewPageTest, PaneSizesLanguageAndPicture) {
 }
 
 // Captures over simulated instruments under the simulator's default light.
-class ViewCaptureTest : public DeviceSimTest {
+class ViewCaptureTest : public SimPageTest {
 protected:
     void SetUp() override {
         EnsureApplication();
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved = EngineHooks();
-        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
-        SetDispatchDevices(&api);
+        SimPageTest::SetUp();
         timing.StopPollMs = 20;
         timing.BatchPauseMs = 10;
         timing.WorkerWaitMs = 100;
@@ -308,19 +548,14 @@ protected:
     }
     void TearDown() override {
         page.reset();
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved);
-        DevShutdown();
-        DeviceSimTest::TearDown();
+        SimPageTest::TearDown();
     }
     std::vector<TDevice*> openThree() {
         std::vector<TDevice*> list;
         for (int n = 1; n <= 3; ++n) {
-            SimModel m = model("RX410N", n);
-            sims.push_back(plug(m));
-            DevScanHotPlug();
-            list.push_back(DevGetByIndex(DevIndexBySerial(m.serial.c_str())));
+            std::shared_ptr<SimSpectrometer> sim;
+            list.push_back(openDevice("RX410N", n, &sim));
+            sims.push_back(sim);
         }
         return list;
     }
@@ -336,8 +571,6 @@ protected:
         }
     }
 
-    TDeviceApiDispatch api;
-    TEngineHooks saved;
     TRecordedServices rec;
     TCaptureTiming timing;
     TViewServices services;
