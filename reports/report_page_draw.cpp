@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
@@ -125,7 +126,8 @@ void TPageDraw::Footer(const TReportLabels& labels) {
     Text(band(QRect(1169, 1925, 336, 40)), labels.Text("QRLPhoneNumber"), 21, Qt::AlignHCenter);
 }
 
-void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info) {
+void FillInformation(TReportLabels& labels, const QString& model, const char* idText, const QString& time,
+                     const TQRItemInfo& info) {
     const auto append = [&](const char* name, const QString& tail) {
         labels.SetText(QLatin1String(name), labels.Text(QLatin1String(name)) + tail);
     };
@@ -137,31 +139,26 @@ void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRIt
     labels.SetText(QStringLiteral("labPhoneNumber"), info.Phone);
     append("QRLUser", QStringLiteral("  ") + info.UserName);
     append("QRLLit", info.LightSource);
-    append("QRLMdl", QStringLiteral("  ") + FieldText(item.Model) +
-                         SubModelSuffix(item.Result ? item.Result->IdText : nullptr));
-    const QString time = FieldText(item.Time);
+    append("QRLMdl", QStringLiteral("  ") + model + SubModelSuffix(idText));
     append("QRLTime", time.mid(11, 8));
     append("QRLDate", time.left(10));
 }
 
+void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info) {
+    FillInformation(labels, FieldText(item.Model), item.Result ? item.Result->IdText : nullptr, FieldText(item.Time),
+                    info);
+}
+
 namespace {
 
-QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
+// The chart of the points (wavelength, value), the area under each step in
+// the colour of colourNm[i], 20 % transparent; x from x0 to x1 nm.
+QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>& colourNm, double x0, double x1,
+                    QSize size, bool normalised) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const TSpectrum* s = result.Spectrum;
-    int n = 0;
-    if (s && std::isfinite(s->StartNm) && std::isfinite(s->EndNm) && s->EndNm > s->StartNm)
-        n = static_cast<int>(std::min<double>(s->EndNm - s->StartNm, std::min(s->Count, kSpectrumCapacity)));
-    const double peak = normalised ? 1.0 : std::isfinite(result.PeakValue) ? result.PeakValue : 0.0;
-    std::vector<QPointF> points;
-    points.reserve(static_cast<size_t>(std::max(n, 0)));
     double top = 0;
-    for (int i = 0; i < n; ++i) {
-        const double y = s->Values[i] * peak;
-        points.emplace_back(s->StartNm + i + 1, std::isfinite(y) ? y : 0.0);
-        top = std::max(top, points.back().y());
-    }
+    for (const QPointF& q : points) top = std::max(top, q.y());
     QChart chart;
     chart.legend()->hide();
     chart.setBackgroundBrush(Qt::white);
@@ -169,6 +166,12 @@ QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
     if (!normalised) {
         chart.setTitle(QStringLiteral("mWm-2"));
         chart.setTitleFont(ReportFont(QStringLiteral("Calibri"), 11));
+        // A low chart gives its margins to the plot, so that the axis title
+        // keeps its place.
+        if (size.height() < 300) {
+            chart.setMargins(QMargins(4, 0, 12, 0));
+            chart.layout()->setContentsMargins(0, 0, 0, 0);
+        }
     }
     auto* line = new QLineSeries;
     line->setPen(Qt::NoPen);
@@ -178,26 +181,26 @@ QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
     auto* y = new QValueAxis;
     if (!normalised) x->setTitleText(QStringLiteral("wavelength(nm)"));
     x->setLabelFormat(QStringLiteral("%d"));
-    const double x0 = n > 0 ? s->StartNm : 380;
-    const double x1 = n > 0 ? s->StartNm + n : 780;
     x->setRange(x0, x1);
-    x->setTickCount(std::clamp(static_cast<int>((x1 - x0) / 20) + 1, 2, 41));
+    // A tick every 20 nm on a wide chart, every 50 nm on a narrow one.
+    const double tickNm = size.width() >= 1000 ? 20.0 : 50.0;
+    x->setTickCount(std::clamp(static_cast<int>((x1 - x0) / tickNm) + 1, 2, 41));
     y->setRange(0, normalised ? 1.0 : top > 0 ? top * 1.05 : 1.0);
     if (normalised) y->setTickCount(11);
     y->setLabelFormat(QStringLiteral("%.3g"));
     x->setTitleFont(ReportFont(QStringLiteral("Calibri"), 10));
     RenderReportChart(chart, line, x, y, QColor(220, 220, 220), image, normalised ? Qt::white : Qt::black);
     QPainter p(&image);
-    // The area, one column per nanometre in the colour of its wavelength.
+    // The area, one column per step in the colour of its wavelength.
     const QRectF plot = chart.plotArea();
     p.setClipRect(plot);
     p.setPen(Qt::NoPen);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QPointF base0 = chart.mapToPosition(QPointF(0, 0), line);
-    for (int i = 0; i + 1 < n; ++i) {
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
         const QPointF a = chart.mapToPosition(points[i], line);
         const QPointF b = chart.mapToPosition(points[i + 1], line);
-        QColor c = colourOf(static_cast<float>(s->StartNm + i));
+        QColor c = colourOf(colourNm[i]);
         c.setAlphaF(0.8);
         p.setBrush(c);
         const QPointF poly[4] = {QPointF(a.x(), base0.y()), a, b, QPointF(b.x(), base0.y())};
@@ -206,11 +209,56 @@ QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
     return image;
 }
 
+// Whole nanometres from the spectrum's start to its end (cut toward zero),
+// never more than it holds; 0 for a spectrum without width.
+int spectrumSteps(const TSpectrum* s) {
+    if (!s || !std::isfinite(s->StartNm) || !std::isfinite(s->EndNm) || s->EndNm <= s->StartNm) return 0;
+    return static_cast<int>(std::min<double>(s->EndNm - s->StartNm, std::min(s->Count, kSpectrumCapacity)));
+}
+
+QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
+    const TSpectrum* s = result.Spectrum;
+    const int n = spectrumSteps(s);
+    const double peak = normalised ? 1.0 : std::isfinite(result.PeakValue) ? result.PeakValue : 0.0;
+    std::vector<QPointF> points;
+    std::vector<float> colourNm;
+    points.reserve(static_cast<size_t>(n));
+    colourNm.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double y = s->Values[i] * peak;
+        points.emplace_back(s->StartNm + i + 1, std::isfinite(y) ? y : 0.0);
+        colourNm.push_back(static_cast<float>(s->StartNm + i));
+    }
+    const double x0 = n > 0 ? s->StartNm : 380;
+    const double x1 = n > 0 ? s->StartNm + n : 780;
+    return drawSpectrum(points, colourNm, x0, x1, size, normalised);
+}
+
 }  // namespace
 
 QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) { return drawSpectrum(result, size, false); }
 
 QImage DrawNormalisedSpectrum(const TMeasureResult& result, QSize size) { return drawSpectrum(result, size, true); }
+
+QImage DrawSpectrumFromStart(const TSpectrum& spectrum, float peakValue, QSize size) {
+    const TSpectrum* s = &spectrum;
+    const int steps = spectrumSteps(s);
+    // n + 1 points, never more than the spectrum holds.
+    const int count = steps > 0 ? std::min(steps + 1, std::min(s->Count, kSpectrumCapacity)) : 0;
+    const double peak = std::isfinite(peakValue) ? peakValue : 0.0;
+    std::vector<QPointF> points;
+    std::vector<float> colourNm;
+    points.reserve(static_cast<size_t>(count));
+    colourNm.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double y = s->Values[i] * peak;
+        points.emplace_back(s->StartNm + i, std::isfinite(y) ? y : 0.0);
+        colourNm.push_back(static_cast<float>(s->StartNm + i));
+    }
+    const double x0 = count > 0 ? s->StartNm : 380;
+    const double x1 = count > 1 ? s->StartNm + count - 1 : 780;
+    return drawSpectrum(points, colourNm, x0, x1, size, false);
+}
 
 void AddInformationLabels(TReportLabels& labels) {
     for (const auto& [name, design] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -250,6 +298,8 @@ void RenderReportChart(QChart& chart, QAbstractSeries* series, QAbstractAxis* x,
         a->setLabelsFont(ReportFont(QStringLiteral("Calibri"), 9));
         a->setLabelsColor(labels);
         a->setGridLineColor(grid);
+        // A report shows its numbers whole, never cut to "...".
+        a->setTruncateLabels(false);
     }
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);

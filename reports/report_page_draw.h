@@ -23,6 +23,7 @@ struct TFeatureField;
 struct TMeasureResult;
 struct TQRItemInfo;
 struct TSPTankItem;
+struct TSpectrum;
 
 // The detail band's origin on the page.
 inline constexpr int kDetailLeft = 38;
@@ -59,6 +60,10 @@ private:
 // box and footer (QRLCompany, QRLAdr, QRLPost, QRLTestLoc, QRLUser, QRLLit,
 // QRLMdl, QRLTime, QRLDate) and sets labPhoneNumber.
 void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info);
+// The same for any item: its model text, ID text (model line's sub-model
+// suffix) and time text ("yyyy/mm/dd_hh:nn:ss").
+void FillInformation(TReportLabels& labels, const QString& model, const char* idText, const QString& time,
+                     const TQRItemInfo& info);
 
 // The spectrum chart: n = trunc(end - start) points at start + i + 1 nm of
 // value i times the peak value, each coloured by WavelengthToColor(start + i),
@@ -67,6 +72,10 @@ QImage DrawReportSpectrum(const TMeasureResult& result, QSize size);
 // The same chart with the normalised values on a fixed axis of 0 to 1,
 // without titles and with white axis labels (the page prints its own).
 QImage DrawNormalisedSpectrum(const TMeasureResult& result, QSize size);
+// The absolute chart of a spectrum from its start: trunc(end - start) + 1
+// points at start + i nm (never more than it holds) of value i times the
+// peak value, each coloured by WavelengthToColor(start + i).
+QImage DrawSpectrumFromStart(const TSpectrum& spectrum, float peakValue, QSize size);
 
 // The labels both pages have: title, information box, footer.
 void AddInformationLabels(TReportLabels& labels);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QString>
