@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -20,6 +21,7 @@
 #include "app/window/single_instance.h"
 #include "binning/bin_page.h"
 #include "binning/checker_page.h"
+#include "log/log_report.h"
 #include "pages/page_factory.h"
 #include "reports/report_forms.h"
 #include "colour/compute_all.h"
@@ -102,6 +104,12 @@ int main(int argc, char** argv) {
         TPagesFactory pages;
         pages.CheckerPage = [](const TPageContext& context) -> TDevicePage* { return new TframeChecker(context); };
         pages.BinPage = [](const TPageContext& context) -> TBinPage* { return new TframeBin(context); };
+        // The log report form is made once by the main window and outlives it.
+        std::unique_ptr<TlogReportForm> logReport;
+        pages.LogReport = [&logReport](const TPageContext& context) -> TLogReport* {
+            logReport = std::make_unique<TlogReportForm>(context.LangFile, context.Lang);
+            return logReport.get();
+        };
         // The report forms are built once, before the main window, and serve
         // every report of the view page.
         TMeasurementReportForms reportForms;

@@ -5,6 +5,7 @@
 // answer the calls.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@ class IniFile;
 class QWidget;
 class TSpLang;
 struct TDevice;
+struct TLogTankItem;
 
 // What the main window hands to the page constructors. The addresses stay
 // valid for the life of the main window; pages read the values through them.
@@ -38,10 +40,27 @@ public:
     virtual void QuitCaptureScheduler() = 0;
 };
 
+// One plotted quantity of the log report: a value for each log item in list
+// order, the quantity's unit suffix (" lx", or empty) and its name as the
+// log page's check box shows it.
+struct TLogReportColumn {
+    std::vector<float> Values;
+    QString Unit;
+    QString Name;
+};
+inline constexpr int kLogReportColumns = 5;
+using TLogReportColumns = std::array<TLogReportColumn, kLogReportColumns>;
+
+// The log report as the log page calls it.
 class TLogReport {
 public:
     virtual ~TLogReport() = default;
     virtual void ApplyLanguage(const QString& code) = 0;
+    // Asks the report information, draws the report of the log (at least one
+    // item) with its captions in the given language and writes it as a
+    // one-page PDF at pdfPath (used as given); true when it was written.
+    virtual bool ExportReport(const TLogReportColumns& columns, const std::vector<TLogTankItem*>& items,
+                              const IniFile* langFile, const QString& langCode, const QString& pdfPath) = 0;
 };
 
 class TPage {

@@ -104,6 +104,12 @@ void TStandInLogReport::ApplyLanguage(const QString& code) {
     note(journal_, QStringLiteral("report.ApplyLanguage"));
 }
 
+bool TStandInLogReport::ExportReport(const TLogReportColumns&, const std::vector<TLogTankItem*>&, const IniFile*,
+                                     const QString&, const QString&) {
+    note(journal_, QStringLiteral("report.ExportReport"));
+    return false;
+}
+
 TLogReport* TStandInPageFactory::CreateLogReport(const TPageContext&) {
     Reports.push_back(std::make_unique<TStandInLogReport>(&Journal));
     return Reports.back().get();

@@ -116,6 +116,9 @@ class TStandInLogReport final : public TLogReport {
 public:
     explicit TStandInLogReport(TStandInJournal* journal) : journal_(journal) {}
     void ApplyLanguage(const QString& code) override;
+    // Writes nothing: false.
+    bool ExportReport(const TLogReportColumns& columns, const std::vector<TLogTankItem*>& items,
+                      const IniFile* langFile, const QString& langCode, const QString& pdfPath) override;
     QString LanguageCode;
 
 private:

@@ -1,0 +1,254 @@
+// The log report: captions of the trend charts, the information block, the
+// language of its labels, the pictures it loads (none required) and the
+// written page (one A4 page of one 794 x 1123 JPEG, PDF 1.4).
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/log_item.h"
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+#include "log/log_report.h"
+#include "reports/report_test_support.h"
+
+namespace {
+
+// Answers the report dialog: OK fills the record like a user, Cancel leaves it.
+class FakeReportInfo final : public TReportInfoDialog {
+public:
+    void BindInfo(TQRItemInfo* info) override {
+        bound = info;
+        caption = info->FileName;
+        langCode = info->LangCode;
+    }
+    void ShowModal() override {
+        ++shown;
+        if (!ok || !bound) return;
+        bound->Company = "Acme";
+        bound->Address = "1 Road";
+        bound->PostcodeTown = "12345 Town";
+        bound->TestLocation = "Lab 2";
+        bound->UserName = "Ann";
+        bound->LightSource = "LED panel";
+        bound->Memo = "shelf 3";
+        bound->Phone = "555-0101";
+    }
+    TQRItemInfo* bound = nullptr;
+    QString caption = "unset", langCode;
+    bool ok = true;
+    int shown = 0;
+};
+
+using ItemPtr = std::unique_ptr<TLogTankItem>;
+
+ItemPtr logItem(float lux, float cct, const char* idText = "ABC_123") {
+    auto item = std::make_unique<TLogTankItem>();
+    CopyToField(item->Model, u"RX610T");
+    CopyToField(item->Time, u"2024/05/06_12:34:56");
+    std::strncpy(item->Result.IdText, idText, sizeof item->Result.IdText - 1);
+    item->Result.Lux = lux;
+    item->Result.Cct = static_cast<std::uint32_t>(cct);
+    item->Result.PeakValue = 8.0f;
+    TSpectrum& s = item->Result.Spectrum;
+    s.StartNm = 380;
+    s.EndNm = 780;
+    s.Count = 401;
+    for (int i = 0; i < 401; ++i) s.Values[i] = std::exp(-std::pow((i - 175) / 60.0, 2));
+    return item;
+}
+
+struct LogFixture : ::testing::Test {
+    void SetUp() override {
+        EnsureGuiApplication();
+        ASSERT_TRUE(dir.isValid());
+        qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+        items.push_back(logItem(0.5f, 2700));
+        items.push_back(logItem(3.0f, 3000));
+        items.push_back(logItem(12.0f, 6500));
+        for (const ItemPtr& i : items) list.push_back(i.get());
+        columns[0] = {{2700, 3000, 6500}, "", "CCT"};
+        columns[1] = {{0.5f, 3.0f, 12.0f}, " lx", "LUX"};
+        columns[2] = {{1.0f, 2.0f, 4.0f}, "", "555nm"};
+        columns[3] = {{0.3f, 0.31f, 0.32f}, "", "x"};
+        columns[4] = {{90, 91, 92}, "", "CRI"};
+    }
+    void TearDown() override { qunsetenv("LUMORA_RESOURCE_DIR"); }
+
+    std::unique_ptr<TlogReportForm> form(const IniFile* lang = nullptr, int edition = kBuildEdition) {
+        auto f = std::make_unique<TlogReportForm>(lang, nullptr, edition);
+        f->ReportInfo = &dialog;
+        f->Folder = dir.path();
+        f->DecimalSeparator = '.';
+        f->ApplyLanguage("ENG");
+        return f;
+    }
+
+    QTemporaryDir dir;
+    FakeReportInfo dialog;
+    std::vector<ItemPtr> items;
+    std::vector<TLogTankItem*> list;
+    TLogReportColumns columns;
+};
+
+TEST(LogReportCaption, RangeAndUnitOfEachColumn) {
+    const struct {
+        TLogReportColumn column;
+        const char* caption;
+    } cases[] = {
+        {{{2700, 3000, 6500}, "", "CCT"}, "CCT : 2700 ~ 6500"},
+        {{{12.0f, 0.5f, 3.0f}, " lx", "LUX"}, "LUX : 0.5000 ~ 12.0 ( lx )"},
+        {{{1.0f, 2.0f}, "", "555nm"}, "555nm : 1.00 ~ 2.00 ( mW/m^2 )"},
+        {{{1.0f, 2.0f}, " lx", "555nm"}, "555nm : 1.00 ~ 2.00 ( mW/m^2 )"},
+        // A masked value pulls the minimum down (kept as the log shows it).
+        {{{2700, -999, 6500}, "", "CCT"}, "CCT : -999 ~ 6500"},
+        // A value that is no number is left out, not shown as the range.
+        {{{NAN, 5.0f, INFINITY}, "", "Duv"}, "Duv : 5.00 ~ 5.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LogReportCaption(c.column, '.'), c.caption) << c.caption;
+    EXPECT_EQ(LogReportCaption({{0.5f, 12.0f}, " lx", "LUX"}, ','), "LUX : 0,5000 ~ 12,0 ( lx )");
+}
+
+TEST(LogReportLogo, ByEdition) {
+    EXPECT_EQ(LogReportLogoFile(0), "images/ReportImg/karvonel.jpg");
+    EXPECT_EQ(LogReportLogoFile(1), "images/ReportImg/report-OSTRELlogo.jpg");
+    EXPECT_EQ(LogReportLogoFile(2), "");
+    EXPECT_EQ(LogReportLogoFile(3), "images/ReportImg/Zarel-logo.jpg");
+}
+
+TEST_F(LogFixture, InformationBlockFromTheDialogAndTheFirstItem) {
+    QTemporaryDir langDir;
+    const QString langPath = langDir.filePath("glang.ini");
+    ASSERT_TRUE(WriteAll(langPath, "[ENG]\nLanglabTitle.Caption=LOG REPORT\nQRLUser.Caption=User :\n"
+                                   "QRLMdl.Caption=Model NO. :\nQRLDate.Caption=Date :\nQRLTime.Caption=Time :\n"
+                                   "QRLLit.Caption=Light Source :\nQRLAdr.Caption=Address\n"));
+    IniFile lang(langPath);
+    auto f = form(&lang);
+    EXPECT_EQ(f->Labels.Text("LanglabTitle"), "LOG REPORT");
+    ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", dir.filePath("rep.pdf")));
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(dialog.caption, "");  // no file name: an empty dialog caption
+    const TReportLabels& l = f->Labels;
+    EXPECT_EQ(l.Text("QRLMdl"), "Model NO. :  RX610T_12");
+    EXPECT_EQ(l.Text("QRLUser"), "User :  Ann");
+    EXPECT_EQ(l.Text("QRLLit"), "Light Source :LED panel");
+    EXPECT_EQ(l.Text("QRLAdr"), "Address:  1 Road");
+    EXPECT_EQ(l.Text("QRLDate"), "Date :2024/05/06");
+    EXPECT_EQ(l.Text("QRLTime"), "Time :12:34:56");
+    EXPECT_EQ(l.Text("QRLCompany"), "TQRLabel:  Acme");  // no key in the file
+    EXPECT_EQ(l.Text("labPhoneNumber"), "555-0101");
+    EXPECT_EQ(f->MemoLines, QStringList{"shelf 3"});
+    EXPECT_EQ(l.Text("labValue1"), "CCT : 2700 ~ 6500");
+    EXPECT_EQ(l.Text("labValue2"), "LUX : 0.5000 ~ 12.0 ( lx )");
+    EXPECT_EQ(l.Text("labValue3"), "555nm : 1.00 ~ 4.00 ( mW/m^2 )");
+
+    // A second report starts from the translated captions again.
+    items[0]->Result.IdText[3] = 0;  // "ABC": no sub-model suffix
+    ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", dir.filePath("rep2.pdf")));
+    EXPECT_EQ(l.Text("QRLMdl"), "Model NO. :  RX610T");
+    EXPECT_EQ(l.Text("QRLUser"), "User :  Ann");
+}
+
+TEST_F(LogFixture, CancelledDialogStillWritesTheReportAndAMissingTitleKeyShowsTheClassName) {
+    QTemporaryDir langDir;
+    const QString langPath = langDir.filePath("glang.ini");
+    ASSERT_TRUE(WriteAll(langPath, "[ENG]\nQRLUser.Caption=User :\n"));
+    IniFile lang(langPath);
+    auto f = form(&lang);
+    EXPECT_EQ(f->Labels.Text("LanglabTitle"), "TQRLabel");
+    dialog.ok = false;
+    ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", dir.filePath("rep.pdf")));
+    EXPECT_EQ(f->Labels.Text("QRLUser"), "User :  ");
+    EXPECT_TRUE(QFile::exists(dir.filePath("rep.pdf")));
+}
+
+TEST_F(LogFixture, WritesOneA4PageOfOneJpegAndRemovesThePageImage) {
+    const IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    auto f = form(&lang);
+    const QString pdf = dir.filePath("log report.pdf");
+    ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", pdf));
+    EXPECT_EQ(f->Labels.Text("LanglabTitle"), "LOG REPORT");
+    EXPECT_FALSE(QFile::exists(dir.filePath("logReport.jpg")));
+    const TToolRun info = RunTool("pdfinfo", {pdf});
+    ASSERT_EQ(info.ExitCode, 0) << info.Output.toStdString();
+    EXPECT_TRUE(info.Output.contains(QRegularExpression("PDF version:\\s+1\\.4"))) << info.Output.toStdString();
+    EXPECT_TRUE(info.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
+    EXPECT_TRUE(info.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts"))) << info.Output.toStdString();
+    const TToolRun images = RunTool("pdfimages", {"-list", pdf});
+    ASSERT_EQ(images.ExitCode, 0);
+    EXPECT_TRUE(images.Output.contains(QRegularExpression("image\\s+794\\s+1123\\s+rgb\\s+3\\s+8\\s+jpeg")))
+        << images.Output.toStdString();
+    EXPECT_EQ(images.Output.count("image"), 1);
+    // A person looks at the page: LUMORA_SHOT_DIR gets it as PNG.
+    const QString shots = qEnvironmentVariable("LUMORA_SHOT_DIR");
+    if (!shots.isEmpty())
+        RunTool("pdftoppm", {"-png", "-r", "96", "-singlefile", pdf, QDir(shots).filePath("log-report")});
+}
+
+TEST_F(LogFixture, PageShowsTheSpectrumInItsColoursAndTheTrendLines) {
+    auto f = form();
+    ASSERT_TRUE(f->ExportReport(columns, list, nullptr, "ENG", dir.filePath("rep.pdf")));
+    const QImage page = f->DrawPage();
+    ASSERT_EQ(page.size(), QSize(794, 1123));
+    // The spectrum peaks at 555 nm: its area there is green, not grey or white.
+    int greenish = 0;
+    for (int y = kLogSpectrumRect.top(); y < kLogSpectrumRect.bottom(); ++y)
+        for (int x = kLogSpectrumRect.left(); x < kLogSpectrumRect.right(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            greenish += c.green() > 150 && c.red() < 150 && c.blue() < 120;
+        }
+    EXPECT_GT(greenish, 500);
+    // Each trend chart carries its own line colour.
+    for (int k = 0; k < kLogReportColumns; ++k) {
+        const QImage& chart = f->Charts[k];
+        ASSERT_FALSE(chart.isNull());
+        const QColor want = kLogReportLineColours[k];
+        int hits = 0;
+        for (int y = 0; y < chart.height(); ++y)
+            for (int x = 0; x < chart.width(); ++x) hits += chart.pixelColor(x, y) == want;
+        EXPECT_GT(hits, 20) << "chart " << k;
+    }
+}
+
+TEST_F(LogFixture, WithoutAnyPictureTheFormIsMadeAndTheReportHasNone) {
+    QTemporaryDir empty;
+    qputenv("LUMORA_RESOURCE_DIR", empty.path().toUtf8());
+    for (int edition : {0, 1, 2, 3}) {
+        auto f = form(nullptr, edition);
+        EXPECT_TRUE(f->Logo.isNull());
+        EXPECT_TRUE(f->Info.isNull());
+        EXPECT_TRUE(f->ExportReport(columns, list, nullptr, "ENG", dir.filePath("bare.pdf")));
+    }
+    // With the drawn pictures beside the program the logo and frame are there
+    // (edition 2 has no logo).
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    EXPECT_FALSE(form(nullptr, 1)->Logo.isNull());
+    EXPECT_FALSE(form(nullptr, 3)->Logo.isNull());
+    EXPECT_FALSE(form(nullptr, 1)->Info.isNull());
+    EXPECT_TRUE(form(nullptr, 2)->Logo.isNull());
+}
+
+TEST_F(LogFixture, RefusedWritesAndShortColumns) {
+    auto f = form();
+    // No item: nothing to report from.
+    EXPECT_FALSE(f->ExportReport(columns, {}, nullptr, "ENG", dir.filePath("none.pdf")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
+    // An unwritable target: false, no page image left behind.
+    EXPECT_FALSE(f->ExportReport(columns, list, nullptr, "ENG", dir.filePath("missing/sub/rep.pdf")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("logReport.jpg")));
+    // A column shorter than the log: the missing values are left out.
+    columns[1].Values.resize(1);
+    ASSERT_TRUE(f->ExportReport(columns, list, nullptr, "ENG", dir.filePath("short.pdf")));
+    EXPECT_EQ(f->Labels.Text("labValue2"), "LUX : 0.5000 ~ 0.5000 ( lx )");
+}
+
+}  // namespace
