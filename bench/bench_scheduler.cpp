@@ -76,8 +76,12 @@ private:
 void computeNothing(TMeasureResult*) {}
 
 // Runs the view page's continuous capture of indexes on the installed
-// device API, one drained batch per iteration.
+// device API, one drained batch per iteration: each capture on the
+// scheduler's worker of its instrument (the program's way, argument 1) or on
+// a thread started for it (argument 0).
 void runContinuous(benchmark::State& state, const int* indexes, int count) {
+    const bool onWorkers = state.range(0) != 0;
+    TDeviceWorkers* workers = nullptr;
     std::atomic<std::int64_t> capturedAt{0};
     TCaptureTiming timing;
     timing.BatchPauseMs = 0;
@@ -87,11 +91,13 @@ void runContinuous(benchmark::State& state, const int* indexes, int count) {
     TCaptureHooks captureHooks;
     captureHooks.Capture = [&](const int* devices, std::uint8_t* bytes, TMeasureResult* const* results, int n,
                                int ae, int exposure, int averaging, int waitMs) {
-        const bool ok = MeasureDevicesSync(devices, bytes, results, n, ae, exposure, averaging, waitMs);
+        const bool ok = MeasureDevicesSync(devices, bytes, results, n, ae, exposure, averaging, waitMs,
+                                           onWorkers ? workers : nullptr);
         capturedAt.store(Clock::now().time_since_epoch().count());
         return ok;
     };
     TCaptureScheduler* s = CreateCaptureScheduler(&timing, &captureHooks);
+    workers = s->Worker->DeviceWorkers;
     s->Continuous = 1;
     s->Endless = 1;
     s->Worker->AutoExposure = 1;
@@ -140,7 +146,7 @@ void BM_ContinuousSixteen(benchmark::State& state) {
     SetEngineHooks(saved);
     SetDispatchDevices(nullptr);
 }
-BENCHMARK(BM_ContinuousSixteen)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContinuousSixteen)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Sixteen simulated instruments (the averaged route, auto-exposure, every
 // quantity computed) captured through the program's device API.
@@ -178,6 +184,6 @@ void BM_ContinuousSixteenSimulated(benchmark::State& state) {
     DevTiming().ProbeSleepMs = 100;
     DevTiming().PollPause = true;
 }
-BENCHMARK(BM_ContinuousSixteenSimulated)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContinuousSixteenSimulated)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,11 +20,6 @@ void sleepMs(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool defaultCapture(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
-                    int autoExposure, int exposureTime, int averaging, int waitMs) {
-    return MeasureDevicesSync(indexes, resultBytes, results, count, autoExposure, exposureTime, averaging, waitMs);
-}
-
 int defaultIndexOf(TDevice* device) {
     TDispatchDevices* api = DispatchDevices();
     return api != nullptr && device != nullptr ? api->IndexOf(device) : -1;
@@ -221,6 +216,7 @@ unsigned captureSchedulerThread(TCaptureScheduler* s) {
     }
     QuitCaptureWorker(w);
     if (w->Thread.joinable()) w->Thread.join();
+    w->DeviceWorkers->Quit();
     return 0;
 }
 
@@ -245,7 +241,15 @@ TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing, const TCapture
     auto* w = new TCaptureWorker;
     if (timing != nullptr) w->Timing = *timing;
     if (hooks != nullptr) w->Hooks = *hooks;
-    if (!w->Hooks.Capture) w->Hooks.Capture = defaultCapture;
+    w->DeviceWorkers = new TDeviceWorkers;
+    if (!w->Hooks.Capture) {
+        TDeviceWorkers* workers = w->DeviceWorkers;
+        w->Hooks.Capture = [workers](const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results,
+                                     int count, int autoExposure, int exposureTime, int averaging, int waitMs) {
+            return MeasureDevicesSync(indexes, resultBytes, results, count, autoExposure, exposureTime, averaging,
+                                      waitMs, workers);
+        };
+    }
     if (!w->Hooks.IndexOf) w->Hooks.IndexOf = defaultIndexOf;
     w->Ring = new TFFRing;
     w->Commands = new TMsgQ;
@@ -259,6 +263,7 @@ void DestroyCaptureWorker(TCaptureWorker* worker) {
     if (worker == nullptr) return;
     QuitCaptureWorker(worker);
     if (worker->Thread.joinable()) worker->Thread.join();
+    delete worker->DeviceWorkers;  // after the thread that hands them tasks
     for (auto*& r : worker->Results) {
         SpcFreeResult(r);
         r = nullptr;

@@ -4,10 +4,16 @@
 // worker captures every device of the run at once and hands one slot per
 // device to the page through a TFFRing under the hand-over mutex.
 //
+// The program's batch capture runs each instrument's capture on a worker
+// thread of that instrument which lives as long as the scheduler
+// (TDeviceWorkers), so a batch starts no thread.
+//
 // Ownership: the page owns the scheduler (CreateCaptureScheduler,
 // DestroyCaptureScheduler); the scheduler owns its worker, the 32 slots and
-// their records; the worker owns its 16 result records, ring, queue, mutex
-// and events. Both threads are joined before anything they use is freed.
+// their records; the worker owns its 16 result records, ring, queue, mutex,
+// events and device workers. Both threads are joined before anything they use
+// is freed; quitting the scheduler ends its device workers (one still inside
+// a late capture is retired and joined by JoinCaptureTasks).
 #pragma once
 
 #include <atomic>
@@ -23,6 +29,7 @@
 
 struct TDevice;
 struct TMeasureResult;
+class TDeviceWorkers;
 
 constexpr int kCaptureMaxDevices = 16;
 constexpr int kCaptureSlotCount = 32;
@@ -72,8 +79,9 @@ TCaptureClock& SteadyCaptureClock();
 
 // Hooks of a scheduler: how a batch is captured, how device objects map to
 // device indexes and which clock the timer runs on. Empty members take the
-// program's own (MeasureDevicesSync, the device API of the dispatch and the
-// steady clock); a clock given here must outlive the scheduler.
+// program's own (MeasureDevicesSync on the scheduler's device workers, the
+// device API of the dispatch and the steady clock); a clock given here must
+// outlive the scheduler.
 struct TCaptureHooks {
     TBatchCapture Capture;
     TDeviceIndexLookup IndexOf;
@@ -126,6 +134,9 @@ struct TCaptureWorker {
 
     TCaptureTiming Timing;
     TCaptureHooks Hooks;
+    // One capture thread per instrument for the program's batch capture
+    // (also for a hook that captures through MeasureDevicesSync).
+    TDeviceWorkers* DeviceWorkers = nullptr;
     // Counters for tests and benchmarks.
     std::atomic<std::int64_t> Batches{0};     // batch captures started
     std::atomic<std::int64_t> LoopPasses{0};  // passes of the continuous loop

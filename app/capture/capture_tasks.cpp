@@ -1,6 +1,8 @@
 #include "app/capture/capture_tasks.h"
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <system_error>
 #include <vector>
 
@@ -71,7 +73,234 @@ TTaskThreads& CaptureTaskThreads() {
     return owner;
 }
 
-void JoinCaptureTasks() { CaptureTaskThreads().JoinAll(); }
+struct TDeviceWorkers::TWorker {
+    int Device = -1;
+    std::thread Thread;
+    std::mutex Mutex;  // guards the fields below
+    std::condition_variable Wake;
+    std::deque<std::shared_ptr<TWorkerTask>> Queue;
+    bool Quit = false;
+    bool Busy = false;   // inside a task
+    bool Ended = false;  // the loop has returned
+};
+
+namespace {
+
+using TWorkerPtr = std::shared_ptr<TDeviceWorkers::TWorker>;
+
+// Workers per set beyond which idle workers of other instruments are ended.
+constexpr std::size_t kKeptDeviceWorkers = 16;
+
+// Every set of device workers of the program, the workers retired while
+// inside a task, and the count of tasks queued or running on any worker.
+// Lock order: Mutex, then a set's mutex, then a worker's; PendingMutex is
+// taken alone.
+struct TWorkerRegistry {
+    std::mutex Mutex;  // guards Live and Retired
+    std::vector<TDeviceWorkers*> Live;
+    std::vector<TWorkerPtr> Retired;
+    std::mutex PendingMutex;
+    std::condition_variable Idle;
+    int Pending = 0;
+
+    ~TWorkerRegistry() {
+        // Workers retired late in the program's life are joined before exit.
+        for (TWorkerPtr& w : Retired)
+            if (w->Thread.joinable()) w->Thread.join();
+    }
+    void taskQueued() {
+        std::lock_guard<std::mutex> g(PendingMutex);
+        ++Pending;
+    }
+    void taskEnded() {
+        std::lock_guard<std::mutex> g(PendingMutex);
+        if (--Pending == 0) Idle.notify_all();
+    }
+};
+
+TWorkerRegistry& workerRegistry() {
+    static TWorkerRegistry registry;
+    return registry;
+}
+
+void deviceWorkerLoop(const TWorkerPtr& w) {
+    TWorkerRegistry& registry = workerRegistry();
+    for (;;) {
+        std::shared_ptr<TWorkerTask> task;
+        std::deque<std::shared_ptr<TWorkerTask>> cancelled;
+        {
+            std::unique_lock<std::mutex> g(w->Mutex);
+            w->Wake.wait(g, [&] { return w->Quit || !w->Queue.empty(); });
+            if (w->Quit) {
+                cancelled.swap(w->Queue);
+            } else {
+                task = std::move(w->Queue.front());
+                w->Queue.pop_front();
+                w->Busy = true;
+            }
+        }
+        if (!task) {
+            for (auto& t : cancelled) {
+                t->Cancel();
+                t.reset();
+                registry.taskEnded();
+            }
+            std::lock_guard<std::mutex> g(w->Mutex);
+            w->Ended = true;
+            return;
+        }
+        task->Execute();
+        task.reset();  // the worker's share goes before the task counts as ended
+        registry.taskEnded();
+        std::lock_guard<std::mutex> g(w->Mutex);
+        w->Busy = false;
+    }
+}
+
+// Sets the quit of each worker; returns those inside a task, joins the others.
+std::vector<TWorkerPtr> quitWorkers(std::vector<TWorkerPtr>& workers) {
+    std::vector<TWorkerPtr> busy;
+    for (TWorkerPtr& w : workers) {
+        {
+            std::lock_guard<std::mutex> g(w->Mutex);
+            w->Quit = true;
+            if (w->Busy) busy.push_back(w);
+        }
+        w->Wake.notify_all();
+    }
+    for (TWorkerPtr& w : workers)
+        if (std::find(busy.begin(), busy.end(), w) == busy.end() && w->Thread.joinable()) w->Thread.join();
+    return busy;
+}
+
+// Hands busy workers to the retired ones and joins the retired that ended.
+void retireWorkers(std::vector<TWorkerPtr> busy) {
+    std::vector<TWorkerPtr> ended;
+    {
+        TWorkerRegistry& registry = workerRegistry();
+        std::lock_guard<std::mutex> g(registry.Mutex);
+        auto& retired = registry.Retired;
+        for (auto it = retired.begin(); it != retired.end();) {
+            bool done;
+            {
+                std::lock_guard<std::mutex> wg((*it)->Mutex);
+                done = (*it)->Ended;
+            }
+            if (done) {
+                ended.push_back(std::move(*it));
+                it = retired.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (TWorkerPtr& w : busy) retired.push_back(std::move(w));
+    }
+    for (TWorkerPtr& w : ended)
+        if (w->Thread.joinable()) w->Thread.join();
+}
+
+}  // namespace
+
+TDeviceWorkers::TDeviceWorkers() {
+    TWorkerRegistry& registry = workerRegistry();
+    std::lock_guard<std::mutex> g(registry.Mutex);
+    registry.Live.push_back(this);
+}
+
+TDeviceWorkers::~TDeviceWorkers() {
+    {
+        TWorkerRegistry& registry = workerRegistry();
+        std::lock_guard<std::mutex> g(registry.Mutex);
+        registry.Live.erase(std::remove(registry.Live.begin(), registry.Live.end(), this), registry.Live.end());
+    }
+    Quit();
+}
+
+bool TDeviceWorkers::Run(int deviceIndex, std::shared_ptr<TWorkerTask> task) {
+    if (!task) return false;
+    std::vector<TWorkerPtr> idle;
+    TWorkerPtr worker;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        for (const TWorkerPtr& w : workers_)
+            if (w->Device == deviceIndex) worker = w;
+        if (!worker) {
+            if (workers_.size() >= kKeptDeviceWorkers) {
+                // Workers of instruments no longer captured end when idle.
+                for (auto it = workers_.begin(); it != workers_.end();) {
+                    bool free;
+                    {
+                        std::lock_guard<std::mutex> wg((*it)->Mutex);
+                        free = !(*it)->Busy && (*it)->Queue.empty();
+                    }
+                    if (free) {
+                        idle.push_back(std::move(*it));
+                        it = workers_.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+            worker = std::make_shared<TWorker>();
+            worker->Device = deviceIndex;
+            try {
+                worker->Thread = std::thread(deviceWorkerLoop, worker);
+            } catch (const std::system_error&) {
+                worker.reset();
+            }
+            if (worker) workers_.push_back(worker);
+        }
+        if (worker) {
+            workerRegistry().taskQueued();
+            {
+                std::lock_guard<std::mutex> wg(worker->Mutex);
+                worker->Queue.push_back(std::move(task));
+            }
+            worker->Wake.notify_one();
+        }
+    }
+    if (!idle.empty()) retireWorkers(quitWorkers(idle));
+    return worker != nullptr;
+}
+
+void TDeviceWorkers::Quit() {
+    std::vector<TWorkerPtr> all;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        all.swap(workers_);
+    }
+    retireWorkers(quitWorkers(all));
+}
+
+int TDeviceWorkers::Threads() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return static_cast<int>(workers_.size());
+}
+
+std::vector<TWorkerPtr> TDeviceWorkers::takeAll() {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<TWorkerPtr> all;
+    all.swap(workers_);
+    return all;
+}
+
+void JoinCaptureTasks() {
+    CaptureTaskThreads().JoinAll();
+    std::vector<TWorkerPtr> all;
+    {
+        TWorkerRegistry& registry = workerRegistry();
+        std::lock_guard<std::mutex> g(registry.Mutex);
+        for (TDeviceWorkers* set : registry.Live) {
+            std::vector<TWorkerPtr> taken = set->takeAll();
+            all.insert(all.end(), taken.begin(), taken.end());
+        }
+        all.insert(all.end(), registry.Retired.begin(), registry.Retired.end());
+        registry.Retired.clear();
+    }
+    // Busy workers end after their task: joined here as well.
+    for (TWorkerPtr& w : quitWorkers(all))
+        if (w->Thread.joinable()) w->Thread.join();
+}
 
 namespace {
 
@@ -103,9 +332,24 @@ void TSyncModeTask::SetParams(int deviceIndex, int averaging, int exposureTime, 
 }
 
 void TSyncModeTask::Execute() {
+    int notBegun = 0;
+    if (!state_.compare_exchange_strong(notBegun, 1)) {
+        SpcSetEvent(event_);  // given up: nobody waits for a capture any more
+        return;
+    }
     const bool ok = record_ != nullptr && MeasureDevice(deviceIndex_, record_, autoExposure_, exposureTime_, averaging_);
     resultByte_ = ok ? 1 : 0;
     SpcSetEvent(event_);
+}
+
+void TSyncModeTask::Cancel() {
+    resultByte_ = 0;
+    SpcSetEvent(event_);
+}
+
+bool TSyncModeTask::GiveUp() {
+    int notBegun = 0;
+    return state_.compare_exchange_strong(notBegun, 2);
 }
 
 bool TSyncModeTask::Start(const std::shared_ptr<TSyncModeTask>& task, TTaskThreads& owner) {
@@ -135,7 +379,7 @@ void TDarkTask::Execute() {
 bool TDarkTask::Start(const std::shared_ptr<TDarkTask>& task, TTaskThreads& owner) { return startTask(task, owner); }
 
 bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
-                        int autoExposure, int exposureTime, int averaging, int waitMs) {
+                        int autoExposure, int exposureTime, int averaging, int waitMs, TDeviceWorkers* workers) {
     if (count <= 0) return true;
     if (indexes == nullptr || resultBytes == nullptr || results == nullptr) return false;
     std::vector<std::shared_ptr<TSyncModeTask>> tasks;
@@ -146,7 +390,10 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureR
     for (int i = 0; i < count; ++i) {
         auto task = std::make_shared<TSyncModeTask>();
         task->SetParams(indexes[i], averaging, exposureTime, autoExposure != 0 ? 1 : 0);
-        if (!TSyncModeTask::Start(task)) {
+        const bool queued = workers != nullptr ? task->Record() != nullptr && task->Event() != nullptr &&
+                                                     workers->Run(indexes[i], task)
+                                               : TSyncModeTask::Start(task);
+        if (!queued) {
             started = false;
             break;
         }
@@ -158,7 +405,12 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureR
     // Results of the tasks that have ended; a late task keeps writing only
     // into its own record and stays with its owner until joined.
     for (std::size_t i = 0; i < tasks.size(); ++i) {
-        if (!SpcWaitEvent(tasks[i]->Event(), 0)) continue;
+        if (!SpcWaitEvent(tasks[i]->Event(), 0)) {
+            // Still queued behind a late capture of its instrument: it will
+            // not begin. One already begun ends into its own record.
+            if (workers != nullptr) tasks[i]->GiveUp();
+            continue;
+        }
         resultBytes[i] = tasks[i]->ResultByte();
         if (tasks[i]->ResultByte() != 0 && results[i] != nullptr) SpcCopyResult(results[i], tasks[i]->Record());
     }
@@ -187,6 +439,20 @@ bool DarkCalibrateDevices(const int* indexes, int count, int waitMs) {
     return allOk;
 }
 
-int CaptureTasksRunning() { return CaptureTaskThreads().Running(); }
+int CaptureTasksRunning() {
+    TWorkerRegistry& registry = workerRegistry();
+    int pending;
+    {
+        std::lock_guard<std::mutex> g(registry.PendingMutex);
+        pending = registry.Pending;
+    }
+    return CaptureTaskThreads().Running() + pending;
+}
 
-bool WaitCaptureTasksIdle(int waitMs) { return CaptureTaskThreads().WaitIdle(waitMs); }
+bool WaitCaptureTasksIdle(int waitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    if (!CaptureTaskThreads().WaitIdle(waitMs)) return false;
+    TWorkerRegistry& registry = workerRegistry();
+    std::unique_lock<std::mutex> g(registry.PendingMutex);
+    return registry.Idle.wait_until(g, deadline, [&] { return registry.Pending == 0; });
+}

@@ -1,15 +1,19 @@
 // Worker threads of the multi-device captures: one TSyncModeTask per
 // captured instrument, one TDarkTask per dark calibration, and the calls that
-// run one task per device and wait for all of them together.
+// run one task per device and wait for all of them together. A task runs on
+// a thread of its own (TTaskThreads) or, for a capture scheduler, on the
+// scheduler's long-lived worker of its instrument (TDeviceWorkers).
 //
-// Ownership: every task thread belongs to a TTaskThreads, which joins it; no
-// task thread is ever detached. A task owns its record, result byte and event
-// (shared by its thread and the caller), so a caller that stops waiting never
-// has a worker writing into its memory. The late task stays with its owner,
-// which joins it before the instrument library it works on is shut down
-// (JoinCaptureTasks).
+// Ownership: every task thread belongs to a TTaskThreads or a TDeviceWorkers,
+// which joins it; no task thread is ever detached. A task owns its record,
+// result byte and event (shared by its thread and the caller), so a caller
+// that stops waiting never has a worker writing into its memory. The late
+// task stays with its owner (a device worker that is still inside one when
+// its scheduler quits goes to the program's retired workers), which joins it
+// before the instrument library it works on is shut down (JoinCaptureTasks).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -17,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/capture/measure_dispatch.h"
 
@@ -60,10 +65,54 @@ private:
 // The owner of the capture and dark tasks of the program.
 TTaskThreads& CaptureTaskThreads();
 // Joins every capture and dark task (the late ones of timed-out waits
-// included). Called before the instrument library shuts down.
+// included) and ends every device worker (those of live schedulers start
+// again at their next task). Called before the instrument library shuts down.
 void JoinCaptureTasks();
 
-class TSyncModeTask {
+// A task as a device worker runs it: Execute, or Cancel for a task the worker
+// will not run (its workers were ended first); either sets the task's event.
+class TWorkerTask {
+public:
+    virtual ~TWorkerTask() = default;
+    virtual void Execute() = 0;
+    virtual void Cancel() = 0;
+};
+
+// Long-lived worker threads of one capture scheduler, one per instrument
+// (device index): each runs the tasks handed to it in turn, so a capture
+// starts no thread. A worker lives until Quit (or until JoinCaptureTasks ends
+// it; the next task starts it again). Quit joins the idle workers at once; a
+// worker still inside a task (the late capture of a silent instrument) goes
+// to the program's retired workers, which JoinCaptureTasks joins, so quitting
+// never waits for an instrument that does not answer.
+class TDeviceWorkers {
+public:
+    TDeviceWorkers();
+    ~TDeviceWorkers();  // Quit
+    TDeviceWorkers(const TDeviceWorkers&) = delete;
+    TDeviceWorkers& operator=(const TDeviceWorkers&) = delete;
+
+    // Queues the task on the worker of the device (started when it has none);
+    // false when no thread could be started (the task then never runs).
+    bool Run(int deviceIndex, std::shared_ptr<TWorkerTask> task);
+    // Ends every worker: tasks not begun are cancelled, idle workers joined,
+    // busy ones retired. Run starts new workers afterwards.
+    void Quit();
+    // Worker threads alive.
+    int Threads();
+
+    struct TWorker;
+
+private:
+    friend void JoinCaptureTasks();
+    // Takes every worker out with its quit set (for JoinCaptureTasks).
+    std::vector<std::shared_ptr<TWorker>> takeAll();
+
+    std::mutex mutex_;  // guards workers_
+    std::vector<std::shared_ptr<TWorker>> workers_;
+};
+
+class TSyncModeTask : public TWorkerTask {
 public:
     TSyncModeTask();  // event created not signalled, own record
     ~TSyncModeTask();
@@ -71,8 +120,14 @@ public:
     TSyncModeTask& operator=(const TSyncModeTask&) = delete;
 
     void SetParams(int deviceIndex, int averaging, int exposureTime, int autoExposure);
-    // MeasureDevice into the task's record, result byte, then the event.
-    void Execute();
+    // MeasureDevice into the task's record, result byte, then the event; a
+    // task given up before it began only sets its event.
+    void Execute() override;
+    // Result byte 0, then the event.
+    void Cancel() override;
+    // Marks a task that has not begun as given up (its caller no longer
+    // waits); false when it already runs or ran.
+    bool GiveUp();
     // Runs Execute on a thread of the owner that keeps the task alive; false
     // when the thread could not be created (the task then never runs).
     static bool Start(const std::shared_ptr<TSyncModeTask>& task, TTaskThreads& owner = CaptureTaskThreads());
@@ -90,6 +145,7 @@ private:
     int deviceIndex_ = -1;
     int averaging_ = 1;
     TMeasureResult* record_;
+    std::atomic<int> state_{0};  // 0 not begun, 1 begun, 2 given up
 };
 
 class TDarkTask {
@@ -120,15 +176,18 @@ private:
 // so a late task never writes into the caller's memory. Result byte i is
 // that device's MeasureDevice result (left as the caller set it for a task
 // that did not finish). False when a task could not be started or not every
-// task finished in time.
+// task finished in time. With workers, each task runs on its instrument's
+// worker there (a task still queued when the wait runs out is given up),
+// else on a new thread of CaptureTaskThreads.
 bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
-                        int autoExposure, int exposureTime, int averaging, int waitMs = kCaptureWaitMs);
+                        int autoExposure, int exposureTime, int averaging, int waitMs = kCaptureWaitMs,
+                        TDeviceWorkers* workers = nullptr);
 // Dark calibration of count devices at once; false when a task could not
 // be started, the wait ran out or any device's dark calibration failed.
 bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs);
 
 // Capture and dark tasks that have not ended yet (late tasks of timed-out
-// waits included).
+// waits included, and tasks queued on or running on device workers).
 int CaptureTasksRunning();
 // Waits until no task runs; false when some still run after waitMs.
 bool WaitCaptureTasksIdle(int waitMs);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -495,6 +496,77 @@ TEST(CaptureScheduler, ContinuousCaptureThroughTheDispatch) {
     s.reset();
     EXPECT_TRUE(WaitCaptureTasksIdle(10000));
     EXPECT_EQ(api.log().front().substr(2), "Averaged ae=1 exp=13 n=1");
+}
+
+// Each instrument is captured on one worker thread of its own for as long
+// as the scheduler lives; JoinCaptureTasks ends them (before the instrument
+// library shuts down) and the next batch starts new ones.
+TEST(CaptureScheduler, EachInstrumentKeepsItsWorkerThreadUntilTheTasksAreJoined) {
+    FakeDispatchDevices api;
+    DispatchFixtureScope scope(&api);
+    for (int i = 0; i < 3; ++i) api.add(i, "RX410N", 259);
+    TCaptureTiming t = fastTiming();
+    t.CaptureWaitMs = 10000;
+    auto s = SchedulerPtr(CreateCaptureScheduler(&t, nullptr));
+    startContinuous(s.get(), {0, 1, 2});
+    for (int batch = 0; batch < 4; ++batch) EXPECT_EQ(drainBatch(s->Worker).size(), 3u);
+    EXPECT_TRUE(StopCapture(s.get()));
+    // The batch under way when the stop came ends first.
+    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
+    EXPECT_EQ(s->Worker->DeviceWorkers->Threads(), 3);
+    std::vector<std::thread::id> first;
+    for (int i = 0; i < 3; ++i) {
+        const auto ids = api.captureThreads(i);
+        ASSERT_GE(ids.size(), 4u);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), ids.front()), static_cast<long>(ids.size())) << i;
+        EXPECT_NE(ids.front(), std::this_thread::get_id());
+        EXPECT_EQ(std::count(first.begin(), first.end(), ids.front()), 0) << i;
+        first.push_back(ids.front());
+    }
+
+    JoinCaptureTasks();
+    EXPECT_EQ(s->Worker->DeviceWorkers->Threads(), 0);
+    EXPECT_EQ(CaptureTasksRunning(), 0);
+    const std::size_t before = api.captureThreads(1).size();
+    startContinuous(s.get(), {0, 1, 2});
+    // The first drain may take a batch the stopped run left behind.
+    for (int batch = 0; batch < 2; ++batch) EXPECT_EQ(drainBatch(s->Worker).size(), 3u);
+    EXPECT_TRUE(StopCapture(s.get()));
+    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
+    EXPECT_EQ(s->Worker->DeviceWorkers->Threads(), 3);
+    const auto again = api.captureThreads(1);
+    ASSERT_GT(again.size(), before);
+    EXPECT_EQ(std::count(again.begin() + static_cast<long>(before), again.end(), again.back()),
+              static_cast<long>(again.size() - before));
+    s.reset();
+    EXPECT_TRUE(WaitCaptureTasksIdle(10000));
+}
+
+// A silent instrument holds its worker: the next batch's capture of it waits
+// behind the late one and is given up when the batch runs out of time, so the
+// instrument is asked once. Quitting the scheduler does not wait for it; the
+// late capture writes only into its own record and is joined by
+// JoinCaptureTasks once it ends.
+TEST(CaptureScheduler, CaptureQueuedBehindASilentInstrumentIsGivenUpAndQuitDoesNotWait) {
+    FakeDispatchDevices api;
+    DispatchFixtureScope scope(&api);
+    api.add(0, "RX410N", 258);
+    api.add(1, "RX410N", 258).Hang = true;
+    TCaptureTiming t = fastTiming();
+    t.CaptureWaitMs = 300;  // long enough for the first capture to begin on a loaded machine
+    auto s = SchedulerPtr(CreateCaptureScheduler(&t, nullptr));
+    for (int run = 0; run < 2; ++run) {
+        startContinuous(s.get(), {0, 1});
+        EXPECT_TRUE(waitFor([&] { return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed; }));
+        EXPECT_TRUE(StopCapture(s.get()));
+    }
+    s.reset();  // returns although device 1 still hangs
+    EXPECT_GE(CaptureTasksRunning(), 1);
+    api.releaseHangs();
+    EXPECT_TRUE(WaitCaptureTasksIdle(10000));
+    JoinCaptureTasks();
+    const auto log = api.log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "1 Measure ae=0 exp=0"), 1);
 }
 
 }  // namespace

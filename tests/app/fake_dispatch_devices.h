@@ -63,6 +63,11 @@ public:
         std::lock_guard<std::mutex> g(mutex_);
         log_.clear();
     }
+    // Threads the captures of the index ran on, in order.
+    std::vector<std::thread::id> captureThreads(int index) {
+        std::lock_guard<std::mutex> g(mutex_);
+        return threads_[index];
+    }
     int held() const { return held_.load(); }
     bool capturedWhileNotHeld() const { return unheldCapture_.load(); }
 
@@ -136,6 +141,7 @@ private:
         {
             std::lock_guard<std::mutex> g(mutex_);
             log_.push_back(std::to_string(index) + " " + what);
+            threads_[index].push_back(std::this_thread::get_id());
         }
         const int need = barrier_.load();
         if (need > 0) {
@@ -170,6 +176,7 @@ private:
     TSpcEvent* release_;
     std::mutex mutex_;  // guards log_ and the model names
     std::vector<std::string> log_;
+    std::vector<std::thread::id> threads_[16];
     std::atomic<int> held_{0};
     std::atomic<bool> unheldCapture_{false};
     std::atomic<int> barrier_{0};
