@@ -1,0 +1,608 @@
+#include "log/log_chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAbstractAxis>
+#include <QChart>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <QValueAxis>
+
+#include "app/store/log_item.h"
+#include "app/store/quantity_text.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "files/column_names.h"
+#include "log/log_cds.h"
+#include "log/log_tank_q.h"
+
+namespace {
+
+constexpr TColor kPalette[5] = {0x1FC38F, 0x7768EB, 0x5CF4FF, 0xDAAB88, 0x0098F3};
+// Point marks: diamonds reaching 3 pixels from the point.
+constexpr int kMarkReach = 3;
+// A label needs this many pixels beside its text on the record axis, and
+// this many times its height on the value axis.
+constexpr double kLabelGap = 14;
+constexpr double kLabelRows = 2;
+
+QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+struct TNamedKey {
+    const char* Name;
+    const char* Key;
+};
+// Quantities whose key differs from their name; live and history read the
+// quantity of the same name.
+constexpr TNamedKey kFirstKeys[] = {
+    {"u'", "u"},          {"v'", "v"},           {"u'10", "u10"},       {"v'10", "v10"},
+    {"deltau'", "deltau"}, {"deltav'", "deltav"}, {"I-Time", "ITIME"},   {"PFD-UV", "PPFUV"},
+    {"PFD-B", "PPFB"},    {"PFD-G", "PPFG"},     {"PFD-R", "PPFR"},     {"PFD-FR", "PPFNIR"},
+    {"PFD-B:G ratio", "BGratio"}, {"PFD-R:FR ratio", "RFRratio"}, {"PFD-custom", "PFDcustom"},
+};
+// The same, after the wavelength columns.
+constexpr TNamedKey kLaterKeys[] = {
+    {"S/P", "SPratio"},
+    {"MEL Irradiance", "MELIrradiance"},
+    {"MEL Daylight Lux", "MELDaylightLux"},
+    {"Rhodopic Lux", "RhodopicLux"},
+    {"Chloropic Lux", "ChloropicLux"},
+    {"Erythropic Lux", "ErythropicLux"},
+    {"Cyanopic Lux", "CyanopicLux"},
+    {"Melanopic Lux", "MelanopicLux"},
+    {"Melanopic Ratio", "MelanopicRatio"},
+};
+
+TLogQuantitySource Plain(const QString& key, const QString& field, const std::string& quantity) {
+    TLogQuantitySource s;
+    s.Key = key;
+    s.Field = field;
+    s.Quantity = quantity;
+    return s;
+}
+
+// The stored fraction of a percentage quantity (the value the data set
+// holds); the quantity lookup gives these in percent.
+double StoredFraction(const std::string& quantity, const TLogResult& r) {
+    if (quantity == "Purity") return r.Purity;
+    if (quantity == "BL%") return r.BluePercent;
+    if (quantity == "BL Ratio") return r.BlueRatio;
+    if (quantity == "Pct Flicker") return r.PctFlicker;
+    return kNotAvailable;
+}
+
+// Leading digits of a wavelength column name ("555nm" -> 555), 0 for none.
+int LeadingWavelength(const QString& name) {
+    int nm = 0;
+    for (const QChar c : name) {
+        if (c < u'0' || c > u'9' || nm > 100000) break;
+        nm = nm * 10 + (c.unicode() - u'0');
+    }
+    return nm;
+}
+
+// Index of a data set field whose name equals name ignoring letter case.
+int FieldIndexOf(const TLogDataSet& data, const QString& name) {
+    const int exact = data.FieldIndex(name);
+    if (exact >= 0) return exact;
+    const std::vector<TLogFieldDef>& fields = data.Fields();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+double NumberAt(const TLogDataSet& data, int record, int field, double missing) {
+    if (field < 0 || record < 0 || record >= data.RecordCount()) return missing;
+    const TLogFieldDef& def = data.Fields()[static_cast<std::size_t>(field)];
+    if (def.Type == TLogFieldType::Text) return missing;
+    return data.At(record).Numbers[static_cast<std::size_t>(def.Slot)];
+}
+
+// A filled diamond of the series colour for the point marks.
+QImage DiamondMark(const QColor& colour) {
+    const int side = 2 * kMarkReach + 1;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    const double c = side / 2.0;
+    p.drawPolygon(QPolygonF({QPointF(c, 0), QPointF(side, c), QPointF(c, side), QPointF(0, c)}));
+    return image;
+}
+
+void StyleSeries(QLineSeries* series, TColor colour) {
+    QPen pen(ToQColor(colour));
+    pen.setWidth(1);
+    series->setPen(pen);
+    series->setMarkerSize(2 * kMarkReach + 1);
+    series->setLightMarker(DiamondMark(ToQColor(colour)));
+    series->setPointsVisible(true);
+}
+
+// Ticks an axis can hold along its length without their labels touching.
+int TicksAlong(const QValueAxis* axis, double pixels, bool horizontal, double widestValue) {
+    const QFontMetricsF metrics(axis->labelsFont());
+    double need = metrics.height() * kLabelRows;
+    if (horizontal)
+        need = metrics.horizontalAdvance(QString::number(widestValue, 'g', 6)) + kLabelGap;
+    return std::max(2, static_cast<int>(pixels / std::max(need, 1.0)));
+}
+
+}  // namespace
+
+TLogQuantitySource LogQuantitySource(const QString& name) {
+    const std::string normal = NormalizeColumnName(name.toStdString());
+    const QString asPassed = name;
+    for (const TNamedKey& k : kFirstKeys)
+        if (normal == k.Name)
+            return Plain(QLatin1String(k.Key), QLatin1String(k.Name), k.Name);
+    if (name.contains(QLatin1String("nm"))) {
+        TLogQuantitySource s;
+        s.kind = TLogQuantitySource::Kind::Wavelength;
+        s.Key = QStringLiteral("a") + name;
+        s.Field = name;
+        s.Nm = LeadingWavelength(name);
+        return s;
+    }
+    for (const TNamedKey& k : kLaterKeys) {
+        if (normal != k.Name) continue;
+        return Plain(QLatin1String(k.Key), QLatin1String(k.Name), k.Name);
+    }
+    if (normal == "M/P" || normal == "Pct Flicker") {
+        // The data set has no field for these: live points take the newest
+        // item's value, as its history point does.
+        TLogQuantitySource s;
+        s.kind = TLogQuantitySource::Kind::NewestItem;
+        s.Key = normal == "M/P" ? QStringLiteral("MPratio") : QStringLiteral("PctFlicker");
+        s.Quantity = normal;
+        s.Factor = normal == "M/P" ? 1.0 : 0.01;
+        return s;
+    }
+    if (normal == "BL%" || normal == "BL Ratio") {
+        TLogQuantitySource s =
+            Plain(normal == "BL%" ? QStringLiteral("BL") : QStringLiteral("BLRATIO"),
+                  QString::fromStdString(normal), normal);
+        s.kind = TLogQuantitySource::Kind::Fraction;
+        return s;
+    }
+    if (name.startsWith(u'X')) return Plain(QStringLiteral("XX"), QStringLiteral("XX"), "X");
+    if (name.startsWith(u'Y')) return Plain(QStringLiteral("YY"), QStringLiteral("YY"), "Y");
+    if (normal == "Purity") {
+        TLogQuantitySource s = Plain(QStringLiteral("Purity"), QStringLiteral("Purity"), "Purity");
+        s.kind = TLogQuantitySource::Kind::Fraction;
+        return s;
+    }
+    if (normal == "LUX" || normal == "Lv")
+        return Plain(asPassed, QStringLiteral("LUX"), asPassed.toStdString());
+    return Plain(asPassed, asPassed, asPassed.toStdString());
+}
+
+double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& item) {
+    const TLogResult& r = item.Result;
+    switch (source.kind) {
+        case TLogQuantitySource::Kind::Fraction:
+            return StoredFraction(source.Quantity, r);
+        case TLogQuantitySource::Kind::Wavelength: {
+            const TSpectrum& s = r.Spectrum;
+            const int start = static_cast<int>(std::trunc(s.StartNm));
+            const int i = source.Nm - start;
+            if (!(s.StartNm <= static_cast<float>(source.Nm) && static_cast<float>(source.Nm) <= s.EndNm) ||
+                i < 0 || i >= SpcValidCount(&s))
+                return 0.0;
+            return static_cast<double>(s.Values[i]) * r.PeakValue;
+        }
+        case TLogQuantitySource::Kind::NewestItem: {
+            const float v = LogItemQuantityValue(source.Quantity, &item);
+            return v == kNotAvailable ? v : v * source.Factor;
+        }
+        case TLogQuantitySource::Kind::Plain:
+            break;
+    }
+    return LogItemQuantityValue(source.Quantity, &item);
+}
+
+TColor LogSeriesColor(int columnIndex) {
+    const int n = columnIndex < 0 ? -(columnIndex % 5) : columnIndex % 5;
+    return kPalette[n];
+}
+
+double LogAxisTickInterval(double span, double desired, int maxTicks) {
+    if (!std::isfinite(span) || span <= 0 || maxTicks < 1) return 1;
+    double base = desired;
+    if (!std::isfinite(base) || base <= 0) base = std::pow(10.0, std::floor(std::log10(span / maxTicks)));
+    static constexpr double kSteps[] = {1, 2, 5};
+    for (int decade = 0; decade < 40; ++decade) {
+        const double scale = std::pow(10.0, decade);
+        for (const double f : kSteps) {
+            const double step = base * f * scale;
+            if (span / step <= maxTicks + 1e-9) return step;
+        }
+    }
+    return span;
+}
+
+// ---------------------------------------------------------------------------
+// TLogtm
+
+TLogtm::TLogtm(QChart* chart, TLogTankQMgr* items) : chart_(chart), items_(items) {
+    InitAxes();
+    spectrumMode_ = 1;
+}
+
+TLogtm::~TLogtm() {
+    QObject::disconnect(resized_);
+    for (TSeriesEntry& e : series_) {
+        if (!e.Series) continue;
+        if (chart_ && ChartHasSeries(e.Series)) chart_->removeSeries(e.Series);
+        delete e.Series.data();
+    }
+}
+
+void TLogtm::InitAxes() {
+    if (!chart_) return;
+    if (!axisX_) {
+        // The chart's own value axes serve when it has them.
+        const auto valueAxis = [this](Qt::Orientation o) -> QValueAxis* {
+            for (QAbstractAxis* a : chart_->axes(o))
+                if (auto* v = qobject_cast<QValueAxis*>(a)) return v;
+            return nullptr;
+        };
+        axisX_ = valueAxis(Qt::Horizontal);
+        axisY_ = valueAxis(Qt::Vertical);
+        if (!axisX_) {
+            axisX_ = new QValueAxis;
+            chart_->addAxis(axisX_, Qt::AlignBottom);
+        }
+        if (!axisY_) {
+            axisY_ = new QValueAxis;
+            chart_->addAxis(axisY_, Qt::AlignLeft);
+        }
+        for (QValueAxis* a : {axisX_, axisY_}) {
+            a->setTickType(QValueAxis::TicksDynamic);
+            a->setTickAnchor(0);
+            a->setTruncateLabels(false);
+        }
+        axisY_->setLabelFormat(QStringLiteral("%g"));
+        axisX_->setLabelFormat(QStringLiteral("%d"));
+        // The tick spacing follows the plot's size.
+        resized_ = QObject::connect(chart_, &QChart::plotAreaChanged, axisX_, [this] {
+            applyXRange();
+            applyYRange();
+        });
+    }
+    yAutomatic_ = true;
+    axisY_->setLabelsVisible(true);
+    refit();
+    xMin_ = 1;
+    xMax_ = 20;
+    applyXRange();
+}
+
+// ---- Series ---------------------------------------------------------------------
+
+bool TLogtm::AddQuantitySeries(TLogTankQMgr* items, const QString& name, int columnIndex) {
+    if (FindSeries(name)) return false;
+    QLineSeries* series = CreateQuantitySeries(items, name, columnIndex);
+    if (!series) return false;
+    AttachSeries(series);
+    return true;
+}
+
+QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& name, int columnIndex) {
+    if (!chart_) return nullptr;
+    auto* series = new QLineSeries(chart_);
+    TSeriesEntry e;
+    e.Series = series;
+    e.Source = LogQuantitySource(name);
+    series->setName(name);
+    series->setObjectName(e.Source.Key);
+    StyleSeries(series, LogSeriesColor(columnIndex));
+    if (items) {
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(items->Items.size()));
+        int p = 1;
+        for (const TLogTankItem* item : items->Items) {
+            if (item) points.append(QPointF(p, LogHistoryValue(e.Source, *item)));
+            ++p;
+        }
+        series->replace(points);
+        resetExtent(e);
+    }
+    series_.push_back(std::move(e));
+    return series;
+}
+
+void TLogtm::AttachSeries(QAbstractSeries* series) {
+    if (!chart_ || !series || ChartHasSeries(series)) return;
+    chart_->addSeries(series);
+    series->attachAxis(axisX_);
+    series->attachAxis(axisY_);
+    if (yAutomatic_) refit();
+}
+
+void TLogtm::DetachSeries(QAbstractSeries* series) {
+    if (!chart_ || !series || !ChartHasSeries(series)) return;
+    chart_->removeSeries(series);
+    // The chart gives up ownership: keep the series with the chart's other
+    // children until it is freed.
+    series->setParent(chart_);
+}
+
+bool TLogtm::ChartHasSeries(QAbstractSeries* series) const {
+    return chart_ && series && chart_->series().contains(series);
+}
+
+void TLogtm::FreeQuantitySeries() {
+    for (TSeriesEntry& e : series_) {
+        if (!e.Series) continue;
+        DetachSeries(e.Series);
+        delete e.Series.data();
+    }
+    series_.clear();
+    if (yAutomatic_) refit();
+}
+
+void TLogtm::RemoveAllSeries() {
+    for (TSeriesEntry& e : series_) DetachSeries(e.Series);
+}
+
+QLineSeries* TLogtm::FindSeries(const QString& title) const {
+    for (const TSeriesEntry& e : series_)
+        if (e.Series && e.Series->name() == title) return e.Series;
+    return nullptr;
+}
+
+TLogtm::TSeriesEntry* TLogtm::entryOf(const QString& title) {
+    for (TSeriesEntry& e : series_)
+        if (e.Series && e.Series->name() == title) return &e;
+    return nullptr;
+}
+
+void TLogtm::ShowSeries(const QString& title) {
+    QLineSeries* s = FindSeries(title);
+    if (!s || s->isVisible()) return;
+    s->setVisible(true);
+    if (yAutomatic_) refit();
+}
+
+void TLogtm::HideSeries(const QString& title) {
+    QLineSeries* s = FindSeries(title);
+    if (!s || !s->isVisible()) return;
+    s->setVisible(false);
+    if (yAutomatic_) refit();
+}
+
+void TLogtm::SetSeriesColor(const QString& title, TColor colour) {
+    QLineSeries* s = FindSeries(title);
+    if (!s || s->color() == ToQColor(colour)) return;
+    StyleSeries(s, colour);
+}
+
+QString TLogtm::SeriesKey(const QString& title) const {
+    const QLineSeries* s = FindSeries(title);
+    return s ? s->objectName() : QString();
+}
+
+std::vector<QLineSeries*> TLogtm::QuantitySeries() const {
+    std::vector<QLineSeries*> out;
+    for (const TSeriesEntry& e : series_)
+        if (e.Series) out.push_back(e.Series);
+    return out;
+}
+
+void TLogtm::SetSeriesMarks(QLineSeries* series, bool shown) {
+    if (!series) return;
+    series->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    series->setPointLabelsClipping(true);
+    series->setPointLabelsVisible(shown);
+}
+
+// ---- Points -----------------------------------------------------------------------
+
+void TLogtm::resetExtent(TSeriesEntry& e) {
+    e.HasValues = false;
+    if (!e.Series) return;
+    for (const QPointF& p : e.Series->points()) {
+        const double y = p.y();
+        if (!std::isfinite(y)) continue;
+        if (!e.HasValues) {
+            e.Low = e.High = y;
+            e.HasValues = true;
+        } else {
+            e.Low = std::min(e.Low, y);
+            e.High = std::max(e.High, y);
+        }
+    }
+}
+
+void TLogtm::addPoint(TSeriesEntry& e, double x, double y) {
+    e.Series->append(x, y);
+    if (!std::isfinite(y)) return;
+    if (!e.HasValues) {
+        e.Low = e.High = y;
+        e.HasValues = true;
+        return;
+    }
+    e.Low = std::min(e.Low, y);
+    e.High = std::max(e.High, y);
+}
+
+double TLogtm::liveValue(TSeriesEntry& e, const TLogDataSet& data, int record, bool luxFlag) {
+    TLogQuantitySource& src = e.Source;
+    if (src.kind == TLogQuantitySource::Kind::NewestItem) {
+        const TLogTankItem* newest = items_ && !items_->Items.empty() ? items_->Items.back() : nullptr;
+        return newest ? LogHistoryValue(src, *newest) : kNotAvailable;
+    }
+    if (src.Key == u"LUX" && !luxFlag) src.Key = QStringLiteral("Lv");
+    else if (src.Key == u"Lv" && luxFlag) src.Key = QStringLiteral("LUX");
+    if (e.Series->objectName() != src.Key) e.Series->setObjectName(src.Key);
+    if (e.FieldOf != &data) {
+        e.FieldOf = &data;
+        e.FieldIndex = FieldIndexOf(data, src.Field);
+        e.PeakField = FieldIndexOf(data, QStringLiteral("LambdaPV"));
+    }
+    if (src.kind == TLogQuantitySource::Kind::Wavelength)
+        return NumberAt(data, record, e.FieldIndex, 0.0) * NumberAt(data, record, e.PeakField, 0.0);
+    // A quantity the data set does not hold counts as not available, as
+    // its history points do.
+    return NumberAt(data, record, e.FieldIndex, kNotAvailable);
+}
+
+void TLogtm::AddRecordPoints(const TLogCDS* dataSet, int record, bool luxFlag) {
+    const TLogDataSet* data = dataSet ? dataSet->DataSet() : nullptr;
+    if (!data || data->RecordCount() == 0) return;
+    const int last = data->RecordCount() - 1;
+    for (TSeriesEntry& e : series_) {
+        if (!e.Series) continue;
+        addPoint(e, record, liveValue(e, *data, last, luxFlag));
+    }
+    if (yAutomatic_) refit();
+}
+
+// ---- Value axis ---------------------------------------------------------------------
+
+void TLogtm::refit() {
+    bool any = false;
+    double low = 0;
+    double high = 0;
+    for (const TSeriesEntry& e : series_) {
+        if (!e.Series || !e.HasValues || !e.Series->isVisible() || !ChartHasSeries(e.Series)) continue;
+        if (!any) {
+            low = e.Low;
+            high = e.High;
+            any = true;
+        } else {
+            low = std::min(low, e.Low);
+            high = std::max(high, e.High);
+        }
+    }
+    if (!any) {
+        low = 0;
+        high = 1;
+    }
+    // Room for the point marks at the top and bottom.
+    double pad = (high - low) * 0.05;
+    if (pad <= 0) pad = low != 0 ? std::fabs(low) * 0.05 : 1;
+    yMin_ = low - pad;
+    yMax_ = high + pad;
+    applyYRange();
+}
+
+void TLogtm::applyYRange() {
+    if (!axisY_) return;
+    double lo = std::min(yMin_, yMax_);
+    double hi = std::max(yMin_, yMax_);
+    if (hi - lo <= 0) {
+        const double pad = lo != 0 ? std::fabs(lo) * 0.05 : 1;
+        lo -= pad;
+        hi += pad;
+    }
+    const double height = chart_ && chart_->plotArea().height() > 0 ? chart_->plotArea().height() : 300;
+    const double desired = yAutomatic_ ? 0 : (yMax_ - yMin_) * 0.1;
+    const double interval = LogAxisTickInterval(hi - lo, desired, TicksAlong(axisY_, height, false, hi));
+    axisY_->setTickAnchor(yAutomatic_ ? 0 : lo);
+    if (axisY_->tickInterval() != interval) axisY_->setTickInterval(interval);
+    if (axisY_->min() != lo || axisY_->max() != hi) axisY_->setRange(lo, hi);
+}
+
+void TLogtm::SetYAutomatic() {
+    yAutomatic_ = true;
+    refit();
+}
+
+void TLogtm::ApplyYMax(double v) {
+    if (!std::isfinite(v)) return;
+    yAutomatic_ = false;
+    yMax_ = v;
+    axisY_->setLabelsVisible(true);
+    applyYRange();
+}
+
+void TLogtm::ApplyYMin(double v) {
+    if (!std::isfinite(v)) return;
+    yAutomatic_ = false;
+    yMin_ = v;
+    axisY_->setLabelsVisible(true);
+    applyYRange();
+}
+
+void TLogtm::SetYMax(double v) { ApplyYMax(v); }
+void TLogtm::SetYMin(double v) { ApplyYMin(v); }
+
+void TLogtm::SetYRange(double maximum, double minimum) {
+    SetSpectrumMode(0);
+    // The axis never holds a minimum above its maximum on the way.
+    if (yMin_ > maximum) {
+        ApplyYMin(minimum);
+        ApplyYMax(maximum);
+    } else {
+        ApplyYMax(maximum);
+        ApplyYMin(minimum);
+    }
+}
+
+// ---- Record axis --------------------------------------------------------------------
+
+void TLogtm::applyXRange() {
+    if (!axisX_) return;
+    // Half a record beside each end keeps the end points' marks inside.
+    const double lo = xMin_ - 0.5;
+    const double hi = std::max(xMax_, xMin_) + 0.5;
+    const double width = chart_ && chart_->plotArea().width() > 0 ? chart_->plotArea().width() : 600;
+    const double interval = LogAxisTickInterval(hi - lo - 1, 1, TicksAlong(axisX_, width, true, std::ceil(hi)));
+    if (axisX_->tickInterval() != interval) axisX_->setTickInterval(interval);
+    if (axisX_->min() != lo || axisX_->max() != hi) axisX_->setRange(lo, hi);
+}
+
+void TLogtm::SetXMax(int n) {
+    xMin_ = 1;
+    xMax_ = std::max(n, 1);
+    applyXRange();
+}
+
+void TLogtm::SetXRange(int a, int b) {
+    if (a > b) return;
+    xMin_ = a;
+    xMax_ = b;
+    applyXRange();
+}
+
+// ---- Item spectra -------------------------------------------------------------------
+
+void TLogtm::SetSpectrumMode(int mode) {
+    if (mode == spectrumMode_) return;
+    spectrumMode_ = mode;
+    RedrawItemSpectra();
+}
+
+void TLogtm::RedrawItemSpectra() {
+    if (!items_) return;
+    for (TLogTankItem* item : items_->Items) RedrawItemSpectrum(item);
+}
+
+void TLogtm::RedrawItemSpectrum(TLogTankItem* item) {
+    if (!item) return;
+    if (TSeriesEntry* e = entryOf(FieldText(item->Name))) {
+        PlotItemSpectrum(item, e->Series);
+        resetExtent(*e);
+    }
+}
+
+void TLogtm::PlotItemSpectrum(TLogTankItem* item, QLineSeries* series) {
+    if (!item || !series) return;
+    const TSpectrum& s = item->Result.Spectrum;
+    const double factor = spectrumMode_ == 0 ? item->Result.PeakValue : 1.0;
+    QList<QPointF> points;
+    const double span = std::trunc(static_cast<double>(s.EndNm) - s.StartNm);
+    const int n = std::isfinite(span) && span > 0 ? static_cast<int>(std::min<double>(span, SpcValidCount(&s))) : 0;
+    points.reserve(n);
+    for (int i = 0; i < n; ++i) points.append(QPointF(s.StartNm + i, s.Values[i] * factor));
+    series->replace(points);
+}

@@ -1,0 +1,157 @@
+// The trend chart of the data-logging page: one line series per logged
+// quantity over the record number (1, 2, 3 ...). The series are built from
+// the log list's items (history points) and grow by one point after every
+// logging tick, read from the newest record of the log data set (live
+// points). The record axis shows a window 1..n; the value axis follows the
+// shown series ("FIT") or holds fixed limits ("ABS").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+
+#include "colour/wavelength_color.h"
+
+class QAbstractSeries;
+class QChart;
+class QLineSeries;
+class QValueAxis;
+class TLogCDS;
+class TLogDataSet;
+class TLogTankQMgr;
+struct TLogTankItem;
+
+// Where a quantity series takes its values from.
+struct TLogQuantitySource {
+    enum class Kind {
+        Plain,       // live: the data set field; history: the item's quantity
+        Fraction,    // a percentage quantity: both read the stored fraction
+        Wavelength,  // a spectrum column: the value there times the peak value
+        NewestItem,  // no data set field: live points from the newest item
+    };
+    Kind kind = Kind::Plain;
+    QString Key;          // the series' key (its object name)
+    QString Field;        // data set field of the live points
+    std::string Quantity; // quantity name of the history points
+    int Nm = 0;           // Wavelength: the whole wavelength
+    double Factor = 1;    // NewestItem: factor on the item's quantity
+};
+
+// The key and value sources of a quantity name as the page passes it.
+TLogQuantitySource LogQuantitySource(const QString& name);
+
+// The value of a quantity for one item of the log list (a history point).
+double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& item);
+
+// The series palette by column index (entries repeat from index 5 on).
+TColor LogSeriesColor(int columnIndex);
+
+// The tick spacing an axis uses for a span: the desired increment, grown
+// in 1-2-5 steps until at most maxTicks intervals fill the span (a desired
+// increment that is not above 0 starts from the span's own 1-2-5 step).
+double LogAxisTickInterval(double span, double desired, int maxTicks);
+
+class TLogtm {
+public:
+    // The chart is not owned; its first horizontal and vertical value axes
+    // become the record and value axes (made when it has none). The series
+    // made here are listed and freed here. The log list serves the item spectra and the newest-item
+    // values; it may be null.
+    TLogtm(QChart* chart, TLogTankQMgr* items);
+    ~TLogtm();
+    TLogtm(const TLogtm&) = delete;
+    TLogtm& operator=(const TLogtm&) = delete;
+
+    void InitAxes();
+
+    // Series of the quantities, found by title (the name as passed).
+    bool AddQuantitySeries(TLogTankQMgr* items, const QString& name, int columnIndex);
+    QLineSeries* CreateQuantitySeries(TLogTankQMgr* items, const QString& name, int columnIndex);
+    void AttachSeries(QAbstractSeries* series);
+    void DetachSeries(QAbstractSeries* series);
+    bool ChartHasSeries(QAbstractSeries* series) const;
+    void FreeQuantitySeries();
+    void RemoveAllSeries();
+    QLineSeries* FindSeries(const QString& title) const;
+    void ShowSeries(const QString& title);
+    void HideSeries(const QString& title);
+    void SetSeriesColor(const QString& title, TColor colour);
+
+    // One point per series at x = record from the data set's last record
+    // (nothing without a record). The LUX flag renames a "LUX"/"Lv" key to
+    // the instrument's quantity.
+    void AddRecordPoints(const TLogCDS* dataSet, int record, bool luxFlag);
+
+    // Value axis.
+    void SetYAutomatic();
+    void SetYMax(double v);
+    void SetYMin(double v);
+    void ApplyYMax(double v);
+    void ApplyYMin(double v);
+    void SetYRange(double maximum, double minimum);
+    bool YAutomatic() const { return yAutomatic_; }
+    double YMin() const { return yMin_; }
+    double YMax() const { return yMax_; }
+
+    // Record axis.
+    void SetXMax(int n);
+    void SetXRange(int a, int b);
+    int GetXMax() const { return xMax_; }
+    int XMin() const { return xMin_; }
+
+    // Item spectra (series titled with an item's name).
+    void SetSpectrumMode(int mode);
+    int SpectrumMode() const { return spectrumMode_; }
+    void RedrawItemSpectra();
+    void RedrawItemSpectrum(TLogTankItem* item);
+    void PlotItemSpectrum(TLogTankItem* item, QLineSeries* series);
+
+    // Value marks (labels at the points) of one series.
+    static void SetSeriesMarks(QLineSeries* series, bool shown);
+
+    QChart* Chart() const { return chart_; }
+    QValueAxis* AxisX() const { return axisX_; }
+    QValueAxis* AxisY() const { return axisY_; }
+    // The quantity series in creation order.
+    std::vector<QLineSeries*> QuantitySeries() const;
+    // The key of a series of the list ("" for none).
+    QString SeriesKey(const QString& title) const;
+
+private:
+    struct TSeriesEntry {
+        QPointer<QLineSeries> Series;
+        TLogQuantitySource Source;
+        // Live field of the data set, looked up once per data set.
+        const TLogDataSet* FieldOf = nullptr;
+        int FieldIndex = -1;
+        int PeakField = -1;
+        // Extent of the series' finite values.
+        double Low = 0;
+        double High = 0;
+        bool HasValues = false;
+    };
+
+    TSeriesEntry* entryOf(const QString& title);
+    void addPoint(TSeriesEntry& entry, double x, double y);
+    void resetExtent(TSeriesEntry& entry);
+    double liveValue(TSeriesEntry& entry, const TLogDataSet& data, int record, bool luxFlag);
+    void refit();
+    void applyYRange();
+    void applyXRange();
+
+    QPointer<QChart> chart_;
+    QMetaObject::Connection resized_;
+    TLogTankQMgr* items_;
+    std::vector<TSeriesEntry> series_;
+    QValueAxis* axisX_ = nullptr;
+    QValueAxis* axisY_ = nullptr;
+    int spectrumMode_ = 1;
+    bool yAutomatic_ = true;
+    double yMin_ = 0;
+    double yMax_ = 1;
+    int xMin_ = 1;
+    int xMax_ = 20;
+};

@@ -1,0 +1,390 @@
+#include "log/log_chart.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QPixmap>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include "app/store/quantity_text.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "log/log_cds.h"
+#include "log/log_tank_q.h"
+#include "log/log_view_rules.h"
+
+namespace {
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "test_log";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+struct ResultDeleter {
+    void operator()(TMeasureResult* r) const { SpcFreeResult(r); }
+};
+using ResultPtr = std::unique_ptr<TMeasureResult, ResultDeleter>;
+
+// A result whose quantities all depend on k, with a spectrum 380-780 nm.
+ResultPtr Sample(float k) {
+    ResultPtr r(SpcNewResult());
+    r->Yxy[1] = 0.30f + k / 1000, r->Yxy[2] = 0.31f + k / 1000;
+    r->Yupvp[1] = 0.19f + k / 1000, r->Yupvp[2] = 0.47f + k / 1000;
+    r->Cct = static_cast<std::uint32_t>(5000 + 10 * k);
+    r->Lux = 500 + k;
+    r->Xyz[0] = 40 + k, r->Xyz[1] = 50 + k;
+    r->Purity = 0.85f;
+    r->BluePercent = 0.123457f + k / 977, r->BlueRatio = 0.0731f + k / 1013;
+    r->PctFlicker = 0.0317f + k / 1009, r->MelanopicRatio = 0.71f + k / 100;
+    r->Ppfd = 30 + k, r->PfdB = 6 + k;
+    r->IntegrationTime = 100;
+    r->PeakValue = 4.0f + k;
+    std::strcpy(r->IdText, "chart");
+    TSpectrum& s = *r->Spectrum;
+    s.Count = 401;
+    s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
+    for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.25f + static_cast<float>(i) / 1000.0f + k / 100;
+    return r;
+}
+
+class LogChartTest : public ::testing::Test {
+protected:
+    LogChartTest() {
+        view.resize(800, 500);
+        chart->legend()->hide();
+        chart->addSeries(form);  // the page's own empty series, first on the chart
+        tm = std::make_unique<TLogtm>(chart, &list);
+    }
+    ~LogChartTest() override { tm.reset(); }
+
+    // A logging tick: item, record and one point per series.
+    void Tick(float k, int record, bool lux = true) {
+        ResultPtr r = Sample(k);
+        const TLogTankItem* item = list.AddMeasurement(r.get(), u"RX610T", u"12345678");
+        ASSERT_EQ(cds.AppendRecord(item, record), 1);
+        tm->AddRecordPoints(&cds, record, lux);
+    }
+    void AddItems(int n) {
+        for (int i = 0; i < n; ++i) {
+            ResultPtr r = Sample(static_cast<float>(i));
+            list.AddMeasurement(r.get(), u"RX610T", u"12345678");
+        }
+    }
+    QList<QPointF> Points(const char* title) const {
+        const QLineSeries* s = tm->FindSeries(QString::fromUtf8(title));
+        return s ? s->points() : QList<QPointF>();
+    }
+    int ChartSeriesTitled(const QString& title) const {
+        int n = 0;
+        for (const QAbstractSeries* s : chart->series()) n += s->name() == title;
+        return n;
+    }
+    // A picture of the chart for a person to look at, when LUMORA_SHOT_DIR is set.
+    void Shot(const char* name) {
+        const QByteArray dir = qgetenv("LUMORA_SHOT_DIR");
+        if (dir.isEmpty()) return;
+        view.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+    }
+    std::pair<double, double> YRange() const { return {tm->AxisY()->min(), tm->AxisY()->max()}; }
+
+    bool app = (EnsureApplication(), true);
+    QChart* chart = new QChart;
+    QChartView view{chart};
+    QLineSeries* form = new QLineSeries;
+    TLogTankQMgr list;
+    TLogDataSet table;
+    TLogCDS cds{&table};
+    std::unique_ptr<TLogtm> tm;
+};
+
+TEST(LogChartKeys, KeysOfTheQuantityNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"u'", "u"}, {"v'", "v"}, {"u'10", "u10"}, {"v'10", "v10"}, {"deltau'", "deltau"},
+        {"deltav'", "deltav"}, {"I-Time", "ITIME"}, {"PFD-UV", "PPFUV"}, {"PFD-B", "PPFB"},
+        {"PFD-G", "PPFG"}, {"PFD-R", "PPFR"}, {"PFD-FR", "PPFNIR"}, {"PFD-B:G ratio", "BGratio"},
+        {"PFD-R:FR ratio", "RFRratio"}, {"PFD-custom", "PFDcustom"}, {"555nm", "a555nm"},
+        {"S/P", "SPratio"}, {"M/P", "MPratio"}, {"Pct Flicker", "PctFlicker"},
+        {"MEL Irradiance", "MELIrradiance"}, {"MEL Daylight Lux", "MELDaylightLux"},
+        {"Rhodopic Lux", "RhodopicLux"}, {"Chloropic Lux", "ChloropicLux"},
+        {"Erythropic Lux", "ErythropicLux"}, {"Cyanopic Lux", "CyanopicLux"},
+        {"Melanopic Lux", "MelanopicLux"}, {"Melanopic Ratio", "MelanopicRatio"}, {"BL%", "BL"},
+        {"BL Ratio", "BLRATIO"}, {"X", "XX"}, {"Xyz", "XX"}, {"Y", "YY"}, {"Purity", "Purity"},
+        {"LUX", "LUX"}, {"Lv", "Lv"}, {"x", "x"}, {"y", "y"}, {"CCT", "CCT"}, {"PPFD", "PPFD"},
+        // Variants of the stored columns are compared in their canonical
+        // form; the wavelength and first-letter tests read the name itself.
+        {"CCT(K)", "CCT(K)"}, {"dx", "dx"}, {"du", "deltau"}, {"x10", "x10"},
+    };
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ(LogQuantitySource(QString::fromUtf8(name)).Key, QString::fromUtf8(key)) << name;
+}
+
+TEST(LogChartKeys, PaletteAndTickSpacing) {
+    EXPECT_EQ(LogSeriesColor(0), 0x1FC38Fu);
+    EXPECT_EQ(LogSeriesColor(1), 0x7768EBu);
+    EXPECT_EQ(LogSeriesColor(4), 0x0098F3u);
+    EXPECT_EQ(LogSeriesColor(6), 0x7768EBu);  // the second half repeats the palette
+    // Span, desired increment, most intervals -> spacing.
+    const struct {
+        double span, desired;
+        int most;
+        double step;
+    } cases[] = {{19, 1, 20, 1}, {39, 1, 20, 2}, {79, 1, 20, 5}, {16383, 1, 20, 1000},
+                 {1, 0.1, 10, 0.1}, {1, 0.1, 4, 0.5}, {0.02, 0, 10, 0.002}, {0, 1, 10, 1}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(LogAxisTickInterval(c.span, c.desired, c.most), c.step) << c.span;
+}
+
+TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
+    AddItems(3);
+    const char* names[] = {"x", "y", "u'", "v'", "CCT"};
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(tm->AddQuantitySeries(&list, names[i], i));
+    const char* keys[] = {"x", "y", "u", "v", "CCT"};
+    for (int i = 0; i < 5; ++i) {
+        QLineSeries* s = tm->FindSeries(names[i]);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->objectName(), keys[i]);
+        EXPECT_EQ(s->color(), QColor(LogSeriesColor(i) & 0xFF, (LogSeriesColor(i) >> 8) & 0xFF,
+                                     LogSeriesColor(i) >> 16));
+        EXPECT_TRUE(tm->ChartHasSeries(s));
+        ASSERT_EQ(s->count(), 3) << names[i];
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_EQ(s->at(p).x(), p + 1);
+            EXPECT_FLOAT_EQ(static_cast<float>(s->at(p).y()),
+                            LogItemQuantityValue(names[i], list.Items[static_cast<std::size_t>(p)]));
+        }
+    }
+    Tick(7, 4);
+    const TLogResult& newest = list.Items.back()->Result;
+    const double expected[] = {newest.Yxy[1], newest.Yxy[2], newest.Yupvp[1], newest.Yupvp[2],
+                               static_cast<double>(newest.Cct)};
+    for (int i = 0; i < 5; ++i) {
+        const QList<QPointF> points = Points(names[i]);
+        ASSERT_EQ(points.size(), 4);
+        EXPECT_EQ(points[3], QPointF(4, expected[i])) << names[i];
+    }
+    // Unknown titles change nothing.
+    tm->ShowSeries("CRI");
+    tm->HideSeries("CRI");
+    tm->SetSeriesColor("CRI", 0xFF);
+    EXPECT_EQ(chart->series().size(), 6);
+}
+
+TEST_F(LogChartTest, WavelengthColumnsReadTheSpectrumTimesThePeak) {
+    AddItems(1);
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "555nm", 0));
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "360nm", 1));
+    const TLogResult& first = list.Items[0]->Result;
+    EXPECT_EQ(tm->SeriesKey("555nm"), "a555nm");
+    EXPECT_DOUBLE_EQ(Points("555nm")[0].y(), static_cast<double>(first.Spectrum.Values[555 - 380]) * first.PeakValue);
+    EXPECT_EQ(Points("360nm")[0].y(), 0.0);  // outside the item's spectrum
+    Tick(2, 2);
+    const TLogResult& second = list.Items[1]->Result;
+    // The data set holds the spectrum as double; the product is the same.
+    EXPECT_NEAR(Points("555nm")[1].y(), static_cast<double>(second.Spectrum.Values[175]) * second.PeakValue, 1e-12);
+    EXPECT_EQ(Points("360nm")[1].y(), 0.0);  // the data set column holds 0 there
+}
+
+TEST_F(LogChartTest, PercentQuantitiesHistoryEqualsLive) {
+    // The history point of each item is the value its live point had.
+    const char* names[] = {"Purity", "BL%", "BL Ratio", "Pct Flicker", "M/P"};
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(tm->AddQuantitySeries(&list, names[i], i));
+    Tick(0, 1);
+    Tick(3, 2);
+    std::vector<QList<QPointF>> live;
+    for (const char* name : names) live.push_back(Points(name));
+    EXPECT_DOUBLE_EQ(live[0][0].y(), static_cast<double>(0.85f));
+    tm->FreeQuantitySeries();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(tm->AddQuantitySeries(&list, names[i], i));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(Points(names[i]).size(), 2);
+        EXPECT_EQ(Points(names[i]), live[static_cast<std::size_t>(i)]) << names[i];
+    }
+    // A quantity the model lacks stays -999 on both paths.
+    list.Items[1]->Result.BluePercent = kNotAvailable;
+    list.Items[1]->Result.PctFlicker = kNotAvailable;
+    tm->FreeQuantitySeries();
+    tm->AddQuantitySeries(&list, "BL%", 0);
+    tm->AddQuantitySeries(&list, "Pct Flicker", 1);
+    EXPECT_EQ(Points("BL%")[1].y(), kNotAvailable);
+    EXPECT_EQ(Points("Pct Flicker")[1].y(), kNotAvailable);
+}
+
+TEST_F(LogChartTest, LuxKeyFollowsTheInstrumentAndReadsTheLuxField) {
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "LUX", 0));
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "X", 1));
+    EXPECT_EQ(tm->SeriesKey("LUX"), "LUX");
+    Tick(5, 1, false);
+    EXPECT_EQ(tm->SeriesKey("LUX"), "Lv");
+    EXPECT_EQ(Points("LUX")[0].y(), 505.0);
+    Tick(6, 2, true);
+    EXPECT_EQ(tm->SeriesKey("LUX"), "LUX");
+    EXPECT_EQ(Points("LUX")[1].y(), 506.0);
+    EXPECT_EQ(Points("X")[1].y(), 46.0);  // the data set's "XX"
+}
+
+TEST_F(LogChartTest, SecondSeriesOfATitleIsRefusedAndFreeingEmptiesTheChart) {
+    EXPECT_TRUE(tm->AddQuantitySeries(&list, "CCT", 0));
+    EXPECT_FALSE(tm->AddQuantitySeries(&list, "CCT", 1));
+    EXPECT_EQ(ChartSeriesTitled("CCT"), 1);
+    EXPECT_EQ(tm->QuantitySeries().size(), 1u);
+    tm->AddQuantitySeries(&list, "x", 1);
+    tm->RemoveAllSeries();
+    EXPECT_EQ(chart->series().size(), 1);  // only the form's own series
+    EXPECT_EQ(tm->QuantitySeries().size(), 2u);
+    tm->AttachSeries(tm->FindSeries("x"));
+    tm->AttachSeries(tm->FindSeries("x"));
+    EXPECT_EQ(ChartSeriesTitled("x"), 1);
+    tm->FreeQuantitySeries();
+    EXPECT_TRUE(tm->QuantitySeries().empty());
+    EXPECT_EQ(chart->series(), QList<QAbstractSeries*>{form});
+    EXPECT_EQ(tm->FindSeries("x"), nullptr);
+}
+
+TEST_F(LogChartTest, FixedRangeNeverHoldsAMinimumAboveItsMaximum) {
+    tm->SetYRange(100, 20);
+    EXPECT_FALSE(tm->YAutomatic());
+    EXPECT_EQ(tm->SpectrumMode(), 0);
+    EXPECT_EQ(YRange(), std::make_pair(20.0, 100.0));
+    std::vector<std::pair<double, double>> seen;
+    QObject::connect(tm->AxisY(), &QValueAxis::rangeChanged,
+                     [&](qreal lo, qreal hi) { seen.emplace_back(lo, hi); });
+    tm->SetYRange(10, 5);
+    EXPECT_EQ(seen, (std::vector<std::pair<double, double>>{{5, 100}, {5, 10}}));
+    seen.clear();
+    tm->SetYRange(200, 150);
+    EXPECT_EQ(seen, (std::vector<std::pair<double, double>>{{5, 200}, {150, 200}}));
+    // A tenth of the range, or a 1-2-5 multiple of it where the labels need room.
+    EXPECT_EQ(std::fmod(tm->AxisY()->tickInterval(), 5.0), 0.0);
+    tm->SetYMax(300);
+    EXPECT_EQ(YRange(), std::make_pair(150.0, 300.0));
+    tm->SetYMin(std::nan(""));  // not a number: the axis stays
+    EXPECT_EQ(YRange(), std::make_pair(150.0, 300.0));
+}
+
+TEST_F(LogChartTest, FitFollowsTheShownSeries) {
+    AddItems(3);
+    tm->AddQuantitySeries(&list, "x", 0);
+    tm->AddQuantitySeries(&list, "CCT", 1);
+    EXPECT_TRUE(tm->YAutomatic());
+    auto [lo, hi] = YRange();
+    EXPECT_LT(lo, 0.30);
+    EXPECT_GT(hi, 5020.0);
+    tm->HideSeries("CCT");
+    std::tie(lo, hi) = YRange();
+    EXPECT_LT(lo, 0.30);
+    EXPECT_GT(lo, 0.29);
+    EXPECT_GT(hi, 0.302);
+    EXPECT_LT(hi, 0.303);
+    Tick(10, 4);  // a new point outside the range widens it
+    EXPECT_GT(YRange().second, 0.31);
+    tm->SetYRange(1, 0);
+    Tick(100, 5);  // fixed: points do not move the axis
+    EXPECT_EQ(YRange(), std::make_pair(0.0, 1.0));
+    tm->SetYAutomatic();
+    EXPECT_GT(YRange().second, 0.4);
+}
+
+TEST_F(LogChartTest, RecordWindow) {
+    EXPECT_EQ(tm->XMin(), 1);
+    EXPECT_EQ(tm->GetXMax(), 20);
+    // Every record of the window lies inside the axis.
+    EXPECT_LT(tm->AxisX()->min(), 1.0);
+    EXPECT_GT(tm->AxisX()->max(), 20.0);
+    EXPECT_LT(tm->AxisX()->max(), 21.0);
+    tm->SetXMax(40);
+    EXPECT_EQ(tm->GetXMax(), 40);
+    EXPECT_GT(tm->AxisX()->max(), 40.0);
+    EXPECT_LT(tm->AxisX()->max(), 41.0);
+    tm->SetXRange(25, 40);
+    EXPECT_EQ(tm->XMin(), 25);
+    EXPECT_GT(tm->AxisX()->min(), 24.0);
+    tm->SetXRange(50, 40);  // a start past the end is refused
+    EXPECT_EQ(tm->XMin(), 25);
+    tm->SetXMax(0);  // at least the first record
+    EXPECT_EQ(tm->GetXMax(), 1);
+    EXPECT_LT(tm->AxisX()->min(), tm->AxisX()->max());
+    // A long window keeps its labels apart.
+    tm->SetXMax(16384);
+    EXPECT_GE(tm->AxisX()->tickInterval(), 1000.0);
+}
+
+TEST_F(LogChartTest, RecordWindowDoublesAtRecords20And40) {
+    // The page's order: record, points, next index + 1, then the window.
+    tm->AddQuantitySeries(&list, "CCT", 0);
+    tm->AddQuantitySeries(&list, "LUX", 1);
+    std::int32_t window = 20;
+    std::vector<int> shown;  // the record window after each record
+    for (int record = 1; record <= 45; ++record) {
+        Tick(static_cast<float>(record), record);
+        const std::int32_t next = LogXWindowAfterSample(record + 1, static_cast<std::int64_t>(list.Items.size()), window);
+        if (next != window) {
+            tm->SetXMax(2 * window);
+            window = next;
+        }
+        shown.push_back(tm->GetXMax());
+    }
+    // The window grows as the next record reaches its end, so record 20
+    // and record 40 are drawn inside a window twice as long.
+    EXPECT_EQ(shown[17], 20);
+    EXPECT_EQ(shown[18], 40);
+    EXPECT_EQ(shown[19], 40);
+    EXPECT_EQ(shown[37], 40);
+    EXPECT_EQ(shown[38], 80);
+    EXPECT_EQ(shown[39], 80);
+    EXPECT_EQ(shown.back(), 80);
+    EXPECT_EQ(window, 80);
+    EXPECT_EQ(tm->FindSeries("CCT")->count(), 45);
+    Shot("log_chart_45.png");
+    // After a load of 20 items the next sample doubles it too.
+    EXPECT_EQ(LogXWindowAfterSample(1, 20, 20), 40);
+    EXPECT_EQ(LogXWindowAfterSample(3, 19, 20), 20);
+}
+
+TEST(LogChartAxes, TheChartsOwnAxesServeAndEverySeriesIsFreed) {
+    EnsureApplication();
+    QChart chart;
+    auto* x = new QValueAxis;
+    auto* y = new QValueAxis;
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    TLogTankQMgr list;
+    {
+        TLogtm tm(&chart, &list);
+        EXPECT_EQ(tm.AxisX(), x);
+        EXPECT_EQ(tm.AxisY(), y);
+        EXPECT_EQ(chart.axes().size(), 2);
+        tm.AddQuantitySeries(&list, "CCT", 0);
+        EXPECT_EQ(tm.FindSeries("CCT")->attachedAxes(), (QList<QAbstractAxis*>{x, y}));
+        tm.AddRecordPoints(nullptr, 1, true);  // no data set: no point
+        EXPECT_EQ(tm.FindSeries("CCT")->count(), 0);
+    }
+    EXPECT_TRUE(chart.series().isEmpty());
+}
+
+TEST_F(LogChartTest, ItemSpectraFollowTheSpectrumMode) {
+    AddItems(2);
+    // A series titled with an item's name is that item's spectrum.
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "0001", 0));
+    const TLogResult& r = list.Items[1]->Result;
+    tm->SetYRange(10, 0);  // spectrum mode 0: values times the peak value
+    QList<QPointF> points = Points("0001");
+    ASSERT_EQ(points.size(), 400);  // 780 - 380, the last wavelength left out
+    EXPECT_EQ(points[0], QPointF(380, static_cast<double>(r.Spectrum.Values[0] * r.PeakValue)));
+    tm->SetSpectrumMode(1);
+    points = Points("0001");
+    EXPECT_EQ(points[175], QPointF(555, static_cast<double>(r.Spectrum.Values[175])));
+}
+
+}  // namespace
