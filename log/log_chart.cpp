@@ -606,3 +606,5 @@ void TLogtm::PlotItemSpectrum(TLogTankItem* item, QLineSeries* series) {
     for (int i = 0; i < n; ++i) points.append(QPointF(s.StartNm + i, s.Values[i] * factor));
     series->replace(points);
 }
+
+QChart* TLogtm::Chart() const { return chart_; }

@@ -112,7 +112,7 @@ public:
     // Value marks (labels at the points) of one series.
     static void SetSeriesMarks(QLineSeries* series, bool shown);
 
-    QChart* Chart() const { return chart_; }
+    QChart* Chart() const;
     QValueAxis* AxisX() const { return axisX_; }
     QValueAxis* AxisY() const { return axisY_; }
     // The quantity series in creation order.

@@ -1,10 +1,128 @@
 #include "log/log_view_rules.h"
 
+#include <cmath>
 #include <limits>
+
+#include "colour/number_text.h"
+#include "colour/text_util.h"
+#include "dialogs/column_settings.h"
+#include "log/log_chart.h"
+
+namespace {
+
+const QString kPhotometricSection = QStringLiteral("LOG_INFO");
+const QString kPhotonSection = QStringLiteral("PFD_INFO");
+
+QStringList photometricDefaults() { return {"x", "y", "u'", "v'", "CCT"}; }
+QStringList photonDefaults() { return {"PPFD", "PFD-FR", "PFD-B", "PFD-G", "PFD-R"}; }
+
+bool isDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+}  // namespace
+
+QStringList LogQuantityDefaults() { return photometricDefaults() + photonDefaults(); }
+
+TLogQuantityNames ReadLogQuantityNames(std::uint8_t illuminance) {
+    TLogQuantityNames out;
+    const std::uint8_t flag = illuminance != 0 ? 1 : 0;
+    const TColumnRead a = ReadColumnSection(kPhotometricSection, photometricDefaults(), &flag);
+    const TColumnRead b = ReadColumnSection(kPhotonSection, photonDefaults(), &flag);
+    if (a.State == TColumnRead::NoFolder) out.State = TLogQuantityNames::NoFolder;
+    else if (a.State == TColumnRead::Unreadable || b.State == TColumnRead::Unreadable)
+        out.State = TLogQuantityNames::Unreadable;
+    out.Names = a.Names + b.Names;
+    return out;
+}
+
+void ApplyLogSeriesChoice(TLogtm& chart, const TLogSeriesRows& rows, bool photometricShown) {
+    for (int i = 0; i < kLogQuantityCount; ++i) {
+        const TLogSeriesRow& row = rows[static_cast<std::size_t>(i)];
+        if (row.Ticked) chart.ShowSeries(row.Name);
+        else chart.HideSeries(row.Name);
+        const bool photometric = i < kLogQuantityCount / 2;
+        if (photometric != photometricShown) chart.HideSeries(row.Name);
+        chart.SetSeriesColor(row.Name, row.Colour);
+    }
+}
+
+void ShowLogCheckedSeries(TLogtm& chart, const TLogSeriesRows& rows, bool photometric) {
+    constexpr int half = kLogQuantityCount / 2;
+    for (int i = 0; i < half; ++i) {
+        chart.HideSeries(rows[static_cast<std::size_t>(i)].Name);
+        chart.HideSeries(rows[static_cast<std::size_t>(i + half)].Name);
+    }
+    for (int i = 0; i < half; ++i) {
+        const TLogSeriesRow& row = rows[static_cast<std::size_t>(photometric ? i : i + half)];
+        if (row.Ticked) chart.ShowSeries(row.Name);
+    }
+}
+
+std::optional<double> LogTypedYValue(const QString& text) {
+    // The text must be a whole number text: a sign alone, "5a" or "--5"
+    // are refused.
+    bool hasDigit = false;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F) return std::nullopt;
+        hasDigit = hasDigit || (c >= u'0' && c <= u'9');
+    }
+    if (!hasDigit || text.size() > 127 || !IsFloatTextA(text.toLatin1().constData())) return std::nullopt;
+    const double v = SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double LogYChoice(const QString& text) { return LogTypedYValue(text).value_or(1.0); }
+
+QString LogYText(double value) { return QString::number(value, 'g', 15); }
+
+int LogXWindowChoice(const QString& text) {
+    bool ok = false;
+    const int v = isDigits(text) ? text.toInt(&ok) : 0;
+    return ok ? v : 1;
+}
+
+std::optional<int> LogTypedXWindow(const QString& text) {
+    bool ok = false;
+    const int v = isDigits(text) ? text.toInt(&ok) : 0;
+    if (!ok || v <= 1) return std::nullopt;
+    return v;
+}
 
 std::int32_t LogXWindowAfterSample(std::int32_t nextRecord, std::int64_t itemCount, std::int32_t window) {
     if (nextRecord != window && itemCount != window) return window;
     // The window stops growing where the record numbers end.
     if (window > std::numeric_limits<std::int32_t>::max() / 2) return window;
     return window * 2;
+}
+
+TLogXZoom LogXZoom(int position, int window) {
+    TLogXZoom z;
+    const int h = std::max(window, 1);
+    const int p = std::clamp(position, 1, 99);
+    z.From = static_cast<int>(std::ceil(static_cast<double>(p) * h / 100.0));
+    z.To = h;
+    if (p == 1) return z;
+    const int a = z.From == h ? h - 1 : z.From;
+    z.ShiftMax = std::max(1, static_cast<int>(std::ceil(static_cast<double>(h) / (h - a))));
+    return z;
+}
+
+std::pair<int, int> LogXShift(int position, int maximum, int window, bool zoomAtOne, int xMax) {
+    const int m = std::max(maximum, 1);
+    const int q = std::clamp(position, 1, m);
+    const int h = std::max(window, 1);
+    const int s = (h - 1) / m;
+    if (q == m) return {h - s, h};
+    int from = (q - 1) * s;
+    int to = q * s;
+    if (from == 0) {
+        from = 1;
+        if (zoomAtOne) to = xMax;
+    }
+    return {from, to};
 }

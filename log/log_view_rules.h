@@ -1,11 +1,82 @@
 // Rules of the data-logging page's quantities and chart view that need no
-// widget: the record window after each sample, the value-axis and record
-// window boxes' texts, and the ten quantity names of the settings file.
+// widget: the ten quantity names of the settings file, which series are
+// shown, the typed and chosen values of the value-axis and record-window
+// boxes, and the record window's growth, zoom and shift.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
+
+#include <QString>
+#include <QStringList>
+
+#include "colour/wavelength_color.h"
+
+class TLogtm;
+
+// Number of logged quantities: five of the mW/m2 half, five of the umol half.
+inline constexpr int kLogQuantityCount = 10;
+
+// The ten names: "LOG_INFO" then "PFD_INFO" COLUMN1..5 of the settings file,
+// each with its default; a stored "Lv" (illuminance flag 1) or "LUX" (flag
+// 0) is turned into the instrument's quantity and written back at its own
+// key. Names are in their canonical form, wavelength columns as stored.
+struct TLogQuantityNames {
+    enum Status { Ok, NoFolder, Unreadable };
+    Status State = Ok;
+    QStringList Names;
+};
+TLogQuantityNames ReadLogQuantityNames(std::uint8_t illuminance);
+// The defaults of the two halves.
+QStringList LogQuantityDefaults();
+
+// One row of the page's quantity list: label, check box and colour panel.
+struct TLogSeriesRow {
+    QString Name;
+    bool Ticked = true;
+    TColor Colour = 0;
+};
+using TLogSeriesRows = std::array<TLogSeriesRow, kLogQuantityCount>;
+
+// Every series shown when ticked and of the half the switch shows, and
+// given its panel's colour (row by row: a later row of the same name has
+// the last word).
+void ApplyLogSeriesChoice(TLogtm& chart, const TLogSeriesRows& rows, bool photometricShown);
+// Every series hidden, then the ticked ones of the shown half shown.
+void ShowLogCheckedSeries(TLogtm& chart, const TLogSeriesRows& rows, bool photometric);
+
+// Enter in a Y box: the value of a typed number (optional leading '-',
+// digits, at most one '.' or ','), nothing for any other text.
+std::optional<double> LogTypedYValue(const QString& text);
+// The value a Y box's text stands for after its list closed; 1 when it is
+// no number.
+double LogYChoice(const QString& text);
+// A Y limit written back into its box.
+QString LogYText(double value);
+
+// The record window a box text stands for after its list closed; 1 when it
+// is no whole number.
+int LogXWindowChoice(const QString& text);
+// Enter in the record window box: digits only, above 1.
+std::optional<int> LogTypedXWindow(const QString& text);
 
 // The record window after a sample: doubled when the next record index or
 // the number of log items has reached it, otherwise unchanged. The chart
 // then shows records 1..(the new window).
 std::int32_t LogXWindowAfterSample(std::int32_t nextRecord, std::int64_t itemCount, std::int32_t window);
+
+// The zoom track bar at position p (1..99) over a window of h records: the
+// records shown and the largest position of the shift track bar (which then
+// stands at it).
+struct TLogXZoom {
+    int From = 1;
+    int To = 1;
+    int ShiftMax = 1;
+};
+TLogXZoom LogXZoom(int position, int window);
+// The shift track bar at position q of maximum m over a window of h
+// records: the records shown. With the zoom bar at 1 the first part reaches
+// to xMax.
+std::pair<int, int> LogXShift(int position, int maximum, int window, bool zoomAtOne, int xMax);
