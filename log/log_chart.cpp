@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <QSignalBlocker>
+#include <QVariant>
 #include <QValueAxis>
 
 #include "app/store/log_item.h"
@@ -30,6 +32,8 @@ constexpr int kMarkReach = 3;
 // this many times its height on the value axis.
 constexpr double kLabelGap = 14;
 constexpr double kLabelRows = 2;
+// Set on a series that gained points while hidden.
+constexpr char kStaleProperty[] = "logStale";
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -303,6 +307,11 @@ QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& na
     e.Source = LogQuantitySource(name);
     series->setName(name);
     series->setObjectName(e.Source.Key);
+    QObject::connect(series, &QAbstractSeries::visibleChanged, series, [series] {
+        if (!series->isVisible() || !series->property(kStaleProperty).toBool()) return;
+        series->setProperty(kStaleProperty, false);
+        series->replace(series->points());
+    });
     StyleSeries(series, LogSeriesColor(columnIndex));
     if (items) {
         QList<QPointF> points;
@@ -423,7 +432,15 @@ void TLogtm::resetExtent(TSeriesEntry& e) {
 }
 
 void TLogtm::addPoint(TSeriesEntry& e, double x, double y) {
-    e.Series->append(x, y);
+    if (e.Series->isVisible()) {
+        e.Series->append(x, y);
+    } else {
+        // The chart rebuilds a line's whole outline on every change; a
+        // hidden series catches up once when it is shown again.
+        const QSignalBlocker quiet(e.Series);
+        e.Series->append(x, y);
+        e.Series->setProperty(kStaleProperty, true);
+    }
     if (!std::isfinite(y)) return;
     if (!e.HasValues) {
         e.Low = e.High = y;
@@ -487,11 +504,16 @@ void TLogtm::refit() {
         low = 0;
         high = 1;
     }
-    // Room for the point marks at the top and bottom.
-    double pad = (high - low) * 0.05;
+    // Room for the point marks at the top and bottom, then out to whole
+    // ticks: the axis keeps its limits while new points stay inside them
+    // (every change of the limits redraws every line).
+    double pad = (high - low) * 0.02;
     if (pad <= 0) pad = low != 0 ? std::fabs(low) * 0.05 : 1;
-    yMin_ = low - pad;
-    yMax_ = high + pad;
+    low -= pad;
+    high += pad;
+    const double step = LogAxisTickInterval(high - low, 0, yTicks());
+    yMin_ = std::floor(low / step) * step;
+    yMax_ = std::ceil(high / step) * step;
     applyYRange();
 }
 
@@ -504,12 +526,16 @@ void TLogtm::applyYRange() {
         lo -= pad;
         hi += pad;
     }
-    const double height = chart_ && chart_->plotArea().height() > 0 ? chart_->plotArea().height() : 300;
     const double desired = yAutomatic_ ? 0 : (yMax_ - yMin_) * 0.1;
-    const double interval = LogAxisTickInterval(hi - lo, desired, TicksAlong(axisY_, height, false, hi));
+    const double interval = LogAxisTickInterval(hi - lo, desired, yTicks());
     axisY_->setTickAnchor(yAutomatic_ ? 0 : lo);
     if (axisY_->tickInterval() != interval) axisY_->setTickInterval(interval);
     if (axisY_->min() != lo || axisY_->max() != hi) axisY_->setRange(lo, hi);
+}
+
+int TLogtm::yTicks() const {
+    const double height = chart_ && chart_->plotArea().height() > 0 ? chart_->plotArea().height() : 300;
+    return TicksAlong(axisY_, height, false, yMax_);
 }
 
 void TLogtm::SetYAutomatic() {

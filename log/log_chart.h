@@ -139,6 +139,7 @@ private:
     void resetExtent(TSeriesEntry& entry);
     double liveValue(TSeriesEntry& entry, const TLogDataSet& data, int record, bool luxFlag);
     void refit();
+    int yTicks() const;
     void applyYRange();
     void applyXRange();
 

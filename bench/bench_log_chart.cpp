@@ -1,0 +1,115 @@
+// Data-logging chart at 10,000 records: a repaint of the chart (target under
+// 100 ms) with the page's five shown and five hidden series and with all ten
+// shown, and the chart's part of one logging tick: a point on each of the
+// ten series from the newest data set record and the value axis fitted. The
+// chart is shown in a window, as on the page.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+
+#include "colour/records.h"
+#include "log/log_cds.h"
+#include "log/log_chart.h"
+#include "log/log_tank_q.h"
+#include "log/log_view_rules.h"
+
+namespace {
+
+constexpr int kRecords = 10000;
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_log_chart";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+}
+
+// A slowly drifting, noisy sample k.
+TMeasureResult* Sample(TMeasureResult* r, int k) {
+    const float d = static_cast<float>(std::sin(k * 0.001) * 0.01 + ((k * 7919) % 101) * 1e-5);
+    r->Yxy[1] = 0.31f + d, r->Yxy[2] = 0.32f + d;
+    r->Yupvp[1] = 0.19f + d, r->Yupvp[2] = 0.47f + d;
+    r->Cct = static_cast<std::uint32_t>(5000 + 1000 * d);
+    r->Ppfd = 30 + 100 * d, r->PfdFr = 3 + 10 * d, r->PfdB = 6 + 10 * d, r->PfdG = 11 + 10 * d;
+    r->PfdR = 15 + 10 * d;
+    r->PeakValue = 4;
+    r->IntegrationTime = 100;
+    std::strcpy(r->IdText, "bench");
+    TSpectrum& s = *r->Spectrum;
+    s.Count = 401, s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
+    for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.5f + d;
+    return r;
+}
+
+// A log of 10,000 samples and the page's ten default columns, the record
+// window doubled as the page does.
+struct TLogChartBench {
+    TLogChartBench() {
+        view.resize(1000, 600);
+        chart->legend()->hide();
+        TMeasureResult* r = SpcNewResult();
+        for (int k = 0; k < kRecords; ++k) {
+            const TLogTankItem* item = list.AddMeasurement(Sample(r, k), u"RX610T", u"12345678");
+            cds.AppendRecord(item, k + 1);
+        }
+        SpcFreeResult(r);
+        const QStringList names = LogQuantityDefaults();
+        for (int i = 0; i < kLogQuantityCount; ++i) tm.AddQuantitySeries(&list, names[i], i);
+        std::int32_t window = 20;
+        while (window <= kRecords) window *= 2;
+        tm.SetXMax(window);
+        view.show();
+        QApplication::processEvents();
+    }
+    void ShowHalf(bool all) {
+        TLogSeriesRows rows;
+        const QStringList names = LogQuantityDefaults();
+        for (int i = 0; i < kLogQuantityCount; ++i)
+            rows[static_cast<std::size_t>(i)] = TLogSeriesRow{names[i], true, LogSeriesColor(i)};
+        if (all)
+            for (QLineSeries* s : tm.QuantitySeries()) s->setVisible(true);
+        else
+            ApplyLogSeriesChoice(tm, rows, true);
+        tm.SetYAutomatic();
+        QApplication::processEvents();
+    }
+    bool app = (EnsureApplication(), true);  // before the first widget
+    QChart* chart = new QChart;
+    QChartView view{chart};
+    TLogTankQMgr list;
+    TLogDataSet table;
+    TLogCDS cds{&table};
+    TLogtm tm{chart, &list};
+};
+
+void BM_LogChartRepaint(benchmark::State& state) {
+    TLogChartBench bench;
+    bench.ShowHalf(state.range(0) != 0);
+    for (auto _ : state) bench.view.viewport()->repaint();
+    state.counters["points"] = static_cast<double>(kRecords) * (state.range(0) ? 10 : 5);
+}
+BENCHMARK(BM_LogChartRepaint)->ArgName("all_ten")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The chart's part of a tick: the newest record's point on every series
+// and the value axis fitted (the record and item are not part of it).
+void BM_LogChartTick(benchmark::State& state) {
+    TLogChartBench bench;
+    bench.ShowHalf(false);
+    int record = kRecords;
+    for (auto _ : state) {
+        bench.tm.AddRecordPoints(&bench.cds, ++record, true);
+        bench.tm.SetYAutomatic();
+    }
+}
+BENCHMARK(BM_LogChartTick)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
