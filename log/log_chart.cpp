@@ -126,8 +126,10 @@ void StyleSeries(QLineSeries* series, TColor colour) {
     pen.setWidth(1);
     series->setPen(pen);
     series->setMarkerSize(2 * kMarkReach + 1);
+    // The chart draws the marker picture at every point; its own round
+    // points stay off, or each point would get a dot on its diamond.
     series->setLightMarker(DiamondMark(ToQColor(colour)));
-    series->setPointsVisible(true);
+    series->setPointsVisible(false);
 }
 
 // Ticks an axis can hold along its length without their labels touching.
