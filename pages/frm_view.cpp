@@ -343,11 +343,15 @@ void TfrmView::AddItemToViews(TSPTankItem* item) {
 
 void TfrmView::UpdateItemInViews(TSPTankItem* item) {
     if (!item) return;
+    updateItemPanes(item);
+    frmQuickView1->ShowItem(item, illuminance_ != 0);
+}
+
+void TfrmView::updateItemPanes(TSPTankItem* item) {
     if (TOmlexCDS* cds = frmSpData1->Cds()) cds->UpdateRow(item);
     frmSptm1->ReplotItem(item);
     cie1931()->UpdateMeasurementPoint(*item);
     cie1976()->UpdateMeasurementPoint(*item);
-    frmQuickView1->ShowItem(item, illuminance_ != 0);
 }
 
 void TfrmView::ShowItemMarks(const QString& name) {

@@ -169,6 +169,8 @@ private:
     class TScheduler;
     void applyPaneSizes();
     void buildForm();
+    // UpdateItemInViews without the quick view.
+    void updateItemPanes(TSPTankItem* item);
     QString message(const char* key) const;
     bool ask(const char* key, const char* captionKey);
     void putForward(TSPTankItem* item, bool capture);

@@ -16,6 +16,8 @@
 #include "device/device.h"
 #include "pages/exposure_box.h"
 #include "pages/frm_view.h"
+#include "pages/frm_quick_view.h"
+#include "pages/omlex_cie.h"
 #include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
 
@@ -218,6 +220,11 @@ bool TfrmView::StopContinuousCapture() {
 void TfrmView::DrainTick() {
     if (continuous_ != 1) return;
     bool slotFailed = false;
+    TSPTankItem* last = nullptr;
+    // The diagrams draw once for the whole batch; the quick view and the
+    // chart's peak show what the batch's last item left them.
+    cie1931()->BeginUpdate();
+    cie1976()->BeginUpdate();
     const TDrainResult r = DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
         if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
             slotFailed = true;
@@ -226,10 +233,16 @@ void TfrmView::DrainTick() {
         TSPTankItem* item = list_.DeviceItems[slot.Device];
         if (!item) return;
         list_.FillFromResult(item, slot.Result);
-        UpdateItemInViews(item);
-        if (frmSptm1->CurrentItem()) frmSptm1->SearchPeak(frmSptm1->CurrentItem());
+        updateItemPanes(item);
         frmSptm1->ShowItem(FieldText(item->Name));
+        last = item;
     });
+    cie1931()->EndUpdate();
+    cie1976()->EndUpdate();
+    if (last) {
+        frmQuickView1->ShowItem(last, illuminance_ != 0);
+        if (frmSptm1->CurrentItem()) frmSptm1->SearchPeak(frmSptm1->CurrentItem());
+    }
     if (r != TDrainResult::Failed && !slotFailed) return;
     // A failed batch or an instrument gone: the run ends.
     SetCaptureButtons(false);

@@ -102,9 +102,19 @@ bool TOmlexCIE::ImagePixel(double c1, double c2, int& px, int& py) const {
 }
 
 void TOmlexCIE::Redraw() {
+    if (held_ > 0) {
+        redrawDue_ = true;
+        return;
+    }
     compose();
     drawGrid();
     painted();
+}
+
+void TOmlexCIE::EndUpdate() {
+    if (held_ == 0 || --held_ > 0 || !redrawDue_) return;
+    redrawDue_ = false;
+    Redraw();
 }
 
 void TOmlexCIE::painted() {
@@ -305,8 +315,10 @@ void TOmlexCIE::AddBinItemPoint(const TBinTankItem& item) {
 void TOmlexCIE::UpdateMeasurementPoint(const TSPTankItem& item) {
     const QString name = FieldText(item.Name);
     const auto [c1, c2] = ItemCoordinates(item, kind_);
+    BeginUpdate();
     SetPointCoordinates(name, c1, c2);
     SetPointColor(name, static_cast<TColor>(item.Color));
+    EndUpdate();
 }
 
 int TOmlexCIE::RemovePoint(const QString& name) {

@@ -67,6 +67,10 @@ public:
     void SetPaintedCallback(std::function<void()> painted) { painted_ = std::move(painted); }
 
     void Redraw();
+    // Between BeginUpdate and EndUpdate the changes only note that a redraw
+    // is due; EndUpdate draws once (many points changed at a time).
+    void BeginUpdate() { ++held_; }
+    void EndUpdate();
     // One zoom step keeping the picture point under the image centre; the
     // new zoom factor.
     float ZoomIn();
@@ -177,6 +181,8 @@ private:
     bool dragging_ = false;
     int lastX_ = 0, lastY_ = 0;
     int composeCount_ = 0;
+    int held_ = 0;
+    bool redrawDue_ = false;
     std::unique_ptr<TBinMgr> bins_;
     bool binView_ = false;
     bool ellipseView_ = false;

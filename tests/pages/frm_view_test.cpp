@@ -40,6 +40,7 @@
 #include "files/measurement_file.h"
 #include "files/measurement_table.h"
 #include "pages/frm_sp_data.h"
+#include "pages/frm_quick_view.h"
 #include "pages/frm_view.h"
 #include "pages/omlex_cie.h"
 #include "pages/frm_cie.h"
@@ -596,6 +597,10 @@ TEST_F(ViewCaptureTest, ThreeInstrumentsMakeThreeItemsTheLastCurrent) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(page->List().DeviceItems[i], page->List().Items[i]);
         EXPECT_EQ(page->frmSptm1->IsShown(n[i]), i == 2) << i;
+        for (TOmlexCIE* cie : {page->frmCIE1->Cie1931(), page->frmCIE1->Cie1976()}) {
+            ASSERT_NE(cie->FindPoint(n[i]), nullptr);
+            EXPECT_EQ(cie->FindPoint(n[i])->Visible, i == 2 ? 1 : 0) << i;
+        }
     }
     EXPECT_EQ(page->frmSpData1->cdsSPTank.RowCount(), 3);
     EXPECT_EQ(rec.Sounds.Beeps.size(), 1);
@@ -669,6 +674,14 @@ TEST_F(ViewCaptureTest, ContinuousRefreshesInPlaceStopsAndEndsOnALostInstrument)
     EXPECT_NE(FieldText(page->List().Items[2]->Time), firstTime);
     EXPECT_EQ(page->List().Items.size(), 3u);
     EXPECT_EQ(FieldText(page->List().Items[0]->Name), "0000");
+    // The batch reached every pane: the diagrams' points and the quick view.
+    for (TSPTankItem* item : page->List().Items) {
+        const TCiePoint* p = page->frmCIE1->Cie1931()->FindPoint(FieldText(item->Name));
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->C1, item->Result->Yxy[1]);
+        EXPECT_FLOAT_EQ(p->C2, item->Result->Yxy[2]);
+    }
+    EXPECT_EQ(page->frmQuickView1->CurrentItem(), page->List().Items[2]);
     page->ContinuousClicked(false);
     EXPECT_EQ(page->ContinuousCapture(), 0);
     EXPECT_FALSE(page->frmSptm1->IsShown("0000"));
@@ -686,6 +699,34 @@ TEST_F(ViewCaptureTest, ContinuousRefreshesInPlaceStopsAndEndsOnALostInstrument)
     EXPECT_FALSE(page->Timer1->isActive());
     EXPECT_TRUE(rec.Boxes.Shown.contains("Connection error! Please connect your devices again."));
     page->StopContinuousCapture();
+}
+
+// The first instrument's model starts the PFD-custom band: 350..800 nm for
+// the HT500N, 380..780 nm otherwise; a band already set stays.
+TEST_F(ViewCaptureTest, FirstInstrumentStartsThePfdCustomBand) {
+    TPfdBand& band = PfdCustomBand();
+    const int first = band.FirstNm.load(), last = band.LastNm.load();
+    struct Case {
+        const char* model;
+        int start, end;
+    } cases[] = {{"HT500N", 350, 800}, {"RX610T", 380, 780}};
+    int number = 1;
+    for (const Case& c : cases) {
+        band.FirstNm = 0;
+        std::vector<TDevice*> devices{openDevice(c.model, number++)};
+        ASSERT_NE(devices[0], nullptr) << c.model;
+        Page().SetDevices(&devices, 1, 0);
+        EXPECT_EQ(band.FirstNm.load(), c.start) << c.model;
+        EXPECT_EQ(band.LastNm.load(), c.end) << c.model;
+    }
+    band.FirstNm = 400;
+    band.LastNm = 700;
+    std::vector<TDevice*> ht{openDevice("HT500N", number++)};
+    page->SetDevices(&ht, 1, 0);
+    EXPECT_EQ(band.FirstNm.load(), 400);
+    EXPECT_EQ(band.LastNm.load(), 700);
+    band.FirstNm = first;
+    band.LastNm = last;
 }
 
 TEST_F(ViewCaptureTest, FactoryMakesTheViewPage) {

@@ -171,6 +171,38 @@ TEST(CieGrid, IntervalsAndLabelsByZoomStep) {
     }
 }
 
+// Changes between BeginUpdate and EndUpdate draw once, at the outer end,
+// and the picture is the one the changes would have drawn one by one.
+TEST(CieDrawing, HeldChangesDrawOnceAtTheEnd) {
+    TPageResources resources;
+    QImage image = Target(300), direct = Target(300);
+    TOmlexCIE cie(&image, kCieKind1931), reference(&direct, kCieKind1931);
+    for (TOmlexCIE* c : {&cie, &reference}) {
+        c->AddPoint("a", 0x0000FF, 0.3f, 0.3f);
+        c->AddPoint("b", 0x00FF00, 0.4f, 0.4f);
+    }
+    const int count = cie.ComposeCount();
+    cie.BeginUpdate();
+    cie.BeginUpdate();
+    cie.SetPointCoordinates("a", 0.45f, 0.41f);
+    cie.SetPointColor("b", 0xFF00FF);
+    cie.HidePoint("b");
+    cie.EndUpdate();
+    EXPECT_EQ(cie.ComposeCount(), count);
+    cie.EndUpdate();
+    EXPECT_EQ(cie.ComposeCount(), count + 1);
+    cie.EndUpdate();  // unpaired: nothing
+    EXPECT_EQ(cie.ComposeCount(), count + 1);
+    reference.SetPointCoordinates("a", 0.45f, 0.41f);
+    reference.SetPointColor("b", 0xFF00FF);
+    reference.HidePoint("b");
+    EXPECT_EQ(image, direct);
+    // Nothing changed while held: no drawing at the end.
+    cie.BeginUpdate();
+    cie.EndUpdate();
+    EXPECT_EQ(cie.ComposeCount(), count + 1);
+}
+
 // Zoom at the ends changes nothing and does not redraw; a zoom keeps the
 // picture point under the centre.
 TEST(CieZoom, EndsDoNothingAndZoomKeepsTheCentre) {
