@@ -1,8 +1,9 @@
 // Data-logging chart at 10,000 records: a repaint of the chart (target under
 // 100 ms) with the page's five shown and five hidden series and with all ten
 // shown, and the chart's part of one logging tick: a point on each of the
-// ten series from the newest data set record and the value axis fitted. The
-// chart is shown in a window, as on the page.
+// ten series from the newest data set record and the value axis fitted,
+// without and with the redrawing of the lines that follows it. The chart is
+// shown in a window, as on the page.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,7 +101,8 @@ void BM_LogChartRepaint(benchmark::State& state) {
 BENCHMARK(BM_LogChartRepaint)->ArgName("all_ten")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The chart's part of a tick: the newest record's point on every series
-// and the value axis fitted (the record and item are not part of it).
+// and the value axis fitted (the record and item are not part of it). The
+// lines are redrawn afterwards, at most 25 times a second.
 void BM_LogChartTick(benchmark::State& state) {
     TLogChartBench bench;
     bench.ShowHalf(false);
@@ -111,5 +113,19 @@ void BM_LogChartTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LogChartTick)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The same with the redrawing of the five shown lines after every tick, as
+// at intervals longer than 40 ms.
+void BM_LogChartTickRedrawn(benchmark::State& state) {
+    TLogChartBench bench;
+    bench.ShowHalf(false);
+    int record = kRecords;
+    for (auto _ : state) {
+        bench.tm.AddRecordPoints(&bench.cds, ++record, true);
+        bench.tm.SetYAutomatic();
+        bench.tm.Redraw();
+    }
+}
+BENCHMARK(BM_LogChartTickRedrawn)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

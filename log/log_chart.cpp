@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVariant>
 #include <QValueAxis>
 
@@ -32,8 +33,10 @@ constexpr int kMarkReach = 3;
 // this many times its height on the value axis.
 constexpr double kLabelGap = 14;
 constexpr double kLabelRows = 2;
-// Set on a series that gained points while hidden.
+// Set on a series that gained points not drawn yet.
 constexpr char kStaleProperty[] = "logStale";
+// New points are drawn at most this often (25 times a second).
+constexpr int kRedrawMs = 40;
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -240,10 +243,17 @@ double LogAxisTickInterval(double span, double desired, int maxTicks) {
 TLogtm::TLogtm(QChart* chart, TLogTankQMgr* items) : chart_(chart), items_(items) {
     InitAxes();
     spectrumMode_ = 1;
+    if (chart_) {
+        redrawTimer_ = new QTimer(chart_);
+        redrawTimer_->setSingleShot(true);
+        redrawTimer_->setInterval(kRedrawMs);
+        QObject::connect(redrawTimer_, &QTimer::timeout, redrawTimer_, [this] { Redraw(); });
+    }
 }
 
 TLogtm::~TLogtm() {
     QObject::disconnect(resized_);
+    delete redrawTimer_.data();
     for (TSeriesEntry& e : series_) {
         if (!e.Series) continue;
         if (chart_ && ChartHasSeries(e.Series)) chart_->removeSeries(e.Series);
@@ -434,15 +444,15 @@ void TLogtm::resetExtent(TSeriesEntry& e) {
 }
 
 void TLogtm::addPoint(TSeriesEntry& e, double x, double y) {
-    if (e.Series->isVisible()) {
-        e.Series->append(x, y);
-    } else {
-        // The chart rebuilds a line's whole outline on every change; a
-        // hidden series catches up once when it is shown again.
+    {
+        // The chart rebuilds a line's whole outline on every change: the
+        // point is taken quietly and the line redrawn once by Redraw (a
+        // hidden one when it is shown again).
         const QSignalBlocker quiet(e.Series);
         e.Series->append(x, y);
-        e.Series->setProperty(kStaleProperty, true);
     }
+    e.Series->setProperty(kStaleProperty, true);
+    if (redrawTimer_ && !redrawTimer_->isActive()) redrawTimer_->start();
     if (!std::isfinite(y)) return;
     if (!e.HasValues) {
         e.Low = e.High = y;
@@ -483,6 +493,16 @@ void TLogtm::AddRecordPoints(const TLogCDS* dataSet, int record, bool luxFlag) {
         addPoint(e, record, liveValue(e, *data, last, luxFlag));
     }
     if (yAutomatic_) refit();
+}
+
+void TLogtm::Redraw() {
+    if (redrawTimer_) redrawTimer_->stop();
+    for (TSeriesEntry& e : series_) {
+        QLineSeries* s = e.Series;
+        if (!s || !s->isVisible() || !s->property(kStaleProperty).toBool()) continue;
+        s->setProperty(kStaleProperty, false);
+        s->replace(s->points());
+    }
 }
 
 // ---- Value axis ---------------------------------------------------------------------

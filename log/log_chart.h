@@ -18,6 +18,7 @@
 class QAbstractSeries;
 class QChart;
 class QLineSeries;
+class QTimer;
 class QValueAxis;
 class TLogCDS;
 class TLogDataSet;
@@ -84,6 +85,9 @@ public:
     // (nothing without a record). The LUX flag renames a "LUX"/"Lv" key to
     // the instrument's quantity.
     void AddRecordPoints(const TLogCDS* dataSet, int record, bool luxFlag);
+    // Draws the points added since the last drawing. New points are drawn
+    // together at most 25 times a second, or at once by this call.
+    void Redraw();
 
     // Value axis.
     void SetYAutomatic();
@@ -145,6 +149,7 @@ private:
 
     QPointer<QChart> chart_;
     QMetaObject::Connection resized_;
+    QPointer<QTimer> redrawTimer_;  // single shot, a child of the chart
     TLogTankQMgr* items_;
     std::vector<TSeriesEntry> series_;
     QValueAxis* axisX_ = nullptr;

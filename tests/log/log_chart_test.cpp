@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QPixmap>
 #include <QChart>
 #include <QChartView>
@@ -95,6 +96,7 @@ protected:
     void Shot(const char* name) {
         const QByteArray dir = qgetenv("LUMORA_SHOT_DIR");
         if (dir.isEmpty()) return;
+        tm->Redraw();
         view.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
     }
     std::pair<double, double> YRange() const { return {tm->AxisY()->min(), tm->AxisY()->max()}; }
@@ -318,6 +320,35 @@ TEST_F(LogChartTest, RecordWindow) {
     // A long window keeps its labels apart.
     tm->SetXMax(16384);
     EXPECT_GE(tm->AxisX()->tickInterval(), 1000.0);
+}
+
+TEST_F(LogChartTest, NewPointsAreDrawnTogetherAndHiddenLinesWhenShown) {
+    AddItems(3);
+    tm->AddQuantitySeries(&list, "x", 0);
+    tm->AddQuantitySeries(&list, "CCT", 1);
+    tm->HideSeries("CCT");
+    int xDrawn = 0, xAdded = 0, cctDrawn = 0;
+    QObject::connect(tm->FindSeries("x"), &QXYSeries::pointsReplaced, [&] { ++xDrawn; });
+    QObject::connect(tm->FindSeries("x"), &QXYSeries::pointAdded, [&] { ++xAdded; });
+    QObject::connect(tm->FindSeries("CCT"), &QXYSeries::pointsReplaced, [&] { ++cctDrawn; });
+    Tick(1, 4);
+    Tick(2, 5);
+    Tick(3, 6);
+    // The data is there at once; the lines are redrawn once for all ticks.
+    EXPECT_EQ(Points("x").size(), 6);
+    EXPECT_EQ(Points("CCT").size(), 6);
+    EXPECT_EQ(xAdded, 0);
+    EXPECT_EQ(xDrawn, 0);
+    // The page's event loop draws them.
+    const QDeadlineTimer limit(5000);
+    while (xDrawn == 0 && !limit.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(xDrawn, 1);
+    EXPECT_EQ(cctDrawn, 0);
+    tm->ShowSeries("CCT");
+    EXPECT_EQ(cctDrawn, 1);
+    tm->Redraw();  // nothing new
+    EXPECT_EQ(xDrawn, 1);
+    EXPECT_EQ(cctDrawn, 1);
 }
 
 TEST_F(LogChartTest, RecordWindowDoublesAtRecords20And40) {
