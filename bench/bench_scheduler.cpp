@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -20,10 +19,7 @@
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "device/device_api.h"
-#include "device/device_manager.h"
-#include "device/transport.h"
-#include "sim/sim_driver.h"
-#include "sim/sim_spectrometer.h"
+#include "sim_instruments.h"
 
 namespace {
 
@@ -151,38 +147,16 @@ BENCHMARK(BM_ContinuousSixteen)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::
 // Sixteen simulated instruments (the averaged route, auto-exposure, every
 // quantity computed) captured through the program's device API.
 void BM_ContinuousSixteenSimulated(benchmark::State& state) {
-    SimDriver driver;
-    UsbDriver* previous = UsbSetDriver(&driver);
-    DevTiming().ProbeSleepMs = 0;
-    DevTiming().PollPause = false;
-    DevInitialize(0, kHotPlugIntervalMs);
-    for (int n = 1; n <= 16; ++n) {
-        SimModel m;
-        SimModelFor("RX610T", n, &m);
-        m.busyPolls = 0;
-        SimAttachSpectrometer(driver, m)->setLogging(false);
-    }
-    DevScanHotPlug();
-    int indexes[16];
-    for (int n = 1; n <= 16; ++n) {
-        char serial[16];
-        std::snprintf(serial, sizeof serial, "SIM%06d", n);
-        indexes[n - 1] = DevIndexBySerial(serial);
-    }
+    TBenchInstruments instruments(16);
     TDeviceApiDispatch devices;
     SetDispatchDevices(&devices);
     TEngineHooks hooks = EngineHooks();
     const TEngineHooks saved = hooks;
     hooks.ComputeAll = &SpcComputeAll;
     SetEngineHooks(hooks);
-    runContinuous(state, indexes, 16);
+    runContinuous(state, instruments.Indexes.data(), 16);
     SetEngineHooks(saved);
     SetDispatchDevices(nullptr);
-    DevShutdown();
-    driver.detachAll();
-    UsbSetDriver(previous);
-    DevTiming().ProbeSleepMs = 100;
-    DevTiming().PollPause = true;
 }
 BENCHMARK(BM_ContinuousSixteenSimulated)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

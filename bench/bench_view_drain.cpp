@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -21,12 +20,8 @@
 #include "app/window/message_boxes.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
-#include "device/device_api.h"
-#include "device/device_manager.h"
-#include "device/transport.h"
 #include "pages/frm_view.h"
-#include "sim/sim_driver.h"
-#include "sim/sim_spectrometer.h"
+#include "sim_instruments.h"
 
 namespace {
 
@@ -68,24 +63,8 @@ void BM_ViewDrainTickSixteenSimulated(benchmark::State& state) {
     QuietSounds sounds;
     SetMessageBoxes(&boxes);
     SetSounds(&sounds);
-    SimDriver driver;
-    UsbDriver* previous = UsbSetDriver(&driver);
-    DevTiming().ProbeSleepMs = 0;
-    DevTiming().PollPause = false;
-    DevInitialize(0, kHotPlugIntervalMs);
-    for (int n = 1; n <= 16; ++n) {
-        SimModel m;
-        SimModelFor("RX610T", n, &m);
-        m.busyPolls = 0;
-        SimAttachSpectrometer(driver, m)->setLogging(false);
-    }
-    DevScanHotPlug();
-    std::vector<TDevice*> devices;
-    for (int n = 1; n <= 16; ++n) {
-        char serial[16];
-        std::snprintf(serial, sizeof serial, "SIM%06d", n);
-        devices.push_back(DevGetByIndex(DevIndexBySerial(serial)));
-    }
+    TBenchInstruments instruments(16);
+    std::vector<TDevice*> devices = instruments.Devices;
     TDeviceApiDispatch api;
     SetDispatchDevices(&api);
     const TEngineHooks saved = EngineHooks();
@@ -139,11 +118,6 @@ void BM_ViewDrainTickSixteenSimulated(benchmark::State& state) {
     WaitCaptureTasksIdle(20000);
     SetEngineHooks(saved);
     SetDispatchDevices(nullptr);
-    DevShutdown();
-    driver.detachAll();
-    UsbSetDriver(previous);
-    DevTiming().ProbeSleepMs = 100;
-    DevTiming().PollPause = true;
     SetSounds(nullptr);
     SetMessageBoxes(nullptr);
     if (ticks > 0) {

@@ -1,0 +1,53 @@
+// Simulated instruments for the benchmarks: RX610T instruments 1..count
+// attached to a simulator driver and opened by the program's device layer
+// (no probe pauses, no busy polls, no logging); the destructor shuts the
+// device layer down and puts the real driver and pauses back.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "device/device_api.h"
+#include "device/device_manager.h"
+#include "device/transport.h"
+#include "sim/sim_driver.h"
+#include "sim/sim_spectrometer.h"
+
+class TBenchInstruments {
+public:
+    explicit TBenchInstruments(int count) : previous_(UsbSetDriver(&driver_)) {
+        DevTiming().ProbeSleepMs = 0;
+        DevTiming().PollPause = false;
+        DevInitialize(0, kHotPlugIntervalMs);
+        for (int n = 1; n <= count; ++n) {
+            SimModel m;
+            SimModelFor("RX610T", n, &m);
+            m.busyPolls = 0;
+            SimAttachSpectrometer(driver_, m)->setLogging(false);
+        }
+        DevScanHotPlug();
+        for (int n = 1; n <= count; ++n) {
+            char serial[16];
+            std::snprintf(serial, sizeof serial, "SIM%06d", n);
+            Indexes.push_back(DevIndexBySerial(serial));
+            Devices.push_back(DevGetByIndex(Indexes.back()));
+        }
+        DevListChanged();  // the opens above
+    }
+    ~TBenchInstruments() {
+        DevShutdown();
+        driver_.detachAll();
+        UsbSetDriver(previous_);
+        DevTiming().ProbeSleepMs = 100;
+        DevTiming().PollPause = true;
+    }
+    TBenchInstruments(const TBenchInstruments&) = delete;
+    TBenchInstruments& operator=(const TBenchInstruments&) = delete;
+
+    std::vector<int> Indexes;       // library index of each instrument
+    std::vector<TDevice*> Devices;  // null for one that did not open
+
+private:
+    SimDriver driver_;
+    UsbDriver* previous_;
+};
