@@ -21,6 +21,7 @@
 #include "app/window/single_instance.h"
 #include "binning/bin_page.h"
 #include "binning/checker_page.h"
+#include "log/frame_log.h"
 #include "log/log_report.h"
 #include "pages/page_factory.h"
 #include "reports/report_forms.h"
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
         pages.LogReport = [&logReport](const TPageContext& context) -> TLogReport* {
             logReport = std::make_unique<TlogReportForm>(context.LangFile, context.Lang);
             return logReport.get();
+        };
+        pages.LogPage = [](const TPageContext& context, TLogReport* report) -> TLogPage* {
+            return new TframeLog(context, report);
         };
         // The report forms are built once, before the main window, and serve
         // every report of the view page.

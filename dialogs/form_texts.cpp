@@ -127,6 +127,32 @@ const TTextMember& ViewFrameTexts() {
     return member;
 }
 
+const TTextMember& LogPageTexts() {
+    static const TTextMember member = [] {
+        TTextMember m;
+        TTextRule label = pageLabel();
+        label.SkipPrefixes << QStringLiteral("lLogV");
+        TTextRule skinned = rule("TsLabel", true, false);
+        skinned.OnlyWithCaption = true;
+        skinned.SkipPrefixes = QStringList{"sLabel"};
+        m.Rules = {rule("TGroupBox", true, false),
+                   rule("TsGroupBox", true, false),
+                   comboHint(),
+                   rule("TsSpeedButton", true, true, true),
+                   rule("TsButton", true, true),
+                   rule("TButton", true, true),
+                   label,
+                   skinned,
+                   pageRadio(),
+                   rule("TMenuItem", true, true),
+                   rule("TsTrackBar", false, true),
+                   rule("TsTimePicker", false, true),
+                   logPanel()};
+        return m;
+    }();
+    return member;
+}
+
 const TTextMember& ReportInfoTexts() {
     static const TTextMember member = [] {
         TTextMember m;

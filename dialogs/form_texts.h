@@ -21,6 +21,10 @@ const TTextMember& CheckerPageTexts();
 // for "srbFIT..." and "srbABS..."), menu items, and only the hint of a panel
 // "spLogV...". A missing key shows the class name.
 const TTextMember& ViewFrameTexts();
+// The data-logging page: like the view's frames, plus hints of combo
+// boxes, track bars and time pickers, skinned labels that show a text (not
+// "sLabel..."), and no caption for the quantity labels "lLogV...".
+const TTextMember& LogPageTexts();
 // The report-information dialog: only labels named "QRL...".
 const TTextMember& ReportInfoTexts();
 // The settings dialog (tail: its group "slideVoice", "Pass", "Fail", "OK"

@@ -1,0 +1,795 @@
+// The data-logging page: construction and layout, the device hand-over, the
+// exposure controls, the set-up boxes of the schedule and the language.
+#include "log/frame_log.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include "app/capture/capture_scheduler.h"
+#include "app/settings/sp_lang.h"
+#include "app/window/message_boxes.h"
+#include "app/window/run_guarded.h"
+#include "device/device.h"
+#include "dialogs/form_texts.h"
+#include "dialogs/omlex_bset.h"
+#include "dialogs/switch_button.h"
+#include "log/log_chart.h"
+#include "pages/speed_button.h"
+#include "pages/view_page_rules.h"
+
+namespace {
+
+const QSize kToolButtonSize(64, 56);
+
+QComboBox* editableBox(QWidget* parent, const char* name, const QString& hint, int width) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setToolTip(hint);
+    box->lineEdit()->setMaxLength(100);
+    box->setMinimumWidth(width);
+    return box;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QFrame* divider(QWidget* parent, const char* name) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// The five default series colours, by column index.
+const QColor kPanelColors[5] = {QColor(0x8F, 0xC3, 0x1F), QColor(0xEB, 0x68, 0x77), QColor(0xFF, 0xF4, 0x5C),
+                                QColor(0x88, 0xAB, 0xDA), QColor(0xF3, 0x98, 0x00)};
+
+void setPanelColor(QFrame* panel, const QColor& color) {
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, color);
+    panel->setPalette(p);
+}
+
+// The schedule's box into a combo box: entries, selection or typed text.
+void showBox(const TLogBox& box, QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    if (items != box.Items) {
+        combo->clear();
+        combo->addItems(box.Items);
+    }
+    if (box.Index >= 0 && box.Index < combo->count()) {
+        combo->setCurrentIndex(box.Index);
+    } else {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(box.Text);
+    }
+}
+
+// A combo box into the schedule's box: the selected entry while the box
+// shows it, else the typed text.
+void readBox(const QComboBox* combo, TLogBox& box) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    box.Items = items;
+    const int index = combo->currentIndex();
+    const QString text = combo->currentText();
+    if (index >= 0 && index < items.size() && items[index] == text)
+        box.Select(index);
+    else
+        box.Type(text);
+}
+
+}  // namespace
+
+// The page's scheduler as the main window stops it at close.
+class TframeLog::TScheduler final : public TPageScheduler {
+public:
+    explicit TScheduler(TCaptureScheduler* s) : s_(s) {}
+    bool StopCapture() override { return ::StopCapture(s_); }
+    void QuitCaptureScheduler() override { ::QuitCaptureScheduler(s_); }
+
+private:
+    TCaptureScheduler* s_;
+};
+
+TframeLog::TframeLog(const TPageContext& context, TLogReport* reportForm, TLogPageServices services, QWidget* parent)
+    : QWidget(parent ? parent : context.Owner),
+      context_(context),
+      services_(std::move(services)),
+      lang_(context.Lang),
+      langFile_(context.LangFile),
+      maskOption_(context.MaskMissingOption),
+      reportForm_(reportForm) {
+    setObjectName(QStringLiteral("frameLog"));
+    if (!services_.Now) services_.Now = [] { return QDateTime::currentDateTime(); };
+    buildForm();
+    InitPage();
+    connectControls();
+    ready_ = true;
+}
+
+TframeLog::~TframeLog() {
+    TmrRemain->stop();
+    endTimer_->stop();
+    if (scheduler_) {
+        if (running_) ::StopCapture(scheduler_);
+        DestroyCaptureScheduler(scheduler_);
+    }
+    CloseTemporaryFile();
+}
+
+void TframeLog::InitPage() {
+    exposure_ = 100;
+    scheduler_ = CreateCaptureScheduler(services_.Timing, services_.Hooks);
+    pageScheduler_ = std::make_unique<TScheduler>(scheduler_);
+    logList_.MaskOption = maskOption_;
+    logCds_ = std::make_unique<TLogCDS>(&cdsLOGTank);
+    logChart_ = std::make_unique<TLogtm>(Chart2, &logList_);
+    columnDialog_ = services_.ColumnDialog;
+    if (!columnDialog_) {
+        TSpLang* lang = lang_;
+        columnDialog_ = std::make_shared<TOmlexBSet>(nullptr, [lang](const QString& key) {
+            return lang ? lang->GetMessage(key) : BuiltInEnglishMessage(key);
+        });
+    }
+    columnDialog_->Hide();
+    schedule_.Warn = [this](const char* titleKey, const QString& prefix, const char* textKey) {
+        MessageBoxes().ShowWarning(message(titleKey), prefix + message(textKey));
+    };
+    schedule_.Notice = [](const QString& text) { MessageBoxes().ShowMessage(text); };
+
+    nextRecord_ = 1;
+    schedule_.Mode = 0;
+    marksShown_ = false;
+    remainingSeconds_ = 60;
+    xWindow_ = 20;
+    sampleCount_ = 10;
+    running_ = false;
+    fixedY_ = false;
+    ClearDevice();
+    ResetYRange();
+    firstStart_ = true;
+    firstSamplePending_ = true;
+    sampleTakenThisRun_ = false;
+    logFinished_ = false;
+    illuminance_ = 0;
+    UpdateSchedule();
+    panel_milliWatts->show();
+    panel_umol->hide();
+    tempFile_.reset();
+    tempPath_.clear();
+    tempHeaderDue_ = true;
+    ShowCheckedSeries(true);
+}
+
+void TframeLog::buildForm() {
+    resize(1001, 680);
+    // ---- Toolbar ----
+    const auto speed = [this](const char* name, const QString& caption, const QString& hint) {
+        return NewSpeedButton(this, name, caption, hint, kToolButtonSize);
+    };
+    tbtnLoadLog = speed("tbtnLoadLog", QStringLiteral("Load\nLog"), QString());
+    tbtnSaveLog = speed("tbtnSaveLog", QStringLiteral("Save\nLog"), QString());
+    tbtnDeleteLog = speed("tbtnDeleteLog", QStringLiteral("Delete\nLog"), QString());
+    tbtnLogGo = speed("tbtnLogGo", QStringLiteral("Start\nLog"), QString());
+    tbtnLogStop = speed("tbtnLogStop", QStringLiteral("Stop\nLog"), QString());
+    tbtnLogAuto = speed("tbtnLogAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"));
+    tbtnLogManual = speed("tbtnLogManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"));
+    for (QToolButton* b : {tbtnLogGo, tbtnLogStop, tbtnLogAuto, tbtnLogManual}) b->setCheckable(true);
+    tbtnLogStop->setChecked(true);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    miLogNoSpecSave = PopupMenu1->addAction(QStringLiteral("save sp"));
+    miLogNoSpecSave->setObjectName(QStringLiteral("miLogNoSpecSave"));
+    miLogGetSpecSave = PopupMenu1->addAction(QStringLiteral("save all data"));
+    miLogGetSpecSave->setObjectName(QStringLiteral("miLogGetSpecSave"));
+    miLogSaveReport = PopupMenu1->addAction(QStringLiteral("save report"));
+    miLogSaveReport->setObjectName(QStringLiteral("miLogSaveReport"));
+    tbtnSaveLog->setMenu(PopupMenu1);
+    tbtnSaveLog->setPopupMode(QToolButton::InstantPopup);
+    cbExpTime = editableBox(this, "cbExpTime", QStringLiteral("Exposure Time"), 110);
+    ssbLOGlist = speed("ssbLOGlist", QString(), QStringLiteral("Set the Features"));
+    ssbLOGlist->setText(QStringLiteral("Setting"));
+    ssbMark = speed("ssbMark", QString(), QString());
+    ssbMark->setText(QStringLiteral("Marks"));
+    ssbMark->setCheckable(true);
+    sModeSwitch = new TSwitchButton(this);
+    sModeSwitch->setObjectName(QStringLiteral("sModeSwitch"));
+    sModeSwitch->setProperty(kSliderCaptionOn, QStringLiteral("mW/m2"));
+    sModeSwitch->setProperty(kSliderCaptionOff, QStringLiteral("umol"));
+    sModeSwitch->setChecked(true);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->addWidget(tbtnLoadLog);
+    toolbar->addWidget(tbtnSaveLog);
+    toolbar->addWidget(tbtnDeleteLog);
+    toolbar->addWidget(divider(this, "sSpeedButton1"));
+    toolbar->addWidget(tbtnLogGo);
+    toolbar->addWidget(tbtnLogStop);
+    toolbar->addWidget(divider(this, "sSpeedButton2"));
+    toolbar->addWidget(tbtnLogAuto);
+    toolbar->addWidget(tbtnLogManual);
+    toolbar->addWidget(cbExpTime);
+    toolbar->addWidget(divider(this, "sSpeedButton3"));
+    toolbar->addWidget(ssbLOGlist);
+    toolbar->addWidget(ssbMark);
+    toolbar->addWidget(sModeSwitch);
+    toolbar->addStretch(1);
+
+    // ---- Log mode (set-up) ----
+    sgbLogSetting = new QGroupBox(QStringLiteral("Log Mode"), this);
+    sgbLogSetting->setObjectName(QStringLiteral("sgbLogSetting"));
+    srbPeriod = new QRadioButton(QStringLiteral(" Timer Mode"), sgbLogSetting);
+    srbPeriod->setObjectName(QStringLiteral("srbPeriod"));
+    srbPeriod->setChecked(true);
+    srbCount = new QRadioButton(QStringLiteral(" Counter Mode"), sgbLogSetting);
+    srbCount->setObjectName(QStringLiteral("srbCount"));
+    cbLogInterval = editableBox(sgbLogSetting, "cbLogInterval", QStringLiteral("the interval time between mesurement"), 70);
+    cbLogunit = editableBox(sgbLogSetting, "cbLogunit", QString(), 70);
+    auto* sltInterval = label(sgbLogSetting, "sltInterval", QStringLiteral("Interval :"));
+    spLogMode0 = new QFrame(sgbLogSetting);
+    spLogMode0->setObjectName(QStringLiteral("spLogMode0"));
+    sltotaltime = label(spLogMode0, "sltotaltime", QStringLiteral("Total time :"));
+    cbLogTotalValue = editableBox(spLogMode0, "cbLogTotalValue", QString(), 70);
+    cbLogTotalUnit = editableBox(spLogMode0, "cbLogTotalUnit", QString(), 70);
+    auto* mode0 = new QHBoxLayout(spLogMode0);
+    mode0->setContentsMargins(0, 0, 0, 0);
+    mode0->addWidget(sltotaltime);
+    mode0->addWidget(cbLogTotalValue);
+    mode0->addWidget(cbLogTotalUnit);
+    spLogMode1 = new QFrame(sgbLogSetting);
+    spLogMode1->setObjectName(QStringLiteral("spLogMode1"));
+    sLabTotalCount = label(spLogMode1, "sLabTotalCount", QStringLiteral("Count :"));
+    cbCount = editableBox(spLogMode1, "cbCount", QString(), 70);
+    auto* mode1 = new QHBoxLayout(spLogMode1);
+    mode1->setContentsMargins(0, 0, 0, 0);
+    mode1->addWidget(sLabTotalCount);
+    mode1->addWidget(cbCount);
+    mode1->addStretch(1);
+    spLogMode1->hide();
+    stpPeriod = new QTimeEdit(QTime(0, 1, 0), sgbLogSetting);
+    stpPeriod->setObjectName(QStringLiteral("stpPeriod"));
+    stpPeriod->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    stpPeriod->setToolTip(QStringLiteral("the total time of measurement"));
+    stpPeriod->hide();
+    lblInterval = label(sgbLogSetting, "lblInterval", QStringLiteral("2 sec"));
+    lblTotalCounts = label(sgbLogSetting, "lblTotalCounts", QStringLiteral("12"));
+    lblRemainCounts = label(sgbLogSetting, "lblRemainCounts", QStringLiteral("12"));
+    lblTotaltime = label(sgbLogSetting, "lblTotaltime", QStringLiteral("00:01:00"));
+    lblRemain = label(sgbLogSetting, "lblRemain", QStringLiteral("00:01:00"));
+    Label1 = label(sgbLogSetting, "Label1", QStringLiteral("Start Time:"));
+    Label3 = label(sgbLogSetting, "Label3", QStringLiteral("Stop Time:"));
+    lblStartTime = label(sgbLogSetting, "lblStartTime", QStringLiteral("00:00:00"));
+    lblStopTime = label(sgbLogSetting, "lblStopTime", QStringLiteral("00:00:00"));
+    for (QLabel* l : {Label1, Label3, lblStartTime, lblStopTime}) l->hide();
+    sSaveDataInst = new QCheckBox(QStringLiteral("Save temporary file"), sgbLogSetting);
+    sSaveDataInst->setObjectName(QStringLiteral("sSaveDataInst"));
+
+    auto* setting = new QGridLayout(sgbLogSetting);
+    setting->addWidget(srbPeriod, 0, 0, 1, 2);
+    setting->addWidget(srbCount, 0, 2, 1, 2);
+    setting->addWidget(sltInterval, 1, 0);
+    setting->addWidget(cbLogInterval, 1, 1);
+    setting->addWidget(cbLogunit, 1, 2);
+    setting->addWidget(spLogMode0, 2, 0, 1, 4);
+    setting->addWidget(spLogMode1, 3, 0, 1, 4);
+    setting->addWidget(label(sgbLogSetting, "sltIntervalShown", QStringLiteral("Interval")), 4, 0);
+    setting->addWidget(lblInterval, 4, 1);
+    setting->addWidget(label(sgbLogSetting, "sltCounts", QStringLiteral("Samples")), 5, 0);
+    setting->addWidget(lblTotalCounts, 5, 1);
+    setting->addWidget(lblRemainCounts, 5, 2);
+    setting->addWidget(label(sgbLogSetting, "sltTime", QStringLiteral("Time")), 6, 0);
+    setting->addWidget(lblTotaltime, 6, 1);
+    setting->addWidget(lblRemain, 6, 2);
+    setting->addWidget(Label1, 7, 0);
+    setting->addWidget(lblStartTime, 7, 1);
+    setting->addWidget(Label3, 8, 0);
+    setting->addWidget(lblStopTime, 8, 1);
+    setting->addWidget(sSaveDataInst, 9, 0, 1, 4);
+
+    // ---- Quantities: two halves of five ----
+    const auto half = [this](const char* name, int first) {
+        auto* panel = new QFrame(this);
+        panel->setObjectName(QLatin1String(name));
+        auto* rows = new QGridLayout(panel);
+        rows->setContentsMargins(4, 2, 4, 2);
+        for (int i = first; i < first + 5; ++i) {
+            const int k = i + 1;
+            scbLogV[i] = new QCheckBox(panel);
+            scbLogV[i]->setObjectName(QStringLiteral("scbLogV%1").arg(k));
+            scbLogV[i]->setChecked(true);
+            lLogV[i] = new QLabel(panel);
+            lLogV[i]->setObjectName(QStringLiteral("lLogV%1").arg(k));
+            spLogV[i] = new QFrame(panel);
+            spLogV[i]->setObjectName(QStringLiteral("spLogV%1").arg(k));
+            spLogV[i]->setToolTip(QStringLiteral("Change the series color"));
+            spLogV[i]->setFrameShape(QFrame::Box);
+            spLogV[i]->setAutoFillBackground(true);
+            spLogV[i]->setFixedSize(24, 16);
+            spLogV[i]->setCursor(Qt::PointingHandCursor);
+            setPanelColor(spLogV[i], kPanelColors[i % 5]);
+            spLogV[i]->installEventFilter(this);
+            rows->addWidget(scbLogV[i], i - first, 0);
+            rows->addWidget(lLogV[i], i - first, 1);
+            rows->addWidget(spLogV[i], i - first, 2);
+        }
+        rows->setColumnStretch(1, 1);
+        return panel;
+    };
+    panel_milliWatts = half("panel_milliWatts", 0);
+    panel_umol = half("panel_umol", 5);
+
+    // ---- Value and record axes ----
+    auto* yBox = new QGroupBox(QStringLiteral("Y"), this);
+    yBox->setObjectName(QStringLiteral("sgbLogY"));
+    srbFIT = new QRadioButton(QStringLiteral("FIT"), yBox);
+    srbFIT->setObjectName(QStringLiteral("srbFIT"));
+    srbFIT->setToolTip(QStringLiteral("Fit the data to include all data to chart"));
+    srbFIT->setChecked(true);
+    srbABS = new QRadioButton(QStringLiteral("ABS"), yBox);
+    srbABS->setObjectName(QStringLiteral("srbABS"));
+    srbABS->setToolTip(QStringLiteral("Set the fixed Y value to chart"));
+    const QStringList yEntries{"0",   "0.1", "0.2",  "0.3",  "0.4",  "0.5",   "0.6",   "0.7",   "0.8",    "0.9",
+                               "1",   "2",   "5",    "10",   "20",   "50",    "100",   "200",   "500",    "1000",
+                               "2000", "5000", "10000", "20000", "50000", "100000", "200000", "500000"};
+    cbLogtmMinValue = editableBox(yBox, "cbLogtmMinValue", QStringLiteral("Set the min Y value to chart"), 80);
+    cbLogtmMaxValue = editableBox(yBox, "cbLogtmMaxValue", QStringLiteral("Set the max Y value to chart"), 80);
+    cbLogtmMinValue->addItems(yEntries);
+    cbLogtmMaxValue->addItems(yEntries);
+    auto* yRows = new QGridLayout(yBox);
+    yRows->addWidget(srbFIT, 0, 0);
+    yRows->addWidget(srbABS, 0, 1);
+    yRows->addWidget(label(yBox, "sltYMin", QStringLiteral("Min")), 1, 0);
+    yRows->addWidget(cbLogtmMinValue, 1, 1);
+    yRows->addWidget(label(yBox, "sltYMax", QStringLiteral("Max")), 2, 0);
+    yRows->addWidget(cbLogtmMaxValue, 2, 1);
+    cbLogtmHMaxValue = editableBox(this, "cbLogtmHMaxValue", QStringLiteral("Set the max X value to chart"), 70);
+    cbLogtmHMaxValue->addItems({"10", "20", "30", "40", "50", "100", "200", "250", "500", "1000", "2000", "3000", "5000",
+                                "10000", "20000"});
+    cbLogtmHMaxValue->setEditText(QStringLiteral("20"));
+    cbLogtmHMaxValue->hide();
+    strbLogHRange = new QSlider(Qt::Horizontal, this);
+    strbLogHRange->setObjectName(QStringLiteral("strbLogHRange"));
+    strbLogHRange->setRange(1, 99);
+    strbLogHRange->setToolTip(QStringLiteral("Zoom In/Out the X range of chart"));
+    strbLogHRange->hide();
+    strbLogHShift = new QSlider(Qt::Horizontal, this);
+    strbLogHShift->setObjectName(QStringLiteral("strbLogHShift"));
+    strbLogHShift->setRange(1, 1);
+    strbLogHShift->setToolTip(QStringLiteral("Switch to other X areas"));
+    strbLogHShift->hide();
+
+    // ---- Chart ----
+    Chart2 = new QChart;
+    Chart2->setObjectName(QStringLiteral("Chart2"));
+    Chart2->legend()->hide();
+    Series2 = new QLineSeries;
+    Series2->setObjectName(QStringLiteral("Series2"));
+    Chart2->addSeries(Series2);
+    auto* axisX = new QValueAxis;
+    axisX->setTitleText(QStringLiteral("Time Tick"));
+    axisX->setLabelFormat(QStringLiteral("%d"));
+    auto* axisY = new QValueAxis;
+    Chart2->addAxis(axisX, Qt::AlignBottom);
+    Chart2->addAxis(axisY, Qt::AlignLeft);
+    Series2->attachAxis(axisX);
+    Series2->attachAxis(axisY);
+    axisX->setRange(1, 20);
+    Chart2View = new QChartView(Chart2, this);
+    Chart2View->setObjectName(QStringLiteral("Chart2View"));
+    Chart2View->setRenderHint(QPainter::Antialiasing);
+    Chart2View->setMinimumSize(400, 300);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(sgbLogSetting);
+    left->addWidget(panel_milliWatts);
+    left->addWidget(panel_umol);
+    left->addWidget(yBox);
+    left->addWidget(cbLogtmHMaxValue);
+    left->addWidget(strbLogHRange);
+    left->addWidget(strbLogHShift);
+    left->addStretch(1);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left);
+    body->addWidget(Chart2View, 1);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(toolbar);
+    page->addLayout(body, 1);
+
+    TmrRemain = new QTimer(this);
+    TmrRemain->setObjectName(QStringLiteral("TmrRemain"));
+    TmrRemain->setInterval(100);
+    endTimer_ = new QTimer(this);
+    endTimer_->setSingleShot(true);
+    endTimer_->setInterval(500);
+}
+
+void TframeLog::connectControls() {
+    // Every handler runs guarded: nothing thrown leaves a slot.
+    const auto guarded = [this](void (TframeLog::*f)()) { return [this, f] { RunGuarded([&] { (this->*f)(); }); }; };
+    connect(tbtnLoadLog, &QToolButton::clicked, this, guarded(&TframeLog::tbtnLoadLogClick));
+    connect(tbtnDeleteLog, &QToolButton::clicked, this, guarded(&TframeLog::tbtnDeleteLogClick));
+    connect(miLogNoSpecSave, &QAction::triggered, this, [this] { RunGuarded([&] { SaveLog(0); }); });
+    connect(miLogGetSpecSave, &QAction::triggered, this, guarded(&TframeLog::miLogGetSpecSaveClick));
+    connect(miLogSaveReport, &QAction::triggered, this, guarded(&TframeLog::miLogSaveReportClick));
+    connect(tbtnLogGo, &QToolButton::clicked, this, guarded(&TframeLog::tbtnLogGoClick));
+    connect(tbtnLogStop, &QToolButton::clicked, this, guarded(&TframeLog::tbtnLogStopClick));
+    connect(tbtnLogAuto, &QToolButton::clicked, this, guarded(&TframeLog::tbtnLogAutoClick));
+    connect(tbtnLogManual, &QToolButton::clicked, this, guarded(&TframeLog::tbtnLogManualClick));
+    connect(cbExpTime, &QComboBox::activated, this, guarded(&TframeLog::cbExpTimeCloseUp));
+    connect(TmrRemain, &QTimer::timeout, this, guarded(&TframeLog::TmrRemainTimer));
+    connect(endTimer_, &QTimer::timeout, this, guarded(&TframeLog::endCheck));
+    connect(srbPeriod, &QRadioButton::clicked, this, guarded(&TframeLog::srbPeriodClick));
+    connect(srbCount, &QRadioButton::clicked, this, guarded(&TframeLog::srbCountClick));
+    connect(cbLogInterval, &QComboBox::activated, this, guarded(&TframeLog::UpdateSchedule));
+    connect(cbLogunit, &QComboBox::activated, this, guarded(&TframeLog::cbLogunitChange));
+    connect(cbLogTotalValue, &QComboBox::activated, this, guarded(&TframeLog::UpdateSchedule));
+    connect(cbLogTotalUnit, &QComboBox::activated, this, guarded(&TframeLog::UpdateSchedule));
+    connect(cbCount, &QComboBox::activated, this, guarded(&TframeLog::UpdateSchedule));
+    connect(stpPeriod, &QTimeEdit::timeChanged, this, guarded(&TframeLog::stpPeriodChange));
+    connect(ssbLOGlist, &QToolButton::clicked, this, guarded(&TframeLog::ssbLOGlistClick));
+    connect(ssbMark, &QToolButton::clicked, this, guarded(&TframeLog::ToggleMarks));
+    connect(sModeSwitch, &QAbstractButton::toggled, this, guarded(&TframeLog::sModeSwitchChange));
+    connect(srbFIT, &QRadioButton::clicked, this, guarded(&TframeLog::srbFITClick));
+    connect(srbABS, &QRadioButton::clicked, this, guarded(&TframeLog::srbABSClick));
+    connect(cbLogtmMinValue, &QComboBox::activated, this, guarded(&TframeLog::cbLogtmMinValueCloseUp));
+    connect(cbLogtmMaxValue, &QComboBox::activated, this, guarded(&TframeLog::cbLogtmMaxValueCloseUp));
+    connect(cbLogtmHMaxValue, &QComboBox::activated, this, guarded(&TframeLog::cbLogtmHMaxValueCloseUp));
+    connect(strbLogHRange, &QSlider::valueChanged, this, guarded(&TframeLog::strbLogHRangeChange));
+    connect(strbLogHShift, &QSlider::valueChanged, this, guarded(&TframeLog::strbLogHShiftChange));
+    for (int i = 0; i < kLogQuantities; ++i)
+        connect(scbLogV[i], &QCheckBox::clicked, this, [this, i] { RunGuarded([&] { scbLogVClick(i); }); });
+    // Keys, focus and leaving of the editable boxes.
+    for (QComboBox* box : {cbExpTime, cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit, cbCount, cbLogtmMinValue,
+                           cbLogtmMaxValue, cbLogtmHMaxValue})
+        box->lineEdit()->installEventFilter(this);
+}
+
+bool TframeLog::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < kLogQuantities; ++i) {
+            if (watched == spLogV[i]) {
+                RunGuarded([&] { spLogVClick(i); });
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    QComboBox* box = nullptr;
+    for (QComboBox* b : {cbExpTime, cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit, cbCount, cbLogtmMinValue,
+                         cbLogtmMaxValue, cbLogtmHMaxValue})
+        if (watched == b->lineEdit()) box = b;
+    if (!box || !ready_) return QWidget::eventFilter(watched, event);
+    if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        bool handled = false;
+        RunGuarded([&] {
+            if (box == cbExpTime) {
+                if (enter) {
+                    cbExpTimeEnter();
+                    handled = true;
+                }
+            } else if (box == cbLogunit) {
+                cbLogunitKey();
+                handled = true;
+            } else if (box == cbLogTotalUnit) {
+                UpdateSchedule();
+                handled = true;
+            } else if (enter) {
+                handled = true;
+                if (box == cbLogInterval || box == cbLogTotalValue) UpdateSchedule();
+                else if (box == cbCount) cbCountCheck();
+                else if (box == cbLogtmMinValue) cbLogtmMinValueEnter();
+                else if (box == cbLogtmMaxValue) cbLogtmMaxValueEnter();
+                else if (box == cbLogtmHMaxValue) cbLogtmHMaxValueEnter();
+            }
+        });
+        if (handled && box != cbLogunit && box != cbLogTotalUnit) return true;
+        return QWidget::eventFilter(watched, event);
+    }
+    if (type == QEvent::KeyRelease && box == cbExpTime) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Any key other than Enter recomputes the schedule once the text changed.
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) RunGuarded([&] { UpdateSchedule(); });
+    } else if (type == QEvent::FocusIn) {
+        if (box == cbLogTotalValue) RunGuarded([&] { UpdateSchedule(); });
+        else if (box == cbLogtmMinValue || box == cbLogtmMaxValue) RunGuarded([&] { YBoxEnter(box); });
+    } else if (type == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (box == cbLogInterval || box == cbLogTotalValue) RunGuarded([&] { UpdateSchedule(); });
+            else if (box == cbCount) RunGuarded([&] { cbCountCheck(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TframeLog::message(const char* key) const {
+    const QString k = QLatin1String(key);
+    return lang_ ? lang_->GetMessage(k) : BuiltInEnglishMessage(k);
+}
+
+void TframeLog::warn(const char* titleKey, const char* textKey) {
+    MessageBoxes().ShowWarning(message(titleKey), message(textKey));
+}
+
+QString TframeLog::clockText() const { return services_.Now().time().toString(QStringLiteral("hh:mm:ss")); }
+
+bool TframeLog::longExposure() const { return device_ && device_->LongExposure != 0; }
+
+// ---- Device hand-over -------------------------------------------------------
+
+void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
+    device_ = device;
+    illuminance_ = illuminance;
+    special_ = special;
+    FillExposureList();
+    LoadColumns();
+}
+
+void TframeLog::ClearDevice() { SetDevice(nullptr, illuminance_, 0); }
+
+// ---- Exposure -----------------------------------------------------------------
+
+void TframeLog::FillExposureList() {
+    const TExposureList list = ViewExposureList(longExposure());
+    cbExpTime->clear();
+    cbExpTime->addItems(list.Items);
+    cbExpTime->setCurrentIndex(list.Selected);
+    SetExposureMode(true);
+}
+
+void TframeLog::SetExposureMode(bool automatic) {
+    autoExposure_ = automatic;
+    tbtnLogAuto->setChecked(automatic);
+    tbtnLogManual->setChecked(!automatic);
+    cbExpTime->setEnabled(!automatic && !running_);
+    if (!automatic) exposure_ = ExposureValue();
+    if (scheduler_ && !running_) {
+        scheduler_->Worker->AutoExposure = automatic ? 1 : 0;
+        scheduler_->Worker->ExposureTime = ExposureValue();
+    }
+    FillUnitLists(exposure_);
+}
+
+void TframeLog::tbtnLogManualClick() {
+    SetExposureMode(false);
+    UpdateSchedule();
+}
+
+int TframeLog::ExposureValue() const {
+    QStringList items;
+    for (int i = 0; i < cbExpTime->count(); ++i) items << cbExpTime->itemText(i);
+    const QString text = cbExpTime->currentText();
+    int index = cbExpTime->currentIndex();
+    // A text typed over the selected entry counts as typed.
+    if (index >= 0 && index < items.size() && items[index] != text) index = -1;
+    return ViewExposureSetting(autoExposure_, index, items, text, longExposure());
+}
+
+void TframeLog::cbExpTimeCloseUp() {
+    exposure_ = ExposureValue();
+    FillUnitLists(exposure_);
+    UpdateSchedule();
+}
+
+void TframeLog::cbExpTimeEnter() {
+    const TTypedExposure typed = CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure());
+    if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
+    cbExpTime->setEditText(typed.BoxText);
+    if (!running_) scheduler_->Worker->ExposureTime = typed.WorkerTime;
+    if (!typed.Accepted) {
+        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        return;
+    }
+    exposure_ = typed.Value;
+    UpdateSchedule();
+}
+
+// ---- Mode and locks -------------------------------------------------------------
+
+void TframeLog::ShowModePanel(int mode) {
+    spLogMode0->setVisible(mode == 0);
+    spLogMode1->setVisible(mode == 1);
+}
+
+void TframeLog::LockExposureControls(bool lock) {
+    tbtnLogAuto->setEnabled(!lock);
+    tbtnLogManual->setEnabled(!lock);
+    cbExpTime->setEnabled(!lock && !autoExposure_);
+}
+
+// While a run is in progress every set-up control is locked, so that the
+// schedule shown is the one the run was started with.
+void TframeLog::EnableSettings(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{srbPeriod, srbCount, cbLogInterval, stpPeriod, cbCount, cbLogunit,
+                                                      cbLogTotalValue, cbLogTotalUnit})
+        w->setEnabled(on);
+    LockExposureControls(!on);
+}
+
+void TframeLog::srbPeriodClick() {
+    schedule_.Mode = 0;
+    ShowModePanel(0);
+    LockExposureControls(false);
+    UpdateSchedule();
+    DrainRing();
+}
+
+void TframeLog::srbCountClick() {
+    schedule_.Mode = 1;
+    ShowModePanel(1);
+    LockExposureControls(false);
+    UpdateSchedule();
+    DrainRing();
+}
+
+// ---- Schedule ---------------------------------------------------------------------
+
+void TframeLog::readScheduleBoxes() {
+    readBox(cbLogInterval, schedule_.Interval);
+    readBox(cbLogunit, schedule_.Unit);
+    readBox(cbLogTotalValue, schedule_.TotalValue);
+    readBox(cbLogTotalUnit, schedule_.TotalUnit);
+    readBox(cbCount, schedule_.Count);
+}
+
+void TframeLog::showSchedule() {
+    mirroring_ = true;
+    showBox(schedule_.Interval, cbLogInterval);
+    showBox(schedule_.Unit, cbLogunit);
+    showBox(schedule_.TotalValue, cbLogTotalValue);
+    showBox(schedule_.TotalUnit, cbLogTotalUnit);
+    showBox(schedule_.Count, cbCount);
+    mirroring_ = false;
+    intervalSeconds_ = schedule_.IntervalSeconds;
+    sampleCount_ = schedule_.SampleCount;
+    remainingSeconds_ = schedule_.RemainingSeconds;
+    lblInterval->setText(schedule_.IntervalLabel);
+    lblTotalCounts->setText(QString::number(sampleCount_));
+    lblRemainCounts->setText(QString::number(sampleCount_));
+    ShowRemainingTime();
+    ShowTotalTime();
+}
+
+void TframeLog::UpdateSchedule() {
+    if (mirroring_) return;
+    readScheduleBoxes();
+    schedule_.Update();
+    showSchedule();
+}
+
+void TframeLog::FillUnitLists(std::int32_t exposure) {
+    readScheduleBoxes();
+    schedule_.FillUnitLists(exposure, autoExposure_, longExposure());
+    showSchedule();
+}
+
+void TframeLog::FillIntervalList() {
+    readScheduleBoxes();
+    schedule_.FillIntervalList();
+    showSchedule();
+}
+
+void TframeLog::cbLogunitChange() {
+    exposure_ = ExposureValue();
+    FillIntervalList();
+}
+
+void TframeLog::cbLogunitKey() {
+    exposure_ = ExposureValue();
+    FillUnitLists(exposure_);
+    UpdateSchedule();
+}
+
+void TframeLog::cbCountCheck() {
+    readScheduleBoxes();
+    schedule_.CheckCount();
+    showSchedule();
+}
+
+void TframeLog::stpPeriodChange() {
+    const QTime t = stpPeriod->time();
+    remainingSeconds_ = t.hour() * 3600 + t.minute() * 60 + t.second();
+    readScheduleBoxes();
+    const double interval = schedule_.TextToSeconds(cbLogInterval->currentText() + u' ' + schedule_.Unit.Selected());
+    if (interval > 0.0) {
+        const auto n = static_cast<std::int32_t>(remainingSeconds_ / interval);
+        lblTotalCounts->setText(QString::number(n));
+        lblRemainCounts->setText(QString::number(n));
+    }
+    ShowRemainingTime();
+    ShowTotalTime();
+}
+
+void TframeLog::ShowRemainingTime() { lblRemain->setText(TLogSchedule::DurationText(remainingSeconds_)); }
+
+void TframeLog::ShowTotalTime() { lblTotaltime->setText(TLogSchedule::DurationText(remainingSeconds_)); }
+
+// ---- Texts ----------------------------------------------------------------------------
+
+void TframeLog::ApplyLanguage(const QString& code) {
+    std::vector<TComponent> components;
+    const auto add = [&](QObject* object, const char* className) { components.push_back({object, QLatin1String(className)}); };
+    add(tbtnLoadLog, "TsSpeedButton");
+    add(tbtnSaveLog, "TsSpeedButton");
+    add(tbtnDeleteLog, "TsSpeedButton");
+    add(tbtnLogGo, "TsSpeedButton");
+    add(tbtnLogStop, "TsSpeedButton");
+    add(tbtnLogAuto, "TsSpeedButton");
+    add(tbtnLogManual, "TsSpeedButton");
+    add(cbExpTime, "TsComboBox");
+    add(ssbLOGlist, "TsSpeedButton");
+    add(ssbMark, "TsSpeedButton");
+    add(sgbLogSetting, "TsGroupBox");
+    add(srbPeriod, "TsRadioButton");
+    add(srbCount, "TsRadioButton");
+    add(cbLogInterval, "TsComboBox");
+    add(cbLogunit, "TsComboBox");
+    add(sltotaltime, "TsLabel");
+    add(cbLogTotalValue, "TsComboBox");
+    add(cbLogTotalUnit, "TsComboBox");
+    add(sLabTotalCount, "TsLabel");
+    add(cbCount, "TsComboBox");
+    add(stpPeriod, "TsTimePicker");
+    add(lblInterval, "TLabel");
+    add(lblTotalCounts, "TLabel");
+    add(lblRemainCounts, "TLabel");
+    add(lblTotaltime, "TLabel");
+    add(lblRemain, "TLabel");
+    add(Label1, "TLabel");
+    add(Label3, "TLabel");
+    add(lblStartTime, "TLabel");
+    add(lblStopTime, "TLabel");
+    add(sSaveDataInst, "TsCheckBox");
+    for (int i = 0; i < kLogQuantities; ++i) {
+        add(scbLogV[i], "TsCheckBox");
+        add(lLogV[i], "TLabel");
+        add(spLogV[i], "TsPanel");
+    }
+    add(srbFIT, "TsRadioButton");
+    add(srbABS, "TsRadioButton");
+    add(cbLogtmMinValue, "TsComboBox");
+    add(cbLogtmMaxValue, "TsComboBox");
+    add(cbLogtmHMaxValue, "TsComboBox");
+    add(strbLogHRange, "TsTrackBar");
+    add(strbLogHShift, "TsTrackBar");
+    add(miLogNoSpecSave, "TMenuItem");
+    add(miLogGetSpecSave, "TMenuItem");
+    add(miLogSaveReport, "TMenuItem");
+    ApplyFormTexts(LogPageTexts(), this, components, langFile_, code);
+    for (QComboBox* box : {cbLogunit, cbLogTotalValue, cbLogTotalUnit}) box->setToolTip(QString());
+    sModeSwitch->setProperty(kSliderCaptionOn, QStringLiteral("mWm-2"));
+    sModeSwitch->setProperty(kSliderCaptionOff, QString::fromUtf8("\u03bcmolm-2s-1"));
+    sModeSwitch->update();
+}

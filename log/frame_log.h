@@ -1,0 +1,329 @@
+// The data-logging page: one connected instrument sampled at the page's
+// interval (timer mode: for a total time; counter mode: a number of
+// samples) by its own capture scheduler; every sample becomes a log item, a
+// record of the log data set, a point of each quantity series of the log
+// chart and, when chosen, a line of the temporary log file. The log is kept
+// until Delete, saved as text, reported as PDF or loaded from a file.
+//
+// The class is written in three files: frame_log.cpp (construction, layout,
+// device hand-over, exposure, schedule boxes, language) with
+// frame_log_run.cpp (the run: Start, the tick, Stop), frame_log_view.cpp
+// (quantities, series check boxes and colours, unit switch, marks, value
+// and record axes) and frame_log_files.cpp (temporary file, Load, Delete,
+// Save, report).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QDateTime>
+#include <QWidget>
+
+#include "app/pages.h"
+#include "colour/stopwatch.h"
+#include "log/log_cds.h"
+#include "log/log_schedule.h"
+#include "log/log_tank_q.h"
+
+class IniFile;
+class QAction;
+class QCheckBox;
+class QChart;
+class QChartView;
+class QComboBox;
+class QFile;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineSeries;
+class QMenu;
+class QRadioButton;
+class QSlider;
+class QTimeEdit;
+class QTimer;
+class QToolButton;
+class TColumnSetupDialog;
+class TLogtm;
+class TSpLang;
+class TSwitchButton;
+struct TCaptureHooks;
+struct TCaptureScheduler;
+struct TCaptureSlot;
+struct TCaptureTiming;
+struct TDevice;
+
+// What the program hands to the page besides its context; tests shorten the
+// scheduler's times and answer the column dialog.
+struct TLogPageServices {
+    const TCaptureTiming* Timing = nullptr;  // null: the program's own
+    const TCaptureHooks* Hooks = nullptr;    // null: the program's own
+    // Null: the page makes its own column-setup dialog.
+    std::shared_ptr<TColumnSetupDialog> ColumnDialog;
+    // Wall clock of the start and stop time labels (tests replace it).
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+};
+
+// Number of logged quantities: five of the mW/m2 half, five of the umol half.
+constexpr int kLogQuantities = 10;
+
+class TframeLog final : public QWidget, public TLogPage {
+public:
+    TframeLog(const TPageContext& context, TLogReport* reportForm, TLogPageServices services = {},
+              QWidget* parent = nullptr);
+    ~TframeLog() override;
+
+    // ---- TLogPage ----------------------------------------------------------
+    QWidget* Widget() override { return this; }
+    void ApplyLanguage(const QString& code) override;
+    // Keeps the device and flags, rebuilds the exposure list (automatic
+    // exposure), the schedule lists and the columns.
+    void SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) override;
+    void ClearDevice() override;
+    // Ends the run (no message): the scheduler is told to stop; false when it
+    // did not become idle in its wait.
+    bool StopLogging() override;
+    std::uint8_t Logging() const override { return running_ ? 1 : 0; }
+    std::uint8_t ConnectionError() const override { return connectionLost_ ? 1 : 0; }
+    void ClearConnectionError() override { connectionLost_ = false; }
+    TPageScheduler* Scheduler() override { return pageScheduler_.get(); }
+
+    // ---- Exposure and set-up (frame_log.cpp) -------------------------------
+    void FillExposureList();
+    void SetExposureMode(bool automatic);
+    // 13 in automatic mode; else the chosen or typed exposure in the
+    // instrument's unit; -1 when the typed text is no number.
+    int ExposureValue() const;
+    void tbtnLogAutoClick() { SetExposureMode(true); }
+    void tbtnLogManualClick();
+    void cbExpTimeCloseUp();
+    // Enter in the exposure box: checks and takes a typed exposure.
+    void cbExpTimeEnter();
+    void ShowModePanel(int mode);
+    void LockExposureControls(bool lock);
+    void EnableSettings(bool on);
+    void srbPeriodClick();
+    void srbCountClick();
+    void cbLogunitChange();
+    void cbLogunitKey();
+    // Leaving the count box or Enter in it.
+    void cbCountCheck();
+    void stpPeriodChange();
+    void FillUnitLists(std::int32_t exposure);
+    void FillIntervalList();
+    // The schedule from the set-up boxes (they are read, checked and, where
+    // corrected, written back).
+    void UpdateSchedule();
+    void ShowRemainingTime();
+    void ShowTotalTime();
+
+    // ---- The run (frame_log_run.cpp) ----------------------------------------
+    void tbtnLogGoClick();
+    void tbtnLogStopClick();
+    // One tick of TmrRemain.
+    void TmrRemainTimer();
+    void TakeSample();
+    void StartCaptureRun();
+    void ShowPredictedStopTime();
+    void SetRunButtons(bool on);
+    // Gives every filled slot back unread.
+    void DrainRing();
+
+    // ---- Quantities and chart view (frame_log_view.cpp, s5d-chart) ---------
+    void LoadColumns();
+    void ApplySeriesChoice();
+    void ShowCheckedSeries(bool photometric);
+    // After each sample: the record window and the shown half.
+    void AfterSample();
+    void scbLogVClick(int i);  // i 0..9
+    void spLogVClick(int i);   // i 0..9
+    void sModeSwitchChange();
+    void ssbLOGlistClick();
+    void ToggleMarks();
+    void srbFITClick();
+    void srbABSClick();
+    void YBoxEnter(QComboBox* box);
+    void cbLogtmMinValueCloseUp();
+    void cbLogtmMinValueEnter();
+    void cbLogtmMaxValueCloseUp();
+    void cbLogtmMaxValueEnter();
+    double YMinChoice() const;
+    double YMaxChoice() const;
+    void ResetYRange();
+    void cbLogtmHMaxValueCloseUp();
+    void cbLogtmHMaxValueEnter();
+    int XWindowChoice() const;
+    void strbLogHRangeChange();
+    void strbLogHShiftChange();
+
+    // ---- Files and report (frame_log_files.cpp, s5e) ------------------------
+    void tbtnLoadLogClick();
+    void tbtnDeleteLogClick();
+    void SaveLog(int kind);
+    void miLogGetSpecSaveClick();
+    void miLogSaveReportClick();
+    // At Start with "Save temporary file" ticked and the header due: asks
+    // for the file and opens it; false when the user cancelled.
+    bool OpenTemporaryFile();
+    // At each sample: the item's line of the temporary file when the box is
+    // ticked and a file is open.
+    void AppendTemporaryLine(const TLogTankItem* item);
+    void CloseTemporaryFile();
+
+    // ---- State (for tests and the other parts of the page) -----------------
+    bool LogFinished() const { return logFinished_; }
+    TDevice* Device() const { return device_; }
+    std::int32_t ExposureSetting() const { return exposure_; }
+    bool AutoExposure() const { return autoExposure_; }
+    std::int32_t NextRecordIndex() const { return nextRecord_; }
+    int Mode() const { return schedule_.Mode; }
+    std::int32_t RemainingSeconds() const { return remainingSeconds_; }
+    std::int32_t SampleCount() const { return sampleCount_; }
+    double IntervalSeconds() const { return intervalSeconds_; }
+    bool Running() const { return running_; }
+    std::uint8_t Illuminance() const { return illuminance_; }
+    std::uint8_t SpecialModel() const { return special_; }
+    TLogTankQMgr& LogList() { return logList_; }
+    TLogCDS& LogCds() { return *logCds_; }
+    TLogDataSet& DataSet() { return cdsLOGTank; }
+    TLogtm* LogChart() { return logChart_.get(); }
+    TLogSchedule& Schedule() { return schedule_; }
+    TCaptureScheduler* CaptureScheduler() const { return scheduler_; }
+    TStopwatch& Stopwatch() { return stopwatch_; }
+    const TLogPageServices& Services() const { return services_; }
+
+    // ---- Controls -----------------------------------------------------------
+    // Toolbar and exposure.
+    QToolButton* tbtnLoadLog = nullptr;
+    QToolButton* tbtnSaveLog = nullptr;
+    QToolButton* tbtnDeleteLog = nullptr;
+    QToolButton* tbtnLogGo = nullptr;
+    QToolButton* tbtnLogStop = nullptr;
+    QToolButton* tbtnLogAuto = nullptr;
+    QToolButton* tbtnLogManual = nullptr;
+    QComboBox* cbExpTime = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* miLogNoSpecSave = nullptr;
+    QAction* miLogGetSpecSave = nullptr;
+    QAction* miLogSaveReport = nullptr;
+    QGroupBox* sgbLogSetting = nullptr;
+    QLabel* Label1 = nullptr;  // "Start Time:" (hidden)
+    QLabel* Label3 = nullptr;  // "Stop Time:" (hidden)
+    QLabel* lblStartTime = nullptr;
+    QLabel* lblStopTime = nullptr;
+    QCheckBox* sSaveDataInst = nullptr;
+    QTimer* TmrRemain = nullptr;
+    // Set-up of the two modes.
+    QRadioButton* srbPeriod = nullptr;
+    QRadioButton* srbCount = nullptr;
+    QFrame* spLogMode0 = nullptr;
+    QFrame* spLogMode1 = nullptr;
+    QLabel* sltotaltime = nullptr;
+    QLabel* sLabTotalCount = nullptr;
+    QComboBox* cbLogInterval = nullptr;
+    QComboBox* cbLogunit = nullptr;
+    QComboBox* cbLogTotalValue = nullptr;
+    QComboBox* cbLogTotalUnit = nullptr;
+    QComboBox* cbCount = nullptr;
+    QLabel* lblInterval = nullptr;
+    QLabel* lblTotalCounts = nullptr;
+    QLabel* lblRemainCounts = nullptr;
+    QLabel* lblTotaltime = nullptr;
+    QLabel* lblRemain = nullptr;
+    QTimeEdit* stpPeriod = nullptr;  // hidden
+    // Quantities and chart view; index i is quantity i + 1.
+    TSwitchButton* sModeSwitch = nullptr;  // on: mW/m2 half, off: umol half
+    QToolButton* ssbLOGlist = nullptr;
+    QToolButton* ssbMark = nullptr;
+    QFrame* panel_milliWatts = nullptr;
+    QFrame* panel_umol = nullptr;
+    QLabel* lLogV[kLogQuantities] = {};
+    QCheckBox* scbLogV[kLogQuantities] = {};
+    QFrame* spLogV[kLogQuantities] = {};  // colour panels
+    QRadioButton* srbFIT = nullptr;
+    QRadioButton* srbABS = nullptr;
+    QComboBox* cbLogtmMinValue = nullptr;
+    QComboBox* cbLogtmMaxValue = nullptr;
+    QComboBox* cbLogtmHMaxValue = nullptr;  // hidden
+    QSlider* strbLogHRange = nullptr;       // hidden
+    QSlider* strbLogHShift = nullptr;       // hidden
+    QChartView* Chart2View = nullptr;
+    QChart* Chart2 = nullptr;
+    QLineSeries* Series2 = nullptr;  // the chart's own empty first series
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class TScheduler;
+
+    void InitPage();
+    void buildForm();
+    void connectControls();
+    QString message(const char* key) const;
+    void warn(const char* titleKey, const char* textKey);
+    // The schedule's boxes into the combo boxes and back.
+    void showSchedule();
+    void readScheduleBoxes();
+    // The end of a run by count (also after a failed batch).
+    void endCheck();
+    // A failed batch or a failed capture: the run ends with the connection error.
+    void failRun();
+    QString clockText() const;
+    bool longExposure() const;
+
+    TPageContext context_;
+    TLogPageServices services_;
+
+    // Page state, in the order of the page's description.
+    bool logFinished_ = false;
+    TSpLang* lang_ = nullptr;  // not owned
+    TDevice* device_ = nullptr;  // not owned
+    bool firstStart_ = true;
+    std::int32_t exposure_ = 100;
+    std::int32_t nextRecord_ = 1;
+    // The mode (0 timer, 1 counter) is schedule_.Mode.
+    std::int32_t remainingSeconds_ = 60;
+    std::int32_t durationAtFirstSample_ = 0;
+    TLogDataSet cdsLOGTank;
+    std::unique_ptr<TLogCDS> logCds_;
+    TLogTankQMgr logList_;
+    std::unique_ptr<TLogtm> logChart_;
+    bool marksShown_ = false;
+    bool autoExposure_ = true;
+    std::int32_t xWindow_ = 20;
+    bool fixedY_ = false;
+    double yMin_ = 0.0;
+    double yMax_ = 0.0;
+    double intervalSeconds_ = 0.0;
+    TCaptureScheduler* scheduler_ = nullptr;
+    std::unique_ptr<TPageScheduler> pageScheduler_;
+    std::int32_t sampleCount_ = 10;
+    bool running_ = false;
+    int yMinIndex_ = 0;
+    int yMaxIndex_ = 0;
+    // The count restore value is schedule_.CountRestore (the last accepted count).
+    std::shared_ptr<TColumnSetupDialog> columnDialog_;
+    IniFile* langFile_ = nullptr;  // not owned
+    TStopwatch stopwatch_;
+    bool firstSamplePending_ = true;
+    bool sampleTakenThisRun_ = false;
+    std::uint8_t* maskOption_ = nullptr;  // not owned
+    std::uint8_t illuminance_ = 0;
+    bool connectionLost_ = false;
+    bool tempHeaderDue_ = true;
+    QString tempPath_;
+    std::unique_ptr<QFile> tempFile_;
+    TLogReport* reportForm_ = nullptr;  // not owned
+    std::uint8_t special_ = 0;          // an RX410D or an LQM800 is connected
+
+    TLogSchedule schedule_;
+    bool ready_ = false;           // construction done
+    bool mirroring_ = false;       // the schedule is being written into the boxes
+    bool endPending_ = false;      // the last sample is in; the end check follows
+    QTimer* endTimer_ = nullptr;   // single shot: the end check after the last sample
+
+    // ---- Members of the quantities and chart view (s5d-chart) --------------
+
+    // ---- Members of the files and report (s5e) -----------------------------
+};
