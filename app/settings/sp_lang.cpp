@@ -25,6 +25,8 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_LOG_STOP_LOG_FISRT", "Please stop logging first."},
     {"M_VIEW_SWITCH_TO_OTHER_MODE", "Please stop the continuous capture first."},
     {"M_LOG_SWITCH_TO_OTHER_MODE", "Please stop logging before leaving this page."},
+    {"M_LOG_DELETE_LOG_FIRST", "Please delete the current log first."},
+    {"M_LOG_RECORD_IS_STOP", "Logging has stopped."},
     {"M_DEV_NO_DEVICE_CONNECT_NOW", "No instrument is connected now."},
     {"M_DEV_PUT_SENSOR_ON_RX410", "Please cover the sensor for the dark calibration."},
     {"M_DO_UPDATEFW", "A new firmware is available. Update now?"},
