@@ -420,29 +420,48 @@ double compress(double value) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kCam02Nbb = 1.000304;  // = Ncb
+
+}  // namespace
+
+void SpcCam02White(TCam02White* out, const float white[3]) {
+    double w[3] = {white[0], white[1], white[2]};
+    double rgbW[3];
+    mulD(rgbW, kCat02, w);
+    for (int i = 0; i < 3; ++i) {
+        out->Adapt[i] = 100.0 / rgbW[i];
+        rgbW[i] = 100.0;
+    }
+    double xyzW[3], hpeW[3];
+    mulD(xyzW, kCat02Inv, rgbW);
+    mulD(hpeW, kHpe, xyzW);
+    const double raW = compress(hpeW[0]), gaW = compress(hpeW[1]), baW = compress(hpeW[2]);
+    out->Aw = (2.0 * raW + gaW + 0.05 * baW - 0.305) * kCam02Nbb;
+}
+
 void SpcXyzToCam02Ucs(const float white[3], float out[4], const float xyz[3]) {
-    constexpr double kNbb = 1.000304;  // = Ncb
+    TCam02White w;
+    SpcCam02White(&w, white);
+    SpcXyzToCam02UcsUnder(w, out, xyz);
+}
+
+void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float xyz[3]) {
+    constexpr double kNbb = kCam02Nbb;
     constexpr double kZ = 1.9272135;
     constexpr double kC = 0.69;
     constexpr double kNc = 1.0;
     constexpr double kPi = 3.14159265358979323846;
 
     double c[3] = {xyz[0], xyz[1], xyz[2]};
-    double w[3] = {white[0], white[1], white[2]};
-    double rgb[3], rgbW[3];
+    double rgb[3];
     mulD(rgb, kCat02, c);
-    mulD(rgbW, kCat02, w);
-    for (int i = 0; i < 3; ++i) {
-        rgb[i] *= 100.0 / rgbW[i];
-        rgbW[i] = 100.0;
-    }
-    double xyzC[3], xyzW[3], hpe[3], hpeW[3];
+    for (int i = 0; i < 3; ++i) rgb[i] *= white.Adapt[i];
+    double xyzC[3], hpe[3];
     mulD(xyzC, kCat02Inv, rgb);
-    mulD(xyzW, kCat02Inv, rgbW);
     mulD(hpe, kHpe, xyzC);
-    mulD(hpeW, kHpe, xyzW);
     const double ra = compress(hpe[0]), ga = compress(hpe[1]), ba = compress(hpe[2]);
-    const double raW = compress(hpeW[0]), gaW = compress(hpeW[1]), baW = compress(hpeW[2]);
 
     const double a = ra - 12.0 / 11.0 * ga + 1.0 / 11.0 * ba;
     const double b = (ra + ga - 2.0 * ba) / 9.0;
@@ -454,8 +473,7 @@ void SpcXyzToCam02Ucs(const float white[3], float out[4], const float xyz[3]) {
     }
     const double et = (std::cos(h + 2.0) + 3.8) / 4.0;
     const double bigA = (2.0 * ra + ga + 0.05 * ba - 0.305) * kNbb;
-    const double bigAw = (2.0 * raW + gaW + 0.05 * baW - 0.305) * kNbb;
-    const double ratio = bigA / bigAw;
+    const double ratio = bigA / white.Aw;
     // A below 0 (far outside any real colour) has no lightness; take J = 0.
     const double j = ratio > 0 ? 100.0 * std::pow(ratio, kC * kZ) : 0.0;
     const double t = (50000.0 / 13.0) * kNc * kNbb * et * std::sqrt(a * a + b * b) /

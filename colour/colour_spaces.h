@@ -120,6 +120,14 @@ void SpcHpeForward(float out[3], const float in[3]);
 // CAM02-UCS under fixed viewing conditions (L_A 100 cd/m^2, Y_b 20, average
 // surround, D = 1); the white at Yw = 100. out: J', a', b', hue in degrees.
 void SpcXyzToCam02Ucs(const float white[3], float out[4], const float xyz[3]);
+// What CAM02-UCS takes of the white: made once for the colours of one white,
+// the conversions give the same values as SpcXyzToCam02Ucs.
+struct TCam02White {
+    double Adapt[3];  // 100 / the white's CAT02 response
+    double Aw;        // achromatic response of the white
+};
+void SpcCam02White(TCam02White* out, const float white[3]);
+void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float xyz[3]);
 
 // ---- RGB colour systems ----
 // The row of an index 0..16; any other index gives the "Custom" row.

@@ -147,13 +147,23 @@ void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points
         const double lastIn = std::floor(static_cast<double>(hi) - start);
         const int first = shift < 0 ? -shift : 0;
         const int last = lastIn < 0 ? -1 : (lastIn >= points - 1 ? points - 1 : static_cast<int>(lastIn));
-        const float zero = unit ? 0.0f : static_cast<float>(0.0f / div);
+        // A float quotient taken in double and rounded to float is the
+        // float quotient itself (double holds more than twice float's
+        // digits), so the division runs in float, several values at once.
+        const float fdiv = static_cast<float>(div);
+        const float zero = unit ? 0.0f : 0.0f / fdiv;
         for (int i = 0; i < points && i < first; ++i) v[i] = zero;
-        for (int i = first; i <= last; ++i) {
-            const int k = i + shift;
-            const float raw = s->Values[k < n - 2 ? k : n - 2];
-            v[i] = unit ? raw : static_cast<float>(raw / div);
+        // Points up to `direct` read value[i + shift] below the second-to-last
+        // value; later ones read the second-to-last.
+        const int direct = last < n - 2 - shift ? last : n - 2 - shift;
+        const float* in = s->Values;
+        if (unit) {
+            for (int i = first; i <= direct; ++i) v[i] = in[i + shift];
+        } else {
+            for (int i = first; i <= direct; ++i) v[i] = in[i + shift] / fdiv;
         }
+        for (int i = direct + 1 > first ? direct + 1 : first; i <= last; ++i)
+            v[i] = unit ? s->Values[n - 2] : s->Values[n - 2] / fdiv;
         for (int i = last + 1 > first ? last + 1 : first; i < points; ++i) v[i] = zero;
         return;
     }
@@ -384,6 +394,74 @@ V4 load4(const float* p) {
     return v;
 }
 
+// The sums of the entries g .. g + 7 of an interleaved set (x, y, z of
+// entry g + k in sums[k]); each lane is one entry's sum, added in point order
+// with single-precision products.
+void sampleSums8(const TInterleavedSet& t, const TConverterWeights& w, int g, float (*sums)[3]) {
+    const float *w0 = w.W[0], *w1 = w.W[1], *w2 = w.W[2];
+    V4 x0 = {0, 0, 0, 0}, x1 = x0, y0 = x0, y1 = x0, z0 = x0, z1 = x0;
+    const float* col = t.Values + g;
+    for (int i = 0; i < t.Points; ++i, col += t.Stride) {
+        const V4 a = load4(col), b = load4(col + 4);
+        const float p = w0[i], q = w1[i], r = w2[i];
+        x0 += p * a;
+        x1 += p * b;
+        y0 += q * a;
+        y1 += q * b;
+        z0 += r * a;
+        z1 += r * b;
+    }
+    for (int k = 0; k < 4; ++k) {
+        sums[k][0] = x0[k];
+        sums[k][1] = y0[k];
+        sums[k][2] = z0[k];
+        sums[k + 4][0] = x1[k];
+        sums[k + 4][1] = y1[k];
+        sums[k + 4][2] = z1[k];
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define LUMORA_SAMPLE_SUMS_AVX2 1
+using V8 = float __attribute__((vector_size(32)));
+
+// The same sums, sixteen entries at a time in 256-bit registers (entries
+// g .. g + 15; the set is padded to a multiple of 8, so the caller hands the
+// last eight to sampleSums8). Multiplies and adds stay separate (no fused
+// multiply-add is enabled), so every lane sums exactly as sampleSums8 does.
+__attribute__((target("avx2"))) void sampleSums16(const TInterleavedSet& t, const TConverterWeights& w, int g,
+                                                  float (*sums)[3]) {
+    const float *w0 = w.W[0], *w1 = w.W[1], *w2 = w.W[2];
+    V8 x0 = {0, 0, 0, 0, 0, 0, 0, 0}, x1 = x0, y0 = x0, y1 = x0, z0 = x0, z1 = x0;
+    const float* col = t.Values + g;
+    for (int i = 0; i < t.Points; ++i, col += t.Stride) {
+        V8 a, b;
+        std::memcpy(&a, col, sizeof a);
+        std::memcpy(&b, col + 8, sizeof b);
+        const float p = w0[i], q = w1[i], r = w2[i];
+        x0 += p * a;
+        x1 += p * b;
+        y0 += q * a;
+        y1 += q * b;
+        z0 += r * a;
+        z1 += r * b;
+    }
+    for (int k = 0; k < 8; ++k) {
+        sums[k][0] = x0[k];
+        sums[k][1] = y0[k];
+        sums[k][2] = z0[k];
+        sums[k + 8][0] = x1[k];
+        sums[k + 8][1] = y1[k];
+        sums[k + 8][2] = z1[k];
+    }
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 }  // namespace
 
 int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count, float (*xyz)[3]) {
@@ -396,30 +474,24 @@ int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count,
                                    ? interleavedSet(set, w->Start[0], w->Points[0])
                                    : nullptr;
     if (!t) return SpcConvertBatch(c, count, set.Entries, xyz);
-    const int points = t->Points;
-    const float *w0 = w->W[0], *w1 = w->W[1], *w2 = w->W[2];
     int refused = 0;
-    for (int g = 0; g < count; g += 8) {
-        // Each lane is one entry's sum, added in point order.
-        V4 x0 = {0, 0, 0, 0}, x1 = x0, y0 = x0, y1 = x0, z0 = x0, z1 = x0;
-        const float* col = t->Values + g;
-        for (int i = 0; i < points; ++i, col += t->Stride) {
-            const V4 a = load4(col), b = load4(col + 4);
-            const float p = w0[i], q = w1[i], r = w2[i];
-            x0 += p * a;
-            x1 += p * b;
-            y0 += q * a;
-            y1 += q * b;
-            z0 += r * a;
-            z1 += r * b;
-        }
-        for (int k = 0; k < 8 && g + k < count; ++k) {
-            const float sums[3] = {k < 4 ? x0[k] : x1[k - 4], k < 4 ? y0[k] : y1[k - 4], k < 4 ? z0[k] : z1[k - 4]};
-            if (finishIntegration(c, xyz[g + k], sums, w->Norm) != 0) {
+    float sums[16][3];
+    for (int g = 0; g < count;) {
+        int got = 8;
+#ifdef LUMORA_SAMPLE_SUMS_AVX2
+        if (g + 16 <= t->Stride && haveAvx2()) {
+            sampleSums16(*t, *w, g, sums);
+            got = 16;
+        } else
+#endif
+            sampleSums8(*t, *w, g, sums);
+        for (int k = 0; k < got && g + k < count; ++k) {
+            if (finishIntegration(c, xyz[g + k], sums[k], w->Norm) != 0) {
                 xyz[g + k][0] = xyz[g + k][1] = xyz[g + k][2] = 0.0f;
                 ++refused;
             }
         }
+        g += got;
     }
     return refused ? 1 : 0;
 }

@@ -93,9 +93,12 @@ bool SpcComputeTm30(TMeasureResult* r) {
         if (SpcConvertSampleSet(underRef.c, samples, kSamples, xyzRef) != 0 ||
             SpcConvertSampleSet(underTest.c, samples, kSamples, xyzTest) != 0)
             return false;
+        TCam02White camRef, camTest;
+        SpcCam02White(&camRef, whiteRef);
+        SpcCam02White(&camTest, whiteTest);
         for (int i = 0; i < kSamples; ++i) {
-            SpcXyzToCam02Ucs(whiteRef, refJab[i], xyzRef[i]);
-            SpcXyzToCam02Ucs(whiteTest, testJab[i], xyzTest[i]);
+            SpcXyzToCam02UcsUnder(camRef, refJab[i], xyzRef[i]);
+            SpcXyzToCam02UcsUnder(camTest, testJab[i], xyzTest[i]);
         }
     }
     std::memcpy(r->Tm30RefJab, refJab, sizeof refJab);
