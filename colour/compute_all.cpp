@@ -76,8 +76,7 @@ bool xyz10With(TMeasureResult* r, const double m[9]) {
 
 void basicQuantities(TMeasureResult* r) {
     r->Lux = r->Xyz[1];
-    r->LuxPhotopic = SpcLuxWeighted(r, kLuxPhotopic);
-    r->LuxScotopic = SpcLuxWeighted(r, kLuxScotopic);
+    SpcLuxWeightedBoth(r, &r->LuxPhotopic, &r->LuxScotopic);
     r->SpRatio = SpcComputeSpRatio(r);
 }
 
@@ -137,10 +136,7 @@ void SpcComputeAll(TMeasureResult* r) {
         SpcComputeGai(r);
         SpcComputeMelanopic(r);
         r->BluePercent = SpcBluePercent(r);
-        r->RhodopicLux = SpcRhodopicLux(r);
-        r->ChloropicLux = SpcChloropicLux(r);
-        r->ErythropicLux = SpcErythropicLux(r);
-        r->CyanopicLux = SpcCyanopicLux(r);
+        SpcAlphaOpicLuxes(r, &r->RhodopicLux, &r->ChloropicLux, &r->ErythropicLux, &r->CyanopicLux);
         SpcComputeIrradiance(r);
         colourTail(r);
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -41,6 +43,60 @@ inline float linearBetween(const float* v, int n, float startNm, double span, fl
     if (i + 1 >= n) return v[n - 1];
     const double t = static_cast<double>(f) - i;
     return static_cast<float>((1.0 - t) * v[i] + t * v[i + 1]);
+}
+
+// Where each point of a linear build reads its table: values Index and
+// Index + 1 with weight T, as linearBetween finds them (Index < 0: the last
+// value itself). It depends only on the table's count and span and on the
+// build's start, end, step and point count, which compute-all's reference
+// illuminants share (tables of 107 values from 300 to 830 nm, built at 1 nm),
+// so each thread keeps the last one.
+struct TLinearPlan {
+    int Tn = -1;
+    float Start, End, Step;
+    double Span;
+    int N;
+    int Points;  // points the stepping reached
+    int Index[kSpectrumCapacity];
+    double T[kSpectrumCapacity];
+};
+
+const TLinearPlan* linearPlan(int tn, float start, float end, float step, double span, int n) {
+    thread_local std::unique_ptr<TLinearPlan> kept;
+    if (!kept) {
+        kept.reset(new (std::nothrow) TLinearPlan);
+        if (!kept) return nullptr;
+    }
+    TLinearPlan& p = *kept;
+    const auto same = [](const void* a, const void* b, std::size_t size) { return std::memcmp(a, b, size) == 0; };
+    if (p.Tn == tn && p.N == n && same(&p.Start, &start, sizeof start) && same(&p.End, &end, sizeof end) &&
+        same(&p.Step, &step, sizeof step) && same(&p.Span, &span, sizeof span))
+        return &p;
+    p.Tn = -1;
+    int j = 0;
+    // The steps and arithmetic of linearBetween, point by point.
+    for (float w = start; w <= end && j < n; w += step) {
+        const double offset = static_cast<double>(w) - start;
+        const float ratio = static_cast<float>(offset / span);
+        const float f = static_cast<float>((tn - 1) * static_cast<double>(ratio));
+        const int i = clampIndex(std::floor(f), 0, tn - 1);
+        if (i + 1 >= tn) {
+            p.Index[j] = -1;
+            p.T[j] = 0.0;
+        } else {
+            p.Index[j] = i;
+            p.T[j] = static_cast<double>(f) - i;
+        }
+        ++j;
+    }
+    p.Points = j;
+    p.Tn = tn;
+    p.Start = start;
+    p.End = end;
+    p.Step = step;
+    p.Span = span;
+    p.N = n;
+    return &p;
 }
 
 }  // namespace
@@ -268,7 +324,17 @@ void SpcBuildSpectrum(TSpectrum* target, const TSpectrum* table, float step) {
     if (tn >= 2 && grid.step > 1.0f && grid.step < kCubicFromStep) {
         // The linear lookup without its checks: every w lies in [start, end].
         const double span = linearSpan(grid, tn);
-        for (float w = start; w <= end && j < n; w += step) target->Values[j++] = linearBetween(table->Values, tn, start, span, w);
+        if (const TLinearPlan* plan = linearPlan(tn, start, end, step, span, n)) {
+            const float* v = table->Values;
+            for (; j < plan->Points; ++j) {
+                const int i = plan->Index[j];
+                const double t = plan->T[j];
+                target->Values[j] = i < 0 ? v[tn - 1] : static_cast<float>((1.0 - t) * v[i] + t * v[i + 1]);
+            }
+        } else {
+            for (float w = start; w <= end && j < n; w += step)
+                target->Values[j++] = linearBetween(table->Values, tn, start, span, w);
+        }
     } else {
         for (float w = start; w <= end && j < n; w += step) {
             lookupOnGrid(table, grid, &v, w);

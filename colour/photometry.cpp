@@ -231,6 +231,32 @@ float SpcLuxWeighted(const TMeasureResult* result, int kind) {
     return static_cast<float>(physical(sum) * factor);
 }
 
+void SpcLuxWeightedBoth(const TMeasureResult* result, float* photopic, float* scotopic) {
+    *photopic = *scotopic = 0.0f;
+    if (result == nullptr || !readable(result->Spectrum)) return;
+    const LuxWeights& l = luxWeights();
+    const int last0 = l.Last[0], last1 = l.Last[1];
+    if (last1 > last0) {
+        *photopic = SpcLuxWeighted(result, kLuxPhotopic);
+        *scotopic = SpcLuxWeighted(result, kLuxScotopic);
+        return;
+    }
+    // One reading of the spectrum; the two sums run side by side over the
+    // scotopic range, each in wavelength order, and the photopic one goes on.
+    double v[441];
+    spectrumAtWholes(result->Spectrum, 360, last0, v);
+    const double *p = l.At[0], *q = l.At[1];
+    double s0 = 0.0, s1 = 0.0;
+    int i = 0;
+    for (; i <= last1 - 360; ++i) {
+        s0 += p[i] * v[i];
+        s1 += q[i] * v[i];
+    }
+    for (; i <= last0 - 360; ++i) s0 += p[i] * v[i];
+    if (l.Valid[0]) *photopic = static_cast<float>(physical(s0) * kLumensPerMilliwatt);
+    if (l.Valid[1]) *scotopic = static_cast<float>(physical(s1) * kScotopicFactor);
+}
+
 void SpcComputeLuxFast(TMeasureResult* result) {
     if (result == nullptr) return;
     const TSpectrum* s = result->Spectrum;
@@ -324,6 +350,37 @@ void SpcComputeMelanopic(TMeasureResult* result) {
     result->MelanopicRatio = ratio(lux, result->Lux);
     result->MelDaylightLux = static_cast<float>(lux * kMelDaylightFactor);
     result->MelIrradiance = static_cast<float>(0.1 * sum);
+}
+
+void SpcAlphaOpicLuxes(const TMeasureResult* result, float* rhodopic, float* chloropic, float* erythropic,
+                       float* cyanopic) {
+    const TAlphaOpic kinds[4] = {TAlphaOpic::Rhodopic, TAlphaOpic::Chloropic, TAlphaOpic::Erythropic,
+                                 TAlphaOpic::Cyanopic};
+    float* out[4] = {rhodopic, chloropic, erythropic, cyanopic};
+    for (float* o : out) *o = 0.0f;
+    if (result == nullptr || !readable(result->Spectrum)) return;
+    const AlphaOpicWeights& a = alphaOpicWeights();
+    int k[4];
+    for (int j = 0; j < 4; ++j) {
+        k[j] = static_cast<int>(kinds[j]);
+        if (k[j] < 0 || k[j] >= kAlphaOpicCount) return;
+    }
+    // The spectrum is read once; the four sums run side by side, each in
+    // wavelength order as alphaOpicLux adds it.
+    double v[401];
+    spectrumAtWholes(result->Spectrum, 380, 780, v);
+    const double *a0 = a.At[k[0]], *a1 = a.At[k[1]], *a2 = a.At[k[2]], *a3 = a.At[k[3]];
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int i = 0; i <= 780 - 380; ++i) {
+        s0 += a0[i] * v[i];
+        s1 += a1[i] * v[i];
+        s2 += a2[i] * v[i];
+        s3 += a3[i] * v[i];
+    }
+    const double sums[4] = {s0, s1, s2, s3};
+    for (int j = 0; j < 4; ++j)
+        if (a.Valid[k[j]])
+            *out[j] = static_cast<float>(physical(sums[j]) * kLumensPerMilliwatt * SpcAlphaOpicFactor(kinds[j]));
 }
 
 float SpcRhodopicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Rhodopic); }

@@ -30,6 +30,9 @@ void SpcComputeIrradiance(TMeasureResult* result);
 // V'(lambda) over 360..780 nm x 1.7 (kind 1); the spectrum is interpolated at
 // each whole wavelength. Writes nothing; 0 for any other kind.
 float SpcLuxWeighted(const TMeasureResult* result, int kind);
+// Photopic and scotopic SpcLuxWeighted from one reading of the spectrum
+// (the same values).
+void SpcLuxWeightedBoth(const TMeasureResult* result, float* photopic, float* scotopic);
 // TMeasureResult::Lux = 0.683 x sum over 380..780 nm of y-bar x Scale x
 // spectrum (the spectrum may be normalised to its peak). No allocation.
 void SpcComputeLuxFast(TMeasureResult* result);
@@ -53,6 +56,9 @@ float SpcRhodopicLux(const TMeasureResult* result);
 float SpcChloropicLux(const TMeasureResult* result);
 float SpcErythropicLux(const TMeasureResult* result);
 float SpcCyanopicLux(const TMeasureResult* result);
+// The four above from one reading of the spectrum (the same values).
+void SpcAlphaOpicLuxes(const TMeasureResult* result, float* rhodopic, float* chloropic, float* erythropic,
+                       float* cyanopic);
 // Energy of the whole wavelengths first..last that the spectrum covers, in
 // W/m^2 (trapezoid rule); 0 when the band lies outside the spectrum or
 // first > last.

@@ -7,6 +7,7 @@
 #include "colour/cct.h"
 #include "colour/colour_spaces.h"
 #include "colour/converter.h"
+#include "colour/cri.h"
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
 #include "colour/sample_sets.h"
@@ -60,9 +61,15 @@ bool SpcComputeTm30(TMeasureResult* r) {
                                  ModeTm30);
     r->Tm30Cct = t;
     if (t < 0) return false;
-    TSpectrum generated;
-    if (SpcTm30Reference(&generated, t) != 0) return false;
-    SpcBuildSpectrum(ref, &generated, 1.0f);
+    if (t <= 4000.0f || t >= 5000.0f) {
+        // Planck or daylight alone: the rendering reference of the same
+        // temperature (the one CRI and CQS built when they found it too).
+        if (!renderingReferenceSpectrum(ref, t)) return false;
+    } else {
+        TSpectrum generated;
+        if (SpcTm30Reference(&generated, t) != 0) return false;
+        SpcBuildSpectrum(ref, &generated, 1.0f);
+    }
 
     const TSampleSet& samples = Tm30SampleSet();
     if (samples.Count < kSamples) return false;
