@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -237,6 +239,35 @@ TEST(Interpolation, BuildSpectrumFromConstTable) {
     EXPECT_NEAR(target->Values[182], 0.6 * t->Values[36] + 0.4 * t->Values[37], 1e-3);
     // The shared table is only read.
     EXPECT_EQ(std::memcmp(&before, t.get(), sizeof before), 0);
+}
+
+// A thread keeps where the points of its last linear build fall: builds of
+// other tables, ranges and steps in turn equal those of a thread that builds
+// each of them first.
+TEST(Interpolation, BuildSpectrumInTurnEqualsEachBuildAlone) {
+    auto a = table5(0, 0);
+    auto b = table5();
+    b->StartNm = 300;
+    b->EndNm = 830;
+    b->Count = 107;
+    b->Span = b->Step = 0;
+    for (int i = 0; i < 107; ++i) b->Values[i] = 1.0f + 0.37f * static_cast<float>(i % 11);
+    struct Build {
+        const TSpectrum* table;
+        float step;
+    };
+    const std::vector<Build> builds = {{a.get(), 1.0f}, {b.get(), 1.0f}, {a.get(), 3.0f},
+                                       {b.get(), 2.5f}, {a.get(), 1.0f}, {b.get(), 1.0f}};
+    std::vector<TSpectrum> alone(builds.size());
+    for (std::size_t k = 0; k < builds.size(); ++k)
+        std::thread([&] { SpcBuildSpectrum(&alone[k], builds[k].table, builds[k].step); }).join();
+    for (std::size_t k = 0; k < builds.size(); ++k) {
+        TSpectrum t;
+        SpcBuildSpectrum(&t, builds[k].table, builds[k].step);
+        ASSERT_EQ(t.Count, alone[k].Count) << k;
+        EXPECT_EQ(std::memcmp(t.Values, alone[k].Values, sizeof(float) * static_cast<std::size_t>(t.Count)), 0) << k;
+    }
+    EXPECT_NEAR(alone[1].Values[5 * 20 + 2], 0.6 * b->Values[20] + 0.4 * b->Values[21], 1e-5);
 }
 
 TEST(Interpolation, BuildSpectrumLimits) {

@@ -163,6 +163,36 @@ TEST(Photometry, EqualEnergyAlphaOpicLuxEqualsPhotopicLux) {
     for (const auto& c : cases) EXPECT_NEAR(c.value / lux, 1.0, 1e-3) << c.name;
 }
 
+// The photopic and scotopic lux and the four alpha-opic illuminances taken
+// from one reading of the spectrum equal those taken one by one, at 1 nm and
+// at 5 nm, for a scaled record too.
+TEST(Photometry, ReadingTheSpectrumOnceGivesTheSameLuxAndAlphaOpicValues) {
+    for (const char* name : {"CIE_A", "CIE_F11", "CIE_LED-B4"}) {
+        for (int step : {1, 5}) {
+            ResultPtr r = newResult();
+            int start = 0;
+            const std::vector<float> v = fixture::fileSpectrum(name, &start);
+            ASSERT_FALSE(v.empty()) << name;
+            std::vector<float> taken;
+            for (std::size_t i = 0; i < v.size(); i += static_cast<std::size_t>(step)) taken.push_back(v[i]);
+            setSpectrum(r->Spectrum, start, taken);
+            r->Spectrum->EndNm = static_cast<float>(start + step * (static_cast<int>(taken.size()) - 1));
+            r->Spectrum->Scale = 0.37f;
+            float p, s, a[4];
+            SpcLuxWeightedBoth(r.get(), &p, &s);
+            EXPECT_EQ(p, SpcLuxWeighted(r.get(), kLuxPhotopic)) << name << step;
+            EXPECT_EQ(s, SpcLuxWeighted(r.get(), kLuxScotopic)) << name << step;
+            EXPECT_GT(p, 0.0f);
+            SpcAlphaOpicLuxes(r.get(), &a[0], &a[1], &a[2], &a[3]);
+            EXPECT_EQ(a[0], SpcRhodopicLux(r.get())) << name << step;
+            EXPECT_EQ(a[1], SpcChloropicLux(r.get())) << name << step;
+            EXPECT_EQ(a[2], SpcErythropicLux(r.get())) << name << step;
+            EXPECT_EQ(a[3], SpcCyanopicLux(r.get())) << name << step;
+            EXPECT_GT(a[0], 0.0f);
+        }
+    }
+}
+
 TEST(Photometry, LuxFastAppliesTheScaleOfANormalisedSpectrum) {
     ResultPtr r = fileResultAtLux("CIE_D65", 800.0);
     SpcComputeLuxFast(r.get());
