@@ -496,6 +496,17 @@ int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count,
     return refused ? 1 : 0;
 }
 
+bool SpcConvertPair(TSpectralConverter* c, float a[3], const TSpectrum* sa, float b[3], const TSpectrum* sb) {
+    const TSpectrum* inputs[2] = {sa, sb};
+    float xyz[2][3];
+    if (SpcConvertBatch(c, 2, inputs, xyz) != 0) return false;
+    for (int j = 0; j < 3; ++j) {
+        a[j] = xyz[0][j];
+        b[j] = xyz[1][j];
+    }
+    return true;
+}
+
 int SpcConvertBatch(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3]) {
     int refused = 0;
     converterConvertMany(c, count, inputs, xyz, &refused);
@@ -533,7 +544,25 @@ void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* con
             idx[n++] = k;
         }
         float s[kGroup][3] = {};
-        if (n == kGroup) {
+        if (n == 2) {
+            // Two spectra (a reference and a test white): six sums side by side.
+            const float *v0 = v[0], *v1 = v[1];
+            float a0 = 0, a1 = 0, a2 = 0, b0 = 0, b1 = 0, b2 = 0;
+            for (int i = 0; i < points; ++i) {
+                a0 += w0[i] * v0[i];
+                a1 += w1[i] * v0[i];
+                a2 += w2[i] * v0[i];
+                b0 += w0[i] * v1[i];
+                b1 += w1[i] * v1[i];
+                b2 += w2[i] * v1[i];
+            }
+            s[0][0] = a0;
+            s[0][1] = a1;
+            s[0][2] = a2;
+            s[1][0] = b0;
+            s[1][1] = b1;
+            s[1][2] = b2;
+        } else if (n == kGroup) {
             for (int i = 0; i < points; ++i) {
                 const float a = w0[i], b = w1[i], d = w2[i];
                 for (int k = 0; k < kGroup; ++k) {

@@ -101,6 +101,8 @@ TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType
 // c->Convert give, to the bit, with the spectra's sums interleaved. 0 when
 // every spectrum was converted, else 1 (a refused spectrum gets zeros).
 int SpcConvertBatch(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3]);
+// Two spectra through SpcConvertBatch into a and b; true when neither is refused.
+bool SpcConvertPair(TSpectralConverter* c, float a[3], const TSpectrum* sa, float b[3], const TSpectrum* sb);
 
 // X, Y, Z of the first count entries of a sample set (at most its Count)
 // under one converter: what c->Convert gives for each entry, to the bit. The entries' values on the converter's

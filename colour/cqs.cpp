@@ -51,11 +51,11 @@ bool computeCqs(TMeasureResult* result, double* rms) {
     {
         TScopedConverter emissive(SpcSharedConverter(kIlluminantNone, kObserverCie1931, ModeCqs));
         if (emissive.get() == nullptr) return false;
-        if (!emissive.convert(whiteRef, ref.get()) || !emissive.convert(whiteTest, test)) return false;
+        if (!emissive.convertPair(whiteRef, ref.get(), whiteTest, test)) return false;
         if (!(whiteRef[1] > 0.0f) || !(whiteTest[1] > 0.0f)) return false;
         ref.get()->Scale *= whiteRef[1];
         test->Scale *= whiteTest[1];
-        if (!emissive.convert(whiteRef, ref.get()) || !emissive.convert(whiteTest, test)) return false;
+        if (!emissive.convertPair(whiteRef, ref.get(), whiteTest, test)) return false;
         if (!(whiteRef[1] > 0.0f) || !(whiteTest[1] > 0.0f)) return false;
     }
 

@@ -61,11 +61,11 @@ bool computeCri(TMeasureResult* result, float* dc) {
     {
         TScopedConverter emissive(SpcSharedConverter(kIlluminantNone, kObserverCie1931, ModeCri));
         if (emissive.get() == nullptr) return false;
-        if (!emissive.convert(white, ref.get()) || !emissive.convert(testWhite, test)) return false;
+        if (!emissive.convertPair(white, ref.get(), testWhite, test)) return false;
         if (!(white[1] > 0.0f) || !(testWhite[1] > 0.0f)) return false;
         ref.get()->Scale *= white[1];
         test->Scale *= testWhite[1];
-        if (!emissive.convert(white, ref.get()) || !emissive.convert(testWhite, test)) return false;
+        if (!emissive.convertPair(white, ref.get(), testWhite, test)) return false;
     }
 
     float yuvRef[3], yuvTest[3], cdRef[3] = {0, 0, 0}, cdTest[3] = {0, 0, 0};

@@ -29,6 +29,11 @@ public:
     TSpectralConverter* get() const { return c_; }
     // X, Y, Z of a spectrum; false when the conversion is refused.
     bool convert(float xyz[3], const TSpectrum* s) const { return c_->Convert(c_, xyz, s) == 0; }
+    // Two spectra at once (each result as convert gives it); false when
+    // either is refused.
+    bool convertPair(float a[3], const TSpectrum* sa, float b[3], const TSpectrum* sb) const {
+        return SpcConvertPair(c_, a, sa, b, sb);
+    }
 
 private:
     TSpectralConverter* c_;

@@ -95,9 +95,7 @@ bool SpcComputeTlci(TMeasureResult* r) {
     {
         TConverterGuard light;
         light.c = SpcSharedConverter(kIlluminantNone, kObserverTlciCamera, ModeTlci);
-        if (!light.c || light.c->Convert(light.c, whiteRef, reference.s) != 0 ||
-            light.c->Convert(light.c, whiteTest, test) != 0)
-            return false;
+        if (!light.c || !SpcConvertPair(light.c, whiteRef, reference.s, whiteTest, test)) return false;
     }
     for (int j = 0; j < 3; ++j) {
         whiteRef[j] *= kPatchWhite;

@@ -81,13 +81,11 @@ bool SpcComputeTm30(TMeasureResult* r) {
         light.c = SpcSharedConverter(kIlluminantNone, kObserverCie1964, ModeTm30);
         if (!light.c) return false;
         float y[2][3];
-        if (light.c->Convert(light.c, y[0], ref) != 0 || light.c->Convert(light.c, y[1], test) != 0 ||
-            !(y[0][1] > 0.0f) || !(y[1][1] > 0.0f))
+        if (!SpcConvertPair(light.c, y[0], ref, y[1], test) || !(y[0][1] > 0.0f) || !(y[1][1] > 0.0f))
             return false;
         ref->Scale *= y[0][1] * 0.01f;
         test->Scale *= y[1][1] * 0.01f;
-        if (light.c->Convert(light.c, whiteRef, ref) != 0 || light.c->Convert(light.c, whiteTest, test) != 0)
-            return false;
+        if (!SpcConvertPair(light.c, whiteRef, ref, whiteTest, test)) return false;
     }
 
     float refJab[kSamples][4], testJab[kSamples][4];

@@ -76,6 +76,25 @@ TEST(ConverterWeights, TabulatedConversionEqualsPointwiseIntegration) {
                 EXPECT_EQ(fast[j], slow[j]) << "illuminant " << k.illuminant << " observer " << k.observer
                                             << " input " << i << " component " << j;
         }
+        // Converted together (in twos, then all at once in groups), each
+        // spectrum gives what its own conversion gives.
+        std::vector<const TSpectrum*> all;
+        for (const TSpectrum& s : in) all.push_back(&s);
+        std::vector<float> batch(3 * in.size());
+        ASSERT_EQ(SpcConvertBatch(c.get(), static_cast<int>(all.size()), all.data(),
+                                  reinterpret_cast<float(*)[3]>(batch.data())),
+                  0);
+        for (size_t i = 0; i + 1 < in.size(); i += 2) {
+            float a[3], b[3], one[3];
+            ASSERT_TRUE(SpcConvertPair(c.get(), a, &in[i], b, &in[i + 1]));
+            for (size_t m = 0; m < 2; ++m) {
+                ASSERT_EQ(c->Convert(c.get(), one, &in[i + m]), 0);
+                for (int j = 0; j < 3; ++j) {
+                    EXPECT_EQ(m == 0 ? a[j] : b[j], one[j]) << "pair at input " << i + m << " component " << j;
+                    EXPECT_EQ(batch[3 * (i + m) + j], one[j]) << "batch at input " << i + m << " component " << j;
+                }
+            }
+        }
     }
 }
 
