@@ -45,58 +45,105 @@ inline float linearBetween(const float* v, int n, float startNm, double span, fl
     return static_cast<float>((1.0 - t) * v[i] + t * v[i + 1]);
 }
 
-// Where each point of a linear build reads its table: values Index and
-// Index + 1 with weight T, as linearBetween finds them (Index < 0: the last
-// value itself). It depends only on the table's count and span and on the
-// build's start, end, step and point count, which compute-all's reference
-// illuminants share (tables of 107 values from 300 to 830 nm, built at 1 nm),
-// so each thread keeps the last one.
+// Where each point of a linear reading falls in its table: values Index and
+// Index + 1 with weight T, as linearBetween finds them (Index -1: the last
+// value itself; -2: outside the table, 0). It depends only on the table's
+// count, start, end and span and on the points read, which compute-all's
+// readings share call after call (reference illuminants of 107 values from
+// 300 to 830 nm built at 1 nm, a 5-nm measurement read on each observer's
+// grid), so each thread keeps its last few.
+enum class TPlanKind { Stepping, Points };
+
 struct TLinearPlan {
+    static constexpr int kCapacity = 2048;
     int Tn = -1;
-    float Start, End, Step;
+    TPlanKind Kind;
+    float TableStart, TableEnd, From, Step;
     double Span;
     int N;
-    int Points;  // points the stepping reached
-    int Index[kSpectrumCapacity];
-    double T[kSpectrumCapacity];
+    int Points;  // points planned
+    int Index[kCapacity];
+    double T[kCapacity];
 };
 
-const TLinearPlan* linearPlan(int tn, float start, float end, float step, double span, int n) {
-    thread_local std::unique_ptr<TLinearPlan> kept;
+constexpr int kKeptPlans = 4;
+
+struct TKeptPlans {
+    TLinearPlan Plan[kKeptPlans];
+    int Next = 0;
+};
+
+void planPoint(TLinearPlan& p, int j, int tn, float startNm, double span, float nm) {
+    // The steps and arithmetic of linearBetween.
+    const double offset = static_cast<double>(nm) - startNm;
+    const float ratio = static_cast<float>(offset / span);
+    const float f = static_cast<float>((tn - 1) * static_cast<double>(ratio));
+    const int i = clampIndex(std::floor(f), 0, tn - 1);
+    if (i + 1 >= tn) {
+        p.Index[j] = -1;
+        p.T[j] = 0.0;
+    } else {
+        p.Index[j] = i;
+        p.T[j] = static_cast<double>(f) - i;
+    }
+}
+
+// The plan of a reading: Stepping, the points from, from + step, ... (added
+// in float) while within [from, tableEnd], at most n; Points, the n points
+// from + i, those outside [tableStart, tableEnd] marked. Null when it does
+// not fit or there is no memory.
+const TLinearPlan* linearPlan(TPlanKind kind, int tn, float tableStart, float tableEnd, double span, float from,
+                              float step, int n) {
+    if (n < 0 || n > TLinearPlan::kCapacity) return nullptr;
+    thread_local std::unique_ptr<TKeptPlans> kept;
     if (!kept) {
-        kept.reset(new (std::nothrow) TLinearPlan);
+        kept.reset(new (std::nothrow) TKeptPlans);
         if (!kept) return nullptr;
     }
-    TLinearPlan& p = *kept;
     const auto same = [](const void* a, const void* b, std::size_t size) { return std::memcmp(a, b, size) == 0; };
-    if (p.Tn == tn && p.N == n && same(&p.Start, &start, sizeof start) && same(&p.End, &end, sizeof end) &&
-        same(&p.Step, &step, sizeof step) && same(&p.Span, &span, sizeof span))
-        return &p;
+    for (const TLinearPlan& p : kept->Plan) {
+        if (p.Tn == tn && p.Kind == kind && p.N == n && same(&p.TableStart, &tableStart, sizeof(float)) &&
+            same(&p.TableEnd, &tableEnd, sizeof(float)) && same(&p.From, &from, sizeof(float)) &&
+            same(&p.Step, &step, sizeof(float)) && same(&p.Span, &span, sizeof(double)))
+            return &p;
+    }
+    TLinearPlan& p = kept->Plan[kept->Next];
+    kept->Next = (kept->Next + 1) % kKeptPlans;
     p.Tn = -1;
     int j = 0;
-    // The steps and arithmetic of linearBetween, point by point.
-    for (float w = start; w <= end && j < n; w += step) {
-        const double offset = static_cast<double>(w) - start;
-        const float ratio = static_cast<float>(offset / span);
-        const float f = static_cast<float>((tn - 1) * static_cast<double>(ratio));
-        const int i = clampIndex(std::floor(f), 0, tn - 1);
-        if (i + 1 >= tn) {
-            p.Index[j] = -1;
-            p.T[j] = 0.0;
-        } else {
-            p.Index[j] = i;
-            p.T[j] = static_cast<double>(f) - i;
+    if (kind == TPlanKind::Stepping) {
+        for (float w = from; w <= tableEnd && j < n; w += step) planPoint(p, j++, tn, tableStart, span, w);
+    } else {
+        for (; j < n; ++j) {
+            const float nm = from + static_cast<float>(j);
+            if (nm >= tableStart && nm <= tableEnd) {
+                planPoint(p, j, tn, tableStart, span, nm);
+            } else {
+                p.Index[j] = -2;
+                p.T[j] = 0.0;
+            }
         }
-        ++j;
     }
     p.Points = j;
     p.Tn = tn;
-    p.Start = start;
-    p.End = end;
+    p.Kind = kind;
+    p.TableStart = tableStart;
+    p.TableEnd = tableEnd;
+    p.From = from;
     p.Step = step;
     p.Span = span;
     p.N = n;
     return &p;
+}
+
+// The value of a planned point (outside: 0).
+inline float plannedValue(const TLinearPlan& p, const float* v, int j) {
+    const int i = p.Index[j];
+    if (i >= 0) {
+        const double t = p.T[j];
+        return static_cast<float>((1.0 - t) * v[i] + t * v[i + 1]);
+    }
+    return i == -1 ? v[p.Tn - 1] : 0.0f;
 }
 
 }  // namespace
@@ -206,6 +253,10 @@ void valuesAtOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int poin
     const double span = linearSpan(grid, n);
     const double divisor = scaleDivisor(s);
     const float lo = s->StartNm, hi = s->EndNm;
+    if (const TLinearPlan* plan = linearPlan(TPlanKind::Points, n, lo, hi, span, start, 1.0f, points)) {
+        for (int i = 0; i < points; ++i) out[i] = static_cast<float>(plannedValue(*plan, s->Values, i) / divisor);
+        return;
+    }
     for (int i = 0; i < points; ++i) {
         const float nm = start + static_cast<float>(i);
         const float v = nm >= lo && nm <= hi ? linearBetween(s->Values, n, lo, span, nm) : 0.0f;
@@ -324,13 +375,8 @@ void SpcBuildSpectrum(TSpectrum* target, const TSpectrum* table, float step) {
     if (tn >= 2 && grid.step > 1.0f && grid.step < kCubicFromStep) {
         // The linear lookup without its checks: every w lies in [start, end].
         const double span = linearSpan(grid, tn);
-        if (const TLinearPlan* plan = linearPlan(tn, start, end, step, span, n)) {
-            const float* v = table->Values;
-            for (; j < plan->Points; ++j) {
-                const int i = plan->Index[j];
-                const double t = plan->T[j];
-                target->Values[j] = i < 0 ? v[tn - 1] : static_cast<float>((1.0 - t) * v[i] + t * v[i + 1]);
-            }
+        if (const TLinearPlan* plan = linearPlan(TPlanKind::Stepping, tn, start, end, span, start, step, n)) {
+            for (; j < plan->Points; ++j) target->Values[j] = plannedValue(*plan, table->Values, j);
         } else {
             for (float w = start; w <= end && j < n; w += step)
                 target->Values[j++] = linearBetween(table->Values, tn, start, span, w);
