@@ -2,6 +2,7 @@
 // single, averaged and continuous captures, and the drain of the capture
 // scheduler's batches.
 #include <algorithm>
+#include <array>
 
 #include <QComboBox>
 #include <QTimer>
@@ -24,6 +25,27 @@
 namespace {
 constexpr char kModule[] = "view";
 constexpr char kConnectionError[] = "Connection error! Please connect your devices again.";
+
+// Holds the diagrams' redraws while a batch is taken; they draw at Release,
+// or when the holder goes (also when something thrown leaves the tick).
+class THeldDiagrams {
+public:
+    THeldDiagrams(TOmlexCIE* a, TOmlexCIE* b) : cies_{a, b} {
+        for (TOmlexCIE* c : cies_) c->BeginUpdate();
+    }
+    ~THeldDiagrams() { Release(); }
+    THeldDiagrams(const THeldDiagrams&) = delete;
+    THeldDiagrams& operator=(const THeldDiagrams&) = delete;
+    void Release() {
+        for (TOmlexCIE*& c : cies_) {
+            if (c) c->EndUpdate();
+            c = nullptr;
+        }
+    }
+
+private:
+    std::array<TOmlexCIE*, 2> cies_;
+};
 }  // namespace
 
 void TfrmView::FillExposureList() {
@@ -223,8 +245,7 @@ void TfrmView::DrainTick() {
     TSPTankItem* last = nullptr;
     // The diagrams draw once for the whole batch; the quick view and the
     // chart's peak show what the batch's last item left them.
-    cie1931()->BeginUpdate();
-    cie1976()->BeginUpdate();
+    THeldDiagrams held{cie1931(), cie1976()};
     const TDrainResult r = DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
         if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
             slotFailed = true;
@@ -237,8 +258,7 @@ void TfrmView::DrainTick() {
         frmSptm1->ShowItem(FieldText(item->Name));
         last = item;
     });
-    cie1931()->EndUpdate();
-    cie1976()->EndUpdate();
+    held.Release();
     if (last) {
         frmQuickView1->ShowItem(last, illuminance_ != 0);
         if (frmSptm1->CurrentItem()) frmSptm1->SearchPeak(frmSptm1->CurrentItem());
