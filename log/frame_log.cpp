@@ -2,6 +2,8 @@
 // exposure controls, the set-up boxes of the schedule and the language.
 #include "log/frame_log.h"
 
+#include <algorithm>
+
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -429,7 +431,7 @@ void TframeLog::buildForm() {
     TmrRemain->setInterval(100);
     endTimer_ = new QTimer(this);
     endTimer_->setSingleShot(true);
-    endTimer_->setInterval(500);
+    endTimer_->setInterval(std::max(0, services_.EndCheckDelayMs));
 }
 
 void TframeLog::connectControls() {

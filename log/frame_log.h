@@ -60,6 +60,9 @@ struct TLogPageServices {
     const TCaptureHooks* Hooks = nullptr;    // null: the program's own
     // Null: the page makes its own column-setup dialog.
     std::shared_ptr<TColumnSetupDialog> ColumnDialog;
+    // The pause between the last sample of a run and its end check (on a
+    // timer: the window thread goes on meanwhile).
+    int EndCheckDelayMs = 500;
     // Wall clock of the start and stop time labels (tests replace it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 };

@@ -112,6 +112,10 @@ void TframeLog::tbtnLogGoClick() {
 }
 
 void TframeLog::StartCaptureRun() {
+    // A stop posted by the last Stop or end that the controller has not
+    // taken yet would cancel this start: it is taken first (the controller
+    // answers a queued command at once, so this waits a moment at most).
+    if (scheduler_->Running.load() != 0) ::StopCapture(scheduler_);
     scheduler_->Continuous = 0;
     scheduler_->Endless = 0;
     scheduler_->PeriodMs = std::max(1, truncToInt32(intervalSeconds_ * 1000.0));

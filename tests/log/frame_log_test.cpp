@@ -2,6 +2,7 @@
 // hand-over with its exposure lists, the exposure checks and the set-up boxes.
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include "app/settings/sp_lang.h"
@@ -12,6 +13,9 @@
 namespace {
 
 class LogPageTest : public LogPageFixture, public ::testing::Test {};
+
+QString msg(const char* key) { return BuiltInEnglishMessage(QLatin1String(key)); }
+QString titled(const char* title, const char* text) { return msg(title) + QStringLiteral(": ") + msg(text); }
 
 QStringList entries(const QComboBox* box) {
     QStringList out;
@@ -77,6 +81,127 @@ TEST_F(LogPageTest, HandOverOfNormalAndLongExposureInstruments) {
     EXPECT_EQ(p.cbExpTime->count(), 23);
     EXPECT_EQ(p.Illuminance(), 0);
     EXPECT_EQ(p.SpecialModel(), 0);
+}
+
+// A typed exposure and Enter: the range is the instrument's, in its unit.
+TEST_F(LogPageTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
+    struct Case {
+        bool longExposure;
+        std::uint8_t illuminance;
+        const char* typed;
+        bool accepted;
+        const char* boxText;
+        int workerTime;
+    };
+    const Case cases[] = {
+        {true, 0, "250", false, "1000 us", 1000},  {true, 0, "300", true, "300 us", 300},
+        {false, 0, "5000", true, "5000 ms", 5000}, {false, 1, "5000", false, "100 ms", 100},
+        {false, 1, "5", false, "100 ms", 100},     {false, 1, "abc", false, "100 ms", 100},
+        {false, 1, "1000", true, "1000 ms", 1000},
+    };
+    TframeLog& p = Page();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto device = std::make_unique<TDevice>();
+        device->LongExposure = c.longExposure ? 1 : 0;
+        p.SetDevice(device.get(), c.illuminance, 0);
+        p.tbtnLogManualClick();
+        const int before = p.ExposureSetting();
+        rec.Boxes.Shown.clear();
+        p.cbExpTime->setEditText(QString::fromLatin1(c.typed));
+        p.cbExpTimeEnter();
+        EXPECT_EQ(p.cbExpTime->currentText(), c.boxText);
+        EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(), c.workerTime);
+        if (c.accepted) {
+            EXPECT_TRUE(rec.Boxes.Shown.isEmpty());
+            EXPECT_EQ(p.ExposureSetting(), QString::fromLatin1(c.typed).toInt());
+        } else {
+            EXPECT_EQ(rec.Boxes.Shown, QStringList{msg("M_VIEW_WRONG_EXPORE_TIME")});
+            EXPECT_EQ(p.ExposureSetting(), before);
+        }
+        p.ClearDevice();
+    }
+}
+
+// What Start refuses before anything reaches the instrument.
+TEST_F(LogPageTest, StartRefusals) {
+    TframeLog& p = Page();
+    p.tbtnLogGoClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_WARNING", "M_DEV_CONNECT_FIRST")});
+    EXPECT_FALSE(p.tbtnLogGo->isChecked());
+    p.tbtnLogStopClick();
+    EXPECT_EQ(rec.Boxes.Shown.last(), titled("M_WARNING", "M_DEV_CONNECT_FIRST"));
+    EXPECT_TRUE(p.tbtnLogStop->isChecked());
+
+    auto device = std::make_unique<TDevice>();
+    p.SetDevice(device.get(), 1, 0);
+    // A typed exposure out of range is refused at Start too.
+    p.tbtnLogManualClick();
+    p.cbExpTime->setCurrentIndex(-1);
+    p.cbExpTime->setEditText("3 ms");
+    rec.Boxes.Shown.clear();
+    p.tbtnLogGoClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{msg("M_VIEW_WRONG_EXPORE_TIME")});
+    EXPECT_FALSE(p.Running());
+    p.tbtnLogAutoClick();
+
+    // Timer mode with an interval longer than the total time: no sample to take.
+    p.cbLogunit->setCurrentIndex(p.cbLogunit->findText(" min"));
+    p.cbLogunitChange();
+    p.cbLogInterval->setCurrentIndex(p.cbLogInterval->findText("2"));
+    p.UpdateSchedule();
+    EXPECT_EQ(p.lblRemainCounts->text(), "0");
+    EXPECT_EQ(p.lblTotaltime->text(), "00:00:00");
+    rec.Boxes.Shown.clear();
+    p.tbtnLogGoClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
+    EXPECT_FALSE(p.Running());
+    EXPECT_FALSE(p.tbtnLogGo->isChecked());
+    EXPECT_TRUE(p.srbPeriod->isEnabled());
+}
+
+// The predicted stop is a time of day: whole days drop out.
+TEST_F(LogPageTest, PredictedStopTimeWrapsAtMidnight) {
+    TframeLog& p = Page();  // now 22:30:00
+    p.srbCount->setChecked(true);
+    p.srbCountClick();
+    p.cbLogunit->setCurrentIndex(p.cbLogunit->findText(" hour"));
+    p.cbLogunitChange();
+    p.cbLogInterval->setCurrentIndex(p.cbLogInterval->findText("5"));
+    struct Case {
+        const char* count;
+        const char* total;
+        const char* stop;
+    };
+    for (const Case& c : {Case{"2", "05:00:00", "03:30:00"}, Case{"11", "02 day 02:00:00", "00:30:00"},
+                          Case{"21", "04 day 04:00:00", "02:30:00"}}) {
+        SCOPED_TRACE(c.count);
+        p.cbCount->setEditText(c.count);
+        p.cbCountCheck();
+        EXPECT_EQ(p.lblTotaltime->text(), c.total);
+        p.ShowPredictedStopTime();
+        EXPECT_EQ(p.lblStopTime->text(), c.stop);
+    }
+}
+
+// Text typed into the count box: refused unless a whole number above 0, the
+// last accepted count comes back.
+TEST_F(LogPageTest, CountBoxRefusesWhatIsNoPositiveWholeNumber) {
+    TframeLog& p = Page();
+    p.srbCount->setChecked(true);
+    p.srbCountClick();
+    p.cbCount->setEditText("30");
+    p.cbCountCheck();
+    EXPECT_EQ(p.SampleCount(), 30);
+    for (const char* bad : {"0", "-3", "2.5", "1e3", "", "12a", "99999999999"}) {
+        SCOPED_TRACE(bad);
+        rec.Boxes.Shown.clear();
+        p.cbCount->setEditText(bad);
+        p.cbCountCheck();
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_VIEW_INPUT_POSITIVE_INTEGER")});
+        EXPECT_EQ(p.cbCount->currentText(), "30");
+        EXPECT_EQ(p.SampleCount(), 30);
+    }
 }
 
 TEST_F(LogPageTest, TheFactoryHookMakesTheLogPage) {

@@ -51,6 +51,7 @@ protected:
             s.Timing = &timing;
             s.Hooks = hooks.Capture || hooks.IndexOf ? &hooks : nullptr;
             s.Now = [this] { return now; };
+            s.EndCheckDelayMs = endDelayMs;
             page = std::make_unique<TframeLog>(context, nullptr, s);
         }
         return *page;
@@ -62,6 +63,7 @@ protected:
     TPageContext context;
     TCaptureTiming timing;
     TCaptureHooks hooks;
+    int endDelayMs = 500;
     QDateTime now{QDate(2026, 12, 14), QTime(22, 30, 0)};
     std::unique_ptr<TframeLog> page;
 };

@@ -1,0 +1,268 @@
+// Logging runs over a simulated instrument, on the capture scheduler's real
+// threads with short times: timer and counter runs, Stop and Start, failed
+// batches and failed captures, the main window's stop, and ticks that never
+// wait for a capture in progress.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineSeries>
+#include <QRadioButton>
+#include <QThread>
+#include <QToolButton>
+
+#include "app/capture/capture_tasks.h"
+#include "app/settings/sp_lang.h"
+#include "colour/shims.h"
+#include "log/log_chart.h"
+#include "log/log_page_fixture.h"
+#include "pages/sim_page_fixture.h"
+
+namespace {
+
+QString msg(const char* key) { return BuiltInEnglishMessage(QLatin1String(key)); }
+QString titled(const char* title, const char* text) { return msg(title) + QStringLiteral(": ") + msg(text); }
+const QString kConnectionError = QStringLiteral("Connection error! Please connect your devices again.");
+
+// The stopwatch's counter, moved by hand (1000 counts a second).
+std::atomic<std::int64_t> gCounter{1000};
+std::int64_t handCounter() { return gCounter.load(); }
+
+class LogRunTest : public LogPageFixture, public SimPageTest {
+protected:
+    void SetUp() override {
+        SimPageTest::SetUp();
+        device = openDevice("RX410N");
+        ASSERT_NE(device, nullptr);
+        timing.FirstTickMs = 50;
+        endDelayMs = 20;
+    }
+    void TearDown() override {
+        page.reset();
+        SpcSetCounterSource(nullptr);
+        SimPageTest::TearDown();
+    }
+
+    // The page with the device handed over, manual 100 ms exposure and a
+    // 500 ms interval: timer mode for `total` seconds, or counter mode.
+    TframeLog& Ready(int counterSamples = 0, int totalSeconds = 2) {
+        TframeLog& p = Page();
+        p.SetDevice(device, 1, 0);
+        p.tbtnLogManualClick();
+        p.cbLogunit->setCurrentIndex(0);  // " ms"
+        p.cbLogunitChange();              // interval "500"
+        EXPECT_EQ(p.cbLogInterval->currentText(), "500");
+        if (counterSamples > 0) {
+            p.srbCount->setChecked(true);
+            p.srbCountClick();
+            p.cbCount->setEditText(QString::number(counterSamples));
+            p.cbCountCheck();
+        } else {
+            p.cbLogTotalUnit->setCurrentIndex(0);  // " sec"
+            p.cbLogTotalValue->setEditText(QString::number(totalSeconds));
+            p.UpdateSchedule();
+        }
+        return p;
+    }
+
+    // Runs the window thread's events until done() or about 20 s.
+    bool runUntil(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > 20000) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    QList<int> ids() {
+        QList<int> out;
+        const TLogDataSet& d = page->DataSet();
+        for (int r = 0; r < d.RecordCount(); ++r) out << static_cast<int>(d.Number(r, u"Id"));
+        return out;
+    }
+
+    TDevice* device = nullptr;
+
+public:
+    // Capture hooks' state: it outlives the page whose threads read it.
+    std::atomic<int> batches{0};
+    std::mutex gate;
+    std::condition_variable gateChanged;
+    bool capturing = false, released = false;
+};
+
+TEST_F(LogRunTest, TimerRunTakesItsSamplesAndFinishes) {
+    TframeLog& p = Ready(0, 2);
+    // The quantity series come with the columns; this one is made here.
+    if (!p.LogChart()->FindSeries("CCT")) p.LogChart()->AddQuantitySeries(&p.LogList(), "CCT", 4);
+    EXPECT_EQ(p.lblTotalCounts->text(), "4");
+    EXPECT_EQ(p.IntervalSeconds(), 0.5);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    EXPECT_TRUE(p.tbtnLogGo->isChecked());
+    EXPECT_FALSE(p.srbPeriod->isEnabled());
+    EXPECT_FALSE(p.tbtnLogManual->isEnabled());
+    EXPECT_EQ(p.CaptureScheduler()->PeriodMs.load(), 500);
+    EXPECT_EQ(p.CaptureScheduler()->TargetCount.load(), 4);
+    EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(), 100);
+    EXPECT_EQ(p.CaptureScheduler()->Worker->AutoExposure.load(), 0);
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    EXPECT_EQ(p.LogList().Items.size(), 4u);
+    EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4}));
+    // Every series took one point per sample at its record number.
+    const QLineSeries* cct = p.LogChart()->FindSeries("CCT");
+    ASSERT_NE(cct, nullptr);
+    QList<double> xs;
+    for (const QPointF& pt : cct->points()) xs << pt.x();
+    EXPECT_EQ(xs, (QList<double>{1, 2, 3, 4}));
+    EXPECT_NEAR(cct->points().last().y(), p.DataSet().Number(3, u"CCT"), 1e-3);
+    EXPECT_EQ(p.NextRecordIndex(), 5);
+    EXPECT_EQ(p.lblRemainCounts->text(), "0");
+    EXPECT_FALSE(p.Running());
+    EXPECT_FALSE(p.tbtnLogGo->isChecked());
+    EXPECT_TRUE(p.tbtnLogStop->isChecked());
+    EXPECT_TRUE(p.srbPeriod->isEnabled());
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
+    EXPECT_EQ(p.lblStopTime->text(), "22:30:00");
+    // A finished log takes no new run until Delete.
+    p.tbtnLogGoClick();
+    EXPECT_FALSE(p.Running());
+    EXPECT_EQ(rec.Boxes.Shown.last(), titled("M_WARNING", "M_LOG_DELETE_LOG_FIRST"));
+}
+
+TEST_F(LogRunTest, CounterRunTakesItsCount) {
+    TframeLog& p = Ready(3);
+    EXPECT_EQ(p.Mode(), 1);
+    EXPECT_EQ(p.SampleCount(), 3);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    EXPECT_EQ(ids(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
+}
+
+// Stop keeps the log and the samples left; Start goes on with the next Id,
+// and the stopwatch does not count the pause.
+TEST_F(LogRunTest, StopThenStartGoesOnAtTheNextIdWithTheStopwatchResumed) {
+    SpcSetCounterSource(&handCounter);
+    TframeLog& p = Ready(0, 2);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(runUntil([&] { return p.DataSet().RecordCount() >= 2; }));
+    gCounter += 5 * SpcCounterFrequency();
+    p.tbtnLogStopClick();
+    EXPECT_FALSE(p.Running());
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_WARNING", "M_LOG_RECORD_IS_STOP")});
+    EXPECT_FALSE(p.LogFinished());
+    EXPECT_TRUE(p.srbPeriod->isEnabled());
+    const int kept = p.DataSet().RecordCount();
+    EXPECT_EQ(p.lblRemainCounts->text(), QString::number(4 - kept));
+    // The counter stood still during the run so far; the stop came 5 s
+    // after the first sample, the next start a minute later.
+    const float before = p.Stopwatch().PauseMark;
+    gCounter += 60 * SpcCounterFrequency();
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    EXPECT_NEAR(p.Stopwatch().Elapsed(), before, 1e-3);
+    EXPECT_NEAR(before, 5.0, 1e-3);
+    EXPECT_EQ(p.NextRecordIndex(), kept + 1);
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4}));
+}
+
+// A batch that timed out and a capture that failed at once end the run the
+// same way: the connection error, the samples so far kept, the log finished.
+TEST_F(LogRunTest, FailedBatchesAndFailedCapturesEndTheRunWithTheConnectionError) {
+    for (const bool timedOut : {true, false}) {
+        SCOPED_TRACE(timedOut ? "batch timed out" : "capture failed");
+        rec.Boxes.Shown.clear();
+        batches = 0;
+        hooks.Capture = [this, timedOut](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results,
+                                             int count, int autoExposure, int exposure, int averaging, int waitMs) {
+            if (++batches <= 2)
+                return MeasureDevicesSync(indexes, bytes, results, count, autoExposure, exposure, averaging, waitMs);
+            if (timedOut) return false;
+            bytes[0] = 0;
+            return true;
+        };
+        TframeLog& p = Ready(0, 3);
+        p.tbtnLogGoClick();
+        ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+        EXPECT_EQ(ids(), (QList<int>{1, 2}));
+        EXPECT_EQ(p.ConnectionError(), 1);
+        EXPECT_FALSE(p.Running());
+        EXPECT_EQ(rec.Boxes.Shown, (QStringList{kConnectionError, titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")}));
+        page.reset();
+    }
+}
+
+// The main window's stop when the device list changed: no message, the
+// buttons as they were, the log kept.
+TEST_F(LogRunTest, DeviceListChangeStopsSilently) {
+    TframeLog& p = Ready(10);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(runUntil([&] { return p.DataSet().RecordCount() >= 1; }));
+    EXPECT_TRUE(p.StopLogging());
+    EXPECT_EQ(p.Logging(), 0);
+    EXPECT_EQ(p.CaptureScheduler()->Running.load(), 0);
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+    EXPECT_TRUE(p.tbtnLogGo->isChecked());
+    EXPECT_FALSE(p.LogFinished());
+    const int kept = p.DataSet().RecordCount();
+    for (int i = 0; i < 5; ++i) p.TmrRemainTimer();
+    EXPECT_EQ(p.DataSet().RecordCount(), kept);
+}
+
+// While the worker captures it holds the hand-over; a tick then takes
+// nothing, shows nothing and returns at once.
+TEST_F(LogRunTest, TicksReturnPromptlyWhileACaptureHoldsTheHandOver) {
+    hooks.Capture = [this](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results, int count,
+                           int autoExposure, int exposure, int averaging, int waitMs) {
+        {
+            std::unique_lock<std::mutex> lock(gate);
+            capturing = true;
+            gateChanged.notify_all();
+            gateChanged.wait(lock, [this] { return released; });
+        }
+        return MeasureDevicesSync(indexes, bytes, results, count, autoExposure, exposure, averaging, waitMs);
+    };
+    // The gate opens whatever happens below, so that the page can stop.
+    struct Opener {
+        LogRunTest* t;
+        ~Opener() {
+            {
+                std::lock_guard<std::mutex> lock(t->gate);
+                t->released = true;
+            }
+            t->gateChanged.notify_all();
+        }
+    } opener{this};
+    TframeLog& p = Ready(2);
+    p.tbtnLogGoClick();
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        ASSERT_TRUE(gateChanged.wait_for(lock, std::chrono::seconds(20), [this] { return capturing; }));
+    }
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer t;
+        t.start();
+        p.TmrRemainTimer();
+        EXPECT_LT(t.elapsed(), 20) << "tick " << i;
+    }
+    EXPECT_EQ(p.DataSet().RecordCount(), 0);
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty());
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        released = true;
+    }
+    gateChanged.notify_all();
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    EXPECT_EQ(ids(), (QList<int>{1, 2}));
+}
+
+}  // namespace
