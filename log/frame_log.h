@@ -22,6 +22,7 @@
 
 #include "app/pages.h"
 #include "colour/stopwatch.h"
+#include "files/log_table.h"
 #include "log/log_cds.h"
 #include "log/log_schedule.h"
 #include "log/log_tank_q.h"
@@ -165,13 +166,27 @@ public:
     void SaveLog(int kind);
     void miLogGetSpecSaveClick();
     void miLogSaveReportClick();
-    // At Start with "Save temporary file" ticked and the header due: asks
-    // for the file and opens it; false when the user cancelled.
+    // At Start: a new run's temporary file lines begin (one warning per run
+    // for a failed line); with "Save temporary file" ticked and the header
+    // due, OpenTemporaryFile. False when Start must end.
+    bool PrepareTemporaryFile();
+    // Asks for the file (the overwrite question names the final path) and
+    // opens it for appending; false when the user cancelled or the file
+    // cannot be made (M_BIN_SAVE_FAIL).
     bool OpenTemporaryFile();
     // At each sample: the item's line of the temporary file when the box is
     // ticked and a file is open.
     void AppendTemporaryLine(const TLogTankItem* item);
     void CloseTemporaryFile();
+    QString TemporaryFilePath() const { return tempPath_; }
+    bool TemporaryHeaderDue() const { return tempHeaderDue_; }
+    // The five plotted quantities of the shown half for the report: name,
+    // unit and one value per log item.
+    void FillReportSeries(TLogReportColumns& columns) const;
+    // A quantity of an item by the name a check box shows: a spectral
+    // column ("555nm") is the spectrum there in mW/(m^2 nm) (0 outside the
+    // item's range), any other name LogItemQuantityValue of its canonical name.
+    static float ItemQuantityValue(const TLogTankItem* item, const QString& name);
 
     // ---- State (for tests and the other parts of the page) -----------------
     bool LogFinished() const { return logFinished_; }
@@ -329,4 +344,7 @@ private:
     // ---- Members of the quantities and chart view (s5d-chart) --------------
 
     // ---- Members of the files and report (s5e) -----------------------------
+    TLogColumns tempColumns_;      // of the temporary file, from its first line's item
+    bool tempWarned_ = false;      // this run already told of a failed line
+    QString saveFilter_ = QStringLiteral("All files (*.*)|*.*;");  // the save dialog's last filter
 };

@@ -1,14 +1,218 @@
 // The data-logging page's files: the temporary log file of a run, Load,
 // Delete, the text saves and the PDF report.
+#include <cmath>
+#include <string>
+
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QRadioButton>
+#include <QToolButton>
 
+#include "app/settings/app_log.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/log_item.h"
+#include "app/store/quantity_text.h"
+#include "app/window/message_boxes.h"
+#include "dialogs/switch_button.h"
+#include "files/column_names.h"
 #include "log/frame_log.h"
+#include "log/log_chart.h"
+#include "log/log_file_rules.h"
 
-void TframeLog::tbtnLoadLogClick() {}
-void TframeLog::tbtnDeleteLogClick() {}
-void TframeLog::SaveLog(int /*kind*/) {}
-void TframeLog::miLogGetSpecSaveClick() {}
-void TframeLog::miLogSaveReportClick() {}
-bool TframeLog::OpenTemporaryFile() { return true; }
-void TframeLog::AppendTemporaryLine(const TLogTankItem* /*item*/) {}
+namespace {
+
+constexpr char kModule[] = "log page";
+constexpr int kDeletedXWindow = 20;
+
+char decimalSeparator() { return DecimalSeparatorOf(QLocale::system()); }
+
+// No file at path, or the user agreed to replace the one there (the
+// question names the path that is written).
+bool overwriteAgreed(const QString& path, const QString& title, const QString& text) {
+    return !QFile::exists(path) || MessageBoxes().AskOkCancel(title, text + path) == TMessageBoxes::Ok;
+}
+
+}  // namespace
+
+// ---- Temporary file --------------------------------------------------------------
+
+bool TframeLog::PrepareTemporaryFile() {
+    tempWarned_ = false;
+    if (!sSaveDataInst->isChecked()) return true;
+    // A later run appends to the file of the first; a box ticked after a
+    // run without it asks for a file now rather than writing nothing.
+    if (!tempHeaderDue_ && tempFile_ && tempFile_->isOpen()) return true;
+    return OpenTemporaryFile();
+}
+
+bool TframeLog::OpenTemporaryFile() {
+    MessageBoxes().ShowWarning(QStringLiteral("Confimation"),
+                               QStringLiteral("Assign a location to create a temporary file."));
+    const QString chosen = FileDialogs().SaveFile(saveFilter_);
+    if (chosen.isEmpty()) return false;
+    const QString path = TemporaryLogFileName(chosen);
+    // The file replaced is the one named here, and only when the user agrees.
+    if (!overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")))
+        return false;
+    CloseTemporaryFile();
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        LogWarning(kModule, QStringLiteral("cannot replace the temporary file %1").arg(path));
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        return false;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Append)) {
+        LogWarning(kModule, QStringLiteral("cannot create the temporary file %1: %2").arg(path, file->errorString()));
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        return false;
+    }
+    tempFile_ = std::move(file);
+    tempPath_ = path;
+    tempColumns_ = TLogColumns{};
+    tempHeaderDue_ = true;
+    return true;
+}
+
+void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
+    // Ticking the box during a run that was started without it opens no
+    // file: lines follow from the next Start.
+    if (!item || !sSaveDataInst->isChecked() || !tempFile_ || !tempFile_->isOpen()) return;
+    if (tempHeaderDue_) tempColumns_ = TLogColumns{};
+    if (AppendLogRecord(item, tempFile_.get(), tempHeaderDue_, tempColumns_, decimalSeparator())) {
+        tempHeaderDue_ = false;
+        return;
+    }
+    // The sample stays in the log; the user hears of it once per run.
+    LogWarning(kModule, QStringLiteral("a line of the temporary file %1 was not written").arg(tempPath_));
+    if (tempWarned_) return;
+    tempWarned_ = true;
+    MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") + tempPath_);
+}
+
 void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
+
+// ---- Load and Delete ---------------------------------------------------------------
+
+void TframeLog::tbtnLoadLogClick() {
+    if (!logList_.Items.empty()) {
+        warn("M_CONFIRMATION", "M_LOG_DELETE_LOG_FIRST");
+        return;
+    }
+    const QString path = FileDialogs().OpenFile(QStringLiteral("All files (*.*)|*.*;"));
+    if (path.isEmpty()) return;
+    const int code =
+        logList_.LoadFromFile(path, [this](const QString& key) { MessageBoxes().ShowMessage(message(key.toLatin1().constData())); });
+    if (code != kLogReadDone) return;
+    LoadColumns();
+    logChart_->SetXMax(static_cast<int>(logList_.Items.size()));
+    ShowCheckedSeries(sModeSwitch->isChecked());
+    if (srbFIT->isChecked()) logChart_->SetYAutomatic();
+    logFinished_ = true;
+}
+
+void TframeLog::tbtnDeleteLogClick() {
+    if (running_) {
+        warn("M_WARNING", "M_LOG_STOP_LOG_FISRT");
+        return;
+    }
+    logCds_->Clear();
+    logList_.Clear();
+    LoadColumns();
+    logChart_->SetXMax(kDeletedXWindow);
+    xWindow_ = kDeletedXWindow;
+    nextRecord_ = 1;
+    DrainRing();
+    UpdateSchedule();
+    firstSamplePending_ = true;
+    sampleTakenThisRun_ = false;
+    marksShown_ = false;
+    ssbMark->setChecked(false);
+    logFinished_ = false;
+    CloseTemporaryFile();
+    if (!tempPath_.isEmpty() && QFile::exists(tempPath_) && !QFile::remove(tempPath_))
+        LogWarning(kModule, QStringLiteral("cannot delete the temporary file %1").arg(tempPath_));
+    tempHeaderDue_ = true;
+}
+
+// ---- Text saves ----------------------------------------------------------------------
+
+void TframeLog::SaveLog(int kind) {
+    if (logList_.Items.empty()) {
+        warn("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE");
+        return;
+    }
+    if (running_) {
+        warn("M_CONFIRMATION", "M_LOG_STOP_LOG_FISRT");
+        return;
+    }
+    saveFilter_ = QStringLiteral("Txt files (*.txt)|*.txt;");
+    const QString chosen = FileDialogs().SaveFile(saveFilter_);
+    if (chosen.isEmpty()) return;
+    const QString path = LogTextFileName(chosen);
+    if (!overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")))
+        return;
+    if (WriteLogTableFile(path, logList_.Items, kind, decimalSeparator())) {
+        warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
+    } else {
+        LogWarning(kModule, QStringLiteral("cannot write the log file %1").arg(path));
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+    }
+}
+
+void TframeLog::miLogGetSpecSaveClick() { SaveLog(LogSaveKind(true, sModeSwitch->isChecked())); }
+
+// ---- Report ------------------------------------------------------------------------------
+
+float TframeLog::ItemQuantityValue(const TLogTankItem* item, const QString& name) {
+    if (!item) return 0.0f;
+    const std::string n = NormalizeColumnName(name.toStdString());
+    if (n.find("nm") == std::string::npos) return LogItemQuantityValue(n, item);
+    bool ok = false;
+    const int w = QString::fromStdString(n.substr(0, n.size() >= 2 ? n.size() - 2 : 0)).toInt(&ok);
+    const TSpectrum& s = item->Result.Spectrum;
+    if (!ok || !std::isfinite(s.StartNm) || !std::isfinite(s.EndNm) || w < s.StartNm || w > s.EndNm) return 0.0f;
+    const int index = static_cast<int>(w - s.StartNm);
+    if (index < 0 || index >= std::min(s.Count, kSpectrumCapacity)) return 0.0f;
+    return s.Values[index] * item->Result.PeakValue;
+}
+
+void TframeLog::FillReportSeries(TLogReportColumns& columns) const {
+    const int first = sModeSwitch->isChecked() ? 0 : kLogReportColumns;
+    const std::uint8_t luminance = logList_.Items.empty() ? 0 : logList_.Items.front()->UnitFlag;
+    for (int k = 0; k < kLogReportColumns; ++k) {
+        TLogReportColumn& c = columns[k];
+        c.Name = lLogV[first + k]->text();
+        c.Unit = QuantityReportUnit(c.Name, luminance);
+        c.Values.clear();
+        c.Values.reserve(logList_.Items.size());
+        for (const TLogTankItem* item : logList_.Items) c.Values.push_back(ItemQuantityValue(item, c.Name));
+    }
+}
+
+void TframeLog::miLogSaveReportClick() {
+    if (logList_.Items.empty()) {
+        warn("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE");
+        return;
+    }
+    if (running_) {
+        warn("M_CONFIRMATION", "M_LOG_STOP_LOG_FISRT");
+        return;
+    }
+    saveFilter_ = QStringLiteral("PDF files (*.pdf;)|*.pdf;");
+    const QString chosen = FileDialogs().SaveFile(saveFilter_);
+    if (chosen.isEmpty()) return;
+    const QString path = LogReportFileName(chosen);
+    if (!overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")))
+        return;
+    TLogReportColumns columns;
+    FillReportSeries(columns);
+    const IniFile* file = lang_ && lang_->LanguageFile() ? lang_->LanguageFile() : langFile_;
+    const QString code = lang_ ? lang_->LanguageCode() : QStringLiteral("ENG");
+    const bool ok = reportForm_ && reportForm_->ExportReport(columns, logList_.Items, file, code, path);
+    if (!ok) LogWarning(kModule, QStringLiteral("the log report %1 was not written").arg(path));
+    MessageBoxes().ShowMessage(message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+}

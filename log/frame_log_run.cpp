@@ -82,7 +82,7 @@ void TframeLog::tbtnLogGoClick() {
         MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
-    if (sSaveDataInst->isChecked() && tempHeaderDue_ && !OpenTemporaryFile()) return;
+    if (!PrepareTemporaryFile()) return;
     if (cdsLOGTank.RecordCount() > 0) nextRecord_ = cdsLOGTank.RecordCount() + 1;
     if (schedule_.Mode == 0) {
         // The samples left: the full count after a schedule change, the

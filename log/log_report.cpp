@@ -18,6 +18,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/store/log_item.h"
 #include "app/store/qr_item_info.h"
+#include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "dialogs/dialog_factory.h"
@@ -167,7 +168,7 @@ QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour,
 
 TlogReportForm::TlogReportForm(const IniFile* langFile, const TSpLang* lang, int edition)
     : langFile_(langFile), lang_(lang), edition_(edition) {
-    DecimalSeparator = QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
+    DecimalSeparator = DecimalSeparatorOf(QLocale::system());
     for (const auto& [name, design] : std::initializer_list<std::pair<const char*, const char*>>{
              {"LanglabTitle", "LOG REPORT"},
              {"QRLInf", "Information"},

@@ -1,0 +1,392 @@
+// The data-logging page's files: the temporary file of a run, Load, Delete,
+// the text saves (bytes of the log table goldens) and the report command.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/settings/sp_lang.h"
+#include "app/store/log_item.h"
+#include "app/store/qr_item_info.h"
+#include "dialogs/switch_button.h"
+#include "files/file_fixture.h"
+#include "files/log_table.h"
+#include "log/log_page_fixture.h"
+#include "log/log_report.h"
+#include "reports/report_test_support.h"
+
+namespace {
+
+using namespace files_test;
+
+// A log item with the file tests' fixed record.
+TLogTankItem* logItem(const char16_t* model, const char16_t* memo = u"", std::uint32_t cct = 2856) {
+    const ItemPtr src = fixedItem(model);
+    auto* item = new TLogTankItem;
+    item->State = 1;
+    item->Live = 1;
+    item->UnitFlag = src->UnitFlag;
+    std::memcpy(item->Name, src->Name, sizeof item->Name);
+    std::memcpy(item->Model, src->Model, sizeof item->Model);
+    std::memcpy(item->SN, src->SN, sizeof item->SN);
+    std::memcpy(item->Time, src->Time, sizeof item->Time);
+    CompactLogResult(item->Result, *src->Result);
+    CopyToField(item->Memo, memo);
+    item->Result.Cct = cct;
+    return item;
+}
+
+std::string readFile(const QString& path) { return TempFiles::readPath(path); }
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// Records what the page hands to the report.
+class FakeLogReport final : public TLogReport {
+public:
+    void ApplyLanguage(const QString&) override {}
+    bool ExportReport(const TLogReportColumns& c, const std::vector<TLogTankItem*>& items, const IniFile* file,
+                      const QString& code, const QString& pdfPath) override {
+        columns = c;
+        itemCount = items.size();
+        langFile = file;
+        langCode = code;
+        paths << pdfPath;
+        return answer;
+    }
+    TLogReportColumns columns;
+    std::size_t itemCount = 0;
+    const IniFile* langFile = nullptr;
+    QString langCode;
+    QStringList paths;
+    bool answer = true;
+};
+
+class LogFilesTest : public LogPageFixture, public ::testing::Test {
+protected:
+    LogFilesTest() {
+        // The shipped language file, so that every message has its text.
+        QDir(resources.path()).mkpath("lang");
+        QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini", resources.filePath("lang/glang.ini"));
+        qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
+        lang = std::make_unique<TSpLang>();
+        context.Lang = lang.get();
+    }
+    ~LogFilesTest() override {
+        page.reset();
+        qunsetenv("LUMORA_RESOURCE_DIR");
+    }
+    TframeLog& Page(TLogReport* report) {
+        if (!page) {
+            TLogPageServices s;
+            s.Timing = &timing;
+            s.Now = [this] { return now; };
+            page = std::make_unique<TframeLog>(context, report, s);
+        }
+        return *page;
+    }
+    TframeLog& Page() { return Page(&report); }
+    QString text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
+    QString box(const char* title, const char* key) const { return text(title) + ": " + text(key); }
+    QString at(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    void fill(std::initializer_list<TLogTankItem*> items) {
+        for (TLogTankItem* i : items) Page().LogList().Add(i);
+    }
+
+    QTemporaryDir resources, dir;
+    std::unique_ptr<TSpLang> lang;
+    FakeLogReport report;
+};
+
+// ---- Temporary file ---------------------------------------------------------------
+
+TEST_F(LogFilesTest, TemporaryFileHeaderOnceLinesPerSampleAppendAfterStopDeleteAsksAgain) {
+    TframeLog& p = Page();
+    p.sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = at("run1");
+    std::unique_ptr<TLogTankItem> a(logItem(u"RX610T")), b(logItem(u"RX610T")), c(logItem(u"RX610T"));
+    // First run: the location is asked, header and one line per sample.
+    ASSERT_TRUE(p.PrepareTemporaryFile());
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{"Confimation: Assign a location to create a temporary file."});
+    EXPECT_EQ(p.TemporaryFilePath(), at("run1.xls"));
+    p.AppendTemporaryLine(a.get());
+    p.AppendTemporaryLine(b.get());
+    std::string t = readFile(at("run1.xls"));
+    EXPECT_EQ(count(t, "\r\n"), 3);
+    EXPECT_EQ(count(t, "Model Name\t"), 1);
+    // Second run after Stop: no question, lines appended without a header.
+    rec.Files.Calls.clear();
+    ASSERT_TRUE(p.PrepareTemporaryFile());
+    EXPECT_TRUE(rec.Files.Calls.isEmpty());
+    p.AppendTemporaryLine(c.get());
+    t = readFile(at("run1.xls"));
+    EXPECT_EQ(count(t, "\r\n"), 4);
+    EXPECT_EQ(count(t, "Model Name\t"), 1);
+    std::vector<TLogTankItem*> back;
+    EXPECT_EQ(ReadLogTableFile(at("run1.xls"), back), kLogReadDone);
+    EXPECT_EQ(back.size(), 3u);
+    for (TLogTankItem* i : back) delete i;
+    // Delete removes the file; the next Start asks again.
+    p.tbtnDeleteLogClick();
+    EXPECT_FALSE(QFile::exists(at("run1.xls")));
+    EXPECT_TRUE(p.TemporaryHeaderDue());
+    rec.Boxes.Shown.clear();
+    rec.Files.NextSave = at("run2");
+    ASSERT_TRUE(p.PrepareTemporaryFile());
+    EXPECT_EQ(rec.Files.Calls.size(), 1);
+    p.AppendTemporaryLine(a.get());
+    // Closing the page leaves the file on disk.
+    page.reset();
+    EXPECT_EQ(count(readFile(at("run2.xls")), "\r\n"), 2);
+}
+
+TEST_F(LogFilesTest, TemporaryFileNameOverwriteQuestionAndRefusals) {
+    TframeLog& p = Page();
+    std::unique_ptr<TLogTankItem> a(logItem(u"RX610T"));
+    // Unticked: nothing asked, nothing written.
+    EXPECT_TRUE(p.PrepareTemporaryFile());
+    p.AppendTemporaryLine(a.get());
+    EXPECT_TRUE(rec.Files.Calls.isEmpty());
+    p.sSaveDataInst->setChecked(true);
+    // A name ending in ".xls" still gets ".xls"; an existing file of the
+    // final name is replaced only when the user agrees.
+    ASSERT_TRUE(WriteAll(at("run1.xls.xls"), "keep"));
+    rec.Files.NextSave = at("run1.xls");
+    rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    EXPECT_FALSE(p.PrepareTemporaryFile());
+    EXPECT_EQ(rec.Boxes.Shown.last(), text("M_WARNING") + ": " + text("M_BIN_SAVE_OVERWRITE") + at("run1.xls.xls"));
+    EXPECT_EQ(readFile(at("run1.xls.xls")), "keep");
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;
+    ASSERT_TRUE(p.PrepareTemporaryFile());
+    EXPECT_EQ(readFile(at("run1.xls.xls")), "");
+    // Cancelled dialog: Start ends.
+    p.tbtnDeleteLogClick();
+    rec.Files.NextSave.clear();
+    EXPECT_FALSE(p.PrepareTemporaryFile());
+    // A folder that is not there: the save failure, Start ends.
+    rec.Boxes.Shown.clear();
+    rec.Files.NextSave = at("no/such/run");
+    EXPECT_FALSE(p.PrepareTemporaryFile());
+    EXPECT_EQ(rec.Boxes.Shown.last(), text("M_BIN_SAVE_FAIL"));
+    // Any characters and length are a plain name.
+    const QString odd = at("a;b $(x) `y` ") + QString(200, u'z');
+    rec.Files.NextSave = odd;
+    ASSERT_TRUE(p.PrepareTemporaryFile());
+    EXPECT_TRUE(QFile::exists(odd + ".xls"));
+}
+
+TEST_F(LogFilesTest, AFailedLineWarnsOncePerRunAndTheRunKeepsItsSamples) {
+    TframeLog& p = Page();
+    p.sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = at("full");
+    ASSERT_TRUE(p.PrepareTemporaryFile());
+    rec.Boxes.Shown.clear();
+    std::unique_ptr<TLogTankItem> a(logItem(u"RX610T"));
+    // Writes beyond 64 bytes fail (file size limit, its signal ignored).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int i = 0; i < 3; ++i) p.AppendTemporaryLine(a.get());
+    const QStringList firstRun = rec.Boxes.Shown;
+    ASSERT_TRUE(p.PrepareTemporaryFile());  // the next run
+    p.AppendTemporaryLine(a.get());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    const QString warning = text("M_WARNING") + ": " + text("M_LOG_TEMP_FILE_WRITE_FAIL") + " " + at("full.xls");
+    EXPECT_EQ(firstRun, QStringList{warning});
+    EXPECT_EQ(rec.Boxes.Shown.count(warning), 2);
+    EXPECT_FALSE(text("M_LOG_TEMP_FILE_WRITE_FAIL").startsWith("Put Right"));
+}
+
+// ---- Load and Delete -------------------------------------------------------------------
+
+TEST_F(LogFilesTest, LoadShowsTheFileFinishesTheLogAndRefusesLoadAndStartUntilDelete) {
+    std::unique_ptr<TLogTankItem> a(logItem(u"HT300N")), b(logItem(u"HT300N", u"second", 6504));
+    ASSERT_TRUE(WriteLogTableFile(at("saved.txt"), {a.get(), b.get()}, 1, '.'));
+    TframeLog& p = Page();
+    // Cancelled dialog: nothing.
+    p.tbtnLoadLogClick();
+    EXPECT_EQ(rec.Files.Calls, QStringList{"open All files (*.*)|*.*;"});
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty());
+    // A file that is no log: the list's message, the page stays empty.
+    ASSERT_TRUE(WriteAll(at("other.txt"), "just some text\r\n"));
+    rec.Files.NextOpen = at("other.txt");
+    p.tbtnLoadLogClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_WRONG_FILE")});
+    EXPECT_TRUE(p.LogList().Items.empty());
+    EXPECT_FALSE(p.LogFinished());
+    // A saved log: its items, the log finished, the data set left empty.
+    rec.Boxes.Shown.clear();
+    rec.Files.NextOpen = at("saved.txt");
+    p.tbtnLoadLogClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_SUCCESS")});
+    ASSERT_EQ(p.LogList().Items.size(), 2u);
+    EXPECT_EQ(FieldText(p.LogList().Items[1]->Memo), "second");
+    EXPECT_TRUE(p.LogFinished());
+    EXPECT_EQ(p.DataSet().RecordCount(), 0);
+    // Load again and Start: refused.
+    rec.Boxes.Shown.clear();
+    p.tbtnLoadLogClick();
+    p.tbtnLogGoClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList({box("M_CONFIRMATION", "M_LOG_DELETE_LOG_FIRST"),
+                                            box("M_WARNING", "M_LOG_DELETE_LOG_FIRST")}));
+    EXPECT_EQ(p.LogList().Items.size(), 2u);
+    // Delete empties the log and lets a new one begin.
+    p.tbtnDeleteLogClick();
+    EXPECT_TRUE(p.LogList().Items.empty());
+    EXPECT_FALSE(p.LogFinished());
+    EXPECT_EQ(p.NextRecordIndex(), 1);
+}
+
+// ---- Text saves --------------------------------------------------------------------------
+
+TEST_F(LogFilesTest, SaveKindsWriteTheLogTableGoldens) {
+    const struct {
+        const char16_t* model;
+        int kind;
+        const char* golden;
+    } cases[] = {
+        {u"RX410N", 0, "log_kind0_rx410n.txt"},
+        {u"HT300N", 1, "log_kind1_ht300n.txt"},
+        {u"HT300N", 2, "log_kind2_ht300n.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        page.reset();
+        rec.Boxes.Shown.clear();
+        fill({logItem(c.model), logItem(c.model, u"second row", 6504)});
+        const QString path = at(c.golden);
+        QFile::remove(path);
+        rec.Files.NextSave = at(c.golden).replace(".txt", ".csv");
+        if (c.kind == 0) {
+            Page().miLogNoSpecSave->trigger();
+        } else {
+            Page().sModeSwitch->setChecked(c.kind == 1);
+            Page().miLogGetSpecSave->trigger();
+        }
+        EXPECT_EQ(rec.Files.Calls.last(), "save Txt files (*.txt)|*.txt;");
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_CONFIRMATION", "M_BIN_SAVE_DONE")});
+        expectGolden(c.golden, readFile(path));
+    }
+}
+
+TEST_F(LogFilesTest, SaveRefusalsOverwriteQuestionAndFailure) {
+    TframeLog& p = Page();
+    p.SaveLog(0);
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE")});
+    EXPECT_TRUE(rec.Files.Calls.isEmpty());
+    fill({logItem(u"RX610T")});
+    // An existing log.txt: the question names it; Cancel writes nothing.
+    ASSERT_TRUE(WriteAll(at("log.txt"), "old"));
+    rec.Boxes.Shown.clear();
+    rec.Files.NextSave = at("log.csv");
+    rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    p.SaveLog(0);
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_WARNING") + ": " + text("M_BIN_SAVE_OVERWRITE") + at("log.txt")});
+    EXPECT_EQ(readFile(at("log.txt")), "old");
+    // A folder that is not there: the failure, not the success.
+    rec.Boxes.Shown.clear();
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;
+    rec.Files.NextSave = at("no/such/log");
+    p.SaveLog(1);
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_BIN_SAVE_FAIL")});
+    EXPECT_EQ(p.LogList().Items.size(), 1u);
+}
+
+// ---- Report ----------------------------------------------------------------------------------
+
+TEST_F(LogFilesTest, ItemQuantityValueReadsSpectralColumnsAndNamedQuantities) {
+    std::unique_ptr<TLogTankItem> a(logItem(u"RX610T"));
+    // The fixed spectrum is (i + 1) / 401 of the peak 12.5 from 380 nm.
+    EXPECT_FLOAT_EQ(TframeLog::ItemQuantityValue(a.get(), "555nm"), 176.0f / 401.0f * 12.5f);
+    EXPECT_FLOAT_EQ(TframeLog::ItemQuantityValue(a.get(), "380nm"), 1.0f / 401.0f * 12.5f);
+    EXPECT_EQ(TframeLog::ItemQuantityValue(a.get(), "300nm"), 0.0f);
+    EXPECT_EQ(TframeLog::ItemQuantityValue(a.get(), "781nm"), 0.0f);
+    EXPECT_EQ(TframeLog::ItemQuantityValue(a.get(), "CCT"), 2856.0f);
+    EXPECT_FLOAT_EQ(TframeLog::ItemQuantityValue(a.get(), "LUX"), 1234.5f);
+}
+
+TEST_F(LogFilesTest, ReportNamesColumnsOfTheShownHalfAndOutcome) {
+    TframeLog& p = Page();
+    p.miLogSaveReportClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE")});
+    fill({logItem(u"RX610T"), logItem(u"RX610T", u"", 6500)});
+    const char* names[] = {"CCT", "LUX", "555nm", "x", "CRI", "PPFD", "PFD-B", "PFD-G", "PFD-R", "PFD-FR"};
+    for (int i = 0; i < kLogQuantities; ++i) p.lLogV[i]->setText(names[i]);
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"rep", "rep.pdf"}, {"rep.PDF", "rep.pdf"}, {"rep.pdf.old", "rep.pdf.old.pdf"}};
+    p.sModeSwitch->setChecked(true);
+    for (const auto& c : cases) {
+        rec.Boxes.Shown.clear();
+        rec.Files.NextSave = at(c.chosen);
+        p.miLogSaveReportClick();
+        EXPECT_EQ(report.paths.last(), at(c.written));
+        EXPECT_EQ(rec.Files.Calls.last(), "save PDF files (*.pdf;)|*.pdf;");
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_BIN_SAVE_DONE")});
+    }
+    EXPECT_EQ(report.itemCount, 2u);
+    EXPECT_EQ(report.langCode, "ENG");
+    EXPECT_EQ(report.langFile, lang->LanguageFile());
+    EXPECT_EQ(report.columns[0].Name, "CCT");
+    EXPECT_EQ(report.columns[0].Values, (std::vector<float>{2856.0f, 6500.0f}));
+    EXPECT_EQ(report.columns[1].Unit, " lx");
+    EXPECT_EQ(report.columns[2].Name, "555nm");
+    EXPECT_FLOAT_EQ(report.columns[2].Values[0], 176.0f / 401.0f * 12.5f);
+    // The umol half; an existing file: the question, Cancel exports nothing.
+    p.sModeSwitch->setChecked(false);
+    ASSERT_TRUE(WriteAll(at("rep.pdf"), "old"));
+    rec.Files.NextSave = at("rep");
+    rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    const int exports = report.paths.size();
+    p.miLogSaveReportClick();
+    EXPECT_EQ(report.paths.size(), exports);
+    EXPECT_EQ(readFile(at("rep.pdf")), "old");
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;
+    report.answer = false;
+    rec.Boxes.Shown.clear();
+    p.miLogSaveReportClick();
+    EXPECT_EQ(report.columns[0].Name, "PPFD");
+    EXPECT_EQ(report.columns[0].Values, (std::vector<float>{30.5f, 30.5f}));
+    EXPECT_EQ(rec.Boxes.Shown.last(), text("M_BIN_SAVE_FAIL"));
+    EXPECT_EQ(p.LogList().Items.size(), 2u);
+}
+
+TEST_F(LogFilesTest, ReportThroughTheProgramFormWritesThePdf) {
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);  // the drawn report pictures
+    class SilentInfo final : public TReportInfoDialog {
+    public:
+        void BindInfo(TQRItemInfo*) override {}
+        void ShowModal() override {}
+    } info;
+    TlogReportForm form(nullptr, lang.get());
+    form.ReportInfo = &info;
+    form.Folder = dir.path();
+    TframeLog& p = Page(&form);
+    fill({logItem(u"RX610T"), logItem(u"RX610T", u"", 3000)});
+    for (int i = 0; i < kLogQuantities; ++i) p.lLogV[i]->setText("CCT");
+    p.sModeSwitch->setChecked(true);
+    rec.Files.NextSave = at("log report");
+    p.miLogSaveReportClick();
+    EXPECT_EQ(rec.Boxes.Shown.last(), text("M_BIN_SAVE_DONE"));
+    EXPECT_TRUE(QFile::exists(at("log report.pdf")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("logReport.jpg")));
+    EXPECT_EQ(form.Labels.Text("labValue1"), "CCT : 2856 ~ 3000 ( K )");
+}
+
+}  // namespace
