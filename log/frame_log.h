@@ -344,6 +344,10 @@ private:
     // ---- Members of the quantities and chart view (s5d-chart) --------------
 
     // ---- Members of the files and report (s5e) -----------------------------
+    // The file a save or the report writes: refused (empty) for an empty
+    // log or a running one; the save dialog's name by the rule, and the
+    // overwrite question about that name. Empty when cancelled.
+    QString askSavePath(const QString& filter, QString (*rule)(const QString&));
     TLogColumns tempColumns_;      // of the temporary file, from its first line's item
     bool tempWarned_ = false;      // this run already told of a failed line
     QString saveFilter_ = QStringLiteral("All files (*.*)|*.*;");  // the save dialog's last filter

@@ -140,21 +140,25 @@ void TframeLog::tbtnDeleteLogClick() {
 
 // ---- Text saves ----------------------------------------------------------------------
 
-void TframeLog::SaveLog(int kind) {
+QString TframeLog::askSavePath(const QString& filter, QString (*rule)(const QString&)) {
     if (logList_.Items.empty()) {
         warn("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE");
-        return;
+        return QString();
     }
     if (running_) {
         warn("M_CONFIRMATION", "M_LOG_STOP_LOG_FISRT");
-        return;
+        return QString();
     }
-    saveFilter_ = QStringLiteral("Txt files (*.txt)|*.txt;");
+    saveFilter_ = filter;
     const QString chosen = FileDialogs().SaveFile(saveFilter_);
-    if (chosen.isEmpty()) return;
-    const QString path = LogTextFileName(chosen);
-    if (!overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")))
-        return;
+    if (chosen.isEmpty()) return QString();
+    const QString path = rule(chosen);
+    return overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")) ? path : QString();
+}
+
+void TframeLog::SaveLog(int kind) {
+    const QString path = askSavePath(QStringLiteral("Txt files (*.txt)|*.txt;"), &LogTextFileName);
+    if (path.isEmpty()) return;
     if (WriteLogTableFile(path, logList_.Items, kind, decimalSeparator())) {
         warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
     } else {
@@ -194,20 +198,8 @@ void TframeLog::FillReportSeries(TLogReportColumns& columns) const {
 }
 
 void TframeLog::miLogSaveReportClick() {
-    if (logList_.Items.empty()) {
-        warn("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE");
-        return;
-    }
-    if (running_) {
-        warn("M_CONFIRMATION", "M_LOG_STOP_LOG_FISRT");
-        return;
-    }
-    saveFilter_ = QStringLiteral("PDF files (*.pdf;)|*.pdf;");
-    const QString chosen = FileDialogs().SaveFile(saveFilter_);
-    if (chosen.isEmpty()) return;
-    const QString path = LogReportFileName(chosen);
-    if (!overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")))
-        return;
+    const QString path = askSavePath(QStringLiteral("PDF files (*.pdf;)|*.pdf;"), &LogReportFileName);
+    if (path.isEmpty()) return;
     TLogReportColumns columns;
     FillReportSeries(columns);
     const IniFile* file = lang_ && lang_->LanguageFile() ? lang_->LanguageFile() : langFile_;

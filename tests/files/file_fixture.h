@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/store/log_item.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
@@ -159,6 +160,21 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// A log item from a file-test item: its texts and its compact record.
+inline std::unique_ptr<TLogTankItem> LogItemOf(const ItemPtr& src) {
+    auto item = std::make_unique<TLogTankItem>();
+    item->State = 1;
+    item->Live = 1;
+    item->UnitFlag = src->UnitFlag;
+    std::memcpy(item->Name, src->Name, sizeof item->Name);
+    std::memcpy(item->Model, src->Model, sizeof item->Model);
+    std::memcpy(item->SN, src->SN, sizeof item->SN);
+    std::memcpy(item->Memo, src->Memo, sizeof item->Memo);
+    std::memcpy(item->Time, src->Time, sizeof item->Time);
+    CompactLogResult(item->Result, *src->Result);
+    return item;
+}
 
 // Compares bytes with tests/files/golden/<name>; with LUMORA_WRITE_GOLDEN=1
 // in the environment the golden file is written instead.

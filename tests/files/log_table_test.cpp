@@ -22,20 +22,7 @@ using namespace files_test;
 
 using LogPtr = std::unique_ptr<TLogTankItem>;
 
-// A log item from a file-test item: its texts and its compact record.
-LogPtr logItem(const ItemPtr& src) {
-    auto item = std::make_unique<TLogTankItem>();
-    item->State = 1;
-    item->Live = 1;
-    item->UnitFlag = src->UnitFlag;
-    std::memcpy(item->Name, src->Name, sizeof item->Name);
-    std::memcpy(item->Model, src->Model, sizeof item->Model);
-    std::memcpy(item->SN, src->SN, sizeof item->SN);
-    std::memcpy(item->Memo, src->Memo, sizeof item->Memo);
-    std::memcpy(item->Time, src->Time, sizeof item->Time);
-    CompactLogResult(item->Result, *src->Result);
-    return item;
-}
+LogPtr logItem(const ItemPtr& src) { return LogItemOf(src); }
 
 LogPtr fixedLog(const char16_t* model, int startNm = 380, int endNm = 780) {
     return logItem(fixedItem(model, startNm, endNm));

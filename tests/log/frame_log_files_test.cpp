@@ -29,16 +29,7 @@ using namespace files_test;
 
 // A log item with the file tests' fixed record.
 TLogTankItem* logItem(const char16_t* model, const char16_t* memo = u"", std::uint32_t cct = 2856) {
-    const ItemPtr src = fixedItem(model);
-    auto* item = new TLogTankItem;
-    item->State = 1;
-    item->Live = 1;
-    item->UnitFlag = src->UnitFlag;
-    std::memcpy(item->Name, src->Name, sizeof item->Name);
-    std::memcpy(item->Model, src->Model, sizeof item->Model);
-    std::memcpy(item->SN, src->SN, sizeof item->SN);
-    std::memcpy(item->Time, src->Time, sizeof item->Time);
-    CompactLogResult(item->Result, *src->Result);
+    TLogTankItem* item = LogItemOf(fixedItem(model)).release();
     CopyToField(item->Memo, memo);
     item->Result.Cct = cct;
     return item;
@@ -154,11 +145,13 @@ TEST_F(LogFilesTest, TemporaryFileHeaderOnceLinesPerSampleAppendAfterStopDeleteA
 TEST_F(LogFilesTest, TemporaryFileNameOverwriteQuestionAndRefusals) {
     TframeLog& p = Page();
     std::unique_ptr<TLogTankItem> a(logItem(u"RX610T"));
-    // Unticked: nothing asked, nothing written.
+    // Unticked at Start: nothing asked; ticked during the run: nothing
+    // written until the next Start, which asks for the file.
     EXPECT_TRUE(p.PrepareTemporaryFile());
+    p.sSaveDataInst->setChecked(true);
     p.AppendTemporaryLine(a.get());
     EXPECT_TRUE(rec.Files.Calls.isEmpty());
-    p.sSaveDataInst->setChecked(true);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
     // A name ending in ".xls" still gets ".xls"; an existing file of the
     // final name is replaced only when the user agrees.
     ASSERT_TRUE(WriteAll(at("run1.xls.xls"), "keep"));
