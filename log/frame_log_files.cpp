@@ -1,6 +1,5 @@
 // The data-logging page's files: the temporary log file of a run, Load,
 // Delete, the text saves and the PDF report.
-#include <cmath>
 #include <string>
 
 #include <QAbstractButton>
@@ -175,13 +174,10 @@ float TframeLog::ItemQuantityValue(const TLogTankItem* item, const QString& name
     if (!item) return 0.0f;
     const std::string n = NormalizeColumnName(name.toStdString());
     if (n.find("nm") == std::string::npos) return LogItemQuantityValue(n, item);
-    bool ok = false;
-    const int w = QString::fromStdString(n.substr(0, n.size() >= 2 ? n.size() - 2 : 0)).toInt(&ok);
-    const TSpectrum& s = item->Result.Spectrum;
-    if (!ok || !std::isfinite(s.StartNm) || !std::isfinite(s.EndNm) || w < s.StartNm || w > s.EndNm) return 0.0f;
-    const int index = static_cast<int>(w - s.StartNm);
-    if (index < 0 || index >= std::min(s.Count, kSpectrumCapacity)) return 0.0f;
-    return s.Values[index] * item->Result.PeakValue;
+    // A spectral column reads as the chart's history point of it.
+    const TLogQuantitySource source = LogQuantitySource(QString::fromStdString(n));
+    if (source.kind != TLogQuantitySource::Kind::Wavelength) return 0.0f;
+    return static_cast<float>(LogHistoryValue(source, *item));
 }
 
 void TframeLog::FillReportSeries(TLogReportColumns& columns) const {
