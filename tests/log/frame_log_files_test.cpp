@@ -8,6 +8,9 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -37,7 +40,7 @@ TLogTankItem* logItem(const char16_t* model, const char16_t* memo = u"", std::ui
 
 std::string readFile(const QString& path) { return TempFiles::readPath(path); }
 
-int count(const std::string& text, const std::string& what) {
+int occurrences(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
     return n;
@@ -114,16 +117,16 @@ TEST_F(LogFilesTest, TemporaryFileHeaderOnceLinesPerSampleAppendAfterStopDeleteA
     p.AppendTemporaryLine(a.get());
     p.AppendTemporaryLine(b.get());
     std::string t = readFile(at("run1.xls"));
-    EXPECT_EQ(count(t, "\r\n"), 3);
-    EXPECT_EQ(count(t, "Model Name\t"), 1);
+    EXPECT_EQ(occurrences(t, "\r\n"), 3);
+    EXPECT_EQ(occurrences(t, "Model Name\t"), 1);
     // Second run after Stop: no question, lines appended without a header.
     rec.Files.Calls.clear();
     ASSERT_TRUE(p.PrepareTemporaryFile());
     EXPECT_TRUE(rec.Files.Calls.isEmpty());
     p.AppendTemporaryLine(c.get());
     t = readFile(at("run1.xls"));
-    EXPECT_EQ(count(t, "\r\n"), 4);
-    EXPECT_EQ(count(t, "Model Name\t"), 1);
+    EXPECT_EQ(occurrences(t, "\r\n"), 4);
+    EXPECT_EQ(occurrences(t, "Model Name\t"), 1);
     std::vector<TLogTankItem*> back;
     EXPECT_EQ(ReadLogTableFile(at("run1.xls"), back), kLogReadDone);
     EXPECT_EQ(back.size(), 3u);
@@ -139,7 +142,7 @@ TEST_F(LogFilesTest, TemporaryFileHeaderOnceLinesPerSampleAppendAfterStopDeleteA
     p.AppendTemporaryLine(a.get());
     // Closing the page leaves the file on disk.
     page.reset();
-    EXPECT_EQ(count(readFile(at("run2.xls")), "\r\n"), 2);
+    EXPECT_EQ(occurrences(readFile(at("run2.xls")), "\r\n"), 2);
 }
 
 TEST_F(LogFilesTest, TemporaryFileNameOverwriteQuestionAndRefusals) {
@@ -380,6 +383,75 @@ TEST_F(LogFilesTest, ReportThroughTheProgramFormWritesThePdf) {
     EXPECT_TRUE(QFile::exists(at("log report.pdf")));
     EXPECT_FALSE(QFile::exists(dir.filePath("logReport.jpg")));
     EXPECT_EQ(form.Labels.Text("labValue1"), "CCT : 2856 ~ 3000 ( K )");
+}
+
+}  // namespace
+
+// ---- A run over a simulated instrument ---------------------------------------------------
+
+#include "pages/sim_page_fixture.h"
+
+namespace {
+
+class LogFilesRunTest : public SimPageTest, public LogPageFixture {
+protected:
+    void TearDown() override {
+        page.reset();
+        SimPageTest::TearDown();
+    }
+    // Runs until the page stops running (at most 30 s of events).
+    static void waitIdle(TframeLog& p) {
+        QElapsedTimer t;
+        t.start();
+        while (p.Running() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(LogFilesRunTest, RunsWriteTheHeaderOnceAndALinePerSampleAndRefuseFileCommandsWhileRunning) {
+    TDevice* device = openDevice("RX610T");
+    ASSERT_NE(device, nullptr);
+    FakeLogReport report;
+    TframeLog& p = Page();
+    p.SetDevice(device, 1, 0);
+    p.srbCount->click();
+    p.cbLogunit->setCurrentIndex(p.cbLogunit->findText(" sec"));
+    p.cbLogInterval->setEditText("1");
+    p.cbCount->setEditText("4");
+    p.UpdateSchedule();
+    ASSERT_EQ(p.lblTotalCounts->text(), "4");
+    p.sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = dir.filePath("run1");
+    const QString file = dir.filePath("run1.xls");
+    // A run of four samples; the file commands wait for it.
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    QElapsedTimer t;
+    t.start();
+    while (p.LogList().Items.empty() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    rec.Boxes.Shown.clear();
+    p.tbtnDeleteLogClick();
+    p.SaveLog(0);
+    p.miLogSaveReportClick();
+    ASSERT_EQ(rec.Boxes.Shown.size(), 3);
+    for (const QString& shown : rec.Boxes.Shown) EXPECT_TRUE(shown.endsWith("Please stop logging first.")) << shown.toStdString();
+    waitIdle(p);
+    ASSERT_EQ(p.LogList().Items.size(), 4u);
+    const std::string text = readFile(file);
+    EXPECT_EQ(occurrences(text, "\r\n"), 5);
+    EXPECT_EQ(occurrences(text, "Model Name\t"), 1);
+    std::vector<TLogTankItem*> back;
+    EXPECT_EQ(ReadLogTableFile(file, back), kLogReadDone);
+    EXPECT_EQ(back.size(), 4u);
+    for (TLogTankItem* i : back) delete i;
+    const int dialogs = rec.Files.Calls.size();
+    // Delete removes the file; the next Start asks for a location again.
+    p.tbtnDeleteLogClick();
+    EXPECT_FALSE(QFile::exists(file));
+    rec.Files.NextSave.clear();
+    p.tbtnLogGoClick();
+    EXPECT_FALSE(p.Running());
+    EXPECT_EQ(rec.Files.Calls.size(), dialogs + 1);
 }
 
 }  // namespace
