@@ -388,21 +388,21 @@ const TInterleavedSet* interleavedSet(const TSampleSet& set, float start, int po
 
 using V4 = float __attribute__((vector_size(16)));
 
-V4 load4(const float* p) {
-    V4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The sums of the entries g .. g + 7 of an interleaved set (x, y, z of
-// entry g + k in sums[k]); each lane is one entry's sum, added in point order
-// with single-precision products.
-void sampleSums8(const TInterleavedSet& t, const TConverterWeights& w, int g, float (*sums)[3]) {
+// The sums of the entries g .. g + 2L - 1 of an interleaved set (x, y, z of
+// entry g + k in sums[k]), two vectors of L lanes at a time; each lane is one
+// entry's sum, added in point order with single-precision products.
+// Multiplies and adds stay separate (no fused multiply-add is enabled), so
+// every lane sums alike whatever the vector width.
+template <typename V, int L>
+__attribute__((always_inline)) inline void sampleSumsOf(const TInterleavedSet& t, const TConverterWeights& w, int g,
+                                                        float (*sums)[3]) {
     const float *w0 = w.W[0], *w1 = w.W[1], *w2 = w.W[2];
-    V4 x0 = {0, 0, 0, 0}, x1 = x0, y0 = x0, y1 = x0, z0 = x0, z1 = x0;
+    V x0 = {}, x1 = {}, y0 = {}, y1 = {}, z0 = {}, z1 = {};
     const float* col = t.Values + g;
     for (int i = 0; i < t.Points; ++i, col += t.Stride) {
-        const V4 a = load4(col), b = load4(col + 4);
+        V a, b;
+        std::memcpy(&a, col, sizeof a);
+        std::memcpy(&b, col + L, sizeof b);
         const float p = w0[i], q = w1[i], r = w2[i];
         x0 += p * a;
         x1 += p * b;
@@ -411,49 +411,30 @@ void sampleSums8(const TInterleavedSet& t, const TConverterWeights& w, int g, fl
         z0 += r * a;
         z1 += r * b;
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < L; ++k) {
         sums[k][0] = x0[k];
         sums[k][1] = y0[k];
         sums[k][2] = z0[k];
-        sums[k + 4][0] = x1[k];
-        sums[k + 4][1] = y1[k];
-        sums[k + 4][2] = z1[k];
+        sums[k + L][0] = x1[k];
+        sums[k + L][1] = y1[k];
+        sums[k + L][2] = z1[k];
     }
+}
+
+// Eight entries in 128-bit registers.
+void sampleSums8(const TInterleavedSet& t, const TConverterWeights& w, int g, float (*sums)[3]) {
+    sampleSumsOf<V4, 4>(t, w, g, sums);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define LUMORA_SAMPLE_SUMS_AVX2 1
 using V8 = float __attribute__((vector_size(32)));
 
-// The same sums, sixteen entries at a time in 256-bit registers (entries
-// g .. g + 15; the set is padded to a multiple of 8, so the caller hands the
-// last eight to sampleSums8). Multiplies and adds stay separate (no fused
-// multiply-add is enabled), so every lane sums exactly as sampleSums8 does.
+// Sixteen entries in 256-bit registers (the set is padded to a multiple of
+// 8, so the caller hands the last eight to sampleSums8).
 __attribute__((target("avx2"))) void sampleSums16(const TInterleavedSet& t, const TConverterWeights& w, int g,
                                                   float (*sums)[3]) {
-    const float *w0 = w.W[0], *w1 = w.W[1], *w2 = w.W[2];
-    V8 x0 = {0, 0, 0, 0, 0, 0, 0, 0}, x1 = x0, y0 = x0, y1 = x0, z0 = x0, z1 = x0;
-    const float* col = t.Values + g;
-    for (int i = 0; i < t.Points; ++i, col += t.Stride) {
-        V8 a, b;
-        std::memcpy(&a, col, sizeof a);
-        std::memcpy(&b, col + 8, sizeof b);
-        const float p = w0[i], q = w1[i], r = w2[i];
-        x0 += p * a;
-        x1 += p * b;
-        y0 += q * a;
-        y1 += q * b;
-        z0 += r * a;
-        z1 += r * b;
-    }
-    for (int k = 0; k < 8; ++k) {
-        sums[k][0] = x0[k];
-        sums[k][1] = y0[k];
-        sums[k][2] = z0[k];
-        sums[k + 8][0] = x1[k];
-        sums[k + 8][1] = y1[k];
-        sums[k + 8][2] = z1[k];
-    }
+    sampleSumsOf<V8, 8>(t, w, g, sums);
 }
 
 bool haveAvx2() {
