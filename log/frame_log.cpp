@@ -350,7 +350,7 @@ void TframeLog::buildForm() {
     panel_umol = half("panel_umol", 5);
 
     // ---- Value and record axes ----
-    auto* yBox = new QGroupBox(QStringLiteral("Y"), this);
+    auto* yBox = new QGroupBox(QStringLiteral("Y axis"), this);
     yBox->setObjectName(QStringLiteral("sgbLogY"));
     srbFIT = new QRadioButton(QStringLiteral("FIT"), yBox);
     srbFIT->setObjectName(QStringLiteral("srbFIT"));
@@ -756,6 +756,7 @@ void TframeLog::ApplyLanguage(const QString& code) {
     add(sgbLogSetting, "TsGroupBox");
     add(srbPeriod, "TsRadioButton");
     add(srbCount, "TsRadioButton");
+    add(findChild<QLabel*>(QStringLiteral("sltInterval")), "TsLabel");
     add(cbLogInterval, "TsComboBox");
     add(cbLogunit, "TsComboBox");
     add(sltotaltime, "TsLabel");
@@ -764,6 +765,8 @@ void TframeLog::ApplyLanguage(const QString& code) {
     add(sLabTotalCount, "TsLabel");
     add(cbCount, "TsComboBox");
     add(stpPeriod, "TsTimePicker");
+    for (const char* name : {"sltIntervalShown", "sltCounts", "sltTime"})
+        add(findChild<QLabel*>(QLatin1String(name)), "TsLabel");
     add(lblInterval, "TLabel");
     add(lblTotalCounts, "TLabel");
     add(lblRemainCounts, "TLabel");
@@ -779,9 +782,12 @@ void TframeLog::ApplyLanguage(const QString& code) {
         add(lLogV[i], "TLabel");
         add(spLogV[i], "TsPanel");
     }
+    add(findChild<QGroupBox*>(QStringLiteral("sgbLogY")), "TsGroupBox");
     add(srbFIT, "TsRadioButton");
     add(srbABS, "TsRadioButton");
+    add(findChild<QLabel*>(QStringLiteral("sltYMin")), "TsLabel");
     add(cbLogtmMinValue, "TsComboBox");
+    add(findChild<QLabel*>(QStringLiteral("sltYMax")), "TsLabel");
     add(cbLogtmMaxValue, "TsComboBox");
     add(cbLogtmHMaxValue, "TsComboBox");
     add(strbLogHRange, "TsTrackBar");

@@ -53,6 +53,7 @@ struct TCaptureScheduler;
 struct TCaptureSlot;
 struct TCaptureTiming;
 struct TDevice;
+struct TMeasureResult;
 
 // What the program hands to the page besides its context; tests shorten the
 // scheduler's times and answer the column dialog.
@@ -127,6 +128,9 @@ public:
     // One tick of TmrRemain.
     void TmrRemainTimer();
     void TakeSample();
+    // What one captured sample becomes: a log item, a line of the temporary
+    // file, a data set record with the next Id and a point on every series.
+    void AddSample(const TMeasureResult* result);
     void StartCaptureRun();
     void ShowPredictedStopTime();
     void SetRunButtons(bool on);

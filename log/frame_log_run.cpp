@@ -172,19 +172,7 @@ void TframeLog::TakeSample() {
             firstSamplePending_ = false;
         }
         --sampleCount_;
-        const QString model = device_ ? fieldText(device_->ModelName, sizeof device_->ModelName) : QString();
-        const QString serial = device_ ? fieldText(device_->Serial, sizeof device_->Serial) : QString();
-        TLogTankItem* item = logList_.AddMeasurement(slot.Result, model, serial);
-        if (item) {
-            AppendTemporaryLine(item);
-            logCds_->AppendRecord(item, nextRecord_);
-            logChart_->AddRecordPoints(logCds_.get(), nextRecord_, illuminance_ != 0);
-            ++nextRecord_;
-        }
-        tempHeaderDue_ = false;
-        lblRemainCounts->setText(QString::number(sampleCount_));
-        AfterSample();
-        if (!fixedY_) logChart_->SetYAutomatic();
+        AddSample(slot.Result);
     });
     if (r == TDrainResult::Busy || r == TDrainResult::Nothing) return;
     if (r == TDrainResult::Failed || failed) {
@@ -198,6 +186,22 @@ void TframeLog::TakeSample() {
         endPending_ = true;
         endTimer_->start();
     }
+}
+
+void TframeLog::AddSample(const TMeasureResult* result) {
+    const QString model = device_ ? fieldText(device_->ModelName, sizeof device_->ModelName) : QString();
+    const QString serial = device_ ? fieldText(device_->Serial, sizeof device_->Serial) : QString();
+    TLogTankItem* item = logList_.AddMeasurement(result, model, serial);
+    if (item) {
+        AppendTemporaryLine(item);
+        logCds_->AppendRecord(item, nextRecord_);
+        logChart_->AddRecordPoints(logCds_.get(), nextRecord_, illuminance_ != 0);
+        ++nextRecord_;
+    }
+    tempHeaderDue_ = false;
+    lblRemainCounts->setText(QString::number(sampleCount_));
+    AfterSample();
+    if (!fixedY_) logChart_->SetYAutomatic();
 }
 
 // A failed batch (the capture timed out) or a failed capture of the

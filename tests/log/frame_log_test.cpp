@@ -1,11 +1,15 @@
 // The data-logging page without an instrument run: construction, the device
 // hand-over with its exposure lists, the exposure checks and the set-up boxes.
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "app/window/language_rules.h"
+#include "dialogs/switch_button.h"
 #include "device/device.h"
 #include "log/log_page_fixture.h"
 #include "pages/page_factory.h"
@@ -202,6 +206,36 @@ TEST_F(LogPageTest, CountBoxRefusesWhatIsNoPositiveWholeNumber) {
         EXPECT_EQ(p.cbCount->currentText(), "30");
         EXPECT_EQ(p.SampleCount(), 30);
     }
+}
+
+// The shipped language file: every text of the page is there (no class name
+// shows), the running values and the quantity names are left alone.
+TEST_F(LogPageTest, LanguagePassOverTheShippedFile) {
+    const IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    context.LangFile = const_cast<IniFile*>(&shipped);
+    TframeLog& p = Page();
+    p.lLogV[0]->setText("x");
+    p.lblRemain->setText("00:00:42");
+    for (const QString code : {"ENG", "DEU", "JPN", "RUS"}) {
+        SCOPED_TRACE(code.toStdString());
+        p.ApplyLanguage(code);
+        for (QWidget* w : p.findChildren<QWidget*>()) {
+            for (const QString& text : {ComponentCaption(w), w->toolTip()})
+                EXPECT_FALSE(text.contains(QRegularExpression("^Ts?[A-Z][A-Za-z]+( Caption)?$")))
+                    << w->objectName().toStdString() << " " << text.toStdString();
+        }
+        EXPECT_EQ(p.lLogV[0]->text(), "x");
+        EXPECT_EQ(p.lblRemain->text(), "00:00:42");
+        EXPECT_TRUE(p.cbLogunit->toolTip().isEmpty());
+        EXPECT_TRUE(p.cbCount->toolTip().isEmpty());
+        EXPECT_EQ(p.sModeSwitch->property(kSliderCaptionOn).toString(), "mWm-2");
+        EXPECT_EQ(p.sModeSwitch->property(kSliderCaptionOff).toString(), QString::fromUtf8("\u03bcmolm-2s-1"));
+    }
+    p.ApplyLanguage("DEU");
+    EXPECT_EQ(p.tbtnLogGo->text(), "Aufzeichnung\nstarten");
+    EXPECT_EQ(p.srbFIT->text(), "FIT");
+    EXPECT_EQ(p.spLogV[7]->toolTip(), "Farbe der Kurve ändern");
+    context.LangFile = nullptr;
 }
 
 TEST_F(LogPageTest, TheFactoryHookMakesTheLogPage) {

@@ -1,0 +1,122 @@
+// The data-logging page's work per sample once 10,000 samples are logged:
+// the log item, the data set record, a point on each of the ten quantity
+// series and the fitted value axis (target under 20 ms), and the heap taken
+// per sample by item, record and points (target at most 24 KB, so that a
+// day of one sample a second stays under 2 GB). The page is shown, as in
+// the program.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <QApplication>
+#include <QChartView>
+
+#include "colour/records.h"
+#include "log/frame_log.h"
+#include "log/log_chart.h"
+#include "log/log_view_rules.h"
+
+namespace {
+
+constexpr int kSamples = 10000;
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_log_run";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+}
+
+// A slowly drifting sample k with a whole spectrum.
+TMeasureResult* Sample(TMeasureResult* r, int k) {
+    const float d = static_cast<float>(std::sin(k * 0.001) * 0.01 + ((k * 7919) % 101) * 1e-5);
+    r->Yxy[1] = 0.31f + d, r->Yxy[2] = 0.32f + d;
+    r->Yupvp[1] = 0.19f + d, r->Yupvp[2] = 0.47f + d;
+    r->Cct = static_cast<std::uint32_t>(5000 + 1000 * d);
+    r->Ppfd = 30 + 100 * d, r->PfdFr = 3 + 10 * d, r->PfdB = 6 + 10 * d, r->PfdG = 11 + 10 * d;
+    r->PfdR = 15 + 10 * d;
+    r->PeakValue = 4;
+    r->IntegrationTime = 100;
+    std::strcpy(r->IdText, "bench");
+    TSpectrum& s = *r->Spectrum;
+    s.Count = 401, s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
+    for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.5f + d;
+    return r;
+}
+
+std::size_t heapInUse() { return mallinfo2().uordblks; }
+
+struct TLogRunBench {
+    TLogRunBench() {
+        EnsureApplication();
+        context.MaskMissingOption = &mask;
+        page = std::make_unique<TframeLog>(context, nullptr);
+        page->resize(1001, 680);
+        // The ten default quantities (made here when the columns made none).
+        const QStringList names = LogQuantityDefaults();
+        for (int i = 0; i < kLogQuantityCount; ++i)
+            if (!page->LogChart()->FindSeries(names[i])) page->LogChart()->AddQuantitySeries(&page->LogList(), names[i], i);
+        page->show();
+        QApplication::processEvents();
+        result = SpcNewResult();
+    }
+    ~TLogRunBench() { SpcFreeResult(result); }
+    void Add(int n) {
+        for (int k = 0; k < n; ++k) page->AddSample(Sample(result, next++));
+    }
+
+    std::uint8_t mask = 0;
+    TPageContext context;
+    std::unique_ptr<TframeLog> page;
+    TMeasureResult* result = nullptr;
+    int next = 0;
+};
+
+// One sample at 10,000 logged.
+void BM_LogSampleAt10000(benchmark::State& state) {
+    TLogRunBench bench;
+    bench.Add(kSamples);
+    QApplication::processEvents();
+    for (auto _ : state) bench.Add(1);
+    state.counters["records"] = bench.page->DataSet().RecordCount();
+}
+BENCHMARK(BM_LogSampleAt10000)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The same with the lines redrawn after every sample (the chart otherwise
+// draws new points together at most 25 times a second).
+void BM_LogSampleAt10000Redrawn(benchmark::State& state) {
+    TLogRunBench bench;
+    bench.Add(kSamples);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        bench.Add(1);
+        bench.page->LogChart()->Redraw();
+        bench.page->Chart2View->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_LogSampleAt10000Redrawn)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// Heap per sample over 10,000 samples.
+void BM_LogMemoryPerSample(benchmark::State& state) {
+    for (auto _ : state) {
+        TLogRunBench bench;
+        QApplication::processEvents();
+        const std::size_t before = heapInUse();
+        bench.Add(kSamples);
+        QApplication::processEvents();
+        const std::size_t after = heapInUse();
+        state.counters["KB_per_sample"] = (static_cast<double>(after) - static_cast<double>(before)) / kSamples / 1024.0;
+        state.counters["GB_per_86400"] =
+            (static_cast<double>(after) - static_cast<double>(before)) / kSamples * 86400.0 / (1024.0 * 1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_LogMemoryPerSample)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
