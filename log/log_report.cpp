@@ -22,6 +22,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "dialogs/dialog_factory.h"
+#include "log/log_chart.h"
 #include "reports/page_canvas.h"
 #include "reports/ppfd_report.h"
 #include "reports/report_page_draw.h"
@@ -131,7 +132,8 @@ QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour,
     auto* line = new QLineSeries;
     line->setPen(QPen(colour, 1.5));
     line->setColor(colour);
-    line->setPointsVisible(true);
+    // The point marks while they stand apart; a long log is drawn as its line.
+    line->setPointsVisible(static_cast<int>(values.size()) * 6 <= size.width());
     line->setMarkerSize(4);
     double lo = 0, hi = 0;
     bool any = false;
@@ -152,7 +154,10 @@ QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour,
     const double last = values.size() > 1 ? static_cast<double>(values.size() - 1) : 1.0;
     x->setRange(0, last);
     x->setLabelFormat(QStringLiteral("%d"));
-    x->setTickCount(std::clamp(static_cast<int>(last) + 1, 2, 11));
+    // Whole record numbers, at most ten steps.
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(LogAxisTickInterval(last, 1, 10));
     // A flat series gets a band around its value; the ends are rounded to
     // numbers a reader takes in at a glance.
     const double pad = hi > lo ? 0.0 : std::max(std::fabs(hi) * 0.1, 1.0);
@@ -279,11 +284,16 @@ QImage TlogReportForm::DrawPage() const {
 
     // Title band: the title across the page, the logo at the left (edition 3:
     // its wide logo at the right).
-    text(p, QRect(left, 30, width, 56), Labels.Text(QStringLiteral("LanglabTitle")), 28, Qt::AlignCenter, true);
-    if (edition_ == 3)
-        fitted(p, QRect(kLogLogoRect3.left() - 130, kLogLogoRect3.top(), 355, kLogLogoRect3.height()), Logo, true);
-    else
+    if (edition_ == 3) {
+        // The wide logo takes the right half; the title is centred in the rest.
+        const QRect logo(kLogLogoRect3.left() - 130, kLogLogoRect3.top(), 355, kLogLogoRect3.height());
+        text(p, QRect(left, 30, logo.left() - left - 10, 56), Labels.Text(QStringLiteral("LanglabTitle")), 28,
+             Qt::AlignCenter, true);
+        fitted(p, logo, Logo, true);
+    } else {
+        text(p, QRect(left, 30, width, 56), Labels.Text(QStringLiteral("LanglabTitle")), 28, Qt::AlignCenter, true);
         fitted(p, kLogLogoRect, Logo);
+    }
     p.setPen(QPen(QColor(128, 128, 128), 2));
     p.drawLine(left, 94, left + width, 94);
 
