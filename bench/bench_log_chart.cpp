@@ -101,8 +101,9 @@ void BM_LogChartRepaint(benchmark::State& state) {
 BENCHMARK(BM_LogChartRepaint)->ArgName("all_ten")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The chart's part of a tick: the newest record's point on every series
-// and the value axis fitted (the record and item are not part of it). The
-// lines are redrawn afterwards, at most 25 times a second.
+// and the value axis fitted (the record and item are not part of it);
+// with redrawn:1 also the redrawing of the five shown lines that follows
+// (at most 25 times a second, so after every tick at intervals above 40 ms).
 void BM_LogChartTick(benchmark::State& state) {
     TLogChartBench bench;
     bench.ShowHalf(false);
@@ -110,22 +111,9 @@ void BM_LogChartTick(benchmark::State& state) {
     for (auto _ : state) {
         bench.tm.AddRecordPoints(&bench.cds, ++record, true);
         bench.tm.SetYAutomatic();
+        if (state.range(0) != 0) bench.tm.Redraw();
     }
 }
-BENCHMARK(BM_LogChartTick)->Unit(benchmark::kMillisecond)->Iterations(200);
-
-// The same with the redrawing of the five shown lines after every tick, as
-// at intervals longer than 40 ms.
-void BM_LogChartTickRedrawn(benchmark::State& state) {
-    TLogChartBench bench;
-    bench.ShowHalf(false);
-    int record = kRecords;
-    for (auto _ : state) {
-        bench.tm.AddRecordPoints(&bench.cds, ++record, true);
-        bench.tm.SetYAutomatic();
-        bench.tm.Redraw();
-    }
-}
-BENCHMARK(BM_LogChartTickRedrawn)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_LogChartTick)->ArgName("redrawn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

@@ -23,11 +23,7 @@
 
 namespace {
 
-TColor panelColour(const QFrame* panel) {
-    const QColor c = panel->palette().color(QPalette::Window);
-    return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
-           (static_cast<TColor>(c.blue()) << 16);
-}
+TColor panelColour(const QFrame* panel) { return LogTColor(panel->palette().color(QPalette::Window)); }
 
 void setPanelColour(QFrame* panel, const QColor& colour) {
     QPalette p = panel->palette();
@@ -104,8 +100,7 @@ void TframeLog::spLogVClick(int i) {
     if (i < 0 || i >= kLogQuantities) return;
     const std::optional<QColor> chosen = ColorDialog().ChooseColor(spLogV[i]->palette().color(QPalette::Window));
     if (!chosen) return;
-    const QColor c(chosen->red(), chosen->green(), chosen->blue());
-    setPanelColour(spLogV[i], c);
+    setPanelColour(spLogV[i], LogQColor(LogTColor(*chosen)));
     logChart_->SetSeriesColor(lLogV[i]->text(), panelColour(spLogV[i]));
 }
 

@@ -38,8 +38,6 @@ constexpr char kStaleProperty[] = "logStale";
 // New points are drawn at most this often (25 times a second).
 constexpr int kRedrawMs = 40;
 
-QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
 struct TNamedKey {
     const char* Name;
     const char* Key;
@@ -125,13 +123,13 @@ QImage DiamondMark(const QColor& colour) {
 }
 
 void StyleSeries(QLineSeries* series, TColor colour) {
-    QPen pen(ToQColor(colour));
+    QPen pen(LogQColor(colour));
     pen.setWidth(1);
     series->setPen(pen);
     series->setMarkerSize(2 * kMarkReach + 1);
     // The chart draws the marker picture at every point; its own round
     // points stay off, or each point would get a dot on its diamond.
-    series->setLightMarker(DiamondMark(ToQColor(colour)));
+    series->setLightMarker(DiamondMark(LogQColor(colour)));
     series->setPointsVisible(false);
 }
 
@@ -215,6 +213,13 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
             break;
     }
     return LogItemQuantityValue(source.Quantity, &item);
+}
+
+QColor LogQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+TColor LogTColor(const QColor& c) {
+    return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
+           (static_cast<TColor>(c.blue()) << 16);
 }
 
 TColor LogSeriesColor(int columnIndex) {
@@ -402,7 +407,7 @@ void TLogtm::HideSeries(const QString& title) {
 
 void TLogtm::SetSeriesColor(const QString& title, TColor colour) {
     QLineSeries* s = FindSeries(title);
-    if (!s || s->color() == ToQColor(colour)) return;
+    if (!s || s->color() == LogQColor(colour)) return;
     StyleSeries(s, colour);
 }
 
@@ -526,16 +531,17 @@ void TLogtm::refit() {
         low = 0;
         high = 1;
     }
-    // Room for the point marks at the top and bottom, then out to whole
-    // ticks: the axis keeps its limits while new points stay inside them
-    // (every change of the limits redraws every line).
-    double pad = (high - low) * 0.02;
+    // Room for the point marks at the top and bottom, then out to a fifth
+    // of a tick: the axis keeps its limits while new points stay inside
+    // them (every change of the limits redraws every line).
+    const double height = plotHeight();
+    double pad = (high - low) * (kMarkReach + 2) / std::max(height - 2.0 * (kMarkReach + 2), 1.0);
     if (pad <= 0) pad = low != 0 ? std::fabs(low) * 0.05 : 1;
     low -= pad;
     high += pad;
-    const double step = LogAxisTickInterval(high - low, 0, yTicks());
-    yMin_ = std::floor(low / step) * step;
-    yMax_ = std::ceil(high / step) * step;
+    const double quantum = LogAxisTickInterval(high - low, 0, yTicks()) / 5;
+    yMin_ = std::floor(low / quantum) * quantum;
+    yMax_ = std::ceil(high / quantum) * quantum;
     applyYRange();
 }
 
@@ -555,10 +561,11 @@ void TLogtm::applyYRange() {
     if (axisY_->min() != lo || axisY_->max() != hi) axisY_->setRange(lo, hi);
 }
 
-int TLogtm::yTicks() const {
-    const double height = chart_ && chart_->plotArea().height() > 0 ? chart_->plotArea().height() : 300;
-    return TicksAlong(axisY_, height, false, yMax_);
+double TLogtm::plotHeight() const {
+    return chart_ && chart_->plotArea().height() > 0 ? chart_->plotArea().height() : 300;
 }
+
+int TLogtm::yTicks() const { return TicksAlong(axisY_, plotHeight(), false, yMax_); }
 
 void TLogtm::SetYAutomatic() {
     yAutomatic_ = true;

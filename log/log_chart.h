@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
@@ -46,6 +47,10 @@ TLogQuantitySource LogQuantitySource(const QString& name);
 
 // The value of a quantity for one item of the log list (a history point).
 double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& item);
+
+// A colour value (red in the low byte) as a QColor, and back.
+QColor LogQColor(TColor colour);
+TColor LogTColor(const QColor& colour);
 
 // The series palette by column index (entries repeat from index 5 on).
 TColor LogSeriesColor(int columnIndex);
@@ -144,6 +149,7 @@ private:
     double liveValue(TSeriesEntry& entry, const TLogDataSet& data, int record, bool luxFlag);
     void refit();
     int yTicks() const;
+    double plotHeight() const;
     void applyYRange();
     void applyXRange();
 

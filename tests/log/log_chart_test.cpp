@@ -134,6 +134,7 @@ TEST(LogChartKeys, KeysOfTheQuantityNames) {
 
 TEST(LogChartKeys, PaletteAndTickSpacing) {
     EXPECT_EQ(LogSeriesColor(0), 0x1FC38Fu);
+    EXPECT_EQ(LogQColor(0x1FC38F), QColor(0x8F, 0xC3, 0x1F));  // red in the low byte
     EXPECT_EQ(LogSeriesColor(1), 0x7768EBu);
     EXPECT_EQ(LogSeriesColor(4), 0x0098F3u);
     EXPECT_EQ(LogSeriesColor(6), 0x7768EBu);  // the second half repeats the palette
@@ -157,8 +158,7 @@ TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
         QLineSeries* s = tm->FindSeries(names[i]);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->objectName(), keys[i]);
-        EXPECT_EQ(s->color(), QColor(LogSeriesColor(i) & 0xFF, (LogSeriesColor(i) >> 8) & 0xFF,
-                                     LogSeriesColor(i) >> 16));
+        EXPECT_EQ(LogTColor(s->color()), LogSeriesColor(i));
         EXPECT_TRUE(tm->ChartHasSeries(s));
         ASSERT_EQ(s->count(), 3) << names[i];
         for (int p = 0; p < 3; ++p) {
