@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineSeries>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -22,6 +23,7 @@
 #include "dialogs/switch_button.h"
 #include "files/file_fixture.h"
 #include "files/log_table.h"
+#include "log/log_chart.h"
 #include "log/log_page_fixture.h"
 #include "log/log_report.h"
 #include "reports/report_test_support.h"
@@ -234,6 +236,10 @@ TEST_F(LogFilesTest, LoadShowsTheFileFinishesTheLogAndRefusesLoadAndStartUntilDe
     EXPECT_EQ(FieldText(p.LogList().Items[1]->Memo), "second");
     EXPECT_TRUE(p.LogFinished());
     EXPECT_EQ(p.DataSet().RecordCount(), 0);
+    // The chart shows the loaded points.
+    const auto series = p.LogChart()->QuantitySeries();
+    ASSERT_FALSE(series.empty());
+    for (const QLineSeries* s : series) EXPECT_EQ(s->count(), 2) << s->name().toStdString();
     // Load again and Start: refused.
     rec.Boxes.Shown.clear();
     p.tbtnLoadLogClick();
