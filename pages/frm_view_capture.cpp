@@ -141,7 +141,10 @@ TSPTankItem* TfrmView::CaptureOnce() {
         }
         TSPTankItem* item = list_.AddMeasurement(results[i], devices_[i] ? QString::fromLatin1(devices_[i]->ModelName) : QString(),
                                                  serial);
-        if (!item) continue;
+        if (!item) {
+            failed << serial;
+            continue;
+        }
         item->UnitFlag = illuminance_ ? 0 : 1;
         list_.DeviceItems[i] = item;
         putForward(item, true);

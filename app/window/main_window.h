@@ -167,6 +167,9 @@ public:
     void ssb_preClick();
     void ssb_nextClick();
     void KeepSingleDevice();
+    // Connects again the instruments KeepSingleDevice let go, so the view
+    // page captures every instrument the user connected.
+    void RestoreConnectedDevices();
     void ShowImage(TDevice* device);
     void EnterDevicePage();
     void EnterViewPage();
@@ -252,6 +255,9 @@ public:
     // Milliseconds waited before a dark calibration starts.
     int DarkSettleMs = 100;
     std::vector<TDevice*> ConnectedDevices;
+    // The instruments the last connect connected (ConnectedDevices may hold
+    // only the first of them while a single-instrument page is shown).
+    std::vector<TDevice*> ChosenDevices;
     TBinPage* BinPage = nullptr;
     TViewPage* ViewPage = nullptr;
     TLogPage* LogPage = nullptr;

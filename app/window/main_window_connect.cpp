@@ -91,6 +91,7 @@ void TForm1::btnConnectClick() {
     }
     ConnectedCount = static_cast<std::int32_t>(ConnectedDevices.size());
     ConnectState = 1;
+    ChosenDevices = ConnectedDevices;
     SetAutoDarkAll(1);
     ApplyDeviceSettings();
     if (!DarkReady()) RunDarkCalibration();
@@ -129,6 +130,7 @@ void TForm1::resetAfterDisconnect() {
 void TForm1::takeBackDevices() {
     ClearPageDevices();
     ClearConnectedDevices();
+    ChosenDevices.clear();
     ConnectState = 0;
     setTabImage(tsDEVICE, 6);
     DevMgr->Refresh(AllDevices);
@@ -175,6 +177,7 @@ void TForm1::TimerDevRefreshTimer() {
     if (before == AllDevices && !vanished) return;
     ClearPageDevices();
     ClearConnectedDevices();
+    ChosenDevices.clear();
     setTabImage(tsDEVICE, 6);
     ConnectState = 0;
     btnDark->setEnabled(false);

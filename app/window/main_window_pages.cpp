@@ -1,5 +1,7 @@
 // Page switching, the tab column, the product picture and the about page
 // of the main window.
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -90,6 +92,7 @@ void TForm1::EnterViewPage() {
     if (!ViewPage) return;
     setTabImage(fsVIEW, 7);
     Panel1->show();
+    RestoreConnectedDevices();
     ViewPage->RefreshDiagrams();
     ViewPage->SetTimerEnabled(true);
 }
@@ -145,6 +148,26 @@ void TForm1::KeepSingleDevice() {
     TDevice* device = ConnectFirstDevice();
     HandDeviceToPages(device);
     if (device) DevMgr->MarkConnected(device);
+}
+
+void TForm1::RestoreConnectedDevices() {
+    if (ConnectState != 1 || ConnectedDevices.size() >= ChosenDevices.size()) return;
+    // A list change disconnects everything, so every chosen instrument is
+    // still listed; one that is not stays out.
+    std::vector<TDevice*> listed;
+    for (TDevice* d : ChosenDevices)
+        if (std::find(AllDevices.begin(), AllDevices.end(), d) != AllDevices.end()) listed.push_back(d);
+    if (listed.size() <= ConnectedDevices.size()) return;
+    ClearConnectedDevices();
+    for (TDevice* d : listed) enteredDevice(d);
+    ConnectedCount = static_cast<std::int32_t>(ConnectedDevices.size());
+    // Settings changed while one instrument was connected reach the others.
+    ApplyDeviceSettings();
+    if (!DarkReady()) RunDarkCalibration();
+    DevMgr->Refresh(AllDevices);
+    DevMgr->ClearConnected();
+    DevMgr->MarkConnected(ConnectedDevices.back());
+    HandDeviceToPages(ConnectedDevices.front());
 }
 
 void TForm1::ShowImage(TDevice* device) {

@@ -242,6 +242,45 @@ TEST_F(Connecting, PageSwitchRefusalsAndSingleDevicePages) {
     pages.Log->SetLogging(0);
 }
 
+// A single-instrument page keeps the first instrument only; the view page
+// takes back every instrument of the connect, with its mark in the tree, so
+// a capture there reaches all of them. After a disconnect nothing comes back.
+TEST_F(Connecting, ViewPageTakesBackTheInstrumentsASingleInstrumentPageLetGo) {
+    auto form = makeWindow(1);
+    library.Add("A0000001", "RX610T");
+    library.Add("C0000001", "TS140N");
+    form->TimerDevRefreshTimer();
+    form->MultiDeviceMode = 1;
+    form->btnConnectClick();
+    const std::vector<TDevice*> both = form->ConnectedDevices;
+    ASSERT_EQ(both.size(), 2u);
+    const auto treeTexts = [&] {
+        QStringList texts;
+        for (int i = 0; i < form->tvDeviceList->topLevelItemCount(); ++i)
+            texts << form->tvDeviceList->topLevelItem(i)->text(0);
+        return texts;
+    };
+    for (QWidget* single : {form->fsLOG, form->fsCHECKER}) {
+        form->pcMain->setCurrentWidget(single);
+        ASSERT_EQ(form->pcMain->currentWidget(), single);
+        EXPECT_EQ(pages.View->Devices, std::vector<TDevice*>{both[0]});
+        EXPECT_EQ(treeTexts(), (QStringList{"A0000001(connected)", "C0000001"}));
+        form->pcMain->setCurrentWidget(form->fsVIEW);
+        EXPECT_EQ(form->ConnectedDevices, both);
+        EXPECT_EQ(pages.View->Devices, both);
+        EXPECT_EQ(pages.Log->Device, both[0]);
+        EXPECT_EQ(form->ConnectedCount, 2);
+        EXPECT_EQ(treeTexts(), (QStringList{"A0000001(connected)", "C0000001(connected)"}));
+        for (TDevice* d : both) EXPECT_TRUE(library.Facts(d).Connected);
+    }
+    form->pcMain->setCurrentWidget(form->fsLOG);
+    form->btnDisconnectClick();
+    form->pcMain->setCurrentWidget(form->fsVIEW);
+    EXPECT_TRUE(form->ConnectedDevices.empty());
+    EXPECT_TRUE(pages.View->Devices.empty());
+    EXPECT_TRUE(form->ChosenDevices.empty());
+}
+
 TEST_F(Connecting, AboutPageShowsTheInjectedSystem) {
     auto form = makeWindow(1);
     form->pcMain->setTabVisible(form->pcMain->indexOf(form->tsABOUT), true);
