@@ -31,6 +31,7 @@
 #include "dialogs/omlex_bset.h"
 #include "files/checker_result_file.h"
 #include "pages/exposure_box.h"
+#include "pages/speed_button.h"
 
 namespace {
 
@@ -51,14 +52,6 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
     b->setAutoRaise(true);
     b->setMinimumSize(64, 64);
     return b;
-}
-
-QFrame* divider(QWidget* parent, const char* name) {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 QLabel* heading(QWidget* parent, const char* name, const QString& text) {
@@ -123,11 +116,11 @@ void TframeChecker::buildForm() {
 
     auto* toolbar = new QHBoxLayout;
     toolbar->addWidget(sbtnSaveChk);
-    toolbar->addWidget(divider(this, "sSpeedButton10"));
+    toolbar->addWidget(NewToolbarDivider(this, "sSpeedButton10"));
     toolbar->addWidget(tbtnChkAuto);
     toolbar->addWidget(tbtnChkManual);
     toolbar->addWidget(cbChkExpTime);
-    toolbar->addWidget(divider(this, "sSpeedButton13"));
+    toolbar->addWidget(NewToolbarDivider(this, "sSpeedButton13"));
     toolbar->addWidget(sbtnChkLock);
     toolbar->addWidget(ssbCHKlist);
     toolbar->addStretch(1);

@@ -37,6 +37,7 @@
 #include "dialogs/omlex_bset.h"
 #include "dialogs/switch_button.h"
 #include "log/log_chart.h"
+#include "pages/page_capture.h"
 #include "pages/speed_button.h"
 #include "pages/view_page_rules.h"
 
@@ -59,14 +60,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     return l;
-}
-
-QFrame* divider(QWidget* parent, const char* name) {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 // The five default series colours, by column index.
@@ -111,17 +104,6 @@ void readBox(const QComboBox* combo, TLogBox& box) {
 
 }  // namespace
 
-// The page's scheduler as the main window stops it at close.
-class TframeLog::TScheduler final : public TPageScheduler {
-public:
-    explicit TScheduler(TCaptureScheduler* s) : s_(s) {}
-    bool StopCapture() override { return ::StopCapture(s_); }
-    void QuitCaptureScheduler() override { ::QuitCaptureScheduler(s_); }
-
-private:
-    TCaptureScheduler* s_;
-};
-
 TframeLog::TframeLog(const TPageContext& context, TLogReport* reportForm, TLogPageServices services, QWidget* parent)
     : QWidget(parent ? parent : context.Owner),
       context_(context),
@@ -151,7 +133,7 @@ TframeLog::~TframeLog() {
 void TframeLog::InitPage() {
     exposure_ = 100;
     scheduler_ = CreateCaptureScheduler(services_.Timing, services_.Hooks);
-    pageScheduler_ = std::make_unique<TScheduler>(scheduler_);
+    pageScheduler_ = NewPageScheduler(scheduler_);
     logList_.MaskOption = maskOption_;
     logCds_ = std::make_unique<TLogCDS>(&cdsLOGTank);
     logChart_ = std::make_unique<TLogtm>(Chart2, &logList_);
@@ -233,14 +215,14 @@ void TframeLog::buildForm() {
     toolbar->addWidget(tbtnLoadLog);
     toolbar->addWidget(tbtnSaveLog);
     toolbar->addWidget(tbtnDeleteLog);
-    toolbar->addWidget(divider(this, "sSpeedButton1"));
+    toolbar->addWidget(NewToolbarDivider(this, "sSpeedButton1"));
     toolbar->addWidget(tbtnLogGo);
     toolbar->addWidget(tbtnLogStop);
-    toolbar->addWidget(divider(this, "sSpeedButton2"));
+    toolbar->addWidget(NewToolbarDivider(this, "sSpeedButton2"));
     toolbar->addWidget(tbtnLogAuto);
     toolbar->addWidget(tbtnLogManual);
     toolbar->addWidget(cbExpTime);
-    toolbar->addWidget(divider(this, "sSpeedButton3"));
+    toolbar->addWidget(NewToolbarDivider(this, "sSpeedButton3"));
     toolbar->addWidget(ssbLOGlist);
     toolbar->addWidget(ssbMark);
     toolbar->addWidget(sModeSwitch);

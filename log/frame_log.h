@@ -277,8 +277,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class TScheduler;
-
     void InitPage();
     void buildForm();
     void connectControls();

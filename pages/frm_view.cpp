@@ -41,6 +41,7 @@
 #include "pages/frm_quick_view.h"
 #include "pages/frm_sp_data.h"
 #include "pages/omlex_cie.h"
+#include "pages/page_capture.h"
 #include "pages/speed_button.h"
 #include "pages/view_page_rules.h"
 #include "pages/view_pictures.h"
@@ -74,17 +75,6 @@ QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool v
 
 }  // namespace
 
-// The page's scheduler as the main window stops it at close.
-class TfrmView::TScheduler final : public TPageScheduler {
-public:
-    explicit TScheduler(TCaptureScheduler* s) : s_(s) {}
-    bool StopCapture() override { return ::StopCapture(s_); }
-    void QuitCaptureScheduler() override { ::QuitCaptureScheduler(s_); }
-
-private:
-    TCaptureScheduler* s_;
-};
-
 TfrmView::TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound,
                    std::uint8_t* maskOption, IniFile* langFile, TSpLang* lang, TViewServices services)
     : QWidget(owner),
@@ -106,7 +96,7 @@ TfrmView::TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* c
     frmQuickView1->Bind(&list_, lang_);
     frmQuickView1->SetDataSet(&frmSpData1->cdsSPTank);
     scheduler_ = CreateCaptureScheduler(services_.Timing, services_.Hooks);
-    pageScheduler_ = std::make_unique<TScheduler>(scheduler_);
+    pageScheduler_ = NewPageScheduler(scheduler_);
     RefreshDiagrams();
     LoadSplitterSizes();
 }

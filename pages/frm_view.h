@@ -166,7 +166,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class TScheduler;
     void applyPaneSizes();
     void buildForm();
     // UpdateItemInViews without the quick view.

@@ -1,6 +1,8 @@
 #include "pages/page_capture.h"
 
+#include "app/capture/capture_scheduler.h"
 #include "app/capture/measure_dispatch.h"
+#include "app/pages.h"
 #include "app/settings/app_log.h"
 #include "app/window/message_boxes.h"
 #include "colour/records.h"
@@ -28,4 +30,22 @@ TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, 
         return nullptr;
     }
     return result;
+}
+
+namespace {
+
+class TCaptureSchedulerHandle final : public TPageScheduler {
+public:
+    explicit TCaptureSchedulerHandle(TCaptureScheduler* s) : s_(s) {}
+    bool StopCapture() override { return ::StopCapture(s_); }
+    void QuitCaptureScheduler() override { ::QuitCaptureScheduler(s_); }
+
+private:
+    TCaptureScheduler* s_;
+};
+
+}  // namespace
+
+std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler) {
+    return std::make_unique<TCaptureSchedulerHandle>(scheduler);
 }

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QString>
 
+class TPageScheduler;
+struct TCaptureScheduler;
 struct TDevice;
 struct TMeasureResult;
 
@@ -13,3 +16,7 @@ struct TMeasureResult;
 // message is shown and null is returned: nothing is kept and nothing beeps.
 TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, bool illuminance, int averaging,
                                   const char* module, const std::function<QString(const QString&)>& message);
+
+// A page's capture scheduler as the main window stops it at close (the
+// scheduler is not owned).
+std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler);

@@ -1,5 +1,6 @@
 #include "pages/speed_button.h"
 
+#include <QFrame>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -23,4 +24,12 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& ca
     b->setIconSize(picture.size());
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return b;
+}
+
+QFrame* NewToolbarDivider(QWidget* parent, const char* name) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QImage;
+class QFrame;
 class QToolButton;
 class QWidget;
 
@@ -14,3 +15,6 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& ca
 // The same with the picture (at its own size) left of the caption.
 QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                             QSize minimum, const QImage& picture);
+
+// The sunken vertical line between groups of toolbar buttons.
+QFrame* NewToolbarDivider(QWidget* parent, const char* name);

@@ -131,6 +131,16 @@ TEST_F(LogRunTest, TimerRunTakesItsSamplesAndFinishes) {
     EXPECT_TRUE(p.srbPeriod->isEnabled());
     EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
     EXPECT_EQ(p.lblStopTime->text(), "22:30:00");
+    // For a person: the page after the run (written where LUMORA_SHOTS_DIR
+    // says; under xvfb-run with QT_QPA_PLATFORM=xcb it is a real window).
+    if (const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR"); !shots.isEmpty()) {
+        p.resize(1001, 680);
+        p.show();
+        QApplication::processEvents();
+        p.LogChart()->Redraw();
+        QApplication::processEvents();
+        p.grab().save(QString::fromLocal8Bit(shots) + "/log_after_run.png");
+    }
     // A finished log takes no new run until Delete.
     p.tbtnLogGoClick();
     EXPECT_FALSE(p.Running());
