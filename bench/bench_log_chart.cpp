@@ -20,36 +20,11 @@
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
 
+#include "log_bench_samples.h"
+
 namespace {
 
 constexpr int kRecords = 10000;
-
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_log_chart";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
-
-// A slowly drifting, noisy sample k.
-TMeasureResult* Sample(TMeasureResult* r, int k) {
-    const float d = static_cast<float>(std::sin(k * 0.001) * 0.01 + ((k * 7919) % 101) * 1e-5);
-    r->Yxy[1] = 0.31f + d, r->Yxy[2] = 0.32f + d;
-    r->Yupvp[1] = 0.19f + d, r->Yupvp[2] = 0.47f + d;
-    r->Cct = static_cast<std::uint32_t>(5000 + 1000 * d);
-    r->Ppfd = 30 + 100 * d, r->PfdFr = 3 + 10 * d, r->PfdB = 6 + 10 * d, r->PfdG = 11 + 10 * d;
-    r->PfdR = 15 + 10 * d;
-    r->PeakValue = 4;
-    r->IntegrationTime = 100;
-    std::strcpy(r->IdText, "bench");
-    TSpectrum& s = *r->Spectrum;
-    s.Count = 401, s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
-    for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.5f + d;
-    return r;
-}
 
 // A log of 10,000 samples and the page's ten default columns, the record
 // window doubled as the page does.
@@ -59,7 +34,7 @@ struct TLogChartBench {
         chart->legend()->hide();
         TMeasureResult* r = SpcNewResult();
         for (int k = 0; k < kRecords; ++k) {
-            const TLogTankItem* item = list.AddMeasurement(Sample(r, k), u"RX610T", u"12345678");
+            const TLogTankItem* item = list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"12345678");
             cds.AppendRecord(item, k + 1);
         }
         SpcFreeResult(r);
@@ -83,7 +58,7 @@ struct TLogChartBench {
         tm.SetYAutomatic();
         QApplication::processEvents();
     }
-    bool app = (EnsureApplication(), true);  // before the first widget
+    bool app = (EnsureBenchApplication(), true);  // before the first widget
     QChart* chart = new QChart;
     QChartView view{chart};
     TLogTankQMgr list;

@@ -20,42 +20,17 @@
 #include "log/log_chart.h"
 #include "log/log_view_rules.h"
 
+#include "log_bench_samples.h"
+
 namespace {
 
 constexpr int kSamples = 10000;
-
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_log_run";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
-
-// A slowly drifting sample k with a whole spectrum.
-TMeasureResult* Sample(TMeasureResult* r, int k) {
-    const float d = static_cast<float>(std::sin(k * 0.001) * 0.01 + ((k * 7919) % 101) * 1e-5);
-    r->Yxy[1] = 0.31f + d, r->Yxy[2] = 0.32f + d;
-    r->Yupvp[1] = 0.19f + d, r->Yupvp[2] = 0.47f + d;
-    r->Cct = static_cast<std::uint32_t>(5000 + 1000 * d);
-    r->Ppfd = 30 + 100 * d, r->PfdFr = 3 + 10 * d, r->PfdB = 6 + 10 * d, r->PfdG = 11 + 10 * d;
-    r->PfdR = 15 + 10 * d;
-    r->PeakValue = 4;
-    r->IntegrationTime = 100;
-    std::strcpy(r->IdText, "bench");
-    TSpectrum& s = *r->Spectrum;
-    s.Count = 401, s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
-    for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.5f + d;
-    return r;
-}
 
 std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 struct TLogRunBench {
     TLogRunBench() {
-        EnsureApplication();
+        EnsureBenchApplication();
         context.MaskMissingOption = &mask;
         page = std::make_unique<TframeLog>(context, nullptr);
         page->resize(1001, 680);
@@ -69,7 +44,7 @@ struct TLogRunBench {
     }
     ~TLogRunBench() { SpcFreeResult(result); }
     void Add(int n) {
-        for (int k = 0; k < n; ++k) page->AddSample(Sample(result, next++));
+        for (int k = 0; k < n; ++k) page->AddSample(LogBenchSample(result, next++));
     }
 
     std::uint8_t mask = 0;
