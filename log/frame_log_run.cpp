@@ -122,6 +122,9 @@ void TframeLog::StartCaptureRun() {
     scheduler_->TargetCount = sampleCount_;
     scheduler_->Worker->AutoExposure = autoExposure_ ? 1 : 0;
     scheduler_->Worker->ExposureTime = ExposureValue();
+    // A failure left over from the last run (seen only after its samples)
+    // is not this run's.
+    AcknowledgeBatchFailure(scheduler_->Worker);
     TDevice* devices[1] = {device_};
     StartCapture(scheduler_, devices, 1, firstStart_);
     if (!firstSamplePending_) stopwatch_.Resume();
@@ -159,7 +162,8 @@ void TframeLog::TakeSample() {
         return;
     }
     bool failed = false;
-    // Tried without waiting: while the worker captures, the tick takes nothing.
+    // Tried without waiting: while the worker captures, the tick takes
+    // nothing. Samples captured before a failed batch are taken first.
     const TDrainResult r = DrainCaptureSlot(scheduler_->Worker, 0, [&](const TCaptureSlot& slot) {
         if (slot.Failed != 0 || !slot.Result) {
             failed = true;
@@ -173,7 +177,7 @@ void TframeLog::TakeSample() {
         }
         --sampleCount_;
         AddSample(slot.Result);
-    });
+    }, true);
     if (r == TDrainResult::Busy || r == TDrainResult::Nothing) return;
     if (r == TDrainResult::Failed || failed) {
         failRun();

@@ -431,11 +431,11 @@ TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
 }
 
 TDrainResult DrainCaptureSlot(TCaptureWorker* worker, int waitMs,
-                              const std::function<void(const TCaptureSlot& slot)>& onSlot) {
+                              const std::function<void(const TCaptureSlot& slot)>& onSlot, bool samplesFirst) {
     if (!worker->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, waitMs)))) return TDrainResult::Busy;
     auto* s = static_cast<TCaptureSlot*>(worker->Ring->GetFilled());
     TDrainResult result = TDrainResult::Nothing;
-    if (worker->LastBatchOk.load() == 0) {
+    if (worker->LastBatchOk.load() == 0 && !(samplesFirst && s != nullptr)) {
         AcknowledgeBatchFailure(worker);
         result = TDrainResult::Failed;
     } else if (s != nullptr) {

@@ -203,8 +203,10 @@ enum class TDrainResult {
 // may be marked Failed), returns them to the free list and clears BatchDone.
 TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
                                const std::function<void(const TCaptureSlot& slot)>& onSlot);
-// Timed mode (logging page): takes one filled slot.
+// Timed mode (logging page): takes one filled slot. A failed batch is
+// answered first; with samplesFirst the slots still filled are taken first
+// and the failure is answered once none is left (no good sample is lost).
 TDrainResult DrainCaptureSlot(TCaptureWorker* worker, int waitMs,
-                              const std::function<void(const TCaptureSlot& slot)>& onSlot);
+                              const std::function<void(const TCaptureSlot& slot)>& onSlot, bool samplesFirst = false);
 // Marks a failed batch as seen (the caller holds HandOver): LastBatchOk is 1 again.
 void AcknowledgeBatchFailure(TCaptureWorker* worker);

@@ -414,6 +414,23 @@ TEST(CaptureScheduler, TimedFailureStaysUntilSeenAndLoggingGoesOn) {
     EXPECT_TRUE(StopCapture(s.get()));
 }
 
+// The logging page takes the samples captured before a failed batch first
+// and learns of the failure once none is left.
+TEST(CaptureScheduler, TimedSamplesBeforeAFailureAreTakenFirstWhenAsked) {
+    FakeBatch fake;
+    auto s = makeScheduler(fake);
+    startTimed(s.get(), 20, 0, true);
+    // Both slots filled; one taken, so that the worker can run the next batch.
+    ASSERT_TRUE(waitFor([&] { return fake.batches.load() >= 2; }));
+    fake.failAll = true;
+    ASSERT_EQ(DrainCaptureSlot(s->Worker, 100, nullptr, true), TDrainResult::Taken);
+    ASSERT_TRUE(waitFor([&] { return s->Worker->LastBatchOk.load() == 0; }));
+    EXPECT_EQ(DrainCaptureSlot(s->Worker, 100, nullptr, true), TDrainResult::Taken);
+    EXPECT_EQ(DrainCaptureSlot(s->Worker, 100, nullptr, true), TDrainResult::Failed);
+    EXPECT_EQ(s->Worker->LastBatchOk.load(), 1);
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
 TEST(CaptureScheduler, TimedTickFindsTheHandOverTakenAndCapturesNothing) {
     FakeBatch fake;
     auto s = makeScheduler(fake);
