@@ -108,6 +108,16 @@ protected:
         return form;
     }
     void select(TForm1& form, int row) { form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(row)); }
+    // Two listed instruments connected together (multi-device mode).
+    std::unique_ptr<TForm1> connectedTwo() {
+        auto form = makeWindow(1);
+        library.Add("A0000001", "RX610T");
+        library.Add("C0000001", "TS140N");
+        form->TimerDevRefreshTimer();
+        form->MultiDeviceMode = 1;
+        form->btnConnectClick();
+        return form;
+    }
     TAppFolders folders;
     TFakeInstrumentLibrary library;
     TStandInPageFactory pages;
@@ -216,12 +226,7 @@ TEST_F(Connecting, RefreshDisconnectsOnlyWhenTheListChanged) {
 }
 
 TEST_F(Connecting, PageSwitchRefusalsAndSingleDevicePages) {
-    auto form = makeWindow(1);
-    library.Add("A0000001", "RX610T");
-    library.Add("C0000001", "TS140N");
-    form->TimerDevRefreshTimer();
-    form->MultiDeviceMode = 1;
-    form->btnConnectClick();
+    auto form = connectedTwo();
     ASSERT_EQ(form->ConnectedDevices.size(), 2u);
     form->pcMain->setCurrentWidget(form->fsVIEW);
     EXPECT_EQ(form->TabImage(form->fsVIEW), 7);
@@ -246,12 +251,7 @@ TEST_F(Connecting, PageSwitchRefusalsAndSingleDevicePages) {
 // takes back every instrument of the connect, with its mark in the tree, so
 // a capture there reaches all of them. After a disconnect nothing comes back.
 TEST_F(Connecting, ViewPageTakesBackTheInstrumentsASingleInstrumentPageLetGo) {
-    auto form = makeWindow(1);
-    library.Add("A0000001", "RX610T");
-    library.Add("C0000001", "TS140N");
-    form->TimerDevRefreshTimer();
-    form->MultiDeviceMode = 1;
-    form->btnConnectClick();
+    auto form = connectedTwo();
     const std::vector<TDevice*> both = form->ConnectedDevices;
     ASSERT_EQ(both.size(), 2u);
     const auto treeTexts = [&] {
