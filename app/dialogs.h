@@ -2,8 +2,8 @@
 // settings dialog, which edits the main window's settings record, and the
 // column-setup dialog, which the main window only creates and keeps hidden
 // (the pages use their own). The dialog library (dialogs/dialog_factory.h)
-// implements these interfaces and a factory; tests of the main window use
-// the stand-ins of app/window/stand_in_dialogs.h.
+// implements these interfaces and a factory, which the program hands to the
+// main window.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,7 @@
 // What the main window calls of the pages of the other subsystems (the
 // measurement view, data logging, checker, binning, TM-30 and transmission
 // pages and the log report). The page libraries implement these interfaces
-// and a page factory; until they do, the stand-ins of stand_in_pages.h
-// answer the calls.
+// and the program's page factory (pages/page_factory.h).
 #pragma once
 
 #include <array>

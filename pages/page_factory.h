@@ -1,10 +1,10 @@
-// The page factory of the program: the pages built so far, and the
-// stand-ins for the others.
+// The page factory of the program: the pages of this library, and those of
+// the libraries built on it through the hooks the program sets.
 #pragma once
 
 #include <functional>
 
-#include "app/window/stand_in_pages.h"
+#include "app/pages.h"
 #include "pages/fr_transm.h"
 #include "pages/frm_view.h"
 #include "pages/tm30_page.h"
@@ -12,23 +12,24 @@
 class TPagesFactory final : public TPageFactory {
 public:
     TLogReport* CreateLogReport(const TPageContext& context) override {
-        return LogReport ? LogReport(context) : standIns_.CreateLogReport(context);
+        return LogReport ? LogReport(context) : nullptr;
     }
     TViewPage* CreateViewPage(const TPageContext& context) override;
     TLogPage* CreateLogPage(const TPageContext& context, TLogReport* report) override {
-        return LogPage ? LogPage(context, report) : standIns_.CreateLogPage(context, report);
+        return LogPage ? LogPage(context, report) : nullptr;
     }
     TDevicePage* CreateCheckerPage(const TPageContext& context) override {
-        return CheckerPage ? CheckerPage(context) : standIns_.CreateCheckerPage(context);
+        return CheckerPage ? CheckerPage(context) : nullptr;
     }
     TBinPage* CreateBinPage(const TPageContext& context) override {
-        return BinPage ? BinPage(context) : standIns_.CreateBinPage(context);
+        return BinPage ? BinPage(context) : nullptr;
     }
     TSingleDevicePage* CreateTm30Page(const TPageContext& context) override;
     TSingleDevicePage* CreateTransmitPage(const TPageContext& context) override;
 
     // The pages of the libraries built on this one (binning/, log/), handed
-    // in by the program; unset, the stand-ins serve.
+    // in by the program; an unset hook makes no page (null), which the main
+    // window logs and leaves out.
     std::function<TLogReport*(const TPageContext&)> LogReport;
     std::function<TLogPage*(const TPageContext&, TLogReport*)> LogPage;
     std::function<TDevicePage*(const TPageContext&)> CheckerPage;
@@ -43,7 +44,4 @@ public:
     TViewServices ViewServices;
     TfrmView* View = nullptr;
     TfrTransm* Transmit = nullptr;
-
-private:
-    TStandInPageFactory standIns_;
 };

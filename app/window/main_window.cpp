@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
 #include <utility>
 
 #include "app/settings/app_log.h"
@@ -39,7 +40,6 @@
 #include "app/window/single_instance.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/splash.h"
-#include "app/window/stand_in_dialogs.h"
 
 #ifndef LUMORA_PARTNER_URL
 #define LUMORA_PARTNER_URL "https://ostrel.example/"
@@ -86,6 +86,13 @@ QWidget* fillingPanel(QWidget* parent, const char* name) {
     return panel;
 }
 
+// The page's widget; a page the factory did not make is logged.
+QWidget* pageWidget(TPage* page, const char* name) {
+    if (page) return page->Widget();
+    LogError("start", QStringLiteral("the page factory made no %1 page").arg(QLatin1String(name)));
+    return nullptr;
+}
+
 void fillPanel(QWidget* panel, QWidget* page) {
     if (!page) return;
     auto* layout = new QVBoxLayout(panel);
@@ -110,6 +117,11 @@ TForm1::TForm1(const TMainWindowSetup& setup)
       systemInfo_(setup.SystemInfo),
       splashMs_(setup.SplashMs),
       startNotices_(setup.StartNotices) {
+    // The pages and dialogs come from the libraries above this one; without
+    // them there is no window to build.
+    if (!setup.Pages || !setup.Dialogs)
+        throw std::invalid_argument(setup.Pages ? "the main window was given no dialog factory"
+                                                : "the main window was given no page factory");
     Form1 = this;
     // 1, 3, 4: the form with the sheets the edition keeps and its images.
     buildForm();
@@ -144,10 +156,10 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     context.PassSound = &PassSound;
     context.FailSound = &FailSound;
     context.AveragingCount = &AveragingCount;
-    TStandInDialogFactory standInDialogs;
-    TDialogFactory& dialogs = setup.Dialogs ? *setup.Dialogs : standInDialogs;
+    TDialogFactory& dialogs = *setup.Dialogs;
     // 13, 14.
     LogReport = setup.Pages->CreateLogReport(context);
+    if (!LogReport) LogError("start", QStringLiteral("the page factory made no log report"));
     ColumnSetup = dialogs.CreateColumnSetup();
     if (ColumnSetup) ColumnSetup->Hide();
     // 15.
@@ -168,23 +180,25 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     Settings.MaxTimeMs = 500;
     SettingsDialog = dialogs.CreateSettingsDialog(&Settings, LangFile.get());
     // 20 - 22 and the pages of the editions that keep their sheets.
+    // A page the factory does not make is logged and its sheet stays empty;
+    // the window skips the missing page wherever it calls the pages.
     ViewPage = setup.Pages->CreateViewPage(context);
-    fillPanel(Panel1, ViewPage ? ViewPage->Widget() : nullptr);
+    fillPanel(Panel1, pageWidget(ViewPage, "view"));
     LogPage = setup.Pages->CreateLogPage(context, LogReport);
-    fillPanel(Panel_log, LogPage ? LogPage->Widget() : nullptr);
+    fillPanel(Panel_log, pageWidget(LogPage, "log"));
     CheckerPage = setup.Pages->CreateCheckerPage(context);
-    fillPanel(Panel_chk, CheckerPage ? CheckerPage->Widget() : nullptr);
+    fillPanel(Panel_chk, pageWidget(CheckerPage, "checker"));
     if (plTM30) {
         Tm30Page = setup.Pages->CreateTm30Page(context);
-        fillPanel(plTM30, Tm30Page ? Tm30Page->Widget() : nullptr);
+        fillPanel(plTM30, pageWidget(Tm30Page, "TM-30"));
     }
     if (Panel_transm) {
         TransmitPage = setup.Pages->CreateTransmitPage(context);
-        fillPanel(Panel_transm, TransmitPage ? TransmitPage->Widget() : nullptr);
+        fillPanel(Panel_transm, pageWidget(TransmitPage, "transmission"));
     }
     if (sPanel5) {
         BinPage = setup.Pages->CreateBinPage(context);
-        fillPanel(sPanel5, BinPage ? BinPage->Widget() : nullptr);
+        fillPanel(sPanel5, pageWidget(BinPage, "binning"));
         if (BinPage) BinPage->RefreshDiagrams();
     }
     // 23 - 25.

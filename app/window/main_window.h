@@ -52,7 +52,8 @@ class TViewPage;
 class TfmSplash;
 struct TDevice;
 
-// What the program hands to the main window.
+// What the program hands to the main window. Without Pages or Dialogs the
+// main window's constructor throws std::invalid_argument.
 struct TMainWindowSetup {
     TInstrumentLibrary* Library = nullptr;  // required
     TPageFactory* Pages = nullptr;          // required
@@ -61,7 +62,7 @@ struct TMainWindowSetup {
     TInstanceLock* InstanceLock = nullptr;  // released by a successful close; may be null
     TDeviceControl* Control = nullptr;      // per-index device API; null: none
     TSystemInfoSource* SystemInfo = nullptr;  // about page facts; null: the running system
-    TDialogFactory* Dialogs = nullptr;        // settings and column-setup dialogs; null: the stand-ins
+    TDialogFactory* Dialogs = nullptr;        // settings and column-setup dialogs; required
     QStringList StartNotices;                 // messages shown once the window is first shown
 };
 

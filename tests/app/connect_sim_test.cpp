@@ -1,6 +1,6 @@
 // Connecting simulated instruments through the program's bindings: the
 // device manager with its hot-plug thread, the per-index device API, the
-// main window with stand-in pages.
+// main window with fake pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +23,7 @@
 #include "app/window/device_tree.h"
 #include "app/gui_fixture.h"
 #include "app/window/main_window.h"
-#include "app/window/stand_in_pages.h"
+#include "app/fake_pages.h"
 #include "device/device_api.h"
 #include "device/protocol.h"
 #include "colour/compute_all.h"
@@ -43,6 +43,7 @@ protected:
         setup.Library = &sim.library;
         setup.Control = &sim.control;
         setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
         setup.SplashMs = 0;
         auto form = std::make_unique<TForm1>(setup);
         form->DarkSettleMs = 0;
@@ -81,7 +82,8 @@ protected:
 
     TAppFolders folders;
     TSimInstruments sim;
-    TStandInPageFactory pages;
+    TFakePageFactory pages;
+    TFakeDialogFactory dialogs;
 };
 
 TEST_F(ConnectingSimulated, SingleConnectSendsClockAndSettingsThenTheDueDark) {

@@ -16,7 +16,7 @@
 #include "app/gui_fixture.h"
 #include "app/window/main_window.h"
 #include "app/window/single_instance.h"
-#include "app/window/stand_in_pages.h"
+#include "app/fake_pages.h"
 #include "app/window/system_info.h"
 
 namespace {
@@ -97,6 +97,7 @@ protected:
         TMainWindowSetup setup;
         setup.Library = &library;
         setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
         setup.Edition = edition;
         setup.SplashMs = 0;
         setup.InstanceLock = &lock;
@@ -120,7 +121,8 @@ protected:
     }
     TAppFolders folders;
     TFakeInstrumentLibrary library;
-    TStandInPageFactory pages;
+    TFakePageFactory pages;
+    TFakeDialogFactory dialogs;
     TInstanceLock lock;
     TRecordingControl control{library};
     TFixedSystem system;
@@ -366,13 +368,13 @@ public:
 };
 
 TEST_F(Connecting, SettingsButtonSendsTheDialogsRecordAndRunsTheDueDark) {
-    TAnsweringDialogs dialogs;
+    TAnsweringDialogs answering;
     TMainWindowSetup setup;
     setup.Library = &library;
     setup.Pages = &pages;
     setup.SplashMs = 0;
     setup.Control = &control;
-    setup.Dialogs = &dialogs;
+    setup.Dialogs = &answering;
     TForm1 form(setup);
     form.DarkSettleMs = 0;
     library.Add("A0000001", "RX610T");
@@ -383,8 +385,8 @@ TEST_F(Connecting, SettingsButtonSendsTheDialogsRecordAndRunsTheDueDark) {
     control.syncOn = true;
     control.darkDone = false;
     form.btnSetting->click();
-    ASSERT_NE(dialogs.dialog, nullptr);
-    EXPECT_EQ(dialogs.dialog->shown, 1);
+    ASSERT_NE(answering.dialog, nullptr);
+    EXPECT_EQ(answering.dialog->shown, 1);
     EXPECT_EQ(form.LangCode, "DEU");
     EXPECT_EQ(form.AveragingCount, 4);
     EXPECT_TRUE(TAppFolders::ReadFile(folders.SettingsPath()).contains("LANG=DEU"));

@@ -12,7 +12,7 @@
 #include "app/gui_fixture.h"
 #include "app/window/device_page_rules.h"
 #include "app/window/main_window.h"
-#include "app/window/stand_in_pages.h"
+#include "app/fake_pages.h"
 #include "device/device.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
@@ -111,10 +111,12 @@ TEST_F(SimulatedTree, MainWindowListsSimulatedInstrumentsUnderTheEditionsNames) 
     TAppFolders folders;
     attach("RX610T", 1);
     attach("TS140N", 2);
-    TStandInPageFactory pages;
+    TFakePageFactory pages;
+    TFakeDialogFactory dialogs;
     TMainWindowSetup setup;
     setup.Library = &library;
     setup.Pages = &pages;
+    setup.Dialogs = &dialogs;
     setup.SplashMs = 0;
     setup.Edition = 1;
     TForm1 form(setup);

@@ -14,7 +14,7 @@
 #include "app/window/language_rules.h"
 #include "app/window/main_window.h"
 #include "app/settings/sp_lang.h"
-#include "app/window/stand_in_pages.h"
+#include "app/fake_pages.h"
 
 namespace {
 
@@ -199,6 +199,7 @@ protected:
         TMainWindowSetup setup;
         setup.Library = &library;
         setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
         setup.Edition = 1;
         setup.SplashMs = 0;
         return setup;
@@ -206,7 +207,8 @@ protected:
     std::unique_ptr<TForm1> makeWindow() { return std::make_unique<TForm1>(setupFor()); }
     TAppFolders folders;
     TFakeInstrumentLibrary library;
-    TStandInPageFactory pages;
+    TFakePageFactory pages;
+    TFakeDialogFactory dialogs;
 };
 
 TEST_F(MainWindowLanguage, SwitchingLanguageTranslatesWindowPagesAndMessages) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QEnterEvent>
@@ -17,7 +19,7 @@
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
 #include "app/window/splash.h"
-#include "app/window/stand_in_pages.h"
+#include "app/fake_pages.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ protected:
         TMainWindowSetup setup;
         setup.Library = &library;
         setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
         setup.Edition = edition;
         setup.SplashMs = 0;
         setup.InstanceLock = &lock;
@@ -40,7 +43,8 @@ protected:
     }
     TAppFolders folders;
     TFakeInstrumentLibrary library;
-    TStandInPageFactory pages;
+    TFakePageFactory pages;
+    TFakeDialogFactory dialogs;
     TInstanceLock lock;
 };
 
@@ -64,6 +68,71 @@ TEST_F(MainWindow, EditionOneHasFiveSheetsAndTheThreePages) {
     EXPECT_EQ(form->Settings.MaxTimeMs, 500);
     EXPECT_EQ(form->Settings.Language, "ENG");
     EXPECT_EQ(Form1, form.get());
+}
+
+// The settings dialog edits the window's own record; the column setup is
+// created hidden.
+TEST_F(MainWindow, CreatesBothDialogsFromItsFactory) {
+    folders.WriteLanguage("[ENG]\nM_X=x\n");
+    auto form = makeWindow();
+    ASSERT_NE(dialogs.Settings, nullptr);
+    ASSERT_NE(dialogs.ColumnSetup, nullptr);
+    EXPECT_EQ(form->SettingsDialog.get(), dialogs.Settings);
+    EXPECT_EQ(form->ColumnSetup.get(), dialogs.ColumnSetup);
+    EXPECT_EQ(dialogs.Settings->Settings, &form->Settings);
+    EXPECT_EQ(dialogs.LangFile, form->LangFile.get());
+    EXPECT_NE(dialogs.LangFile, nullptr);
+    EXPECT_TRUE(dialogs.ColumnSetup->Hidden);
+    EXPECT_EQ(dialogs.Settings->Shown, 0);
+}
+
+// Without its page or dialog factory the window is not built: the program's
+// start-up reports the failure.
+TEST_F(MainWindow, RefusesASetupWithoutPagesOrDialogs) {
+    for (const bool withPages : {false, true}) {
+        TMainWindowSetup setup;
+        setup.Library = &library;
+        setup.Pages = withPages ? &pages : nullptr;
+        setup.Dialogs = withPages ? nullptr : &dialogs;
+        setup.SplashMs = 0;
+        EXPECT_THROW(TForm1 form(setup), std::invalid_argument) << withPages;
+        EXPECT_EQ(pages.View, nullptr);
+        EXPECT_EQ(dialogs.Settings, nullptr);
+        EXPECT_EQ(Form1, nullptr);
+    }
+}
+
+// A factory that makes no pages leaves their sheets empty; the window still
+// starts, changes language, connects nothing and closes.
+class TNoPages final : public TPageFactory {
+public:
+    TLogReport* CreateLogReport(const TPageContext&) override { return nullptr; }
+    TViewPage* CreateViewPage(const TPageContext&) override { return nullptr; }
+    TLogPage* CreateLogPage(const TPageContext&, TLogReport*) override { return nullptr; }
+    TDevicePage* CreateCheckerPage(const TPageContext&) override { return nullptr; }
+    TBinPage* CreateBinPage(const TPageContext&) override { return nullptr; }
+    TSingleDevicePage* CreateTm30Page(const TPageContext&) override { return nullptr; }
+    TSingleDevicePage* CreateTransmitPage(const TPageContext&) override { return nullptr; }
+};
+
+TEST_F(MainWindow, PagesTheFactoryDoesNotMakeAreLeftOut) {
+    TNoPages none;
+    TMainWindowSetup setup;
+    setup.Library = &library;
+    setup.Pages = &none;
+    setup.Dialogs = &dialogs;
+    setup.Edition = 0;  // every sheet
+    setup.SplashMs = 0;
+    setup.InstanceLock = &lock;
+    ASSERT_TRUE(lock.TryAcquire());
+    TForm1 form(setup);
+    EXPECT_FALSE(form.ViewPage || form.LogPage || form.CheckerPage || form.LogReport || form.BinPage ||
+                 form.TransmitPage || form.Tm30Page);
+    EXPECT_TRUE(form.Panel1->findChildren<QWidget*>().isEmpty());
+    form.ApplyLanguage("DEU");
+    for (int i = 0; i < form.pcMain->count(); ++i) form.pcMain->setCurrentIndex(i);
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(lock.Held());
 }
 
 TEST_F(MainWindow, OtherEditionsKeepTheirSheetsAndPages) {

@@ -12,7 +12,7 @@
 #include "app/gui_fixture.h"
 #include "app/window/main_window.h"
 #include "app/update/progress_window.h"
-#include "app/window/stand_in_pages.h"
+#include "app/fake_pages.h"
 #include "loopback_server.h"
 #include "sim_instruments.h"
 #include "update_files.h"
@@ -62,6 +62,7 @@ protected:
         TMainWindowSetup setup;
         setup.Library = &library;
         setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
         setup.Edition = edition;
         setup.SplashMs = 0;
         auto form = std::make_unique<TForm1>(setup);
@@ -85,7 +86,8 @@ protected:
 
     TAppFolders folders;
     TFakeInstrumentLibrary library;
-    TStandInPageFactory pages;
+    TFakePageFactory pages;
+    TFakeDialogFactory dialogs;
 };
 
 // The check by edition: the channel follows the first digit of the firmware,
@@ -247,6 +249,7 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     setup.Library = &sim.library;
     setup.Control = &sim.control;
     setup.Pages = &pages;
+    setup.Dialogs = &dialogs;
     setup.Edition = 0;
     setup.SplashMs = 0;
     TForm1 form(setup);

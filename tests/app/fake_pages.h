@@ -1,33 +1,34 @@
-// The least pages that answer what the main window calls: empty widgets
-// that keep what they are handed, record what they were told (for tests)
-// and report the busy flags that tests set.
+// Fake pages and dialogs for the main window's tests: empty widgets that
+// keep what they are handed, record what they were told and report the busy
+// flags that tests set.
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
 
+#include "app/dialogs.h"
 #include "app/pages.h"
 
-// Calls the stand-ins received, in order ("view.StopCapture", ...), shared by
-// every stand-in of one factory.
-struct TStandInJournal {
+// Calls the fakes received, in order ("view.StopCapture", ...), shared by
+// every fake of one factory.
+struct TFakePageJournal {
     QStringList Calls;
 };
 
-class TStandInScheduler final : public TPageScheduler {
+class TFakeScheduler final : public TPageScheduler {
 public:
-    TStandInScheduler(TStandInJournal* journal, QString name) : journal_(journal), name_(std::move(name)) {}
+    TFakeScheduler(TFakePageJournal* journal, QString name) : journal_(journal), name_(std::move(name)) {}
     bool StopCapture() override;
     void QuitCaptureScheduler() override;
 
 private:
-    TStandInJournal* journal_;
+    TFakePageJournal* journal_;
     QString name_;
 };
 
-class TStandInViewPage final : public QWidget, public TViewPage {
+class TFakeViewPage final : public QWidget, public TViewPage {
 public:
-    TStandInViewPage(const TPageContext& context, TStandInJournal* journal);
+    TFakeViewPage(const TPageContext& context, TFakePageJournal* journal);
     QWidget* Widget() override { return this; }
     void ApplyLanguage(const QString& code) override;
     void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t special) override;
@@ -48,16 +49,16 @@ public:
     QString LanguageCode;
 
 private:
-    TStandInJournal* journal_;
-    TStandInScheduler scheduler_;
+    TFakePageJournal* journal_;
+    TFakeScheduler scheduler_;
     std::int32_t continuous_ = 0;
     std::uint8_t connectionError_ = 0;
     bool timerEnabled_ = false;
 };
 
-class TStandInLogPage final : public QWidget, public TLogPage {
+class TFakeLogPage final : public QWidget, public TLogPage {
 public:
-    TStandInLogPage(const TPageContext& context, TStandInJournal* journal);
+    TFakeLogPage(const TPageContext& context, TFakePageJournal* journal);
     QWidget* Widget() override { return this; }
     void ApplyLanguage(const QString& code) override;
     void SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) override;
@@ -74,15 +75,15 @@ public:
     QString LanguageCode;
 
 private:
-    TStandInJournal* journal_;
-    TStandInScheduler scheduler_;
+    TFakePageJournal* journal_;
+    TFakeScheduler scheduler_;
     std::uint8_t logging_ = 0;
     std::uint8_t connectionError_ = 0;
 };
 
-class TStandInDevicePage final : public QWidget, public TBinPage {
+class TFakeDevicePage final : public QWidget, public TBinPage {
 public:
-    TStandInDevicePage(const TPageContext& context, TStandInJournal* journal, QString name);
+    TFakeDevicePage(const TPageContext& context, TFakePageJournal* journal, QString name);
     QWidget* Widget() override { return this; }
     void ApplyLanguage(const QString& code) override;
     void SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) override;
@@ -93,13 +94,13 @@ public:
     QString LanguageCode;
 
 private:
-    TStandInJournal* journal_;
+    TFakePageJournal* journal_;
     QString name_;
 };
 
-class TStandInSingleDevicePage final : public QWidget, public TSingleDevicePage {
+class TFakeSingleDevicePage final : public QWidget, public TSingleDevicePage {
 public:
-    TStandInSingleDevicePage(const TPageContext& context, TStandInJournal* journal, QString name);
+    TFakeSingleDevicePage(const TPageContext& context, TFakePageJournal* journal, QString name);
     QWidget* Widget() override { return this; }
     void ApplyLanguage(const QString& code) override;
     void SetDevice(TDevice* device, std::uint8_t illuminance) override;
@@ -108,13 +109,13 @@ public:
     QString LanguageCode;
 
 private:
-    TStandInJournal* journal_;
+    TFakePageJournal* journal_;
     QString name_;
 };
 
-class TStandInLogReport final : public TLogReport {
+class TFakeLogReport final : public TLogReport {
 public:
-    explicit TStandInLogReport(TStandInJournal* journal) : journal_(journal) {}
+    explicit TFakeLogReport(TFakePageJournal* journal) : journal_(journal) {}
     void ApplyLanguage(const QString& code) override;
     // Writes nothing: false.
     bool ExportReport(const TLogReportColumns& columns, const std::vector<TLogTankItem*>& items,
@@ -122,11 +123,11 @@ public:
     QString LanguageCode;
 
 private:
-    TStandInJournal* journal_;
+    TFakePageJournal* journal_;
 };
 
-// Creates stand-ins; the last page of each kind stays reachable for tests.
-class TStandInPageFactory final : public TPageFactory {
+// Creates fakes; the last page of each kind stays reachable for tests.
+class TFakePageFactory final : public TPageFactory {
 public:
     TLogReport* CreateLogReport(const TPageContext& context) override;
     TViewPage* CreateViewPage(const TPageContext& context) override;
@@ -136,12 +137,43 @@ public:
     TSingleDevicePage* CreateTm30Page(const TPageContext& context) override;
     TSingleDevicePage* CreateTransmitPage(const TPageContext& context) override;
 
-    TStandInJournal Journal;
-    TStandInViewPage* View = nullptr;
-    TStandInLogPage* Log = nullptr;
-    TStandInDevicePage* Checker = nullptr;
-    TStandInDevicePage* Bin = nullptr;
-    TStandInSingleDevicePage* Tm30 = nullptr;
-    TStandInSingleDevicePage* Transmit = nullptr;
-    std::vector<std::unique_ptr<TStandInLogReport>> Reports;  // owned here (no widget)
+    TFakePageJournal Journal;
+    TFakeViewPage* View = nullptr;
+    TFakeLogPage* Log = nullptr;
+    TFakeDevicePage* Checker = nullptr;
+    TFakeDevicePage* Bin = nullptr;
+    TFakeSingleDevicePage* Tm30 = nullptr;
+    TFakeSingleDevicePage* Transmit = nullptr;
+    std::vector<std::unique_ptr<TFakeLogReport>> Reports;  // owned here (no widget)
+};
+
+// A settings dialog that keeps the record it was handed and counts its
+// showings.
+class TFakeSettingsDialog final : public TSettingsDialog {
+public:
+    explicit TFakeSettingsDialog(TAppSettings* settings) : Settings(settings) {}
+    void ShowModal() override { ++Shown; }
+    TAppSettings* Settings;
+    int Shown = 0;
+};
+
+// A column-setup dialog that never commits; Hidden once the main window hid it.
+class TFakeColumnSetup final : public TColumnSetupDialog {
+public:
+    void Hide() override { Hidden = true; }
+    void SetupKind(std::uint32_t) override {}
+    void SetDeviceItems(std::uint32_t, bool, const TDevice*, bool) override {}
+    int ShowModal() override { return 1; }
+    bool TakeCommitFlag() override { return false; }
+    bool Hidden = false;
+};
+
+// Creates the fake dialogs; the last of each kind stays reachable for tests.
+class TFakeDialogFactory final : public TDialogFactory {
+public:
+    std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* settings, IniFile* langFile) override;
+    std::unique_ptr<TColumnSetupDialog> CreateColumnSetup() override;
+    TFakeSettingsDialog* Settings = nullptr;
+    TFakeColumnSetup* ColumnSetup = nullptr;
+    IniFile* LangFile = nullptr;  // as the settings dialog was handed it
 };
