@@ -17,6 +17,7 @@
 #include "app/sim_instruments.h"
 #include "app/window/main_window.h"
 #include "colour/compute_all.h"
+#include "dialogs/dialog_factory.h"
 #include "pages/frm_view.h"
 #include "pages/page_factory.h"
 #include "pages/pages_fixture.h"
@@ -57,6 +58,7 @@ protected:
         setup.Library = &sim.library;
         setup.Control = &sim.control;
         setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
         setup.SplashMs = 0;
         form = std::make_unique<TForm1>(setup);
         form->DarkSettleMs = 0;
@@ -71,6 +73,7 @@ protected:
     TCaptureTiming timing;
     TSimInstruments sim;
     TPagesFactory pages;
+    TDialogs dialogs;
     std::unique_ptr<TForm1> form;
 };
 
