@@ -52,9 +52,14 @@ void ApplyLogSeriesChoice(TLogtm& chart, const TLogSeriesRows& rows, bool photom
 
 void ShowLogCheckedSeries(TLogtm& chart, const TLogSeriesRows& rows, bool photometric) {
     constexpr int half = kLogQuantityCount / 2;
+    // Only the series that are not to be shown are hidden: a shown series
+    // is never hidden and shown again (each change refits and redraws a
+    // whole series, and this runs after every sample).
     for (int i = 0; i < half; ++i) {
-        chart.HideSeries(rows[static_cast<std::size_t>(i)].Name);
-        chart.HideSeries(rows[static_cast<std::size_t>(i + half)].Name);
+        const TLogSeriesRow& photo = rows[static_cast<std::size_t>(i)];
+        const TLogSeriesRow& flux = rows[static_cast<std::size_t>(i + half)];
+        if (!(photometric && photo.Ticked)) chart.HideSeries(photo.Name);
+        if (!(!photometric && flux.Ticked)) chart.HideSeries(flux.Name);
     }
     for (int i = 0; i < half; ++i) {
         const TLogSeriesRow& row = rows[static_cast<std::size_t>(photometric ? i : i + half)];
