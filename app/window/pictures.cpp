@@ -70,7 +70,13 @@ QImage DrawTabImage(int index) {
     p.drawRoundedRect(QRectF(4, 4, 88, 88), 14, 14);
     p.setPen(QPen(Qt::white, 4));
     p.setBrush(Qt::NoBrush);
-    const QString kind = name.section(u'-', 0, 0);
+    // What the picture shows follows the tab that shows it, not its name:
+    // image 1 ("checker") is the view tab's and image 8 ("bin-2") the log
+    // tab's.
+    static const char* const kTabKinds[20] = {"device", "view",  "log",      "bin",      "checker", "about", "device",
+                                              "view",   "log",   "bin",      "checker",  "about",   "device", "device",
+                                              "transmit", "transmit", "about", "about", "tm30",   "tm30"};
+    const QString kind = QLatin1String(kTabKinds[index]);
     if (kind == u"device") {
         p.drawRoundedRect(QRectF(32, 18, 32, 52), 6, 6);
         p.drawEllipse(QPointF(48, 34), 8, 8);
