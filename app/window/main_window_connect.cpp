@@ -210,6 +210,10 @@ void TForm1::HandDeviceToPages(TDevice* device) {
 
 TDevice* TForm1::ConnectFirstDevice() {
     if (AllDevices.empty()) return nullptr;
+    // Taking the others back marked every instrument disconnected: the one
+    // kept is connected again, or the next tree rebuild (a language or
+    // settings change) would show none while the window holds it.
+    control_.SetConnected(AllDevices.front(), true);
     ConnectedDevices.push_back(AllDevices.front());
     return AllDevices.front();
 }

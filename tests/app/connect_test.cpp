@@ -283,6 +283,24 @@ TEST_F(Connecting, ViewPageTakesBackTheInstrumentsASingleInstrumentPageLetGo) {
     EXPECT_TRUE(form->ChosenDevices.empty());
 }
 
+// The instrument a single-instrument page keeps stays connected for the
+// library too: the tree relabelled by the settings' OK still marks it, and
+// the buttons, the tree and the connection agree.
+TEST_F(Connecting, SettingsOnASingleInstrumentPageKeepItsInstrumentConnected) {
+    auto form = connectedTwo();
+    const std::vector<TDevice*> both = form->ConnectedDevices;
+    ASSERT_EQ(both.size(), 2u);
+    form->pcMain->setCurrentWidget(form->fsLOG);
+    form->pcMain->setCurrentWidget(form->tsDEVICE);
+    form->btnSetting->click();
+    EXPECT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[0]});
+    EXPECT_TRUE(library.Facts(both[0]).Connected);
+    EXPECT_FALSE(library.Facts(both[1]).Connected);
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "A0000001(connected)");
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(1)->text(0), "C0000001");
+    EXPECT_FALSE(form->btnConnect->isEnabled());
+}
+
 TEST_F(Connecting, AboutPageShowsTheInjectedSystem) {
     auto form = makeWindow(1);
     form->pcMain->setTabVisible(form->pcMain->indexOf(form->tsABOUT), true);
