@@ -39,6 +39,7 @@
 #include "log/log_chart.h"
 #include "pages/page_capture.h"
 #include "pages/speed_button.h"
+#include "pages/toolbar_pictures.h"
 #include "pages/view_page_rules.h"
 
 namespace {
@@ -177,16 +178,20 @@ void TframeLog::InitPage() {
 void TframeLog::buildForm() {
     resize(1001, 680);
     // ---- Toolbar ----
-    const auto speed = [this](const char* name, const QString& caption, const QString& hint) {
-        return NewSpeedButton(this, name, caption, hint, kToolButtonSize);
+    // The main buttons carry 32-pixel pictures, Setting and Marks 24-pixel ones.
+    const auto speed = [this](const char* name, const QString& caption, const QString& hint, TToolbarPicture picture,
+                              int side) {
+        return NewSpeedButton(this, name, caption, hint, kToolButtonSize, ToolbarPicture(picture, side));
     };
-    tbtnLoadLog = speed("tbtnLoadLog", QStringLiteral("Load\nLog"), QString());
-    tbtnSaveLog = speed("tbtnSaveLog", QStringLiteral("Save\nLog"), QString());
-    tbtnDeleteLog = speed("tbtnDeleteLog", QStringLiteral("Delete\nLog"), QString());
-    tbtnLogGo = speed("tbtnLogGo", QStringLiteral("Start\nLog"), QString());
-    tbtnLogStop = speed("tbtnLogStop", QStringLiteral("Stop\nLog"), QString());
-    tbtnLogAuto = speed("tbtnLogAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"));
-    tbtnLogManual = speed("tbtnLogManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"));
+    tbtnLoadLog = speed("tbtnLoadLog", QStringLiteral("Load\nLog"), QString(), TToolbarPicture::Folder, 32);
+    tbtnSaveLog = speed("tbtnSaveLog", QStringLiteral("Save\nLog"), QString(), TToolbarPicture::Save, 32);
+    tbtnDeleteLog = speed("tbtnDeleteLog", QStringLiteral("Delete\nLog"), QString(), TToolbarPicture::Delete, 32);
+    tbtnLogGo = speed("tbtnLogGo", QStringLiteral("Start\nLog"), QString(), TToolbarPicture::Start, 32);
+    tbtnLogStop = speed("tbtnLogStop", QStringLiteral("Stop\nLog"), QString(), TToolbarPicture::Stop, 32);
+    tbtnLogAuto = speed("tbtnLogAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"),
+                         TToolbarPicture::AutoMode, 32);
+    tbtnLogManual = speed("tbtnLogManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"),
+                           TToolbarPicture::ManualMode, 32);
     for (QToolButton* b : {tbtnLogGo, tbtnLogStop, tbtnLogAuto, tbtnLogManual}) b->setCheckable(true);
     tbtnLogStop->setChecked(true);
     PopupMenu1 = new QMenu(this);
@@ -200,9 +205,9 @@ void TframeLog::buildForm() {
     tbtnSaveLog->setMenu(PopupMenu1);
     tbtnSaveLog->setPopupMode(QToolButton::InstantPopup);
     cbExpTime = editableBox(this, "cbExpTime", QStringLiteral("Exposure Time"), 110);
-    ssbLOGlist = speed("ssbLOGlist", QString(), QStringLiteral("Set the Features"));
+    ssbLOGlist = speed("ssbLOGlist", QString(), QStringLiteral("Set the Features"), TToolbarPicture::Setting, 24);
     ssbLOGlist->setText(QStringLiteral("Setting"));
-    ssbMark = speed("ssbMark", QString(), QString());
+    ssbMark = speed("ssbMark", QString(), QString(), TToolbarPicture::Marks, 24);
     ssbMark->setText(QStringLiteral("Marks"));
     ssbMark->setCheckable(true);
     sModeSwitch = new TSwitchButton(this);

@@ -44,7 +44,7 @@
 #include "pages/page_capture.h"
 #include "pages/speed_button.h"
 #include "pages/view_page_rules.h"
-#include "pages/view_pictures.h"
+#include "pages/toolbar_pictures.h"
 #include "pages/view_spectrum.h"
 #include "reports/jpeg_writer.h"
 
@@ -58,9 +58,9 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
     return NewSpeedButton(parent, name, caption, hint, QSize(64, 48));
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, TViewPicture picture,
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, TToolbarPicture picture,
                          const QString& hint = {}) {
-    return NewSpeedButton(parent, name, caption, hint, QSize(64, 48), ViewToolbarPicture(picture, kToolbarPictureSide));
+    return NewSpeedButton(parent, name, caption, hint, QSize(64, 48), ToolbarPicture(picture, kToolbarPictureSide));
 }
 
 QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool visible = true, bool heading = false) {
@@ -125,14 +125,14 @@ void TfrmView::buildForm() {
     toolBar->setFixedHeight(64);
     auto* bar = new QHBoxLayout(toolBar);
     bar->setContentsMargins(4, 2, 4, 2);
-    sbtnLoadData = speedButton(toolBar, "sbtnLoadData", QStringLiteral("Load\nData"), TViewPicture::Folder);
-    sbtnSaveData = speedButton(toolBar, "sbtnSaveData", QStringLiteral("Save\nData"), TViewPicture::Save);
-    sbtnCapture = speedButton(toolBar, "sbtnCapture", QStringLiteral("Capture"), TViewPicture::Capture, QStringLiteral("Capture Data From SpectrumMeter"));
-    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continous\nCapture"), TViewPicture::ContinuousCapture,
+    sbtnLoadData = speedButton(toolBar, "sbtnLoadData", QStringLiteral("Load\nData"), TToolbarPicture::Folder);
+    sbtnSaveData = speedButton(toolBar, "sbtnSaveData", QStringLiteral("Save\nData"), TToolbarPicture::Save);
+    sbtnCapture = speedButton(toolBar, "sbtnCapture", QStringLiteral("Capture"), TToolbarPicture::Capture, QStringLiteral("Capture Data From SpectrumMeter"));
+    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continous\nCapture"), TToolbarPicture::ContinuousCapture,
                                  QStringLiteral("Continued Capture Data From Device"));
     sbtnConCapture->setCheckable(true);
-    sbtnAuto = speedButton(toolBar, "sbtnAuto", QStringLiteral("Auto\nMode"), TViewPicture::AutoMode, QStringLiteral("Automatic Exposure Mode"));
-    sbtnManual = speedButton(toolBar, "sbtnManual", QStringLiteral("Manual\nMode"), TViewPicture::ManualMode, QStringLiteral("Manual Exposure Mode"));
+    sbtnAuto = speedButton(toolBar, "sbtnAuto", QStringLiteral("Auto\nMode"), TToolbarPicture::AutoMode, QStringLiteral("Automatic Exposure Mode"));
+    sbtnManual = speedButton(toolBar, "sbtnManual", QStringLiteral("Manual\nMode"), TToolbarPicture::ManualMode, QStringLiteral("Manual Exposure Mode"));
     sbtnAuto->setCheckable(true);
     sbtnManual->setCheckable(true);
     cbExpTime = new QComboBox(toolBar);

@@ -4,7 +4,11 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QRadioButton>
+#include <QIcon>
+#include <QImage>
 #include <QToolButton>
+
+#include <vector>
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
@@ -46,6 +50,29 @@ TEST_F(LogPageTest, StartsWithoutDeviceInTimerModeAndAutomaticExposure) {
     EXPECT_TRUE(p.tbtnLogStop->isChecked());
     EXPECT_FALSE(p.tbtnLogGo->isChecked());
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+}
+
+// Every toolbar button carries its own drawn picture: 32 pixels for the main
+// buttons, 24 for Setting and Marks, no two alike.
+TEST_F(LogPageTest, ToolbarButtonsCarryDrawnPictures) {
+    TframeLog& p = Page();
+    const struct {
+        QToolButton* button;
+        int side;
+    } buttons[] = {{p.tbtnLoadLog, 32}, {p.tbtnSaveLog, 32},   {p.tbtnDeleteLog, 32},
+                   {p.tbtnLogGo, 32},   {p.tbtnLogStop, 32},   {p.tbtnLogAuto, 32},
+                   {p.tbtnLogManual, 32}, {p.ssbLOGlist, 24}, {p.ssbMark, 24}};
+    std::vector<QImage> seen;
+    for (const auto& [button, side] : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->iconSize(), QSize(side, side));
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_FALSE(button->text().isEmpty());
+        const QImage image = button->icon().pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (const QImage& other : seen) EXPECT_NE(image, other);
+        seen.push_back(image);
+    }
 }
 
 // Each hand-over rebuilds the exposure list by the instrument's kind and

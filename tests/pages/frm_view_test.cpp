@@ -47,7 +47,7 @@
 #include "pages/pages_fixture.h"
 #include "pages/page_factory.h"
 #include "app/settings/app_paths.h"
-#include "pages/view_pictures.h"
+#include "pages/toolbar_pictures.h"
 #include "pages/view_spectrum.h"
 #include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
@@ -481,12 +481,12 @@ TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
 // The six toolbar pictures are drawn (no picture file is read), in both
 // sizes, each its own, and the toolbar's buttons carry them.
 TEST_F(ViewPageTest, ToolbarPicturesAreDrawn) {
-    const TViewPicture all[] = {TViewPicture::Folder, TViewPicture::Save, TViewPicture::Capture,
-                                TViewPicture::ContinuousCapture, TViewPicture::AutoMode, TViewPicture::ManualMode};
+    const TToolbarPicture all[] = {TToolbarPicture::Folder, TToolbarPicture::Save, TToolbarPicture::Capture,
+                                TToolbarPicture::ContinuousCapture, TToolbarPicture::AutoMode, TToolbarPicture::ManualMode};
     for (const int side : {32, 24}) {
         std::vector<QImage> drawn;
-        for (TViewPicture which : all) {
-            const QImage image = ViewToolbarPicture(which, side);
+        for (TToolbarPicture which : all) {
+            const QImage image = ToolbarPicture(which, side);
             ASSERT_EQ(image.size(), QSize(side, side));
             int opaque = 0, clear = 0;
             for (int y = 0; y < side; ++y)

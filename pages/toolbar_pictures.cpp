@@ -1,4 +1,4 @@
-#include "pages/view_pictures.h"
+#include "pages/toolbar_pictures.h"
 
 #include <cmath>
 
@@ -112,33 +112,120 @@ void drawMode(QPainter& p, double s, const QString& letter, const QColor& colour
     p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, letter);
 }
 
+// A waste bin: lid with its handle, a tapering body with ribs.
+void drawDelete(QPainter& p, double s) {
+    p.setPen(QPen(QColor(120, 30, 30), s * 0.03));
+    p.setBrush(QColor(200, 60, 55));
+    QPainterPath body;
+    body.moveTo(s * 0.22, s * 0.3);
+    body.lineTo(s * 0.78, s * 0.3);
+    body.lineTo(s * 0.7, s * 0.92);
+    body.lineTo(s * 0.3, s * 0.92);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawRect(QRectF(s * 0.14, s * 0.18, s * 0.72, s * 0.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(s * 0.4, s * 0.08, s * 0.2, s * 0.1));
+    p.setPen(QPen(QColor(250, 200, 195), s * 0.05, Qt::SolidLine, Qt::RoundCap));
+    for (double x : {0.38, 0.5, 0.62}) p.drawLine(QPointF(s * x, s * 0.4), QPointF(s * x, s * 0.82));
+}
+
+// A green triangle pointing forward: start.
+void drawStart(QPainter& p, double s) {
+    p.setPen(QPen(QColor(20, 110, 45), s * 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(60, 180, 90));
+    QPainterPath play;
+    play.moveTo(s * 0.22, s * 0.12);
+    play.lineTo(s * 0.88, s * 0.5);
+    play.lineTo(s * 0.22, s * 0.88);
+    play.closeSubpath();
+    p.drawPath(play);
+}
+
+// A red square: stop.
+void drawStop(QPainter& p, double s) {
+    p.setPen(QPen(QColor(130, 25, 25), s * 0.04));
+    p.setBrush(QColor(210, 55, 50));
+    p.drawRoundedRect(QRectF(s * 0.16, s * 0.16, s * 0.68, s * 0.68), s * 0.08, s * 0.08);
+}
+
+// A cog wheel with eight teeth and a hole: settings.
+void drawSetting(QPainter& p, double s) {
+    const QPointF c(s * 0.5, s * 0.5);
+    const double outer = s * 0.44, inner = s * 0.32;
+    QPainterPath wheel;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 4; ++i) {
+        // Each tooth: rise, top, fall, gap, a quarter of its pitch each.
+        const double a = qDegreesToRadians(360.0 * i / (teeth * 4));
+        const double r = (i % 4 == 1 || i % 4 == 2) ? outer : inner;
+        const QPointF pt = c + QPointF(r * std::cos(a), r * std::sin(a));
+        if (i == 0)
+            wheel.moveTo(pt);
+        else
+            wheel.lineTo(pt);
+    }
+    wheel.closeSubpath();
+    wheel.addEllipse(c, s * 0.12, s * 0.12);
+    wheel.setFillRule(Qt::OddEvenFill);
+    p.setPen(QPen(QColor(60, 65, 75), s * 0.03));
+    p.setBrush(QColor(130, 140, 155));
+    p.drawPath(wheel);
+}
+
+// A rising line with square marks on its points: marks on the chart.
+void drawMarks(QPainter& p, double s) {
+    const QPointF points[] = {{s * 0.12, s * 0.78}, {s * 0.38, s * 0.5}, {s * 0.62, s * 0.62}, {s * 0.88, s * 0.2}};
+    p.setPen(QPen(QColor(40, 90, 170), s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(points, 4);
+    p.setPen(QPen(QColor(120, 70, 10), s * 0.03));
+    p.setBrush(QColor(250, 190, 50));
+    const double h = s * 0.1;
+    for (const QPointF& pt : points) p.drawRect(QRectF(pt - QPointF(h, h), QSizeF(2 * h, 2 * h)));
+}
+
 }  // namespace
 
-QImage ViewToolbarPicture(TViewPicture which, int side) {
+QImage ToolbarPicture(TToolbarPicture which, int side) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const double s = side;
     switch (which) {
-        case TViewPicture::Folder:
+        case TToolbarPicture::Folder:
             drawFolder(p, s);
             break;
-        case TViewPicture::Save:
+        case TToolbarPicture::Save:
             drawSave(p, s);
             break;
-        case TViewPicture::Capture:
+        case TToolbarPicture::Capture:
             drawMeter(p, s, 1.0, QPointF(0, 0));
             break;
-        case TViewPicture::ContinuousCapture:
+        case TToolbarPicture::ContinuousCapture:
             drawMeter(p, s, 0.7, QPointF(0, 0));
             drawRepeat(p, s);
             break;
-        case TViewPicture::AutoMode:
+        case TToolbarPicture::AutoMode:
             drawMode(p, s, QStringLiteral("A"), QColor(40, 150, 90));
             break;
-        case TViewPicture::ManualMode:
+        case TToolbarPicture::ManualMode:
             drawMode(p, s, QStringLiteral("M"), QColor(200, 110, 30));
+            break;
+        case TToolbarPicture::Delete:
+            drawDelete(p, s);
+            break;
+        case TToolbarPicture::Start:
+            drawStart(p, s);
+            break;
+        case TToolbarPicture::Stop:
+            drawStop(p, s);
+            break;
+        case TToolbarPicture::Setting:
+            drawSetting(p, s);
+            break;
+        case TToolbarPicture::Marks:
+            drawMarks(p, s);
             break;
     }
     return image;
