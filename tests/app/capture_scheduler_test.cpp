@@ -43,6 +43,7 @@ TCaptureTiming fastTiming() {
 // index; the test decides failures, devices that fail, and can block a batch.
 struct FakeBatch {
     std::atomic<int> batches{0};
+    std::atomic<int> succeeded{0};  // batches past the failure check that succeeded
     std::atomic<bool> failAll{false};
     std::atomic<int> failDevice{-1};
     std::atomic<bool> block{false};
@@ -72,6 +73,7 @@ struct FakeBatch {
                 bytes[i] = i == failDevice.load() ? 0 : 1;
                 results[i]->Lux = static_cast<float>(1000 * b + indexes[i]);
             }
+            succeeded.fetch_add(1);
             return true;
         };
         return h;
@@ -421,7 +423,8 @@ TEST(CaptureScheduler, TimedSamplesBeforeAFailureAreTakenFirstWhenAsked) {
     auto s = makeScheduler(fake);
     startTimed(s.get(), 20, 0, true);
     // Both slots filled; one taken, so that the worker can run the next batch.
-    ASSERT_TRUE(waitFor([&] { return fake.batches.load() >= 2; }));
+    // (A batch counted but not yet past its failure check would fail too.)
+    ASSERT_TRUE(waitFor([&] { return fake.succeeded.load() >= 2; }));
     fake.failAll = true;
     ASSERT_EQ(DrainCaptureSlot(s->Worker, 100, nullptr, true), TDrainResult::Taken);
     ASSERT_TRUE(waitFor([&] { return s->Worker->LastBatchOk.load() == 0; }));
