@@ -64,7 +64,17 @@ float SpcCie94Sq(const float lab1[3], const float lab2[3]) {
     return static_cast<float>(dl * dl + dc * dc / (sc * sc) + dh2 / (sh * sh));
 }
 
-float SpcCiede2000Sq(const float lab1[3], const float lab2[3]) {
+namespace {
+
+// One pair on its way through CIEDE2000: what the first stage hands the
+// second.
+struct TDe2000Stage {
+    double L1, L2, Cp1, Cp2, Hp1, Hp2;
+    bool Neutral;
+};
+
+// Stage 1: mean chroma, the a' scaling, C' and h' of both colours.
+inline void de2000Chroma(TDe2000Stage& st, const float lab1[3], const float lab2[3]) {
     const double l1 = lab1[0], a1 = lab1[1], b1 = lab1[2];
     const double l2 = lab2[0], a2 = lab2[1], b2 = lab2[2];
     constexpr double k25Pow7 = 6103515625.0;
@@ -75,9 +85,20 @@ float SpcCiede2000Sq(const float lab1[3], const float lab2[3]) {
 
     const double ap1 = (1.0 + g) * a1, ap2 = (1.0 + g) * a2;
     const double cp1 = std::hypot(ap1, b1), cp2 = std::hypot(ap2, b2);
-    const bool neutral = cp1 < 1e-9 || cp2 < 1e-9;
-    const double hp1 = cp1 < 1e-9 ? 0.0 : hueDeg(b1, ap1);
-    const double hp2 = cp2 < 1e-9 ? 0.0 : hueDeg(b2, ap2);
+    st.L1 = l1;
+    st.L2 = l2;
+    st.Cp1 = cp1;
+    st.Cp2 = cp2;
+    st.Neutral = cp1 < 1e-9 || cp2 < 1e-9;
+    st.Hp1 = cp1 < 1e-9 ? 0.0 : hueDeg(b1, ap1);
+    st.Hp2 = cp2 < 1e-9 ? 0.0 : hueDeg(b2, ap2);
+}
+
+// Stage 2: the differences, weights and rotation term.
+inline float de2000Sq(const TDe2000Stage& st) {
+    constexpr double k25Pow7 = 6103515625.0;
+    const double l1 = st.L1, l2 = st.L2, cp1 = st.Cp1, cp2 = st.Cp2, hp1 = st.Hp1, hp2 = st.Hp2;
+    const bool neutral = st.Neutral;
 
     const double dl = l2 - l1;
     const double dc = cp2 - cp1;
@@ -122,6 +143,14 @@ float SpcCiede2000Sq(const float lab1[3], const float lab2[3]) {
     return static_cast<float>(tl * tl + tc * tc + th * th + rt * tc * th);
 }
 
+}  // namespace
+
+float SpcCiede2000Sq(const float lab1[3], const float lab2[3]) {
+    TDe2000Stage st;
+    de2000Chroma(st, lab1, lab2);
+    return de2000Sq(st);
+}
+
 float SpcXyzDeltaE2000(const float white[3], const float xyz1[3], const float xyz2[3]) {
     float lab1[3], lab2[3];
     SpcXyzToLab(white, lab1, xyz1);
@@ -129,4 +158,25 @@ float SpcXyzDeltaE2000(const float white[3], const float xyz1[3], const float xy
     const float sq = SpcCiede2000Sq(lab1, lab2);
     // The formula is non-negative; rounding must not turn 0 into NaN.
     return sq > 0.0f ? std::sqrt(sq) : 0.0f;
+}
+
+void SpcXyzDeltaE2000Many(const float white[3], int count, float* de, const float (*xyz1)[3],
+                          const float (*xyz2)[3]) {
+    // Stage by stage over a group of pairs, so that the pairs' steps overlap;
+    // each pair gets exactly the steps of SpcXyzDeltaE2000.
+    constexpr int kGroup = 32;
+    float lab1[kGroup][3], lab2[kGroup][3];
+    TDe2000Stage st[kGroup];
+    for (int g = 0; g < count; g += kGroup) {
+        const int n = count - g < kGroup ? count - g : kGroup;
+        for (int k = 0; k < n; ++k) {
+            SpcXyzToLab(white, lab1[k], xyz1[g + k]);
+            SpcXyzToLab(white, lab2[k], xyz2[g + k]);
+        }
+        for (int k = 0; k < n; ++k) de2000Chroma(st[k], lab1[k], lab2[k]);
+        for (int k = 0; k < n; ++k) {
+            const float sq = de2000Sq(st[k]);
+            de[g + k] = sq > 0.0f ? std::sqrt(sq) : 0.0f;
+        }
+    }
 }

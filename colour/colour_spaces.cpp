@@ -447,13 +447,19 @@ void SpcXyzToCam02Ucs(const float white[3], float out[4], const float xyz[3]) {
     SpcXyzToCam02UcsUnder(w, out, xyz);
 }
 
-void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float xyz[3]) {
-    constexpr double kNbb = kCam02Nbb;
-    constexpr double kZ = 1.9272135;
-    constexpr double kC = 0.69;
-    constexpr double kNc = 1.0;
-    constexpr double kPi = 3.14159265358979323846;
+namespace {
 
+// One colour on its way through CAM02-UCS: what each stage hands the next.
+struct TCam02Stage {
+    double Ra, Ga, Ba;  // compressed cone responses
+    double A, B, H;     // opponent signals and hue angle (radians)
+    double J;           // lightness
+    double Mp;          // the UCS colourfulness
+};
+
+// Stage 1: adaptation to the white and compression of the cone responses
+// (three pows).
+inline void cam02Cones(const TCam02White& white, TCam02Stage& s, const float xyz[3]) {
     double c[3] = {xyz[0], xyz[1], xyz[2]};
     double rgb[3];
     mulD(rgb, kCat02, c);
@@ -461,8 +467,18 @@ void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float x
     double xyzC[3], hpe[3];
     mulD(xyzC, kCat02Inv, rgb);
     mulD(hpe, kHpe, xyzC);
-    const double ra = compress(hpe[0]), ga = compress(hpe[1]), ba = compress(hpe[2]);
+    s.Ra = compress(hpe[0]);
+    s.Ga = compress(hpe[1]);
+    s.Ba = compress(hpe[2]);
+}
 
+// Stage 2: opponent signals, hue angle and lightness.
+inline void cam02HueAndLightness(const TCam02White& white, TCam02Stage& s) {
+    constexpr double kNbb = kCam02Nbb;
+    constexpr double kZ = 1.9272135;
+    constexpr double kC = 0.69;
+    constexpr double kPi = 3.14159265358979323846;
+    const double ra = s.Ra, ga = s.Ga, ba = s.Ba;
     const double a = ra - 12.0 / 11.0 * ga + 1.0 / 11.0 * ba;
     const double b = (ra + ga - 2.0 * ba) / 9.0;
     double h = (a == 0.0) ? 0.0 : std::atan(std::fabs(b / a));
@@ -471,19 +487,60 @@ void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float x
     } else if (b < 0) {
         h = 2.0 * kPi - h;
     }
-    const double et = (std::cos(h + 2.0) + 3.8) / 4.0;
     const double bigA = (2.0 * ra + ga + 0.05 * ba - 0.305) * kNbb;
     const double ratio = bigA / white.Aw;
     // A below 0 (far outside any real colour) has no lightness; take J = 0.
-    const double j = ratio > 0 ? 100.0 * std::pow(ratio, kC * kZ) : 0.0;
+    s.A = a;
+    s.B = b;
+    s.H = h;
+    s.J = ratio > 0 ? 100.0 * std::pow(ratio, kC * kZ) : 0.0;
+}
+
+// Stage 3: eccentricity, chroma and the UCS colourfulness.
+inline void cam02Colourfulness(TCam02Stage& s) {
+    constexpr double kNbb = kCam02Nbb;
+    constexpr double kNc = 1.0;
+    const double a = s.A, b = s.B, j = s.J;
+    const double et = (std::cos(s.H + 2.0) + 3.8) / 4.0;
     const double t = (50000.0 / 13.0) * kNc * kNbb * et * std::sqrt(a * a + b * b) /
-                     (ra + ga + 1.05 * ba);
+                     (s.Ra + s.Ga + 1.05 * s.Ba);
     const double chroma = (t > 0 ? std::pow(t, 0.9) : 0.0) * std::sqrt(j / 100.0) * 0.895217884813;
     const double m = chroma * 0.9438741563056462;
-    const double mp = std::log(1.0 + 0.0228 * m) / 0.0228;
+    s.Mp = std::log(1.0 + 0.0228 * m) / 0.0228;
+}
+
+// Stage 4: J', a', b' and the hue in degrees.
+inline void cam02Ucs(const TCam02Stage& s, float out[4]) {
+    const double j = s.J, h = s.H, mp = s.Mp;
     const double jp = 1.7 * j / (1.0 + 0.007 * j);
     out[0] = static_cast<float>(jp);
     out[1] = static_cast<float>(mp * std::cos(h));
     out[2] = static_cast<float>(mp * std::sin(h));
     out[3] = static_cast<float>(h * 57.29577951308232);
+}
+
+}  // namespace
+
+void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float xyz[3]) {
+    TCam02Stage s;
+    cam02Cones(white, s, xyz);
+    cam02HueAndLightness(white, s);
+    cam02Colourfulness(s);
+    cam02Ucs(s, out);
+}
+
+void SpcXyzToCam02UcsMany(const TCam02White& white, int count, float (*out)[4], const float (*xyz)[3]) {
+    // Stage by stage over a group of colours: one colour's steps wait on each
+    // other (pow, atan, cos and log in a chain), the colours of a group do
+    // not, so their steps overlap. Each colour gets exactly the steps of
+    // SpcXyzToCam02UcsUnder.
+    constexpr int kGroup = 32;
+    TCam02Stage s[kGroup];
+    for (int g = 0; g < count; g += kGroup) {
+        const int n = count - g < kGroup ? count - g : kGroup;
+        for (int k = 0; k < n; ++k) cam02Cones(white, s[k], xyz[g + k]);
+        for (int k = 0; k < n; ++k) cam02HueAndLightness(white, s[k]);
+        for (int k = 0; k < n; ++k) cam02Colourfulness(s[k]);
+        for (int k = 0; k < n; ++k) cam02Ucs(s[k], out[g + k]);
+    }
 }

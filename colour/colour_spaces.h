@@ -128,6 +128,9 @@ struct TCam02White {
 };
 void SpcCam02White(TCam02White* out, const float white[3]);
 void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float xyz[3]);
+// The same for count colours under one white, each to the bit as
+// SpcXyzToCam02UcsUnder gives it (the colours' steps overlap).
+void SpcXyzToCam02UcsMany(const TCam02White& white, int count, float (*out)[4], const float (*xyz)[3]);
 
 // ---- RGB colour systems ----
 // The row of an index 0..16; any other index gives the "Custom" row.
@@ -143,6 +146,10 @@ float SpcXyzDeltaEab(const float white[3], const float xyz1[3], const float xyz2
 float SpcCie94Sq(const float lab1[3], const float lab2[3]);
 float SpcCiede2000Sq(const float lab1[3], const float lab2[3]);
 float SpcXyzDeltaE2000(const float white[3], const float xyz1[3], const float xyz2[3]);
+// The same for count pairs (de[k] from xyz1[k] and xyz2[k]), each to the bit
+// as SpcXyzDeltaE2000 gives it.
+void SpcXyzDeltaE2000Many(const float white[3], int count, float* de, const float (*xyz1)[3],
+                          const float (*xyz2)[3]);
 
 // ---- Planckian chromaticity ----
 // x, y, z of a Planckian radiator at T kelvin, summed over 380..780 nm with

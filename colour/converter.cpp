@@ -45,6 +45,11 @@ struct TConverterWeights {
     float Start[3];
     bool SharedGrid;  // the three observers share start and points
     float Norm;  // sum of illuminant x y-bar, in point order
+    // On a shared grid: the first and last point where any of the three
+    // weights is not 0 (First > Last when all are 0), and whether every
+    // weight is finite.
+    int First, Last;
+    bool Finite;
     float W[3][kCapacity];
 };
 
@@ -262,7 +267,9 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     // below; nothing reads past them, so the 24 KB are not zeroed.
     auto* w = static_cast<TConverterWeights*>(SpcAllocUnzeroed(sizeof(TConverterWeights)));
     if (!w) return false;
-    w->Norm = 0;
+    // The norm is summed in a register: kept in the table, every add waited
+    // for the store of the one before it.
+    float norm = 0;
     float obsValues[TConverterWeights::kCapacity];
     float illuminantValues[TConverterWeights::kCapacity];
     for (int j = 0; j < 3; ++j) {
@@ -282,14 +289,27 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
             std::memcpy(obsValues, observer->V[j], sizeof(float) * static_cast<std::size_t>(points[j]));
         else
             valuesOnGrid(obs, storedGrid(obs), obs->StartNm, points[j], obsValues);
-        for (int i = 0; i < points[j]; ++i) {
-            const float so = row[i] * obsValues[i];
-            if (j == 1) w->Norm += so;
-            row[i] = so;
-        }
+        for (int i = 0; i < points[j]; ++i) row[i] *= obsValues[i];
+        if (j == 1)
+            for (int i = 0; i < points[j]; ++i) norm += row[i];
     }
+    w->Norm = norm;
     w->SharedGrid = w->Points[1] == w->Points[0] && w->Points[2] == w->Points[0] &&
                     w->Start[1] == w->Start[0] && w->Start[2] == w->Start[0];
+    w->First = 0;
+    w->Last = -1;
+    w->Finite = true;
+    if (w->SharedGrid) {
+        for (int i = 0; i < points[0]; ++i) {
+            const float a = w->W[0][i], b = w->W[1][i], d = w->W[2][i];
+            if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(d)) w->Finite = false;
+            if (a != 0.0f || b != 0.0f || d != 0.0f) {
+                if (w->Last < 0) w->First = i;
+                w->Last = i;
+            }
+        }
+        if (w->Last < 0) w->First = 0;
+    }
     c->Weights = w;
     return true;
 }
@@ -357,6 +377,9 @@ struct TInterleavedSet {
     int Points;
     int Stride;
     const float* Values;
+    bool Readable;  // every entry passes SpcSpectrumReadable
+    bool Finite;    // every value is finite
+    int First, Last;  // the first and last point where an entry is not 0 (First > Last: none)
 };
 
 constexpr int kMaxInterleaved = 32;
@@ -364,26 +387,57 @@ TInterleavedSet gInterleaved[kMaxInterleaved];
 int gInterleavedCount = 0;
 std::mutex gInterleavedMutex;  // guards gInterleaved and gInterleavedCount
 
-// The interleaved values of a set on a grid, built on first use; null when
-// there is no room or memory.
+// The interleaved values of a set on a grid, built on first use (the sets
+// are tables that never change); null when there is no room or memory, or an
+// entry is not readable.
 const TInterleavedSet* interleavedSet(const TSampleSet& set, float start, int points) {
     std::lock_guard<std::mutex> g(gInterleavedMutex);
     for (int i = 0; i < gInterleavedCount; ++i) {
         const TInterleavedSet& t = gInterleaved[i];
-        if (t.Entries == set.Entries && t.Count == set.Count && t.Start == start && t.Points == points) return &t;
+        if (t.Entries == set.Entries && t.Count == set.Count && t.Start == start && t.Points == points)
+            return t.Readable ? &t : nullptr;
     }
     if (gInterleavedCount == kMaxInterleaved || points > TConverterWeights::kCapacity) return nullptr;
+    bool readable = true;
+    for (int k = 0; k < set.Count && readable; ++k) readable = SpcSpectrumReadable(set.Entries[k]);
+    if (!readable) {
+        gInterleaved[gInterleavedCount++] = {set.Entries, set.Count, start, points, 0, nullptr, false, false, 0, -1};
+        return nullptr;
+    }
     const int stride = (set.Count + 7) / 8 * 8;
     auto* values = static_cast<float*>(SpcAlloc(sizeof(float) * static_cast<std::size_t>(stride) * points));
     if (!values) return nullptr;
     std::memset(values, 0, sizeof(float) * static_cast<std::size_t>(stride) * points);
     float v[TConverterWeights::kCapacity];
+    bool finite = true;
+    int first = 0, last = -1;
     for (int k = 0; k < set.Count; ++k) {
         valuesOnGrid(set.Entries[k], gridOf(set.Entries[k]), start, points, v);
-        for (int i = 0; i < points; ++i) values[static_cast<std::size_t>(i) * stride + k] = v[i];
+        for (int i = 0; i < points; ++i) {
+            values[static_cast<std::size_t>(i) * stride + k] = v[i];
+            if (!std::isfinite(v[i])) finite = false;
+            if (v[i] != 0.0f) {
+                if (last < 0 || i < first) first = i;
+                if (i > last) last = i;
+            }
+        }
     }
-    gInterleaved[gInterleavedCount] = {set.Entries, set.Count, start, points, stride, values};
+    if (last < 0) first = 0;
+    gInterleaved[gInterleavedCount] = {set.Entries, set.Count, start, points, stride, values, true, finite, first, last};
     return &gInterleaved[gInterleavedCount++];
+}
+
+// The points the sums of a set under a weight table must visit: outside
+// them every product is exactly 0 (a finite value times a zero weight, or a
+// finite weight times a zero value), and a float sum that starts at +0 is not
+// changed by adding a zero, so leaving them out gives the same sums to the
+// bit. Sets or weights that are not all finite visit every point.
+void pointsToSum(const TInterleavedSet& t, const TConverterWeights& w, int* from, int* to) {
+    *from = 0;
+    *to = t.Points - 1;
+    if (!t.Finite || !w.Finite) return;
+    *from = t.First > w.First ? t.First : w.First;
+    *to = t.Last < w.Last ? t.Last : w.Last;
 }
 
 using V4 = float __attribute__((vector_size(16)));
@@ -398,8 +452,10 @@ __attribute__((always_inline)) inline void sampleSumsOf(const TInterleavedSet& t
                                                         float (*sums)[3]) {
     const float *w0 = w.W[0], *w1 = w.W[1], *w2 = w.W[2];
     V x0 = {}, x1 = {}, y0 = {}, y1 = {}, z0 = {}, z1 = {};
-    const float* col = t.Values + g;
-    for (int i = 0; i < t.Points; ++i, col += t.Stride) {
+    int from, to;
+    pointsToSum(t, w, &from, &to);
+    const float* col = t.Values + static_cast<std::ptrdiff_t>(from) * t.Stride + g;
+    for (int i = from; i <= to; ++i, col += t.Stride) {
         V a, b;
         std::memcpy(&a, col, sizeof a);
         std::memcpy(&b, col + L, sizeof b);
@@ -449,11 +505,8 @@ int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count,
     if (count > set.Count) count = set.Count;
     if (count <= 0) return 1;
     const TConverterWeights* w = c->Weights;
-    bool readable = true;
-    for (int k = 0; k < set.Count && readable; ++k) readable = SpcSpectrumReadable(set.Entries[k]);
-    const TInterleavedSet* t = w && w->SharedGrid && readable && c->Convert == converterConvert
-                                   ? interleavedSet(set, w->Start[0], w->Points[0])
-                                   : nullptr;
+    const TInterleavedSet* t =
+        w && w->SharedGrid && c->Convert == converterConvert ? interleavedSet(set, w->Start[0], w->Points[0]) : nullptr;
     if (!t) return SpcConvertBatch(c, count, set.Entries, xyz);
     int refused = 0;
     float sums[16][3];

@@ -129,24 +129,32 @@ long double SpcPlanckRadiance(float wavelengthNm, float temperatureK) {
 
 namespace {
 
-// The last Planck spectrum this thread generated: the metrics of one
-// compute-all ask for the same temperature several times.
+// The last Planck spectra this thread generated: the metrics of one
+// compute-all ask for the same temperatures several times (the source's own
+// and the fixed 3400 K of one blend, in turn).
 struct LastPlanck {
     bool Valid = false;
     float T = 0;
     float Values[kGeneratedCount];
 };
-thread_local LastPlanck tLastPlanck;
+constexpr int kKeptPlanck = 4;
+struct KeptPlanck {
+    LastPlanck Slot[kKeptPlanck];
+    int Next = 0;
+};
+thread_local KeptPlanck tKeptPlanck;
 
 }  // namespace
 
 int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
     if (out == nullptr || !(temperatureK >= 1.0f && temperatureK <= 1000000.0f)) return 1;
-    LastPlanck& last = tLastPlanck;
-    if (last.Valid && last.T == temperatureK) {
-        setGeneratedHeader(out);
-        std::memcpy(out->Values, last.Values, sizeof(last.Values));
-        return 0;
+    KeptPlanck& kept = tKeptPlanck;
+    for (const LastPlanck& k : kept.Slot) {
+        if (k.Valid && k.T == temperatureK) {
+            setGeneratedHeader(out);
+            std::memcpy(out->Values, k.Values, sizeof(k.Values));
+            return 0;
+        }
     }
     const long double t = temperatureK;
     const float lambda560 = 5.6e-7f;
@@ -174,6 +182,8 @@ int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
     }
     setGeneratedHeader(out);
     std::memcpy(out->Values, values, sizeof(values));
+    LastPlanck& last = kept.Slot[kept.Next];
+    kept.Next = (kept.Next + 1) % kKeptPlanck;
     last.Valid = true;
     last.T = temperatureK;
     std::memcpy(last.Values, values, sizeof(values));

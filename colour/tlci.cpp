@@ -114,17 +114,24 @@ bool SpcComputeTlci(TMeasureResult* r) {
             return false;
     }
 
-    float patchValue[kTlciPatches];
-    double sum4 = 0;
+    // Each step for all patches before the next: the patches do not wait on
+    // one another, so their steps overlap.
+    float refXyz[kTlciPatches][3], testXyz[kTlciPatches][3];
     for (int i = 0; i < kTlciPatches; ++i) {
-        float rn[3], tn[3], rx[3], tx[3];
+        float rn[3], tn[3];
         for (int j = 0; j < 3; ++j) {
             rn[j] = refRgb[i][j] / whiteRef[j];
             tn[j] = testRgb[i][j] / whiteTest[j];
         }
-        SpcTlciDisplayModel(rn, rx);
-        SpcTlciDisplayModel(tn, tx);
-        const float de = SpcXyzDeltaE2000(kDisplayWhite, tx, rx);
+        SpcTlciDisplayModel(rn, refXyz[i]);
+        SpcTlciDisplayModel(tn, testXyz[i]);
+    }
+    float deltaE[kTlciPatches];
+    SpcXyzDeltaE2000Many(kDisplayWhite, kTlciPatches, deltaE, testXyz, refXyz);
+    float patchValue[kTlciPatches];
+    double sum4 = 0;
+    for (int i = 0; i < kTlciPatches; ++i) {
+        const float de = deltaE[i];
         patchValue[i] = SpcTlciIndexOfDeltaE(de);
         const double d2 = static_cast<double>(de) * de;
         sum4 += d2 * d2;

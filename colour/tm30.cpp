@@ -101,10 +101,8 @@ bool SpcComputeTm30(TMeasureResult* r) {
         TCam02White camRef, camTest;
         SpcCam02White(&camRef, whiteRef);
         SpcCam02White(&camTest, whiteTest);
-        for (int i = 0; i < kSamples; ++i) {
-            SpcXyzToCam02UcsUnder(camRef, refJab[i], xyzRef[i]);
-            SpcXyzToCam02UcsUnder(camTest, testJab[i], xyzTest[i]);
-        }
+        SpcXyzToCam02UcsMany(camRef, kSamples, refJab, xyzRef);
+        SpcXyzToCam02UcsMany(camTest, kSamples, testJab, xyzTest);
     }
     std::memcpy(r->Tm30RefJab, refJab, sizeof refJab);
     std::memcpy(r->Tm30TestJab, testJab, sizeof testJab);

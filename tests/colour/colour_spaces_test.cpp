@@ -312,7 +312,60 @@ TEST(ColourSpacesCam02Ucs, ColoursOutsideTheLocusStayFinite) {
     }
 }
 
+// Many colours converted together give each colour's own conversion to the
+// bit, across the group boundary and for the odd colours (black, negative
+// responses, a = 0).
+TEST(ColourSpacesCam02Ucs, ManyColoursEqualEachConversionAlone) {
+    const float whiteXyz[3] = {98.1f, 100, 83.4f};
+    TCam02White white;
+    SpcCam02White(&white, whiteXyz);
+    constexpr int kCount = 71;
+    float xyz[kCount][3];
+    for (int i = 0; i < kCount; ++i) {
+        xyz[i][0] = 3.7f * static_cast<float>(i % 23) + 0.25f;
+        xyz[i][1] = 2.9f * static_cast<float>(i % 31) + 0.5f;
+        xyz[i][2] = 4.3f * static_cast<float>(i % 19);
+    }
+    const float odd[][3] = {{0, 0, 0}, {-5, 10, 2}, {60, -1, 0}, {0, 0, 80}, {98.1f, 100, 83.4f}};
+    for (int k = 0; k < 5; ++k)
+        for (int j = 0; j < 3; ++j) xyz[30 + k][j] = odd[k][j];
+    float many[kCount][4];
+    SpcXyzToCam02UcsMany(white, kCount, many, xyz);
+    for (int i = 0; i < kCount; ++i) {
+        float one[4];
+        SpcXyzToCam02UcsUnder(white, one, xyz[i]);
+        EXPECT_EQ(std::memcmp(one, many[i], sizeof one), 0) << "colour " << i;
+    }
+}
+
 // ---- colour differences ----
+
+// Many pairs at once give each pair's own CIEDE2000 to the bit, across the
+// group boundary and for neutral colours and hue ties.
+TEST(ColourDifference, Ciede2000ManyPairsEqualEachPairAlone) {
+    const float white[3] = {95.047f, 100, 108.883f};
+    constexpr int kCount = 45;
+    float a[kCount][3], b[kCount][3];
+    for (int i = 0; i < kCount; ++i) {
+        a[i][0] = 1.7f * static_cast<float>(i % 29) + 0.5f;
+        a[i][1] = 2.3f * static_cast<float>(i % 37) + 1.0f;
+        a[i][2] = 3.1f * static_cast<float>(i % 17);
+        b[i][0] = 2.9f * static_cast<float>((i * 7) % 31) + 0.25f;
+        b[i][1] = 1.3f * static_cast<float>((i * 5) % 41);
+        b[i][2] = 2.2f * static_cast<float>((i * 3) % 23) + 0.75f;
+    }
+    for (int j = 0; j < 3; ++j) {
+        a[33][j] = b[33][j] = white[j];  // both neutral: 0
+        a[34][j] = white[j];             // one neutral
+    }
+    float many[kCount];
+    SpcXyzDeltaE2000Many(white, kCount, many, a, b);
+    for (int i = 0; i < kCount; ++i) {
+        const float one = SpcXyzDeltaE2000(white, a[i], b[i]);
+        EXPECT_EQ(std::memcmp(&one, &many[i], sizeof one), 0) << "pair " << i << ": " << one << " " << many[i];
+    }
+    EXPECT_EQ(many[33], 0.0f);
+}
 
 TEST(ColourDifference, Ciede2000MatchesSharmaPairs) {
     const auto t = tsv::read(tsv::shared("data/ciede2000_sharma_pairs.tsv"));
