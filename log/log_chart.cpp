@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QAbstractAxis>
 #include <QChart>
@@ -37,6 +38,12 @@ constexpr double kLabelRows = 2;
 constexpr char kStaleProperty[] = "logStale";
 // New points are drawn at most this often (25 times a second).
 constexpr int kRedrawMs = 40;
+// Fitted value axis: values closer than this part of their size count as
+// one (the %g labels show six digits); such a line gets this part of its
+// value on each side; the marks' margin is at most this part of the span.
+constexpr double kLabelResolution = 1e-5;
+constexpr double kFlatMargin = 0.05;
+constexpr double kMostMarkMargin = 0.1;
 
 struct TNamedKey {
     const char* Name;
@@ -242,6 +249,31 @@ double LogAxisTickInterval(double span, double desired, int maxTicks) {
     return span;
 }
 
+TLogAxisRange LogFitAxisRange(double low, double high, double plotHeight, int maxTicks) {
+    if (!std::isfinite(low) || !std::isfinite(high)) return {};
+    if (low > high) std::swap(low, high);
+    const double size = std::max(std::fabs(low), std::fabs(high));
+    if (high - low <= size * kLabelResolution) {
+        const double mid = low + (high - low) / 2;
+        const double half = mid != 0 ? std::fabs(mid) * kFlatMargin : 1;
+        low = mid - half;
+        high = mid + half;
+    } else {
+        // The marks reach kMarkReach (+2 for their outline) pixels beyond
+        // the extreme points; on a plot not laid out yet (a few pixels high)
+        // that would be most of the span, so it stays within a tenth.
+        const double span = high - low;
+        const double reach = kMarkReach + 2;
+        const double pad = std::min(span * reach / std::max(plotHeight - 2 * reach, 1.0), span * kMostMarkMargin);
+        low -= pad;
+        high += pad;
+    }
+    // The ends out to a fifth of a tick: the axis keeps its limits while new
+    // points stay inside them (every change of the limits redraws every line).
+    const double quantum = LogAxisTickInterval(high - low, 0, maxTicks) / 5;
+    return {std::floor(low / quantum) * quantum, std::ceil(high / quantum) * quantum};
+}
+
 // ---------------------------------------------------------------------------
 // TLogtm
 
@@ -292,10 +324,14 @@ void TLogtm::InitAxes() {
         }
         axisY_->setLabelFormat(QStringLiteral("%g"));
         axisX_->setLabelFormat(QStringLiteral("%d"));
-        // The tick spacing follows the plot's size.
+        // The tick spacing, and a fitted axis's margins, follow the plot's
+        // size (the first fit may come before the chart is laid out).
         resized_ = QObject::connect(chart_, &QChart::plotAreaChanged, axisX_, [this] {
             applyXRange();
-            applyYRange();
+            if (yAutomatic_)
+                refit();
+            else
+                applyYRange();
         });
     }
     yAutomatic_ = true;
@@ -531,17 +567,9 @@ void TLogtm::refit() {
         low = 0;
         high = 1;
     }
-    // Room for the point marks at the top and bottom, then out to a fifth
-    // of a tick: the axis keeps its limits while new points stay inside
-    // them (every change of the limits redraws every line).
-    const double height = plotHeight();
-    double pad = (high - low) * (kMarkReach + 2) / std::max(height - 2.0 * (kMarkReach + 2), 1.0);
-    if (pad <= 0) pad = low != 0 ? std::fabs(low) * 0.05 : 1;
-    low -= pad;
-    high += pad;
-    const double quantum = LogAxisTickInterval(high - low, 0, yTicks()) / 5;
-    yMin_ = std::floor(low / quantum) * quantum;
-    yMax_ = std::ceil(high / quantum) * quantum;
+    const TLogAxisRange fit = LogFitAxisRange(low, high, plotHeight(), yTicks());
+    yMin_ = fit.Min;
+    yMax_ = fit.Max;
     applyYRange();
 }
 

@@ -60,6 +60,18 @@ TColor LogSeriesColor(int columnIndex);
 // increment that is not above 0 starts from the span's own 1-2-5 step).
 double LogAxisTickInterval(double span, double desired, int maxTicks);
 
+// The automatic ("FIT") value axis over the shown values low..high on a plot
+// of plotHeight pixels with room for at most maxTicks tick spaces: from the
+// lowest to the highest value, a margin for the point marks (their reach in
+// pixels, at most a tenth of the span), the ends rounded out to a fifth of
+// the tick spacing. Values too close for six-digit labels to tell apart
+// (one value, a constant line) get 5 % of their size on each side (1 at 0).
+struct TLogAxisRange {
+    double Min = 0;
+    double Max = 1;
+};
+TLogAxisRange LogFitAxisRange(double low, double high, double plotHeight, int maxTicks);
+
 class TLogtm {
 public:
     // The chart is not owned; its first horizontal and vertical value axes

@@ -149,6 +149,45 @@ TEST(LogChartKeys, PaletteAndTickSpacing) {
         EXPECT_DOUBLE_EQ(LogAxisTickInterval(c.span, c.desired, c.most), c.step) << c.span;
 }
 
+// The fitted value axis holds every shown value and little more, whatever
+// the points and whether the chart is laid out yet (a hidden chart's plot
+// is a few pixels high).
+TEST(LogChartKeys, FittedValueAxisHoldsTheValuesAndLittleMore) {
+    const struct {
+        const char* what;
+        double low, high, plot;
+        int ticks;
+        double mostBelow, mostAbove;  // the axis's ends may reach this far out
+    } cases[] = {
+        {"CCT and chromaticities", 0.4, 2856, 420, 16, 100, 150},
+        {"the same, plot not laid out", 0.4, 2856, 20, 2, 450, 450},
+        {"the same, plot 1 pixel", 0.4, 2856, 1, 2, 450, 450},
+        {"one value", 2856, 2856, 420, 16, 150, 150},
+        {"one value, plot not laid out", 2856, 2856, 20, 2, 300, 300},
+        {"a constant 0", 0, 0, 420, 16, 1.1, 1.1},
+        {"values too close for the labels", 2856, 2856.001, 420, 16, 150, 150},
+        {"a no-value point among chromaticities", -999, 0.45, 420, 16, 60, 60},
+        {"a large range", 0, 500000, 420, 16, 25000, 25000},
+        {"a small range", 0.40120, 0.40125, 420, 16, 5e-6, 5e-6},
+        {"negative values", -5, -1, 420, 16, 0.25, 0.25},
+        {"two points of a run's start", 412.5, 418.25, 420, 16, 0.6, 0.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TLogAxisRange r = LogFitAxisRange(c.low, c.high, c.plot, c.ticks);
+        EXPECT_LT(r.Min, c.low);
+        EXPECT_GT(r.Max, c.high);
+        EXPECT_GE(r.Min, c.low - c.mostBelow);
+        EXPECT_LE(r.Max, c.high + c.mostAbove);
+        // Values that never fall below 0 show no negative tick label.
+        if (c.low >= 0 && c.high > 0) EXPECT_GT(r.Min, -LogAxisTickInterval(r.Max - r.Min, 0, c.ticks));
+    }
+    // No values: 0 to 1.
+    const TLogAxisRange none = LogFitAxisRange(std::nan(""), 1, 420, 16);
+    EXPECT_EQ(none.Min, 0);
+    EXPECT_EQ(none.Max, 1);
+}
+
 TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
     AddItems(3);
     const char* names[] = {"x", "y", "u'", "v'", "CCT"};
@@ -296,6 +335,47 @@ TEST_F(LogChartTest, FitFollowsTheShownSeries) {
     EXPECT_EQ(YRange(), std::make_pair(0.0, 1.0));
     tm->SetYAutomatic();
     EXPECT_GT(YRange().second, 0.4);
+}
+
+// A fit made before the chart was laid out (the page hidden during the
+// run's first samples) is made again once the plot has its size.
+TEST_F(LogChartTest, FitFollowsThePlotOnceLaidOutAndHoldsNoValuePoints) {
+    for (int k = 0; k < 4; ++k) {
+        ResultPtr r = Sample(0);
+        r->Yxy[1] = 0.447f, r->Yxy[2] = 0.407f;
+        r->Yupvp[1] = 0.256f, r->Yupvp[2] = 0.524f;
+        r->Cct = 2856;
+        list.AddMeasurement(r.get(), u"RX610T", u"12345678");
+    }
+    for (const char* name : {"x", "y", "u'", "v'", "CCT"}) tm->AddQuantitySeries(&list, name, 0);
+    view.resize(8, 8);
+    view.show();
+    QApplication::processEvents();
+    tm->SetYAutomatic();
+    EXPECT_LE(YRange().second, 2856 * 1.2);
+    EXPECT_GE(YRange().first, -2856 * 0.2);
+    view.resize(800, 500);
+    QApplication::processEvents();
+    ASSERT_GT(chart->plotArea().height(), 300);
+    auto [lo, hi] = YRange();
+    EXPECT_LT(lo, 0.256);
+    EXPECT_GE(lo, -100.0);
+    EXPECT_GT(hi, 2856.0);
+    EXPECT_LE(hi, 3000.0);
+    EXPECT_GT(lo, -tm->AxisY()->tickInterval());  // no negative tick label
+    // A no-value point is drawn like any other, so the axis holds it.
+    tm->HideSeries("CCT");
+    ResultPtr missing = Sample(0);
+    missing->Yxy[1] = kNotAvailable;
+    const TLogTankItem* item = list.AddMeasurement(missing.get(), u"RX610T", u"12345678");
+    ASSERT_EQ(cds.AppendRecord(item, 5), 1);
+    tm->AddRecordPoints(&cds, 5, true);
+    std::tie(lo, hi) = YRange();
+    EXPECT_LT(lo, kNotAvailable);
+    EXPECT_GE(lo, kNotAvailable - 100);
+    EXPECT_GT(hi, 0.524);
+    EXPECT_LT(hi, 100.0);
+    Shot("log_chart_fit.png");
 }
 
 TEST_F(LogChartTest, RecordWindow) {
