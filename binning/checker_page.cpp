@@ -42,16 +42,8 @@ const QColor kBannerGround(59, 59, 59);
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                          TCheckerImage image) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setIcon(CheckerImage(image));
-    b->setIconSize(QSize(32, 32));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setMinimumSize(64, 64);
-    return b;
+    return NewSpeedButton(parent, name, caption, hint, QSize(64, 64), CheckerImage(image).toImage(),
+                          TSpeedButtonStyle::FlatTextUnder);
 }
 
 QLabel* heading(QWidget* parent, const char* name, const QString& text) {
@@ -179,13 +171,8 @@ void TframeChecker::buildForm() {
     sMemoChk->setObjectName(QStringLiteral("sMemoChk"));
     sMemoChk->setToolTip(QStringLiteral("Memo something here "));
     sMemoChk->setMaximumHeight(70);
-    sbtnChkCapture = new QToolButton(this);
-    sbtnChkCapture->setObjectName(QStringLiteral("sbtnChkCapture"));
-    sbtnChkCapture->setText(QStringLiteral("Capture"));
-    sbtnChkCapture->setIcon(CheckerCaptureImage());
-    sbtnChkCapture->setIconSize(QSize(55, 55));
-    sbtnChkCapture->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    sbtnChkCapture->setAutoRaise(true);
+    sbtnChkCapture = NewSpeedButton(this, "sbtnChkCapture", QStringLiteral("Capture"), QString(), QSize(0, 0),
+                                    CheckerCaptureImage().toImage(), TSpeedButtonStyle::FlatTextUnder);
     auto* status = new QHBoxLayout;
     status->addWidget(sMemoChk, 1);
     status->addWidget(sbtnChkCapture);

@@ -18,11 +18,16 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& ca
 }
 
 QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                            QSize minimum, const QImage& picture) {
+                            QSize minimum, const QImage& picture, TSpeedButtonStyle style) {
     QToolButton* b = NewSpeedButton(parent, name, caption, hint, minimum);
     b->setIcon(QIcon(QPixmap::fromImage(picture)));
     b->setIconSize(picture.size());
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (style == TSpeedButtonStyle::FlatTextUnder) {
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
     return b;
 }
 

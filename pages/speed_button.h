@@ -12,9 +12,15 @@ class QWidget;
 
 QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                             QSize minimum);
-// The same with the picture (at its own size) left of the caption.
+// How a button with a picture looks: the toolbars' caption beside the
+// picture, or the caption under it on a button that shows its frame only
+// while the pointer is over it.
+enum class TSpeedButtonStyle { TextBeside, FlatTextUnder };
+
+// The same with the picture (at its own size) left of, or above, the caption.
 QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                            QSize minimum, const QImage& picture);
+                            QSize minimum, const QImage& picture,
+                            TSpeedButtonStyle style = TSpeedButtonStyle::TextBeside);
 
 // The sunken vertical line between groups of toolbar buttons.
 QFrame* NewToolbarDivider(QWidget* parent, const char* name);

@@ -386,6 +386,13 @@ TEST_F(CheckerTest, CctAndChromaticityAgainstTheirLimitsWithTheirBeeps) {
     EXPECT_EQ(p.lbChkResult->text(), "P A S S");
     EXPECT_EQ(services.Sounds.Beeps, (Beeps{{4000, 300}}));
     EXPECT_FALSE(p.CapturePending());
+    // For a person: the page after a passing check.
+    if (const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR"); !shots.isEmpty()) {
+        p.resize(1001, 680);
+        p.show();
+        QApplication::processEvents();
+        p.grab().save(QString::fromLocal8Bit(shots) + "/checker_after_capture.png");
+    }
 
     setTerms({{2, "3000", "4000"}});
     EXPECT_EQ(p.lbChkResult->text(), "F A I L");
