@@ -127,6 +127,41 @@ long double SpcPlanckRadiance(float wavelengthNm, float temperatureK) {
     return planckAt(static_cast<long double>(wavelengthNm) * 1e-9L, temperatureK);
 }
 
+bool SpcPlanckExitanceDouble(double lambdaM, double temperatureK, double lambdaErr, double* value, double* bound) {
+    constexpr double kC1d = 3.74183e-16;
+    constexpr double kC2d = 0.014388;
+    if (!(lambdaM > 0.0) || !(temperatureK > 0.0) || !(lambdaErr >= 0.0)) return false;
+    const double l2 = lambdaM * lambdaM;
+    const double x = kC2d / (temperatureK * lambdaM);
+    const double v = kC1d / (l2 * l2 * lambdaM) / std::expm1(x);
+    if (!std::isfinite(v) || !(v > 0.0) || !std::isfinite(x)) return false;
+    // Relative errors in units of u against the exact long double formula:
+    // lambda^5 carries 5 e + 3 roundings, the factor c1 / lambda^5 two more
+    // (c1 in double, the division); x = c2 / (T lambda) carries e + 3, which
+    // expm1 multiplies by x e^x / (e^x - 1) <= x + 1 and adds its own 2 (one
+    // ulp); the last division 1; the long double form's own error is below
+    // 1 of these units. Twice that leaves a margin.
+    *value = v;
+    *bound = 2.0 * ((x + 1.0) * (3.0 + lambdaErr) + 5.0 * lambdaErr + 9.0);
+    return true;
+}
+
+bool SpcFloatOfEveryNear(double v, double bound, float* out) {
+    if (!std::isfinite(v) || !(bound >= 0.0)) return false;
+    const float f = static_cast<float>(v);
+    if (!std::isnormal(f)) return false;
+    const float down = std::nextafter(f, -HUGE_VALF), up = std::nextafter(f, HUGE_VALF);
+    if (!std::isnormal(down) || !std::isnormal(up)) return false;
+    // The midpoints to the neighbours are exact in double; 2 more units
+    // cover the rounding of v -/+ a.
+    const double lo = (static_cast<double>(f) + down) / 2.0;
+    const double hi = (static_cast<double>(f) + up) / 2.0;
+    const double a = std::fabs(v) * (bound + 2.0) * 0x1p-53;
+    if (!(v - a > lo && v + a < hi)) return false;
+    *out = f;
+    return true;
+}
+
 namespace {
 
 // The last Planck spectra this thread generated: the metrics of one
@@ -158,15 +193,31 @@ int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
     }
     const long double t = temperatureK;
     const float lambda560 = 5.6e-7f;
-    const float m560 = static_cast<float>(planckAt(lambda560, t));
+    // Each exitance as the float the long double formula rounds to: the
+    // double form gives it unless it lies too close to a rounding boundary.
+    auto exitance = [&](float lambda) {
+        double v, bound;
+        float f;
+        if (SpcPlanckExitanceDouble(lambda, temperatureK, 0.0, &v, &bound) && SpcFloatOfEveryNear(v, bound, &f))
+            return f;
+        return static_cast<float>(planckAt(lambda, t));
+    };
+    const float m560 = exitance(lambda560);
     float values[kGeneratedCount];
     // Each exitance is kept as a float; below a few hundred kelvin the
     // exitance at 560 nm no longer fits a float, and the ratio to it is then
     // taken in logarithms (same result where both work).
     bool direct = std::isnormal(m560);
+    struct Wavelengths {
+        float M[kGeneratedCount];
+        Wavelengths() {
+            for (int i = 0; i < kGeneratedCount; ++i)
+                M[i] = static_cast<float>((300.0L + i * (830.0L - 300.0L) / 106.0L) * 1e-9L);
+        }
+    };
+    static const Wavelengths wavelengths;  // in metres, as the float each point has always used
     for (int i = 0; i < kGeneratedCount && direct; ++i) {
-        float lambda = static_cast<float>((300.0L + i * (830.0L - 300.0L) / 106.0L) * 1e-9L);
-        float m = static_cast<float>(planckAt(lambda, t));
+        float m = exitance(wavelengths.M[i]);
         long double v = m / (m560 * 0.01L);
         if (!std::isfinite(v)) direct = false;
         values[i] = static_cast<float>(v);

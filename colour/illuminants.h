@@ -31,6 +31,20 @@ void SpcIlluminantName(TIlluminantType code, char* buffer, std::size_t size);
 // 0.014388 m K, in W per square metre per metre of wavelength.
 long double SpcPlanckRadiance(float wavelengthNm, float temperatureK);
 
+// The same exitance for a wavelength in metres, in double: faster than the
+// long double form, and exact enough to find the float the long double form
+// rounds to. lambdaErr bounds the wavelength's relative error against the
+// long double wavelength in units of u = 2^-53 (0 when both are the same
+// float). Gives the value and a bound on its relative distance from the
+// exact long double formula in units of u; false when the double form is
+// not usable here (a value that is not finite and positive).
+bool SpcPlanckExitanceDouble(double lambdaM, double temperatureK, double lambdaErr, double* value, double* bound);
+
+// The float that every number within bound units of 2^-53 (relative) of v
+// rounds to, when they all round to one float; false when a rounding
+// boundary lies that close (or v is not finite, or the float is not normal).
+bool SpcFloatOfEveryNear(double v, double bound, float* out);
+
 // The generated spectra: 107 values at 5 nm from 300 to 830 nm, scale 1, span
 // 530 and step 5 written. Each returns 0, or 1 with the output untouched when
 // it refuses the temperature (or the output is null).

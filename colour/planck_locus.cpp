@@ -6,8 +6,49 @@
 #include "colour/illuminants.h"
 #include "colour/std_tables.h"
 
+namespace {
+
+// The chromaticity in double arithmetic, when every coordinate is the float
+// the long double sums below round to (see SpcFloatOfEveryNear); false
+// otherwise.
+bool planckXyDouble(float temperature, const TCmf5nmTable& cmf, float* x, float* y, float* z) {
+    if (!(temperature > 1.0f)) return false;
+    double sx = 0, sy = 0, sz = 0, worst = 0;
+    int row = 0;
+    for (float nm = 380.0f; nm < 780.1f && row < TCmf5nmTable::kRows; nm += 5.0f, ++row) {
+        double m, bound;
+        // The long double form takes nm x 1e-9 in long double: this
+        // wavelength is within 2 units of it.
+        if (!SpcPlanckExitanceDouble(static_cast<double>(nm) * 1e-9, temperature, 2.0, &m, &bound)) return false;
+        const float* c = cmf.Rows[row];
+        if (!(c[0] >= 0.0f) || !(c[1] >= 0.0f) || !(c[2] >= 0.0f)) return false;
+        if (bound > worst) worst = bound;
+        sx += m * c[0];
+        sy += m * c[1];
+        sz += m * c[2];
+    }
+    const double s = sx + sy + sz;
+    if (!(s > 0.0) || !std::isfinite(s)) return false;
+    // Sums of positive terms: each term within worst + 1 units, the sums
+    // within 81 more; the total two more, the quotient one: the quotient
+    // within 2 (worst + 82) + 3 units of the long double one. 30 more for
+    // the long double sums themselves and a margin.
+    const double q = 2.0 * (worst + 82.0) + 33.0;
+    return SpcFloatOfEveryNear(sx / s, q, x) && SpcFloatOfEveryNear(sy / s, q, y) &&
+           SpcFloatOfEveryNear(sz / s, q, z);
+}
+
+}  // namespace
+
 void SpcPlanckXy(float temperature, float* x, float* y, float* z) {
     const TCmf5nmTable& cmf = SpcCie1931Cmf5nm();
+    float fx, fy, fz;
+    if (planckXyDouble(temperature, cmf, &fx, &fy, &fz)) {
+        *x = fx;
+        *y = fy;
+        *z = fz;
+        return;
+    }
     long double sx = 0, sy = 0, sz = 0;
     int row = 0;
     for (float nm = 380.0f; nm < 780.1f && row < TCmf5nmTable::kRows; nm += 5.0f, ++row) {

@@ -13,6 +13,8 @@
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
 #include "colour/observers.h"
+#include "colour/std_tables.h"
+#include "colour/colour_spaces.h"
 
 namespace {
 
@@ -259,6 +261,72 @@ TEST(Illuminants, PlanckSpectrum) {
     EXPECT_NEAR(static_cast<double>(SpcPlanckRadiance(560, 5000)), 3.74183e-16 * std::pow(5.6e-7, -5) /
                                                                          std::expm1(0.014388 / (5.6e-7 * 5000)),
                 1e-6 * 3e13);
+}
+
+// The exitance in long double, as the generators have always computed it:
+// the values the double form must reproduce.
+long double exitanceLongDouble(long double lambdaM, long double t) {
+    const long double l2 = lambdaM * lambdaM;
+    return 3.74183e-16L / (l2 * l2 * lambdaM) / std::expm1(0.014388L / (t * lambdaM));
+}
+
+// The Planck spectrum and the Planckian chromaticity are computed in double
+// where that gives the float of the long double form, and in long double
+// where it does not: either way every value equals the long double one to
+// the bit, over temperatures that cover both generators' range densely.
+TEST(Illuminants, PlanckValuesEqualTheLongDoubleFormToTheBit) {
+    const TCmf5nmTable& cmf = SpcCie1931Cmf5nm();
+    int checked = 0;
+    for (double td = 95.0; td <= 1000000.0; td *= 1.0021) {
+        const float t = static_cast<float>(td);
+        SCOPED_TRACE(t);
+        TSpectrum s{};
+        if (SpcPlanckSpectrum(&s, t) == 0) {
+            const float m560 = static_cast<float>(exitanceLongDouble(5.6e-7f, t));
+            if (std::isnormal(m560)) {
+                for (int i = 0; i < 107; ++i) {
+                    const float lambda = static_cast<float>((300.0L + i * (830.0L - 300.0L) / 106.0L) * 1e-9L);
+                    const float m = static_cast<float>(exitanceLongDouble(lambda, t));
+                    const float v = static_cast<float>(m / (m560 * 0.01L));
+                    ASSERT_EQ(std::memcmp(&v, &s.Values[i], sizeof v), 0) << "point " << i;
+                }
+                ++checked;
+            }
+        }
+        long double sx = 0, sy = 0, sz = 0;
+        int row = 0;
+        for (float nm = 380.0f; nm < 780.1f; nm += 5.0f, ++row) {
+            const long double m = exitanceLongDouble(static_cast<long double>(nm) * 1e-9L, t);
+            sx += m * cmf.Rows[row][0];
+            sy += m * cmf.Rows[row][1];
+            sz += m * cmf.Rows[row][2];
+        }
+        const long double sum = sx + sy + sz;
+        if (sum > 0 && std::isfinite(static_cast<double>(sum))) {
+            const float expect[3] = {static_cast<float>(sx / sum), static_cast<float>(sy / sum),
+                                     static_cast<float>(sz / sum)};
+            float got[3];
+            SpcPlanckXy(t, &got[0], &got[1], &got[2]);
+            ASSERT_EQ(std::memcmp(expect, got, sizeof got), 0);
+        }
+    }
+    EXPECT_GT(checked, 3000);
+}
+
+// A value whose neighbourhood holds a float rounding boundary is not given
+// a float; one well inside is.
+TEST(Illuminants, FloatOfEveryNearRefusesValuesCloseToARoundingBoundary) {
+    float f = 0;
+    EXPECT_TRUE(SpcFloatOfEveryNear(1.25, 100.0, &f));
+    EXPECT_EQ(f, 1.25f);
+    const double mid = (1.0 + static_cast<double>(std::nextafter(1.0f, 2.0f))) / 2.0;
+    EXPECT_FALSE(SpcFloatOfEveryNear(mid, 0.0, &f));
+    EXPECT_FALSE(SpcFloatOfEveryNear(mid * (1 + 0x1p-45), 1000.0, &f));
+    EXPECT_TRUE(SpcFloatOfEveryNear(mid * (1 + 0x1p-30), 1000.0, &f));
+    EXPECT_EQ(f, std::nextafter(1.0f, 2.0f));
+    EXPECT_FALSE(SpcFloatOfEveryNear(std::nan(""), 1.0, &f));
+    EXPECT_FALSE(SpcFloatOfEveryNear(1e300, 1.0, &f));
+    EXPECT_FALSE(SpcFloatOfEveryNear(1e-45, 1.0, &f));
 }
 
 TEST(Illuminants, GeneratorsRefuseTemperaturesOutsideTheirRange) {
