@@ -252,6 +252,18 @@ bool SpcConverterPrepareWeights(TSpectralConverter* c) { return prepareWeights(c
 
 namespace {
 
+// Whether no value is infinite or NaN (by the exponent bits, so the loop
+// runs several values at a time).
+bool allFinite(const float* v, int n) {
+    std::uint32_t bad = 0;
+    for (int i = 0; i < n; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, v + i, sizeof bits);
+        bad |= static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u);
+    }
+    return bad == 0;
+}
+
 bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     if (c->Weights) {
         SpcFree(c->Weights);
@@ -300,15 +312,16 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     w->Last = -1;
     w->Finite = true;
     if (w->SharedGrid) {
-        for (int i = 0; i < points[0]; ++i) {
-            const float a = w->W[0][i], b = w->W[1][i], d = w->W[2][i];
-            if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(d)) w->Finite = false;
-            if (a != 0.0f || b != 0.0f || d != 0.0f) {
-                if (w->Last < 0) w->First = i;
-                w->Last = i;
-            }
+        const int n = points[0];
+        const float *a = w->W[0], *b = w->W[1], *d = w->W[2];
+        w->Finite = allFinite(a, n) && allFinite(b, n) && allFinite(d, n);
+        int first = 0, last = n - 1;
+        while (first < n && a[first] == 0.0f && b[first] == 0.0f && d[first] == 0.0f) ++first;
+        while (last >= first && a[last] == 0.0f && b[last] == 0.0f && d[last] == 0.0f) --last;
+        if (first < n) {
+            w->First = first;
+            w->Last = last;
         }
-        if (w->Last < 0) w->First = 0;
     }
     c->Weights = w;
     return true;
