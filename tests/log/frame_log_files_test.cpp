@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -458,6 +459,66 @@ TEST_F(LogFilesRunTest, RunsWriteTheHeaderOnceAndALinePerSampleAndRefuseFileComm
     p.tbtnLogGoClick();
     EXPECT_FALSE(p.Running());
     EXPECT_EQ(rec.Files.Calls.size(), dialogs + 1);
+}
+
+// Start, Stop after two samples, Start again: the second run asks for no
+// file and its lines follow the first run's in the same file, under the one
+// header; the file reads back as the whole log.
+TEST_F(LogFilesRunTest, ASecondRunAfterStopAppendsItsLinesWithoutAHeader) {
+    TDevice* device = openDevice("RX610T");
+    ASSERT_NE(device, nullptr);
+    TframeLog& p = Page();
+    p.SetDevice(device, 1, 0);
+    // Manual 100 ms exposure, 500 ms apart, four samples.
+    p.tbtnLogManualClick();
+    p.cbLogunit->setCurrentIndex(p.cbLogunit->findText(" ms"));
+    p.cbLogunitChange();
+    p.srbCount->setChecked(true);
+    p.srbCountClick();
+    p.cbCount->setEditText("4");
+    p.cbCountCheck();
+    ASSERT_EQ(p.lblTotalCounts->text(), "4");
+    ASSERT_EQ(p.IntervalSeconds(), 0.5);
+    p.sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = dir.filePath("run1");
+    const QString file = dir.filePath("run1.xls");
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    ASSERT_TRUE(runUntil([&] { return p.LogList().Items.size() >= 2; }));
+    p.tbtnLogStopClick();
+    ASSERT_TRUE(runUntil([&] { return !p.Running(); }));
+    const std::size_t kept = p.LogList().Items.size();
+    ASSERT_LT(kept, 4u);
+    EXPECT_EQ(occurrences(readFile(file), "\r\n"), static_cast<int>(kept) + 1);
+    const int dialogs = rec.Files.Calls.size();
+    rec.Boxes.Shown.clear();
+
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    EXPECT_EQ(rec.Files.Calls.size(), dialogs);  // no second location question
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    ASSERT_EQ(p.LogList().Items.size(), 4u);
+    EXPECT_FALSE(rec.Boxes.Shown.join('\n').contains("Assign a location"));
+    const std::string text = readFile(file);
+    EXPECT_EQ(occurrences(text, "\r\n"), 5);
+    EXPECT_EQ(occurrences(text, "Model Name\t"), 1);
+    EXPECT_EQ(text.find("Model Name\t"), 0u);
+    std::vector<TLogTankItem*> back;
+    ASSERT_EQ(ReadLogTableFile(file, back), kLogReadDone);
+    ASSERT_EQ(back.size(), 4u);
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        const TLogResult& was = p.LogList().Items[i]->Result;
+        EXPECT_EQ(back[i]->Result.Cct, was.Cct) << i;
+        EXPECT_NEAR(back[i]->Result.Lux, was.Lux, 1e-4 * was.Lux) << i;
+    }
+    for (TLogTankItem* i : back) delete i;
 }
 
 }  // namespace
