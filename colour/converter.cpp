@@ -50,6 +50,10 @@ struct TConverterWeights {
     // weight is finite.
     int First, Last;
     bool Finite;
+    // Equal ids mean equal tables: every build takes a new id, and the
+    // shared converters of one illuminant and observer (whose tables differ
+    // in nothing but the mode) share one.
+    std::uint64_t Id;
     float W[3][kCapacity];
 };
 
@@ -252,6 +256,15 @@ bool SpcConverterPrepareWeights(TSpectralConverter* c) { return prepareWeights(c
 
 namespace {
 
+std::atomic<std::uint64_t> gNextWeightsId{1};
+
+// The id the weight tables of the shared converters of one illuminant and
+// observer share (out of the range the builds count through).
+std::uint64_t sharedWeightsId(TIlluminantType illuminant, TObserverType observer) {
+    return (std::uint64_t{1} << 63) | (static_cast<std::uint64_t>(illuminant) << 16) |
+           static_cast<std::uint64_t>(observer);
+}
+
 // Whether no value is infinite or NaN (by the exponent bits, so the loop
 // runs several values at a time).
 bool allFinite(const float* v, int n) {
@@ -323,8 +336,65 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
             w->Last = last;
         }
     }
+    w->Id = gNextWeightsId.fetch_add(1, std::memory_order_relaxed);
     c->Weights = w;
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The sums of the last integrations of each thread on shared grids, with
+// everything they depend on: the weight table (its id) and the input's
+// count, range, scale and values. Compute-all integrates the same spectrum
+// under equal tables several times (the colour temperature of the test
+// source for CRI, CQS, TLCI and TM-30; the whites of CRI and CQS); an
+// integration equal in all of that gives the kept sums, which are the sums
+// it would compute.
+struct TKeptSums {
+    std::uint64_t Id = 0;  // 0: empty
+    int Count = 0;
+    float Head[3];  // StartNm, EndNm, Scale
+    float Sums[3];
+    float Values[kSpectrumCapacity];
+};
+
+constexpr int kKeptSums = 8;
+
+struct TKeptSumsRing {
+    TKeptSums Slot[kKeptSums];
+    int Next = 0;
+};
+
+thread_local std::unique_ptr<TKeptSumsRing> tKeptSums;
+
+// The kept sums of input under table id; false when none are kept.
+bool keptSums(std::uint64_t id, const TSpectrum* input, float sums[3]) {
+    if (!tKeptSums) return false;
+    const float head[3] = {input->StartNm, input->EndNm, input->Scale};
+    for (const TKeptSums& k : tKeptSums->Slot) {
+        if (k.Id == id && k.Count == input->Count && std::memcmp(k.Head, head, sizeof head) == 0 &&
+            std::memcmp(k.Values, input->Values, sizeof(float) * static_cast<std::size_t>(k.Count)) == 0) {
+            std::memcpy(sums, k.Sums, sizeof k.Sums);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Keeps the sums of a readable input (Count within the capacity).
+void keepSums(std::uint64_t id, const TSpectrum* input, const float sums[3]) {
+    if (!tKeptSums) tKeptSums = std::make_unique<TKeptSumsRing>();
+    TKeptSums& k = tKeptSums->Slot[tKeptSums->Next];
+    tKeptSums->Next = (tKeptSums->Next + 1) % kKeptSums;
+    k.Id = id;
+    k.Count = input->Count;
+    k.Head[0] = input->StartNm;
+    k.Head[1] = input->EndNm;
+    k.Head[2] = input->Scale;
+    std::memcpy(k.Sums, sums, sizeof k.Sums);
+    std::memcpy(k.Values, input->Values, sizeof(float) * static_cast<std::size_t>(input->Count));
 }
 
 }  // namespace
@@ -341,6 +411,7 @@ int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
     const SpectrumGrid grid = gridOf(input);
     float v[TConverterWeights::kCapacity];
     float sums[3] = {0, 0, 0};
+    if (w->SharedGrid && keptSums(w->Id, input, sums)) return finishIntegration(c, xyz, sums, w->Norm);
     if (w->SharedGrid) {
         // One grid for all three: the three sums advance together (each
         // still in point order), so they overlap instead of waiting on one
@@ -357,6 +428,7 @@ int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
         sums[0] = s0;
         sums[1] = s1;
         sums[2] = s2;
+        keepSums(w->Id, input, sums);
     } else {
         for (int j = 0; j < 3; ++j) {
             const int points = w->Points[j];
@@ -587,6 +659,11 @@ void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* con
                 ++*refused;
                 continue;
             }
+            float kept[3];
+            if (keptSums(w->Id, inputs[k], kept)) {
+                if (finishIntegration(c, xyz[k], kept, w->Norm) != 0) ++*refused;
+                continue;
+            }
             valuesOnGrid(inputs[k], gridOf(inputs[k]), w->Start[0], points, v[n]);
             idx[n++] = k;
         }
@@ -628,8 +705,10 @@ void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* con
                     s[k][2] += w2[i] * x;
                 }
         }
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < n; ++k) {
+            keepSums(w->Id, inputs[idx[k]], s[k]);
             if (finishIntegration(c, xyz[idx[k]], s[k], w->Norm) != 0) ++*refused;
+        }
     }
 }
 
@@ -743,6 +822,7 @@ TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType
     TSpectralConverter* c = SpcNewConverter(illuminant, nullptr, observer, nullptr, mode);
     if (!c) return nullptr;  // refused now (the camera curves before the sample sets): asked again next time
     c->Delete = sharedDelete;
+    if (c->Weights) c->Weights->Id = sharedWeightsId(illuminant, observer);
     slot.store(c, std::memory_order_release);
     return c;
 }

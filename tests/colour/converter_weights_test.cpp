@@ -162,4 +162,40 @@ TEST(ConverterWeights, ChangedCoarseSpectrumIsReadAfresh) {
     }
 }
 
+// Integrations a thread keeps: the same 1-nm spectrum integrated again under
+// shared converters of other modes (equal tables) gives each mode's own
+// result, and every change of the input (a value, the scale, the range, the
+// count) is integrated afresh, alone and in pairs.
+TEST(ConverterWeights, KeptIntegrationsFollowEveryChangeOfTheInput) {
+    const TSpectrum base = testspectra::load("CIE_LED-B4");
+    ASSERT_GT(base.Count, 100);
+    std::vector<TSpectrum> variants(6, base);
+    variants[1].Values[150] = base.Values[150] * 1.5f;
+    variants[2].Scale = 3.0f;
+    variants[3].StartNm += 1.0f;
+    variants[3].EndNm += 1.0f;
+    variants[4].EndNm -= 1.0f;
+    variants[4].Count -= 1;
+    variants[5].Values[base.Count - 1] = 0.5f;  // the last value is never read: same result as the base
+    const std::uint32_t modes[] = {ModeXyz, ModeCri, ModeCqs, ModeTm30};
+    for (int round = 0; round < 2; ++round) {
+        for (std::uint32_t mode : modes) {
+            TSpectralConverter* c = SpcSharedConverter(kIlluminantNone, kObserverCie1931, mode);
+            ASSERT_NE(c, nullptr);
+            for (size_t v = 0; v < variants.size(); ++v) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " mode " << mode << " variant " << v);
+                float fast[3], slow[3];
+                ASSERT_EQ(c->Convert(c, fast, &variants[v]), SpcConvertPointwise(c, slow, &variants[v]));
+                EXPECT_EQ(std::memcmp(fast, slow, sizeof fast), 0);
+                const size_t other = (v + 1) % variants.size();
+                float a[3], b[3], slowOther[3];
+                ASSERT_TRUE(SpcConvertPair(c, a, &variants[v], b, &variants[other]));
+                SpcConvertPointwise(c, slowOther, &variants[other]);
+                EXPECT_EQ(std::memcmp(a, slow, sizeof a), 0);
+                EXPECT_EQ(std::memcmp(b, slowOther, sizeof b), 0);
+            }
+        }
+    }
+}
+
 }  // namespace
