@@ -44,7 +44,7 @@ struct TConverterWeights {
     int Points[3];
     float Start[3];
     bool SharedGrid;  // the three observers share start and points
-    float Norm;  // sum of illuminant x y-bar, in point order
+    float Norm;  // sum of illuminant x y-bar, in point order (0 in the modes that never use it)
     // On a shared grid: the first and last point where any of the three
     // weights is not 0 (First > Last when all are 0), and whether every
     // weight is finite.
@@ -293,8 +293,11 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     auto* w = static_cast<TConverterWeights*>(SpcAllocUnzeroed(sizeof(TConverterWeights)));
     if (!w) return false;
     // The norm is summed in a register: kept in the table, every add waited
-    // for the store of the one before it.
+    // for the store of the one before it. The TLCI and TM-30 modes never
+    // divide by it (modeFactor), so their tables leave it 0; a converter's
+    // mode is set once, before its table.
     float norm = 0;
+    const bool normUsed = c->Mode != ModeTlci && c->Mode != ModeTm30;
     float obsValues[TConverterWeights::kCapacity];
     float illuminantValues[TConverterWeights::kCapacity];
     for (int j = 0; j < 3; ++j) {
@@ -315,7 +318,7 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
         else
             valuesOnGrid(obs, storedGrid(obs), obs->StartNm, points[j], obsValues);
         for (int i = 0; i < points[j]; ++i) row[i] *= obsValues[i];
-        if (j == 1)
+        if (j == 1 && normUsed)
             for (int i = 0; i < points[j]; ++i) norm += row[i];
     }
     w->Norm = norm;

@@ -128,29 +128,45 @@ bool SpcComputeTm30(TMeasureResult* r) {
     return true;
 }
 
+namespace {
+
+// The hue bin of a reference hue angle: the j with 22.5 j < h <= 22.5 (j + 1)
+// (the bins meet exactly), or -1 (0, above 360, not a number).
+int hueBinOf(float h) {
+    if (!(h > 0.0f && h <= 22.5f * static_cast<float>(kBins))) return -1;
+    int j = static_cast<int>(h / 22.5f);
+    if (j > kBins - 1) j = kBins - 1;
+    while (j > 0 && !(h > 22.5f * static_cast<float>(j))) --j;
+    while (j < kBins - 1 && !(h <= 22.5f * static_cast<float>(j + 1))) ++j;
+    return (h > 22.5f * static_cast<float>(j) && h <= 22.5f * static_cast<float>(j + 1)) ? j : -1;
+}
+
+}  // namespace
+
 void SpcTm30HueBins(TMeasureResult* r) {
-    for (int j = 0; j < kBins; ++j) {
-        double refSum[4] = {0, 0, 0, 0}, testSum[4] = {0, 0, 0, 0}, deSum = 0;
-        int count = 0;
-        const float lo = 22.5f * static_cast<float>(j), hi = 22.5f * static_cast<float>(j + 1);
-        for (int i = 0; i < kSamples; ++i) {
-            const float h = r->Tm30RefJab[i][3];
-            if (!(h > lo && h <= hi)) continue;
-            for (int k = 0; k < 4; ++k) {
-                refSum[k] += r->Tm30RefJab[i][k];
-                testSum[k] += r->Tm30TestJab[i][k];
-            }
-            deSum += r->Tm30DeltaE[i];
-            ++count;
+    // One pass over the samples: each bin still sums its samples in sample
+    // order.
+    double refSum[kBins][4] = {}, testSum[kBins][4] = {}, deSum[kBins] = {};
+    int count[kBins] = {};
+    for (int i = 0; i < kSamples; ++i) {
+        const int j = hueBinOf(r->Tm30RefJab[i][3]);
+        if (j < 0) continue;
+        for (int k = 0; k < 4; ++k) {
+            refSum[j][k] += r->Tm30RefJab[i][k];
+            testSum[j][k] += r->Tm30TestJab[i][k];
         }
-        if (count > 0) {
+        deSum[j] += r->Tm30DeltaE[i];
+        ++count[j];
+    }
+    for (int j = 0; j < kBins; ++j) {
+        if (count[j] > 0) {
             for (int k = 0; k < 4; ++k) {
-                r->Tm30RefBin[j][k] = static_cast<float>(refSum[k] / count);
-                r->Tm30TestBin[j][k] = static_cast<float>(testSum[k] / count);
+                r->Tm30RefBin[j][k] = static_cast<float>(refSum[j][k] / count[j]);
+                r->Tm30TestBin[j][k] = static_cast<float>(testSum[j][k] / count[j]);
             }
-            r->Tm30RefBin[j][4] = static_cast<float>(count);
-            r->Tm30TestBin[j][4] = static_cast<float>(count);
-            r->Tm30RfHueRaw[j] = 100.0f - 6.73f * static_cast<float>(deSum / count);
+            r->Tm30RefBin[j][4] = static_cast<float>(count[j]);
+            r->Tm30TestBin[j][4] = static_cast<float>(count[j]);
+            r->Tm30RfHueRaw[j] = 100.0f - 6.73f * static_cast<float>(deSum[j] / count[j]);
             r->RfHue[j] = SpcTm30Rescale(r->Tm30RfHueRaw[j]);
         } else {
             for (int k = 0; k < 5; ++k) r->Tm30RefBin[j][k] = r->Tm30TestBin[j][k] = 0;

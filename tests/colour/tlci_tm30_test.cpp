@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
@@ -185,6 +186,24 @@ TEST(Tm30, HueBinsAreBoundedAndCountEverySample) {
     EXPECT_EQ(b->Tm30RefBin[4][4], 96.0f);
     EXPECT_EQ(b->Tm30RefBin[1][4], 0.0f);
     EXPECT_EQ(b->Rg, 0.0f);  // a degenerate polygon has no area: no division by zero
+
+    // Every bin edge and the floats beside it fall into the bin whose range
+    // (22.5 j, 22.5 (j + 1)] holds them; NaN and hues outside (0, 360] into none.
+    auto c = newResult();
+    std::vector<float> hues;
+    for (int j = 0; j <= 16; ++j) {
+        const float e = 22.5f * static_cast<float>(j);
+        hues.insert(hues.end(), {e, std::nextafter(e, -1.0f), std::nextafter(e, 1000.0f)});
+    }
+    hues.insert(hues.end(), {std::nanf(""), 400.0f, -3.0f});
+    ASSERT_LE(hues.size(), 99u);
+    for (int i = 0; i < 99; ++i) c->Tm30RefJab[i][3] = i < static_cast<int>(hues.size()) ? hues[i] : -1.0f;
+    SpcTm30HueBins(c.get());
+    for (int j = 0; j < 16; ++j) {
+        int expected = 0;
+        for (float h : hues) expected += (h > 22.5f * j && h <= 22.5f * (j + 1)) ? 1 : 0;
+        EXPECT_EQ(c->Tm30RefBin[j][4], static_cast<float>(expected)) << "bin " << j;
+    }
 }
 
 TEST(Tm30, FailureClearsThePreviousCapture) {
