@@ -3,6 +3,7 @@
 #include "log/frame_log.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QChart>
 #include <QChartView>
@@ -20,6 +21,7 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimeEdit>
@@ -282,9 +284,27 @@ void TframeLog::buildForm() {
     sSaveDataInst = new QCheckBox(QStringLiteral("Save temporary file"), sgbLogSetting);
     sSaveDataInst->setObjectName(QStringLiteral("sSaveDataInst"));
 
+    // Small drawn pictures beside the panels' controls.
+    const auto picture = [](QWidget* parent, const char* name, TToolbarPicture which, int side) {
+        auto* image = new QLabel(parent);
+        image->setObjectName(QLatin1String(name));
+        image->setPixmap(QPixmap::fromImage(ToolbarPicture(which, side)));
+        image->setFixedSize(side, side);
+        return image;
+    };
+    sImage2 = picture(sgbLogSetting, "sImage2", TToolbarPicture::Clock, 24);
+    sImage3 = picture(sgbLogSetting, "sImage3", TToolbarPicture::Stopwatch, 24);
+    sImage4 = picture(sgbLogSetting, "sImage4", TToolbarPicture::Tally, 24);
+    auto* modes = new QHBoxLayout;
+    modes->setContentsMargins(0, 0, 0, 0);
+    modes->addWidget(sImage3);
+    modes->addWidget(srbPeriod);
+    modes->addWidget(sImage4);
+    modes->addWidget(srbCount);
+    modes->addStretch(1);
+
     auto* setting = new QGridLayout(sgbLogSetting);
-    setting->addWidget(srbPeriod, 0, 0, 1, 2);
-    setting->addWidget(srbCount, 0, 2, 1, 2);
+    setting->addLayout(modes, 0, 0, 1, 4);
     setting->addWidget(sltInterval, 1, 0);
     setting->addWidget(cbLogInterval, 1, 1);
     setting->addWidget(cbLogunit, 1, 2);
@@ -298,6 +318,7 @@ void TframeLog::buildForm() {
     setting->addWidget(label(sgbLogSetting, "sltTime", QStringLiteral("Time")), 6, 0);
     setting->addWidget(lblTotaltime, 6, 1);
     setting->addWidget(lblRemain, 6, 2);
+    setting->addWidget(sImage2, 4, 3, 3, 1, Qt::AlignCenter);
     setting->addWidget(Label1, 7, 0);
     setting->addWidget(lblStartTime, 7, 1);
     setting->addWidget(Label3, 8, 0);
@@ -335,6 +356,10 @@ void TframeLog::buildForm() {
     };
     panel_milliWatts = half("panel_milliWatts", 0);
     panel_umol = half("panel_umol", 5);
+    sImage5 = picture(panel_milliWatts, "sImage5", TToolbarPicture::Sun, 24);
+    sImage6 = picture(panel_umol, "sImage6", TToolbarPicture::Leaf, 24);
+    for (const auto& [panel, image] : {std::pair{panel_milliWatts, sImage5}, std::pair{panel_umol, sImage6}})
+        static_cast<QGridLayout*>(panel->layout())->addWidget(image, 0, 3, 5, 1, Qt::AlignHCenter | Qt::AlignTop);
 
     // ---- Value and record axes ----
     auto* yBox = new QGroupBox(QStringLiteral("Y axis"), this);
@@ -353,13 +378,15 @@ void TframeLog::buildForm() {
     cbLogtmMaxValue = editableBox(yBox, "cbLogtmMaxValue", QStringLiteral("Set the max Y value to chart"), 80);
     cbLogtmMinValue->addItems(yEntries);
     cbLogtmMaxValue->addItems(yEntries);
+    sImage7 = picture(yBox, "sImage7", TToolbarPicture::ValueAxis, 16);
     auto* yRows = new QGridLayout(yBox);
     yRows->addWidget(srbFIT, 0, 0);
     yRows->addWidget(srbABS, 0, 1);
+    yRows->addWidget(sImage7, 0, 2, Qt::AlignRight);
     yRows->addWidget(label(yBox, "sltYMin", QStringLiteral("Min")), 1, 0);
-    yRows->addWidget(cbLogtmMinValue, 1, 1);
+    yRows->addWidget(cbLogtmMinValue, 1, 1, 1, 2);
     yRows->addWidget(label(yBox, "sltYMax", QStringLiteral("Max")), 2, 0);
-    yRows->addWidget(cbLogtmMaxValue, 2, 1);
+    yRows->addWidget(cbLogtmMaxValue, 2, 1, 1, 2);
     cbLogtmHMaxValue = editableBox(this, "cbLogtmHMaxValue", QStringLiteral("Set the max X value to chart"), 70);
     cbLogtmHMaxValue->addItems({"10", "20", "30", "40", "50", "100", "200", "250", "500", "1000", "2000", "3000", "5000",
                                 "10000", "20000"});

@@ -272,6 +272,15 @@ public:
     QChartView* Chart2View = nullptr;
     QChart* Chart2 = nullptr;
     QLineSeries* Series2 = nullptr;  // the chart's own empty first series
+    // Panel pictures, drawn: 24 pixels sImage2 (schedule, a clock), sImage3
+    // (timer mode), sImage4 (counter mode), sImage5 (mW/m2 half), sImage6
+    // (umol half); 16 pixels sImage7 (value axis).
+    QLabel* sImage2 = nullptr;
+    QLabel* sImage3 = nullptr;
+    QLabel* sImage4 = nullptr;
+    QLabel* sImage5 = nullptr;
+    QLabel* sImage6 = nullptr;
+    QLabel* sImage7 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

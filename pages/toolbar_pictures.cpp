@@ -1,5 +1,6 @@
 #include "pages/toolbar_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFont>
@@ -184,6 +185,102 @@ void drawMarks(QPainter& p, double s) {
     for (const QPointF& pt : points) p.drawRect(QRectF(pt - QPointF(h, h), QSizeF(2 * h, 2 * h)));
 }
 
+// A round face with hour ticks, the hands at ten past ten, and the face
+// of a stopwatch when it has a crown.
+void drawFace(QPainter& p, double s, const QPointF& c, double r, const QColor& rim) {
+    p.setPen(QPen(rim, std::max(1.0, s * 0.07)));
+    p.setBrush(QColor(250, 250, 245));
+    p.drawEllipse(c, r, r);
+    p.setPen(QPen(QColor(90, 90, 90), std::max(1.0, s * 0.04)));
+    for (int h = 0; h < 12; h += 3) {
+        const double a = qDegreesToRadians(30.0 * h);
+        const QPointF out(std::sin(a), -std::cos(a));
+        p.drawLine(c + out * r * 0.72, c + out * r * 0.9);
+    }
+}
+
+void drawHand(QPainter& p, double s, const QPointF& c, double length, double degrees, double width,
+              const QColor& colour) {
+    const double a = qDegreesToRadians(degrees);
+    p.setPen(QPen(colour, std::max(1.0, s * width), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c, c + QPointF(std::sin(a), -std::cos(a)) * length);
+}
+
+// A clock: the sampling schedule.
+void drawClock(QPainter& p, double s) {
+    const QPointF c(s * 0.5, s * 0.5);
+    const double r = s * 0.42;
+    drawFace(p, s, c, r, QColor(40, 90, 170));
+    drawHand(p, s, c, r * 0.5, 300, 0.08, QColor(30, 30, 30));
+    drawHand(p, s, c, r * 0.75, 60, 0.06, QColor(30, 30, 30));
+}
+
+// A stopwatch: crown and button on top, one red hand.
+void drawStopwatch(QPainter& p, double s) {
+    const QPointF c(s * 0.5, s * 0.57);
+    const double r = s * 0.38;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 75, 85));
+    p.drawRect(QRectF(s * 0.42, s * 0.04, s * 0.16, s * 0.12));
+    p.save();
+    p.translate(c);
+    p.rotate(45);
+    p.drawRect(QRectF(-s * 0.06, -r - s * 0.12, s * 0.12, s * 0.1));
+    p.restore();
+    drawFace(p, s, c, r, QColor(70, 75, 85));
+    drawHand(p, s, c, r * 0.78, 40, 0.07, QColor(210, 50, 45));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(210, 50, 45));
+    p.drawEllipse(c, s * 0.06, s * 0.06);
+}
+
+// Tally marks, four strokes and one across: counting samples.
+void drawTally(QPainter& p, double s) {
+    p.setPen(QPen(QColor(50, 60, 75), std::max(1.5, s * 0.09), Qt::SolidLine, Qt::RoundCap));
+    for (const double x : {0.2, 0.38, 0.56, 0.74}) p.drawLine(QPointF(s * x, s * 0.18), QPointF(s * x, s * 0.82));
+    p.setPen(QPen(QColor(210, 70, 40), std::max(1.5, s * 0.09), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(s * 0.08, s * 0.72), QPointF(s * 0.92, s * 0.28));
+}
+
+// The sun: a yellow disc with eight rays (the light quantities).
+void drawSun(QPainter& p, double s) {
+    const QPointF c(s * 0.5, s * 0.5);
+    p.setPen(QPen(QColor(240, 150, 20), std::max(1.0, s * 0.08), Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 8; ++i) {
+        const double a = qDegreesToRadians(45.0 * i);
+        const QPointF out(std::cos(a), std::sin(a));
+        p.drawLine(c + out * s * 0.32, c + out * s * 0.46);
+    }
+    p.setPen(QPen(QColor(230, 140, 20), std::max(1.0, s * 0.04)));
+    p.setBrush(QColor(255, 205, 40));
+    p.drawEllipse(c, s * 0.24, s * 0.24);
+}
+
+// A green leaf with its vein (the photon flux quantities of plant light).
+void drawLeaf(QPainter& p, double s) {
+    QPainterPath leaf;
+    leaf.moveTo(s * 0.14, s * 0.86);
+    leaf.cubicTo(s * 0.1, s * 0.4, s * 0.4, s * 0.1, s * 0.9, s * 0.1);
+    leaf.cubicTo(s * 0.9, s * 0.6, s * 0.6, s * 0.9, s * 0.14, s * 0.86);
+    p.setPen(QPen(QColor(30, 110, 40), std::max(1.0, s * 0.05)));
+    p.setBrush(QColor(80, 175, 70));
+    p.drawPath(leaf);
+    p.setPen(QPen(QColor(200, 240, 180), std::max(1.0, s * 0.05), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(s * 0.2, s * 0.8), QPointF(s * 0.78, s * 0.22));
+}
+
+// A value axis with its ticks and a line climbing beside it.
+void drawValueAxis(QPainter& p, double s) {
+    const double w = std::max(1.0, s * 0.09);
+    p.setPen(QPen(QColor(50, 55, 65), w, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(QPointF(s * 0.2, s * 0.08), QPointF(s * 0.2, s * 0.9));
+    p.drawLine(QPointF(s * 0.2, s * 0.9), QPointF(s * 0.94, s * 0.9));
+    for (const double y : {0.25, 0.5, 0.72}) p.drawLine(QPointF(s * 0.06, s * y), QPointF(s * 0.2, s * y));
+    p.setPen(QPen(QColor(40, 120, 210), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF line[] = {{s * 0.32, s * 0.74}, {s * 0.55, s * 0.5}, {s * 0.7, s * 0.6}, {s * 0.9, s * 0.2}};
+    p.drawPolyline(line, 4);
+}
+
 }  // namespace
 
 QImage ToolbarPicture(TToolbarPicture which, int side) {
@@ -226,6 +323,24 @@ QImage ToolbarPicture(TToolbarPicture which, int side) {
             break;
         case TToolbarPicture::Marks:
             drawMarks(p, s);
+            break;
+        case TToolbarPicture::Clock:
+            drawClock(p, s);
+            break;
+        case TToolbarPicture::Stopwatch:
+            drawStopwatch(p, s);
+            break;
+        case TToolbarPicture::Tally:
+            drawTally(p, s);
+            break;
+        case TToolbarPicture::Sun:
+            drawSun(p, s);
+            break;
+        case TToolbarPicture::Leaf:
+            drawLeaf(p, s);
+            break;
+        case TToolbarPicture::ValueAxis:
+            drawValueAxis(p, s);
             break;
     }
     return image;

@@ -1,11 +1,18 @@
-// The pictures of the pages' toolbars, drawn here on a transparent ground:
-// load (folder), save, capture, continuous capture, automatic and manual
-// exposure, delete, start, stop, settings and marks.
+// The pictures of the pages' toolbars and panels, drawn here on a
+// transparent ground: load (folder), save, capture, continuous capture,
+// automatic and manual exposure, delete, start, stop, settings and marks;
+// and for the panels a clock (the sampling schedule), a stopwatch (timer
+// mode), tally marks (counter mode), the sun (light quantities), a leaf
+// (photon flux quantities) and a value axis.
 #pragma once
 
 #include <QImage>
 
-enum class TToolbarPicture { Folder, Save, Capture, ContinuousCapture, AutoMode, ManualMode, Delete, Start, Stop, Setting, Marks };
+enum class TToolbarPicture {
+    Folder, Save, Capture, ContinuousCapture, AutoMode, ManualMode, Delete, Start, Stop, Setting, Marks,
+    Clock, Stopwatch, Tally, Sun, Leaf, ValueAxis,
+};
 
-// One picture of side x side pixels (the toolbars use 32, their small sets 24).
+// One picture of side x side pixels (the toolbars use 32, their small sets
+// and the panels 24 and 16).
 QImage ToolbarPicture(TToolbarPicture which, int side);

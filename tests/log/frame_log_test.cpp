@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QIcon>
+#include <QGroupBox>
 #include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <vector>
@@ -73,6 +75,49 @@ TEST_F(LogPageTest, ToolbarButtonsCarryDrawnPictures) {
         for (const QImage& other : seen) EXPECT_NE(image, other);
         seen.push_back(image);
     }
+}
+
+// The small panel pictures are drawn at their list's size (24 pixels, 16
+// for the value axis), each its own, and show and hide with their panels.
+TEST_F(LogPageTest, PanelPicturesAreDrawnAndGoWithTheirPanels) {
+    TframeLog& p = Page();
+    const struct {
+        QLabel* image;
+        int side;
+        QWidget* panel;
+    } pictures[] = {{p.sImage2, 24, p.sgbLogSetting}, {p.sImage3, 24, p.sgbLogSetting},
+                    {p.sImage4, 24, p.sgbLogSetting}, {p.sImage5, 24, p.panel_milliWatts},
+                    {p.sImage6, 24, p.panel_umol},    {p.sImage7, 16, nullptr}};
+    std::vector<QImage> seen;
+    for (const auto& [image, side, panel] : pictures) {
+        ASSERT_NE(image, nullptr);
+        SCOPED_TRACE(image->objectName().toStdString());
+        const QImage drawn = image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(drawn.size(), QSize(side, side));
+        int opaque = 0, clear = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                opaque += qAlpha(drawn.pixel(x, y)) > 200;
+                clear += qAlpha(drawn.pixel(x, y)) == 0;
+            }
+        EXPECT_GT(opaque, side * side / 10);
+        EXPECT_GT(clear, side * side / 10);
+        for (const QImage& other : seen) EXPECT_NE(drawn, other);
+        seen.push_back(drawn);
+        if (panel) EXPECT_TRUE(panel->isAncestorOf(image));
+    }
+    p.resize(1001, 680);
+    p.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(p.sImage5->isVisible());
+    EXPECT_FALSE(p.sImage6->isVisible());
+    p.sModeSwitch->setChecked(false);  // the umol half
+    QApplication::processEvents();
+    EXPECT_FALSE(p.sImage5->isVisible());
+    EXPECT_TRUE(p.sImage6->isVisible());
+    EXPECT_TRUE(p.sImage7->isVisible());
+    if (const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR"); !shots.isEmpty())
+        p.grab().save(QString::fromLocal8Bit(shots) + "/log_panel_pictures_umol.png");
 }
 
 // Each hand-over rebuilds the exposure list by the instrument's kind and
