@@ -27,9 +27,7 @@ public:
         }
         DevScanHotPlug();
         for (int n = 1; n <= count; ++n) {
-            char serial[16];
-            std::snprintf(serial, sizeof serial, "SIM%06d", n);
-            Indexes.push_back(DevIndexBySerial(serial));
+            Indexes.push_back(DevIndexBySerial(SimSerial(n).c_str()));
             Devices.push_back(DevGetByIndex(Indexes.back()));
         }
         DevListChanged();  // the opens above

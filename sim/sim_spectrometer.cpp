@@ -94,6 +94,12 @@ const std::vector<std::string>& SimModelNames() {
     return names;
 }
 
+std::string SimSerial(int number) {
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "SIM%05d", number);
+    return serial;
+}
+
 bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
     std::string name = fullName;
     int version = -1;
@@ -149,10 +155,8 @@ bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
         return false;
     }
     if (version > 0) m.wire.protocolVersion = static_cast<std::uint16_t>(version);
-    char serial[16];
-    std::snprintf(serial, sizeof serial, "SIM%06d", number);
-    m.serial = serial;
-    m.wire.usbSerial = serial;
+    m.serial = SimSerial(number);
+    m.wire.usbSerial = m.serial;
     for (auto& mat : m.matrices) mat = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     m.light = SimDefaultLight(&m.lightStartNm);
     *out = std::move(m);

@@ -33,7 +33,7 @@ struct SimModel {
     std::uint8_t hwFirst = 3, hwSecond = 5;
     std::uint16_t hwLetter1 = 0, hwLetter2 = 2;
     std::uint8_t fwMajor = 2, fwMinor = 3, fwPatch = 4, fwBuild = 0;
-    std::string serial = "SIM000001";  // at most 20 characters reach the block
+    std::string serial = "SIM00001";  // at most 20 characters reach the block
 
     // Sensor configuration and detector model.
     std::int32_t sensorType = 1;
@@ -99,9 +99,13 @@ void SimSetValuesFunction(SimValuesFunction function);
 // "RX410D-OLD" (firmware 1.1.6), "RX410S PREMIUM", "HT500N", "VK800N",
 // "VS900N", "WN004", "RX610T" (193), "TS140N" (194), "TS140N-197" (197), all
 // three family profiles at 0x107 with the sub-model information file, and "UNKNOWN"
-// (code 199). The USB serial and the serial text are "SIM" with the number.
+// (code 199). The USB serial and the serial text are SimSerial(number).
 // False for an unknown name.
 bool SimModelFor(const std::string& name, int number, SimModel* model);
+// The serial of simulated instrument `number` (1..99999): "SIM" and five
+// digits, "SIM00001". Instruments report serials of 8 characters, and the
+// program keeps and shows 8 of them with each measurement.
+std::string SimSerial(int number);
 // The names SimModelFor knows, in the order above.
 const std::vector<std::string>& SimModelNames();
 // The light used by the profiles: a Planckian radiator of 2856 K scaled to

@@ -123,7 +123,7 @@ TEST_F(ConnectingSimulated, SingleConnectSendsClockAndSettingsThenTheDueDark) {
     EXPECT_TRUE(sim.control.DarkDone(form->ConnectedDevices.at(0)));
     EXPECT_EQ(pages.View->Devices, form->ConnectedDevices);
     EXPECT_EQ(form->ConnectState, 1);
-    EXPECT_TRUE(form->tvDeviceList->topLevelItem(0)->text(0).startsWith("SIM000001("));
+    EXPECT_TRUE(form->tvDeviceList->topLevelItem(0)->text(0).startsWith("SIM00001("));
 
     // Settings again: the dark reference is there now, so none runs.
     instrument->clearLog();
@@ -153,7 +153,7 @@ TEST_F(ConnectingSimulated, MultiConnectSetsEveryInstrumentAndTheDarkButtonDarke
         EXPECT_EQ(d->SyncMode, 0);
     }
     EXPECT_FALSE(form->fmDark->isVisible());
-    EXPECT_EQ(form->DevMgr->ConnectedSerial(), "SIM000003");
+    EXPECT_EQ(form->DevMgr->ConnectedSerial(), "SIM00003");
 
     // The dark button: each instrument closes its shutter, darkens, opens it.
     form->btnDarkClick();
@@ -176,7 +176,7 @@ TEST_F(ConnectingSimulated, IlluminanceFlagFollowsTheSubModelFamily) {
     const struct {
         const char* Serial;
         std::uint8_t Flag;
-    } cases[] = {{"SIM000001", 0}, {"SIM000002", 0}, {"SIM000003", 1}, {"SIM000001", 0}};
+    } cases[] = {{"SIM00001", 0}, {"SIM00002", 0}, {"SIM00003", 1}, {"SIM00001", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Serial);
         const QList<QTreeWidgetItem*> nodes = form->tvDeviceList->findItems(c.Serial, Qt::MatchStartsWith);
@@ -206,12 +206,12 @@ TEST_F(ConnectingSimulated, UnpluggingAConnectedInstrumentDisconnectsWithinTwoTi
     ASSERT_EQ(form->ConnectState, 1);
     const std::vector<TDevice*> before = form->ConnectedDevices;
 
-    ASSERT_TRUE(sim.driver.detach("SIM000001"));
+    ASSERT_TRUE(sim.driver.detach("SIM00001"));
     ASSERT_TRUE(TSimInstruments::TwoPasses());  // closed and freed by now
     EXPECT_FALSE(held(before[0]));
     // Calls on the gone instrument's pointer (the window still holds it).
     form->ApplyLanguage(form->LangCode);
-    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "SIM000001");
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "SIM00001");
     EXPECT_FALSE(form->RunDarkCalibration());
     form->SetAutoDarkAll(1);
 
@@ -226,7 +226,7 @@ TEST_F(ConnectingSimulated, UnpluggingAConnectedInstrumentDisconnectsWithinTwoTi
     EXPECT_FALSE(form->btnDark->isEnabled());
     EXPECT_TRUE(pages.View->Devices.empty());
     ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 1);
-    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "SIM000002");
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "SIM00002");
     // The instrument left plugged in is no longer marked connected.
     const TDeviceGuard remaining = held(before[1]);
     ASSERT_TRUE(remaining);
@@ -295,7 +295,7 @@ TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
     form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
     form->btnConnectClick();
     ASSERT_EQ(form->ConnectState, 1);
-    const int index = sim.control.IndexBySerial("SIM000001");
+    const int index = sim.control.IndexBySerial("SIM00001");
     ASSERT_GE(index, 0);
 
     // From now on the instrument says nothing for a while in its next command.

@@ -50,22 +50,22 @@ TEST_F(SimulatedTree, ShowsTheInstrumentsWithTheirDetailsAndTheConnectedMark) {
     TOmlexDevMgr manager(&tree, devices, library, [](const QString& key) { return '<' + key + '>'; });
     ASSERT_EQ(tree.topLevelItemCount(), 2);
     EXPECT_EQ(texts(tree.topLevelItem(0)),
-              (QStringList{"SIM000001", "<M_SERIAL_NUMBER> : SIM000001", "<M_MODEL> : RX610T", "Sub Model: KX-2773",
+              (QStringList{"SIM00001", "<M_SERIAL_NUMBER> : SIM00001", "<M_MODEL> : RX610T", "Sub Model: KX-2773",
                            QString::fromUtf8("Angle ID: 2 (60°)"), "FWVer:2.3.4", "<M_START_WAVELENGTH> : 380",
                            "<M_END_WAVELENGTH> : 780", "SPD gain : 1.0000"}));
     EXPECT_EQ(texts(tree.topLevelItem(1)),
-              (QStringList{"SIM000002", "<M_SERIAL_NUMBER> : SIM000002", "<M_MODEL> : RX410N", "FWVer:2.3.4",
+              (QStringList{"SIM00002", "<M_SERIAL_NUMBER> : SIM00002", "<M_MODEL> : RX410N", "FWVer:2.3.4",
                            "<M_START_WAVELENGTH> : 380", "<M_END_WAVELENGTH> : 780"}));
 
     // The connected instrument: bold, the mark right after the serial.
     devices[1]->Connected = 1;
     manager.Refresh(devices);
-    EXPECT_EQ(tree.topLevelItem(1)->text(0), "SIM000002(<M_DEV_CONNECTED>)");
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "SIM00002(<M_DEV_CONNECTED>)");
     EXPECT_TRUE(tree.topLevelItem(1)->font(0).bold());
     EXPECT_FALSE(tree.topLevelItem(0)->font(0).bold());
 
-    // Selection: these serials are 9 characters long, so the text before the
-    // mark decides.
+    // Selection: the node's first 8 characters are the whole serial, with or
+    // without the mark.
     tree.setCurrentItem(tree.topLevelItem(1));
     EXPECT_EQ(manager.SelectedDevice(), devices[1]);
     tree.setCurrentItem(tree.topLevelItem(0));
@@ -95,9 +95,9 @@ TEST_F(SimulatedTree, APositionSetIsListedByPosition) {
     QTreeWidget tree;
     TOmlexDevMgr manager(&tree, devices, library, [](const QString& key) { return key; });
     ASSERT_EQ(tree.topLevelItemCount(), 3);
-    EXPECT_EQ(tree.topLevelItem(0)->text(0), "SIM000002");
-    EXPECT_EQ(tree.topLevelItem(1)->text(0), "SIM000001");
-    EXPECT_EQ(tree.topLevelItem(2)->text(0), "SIM000003");
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "SIM00002");
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "SIM00001");
+    EXPECT_EQ(tree.topLevelItem(2)->text(0), "SIM00003");
     EXPECT_EQ(tree.topLevelItem(0)->child(3)->text(0), QString::fromUtf8("Angle ID: 1 (0°)"));
     library.Shutdown();
 }
@@ -123,8 +123,8 @@ TEST_F(SimulatedTree, MainWindowListsSimulatedInstrumentsUnderTheEditionsNames) 
     ASSERT_TRUE(TSimInstruments::TwoPasses());
     form.TimerDevRefreshTimer();
     ASSERT_EQ(form.tvDeviceList->topLevelItemCount(), 2);
-    EXPECT_EQ(form.tvDeviceList->topLevelItem(0)->text(0), "SIM000001");
-    EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->text(0), "SIM000002");
+    EXPECT_EQ(form.tvDeviceList->topLevelItem(0)->text(0), "SIM00001");
+    EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->text(0), "SIM00002");
 
     const QString readme = QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
     const struct {

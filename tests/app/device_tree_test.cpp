@@ -118,6 +118,20 @@ TEST_F(DeviceTree, SelectionMatchesTheFirstEightCharactersOfATopNode) {
     EXPECT_TRUE(manager->ConnectedSerial().isEmpty());
 }
 
+// Instruments report 8 characters; a longer serial, whose first 8 name no
+// device, is found by the node's text before the mark.
+TEST_F(DeviceTree, ALongerSerialIsSelectedByTheTextBeforeTheMark) {
+    TDevice* longer = library.Add("L12345678", "RX410N");
+    TDevice* other = library.Add("L12345679", "RX410N");
+    auto manager = makeManager({longer, other});
+    manager->MarkConnected(longer);
+    EXPECT_EQ(topTexts(), (QStringList{"L12345678(<M_DEV_CONNECTED>)", "L12345679"}));
+    select(tree->topLevelItem(0));
+    EXPECT_EQ(manager->SelectedDevice(), longer);
+    select(tree->topLevelItem(1));
+    EXPECT_EQ(manager->SelectedDevice(), other);
+}
+
 TEST_F(DeviceTree, ClearConnectedShowsTheRememberedNodePlain) {
     TDevice* a = library.Add("A1234567", "RX610T");
     auto manager = makeManager({a});

@@ -113,7 +113,7 @@ TEST_F(AppProcess, BadSettingsAndMissingResourcesStillStart) {
     // The start-up notices stay on the screen without holding the close up.
     EXPECT_TRUE(program.waitFor("Known models:")) << program.output.toStdString();
     EXPECT_TRUE(program.waitFor("The language file was not found")) << program.output.toStdString();
-    EXPECT_TRUE(program.waitFor("device tree: 1 instrument(s): SIM000001")) << program.output.toStdString();
+    EXPECT_TRUE(program.waitFor("device tree: 1 instrument(s): SIM00001")) << program.output.toStdString();
     EXPECT_EQ(program.closeNormally(), 0) << program.output.toStdString();
     EXPECT_TRUE(program.output.contains("Unknown simulated model left out: \"NOSUCH\"")) << program.output.toStdString();
     EXPECT_TRUE(program.output.contains(emptyResources.path() + "/lang/glang.ini")) << program.output.toStdString();
@@ -156,7 +156,7 @@ TEST_F(AppProcess, MainWindowOnXvfbShowsTheSimulatedInstruments) {
     {
         Program program(env, {"--simulate", "RX610T,TS140N", "-v"});
         ASSERT_TRUE(program.waitFor("main window shown")) << program.output.toStdString();
-        EXPECT_TRUE(program.waitFor("device tree: 2 instrument(s): SIM000001, SIM000002"))
+        EXPECT_TRUE(program.waitFor("device tree: 2 instrument(s): SIM00001, SIM00002"))
             << program.output.toStdString();
         // The window paints after it is shown: take screenshots until one is
         // not blank.

@@ -1,7 +1,8 @@
 // The measurement view in the main window over simulated instruments, the
 // instrument library's hot-plug thread and real capture threads: every
 // instrument the user connected is captured, also after a visit to a page
-// that works with one instrument; one that fails is named.
+// that works with one instrument; one that fails is named; two show two
+// serials.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -18,6 +20,7 @@
 #include "app/window/main_window.h"
 #include "colour/compute_all.h"
 #include "dialogs/dialog_factory.h"
+#include "pages/frm_sp_data.h"
 #include "pages/frm_view.h"
 #include "pages/page_factory.h"
 #include "pages/pages_fixture.h"
@@ -108,8 +111,35 @@ TEST_F(ViewInMainWindowTest, CaptureReachesEveryConnectedInstrumentAfterASingleI
     view->CaptureOnce();
     EXPECT_EQ(view->List().Items.size(), 3u);
     ASSERT_EQ(rec.Boxes.Shown.size(), 1);
-    EXPECT_TRUE(rec.Boxes.Shown[0].endsWith("\nSIM000002")) << rec.Boxes.Shown[0].toStdString();
+    EXPECT_TRUE(rec.Boxes.Shown[0].endsWith("\nSIM00002")) << rec.Boxes.Shown[0].toStdString();
     second->clearFaults();
+}
+
+// Two simulated instruments stay apart wherever the user sees their
+// serials: in the rows of the instrument tree and in the serial column of
+// the view's data list after a capture of both.
+TEST_F(ViewInMainWindowTest, TwoSimulatedInstrumentsShowTwoSerials) {
+    sim.AttachWithPhysics("RX610T", 1);
+    sim.AttachWithPhysics("TS140N", 2);
+    makeWindow();
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    QStringList rows;
+    for (int i = 0; i < form->tvDeviceList->topLevelItemCount(); ++i)
+        rows << form->tvDeviceList->topLevelItem(i)->text(0).section(u'(', 0, 0);
+    EXPECT_EQ(rows, (QStringList{"SIM00001", "SIM00002"}));
+
+    TfrmView* view = pages.View;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->CaptureOnce(), nullptr);
+    const TfrmSpData* data = view->frmSpData1;
+    const int serialColumn = data->cdsSPTank.FieldIndex(u"SN");
+    QStringList shown;
+    for (int r = 0; r < data->Order()->rowCount(); ++r) shown << data->Order()->index(r, serialColumn).data().toString();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"SIM00001", "SIM00002"}));
 }
 
 }  // namespace

@@ -30,9 +30,7 @@ protected:
         s->setBusyPolls(0);
         if (sim) *sim = s;
         DevScanHotPlug();
-        char serial[16];
-        std::snprintf(serial, sizeof serial, "SIM%06d", number);
-        return DevIndexBySerial(serial);
+        return DevIndexBySerial(SimSerial(number).c_str());
     }
     static std::vector<SimTransaction> withCode(const SimInstrument& s, std::uint16_t code) {
         std::vector<SimTransaction> out;
@@ -318,7 +316,7 @@ TEST_F(DeviceApiTest, CallsOnDifferentInstrumentsDoNotWaitForEachOther) {
     // While a's call is stuck, calls on b and the list go on.
     EXPECT_TRUE(DevMeasureAveraged(ib, 0, 10, 4));
     EXPECT_TRUE(DevMeasure(nullptr, ib, 0, 10));
-    EXPECT_EQ(DevIndexBySerial("SIM000002"), ib);
+    EXPECT_EQ(DevIndexBySerial("SIM00002"), ib);
     DevScanHotPlug();
     {
         std::lock_guard<std::mutex> l(m);
@@ -352,11 +350,10 @@ TEST_F(DeviceApiTest, SixteenInstrumentsMeasureWhileTheyArePluggedAtRandom) {
     std::vector<std::thread> workers;
     for (int n = 1; n <= kInstruments; ++n) {
         workers.emplace_back([&, n] {
-            char serial[16];
-            std::snprintf(serial, sizeof serial, "SIM%06d", n);
+            const std::string serial = SimSerial(n);
             float t = 0;
             for (int round = 0; round < kRounds; ++round) {
-                const int index = DevIndexBySerial(serial);
+                const int index = DevIndexBySerial(serial.c_str());
                 if (index < 0) continue;
                 bool ok = false;
                 switch (round % 4) {
@@ -405,10 +402,9 @@ TEST_F(DeviceApiTest, SixteenInstrumentsMeasureWhileTheyArePluggedAtRandom) {
     DevScanHotPlug();  // a device whose old handle died is not closed, so ...
     int working = 0;
     for (int n = 1; n <= kInstruments; ++n) {
-        char serial[16];
-        std::snprintf(serial, sizeof serial, "SIM%06d", n);
-        EXPECT_NE(DevFindBySerial(serial), nullptr) << serial;
-        if (DevMeasure(nullptr, DevIndexBySerial(serial), 0, 10)) ++working;
+        const std::string serial = SimSerial(n);
+        EXPECT_NE(DevFindBySerial(serial.c_str()), nullptr) << serial;
+        if (DevMeasure(nullptr, DevIndexBySerial(serial.c_str()), 0, 10)) ++working;
     }
     EXPECT_EQ(listLength(), kInstruments);
     EXPECT_GT(working, 0);

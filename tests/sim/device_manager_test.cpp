@@ -75,9 +75,9 @@ TEST_F(DeviceManagerTest, PlugUnplugAndReplugKeepTheIndexAndTheChangedFlag) {
     EXPECT_TRUE(DevListChanged());
     EXPECT_FALSE(DevListChanged());  // read once, then cleared
 
-    const int index = DevIndexBySerial("SIM000001");
+    const int index = DevIndexBySerial("SIM00001");
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(DevIndexBySerial("SIM000001"), index);  // stable
+    EXPECT_EQ(DevIndexBySerial("SIM00001"), index);  // stable
     EXPECT_EQ(DevIndexOfDevice(DevGetFirst()), index);
     EXPECT_EQ(DevGetByIndex(index), DevGetFirst());
 
@@ -87,7 +87,7 @@ TEST_F(DeviceManagerTest, PlugUnplugAndReplugKeepTheIndexAndTheChangedFlag) {
     EXPECT_EQ(listLength(), 1);
 
     // Unplugged: closed on the next pass, its slot freed, the flag set.
-    ASSERT_TRUE(driver_.detach("SIM000001"));
+    ASSERT_TRUE(driver_.detach("SIM00001"));
     DevScanHotPlug();
     EXPECT_EQ(listLength(), 0);
     EXPECT_STREQ(DevSlotSerial(index), "");
@@ -99,31 +99,24 @@ TEST_F(DeviceManagerTest, PlugUnplugAndReplugKeepTheIndexAndTheChangedFlag) {
     DevScanHotPlug();
     ASSERT_EQ(listLength(), 1);
     EXPECT_TRUE(DevListChanged());
-    EXPECT_EQ(DevIndexBySerial("SIM000001"), index);
+    EXPECT_EQ(DevIndexBySerial("SIM00001"), index);
 }
 
 TEST_F(DeviceManagerTest, SixteenIndexesAndNoneForTheSeventeenth) {
     for (int n = 1; n <= 17; ++n) plug("RX410N", n);
     DevScanHotPlug();
     ASSERT_EQ(listLength(), 17);  // more than 16 can be open
-    char serial[16];
-    for (int n = 1; n <= 16; ++n) {
-        std::snprintf(serial, sizeof serial, "SIM%06d", n);
-        EXPECT_EQ(DevIndexBySerial(serial), n - 1) << serial;
-    }
-    EXPECT_EQ(DevIndexBySerial("SIM000017"), -1);
-    EXPECT_EQ(DevIndexOfDevice(DevFindBySerial("SIM000017")), -1);
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(serial, sizeof serial, "SIM%06d", i + 1);
-        EXPECT_STREQ(DevSlotSerial(i), serial);  // nothing changed by the refusals
-    }
+    for (int n = 1; n <= 16; ++n) EXPECT_EQ(DevIndexBySerial(SimSerial(n).c_str()), n - 1) << SimSerial(n);
+    EXPECT_EQ(DevIndexBySerial("SIM00017"), -1);
+    EXPECT_EQ(DevIndexOfDevice(DevFindBySerial("SIM00017")), -1);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(DevSlotSerial(i), SimSerial(i + 1));  // nothing changed by the refusals
     // Two different devices, two different indexes, stable on repeated calls.
-    EXPECT_EQ(DevIndexBySerial("SIM000005"), 4);
-    EXPECT_EQ(DevIndexBySerial("SIM000002"), 1);
+    EXPECT_EQ(DevIndexBySerial("SIM00005"), 4);
+    EXPECT_EQ(DevIndexBySerial("SIM00002"), 1);
     // A freed slot goes to the next device that asks.
-    ASSERT_TRUE(driver_.detach("SIM000003"));
+    ASSERT_TRUE(driver_.detach("SIM00003"));
     DevScanHotPlug();
-    EXPECT_EQ(DevIndexBySerial("SIM000017"), 2);
+    EXPECT_EQ(DevIndexBySerial("SIM00017"), 2);
     EXPECT_EQ(DevIndexBySerial("nobody"), -1);
 }
 
@@ -150,11 +143,11 @@ TEST_F(DeviceManagerTest, FailingDriverListClosesNothing) {
     DevScanHotPlug();
     EXPECT_EQ(listLength(), 2);
     EXPECT_FALSE(DevListChanged());
-    EXPECT_FALSE(DevIsAttached("SIM000001"));
+    EXPECT_FALSE(DevIsAttached("SIM00001"));
     driver_.setEnumerationFails(false);
-    EXPECT_TRUE(DevIsAttached("SIM000001"));
-    EXPECT_FALSE(DevIsNew("SIM000001"));
-    EXPECT_TRUE(DevIsNew("SIM000009"));
+    EXPECT_TRUE(DevIsAttached("SIM00001"));
+    EXPECT_FALSE(DevIsNew("SIM00001"));
+    EXPECT_TRUE(DevIsNew("SIM00009"));
 }
 
 TEST_F(DeviceManagerTest, IntervalIsClampedTo300Through2000) {
@@ -174,7 +167,7 @@ TEST_F(DeviceManagerTest, ThreadFollowsThePlugsAndShutdownJoinsIt) {
     EXPECT_EQ(listLength(), 1);
     EXPECT_TRUE(DevListChanged());
 
-    ASSERT_TRUE(driver_.detach("SIM000001"));
+    ASSERT_TRUE(driver_.detach("SIM00001"));
     wakeForTwoPasses();
     EXPECT_EQ(listLength(), 0);
 
@@ -220,7 +213,7 @@ TEST_F(DeviceManagerTest, ShutdownInTheMiddleOfAPassWaitsForItAndOpensNoMore) {
 TEST_F(DeviceManagerTest, ScanWaitsForAHeldDeviceWhileTheHolderLooksItUpAgain) {
     plug("RX410N", 1);
     DevScanHotPlug();
-    const int index = DevIndexBySerial("SIM000001");
+    const int index = DevIndexBySerial("SIM00001");
     ASSERT_EQ(index, 0);
 
     TDeviceGuard outer = DevHoldByIndex(index);
@@ -232,7 +225,7 @@ TEST_F(DeviceManagerTest, ScanWaitsForAHeldDeviceWhileTheHolderLooksItUpAgain) {
     }
     EXPECT_EQ(held->Busy.load(), 1);  // ... and leaves the device held by the outer one
 
-    ASSERT_TRUE(driver_.detach("SIM000001"));
+    ASSERT_TRUE(driver_.detach("SIM00001"));
     std::atomic<bool> scanned{false};
     std::thread scanner([&] {
         DevScanHotPlug();
@@ -246,7 +239,7 @@ TEST_F(DeviceManagerTest, ScanWaitsForAHeldDeviceWhileTheHolderLooksItUpAgain) {
     float t = 0;
     EXPECT_FALSE(DevReadTemperature(index, &t));
     EXPECT_FALSE(scanned.load());
-    EXPECT_STREQ(held->UsbSerial, "SIM000001");  // still a live object
+    EXPECT_STREQ(held->UsbSerial, "SIM00001");  // still a live object
     outer.release();
     scanner.join();
     EXPECT_TRUE(scanned.load());

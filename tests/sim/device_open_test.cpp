@@ -240,15 +240,15 @@ TEST_F(DeviceSimTest, CloseFreesTheSlotAndUnlinksOnlyThatDevice) {
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(DevGetFirst(), a);
     EXPECT_EQ(a->Next, b);
-    EXPECT_EQ(DevFindBySerial("SIM000002"), b);
+    EXPECT_EQ(DevFindBySerial("SIM00002"), b);
     EXPECT_EQ(DevSlotOf(b->UsbSerial), 0);
     EXPECT_EQ(DevSlotOf(c->UsbSerial), 1);
-    DevClose("SIM000002");
+    DevClose("SIM00002");
     EXPECT_EQ(a->Next, c);
-    EXPECT_EQ(DevFindByUsbSerial("SIM000002"), nullptr);
+    EXPECT_EQ(DevFindByUsbSerial("SIM00002"), nullptr);
     EXPECT_STREQ(DevSlotSerial(0), "");
-    EXPECT_STREQ(DevSlotSerial(1), "SIM000003");
-    DevClose("SIM000099");  // none has it: nothing happens
+    EXPECT_STREQ(DevSlotSerial(1), "SIM00003");
+    DevClose("SIM00099");  // none has it: nothing happens
     EXPECT_EQ(listLength(), 2);
 }
 
@@ -258,7 +258,7 @@ TEST_F(DeviceSimTest, CloseWaitsWhileTheDeviceIsBusy) {
     d->Busy = 1;
     std::atomic<bool> closed{false};
     std::thread t([&] {
-        DevClose("SIM000001");
+        DevClose("SIM00001");
         closed = true;
     });
     DevSleepMs(20);
