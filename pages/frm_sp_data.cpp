@@ -288,11 +288,13 @@ void TfrmSpData::dbgTankTitleClick(int column) {
 }
 
 void TfrmSpData::fitColumnWidths() {
-    // The display width in characters, but never narrower than the title
-    // with its sort mark.
+    // The display width in characters of a digit's width (the values are
+    // mostly numbers; an average character is narrower, and an 8-character
+    // serial or a time text would be cut short), but never narrower than the
+    // title with its sort mark.
     const QFontMetrics fm(dbgTank->font());
     const QFontMetrics title(dbgTank->horizontalHeader()->font());
-    const int charWidth = fm.averageCharWidth();
+    const int charWidth = fm.horizontalAdvance(QLatin1Char('0'));
     for (int field = 0; field < cdsSPTank.FieldCount(); ++field) {
         const TDataTable::Field& f = cdsSPTank.FieldAt(field);
         const int titleWidth = title.horizontalAdvance(f.DisplayLabel + kAscendingMark) + 12;

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -140,6 +142,13 @@ TEST_F(ViewInMainWindowTest, TwoSimulatedInstrumentsShowTwoSerials) {
     for (int r = 0; r < data->Order()->rowCount(); ++r) shown << data->Order()->index(r, serialColumn).data().toString();
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"SIM00001", "SIM00002"}));
+    // The column is wide enough to show the serial and the time whole.
+    const QFontMetrics metrics(data->dbgTank->font());
+    EXPECT_GT(data->dbgTank->columnWidth(serialColumn), metrics.horizontalAdvance(shown[0]) + 6);
+    const int timeColumn = data->cdsSPTank.FieldIndex(u"Time");
+    const QString time = data->Order()->index(0, timeColumn).data().toString();
+    EXPECT_EQ(time.size(), 19);
+    EXPECT_GT(data->dbgTank->columnWidth(timeColumn), metrics.horizontalAdvance(time) + 6);
 }
 
 }  // namespace
