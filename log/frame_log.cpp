@@ -180,10 +180,13 @@ void TframeLog::InitPage() {
 void TframeLog::buildForm() {
     resize(1001, 680);
     // ---- Toolbar ----
-    // The main buttons carry 32-pixel pictures, Setting and Marks 24-pixel ones.
+    // The main buttons carry 32-pixel pictures, Setting and Marks 24-pixel
+    // ones. Nine buttons with their captions beside the pictures are wider
+    // than the page in the default window: the captions go under the pictures.
     const auto speed = [this](const char* name, const QString& caption, const QString& hint, TToolbarPicture picture,
                               int side) {
-        return NewSpeedButton(this, name, caption, hint, kToolButtonSize, ToolbarPicture(picture, side));
+        return NewSpeedButton(this, name, caption, hint, kToolButtonSize, ToolbarPicture(picture, side),
+                              TSpeedButtonStyle::TextUnder);
     };
     tbtnLoadLog = speed("tbtnLoadLog", QStringLiteral("Load\nLog"), QString(), TToolbarPicture::Folder, 32);
     tbtnSaveLog = speed("tbtnSaveLog", QStringLiteral("Save\nLog"), QString(), TToolbarPicture::Save, 32);

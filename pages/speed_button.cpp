@@ -22,12 +22,9 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& ca
     QToolButton* b = NewSpeedButton(parent, name, caption, hint, minimum);
     b->setIcon(QIcon(QPixmap::fromImage(picture)));
     b->setIconSize(picture.size());
-    if (style == TSpeedButtonStyle::FlatTextUnder) {
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-    } else {
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
+    b->setToolButtonStyle(style == TSpeedButtonStyle::TextBeside ? Qt::ToolButtonTextBesideIcon
+                                                                 : Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(style == TSpeedButtonStyle::FlatTextUnder);
     return b;
 }
 

@@ -13,9 +13,10 @@ class QWidget;
 QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                             QSize minimum);
 // How a button with a picture looks: the toolbars' caption beside the
-// picture, or the caption under it on a button that shows its frame only
-// while the pointer is over it.
-enum class TSpeedButtonStyle { TextBeside, FlatTextUnder };
+// picture, the caption under it (for a toolbar of many buttons, whose
+// captions would not fit beside their pictures), or the caption under it on a
+// button that shows its frame only while the pointer is over it.
+enum class TSpeedButtonStyle { TextBeside, TextUnder, FlatTextUnder };
 
 // The same with the picture (at its own size) left of, or above, the caption.
 QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,

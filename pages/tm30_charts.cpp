@@ -59,6 +59,9 @@ TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidg
     QStringList shown = categories;
     if (reversed_) std::reverse(shown.begin(), shown.end());
     categoryAxis_->append(shown);
+    // Narrow slots would cut the category names (the sample and bin numbers)
+    // to "...": they show whole.
+    categoryAxis_->setTruncateLabels(false);
     valueAxis_ = new QValueAxis;
     valueAxis_->setRange(0, 100);
     chart->addAxis(categoryAxis_, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
@@ -107,6 +110,10 @@ void TColourBarChart::SetTitles(const QString& bottom, const QString& left) {
 void TColourBarChart::SetLabelsVisible(bool on) { series_->setLabelsVisible(on); }
 bool TColourBarChart::LabelsVisible() const { return series_->isLabelsVisible(); }
 
+namespace {
+const int kRfRgRightMargin = 32;
+}  // namespace
+
 TRfRgChart::TRfRgChart(QWidget* parent) : QChartView(parent) {
     auto* chart = new QChart;
     line_ = new QLineSeries;
@@ -118,6 +125,8 @@ TRfRgChart::TRfRgChart(QWidget* parent) : QChartView(parent) {
     point_->setMarkerSize(10);
     point_->setColor(QColor(0, 0, 255));
     point_->setPointLabelsColor(Qt::white);
+    // The label of a point at the plot's edge (Rf 100) reaches past it.
+    point_->setPointLabelsClipping(false);
     chart->addSeries(line_);
     chart->addSeries(point_);
     auto* x = new QValueAxis;
@@ -133,6 +142,8 @@ TRfRgChart::TRfRgChart(QWidget* parent) : QChartView(parent) {
         s->attachAxis(y);
     }
     ApplyDarkChartStyle(chart);
+    // Room right of the plot for half the label of a point at Rf 100.
+    chart->setMargins(QMargins(4, 4, kRfRgRightMargin, 4));
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
 }

@@ -126,6 +126,10 @@ void TfrmTM30::buildForm() {
     Chart1->chart()->setTitle(QStringLiteral("Color Eavluation Sample"));
     Chart1->chart()->setTitleBrush(Qt::white);
     Chart1->CategoryAxis()->setLabelsAngle(-90);
+    // On the screen the 99 sample names, turned, are wider than their slots
+    // and would run into each other: they are cut short there (the report's
+    // wider chart shows them whole).
+    Chart1->CategoryAxis()->setTruncateLabels(true);
     Chart1->SetTitles(QString(), QStringLiteral("Fidelity Index, Rf"));
     Chart1->SetValueRange(0, 100);
     Chart1->SetLabelsVisible(false);

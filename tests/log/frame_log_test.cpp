@@ -15,6 +15,7 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/language_rules.h"
+#include "app/window/main_window.h"
 #include "dialogs/switch_button.h"
 #include "device/device.h"
 #include "log/log_page_fixture.h"
@@ -69,7 +70,7 @@ TEST_F(LogPageTest, ToolbarButtonsCarryDrawnPictures) {
         SCOPED_TRACE(button->objectName().toStdString());
         ASSERT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->iconSize(), QSize(side, side));
-        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         EXPECT_FALSE(button->text().isEmpty());
         const QImage image = button->icon().pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
         for (const QImage& other : seen) EXPECT_NE(image, other);
@@ -307,6 +308,29 @@ TEST_F(LogPageTest, LanguagePassOverTheShippedFile) {
     EXPECT_EQ(p.tbtnLogGo->text(), "Aufzeichnung\nstarten");
     EXPECT_EQ(p.srbFIT->text(), "FIT");
     EXPECT_EQ(p.spLogV[7]->toolTip(), "Farbe der Kurve ändern");
+    context.LangFile = nullptr;
+}
+
+// At the window's default size every toolbar caption shows whole: no button
+// is squeezed below the width its picture and caption need. (The German,
+// Russian and French captions are still too long for this room.)
+TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
+    const IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    context.LangFile = const_cast<IniFile*>(&shipped);
+    TframeLog& p = Page();
+    // The page's room in the default window: its width less the tab column
+    // and the tab widget's frame.
+    p.resize(TForm1::kDefaultWidth - TForm1::kTabThickness - 4, TForm1::kDefaultHeight - 8);
+    p.show();
+    for (const QString code : {"ENG", "CHT", "JPN", "ITA", "ESP"}) {
+        SCOPED_TRACE(code.toStdString());
+        p.ApplyLanguage(code);
+        QApplication::processEvents();
+        for (QToolButton* b : {p.tbtnLoadLog, p.tbtnSaveLog, p.tbtnDeleteLog, p.tbtnLogGo, p.tbtnLogStop,
+                               p.tbtnLogAuto, p.tbtnLogManual, p.ssbLOGlist, p.ssbMark})
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        EXPECT_LE(p.sModeSwitch->geometry().right(), p.width());
+    }
     context.LangFile = nullptr;
 }
 

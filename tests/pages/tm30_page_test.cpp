@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QBarCategoryAxis>
+#include <QScatterSeries>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +39,7 @@
 #include "dialogs/dialog_factory.h"
 #include "dialogs/report_info_dialog.h"
 #include "pages/page_factory.h"
+#include "pages/tm30_charts.h"
 #include "pages/tm30_page.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
@@ -229,6 +233,38 @@ TEST_F(Tm30PageTest, InstalledPictureIsUsed) {
     green.fill(QColor(0, 200, 0));
     ASSERT_TRUE(green.save(resources.filePath("images/tm30image.jpg"), "JPG"));
     EXPECT_EQ(Page().VectorPanel()->View().Picture().size(), QSize(90, 90));
+}
+
+// At the page's size in the default window the bin numbers under the hue
+// charts show whole, and the label of a point at Rf 100 stays inside the
+// chart's view.
+TEST_F(Tm30PageTest, ChartLabelsShowWholeAtTheDefaultSize) {
+    nextOpen = SpectrumFile("CIE_F2");
+    TfrmTM30& p = Page();
+    p.Load();
+    ASSERT_NE(p.CurrentItem(), nullptr);
+    p.resize(908, 610);
+    p.show();
+    auto* rfRg = p.findChild<TRfRgChart*>(QStringLiteral("chartRfRg"));
+    ASSERT_NE(rfRg, nullptr);
+    const QString label = RfRgLabel(100.0f, 100.0f);
+    rfRg->SetPoint(100.0f, 100.0f, label);
+    for (const char* name : {"chartRfhj", "chartCS"}) {
+        auto* chart = p.findChild<TColourBarChart*>(QLatin1String(name));
+        ASSERT_NE(chart, nullptr) << name;
+        chart->show();
+        QApplication::processEvents();
+        EXPECT_FALSE(chart->CategoryAxis()->labelsTruncated()) << name;
+    }
+    rfRg->show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(rfRg->Point()->pointLabelsFont());
+    const QPointF at = rfRg->mapFromScene(rfRg->chart()->mapToPosition(QPointF(100, 100), rfRg->Point()));
+    // The label is centred over the point: past the plot area it shows only
+    // unclipped, and it keeps some pixels to spare for a wider font.
+    const double right = at.x() + metrics.horizontalAdvance(label) / 2.0;
+    if (right > rfRg->chart()->plotArea().right()) EXPECT_FALSE(rfRg->Point()->pointLabelsClipping());
+    EXPECT_LE(right + 10, rfRg->width());
 }
 
 TEST_F(Tm30PageTest, CaptureWithoutADeviceAsksForOne) {
