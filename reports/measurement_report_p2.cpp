@@ -188,7 +188,8 @@ QImage DrawRadarBackground(int side) {
     p.setFont(font);
     p.setPen(Qt::black);
     for (int k = 0; k < 16; ++k) {
-        const QPointF q = at(k, r + side * 0.07);
+        // Just outside the edge, near enough that the names stay inside the picture.
+        const QPointF q = at(k, r + side * 0.045);
         const QString label = k < 15 ? QStringLiteral("R%1").arg(k + 1) : QStringLiteral("CRI");
         p.drawText(QRectF(q.x() - side * 0.08, q.y() - side * 0.03, side * 0.16, side * 0.06), Qt::AlignCenter, label);
     }

@@ -110,7 +110,8 @@ void TPageDraw::FeatureBox(QRect box, const QImage& background, const std::vecto
         const int size = f.NameLabel == u"QRLabel44" ? 17 : 19;
         Text(band(QRect(kName[c], top, kValue[c] - kName[c] - 2, 40)), f.Name, size, Qt::AlignHCenter);
         Text(band(QRect(kValue[c], top, kEnd[c] - kValue[c] - 2, 40)), f.Value, size);
-        if (c == 4) Text(band(QRect(kEnd[4], top, kName[5] - kEnd[4], 40)), labels.Text(QStringLiteral("vm%1").arg(f.Row + 1)), 15);
+        // The unit at 13 pixels fits the gap (at 15 its last character was cut).
+        if (c == 4) Text(band(QRect(kEnd[4], top, kName[5] - kEnd[4], 40)), labels.Text(QStringLiteral("vm%1").arg(f.Row + 1)), 13);
     }
     p_.fillRect(band(QRect(38, 1700, 1467, 2)), Qt::black);
 }

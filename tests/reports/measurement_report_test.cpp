@@ -507,4 +507,47 @@ TEST(MeasurementReportExport, TypedTextsOfAnyLengthStayInTheirBoxes) {
     for (int x = 100; x < 1000; x += 7) EXPECT_FALSE(IsDark(image.pixel(x, kDetailTop + 255 + 87 + 4)));
 }
 
+// The photon-flux unit beside each PPFD value shows whole: its last
+// character, taken away, changes what the page shows in every row.
+TEST(MeasurementReportExport, PhotonFluxUnitsShowWhole) {
+    EnsureGuiApplication();
+    TReportPictures pictures;
+    TfmTQRA2View page(pictures);
+    const ItemPtr item = FixedItem();
+    TQRItemInfo info;
+    const QImage whole = page.DrawPage(*item, info);
+    for (int row = 1; row <= 7; ++row) {
+        const QString name = QStringLiteral("vm%1").arg(row);
+        page.Labels.SetText(name, page.Labels.Text(name).chopped(1));
+    }
+    const QImage cut = page.DrawPage(*item, info);
+    ASSERT_EQ(whole.size(), cut.size());
+    // The unit column: right of the PPFD values, left of the S/P column.
+    for (int row = 0; row < 7; ++row) {
+        SCOPED_TRACE(row);
+        const int top = kDetailTop + 1368 + 12 + 45 * row;
+        int differing = 0;
+        for (int y = top; y < top + 40; ++y)
+            for (int x = kDetailLeft + 899; x < kDetailLeft + 964; ++x) differing += whole.pixel(x, y) != cut.pixel(x, y);
+        EXPECT_GT(differing, 10);
+    }
+}
+
+// The spoke names around the radar stay inside its picture (as drawn for
+// the picture file and at the report's 400 pixels): no dark pixel on its
+// outer frame.
+TEST(PageTwoCharts, RadarSpokeNamesStayInsideThePicture) {
+    EnsureGuiApplication();
+    for (const int side : {kRadarSide, 400}) {
+        SCOPED_TRACE(side);
+        const QImage image = DrawRadarBackground(side);
+        int dark = 0;
+        for (int i = 0; i < side; ++i)
+            for (const QPoint p : {QPoint(i, 0), QPoint(i, 1), QPoint(i, side - 1), QPoint(i, side - 2), QPoint(0, i),
+                                   QPoint(1, i), QPoint(side - 1, i), QPoint(side - 2, i)})
+                dark += IsDark(image.pixel(p));
+        EXPECT_EQ(dark, 0);
+    }
+}
+
 }  // namespace
