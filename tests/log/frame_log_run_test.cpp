@@ -53,6 +53,13 @@ protected:
         TframeLog& p = Page();
         p.SetDevice(device, 1, 0);
         p.tbtnLogManualClick();
+        Schedule(counterSamples, totalSeconds);
+        return p;
+    }
+
+    // The 500 ms interval and the run's length, as Ready sets them.
+    void Schedule(int counterSamples, int totalSeconds) {
+        TframeLog& p = Page();
         p.cbLogunit->setCurrentIndex(0);  // " ms"
         p.cbLogunitChange();              // interval "500"
         EXPECT_EQ(p.cbLogInterval->currentText(), "500");
@@ -66,7 +73,6 @@ protected:
             p.cbLogTotalValue->setEditText(QString::number(totalSeconds));
             p.UpdateSchedule();
         }
-        return p;
     }
 
     // Runs the window thread's events until done() or about 20 s.
@@ -155,6 +161,69 @@ TEST_F(LogRunTest, CounterRunTakesItsCount) {
     ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
     EXPECT_EQ(ids(), (QList<int>{1, 2, 3}));
     EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
+}
+
+// The hand-over of instruments opened through the device layer: the
+// exposure list, its unit and the entry shown follow the instrument's sensor
+// (microseconds for the long-exposure RX610T); 50000 us, like 50 ms, offers
+// the " ms" intervals; a manual run gives the instrument the chosen entry in
+// its unit, and the samples record it as such.
+TEST_F(LogRunTest, HandOverAndManualRunUseTheInstrumentsExposureUnit) {
+    const struct {
+        const char* model;
+        int entries;
+        const char* first;
+        const char* last;
+        const char* shown;
+        const char* chosen;
+        std::uint32_t received;
+        std::int16_t microseconds;
+    } cases[] = {
+        {"RX410N", 23, "6 ms", "1000 ms", "100 ms", "50 ms", 50, 0},
+        {"RX610T", 35, "300 us", "1000000 us", "1000 us", "50000 us", 50000, 1},
+    };
+    int number = 1;  // the fixture's RX410N is number 1
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        rec.Boxes.Shown.clear();
+        std::shared_ptr<SimSpectrometer> sim;
+        device = openDevice(c.model, ++number, &sim);
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(device->LongExposure, c.microseconds);
+        TframeLog& p = Page();
+        p.SetDevice(device, 1, 0);
+        EXPECT_EQ(p.Device(), device);
+        QStringList entries;
+        for (int i = 0; i < p.cbExpTime->count(); ++i) entries << p.cbExpTime->itemText(i);
+        ASSERT_EQ(entries.size(), c.entries);
+        EXPECT_EQ(entries.first(), c.first);
+        EXPECT_EQ(entries.last(), c.last);
+        EXPECT_EQ(p.cbExpTime->currentText(), c.shown);
+        EXPECT_TRUE(p.AutoExposure());
+        EXPECT_FALSE(p.cbExpTime->isEnabled());
+
+        p.tbtnLogManualClick();
+        const int chosen = p.cbExpTime->findText(c.chosen);
+        ASSERT_GE(chosen, 0);
+        p.cbExpTime->setCurrentIndex(chosen);
+        p.cbExpTimeCloseUp();
+        EXPECT_EQ(p.ExposureSetting(), static_cast<std::int32_t>(c.received));
+        Schedule(2, 0);
+        p.tbtnLogGoClick();
+        ASSERT_TRUE(p.Running());
+        EXPECT_EQ(p.CaptureScheduler()->Worker->AutoExposure.load(), 0);
+        EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(), static_cast<std::int32_t>(c.received));
+        ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+        EXPECT_EQ(ids(), (QList<int>{1, 2}));
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
+        EXPECT_EQ(sim->lastExposure(), c.received);
+        for (const TLogTankItem* item : p.LogList().Items) {
+            EXPECT_EQ(item->Result.IntegrationTime, static_cast<std::int32_t>(c.received));
+            EXPECT_EQ(item->Result.TimeInMicroseconds, c.microseconds);
+        }
+        EXPECT_EQ(p.DataSet().Number(1, u"I-Time"), static_cast<double>(c.received));
+        page.reset();
+    }
 }
 
 // Stop keeps the log and the samples left; Start goes on with the next Id,
