@@ -550,7 +550,12 @@ void TspQRItemPPF::Paint(QPainter& p) const {
         const int nameWidth = QFontMetrics(droid(11)).horizontalAdvance(f.Name);
         text(nameBox, f.Name, nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
              Qt::AlignCenter);
-        text(band(nameLeft, top + 18, 72, 14), f.Caption, 8, Qt::AlignCenter);
+        // So is a caption wider than its box ("(700~780nm)"), with a pixel to
+        // spare at each side.
+        const int captionWidth = QFontMetrics(droid(8)).horizontalAdvance(f.Caption);
+        const int captionRoom = nameBox.width() - 4;
+        text(band(nameLeft, top + 18, 72, 14), f.Caption,
+             captionWidth > captionRoom ? 8.0 * captionRoom / captionWidth : 8.0, Qt::AlignCenter);
         text(band(kValueLeft[f.Column], top, 70, 18), f.Value, 11);
     }
 }

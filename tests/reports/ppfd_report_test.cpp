@@ -172,6 +172,37 @@ TEST(PpfdReport, MarkerMemoAndPeakLabel) {
     EXPECT_EQ(page.size(), QSize(1123, 1587));
 }
 
+// The small band captions under the feature names ("(700~780nm)" ...) show
+// whole: no ink on the outer columns of their boxes, where a cut text runs
+// through.
+TEST(PpfdReport, FeatureCaptionsShowWhole) {
+    EnsureGuiApplication();
+    const ItemPtr item = PlantItem();
+    TspQRItemPPF form;
+    form.FillReport(*item, {"", "500", "1"}, "", "");
+    const QImage page = form.DrawPage();
+    // The form's band origin and feature grid.
+    const int bandLeft = 38, bandTop = 121;
+    const int nameLeft[7] = {31, 176, 318, 462, 608, 751, 891};
+    const int tops[6] = {1080, 1120, 1161, 1201, 1243, 1284};
+    int captions = 0;
+    for (const TPpfdFeature& f : form.Features) {
+        if (f.Caption.isEmpty()) continue;
+        SCOPED_TRACE(f.Caption.toStdString());
+        ++captions;
+        const int left = bandLeft + (f.Column == 0 && f.Row == 0 ? 29 : nameLeft[f.Column]);
+        const int top = bandTop + tops[f.Row] + 18;
+        int dark = 0;
+        for (int y = top; y < top + 14; ++y)
+            for (const int x : {left, left + 1, left + 70, left + 71}) {
+                const QRgb c = page.pixel(x, y);
+                dark += qRed(c) + qGreen(c) + qBlue(c) < 450;
+            }
+        EXPECT_EQ(dark, 0);
+    }
+    EXPECT_GT(captions, 10);
+}
+
 TEST(PpfdReport, PartnerFormWritesPdfOrJpegByFlag) {
     EnsureGuiApplication();
     QTemporaryDir dir;
