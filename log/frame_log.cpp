@@ -237,6 +237,7 @@ void TframeLog::buildForm() {
     toolbar->addWidget(ssbMark);
     toolbar->addWidget(sModeSwitch);
     toolbar->addStretch(1);
+    keepToolbarHeight();
 
     // ---- Log mode (set-up) ----
     sgbLogSetting = new QGroupBox(QStringLiteral("Log Mode"), this);
@@ -817,4 +818,17 @@ void TframeLog::ApplyLanguage(const QString& code) {
     sModeSwitch->setProperty(kSliderCaptionOn, QStringLiteral("mWm-2"));
     sModeSwitch->setProperty(kSliderCaptionOff, QString::fromUtf8("\u03bcmolm-2s-1"));
     sModeSwitch->update();
+    keepToolbarHeight();
+}
+
+void TframeLog::keepToolbarHeight() {
+    // The toolbar keeps the height of its tallest button in the language
+    // shown, so that no caption loses its second line when the page is short.
+    const std::initializer_list<QToolButton*> buttons = {tbtnLoadLog, tbtnSaveLog,   tbtnDeleteLog,
+                                                         tbtnLogGo,   tbtnLogStop,   tbtnLogAuto,
+                                                         tbtnLogManual, ssbLOGlist, ssbMark};
+    int height = kToolButtonSize.height();
+    for (QToolButton* b : buttons) b->setMinimumHeight(0);
+    for (QToolButton* b : buttons) height = std::max(height, b->sizeHint().height());
+    for (QToolButton* b : buttons) b->setMinimumHeight(height);
 }

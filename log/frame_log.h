@@ -288,6 +288,7 @@ protected:
 private:
     void InitPage();
     void buildForm();
+    void keepToolbarHeight();
     void connectControls();
     QString message(const char* key) const;
     void warn(const char* titleKey, const char* textKey);

@@ -312,7 +312,7 @@ TEST_F(LogPageTest, LanguagePassOverTheShippedFile) {
 }
 
 // At the window's default size every toolbar caption shows whole: no button
-// is squeezed below the width its picture and caption need. (The German,
+// is squeezed below the width or height its picture and caption need. (The German,
 // Russian and French captions are still too long for this room.)
 TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
     const IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
@@ -328,7 +328,10 @@ TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
         QApplication::processEvents();
         for (QToolButton* b : {p.tbtnLoadLog, p.tbtnSaveLog, p.tbtnDeleteLog, p.tbtnLogGo, p.tbtnLogStop,
                                p.tbtnLogAuto, p.tbtnLogManual, p.ssbLOGlist, p.ssbMark})
+        {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+            EXPECT_GE(b->height(), b->sizeHint().height()) << b->objectName().toStdString();
+        }
         EXPECT_LE(p.sModeSwitch->geometry().right(), p.width());
     }
     context.LangFile = nullptr;
