@@ -172,7 +172,9 @@ TOmlexBSet::TOmlexBSet(QWidget* owner, TMessageText messageText, int edition)
         pgBasicset->addTab(page, QString::fromLatin1(caption));
         return page;
     };
-    slbBS = makeList(nullptr, "slbBS", 27, 19);
+    // DejaVu Sans runs wider than the design's Tahoma: at 16 pixels the
+    // longest names ("LambdaPV") keep to their 106-pixel columns as they did.
+    slbBS = makeList(nullptr, "slbBS", 27, 16);
     // Three columns, filled top to bottom.
     slbBS->setFlow(QListView::TopToBottom);
     slbBS->setWrapping(true);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -65,6 +66,22 @@ protected:
     TAppFolders folders;
     std::unique_ptr<TOmlexBSet> dialog;
 };
+
+// Every quantity name of the three-column Basic list shows whole in its
+// column ("LambdaPV" and "LambdaD" were cut to "Lambd..."), with the item's
+// text margins to spare.
+TEST_F(ColumnSetup, BasicNamesFitTheirColumns) {
+    open(1);
+    dialog->show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(dialog->slbBS->font());
+    ASSERT_GT(dialog->slbBS->count(), 40);
+    for (int i = 0; i < dialog->slbBS->count(); ++i) {
+        const QListWidgetItem* item = dialog->slbBS->item(i);
+        EXPECT_LE(metrics.horizontalAdvance(item->text()) + 8, dialog->slbBS->visualItemRect(item).width())
+            << item->text().toStdString();
+    }
+}
 
 TEST_F(ColumnSetup, FreshFileShowsDefaultsAndCommitWritesThemThroughTheModalRun) {
     open(1);
