@@ -10,9 +10,13 @@ namespace {
 
 bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
 
-QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
-
 }  // namespace
+
+QString OneDecimal(double v) {
+    const QString text = QString::number(v, 'f', 1);
+    // A small negative value rounds to zero: no "-0.0".
+    return text == QLatin1String("-0.0") ? QStringLiteral("0.0") : text;
+}
 
 TExposureList Tm30ExposureList(bool illuminance, bool longExposure) {
     TExposureList list;
@@ -72,7 +76,7 @@ std::vector<TBar> RfHueBars(const TMeasureResult& result) {
     for (int j = 1; j <= kHueBinCount; ++j) {
         const float v = result.RfHue[j - 1];
         bars.push_back({static_cast<double>(j), missing(v) ? 0.0 : v,
-                        missing(v) ? QStringLiteral("N/A") : oneDecimal(v), HueBinColor(j)});
+                        missing(v) ? QStringLiteral("N/A") : OneDecimal(v), HueBinColor(j)});
     }
     return bars;
 }
@@ -82,7 +86,7 @@ std::vector<TBar> ChromaShiftBars(const TMeasureResult& result) {
     for (int j = 1; j <= kHueBinCount; ++j) {
         const float f = result.ChromaShift[j - 1];
         const double v = missing(f) ? 0.0 : static_cast<double>(f) * 100.0;
-        bars.push_back({static_cast<double>(j), v, missing(f) ? QStringLiteral("N/A") : oneDecimal(v) + QStringLiteral("%"),
+        bars.push_back({static_cast<double>(j), v, missing(f) ? QStringLiteral("N/A") : OneDecimal(v) + QStringLiteral("%"),
                         HueBinColor(j)});
     }
     return bars;

@@ -38,6 +38,8 @@ bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure);
 
 // "(Rf, Rg)" with both rounded to whole numbers.
 QString RfRgLabel(float rf, float rg);
+// One decimal ("0.0"); a value that rounds to zero shows without a sign.
+QString OneDecimal(double v);
 // The 99 sample bars at x 0..98, labelled "CES1".."CES99".
 std::vector<TBar> SampleBars(const TMeasureResult& result);
 // The 16 Rf,hj bars at x 1..16 labelled "0.0".

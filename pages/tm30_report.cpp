@@ -34,7 +34,7 @@ constexpr int kBandWidth = 1511;
 
 bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
 
-QString fixed1(float v) { return missing(v) ? QStringLiteral("N/A") : QString::number(v, 'f', 1); }
+QString fixed1(float v) { return missing(v) ? QStringLiteral("N/A") : OneDecimal(v); }
 
 struct TFonts {
     QFont Title = ReportFont("Calibri", 48, true);  // 64-pixel font height at 96 dpi

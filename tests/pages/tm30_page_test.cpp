@@ -208,6 +208,12 @@ TEST(Tm30Rules, BarsAndLabels) {
     EXPECT_EQ(samples[0].Color, QColor(255, 186, 182));
     EXPECT_EQ(samples[98].Label, "CES99");
     EXPECT_EQ(RfRgLabel(87.4f, 101.6f), "(87, 102)");
+    // A shift that rounds to zero shows as "0.0%", never "-0.0%".
+    r->ChromaShift[1] = -0.0004f;
+    EXPECT_EQ(ChromaShiftBars(*r)[1].Label, "0.0%");
+    for (const auto& [value, text] : std::initializer_list<std::pair<double, const char*>>{
+             {-0.04, "0.0"}, {-0.0, "0.0"}, {-0.05, "-0.1"}, {0.04, "0.0"}, {-12.34, "-12.3"}})
+        EXPECT_EQ(OneDecimal(value), text) << value;
     SpcFreeResult(r);
 }
 
