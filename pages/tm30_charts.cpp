@@ -6,6 +6,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -39,6 +40,7 @@ TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidg
     : QChartView(parent) {
     auto* chart = new QChart;
     const bool horizontal = bars == Qt::Horizontal;
+    horizontal_ = horizontal;
     if (horizontal)
         series_ = new QHorizontalStackedBarSeries;
     else
@@ -68,11 +70,18 @@ TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidg
     chart->addAxis(valueAxis_, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series_->attachAxis(categoryAxis_);
     series_->attachAxis(valueAxis_);
-    series_->setLabelsFormat(QStringLiteral("@value"));
-    series_->setLabelsPrecision(4);
     ApplyDarkChartStyle(chart);
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < count; ++i) {
+        auto* mark = new QGraphicsSimpleTextItem(chart);
+        mark->setBrush(Qt::white);
+        mark->setZValue(10);
+        mark->setVisible(false);
+        marks_.push_back(mark);
+    }
+    QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
+    QObject::connect(valueAxis_, &QValueAxis::rangeChanged, this, [this] { PlaceMarks(); });
 }
 
 void TColourBarChart::SetBars(const std::vector<TBar>& bars) {
@@ -82,6 +91,54 @@ void TColourBarChart::SetBars(const std::vector<TBar>& bars) {
         set->setLabel(bars[i].Label);
         set->setColor(bars[i].Color);
         set->replace(Slot(static_cast<int>(i)), bars[i].Height);
+        marks_[i]->setText(bars[i].Label);
+    }
+    PlaceMarks();
+}
+
+void TColourBarChart::PlaceMarks() {
+    QChart* c = chart();
+    const QRectF plot = c->plotArea();
+    const auto at = [&](double slot, double value) {
+        return c->mapToPosition(horizontal_ ? QPointF(value, slot) : QPointF(slot, value), series_);
+    };
+    // Marks wider than a bar's slot would run into their neighbours: then
+    // all of them run upwards.
+    const double slotWidth = horizontal_ ? 0.0 : std::abs(at(1, 0).x() - at(0, 0).x());
+    bool turned = false;
+    for (const QGraphicsSimpleTextItem* mark : marks_) {
+        if (!horizontal_ && !mark->text().isEmpty() && mark->boundingRect().width() + 2 > slotWidth) turned = true;
+    }
+    const double gap = 2;
+    for (size_t i = 0; i < marks_.size(); ++i) {
+        QGraphicsSimpleTextItem* mark = marks_[i];
+        const bool shown = marksVisible_ && !mark->text().isEmpty() && !plot.isEmpty();
+        mark->setVisible(shown);
+        if (!shown) continue;
+        const int slot = Slot(static_cast<int>(i));
+        double value = sets_[i]->at(slot);
+        if (!std::isfinite(value)) value = 0;
+        const QPointF end = at(slot, value);
+        const QSizeF text = mark->boundingRect().size();
+        QRectF box(QPointF(0, 0), turned ? text.transposed() : text);
+        if (horizontal_) {
+            box.moveTop(end.y() - box.height() / 2);
+            if (value < 0)
+                box.moveRight(end.x() - gap);
+            else
+                box.moveLeft(end.x() + gap);
+        } else {
+            box.moveLeft(end.x() - box.width() / 2);
+            if (value < 0)
+                box.moveTop(end.y() + gap);
+            else
+                box.moveBottom(end.y() - gap);
+        }
+        // Inside the plot, over the bar's end where there is no room beyond.
+        box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(), plot.right() - box.width())));
+        box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height())));
+        mark->setRotation(turned ? -90 : 0);
+        mark->setPos(turned ? box.bottomLeft() : box.topLeft());
     }
 }
 
@@ -107,8 +164,20 @@ void TColourBarChart::SetTitles(const QString& bottom, const QString& left) {
     valueAxis_->setTitleText(left);
 }
 
-void TColourBarChart::SetLabelsVisible(bool on) { series_->setLabelsVisible(on); }
-bool TColourBarChart::LabelsVisible() const { return series_->isLabelsVisible(); }
+void TColourBarChart::SetLabelsVisible(bool on) {
+    marksVisible_ = on;
+    PlaceMarks();
+}
+bool TColourBarChart::LabelsVisible() const { return marksVisible_; }
+
+void TColourBarChart::SetLabelsColor(const QColor& color) {
+    for (QGraphicsSimpleTextItem* mark : marks_) mark->setBrush(color);
+}
+
+void TColourBarChart::SetLabelsFont(const QFont& font) {
+    for (QGraphicsSimpleTextItem* mark : marks_) mark->setFont(font);
+    PlaceMarks();
+}
 
 namespace {
 const int kRfRgRightMargin = 32;

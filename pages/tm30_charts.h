@@ -4,12 +4,15 @@
 #include <vector>
 
 #include <QChartView>
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
 #include "pages/colour_bar.h"
 
 class QBarSet;
+class QGraphicsSimpleTextItem;
 class QBarCategoryAxis;
 class QLineSeries;
 class QScatterSeries;
@@ -20,6 +23,11 @@ class QValueAxis;
 // a stacked series (each set is zero except at its own category). Vertical
 // bars stand on a bottom category axis; horizontal bars lie along a bottom
 // value axis, the first category at the top.
+//
+// The marks are the bars' own label texts, drawn over the plot: above a
+// positive bar and below a negative one (right and left of horizontal bars),
+// kept inside the plot area. A bar with an empty label has no mark. Marks too
+// wide for their slot run upwards so that neighbours stay apart.
 class TColourBarChart final : public QChartView {
 public:
     TColourBarChart(int count, const QStringList& categories, QWidget* parent = nullptr,
@@ -32,6 +40,10 @@ public:
     void SetTitles(const QString& bottom, const QString& left);
     void SetLabelsVisible(bool on);
     bool LabelsVisible() const;
+    void SetLabelsColor(const QColor& color);
+    void SetLabelsFont(const QFont& font);
+    // The mark of bar i (its text, place and turn in chart coordinates).
+    const QGraphicsSimpleTextItem* Mark(int bar) const { return marks_.at(static_cast<size_t>(bar)); }
     QBarSet* Set(int i) const { return sets_.at(static_cast<size_t>(i)); }
     // The category slot of bar i (its position on the category axis).
     int Slot(int bar) const;
@@ -44,6 +56,11 @@ private:
     QBarCategoryAxis* categoryAxis_ = nullptr;
     QValueAxis* valueAxis_ = nullptr;
     bool reversed_ = false;
+    bool horizontal_ = false;
+    bool marksVisible_ = false;
+    std::vector<QGraphicsSimpleTextItem*> marks_;
+
+    void PlaceMarks();
 };
 
 // Rf across (50..100), Rg up (60..140), the line Rg = 100 and one point.

@@ -132,6 +132,21 @@ void lightChart(QChart* chart) {
     }
 }
 
+// The report's hue charts mark each bar with its value as a whole number.
+std::vector<TBar> wholeValueMarks(std::vector<TBar> bars) {
+    for (TBar& bar : bars) {
+        const QString text = QString::number(bar.Height, 'f', 0);
+        bar.Label = text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    }
+    return bars;
+}
+
+void markStyle(TColourBarChart& chart, const QFont& font) {
+    chart.SetLabelsColor(Qt::black);
+    chart.SetLabelsFont(font);
+    chart.SetLabelsVisible(true);
+}
+
 // The chart of a view drawn into a picture of the given size.
 QImage renderChart(QChartView& view, QSize size) {
     QImage image(size, QImage::Format_RGB32);
@@ -438,18 +453,18 @@ QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
     {
         TColourBarChart chart(kHueBinCount, bins);
         lightChart(chart.chart());
-        chart.SetBars(RfHueBars(r));
+        chart.SetBars(wholeValueMarks(RfHueBars(r)));
         chart.SetValueRange(0, 100);
-        chart.SetLabelsVisible(true);
+        markStyle(chart, f.Small);
         chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"), QStringLiteral("Fidelity Index, Rfh,j"));
         p.drawImage(QPoint(kLeft, 560), renderChart(chart, QSize(500, 535)));
     }
     {
         TColourBarChart chart(kHueBinCount, bins);
         lightChart(chart.chart());
-        chart.SetBars(ChromaShiftBars(r));
+        chart.SetBars(wholeValueMarks(ChromaShiftBars(r)));
         chart.FitValueRange();
-        chart.SetLabelsVisible(true);
+        markStyle(chart, f.Small);
         chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"), QStringLiteral("Change of Chroma (%)"));
         p.drawImage(QPoint(kLeft + 520, 560), renderChart(chart, QSize(500, 535)));
     }

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QScatterSeries>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +216,67 @@ TEST(Tm30Rules, BarsAndLabels) {
     for (const auto& [value, text] : std::initializer_list<std::pair<double, const char*>>{
              {-0.04, "0.0"}, {-0.0, "0.0"}, {-0.05, "-0.1"}, {0.04, "0.0"}, {-12.34, "-12.3"}})
         EXPECT_EQ(OneDecimal(value), text) << value;
+    SpcFreeResult(r);
+}
+
+// The hue charts mark each bar with the text the page computed for it, over
+// a positive bar and under a negative one, inside the plot.
+TEST(Tm30Charts, MarksShowTheBarsOwnTexts) {
+    EnsureApplication();
+    TMeasureResult* r = SpcNewResult();
+    ASSERT_NE(r, nullptr);
+    for (int j = 0; j < 16; ++j) {
+        r->RfHue[j] = 95.0f;
+        r->ChromaShift[j] = 0.02f;
+    }
+    r->RfHue[0] = 100.0f;
+    r->RfHue[1] = 99.99f;
+    r->ChromaShift[0] = 0.0014f;
+    r->ChromaShift[2] = -0.0456f;
+    QStringList bins;
+    for (int j = 1; j <= 16; ++j) bins << QString::number(j);
+    TColourBarChart rfhj(16, bins);
+    rfhj.SetBars(RfHueBars(*r));
+    rfhj.SetValueRange(0, 100);
+    TColourBarChart cs(16, bins);
+    std::vector<TBar> chroma = ChromaShiftBars(*r);
+    chroma[5].Label.clear();
+    cs.SetBars(chroma);
+    cs.SetValueRange(-10, 10);  // room for the marks beyond the bars
+    for (TColourBarChart* chart : {&rfhj, &cs}) {
+        chart->resize(600, 400);
+        chart->SetLabelsVisible(true);
+        chart->show();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(rfhj.Mark(0)->text(), "100.0");
+    EXPECT_EQ(rfhj.Mark(1)->text(), "100.0");
+    EXPECT_EQ(cs.Mark(0)->text(), "0.1%");
+    EXPECT_EQ(cs.Mark(2)->text(), "-4.6%");
+    EXPECT_FALSE(cs.Mark(5)->isVisible());  // an empty label draws no mark
+    for (TColourBarChart* chart : {&rfhj, &cs}) {
+        const QRectF plot = chart->chart()->plotArea();
+        for (int i = 0; i < 16; ++i) {
+            if (i == 5 && chart == &cs) continue;
+            const QGraphicsSimpleTextItem* mark = chart->Mark(i);
+            ASSERT_TRUE(mark->isVisible()) << i;
+            const QRectF box = mark->mapRectToParent(mark->boundingRect());
+            EXPECT_TRUE(plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << i;
+            // Centred on its own bar.
+            const QPointF bar = chart->chart()->mapToPosition(QPointF(i, 0), chart->chart()->series().first());
+            EXPECT_NEAR(box.center().x(), bar.x(), 1.0) << i;
+        }
+    }
+    // Over a positive bar, under a negative one.
+    const auto top = [&](int i) { return cs.chart()->mapToPosition(QPointF(i, cs.Set(i)->at(i)), cs.chart()->series().first()); };
+    EXPECT_LE(cs.Mark(4)->mapRectToParent(cs.Mark(4)->boundingRect()).bottom(), top(4).y());
+    EXPECT_GE(cs.Mark(2)->mapRectToParent(cs.Mark(2)->boundingRect()).top(), top(2).y());
+    // Marks wider than their slot do not run into each other.
+    const QRectF first = rfhj.Mark(0)->mapRectToParent(rfhj.Mark(0)->boundingRect());
+    const QRectF second = rfhj.Mark(1)->mapRectToParent(rfhj.Mark(1)->boundingRect());
+    EXPECT_FALSE(first.intersects(second));
+    rfhj.SetLabelsVisible(false);
+    EXPECT_FALSE(rfhj.Mark(0)->isVisible());
     SpcFreeResult(r);
 }
 
