@@ -75,6 +75,40 @@ int finishIntegration(const TSpectralConverter* c, float xyz[3], const float sum
     return 0;
 }
 
+// What reading a spectrum on a grid depends on, kept to be compared bit for
+// bit: its count, range, scale and values.
+struct TKeptSpectrum {
+    int Count = -1;  // -1: nothing kept
+    float Head[3];   // StartNm, EndNm, Scale
+    float Values[kSpectrumCapacity];
+
+    // s with its first n values (n within the capacity) is what was kept.
+    bool Same(const TSpectrum* s, int n) const {
+        const float head[3] = {s->StartNm, s->EndNm, s->Scale};
+        return Count == n && std::memcmp(Head, head, sizeof head) == 0 &&
+               std::memcmp(Values, s->Values, sizeof(float) * static_cast<std::size_t>(n)) == 0;
+    }
+    void Keep(const TSpectrum* s, int n) {
+        Count = n;
+        Head[0] = s->StartNm;
+        Head[1] = s->EndNm;
+        Head[2] = s->Scale;
+        std::memcpy(Values, s->Values, sizeof(float) * static_cast<std::size_t>(n));
+    }
+};
+
+// The last N things of a kind a thread kept; the oldest gives way.
+template <typename T, int N>
+struct TKeptRing {
+    T Slot[N];
+    int Next = 0;
+    T& Oldest() {
+        T& k = Slot[Next];
+        Next = (Next + 1) % N;
+        return k;
+    }
+};
+
 // The interpolated values (scale applied) of a spectrum at start + i nm,
 // i < points. Compute-all reads one coarse measured spectrum on the same
 // points many times (its X, Y, Z, its colour temperatures and the weights of
@@ -82,34 +116,23 @@ int finishIntegration(const TSpectralConverter* c, float xyz[3], const float sum
 // everything they depend on (count, start, end, scale, values, grid, points)
 // and given again when all of it is equal bit for bit.
 struct TInterpolatedReading {
-    int Count = -1;
-    float Head[3];  // StartNm, EndNm, Scale
+    TKeptSpectrum Input;
     SpectrumGrid Grid;
     float Start;
     int Points;
-    float Values[kSpectrumCapacity];
     float Out[TConverterWeights::kCapacity];
 };
 
-constexpr int kKeptReadings = 4;
-
-struct TKeptReadings {
-    TInterpolatedReading Slot[kKeptReadings];
-    int Next = 0;
-};
-
 bool sameReading(const TInterpolatedReading& k, const TSpectrum* s, int n, SpectrumGrid grid, float start, int points) {
-    const float head[3] = {s->StartNm, s->EndNm, s->Scale};
-    return k.Count == n && k.Points == points && std::memcmp(k.Head, head, sizeof head) == 0 &&
-           std::memcmp(&k.Grid, &grid, sizeof grid) == 0 && std::memcmp(&k.Start, &start, sizeof start) == 0 &&
-           std::memcmp(k.Values, s->Values, sizeof(float) * static_cast<std::size_t>(n)) == 0;
+    return k.Points == points && std::memcmp(&k.Grid, &grid, sizeof grid) == 0 &&
+           std::memcmp(&k.Start, &start, sizeof start) == 0 && k.Input.Same(s, n);
 }
 
 void interpolatedOnGrid(const TSpectrum* s, int n, SpectrumGrid grid, float start, int points, float* v) {
     const bool keep = n >= 2 && n <= kSpectrumCapacity && points > 0 && points <= TConverterWeights::kCapacity;
-    thread_local std::unique_ptr<TKeptReadings> kept;
+    thread_local std::unique_ptr<TKeptRing<TInterpolatedReading, 4>> kept;
     if (keep) {
-        if (!kept) kept = std::make_unique<TKeptReadings>();
+        if (!kept) kept = std::make_unique<TKeptRing<TInterpolatedReading, 4>>();
         for (const TInterpolatedReading& k : kept->Slot) {
             if (sameReading(k, s, n, grid, start, points)) {
                 std::memcpy(v, k.Out, sizeof(float) * static_cast<std::size_t>(points));
@@ -119,16 +142,11 @@ void interpolatedOnGrid(const TSpectrum* s, int n, SpectrumGrid grid, float star
     }
     valuesAtOnGrid(s, grid, start, points, v);
     if (!keep) return;
-    TInterpolatedReading& k = kept->Slot[kept->Next];
-    kept->Next = (kept->Next + 1) % kKeptReadings;
-    k.Count = n;
-    k.Head[0] = s->StartNm;
-    k.Head[1] = s->EndNm;
-    k.Head[2] = s->Scale;
+    TInterpolatedReading& k = kept->Oldest();
+    k.Input.Keep(s, n);
     k.Grid = grid;
     k.Start = start;
     k.Points = points;
-    std::memcpy(k.Values, s->Values, sizeof(float) * static_cast<std::size_t>(n));
     std::memcpy(k.Out, v, sizeof(float) * static_cast<std::size_t>(points));
 }
 
@@ -357,28 +375,17 @@ namespace {
 // it would compute.
 struct TKeptSums {
     std::uint64_t Id = 0;  // 0: empty
-    int Count = 0;
-    float Head[3];  // StartNm, EndNm, Scale
+    TKeptSpectrum Input;
     float Sums[3];
-    float Values[kSpectrumCapacity];
 };
 
-constexpr int kKeptSums = 8;
-
-struct TKeptSumsRing {
-    TKeptSums Slot[kKeptSums];
-    int Next = 0;
-};
-
-thread_local std::unique_ptr<TKeptSumsRing> tKeptSums;
+thread_local std::unique_ptr<TKeptRing<TKeptSums, 8>> tKeptSums;
 
 // The kept sums of input under table id; false when none are kept.
 bool keptSums(std::uint64_t id, const TSpectrum* input, float sums[3]) {
     if (!tKeptSums) return false;
-    const float head[3] = {input->StartNm, input->EndNm, input->Scale};
     for (const TKeptSums& k : tKeptSums->Slot) {
-        if (k.Id == id && k.Count == input->Count && std::memcmp(k.Head, head, sizeof head) == 0 &&
-            std::memcmp(k.Values, input->Values, sizeof(float) * static_cast<std::size_t>(k.Count)) == 0) {
+        if (k.Id == id && k.Input.Same(input, input->Count)) {
             std::memcpy(sums, k.Sums, sizeof k.Sums);
             return true;
         }
@@ -388,16 +395,11 @@ bool keptSums(std::uint64_t id, const TSpectrum* input, float sums[3]) {
 
 // Keeps the sums of a readable input (Count within the capacity).
 void keepSums(std::uint64_t id, const TSpectrum* input, const float sums[3]) {
-    if (!tKeptSums) tKeptSums = std::make_unique<TKeptSumsRing>();
-    TKeptSums& k = tKeptSums->Slot[tKeptSums->Next];
-    tKeptSums->Next = (tKeptSums->Next + 1) % kKeptSums;
+    if (!tKeptSums) tKeptSums = std::make_unique<TKeptRing<TKeptSums, 8>>();
+    TKeptSums& k = tKeptSums->Oldest();
     k.Id = id;
-    k.Count = input->Count;
-    k.Head[0] = input->StartNm;
-    k.Head[1] = input->EndNm;
-    k.Head[2] = input->Scale;
+    k.Input.Keep(input, input->Count);
     std::memcpy(k.Sums, sums, sizeof k.Sums);
-    std::memcpy(k.Values, input->Values, sizeof(float) * static_cast<std::size_t>(input->Count));
 }
 
 }  // namespace

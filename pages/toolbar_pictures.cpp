@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include <QFont>
 #include <QtMath>
@@ -10,41 +11,34 @@
 
 namespace {
 
+// A closed outline through points given as fractions of the side s.
+void drawOutline(QPainter& p, double s, std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    for (const QPointF& q : points) {
+        const QPointF at(s * q.x(), s * q.y());
+        if (path.elementCount() == 0)
+            path.moveTo(at);
+        else
+            path.lineTo(at);
+    }
+    path.closeSubpath();
+    p.drawPath(path);
+}
+
 // A folder: its back with the tab, the open front leaning forward.
 void drawFolder(QPainter& p, double s) {
     p.setPen(QPen(QColor(150, 110, 20), s * 0.03));
     p.setBrush(QColor(214, 160, 40));
-    QPainterPath back;
-    back.moveTo(s * 0.08, s * 0.22);
-    back.lineTo(s * 0.38, s * 0.22);
-    back.lineTo(s * 0.45, s * 0.3);
-    back.lineTo(s * 0.9, s * 0.3);
-    back.lineTo(s * 0.9, s * 0.82);
-    back.lineTo(s * 0.08, s * 0.82);
-    back.closeSubpath();
-    p.drawPath(back);
+    drawOutline(p, s, {{0.08, 0.22}, {0.38, 0.22}, {0.45, 0.3}, {0.9, 0.3}, {0.9, 0.82}, {0.08, 0.82}});
     p.setBrush(QColor(250, 204, 80));
-    QPainterPath front;
-    front.moveTo(s * 0.16, s * 0.42);
-    front.lineTo(s * 0.97, s * 0.42);
-    front.lineTo(s * 0.86, s * 0.82);
-    front.lineTo(s * 0.05, s * 0.82);
-    front.closeSubpath();
-    p.drawPath(front);
+    drawOutline(p, s, {{0.16, 0.42}, {0.97, 0.42}, {0.86, 0.82}, {0.05, 0.82}});
 }
 
 // A diskette: body, label and shutter.
 void drawSave(QPainter& p, double s) {
     p.setPen(QPen(QColor(20, 50, 110), s * 0.03));
     p.setBrush(QColor(50, 100, 190));
-    QPainterPath body;
-    body.moveTo(s * 0.12, s * 0.1);
-    body.lineTo(s * 0.78, s * 0.1);
-    body.lineTo(s * 0.9, s * 0.22);
-    body.lineTo(s * 0.9, s * 0.9);
-    body.lineTo(s * 0.12, s * 0.9);
-    body.closeSubpath();
-    p.drawPath(body);
+    drawOutline(p, s, {{0.12, 0.1}, {0.78, 0.1}, {0.9, 0.22}, {0.9, 0.9}, {0.12, 0.9}});
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(240, 240, 240));
     p.drawRect(QRectF(s * 0.24, s * 0.5, s * 0.54, s * 0.32));
@@ -117,13 +111,7 @@ void drawMode(QPainter& p, double s, const QString& letter, const QColor& colour
 void drawDelete(QPainter& p, double s) {
     p.setPen(QPen(QColor(120, 30, 30), s * 0.03));
     p.setBrush(QColor(200, 60, 55));
-    QPainterPath body;
-    body.moveTo(s * 0.22, s * 0.3);
-    body.lineTo(s * 0.78, s * 0.3);
-    body.lineTo(s * 0.7, s * 0.92);
-    body.lineTo(s * 0.3, s * 0.92);
-    body.closeSubpath();
-    p.drawPath(body);
+    drawOutline(p, s, {{0.22, 0.3}, {0.78, 0.3}, {0.7, 0.92}, {0.3, 0.92}});
     p.drawRect(QRectF(s * 0.14, s * 0.18, s * 0.72, s * 0.1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(s * 0.4, s * 0.08, s * 0.2, s * 0.1));
@@ -135,12 +123,7 @@ void drawDelete(QPainter& p, double s) {
 void drawStart(QPainter& p, double s) {
     p.setPen(QPen(QColor(20, 110, 45), s * 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(QColor(60, 180, 90));
-    QPainterPath play;
-    play.moveTo(s * 0.22, s * 0.12);
-    play.lineTo(s * 0.88, s * 0.5);
-    play.lineTo(s * 0.22, s * 0.88);
-    play.closeSubpath();
-    p.drawPath(play);
+    drawOutline(p, s, {{0.22, 0.12}, {0.88, 0.5}, {0.22, 0.88}});
 }
 
 // A red square: stop.
