@@ -11,7 +11,7 @@ namespace {
 
 // A public test spectrum (1 nm, 380-780 nm) as the measured spectrum.
 bool loadSpectrum(TSpectrum* s, const std::string& name) {
-    std::ifstream in(std::string(LUMORA_SHARED_DIR) + "/testdata/spectra/" + name + ".tsv");
+    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/" + name + ".tsv");
     std::string header;
     if (!std::getline(in, header)) return false;
     float w, v;

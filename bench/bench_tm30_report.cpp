@@ -60,7 +60,7 @@ BENCHMARK(BM_Tm30DistortionGraphic460)->Unit(benchmark::kMillisecond);
 TSPTankItem* MeasuredItem() {
     TSPTankItem* item = NewTankItem();
     if (!item) return nullptr;
-    std::ifstream in(std::string(LUMORA_SHARED_DIR) + "/testdata/spectra/CIE_F2.tsv");
+    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/CIE_F2.tsv");
     std::string header;
     std::getline(in, header);
     TSpectrum& s = *item->Result->Spectrum;

@@ -25,7 +25,7 @@ function(lumora_test name folder)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    LUMORA_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    LUMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   set(_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp" ${ARG_ENV})
   # gtest_discover_tests hands the properties through two list expansions (a

@@ -137,7 +137,7 @@ public:
     // Gives every filled slot back unread.
     void DrainRing();
 
-    // ---- Quantities and chart view (frame_log_view.cpp, s5d-chart) ---------
+    // ---- Quantities and chart view (frame_log_view.cpp) ---------------------
     void LoadColumns();
     void ApplySeriesChoice();
     void ShowCheckedSeries(bool photometric);
@@ -164,7 +164,7 @@ public:
     void strbLogHRangeChange();
     void strbLogHShiftChange();
 
-    // ---- Files and report (frame_log_files.cpp, s5e) ------------------------
+    // ---- Files and report (frame_log_files.cpp) -----------------------------
     void tbtnLoadLogClick();
     void tbtnDeleteLogClick();
     void SaveLog(int kind);
@@ -305,7 +305,7 @@ private:
     TPageContext context_;
     TLogPageServices services_;
 
-    // Page state, in the order of the page's description.
+    // Page state: the run's schedule and where the run stands.
     bool logFinished_ = false;
     TSpLang* lang_ = nullptr;  // not owned
     TDevice* device_ = nullptr;  // not owned
@@ -353,9 +353,7 @@ private:
     bool endPending_ = false;      // the last sample is in; the end check follows
     QTimer* endTimer_ = nullptr;   // single shot: the end check after the last sample
 
-    // ---- Members of the quantities and chart view (s5d-chart) --------------
-
-    // ---- Members of the files and report (s5e) -----------------------------
+    // ---- Files and report -----------------------------------------------------
     // The file a save or the report writes: refused (empty) for an empty
     // log or a running one; the save dialog's name by the rule, and the
     // overwrite question about that name. Empty when cancelled.

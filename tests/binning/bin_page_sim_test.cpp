@@ -33,7 +33,7 @@ namespace {
 
 // PLANCK_3000K.tsv (relative power per nm) scaled to a peak of 50 mW/(m^2 nm).
 std::vector<float> planck3000(float* startNm) {
-    std::ifstream in(LUMORA_SHARED_DIR "/testdata/spectra/PLANCK_3000K.tsv");
+    std::ifstream in(LUMORA_TEST_DATA_DIR "/spectra/PLANCK_3000K.tsv");
     std::string line;
     std::getline(in, line);  // header
     std::vector<float> values;

@@ -283,7 +283,7 @@ TEST(ColourSpacesCam02Ucs, WhiteHasLightness100) {
 }
 
 TEST(ColourSpacesCam02Ucs, PublishedWorkedExamples) {
-    const auto t = tsv::read(tsv::shared("data/cam02ucs_examples.tsv"));
+    const auto t = tsv::read(tsv::testData("tables/cam02ucs_examples.tsv"));
     ASSERT_EQ(t.rows.size(), 3u);
     const int cXw = t.column("Xw"), cX = t.column("X"), cJ = t.column("Jp");
     ASSERT_GE(cXw, 0);
@@ -368,7 +368,7 @@ TEST(ColourDifference, Ciede2000ManyPairsEqualEachPairAlone) {
 }
 
 TEST(ColourDifference, Ciede2000MatchesSharmaPairs) {
-    const auto t = tsv::read(tsv::shared("data/ciede2000_sharma_pairs.tsv"));
+    const auto t = tsv::read(tsv::testData("tables/ciede2000_sharma_pairs.tsv"));
     ASSERT_EQ(t.rows.size(), 34u);
     const int cL1 = t.column("L1"), cL2 = t.column("L2"), cDe = t.column("dE00");
     ASSERT_GE(cDe, 0);

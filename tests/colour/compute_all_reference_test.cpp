@@ -127,7 +127,7 @@ struct Input {
 
 std::vector<Input> inputs() {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(LUMORA_SHARED_DIR) + "/testdata/spectra"))
+    for (const auto& e : std::filesystem::directory_iterator(std::string(LUMORA_TEST_DATA_DIR) + "/spectra"))
         if (e.path().extension() == ".tsv") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     std::vector<Input> out;

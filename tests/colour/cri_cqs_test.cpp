@@ -110,7 +110,7 @@ TEST(Cri, PublishedRaOfFluorescentIlluminants1nm) {
 }
 
 TEST(Cri, PublishedRaOfFluorescentIlluminants5nmTable) {
-    const tsv::Table t = tsv::read(std::string(LUMORA_SHARED_DIR) + "/data/cie_f1_f12_5nm.tsv");
+    const tsv::Table t = tsv::read(std::string(LUMORA_SOURCE_DIR) + "/colour/data/cie_f1_f12_5nm.tsv");
     ASSERT_EQ(t.rows.size(), 81u);
     for (int f = 1; f <= 12; ++f) {
         const int col = t.column("F" + std::to_string(f));

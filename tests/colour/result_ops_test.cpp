@@ -186,7 +186,7 @@ TEST(Import, NarrowBandLedWithTailsBelowTheFloatRange) {
     // The public RGB LED: its tails fall to 8e-65 at 780 nm.
     const testdata::PointList led = testdata::readSpectrum("GAUSS_RGB_LED");
     ASSERT_EQ(led.wavelength.size(), 401u);
-    std::ifstream in(std::string(LUMORA_SHARED_DIR) + "/testdata/spectra/GAUSS_RGB_LED.tsv");
+    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/GAUSS_RGB_LED.tsv");
     std::string line, header = "\t", values = "\r\nGAUSS_RGB_LED";
     std::getline(in, line);  // column names
     while (std::getline(in, line)) {

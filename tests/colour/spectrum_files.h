@@ -13,10 +13,10 @@ struct PointList {
     std::vector<float> value;
 };
 
-// The spectrum file of shared/testdata/spectra by name ("CIE_D65"); empty on failure.
+// The spectrum file of tests/data/spectra by name ("CIE_D65"); empty on failure.
 inline PointList readSpectrum(const std::string& name) {
     PointList p;
-    std::ifstream in(std::string(LUMORA_SHARED_DIR) + "/testdata/spectra/" + name + ".tsv");
+    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/" + name + ".tsv");
     std::string header;
     if (!std::getline(in, header)) return p;
     float w, v;

@@ -17,11 +17,11 @@ using namespace lumora_data;
 
 namespace {
 
-// Rows of a staged data file (the numbers after the '#' header and the
+// Rows of a standard table file (the numbers after the '#' header and the
 // column-name line), parsed independently of the build-time generator.
 std::vector<std::vector<float>> readStagedTable(const std::string& name) {
     std::vector<std::vector<float>> rows;
-    std::ifstream in(std::string(LUMORA_SHARED_DIR) + "/data/" + name + ".tsv");
+    std::ifstream in(std::string(LUMORA_SOURCE_DIR) + "/colour/data/" + name + ".tsv");
     std::string line;
     bool header = false;
     while (std::getline(in, line)) {
@@ -90,7 +90,7 @@ float valueAt(const TSpectrum* s, float nm) {
 
 }  // namespace
 
-// Every compiled number equals the staged published file, and every table
+// Every compiled number equals its published table file, and every table
 // lies on the grid the engine assumes.
 TEST(StdTables, CompiledDataEqualsStagedFilesOnTheirGrids) {
     for (const RawTable& t : rawTables()) {

@@ -15,7 +15,7 @@ namespace testspectra {
 inline TSpectrum load(const std::string& name, float factor = 1.0f) {
     TSpectrum s;
     std::memset(&s, 0, sizeof s);
-    const auto t = tsv::read(tsv::shared("testdata/spectra/" + name + ".tsv"));
+    const auto t = tsv::read(tsv::testData("spectra/" + name + ".tsv"));
     if (t.rows.empty() || t.rows.size() > static_cast<size_t>(kSpectrumCapacity)) return s;
     s.Count = static_cast<int>(t.rows.size());
     s.StartNm = static_cast<float>(t.rows.front()[0]);

@@ -1,4 +1,4 @@
-// Reads the tab-separated tables of the shared data and test folders:
+// Reads the tab-separated tables of colour/data and tests/data:
 // lines starting with '#' are comments, the first other line is the header,
 // every following line is one row of numbers (non-numeric cells give NaN).
 #pragma once
@@ -59,8 +59,8 @@ inline Table read(const std::string& path) {
     return t;
 }
 
-inline std::string shared(const std::string& relative) {
-    return std::string(LUMORA_SHARED_DIR) + "/" + relative;
+inline std::string testData(const std::string& relative) {
+    return std::string(LUMORA_TEST_DATA_DIR) + "/" + relative;
 }
 
 }  // namespace tsv

@@ -157,7 +157,7 @@ TEST(SpectrumText, ResamplesAtOneNanometreAndKeepsThePeakValue) {
 // A published table with its column header line: the header is skipped and
 // the values read back on their own grid.
 TEST(SpectrumText, PublicSpectrumReadsBackUnchanged) {
-    QFile source(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/CIE_A.tsv"));
+    QFile source(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/CIE_A.tsv"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray text = source.readAll();
     ResultPtr r(SpcNewResult());
@@ -176,7 +176,7 @@ TEST(SpectrumText, PublicSpectrumReadsBackUnchanged) {
 
 TEST(SpectrumText, ValuesBelowTheFloatRangeReadAsZero) {
     // The public RGB LED's tails fall to 8e-65 at 780 nm.
-    QFile source(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/GAUSS_RGB_LED.tsv"));
+    QFile source(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/GAUSS_RGB_LED.tsv"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray text = source.readAll();
     ASSERT_TRUE(text.trimmed().endsWith("780\t8.070923336e-65"));

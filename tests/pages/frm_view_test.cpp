@@ -127,7 +127,7 @@ protected:
     }
     QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
     QString SpectrumFile(const char* name) {
-        QFile in(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/%1.tsv").arg(QLatin1String(name)));
+        QFile in(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/%1.tsv").arg(QLatin1String(name)));
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         in.readLine();
         const QString path = dir.filePath(QStringLiteral("%1.txt").arg(QLatin1String(name)));
@@ -333,7 +333,7 @@ TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
 
     // The instrument's two-line files hold watts: the same values loaded as
     // milliwatts give a thousandth of the illuminance.
-    QFile in(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/CIE_A.tsv"));
+    QFile in(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/CIE_A.tsv"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     in.readLine();
     QByteArray header = "\t", values = "CIE A";

@@ -27,7 +27,7 @@ inline std::vector<std::pair<float, float>> ReadSpectrumTable(const QString& pat
 }
 
 inline QString SharedSpectrum(const char* name) {
-    return QStringLiteral(LUMORA_SOURCE_DIR "/../shared/testdata/spectra/") + QLatin1String(name);
+    return QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/") + QLatin1String(name);
 }
 
 // An item named `name` holding the values (one per nm from firstNm),

@@ -116,7 +116,7 @@ protected:
     QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
     // A spectrum text (wavelength TAB value) of one of the public test spectra.
     QString SpectrumFile(const char* name) {
-        QFile in(QStringLiteral(LUMORA_SHARED_DIR "/testdata/spectra/%1.tsv").arg(QLatin1String(name)));
+        QFile in(QStringLiteral(LUMORA_TEST_DATA_DIR "/spectra/%1.tsv").arg(QLatin1String(name)));
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         in.readLine();  // header
         const QString path = config.filePath(QStringLiteral("%1.txt").arg(QLatin1String(name)));

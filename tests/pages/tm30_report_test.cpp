@@ -241,7 +241,7 @@ TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
     report.Folder = settings;
 
     // A measurement to report: a spectrum text of CIE F2.
-    QFile in(QString::fromUtf8(LUMORA_SHARED_DIR "/testdata/spectra/CIE_F2.tsv"));
+    QFile in(QString::fromUtf8(LUMORA_TEST_DATA_DIR "/spectra/CIE_F2.tsv"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     in.readLine();
     const QString spectrum = dir.filePath("f2.txt");

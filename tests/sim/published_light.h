@@ -1,4 +1,4 @@
-// A published spectrum of the shared data tables as the light of a simulated
+// A published spectrum of the standard tables as the light of a simulated
 // instrument: on a 1-nm grid from 300 nm (linear between the table's points,
 // 0 outside it), scaled to an illuminance (0.683 x the 1-nm sum against
 // ybar over 380..780 nm, mW/(m^2 nm)).
@@ -35,12 +35,12 @@ inline constexpr PublishedSource kPublishedSources[] = {{"cie_a_5nm.tsv", "A", 0
                                                         {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
                                                         {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
 
-inline std::string sharedDataFile(const std::string& name) {
-    return std::string(LUMORA_SHARED_DIR) + "/data/" + name;
+inline std::string standardTableFile(const std::string& name) {
+    return std::string(LUMORA_SOURCE_DIR) + "/colour/data/" + name;
 }
 
 inline PublishedLight publishedLightAtLux(const std::string& file, const std::string& column, double lux) {
-    const tsv::Table t = tsv::read(sharedDataFile(file));
+    const tsv::Table t = tsv::read(standardTableFile(file));
     const int c = t.column(column);
     std::vector<double> nm, value;
     for (const auto& row : t.rows) {
@@ -55,7 +55,7 @@ inline PublishedLight publishedLightAtLux(const std::string& file, const std::st
         const double f = (w - nm[i - 1]) / (nm[i] - nm[i - 1]);
         return value[i - 1] + f * (value[i] - value[i - 1]);
     };
-    const tsv::Table cmf = tsv::read(sharedDataFile("cie1931_2deg_1nm.tsv"));
+    const tsv::Table cmf = tsv::read(standardTableFile("cie1931_2deg_1nm.tsv"));
     double sum = 0.0;
     for (const auto& row : cmf.rows)
         if (row[0] >= 380 && row[0] <= 780) sum += at(row[0]) * row[2];
