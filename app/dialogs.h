@@ -34,7 +34,8 @@ public:
     virtual void SetupKind(std::uint32_t kind) = 0;
     // The first connected instrument (null: none), the unit flag (true:
     // "LUX", false: "Lv") and the PFD-model flag.
-    virtual void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device, bool pfdModel) = 0;
+    virtual void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device,
+                                bool pfdModel) = 0;
     virtual int ShowModal() = 0;
     // True once after a commit.
     virtual bool TakeCommitFlag() = 0;
@@ -45,6 +46,7 @@ public:
     virtual ~TDialogFactory() = default;
     // The dialog keeps the record's address (it lives as long as the main
     // window) and the language file (may be null); created hidden.
-    virtual std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* settings, IniFile* langFile) = 0;
+    virtual std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* settings,
+                                                                  IniFile* langFile) = 0;
     virtual std::unique_ptr<TColumnSetupDialog> CreateColumnSetup() = 0;
 };

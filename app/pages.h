@@ -4,12 +4,11 @@
 // and the program's page factory (pages/page_factory.h).
 #pragma once
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <QString>
 
 class IniFile;
 class QWidget;
@@ -58,8 +57,9 @@ public:
     // Asks the report information, draws the report of the log (at least one
     // item) with its captions in the given language and writes it as a
     // one-page PDF at pdfPath (used as given); true when it was written.
-    virtual bool ExportReport(const TLogReportColumns& columns, const std::vector<TLogTankItem*>& items,
-                              const IniFile* langFile, const QString& langCode, const QString& pdfPath) = 0;
+    virtual bool ExportReport(const TLogReportColumns& columns,
+                              const std::vector<TLogTankItem*>& items, const IniFile* langFile,
+                              const QString& langCode, const QString& pdfPath) = 0;
 };
 
 class TPage {
@@ -72,7 +72,8 @@ public:
 
 class TViewPage : public TPage {
 public:
-    virtual void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t special) = 0;
+    virtual void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance,
+                            std::uint8_t special) = 0;
     virtual void ClearDevices() = 0;
     virtual bool StopContinuousCapture() = 0;
     virtual void SaveSplitterSizes() = 0;

@@ -25,7 +25,8 @@ void BM_ComposeAtZoomStep(benchmark::State& state) {
     EnsureGui();
     QImage image(600, 600, QImage::Format_RGB32);
     TOmlexCIE cie(&image, kCieKind1931);
-    for (int i = 0; i < 30; ++i) cie.AddPoint(QString::number(i), 0x00FF00, 0.3f + i * 0.005f, 0.32f + i * 0.004f);
+    for (int i = 0; i < 30; ++i)
+        cie.AddPoint(QString::number(i), 0x00FF00, 0.3f + i * 0.005f, 0.32f + i * 0.004f);
     while (cie.ZoomStep() < state.range(0)) cie.ZoomIn();
     for (auto _ : state) cie.Redraw();
     state.counters["displayed_side"] = cie.DisplayedWidth();

@@ -68,7 +68,8 @@ static void BM_ComputeAll5nm(benchmark::State& state) {
     source.StartNm = 380;
     source.EndNm = 780;
     source.Scale = 1;
-    for (int i = 0; i < 81; ++i) source.Values[i] = one.Values[static_cast<int>(380 - one.StartNm) + 5 * i];
+    for (int i = 0; i < 81; ++i)
+        source.Values[i] = one.Values[static_cast<int>(380 - one.StartNm) + 5 * i];
     std::memcpy(r->Spectrum, &source, sizeof source);
     SpcComputeAll(r);
     for (auto _ : state) {
@@ -99,7 +100,8 @@ static void BM_ComputeAllInTurn(benchmark::State& state) {
         sources[k].StartNm = 380;
         sources[k].EndNm = 780;
         sources[k].Scale = 1;
-        for (int i = 0; i < n; ++i) sources[k].Values[i] = one.Values[static_cast<int>(380 - one.StartNm) + step * i];
+        for (int i = 0; i < n; ++i)
+            sources[k].Values[i] = one.Values[static_cast<int>(380 - one.StartNm) + step * i];
     }
     TMeasureResult* r = SpcNewResult();
     std::memcpy(r->Spectrum, &sources[0], sizeof(TSpectrum));
@@ -111,7 +113,8 @@ static void BM_ComputeAllInTurn(benchmark::State& state) {
         benchmark::DoNotOptimize(r->Rf);
         k = (k + 1) % 5;
     }
-    state.SetLabel(step == 1 ? "A, D65, F2, F11, LED in turn at 1 nm" : "A, D65, F2, F11, LED in turn at 5 nm");
+    state.SetLabel(step == 1 ? "A, D65, F2, F11, LED in turn at 1 nm"
+                             : "A, D65, F2, F11, LED in turn at 5 nm");
     SpcFreeResult(r);
 }
 BENCHMARK(BM_ComputeAllInTurn)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,8 @@ namespace {
 
 void newConverter(benchmark::State& state) {
     for (auto _ : state) {
-        TSpectralConverter* c = SpcNewConverter(kIlluminantNone, nullptr, kObserverCie1931, nullptr, ModeXyz);
+        TSpectralConverter* c =
+            SpcNewConverter(kIlluminantNone, nullptr, kObserverCie1931, nullptr, ModeXyz);
         // (DoNotOptimize on the pointer itself miscompiles with GCC's "+r,m"
         // constraint; reading a field keeps the construction just as well.)
         benchmark::DoNotOptimize(c->Emissive);
@@ -22,7 +23,8 @@ void newConverter(benchmark::State& state) {
 BENCHMARK(newConverter);
 
 // items per second: sample spectra converted per second
-void convertSampleSet(benchmark::State& state, TSampleSetId id, TObserverType observer, std::uint32_t mode) {
+void convertSampleSet(benchmark::State& state, TSampleSetId id, TObserverType observer,
+                      std::uint32_t mode) {
     const TSampleSet& set = SpcSampleSet(id);
     TSpectralConverter* c = SpcNewConverter(kIlluminantD65, nullptr, observer, nullptr, mode);
     float xyz[3];
@@ -48,7 +50,8 @@ void sourceCct(benchmark::State& state) {
     for (int i = 0; i < 401; ++i) s.Values[i] = 50.0f + 0.1f * static_cast<float>(i);
     float white[3];
     for (auto _ : state) {
-        float t = SpcSourceCct(white, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, &s, 0, ModeCri);
+        float t = SpcSourceCct(white, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr,
+                               &s, 0, ModeCri);
         benchmark::DoNotOptimize(t);
     }
 }

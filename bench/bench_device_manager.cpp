@@ -28,10 +28,16 @@ void BM_AveragedMeasurementParallel(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::thread> threads;
         for (int i = 0; i < n; ++i)
-            threads.emplace_back([&bus, i] { DevMeasureAveraged(bus.Indexes[static_cast<std::size_t>(i)], 0, 10, 4); });
+            threads.emplace_back([&bus, i] {
+                DevMeasureAveraged(bus.Indexes[static_cast<std::size_t>(i)], 0, 10, 4);
+            });
         for (auto& t : threads) t.join();
     }
 }
-BENCHMARK(BM_AveragedMeasurementParallel)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AveragedMeasurementParallel)
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -2,15 +2,13 @@
 // 10,000-item log with its spectrum (time and the extra peak memory the
 // writer needs) and reading it back (every row recomputes all quantities).
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
-
-#include <cstring>
-#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <vector>
 
 #include "app/store/log_item.h"
 #include "colour/compute_all.h"
@@ -35,7 +33,8 @@ void fillList(TLogTankQMgr& list, int n) {
     s.StartNm = 380.0f;
     s.EndNm = 780.0f;
     s.Scale = 1.0f;
-    for (int i = 0; i < s.Count; ++i) s.Values[i] = 1.0f + static_cast<float>((i * 37) % 101) / 50.0f;
+    for (int i = 0; i < s.Count; ++i)
+        s.Values[i] = 1.0f + static_cast<float>((i * 37) % 101) / 50.0f;
     SpcComputeAll(r);
     r->IntegrationTime = 100;
     for (int i = 0; i < n; ++i) list.AddMeasurement(r, u"HT300N", u"12345678");
@@ -48,7 +47,8 @@ void BM_LogItemSize(benchmark::State& state) {
     // What an item with its own full record would take.
     state.counters["full_record_KB"] =
         static_cast<double>(sizeof(TLogTankItem) - sizeof(TLogResult) + sizeof(TMeasureResult) +
-                            4 * sizeof(TSpectrum)) / 1024.0;
+                            4 * sizeof(TSpectrum)) /
+        1024.0;
 }
 BENCHMARK(BM_LogItemSize)->Iterations(1);
 

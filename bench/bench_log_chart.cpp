@@ -6,20 +6,18 @@
 // shown in a window, as on the page.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstring>
-
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <cmath>
+#include <cstring>
 
 #include "colour/records.h"
 #include "log/log_cds.h"
 #include "log/log_chart.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
-
 #include "log_bench_samples.h"
 
 namespace {
@@ -34,7 +32,8 @@ struct TLogChartBench {
         chart->legend()->hide();
         TMeasureResult* r = SpcNewResult();
         for (int k = 0; k < kRecords; ++k) {
-            const TLogTankItem* item = list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"12345678");
+            const TLogTankItem* item =
+                list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"12345678");
             cds.AppendRecord(item, k + 1);
         }
         SpcFreeResult(r);
@@ -89,6 +88,11 @@ void BM_LogChartTick(benchmark::State& state) {
         if (state.range(0) != 0) bench.tm.Redraw();
     }
 }
-BENCHMARK(BM_LogChartTick)->ArgName("redrawn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_LogChartTick)
+    ->ArgName("redrawn")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 }  // namespace

@@ -5,21 +5,18 @@
 // day of one sample a second stays under 2 GB). The page is shown, as in
 // the program.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
-
-#include <cmath>
-#include <cstring>
-#include <memory>
 
 #include <QApplication>
 #include <QChartView>
+#include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "colour/records.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
 #include "log/log_view_rules.h"
-
 #include "log_bench_samples.h"
 
 namespace {
@@ -37,7 +34,8 @@ struct TLogRunBench {
         // The ten default quantities (made here when the columns made none).
         const QStringList names = LogQuantityDefaults();
         for (int i = 0; i < kLogQuantityCount; ++i)
-            if (!page->LogChart()->FindSeries(names[i])) page->LogChart()->AddQuantitySeries(&page->LogList(), names[i], i);
+            if (!page->LogChart()->FindSeries(names[i]))
+                page->LogChart()->AddQuantitySeries(&page->LogList(), names[i], i);
         page->show();
         QApplication::processEvents();
         result = SpcNewResult();
@@ -87,9 +85,11 @@ void BM_LogMemoryPerSample(benchmark::State& state) {
         bench.Add(kSamples);
         QApplication::processEvents();
         const std::size_t after = heapInUse();
-        state.counters["KB_per_sample"] = (static_cast<double>(after) - static_cast<double>(before)) / kSamples / 1024.0;
+        state.counters["KB_per_sample"] =
+            (static_cast<double>(after) - static_cast<double>(before)) / kSamples / 1024.0;
         state.counters["GB_per_86400"] =
-            (static_cast<double>(after) - static_cast<double>(before)) / kSamples * 86400.0 / (1024.0 * 1024.0 * 1024.0);
+            (static_cast<double>(after) - static_cast<double>(before)) / kSamples * 86400.0 /
+            (1024.0 * 1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_LogMemoryPerSample)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,10 +2,9 @@
 // drawn, JPEG-encoded and wrapped into its PDF (target: under 1 s per page).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
@@ -34,7 +33,8 @@ TSPTankItem* NewItem() {
     s.StartNm = 380;
     s.EndNm = 780;
     s.Count = 401;
-    for (int i = 0; i < 401; ++i) s.Values[i] = static_cast<float>(0.2 + 0.8 * std::exp(-std::pow((i - 230) / 120.0, 2)));
+    for (int i = 0; i < 401; ++i)
+        s.Values[i] = static_cast<float>(0.2 + 0.8 * std::exp(-std::pow((i - 230) / 120.0, 2)));
     r.PeakValue = 12.5f;
     r.Yxy[1] = 0.4476f;
     r.Yxy[2] = 0.4074f;

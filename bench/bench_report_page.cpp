@@ -28,7 +28,8 @@ QImage DrawPage() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(ReportFont("Calibri", 14));
     for (int row = 0; row < 40; ++row) {
-        p.drawText(80, 120 + row * 50, QStringLiteral("Line %1: 0.3127 0.3290 6504 K 99.9").arg(row));
+        p.drawText(80, 120 + row * 50,
+                   QStringLiteral("Line %1: 0.3127 0.3290 6504 K 99.9").arg(row));
     }
     for (int i = 0; i < 16; ++i) {
         p.fillRect(800 + i * 40, 400, 30, 300 + i * 20, QColor::fromHsv(i * 22, 160, 200));

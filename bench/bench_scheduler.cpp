@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "app/capture/capture_scheduler.h"
+#include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
-#include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
@@ -85,10 +85,11 @@ void runContinuous(benchmark::State& state, const int* indexes, int count) {
     timing.StopPollMs = 1;
     timing.StopPolls = 100000;
     TCaptureHooks captureHooks;
-    captureHooks.Capture = [&](const int* devices, std::uint8_t* bytes, TMeasureResult* const* results, int n,
-                               int ae, int exposure, int averaging, int waitMs) {
-        const bool ok = MeasureDevicesSync(devices, bytes, results, n, ae, exposure, averaging, waitMs,
-                                           onWorkers ? workers : nullptr);
+    captureHooks.Capture = [&](const int* devices, std::uint8_t* bytes,
+                               TMeasureResult* const* results, int n, int ae, int exposure,
+                               int averaging, int waitMs) {
+        const bool ok = MeasureDevicesSync(devices, bytes, results, n, ae, exposure, averaging,
+                                           waitMs, onWorkers ? workers : nullptr);
         capturedAt.store(Clock::now().time_since_epoch().count());
         return ok;
     };
@@ -119,13 +120,15 @@ void runContinuous(benchmark::State& state, const int* indexes, int count) {
             state.SkipWithError("a capture failed");
             break;
         }
-        latencyNs += static_cast<double>(Clock::now().time_since_epoch().count() - capturedAt.load());
+        latencyNs +=
+            static_cast<double>(Clock::now().time_since_epoch().count() - capturedAt.load());
         ++batches;
     }
     StopCapture(s);
     DestroyCaptureScheduler(s);
     WaitCaptureTasksIdle(10000);
-    state.counters["batches/s"] = benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kIsRate);
+    state.counters["batches/s"] =
+        benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kIsRate);
     state.counters["handover_us"] = batches > 0 ? latencyNs / batches / 1000.0 : 0.0;
 }
 
@@ -158,6 +161,10 @@ void BM_ContinuousSixteenSimulated(benchmark::State& state) {
     SetEngineHooks(saved);
     SetDispatchDevices(nullptr);
 }
-BENCHMARK(BM_ContinuousSixteenSimulated)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContinuousSixteenSimulated)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,13 +4,12 @@
 // shown in a window, as on the measurement view.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
 #include <QTableWidget>
+#include <cmath>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -43,7 +42,8 @@ struct TChartBench {
             s->EndNm = 1300;
             s->Scale = 10.0f + k;
             for (int i = 0; i < kSpectrumCapacity; ++i)
-                s->Values[i] = static_cast<float>(std::exp(-0.5 * std::pow((i - 100.0 - 30 * k) / 40.0, 2)));
+                s->Values[i] =
+                    static_cast<float>(std::exp(-0.5 * std::pow((i - 100.0 - 30 * k) / 40.0, 2)));
             item->Result->PeakValue = s->Scale;
             item->Result->PeakWl = 400.0f + 30 * k;
             store.Add(item);
@@ -82,7 +82,8 @@ BENCHMARK(BM_ReplotSixteenItems)->Unit(benchmark::kMillisecond);
 void BM_DragStepSixteenCurves(benchmark::State& state) {
     TChartBench bench;
     TSpectrumMarker* mark = bench.sptm.FindMarker(QStringLiteral("Mark1"));
-    const QPointF grab = bench.chart->mapToPosition(QPointF(500, 0.5), bench.sptm.ItemSeries().front());
+    const QPointF grab =
+        bench.chart->mapToPosition(QPointF(500, 0.5), bench.sptm.ItemSeries().front());
     bench.sptm.ChartMouseDown(grab.x(), grab.y(), 2);
     if (!bench.sptm.Dragging()) {
         state.SkipWithError("the marker was not picked up");
@@ -91,7 +92,8 @@ void BM_DragStepSixteenCurves(benchmark::State& state) {
     int nm = 500;
     for (auto _ : state) {
         nm = nm >= 700 ? 400 : nm + 1;
-        bench.sptm.DragMarker(bench.chart->mapToPosition(QPointF(nm + 0.5, 0.5), bench.sptm.ItemSeries().front()));
+        bench.sptm.DragMarker(
+            bench.chart->mapToPosition(QPointF(nm + 0.5, 0.5), bench.sptm.ItemSeries().front()));
         bench.view.viewport()->repaint();
         bench.grid.viewport()->repaint();
     }

@@ -3,15 +3,14 @@
 // encoded and written as PDF files (target: under 2 s).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstring>
-#include <fstream>
-#include <string>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"

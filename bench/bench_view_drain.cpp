@@ -6,12 +6,11 @@
 // longest tick of the run (the hand-over wait is capped at 100 ms).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include <QApplication>
 
 #include "app/capture/capture_scheduler.h"
 #include "app/capture/capture_tasks.h"
@@ -85,7 +84,8 @@ void BM_ViewDrainTickSixteenSimulated(benchmark::State& state) {
         } else {
             page.SetDevices(&devices, 1, 0);
             page.ContinuousClicked(true);
-            if (page.ContinuousCapture() != 1 || page.List().Items.size() != 16) state.SkipWithError("no continuous run");
+            if (page.ContinuousCapture() != 1 || page.List().Items.size() != 16)
+                state.SkipWithError("no continuous run");
         }
         TCaptureWorker* worker = page.CaptureScheduler()->Worker;
         for (auto _ : state) {
@@ -128,6 +128,9 @@ void BM_ViewDrainTickSixteenSimulated(benchmark::State& state) {
         state.counters["longest_tick_ms"] = anyMax;
     }
 }
-BENCHMARK(BM_ViewDrainTickSixteenSimulated)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewDrainTickSixteenSimulated)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,10 +2,9 @@
 // slowly drifting, noisy sample k with a whole spectrum.
 #pragma once
 
+#include <QApplication>
 #include <cmath>
 #include <cstring>
-
-#include <QApplication>
 
 #include "colour/records.h"
 

@@ -62,7 +62,8 @@ QGroupBox* group(QWidget* parent, const char* name, const char* title, QRect whe
     return g;
 }
 
-QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers, int firstWidth, QRect where) {
+QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers, int firstWidth,
+                   QRect where) {
     auto* g = new QTableWidget(0, static_cast<int>(headers.size()), parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setGeometry(where);
@@ -99,7 +100,8 @@ QList<QPixmap> BinEditorButtonImages(bool zarel) {
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(index == 4 ? QColor(0xD0, 0x30, 0x30) : face, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(index == 4 ? QColor(0xD0, 0x30, 0x30) : face, 3, Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
         switch (index) {
             case 0:  // add: a plus
                 p.drawLine(12, 4, 12, 20);
@@ -163,15 +165,16 @@ QPixmap BinEditorPanelPicture(bool ellipses, bool zarel, QSize size) {
             }
         } else {
             const double dx = w * 0.09, dy = h * 0.08;
-            p.drawPolygon(QPolygonF({c + QPointF(-dx, dy * 0.6), c + QPointF(-dx * 0.6, -dy), c + QPointF(dx, -dy * 0.7),
-                                     c + QPointF(dx * 0.7, dy)}));
+            p.drawPolygon(QPolygonF({c + QPointF(-dx, dy * 0.6), c + QPointF(-dx * 0.6, -dy),
+                                     c + QPointF(dx, -dy * 0.7), c + QPointF(dx * 0.7, dy)}));
         }
     }
     return pixmap;
 }
 
 TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFile, int edition)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowStaysOnTopHint),
       messageText_(std::move(messageText)),
       langFile_(langFile) {
     setObjectName(QStringLiteral("BinEdt"));
@@ -189,16 +192,17 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     sPnBIN->setObjectName(QStringLiteral("sPnBIN"));
     sPnBIN->setGeometry(client);
     gbBinEdt = group(sPnBIN, "gbBinEdt", "Editor", {8, 4, 470, 214});
-    lbBinEdtTitle = label(gbBinEdt, QStringLiteral("lbBinEdtTitle"), QStringLiteral("BIN Title"), {14, 24, 90, 22});
+    lbBinEdtTitle = label(gbBinEdt, QStringLiteral("lbBinEdtTitle"), QStringLiteral("BIN Title"),
+                          {14, 24, 90, 22});
     edtTitle = edit(gbBinEdt, QStringLiteral("edtTitle"), {108, 24, 350, 22}, kBinEditTitleLength);
-    lbBinEdtPtName =
-        label(gbBinEdt, QStringLiteral("lbBinEdtPtName"), QStringLiteral("Point Name"), {14, 52, 90, 22});
+    lbBinEdtPtName = label(gbBinEdt, QStringLiteral("lbBinEdtPtName"), QStringLiteral("Point Name"),
+                           {14, 52, 90, 22});
     edtName = edit(gbBinEdt, QStringLiteral("edtName"), {108, 52, 160, 22}, kBinEditNameLength);
     for (int i = 0; i < 4; ++i) {
         const int y = 82 + i * 28;
         const QString n = QString::number(i + 1);
-        lbBinEdtPt[i] = label(gbBinEdt, QStringLiteral("lbBinEdtPt") + n, QStringLiteral("Point") + n + QStringLiteral(" :"),
-                              {14, y, 70, 22});
+        lbBinEdtPt[i] = label(gbBinEdt, QStringLiteral("lbBinEdtPt") + n,
+                              QStringLiteral("Point") + n + QStringLiteral(" :"), {14, y, 70, 22});
         lbX[i] = label(gbBinEdt, QStringLiteral("lbX") + n, QStringLiteral("X"), {88, y, 14, 22});
         Edits[2 * i] = edit(gbBinEdt, QStringLiteral("edtP%1X").arg(i + 1), {104, y, 70, 22});
         lbY[i] = label(gbBinEdt, QStringLiteral("lbY") + n, QStringLiteral("Y"), {182, y, 14, 22});
@@ -216,9 +220,10 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     sImage1 = label(sPnBIN, QStringLiteral("sImage1"), QString(), {486, 10, 163, 208});
     sImage3 = label(sPnBIN, QStringLiteral("sImage3"), QString(), {486, 10, 163, 208});
     sgBinTlb = grid(sPnBIN, "sgBinTlb",
-                    {QStringLiteral("Point Name"), QStringLiteral("Del"), QStringLiteral("P1 X"), QStringLiteral("P1 Y"),
-                     QStringLiteral("P2 X"), QStringLiteral("P2 Y"), QStringLiteral("P3 X"), QStringLiteral("P3 Y"),
-                     QStringLiteral("P4 X"), QStringLiteral("P4 Y")},
+                    {QStringLiteral("Point Name"), QStringLiteral("Del"), QStringLiteral("P1 X"),
+                     QStringLiteral("P1 Y"), QStringLiteral("P2 X"), QStringLiteral("P2 Y"),
+                     QStringLiteral("P3 X"), QStringLiteral("P3 Y"), QStringLiteral("P4 X"),
+                     QStringLiteral("P4 Y")},
                     80, {8, 226, 641, 220});
     tbBinEdtClose = button(sPnBIN, "tbBinEdtClose", "Close", {569, 454, 80, 28});
 
@@ -227,9 +232,10 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     sPnElps->setObjectName(QStringLiteral("sPnElps"));
     sPnElps->setGeometry(client);
     gbElpsEdt = group(sPnElps, "gbElpsEdt", "Ellipse Editor", {8, 4, 470, 214});
-    auto ellipseRow = [&](const char* labelName, const char* caption, const char* editName, QPoint at,
-                          QLabel*& l, QLineEdit*& e) {
-        l = label(gbElpsEdt, QString::fromLatin1(labelName), QString::fromLatin1(caption), {at.x(), at.y(), 60, 22});
+    auto ellipseRow = [&](const char* labelName, const char* caption, const char* editName,
+                          QPoint at, QLabel*& l, QLineEdit*& e) {
+        l = label(gbElpsEdt, QString::fromLatin1(labelName), QString::fromLatin1(caption),
+                  {at.x(), at.y(), 60, 22});
         e = edit(gbElpsEdt, QString::fromLatin1(editName), {at.x() + 64, at.y(), 120, 22});
     };
     ellipseRow("lbElpsName", "Name :", "edtElpsName", {14, 28}, lbElpsName, edtElpsName);
@@ -244,10 +250,11 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     tbElpsEdtDelete = button(gbElpsEdt, "tbElpsEdtDelete", "Remove Ellipse", {314, 150, 142, 30});
     sImage2 = label(sPnElps, QStringLiteral("sImage2"), QString(), {486, 10, 163, 208});
     sImage4 = label(sPnElps, QStringLiteral("sImage4"), QString(), {486, 10, 163, 208});
-    sgElpsTlb = grid(sPnElps, "sgElpsTlb",
-                     {QStringLiteral("Ellipse Name"), QStringLiteral("Del"), QStringLiteral("x"), QStringLiteral("y"),
-                      QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Angle")},
-                     100, {8, 226, 641, 220});
+    sgElpsTlb = grid(
+        sPnElps, "sgElpsTlb",
+        {QStringLiteral("Ellipse Name"), QStringLiteral("Del"), QStringLiteral("x"),
+         QStringLiteral("y"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Angle")},
+        100, {8, 226, 641, 220});
     tbElpsEdtClose = button(sPnElps, "tbElpsEdtClose", "Close", {569, 454, 80, 28});
 
     // Button images and the edition's pictures.
@@ -264,7 +271,9 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     sImage4->setVisible(zarel);
 
     // Component order of the form texts.
-    const auto add = [this](QObject* o, const char* cls) { components_.push_back({o, QString::fromLatin1(cls)}); };
+    const auto add = [this](QObject* o, const char* cls) {
+        components_.push_back({o, QString::fromLatin1(cls)});
+    };
     add(sPnBIN, "TsPanel");
     add(gbBinEdt, "TGroupBox");
     add(lbBinEdtTitle, "TLabel");
@@ -286,8 +295,10 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     add(tbBinEdtClose, "TButton");
     add(sPnElps, "TsPanel");
     add(gbElpsEdt, "TGroupBox");
-    for (QLabel* l : {lbElpsName, lbElpsX, lbElpsY, lbElpsA, lbElpsB, lbElpsAngle}) add(l, "TLabel");
-    for (QLineEdit* e : {edtElpsName, edtElpsX, edtElpsY, edtElpsA, edtElpsB, edtElpsAngle}) add(e, "TEdit");
+    for (QLabel* l : {lbElpsName, lbElpsX, lbElpsY, lbElpsA, lbElpsB, lbElpsAngle})
+        add(l, "TLabel");
+    for (QLineEdit* e : {edtElpsName, edtElpsX, edtElpsY, edtElpsA, edtElpsB, edtElpsAngle})
+        add(e, "TEdit");
     add(tbElpsEdtAdd, "TButton");
     add(tbElpsEdtModify, "TButton");
     add(tbElpsEdtDelete, "TButton");
@@ -303,8 +314,10 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     connect(sChkBinEdtOverlap, &QCheckBox::clicked, this, [this] { sChkBinEdtOverlapClick(); });
     connect(tbBinEdtClose, &QPushButton::clicked, this, [this] { tbBinEdtCloseClick(); });
     connect(tbElpsEdtClose, &QPushButton::clicked, this, [this] { tbElpsEdtCloseClick(); });
-    connect(sgBinTlb, &QTableWidget::cellClicked, this, [this](int row, int) { sgBinTlbClick(row + 1); });
-    connect(sgElpsTlb, &QTableWidget::cellClicked, this, [this](int row, int) { sgElpsTlbClick(row + 1); });
+    connect(sgBinTlb, &QTableWidget::cellClicked, this,
+            [this](int row, int) { sgBinTlbClick(row + 1); });
+    connect(sgElpsTlb, &QTableWidget::cellClicked, this,
+            [this](int row, int) { sgElpsTlbClick(row + 1); });
     sgBinTlb->viewport()->installEventFilter(this);
     sgElpsTlb->viewport()->installEventFilter(this);
 
@@ -356,7 +369,8 @@ bool TBinEdt::LoadBinFile(const QString& path) {
     return ok;
 }
 
-bool TBinEdt::SaveBinFile(const QString& path, std::span<const TBinQuad> bins, std::span<const TBinEllipse> ellipses) {
+bool TBinEdt::SaveBinFile(const QString& path, std::span<const TBinQuad> bins,
+                          std::span<const TBinEllipse> ellipses) {
     return WriteBinFile(path.toStdU16String(), edtTitle->text().toStdString(), bins, ellipses,
                         table_.DecimalSeparator);
 }
@@ -371,7 +385,9 @@ void TBinEdt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-QString TBinEdt::message(const char* key) const { return DialogMessage(messageText_, QString::fromLatin1(key)); }
+QString TBinEdt::message(const char* key) const {
+    return DialogMessage(messageText_, QString::fromLatin1(key));
+}
 
 void TBinEdt::showNotice(const TBinEditNotice& notice) {
     switch (notice.kind) {
@@ -385,7 +401,8 @@ void TBinEdt::showNotice(const TBinEditNotice& notice) {
             return;
         case TBinEditNotice::EllipseName:
             MessageBoxes().ShowMessage(message("M_CHK_INPUT_NUMBERS") + QStringLiteral("(") +
-                                       message("lbElpsName.Caption") + QStringLiteral(" 2700~8000)"));
+                                       message("lbElpsName.Caption") +
+                                       QStringLiteral(" 2700~8000)"));
             return;
         case TBinEditNotice::TitleMissing:
             MessageBoxes().ShowMessage(message("M_CHK_INPUT_TITLE") + QStringLiteral("(") +
@@ -397,13 +414,15 @@ void TBinEdt::showNotice(const TBinEditNotice& notice) {
 TBinEditTexts TBinEdt::binEdits() const {
     TBinEditTexts edits;
     edits.Name = toU16(edtName->text());
-    for (int i = 0; i < 8; ++i) edits.Corners[static_cast<std::size_t>(i)] = toU16(Edits[i]->text());
+    for (int i = 0; i < 8; ++i)
+        edits.Corners[static_cast<std::size_t>(i)] = toU16(Edits[i]->text());
     return edits;
 }
 
 void TBinEdt::setBinEdits(const TBinEditTexts& edits) {
     edtName->setText(fromU16(edits.Name));
-    for (int i = 0; i < 8; ++i) Edits[i]->setText(fromU16(edits.Corners[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 8; ++i)
+        Edits[i]->setText(fromU16(edits.Corners[static_cast<std::size_t>(i)]));
 }
 
 BinEllipseTexts TBinEdt::ellipseEdits() const {
@@ -462,15 +481,18 @@ void TBinEdt::sgElpsTlbClick(int row) {
 
 void TBinEdt::sgBinTlbMouseUp(int row, int column) {
     const TBinEditNotice notice = table_.ReleaseOnBinGrid(row, column);
-    if (column == 1 && row >= 1 && row <= std::min<int>(kBinEditMarkableRows, static_cast<int>(Bins().size())))
+    if (column == 1 && row >= 1 &&
+        row <= std::min<int>(kBinEditMarkableRows, static_cast<int>(Bins().size())))
         setMarkCell(sgBinTlb, row - 1, Bins()[static_cast<std::size_t>(row - 1)].DeleteMark != 0);
     showNotice(notice);
 }
 
 void TBinEdt::sgElpsTlbMouseUp(int row, int column) {
     const TBinEditNotice notice = table_.ReleaseOnEllipseGrid(row, column);
-    if (column == 1 && row >= 1 && row <= std::min<int>(kBinEditMarkableRows, static_cast<int>(Ellipses().size())))
-        setMarkCell(sgElpsTlb, row - 1, Ellipses()[static_cast<std::size_t>(row - 1)].DeleteMark != 0);
+    if (column == 1 && row >= 1 &&
+        row <= std::min<int>(kBinEditMarkableRows, static_cast<int>(Ellipses().size())))
+        setMarkCell(sgElpsTlb, row - 1,
+                    Ellipses()[static_cast<std::size_t>(row - 1)].DeleteMark != 0);
     showNotice(notice);
 }
 
@@ -478,10 +500,13 @@ bool TBinEdt::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         for (QTableWidget* g : {sgBinTlb, sgElpsTlb}) {
             if (watched != g->viewport()) continue;
-            const QModelIndex index = g->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            const QModelIndex index =
+                g->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
             if (index.isValid()) {
-                if (g == sgBinTlb) sgBinTlbMouseUp(index.row() + 1, index.column());
-                else sgElpsTlbMouseUp(index.row() + 1, index.column());
+                if (g == sgBinTlb)
+                    sgBinTlbMouseUp(index.row() + 1, index.column());
+                else
+                    sgElpsTlbMouseUp(index.row() + 1, index.column());
             }
         }
     }
@@ -507,7 +532,8 @@ void TBinEdt::RefreshBinGrid() {
         sgBinTlb->setItem(r, 0, cell(QString::fromStdU16String(Text8ToUtf16(BinName(bin.Name)))));
         setMarkCell(sgBinTlb, r, bin.DeleteMark != 0);
         const auto texts = BinRowTexts(bin, table_.DecimalSeparator);
-        for (int c = 0; c < 8; ++c) sgBinTlb->setItem(r, c + 2, cell(QString::fromStdString(texts[c])));
+        for (int c = 0; c < 8; ++c)
+            sgBinTlb->setItem(r, c + 2, cell(QString::fromStdString(texts[c])));
     }
 }
 
@@ -519,7 +545,8 @@ void TBinEdt::RefreshEllipseGrid() {
         sgElpsTlb->setItem(r, 0, cell(QString::fromStdU16String(Text8ToUtf16(BinName(e.Name)))));
         setMarkCell(sgElpsTlb, r, e.DeleteMark != 0);
         const auto texts = EllipseRowTexts(e, table_.DecimalSeparator);
-        for (int c = 0; c < 5; ++c) sgElpsTlb->setItem(r, c + 2, cell(QString::fromStdString(texts[c])));
+        for (int c = 0; c < 5; ++c)
+            sgElpsTlb->setItem(r, c + 2, cell(QString::fromStdString(texts[c])));
     }
 }
 

@@ -5,12 +5,11 @@
 // binning/bin_editor_rules.h; this is the widget around it.
 #pragma once
 
+#include <QDialog>
+#include <QPixmap>
 #include <array>
 #include <span>
 #include <vector>
-
-#include <QDialog>
-#include <QPixmap>
 
 #include "app/settings/edition.h"
 #include "app/window/language_rules.h"
@@ -37,8 +36,8 @@ public:
     // messageText: texts of message keys (default: the main window's in its
     // current language); langFile: the form texts (default: the main
     // window's language file).
-    explicit TBinEdt(QWidget* owner = nullptr, TMessageText messageText = {}, const IniFile* langFile = nullptr,
-                     int edition = kBuildEdition);
+    explicit TBinEdt(QWidget* owner = nullptr, TMessageText messageText = {},
+                     const IniFile* langFile = nullptr, int edition = kBuildEdition);
     ~TBinEdt() override;
 
     // Stored; applied each time the dialog is shown.
@@ -57,7 +56,8 @@ public:
     // is a table (what was read stays).
     bool LoadBinFile(const QString& path);
     // Writes the title box text and the given lists as a bin file.
-    bool SaveBinFile(const QString& path, std::span<const TBinQuad> bins, std::span<const TBinEllipse> ellipses);
+    bool SaveBinFile(const QString& path, std::span<const TBinQuad> bins,
+                     std::span<const TBinEllipse> ellipses);
     bool SaveBinFile(const QString& path) { return SaveBinFile(path, Bins(), Ellipses()); }
 
     // What the page reads after the dialog closed.

@@ -29,7 +29,8 @@ bool named(const Record& record, std::u16string_view name) {
 
 template <typename Record>
 Record* firstNamed(std::vector<Record>& list, std::u16string_view name) {
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Record& r) { return named(r, name); });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const Record& r) { return named(r, name); });
     return it == list.end() ? nullptr : &*it;
 }
 
@@ -58,21 +59,30 @@ void clearEllipseEdits(BinEllipseTexts& edits) { edits = BinEllipseTexts{}; }
 
 const char* ellipseResultKey(int r) {
     switch (r) {
-        case kEllipseEditsSameCentre: return "M_ELPS_POINT_MOD_OVERLAP";
-        case kEllipseEditsBadNumber: return "M_ELPS_DATA_NO_FLOAT";
-        case kEllipseEditsCentreRange: return "M_ELPS_XY_DATA_ERROR";
-        case kEllipseEditsAxisRange: return "M_ELPS_AB_DATA_ERROR";
-        default: return "M_ELPS_ANGLE_DATA_ERROR";
+        case kEllipseEditsSameCentre:
+            return "M_ELPS_POINT_MOD_OVERLAP";
+        case kEllipseEditsBadNumber:
+            return "M_ELPS_DATA_NO_FLOAT";
+        case kEllipseEditsCentreRange:
+            return "M_ELPS_XY_DATA_ERROR";
+        case kEllipseEditsAxisRange:
+            return "M_ELPS_AB_DATA_ERROR";
+        default:
+            return "M_ELPS_ANGLE_DATA_ERROR";
     }
 }
 
 // Corner checks of an add (modify false) or a modify.
 const char* binResultKey(int r, bool modify) {
     switch (r) {
-        case kBinEditsOverlap: return modify ? "M_BIN_POINT_MOD_OVERLAP" : "M_BIN_POINT_OVERLAP";
-        case kBinEditsBadNumber: return modify ? "M_BIN_DATA_MOD_NO_FLOAT" : "M_BIN_DATA_NO_FLOAT";
-        case kBinEditsNotConvex: return "M_BIN_POINT_NOT_CONVEX";
-        default: return nullptr;
+        case kBinEditsOverlap:
+            return modify ? "M_BIN_POINT_MOD_OVERLAP" : "M_BIN_POINT_OVERLAP";
+        case kBinEditsBadNumber:
+            return modify ? "M_BIN_DATA_MOD_NO_FLOAT" : "M_BIN_DATA_NO_FLOAT";
+        case kBinEditsNotConvex:
+            return "M_BIN_POINT_NOT_CONVEX";
+        default:
+            return nullptr;
     }
 }
 
@@ -101,8 +111,8 @@ TBinEditNotice TBinEditorTable::AddBin(TBinEditTexts& edits) {
     if (IsEmptyName(edits.Name)) return key("M_BIN_USE_EMPTY_NAME");
     if (!IsNewBinName(edits.Name, Bins)) return key("M_BIN_USE_REPEAT_NAME");
     if (!IsAsciiText(edits.Name)) return literal(kEnglishOnly);
-    if (const char* k = binResultKey(CheckBinEdits(edits.Corners, kCheckAdd, edits.Name, Bins, OverlapAllowed),
-                                     false))
+    if (const char* k = binResultKey(
+            CheckBinEdits(edits.Corners, kCheckAdd, edits.Name, Bins, OverlapAllowed), false))
         return key(k);
     NormalizeCornerOrder(edits.Corners, DecimalSeparator);
     TBinQuad bin;
@@ -119,8 +129,8 @@ TBinEditNotice TBinEditorTable::ModifyBin(TBinEditTexts& edits) {
     // (The order test that could refuse here with M_BIN_USE_CCW_ADD_DATA
     // always passes: a crossed order is repaired below.)
     if (IsNewBinName(edits.Name, Bins)) return key("M_BIN_DEL_NO_NAME");
-    if (const char* k =
-            binResultKey(CheckBinEdits(edits.Corners, kCheckModify, edits.Name, Bins, OverlapAllowed), true))
+    if (const char* k = binResultKey(
+            CheckBinEdits(edits.Corners, kCheckModify, edits.Name, Bins, OverlapAllowed), true))
         return key(k);
     NormalizeCornerOrder(edits.Corners, DecimalSeparator);
     TBinQuad* bin = firstNamed(Bins, edits.Name);
@@ -183,7 +193,9 @@ TBinEditNotice TBinEditorTable::RemoveMarkedEllipses(BinEllipseTexts& edits) {
     return changed(removed > 0 ? key("M_ELPS_DEL_POINT_SUCCESS") : TBinEditNotice{});
 }
 
-TBinEditNotice TBinEditorTable::ReleaseOnBinGrid(int row, int column) { return releaseOnGrid(Bins, row, column); }
+TBinEditNotice TBinEditorTable::ReleaseOnBinGrid(int row, int column) {
+    return releaseOnGrid(Bins, row, column);
+}
 
 TBinEditNotice TBinEditorTable::ReleaseOnEllipseGrid(int row, int column) {
     return releaseOnGrid(Ellipses, row, column);

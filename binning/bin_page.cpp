@@ -48,7 +48,8 @@ constexpr char kModule[] = "binning";
 constexpr int kColumnKindBin = 3;
 const QString kBinFilter = QStringLiteral("Excel files (*.xls;)|*.xls;");
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QString& hint = {}) {
     return NewSpeedButton(parent, name, caption, hint, QSize(64, 44));
 }
 
@@ -115,9 +116,10 @@ void TframeBin::buildForm() {
     miBinSaveImage = menuItem(popBinSave, "miBinSaveImage", "Save Result Image");
     tbtnBinSaveData->setMenu(popBinSave);
     tbtnBinSaveData->setPopupMode(QToolButton::InstantPopup);
-    tbtnBinAuto = speedButton(sCoolBar3, "tbtnBinAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"));
-    tbtnBinManual =
-        speedButton(sCoolBar3, "tbtnBinManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"));
+    tbtnBinAuto = speedButton(sCoolBar3, "tbtnBinAuto", QStringLiteral("Auto\nMode"),
+                              QStringLiteral("Automatic Exposure Mode"));
+    tbtnBinManual = speedButton(sCoolBar3, "tbtnBinManual", QStringLiteral("Manual\nMode"),
+                                QStringLiteral("Manual Exposure Mode"));
     tbtnBinAuto->setCheckable(true);
     tbtnBinManual->setCheckable(true);
     cbBinExpTime = new QComboBox(sCoolBar3);
@@ -131,8 +133,9 @@ void TframeBin::buildForm() {
     cbBinExpTime->lineEdit()->installEventFilter(this);
     sbtnBinEditor = speedButton(sCoolBar3, "sbtnBinEditor", QStringLiteral("BIN \nEditor"));
     sbtnBinEllipse = speedButton(sCoolBar3, "sbtnBinEllipse", QStringLiteral("Ellipse Editor"));
-    for (QWidget* w : std::initializer_list<QWidget*>{sbtnLoadBinFile, tbtnBinSaveData, tbtnBinAuto, tbtnBinManual,
-                                                      cbBinExpTime, sbtnBinEditor, sbtnBinEllipse})
+    for (QWidget* w : std::initializer_list<QWidget*>{sbtnLoadBinFile, tbtnBinSaveData, tbtnBinAuto,
+                                                      tbtnBinManual, cbBinExpTime, sbtnBinEditor,
+                                                      sbtnBinEllipse})
         bar->addWidget(w);
     bar->addStretch(1);
     page->addWidget(sCoolBar3);
@@ -172,9 +175,12 @@ void TframeBin::buildForm() {
     cbElpsStep->setObjectName(QStringLiteral("cbElpsStep"));
     for (int i = 1; i <= 11; ++i) cbElpsStep->addItem(QString::number(i));
     cbElpsStep->setCurrentIndex(2);
-    sbtnZoomIn = speedButton(sPanelMain, "sbtnZoomIn", QStringLiteral("+"), QStringLiteral("Zoom in"));
-    sbtnZoomOut = speedButton(sPanelMain, "sbtnZoomOut", QStringLiteral("-"), QStringLiteral("Zoom out"));
-    sbtnZoomFit = speedButton(sPanelMain, "sbtnZoomFit", QStringLiteral("[ ]"), QStringLiteral("Fit"));
+    sbtnZoomIn =
+        speedButton(sPanelMain, "sbtnZoomIn", QStringLiteral("+"), QStringLiteral("Zoom in"));
+    sbtnZoomOut =
+        speedButton(sPanelMain, "sbtnZoomOut", QStringLiteral("-"), QStringLiteral("Zoom out"));
+    sbtnZoomFit =
+        speedButton(sPanelMain, "sbtnZoomFit", QStringLiteral("[ ]"), QStringLiteral("Fit"));
     for (QToolButton* b : {sbtnZoomIn, sbtnZoomOut, sbtnZoomFit}) b->setMinimumSize(28, 24);
     strip->addWidget(sslBinElps);
     strip->addWidget(slElpsStep);
@@ -193,7 +199,8 @@ void TframeBin::buildForm() {
     srbCIE1976 = new QRadioButton(QStringLiteral("CIE1976"), sPanelMain);
     srbCIE1976->setObjectName(QStringLiteral("srbCIE1976"));
     srbCIE1931->setChecked(true);
-    ssbBINlist = speedButton(sPanelMain, "ssbBINlist", QStringLiteral("..."), QStringLiteral("Set the BIN features"));
+    ssbBINlist = speedButton(sPanelMain, "ssbBINlist", QStringLiteral("..."),
+                             QStringLiteral("Set the BIN features"));
     ssbBINlist->setMinimumSize(28, 24);
     views->addWidget(srbCIE1931);
     views->addWidget(srbCIE1976);
@@ -204,7 +211,8 @@ void TframeBin::buildForm() {
     auto* values = new QGridLayout(sgbBIN);
     const char* names[] = {"CCT", "x", "y", "u'", "v'"};
     for (int k = 0; k < 5; ++k) {
-        slName[k] = label(sgbBIN, QStringLiteral("slName%1").arg(k + 1), QString::fromLatin1(names[k]));
+        slName[k] =
+            label(sgbBIN, QStringLiteral("slName%1").arg(k + 1), QString::fromLatin1(names[k]));
         slValue[k] = label(sgbBIN, QStringLiteral("slValue%1").arg(k + 1), QStringLiteral("0"));
         slValue[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         values->addWidget(slName[k], k, 0);
@@ -253,7 +261,9 @@ void TframeBin::buildForm() {
     slElpsStep->hide();
     cbElpsStep->hide();
 
-    const auto add = [this](QObject* o, const char* cls) { components_.push_back({o, QString::fromLatin1(cls)}); };
+    const auto add = [this](QObject* o, const char* cls) {
+        components_.push_back({o, QString::fromLatin1(cls)});
+    };
     add(sbtnLoadBinFile, "TsSpeedButton");
     add(tbtnBinSaveData, "TsSpeedButton");
     add(tbtnBinAuto, "TsSpeedButton");
@@ -290,14 +300,18 @@ void TframeBin::buildForm() {
 
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
-    connect(sbtnBinCapture, &QToolButton::clicked, this, guarded([this] { sbtnBinCaptureClick(); }));
+    connect(sbtnBinCapture, &QToolButton::clicked, this,
+            guarded([this] { sbtnBinCaptureClick(); }));
     connect(tbtnBinAuto, &QToolButton::clicked, this, guarded([this] { tbtnBinAutoClick(); }));
     connect(tbtnBinManual, &QToolButton::clicked, this, guarded([this] { tbtnBinManualClick(); }));
-    connect(cbBinExpTime, &QComboBox::activated, this, guarded([this] { exposure_ = GetExposure(); }));
+    connect(cbBinExpTime, &QComboBox::activated, this,
+            guarded([this] { exposure_ = GetExposure(); }));
     connect(ssbBINlist, &QToolButton::clicked, this, guarded([this] { ssbBINlistClick(); }));
     connect(sbtnBinEditor, &QToolButton::clicked, this, guarded([this] { sbtnBinEditorClick(); }));
-    connect(sbtnBinEllipse, &QToolButton::clicked, this, guarded([this] { sbtnBinEllipseClick(); }));
-    connect(sslBinElps, &QAbstractButton::toggled, this, guarded([this] { sslBinElpsSliderChange(); }));
+    connect(sbtnBinEllipse, &QToolButton::clicked, this,
+            guarded([this] { sbtnBinEllipseClick(); }));
+    connect(sslBinElps, &QAbstractButton::toggled, this,
+            guarded([this] { sslBinElpsSliderChange(); }));
     connect(cbElpsStep, &QComboBox::activated, this, guarded([this] { cbElpsStepCloseUp(); }));
     connect(srbCIE1931, &QRadioButton::clicked, this, guarded([this] { srbCIE1931Click(); }));
     connect(srbCIE1976, &QRadioButton::clicked, this, guarded([this] { srbCIE1976Click(); }));
@@ -313,10 +327,13 @@ void TframeBin::buildForm() {
 QString TframeBin::message(const char* key) const {
     const QString k = QString::fromLatin1(key);
     if (services_.Messages) return services_.Messages(k);
-    return context_.Lang ? context_.Lang->GetMessage(k) : LanguageMessage(nullptr, k, QStringLiteral("ENG"));
+    return context_.Lang ? context_.Lang->GetMessage(k)
+                         : LanguageMessage(nullptr, k, QStringLiteral("ENG"));
 }
 
-QString TframeBin::dataFolder() const { return services_.DataFolder ? services_.DataFolder() : AppDataFolder(); }
+QString TframeBin::dataFolder() const {
+    return services_.DataFolder ? services_.DataFolder() : AppDataFolder();
+}
 
 char TframeBin::decimalSeparator() const {
     return services_.DecimalSeparator ? services_.DecimalSeparator : DecimalSeparatorOf(QLocale());
@@ -376,9 +393,7 @@ void TframeBin::SetExposureMode(bool automatic) {
     ShowExposureMode(automatic, tbtnBinAuto, tbtnBinManual, cbBinExpTime);
 }
 
-int TframeBin::GetExposure() const {
-    return ExposureBoxTime(autoExposure_, cbBinExpTime);
-}
+int TframeBin::GetExposure() const { return ExposureBoxTime(autoExposure_, cbBinExpTime); }
 
 void TframeBin::cbBinExpTimeEnter() {
     QString digits;
@@ -398,7 +413,8 @@ void TframeBin::cbBinExpTimeEnter() {
         return;
     }
     cbBinExpTime->setCurrentIndex(-1);
-    cbBinExpTime->setEditText(QString::number(value) + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
+    cbBinExpTime->setEditText(QString::number(value) +
+                              (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
     exposure_ = value;
 }
 
@@ -423,25 +439,30 @@ void TframeBin::sbtnBinCaptureClick() {
     } else {
         TDispatchDevices* devices = DispatchDevices();
         const int index = devices ? devices->IndexOf(device_) : -1;
-        measured = index >= 0 && MeasureDevice(index, result, autoExposure_ ? 1 : 0, exposure_, averaging);
+        measured =
+            index >= 0 && MeasureDevice(index, result, autoExposure_ ? 1 : 0, exposure_, averaging);
     }
     if (!measured) {
         // The measurement on show and its point stay; no beep.
         SpcFreeResult(result);
-        LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device_->Serial)));
+        LogWarning(
+            kModule,
+            QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device_->Serial)));
         MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED"));
         return;
     }
     const QString serial = QString::fromLatin1(device_->Serial);
     TBinTankItem* previous = list_.First();
-    TBinTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
+    TBinTankItem* item =
+        list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
     if (item) {
         takeOut(previous);
         if (context_.PassSound && *context_.PassSound) Beep();
         classify(*item);
         FreeBinTankItem(previous);
         if (IsSaturated(result))
-            MessageBoxes().AskOkCancel(message("M_WARNING"), QStringLiteral("%1 is over exporsure.").arg(serial));
+            MessageBoxes().AskOkCancel(message("M_WARNING"),
+                                       QStringLiteral("%1 is over exporsure.").arg(serial));
     }
     SpcFreeResult(result);
 }
@@ -456,7 +477,7 @@ void TframeBin::classify(const TBinTankItem& item) {
     slblBinName->setText(
         BinResultText(found ? QString::fromUtf8(text) : QString(), message("M_BIN_GET_NOTHING")));
     slSDCM->setText(cie1931_->GetEllipseStep(text, sizeof text, x, y) ? QString::fromUtf8(text)
-                                                                     : QStringLiteral("0"));
+                                                                      : QStringLiteral("0"));
     ShowValues(item);
 }
 
@@ -520,7 +541,8 @@ void TframeBin::setDiagramEllipses() {
     const auto& ellipses = editor_->Ellipses();
     for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
         d->SetEllipseCount(static_cast<int>(ellipses.size()));
-        for (std::size_t i = 0; i < ellipses.size(); ++i) d->SetEllipse(ellipses[i], static_cast<int>(i));
+        for (std::size_t i = 0; i < ellipses.size(); ++i)
+            d->SetEllipse(ellipses[i], static_cast<int>(i));
     }
 }
 
@@ -535,8 +557,10 @@ void TframeBin::openEditor(bool ellipses) {
     }
     editor_->SetLanguage(context_.Lang ? context_.Lang->LanguageCode() : languageCode_);
     editor_->ShowPanel(ellipses);
-    if (services_.ShowEditor) services_.ShowEditor(*editor_);
-    else editor_->ShowModal();
+    if (services_.ShowEditor)
+        services_.ShowEditor(*editor_);
+    else
+        editor_->ShowModal();
     const int kind = editor_->TakeChangeKind();
     if (!ellipses && kind == 1) setDiagramBins();
     if (ellipses && kind == 2) setDiagramEllipses();
@@ -577,9 +601,15 @@ void TframeBin::srbCIE1976Click() {
     plCIE1931->hide();
 }
 
-void TframeBin::sbtnZoomInClick() { (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomIn(); }
-void TframeBin::sbtnZoomOutClick() { (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomOut(); }
-void TframeBin::sbtnZoomFitClick() { (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomFit(); }
+void TframeBin::sbtnZoomInClick() {
+    (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomIn();
+}
+void TframeBin::sbtnZoomOutClick() {
+    (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomOut();
+}
+void TframeBin::sbtnZoomFitClick() {
+    (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomFit();
+}
 
 // ---- Files -------------------------------------------------------------------
 
@@ -596,10 +626,12 @@ bool TframeBin::BinFileCheckComMethod(const QString& source, const QString& targ
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     if (!IsExcelSignature(bytes)) return false;  // the target stays empty
     std::string text;
-    const bool imported = services_.ImportWorkbook ? services_.ImportWorkbook(source, text)
-                                                   : ImportExcelFile(source, text) >= kWorkbookOtherHeader;
+    const bool imported = services_.ImportWorkbook
+                              ? services_.ImportWorkbook(source, text)
+                              : ImportExcelFile(source, text) >= kWorkbookOtherHeader;
     if (!imported) return false;
-    return out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    return out.write(text.data(), static_cast<qint64>(text.size())) ==
+           static_cast<qint64>(text.size());
 }
 
 void TframeBin::takeTable(const QString& path) {
@@ -650,7 +682,8 @@ void TframeBin::miBinSaveDataClick() {
     if (chosen.isEmpty()) return;
     const QString path = InsertBinPrefix(chosen);
     const bool ok = editor_->SaveBinFile(path);
-    MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+    MessageBoxes().ShowMessage(path + QStringLiteral(" ") +
+                               message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
 }
 
 void TframeBin::miBinSaveImageClick() {
@@ -661,9 +694,11 @@ void TframeBin::miBinSaveImageClick() {
     if (chosen.isEmpty()) return;
     const QString path = ChangeFileExtension(chosen, QStringLiteral(".jpg"));
     if (QFileInfo::exists(path) &&
-        MessageBoxes().AskOkCancel(message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE") + path + QStringLiteral("?")) !=
+        MessageBoxes().AskOkCancel(message("M_WARNING"),
+                                   message("M_BIN_SAVE_OVERWRITE") + path + QStringLiteral("?")) !=
             TMessageBoxes::Ok)
         return;
     const bool ok = WriteJpegFile(picture, path, 90);
-    MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+    MessageBoxes().ShowMessage(path + QStringLiteral(" ") +
+                               message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
 }

@@ -5,15 +5,14 @@
 // and column setup; loads and saves bin tables and saves a picture of itself.
 #pragma once
 
+#include <QString>
+#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QString>
-#include <QWidget>
 
 #include "app/pages.h"
 #include "app/window/language_rules.h"
@@ -38,7 +37,9 @@ struct TMeasureResult;
 struct TBinPageServices {
     // One capture of the device into the record (MeasureDevice on the
     // device's index); false when it failed.
-    std::function<bool(TDevice* device, TMeasureResult* result, int autoExposure, int exposure, int averaging)> Measure;
+    std::function<bool(TDevice* device, TMeasureResult* result, int autoExposure, int exposure,
+                       int averaging)>
+        Measure;
     // The workbook's first sheet as tab-separated text, whole; false when
     // the file is no workbook or cannot be read (none: ImportExcelFile).
     std::function<bool(const QString& path, std::string& text)> ImportWorkbook;
@@ -56,7 +57,8 @@ struct TBinPageServices {
 
 class TframeBin final : public QWidget, public TBinPage {
 public:
-    TframeBin(const TPageContext& context, TBinPageServices services = {}, QWidget* parent = nullptr);
+    TframeBin(const TPageContext& context, TBinPageServices services = {},
+              QWidget* parent = nullptr);
     ~TframeBin() override;
 
     QWidget* Widget() override { return this; }

@@ -33,7 +33,8 @@ QString InsertBinPrefix(const QString& path) {
     return out;
 }
 
-TBinValueRow BinValueRow(const QString& caption, bool unitFlag, const TBinTankItem* item, char decimalSeparator) {
+TBinValueRow BinValueRow(const QString& caption, bool unitFlag, const TBinTankItem* item,
+                         char decimalSeparator) {
     TBinValueRow row;
     row.Caption = caption;
     if (caption == u"LUX" && !unitFlag) row.Caption = QStringLiteral("Lv");

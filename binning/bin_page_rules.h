@@ -3,9 +3,8 @@
 // classification result.
 #pragma once
 
-#include <string_view>
-
 #include <QString>
+#include <string_view>
 
 struct TBinTankItem;
 
@@ -29,7 +28,8 @@ struct TBinValueRow {
     QString Caption;
     QString Value;
 };
-TBinValueRow BinValueRow(const QString& caption, bool unitFlag, const TBinTankItem* item, char decimalSeparator);
+TBinValueRow BinValueRow(const QString& caption, bool unitFlag, const TBinTankItem* item,
+                         char decimalSeparator);
 
 // The result label: "BIN: " and the names, or the no-bin text.
 QString BinResultText(const QString& names, const QString& noBinText);

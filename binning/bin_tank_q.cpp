@@ -79,8 +79,9 @@ void TBinTankQMgr::MaskMissingQuantities(TBinTankItem* item, const std::uint8_t*
 }
 
 TBinTankItem* TBinTankQMgr::Take(QStringView name) {
-    const auto it = std::find_if(Items.begin(), Items.end(),
-                                 [&](const TBinTankItem* item) { return FieldText(item->Name) == name; });
+    const auto it = std::find_if(Items.begin(), Items.end(), [&](const TBinTankItem* item) {
+        return FieldText(item->Name) == name;
+    });
     if (it == Items.end()) return nullptr;
     TBinTankItem* item = *it;
     Items.erase(it);

@@ -4,13 +4,12 @@
 // shared masking option is 1.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "app/store/sp_tank_q.h"
 
@@ -41,7 +40,8 @@ public:
     // keeps its record), is named "%04d" of the running number, which then
     // advances. Model and serial are cut to their fields. Null when result
     // is null or memory is short.
-    TBinTankItem* AddMeasurement(const TMeasureResult* result, QStringView model, QStringView serial);
+    TBinTankItem* AddMeasurement(const TMeasureResult* result, QStringView model,
+                                 QStringView serial);
     // An entry read from a saved measurement file, named by the path (cut to
     // 255 code units); texts the file lacks keep "KX-2760", " ", " " and
     // "null". Null, with nothing added, when the file cannot be read as a

@@ -40,8 +40,8 @@ constexpr int kCheckerColumnKind = 4;
 constexpr int kRowHeight = 50;
 const QColor kBannerGround(59, 59, 59);
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                         TCheckerImage image) {
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QString& hint, TCheckerImage image) {
     return NewSpeedButton(parent, name, caption, hint, QSize(64, 64), CheckerImage(image).toImage(),
                           TSpeedButtonStyle::FlatTextUnder);
 }
@@ -60,13 +60,14 @@ QLabel* heading(QWidget* parent, const char* name, const QString& text) {
 // group box's ground while read-only.
 void setLimitBoxLook(QLineEdit* box, bool editable) {
     box->setReadOnly(!editable);
-    box->setStyleSheet(editable ? QString() : QStringLiteral("QLineEdit { background: palette(window); }"));
+    box->setStyleSheet(editable ? QString()
+                                : QStringLiteral("QLineEdit { background: palette(window); }"));
 }
 
 }  // namespace
 
-TframeChecker::TframeChecker(const TPageContext& context, std::unique_ptr<TColumnSetupDialog> columnDialog,
-                             QWidget* parent)
+TframeChecker::TframeChecker(const TPageContext& context,
+                             std::unique_ptr<TColumnSetupDialog> columnDialog, QWidget* parent)
     : QWidget(parent), context_(context), columnDialog_(std::move(columnDialog)) {
     setObjectName(QStringLiteral("frameChecker"));
     list_.MaskOption = context_.MaskMissingOption;
@@ -88,11 +89,12 @@ TframeChecker::TframeChecker(const TPageContext& context, std::unique_ptr<TColum
 TframeChecker::~TframeChecker() = default;
 
 void TframeChecker::buildForm() {
-    sbtnSaveChk = speedButton(this, "sbtnSaveChk", QStringLiteral("Save\nResult"), QString(), TCheckerImage::Save);
-    tbtnChkAuto = speedButton(this, "tbtnChkAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"),
-                              TCheckerImage::AutoMode);
-    tbtnChkManual = speedButton(this, "tbtnChkManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"),
-                                TCheckerImage::ManualMode);
+    sbtnSaveChk = speedButton(this, "sbtnSaveChk", QStringLiteral("Save\nResult"), QString(),
+                              TCheckerImage::Save);
+    tbtnChkAuto = speedButton(this, "tbtnChkAuto", QStringLiteral("Auto\nMode"),
+                              QStringLiteral("Automatic Exposure Mode"), TCheckerImage::AutoMode);
+    tbtnChkManual = speedButton(this, "tbtnChkManual", QStringLiteral("Manual\nMode"),
+                                QStringLiteral("Manual Exposure Mode"), TCheckerImage::ManualMode);
     for (QToolButton* b : {tbtnChkAuto, tbtnChkManual}) b->setCheckable(true);
     cbChkExpTime = new QComboBox(this);
     cbChkExpTime->setObjectName(QStringLiteral("cbChkExpTime"));
@@ -101,9 +103,11 @@ void TframeChecker::buildForm() {
     cbChkExpTime->setToolTip(QStringLiteral("Exposure Time"));
     cbChkExpTime->lineEdit()->setMaxLength(100);
     cbChkExpTime->setMinimumWidth(110);
-    sbtnChkLock = speedButton(this, "sbtnChkLock", QStringLiteral("Term\nLock"), QStringLiteral("Lock / Unlock the Term Setting"),
-                              TCheckerImage::Lock);
-    ssbCHKlist = speedButton(this, "ssbCHKlist", QStringLiteral("Setting"), QStringLiteral("Set the Features"), TCheckerImage::List);
+    sbtnChkLock =
+        speedButton(this, "sbtnChkLock", QStringLiteral("Term\nLock"),
+                    QStringLiteral("Lock / Unlock the Term Setting"), TCheckerImage::Lock);
+    ssbCHKlist = speedButton(this, "ssbCHKlist", QStringLiteral("Setting"),
+                             QStringLiteral("Set the Features"), TCheckerImage::List);
     ssbCHKlist->setEnabled(false);
 
     auto* toolbar = new QHBoxLayout;
@@ -171,8 +175,9 @@ void TframeChecker::buildForm() {
     sMemoChk->setObjectName(QStringLiteral("sMemoChk"));
     sMemoChk->setToolTip(QStringLiteral("Memo something here "));
     sMemoChk->setMaximumHeight(70);
-    sbtnChkCapture = NewSpeedButton(this, "sbtnChkCapture", QStringLiteral("Capture"), QString(), QSize(0, 0),
-                                    CheckerCaptureImage().toImage(), TSpeedButtonStyle::FlatTextUnder);
+    sbtnChkCapture =
+        NewSpeedButton(this, "sbtnChkCapture", QStringLiteral("Capture"), QString(), QSize(0, 0),
+                       CheckerCaptureImage().toImage(), TSpeedButtonStyle::FlatTextUnder);
     auto* status = new QHBoxLayout;
     status->addWidget(sMemoChk, 1);
     status->addWidget(sbtnChkCapture);
@@ -203,7 +208,8 @@ void TframeChecker::buildForm() {
 
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
-    connect(sbtnChkCapture, &QToolButton::clicked, this, guarded([this] { sbtnChkCaptureClick(); }));
+    connect(sbtnChkCapture, &QToolButton::clicked, this,
+            guarded([this] { sbtnChkCaptureClick(); }));
     connect(tbtnChkAuto, &QToolButton::clicked, this, guarded([this] { tbtnChkAutoClick(); }));
     connect(tbtnChkManual, &QToolButton::clicked, this, guarded([this] { tbtnChkManualClick(); }));
     connect(cbChkExpTime, &QComboBox::activated, this, guarded([this] { cbChkExpTimeCloseUp(); }));
@@ -212,9 +218,11 @@ void TframeChecker::buildForm() {
     connect(ssbCHKlist, &QToolButton::clicked, this, guarded([this] { ssbCHKlistClick(); }));
     connect(sbtnSaveChk, &QToolButton::clicked, this, guarded([this] { sbtnSaveChkClick(); }));
     for (int i = 0; i < kCheckerRows; ++i) {
-        connect(sChk[i], &QCheckBox::toggled, this, [this, i](bool on) { RunGuarded([&] { ShowItemRow(i + 1, on); }); });
+        connect(sChk[i], &QCheckBox::toggled, this,
+                [this, i](bool on) { RunGuarded([&] { ShowItemRow(i + 1, on); }); });
         for (QLineEdit* box : {sMin[i], sMax[i]})
-            connect(box, &QLineEdit::returnPressed, this, [this, box] { RunGuarded([&] { LimitBoxEnter(box); }); });
+            connect(box, &QLineEdit::returnPressed, this,
+                    [this, box] { RunGuarded([&] { LimitBoxEnter(box); }); });
     }
 }
 
@@ -304,11 +312,18 @@ bool TframeChecker::SaveTerms() {
     const QString section = QLatin1String(kCheckerSection);
     bool ok = true;
     for (int k = 1; k <= kCheckerRows; ++k)
-        ok = file.writeString(section, TermStateKey(k), sChk[k - 1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) && ok;
-    for (int k = 1; k <= kCheckerRows; ++k) ok = file.writeString(section, TermMinKey(k), sMin[k - 1]->text()) && ok;
-    for (int k = 1; k <= kCheckerRows; ++k) ok = file.writeString(section, TermMaxKey(k), sMax[k - 1]->text()) && ok;
+        ok = file.writeString(
+                 section, TermStateKey(k),
+                 sChk[k - 1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) &&
+             ok;
+    for (int k = 1; k <= kCheckerRows; ++k)
+        ok = file.writeString(section, TermMinKey(k), sMin[k - 1]->text()) && ok;
+    for (int k = 1; k <= kCheckerRows; ++k)
+        ok = file.writeString(section, TermMaxKey(k), sMax[k - 1]->text()) && ok;
     ok = file.updateFile() && ok;
-    if (!ok) LogWarning(kModule, QStringLiteral("the terms could not be written to %1").arg(LogQuoted(path)));
+    if (!ok)
+        LogWarning(kModule,
+                   QStringLiteral("the terms could not be written to %1").arg(LogQuoted(path)));
     return ok;
 }
 
@@ -400,9 +415,7 @@ void TframeChecker::SetExposureMode(bool automatic) {
     ShowExposureMode(automatic, tbtnChkAuto, tbtnChkManual, cbChkExpTime);
 }
 
-int TframeChecker::GetExposure() const {
-    return ExposureBoxTime(autoExposure_, cbChkExpTime);
-}
+int TframeChecker::GetExposure() const { return ExposureBoxTime(autoExposure_, cbChkExpTime); }
 
 void TframeChecker::cbChkExpTimeCloseUp() { exposure_ = GetExposure(); }
 
@@ -419,7 +432,8 @@ void TframeChecker::cbChkExpTimeEnter() {
         MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
-    cbChkExpTime->setEditText(QStringLiteral("%1 %2").arg(typed).arg(longExposure ? QStringLiteral("us") : QStringLiteral("ms")));
+    cbChkExpTime->setEditText(QStringLiteral("%1 %2").arg(typed).arg(
+        longExposure ? QStringLiteral("us") : QStringLiteral("ms")));
     exposure_ = typed;
 }
 
@@ -448,7 +462,8 @@ const TSPTankItem* TframeChecker::CaptureAndCheck() {
     }
     TMeasureResult* result = SpcNewResult();
     if (!result) return nullptr;
-    const QString serial = QString::fromLatin1(device_->Serial, static_cast<int>(qstrnlen(device_->Serial, sizeof device_->Serial)));
+    const QString serial = QString::fromLatin1(
+        device_->Serial, static_cast<int>(qstrnlen(device_->Serial, sizeof device_->Serial)));
     TDispatchDevices* devices = DispatchDevices();
     // An instrument that has gone since the last device refresh has no index.
     const int index = devices ? devices->IndexOf(device_) : -1;
@@ -461,7 +476,9 @@ const TSPTankItem* TframeChecker::CaptureAndCheck() {
         return nullptr;
     }
     capturePending_ = true;
-    const QString model = QString::fromLatin1(device_->ModelName, static_cast<int>(qstrnlen(device_->ModelName, sizeof device_->ModelName)));
+    const QString model = QString::fromLatin1(
+        device_->ModelName,
+        static_cast<int>(qstrnlen(device_->ModelName, sizeof device_->ModelName)));
     TSPTankItem* item = list_.AddMeasurement(result, model, serial);
     if (item) {
         // Only the last item is read: the earlier one is released.
@@ -475,7 +492,8 @@ const TSPTankItem* TframeChecker::CaptureAndCheck() {
     }
     capturePending_ = false;
     if (IsSaturated(result)) {
-        MessageBoxes().AskOkCancel(message("M_WARNING"), QStringLiteral("%1 is over exporsure.").arg(serial));
+        MessageBoxes().AskOkCancel(message("M_WARNING"),
+                                   QStringLiteral("%1 is over exporsure.").arg(serial));
     }
     SpcFreeResult(result);
     return item;
@@ -483,12 +501,14 @@ const TSPTankItem* TframeChecker::CaptureAndCheck() {
 
 void TframeChecker::ShowValues(const TSPTankItem* item) {
     const char separator = decimalSeparator();
-    for (int i = 0; i < kCheckerRows; ++i) sVal[i]->setText(ShownValueText(sFea[i]->text(), item, separator));
+    for (int i = 0; i < kCheckerRows; ++i)
+        sVal[i]->setText(ShownValueText(sFea[i]->text(), item, separator));
 }
 
 void TframeChecker::setMark(int index, TRowMark mark) {
     marks_[index] = mark;
-    sRes[index]->setPixmap(CheckerImage(mark == TRowMark::Tick ? TCheckerImage::Check : TCheckerImage::Cancel));
+    sRes[index]->setPixmap(
+        CheckerImage(mark == TRowMark::Tick ? TCheckerImage::Check : TCheckerImage::Cancel));
 }
 
 bool TframeChecker::Evaluate() {
@@ -500,7 +520,8 @@ bool TframeChecker::Evaluate() {
             setMark(i, pass ? TRowMark::Tick : TRowMark::Cross);
             failed = failed || !pass;
         }
-        if (sVal[i]->text() != u"N/A") sVal[i]->setText(EvaluatedValueText(sFea[i]->text(), lastItem_, separator));
+        if (sVal[i]->text() != u"N/A")
+            sVal[i]->setText(EvaluatedValueText(sFea[i]->text(), lastItem_, separator));
     }
     showVerdict(!failed);
     return !failed;
@@ -508,7 +529,8 @@ bool TframeChecker::Evaluate() {
 
 void TframeChecker::showVerdict(bool pass) {
     lbChkResult->setText(pass ? QStringLiteral("P A S S") : QStringLiteral("F A I L"));
-    lbChkResult->setStyleSheet(pass ? QStringLiteral("color: rgb(0, 255, 0);") : QStringLiteral("color: rgb(255, 0, 0);"));
+    lbChkResult->setStyleSheet(pass ? QStringLiteral("color: rgb(0, 255, 0);")
+                                    : QStringLiteral("color: rgb(255, 0, 0);"));
 }
 
 void TframeChecker::PlayVerdictSound(bool pass) {
@@ -533,12 +555,14 @@ void TframeChecker::sbtnSaveChkClick() {
     TCheckerResult file;
     for (int i = 0; i < kCheckerRows; ++i) {
         if (!sChk[i]->isChecked()) continue;
-        file.Rows.push_back({sFea[i]->text(), sVal[i]->text(), sMin[i]->text(), sMax[i]->text(), marks_[i] == TRowMark::Tick});
+        file.Rows.push_back({sFea[i]->text(), sVal[i]->text(), sMin[i]->text(), sMax[i]->text(),
+                             marks_[i] == TRowMark::Tick});
     }
     file.Memo = sMemoChk->toPlainText();
     const QString path = CheckerResultPath(chosen);
     if (!WriteCheckerResultFile(path, file)) {
-        LogWarning(kModule, QStringLiteral("the result file %1 could not be written").arg(LogQuoted(path)));
+        LogWarning(kModule,
+                   QStringLiteral("the result file %1 could not be written").arg(LogQuoted(path)));
         MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
         return;
     }
@@ -549,7 +573,9 @@ void TframeChecker::sbtnSaveChkClick() {
 
 void TframeChecker::ApplyLanguage(const QString& code) {
     std::vector<TComponent> components;
-    const auto add = [&](QObject* object, const char* className) { components.push_back({object, QLatin1String(className)}); };
+    const auto add = [&](QObject* object, const char* className) {
+        components.push_back({object, QLatin1String(className)});
+    };
     add(sbtnSaveChk, "TsSpeedButton");
     add(tbtnChkAuto, "TsSpeedButton");
     add(tbtnChkManual, "TsSpeedButton");

@@ -6,10 +6,9 @@
 // locked again, and captures run only while they are locked.
 #pragma once
 
+#include <QWidget>
 #include <cstdint>
 #include <memory>
-
-#include <QWidget>
 
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
@@ -26,7 +25,8 @@ class TColumnSetupDialog;
 class TframeChecker final : public QWidget, public TDevicePage {
 public:
     // Without a column dialog the page makes its own column-setup dialog.
-    explicit TframeChecker(const TPageContext& context, std::unique_ptr<TColumnSetupDialog> columnDialog = nullptr,
+    explicit TframeChecker(const TPageContext& context,
+                           std::unique_ptr<TColumnSetupDialog> columnDialog = nullptr,
                            QWidget* parent = nullptr);
     ~TframeChecker() override;
 
@@ -122,7 +122,8 @@ private:
     TSPTankItem* lastItem_ = nullptr;
     std::uint8_t unitFlag_ = 0;
     std::uint8_t pfdModel_ = 0;
-    TRowMark marks_[kCheckerRows] = {TRowMark::Cross, TRowMark::Cross, TRowMark::Cross, TRowMark::Cross,
-                                     TRowMark::Cross, TRowMark::Cross, TRowMark::Cross, TRowMark::Cross};
+    TRowMark marks_[kCheckerRows] = {TRowMark::Cross, TRowMark::Cross, TRowMark::Cross,
+                                     TRowMark::Cross, TRowMark::Cross, TRowMark::Cross,
+                                     TRowMark::Cross, TRowMark::Cross};
     QWidget* focusTarget_ = nullptr;
 };

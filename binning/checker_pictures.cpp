@@ -64,7 +64,8 @@ QPixmap CheckerImage(TCheckerImage which, int side) {
             p.drawLine(QPointF(s * 0.78, s * 0.22), QPointF(s * 0.22, s * 0.78));
             break;
         case TCheckerImage::Check: {
-            p.setPen(QPen(QColor(40, 210, 60), s * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(
+                QPen(QColor(40, 210, 60), s * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             QPainterPath tick;
             tick.moveTo(s * 0.15, s * 0.52);
             tick.lineTo(s * 0.4, s * 0.78);

@@ -31,7 +31,9 @@ float CheckerLabelValue(const QString& labelText) {
 
 namespace {
 
-float limitValue(const QString& text) { return SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16())); }
+float limitValue(const QString& text) {
+    return SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
+}
 
 }  // namespace
 

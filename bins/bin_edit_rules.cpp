@@ -6,8 +6,8 @@
 #include <polyclipping/clipper.hpp>
 
 #include "bins/polygon.h"
-#include "colour/text8.h"
 #include "colour/number_text.h"
+#include "colour/text8.h"
 #include "colour/text_util.h"
 
 namespace {

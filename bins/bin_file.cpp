@@ -5,8 +5,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "colour/text8.h"
 #include "colour/number_text.h"
+#include "colour/text8.h"
 #include "colour/text_util.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "bins/bin_file.h"
 #include "bins/polygon.h"
-#include "colour/text8.h"
 #include "colour/number_text.h"
+#include "colour/text8.h"
 
 TBinMgr::TBinMgr(int capacity)
     : capacity_(std::max(capacity, 0)),

@@ -70,7 +70,8 @@ float stimulation(const TSpectrum* illuminant, float step) {
     const TSpectrum* t = SpcBrightenerStimulationTable();
     if (!t) return kStimFloor;
     double sum = 0;
-    for (float nm = t->StartNm; nm <= t->EndNm; nm += step) sum += stimulationAt(nm) * linearAt(illuminant, nm);
+    for (float nm = t->StartNm; nm <= t->EndNm; nm += step)
+        sum += stimulationAt(nm) * linearAt(illuminant, nm);
     return std::max(static_cast<float>(sum), kStimFloor);
 }
 
@@ -97,7 +98,8 @@ bool prepare(TSpectralConverter* c) {
         const float v = linearAt(w, nm);
         if (v > highValue) highValue = v, highNm = nm;
     }
-    const double slope = (highValue - lowValue) / std::max(static_cast<double>(highNm - lowNm), kDenFloor);
+    const double slope =
+        (highValue - lowValue) / std::max(static_cast<double>(highNm - lowNm), kDenFloor);
 
     SpcCopyWithGrid(&b->Baseline, w);
     SpcCopyWithGrid(&b->Emission, w);
@@ -200,7 +202,8 @@ int multiplyByCorrection(TSpectralConverter* c, TSpectrum* out, const TSpectrum*
 
 // ---- compensating variants of slots 2, 3, 8 and 9 ----
 
-int compensatedConvertSpectrum(TSpectralConverter* c, TSpectrum* out, float xyz[3], const TSpectrum* input) {
+int compensatedConvertSpectrum(TSpectralConverter* c, TSpectrum* out, float xyz[3],
+                               const TSpectrum* input) {
     xyz[0] = xyz[1] = xyz[2] = 0.0f;
     if (!SpcSpectrumReadable(input)) return 1;
     auto* work = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
@@ -216,7 +219,8 @@ int compensatedConvert(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
     return compensatedConvertSpectrum(c, nullptr, xyz, input);
 }
 
-int compensatedCorrection(TSpectralConverter* c, TSpectrum* out, const TSpectrum* input, bool divide) {
+int compensatedCorrection(TSpectralConverter* c, TSpectrum* out, const TSpectrum* input,
+                          bool divide) {
     if (!SpcSpectrumReadable(input) || !out) return 1;
     auto* work = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
     if (!work) return 1;
@@ -298,7 +302,8 @@ int SpcSetUvLevel(TSpectrum* out, const TSpectrum* input, float level) {
     if (!out || !SpcSpectrumReadable(input) || !table) return 1;
     const SpectrumGrid g = gridOf(input);
     int extra = 0;
-    if (table->StartNm < input->StartNm) extra = static_cast<int>(std::lround((input->StartNm - table->StartNm) / g.step));
+    if (table->StartNm < input->StartNm)
+        extra = static_cast<int>(std::lround((input->StartNm - table->StartNm) / g.step));
     const int count = std::min(input->Count + extra, kSpectrumCapacity);
     double mean = 0;
     for (int i = 0; i < input->Count; ++i) mean += input->Values[i] / input->Scale;

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool finite3(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+bool finite3(const float v[3]) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 
 }  // namespace
 
@@ -30,8 +32,9 @@ int SpcCctRobertson(std::uint32_t* cct, float x, float y, float z) {
     double prev = 0;
     for (int i = 0; i < kRobertsonLineCount; ++i) {
         const double t = lines[i].T;
-        const double d = ((static_cast<double>(v) - lines[i].V) - t * (static_cast<double>(u) - lines[i].U)) /
-                         std::sqrt(1.0 + t * t);
+        const double d =
+            ((static_cast<double>(v) - lines[i].V) - t * (static_cast<double>(u) - lines[i].U)) /
+            std::sqrt(1.0 + t * t);
         // A d of exactly 0 counts as no sign change.
         if (i >= 1 && d != 0.0 && prev / d < 0) {
             const double r0 = lines[i - 1].Mired, r1 = lines[i].Mired;
@@ -59,7 +62,8 @@ bool referenceSpectrum(TSpectrum* out, std::uint32_t kind, float t) {
               planck->Count == out->Count;
     if (ok) {
         for (int i = 0; i < out->Count; ++i)
-            out->Values[i] = ((t - 3400.0f) * out->Values[i] + (5000.0f - t) * planck->Values[i]) / 1600.0f;
+            out->Values[i] =
+                ((t - 3400.0f) * out->Values[i] + (5000.0f - t) * planck->Values[i]) / 1600.0f;
     }
     SpcFree(planck);
     return ok;
@@ -68,14 +72,16 @@ bool referenceSpectrum(TSpectrum* out, std::uint32_t kind, float t) {
 }  // namespace
 
 float SpcSourceCct(float white[3], std::uint32_t kind, TObserverType observer,
-                   const TCustomObserver* customObserver, const float* xyz, const TSpectrum* spectrum,
-                   float /*unused*/, std::uint32_t mode) {
-    if (kind != kCctReferenceDaylight && kind != kCctReferencePlanckian && kind != kCctReferenceBlend)
+                   const TCustomObserver* customObserver, const float* xyz,
+                   const TSpectrum* spectrum, float /*unused*/, std::uint32_t mode) {
+    if (kind != kCctReferenceDaylight && kind != kCctReferencePlanckian &&
+        kind != kCctReferenceBlend)
         return -1;
     const std::uint32_t converterMode = (mode == ModeCri || mode == ModeCqs) ? mode : ModeXyz;
-    TSpectralConverter* c = observer != kObserverCustom
-                                ? SpcSharedConverter(kIlluminantNone, observer, converterMode)
-                                : SpcNewConverter(kIlluminantNone, nullptr, observer, customObserver, converterMode);
+    TSpectralConverter* c =
+        observer != kObserverCustom
+            ? SpcSharedConverter(kIlluminantNone, observer, converterMode)
+            : SpcNewConverter(kIlluminantNone, nullptr, observer, customObserver, converterMode);
     if (!c) return -1;
     float v[3];
     if (xyz) {
@@ -95,7 +101,8 @@ float SpcSourceCct(float white[3], std::uint32_t kind, TObserverType observer,
     if (white) {
         auto* ref = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
         float w[3] = {0, 0, 0};
-        const bool ok = ref && referenceSpectrum(ref, kind, t) && c->Convert(c, w, ref) == 0 && w[1] > 0.0f;
+        const bool ok =
+            ref && referenceSpectrum(ref, kind, t) && c->Convert(c, w, ref) == 0 && w[1] > 0.0f;
         if (ok) {
             white[0] = w[0] / w[1];
             white[1] = 1.0f;
@@ -112,7 +119,8 @@ float SpcSourceCct(float white[3], std::uint32_t kind, TObserverType observer,
 
 int SpcComputeDuv(TMeasureResult* r, float* duv) {
     const float x = r->Yxy[1], y = r->Yxy[2], u = r->Yuv[1], v = r->Yuv[2];
-    if (r->Cct == 0 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(u) || !std::isfinite(v)) {
+    if (r->Cct == 0 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(u) ||
+        !std::isfinite(v)) {
         // Without a CCT there is no locus point; differences from the origin
         // would look like real values.
         *duv = 0;
@@ -169,21 +177,24 @@ void SpcResultChromaticities(TMeasureResult* r) {
     SpcXyzToYupvp(r->Yupvp, r->Xyz);
 }
 
-bool SpcComputeResultXyz(const TMeasureResult* reference, TMeasureResult* r, TObserverType observer) {
+bool SpcComputeResultXyz(const TMeasureResult* reference, TMeasureResult* r,
+                         TObserverType observer) {
     const TSpectrum* s = r->Spectrum;
     if (!s || !(s->Scale >= 1e-9f) || !std::isfinite(s->Scale)) return false;
     const float* white = reference ? reference->Xyz : nullptr;
     if (white && !(white[0] > 0 && white[1] > 0 && white[2] > 0 && finite3(white))) return false;
 
     float xyz[3];
-    if (SpcSpectrumToXyz(xyz, observer, nullptr, static_cast<TIlluminantType>(r->IlluminantCode), 0.0f, s) != 0)
+    if (SpcSpectrumToXyz(xyz, observer, nullptr, static_cast<TIlluminantType>(r->IlluminantCode),
+                         0.0f, s) != 0)
         return false;
     double f[3];
     for (int i = 0; i < 3; ++i) f[i] = static_cast<double>(xyz[i]) * r->XyzFactors[i];
     float out[3];
     for (int i = 0; i < 3; ++i)
-        out[i] = static_cast<float>(r->CorrectionMatrix[i][0] * f[0] + r->CorrectionMatrix[i][1] * f[1] +
-                                    r->CorrectionMatrix[i][2] * f[2]);
+        out[i] =
+            static_cast<float>(r->CorrectionMatrix[i][0] * f[0] + r->CorrectionMatrix[i][1] * f[1] +
+                               r->CorrectionMatrix[i][2] * f[2]);
     if (!finite3(out)) return false;
     std::memcpy(r->Xyz, out, sizeof out);
     const double sum = static_cast<double>(out[0]) + out[1] + out[2];
@@ -199,7 +210,8 @@ bool SpcComputeResultXyz(const TMeasureResult* reference, TMeasureResult* r, TOb
         float block[5][3];
         SpcXyzToLab(white, block[0], out);
         block[0][0] = std::fmin(std::fmax(block[0][0], 0.0f), 100.0f);
-        for (int i = 1; i < 3; ++i) block[0][i] = std::fmin(std::fmax(block[0][i], -128.0f), 128.0f);
+        for (int i = 1; i < 3; ++i)
+            block[0][i] = std::fmin(std::fmax(block[0][i], -128.0f), 128.0f);
         SpcXyzToLuv(white, block[1], out);
         SpcLabToLch(block[2], block[0]);
         SpcXyzToUvw(white, block[3], out);

@@ -11,7 +11,8 @@
 // Reference kinds of SpcSourceCct.
 constexpr std::uint32_t kCctReferenceDaylight = 25;
 constexpr std::uint32_t kCctReferencePlanckian = 26;
-constexpr std::uint32_t kCctReferenceBlend = 27;  // Planckian below 3400 K, daylight above 5000 K, mixed between
+constexpr std::uint32_t kCctReferenceBlend =
+    27;  // Planckian below 3400 K, daylight above 5000 K, mixed between
 
 // CCT of X, Y, Z by Robertson's 31 isotemperature lines, truncated to whole
 // kelvin: 0, or -1 with cct 0 when it cannot be determined (all values below
@@ -25,8 +26,8 @@ int SpcCctRobertson(std::uint32_t* cct, float x, float y, float z);
 // the X, Y, Z (Y = 1) of the reference spectrum of the kind at that CCT;
 // (-1, -1, -1) and result -1 when the generator refuses the temperature.
 float SpcSourceCct(float white[3], std::uint32_t kind, TObserverType observer,
-                   const TCustomObserver* customObserver, const float* xyz, const TSpectrum* spectrum,
-                   float unused, std::uint32_t mode);
+                   const TCustomObserver* customObserver, const float* xyz,
+                   const TSpectrum* spectrum, float unused, std::uint32_t mode);
 
 // Duv (into *duv) and TMeasureResult::DeltaX, DeltaY, DeltaUp, DeltaVp of a
 // record whose CCT, Yxy and Yuv are computed: 0. When the record has no CCT
@@ -58,7 +59,8 @@ float SpcPolygonArea(TUvVertex vertices[11], int closing);
 // component that is not positive; false after writing X, Y, Z when X + Y + Z
 // is below 1e-9 or Y is negative. A CCT that cannot be found is stored as 0
 // and does not make the operation fail.
-bool SpcComputeResultXyz(const TMeasureResult* reference, TMeasureResult* result, TObserverType observer);
+bool SpcComputeResultXyz(const TMeasureResult* reference, TMeasureResult* result,
+                         TObserverType observer);
 
 // Yxy, Yuv and Yu'v' of the record from its X, Y, Z (0 when they are not finite).
 void SpcResultChromaticities(TMeasureResult* result);

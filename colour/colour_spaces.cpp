@@ -36,17 +36,15 @@ void applyMatrix(float out[3], const double m[9], const float in[3]) {
 }
 
 // CIE 1976 lightness function.
-double labF(double t) {
-    return t > 0.008856451586 ? std::cbrt(t) : 7.787036979 * t + 16.0 / 116.0;
-}
+double labF(double t) { return t > 0.008856451586 ? std::cbrt(t) : 7.787036979 * t + 16.0 / 116.0; }
 
 constexpr double kCmccat2000[9] = {0.7982, 0.3389, -0.1371, -0.5918, 1.5512,
-                                   0.0406, 0.0008, 0.0239, 0.9753};
-constexpr double kCmccat2000Inv[9] = {1.076450, -0.237662, 0.161212, 0.410964, 0.554342,
+                                   0.0406, 0.0008, 0.0239,  0.9753};
+constexpr double kCmccat2000Inv[9] = {1.076450, -0.237662, 0.161212,  0.410964, 0.554342,
                                       0.034694, -0.010954, -0.013389, 1.024343};
 constexpr double kCat02[9] = {0.7328, 0.4296, -0.1624, -0.7036, 1.6975,
-                              0.0061, 0.0030, 0.0136, 0.9834};
-constexpr double kCat02Inv[9] = {1.096124, -0.278869, 0.182745, 0.454369, 0.473533,
+                              0.0061, 0.0030, 0.0136,  0.9834};
+constexpr double kCat02Inv[9] = {1.096124, -0.278869, 0.182745,  0.454369, 0.473533,
                                  0.072098, -0.009628, -0.005698, 1.015326};
 constexpr double kHpe[9] = {0.38971, 0.68898, -0.07868, -0.22981, 1.18340, 0.04641, 0, 0, 1};
 
@@ -71,9 +69,13 @@ void SpcVecBlend(SpcVec3* out, const SpcVec3& a, const SpcVec3& b, float t) {
         out->v[i] = static_cast<float>((1.0 - t) * a[i] + static_cast<double>(t) * b[i]);
 }
 
-float SpcVecDot(const SpcVec3& a, const SpcVec3& b) { return static_cast<float>(dot(toD(a), toD(b))); }
+float SpcVecDot(const SpcVec3& a, const SpcVec3& b) {
+    return static_cast<float>(dot(toD(a), toD(b)));
+}
 
-void SpcVecCross(SpcVec3* out, const SpcVec3& a, const SpcVec3& b) { store(out, cross(toD(a), toD(b))); }
+void SpcVecCross(SpcVec3* out, const SpcVec3& a, const SpcVec3& b) {
+    store(out, cross(toD(a), toD(b)));
+}
 
 float SpcVecNormSq(const SpcVec3& v) { return static_cast<float>(dot(toD(v), toD(v))); }
 
@@ -155,9 +157,12 @@ void SpcMatAdjugate(SpcMat3* dst, const SpcMat3& src) {
 namespace {
 double det3(const SpcMat3& a) {
     const float* s = a.m;
-    return static_cast<double>(s[0]) * (static_cast<double>(s[4]) * s[8] - static_cast<double>(s[5]) * s[7]) -
-           static_cast<double>(s[1]) * (static_cast<double>(s[3]) * s[8] - static_cast<double>(s[5]) * s[6]) +
-           static_cast<double>(s[2]) * (static_cast<double>(s[3]) * s[7] - static_cast<double>(s[4]) * s[6]);
+    return static_cast<double>(s[0]) *
+               (static_cast<double>(s[4]) * s[8] - static_cast<double>(s[5]) * s[7]) -
+           static_cast<double>(s[1]) *
+               (static_cast<double>(s[3]) * s[8] - static_cast<double>(s[5]) * s[6]) +
+           static_cast<double>(s[2]) *
+               (static_cast<double>(s[3]) * s[7] - static_cast<double>(s[4]) * s[6]);
 }
 }  // namespace
 
@@ -214,9 +219,9 @@ void SpcRotationMatrix(SpcMat3* dst, const SpcVec3& s, const SpcVec3& t) {
         } else {
             const double bb = (1.0 - c) / n2;
             const double x = n.x, y = n.y, z = n.z;
-            const double rod[9] = {c + x * x * bb, x * y * bb - z,  x * z * bb + y,
-                                   x * y * bb + z, c + y * y * bb,  y * z * bb - x,
-                                   x * z * bb - y, y * z * bb + x,  c + z * z * bb};
+            const double rod[9] = {c + x * x * bb, x * y * bb - z, x * z * bb + y,
+                                   x * y * bb + z, c + y * y * bb, y * z * bb - x,
+                                   x * z * bb - y, y * z * bb + x, c + z * z * bb};
             for (int i = 0; i < 9; ++i) r[i] = f * rod[i];
         }
     }
@@ -269,8 +274,7 @@ int SpcLineLineClosest(SpcVec3* pa, SpcVec3* pb, float* ta, float* tb, const Spc
     return 0;
 }
 
-int SpcPlaneFromPoints(SpcPlane* plane, const SpcVec3& p0, const SpcVec3& p1,
-                       const SpcVec3& p2) {
+int SpcPlaneFromPoints(SpcPlane* plane, const SpcVec3& p0, const SpcVec3& p1, const SpcVec3& p2) {
     const D3 a = toD(p0);
     D3 n = cross(sub(toD(p2), a), sub(toD(p1), a));
     const double len = std::sqrt(dot(n, n));
@@ -502,8 +506,8 @@ inline void cam02Colourfulness(TCam02Stage& s) {
     constexpr double kNc = 1.0;
     const double a = s.A, b = s.B, j = s.J;
     const double et = (std::cos(s.H + 2.0) + 3.8) / 4.0;
-    const double t = (50000.0 / 13.0) * kNc * kNbb * et * std::sqrt(a * a + b * b) /
-                     (s.Ra + s.Ga + 1.05 * s.Ba);
+    const double t =
+        (50000.0 / 13.0) * kNc * kNbb * et * std::sqrt(a * a + b * b) / (s.Ra + s.Ga + 1.05 * s.Ba);
     const double chroma = (t > 0 ? std::pow(t, 0.9) : 0.0) * std::sqrt(j / 100.0) * 0.895217884813;
     const double m = chroma * 0.9438741563056462;
     s.Mp = std::log(1.0 + 0.0228 * m) / 0.0228;
@@ -529,7 +533,8 @@ void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float x
     cam02Ucs(s, out);
 }
 
-void SpcXyzToCam02UcsMany(const TCam02White& white, int count, float (*out)[4], const float (*xyz)[3]) {
+void SpcXyzToCam02UcsMany(const TCam02White& white, int count, float (*out)[4],
+                          const float (*xyz)[3]) {
     // Stage by stage over a group of colours: one colour's steps wait on each
     // other (pow, atan, cos and log in a chain), the colours of a group do
     // not, so their steps overlap. Each colour gets exactly the steps of

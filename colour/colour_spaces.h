@@ -38,7 +38,7 @@ struct TColourSystem {
     const char* Name;
     float XRed, YRed, XGreen, YGreen, XBlue, YBlue;
     float XWhite, YWhite;
-    float Exponent;          // exponent of the display transfer function
+    float Exponent;           // exponent of the display transfer function
     const char16_t* Picture;  // file name of the chromaticity-diagram picture
 };
 
@@ -94,8 +94,7 @@ int SpcLinePlaneIntersect(SpcVec3* out, float d, const SpcVec3& n, const SpcVec3
 int SpcLineLineClosest(SpcVec3* pa, SpcVec3* pb, float* ta, float* tb, const SpcVec3& a0,
                        const SpcVec3& a1, const SpcVec3& b0, const SpcVec3& b1);
 // 1 when the points are collinear.
-int SpcPlaneFromPoints(SpcPlane* plane, const SpcVec3& p0, const SpcVec3& p1,
-                       const SpcVec3& p2);
+int SpcPlaneFromPoints(SpcPlane* plane, const SpcVec3& p0, const SpcVec3& p1, const SpcVec3& p2);
 float SpcPlaneDistance(const SpcPlane& plane, const SpcVec3& p);
 
 // ---- colour conversions ----
@@ -130,7 +129,8 @@ void SpcCam02White(TCam02White* out, const float white[3]);
 void SpcXyzToCam02UcsUnder(const TCam02White& white, float out[4], const float xyz[3]);
 // The same for count colours under one white, each to the bit as
 // SpcXyzToCam02UcsUnder gives it (the colours' steps overlap).
-void SpcXyzToCam02UcsMany(const TCam02White& white, int count, float (*out)[4], const float (*xyz)[3]);
+void SpcXyzToCam02UcsMany(const TCam02White& white, int count, float (*out)[4],
+                          const float (*xyz)[3]);
 
 // ---- RGB colour systems ----
 // The row of an index 0..16; any other index gives the "Custom" row.

@@ -40,11 +40,14 @@ void finish(TMeasureResult* r) {
 // out = m x in (row-major, double arithmetic).
 void applyMatrix(const double m[9], float v[3]) {
     double out[3];
-    for (int i = 0; i < 3; ++i) out[i] = m[3 * i] * v[0] + m[3 * i + 1] * v[1] + m[3 * i + 2] * v[2];
+    for (int i = 0; i < 3; ++i)
+        out[i] = m[3 * i] * v[0] + m[3 * i + 1] * v[1] + m[3 * i + 2] * v[2];
     for (int i = 0; i < 3; ++i) v[i] = static_cast<float>(out[i]);
 }
 
-bool finite3(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+bool finite3(const float v[3]) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 
 // The narrow-band test on a scratch copy of the record: 1 single peak, 0 not,
 // -1 when the copy cannot be made.
@@ -62,7 +65,8 @@ bool xyz10With(TMeasureResult* r, const double m[9]) {
     const TSpectrum* s = r->Spectrum;
     if (!(std::fabs(s->Scale) >= kEmptyScale)) return false;
     float xyz[3];
-    if (SpcSpectrumToXyz(xyz, kObserverCie1964, nullptr, static_cast<TIlluminantType>(r->IlluminantCode), 0, s) != 0)
+    if (SpcSpectrumToXyz(xyz, kObserverCie1964, nullptr,
+                         static_cast<TIlluminantType>(r->IlluminantCode), 0, s) != 0)
         return false;
     for (int j = 0; j < 3; ++j) xyz[j] *= r->XyzFactors[j];
     applyMatrix(m, xyz);
@@ -93,7 +97,8 @@ bool SpcComputeResultXyz10(TMeasureResult* r) {
     return xyz10With(r, &r->CorrectionMatrix[0][0]);
 }
 
-bool SpcComputeResultXyzDual(TMeasureResult* r, TObserverType /*observer*/, const double m1[9], const double m2[9]) {
+bool SpcComputeResultXyzDual(TMeasureResult* r, TObserverType /*observer*/, const double m1[9],
+                             const double m2[9]) {
     if (!r || !r->Spectrum || !m1 || !m2) return false;
     if (!(std::fabs(r->Spectrum->Scale) >= kEmptyScale)) return false;
     const int single = singlePeak(r);

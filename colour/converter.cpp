@@ -21,7 +21,6 @@ namespace {
 constexpr float kEmissiveFactor = 0.683f;  // 683 lm/W x 0.001 W/mW
 const float kD50White[3] = {0.964212f, 1.0f, 0.825188f};
 
-
 bool knownMode(std::uint32_t mode) {
     return mode == ModeXyz || mode == ModeLab || mode == ModeCri || mode == ModeCqs ||
            mode == ModeTlci || mode == ModeTm30;
@@ -123,13 +122,16 @@ struct TInterpolatedReading {
     float Out[TConverterWeights::kCapacity];
 };
 
-bool sameReading(const TInterpolatedReading& k, const TSpectrum* s, int n, SpectrumGrid grid, float start, int points) {
+bool sameReading(const TInterpolatedReading& k, const TSpectrum* s, int n, SpectrumGrid grid,
+                 float start, int points) {
     return k.Points == points && std::memcmp(&k.Grid, &grid, sizeof grid) == 0 &&
            std::memcmp(&k.Start, &start, sizeof start) == 0 && k.Input.Same(s, n);
 }
 
-void interpolatedOnGrid(const TSpectrum* s, int n, SpectrumGrid grid, float start, int points, float* v) {
-    const bool keep = n >= 2 && n <= kSpectrumCapacity && points > 0 && points <= TConverterWeights::kCapacity;
+void interpolatedOnGrid(const TSpectrum* s, int n, SpectrumGrid grid, float start, int points,
+                        float* v) {
+    const bool keep =
+        n >= 2 && n <= kSpectrumCapacity && points > 0 && points <= TConverterWeights::kCapacity;
     thread_local std::unique_ptr<TKeptRing<TInterpolatedReading, 4>> kept;
     if (keep) {
         if (!kept) kept = std::make_unique<TKeptRing<TInterpolatedReading, 4>>();
@@ -173,7 +175,8 @@ void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points
         const int shift = static_cast<int>(start - lo);
         const double lastIn = std::floor(static_cast<double>(hi) - start);
         const int first = shift < 0 ? -shift : 0;
-        const int last = lastIn < 0 ? -1 : (lastIn >= points - 1 ? points - 1 : static_cast<int>(lastIn));
+        const int last =
+            lastIn < 0 ? -1 : (lastIn >= points - 1 ? points - 1 : static_cast<int>(lastIn));
         // A float quotient taken in double and rounded to float is the
         // float quotient itself (double holds more than twice float's
         // digits), so the division runs in float, several values at once.
@@ -246,7 +249,8 @@ TObserverOnGrid gObserverOnGrid[kObserverTlciCamera + 1];
 std::mutex gObserverOnGridMutex;  // guards the building of gObserverOnGrid
 
 const TObserverOnGrid* observerOnGrid(const TSpectralConverter* c, TObserverType code) {
-    if (code > kObserverTlciCamera || code == kObserverCustom || code == kObserverNone) return nullptr;
+    if (code > kObserverTlciCamera || code == kObserverCustom || code == kObserverNone)
+        return nullptr;
     TObserverOnGrid& o = gObserverOnGrid[code];
     if (!o.Built.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> g(gObserverOnGridMutex);
@@ -257,7 +261,9 @@ const TObserverOnGrid* observerOnGrid(const TSpectralConverter* c, TObserverType
                 const TSpectrum* obs = &c->Observer[j];
                 const float span = obs->EndNm - obs->StartNm;
                 ok = span >= 0.0f && span < static_cast<float>(TConverterWeights::kCapacity);
-                if (ok) valuesOnGrid(obs, storedGrid(obs), obs->StartNm, static_cast<int>(span) + 1, o.V[j]);
+                if (ok)
+                    valuesOnGrid(obs, storedGrid(obs), obs->StartNm, static_cast<int>(span) + 1,
+                                 o.V[j]);
             }
             o.Valid = ok;
             o.Built.store(true, std::memory_order_release);
@@ -303,7 +309,8 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     int points[3];
     for (int j = 0; j < 3; ++j) {
         const float span = c->Observer[j].EndNm - c->Observer[j].StartNm;
-        if (!(span >= 0.0f) || !(span < static_cast<float>(TConverterWeights::kCapacity))) return false;
+        if (!(span >= 0.0f) || !(span < static_cast<float>(TConverterWeights::kCapacity)))
+            return false;
         points[j] = static_cast<int>(span) + 1;
     }
     // Every field and the first Points[j] values of each row are written
@@ -330,9 +337,11 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
             std::memcpy(row, illuminantValues, sizeof(float) * static_cast<std::size_t>(points[j]));
         else
             valuesOnGrid(&c->Illuminant, storedGrid(&c->Illuminant), obs->StartNm, points[j], row);
-        if (j == 0) std::memcpy(illuminantValues, row, sizeof(float) * static_cast<std::size_t>(points[0]));
+        if (j == 0)
+            std::memcpy(illuminantValues, row, sizeof(float) * static_cast<std::size_t>(points[0]));
         if (observer)
-            std::memcpy(obsValues, observer->V[j], sizeof(float) * static_cast<std::size_t>(points[j]));
+            std::memcpy(obsValues, observer->V[j],
+                        sizeof(float) * static_cast<std::size_t>(points[j]));
         else
             valuesOnGrid(obs, storedGrid(obs), obs->StartNm, points[j], obsValues);
         for (int i = 0; i < points[j]; ++i) row[i] *= obsValues[i];
@@ -416,7 +425,8 @@ int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
     const SpectrumGrid grid = gridOf(input);
     float v[TConverterWeights::kCapacity];
     float sums[3] = {0, 0, 0};
-    if (w->SharedGrid && keptSums(w->Id, input, sums)) return finishIntegration(c, xyz, sums, w->Norm);
+    if (w->SharedGrid && keptSums(w->Id, input, sums))
+        return finishIntegration(c, xyz, sums, w->Norm);
     if (w->SharedGrid) {
         // One grid for all three: the three sums advance together (each
         // still in point order), so they overlap instead of waiting on one
@@ -449,8 +459,8 @@ int converterIntegrate(TSpectralConverter* c, float xyz[3], const TSpectrum* inp
 
 namespace {
 
-void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3],
-                          int* refused);
+void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* const* inputs,
+                          float (*xyz)[3], int* refused);
 int converterConvert(TSpectralConverter* c, float xyz[3], const TSpectrum* input);
 
 }  // namespace
@@ -467,8 +477,8 @@ struct TInterleavedSet {
     int Points;
     int Stride;
     const float* Values;
-    bool Readable;  // every entry passes SpcSpectrumReadable
-    bool Finite;    // every value is finite
+    bool Readable;    // every entry passes SpcSpectrumReadable
+    bool Finite;      // every value is finite
     int First, Last;  // the first and last point where an entry is not 0 (First > Last: none)
 };
 
@@ -484,18 +494,22 @@ const TInterleavedSet* interleavedSet(const TSampleSet& set, float start, int po
     std::lock_guard<std::mutex> g(gInterleavedMutex);
     for (int i = 0; i < gInterleavedCount; ++i) {
         const TInterleavedSet& t = gInterleaved[i];
-        if (t.Entries == set.Entries && t.Count == set.Count && t.Start == start && t.Points == points)
+        if (t.Entries == set.Entries && t.Count == set.Count && t.Start == start &&
+            t.Points == points)
             return t.Readable ? &t : nullptr;
     }
-    if (gInterleavedCount == kMaxInterleaved || points > TConverterWeights::kCapacity) return nullptr;
+    if (gInterleavedCount == kMaxInterleaved || points > TConverterWeights::kCapacity)
+        return nullptr;
     bool readable = true;
     for (int k = 0; k < set.Count && readable; ++k) readable = SpcSpectrumReadable(set.Entries[k]);
     if (!readable) {
-        gInterleaved[gInterleavedCount++] = {set.Entries, set.Count, start, points, 0, nullptr, false, false, 0, -1};
+        gInterleaved[gInterleavedCount++] = {set.Entries, set.Count, start, points, 0,
+                                             nullptr,     false,     false, 0,      -1};
         return nullptr;
     }
     const int stride = (set.Count + 7) / 8 * 8;
-    auto* values = static_cast<float*>(SpcAlloc(sizeof(float) * static_cast<std::size_t>(stride) * points));
+    auto* values =
+        static_cast<float*>(SpcAlloc(sizeof(float) * static_cast<std::size_t>(stride) * points));
     if (!values) return nullptr;
     std::memset(values, 0, sizeof(float) * static_cast<std::size_t>(stride) * points);
     float v[TConverterWeights::kCapacity];
@@ -513,7 +527,8 @@ const TInterleavedSet* interleavedSet(const TSampleSet& set, float start, int po
         }
     }
     if (last < 0) first = 0;
-    gInterleaved[gInterleavedCount] = {set.Entries, set.Count, start, points, stride, values, true, finite, first, last};
+    gInterleaved[gInterleavedCount] = {set.Entries, set.Count, start,  points, stride,
+                                       values,      true,      finite, first,  last};
     return &gInterleaved[gInterleavedCount++];
 }
 
@@ -538,7 +553,8 @@ using V4 = float __attribute__((vector_size(16)));
 // Multiplies and adds stay separate (no fused multiply-add is enabled), so
 // every lane sums alike whatever the vector width.
 template <typename V, int L>
-__attribute__((always_inline)) inline void sampleSumsOf(const TInterleavedSet& t, const TConverterWeights& w, int g,
+__attribute__((always_inline)) inline void sampleSumsOf(const TInterleavedSet& t,
+                                                        const TConverterWeights& w, int g,
                                                         float (*sums)[3]) {
     const float *w0 = w.W[0], *w1 = w.W[1], *w2 = w.W[2];
     V x0 = {}, x1 = {}, y0 = {}, y1 = {}, z0 = {}, z1 = {};
@@ -578,7 +594,8 @@ using V8 = float __attribute__((vector_size(32)));
 
 // Sixteen entries in 256-bit registers (the set is padded to a multiple of
 // 8, so the caller hands the last eight to sampleSums8).
-__attribute__((target("avx2"))) void sampleSums16(const TInterleavedSet& t, const TConverterWeights& w, int g,
+__attribute__((target("avx2"))) void sampleSums16(const TInterleavedSet& t,
+                                                  const TConverterWeights& w, int g,
                                                   float (*sums)[3]) {
     sampleSumsOf<V8, 8>(t, w, g, sums);
 }
@@ -595,8 +612,9 @@ int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count,
     if (count > set.Count) count = set.Count;
     if (count <= 0) return 1;
     const TConverterWeights* w = c->Weights;
-    const TInterleavedSet* t =
-        w && w->SharedGrid && c->Convert == converterConvert ? interleavedSet(set, w->Start[0], w->Points[0]) : nullptr;
+    const TInterleavedSet* t = w && w->SharedGrid && c->Convert == converterConvert
+                                   ? interleavedSet(set, w->Start[0], w->Points[0])
+                                   : nullptr;
     if (!t) return SpcConvertBatch(c, count, set.Entries, xyz);
     int refused = 0;
     float sums[16][3];
@@ -620,7 +638,8 @@ int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count,
     return refused ? 1 : 0;
 }
 
-bool SpcConvertPair(TSpectralConverter* c, float a[3], const TSpectrum* sa, float b[3], const TSpectrum* sb) {
+bool SpcConvertPair(TSpectralConverter* c, float a[3], const TSpectrum* sa, float b[3],
+                    const TSpectrum* sb) {
     const TSpectrum* inputs[2] = {sa, sb};
     float xyz[2][3];
     if (SpcConvertBatch(c, 2, inputs, xyz) != 0) return false;
@@ -631,7 +650,8 @@ bool SpcConvertPair(TSpectralConverter* c, float a[3], const TSpectrum* sa, floa
     return true;
 }
 
-int SpcConvertBatch(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3]) {
+int SpcConvertBatch(TSpectralConverter* c, int count, const TSpectrum* const* inputs,
+                    float (*xyz)[3]) {
     int refused = 0;
     converterConvertMany(c, count, inputs, xyz, &refused);
     return refused ? 1 : 0;
@@ -644,8 +664,8 @@ namespace {
 // products, so each result equals its own integration to the bit.
 constexpr int kGroup = 4;
 
-void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3],
-                          int* refused) {
+void converterConvertMany(TSpectralConverter* c, int count, const TSpectrum* const* inputs,
+                          float (*xyz)[3], int* refused) {
     const TConverterWeights* w = c->Weights;
     if (!w || !w->SharedGrid || c->Convert != converterConvert) {
         for (int k = 0; k < count; ++k)
@@ -724,7 +744,8 @@ void converterDelete(TSpectralConverter* c) {
     SpcFree(c);
 }
 
-int converterConvertSpectrum(TSpectralConverter* c, TSpectrum* out, float xyz[3], const TSpectrum* input) {
+int converterConvertSpectrum(TSpectralConverter* c, TSpectrum* out, float xyz[3],
+                             const TSpectrum* input) {
     const int r = converterIntegrate(c, xyz, input);
     if (out && input && out != input) SpcCopyWithGrid(out, input);
     return r;
@@ -781,15 +802,17 @@ TSpectralConverter* SpcNewConverter(TIlluminantType illuminant, const TSpectrum*
     auto* c = static_cast<TSpectralConverter*>(SpcAllocUnzeroed(sizeof(TSpectralConverter)));
     if (!c) return nullptr;
     static_assert(offsetof(TSpectralConverter, Emissive) == 4 * sizeof(TSpectrum));
-    std::memset(&c->Emissive, 0, sizeof(TSpectralConverter) - offsetof(TSpectralConverter, Emissive));
-    if (!setIlluminant(c, illuminant, customIlluminant) || !setObserver(c, observer, customObserver) ||
-        !knownMode(mode)) {
+    std::memset(&c->Emissive, 0,
+                sizeof(TSpectralConverter) - offsetof(TSpectralConverter, Emissive));
+    if (!setIlluminant(c, illuminant, customIlluminant) ||
+        !setObserver(c, observer, customObserver) || !knownMode(mode)) {
         SpcFree(c);
         return nullptr;
     }
     c->Mode = mode;
     c->Lab = mode == ModeLab ? 1 : 0;
-    prepareWeights(c, observerOnGrid(c, observer));  // without the table, conversions weight point by point
+    prepareWeights(
+        c, observerOnGrid(c, observer));  // without the table, conversions weight point by point
     c->Delete = converterDelete;
     c->Convert = converterConvert;
     c->ConvertSpectrum = converterConvertSpectrum;
@@ -815,9 +838,11 @@ std::mutex gSharedBuild;  // serialises the building of gShared entries
 
 }  // namespace
 
-TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType observer, std::uint32_t mode) {
+TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType observer,
+                                       std::uint32_t mode) {
     const int m = modeIndex(mode);
-    if (m < 0 || illuminant >= static_cast<TIlluminantType>(kSharedIlluminants) || illuminant == kIlluminantCustom ||
+    if (m < 0 || illuminant >= static_cast<TIlluminantType>(kSharedIlluminants) ||
+        illuminant == kIlluminantCustom ||
         observer >= static_cast<TObserverType>(kSharedObservers) || observer == kObserverCustom)
         return nullptr;
     std::atomic<TSpectralConverter*>& slot = gShared[illuminant][observer][m];
@@ -825,7 +850,9 @@ TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType
     std::lock_guard<std::mutex> g(gSharedBuild);
     if (TSpectralConverter* c = slot.load(std::memory_order_relaxed)) return c;
     TSpectralConverter* c = SpcNewConverter(illuminant, nullptr, observer, nullptr, mode);
-    if (!c) return nullptr;  // refused now (the camera curves before the sample sets): asked again next time
+    if (!c)
+        return nullptr;  // refused now (the camera curves before the sample sets): asked again next
+                         // time
     c->Delete = sharedDelete;
     if (c->Weights) c->Weights->Id = sharedWeightsId(illuminant, observer);
     slot.store(c, std::memory_order_release);
@@ -835,9 +862,10 @@ TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType
 int SpcSpectrumToXyz(float xyz[3], TObserverType observer, const TCustomObserver* customObserver,
                      TIlluminantType illuminant, float /*unused*/, const TSpectrum* spectrum) {
     xyz[0] = xyz[1] = xyz[2] = 0.0f;
-    TSpectralConverter* c = illuminant != kIlluminantCustom && observer != kObserverCustom
-                                ? SpcSharedConverter(illuminant, observer, ModeXyz)
-                                : SpcNewConverter(illuminant, spectrum, observer, customObserver, ModeXyz);
+    TSpectralConverter* c =
+        illuminant != kIlluminantCustom && observer != kObserverCustom
+            ? SpcSharedConverter(illuminant, observer, ModeXyz)
+            : SpcNewConverter(illuminant, spectrum, observer, customObserver, ModeXyz);
     if (!c) return 1;
     const int r = c->Convert(c, xyz, spectrum);
     c->Delete(c);

@@ -49,19 +49,21 @@ using TConverterConvertFn = int (*)(TSpectralConverter* c, float xyz[3], const T
 using TConverterConvertSpectrumFn = int (*)(TSpectralConverter* c, TSpectrum* out, float xyz[3],
                                             const TSpectrum* input);
 using TConverterSetSpectrumFn = int (*)(TSpectralConverter* c, const TSpectrum* spectrum);
-using TConverterSetBrightenerFn = int (*)(TSpectralConverter* c, const TSpectrum* instrumentIlluminant,
+using TConverterSetBrightenerFn = int (*)(TSpectralConverter* c,
+                                          const TSpectrum* instrumentIlluminant,
                                           const TSpectrum* mediaWhite);
 using TConverterGetContentFn = int (*)(TSpectralConverter* c, float* content);
 // out = input divided (multiplied) by the stored correction spectrum; 1 when
 // no correction spectrum is stored or the layouts differ.
-using TConverterCorrectionFn = int (*)(TSpectralConverter* c, TSpectrum* out, const TSpectrum* input);
+using TConverterCorrectionFn = int (*)(TSpectralConverter* c, TSpectrum* out,
+                                       const TSpectrum* input);
 
 struct TSpectralConverter {
-    TSpectrum Illuminant;   // copy of the table or of the caller's spectrum
-    TSpectrum Observer[3];  // copies of x-bar, y-bar, z-bar
-    std::int32_t Emissive;  // 1 when the illuminant code was 1
-    std::int32_t Lab;       // 1 in mode ModeLab
-    std::uint32_t Mode;     // the mode tag
+    TSpectrum Illuminant;          // copy of the table or of the caller's spectrum
+    TSpectrum Observer[3];         // copies of x-bar, y-bar, z-bar
+    std::int32_t Emissive;         // 1 when the illuminant code was 1
+    std::int32_t Lab;              // 1 in mode ModeLab
+    std::uint32_t Mode;            // the mode tag
     TBrightenerState* Brightener;  // owned; null until a correction or compensation is set
     // Owned: illuminant x observer at every integration point and the sum of
     // illuminant x y-bar, computed when the converter is built and again
@@ -95,20 +97,22 @@ TSpectralConverter* SpcNewConverter(TIlluminantType illuminant, const TSpectrum*
 // built once per process and shared by all threads: only its Convert and
 // ConvertSpectrum methods may be used, and its Delete does nothing. Null
 // where SpcNewConverter refuses the codes.
-TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType observer, std::uint32_t mode);
+TSpectralConverter* SpcSharedConverter(TIlluminantType illuminant, TObserverType observer,
+                                       std::uint32_t mode);
 
 // X, Y, Z of count spectra under one converter: what count calls of
 // c->Convert give, to the bit, with the spectra's sums interleaved. 0 when
 // every spectrum was converted, else 1 (a refused spectrum gets zeros).
-int SpcConvertBatch(TSpectralConverter* c, int count, const TSpectrum* const* inputs, float (*xyz)[3]);
+int SpcConvertBatch(TSpectralConverter* c, int count, const TSpectrum* const* inputs,
+                    float (*xyz)[3]);
 // Two spectra through SpcConvertBatch into a and b; true when neither is refused.
-bool SpcConvertPair(TSpectralConverter* c, float a[3], const TSpectrum* sa, float b[3], const TSpectrum* sb);
+bool SpcConvertPair(TSpectralConverter* c, float a[3], const TSpectrum* sa, float b[3],
+                    const TSpectrum* sb);
 
 // X, Y, Z of the first count entries of a sample set (at most its Count)
-// under one converter: what c->Convert gives for each entry, to the bit. The entries' values on the converter's
-// grid are kept interleaved, built once per set and grid and shared read-only
-// by all threads, and eight entries are integrated at a time. 0, or 1 when an
-// entry was refused (zeros).
+// under one converter: what c->Convert gives for each entry, to the bit. The entries' values on the
+// converter's grid are kept interleaved, built once per set and grid and shared read-only by all
+// threads, and eight entries are integrated at a time. 0, or 1 when an entry was refused (zeros).
 struct TSampleSet;
 int SpcConvertSampleSet(TSpectralConverter* c, const TSampleSet& set, int count, float (*xyz)[3]);
 

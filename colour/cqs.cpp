@@ -19,7 +19,9 @@ void clearCqsOutputs(TMeasureResult* r) {
     std::memset(r->CqsQ, 0, sizeof r->CqsQ);
 }
 
-double chroma(const float lab[3]) { return std::hypot(static_cast<double>(lab[1]), static_cast<double>(lab[2])); }
+double chroma(const float lab[3]) {
+    return std::hypot(static_cast<double>(lab[1]), static_cast<double>(lab[2]));
+}
 
 // CMCCAT2000 adaptation with per-channel gains: inverse(g x forward(xyz)).
 // The transform is linear, so this equals the adaptation of the normalised
@@ -40,8 +42,8 @@ bool computeCqs(TMeasureResult* result, double* rms) {
     TScopedSpectrum ref;
     if (ref.get() == nullptr) return false;
 
-    const float cct = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr,
-                                   test, 0.0f, ModeCqs);
+    const float cct = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr,
+                                   nullptr, test, 0.0f, ModeCqs);
     if (!(cct >= 0.0f)) return false;
     if (!renderingReferenceSpectrum(ref.get(), cct)) return false;
     const double m = cqsCctFactor(cct);
@@ -78,7 +80,8 @@ bool computeCqs(TMeasureResult* result, double* rms) {
 
     float labRef[kSamples][3];
     {
-        TScopedConverter underRef(SpcNewConverter(kIlluminantCustom, ref.get(), kObserverCie1931, nullptr, ModeCqs));
+        TScopedConverter underRef(
+            SpcNewConverter(kIlluminantCustom, ref.get(), kObserverCie1931, nullptr, ModeCqs));
         if (underRef.get() == nullptr) return false;
         float xyz[kSamples][3];
         if (SpcConvertSampleSet(underRef.get(), samples, kSamples, xyz) != 0) return false;
@@ -87,11 +90,13 @@ bool computeCqs(TMeasureResult* result, double* rms) {
 
     float adaptedWhite[3];
     adapt(adaptedWhite, gain, whiteTest);
-    if (!(adaptedWhite[0] > 0.0f) || !(adaptedWhite[1] > 0.0f) || !(adaptedWhite[2] > 0.0f)) return false;
+    if (!(adaptedWhite[0] > 0.0f) || !(adaptedWhite[1] > 0.0f) || !(adaptedWhite[2] > 0.0f))
+        return false;
 
     float labTest[kSamples][3];
     {
-        TScopedConverter underTest(SpcNewConverter(kIlluminantCustom, test, kObserverCie1931, nullptr, ModeCqs));
+        TScopedConverter underTest(
+            SpcNewConverter(kIlluminantCustom, test, kObserverCie1931, nullptr, ModeCqs));
         if (underTest.get() == nullptr) return false;
         float xyz[kSamples][3];
         if (SpcConvertSampleSet(underTest.get(), samples, kSamples, xyz) != 0) return false;

@@ -28,7 +28,9 @@ void clearCriOutputs(TMeasureResult* r) {
     r->Gai = 0.0f;
 }
 
-bool finite3(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+bool finite3(const float v[3]) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
 
 // GAI from the u', v' of samples 1 to 8 (a closed polygon).
 float gaiOf(const float yupvp[][3]) {
@@ -51,8 +53,8 @@ bool computeCri(TMeasureResult* result, float* dc) {
     TScopedSpectrum ref;
     if (ref.get() == nullptr) return false;
 
-    const float cct = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr,
-                                   test, 0.0f, ModeCri);
+    const float cct = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr,
+                                   nullptr, test, 0.0f, ModeCri);
     if (!(cct >= 0.0f)) return false;
     if (!renderingReferenceSpectrum(ref.get(), cct)) return false;
 
@@ -93,9 +95,11 @@ bool computeCri(TMeasureResult* result, float* dc) {
 
     float uvwTest[kSamples][3];
     {
-        TScopedConverter underTest(SpcNewConverter(kIlluminantCustom, test, kObserverCie1931, nullptr, ModeCri));
+        TScopedConverter underTest(
+            SpcNewConverter(kIlluminantCustom, test, kObserverCie1931, nullptr, ModeCri));
         if (underTest.get() == nullptr) return false;
-        if (SpcConvertSampleSet(underTest.get(), samples, kSamples, result->CriSampleXyz) != 0) return false;
+        if (SpcConvertSampleSet(underTest.get(), samples, kSamples, result->CriSampleXyz) != 0)
+            return false;
         for (int i = 0; i < kSamples; ++i) {
             float* xyz = result->CriSampleXyz[i];
             SpcXyzToYupvp(result->CriSampleYupvp[i], xyz);
@@ -106,7 +110,8 @@ bool computeCri(TMeasureResult* result, float* dc) {
             const double k = 16.518 + 1.481 * cRatio * cd[1] - dRatio * cd[2];
             float adapted[3] = {yuv[0], 0.0f, 0.0f};
             if (!(k < 1e-9)) {
-                adapted[1] = static_cast<float>((10.872 + 0.404 * cRatio * cd[1] - 4.0 * dRatio * cd[2]) / k);
+                adapted[1] = static_cast<float>(
+                    (10.872 + 0.404 * cRatio * cd[1] - 4.0 * dRatio * cd[2]) / k);
                 adapted[2] = static_cast<float>(5.52 / k);
             }
             SpcYuvToUvw(white, uvwTest[i], adapted);

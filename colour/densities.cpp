@@ -21,7 +21,8 @@ constexpr float kPeakNm[4] = {600, 530, 460, 570};
 constexpr float kFallOff[4] = {1.0f / 400, 1.0f / 400, 1.0f / 400, 1.0f / 900};
 
 float responseAt(int channel, int index) {
-    const float d = kResponseStartNm + kResponseStepNm * static_cast<float>(index) - kPeakNm[channel];
+    const float d =
+        kResponseStartNm + kResponseStepNm * static_cast<float>(index) - kPeakNm[channel];
     return 5.0f - kFallOff[channel] * d * d;
 }
 
@@ -80,9 +81,8 @@ void SpcRgbToDensity(float density[3], const float rgb[3]) {
 
 void SpcXyzToSrgb(float rgb[3], const float xyz[3], const float* white) {
     static constexpr double kD65[3] = {0.950543, 1.0, 1.089303};
-    static constexpr double kM[3][3] = {{3.2406, -1.5372, -0.4986},
-                                        {-0.9689, 1.8758, 0.0415},
-                                        {0.0557, -0.2040, 1.0570}};
+    static constexpr double kM[3][3] = {
+        {3.2406, -1.5372, -0.4986}, {-0.9689, 1.8758, 0.0415}, {0.0557, -0.2040, 1.0570}};
     double in[3] = {xyz[0], xyz[1], xyz[2]};
     if (white)
         for (int i = 0; i < 3; ++i) in[i] = white[i] != 0.0f ? in[i] * kD65[i] / white[i] : 0.0;

@@ -127,7 +127,8 @@ long double SpcPlanckRadiance(float wavelengthNm, float temperatureK) {
     return planckAt(static_cast<long double>(wavelengthNm) * 1e-9L, temperatureK);
 }
 
-bool SpcPlanckExitanceDouble(double lambdaM, double temperatureK, double lambdaErr, double* value, double* bound) {
+bool SpcPlanckExitanceDouble(double lambdaM, double temperatureK, double lambdaErr, double* value,
+                             double* bound) {
     constexpr double kC1d = 3.74183e-16;
     constexpr double kC2d = 0.014388;
     if (!(lambdaM > 0.0) || !(temperatureK > 0.0) || !(lambdaErr >= 0.0)) return false;
@@ -198,7 +199,8 @@ int SpcPlanckSpectrum(TSpectrum* out, float temperatureK) {
     auto exitance = [&](float lambda) {
         double v, bound;
         float f;
-        if (SpcPlanckExitanceDouble(lambda, temperatureK, 0.0, &v, &bound) && SpcFloatOfEveryNear(v, bound, &f))
+        if (SpcPlanckExitanceDouble(lambda, temperatureK, 0.0, &v, &bound) &&
+            SpcFloatOfEveryNear(v, bound, &f))
             return f;
         return static_cast<float>(planckAt(lambda, t));
     };
@@ -265,7 +267,8 @@ int SpcTm30ReferenceBlend(TSpectrum* out, float temperatureK) {
     if (out == nullptr || !(temperatureK >= 4000.0f && temperatureK <= 5000.0f)) return 1;
     TSpectrum planck;
     TSpectrum daylight;
-    if (SpcPlanckSpectrum(&planck, temperatureK) != 0 || SpcDaylightSpectrum(&daylight, temperatureK) != 0)
+    if (SpcPlanckSpectrum(&planck, temperatureK) != 0 ||
+        SpcDaylightSpectrum(&daylight, temperatureK) != 0)
         return 1;
     const float w = (5000.0f - temperatureK) / 1000.0f;
     setGeneratedHeader(out);

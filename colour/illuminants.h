@@ -9,7 +9,7 @@
 
 // What the standard-illuminant lookup knows of a code (0 .. 26).
 struct TIlluminantInfo {
-    const char* Name;   // name text; "Unknown" for 0, 1 and 2
+    const char* Name;    // name text; "Unknown" for 0, 1 and 2
     bool HasNominalCct;  // false for 1, 2 (none), 22 (keeps the caller's), 25, 26 (given)
     float NominalCct;    // K; 0 when HasNominalCct is false
     bool HasWhitePoint;  // false for 1, 2, 25, 26 (computed or none)
@@ -38,7 +38,8 @@ long double SpcPlanckRadiance(float wavelengthNm, float temperatureK);
 // float). Gives the value and a bound on its relative distance from the
 // exact long double formula in units of u; false when the double form is
 // not usable here (a value that is not finite and positive).
-bool SpcPlanckExitanceDouble(double lambdaM, double temperatureK, double lambdaErr, double* value, double* bound);
+bool SpcPlanckExitanceDouble(double lambdaM, double temperatureK, double lambdaErr, double* value,
+                             double* bound);
 
 // The float that every number within bound units of 2^-53 (relative) of v
 // rounds to, when they all round to one float; false when a rounding

@@ -92,17 +92,20 @@ void planPoint(TLinearPlan& p, int j, int tn, float startNm, double span, float 
 // in float) while within [from, tableEnd], at most n; Points, the n points
 // from + i, those outside [tableStart, tableEnd] marked. Null when it does
 // not fit or there is no memory.
-const TLinearPlan* linearPlan(TPlanKind kind, int tn, float tableStart, float tableEnd, double span, float from,
-                              float step, int n) {
+const TLinearPlan* linearPlan(TPlanKind kind, int tn, float tableStart, float tableEnd, double span,
+                              float from, float step, int n) {
     if (n < 0 || n > TLinearPlan::kCapacity) return nullptr;
     thread_local std::unique_ptr<TKeptPlans> kept;
     if (!kept) {
         kept.reset(new (std::nothrow) TKeptPlans);
         if (!kept) return nullptr;
     }
-    const auto same = [](const void* a, const void* b, std::size_t size) { return std::memcmp(a, b, size) == 0; };
+    const auto same = [](const void* a, const void* b, std::size_t size) {
+        return std::memcmp(a, b, size) == 0;
+    };
     for (const TLinearPlan& p : kept->Plan) {
-        if (p.Tn == tn && p.Kind == kind && p.N == n && same(&p.TableStart, &tableStart, sizeof(float)) &&
+        if (p.Tn == tn && p.Kind == kind && p.N == n &&
+            same(&p.TableStart, &tableStart, sizeof(float)) &&
             same(&p.TableEnd, &tableEnd, sizeof(float)) && same(&p.From, &from, sizeof(float)) &&
             same(&p.Step, &step, sizeof(float)) && same(&p.Span, &span, sizeof(double)))
             return &p;
@@ -112,7 +115,8 @@ const TLinearPlan* linearPlan(TPlanKind kind, int tn, float tableStart, float ta
     p.Tn = -1;
     int j = 0;
     if (kind == TPlanKind::Stepping) {
-        for (float w = from; w <= tableEnd && j < n; w += step) planPoint(p, j++, tn, tableStart, span, w);
+        for (float w = from; w <= tableEnd && j < n; w += step)
+            planPoint(p, j++, tn, tableStart, span, w);
     } else {
         for (; j < n; ++j) {
             const float nm = from + static_cast<float>(j);
@@ -246,15 +250,18 @@ int valueAtOnGrid(const TSpectrum* s, SpectrumGrid grid, float* value, float nm)
 void valuesAtOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points, float* out) {
     const int n = SpcValidCount(s);
     if (n < 2 || !(grid.step > 1.0f) || !(grid.step < kCubicFromStep)) {
-        for (int i = 0; i < points; ++i) valueAtOnGrid(s, grid, &out[i], start + static_cast<float>(i));
+        for (int i = 0; i < points; ++i)
+            valueAtOnGrid(s, grid, &out[i], start + static_cast<float>(i));
         return;
     }
     // The linear lookup between coarser samples, then the divisor.
     const double span = linearSpan(grid, n);
     const double divisor = scaleDivisor(s);
     const float lo = s->StartNm, hi = s->EndNm;
-    if (const TLinearPlan* plan = linearPlan(TPlanKind::Points, n, lo, hi, span, start, 1.0f, points)) {
-        for (int i = 0; i < points; ++i) out[i] = static_cast<float>(plannedValue(*plan, s->Values, i) / divisor);
+    if (const TLinearPlan* plan =
+            linearPlan(TPlanKind::Points, n, lo, hi, span, start, 1.0f, points)) {
+        for (int i = 0; i < points; ++i)
+            out[i] = static_cast<float>(plannedValue(*plan, s->Values, i) / divisor);
         return;
     }
     for (int i = 0; i < points; ++i) {
@@ -375,7 +382,8 @@ void SpcBuildSpectrum(TSpectrum* target, const TSpectrum* table, float step) {
     if (tn >= 2 && grid.step > 1.0f && grid.step < kCubicFromStep) {
         // The linear lookup without its checks: every w lies in [start, end].
         const double span = linearSpan(grid, tn);
-        if (const TLinearPlan* plan = linearPlan(TPlanKind::Stepping, tn, start, end, span, start, step, n)) {
+        if (const TLinearPlan* plan =
+                linearPlan(TPlanKind::Stepping, tn, start, end, span, start, step, n)) {
             for (; j < plan->Points; ++j) target->Values[j] = plannedValue(*plan, table->Values, j);
         } else {
             for (float w = start; w <= end && j < n; w += step)

@@ -52,7 +52,8 @@ int cubicLookupOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float* value
 int lookupOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float* value, float nm);
 int valueAtOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float* value, float nm);
 // valueAtOnGrid at start + i nm for i < points, into out[i].
-void valuesAtOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float start, int points, float* out);
+void valuesAtOnGrid(const TSpectrum* spectrum, SpectrumGrid grid, float start, int points,
+                    float* out);
 
 // Divides every value by the scale and sets the scale to 1; returns the count.
 int SpcApplyScale(TSpectrum* spectrum);

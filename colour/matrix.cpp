@@ -190,10 +190,10 @@ bool SpcLeastSquaresMatrix(const double* a, const double* b, double* m, int r, i
     const std::size_t rn = static_cast<std::size_t>(r) * static_cast<std::size_t>(n);
     Work work(rn + 6 * sq(r));
     if (!work) return false;
-    double* at = work.get();     // n x r
-    double* aat = at + rn;       // r x r
-    double* inv = aat + sq(r);   // r x r
-    double* bat = inv + sq(r);   // r x r
+    double* at = work.get();    // n x r
+    double* aat = at + rn;      // r x r
+    double* inv = aat + sq(r);  // r x r
+    double* bat = inv + sq(r);  // r x r
     SpcMatTransposeRect(a, at, r, n);
     SpcMatMulRect(a, at, aat, r, n);
     if (!SpcMatInvert(aat, inv, r)) return false;
@@ -376,7 +376,9 @@ TMatrixBlocks* SpcNewMatrixBlocks(const float* matrix, int n) {
     int total = 0;
     for (int i = 0; i < n; ++i)
         for (int b = 0; b < perRow; ++b)
-            if (!zeroBlock(matrix + static_cast<std::size_t>(i) * n + static_cast<std::size_t>(b) * kZeroBlock)) ++total;
+            if (!zeroBlock(matrix + static_cast<std::size_t>(i) * n +
+                           static_cast<std::size_t>(b) * kZeroBlock))
+                ++total;
     auto* blocks = static_cast<TMatrixBlocks*>(SpcAlloc(sizeof(TMatrixBlocks)));
     if (!blocks) return nullptr;
     blocks->N = n;
@@ -404,12 +406,14 @@ void SpcFreeMatrixBlocks(TMatrixBlocks* blocks) {
     SpcFree(blocks);
 }
 
-bool SpcApplyMatrixFloatBlocks(float* values, int n, const float* matrix, const TMatrixBlocks* blocks) {
+bool SpcApplyMatrixFloatBlocks(float* values, int n, const float* matrix,
+                               const TMatrixBlocks* blocks) {
     if (!blocks || blocks->N != n) return false;
     auto product = [matrix, blocks](const float* row, const double* in, int n) {
         const std::size_t i = static_cast<std::size_t>(row - matrix) / static_cast<std::size_t>(n);
         return blockSum(row, in, n, [&](auto add) {
-            for (int k = blocks->RowFirst[i]; k < blocks->RowFirst[i + 1]; ++k) add(blocks->Column[k]);
+            for (int k = blocks->RowFirst[i]; k < blocks->RowFirst[i + 1]; ++k)
+                add(blocks->Column[k]);
         });
     };
     return applyMatrix(values, n, matrix, product,

@@ -74,7 +74,8 @@ void SpcFreeMatrixBlocks(TMatrixBlocks* blocks);
 // SpcApplyMatrixFloat reading only those blocks and the last n % 8 columns of
 // each row: the same sums to the bit. False (input left as it was) when the
 // blocks are of another size.
-bool SpcApplyMatrixFloatBlocks(float* values, int n, const float* matrix, const TMatrixBlocks* blocks);
+bool SpcApplyMatrixFloatBlocks(float* values, int n, const float* matrix,
+                               const TMatrixBlocks* blocks);
 // Counts: product truncated toward zero, negative to 0, above 65535 to 65535.
 bool SpcApplyMatrixU16(std::uint16_t* counts, int n, const float* matrix);
 // Fixed point: the matrix in Q27 (2^27 = 1.0); the result is the product

@@ -162,8 +162,10 @@ std::string& FormatGeneral(std::string& out, float value, char sep) {
                                    std::chars_format::general, 15);
     out.assign(buf, res.ptr);
     for (char& c : out) {
-        if (c == '.') c = sep;
-        else if (c == 'e') c = 'E';
+        if (c == '.')
+            c = sep;
+        else if (c == 'e')
+            c = 'E';
     }
     return out;
 }

@@ -17,15 +17,24 @@ int SpcGetObserver(TSpectrum* xbar, TSpectrum* ybar, TSpectrum* zbar, TObserverT
 
 const char* SpcObserverName(TObserverType code) {
     switch (code) {
-    case kObserverDefault:
-    case kObserverCie1931: return "CIE 1931 2 degree observer";
-    case kObserverNone: return "No observer";
-    case kObserverCustom: return "Custom observer";
-    case kObserverCie1964: return "CIE 1964 10 degree observer";
-    case kObserverStilesBurch1955: return "Stiles & Burch 1955 2 degree observer (aligned)";
-    case kObserverJuddVos1978: return "Judd & Voss 1978 2 degree observer";
-    case kObserverCie1964Aligned: return "CIE 1964 10 degree observer (aligned)";
-    case kObserverShawFairchild1997: return "Shaw & Fairchild 1997 2 degree observer";
-    default: return "Unknown observer";
+        case kObserverDefault:
+        case kObserverCie1931:
+            return "CIE 1931 2 degree observer";
+        case kObserverNone:
+            return "No observer";
+        case kObserverCustom:
+            return "Custom observer";
+        case kObserverCie1964:
+            return "CIE 1964 10 degree observer";
+        case kObserverStilesBurch1955:
+            return "Stiles & Burch 1955 2 degree observer (aligned)";
+        case kObserverJuddVos1978:
+            return "Judd & Voss 1978 2 degree observer";
+        case kObserverCie1964Aligned:
+            return "CIE 1964 10 degree observer (aligned)";
+        case kObserverShawFairchild1997:
+            return "Shaw & Fairchild 1997 2 degree observer";
+        default:
+            return "Unknown observer";
     }
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr double kLumensPerMilliwatt = 0.683;   // 683 lm/W x 0.001 W/mW
-constexpr double kScotopicFactor = 1.7;         // 1700 lm/W x 0.001 W/mW
+constexpr double kLumensPerMilliwatt = 0.683;  // 683 lm/W x 0.001 W/mW
+constexpr double kScotopicFactor = 1.7;        // 1700 lm/W x 0.001 W/mW
 constexpr double kFootCandlesPerLux = 0.0929368029739777;
 constexpr double kMelanopicFactor = 1.21834119129943;
 constexpr double kMelDaylightFactor = 0.906;
@@ -80,7 +80,8 @@ void spectrumAtWholes(const TSpectrum* s, int a, int b, double* out) {
             continue;
         }
         const double position = std::trunc(static_cast<double>(nm) - lo);
-        const int i = !(position >= 0) ? 0 : (position >= n - 2 ? n - 2 : static_cast<int>(position));
+        const int i =
+            !(position >= 0) ? 0 : (position >= n - 2 ? n - 2 : static_cast<int>(position));
         out[w - a] = s->Values[i];
     }
 }
@@ -193,7 +194,8 @@ struct LuxWeights {
 const LuxWeights& luxWeights() {
     static const LuxWeights weights = [] {
         LuxWeights l{};
-        const TSpectrum* tables[2] = {SpcPhotopicTable(), SpcScotopicTable()};  // scotopic: 0 below 380 nm
+        const TSpectrum* tables[2] = {SpcPhotopicTable(),
+                                      SpcScotopicTable()};  // scotopic: 0 below 380 nm
         l.Last[0] = 800;
         l.Last[1] = 780;
         for (int k = 0; k < 2; ++k) {
@@ -298,7 +300,9 @@ int SpcDominantWavelength(TMeasureResult* result) {
     if (purple) m = -m;
 
     const float dx = x - white, dy = y - white;
-    auto sameSign = [](float a, float b) { return (a > 0.0f && b > 0.0f) || (a < 0.0f && b < 0.0f); };
+    auto sameSign = [](float a, float b) {
+        return (a > 0.0f && b > 0.0f) || (a < 0.0f && b < 0.0f);
+    };
     int best = -1;
     float bestD = 99999.0f;
     for (int i = 0; i < points; ++i) {
@@ -352,10 +356,10 @@ void SpcComputeMelanopic(TMeasureResult* result) {
     result->MelIrradiance = static_cast<float>(0.1 * sum);
 }
 
-void SpcAlphaOpicLuxes(const TMeasureResult* result, float* rhodopic, float* chloropic, float* erythropic,
-                       float* cyanopic) {
-    const TAlphaOpic kinds[4] = {TAlphaOpic::Rhodopic, TAlphaOpic::Chloropic, TAlphaOpic::Erythropic,
-                                 TAlphaOpic::Cyanopic};
+void SpcAlphaOpicLuxes(const TMeasureResult* result, float* rhodopic, float* chloropic,
+                       float* erythropic, float* cyanopic) {
+    const TAlphaOpic kinds[4] = {TAlphaOpic::Rhodopic, TAlphaOpic::Chloropic,
+                                 TAlphaOpic::Erythropic, TAlphaOpic::Cyanopic};
     float* out[4] = {rhodopic, chloropic, erythropic, cyanopic};
     for (float* o : out) *o = 0.0f;
     if (result == nullptr || !readable(result->Spectrum)) return;
@@ -380,13 +384,22 @@ void SpcAlphaOpicLuxes(const TMeasureResult* result, float* rhodopic, float* chl
     const double sums[4] = {s0, s1, s2, s3};
     for (int j = 0; j < 4; ++j)
         if (a.Valid[k[j]])
-            *out[j] = static_cast<float>(physical(sums[j]) * kLumensPerMilliwatt * SpcAlphaOpicFactor(kinds[j]));
+            *out[j] = static_cast<float>(physical(sums[j]) * kLumensPerMilliwatt *
+                                         SpcAlphaOpicFactor(kinds[j]));
 }
 
-float SpcRhodopicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Rhodopic); }
-float SpcChloropicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Chloropic); }
-float SpcErythropicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Erythropic); }
-float SpcCyanopicLux(const TMeasureResult* result) { return alphaOpicLux(result, TAlphaOpic::Cyanopic); }
+float SpcRhodopicLux(const TMeasureResult* result) {
+    return alphaOpicLux(result, TAlphaOpic::Rhodopic);
+}
+float SpcChloropicLux(const TMeasureResult* result) {
+    return alphaOpicLux(result, TAlphaOpic::Chloropic);
+}
+float SpcErythropicLux(const TMeasureResult* result) {
+    return alphaOpicLux(result, TAlphaOpic::Erythropic);
+}
+float SpcCyanopicLux(const TMeasureResult* result) {
+    return alphaOpicLux(result, TAlphaOpic::Cyanopic);
+}
 
 float SpcBandEnergy(const TMeasureResult* result, int firstNm, int lastNm) {
     if (result == nullptr) return 0.0f;
@@ -427,9 +440,8 @@ float SpcBandPhotonFlux(const TMeasureResult* result, int firstNm, int lastNm) {
         if (!wholeRange(s, &r) || firstNm < r.c || firstNm > r.d) return 0.0f;
         return static_cast<float>(physical(photonFlux(valueAtWhole(s, r, firstNm), firstNm)));
     }
-    const double f = bandTrapezoid(s, firstNm, lastNm, [](float v, int w) {
-        return static_cast<double>(photonFlux(v, w));
-    });
+    const double f = bandTrapezoid(
+        s, firstNm, lastNm, [](float v, int w) { return static_cast<double>(photonFlux(v, w)); });
     return static_cast<float>(physical(f));
 }
 
@@ -450,6 +462,7 @@ void SpcComputePfdBands(TMeasureResult* result) {
 
 void SpcComputeCustomPfd(TMeasureResult* result, int firstNm, int lastNm) {
     if (result == nullptr) return;
-    const double f = static_cast<double>(result->PeakValue) * SpcBandPhotonFlux(result, firstNm, lastNm);
+    const double f =
+        static_cast<double>(result->PeakValue) * SpcBandPhotonFlux(result, firstNm, lastNm);
     result->PfdCustom = static_cast<float>(physical(f));
 }

@@ -57,8 +57,8 @@ float SpcChloropicLux(const TMeasureResult* result);
 float SpcErythropicLux(const TMeasureResult* result);
 float SpcCyanopicLux(const TMeasureResult* result);
 // The four above from one reading of the spectrum (the same values).
-void SpcAlphaOpicLuxes(const TMeasureResult* result, float* rhodopic, float* chloropic, float* erythropic,
-                       float* cyanopic);
+void SpcAlphaOpicLuxes(const TMeasureResult* result, float* rhodopic, float* chloropic,
+                       float* erythropic, float* cyanopic);
 // Energy of the whole wavelengths first..last that the spectrum covers, in
 // W/m^2 (trapezoid rule); 0 when the band lies outside the spectrum or
 // first > last.

@@ -19,7 +19,8 @@ bool planckXyDouble(float temperature, const TCmf5nmTable& cmf, float* x, float*
         double m, bound;
         // The long double form takes nm x 1e-9 in long double: this
         // wavelength is within 2 units of it.
-        if (!SpcPlanckExitanceDouble(static_cast<double>(nm) * 1e-9, temperature, 2.0, &m, &bound)) return false;
+        if (!SpcPlanckExitanceDouble(static_cast<double>(nm) * 1e-9, temperature, 2.0, &m, &bound))
+            return false;
         const float* c = cmf.Rows[row];
         if (!(c[0] >= 0.0f) || !(c[1] >= 0.0f) || !(c[2] >= 0.0f)) return false;
         if (bound > worst) worst = bound;

@@ -37,7 +37,9 @@ float lagrangeAt(const TPointTable& t, float w, int k) {
     for (int i = start; i < start + m; ++i) {
         double term = t.Value[i];
         for (int j = start; j < start + m; ++j)
-            if (j != i) term *= (static_cast<double>(w) - t.Wavelength[j]) / (t.Wavelength[i] - t.Wavelength[j]);
+            if (j != i)
+                term *= (static_cast<double>(w) - t.Wavelength[j]) /
+                        (t.Wavelength[i] - t.Wavelength[j]);
         sum += term;
     }
     return static_cast<float>(sum);
@@ -66,7 +68,8 @@ float DevTableInterpolate(const TPointTable& table, float nm, int i) {
     if (w[i - 1] == nm) return v[i - 1];
     if (w[i] == nm) return v[i];
     if (w[i - 1] < nm && nm < w[i]) {
-        const double t = (static_cast<double>(nm) - w[i - 1]) / (static_cast<double>(w[i]) - w[i - 1]);
+        const double t =
+            (static_cast<double>(nm) - w[i - 1]) / (static_cast<double>(w[i]) - w[i - 1]);
         return static_cast<float>(v[i - 1] + t * (static_cast<double>(v[i]) - v[i - 1]));
     }
     return 0.0f;

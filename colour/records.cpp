@@ -9,7 +9,7 @@ namespace {
 
 // The six owned buffers of a record, by role.
 TSpectrum* TMeasureResult::*const kBuffers[] = {
-    &TMeasureResult::Spectrum,     &TMeasureResult::SpectrumCri, &TMeasureResult::SpectrumCqs,
+    &TMeasureResult::Spectrum,     &TMeasureResult::SpectrumCri,   &TMeasureResult::SpectrumCqs,
     &TMeasureResult::SpectrumTlci, &TMeasureResult::Tm30Reference, &TMeasureResult::Tm30Test,
 };
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-constexpr int kSpectrumCapacity = 1001;    // values of a TSpectrum
-constexpr int kRawPointCapacity = 4300;    // points of a raw point table
-constexpr int kRawPixelCapacity = 1026;    // raw detector counts
+constexpr int kSpectrumCapacity = 1001;   // values of a TSpectrum
+constexpr int kRawPointCapacity = 4300;   // points of a raw point table
+constexpr int kRawPixelCapacity = 1026;   // raw detector counts
 constexpr float kNotAvailable = -999.0f;  // a quantity the model cannot provide
 
 // One spectrum on an evenly spaced grid. Value i belongs to

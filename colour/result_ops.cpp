@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMaxCell = 255;                     // characters of one cell
+constexpr int kMaxCell = 255;                        // characters of one cell
 constexpr long kMaxImportBytes = 16L * 1024 * 1024;  // far above 2 x 4300 cells of 255 characters
 
 // ---- import -----------------------------------------------------------------
@@ -76,14 +76,17 @@ bool parseTwoLineText(const char* buf, int size, float factor, ParsedTable* t) {
     for (;;) {
         const int tab = findChar(buf, pos + 1, size, '\t');
         const int len = tab - pos;
-        if (tab >= 0 && len <= kMaxCell && len >= 1 && !hasLineBreak(buf + pos, len) && buf[tab - 1] == 'm') {
+        if (tab >= 0 && len <= kMaxCell && len >= 1 && !hasLineBreak(buf + pos, len) &&
+            buf[tab - 1] == 'm') {
             float w = 0;
             if (!parseWavelength({buf + pos, len}, &w)) return false;
-            if (t->wavelength.size() < static_cast<std::size_t>(kRawPointCapacity)) t->wavelength.push_back(w);
+            if (t->wavelength.size() < static_cast<std::size_t>(kRawPointCapacity))
+                t->wavelength.push_back(w);
             pos = tab + 1;
             continue;
         }
-        if (tab >= 0 && len > kMaxCell && !hasLineBreak(buf + pos, len)) return false;  // overlong cell
+        if (tab >= 0 && len > kMaxCell && !hasLineBreak(buf + pos, len))
+            return false;  // overlong cell
         // The header ends: its last cell runs up to the line end.
         const int end = FindLineEnd(buf, pos, size);
         if (end < 0 || end > kMaxCell) return false;
@@ -91,7 +94,8 @@ bool parseTwoLineText(const char* buf, int size, float factor, ParsedTable* t) {
         if (!isBlank(last)) {
             float w = 0;
             if (!parseWavelength(last, &w)) return false;
-            if (t->wavelength.size() < static_cast<std::size_t>(kRawPointCapacity)) t->wavelength.push_back(w);
+            if (t->wavelength.size() < static_cast<std::size_t>(kRawPointCapacity))
+                t->wavelength.push_back(w);
         }
         pos += end + 2;
         break;
@@ -126,7 +130,8 @@ bool parseTwoLineText(const char* buf, int size, float factor, ParsedTable* t) {
     if (!(t->wavelength[0] > 0.0f)) return false;
     for (std::size_t i = 1; i < n; ++i)
         if (!(t->wavelength[i] > t->wavelength[i - 1])) return false;
-    if (!(t->wavelength[n - 1] - t->wavelength[0] <= static_cast<float>(kSpectrumCapacity - 1))) return false;
+    if (!(t->wavelength[n - 1] - t->wavelength[0] <= static_cast<float>(kSpectrumCapacity - 1)))
+        return false;
     return true;
 }
 
@@ -135,7 +140,8 @@ bool parseTwoLineText(const char* buf, int size, float factor, ParsedTable* t) {
 // Number of grid points first, first + step, ... up to last, or -1 when the
 // grid is not usable or needs more than a spectrum holds.
 int gridCount(float a, float b, float step) {
-    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(step) || !(step > 0.0f) || b < a) return -1;
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(step) || !(step > 0.0f) || b < a)
+        return -1;
     const double count = static_cast<double>(b - a) / step + 1.0;
     if (count > kSpectrumCapacity) return -1;
     return static_cast<int>(count);
@@ -193,29 +199,39 @@ float clampedParabola(const double c[4], double x) {
 
 float SpcRawUnitFactor(int unitCode) {
     switch (unitCode) {
-        case 0: return 0.001f;
-        case 2: return 1000.0f;
-        case 3: return 100.0f;
-        case 4: return 1e5f;
-        case 5: return 1e8f;
-        default: return 1.0f;
+        case 0:
+            return 0.001f;
+        case 2:
+            return 1000.0f;
+        case 3:
+            return 100.0f;
+        case 4:
+            return 1e5f;
+        case 5:
+            return 1e8f;
+        default:
+            return 1.0f;
     }
 }
 
-std::int16_t SpcImportSpectrumBuffer(const char* buffer, int size, TMeasureResult* r, int method, int unitCode) {
+std::int16_t SpcImportSpectrumBuffer(const char* buffer, int size, TMeasureResult* r, int method,
+                                     int unitCode) {
     if (!r || !r->Spectrum || size < 0) return -1;
     ParsedTable table;
     if (!parseTwoLineText(buffer, size, SpcRawUnitFactor(unitCode), &table)) return -1;
     const int n = static_cast<int>(table.wavelength.size());
     r->RawCount = n;
-    std::memcpy(r->RawWavelength, table.wavelength.data(), sizeof(float) * static_cast<std::size_t>(n));
+    std::memcpy(r->RawWavelength, table.wavelength.data(),
+                sizeof(float) * static_cast<std::size_t>(n));
     std::memcpy(r->RawValue, table.value.data(), sizeof(float) * static_cast<std::size_t>(n));
     const float a = table.wavelength.front(), b = table.wavelength.back();
-    const bool ok = method == 0 ? SpcResampleRaw(r, a, b, 1.0f) : SpcResampleRawLagrange(r, a, b, 1.0f);
+    const bool ok =
+        method == 0 ? SpcResampleRaw(r, a, b, 1.0f) : SpcResampleRawLagrange(r, a, b, 1.0f);
     return ok ? 0 : -1;
 }
 
-std::int16_t SpcImportSpectrumText(const char16_t* path, TMeasureResult* r, int method, int unitCode) {
+std::int16_t SpcImportSpectrumText(const char16_t* path, TMeasureResult* r, int method,
+                                   int unitCode) {
     if (!path || !r || !r->Spectrum) return -1;
     std::FILE* f = SpcOpenFileW(path, u"rb");
     if (!f) return -1;
@@ -254,7 +270,9 @@ void SpcStoreSpectrumAsRaw(TMeasureResult* r) {
 
 // ---- resampling -------------------------------------------------------------
 
-bool SpcResampleRaw(TMeasureResult* r, float a, float b, float step) { return resampleRaw(r, a, b, step, false); }
+bool SpcResampleRaw(TMeasureResult* r, float a, float b, float step) {
+    return resampleRaw(r, a, b, step, false);
+}
 
 bool SpcResampleRawLagrange(TMeasureResult* r, float a, float b, float step) {
     return resampleRaw(r, a, b, step, true);
@@ -276,7 +294,8 @@ bool SpcResampleRawExtrapolated(TMeasureResult* r, float a, float b, float step)
         double c[4];
         const bool fitted = fitParabola(t, 0, m, x0, c);
         int j = 0;
-        for (int lambda = static_cast<int>(a); static_cast<float>(lambda) < w0 && j < count; ++lambda, ++j)
+        for (int lambda = static_cast<int>(a); static_cast<float>(lambda) < w0 && j < count;
+             ++lambda, ++j)
             values[j] = fitted ? clampedParabola(c, lambda - x0) : 0.0f;
         i = static_cast<int>((w0 - a) / step);
     }
@@ -294,7 +313,8 @@ bool SpcResampleRawExtrapolated(TMeasureResult* r, float a, float b, float step)
         const int m = 3 * gap < n ? 3 * gap : n;
         double c[4];
         const bool fitted = fitParabola(t, n - m, m, x0, c);
-        for (int lambda = static_cast<int>(w); static_cast<float>(lambda) <= b && i < count; ++lambda, ++i)
+        for (int lambda = static_cast<int>(w); static_cast<float>(lambda) <= b && i < count;
+             ++lambda, ++i)
             values[i] = fitted ? clampedParabola(c, lambda - x0) : 0.0f;
     }
     for (float v : values)
@@ -377,62 +397,119 @@ float SpcGetQuantity(std::uint32_t code, const TMeasureResult* r) {
     if (!r) return 0;
     if (code >= 0x8011 && code <= 0x801F) return r->CriR[code - 0x8011];
     switch (code) {
-        case 0x8001: return static_cast<float>(r->IntegrationTime);
-        case 0x8002: return r->Yxy[1];
-        case 0x8003: return r->Yxy[2];
-        case 0x8004: return r->Yupvp[1];
-        case 0x8005: return r->Yupvp[2];
-        case 0x8006: return static_cast<float>(r->Cct);
-        case 0x8007: return r->Lux;
-        case 0x8008: return r->DominantWl;
-        case 0x8009: return r->Duv;
-        case 0x800A: return r->DeltaX;
-        case 0x800B: return r->DeltaY;
-        case 0x800C: return r->DeltaUp;
-        case 0x800D: return r->DeltaVp;
-        case 0x800E: return r->Purity;
-        case 0x800F: return r->FootCandles;
-        case 0x8010: return r->CriRa;
-        case 0x8020: return r->PeakWl;
-        case 0x8021: return r->PeakValue;
-        case 0x8022: return r->Ppfd;
-        case 0x8023: return r->PfdUv;
-        case 0x8024: return r->PfdB;
-        case 0x8025: return r->PfdG;
-        case 0x8026: return r->PfdR;
-        case 0x8027: return r->PfdFr;
-        case 0x8029: return r->Lux;
-        case 0x802A: return r->LuxScotopic;
-        case 0x802B: return r->SpRatio;
-        case 0x802C: return r->Xyz[0];
-        case 0x802D: return r->Xyz[1];
-        case 0x802E: return r->Xyz[2];
-        case 0x802F: return r->Tlci;
-        case 0x8030: return r->CqsQa;
-        case 0x8031: return r->Gai;
-        case 0x8032: return r->PctFlicker;
-        case 0x8033: return r->Rf;
-        case 0x8034: return r->Rg;
-        case 0x8035: return r->Yxy10[1];
-        case 0x8036: return r->Yxy10[2];
-        case 0x8037: return r->Yupvp10[1];
-        case 0x8038: return r->Yupvp10[2];
-        case 0x8039: return r->Pfd;
-        case 0x803A: return r->Irradiance;
-        case 0x803B: return r->MelanopicLux;
-        case 0x803C: return r->MelanopicRatio;
-        case 0x803D: return r->PfdBgRatio;
-        case 0x803E: return r->PfdRfrRatio;
-        case 0x803F: return r->BluePercent;
-        case 0x8042: return r->MelIrradiance;
-        case 0x8043: return r->MelDaylightLux;
-        case 0x8044: return r->RhodopicLux;
-        case 0x8045: return r->ChloropicLux;
-        case 0x8046: return r->ErythropicLux;
-        case 0x8047: return r->CyanopicLux;
-        case 0x8048: return r->MelanopicLux;
-        case 0x8049: return r->MelanopicRatio;
-        case 0x804A: return r->PfdCustom;
-        default: return 0;
+        case 0x8001:
+            return static_cast<float>(r->IntegrationTime);
+        case 0x8002:
+            return r->Yxy[1];
+        case 0x8003:
+            return r->Yxy[2];
+        case 0x8004:
+            return r->Yupvp[1];
+        case 0x8005:
+            return r->Yupvp[2];
+        case 0x8006:
+            return static_cast<float>(r->Cct);
+        case 0x8007:
+            return r->Lux;
+        case 0x8008:
+            return r->DominantWl;
+        case 0x8009:
+            return r->Duv;
+        case 0x800A:
+            return r->DeltaX;
+        case 0x800B:
+            return r->DeltaY;
+        case 0x800C:
+            return r->DeltaUp;
+        case 0x800D:
+            return r->DeltaVp;
+        case 0x800E:
+            return r->Purity;
+        case 0x800F:
+            return r->FootCandles;
+        case 0x8010:
+            return r->CriRa;
+        case 0x8020:
+            return r->PeakWl;
+        case 0x8021:
+            return r->PeakValue;
+        case 0x8022:
+            return r->Ppfd;
+        case 0x8023:
+            return r->PfdUv;
+        case 0x8024:
+            return r->PfdB;
+        case 0x8025:
+            return r->PfdG;
+        case 0x8026:
+            return r->PfdR;
+        case 0x8027:
+            return r->PfdFr;
+        case 0x8029:
+            return r->Lux;
+        case 0x802A:
+            return r->LuxScotopic;
+        case 0x802B:
+            return r->SpRatio;
+        case 0x802C:
+            return r->Xyz[0];
+        case 0x802D:
+            return r->Xyz[1];
+        case 0x802E:
+            return r->Xyz[2];
+        case 0x802F:
+            return r->Tlci;
+        case 0x8030:
+            return r->CqsQa;
+        case 0x8031:
+            return r->Gai;
+        case 0x8032:
+            return r->PctFlicker;
+        case 0x8033:
+            return r->Rf;
+        case 0x8034:
+            return r->Rg;
+        case 0x8035:
+            return r->Yxy10[1];
+        case 0x8036:
+            return r->Yxy10[2];
+        case 0x8037:
+            return r->Yupvp10[1];
+        case 0x8038:
+            return r->Yupvp10[2];
+        case 0x8039:
+            return r->Pfd;
+        case 0x803A:
+            return r->Irradiance;
+        case 0x803B:
+            return r->MelanopicLux;
+        case 0x803C:
+            return r->MelanopicRatio;
+        case 0x803D:
+            return r->PfdBgRatio;
+        case 0x803E:
+            return r->PfdRfrRatio;
+        case 0x803F:
+            return r->BluePercent;
+        case 0x8042:
+            return r->MelIrradiance;
+        case 0x8043:
+            return r->MelDaylightLux;
+        case 0x8044:
+            return r->RhodopicLux;
+        case 0x8045:
+            return r->ChloropicLux;
+        case 0x8046:
+            return r->ErythropicLux;
+        case 0x8047:
+            return r->CyanopicLux;
+        case 0x8048:
+            return r->MelanopicLux;
+        case 0x8049:
+            return r->MelanopicRatio;
+        case 0x804A:
+            return r->PfdCustom;
+        default:
+            return 0;
     }
 }

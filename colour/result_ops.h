@@ -33,14 +33,15 @@ float SpcRawUnitFactor(int unitCode);
 // opened or read whole, memory is short, or the text is malformed: a cell
 // that is not a finite number (nan, inf, text), a cell longer than 255
 // characters, no CR LF after the header, a wavelength at or below 0 nm,
-// wavelengths that do not rise or span more than 1000 nm, fewer than two wavelengths, or a count of values
-// other than the count of wavelengths. At most 4300 cells of each line are
-// read; further cells are ignored.
-std::int16_t SpcImportSpectrumText(const char16_t* path, TMeasureResult* result, int method, int unitCode);
+// wavelengths that do not rise or span more than 1000 nm, fewer than two wavelengths, or a count of
+// values other than the count of wavelengths. At most 4300 cells of each line are read; further
+// cells are ignored.
+std::int16_t SpcImportSpectrumText(const char16_t* path, TMeasureResult* result, int method,
+                                   int unitCode);
 // The parsing step of SpcImportSpectrumText on a buffer of size bytes (no
 // terminator needed; nothing past size is read): the same result.
-std::int16_t SpcImportSpectrumBuffer(const char* buffer, int size, TMeasureResult* result, int method,
-                                     int unitCode);
+std::int16_t SpcImportSpectrumBuffer(const char* buffer, int size, TMeasureResult* result,
+                                     int method, int unitCode);
 
 // Raw point table = the measured spectrum's values at their wavelengths.
 void SpcStoreSpectrumAsRaw(TMeasureResult* result);

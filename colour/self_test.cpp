@@ -27,7 +27,8 @@ struct ReferenceSpectra {
             s.StartNm = lumora_data::kData_selftest_spectra_1nm[0][0];
             s.EndNm = lumora_data::kData_selftest_spectra_1nm[kReferencePoints - 1][0];
             s.Scale = 1.0f;
-            for (int i = 0; i < kReferencePoints; ++i) s.Values[i] = lumora_data::kData_selftest_spectra_1nm[i][c + 1];
+            for (int i = 0; i < kReferencePoints; ++i)
+                s.Values[i] = lumora_data::kData_selftest_spectra_1nm[i][c + 1];
         }
     }
 };
@@ -45,18 +46,18 @@ const ReferenceSpectra& referenceSpectra() {
 // 5109 K (CIE 015:2018 tables). The spectra sum to about 1000 lx.
 const float kExpected[kSelfTestCases][kSelfTestValues] = {
     // Lux, CCT, x, y, u', v', x10, y10, u'10, v'10, 0, Ra, CQS, Rf, Rg, TLCI
-    {7369.23096f, 2855, 0.447576523f, 0.407447547f, 0.255969465f, 0.524294257f,
-     0.45117265f, 0.405937463f, 0.258963317f, 0.524248421f, 0,
-     99.9842682f, 98.1248398f, 99.9940643f, 99.9995041f, 100},
-    {999.992554f, 4223, 0.372068197f, 0.375122488f, 0.22024557f, 0.499620497f,
-     0.379305989f, 0.36725983f, 0.228205234f, 0.49715507f, 0,
-     64.1502228f, 64.7384033f, 70.1182404f, 86.4283142f, 29.4580517f},
-    {1000.49438f, 3998, 0.380537391f, 0.376915306f, 0.225106493f, 0.501668632f,
-     0.385454297f, 0.371124327f, 0.230721742f, 0.499824524f, 0,
-     82.7629166f, 79.6894913f, 79.9543152f, 101.136566f, 52.284874f},
-    {999.999268f, 5108, 0.342176884f, 0.350165218f, 0.210000843f, 0.483532757f,
-     0.348364174f, 0.345073253f, 0.216235891f, 0.481934607f, 0,
-     76.8231354f, 74.2654953f, 76.9331512f, 95.6869431f, 57.0102806f},
+    {7369.23096f, 2855, 0.447576523f, 0.407447547f, 0.255969465f, 0.524294257f, 0.45117265f,
+     0.405937463f, 0.258963317f, 0.524248421f, 0, 99.9842682f, 98.1248398f, 99.9940643f,
+     99.9995041f, 100},
+    {999.992554f, 4223, 0.372068197f, 0.375122488f, 0.22024557f, 0.499620497f, 0.379305989f,
+     0.36725983f, 0.228205234f, 0.49715507f, 0, 64.1502228f, 64.7384033f, 70.1182404f, 86.4283142f,
+     29.4580517f},
+    {1000.49438f, 3998, 0.380537391f, 0.376915306f, 0.225106493f, 0.501668632f, 0.385454297f,
+     0.371124327f, 0.230721742f, 0.499824524f, 0, 82.7629166f, 79.6894913f, 79.9543152f,
+     101.136566f, 52.284874f},
+    {999.999268f, 5108, 0.342176884f, 0.350165218f, 0.210000843f, 0.483532757f, 0.348364174f,
+     0.345073253f, 0.216235891f, 0.481934607f, 0, 76.8231354f, 74.2654953f, 76.9331512f,
+     95.6869431f, 57.0102806f},
 };
 
 }  // namespace
@@ -101,10 +102,14 @@ int SpcSelfTest(TSelfTestCase* out) {
         c.Reference = SpcSelfTestSpectrum(k);
         std::memcpy(r->Spectrum, c.Reference, sizeof(TSpectrum));
         SpcComputeAll(r);
-        const float values[kSelfTestValues] = {
-            r->Lux,       static_cast<float>(r->Cct), r->Yxy[1],   r->Yxy[2],     r->Yupvp[1], r->Yupvp[2],
-            r->Yxy10[1],  r->Yxy10[2],                r->Yupvp10[1], r->Yupvp10[2], 0.0f,      r->CriRa,
-            r->CqsQa,     r->Rf,                      r->Rg,       r->Tlci};
+        const float values[kSelfTestValues] = {r->Lux,        static_cast<float>(r->Cct),
+                                               r->Yxy[1],     r->Yxy[2],
+                                               r->Yupvp[1],   r->Yupvp[2],
+                                               r->Yxy10[1],   r->Yxy10[2],
+                                               r->Yupvp10[1], r->Yupvp10[2],
+                                               0.0f,          r->CriRa,
+                                               r->CqsQa,      r->Rf,
+                                               r->Rg,         r->Tlci};
         std::memcpy(c.Computed, values, sizeof values);
         if (SpcSelfTestCompare(&c, kExpected[k]) != 0) ++failures;
         if (out) out[k] = c;

@@ -75,8 +75,8 @@ void copyColumn(TSpectrum* s, const float (&raw)[R][C], int column, int firstRow
 double monotoneCubic(const double* x, const double* y, int n, double at) {
     if (at <= x[0]) return y[0];
     if (at >= x[n - 1]) return y[n - 1];
-    double d[8];   // secant slopes
-    double m[8];   // knot tangents
+    double d[8];  // secant slopes
+    double m[8];  // knot tangents
     for (int k = 0; k + 1 < n; ++k) d[k] = (y[k + 1] - y[k]) / (x[k + 1] - x[k]);
     m[0] = d[0];
     m[n - 1] = d[n - 2];
@@ -98,13 +98,13 @@ double monotoneCubic(const double* x, const double* y, int n, double at) {
     while (at > x[k + 1]) ++k;
     double h = x[k + 1] - x[k], t = (at - x[k]) / h;
     double t2 = t * t, t3 = t2 * t;
-    return (2 * t3 - 3 * t2 + 1) * y[k] + (t3 - 2 * t2 + t) * h * m[k] + (-2 * t3 + 3 * t2) * y[k + 1] +
-           (t3 - t2) * h * m[k + 1];
+    return (2 * t3 - 3 * t2 + 1) * y[k] + (t3 - 2 * t2 + t) * h * m[k] +
+           (-2 * t3 + 3 * t2) * y[k + 1] + (t3 - t2) * h * m[k + 1];
 }
 
 // A table of `count` points from startNm to endNm through the given knots.
-void buildFromKnots(TSpectrum* s, int count, float startNm, float endNm, const double* x, const double* y,
-                    int n) {
+void buildFromKnots(TSpectrum* s, int count, float startNm, float endNm, const double* x,
+                    const double* y, int n) {
     setHeader(s, count, startNm, endNm, 1.0f);
     for (int i = 0; i < count; ++i) {
         double w = startNm + static_cast<double>(i) * (endNm - startNm) / (count - 1);
@@ -126,15 +126,24 @@ struct AnchorObserver {
     double nm[4];
     double f[3][4];  // x-bar, y-bar, z-bar at nm
 };
-constexpr AnchorObserver kStilesBurch = {69, 390, 730, {390, 555, 600, 730},
+constexpr AnchorObserver kStilesBurch = {69,
+                                         390,
+                                         730,
+                                         {390, 555, 600, 730},
                                          {{0.005035, 0.50088, 1.07163, 0.001136},
                                           {0.000021, 0.970171, 0.651257, 0.000422},
                                           {0.023163, 0.028764, -0.01427, -0.000023}}};
-constexpr AnchorObserver kCie1964Aligned = {471, 360, 830, {360, 555, 600, 830},
+constexpr AnchorObserver kCie1964Aligned = {471,
+                                            360,
+                                            830,
+                                            {360, 555, 600, 830},
                                             {{0, 0.527852, 1.06358, 0.000001},
                                              {0, 0.964083, 0.65554, 0.000001},
                                              {0, 0.025874, -0.012259, 0}}};
-constexpr AnchorObserver kShawFairchild = {61, 400, 700, {400, 555, 600, 700},
+constexpr AnchorObserver kShawFairchild = {61,
+                                           400,
+                                           700,
+                                           {400, 555, 600, 700},
                                            {{0.0500351, 0.508167, 1.0752, 0.0081198},
                                             {0.000734392, 0.960848, 0.657494, 0.00362856},
                                             {0.193468, 0.0269446, -0.0160636, -0.000252957}}};
@@ -144,7 +153,8 @@ void buildAnchorObserver(TSpectrum f[3], const AnchorObserver& a, bool sixDecima
         buildFromKnots(&f[j], a.count, a.startNm, a.endNm, a.nm, a.f[j], 4);
         if (!sixDecimals) continue;
         for (int i = 0; i < a.count; ++i)
-            f[j].Values[i] = static_cast<float>(std::round(static_cast<double>(f[j].Values[i]) * 1e6) / 1e6);
+            f[j].Values[i] =
+                static_cast<float>(std::round(static_cast<double>(f[j].Values[i]) * 1e6) / 1e6);
     }
 }
 
@@ -340,35 +350,53 @@ const TSpectrum* SpcObserverTable(TObserverType code, int function) {
     if (function < 0 || function > 2) return nullptr;
     const TStdTables& t = tables();
     switch (code) {
-    case kObserverDefault:
-    case kObserverCie1931: return &t.cie1931[function];
-    case kObserverCie1964: return &t.cie1964[function];
-    case kObserverJuddVos1978: return &t.juddVos[function];
-    case kObserverStilesBurch1955: return &t.stilesBurch[function];
-    case kObserverCie1964Aligned: return &t.cie1964Aligned[function];
-    case kObserverShawFairchild1997: return &t.shawFairchild[function];
-    default: return nullptr;
+        case kObserverDefault:
+        case kObserverCie1931:
+            return &t.cie1931[function];
+        case kObserverCie1964:
+            return &t.cie1964[function];
+        case kObserverJuddVos1978:
+            return &t.juddVos[function];
+        case kObserverStilesBurch1955:
+            return &t.stilesBurch[function];
+        case kObserverCie1964Aligned:
+            return &t.cie1964Aligned[function];
+        case kObserverShawFairchild1997:
+            return &t.shawFairchild[function];
+        default:
+            return nullptr;
     }
 }
 
 const TSpectrum* SpcIlluminantTable(TIlluminantType code) {
     const TStdTables& t = tables();
     switch (code) {
-    case kIlluminantDefault:
-    case kIlluminantD50: return &t.illD50;
-    case kIlluminantNone:
-    case kIlluminantE: return &t.illE;
-    case kIlluminantA: return &t.illA;
-    case kIlluminantC: return &t.illC;
-    case kIlluminantD55: return &t.illD55;
-    case kIlluminantD65: return &t.illD65;
-    case kIlluminantD75: return &t.illD75;
-    case kIlluminantXenon: return &t.xenon;
-    case kIlluminantRx160n: return &t.rx160n;
-    case kIlluminantRx160n1: return &t.rx160n1;
-    default:
-        if (code >= kIlluminantF1 && code <= kIlluminantF12) return &t.illF[code - kIlluminantF1];
-        return nullptr;
+        case kIlluminantDefault:
+        case kIlluminantD50:
+            return &t.illD50;
+        case kIlluminantNone:
+        case kIlluminantE:
+            return &t.illE;
+        case kIlluminantA:
+            return &t.illA;
+        case kIlluminantC:
+            return &t.illC;
+        case kIlluminantD55:
+            return &t.illD55;
+        case kIlluminantD65:
+            return &t.illD65;
+        case kIlluminantD75:
+            return &t.illD75;
+        case kIlluminantXenon:
+            return &t.xenon;
+        case kIlluminantRx160n:
+            return &t.rx160n;
+        case kIlluminantRx160n1:
+            return &t.rx160n1;
+        default:
+            if (code >= kIlluminantF1 && code <= kIlluminantF12)
+                return &t.illF[code - kIlluminantF1];
+            return nullptr;
     }
 }
 
@@ -376,12 +404,18 @@ const TDaylightComponents& SpcDaylightComponents() { return tables().daylight; }
 
 int SpcSampleTableCount(TSampleSetId set) {
     switch (set) {
-    case TSampleSetId::Tcs: return kTcsCount;
-    case TSampleSetId::Cqs: return kCqsCount;
-    case TSampleSetId::TlciCamera: return kTlciCameraCount;
-    case TSampleSetId::TlciPatch: return kTlciPatchCount;
-    case TSampleSetId::Tm30: return kTm30Count;
-    case TSampleSetId::Melanopic: return 1;
+        case TSampleSetId::Tcs:
+            return kTcsCount;
+        case TSampleSetId::Cqs:
+            return kCqsCount;
+        case TSampleSetId::TlciCamera:
+            return kTlciCameraCount;
+        case TSampleSetId::TlciPatch:
+            return kTlciPatchCount;
+        case TSampleSetId::Tm30:
+            return kTm30Count;
+        case TSampleSetId::Melanopic:
+            return 1;
     }
     return 0;
 }
@@ -390,12 +424,18 @@ const TSpectrum* SpcSampleTable(TSampleSetId set, int index) {
     if (index < 0 || index >= SpcSampleTableCount(set)) return nullptr;
     const TStdTables& t = tables();
     switch (set) {
-    case TSampleSetId::Tcs: return &t.tcs[index];
-    case TSampleSetId::Cqs: return &t.cqs[index];
-    case TSampleSetId::TlciCamera: return &t.tlciCamera[index];
-    case TSampleSetId::TlciPatch: return &t.tlciPatch[index];
-    case TSampleSetId::Tm30: return &t.tm30[index];
-    case TSampleSetId::Melanopic: return &t.alphaOpic[static_cast<int>(TAlphaOpic::Melanopic)];
+        case TSampleSetId::Tcs:
+            return &t.tcs[index];
+        case TSampleSetId::Cqs:
+            return &t.cqs[index];
+        case TSampleSetId::TlciCamera:
+            return &t.tlciCamera[index];
+        case TSampleSetId::TlciPatch:
+            return &t.tlciPatch[index];
+        case TSampleSetId::Tm30:
+            return &t.tm30[index];
+        case TSampleSetId::Melanopic:
+            return &t.alphaOpic[static_cast<int>(TAlphaOpic::Melanopic)];
     }
     return nullptr;
 }

@@ -24,7 +24,7 @@
 // ---- Observer codes ---------------------------------------------------------
 
 using TObserverType = std::uint32_t;
-constexpr TObserverType kObserverDefault = 0;            // the same as kObserverCie1931
+constexpr TObserverType kObserverDefault = 0;  // the same as kObserverCie1931
 constexpr TObserverType kObserverNone = 1;
 constexpr TObserverType kObserverCustom = 2;             // three caller-supplied functions
 constexpr TObserverType kObserverCie1931 = 3;            // 2 degree
@@ -94,12 +94,14 @@ const TDaylightComponents& SpcDaylightComponents();
 // ---- Colour-sample tables (5 nm), source of the 1-nm sample sets -----------
 
 enum class TSampleSetId : int {
-    Tcs,         // 15: CIE 13.3 TCS01-TCS14 (three decimals, as published) + TCS15 skin; 95 values 360-830 nm
-    Cqs,         // 15: NIST CQS 7.4 VS1-VS15; 95 values 360-830 nm (360-375 nm hold the 380-nm value)
+    Tcs,  // 15: CIE 13.3 TCS01-TCS14 (three decimals, as published) + TCS15 skin; 95 values 360-830
+          // nm
+    Cqs,  // 15: NIST CQS 7.4 VS1-VS15; 95 values 360-830 nm (360-375 nm hold the 380-nm value)
     TlciCamera,  // 3: TLCI-2012 camera r-bar, g-bar, b-bar; 77 values 380-760 nm (each sums to 1)
     TlciPatch,   // 24: TLCI-2012 chart patches (1-18 coloured, 19-24 neutral); 77 values 380-760 nm
     Tm30,        // 99: CIE 224 / TM-30 colour evaluation samples CES01-CES99; 81 values 380-780 nm
-    Melanopic,   // 1: the melanopic action spectrum (= SpcAlphaOpicTable(Melanopic)); 81 values 380-780 nm
+    Melanopic,   // 1: the melanopic action spectrum (= SpcAlphaOpicTable(Melanopic)); 81 values
+                 // 380-780 nm
 };
 constexpr int kSampleSetIdCount = 6;
 

@@ -173,7 +173,8 @@ bool SpcParseFloatCell(const char* text, int length, float* out) {
     for (int i = 0; i < length; ++i) {
         const char c = text[i] == ',' ? '.' : text[i];
         // from_chars would take "nan", "inf" and hexadecimal digits as well.
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
         buf[i] = c;
     }
     const char* begin = buf;

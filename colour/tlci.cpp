@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kTlciPatches = 18;   // the coloured patches of the chart
+constexpr int kTlciPatches = 18;  // the coloured patches of the chart
 const float kDisplayWhite[3] = {0.9504285f, 1.0f, 1.0889003f};
 constexpr float kPatchWhite = 0.9f;  // a patch of reflectance 0.9 reads 1.0
 
@@ -38,7 +38,8 @@ void SpcTlciDisplayModel(const float rgb[3], float xyz[3]) {
     float c[3] = {1.182f * r - 0.209f * g + 0.027f * b, 0.107f * r + 0.89f * g + 0.003f * b,
                   0.04f * r - 0.134f * g + 1.094f * b};
     const float k = 0.033333335f;
-    const float d[3] = {(1 - 2 * k) * c[0] + k * c[1] + k * c[2], k * c[0] + (1 - 2 * k) * c[1] + k * c[2],
+    const float d[3] = {(1 - 2 * k) * c[0] + k * c[1] + k * c[2],
+                        k * c[0] + (1 - 2 * k) * c[1] + k * c[2],
                         k * c[0] + k * c[1] + (1 - 2 * k) * c[2]};
     float lin[3];
     for (int i = 0; i < 3; ++i) {
@@ -78,7 +79,8 @@ bool SpcComputeTlci(TMeasureResult* r) {
 
     SpectrumGuard generated, reference;
     if (!generated.s || !reference.s) return false;
-    const float t = SpcSourceCct(nullptr, kCctReferenceBlend, kObserverCie1931, nullptr, nullptr, test, 0, ModeXyz);
+    const float t = SpcSourceCct(nullptr, kCctReferenceBlend, kObserverCie1931, nullptr, nullptr,
+                                 test, 0, ModeXyz);
     if (t < 0) return false;
     if (SpcTlciReference(generated.s, t) != 0) return false;
 
@@ -95,19 +97,23 @@ bool SpcComputeTlci(TMeasureResult* r) {
     {
         TConverterGuard light;
         light.c = SpcSharedConverter(kIlluminantNone, kObserverTlciCamera, ModeTlci);
-        if (!light.c || !SpcConvertPair(light.c, whiteRef, reference.s, whiteTest, test)) return false;
+        if (!light.c || !SpcConvertPair(light.c, whiteRef, reference.s, whiteTest, test))
+            return false;
     }
     for (int j = 0; j < 3; ++j) {
         whiteRef[j] *= kPatchWhite;
         whiteTest[j] *= kPatchWhite;
-        if (!(whiteRef[j] > 0.0f) || !(whiteTest[j] > 0.0f)) return false;  // a channel sees no light
+        if (!(whiteRef[j] > 0.0f) || !(whiteTest[j] > 0.0f))
+            return false;  // a channel sees no light
     }
 
     float refRgb[kTlciPatches][3], testRgb[kTlciPatches][3];
     {
         TConverterGuard underRef, underTest;
-        underRef.c = SpcNewConverter(kIlluminantCustom, reference.s, kObserverTlciCamera, nullptr, ModeTlci);
-        underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverTlciCamera, nullptr, ModeTlci);
+        underRef.c =
+            SpcNewConverter(kIlluminantCustom, reference.s, kObserverTlciCamera, nullptr, ModeTlci);
+        underTest.c =
+            SpcNewConverter(kIlluminantCustom, test, kObserverTlciCamera, nullptr, ModeTlci);
         if (!underRef.c || !underTest.c) return false;
         if (SpcConvertSampleSet(underRef.c, patches, kTlciPatches, refRgb) != 0 ||
             SpcConvertSampleSet(underTest.c, patches, kTlciPatches, testRgb) != 0)

@@ -42,7 +42,9 @@ void clearTm30(TMeasureResult* r) {
 
 }  // namespace
 
-float SpcTm30Rescale(float r) { return static_cast<float>(10.0 * std::log(std::exp(r / 10.0) + 1.0)); }
+float SpcTm30Rescale(float r) {
+    return static_cast<float>(10.0 * std::log(std::exp(r / 10.0) + 1.0));
+}
 
 int SpcTm30Reference(TSpectrum* out, float t) {
     if (!out || !std::isfinite(t)) return 1;
@@ -57,8 +59,8 @@ bool SpcComputeTm30(TMeasureResult* r) {
     TSpectrum* ref = r->Tm30Reference;
     if (!test || !ref || !SpcSpectrumHasLight(test)) return false;
 
-    const float t = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, test, 0,
-                                 ModeTm30);
+    const float t = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr,
+                                 nullptr, test, 0, ModeTm30);
     r->Tm30Cct = t;
     if (t < 0) return false;
     if (t <= 4000.0f || t >= 5000.0f) {
@@ -81,7 +83,8 @@ bool SpcComputeTm30(TMeasureResult* r) {
         light.c = SpcSharedConverter(kIlluminantNone, kObserverCie1964, ModeTm30);
         if (!light.c) return false;
         float y[2][3];
-        if (!SpcConvertPair(light.c, y[0], ref, y[1], test) || !(y[0][1] > 0.0f) || !(y[1][1] > 0.0f))
+        if (!SpcConvertPair(light.c, y[0], ref, y[1], test) || !(y[0][1] > 0.0f) ||
+            !(y[1][1] > 0.0f))
             return false;
         ref->Scale *= y[0][1] * 0.01f;
         test->Scale *= y[1][1] * 0.01f;

@@ -9,8 +9,8 @@
 // reference goes into TMeasureResult::Tm30Reference). On entry Tm30Cct, Rf,
 // Rg and every per-sample, per-bin and vector-graphic value are cleared, so
 // a failure (no CCT, a refused temperature, no converter, an empty test
-// spectrum) never leaves an earlier capture's values. The test spectrum's scale is left multiplied by its Y / 100 (10
-// degree observer). Tm30Cct is -1 when the CCT cannot be found.
+// spectrum) never leaves an earlier capture's values. The test spectrum's scale is left multiplied
+// by its Y / 100 (10 degree observer). Tm30Cct is -1 when the CCT cannot be found.
 bool SpcComputeTm30(TMeasureResult* result);
 
 // The reference of a CCT: Planckian at or below 4000 K, the TM-30 blend

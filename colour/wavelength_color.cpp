@@ -32,6 +32,8 @@ TColor WavelengthToColor(float wavelength) {
         intensity = 255.0f * (0.3f + 0.7f * (1000.0f - nm) * (1.0f / 300.0f));
     if (intensity == 0.0f) return 0;  // also every input outside the bands
     // Truncated toward zero; the low 8 bits form the channel.
-    const auto channel = [intensity](float share) { return static_cast<TColor>(static_cast<int>(intensity * share)) & 0xFFu; };
+    const auto channel = [intensity](float share) {
+        return static_cast<TColor>(static_cast<int>(intensity * share)) & 0xFFu;
+    };
     return channel(r) | (channel(g) << 8) | (channel(b) << 16);
 }

@@ -41,7 +41,9 @@ void putF32(std::uint8_t* p, float v) {
     putU32(p, bits);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -145,18 +147,22 @@ bool allFinite(const std::uint8_t* data, std::uint32_t count) {
     return true;
 }
 
-int pixelCountOf(const TMeasureEngine* e) { return std::clamp<int>(e->PixelCount, 0, kEngMaxPixels); }
+int pixelCountOf(const TMeasureEngine* e) {
+    return std::clamp<int>(e->PixelCount, 0, kEngMaxPixels);
+}
 
 }  // namespace
 
 // ---- Binary tables ----
 
-bool EngParseWavelengthCoefficients(TMeasureEngine* e, const std::uint8_t* data, std::uint32_t size) {
+bool EngParseWavelengthCoefficients(TMeasureEngine* e, const std::uint8_t* data,
+                                    std::uint32_t size) {
     const bool ok = data && size == 24 && allFinite(data, 6);
     if (ok) {
         for (int k = 0; k < 6; ++k) e->WavelengthCoefficients[k] = readF32(data + 4 * k);
     } else {
-        std::memcpy(e->WavelengthCoefficients, kEngDefaultCoefficients, sizeof(kEngDefaultCoefficients));
+        std::memcpy(e->WavelengthCoefficients, kEngDefaultCoefficients,
+                    sizeof(kEngDefaultCoefficients));
         e->CoefficientCount = 6;
     }
     EngComputePixelWavelengths(e);
@@ -166,7 +172,8 @@ bool EngParseWavelengthCoefficients(TMeasureEngine* e, const std::uint8_t* data,
 bool EngParseLinearity(TMeasureEngine* e, const std::uint8_t* data, std::uint32_t size) {
     for (float& v : e->Linearity) v = 1.0f;
     // A trailing part of a float would give a wrong entry: refused too.
-    if (!data || size == 0 || size > kLinearityFileMax || size % 4 != 0 || !allFinite(data, size / 4))
+    if (!data || size == 0 || size > kLinearityFileMax || size % 4 != 0 ||
+        !allFinite(data, size / 4))
         return false;
     for (std::uint32_t k = 0; k < size / 4; ++k) e->Linearity[k] = readF32(data + 4 * k);
     return true;
@@ -174,7 +181,8 @@ bool EngParseLinearity(TMeasureEngine* e, const std::uint8_t* data, std::uint32_
 
 bool EngParsePixelGains(TMeasureEngine* e, const std::uint8_t* data, std::uint32_t size) {
     for (float& v : e->PixelGain) v = 1.0f;
-    if (!data || size == 0 || size > kPixelGainFileMax || size % 4 != 0 || !allFinite(data, size / 4))
+    if (!data || size == 0 || size > kPixelGainFileMax || size % 4 != 0 ||
+        !allFinite(data, size / 4))
         return false;
     for (std::uint32_t k = 0; k < size / 4; ++k) e->PixelGain[k] = readF32(data + 4 * k);
     return true;
@@ -189,7 +197,8 @@ bool EngParseWavelengthShift(TMeasureEngine* e, const std::uint8_t* data, std::u
     if (!ok) return false;
     TShiftPair lines[kEngShiftPairs - 2];
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!parseReal(rows[i][0], &lines[i].Nm) || !parseReal(rows[i][1], &lines[i].Shift)) return false;
+        if (!parseReal(rows[i][0], &lines[i].Nm) || !parseReal(rows[i][1], &lines[i].Shift))
+            return false;
         if (i > 0 && !(lines[i].Nm > lines[i - 1].Nm)) return false;  // wavelengths ascending
     }
     const int n = static_cast<int>(rows.size());
@@ -228,8 +237,8 @@ bool EngParseBandGain(TMeasureEngine* e, const std::uint8_t* data, std::uint32_t
     TBandGain g{};
     for (const auto& f : rows) {
         TBandGainRecord r{};
-        if (!parseReal(f[0], &r.LowNm) || !parseReal(f[1], &r.HighNm) || !parseInt(f[2], &r.Unused) ||
-            !parseReal(f[3], &r.Factor))
+        if (!parseReal(f[0], &r.LowNm) || !parseReal(f[1], &r.HighNm) ||
+            !parseInt(f[2], &r.Unused) || !parseReal(f[3], &r.Factor))
             return false;
         g.Records[g.Count++] = r;
     }
@@ -242,12 +251,13 @@ bool EngParseBandGain(TMeasureEngine* e, const std::uint8_t* data, std::uint32_t
 bool EngParseMatrix(TMeasureEngine* e, const std::uint8_t* data, std::uint32_t size) {
     if (!data) return false;
     const char* text = reinterpret_cast<const char*>(data);
-    auto crlfAt = [&](std::uint32_t i) { return text[i] == '\r' && i + 1 < size && text[i + 1] == '\n'; };
+    auto crlfAt = [&](std::uint32_t i) {
+        return text[i] == '\r' && i + 1 < size && text[i + 1] == '\n';
+    };
     std::uint32_t firstEnd = 0;
     while (firstEnd < size && !crlfAt(firstEnd)) ++firstEnd;
     if (firstEnd >= size) return false;  // no CR LF: no matrix
-    const std::uint32_t n =
-        static_cast<std::uint32_t>(std::count(text, text + firstEnd, '\t'));
+    const std::uint32_t n = static_cast<std::uint32_t>(std::count(text, text + firstEnd, '\t'));
     if (n == 0 || n > static_cast<std::uint32_t>(pixelCountOf(e))) return false;
 
     std::vector<float> values(std::size_t(n) * n, 0.0f);
@@ -268,7 +278,8 @@ bool EngParseMatrix(TMeasureEngine* e, const std::uint8_t* data, std::uint32_t s
             segment = i + 1;
         } else if (crlfAt(i)) {
             const bool afterTab = i > 0 && text[i - 1] == '\t';
-            if (!afterTab && !trim(std::string_view(text + segment, i - segment)).empty() && !take(i))
+            if (!afterTab && !trim(std::string_view(text + segment, i - segment)).empty() &&
+                !take(i))
                 return false;
             segment = i + 2;
             ++i;
@@ -312,12 +323,15 @@ void DevDefaultWavelengthTableFile(std::uint8_t* b) {
 int DevWavelengthTableRecord(const std::uint8_t* file, std::uint32_t size, std::uint32_t record,
                              TShiftTable* d) {
     d->Count = 0;
-    const std::uint64_t at = std::uint64_t(kTableHeaderSize) + std::uint64_t(record) * kWavelengthRecordSize;
+    const std::uint64_t at =
+        std::uint64_t(kTableHeaderSize) + std::uint64_t(record) * kWavelengthRecordSize;
     if (!file || at + kWavelengthRecordSize > size) return 0;
     const std::uint8_t* rec = file + at;
     const std::uint32_t inUse = readU32(rec + 4);
-    if (readU32(rec) != record || inUse > kEngShiftPairs || !allFinite(rec + 8, 2 * kEngShiftPairs)) return 0;
-    for (int k = 0; k < kEngShiftPairs; ++k) d->Pairs[k] = {readF32(rec + 8 + 8 * k), readF32(rec + 12 + 8 * k)};
+    if (readU32(rec) != record || inUse > kEngShiftPairs || !allFinite(rec + 8, 2 * kEngShiftPairs))
+        return 0;
+    for (int k = 0; k < kEngShiftPairs; ++k)
+        d->Pairs[k] = {readF32(rec + 8 + 8 * k), readF32(rec + 12 + 8 * k)};
     d->Count = static_cast<std::int32_t>(inUse);
     return 1;
 }
@@ -343,7 +357,8 @@ bool EngParseWavelengthTable(TMeasureEngine* e, const std::uint8_t* data, std::u
     // be there and the selected record inside it.
     if (!data || size < kTableHeaderSize || !tagIs(data + 16, "TG2")) return false;
     const std::uint32_t r = readU32(data + 20);
-    const std::uint64_t at = std::uint64_t(kTableHeaderSize) + std::uint64_t(r) * kWavelengthRecordSize;
+    const std::uint64_t at =
+        std::uint64_t(kTableHeaderSize) + std::uint64_t(r) * kWavelengthRecordSize;
     if (at + kWavelengthRecordSize > size) return false;
     const std::uint8_t* rec = data + at;
     const std::uint32_t copied = std::min<std::uint32_t>(readU32(data + 28), kEngShiftPairs);
@@ -379,7 +394,8 @@ bool EngParseRatioSpectrum(TMeasureEngine* e, const std::uint8_t* data, std::uin
     TSpectrum* s = e->RatioResult->Spectrum;
     EngFlatRatioSpectrum(s);
 
-    if (!data || size != kRatioFileSize || !tagIs(data, "VER") || readU32(data + 4) == 0 || !tagIs(data + 16, "TG2"))
+    if (!data || size != kRatioFileSize || !tagIs(data, "VER") || readU32(data + 4) == 0 ||
+        !tagIs(data + 16, "TG2"))
         return false;
     const std::uint32_t r = readU32(data + 20);
     if (r >= kTableRecords) return false;  // beyond the end of the file
@@ -388,8 +404,8 @@ bool EngParseRatioSpectrum(TMeasureEngine* e, const std::uint8_t* data, std::uin
     const float start = readF32(rec + 4), end = readF32(rec + 8), scale = readF32(rec + 16);
     const std::uint32_t count = readU32(rec + 12);
     // The record's number, and a spectrum that its own values fill.
-    if (readU32(rec) != r || count == 0 || count > k || !std::isfinite(start) || !std::isfinite(end) ||
-        !(end >= start) || !std::isfinite(scale) || !allFinite(rec + 20, k))
+    if (readU32(rec) != r || count == 0 || count > k || !std::isfinite(start) ||
+        !std::isfinite(end) || !(end >= start) || !std::isfinite(scale) || !allFinite(rec + 20, k))
         return false;
     std::uint8_t* copy = copyOf(data, size);
     if (!copy) return false;
@@ -399,7 +415,8 @@ bool EngParseRatioSpectrum(TMeasureEngine* e, const std::uint8_t* data, std::uin
     s->EndNm = end;
     s->Count = static_cast<std::int32_t>(count);
     s->Scale = scale;
-    for (int j = 0; j < kSpectrumCapacity; ++j) s->Values[j] = std::uint32_t(j) < k ? readF32(rec + 20 + 4 * j) : 0.0f;
+    for (int j = 0; j < kSpectrumCapacity; ++j)
+        s->Values[j] = std::uint32_t(j) < k ? readF32(rec + 20 + 4 * j) : 0.0f;
     return true;
 }
 
@@ -462,14 +479,16 @@ private:
 bool parseCm(TCalibrationMatrixSet* set, const std::uint8_t* data, std::uint32_t size) {
     CmReader in(data, size);
     std::uint32_t version = 0, length = 0, current = 0;
-    if (!in.nextUnsigned("Version", &version) || !in.nextUnsigned("Length", &length) || length == 0 ||
-        length > kCalMatrixItems || !in.nextUnsigned("CurrCH", &current) || current >= length)
+    if (!in.nextUnsigned("Version", &version) || !in.nextUnsigned("Length", &length) ||
+        length == 0 || length > kCalMatrixItems || !in.nextUnsigned("CurrCH", &current) ||
+        current >= length)
         return false;
     for (std::uint32_t i = 0; i < length; ++i) {
         TCalibrationMatrix& m = set->Items[i];
         std::uint32_t number = 0, values = 0;
         std::string_view name;
-        if (!in.nextUnsigned("Item", &number) || number != i || !in.next("Name", &name)) return false;
+        if (!in.nextUnsigned("Item", &number) || number != i || !in.next("Name", &name))
+            return false;
         const auto words = fields(name);
         if (words.empty() || words[0].size() >= kCalMatrixNameChars) return false;
         std::memset(m.Name, 0, sizeof m.Name);
@@ -486,7 +505,8 @@ bool parseCm(TCalibrationMatrixSet* set, const std::uint8_t* data, std::uint32_t
 
 }  // namespace
 
-bool EngParseCalibrationMatrixSet(TMeasureEngine* e, int which, const std::uint8_t* data, std::uint32_t size) {
+bool EngParseCalibrationMatrixSet(TMeasureEngine* e, int which, const std::uint8_t* data,
+                                  std::uint32_t size) {
     if (which < 0 || which > 1) return false;
     SpcFree(e->CalibrationMatrices[which]);
     TCalibrationMatrixSet* set = EngNewCalibrationMatrixSet();
@@ -514,14 +534,16 @@ bool EngParseTemperatureGains(TMeasureEngine* e, const std::uint8_t* data, std::
             while (end < lineEnd && text[end] != '\t') ++end;
             // The last value may end at the line end; the others need their TAB.
             if (end >= lineEnd && v + 1 < kEngTempGainValues) return false;
-            if (!parseReal(std::string_view(text + start, end - start), &rows[std::size_t(t) * kEngTempGainValues + v]))
+            if (!parseReal(std::string_view(text + start, end - start),
+                           &rows[std::size_t(t) * kEngTempGainValues + v]))
                 return false;
             start = end + 1;
         }
         pos = lineEnd + 1;
     }
     for (int t = 0; t < kEngTempGainRows; ++t)
-        std::memcpy(e->TemperatureGain[t], &rows[std::size_t(t) * kEngTempGainValues], kEngTempGainValues * sizeof(float));
+        std::memcpy(e->TemperatureGain[t], &rows[std::size_t(t) * kEngTempGainValues],
+                    kEngTempGainValues * sizeof(float));
     return true;
 }
 
@@ -550,11 +572,12 @@ std::u16string EngDefaultBaseFolder() {
 std::string EngSafeFolderName(const std::string& text) {
     std::string name;
     for (unsigned char c : text) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '_' || c == '.';
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
         name += keep ? char(c) : '_';
     }
-    if (name.find_first_not_of('.') == std::string::npos) std::replace(name.begin(), name.end(), '.', '_');
+    if (name.find_first_not_of('.') == std::string::npos)
+        std::replace(name.begin(), name.end(), '.', '_');
     if (name.empty()) name = "_";
     return name;
 }
@@ -595,7 +618,8 @@ void EngBuildCacheFolder(TMeasureEngine* e, const char16_t* base, const char* se
     if (serial)
         for (const char* p = serial; *p && raw.size() < 64; ++p) raw += *p;
     const std::string whole = EngSafeFolderName(raw);
-    const std::string prefix = EngSafeFolderName(raw.substr(0, std::min<std::size_t>(3, raw.size())));
+    const std::string prefix =
+        EngSafeFolderName(raw.substr(0, std::min<std::size_t>(3, raw.size())));
     std::u16string folder = b;
     if (folder.back() != u'/') folder += u'/';
     for (char c : prefix + "/" + whole + "/Device/") folder += static_cast<char16_t>(c);

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "colour/flicker.h"
 #include "colour/records.h"
 #include "colour/shims.h"
-#include "colour/flicker.h"
 #include "device/device_blocks.h"
 #include "device/engine_callbacks.h"
 #include "device/measure_engine.h"
@@ -28,7 +28,8 @@ struct TDevice {
     UsbHandleId UsbHandle;
     TSpcLock Lock;  // re-entrant; guards CommandArea, ReplyArea, the error fields and
                     // the result record while a capture fills it
-    std::atomic<std::uint16_t> Busy;  // number of calls holding the device (TDeviceGuard); DevClose waits for 0
+    std::atomic<std::uint16_t>
+        Busy;             // number of calls holding the device (TDeviceGuard); DevClose waits for 0
     TSpcLock EngineLock;  // re-entrant; guards Engine for a whole engine call (open, dark
                           // sequence, measurement, target setting): the engine has no lock
                           // of its own and one device's calls may come from two threads
@@ -54,9 +55,10 @@ struct TDevice {
     std::uint32_t PieceSize;      // file piece size announced by the instrument
 
     // 6. Links.
-    std::atomic<std::uint32_t> Connected;  // set by the application, cleared by DevMarkAllDisconnected
-    TMeasureResult* Result;                // the device's own result record (owned)
-    TDevice* Next;                         // open-device list
+    std::atomic<std::uint32_t>
+        Connected;           // set by the application, cleared by DevMarkAllDisconnected
+    TMeasureResult* Result;  // the device's own result record (owned)
+    TDevice* Next;           // open-device list
 
     // 7. The measurement engine, the flicker sampler context and the
     // frame-series context, bound to this device at open.
@@ -88,8 +90,8 @@ struct TDevice {
     std::int32_t FastModeSwitch;  // never set by this layer (stays 0)
 
     // 11. Corrections.
-    float Gains[3];               // XYZ factors
-    double CorrectionMatrix[9];   // row by row
+    float Gains[3];              // XYZ factors
+    double CorrectionMatrix[9];  // row by row
     float SpdGain;
 
     // 12. Dark bookkeeping of the engine.
@@ -107,11 +109,11 @@ struct TDevice {
 // Time limits and fixed pauses of the device layer. The defaults are those
 // the instruments need; tests and benchmarks shorten them.
 struct TDeviceTiming {
-    std::atomic<unsigned> ProbeSleepMs{100};        // between probe tries at open
-    std::atomic<unsigned> ImageStartSleepMs{1};     // after an image command
-    std::atomic<unsigned> ImagePieceSleepMs{3};     // before each image piece
-    std::atomic<unsigned> BusyPollSleepMs{10};      // DevClose waiting for Busy
-    std::atomic<bool> PollPause{true};              // the pause between status polls
+    std::atomic<unsigned> ProbeSleepMs{100};     // between probe tries at open
+    std::atomic<unsigned> ImageStartSleepMs{1};  // after an image command
+    std::atomic<unsigned> ImagePieceSleepMs{3};  // before each image piece
+    std::atomic<unsigned> BusyPollSleepMs{10};   // DevClose waiting for Busy
+    std::atomic<bool> PollPause{true};           // the pause between status polls
 };
 TDeviceTiming& DevTiming();
 // Sleeps the given milliseconds (0: yields once).
@@ -140,24 +142,26 @@ unsigned DevPollPauseMicroseconds(const TDevice* device);
 // success; a row the device's level does not support fails without sending.
 bool DevCmdProbe(TDevice* device);
 bool DevCmdProtocolVersion(TDevice* device);
-bool DevReadInfo(TDevice* device);        // fills Info
+bool DevReadInfo(TDevice* device);          // fills Info
 bool DevReadSensorConfig(TDevice* device);  // fills SensorConfig
 // Spectrum block (16 + 4 x ValueCount bytes) into a buffer of kSpectrumWorkSize.
 bool DevReadSpectrum(TDevice* device, std::uint8_t* block);
-bool DevReadValues(TDevice* device, std::uint8_t* block);     // 164 bytes
+bool DevReadValues(TDevice* device, std::uint8_t* block);  // 164 bytes
 // Raw block (4 + 2 x PixelCount bytes) into a buffer of kRawWorkSize.
 bool DevReadRawCounts(TDevice* device, std::uint8_t* block);
 bool DevGetTemperature(TDevice* device, float* temperature);
 bool DevSetClock(TDevice* device, int second, int minute, int hour, int day, int month, int year);
 bool DevCmdMeasure(TDevice* device, std::uint32_t exposure, std::uint32_t autoExposure);
-bool DevCmdDark(TDevice* device);      // with its wait
+bool DevCmdDark(TDevice* device);  // with its wait
 bool DevReadStatus(TDevice* device, std::uint32_t* state);
 bool DevCmdDarkFast(TDevice* device);  // with its wait
-bool DevCmdMeasureQF(TDevice* device, std::uint32_t exposure, std::uint32_t autoExposure);  // with its wait
+bool DevCmdMeasureQF(TDevice* device, std::uint32_t exposure,
+                     std::uint32_t autoExposure);  // with its wait
 bool DevGetParamByte(TDevice* device, std::uint32_t parameter, std::uint8_t* value);
 bool DevCmdMeasureEx(TDevice* device, std::uint32_t exposure, std::uint32_t autoExposure,
                      std::uint32_t fast, std::uint32_t rawOnly);  // with its wait
-bool DevCmdFlickerStart(TDevice* device, std::uint32_t rate, std::uint32_t count, std::uint32_t gainRange);
+bool DevCmdFlickerStart(TDevice* device, std::uint32_t rate, std::uint32_t count,
+                        std::uint32_t gainRange);
 // count 16-bit samples into the buffer.
 bool DevCmdFlickerRead(TDevice* device, std::uint32_t count, std::uint16_t* samples);
 bool DevSetShutter(TDevice* device, std::uint32_t open);
@@ -171,7 +175,8 @@ bool DevReadMatrix(TDevice* device, std::uint32_t number, double matrix[9]);
 bool DevSetMatrixNumber(TDevice* device, std::uint32_t number);
 bool DevGetMatrixNumber(TDevice* device, std::uint32_t* number);
 bool DevGetFastMode(TDevice* device, std::uint32_t* flag);
-bool DevCmdSeriesStart(TDevice* device, std::uint32_t frameRate, std::uint32_t frames, std::uint32_t exposure);
+bool DevCmdSeriesStart(TDevice* device, std::uint32_t frameRate, std::uint32_t frames,
+                       std::uint32_t exposure);
 // frames x pixels counts, read into a buffer of that many values.
 bool DevCmdSeriesRead(TDevice* device, std::uint32_t values, std::uint16_t* buffer);
 bool DevCmdSetup81(TDevice* device, std::uint32_t p1, std::uint32_t p2);
@@ -187,21 +192,22 @@ bool DevGetWord(TDevice* device, int row, std::uint32_t* value);
 
 // Composite operations.
 bool DevIsOldFirmware(const TDevice* device);
-bool DevStartCapture(TDevice* device, std::uint32_t autoExposure, std::uint32_t exposure, std::uint32_t fast,
-                     std::uint32_t rawOnly);
+bool DevStartCapture(TDevice* device, std::uint32_t autoExposure, std::uint32_t exposure,
+                     std::uint32_t fast, std::uint32_t rawOnly);
 bool DevReadResult(TDevice* device, TMeasureResult* result, bool withValues);
 void DevCopyCorrections(TDevice* device, TMeasureResult* result);
-bool DevMeasureObj(TDevice* device, TMeasureResult* result, std::uint32_t autoExposure, std::uint32_t exposure);
+bool DevMeasureObj(TDevice* device, TMeasureResult* result, std::uint32_t autoExposure,
+                   std::uint32_t exposure);
 bool DevCaptureFrame(TDevice* device, TMeasureResult* result, std::uint32_t autoExposure,
                      std::uint32_t exposure, std::uint32_t fast);
 bool DevCaptureRawFrame(TDevice* device, TMeasureResult* result, std::uint32_t exposure);
 // Series: frames x pixelsPerFrame counts into the buffer, which must hold them.
-bool DevReadFrameSeries(TDevice* device, std::uint32_t exposure, std::uint32_t frameRate, std::uint32_t frames,
-                        std::uint16_t* buffer, std::uint32_t pixelsPerFrame);
-bool DevReadFrameSeries2(TDevice* device, std::uint32_t exposure, std::uint32_t frames, std::uint16_t* buffer,
-                         std::uint32_t pixelsPerFrame);
-bool DevReadFlickerSamples(TDevice* device, std::uint32_t gainRange, std::uint32_t rate, std::uint32_t count,
-                           std::uint16_t* buffer);
+bool DevReadFrameSeries(TDevice* device, std::uint32_t exposure, std::uint32_t frameRate,
+                        std::uint32_t frames, std::uint16_t* buffer, std::uint32_t pixelsPerFrame);
+bool DevReadFrameSeries2(TDevice* device, std::uint32_t exposure, std::uint32_t frames,
+                         std::uint16_t* buffer, std::uint32_t pixelsPerFrame);
+bool DevReadFlickerSamples(TDevice* device, std::uint32_t gainRange, std::uint32_t rate,
+                           std::uint32_t count, std::uint16_t* buffer);
 
 // Largest data phase of the series and flicker reads (bytes).
 constexpr std::uint32_t kMaxSeriesBytes = 2u * 512u * 1024u;

@@ -30,12 +30,15 @@ TDevice* listedLocked(const TDevice* device) {
 }
 
 std::uint32_t indexExposure(int exposure) {
-    return exposure < static_cast<int>(kMinIndexExposure) ? kMinIndexExposure : static_cast<std::uint32_t>(exposure);
+    return exposure < static_cast<int>(kMinIndexExposure) ? kMinIndexExposure
+                                                          : static_cast<std::uint32_t>(exposure);
 }
 
 // A device limit as the engine keeps it: a value below 1 (never stored by
 // the settings calls) becomes 1 instead of wrapping to 4 billion.
-std::uint32_t engineLimit(std::int32_t value) { return value < 1 ? 1u : static_cast<std::uint32_t>(value); }
+std::uint32_t engineLimit(std::int32_t value) {
+    return value < 1 ? 1u : static_cast<std::uint32_t>(value);
+}
 
 void refuse(TDevice* d) {
     TSpcLockGuard guard(&d->Lock);
@@ -107,7 +110,8 @@ int DevMarkAllDisconnected() {
 bool DevMeasure(TMeasureResult* result, int index, int autoExposure, int exposure) {
     TDeviceGuard d = DevHoldByIndex(index);
     if (!d) return false;
-    return DevMeasureObj(d.get(), result ? result : d->Result, autoExposure ? 1u : 0u, indexExposure(exposure));
+    return DevMeasureObj(d.get(), result ? result : d->Result, autoExposure ? 1u : 0u,
+                         indexExposure(exposure));
 }
 
 bool DevMeasureAveraged(int index, int autoExposure, int exposure, int count) {
@@ -123,10 +127,12 @@ bool DevMeasureAveraged(int index, int autoExposure, int exposure, int count) {
     std::int32_t valueCount = 0;
     for (int k = 0; k < count; ++k) {
         // A failed capture fails the measurement: its stale spectrum is never averaged in.
-        if (!DevCaptureFrame(d.get(), r, autoExposure ? 1u : 0u, e, d->FastMode ? 1u : 0u)) return false;
+        if (!DevCaptureFrame(d.get(), r, autoExposure ? 1u : 0u, e, d->FastMode ? 1u : 0u))
+            return false;
         TSpcLockGuard guard(&d->Lock);
         const TSpectrum* s = r->Spectrum;
-        if (s->Count < 1 || s->Count > kAverageWorkSize || s->Count > kSpectrumCapacity) return false;
+        if (s->Count < 1 || s->Count > kAverageWorkSize || s->Count > kSpectrumCapacity)
+            return false;
         if (k > 0 && s->Count != valueCount) return false;
         valueCount = s->Count;
         for (int i = 0; i < s->Count; ++i) work[i] += s->Scale * s->Values[i];
@@ -178,23 +184,29 @@ bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
     // failed read leaves the frame uncorrected (a negative temperature) rather
     // than corrected for a temperature nobody measured.
     float temperature = 0.0f;
-    if (readTemperature && (!DevGetTemperature(d.get(), &temperature) || !std::isfinite(temperature)))
+    if (readTemperature &&
+        (!DevGetTemperature(d.get(), &temperature) || !std::isfinite(temperature)))
         temperature = -1.0f;
 
     TMeasureResult* r = d->Result;
-    if (EngMeasure(e, r, autoExposure ? 1 : 0, indexExposure(exposure), temperature, count) != 0) return false;
+    if (EngMeasure(e, r, autoExposure ? 1 : 0, indexExposure(exposure), temperature, count) != 0)
+        return false;
     {
         // The saturation test of the application reads the raw counts of the
         // record: they are the measured frame, not the shutter dark frame
         // read after it. The word after the counts (temperature) stays.
         TSpcLockGuard guard(&d->Lock);
-        const int pixels = std::clamp<int>(e->PixelCount, 0, std::min(kEngMaxPixels, kRawPixelCapacity));
-        std::memcpy(r->RawPixels, e->FrameRaw, sizeof(std::uint16_t) * static_cast<std::size_t>(pixels));
+        const int pixels =
+            std::clamp<int>(e->PixelCount, 0, std::min(kEngMaxPixels, kRawPixelCapacity));
+        std::memcpy(r->RawPixels, e->FrameRaw,
+                    sizeof(std::uint16_t) * static_cast<std::size_t>(pixels));
         if (r->RawPixelCount < pixels) r->RawPixelCount = static_cast<std::int16_t>(pixels);
     }
     DevCopyCorrections(d.get(), r);
-    if (d->ComputeAll) SpcComputeAll(r);
-    else SpcComputeBasic(r);
+    if (d->ComputeAll)
+        SpcComputeAll(r);
+    else
+        SpcComputeBasic(r);
     return true;
 }
 
@@ -331,7 +343,8 @@ bool DevSetAutoExposureTarget(int index, int mode, float level) {
         return false;
     }
     d->Engine.TargetMode = DevAutoExposureTargetMode(mode);
-    d->Engine.TargetLevelSetting = level >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(level);
+    d->Engine.TargetLevelSetting =
+        level >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<std::uint32_t>(level);
     return true;
 }
 
@@ -350,24 +363,27 @@ bool DevSelectMatrix(int index, int number) {
     return selected;
 }
 
-bool DevUpdateFirmware(int index, const std::uint8_t* image, std::uint32_t length, float* progress, int* status) {
+bool DevUpdateFirmware(int index, const std::uint8_t* image, std::uint32_t length, float* progress,
+                       int* status) {
     TDeviceGuard d = DevHoldByIndex(index);
     if (!d) return false;
     return DevSendImage(d.get(), image, length, progress, status, kRowFirmwareImage);
 }
 
-bool DevUpdateSbl(int index, const std::uint8_t* image, std::uint32_t length, float* progress, int* status) {
+bool DevUpdateSbl(int index, const std::uint8_t* image, std::uint32_t length, float* progress,
+                  int* status) {
     TDeviceGuard d = DevHoldByIndex(index);
     if (!d) return false;
     return DevSendImage(d.get(), image, length, progress, status, kRowBootImage);
 }
 
-bool DevWriteDeviceFile(int index, const std::uint8_t* data, std::uint32_t length, const char16_t* devicePath) {
+bool DevWriteDeviceFile(int index, const std::uint8_t* data, std::uint32_t length,
+                        const char16_t* devicePath) {
     return DevWriteDeviceFileEx(index, data, length, devicePath, nullptr);
 }
 
-bool DevWriteDeviceFileEx(int index, const std::uint8_t* data, std::uint32_t length, const char16_t* devicePath,
-                          float* progress) {
+bool DevWriteDeviceFileEx(int index, const std::uint8_t* data, std::uint32_t length,
+                          const char16_t* devicePath, float* progress) {
     TDeviceGuard d = DevHoldByIndex(index);
     if (!d) return false;
     return DevWriteDeviceFileObj(d.get(), data, length, devicePath, progress);

@@ -30,7 +30,9 @@ class TDeviceGuard {
 public:
     TDeviceGuard() = default;
     ~TDeviceGuard() { release(); }
-    TDeviceGuard(TDeviceGuard&& other) noexcept : device_(other.device_) { other.device_ = nullptr; }
+    TDeviceGuard(TDeviceGuard&& other) noexcept : device_(other.device_) {
+        other.device_ = nullptr;
+    }
     TDeviceGuard& operator=(TDeviceGuard&& other) noexcept;
     TDeviceGuard(const TDeviceGuard&) = delete;
     TDeviceGuard& operator=(const TDeviceGuard&) = delete;
@@ -113,8 +115,11 @@ int DevAutoExposureTargetMode(int mode);
 bool DevSelectMatrix(int index, int number);
 
 // Transfers.
-bool DevUpdateFirmware(int index, const std::uint8_t* image, std::uint32_t length, float* progress, int* status);
-bool DevUpdateSbl(int index, const std::uint8_t* image, std::uint32_t length, float* progress, int* status);
-bool DevWriteDeviceFile(int index, const std::uint8_t* data, std::uint32_t length, const char16_t* devicePath);
-bool DevWriteDeviceFileEx(int index, const std::uint8_t* data, std::uint32_t length, const char16_t* devicePath,
-                          float* progress);
+bool DevUpdateFirmware(int index, const std::uint8_t* image, std::uint32_t length, float* progress,
+                       int* status);
+bool DevUpdateSbl(int index, const std::uint8_t* image, std::uint32_t length, float* progress,
+                  int* status);
+bool DevWriteDeviceFile(int index, const std::uint8_t* data, std::uint32_t length,
+                        const char16_t* devicePath);
+bool DevWriteDeviceFileEx(int index, const std::uint8_t* data, std::uint32_t length,
+                          const char16_t* devicePath, float* progress);

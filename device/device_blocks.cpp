@@ -73,7 +73,9 @@ void DevParseSensorConfig(const std::uint8_t* block, TSensorConfig* config) {
 namespace {
 
 // A float from the instrument that is to become a whole number in lo..hi.
-bool wholeInRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v < hi + 1.0f; }
+bool wholeInRange(float v, float lo, float hi) {
+    return std::isfinite(v) && v >= lo && v < hi + 1.0f;
+}
 
 // Wavelengths the spectrum grid may start and end at.
 constexpr float kMinWavelength = 0.0f;
@@ -208,12 +210,14 @@ void DevApplyValues(TMeasureResult* r, const TDeviceValues* values) {
     r->PctFlicker = v.PctFlicker;
 }
 
-bool DevMapResult(TMeasureResult* result, const std::uint8_t* spectrumBlock, std::int32_t valueCount,
-                  std::int32_t startNm, std::int32_t endNm, const std::uint8_t* valuesBlock,
-                  const std::uint8_t* rawBlock, std::int32_t pixelCount) {
+bool DevMapResult(TMeasureResult* result, const std::uint8_t* spectrumBlock,
+                  std::int32_t valueCount, std::int32_t startNm, std::int32_t endNm,
+                  const std::uint8_t* valuesBlock, const std::uint8_t* rawBlock,
+                  std::int32_t pixelCount) {
     if (valueCount < 1 || valueCount > kMaxValueCount) return false;
     if (endNm < startNm || endNm - startNm + 1 > valueCount) return false;
-    if (pixelCount < 1 || pixelCount > kMaxPixelCount || pixelCount > kRawPixelCapacity) return false;
+    if (pixelCount < 1 || pixelCount > kMaxPixelCount || pixelCount > kRawPixelCapacity)
+        return false;
     const float peak = DevGetF32(spectrumBlock, 8);
     if (!std::isfinite(peak)) return false;
     if (!result->Spectrum) return false;
@@ -228,18 +232,21 @@ bool DevMapResult(TMeasureResult* result, const std::uint8_t* spectrumBlock, std
     s->StartNm = static_cast<float>(startNm);
     s->EndNm = static_cast<float>(endNm);
     s->Scale = peak;
-    for (int i = 0; i < count; ++i) s->Values[i] = DevGetF32(spectrumBlock, kSpectrumHeaderSize + 4 * i);
+    for (int i = 0; i < count; ++i)
+        s->Values[i] = DevGetF32(spectrumBlock, kSpectrumHeaderSize + 4 * i);
     s->Span = 0.0f;
     s->Step = 0.0f;
     result->PeakWl = DevGetF32(spectrumBlock, 12);
     result->PeakValue = peak;
     result->IntegrationTime = DevGetI32(spectrumBlock, 4);
     result->RawPixelCount = static_cast<std::int16_t>(pixelCount);
-    for (int i = 0; i < pixelCount; ++i) result->RawPixels[i] = DevGetU16(rawBlock, kRawHeaderSize + 2 * i);
+    for (int i = 0; i < pixelCount; ++i)
+        result->RawPixels[i] = DevGetU16(rawBlock, kRawHeaderSize + 2 * i);
     return true;
 }
 
-void DevBuildGainsBlock(std::uint8_t* block, std::uint16_t code, const float gains[3], float spdGain) {
+void DevBuildGainsBlock(std::uint8_t* block, std::uint16_t code, const float gains[3],
+                        float spdGain) {
     std::memset(block, 0, kGainsBlockSize);
     DevPutU32(block, 0, code);
     for (int i = 0; i < 3; ++i) DevPutF32(block, 4 + 4 * i, gains[i]);
@@ -257,7 +264,8 @@ bool DevParseGainsBlock(const std::uint8_t* block, float gains[3], float* spdGai
     return true;
 }
 
-bool DevParseMatrixBlock(const std::uint8_t* block, double matrix[9], char* name, std::size_t nameSize) {
+bool DevParseMatrixBlock(const std::uint8_t* block, double matrix[9], char* name,
+                         std::size_t nameSize) {
     double m[9];
     for (int i = 0; i < 9; ++i) {
         m[i] = SpcReadSwappedDouble(block + 40 + 8 * i);
@@ -303,7 +311,8 @@ constexpr std::size_t kMaxInfoLine = 139;
 
 // The next line of [pos, size): its text up to the first CR LF. False when
 // there is no CR LF or the line is too long.
-bool nextLine(const char* text, std::size_t size, std::size_t* pos, const char** line, std::size_t* len) {
+bool nextLine(const char* text, std::size_t size, std::size_t* pos, const char** line,
+              std::size_t* len) {
     for (std::size_t i = *pos; i + 1 < size; ++i) {
         if (text[i] == '\r' && text[i + 1] == '\n') {
             *line = text + *pos;

@@ -28,12 +28,12 @@ constexpr int kPathMaxChars = 63;
 
 // Limits of what the records and the work blocks hold. An instrument that
 // reports more is refused.
-constexpr int kMaxValueCount = kSpectrumCapacity;  // spectrum values (1001)
-constexpr int kMaxPixelCount = 1024;               // raw detector counts
+constexpr int kMaxValueCount = kSpectrumCapacity;                  // spectrum values (1001)
+constexpr int kMaxPixelCount = 1024;                               // raw detector counts
 constexpr int kSpectrumWorkSize = kSpectrumHeaderSize + 4 * 1024;  // 4112
-constexpr int kRawWorkSize = kRawHeaderSize + 2 * kMaxPixelCount;   // 2052
-constexpr std::uint32_t kMaxPieceSize = 1048576;                     // 1 MiB work buffer
-constexpr int kMatrixCount = 20;                                     // matrices 0..19
+constexpr int kRawWorkSize = kRawHeaderSize + 2 * kMaxPixelCount;  // 2052
+constexpr std::uint32_t kMaxPieceSize = 1048576;                   // 1 MiB work buffer
+constexpr int kMatrixCount = 20;                                   // matrices 0..19
 
 // Status words of the instrument (status block, word at 4).
 constexpr std::uint32_t kStateBusy = 1;
@@ -133,18 +133,21 @@ void DevApplyValues(TMeasureResult* result, const TDeviceValues* values);
 // 0), peak wavelength, peak value, integration time and the raw counts.
 // False, with the result untouched, when the geometry is out of range (see
 // DevInfoGeometry and DevSensorGeometry) or the peak value is not finite.
-bool DevMapResult(TMeasureResult* result, const std::uint8_t* spectrumBlock, std::int32_t valueCount,
-                  std::int32_t startNm, std::int32_t endNm, const std::uint8_t* valuesBlock,
-                  const std::uint8_t* rawBlock, std::int32_t pixelCount);
+bool DevMapResult(TMeasureResult* result, const std::uint8_t* spectrumBlock,
+                  std::int32_t valueCount, std::int32_t startNm, std::int32_t endNm,
+                  const std::uint8_t* valuesBlock, const std::uint8_t* rawBlock,
+                  std::int32_t pixelCount);
 
 // Gains block (52 bytes): Gains[0..2] at 4, 8, 12 and the spectrum gain at 16.
-void DevBuildGainsBlock(std::uint8_t* block, std::uint16_t code, const float gains[3], float spdGain);
+void DevBuildGainsBlock(std::uint8_t* block, std::uint16_t code, const float gains[3],
+                        float spdGain);
 // False when any value is not finite (outputs untouched).
 bool DevParseGainsBlock(const std::uint8_t* block, float gains[3], float* spdGain);
 
 // Correction matrix record (168 bytes): name (32 bytes) at 8, nine doubles
 // at 40 with the high half first. False when a value is not finite.
-bool DevParseMatrixBlock(const std::uint8_t* block, double matrix[9], char* name, std::size_t nameSize);
+bool DevParseMatrixBlock(const std::uint8_t* block, double matrix[9], char* name,
+                         std::size_t nameSize);
 
 // Clock block (40 bytes).
 void DevBuildClockBlock(std::uint8_t* block, std::uint16_t code, int second, int minute, int hour,

@@ -26,11 +26,12 @@ struct TDeviceManager {
     bool WakeRequested = false;
 };
 
-std::mutex gManagerMutex;             // guards gManager (DevInitialize, DevShutdown, DevWakeHotPlug)
+std::mutex gManagerMutex;  // guards gManager (DevInitialize, DevShutdown, DevWakeHotPlug)
 TDeviceManager* gManager = nullptr;
-std::mutex gScanMutex;                // one pass at a time (lock order: before the list lock)
+std::mutex gScanMutex;  // one pass at a time (lock order: before the list lock)
 std::atomic<bool> gListChanged{false};
-std::atomic<bool> gStop{false};       // read by the thread at every round and between the opens of a pass
+std::atomic<bool> gStop{
+    false};  // read by the thread at every round and between the opens of a pass
 std::atomic<std::uint64_t> gPasses{0};
 
 // The attached instruments as one pass sees them.
@@ -61,7 +62,8 @@ void readAttached(TAttached* a) {
 
 bool attachedHas(const TAttached& a, const char* usbSerial) {
     for (int i = 0; i < a.Count; ++i)
-        if (a.Readable[i] && std::strncmp(a.Serials[i], usbSerial, kUsbSerialBufferSize) == 0) return true;
+        if (a.Readable[i] && std::strncmp(a.Serials[i], usbSerial, kUsbSerialBufferSize) == 0)
+            return true;
     return false;
 }
 
@@ -113,7 +115,8 @@ bool DevInitialize(int startThread, int intervalMs) {
     if (startThread && !gManager->Thread) {
         gManager->IntervalMs = intervalMs;
         gStop = false;
-        if (SpcStartThread(hotPlugRoutine, gManager, &gManager->Thread) != 0) gManager->Thread = nullptr;
+        if (SpcStartThread(hotPlugRoutine, gManager, &gManager->Thread) != 0)
+            gManager->Thread = nullptr;
     }
     return true;
 }

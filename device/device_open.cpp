@@ -25,8 +25,8 @@ TDevice* undoOpen(TDevice* d) {
 bool plainCommand(TDevice* d, int row, std::uint32_t p1, std::uint32_t p2) {
     const std::uint32_t params[2] = {p1, p2};
     TSpcLockGuard guard(&d->Lock);
-    return runCommand(commandLinkOf(d), d->CommandArea, d->ReplyArea, d->ProtocolLevel, row, params, 2, 0,
-                      nullptr, 0, kDataToHost);
+    return runCommand(commandLinkOf(d), d->CommandArea, d->ReplyArea, d->ProtocolLevel, row, params,
+                      2, 0, nullptr, 0, kDataToHost);
 }
 
 void setIdentity(double m[9]) {
@@ -169,7 +169,8 @@ void DevClose(const char* usbSerial) {
 void DevCloseDetached(TDevice* d) {
     // Wait, without the list lock, for the calls still holding the device (a
     // call may look it up again while it runs: it then finds none).
-    while (d->Busy.load(std::memory_order_acquire) != 0) DevSleepMs(DevTiming().BusyPollSleepMs.load());
+    while (d->Busy.load(std::memory_order_acquire) != 0)
+        DevSleepMs(DevTiming().BusyPollSleepMs.load());
     SpcFreeResult(d->Result);
     d->Result = nullptr;
     EngFreeBuffers(&d->Engine);

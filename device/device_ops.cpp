@@ -33,11 +33,12 @@ void DevObjectDone(TDevice* device) {
 namespace {
 
 // One transaction of a table row under the device lock.
-bool rowCommand(TDevice* d, int row, std::initializer_list<std::uint32_t> params, std::uint32_t paramLength,
-                void* data, std::uint32_t dataLength, int direction) {
+bool rowCommand(TDevice* d, int row, std::initializer_list<std::uint32_t> params,
+                std::uint32_t paramLength, void* data, std::uint32_t dataLength, int direction) {
     TSpcLockGuard guard(&d->Lock);
-    return runCommand(commandLinkOf(d), d->CommandArea, d->ReplyArea, d->ProtocolLevel, row, params.begin(),
-                      static_cast<int>(params.size()), paramLength, data, dataLength, direction);
+    return runCommand(commandLinkOf(d), d->CommandArea, d->ReplyArea, d->ProtocolLevel, row,
+                      params.begin(), static_cast<int>(params.size()), paramLength, data,
+                      dataLength, direction);
 }
 
 bool rowIn(TDevice* d, int row, void* data, std::uint32_t length) {
@@ -52,8 +53,8 @@ bool rowOut(TDevice* d, int row, void* data, std::uint32_t length) {
 bool codeWord(TDevice* d, std::uint16_t code, std::uint32_t* word) {
     std::uint8_t block[kWordBlockSize] = {};
     TSpcLockGuard guard(&d->Lock);
-    if (!runCode(commandLinkOf(d), d->CommandArea, d->ReplyArea, code, nullptr, 0, 0, block, sizeof block,
-                 kDataToHost))
+    if (!runCode(commandLinkOf(d), d->CommandArea, d->ReplyArea, code, nullptr, 0, 0, block,
+                 sizeof block, kDataToHost))
         return false;
     *word = DevGetU32(block, 4);
     return true;
@@ -87,7 +88,9 @@ bool DevWaitReadyStatus(TDevice* d, std::uint32_t budget, std::uint32_t* lastSta
     }
 }
 
-bool DevWaitReady(TDevice* d, std::uint32_t budget) { return DevWaitReadyStatus(d, budget, nullptr); }
+bool DevWaitReady(TDevice* d, std::uint32_t budget) {
+    return DevWaitReadyStatus(d, budget, nullptr);
+}
 
 bool DevCmdProbe(TDevice* d) {
     std::uint32_t word = 0;
@@ -117,10 +120,13 @@ bool DevReadSensorConfig(TDevice* d) {
 
 bool DevReadSpectrum(TDevice* d, std::uint8_t* block) {
     if (d->ValueCount < 1 || d->ValueCount > kMaxValueCount) return false;
-    return rowIn(d, kRowReadSpectrum, block, kSpectrumHeaderSize + 4 * std::uint32_t(d->ValueCount));
+    return rowIn(d, kRowReadSpectrum, block,
+                 kSpectrumHeaderSize + 4 * std::uint32_t(d->ValueCount));
 }
 
-bool DevReadValues(TDevice* d, std::uint8_t* block) { return rowIn(d, kRowReadValues, block, kValuesBlockSize); }
+bool DevReadValues(TDevice* d, std::uint8_t* block) {
+    return rowIn(d, kRowReadValues, block, kValuesBlockSize);
+}
 
 bool DevReadRawCounts(TDevice* d, std::uint8_t* block) {
     if (d->PixelCount < 1 || d->PixelCount > kMaxPixelCount) return false;
@@ -136,16 +142,19 @@ bool DevGetTemperature(TDevice* d, float* temperature) {
 
 bool DevSetClock(TDevice* d, int second, int minute, int hour, int day, int month, int year) {
     std::uint8_t block[kClockBlockSize];
-    DevBuildClockBlock(block, 0, second, minute, hour, day, month, year);  // code word set on sending
+    DevBuildClockBlock(block, 0, second, minute, hour, day, month,
+                       year);  // code word set on sending
     return rowOut(d, kRowSetClock, block, sizeof block);
 }
 
 bool DevCmdMeasure(TDevice* d, std::uint32_t exposure, std::uint32_t autoExposure) {
-    return rowCommand(d, kRowMeasure, {exposure & 0xFFFF, 0, autoExposure}, 0, nullptr, 0, kDataToHost);
+    return rowCommand(d, kRowMeasure, {exposure & 0xFFFF, 0, autoExposure}, 0, nullptr, 0,
+                      kDataToHost);
 }
 
 bool DevCmdDark(TDevice* d) {
-    return rowCommand(d, kRowDark, {1}, 0, nullptr, 0, kDataToHost) && DevWaitReady(d, kWaitMeasure);
+    return rowCommand(d, kRowDark, {1}, 0, nullptr, 0, kDataToHost) &&
+           DevWaitReady(d, kWaitMeasure);
 }
 
 bool DevReadStatus(TDevice* d, std::uint32_t* state) {
@@ -156,7 +165,8 @@ bool DevReadStatus(TDevice* d, std::uint32_t* state) {
 }
 
 bool DevCmdDarkFast(TDevice* d) {
-    return rowCommand(d, kRowDarkFast, {1}, 0, nullptr, 0, kDataToHost) && DevWaitReady(d, kWaitMeasure);
+    return rowCommand(d, kRowDarkFast, {1}, 0, nullptr, 0, kDataToHost) &&
+           DevWaitReady(d, kWaitMeasure);
 }
 
 bool DevCmdMeasureQF(TDevice* d, std::uint32_t exposure, std::uint32_t autoExposure) {
@@ -166,20 +176,23 @@ bool DevCmdMeasureQF(TDevice* d, std::uint32_t exposure, std::uint32_t autoExpos
 
 bool DevGetParamByte(TDevice* d, std::uint32_t parameter, std::uint8_t* value) {
     std::uint8_t block[kParamBlockSize] = {};
-    if (!rowCommand(d, kRowParamByte, {parameter, 0}, 32, block, sizeof block, kDataToHost)) return false;
+    if (!rowCommand(d, kRowParamByte, {parameter, 0}, 32, block, sizeof block, kDataToHost))
+        return false;
     *value = block[8];
     return true;
 }
 
-bool DevCmdMeasureEx(TDevice* d, std::uint32_t exposure, std::uint32_t autoExposure, std::uint32_t fast,
-                     std::uint32_t rawOnly) {
+bool DevCmdMeasureEx(TDevice* d, std::uint32_t exposure, std::uint32_t autoExposure,
+                     std::uint32_t fast, std::uint32_t rawOnly) {
     const std::uint32_t darkWithShutter = d->HasShutter && d->AutoDark ? 1 : 0;
-    return rowCommand(d, kRowMeasureEx, {exposure, autoExposure, 1, 0, 0, darkWithShutter, fast, rawOnly}, 40,
+    return rowCommand(d, kRowMeasureEx,
+                      {exposure, autoExposure, 1, 0, 0, darkWithShutter, fast, rawOnly}, 40,
                       nullptr, 0, kDataToHost) &&
            DevWaitReady(d, kWaitMeasure);
 }
 
-bool DevCmdFlickerStart(TDevice* d, std::uint32_t rate, std::uint32_t count, std::uint32_t gainRange) {
+bool DevCmdFlickerStart(TDevice* d, std::uint32_t rate, std::uint32_t count,
+                        std::uint32_t gainRange) {
     return rowCommand(d, kRowFlickerStart, {rate, count, gainRange}, 24, nullptr, 0, kDataToHost);
 }
 
@@ -231,32 +244,46 @@ bool DevGetWord(TDevice* d, int row, std::uint32_t* value) {
     return true;
 }
 
-bool DevSetMaxExposureCmd(TDevice* d, std::uint32_t value) { return DevSetWord(d, kRowWriteMaxExposure, value); }
+bool DevSetMaxExposureCmd(TDevice* d, std::uint32_t value) {
+    return DevSetWord(d, kRowWriteMaxExposure, value);
+}
 
-bool DevGetMaxExposure(TDevice* d, std::uint32_t* value) { return DevGetWord(d, kRowReadMaxExposure, value); }
+bool DevGetMaxExposure(TDevice* d, std::uint32_t* value) {
+    return DevGetWord(d, kRowReadMaxExposure, value);
+}
 
 bool DevReadMatrix(TDevice* d, std::uint32_t number, double matrix[9]) {
     if (number >= kMatrixCount) return false;
     std::uint8_t block[kMatrixBlockSize] = {};
-    if (!rowCommand(d, kRowReadMatrix, {number}, 12, block, sizeof block, kDataToHost)) return false;
+    if (!rowCommand(d, kRowReadMatrix, {number}, 12, block, sizeof block, kDataToHost))
+        return false;
     return DevParseMatrixBlock(block, matrix, nullptr, 0);
 }
 
-bool DevSetMatrixNumber(TDevice* d, std::uint32_t number) { return DevSetWord(d, kRowSelectMatrix, number); }
+bool DevSetMatrixNumber(TDevice* d, std::uint32_t number) {
+    return DevSetWord(d, kRowSelectMatrix, number);
+}
 
-bool DevGetMatrixNumber(TDevice* d, std::uint32_t* number) { return DevGetWord(d, kRowReadMatrixNumber, number); }
+bool DevGetMatrixNumber(TDevice* d, std::uint32_t* number) {
+    return DevGetWord(d, kRowReadMatrixNumber, number);
+}
 
-bool DevGetFastMode(TDevice* d, std::uint32_t* flag) { return DevGetWord(d, kRowReadFastMode, flag); }
+bool DevGetFastMode(TDevice* d, std::uint32_t* flag) {
+    return DevGetWord(d, kRowReadFastMode, flag);
+}
 
-bool DevCmdSeriesStart(TDevice* d, std::uint32_t frameRate, std::uint32_t frames, std::uint32_t exposure) {
-    return rowCommand(d, kRowSeriesStart, {frameRate, frames, exposure}, 24, nullptr, 0, kDataToHost) &&
+bool DevCmdSeriesStart(TDevice* d, std::uint32_t frameRate, std::uint32_t frames,
+                       std::uint32_t exposure) {
+    return rowCommand(d, kRowSeriesStart, {frameRate, frames, exposure}, 24, nullptr, 0,
+                      kDataToHost) &&
            DevWaitReady(d, kWaitMeasure);
 }
 
 namespace {
 
 // A read of 16-bit counts of the given number through a byte buffer.
-bool readCounts(TDevice* d, int row, std::uint32_t param, std::uint64_t values, std::uint16_t* buffer) {
+bool readCounts(TDevice* d, int row, std::uint32_t param, std::uint64_t values,
+                std::uint16_t* buffer) {
     if (values == 0 || values > kMaxSeriesBytes / 2 || !buffer) return false;
     const auto bytes = static_cast<std::uint32_t>(2 * values);
     auto* raw = static_cast<std::uint8_t*>(SpcAlloc(bytes));
@@ -285,13 +312,14 @@ bool DevCmdSeries2Start(TDevice* d, std::uint32_t exposure, std::uint32_t frames
 
 bool DevCmdSeries2Read(TDevice* d, std::uint32_t frames, std::uint16_t* buffer) {
     if (d->PixelCount < 1 || d->PixelCount > kMaxPixelCount) return false;
-    return readCounts(d, kRowSeries2Read, frames, std::uint64_t(frames) * std::uint64_t(d->PixelCount), buffer);
+    return readCounts(d, kRowSeries2Read, frames,
+                      std::uint64_t(frames) * std::uint64_t(d->PixelCount), buffer);
 }
 
 bool DevIsOldFirmware(const TDevice* d) { return DevIsOldFirmwareVersion(d->Info); }
 
-bool DevStartCapture(TDevice* d, std::uint32_t autoExposure, std::uint32_t exposure, std::uint32_t fast,
-                     std::uint32_t rawOnly) {
+bool DevStartCapture(TDevice* d, std::uint32_t autoExposure, std::uint32_t exposure,
+                     std::uint32_t fast, std::uint32_t rawOnly) {
     // The optioned start exists from protocol level 3 on; instruments below it
     // (0x101 to 0x103) and old RX410D firmware start with the plain command.
     const bool plain = d->ProtocolVersion <= 0x102 ||
@@ -310,8 +338,8 @@ bool DevReadResult(TDevice* d, TMeasureResult* result, bool withValues) {
     if (withValues && !DevReadValues(d, values)) return false;
     if (!DevReadRawCounts(d, raw)) return false;
     TSpcLockGuard guard(&d->Lock);
-    return DevMapResult(result, spectrum, d->ValueCount, d->StartNm, d->EndNm, withValues ? values : nullptr, raw,
-                        d->PixelCount);
+    return DevMapResult(result, spectrum, d->ValueCount, d->StartNm, d->EndNm,
+                        withValues ? values : nullptr, raw, d->PixelCount);
 }
 
 void DevCopyCorrections(TDevice* d, TMeasureResult* result) {
@@ -322,15 +350,16 @@ void DevCopyCorrections(TDevice* d, TMeasureResult* result) {
     SpcSetCorrectionMatrix(result, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
 }
 
-bool DevMeasureObj(TDevice* d, TMeasureResult* result, std::uint32_t autoExposure, std::uint32_t exposure) {
+bool DevMeasureObj(TDevice* d, TMeasureResult* result, std::uint32_t autoExposure,
+                   std::uint32_t exposure) {
     if (!DevCmdMeasure(d, exposure, autoExposure) || !DevWaitReady(d, kWaitMeasure)) return false;
     const bool ok = DevReadResult(d, result, true);
     DevCopyCorrections(d, result);
     return ok;
 }
 
-bool DevCaptureFrame(TDevice* d, TMeasureResult* result, std::uint32_t autoExposure, std::uint32_t exposure,
-                     std::uint32_t fast) {
+bool DevCaptureFrame(TDevice* d, TMeasureResult* result, std::uint32_t autoExposure,
+                     std::uint32_t exposure, std::uint32_t fast) {
     if (!DevStartCapture(d, autoExposure, exposure, fast, 0)) return false;
     const bool ok = DevReadResult(d, result, false);
     DevCopyCorrections(d, result);
@@ -346,20 +375,21 @@ bool DevCaptureRawFrame(TDevice* d, TMeasureResult* result, std::uint32_t exposu
     TSpcLockGuard guard(&d->Lock);
     DevApplyValues(result, nullptr);
     result->RawPixelCount = static_cast<std::int16_t>(d->PixelCount);
-    for (int i = 0; i < d->PixelCount; ++i) result->RawPixels[i] = DevGetU16(raw, kRawHeaderSize + 2 * i);
+    for (int i = 0; i < d->PixelCount; ++i)
+        result->RawPixels[i] = DevGetU16(raw, kRawHeaderSize + 2 * i);
     return true;
 }
 
-bool DevReadFrameSeries(TDevice* d, std::uint32_t exposure, std::uint32_t frameRate, std::uint32_t frames,
-                        std::uint16_t* buffer, std::uint32_t pixelsPerFrame) {
+bool DevReadFrameSeries(TDevice* d, std::uint32_t exposure, std::uint32_t frameRate,
+                        std::uint32_t frames, std::uint16_t* buffer, std::uint32_t pixelsPerFrame) {
     const std::uint64_t values = std::uint64_t(frames) * pixelsPerFrame;
     if (values == 0 || values > kMaxSeriesBytes / 2) return false;
     if (!DevCmdSeriesStart(d, frameRate, frames, exposure)) return false;
     return DevCmdSeriesRead(d, static_cast<std::uint32_t>(values), buffer);
 }
 
-bool DevReadFrameSeries2(TDevice* d, std::uint32_t exposure, std::uint32_t frames, std::uint16_t* buffer,
-                         std::uint32_t pixelsPerFrame) {
+bool DevReadFrameSeries2(TDevice* d, std::uint32_t exposure, std::uint32_t frames,
+                         std::uint16_t* buffer, std::uint32_t pixelsPerFrame) {
     const std::uint64_t values = std::uint64_t(frames) * pixelsPerFrame;
     if (values == 0 || values > kMaxSeriesBytes / 2) return false;
     if (pixelsPerFrame != static_cast<std::uint32_t>(d->PixelCount)) return false;
@@ -367,8 +397,8 @@ bool DevReadFrameSeries2(TDevice* d, std::uint32_t exposure, std::uint32_t frame
     return DevCmdSeries2Read(d, frames, buffer);
 }
 
-bool DevReadFlickerSamples(TDevice* d, std::uint32_t gainRange, std::uint32_t rate, std::uint32_t count,
-                           std::uint16_t* buffer) {
+bool DevReadFlickerSamples(TDevice* d, std::uint32_t gainRange, std::uint32_t rate,
+                           std::uint32_t count, std::uint16_t* buffer) {
     if (!DevCmdFlickerStart(d, rate, count, gainRange)) return false;
     if (!DevWaitReady(d, kWaitMeasure)) return false;
     return DevCmdFlickerRead(d, count, buffer);

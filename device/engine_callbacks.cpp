@@ -37,7 +37,8 @@ void averageStore(TMeasureEngine* e, std::uint32_t n, std::uint16_t* destination
 }
 
 // Frame by frame: n captures into FrameStore, averaged. A failed capture ends the read.
-int captureFrames(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t exposure, std::uint32_t n) {
+int captureFrames(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t exposure,
+                  std::uint32_t n) {
     if (n <= 1) return captureInto(e, exposure, destination) ? 0 : -1;
     std::memset(e->Sum, 0, sizeof e->Sum);
     for (std::uint32_t i = 0; i < n; ++i)
@@ -50,7 +51,8 @@ int captureFrames(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t e
 void storeSeries(TMeasureEngine* e, std::uint32_t n, std::uint16_t* destination) {
     const int pixels = pixelsOf(e);
     for (std::uint32_t i = 0; i < n; ++i)
-        std::memcpy(e->FrameStore[i], e->BurstBuffer + std::size_t(i) * pixels, sizeof(std::uint16_t) * pixels);
+        std::memcpy(e->FrameStore[i], e->BurstBuffer + std::size_t(i) * pixels,
+                    sizeof(std::uint16_t) * pixels);
     averageStore(e, n, destination);
 }
 
@@ -75,8 +77,8 @@ int samplerControl(TFlickerSampler* s, std::int32_t type, std::int32_t value) {
     return 0;
 }
 
-int seriesRead(TFrameSeries* f, std::uint32_t exposure, std::uint32_t frameRate, std::uint32_t frames,
-               std::uint16_t* buffer) {
+int seriesRead(TFrameSeries* f, std::uint32_t exposure, std::uint32_t frameRate,
+               std::uint32_t frames, std::uint16_t* buffer) {
     if (!f->Device || !buffer || f->PixelCount <= 0) return -1;
     return DevReadFrameSeries(f->Device, exposure, frameRate, frames, buffer,
                               static_cast<std::uint32_t>(f->PixelCount))
@@ -97,11 +99,13 @@ TEngineTiming& EngTiming() {
     return timing;
 }
 
-int EngOpReadFramesLong(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t exposure, std::uint32_t frames) {
+int EngOpReadFramesLong(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t exposure,
+                        std::uint32_t frames) {
     if (!usable(e, destination)) return -1;
     const std::uint32_t n = std::min<std::uint32_t>(frames, kEngMaxFrames);
     if (n >= 2 && n <= kSeriesFramesMax && e->Device->FrameSeriesSupported && e->BurstBuffer) {
-        if (!DevReadFrameSeries2(e->Device, exposure, n, e->BurstBuffer, static_cast<std::uint32_t>(pixelsOf(e))))
+        if (!DevReadFrameSeries2(e->Device, exposure, n, e->BurstBuffer,
+                                 static_cast<std::uint32_t>(pixelsOf(e))))
             return -1;
         storeSeries(e, n, destination);
         return 0;
@@ -109,7 +113,8 @@ int EngOpReadFramesLong(TMeasureEngine* e, std::uint16_t* destination, std::uint
     return captureFrames(e, destination, exposure, n);
 }
 
-int EngOpReadFrames(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t exposure, std::uint32_t frames) {
+int EngOpReadFrames(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t exposure,
+                    std::uint32_t frames) {
     if (!e) return -1;
     e->Exposure = exposure;
     if (e->LongExposure) return EngOpReadFramesLong(e, destination, exposure, frames);
@@ -117,14 +122,14 @@ int EngOpReadFrames(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t
     return captureFrames(e, destination, exposure, std::min<std::uint32_t>(frames, kEngMaxFrames));
 }
 
-int EngOpReadFrameSeries(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t exposure, std::uint32_t frames,
-                         std::uint32_t frameRate) {
+int EngOpReadFrameSeries(TMeasureEngine* e, std::uint16_t* destination, std::uint32_t exposure,
+                         std::uint32_t frames, std::uint32_t frameRate) {
     if (!usable(e, destination)) return -1;
     const std::uint32_t n = std::min<std::uint32_t>(frames, kEngMaxFrames);
     if (n < 2) return captureInto(e, exposure, destination) ? 0 : -1;
     // The burst buffer holds 512 frames, more than a read may take.
-    if (!e->BurstBuffer ||
-        !DevReadFrameSeries(e->Device, exposure, frameRate, n, e->BurstBuffer, static_cast<std::uint32_t>(pixelsOf(e))))
+    if (!e->BurstBuffer || !DevReadFrameSeries(e->Device, exposure, frameRate, n, e->BurstBuffer,
+                                               static_cast<std::uint32_t>(pixelsOf(e))))
         return -1;
     storeSeries(e, n, destination);
     return 0;
@@ -151,7 +156,9 @@ void DevBindEngine(TMeasureEngine* e) {
         e->AutoDark = d->HasShutter;
         e->LongExposure = d->LongExposure;
     }
-    e->Ops = TEngineOps{noOp, noOp, EngOpReadFrames, EngOpReadFramesLong, EngOpReadFrameSeries, EngOpControl, notify};
+    e->Ops =
+        TEngineOps{noOp,         noOp,  EngOpReadFrames, EngOpReadFramesLong, EngOpReadFrameSeries,
+                   EngOpControl, notify};
     e->FastMode = 0;
     e->MaxFrames = kEngMaxFrames;
     const bool matrix = e->SensorType == 4 || e->SensorType == 5;

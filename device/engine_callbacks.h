@@ -13,8 +13,9 @@ struct TFlickerSampler;
 struct TFrameSeries;
 
 // Series read: frames x PixelCount counts at a rate into the buffer. 0 or -1.
-using TFrameSeriesReadFn = int (*)(TFrameSeries* series, std::uint32_t exposure, std::uint32_t frameRate,
-                                   std::uint32_t frames, std::uint16_t* buffer);
+using TFrameSeriesReadFn = int (*)(TFrameSeries* series, std::uint32_t exposure,
+                                   std::uint32_t frameRate, std::uint32_t frames,
+                                   std::uint16_t* buffer);
 // Device control: type 1 is the shutter (value 0 closes, 1 opens). Always 0.
 using TFrameSeriesControlFn = int (*)(TFrameSeries* series, std::int32_t type, std::int32_t value);
 
@@ -23,9 +24,9 @@ constexpr std::int32_t kFrameSeriesCapacity = 1024;
 // Frame-series context of the capture sequences (one per device).
 struct TFrameSeries {
     std::int32_t PixelCount;
-    std::int32_t Capacity;     // frames of Frames
-    std::uint16_t* OneFrame;   // owned, PixelCount counts
-    std::uint16_t* Frames;     // owned, Capacity x PixelCount counts
+    std::int32_t Capacity;    // frames of Frames
+    std::uint16_t* OneFrame;  // owned, PixelCount counts
+    std::uint16_t* Frames;    // owned, Capacity x PixelCount counts
     TFrameSeriesReadFn SeriesRead;
     TFrameSeriesControlFn Control;
     std::int32_t HasShutter;

@@ -15,8 +15,9 @@ struct LadderStep {
     std::uint32_t Exposure;
     std::uint32_t Frames;
 };
-constexpr LadderStep kShortLadder[7] = {{6, 4}, {10, 4}, {20, 4}, {50, 4}, {100, 4}, {500, 2}, {1000, 1}};
-constexpr LadderStep kLongLadder[7] = {{60, 30},     {1000, 30},   {5000, 30}, {20000, 30},
+constexpr LadderStep kShortLadder[7] = {{6, 4},   {10, 4},  {20, 4},  {50, 4},
+                                        {100, 4}, {500, 2}, {1000, 1}};
+constexpr LadderStep kLongLadder[7] = {{60, 30},    {1000, 30},  {5000, 30}, {20000, 30},
                                        {50000, 10}, {100000, 6}, {0, 4}};  // top: see below
 constexpr std::uint32_t kSeriesMaxFrames = 300;
 
@@ -56,7 +57,9 @@ int EngBuildDarkTable(TMeasureEngine* e, std::int32_t multiplier, std::int32_t e
     const std::uint32_t a = multiplier <= 0 ? 1u : static_cast<std::uint32_t>(multiplier);
     LadderStep ladder[8];
     std::memcpy(ladder, e->LongExposure ? kLongLadder : kShortLadder, sizeof(kShortLadder));
-    if (e->LongExposure) ladder[6].Exposure = e->MaxExposure > e->DarkTopExposure ? e->MaxExposure : e->DarkTopExposure;
+    if (e->LongExposure)
+        ladder[6].Exposure =
+            e->MaxExposure > e->DarkTopExposure ? e->MaxExposure : e->DarkTopExposure;
     std::uint32_t count = 7;
     if (extended) ladder[count++] = {e->ExtendedMaxExposure, 1};
     e->Dark.Count = count;
@@ -116,7 +119,8 @@ int EngAverageFrames(TMeasureEngine* e, std::uint32_t exposure, std::int32_t cou
         if (readFrames(e, e->Frame, exposure, 1) != 0) failed = true;
         for (int p = 0; p < n; ++p) sum[p] += e->Frame[p];
     }
-    for (int p = 0; p < n; ++p) e->Frame[p] = static_cast<std::uint16_t>(sum[p] / static_cast<std::uint64_t>(count));
+    for (int p = 0; p < n; ++p)
+        e->Frame[p] = static_cast<std::uint16_t>(sum[p] / static_cast<std::uint64_t>(count));
     return failed ? fail(e, kEngFailRead) : 0;
 }
 
@@ -137,7 +141,8 @@ TCapturePlan EngCapturePlan(const TMeasureEngine* e, std::int32_t count) {
         if (e->SensorType == 5) {
             if (x < period) {
                 plan.Frames = 50000u / (x + 800) + 1;
-                if (plan.Frames > static_cast<std::uint32_t>(kEngMaxFrames)) plan.Frames = kEngMaxFrames;
+                if (plan.Frames > static_cast<std::uint32_t>(kEngMaxFrames))
+                    plan.Frames = kEngMaxFrames;
             } else {
                 plan.Frames = x < 200000 ? saturatingMul(3, c) : c;
             }
@@ -148,7 +153,8 @@ TCapturePlan EngCapturePlan(const TMeasureEngine* e, std::int32_t count) {
             std::uint32_t n = 0;
             for (;;) {
                 n = truncU32(static_cast<float>(period) * static_cast<float>(cycles) /
-                                 static_cast<float>(x + 340) + 0.5f);
+                                 static_cast<float>(x + 340) +
+                             0.5f);
                 if (n >= 8) n = n / 4 * 4;
                 if (n <= kSeriesMaxFrames) break;
                 if (cycles <= 1) {
@@ -162,13 +168,13 @@ TCapturePlan EngCapturePlan(const TMeasureEngine* e, std::int32_t count) {
             plan.Rate = 1000000u / (x + 340);
             return plan;
         }
-        plan.Frames = x < 20000 ? saturatingMul(5, c)
-                      : x < 50000 ? saturatingMul(4, c)
+        plan.Frames = x < 20000    ? saturatingMul(5, c)
+                      : x < 50000  ? saturatingMul(4, c)
                       : x < 200000 ? saturatingMul(3, c)
                                    : c;
         return plan;
     }
-    std::uint32_t n = x < 2500 ? saturatingMul(12, c)
+    std::uint32_t n = x < 2500    ? saturatingMul(12, c)
                       : x < 10000 ? saturatingMul(8, c)
                       : x < 20000 ? saturatingMul(4, c)
                                   : c;
@@ -195,7 +201,8 @@ int EngCaptureFrames(TMeasureEngine* e, std::int32_t count) {
         rc = EngAverageFrames(e, x, count);
     } else if (plan.Rate > 0) {
         // An instrument without timed series falls back to plain reads.
-        if (readSeries(e, e->Frame, x, plan.Frames, plan.Rate) != 0) rc = readFrames(e, e->Frame, x, plan.Frames);
+        if (readSeries(e, e->Frame, x, plan.Frames, plan.Rate) != 0)
+            rc = readFrames(e, e->Frame, x, plan.Frames);
     } else {
         rc = readFrames(e, e->Frame, x, plan.Frames);
     }
@@ -213,7 +220,8 @@ void EngTempCorrect(TMeasureEngine* e, float t) {
     if (t < lo) t = lo;
     if (t > hi) t = hi;
     int last = lastPixel(e);
-    if (last > kEngTempGainValues - 2) last = kEngTempGainValues - 2;  // the table holds pixels 0 .. 255
+    if (last > kEngTempGainValues - 2)
+        last = kEngTempGainValues - 2;  // the table holds pixels 0 .. 255
     for (int p = firstPixel(e); p <= last; ++p) {
         const std::uint16_t d = EngDark(e, p, e->Exposure);
         const float net = static_cast<float>(e->Frame[p]) - static_cast<float>(d);

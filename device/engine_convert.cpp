@@ -34,7 +34,8 @@ float temperatureWord(const TMeasureResult* r) {
 
 void storePoint(const TMeasureEngine* e, TMeasureResult* r, int p, float value) {
     const float w = e->PixelWavelength[p];
-    const float nm = w + EngShiftAt(&e->ShiftTable, w, &e->TemperatureShiftTable, temperatureWord(r));
+    const float nm =
+        w + EngShiftAt(&e->ShiftTable, w, &e->TemperatureShiftTable, temperatureWord(r));
     r->RawWavelength[p] = nm;
     r->RawValue[p] = value;
     r->CountPointWavelength[p] = nm;
@@ -60,7 +61,8 @@ float shiftIn(const TShiftTable* t, float x) {
 
 }  // namespace
 
-float EngShiftAt(const TShiftTable* table, float nm, const TShiftTable* temperatureTable, float temperature) {
+float EngShiftAt(const TShiftTable* table, float nm, const TShiftTable* temperatureTable,
+                 float temperature) {
     float shift = shiftIn(table, nm);
     if (temperature > 0) shift += shiftIn(temperatureTable, temperature);
     return shift;
@@ -170,7 +172,8 @@ int EngRawToPointsMatrix(TMeasureEngine* e, TMeasureResult* r) {
     if (e->MatrixSensor && e->Matrix && e->MatrixSize > 0 &&
         e->MatrixSize <= static_cast<std::uint32_t>(count)) {
         const int size = static_cast<int>(e->MatrixSize);
-        if (!SpcApplyMatrixFloatBlocks(e->NetFloat + (count - size), size, e->Matrix, e->MatrixBlocks))
+        if (!SpcApplyMatrixFloatBlocks(e->NetFloat + (count - size), size, e->Matrix,
+                                       e->MatrixBlocks))
             SpcApplyMatrixFloat(e->NetFloat + (count - size), size, e->Matrix);
     }
 
@@ -213,7 +216,8 @@ void EngApplyWavelengthTable(TMeasureResult* r, const TShiftTable* table) {
     const int count = sp->Count < kRawPointCapacity ? sp->Count : kRawPointCapacity;
     const float start = sp->StartNm, end = sp->EndNm;
     for (int i = 0; i < count; ++i) {
-        const float w = start + static_cast<float>(i) * (end - start + 1) / static_cast<float>(sp->Count);
+        const float w =
+            start + static_cast<float>(i) * (end - start + 1) / static_cast<float>(sp->Count);
         r->RawWavelength[i] = w + EngShiftAt(table, w, nullptr, 0);
         r->RawValue[i] = sp->Values[i] * sp->Scale;
     }
@@ -263,8 +267,8 @@ TSpectrum* DevSmoothSpectrum(TMeasureResult* r, int /*width*/) {
     return sp;
 }
 
-int EngMeasure(TMeasureEngine* e, TMeasureResult* r, std::uint16_t automatic, std::uint32_t exposure,
-               float temperature, std::int32_t count) {
+int EngMeasure(TMeasureEngine* e, TMeasureResult* r, std::uint16_t automatic,
+               std::uint32_t exposure, float temperature, std::int32_t count) {
     e->FailureCode = kEngFailNone;
     if (!r || !r->Spectrum) return fail(e, kEngFailNoResult);
     if (!e->Ops.ReadFrames) return fail(e, kEngFailNoOperations);
@@ -280,9 +284,12 @@ int EngMeasure(TMeasureEngine* e, TMeasureResult* r, std::uint16_t automatic, st
     std::memcpy(e->FrameRaw, e->Frame, sizeof(e->FrameRaw));
     if (e->TempCompensation) EngTempCorrect(e, temperature);
     if (e->AutoDark && e->HasShutter && EngShutterDark(e, e->Exposure) != 0) return -1;
-    if (isMatrixSensor(e)) EngRawToPointsMatrix(e, r);
-    else EngRawToPoints(e, r, 1.0f);
-    r->IntegrationTime = static_cast<std::int32_t>(e->Exposure > 0x7FFFFFFFu ? 0x7FFFFFFFu : e->Exposure);
+    if (isMatrixSensor(e))
+        EngRawToPointsMatrix(e, r);
+    else
+        EngRawToPoints(e, r, 1.0f);
+    r->IntegrationTime =
+        static_cast<std::int32_t>(e->Exposure > 0x7FFFFFFFu ? 0x7FFFFFFFu : e->Exposure);
     DevResampleRawPoints(r, static_cast<float>(e->StartNm), static_cast<float>(e->EndNm), 1.0f);
     EngApplyWavelengthTable(r, &e->WavelengthTable);
     if (e->RatioResult) EngApplyRatioSpectrum(r, e->RatioResult->Spectrum);

@@ -44,11 +44,16 @@ Peak peakOf(const TMeasureEngine* e, std::uint32_t exposure) {
 
 std::uint32_t EngTargetCount(const TMeasureEngine* e) {
     switch (e->TargetMode) {
-        case 0: return 10000;
-        case 1: return 20000;
-        case 2: return 30000;
-        case 3: return e->TargetLevelSetting;
-        default: return 20000;
+        case 0:
+            return 10000;
+        case 1:
+            return 20000;
+        case 2:
+            return 30000;
+        case 3:
+            return e->TargetLevelSetting;
+        default:
+            return 20000;
     }
 }
 
@@ -151,8 +156,10 @@ int EngExposureSearch(TMeasureEngine* e, std::uint16_t level, std::uint16_t tole
     for (int i = 0; i < kFineIterations; ++i) {
         const std::uint32_t n16 = pk.N & 0xFFFF;
         const float c = static_cast<float>(n16) * e->Linearity[n16];
-        if (static_cast<int>(e->SaturationLevel) - static_cast<int>(pk.D) < static_cast<int>(e->TargetLevel)) {
-            const int aim = static_cast<int>(e->SaturationLevel) - static_cast<int>(pk.D) - kAimMargin;
+        if (static_cast<int>(e->SaturationLevel) - static_cast<int>(pk.D) <
+            static_cast<int>(e->TargetLevel)) {
+            const int aim =
+                static_cast<int>(e->SaturationLevel) - static_cast<int>(pk.D) - kAimMargin;
             // A dark this close to saturation leaves no count to aim at.
             if (aim <= 0) return fail(e, kEngFailDarkTooHigh);
             e->TargetLevel = static_cast<std::uint16_t>(aim);
@@ -257,8 +264,8 @@ int EngSyncExposureSearch(TMeasureEngine* e, std::uint16_t level) {
                 x = truncU32(static_cast<double>(x) * 10);
                 if (static_cast<float>(x) >= static_cast<float>(top) * 0.2f) x = top;
             } else {
-                const std::uint32_t estimate =
-                    truncU32(static_cast<float>(top) / static_cast<float>(x) * static_cast<float>(q.Net));
+                const std::uint32_t estimate = truncU32(
+                    static_cast<float>(top) / static_cast<float>(x) * static_cast<float>(q.Net));
                 if (static_cast<float>(level) * 1.2f > static_cast<float>(estimate)) {
                     x = top;
                 } else {
@@ -299,15 +306,21 @@ int EngAutoExpose(TMeasureEngine* e) {
     e->FailureCode = kEngFailNone;
     const std::uint32_t target = EngTargetCount(e);
     e->TargetLevelSetting = target;
-    const auto tolerance = static_cast<std::uint16_t>(truncU32(static_cast<float>(target) * 0.1f) & 0xFFFF);
+    const auto tolerance =
+        static_cast<std::uint16_t>(truncU32(static_cast<float>(target) * 0.1f) & 0xFFFF);
     if (e->HasShutter && e->AutoDark && (!e->DarkDone || e->DarkFastMode != e->FastMode)) {
         EngDarkCalibrate(e, e->FastMode, 1, 1);
     }
-    auto level16 = [](std::uint64_t v) { return static_cast<std::uint16_t>(v > 65535 ? 65535 : v); };
-    if (e->SyncMode == 1) return EngSyncExposureSearch(e, level16(target + (e->FastMode ? 5000u : 0u)));
+    auto level16 = [](std::uint64_t v) {
+        return static_cast<std::uint16_t>(v > 65535 ? 65535 : v);
+    };
+    if (e->SyncMode == 1)
+        return EngSyncExposureSearch(e, level16(target + (e->FastMode ? 5000u : 0u)));
     const bool shutterNoAutoDark = e->HasShutter && !e->AutoDark;
     std::uint64_t level = target;
-    if (e->FastMode) level += shutterNoAutoDark ? 5000 : 15000;
-    else level += shutterNoAutoDark ? 0 : 10000;
+    if (e->FastMode)
+        level += shutterNoAutoDark ? 5000 : 15000;
+    else
+        level += shutterNoAutoDark ? 0 : 10000;
     return EngExposureSearch(e, level16(level), tolerance);
 }

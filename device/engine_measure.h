@@ -13,15 +13,15 @@
 // Reasons left in TMeasureEngine::FailureCode when a sequence returns -1.
 enum TEngFailure : std::int32_t {
     kEngFailNone = 0,
-    kEngFailRead = 1,           // a frame read failed
-    kEngFailNoResult = 2,       // the synchronised search ran out of passes
-    kEngFailBadFrequency = 3,   // sync mode with a frequency that is not a positive number
-    kEngFailBadCount = 4,       // a frame count of 0 or below
-    kEngFailNoSignal = 5,       // no count above the dark even at the longest exposure
-    kEngFailSaturated = 6,      // saturated even at the shortest exposure
-    kEngFailDarkTooHigh = 7,    // the dark leaves no room below saturation for any aim
-    kEngFailNoOperations = 8,   // the operation table is not bound
-    kEngFailCalibration = 9,    // a core calibration file did not load at the engine open
+    kEngFailRead = 1,          // a frame read failed
+    kEngFailNoResult = 2,      // the synchronised search ran out of passes
+    kEngFailBadFrequency = 3,  // sync mode with a frequency that is not a positive number
+    kEngFailBadCount = 4,      // a frame count of 0 or below
+    kEngFailNoSignal = 5,      // no count above the dark even at the longest exposure
+    kEngFailSaturated = 6,     // saturated even at the shortest exposure
+    kEngFailDarkTooHigh = 7,   // the dark leaves no room below saturation for any aim
+    kEngFailNoOperations = 8,  // the operation table is not bound
+    kEngFailCalibration = 9,   // a core calibration file did not load at the engine open
 };
 
 // Lowest and highest sync frequency (Hz) the engine accepts.
@@ -74,8 +74,8 @@ std::uint16_t EngDark(const TMeasureEngine* engine, int pixel, std::uint32_t exp
 // operation's own cap), and whether they go as a timed series (rate > 0).
 struct TCapturePlan {
     std::uint32_t Frames;
-    std::uint32_t Rate;   // frames per second of a series read, 0 for plain reads
-    bool Average;         // single reads averaged on the PC (plain sensors)
+    std::uint32_t Rate;  // frames per second of a series read, 0 for plain reads
+    bool Average;        // single reads averaged on the PC (plain sensors)
 };
 TCapturePlan EngCapturePlan(const TMeasureEngine* engine, std::int32_t count);
 // 0; -1 (nothing read) for a count of 0 or below or a bad sync frequency;

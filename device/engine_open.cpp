@@ -24,9 +24,11 @@ constexpr std::uint32_t kMatrixFileMax = 16u << 20;
 bool loadFile(TMeasureEngine* e, const char16_t* path, std::uint32_t maxSize, TParser parse) {
     TDevice* d = e->Device;
     const std::uint32_t size = d ? DevDeviceFileSize(d, path) : 0;
-    std::uint8_t* buffer = size > 0 && size <= maxSize ? static_cast<std::uint8_t*>(SpcAlloc(size)) : nullptr;
+    std::uint8_t* buffer =
+        size > 0 && size <= maxSize ? static_cast<std::uint8_t*>(SpcAlloc(size)) : nullptr;
     std::uint32_t received = 0;
-    const bool have = buffer && DevReadDeviceFile(d, buffer, size, &received, path) && received <= size;
+    const bool have =
+        buffer && DevReadDeviceFile(d, buffer, size, &received, path) && received <= size;
     const bool loaded = have ? parse(e, buffer, received) : (parse(e, nullptr, 0), false);
     SpcFree(buffer);
     return loaded;
@@ -48,13 +50,27 @@ void EngSetCacheFolder(TMeasureEngine* e, const char16_t* base) {
 bool EngLoadWavelengthCoefficients(TMeasureEngine* e) {
     return loadFile(e, kCalPathWavelength, 24, EngParseWavelengthCoefficients);
 }
-bool EngLoadLinearity(TMeasureEngine* e) { return loadFile(e, kCalPathLinearity, kLinearityFileMax, EngParseLinearity); }
-bool EngLoadPixelGains(TMeasureEngine* e) { return loadFile(e, kCalPathPixelGain, kPixelGainFileMax, EngParsePixelGains); }
-bool EngLoadWavelengthShift(TMeasureEngine* e) { return loadFile(e, kCalPathShift, kTextFileMax, EngParseWavelengthShift); }
-bool EngLoadStrayLight(TMeasureEngine* e) { return loadFile(e, kCalPathStrayLight, kTextFileMax, EngParseStrayLight); }
-bool EngLoadMatrix(TMeasureEngine* e) { return loadFile(e, kCalPathMatrix, kMatrixFileMax, EngParseMatrix); }
-bool EngLoadBandGain(TMeasureEngine* e) { return loadFile(e, kCalPathBandGain, kTextFileMax, EngParseBandGain); }
-bool EngLoadRatioSpectrum(TMeasureEngine* e) { return loadFile(e, kCalPathRatio, kRatioFileSize, EngParseRatioSpectrum); }
+bool EngLoadLinearity(TMeasureEngine* e) {
+    return loadFile(e, kCalPathLinearity, kLinearityFileMax, EngParseLinearity);
+}
+bool EngLoadPixelGains(TMeasureEngine* e) {
+    return loadFile(e, kCalPathPixelGain, kPixelGainFileMax, EngParsePixelGains);
+}
+bool EngLoadWavelengthShift(TMeasureEngine* e) {
+    return loadFile(e, kCalPathShift, kTextFileMax, EngParseWavelengthShift);
+}
+bool EngLoadStrayLight(TMeasureEngine* e) {
+    return loadFile(e, kCalPathStrayLight, kTextFileMax, EngParseStrayLight);
+}
+bool EngLoadMatrix(TMeasureEngine* e) {
+    return loadFile(e, kCalPathMatrix, kMatrixFileMax, EngParseMatrix);
+}
+bool EngLoadBandGain(TMeasureEngine* e) {
+    return loadFile(e, kCalPathBandGain, kTextFileMax, EngParseBandGain);
+}
+bool EngLoadRatioSpectrum(TMeasureEngine* e) {
+    return loadFile(e, kCalPathRatio, kRatioFileSize, EngParseRatioSpectrum);
+}
 bool EngLoadWavelengthTable(TMeasureEngine* e) {
     return loadFile(e, kCalPathWavelengthTable, kTextFileMax, EngParseWavelengthTable);
 }

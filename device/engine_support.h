@@ -21,13 +21,17 @@ inline std::int64_t truncClamp(double v, std::int64_t lo, std::int64_t hi) {
 inline std::uint32_t truncU32(double v) {
     return static_cast<std::uint32_t>(truncClamp(v, 0, std::numeric_limits<std::uint32_t>::max()));
 }
-inline std::uint16_t truncU16(double v) { return static_cast<std::uint16_t>(truncClamp(v, 0, 65535)); }
+inline std::uint16_t truncU16(double v) {
+    return static_cast<std::uint16_t>(truncClamp(v, 0, 65535));
+}
 inline std::int32_t truncI32(double v) {
     return static_cast<std::int32_t>(truncClamp(v, std::numeric_limits<std::int32_t>::min(),
                                                 std::numeric_limits<std::int32_t>::max()));
 }
 
-inline bool isMatrixSensor(const TMeasureEngine* e) { return e->SensorType == 4 || e->SensorType == 5; }
+inline bool isMatrixSensor(const TMeasureEngine* e) {
+    return e->SensorType == 4 || e->SensorType == 5;
+}
 
 inline int pixelCount(const TMeasureEngine* e) {
     int n = e->PixelCount;
@@ -57,12 +61,13 @@ inline int fail(TMeasureEngine* e, std::int32_t code) {
     return -1;
 }
 
-inline int readFrames(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t exposure, std::uint32_t n) {
+inline int readFrames(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t exposure,
+                      std::uint32_t n) {
     if (!e->Ops.ReadFrames) return -1;
     return e->Ops.ReadFrames(e, dst, exposure, n);
 }
-inline int readSeries(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t exposure, std::uint32_t n,
-                      std::uint32_t rate) {
+inline int readSeries(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t exposure,
+                      std::uint32_t n, std::uint32_t rate) {
     if (!e->Ops.ReadFrameSeries) return -1;
     return e->Ops.ReadFrameSeries(e, dst, exposure, n, rate);
 }

@@ -13,8 +13,8 @@ void badData(TDevice* d, int row) {
 bool fileCommand(TDevice* d, int row, std::initializer_list<std::uint32_t> params, void* data,
                  std::uint32_t length, int direction) {
     TSpcLockGuard guard(&d->Lock);
-    return runCommand(commandLinkOf(d), d->CommandArea, d->ReplyArea, d->ProtocolLevel, row, params.begin(),
-                      static_cast<int>(params.size()), 0, data, length, direction);
+    return runCommand(commandLinkOf(d), d->CommandArea, d->ReplyArea, d->ProtocolLevel, row,
+                      params.begin(), static_cast<int>(params.size()), 0, data, length, direction);
 }
 
 // A file piece: its bytes are file data from the first byte on (no code word).
@@ -23,7 +23,8 @@ bool pieceCommand(TDevice* d, void* data, std::uint32_t length, int direction) {
     if (code == kCodeUnsupported) return false;
     TSpcLockGuard guard(&d->Lock);
     if (!DevBuildHeader(d->CommandArea, code, kParamLengthCodeOnly, length)) return false;
-    return sendCommand(commandLinkOf(d), d->CommandArea, d->ReplyArea, length ? data : nullptr, direction);
+    return sendCommand(commandLinkOf(d), d->CommandArea, d->ReplyArea, length ? data : nullptr,
+                       direction);
 }
 
 // Open local file, closed on every exit.
@@ -59,7 +60,8 @@ void endKeepingError(TDevice* d) {
 }
 
 void setProgress(float* progress, std::uint64_t done, std::uint64_t size) {
-    if (progress && size > 0) *progress = static_cast<float>(static_cast<double>(done) / static_cast<double>(size));
+    if (progress && size > 0)
+        *progress = static_cast<float>(static_cast<double>(done) / static_cast<double>(size));
 }
 
 }  // namespace
@@ -134,17 +136,20 @@ bool DevUploadFileByKind(TDevice* d, const char16_t* localPath, std::uint32_t ki
         }
     }
     file.close();
-    if (ok) DevFileEnd(d);
-    else endKeepingError(d);
+    if (ok)
+        DevFileEnd(d);
+    else
+        endKeepingError(d);
     return ok;
 }
 
-bool DevDownloadFileEx(TDevice* d, const char16_t* localPath, const char16_t* devicePath, float* progress) {
+bool DevDownloadFileEx(TDevice* d, const char16_t* localPath, const char16_t* devicePath,
+                       float* progress) {
     bool ok = false;
     LocalFile file;
     TFileInfo info{};
-    if (DevFileBegin(d) && DevFileSelectPath(d, devicePath) && DevFileInfo(d, &info) && info.Present != 0 &&
-        DevFileStart(d, 1, info.Size) && DevWaitReady(d, kWaitFilePiece)) {
+    if (DevFileBegin(d) && DevFileSelectPath(d, devicePath) && DevFileInfo(d, &info) &&
+        info.Present != 0 && DevFileStart(d, 1, info.Size) && DevWaitReady(d, kWaitFilePiece)) {
         file.f = localPath ? SpcOpenFileW(localPath, u"wb") : nullptr;
         PieceBuffer buffer(d->PieceSize);
         ok = file.f && buffer.p;
@@ -160,8 +165,10 @@ bool DevDownloadFileEx(TDevice* d, const char16_t* localPath, const char16_t* de
         }
         if (!file.close()) ok = false;
     }
-    if (ok) DevFileEnd(d);
-    else endKeepingError(d);
+    if (ok)
+        DevFileEnd(d);
+    else
+        endKeepingError(d);
     return ok;
 }
 
@@ -169,15 +176,17 @@ bool DevDownloadFile(TDevice* d, const char16_t* localPath, const char16_t* devi
     return DevDownloadFileEx(d, localPath, devicePath, nullptr);
 }
 
-bool DevReadDeviceFileEx(TDevice* d, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* outSize,
-                         const char16_t* devicePath, float* progress) {
+bool DevReadDeviceFileEx(TDevice* d, std::uint8_t* buffer, std::uint32_t capacity,
+                         std::uint32_t* outSize, const char16_t* devicePath, float* progress) {
     TFileInfo info{};
-    bool ok = DevFileBegin(d) && DevFileSelectPath(d, devicePath) && DevFileInfo(d, &info) && info.Present != 0;
+    bool ok = DevFileBegin(d) && DevFileSelectPath(d, devicePath) && DevFileInfo(d, &info) &&
+              info.Present != 0;
     if (ok && info.Size > capacity) {
         badData(d, kRowFileInfo);
         ok = false;
     }
-    ok = ok && (info.Size == 0 || buffer) && DevFileStart(d, 1, info.Size) && DevWaitReady(d, kWaitFilePiece);
+    ok = ok && (info.Size == 0 || buffer) && DevFileStart(d, 1, info.Size) &&
+         DevWaitReady(d, kWaitFilePiece);
     std::uint32_t done = 0;
     while (ok && done < info.Size) {
         const std::uint32_t rest = info.Size - done;
@@ -196,19 +205,20 @@ bool DevReadDeviceFileEx(TDevice* d, std::uint8_t* buffer, std::uint32_t capacit
     return true;
 }
 
-bool DevReadDeviceFile(TDevice* d, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* outSize,
-                       const char16_t* devicePath) {
+bool DevReadDeviceFile(TDevice* d, std::uint8_t* buffer, std::uint32_t capacity,
+                       std::uint32_t* outSize, const char16_t* devicePath) {
     return DevReadDeviceFileEx(d, buffer, capacity, outSize, devicePath, nullptr);
 }
 
 std::uint32_t DevDeviceFileSize(TDevice* d, const char16_t* devicePath) {
     TFileInfo info{};
-    if (DevFileBegin(d) && DevFileSelectPath(d, devicePath) && DevFileInfo(d, &info)) return info.Size;
+    if (DevFileBegin(d) && DevFileSelectPath(d, devicePath) && DevFileInfo(d, &info))
+        return info.Size;
     return 0;
 }
 
-bool DevWriteDeviceFileObj(TDevice* d, const std::uint8_t* data, std::uint32_t size, const char16_t* devicePath,
-                           float* progress) {
+bool DevWriteDeviceFileObj(TDevice* d, const std::uint8_t* data, std::uint32_t size,
+                           const char16_t* devicePath, float* progress) {
     TFileInfo info{};
     bool ok = (size == 0 || data) && DevFileBegin(d) && DevFileSelectPath(d, devicePath);
     if (ok) DevFileInfo(d, &info);  // read, not used
@@ -229,13 +239,14 @@ bool DevWriteDeviceFileObj(TDevice* d, const std::uint8_t* data, std::uint32_t s
     return true;
 }
 
-bool DevSendImage(TDevice* d, const std::uint8_t* image, std::uint32_t length, float* progress, int* status,
-                  int row) {
+bool DevSendImage(TDevice* d, const std::uint8_t* image, std::uint32_t length, float* progress,
+                  int* status, int row) {
     int statusWord = kImageStatusNone;
     if (progress) *progress = 0.0f;
     if (status) *status = kImageStatusNone;
     const std::uint16_t code = DevCommandCode(d->ProtocolLevel, row);
-    if (code == kCodeUnsupported || (row != kRowFirmwareImage && row != kRowBootImage)) return false;
+    if (code == kCodeUnsupported || (row != kRowFirmwareImage && row != kRowBootImage))
+        return false;
     if (length > 0 && !image) return false;
 
     // The lock is held from the first message to the last reply; the status
@@ -253,7 +264,8 @@ bool DevSendImage(TDevice* d, const std::uint8_t* image, std::uint32_t length, f
     if (!DevBuildHeader(d->CommandArea, code, kParamLengthCodeOnly, length)) return false;
     std::uint32_t n = 0;
     const std::uint32_t total = DevGetU32(d->CommandArea, kMsgTotalLength);
-    if (!UsbWrite(&d->UsbHandle, d->CommandArea, total, &n, kUsbTimeoutMs)) return fail(kErrCommandWrite, 0);
+    if (!UsbWrite(&d->UsbHandle, d->CommandArea, total, &n, kUsbTimeoutMs))
+        return fail(kErrCommandWrite, 0);
 
     DevSleepMs(DevTiming().ImageStartSleepMs.load());
     std::uint32_t done = 0;
@@ -266,7 +278,8 @@ bool DevSendImage(TDevice* d, const std::uint8_t* image, std::uint32_t length, f
         std::memset(d->ReplyArea, 0, kReplySize);
         if (!UsbRead(&d->UsbHandle, d->ReplyArea, kReplySize, &n, kUsbTimeoutMs))
             return fail(kErrReplyRead, kImageStatusPieceFailed);
-        if (!checkReply(link, d->CommandArea, d->ReplyArea)) return fail(0, kImageStatusPieceFailed);
+        if (!checkReply(link, d->CommandArea, d->ReplyArea))
+            return fail(0, kImageStatusPieceFailed);
         done += piece;
         setProgress(progress, done, 2ull * length);
     }
@@ -278,7 +291,7 @@ bool DevSendImage(TDevice* d, const std::uint8_t* image, std::uint32_t length, f
     std::uint32_t state = 0;
     bool ok = DevWaitReadyStatus(d, kWaitMeasure, &state);
     if (state != kStateFinished) {
-        statusWord = state == 0x1002 ? kImageStatusState1002
+        statusWord = state == 0x1002   ? kImageStatusState1002
                      : state == 0x1003 ? kImageStatusState1003
                                        : kImageStatusOtherState;
         ok = false;

@@ -63,18 +63,26 @@ LibusbCalls* realLibusbCalls() {
 
 int libusbStatus(int e, bool reading) {
     switch (e) {
-        case LIBUSB_SUCCESS: return kUsbOk;
-        case LIBUSB_ERROR_TIMEOUT: return kUsbTimeout;
+        case LIBUSB_SUCCESS:
+            return kUsbOk;
+        case LIBUSB_ERROR_TIMEOUT:
+            return kUsbTimeout;
         case LIBUSB_ERROR_NO_DEVICE:
-        case LIBUSB_ERROR_NOT_FOUND: return kUsbDeviceNotFound;
-        case LIBUSB_ERROR_ACCESS: return kUsbAccessDenied;
-        case LIBUSB_ERROR_BUSY: return kUsbDeviceBusy;
-        case LIBUSB_ERROR_INVALID_PARAM: return kUsbInvalidParameter;
+        case LIBUSB_ERROR_NOT_FOUND:
+            return kUsbDeviceNotFound;
+        case LIBUSB_ERROR_ACCESS:
+            return kUsbAccessDenied;
+        case LIBUSB_ERROR_BUSY:
+            return kUsbDeviceBusy;
+        case LIBUSB_ERROR_INVALID_PARAM:
+            return kUsbInvalidParameter;
         case LIBUSB_ERROR_IO:
         case LIBUSB_ERROR_PIPE:
         case LIBUSB_ERROR_OVERFLOW:
-        case LIBUSB_ERROR_INTERRUPTED: return reading ? kUsbReadError : kUsbWriteError;
-        default: return kUsbSystemError;
+        case LIBUSB_ERROR_INTERRUPTED:
+            return reading ? kUsbReadError : kUsbWriteError;
+        default:
+            return kUsbSystemError;
     }
 }
 
@@ -314,8 +322,8 @@ int LibusbDriver::read(UsbHandleId handle, void* buffer, std::uint32_t count,
         // this read wants, and the rest waits for the next read.
         std::uint32_t need = count - done;
         std::uint32_t packet = static_cast<std::uint32_t>(open->packetSizeIn);
-        std::uint32_t ask = std::min<std::uint32_t>((need + packet - 1) / packet * packet,
-                                                    kMaxTransfer);
+        std::uint32_t ask =
+            std::min<std::uint32_t>((need + packet - 1) / packet * packet, kMaxTransfer);
         std::vector<unsigned char> work(ask);
         int got = 0;
         int e = calls_->bulkTransfer(open->handle, open->endpointIn, work.data(),

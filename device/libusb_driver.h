@@ -23,7 +23,8 @@ public:
     virtual void exit(libusb_context* context) = 0;
     virtual ssize_t getDeviceList(libusb_context* context, libusb_device*** list) = 0;
     virtual void freeDeviceList(libusb_device** list, int unrefDevices) = 0;
-    virtual int getDeviceDescriptor(libusb_device* device, libusb_device_descriptor* descriptor) = 0;
+    virtual int getDeviceDescriptor(libusb_device* device,
+                                    libusb_device_descriptor* descriptor) = 0;
     virtual int open(libusb_device* device, libusb_device_handle** handle) = 0;
     virtual void close(libusb_device_handle* handle) = 0;
     virtual libusb_device* getDevice(libusb_device_handle* handle) = 0;
@@ -82,7 +83,7 @@ private:
         unsigned char endpointIn = 0;
         unsigned char endpointOut = 0;
         int packetSizeIn = 64;
-        std::mutex io;                      // guards readAhead and the transfers of this handle
+        std::mutex io;                         // guards readAhead and the transfers of this handle
         std::vector<unsigned char> readAhead;  // bytes received beyond what a read asked for
     };
 

@@ -17,17 +17,17 @@ struct TDevice;
 struct TMeasureEngine;
 
 constexpr int kEngMaxPixels = 1024;
-constexpr int kEngMaxFrames = 296;            // most frames one read averages
-constexpr int kEngLinearitySize = 65536;      // linearity entries (by net count)
+constexpr int kEngMaxFrames = 296;        // most frames one read averages
+constexpr int kEngLinearitySize = 65536;  // linearity entries (by net count)
 constexpr int kEngDarkEntries = 32;
 constexpr int kEngShiftPairs = 10;
 constexpr int kEngBandGainRecords = 32;
-constexpr int kEngTempGainRows = 30;          // whole degrees 15 .. 44
+constexpr int kEngTempGainRows = 30;  // whole degrees 15 .. 44
 constexpr int kEngTempGainFirstDegree = 15;
 constexpr int kEngTempGainRowLength = 1024;
-constexpr int kEngTempGainValues = 257;       // temperature, then pixels 0 .. 255
-constexpr int kEngBurstFrames = 512;          // frames of BurstBuffer
-constexpr int kEngFolderChars = 128;          // wide characters incl. the terminator
+constexpr int kEngTempGainValues = 257;  // temperature, then pixels 0 .. 255
+constexpr int kEngBurstFrames = 512;     // frames of BurstBuffer
+constexpr int kEngFolderChars = 128;     // wide characters incl. the terminator
 constexpr int kCalibrationSlots = 16;
 constexpr int kCalMatrixItems = 20;
 constexpr int kCalMatrixNameChars = 64;
@@ -82,7 +82,7 @@ struct TCalibrationMatrixSet {
 };
 
 struct TDarkTable {
-    std::uint32_t Count;  // entries used, at most 32
+    std::uint32_t Count;                      // entries used, at most 32
     std::uint32_t Exposure[kEngDarkEntries];  // ascending
     std::uint32_t Frames[kEngDarkEntries];    // frames averaged for the entry
     std::uint16_t Frame[kEngDarkEntries][kEngMaxPixels];
@@ -288,9 +288,11 @@ bool EngParseTemperatureGains(TMeasureEngine* engine, const std::uint8_t* data, 
 constexpr std::uint32_t kTableHeaderSize = 32;
 constexpr std::uint32_t kTableRecords = 20;
 constexpr std::uint32_t kWavelengthRecordSize = 88;
-constexpr std::uint32_t kWavelengthTableFileSize = kTableHeaderSize + kTableRecords * kWavelengthRecordSize;  // 1792
+constexpr std::uint32_t kWavelengthTableFileSize =
+    kTableHeaderSize + kTableRecords * kWavelengthRecordSize;  // 1792
 constexpr std::uint32_t kRatioRecordSize = 4116;
-constexpr std::uint32_t kRatioFileSize = kTableHeaderSize + kTableRecords * kRatioRecordSize;  // 82352
+constexpr std::uint32_t kRatioFileSize =
+    kTableHeaderSize + kTableRecords * kRatioRecordSize;  // 82352
 constexpr std::uint32_t kRatioRecordValues = 1024;
 constexpr std::uint32_t kRatioMaxCopied = 1000;
 constexpr std::uint32_t kTempGainSizeCrLf = 69480;

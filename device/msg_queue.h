@@ -26,7 +26,7 @@ private:
     bool emptyLocked() const;
     bool fullLocked() const;
 
-    TSpcLock lock_;               // guards slots_ and both counters
+    TSpcLock lock_;                 // guards slots_ and both counters
     std::uint16_t slots_[32] = {};  // only the first 8 are used
     std::uint16_t readCount_ = 0;   // messages taken; runs freely, wraps at 65536
     std::uint16_t writeCount_ = 0;  // messages added
@@ -51,7 +51,7 @@ private:
     void Put(std::deque<void*>& list, void* item);
     void* Get(std::deque<void*>& list);
 
-    TSpcLock lock_;                // guards both lists
-    std::deque<void*> free_;       // insertion order
+    TSpcLock lock_;           // guards both lists
+    std::deque<void*> free_;  // insertion order
     std::deque<void*> filled_;
 };

@@ -83,9 +83,7 @@ UsbDriver* UsbGetDriver() { return gDriver.load(); }
 
 void UsbSetLockWait(int milliseconds) { gLockWaitMs = milliseconds < 0 ? 0 : milliseconds; }
 
-bool UsbLock() {
-    return gTransportLock.lockFor(gLockWaitMs.load());
-}
+bool UsbLock() { return gTransportLock.lockFor(gLockWaitMs.load()); }
 
 void UsbUnlock() { gTransportLock.unlock(); }
 
@@ -180,9 +178,10 @@ bool UsbWrite(UsbHandleId* handle, const void* data, std::uint32_t length,
     if (!d || !handle || (length > 0 && !data)) return false;
     TimeoutScope timeouts(d, 0, timeoutMs);
     const auto* p = static_cast<const std::uint8_t*>(data);
-    return transferInPieces(length, bytesWritten, [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
-        return d->write(*handle, p + at, size, n, timeoutMs);
-    });
+    return transferInPieces(length, bytesWritten,
+                            [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
+                                return d->write(*handle, p + at, size, n, timeoutMs);
+                            });
 }
 
 bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint32_t* bytesRead,
@@ -192,7 +191,8 @@ bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint3
     if (!d || !handle || (length > 0 && !buffer)) return false;
     TimeoutScope timeouts(d, timeoutMs, 0);
     auto* p = static_cast<std::uint8_t*>(buffer);
-    return transferInPieces(length, bytesRead, [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
-        return d->read(*handle, p + at, size, n, timeoutMs);
-    });
+    return transferInPieces(length, bytesRead,
+                            [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
+                                return d->read(*handle, p + at, size, n, timeoutMs);
+                            });
 }

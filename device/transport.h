@@ -7,9 +7,9 @@
 #include "device/usb_driver.h"
 
 constexpr std::uint32_t kUsbPieceSize = 1024;
-constexpr std::uint32_t kUsbTimeoutMs = 5000;   // every caller's transfer time-out
-constexpr int kUsbLockWaitMs = 3000;            // longest wait for the transport lock
-constexpr int kUsbSerialBufferSize = 32;        // the callers' serial buffers
+constexpr std::uint32_t kUsbTimeoutMs = 5000;  // every caller's transfer time-out
+constexpr int kUsbLockWaitMs = 3000;           // longest wait for the transport lock
+constexpr int kUsbSerialBufferSize = 32;       // the callers' serial buffers
 
 // Installs the driver every transport call goes to (the caller keeps
 // ownership and must keep it alive while calls may run); null removes it,

@@ -10,15 +10,15 @@ using UsbHandleId = std::uint32_t;
 // Status codes of the driver operations (0 is success).
 enum UsbStatus : int {
     kUsbOk = 0,
-    kUsbInvalidHandle = 1,    // unknown or already closed handle
-    kUsbDeviceNotFound = 2,   // no instrument at that position, or it went away
+    kUsbInvalidHandle = 1,   // unknown or already closed handle
+    kUsbDeviceNotFound = 2,  // no instrument at that position, or it went away
     kUsbReadError = 3,
     kUsbWriteError = 4,
-    kUsbTimeout = 5,          // the transfer did not complete within the time-out
+    kUsbTimeout = 5,  // the transfer did not complete within the time-out
     kUsbInvalidParameter = 6,
-    kUsbDeviceBusy = 7,       // already open through another handle
+    kUsbDeviceBusy = 7,  // already open through another handle
     kUsbAccessDenied = 8,
-    kUsbSystemError = 9,      // any other failure of the system's USB stack
+    kUsbSystemError = 9,  // any other failure of the system's USB stack
 };
 
 constexpr int kUsbProductStringSize = 256;  // work buffer of productString

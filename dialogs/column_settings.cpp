@@ -25,7 +25,8 @@ const TColumnKind* FindColumnKind(int kind) {
         {1, QStringLiteral("BASIC_INFO"), QStringLiteral("BASIC_SETUP"),
          names({"CCT", "x", "y", "LambdaD", "LambdaP"})},
         {2, kLogInfo, QStringLiteral("LOG_SETUP"), names({"x", "y", "u'", "v'", "CCT"})},
-        {3, QStringLiteral("BIN_INFO"), QStringLiteral("BIN_SETUP"), names({"CCT", "x", "y", "u'", "v'"})},
+        {3, QStringLiteral("BIN_INFO"), QStringLiteral("BIN_SETUP"),
+         names({"CCT", "x", "y", "u'", "v'"})},
         {4, QStringLiteral("CHK_INFO"), QStringLiteral("CHECKER_SETUP"),
          names({"LUX", "CCT", "CRI", "fc", "x", "y", "u'", "v'"})},
         {8, QStringLiteral("PFD_INFO"), QStringLiteral("LOG_SETUP"),
@@ -46,7 +47,8 @@ bool IsWavelengthColumn(const QString& name) {
 }
 
 QString ColumnNameForUse(const QString& section, const QString& stored) {
-    if (section.compare(kLogInfo, Qt::CaseInsensitive) == 0 && IsWavelengthColumn(stored)) return stored;
+    if (section.compare(kLogInfo, Qt::CaseInsensitive) == 0 && IsWavelengthColumn(stored))
+        return stored;
     return QString::fromStdString(NormalizeColumnName(stored.toStdString()));
 }
 
@@ -80,5 +82,6 @@ TColumnRead ReadColumnSection(const QString& section, const QStringList& default
 QStringList ReadPageColumns(int kind, std::uint8_t unitFlag, const QStringList& defaults) {
     const TColumnKind* k = FindColumnKind(kind);
     if (!k) return {};
-    return ReadColumnSection(k->Section, defaults.isEmpty() ? k->Defaults : defaults, &unitFlag).Names;
+    return ReadColumnSection(k->Section, defaults.isEmpty() ? k->Defaults : defaults, &unitFlag)
+        .Names;
 }

@@ -5,10 +5,9 @@
 // every page reads its own through ReadColumnSection.
 #pragma once
 
-#include <cstdint>
-
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 // Longest name written into a COLUMNn key.
 inline constexpr int kMaxColumnNameLength = 30;

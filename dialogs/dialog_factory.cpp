@@ -30,16 +30,20 @@ TReportInfoDialog& SharedReportInfoDialog() {
     return shared;
 }
 
-std::unique_ptr<TSettingsDialog> TDialogs::CreateSettingsDialog(TAppSettings* settings, IniFile* langFile) {
+std::unique_ptr<TSettingsDialog> TDialogs::CreateSettingsDialog(TAppSettings* settings,
+                                                                IniFile* langFile) {
     return std::make_unique<TfmSet>(nullptr, langFile, settings);
 }
 
-std::unique_ptr<TColumnSetupDialog> TDialogs::CreateColumnSetup() { return std::make_unique<TOmlexBSet>(); }
+std::unique_ptr<TColumnSetupDialog> TDialogs::CreateColumnSetup() {
+    return std::make_unique<TOmlexBSet>();
+}
 
 TStartupDialogs::TStartupDialogs(QWidget* mainWindow)
     : reportInfo_(std::make_unique<TfmReportInfomation>()),
       plantSet_(std::make_unique<TPlantSet>()),
-      band_(std::make_unique<TPPFDSET>(nullptr, mainWindow ? mainWindow->frameGeometry() : QRect())) {
+      band_(
+          std::make_unique<TPPFDSET>(nullptr, mainWindow ? mainWindow->frameGeometry() : QRect())) {
     fmReportInfomation = reportInfo_.get();
     PlantSet = plantSet_.get();
     PPFDSET = band_.get();

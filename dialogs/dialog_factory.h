@@ -16,7 +16,8 @@ class TPPFDSET;
 
 class TDialogs final : public TDialogFactory {
 public:
-    std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* settings, IniFile* langFile) override;
+    std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* settings,
+                                                          IniFile* langFile) override;
     std::unique_ptr<TColumnSetupDialog> CreateColumnSetup() override;
 };
 

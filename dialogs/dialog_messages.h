@@ -2,9 +2,8 @@
 // current language; a dialog can be handed its own.
 #pragma once
 
-#include <functional>
-
 #include <QString>
+#include <functional>
 
 using TMessageText = std::function<QString(const QString& key)>;
 

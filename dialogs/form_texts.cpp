@@ -15,7 +15,8 @@ TTextRule comboHint() {
 // Plain labels of the pages, but not the running texts of the log.
 TTextRule pageLabel() {
     TTextRule r = rule("TLabel", true, false, true);
-    r.SkipPrefixes = QStringList{"lblStartTime", "lblStopTime", "lblInterval", "lblTotal", "lblRemain"};
+    r.SkipPrefixes =
+        QStringList{"lblStartTime", "lblStopTime", "lblInterval", "lblTotal", "lblRemain"};
     return r;
 }
 
@@ -169,18 +170,16 @@ const TTextMember& SettingsDialogTexts() {
         TTextMember m;
         TTextRule radio = rule("TRadioButton", true, true);
         radio.HintOnlyPrefixes = QStringList{"srbFIT", "srbABS"};
-        m.Rules = {rule("TsButton", true, true),
-                   skinnedLabel(),
-                   rule("TGroupBox", true, false),
-                   rule("TsGroupBox", true, false),
-                   radio,
-                   rule("TsRadioButton", true, false)};
+        m.Rules = {
+            rule("TsButton", true, true),    skinnedLabel(), rule("TGroupBox", true, false),
+            rule("TsGroupBox", true, false), radio,          rule("TsRadioButton", true, false)};
         // Every switch of the dialog shows the sound switch's texts.
         TTextRule slider = rule("TsSlider", false, false);
         slider.Switch = true;
         slider.KeyBase = QStringLiteral("slideVoice");
         m.Rules.push_back(slider);
-        m.Tail = {{QStringLiteral("slideVoice"), QStringLiteral("sTBVolume.Hint"), QStringLiteral("TsGroupBox")},
+        m.Tail = {{QStringLiteral("slideVoice"), QStringLiteral("sTBVolume.Hint"),
+                   QStringLiteral("TsGroupBox")},
                   {QStringLiteral("slbeepok"), QString(), QStringLiteral("Pass")},
                   {QStringLiteral("slbeepng"), QString(), QStringLiteral("Fail")},
                   {QStringLiteral("sButton1"), QString(), QStringLiteral("OK")},

@@ -21,6 +21,7 @@ std::optional<double> DecimalNumberText(const QString& text) {
     double value = 0;
     const char* end = bytes.constData() + bytes.size();
     const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value, std::chars_format::fixed);
-    if (bytes.isEmpty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    if (bytes.isEmpty() || ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }

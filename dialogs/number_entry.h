@@ -1,10 +1,9 @@
 // Numbers typed into the dialogs' edits, read without the process locale.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
-
-#include <QString>
 
 // A whole number (blanks around it allowed) that fits 64 bits, nothing else.
 std::optional<std::int64_t> WholeNumberText(const QString& text);

@@ -1,12 +1,11 @@
 #include "dialogs/omlex_bset.h"
 
-#include <algorithm>
-
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
@@ -42,8 +41,10 @@ QPixmap drawImage(int index, bool zarel) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor face = zarel ? QColor(0xE0, 0x8A, 0x1E) : QColor(0x3C, 0x9E, 0xE0);
-    QPen pen(index == 4 ? QColor(0xD0, 0x30, 0x30) : index == 5 ? QColor(0x30, 0xB0, 0x40) : face, 4,
-             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(index == 4   ? QColor(0xD0, 0x30, 0x30)
+             : index == 5 ? QColor(0x30, 0xB0, 0x40)
+                          : face,
+             4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     if (index <= 3) {
         // An arrow pointing right, turned for left, up and down.
@@ -69,10 +70,12 @@ QListWidget* makeList(QWidget* parent, const char* name, int rowHeight, int font
     auto* list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setStyleSheet(QStringLiteral("QListWidget { background: black; color: silver; font: %1px \"DejaVu Sans\"; }"
-                                       "QListWidget::item { height: %2px; }")
-                            .arg(fontPx)
-                            .arg(rowHeight));
+    list->setStyleSheet(
+        QStringLiteral(
+            "QListWidget { background: black; color: silver; font: %1px \"DejaVu Sans\"; }"
+            "QListWidget::item { height: %2px; }")
+            .arg(fontPx)
+            .arg(rowHeight));
     return list;
 }
 
@@ -80,24 +83,26 @@ QListWidget* makeList(QWidget* parent, const char* name, int rowHeight, int font
 
 const QStringList& BasicQuantityNames() {
     static const QStringList names = texts(
-        {"I-Time", "LUX",  "CCT",     "Duv",     " X",      " Y",      "Z",      "x",     "y",     "u'",
-         "v'",     "x10",  "y10",     "u'10",    "v'10",    "LambdaD", "deltax", "deltay", "deltau'", "deltav'",
-         "Purity", "S/P",  "fc",      "CRI",     "Rf",      "Rg",      "TLCI",   "GAI",   "CQS",   "R1",
-         "R2",     "R3",   "R4",      "R5",      "R6",      "R7",      "R8",     "R9",    "R10",   "R11",
-         "R12",    "R13",  "R14",     "R15",     "LambdaP", "LambdaPV", "IRR",   "BL%",   "BL Ratio"});
+        {"I-Time",   "LUX",     "CCT",    "Duv",     " X",   " Y",   "Z",       "x",      "y",
+         "u'",       "v'",      "x10",    "y10",     "u'10", "v'10", "LambdaD", "deltax", "deltay",
+         "deltau'",  "deltav'", "Purity", "S/P",     "fc",   "CRI",  "Rf",      "Rg",     "TLCI",
+         "GAI",      "CQS",     "R1",     "R2",      "R3",   "R4",   "R5",      "R6",     "R7",
+         "R8",       "R9",      "R10",    "R11",     "R12",  "R13",  "R14",     "R15",    "LambdaP",
+         "LambdaPV", "IRR",     "BL%",    "BL Ratio"});
     return names;
 }
 
 const QStringList& PfdQuantityNames() {
-    static const QStringList names = texts({"PPFD", "PFD-B", "PFD-G", "PFD-R", "PFD-UV", "PFD-FR", "PFD",
-                                            "PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom"});
+    static const QStringList names =
+        texts({"PPFD", "PFD-B", "PFD-G", "PFD-R", "PFD-UV", "PFD-FR", "PFD", "PFD-B:G ratio",
+               "PFD-R:FR ratio", "PFD-custom"});
     return names;
 }
 
 const QStringList& HclQuantityNames() {
     static const QStringList names =
-        texts({"MEL Irradiance", "MEL Daylight Lux", "Rhodopic Lux", "Chloropic Lux", "Erythropic Lux",
-               "Cyanopic Lux", "Melanopic Lux", "Melanopic Ratio"});
+        texts({"MEL Irradiance", "MEL Daylight Lux", "Rhodopic Lux", "Chloropic Lux",
+               "Erythropic Lux", "Cyanopic Lux", "Melanopic Lux", "Melanopic Ratio"});
     return names;
 }
 
@@ -107,7 +112,8 @@ bool HasPfdQuantities(const QByteArray& model) {
     return false;
 }
 
-TColumnSourceRows ColumnSourceRows(std::uint32_t kind, bool unitFlag, const QByteArray* model, bool withHcl) {
+TColumnSourceRows ColumnSourceRows(std::uint32_t kind, bool unitFlag, const QByteArray* model,
+                                   bool withHcl) {
     TColumnSourceRows rows;
     auto row = [](const QString& name) { return QStringLiteral("  ") + name; };
     auto basic = [&] {
@@ -153,7 +159,8 @@ void ResetColumnSetupClicksForTest() {
 
 TOmlexBSet::TOmlexBSet(QWidget* owner, TMessageText messageText, int edition)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
       messageText_(std::move(messageText)) {
     setObjectName(QStringLiteral("OmlexBSet"));
     setWindowTitle(QStringLiteral("BASIC Setup"));
@@ -259,12 +266,16 @@ void TOmlexBSet::loadColumns() {
     slbBasic->setCurrentRow(0);
 }
 
-void TOmlexBSet::SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device, bool pfdModel) {
+void TOmlexBSet::SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device,
+                                bool pfdModel) {
     (void)pfdModel;
     kind_ = kind;
     QByteArray model;
-    if (device) model = QByteArray(device->ModelName, qstrnlen(device->ModelName, sizeof device->ModelName));
-    const TColumnSourceRows rows = ColumnSourceRows(kind, unitFlag, device ? &model : nullptr, slbHCL != nullptr);
+    if (device)
+        model =
+            QByteArray(device->ModelName, qstrnlen(device->ModelName, sizeof device->ModelName));
+    const TColumnSourceRows rows =
+        ColumnSourceRows(kind, unitFlag, device ? &model : nullptr, slbHCL != nullptr);
     slbBS->clear();
     slbPPFD->clear();
     if (slbHCL) slbHCL->clear();
@@ -283,12 +294,14 @@ bool TOmlexBSet::TakeCommitFlag() {
 
 int TOmlexBSet::SourceRowIndex(int list) const {
     const QListWidget* l = sourceList(list);
-    if (!gSourceListClicked || !l || !l->currentItem() || !l->currentItem()->isSelected()) return -1;
+    if (!gSourceListClicked || !l || !l->currentItem() || !l->currentItem()->isSelected())
+        return -1;
     return l->currentRow();
 }
 
 int TOmlexBSet::ChosenRowIndex() const {
-    if (!gChosenListClicked || !slbBasic->currentItem() || !slbBasic->currentItem()->isSelected()) return -1;
+    if (!gChosenListClicked || !slbBasic->currentItem() || !slbBasic->currentItem()->isSelected())
+        return -1;
     return slbBasic->currentRow();
 }
 
@@ -322,7 +335,8 @@ void TOmlexBSet::ssbRightClick() {
     if (s < 0) return MessageBoxes().ShowMessage(message("M_SETUP_CHICK_LEFT_WINDOW"));
     if (c < 0) return MessageBoxes().ShowMessage(message("M_SETUP_CHICK_RIGHT_WINDOW"));
     const QString name = sourceList(activeSource_)->item(s)->text().trimmed();
-    if (isAlreadyChosen(name)) return MessageBoxes().ShowMessage(message("M_SETUP_ITEM_ALREADY_EXIST"));
+    if (isAlreadyChosen(name))
+        return MessageBoxes().ShowMessage(message("M_SETUP_ITEM_ALREADY_EXIST"));
     QListWidgetItem* row = slbBasic->item(c);
     row->setText(row->text().left(kPrefixLength) + name);
     if (c < slbBasic->count() - 1) {
@@ -352,7 +366,8 @@ void TOmlexBSet::ssbUpClick() {
 void TOmlexBSet::ssbDownClick() {
     const int c = ChosenRowIndex();
     if (c < 0) return MessageBoxes().ShowMessage(message("M_SETUP_CHICK_RIGHT_WINDOW"));
-    if (c == slbBasic->count() - 1) return MessageBoxes().ShowMessage(message("M_SETUP_ITEM_ALREADY_LAST"));
+    if (c == slbBasic->count() - 1)
+        return MessageBoxes().ShowMessage(message("M_SETUP_ITEM_ALREADY_LAST"));
     swapNames(c, c + 1);
     slbBasic->setCurrentRow(c + 1);
     slbBasicClick();
@@ -365,8 +380,9 @@ void TOmlexBSet::tbCommitClick() {
             const int rows = std::min<int>(k->Defaults.size(), slbBasic->count());
             bool written = file.isReadable();
             for (int i = 0; written && i < rows; ++i)
-                written = file.writeString(k->Section, ColumnKey(i + 1),
-                                           nameOfChosen(slbBasic->item(i)).left(kMaxColumnNameLength));
+                written =
+                    file.writeString(k->Section, ColumnKey(i + 1),
+                                     nameOfChosen(slbBasic->item(i)).left(kMaxColumnNameLength));
             if (!written) {
                 // The dialog stays open with its rows; nothing is reported as committed.
                 MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));

@@ -5,11 +5,10 @@
 // SetDeviceItems(k, ...), ShowModal(), TakeCommitFlag().
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
 #include <QDialog>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 
 #include "app/dialogs.h"
 #include "app/settings/edition.h"
@@ -34,7 +33,8 @@ struct TColumnSourceRows {
 // The source lists for a kind: `model` null without an instrument. `unitFlag`
 // shows the illuminance entry as "LUX" (true) or "Lv"; `withHcl` false
 // leaves the HCL list empty (the edition without it).
-TColumnSourceRows ColumnSourceRows(std::uint32_t kind, bool unitFlag, const QByteArray* model, bool withHcl);
+TColumnSourceRows ColumnSourceRows(std::uint32_t kind, bool unitFlag, const QByteArray* model,
+                                   bool withHcl);
 
 // The button pictures, drawn here: right, left, up, down, cancel, commit
 // (32 x 32); `zarel` draws them in that edition's look.
@@ -43,7 +43,8 @@ QList<QPixmap> ColumnSetupImages(bool zarel);
 class TOmlexBSet final : public QDialog, public TColumnSetupDialog {
 public:
     // Without a message function the main window's (Form1) is used.
-    explicit TOmlexBSet(QWidget* owner = nullptr, TMessageText messageText = {}, int edition = kBuildEdition);
+    explicit TOmlexBSet(QWidget* owner = nullptr, TMessageText messageText = {},
+                        int edition = kBuildEdition);
 
     void Hide() override { hide(); }
     // Stores the kind, sets the caption from the kind's caption key, loads
@@ -52,7 +53,8 @@ public:
     // Stores the kind and rebuilds the source lists for the first connected
     // instrument (null: none); only its model name is read. The PFD-model
     // flag is accepted and changes nothing.
-    void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device, bool pfdModel) override;
+    void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device,
+                        bool pfdModel) override;
     int ShowModal() override;
     // The commit flag, cleared by the call.
     bool TakeCommitFlag() override;

@@ -1,7 +1,5 @@
 #include "dialogs/plant_dialogs.h"
 
-#include <cstdint>
-
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +7,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QToolButton>
+#include <cstdint>
 
 #include "app/capture/measure_dispatch.h"
 #include "app/store/sp_tank_q.h"
@@ -26,8 +25,8 @@ QIcon buttonImage(bool check) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(check ? QColor(0x30, 0xB0, 0x40) : QColor(0xD0, 0x30, 0x30), 3, Qt::SolidLine, Qt::RoundCap,
-                  Qt::RoundJoin));
+    p.setPen(QPen(check ? QColor(0x30, 0xB0, 0x40) : QColor(0xD0, 0x30, 0x30), 3, Qt::SolidLine,
+                  Qt::RoundCap, Qt::RoundJoin));
     if (check) {
         p.drawPolyline(QPolygon({QPoint(4, 13), QPoint(10, 19), QPoint(20, 6)}));
     } else {
@@ -126,7 +125,8 @@ TPPFDSET::TPPFDSET(QWidget* owner, QRect mainWindow, TMessageText messages)
     connect(btppfrangerng, &QToolButton::clicked, this, [this] { btppfrangerngClick(); });
     if (mainWindow.isNull() && Form1) mainWindow = Form1->frameGeometry();
     if (!mainWindow.isNull())
-        move(mainWindow.left() + mainWindow.width() / 2, mainWindow.top() + mainWindow.height() / 2);
+        move(mainWindow.left() + mainWindow.width() / 2,
+             mainWindow.top() + mainWindow.height() / 2);
     hide();
 }
 
@@ -144,7 +144,8 @@ void TPPFDSET::ApplyRange(TSPTankItem* item) {
     const std::optional<int> end = wholeNanometres(edppfend->text());
     if (!start || !end) {
         // Nothing stored; the dialog stays open for a correction.
-        MessageBoxes().ShowMessage(DialogMessage(messages_, QStringLiteral("M_PFD_RANGE_NOT_A_NUMBER")));
+        MessageBoxes().ShowMessage(
+            DialogMessage(messages_, QStringLiteral("M_PFD_RANGE_NOT_A_NUMBER")));
         return;
     }
     TMeasureResult* result = item->Result;

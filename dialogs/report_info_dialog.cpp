@@ -59,13 +59,15 @@ TfmReportInfomation::TfmReportInfomation(QWidget* owner)
     sButton1->setGeometry((474 - 75) / 2, 332, 75, 25);
 
     // Tab order: the memo first, then the edits from top to bottom, then OK.
-    QWidget* order[] = {sRichEdit1, edtName, edtLS, edtCompany, edtAdr, edtPostcode, edtLocation, edtPhoneNumber,
-                        sButton1};
+    QWidget* order[] = {sRichEdit1,  edtName,     edtLS,          edtCompany, edtAdr,
+                        edtPostcode, edtLocation, edtPhoneNumber, sButton1};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
-    for (QLabel* l : {QRLUser, QRLLit, QRLCompany, QRLAdr, QRLPost, QRLTestLoc, QRLPhoneNumber, QRLMemo})
+    for (QLabel* l :
+         {QRLUser, QRLLit, QRLCompany, QRLAdr, QRLPost, QRLTestLoc, QRLPhoneNumber, QRLMemo})
         components_.push_back({l, QStringLiteral("TsLabel")});
-    for (QLineEdit* e : {edtName, edtLS, edtCompany, edtAdr, edtPostcode, edtLocation, edtPhoneNumber})
+    for (QLineEdit* e :
+         {edtName, edtLS, edtCompany, edtAdr, edtPostcode, edtLocation, edtPhoneNumber})
         components_.push_back({e, QStringLiteral("TsEdit")});
     components_.push_back({sRichEdit1, QStringLiteral("TsRichEdit")});
     components_.push_back({sButton1, QStringLiteral("TsButton")});

@@ -4,9 +4,8 @@
 // read the record. The edits keep their texts from one report to the next.
 #pragma once
 
-#include <vector>
-
 #include <QDialog>
+#include <vector>
 
 #include "app/store/qr_item_info.h"
 #include "app/window/language_rules.h"

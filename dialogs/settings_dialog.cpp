@@ -1,12 +1,11 @@
 #include "dialogs/settings_dialog.h"
 
-#include <cmath>
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
@@ -124,10 +123,12 @@ TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
     sSlider1->setToolTip(QStringLiteral("Device Capture Sound ON/OFF"));
 
     GroupBox3 = group(this, "GroupBox3", "Language", {226, 8, 215, 156});
-    const char* names[] = {"sbtnENG", "sbtnCHT", "sbtnJPN", "sbtnDEU", "sbtnITA", "sbtnESP", "sbtnRUS", "sbtnFRA"};
+    const char* names[] = {"sbtnENG", "sbtnCHT", "sbtnJPN", "sbtnDEU",
+                           "sbtnITA", "sbtnESP", "sbtnRUS", "sbtnFRA"};
     const char* captions[] = {"Englsih",  "繁體中文", "日本語", "Deutsch",
                               "Italiano", "Spagnola", "Russo",  "Française"};
-    QPushButton** buttons[] = {&sbtnENG, &sbtnCHT, &sbtnJPN, &sbtnDEU, &sbtnITA, &sbtnESP, &sbtnRUS, &sbtnFRA};
+    QPushButton** buttons[] = {&sbtnENG, &sbtnCHT, &sbtnJPN, &sbtnDEU,
+                               &sbtnITA, &sbtnESP, &sbtnRUS, &sbtnFRA};
     for (int i = 0; i < 8; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(captions[i]), GroupBox3);
         b->setObjectName(QString::fromLatin1(names[i]));
@@ -170,10 +171,11 @@ TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
     const QRect labelAt(4, 4, 120, 22), editAt(130, 4, 70, 22);
     enMaxTime = label(Panel1, "enMaxTime", "max time (ms)", labelAt);
     edtMaxTime = edit(Panel1, "edtMaxTime", "5000", editAt);
-    lbSyncModeLCycNumber = label(Panel1, "lbSyncModeLCycNumber", "Sync Mode(<Cycl) capture cycle", labelAt);
+    lbSyncModeLCycNumber =
+        label(Panel1, "lbSyncModeLCycNumber", "Sync Mode(<Cycl) capture cycle", labelAt);
     edtSyncModeLCycNumber = edit(Panel1, "edtSyncModeLCycNumber", "10", editAt);
-    lbSyncModeLeastSampleNumber =
-        label(Panel1, "lbSyncModeLeastSampleNumber", "Sync Mode(<Cycl) least sample number", labelAt);
+    lbSyncModeLeastSampleNumber = label(Panel1, "lbSyncModeLeastSampleNumber",
+                                        "Sync Mode(<Cycl) least sample number", labelAt);
     edtSyncModeLeastSampleNumber = edit(Panel1, "edtSyncModeLeastSampleNumber", "1", editAt);
     lbSyncModePreScanTime =
         label(Panel1, "lbSyncModePreScanTime", "Sync Mode prescan time(based on cycle)", labelAt);
@@ -194,7 +196,9 @@ TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
     sButton1->setGeometry(187, 303, 75, 25);
     sButton1->setDefault(true);
 
-    const auto add = [this](QObject* o, const char* cls) { components_.push_back({o, QString::fromLatin1(cls)}); };
+    const auto add = [this](QObject* o, const char* cls) {
+        components_.push_back({o, QString::fromLatin1(cls)});
+    };
     add(slideVoice, "TsGroupBox");
     add(slbeepok, "TsLabel");
     add(sSlider0, "TsSlider");
@@ -234,7 +238,8 @@ TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
     connect(sSlider1, &QAbstractButton::toggled, this, [this] {
         if (settings_) settings_->FailSound ^= 1;
     });
-    connect(sSlider2, &QAbstractButton::toggled, this, [this](bool on) { EnableSyncModeControls(on); });
+    connect(sSlider2, &QAbstractButton::toggled, this,
+            [this](bool on) { EnableSyncModeControls(on); });
     connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
 
     ApplyLanguage(settings_ ? settings_->Language : QStringLiteral("ENG"));
@@ -253,9 +258,10 @@ void TfmSet::ApplyLanguage(const QString& code) {
 
 void TfmSet::EnableSyncModeControls(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             rbSyncModeNormal, rbSyncModeFast, enMaxTime, edtMaxTime, edtSyncModeLCycNumber, lbSyncModeLCycNumber,
-             edtSyncModeLeastSampleNumber, lbSyncModeLeastSampleNumber, edtSyncModePreScanTime,
-             lbSyncModePreScanTime, edtSyncModePreScanLevel, lbSyncModePreScanLevel})
+             rbSyncModeNormal, rbSyncModeFast, enMaxTime, edtMaxTime, edtSyncModeLCycNumber,
+             lbSyncModeLCycNumber, edtSyncModeLeastSampleNumber, lbSyncModeLeastSampleNumber,
+             edtSyncModePreScanTime, lbSyncModePreScanTime, edtSyncModePreScanLevel,
+             lbSyncModePreScanLevel})
         w->setEnabled(on);
 }
 
@@ -274,8 +280,9 @@ void TfmSet::LoadSettings() {
     };
     auto check = [](const char* field) {
         return [field](const QString& text) {
-            TSettingsEntry entry{QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("500"), QStringLiteral("1"),
-                                 QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0")};
+            TSettingsEntry entry{QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("500"),
+                                 QStringLiteral("1"), QStringLiteral("1"),  QStringLiteral("0"),
+                                 QStringLiteral("0")};
             if (!qstrcmp(field, "Frequency")) entry.Frequency = text;
             if (!qstrcmp(field, "MaxTime")) entry.MaxTime = text;
             if (!qstrcmp(field, "Averaging")) entry.Averaging = text;
@@ -313,9 +320,12 @@ QString TfmSet::fieldCaption(const QString& field) const {
 }
 
 void TfmSet::sButton1Click() {
-    const TSettingsEntry entry{edtAvgTimes->text(),           edtFreqSet->text(),
-                               edtMaxTime->text(),            edtSyncModeLCycNumber->text(),
-                               edtSyncModeLeastSampleNumber->text(), edtSyncModePreScanTime->text(),
+    const TSettingsEntry entry{edtAvgTimes->text(),
+                               edtFreqSet->text(),
+                               edtMaxTime->text(),
+                               edtSyncModeLCycNumber->text(),
+                               edtSyncModeLeastSampleNumber->text(),
+                               edtSyncModePreScanTime->text(),
                                edtSyncModePreScanLevel->text()};
     QString field;
     bool notNumber = false;
@@ -323,9 +333,10 @@ void TfmSet::sButton1Click() {
     if (!v) {
         // Nothing is stored; the dialog stays open.
         const QString code = settings_ ? settings_->Language : QStringLiteral("ENG");
-        const QString text = LanguageMessage(langFile_, notNumber ? QStringLiteral("M_SET_NOT_A_NUMBER")
-                                                                  : QStringLiteral("M_SET_OUT_OF_RANGE"),
-                                             code);
+        const QString text = LanguageMessage(
+            langFile_,
+            notNumber ? QStringLiteral("M_SET_NOT_A_NUMBER") : QStringLiteral("M_SET_OUT_OF_RANGE"),
+            code);
         MessageBoxes().ShowMessage(fieldCaption(field) + QStringLiteral(": ") + text);
         return;
     }

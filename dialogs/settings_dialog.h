@@ -5,10 +5,9 @@
 // dialog is destroyed).
 #pragma once
 
+#include <QDialog>
 #include <optional>
 #include <vector>
-
-#include <QDialog>
 
 #include "app/dialogs.h"
 #include "app/window/language_rules.h"
@@ -37,8 +36,8 @@ struct TSettingsValues {
 };
 // The values, or the name of the first field that is not a number or out of
 // range (averaging >= 1, frequency > 0, maximum time 1..2147483 ms, cycles
-// and least samples >= 1, prescan values >= 0): ("Averaging", "Frequency", "MaxTime", "Cycles", "LeastSamples",
-// "PrescanTime", "PrescanLevel") in `badField` with `notNumber` telling why.
+// and least samples >= 1, prescan values >= 0): ("Averaging", "Frequency", "MaxTime", "Cycles",
+// "LeastSamples", "PrescanTime", "PrescanLevel") in `badField` with `notNumber` telling why.
 std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, QString* badField,
                                                   bool* notNumber);
 // Largest maximum time in ms whose microseconds still fit 32 bits.

@@ -29,7 +29,9 @@ void TSwitchButton::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const bool on = isChecked();
     p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
-    p.setBrush(!isEnabled() ? QColor(0x50, 0x50, 0x50) : on ? QColor(0x2E, 0x8B, 0x57) : QColor(0x70, 0x70, 0x70));
+    p.setBrush(!isEnabled() ? QColor(0x50, 0x50, 0x50)
+               : on         ? QColor(0x2E, 0x8B, 0x57)
+                            : QColor(0x70, 0x70, 0x70));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const qreal knob = r.height() - 4;
     const QRectF knobRect(on ? r.right() - knob - 2 : r.left() + 2, r.top() + 2, knob, knob);

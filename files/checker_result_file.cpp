@@ -46,8 +46,9 @@ bool ReadCheckerResultText(const QByteArray& bytes, TCheckerResult* result) {
         if (!line.endsWith("\t\r")) return false;
         const QList<QByteArray> fields = line.chopped(2).split('\t');
         if (fields.size() != 5 || (fields[4] != "PASS" && fields[4] != "FAIL")) return false;
-        read.Rows.push_back({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), QString::fromUtf8(fields[2]),
-                             QString::fromUtf8(fields[3]), fields[4] == "PASS"});
+        read.Rows.push_back({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]),
+                             QString::fromUtf8(fields[2]), QString::fromUtf8(fields[3]),
+                             fields[4] == "PASS"});
     }
     if (i >= lines.size()) return false;  // no memo line
     QStringList memo;
@@ -73,5 +74,6 @@ QString CheckerResultPath(const QString& chosen) {
 
 bool WriteCheckerResultFile(const QString& path, const TCheckerResult& result) {
     const QByteArray bytes = CheckerResultText(result);
-    return WriteWholeFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return WriteWholeFile(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

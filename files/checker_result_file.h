@@ -6,10 +6,9 @@
 //   <LF><memo, its lines separated by CR LF>
 #pragma once
 
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 struct TCheckerResultRow {
     QString Name;   // the quantity as shown ("CCT", "LUX")

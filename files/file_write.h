@@ -1,9 +1,8 @@
 // Writing a data file whole.
 #pragma once
 
-#include <string_view>
-
 #include <QString>
+#include <string_view>
 
 // Writes bytes as the whole content of path through a temporary file that
 // replaces it at the end; false, with any previous file left as it was, on

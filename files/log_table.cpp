@@ -1,12 +1,11 @@
 #include "files/log_table.h"
 
+#include <QIODevice>
+#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include <QIODevice>
-#include <QSaveFile>
 
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
@@ -46,7 +45,11 @@ void spectrumRange(const TLogResult& r, int& first, int& last) {
 
 // What a column's cell holds.
 enum class TCell : std::uint8_t {
-    Model, SN, Id, Time, Memo,
+    Model,
+    SN,
+    Id,
+    Time,
+    Memo,
     Quantity,  // LogItemQuantityValue of the name
     Purity,    // the stored fraction
     ITime,     // in the header's unit
@@ -65,34 +68,43 @@ constexpr TCol kHead[] = {
     {"Serial Number", TCell::SN, nullptr},
 };
 constexpr TCol kColour[] = {
-    {"x", TCell::Quantity, "x"}, {"y", TCell::Quantity, "y"},
-    {"x10", TCell::Quantity, "x10"}, {"y10", TCell::Quantity, "y10"},
-    {"u'", TCell::Quantity, "u'"}, {"v'", TCell::Quantity, "v'"},
-    {"u'10", TCell::Quantity, "u'10"}, {"v'10", TCell::Quantity, "v'10"},
-    {"deltax", TCell::Quantity, "deltax"}, {"deltay", TCell::Quantity, "deltay"},
-    {"deltau'", TCell::Quantity, "deltau'"}, {"deltav'", TCell::Quantity, "deltav'"},
+    {"x", TCell::Quantity, "x"},
+    {"y", TCell::Quantity, "y"},
+    {"x10", TCell::Quantity, "x10"},
+    {"y10", TCell::Quantity, "y10"},
+    {"u'", TCell::Quantity, "u'"},
+    {"v'", TCell::Quantity, "v'"},
+    {"u'10", TCell::Quantity, "u'10"},
+    {"v'10", TCell::Quantity, "v'10"},
+    {"deltax", TCell::Quantity, "deltax"},
+    {"deltay", TCell::Quantity, "deltay"},
+    {"deltau'", TCell::Quantity, "deltau'"},
+    {"deltav'", TCell::Quantity, "deltav'"},
     {"LambdaP(nm)", TCell::Quantity, "LambdaP"},
     {"LambdaPValue(mW/m^2)", TCell::Quantity, "LambdaPV"},
     {"LambdaD(nm)", TCell::Quantity, "LambdaD"},
-    {"X", TCell::Quantity, "X"}, {"Y", TCell::Quantity, "Y"}, {"Z", TCell::Quantity, "Z"},
+    {"X", TCell::Quantity, "X"},
+    {"Y", TCell::Quantity, "Y"},
+    {"Z", TCell::Quantity, "Z"},
 };
 constexpr TCol kRendering[] = {
-    {"S/P", TCell::Quantity, "S/P"}, {"Purity(%)", TCell::Purity, nullptr},
-    {"CRI", TCell::Quantity, "CRI"},
-    {"R1", TCell::Quantity, "R1"}, {"R2", TCell::Quantity, "R2"}, {"R3", TCell::Quantity, "R3"},
-    {"R4", TCell::Quantity, "R4"}, {"R5", TCell::Quantity, "R5"}, {"R6", TCell::Quantity, "R6"},
-    {"R7", TCell::Quantity, "R7"}, {"R8", TCell::Quantity, "R8"}, {"R9", TCell::Quantity, "R9"},
-    {"R10", TCell::Quantity, "R10"}, {"R11", TCell::Quantity, "R11"},
-    {"R12", TCell::Quantity, "R12"}, {"R13", TCell::Quantity, "R13"},
-    {"R14", TCell::Quantity, "R14"}, {"R15", TCell::Quantity, "R15"},
-    {"CQS", TCell::Quantity, "CQS"}, {"GAI", TCell::Quantity, "GAI"},
+    {"S/P", TCell::Quantity, "S/P"},   {"Purity(%)", TCell::Purity, nullptr},
+    {"CRI", TCell::Quantity, "CRI"},   {"R1", TCell::Quantity, "R1"},
+    {"R2", TCell::Quantity, "R2"},     {"R3", TCell::Quantity, "R3"},
+    {"R4", TCell::Quantity, "R4"},     {"R5", TCell::Quantity, "R5"},
+    {"R6", TCell::Quantity, "R6"},     {"R7", TCell::Quantity, "R7"},
+    {"R8", TCell::Quantity, "R8"},     {"R9", TCell::Quantity, "R9"},
+    {"R10", TCell::Quantity, "R10"},   {"R11", TCell::Quantity, "R11"},
+    {"R12", TCell::Quantity, "R12"},   {"R13", TCell::Quantity, "R13"},
+    {"R14", TCell::Quantity, "R14"},   {"R15", TCell::Quantity, "R15"},
+    {"CQS", TCell::Quantity, "CQS"},   {"GAI", TCell::Quantity, "GAI"},
     {"TLCI", TCell::Quantity, "TLCI"}, {"Rf", TCell::Quantity, "Rf"},
-    {"Rg", TCell::Quantity, "Rg"}, {"IRR", TCell::Quantity, "IRR"},
+    {"Rg", TCell::Quantity, "Rg"},     {"IRR", TCell::Quantity, "IRR"},
 };
 constexpr TCol kPfdBands[] = {
-    {"PFD", TCell::Plant, "PFD"}, {"PPFD", TCell::Plant, "PPFD"},
+    {"PFD", TCell::Plant, "PFD"},       {"PPFD", TCell::Plant, "PPFD"},
     {"PFD-UV", TCell::Plant, "PFD-UV"}, {"PFD-B", TCell::Plant, "PFD-B"},
-    {"PFD-G", TCell::Plant, "PFD-G"}, {"PFD-R", TCell::Plant, "PFD-R"},
+    {"PFD-G", TCell::Plant, "PFD-G"},   {"PFD-R", TCell::Plant, "PFD-R"},
     {"PFD-FR", TCell::Plant, "PFD-FR"},
 };
 constexpr TCol kPfdRatios[] = {
@@ -197,29 +209,40 @@ void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
     std::string num;
     forEachColumn(c, [&](const TCol& col) {
         switch (col.cell) {
-            case TCell::Model: textCell(out, model); break;
-            case TCell::SN: textCell(out, FieldText(item.SN)); break;
-            case TCell::Id:
-                textCell(out, DecodeIdText(std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText))));
+            case TCell::Model:
+                textCell(out, model);
                 break;
-            case TCell::Time: textCell(out, TableTimeText(FieldText(item.Time))); break;
-            case TCell::Memo: textCell(out, FieldText(item.Memo)); break;
+            case TCell::SN:
+                textCell(out, FieldText(item.SN));
+                break;
+            case TCell::Id:
+                textCell(out, DecodeIdText(
+                                  std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText))));
+                break;
+            case TCell::Time:
+                textCell(out, TableTimeText(FieldText(item.Time)));
+                break;
+            case TCell::Memo:
+                textCell(out, FieldText(item.Memo));
+                break;
             case TCell::Quantity:
                 cell(out, FormatFixed6(num, LogItemQuantityValue(col.name, &item), sep));
                 break;
-            case TCell::Purity: cell(out, FormatFixed6(num, r.Purity, sep)); break;
+            case TCell::Purity:
+                cell(out, FormatFixed6(num, r.Purity, sep));
+                break;
             case TCell::ITime:
                 cell(out, FormatFixed6(num, integrationTimeIn(r, c.microseconds), sep));
                 break;
             case TCell::Plant: {
-                const float v = isPlantModel(model) ? LogItemQuantityValue(col.name, &item)
-                                                    : kNotAvailable;
+                const float v =
+                    isPlantModel(model) ? LogItemQuantityValue(col.name, &item) : kNotAvailable;
                 cell(out, FormatFixed6(num, v, sep));
                 break;
             }
             case TCell::Flicker:
-                cell(out, FormatFixed6(num, isFlickerModel(model) ? r.PctFlicker : kNotAvailable,
-                                       sep));
+                cell(out,
+                     FormatFixed6(num, isFlickerModel(model) ? r.PctFlicker : kNotAvailable, sep));
                 break;
         }
     });
@@ -345,7 +368,8 @@ bool spectrumTitle(std::string_view t, TLogHeader& h) {
         const char* prefix;
         int first, last;
     };
-    static constexpr Known kKnown[] = {{"360nm", 360, 760}, {"380nm", 380, 780}, {"350nm", 350, 800}};
+    static constexpr Known kKnown[] = {
+        {"360nm", 360, 760}, {"380nm", 380, 780}, {"350nm", 350, 800}};
     for (const Known& k : kKnown) {
         const std::string_view p(k.prefix);
         if (t.substr(0, p.size()) != p) continue;
@@ -381,15 +405,17 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
 }
 
 // A photon-flux cell back to mW/(m^2 nm).
-double umolToMilliwatt(double v, int nm) { return v * 1000.0 / (static_cast<double>(nm) * 0.008359347); }
+double umolToMilliwatt(double v, int nm) {
+    return v * 1000.0 / (static_cast<double>(nm) * 0.008359347);
+}
 
 struct TResultDeleter {
     void operator()(TMeasureResult* r) const { SpcFreeResult(r); }
 };
 
 // One row into the item through the work record; false refuses the file.
-bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item,
-                TMeasureResult& r, const TMeasureResult& fresh) {
+bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TMeasureResult& r,
+                const TMeasureResult& fresh) {
     SpcCopyResult(&r, &fresh);
     TSpectrum& s = *r.Spectrum;
     s.StartNm = static_cast<float>(h.first);
@@ -421,7 +447,8 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item,
 
     const std::int32_t time = r.IntegrationTime;
     const float flicker = r.PctFlicker;
-    if (!ReadSpectrumCells(cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr, r))
+    if (!ReadSpectrumCells(cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr,
+                           r))
         return false;
     r.IntegrationTime = time;
     r.PctFlicker = flicker;

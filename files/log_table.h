@@ -5,12 +5,11 @@
 // decimals, a quantity the model lacks reads -999.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QString>
 
 class QIODevice;
 struct TLogTankItem;
@@ -30,7 +29,7 @@ struct TLogColumns {
     bool flicker = false;       // "Pct Flicker"
     int first = 0;              // spectrum columns first..last nm
     int last = -1;
-    bool valid = false;         // false until made from an item
+    bool valid = false;  // false until made from an item
 };
 
 // The whole log's columns for a first item and kind (0, 1 or 2).
@@ -59,9 +58,9 @@ bool AppendLogRecord(const TLogTankItem* item, QIODevice* file, bool withHeader,
                      TLogColumns& columns, char decimalSeparator);
 
 // Reader outcomes.
-constexpr int kLogReadDone = -2;      // read (also a file without rows)
-constexpr int kLogReadNoFile = 0;     // the file cannot be opened or read
-constexpr int kLogReadNotLog = -4;    // not a log table, or refused
+constexpr int kLogReadDone = -2;    // read (also a file without rows)
+constexpr int kLogReadNoFile = 0;   // the file cannot be opened or read
+constexpr int kLogReadNotLog = -4;  // not a log table, or refused
 
 // Appends one new item (new TLogTankItem) per row to items; the caller owns
 // them. Rows with a spectrum have every quantity recomputed from it (the

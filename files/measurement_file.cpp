@@ -4,8 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "colour/number_text.h"
 #include "app/store/sp_tank_q.h"
+#include "colour/number_text.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
 #include "colour/text_util.h"
@@ -25,9 +25,7 @@ bool isPlantLightModel(const QString& model) {
     return isOneOf(model, {"RX410S PREMIUM", "HT300N", "HT500N", "LQM800", "LQM800 ", "VS-470"});
 }
 
-bool isFlickerModel(const QString& model) {
-    return isOneOf(model, {"RX410D", "LQM800", "WN004"});
-}
+bool isFlickerModel(const QString& model) { return isOneOf(model, {"RX410D", "LQM800", "WN004"}); }
 
 class TLines {
 public:
@@ -164,8 +162,8 @@ void applyModelTable(const QString& model, TMeasureResult& r, std::uint8_t& unit
     } else if (model == u"HT500N") {
         r.TimeInMicroseconds = 1;
         if (view) unitFlag = 1;
-    } else if (isOneOf(model, {"KX-2774", "KX-2764", "KX-2773", "KX-2770B", "PWL-2760",
-                               "KX-2764-5", "KX-2764-6"})) {
+    } else if (isOneOf(model, {"KX-2774", "KX-2764", "KX-2773", "KX-2770B", "PWL-2760", "KX-2764-5",
+                               "KX-2764-6"})) {
         if (view) {
             r.TimeInMicroseconds = 1;
             unitFlag = 1;
@@ -237,7 +235,8 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
                 r.IntegrationTime = TruncToInt(number);
                 continue;
             }
-            if (number_of({"LambdaPValue\t", "LambdaPV\t", "LambdaPValue(mW/m^2)", "Peak count ="})) {
+            if (number_of(
+                    {"LambdaPValue\t", "LambdaPV\t", "LambdaPValue(mW/m^2)", "Peak count ="})) {
                 if (m == TKeyNumber::Malformed) return false;
                 scale = number;
                 scaleFound = true;

@@ -5,10 +5,9 @@
 // other quantity again from the spectrum.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
-
-#include <QString>
 
 struct TSPTankItem;
 struct TBinTankItem;

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <limits>
 
-#include "colour/number_text.h"
 #include "app/store/sp_tank_q.h"
+#include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/text_util.h"
 #include "files/column_names.h"
@@ -32,27 +32,67 @@ struct TColumn {
     float (*get)(const TMeasureResult&);
 };
 
-#define COL(h, expr) TColumn{h, [](const TMeasureResult& r) -> float { return static_cast<float>(expr); }}
+#define COL(h, expr)                                                                 \
+    TColumn {                                                                        \
+        h, [](const TMeasureResult& r) -> float { return static_cast<float>(expr); } \
+    }
 
 const TColumn kLeadColumns[] = {
-    COL("Lv(nits)", r.Lux), COL("fc", r.FootCandles), COL("CCT(K)", r.Cct), COL("Duv", r.Duv),
+    COL("Lv(nits)", r.Lux),
+    COL("fc", r.FootCandles),
+    COL("CCT(K)", r.Cct),
+    COL("Duv", r.Duv),
 };
 const TColumn kColumns[] = {
-    COL("x", r.Yxy[1]), COL("y", r.Yxy[2]), COL("x10", r.Yxy10[1]), COL("y10", r.Yxy10[2]),
-    COL("u'", r.Yupvp[1]), COL("v'", r.Yupvp[2]), COL("u'10", r.Yupvp10[1]),
-    COL("v'10", r.Yupvp10[2]), COL("deltax", r.DeltaX), COL("deltay", r.DeltaY),
-    COL("deltau'", r.DeltaUp), COL("deltav'", r.DeltaVp), COL("LambdaP(nm)", r.PeakWl),
-    COL("LambdaPValue(mW/m^2)", r.PeakValue), COL("LambdaD(nm)", r.DominantWl),
-    COL("X", r.Xyz[0]), COL("Y", r.Xyz[1]), COL("Z", r.Xyz[2]), COL("S/P", r.SpRatio),
-    COL("Purity(%)", r.Purity), COL("CRI", r.CriRa),
-    COL("R1", r.CriR[0]), COL("R2", r.CriR[1]), COL("R3", r.CriR[2]), COL("R4", r.CriR[3]),
-    COL("R5", r.CriR[4]), COL("R6", r.CriR[5]), COL("R7", r.CriR[6]), COL("R8", r.CriR[7]),
-    COL("R9", r.CriR[8]), COL("R10", r.CriR[9]), COL("R11", r.CriR[10]),
-    COL("R12", r.CriR[11]), COL("R13", r.CriR[12]), COL("R14", r.CriR[13]),
-    COL("R15", r.CriR[14]), COL("CQS", r.CqsQa), COL("GAI", r.Gai), COL("TLCI", r.Tlci),
-    COL("Rf", r.Rf), COL("Rg", r.Rg), COL("IRR", r.Irradiance), COL("PFD", r.Pfd),
-    COL("PPFD", r.Ppfd), COL("PFD-UV", r.PfdUv), COL("PFD-B", r.PfdB), COL("PFD-G", r.PfdG),
-    COL("PFD-R", r.PfdR), COL("PFD-FR", r.PfdFr),
+    COL("x", r.Yxy[1]),
+    COL("y", r.Yxy[2]),
+    COL("x10", r.Yxy10[1]),
+    COL("y10", r.Yxy10[2]),
+    COL("u'", r.Yupvp[1]),
+    COL("v'", r.Yupvp[2]),
+    COL("u'10", r.Yupvp10[1]),
+    COL("v'10", r.Yupvp10[2]),
+    COL("deltax", r.DeltaX),
+    COL("deltay", r.DeltaY),
+    COL("deltau'", r.DeltaUp),
+    COL("deltav'", r.DeltaVp),
+    COL("LambdaP(nm)", r.PeakWl),
+    COL("LambdaPValue(mW/m^2)", r.PeakValue),
+    COL("LambdaD(nm)", r.DominantWl),
+    COL("X", r.Xyz[0]),
+    COL("Y", r.Xyz[1]),
+    COL("Z", r.Xyz[2]),
+    COL("S/P", r.SpRatio),
+    COL("Purity(%)", r.Purity),
+    COL("CRI", r.CriRa),
+    COL("R1", r.CriR[0]),
+    COL("R2", r.CriR[1]),
+    COL("R3", r.CriR[2]),
+    COL("R4", r.CriR[3]),
+    COL("R5", r.CriR[4]),
+    COL("R6", r.CriR[5]),
+    COL("R7", r.CriR[6]),
+    COL("R8", r.CriR[7]),
+    COL("R9", r.CriR[8]),
+    COL("R10", r.CriR[9]),
+    COL("R11", r.CriR[10]),
+    COL("R12", r.CriR[11]),
+    COL("R13", r.CriR[12]),
+    COL("R14", r.CriR[13]),
+    COL("R15", r.CriR[14]),
+    COL("CQS", r.CqsQa),
+    COL("GAI", r.Gai),
+    COL("TLCI", r.Tlci),
+    COL("Rf", r.Rf),
+    COL("Rg", r.Rg),
+    COL("IRR", r.Irradiance),
+    COL("PFD", r.Pfd),
+    COL("PPFD", r.Ppfd),
+    COL("PFD-UV", r.PfdUv),
+    COL("PFD-B", r.PfdB),
+    COL("PFD-G", r.PfdG),
+    COL("PFD-R", r.PfdR),
+    COL("PFD-FR", r.PfdFr),
 };
 
 #undef COL
@@ -98,7 +138,8 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
         const TMeasureResult& r = *item->Result;
         cell(out, EncodeText8(FieldText(item->Model)));
         cell(out, EncodeText8(FieldText(item->SN)));
-        cell(out, EncodeText8(DecodeIdText(std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText)))));
+        cell(out, EncodeText8(DecodeIdText(
+                      std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText)))));
         cell(out, EncodeText8(TableTimeText(FieldText(item->Time))));
         cell(out, EncodeText8(FieldText(item->Memo)));
         for (const TColumn& c : kLeadColumns) cell(out, FormatFixed6(num, c.get(r), sep));
@@ -144,19 +185,29 @@ void SetResultNumber(std::string_view name, float value, TMeasureResult& r) {
         r.IntegrationTime = TruncToInt(value);
     } else if (name == "CCT") {
         // Negative values (-999 included) and NaN store 0.
-        r.Cct = !(value > 0.0f) ? 0u
+        r.Cct = !(value > 0.0f)          ? 0u
                 : value >= 4294967296.0f ? std::numeric_limits<std::uint32_t>::max()
                                          : static_cast<std::uint32_t>(value);
-    } else if (name == "x") r.Yxy[1] = value;
-    else if (name == "y") r.Yxy[2] = value;
-    else if (name == "x10") r.Yxy10[1] = value;
-    else if (name == "y10") r.Yxy10[2] = value;
-    else if (name == "u'") r.Yupvp[1] = value;
-    else if (name == "v'") r.Yupvp[2] = value;
-    else if (name == "u'10") r.Yupvp10[1] = value;
-    else if (name == "v'10") r.Yupvp10[2] = value;
-    else if (is({"LUX", "Lv"})) r.Lux = value;
-    else if (name == "CRI") r.CriRa = value;
+    } else if (name == "x")
+        r.Yxy[1] = value;
+    else if (name == "y")
+        r.Yxy[2] = value;
+    else if (name == "x10")
+        r.Yxy10[1] = value;
+    else if (name == "y10")
+        r.Yxy10[2] = value;
+    else if (name == "u'")
+        r.Yupvp[1] = value;
+    else if (name == "v'")
+        r.Yupvp[2] = value;
+    else if (name == "u'10")
+        r.Yupvp10[1] = value;
+    else if (name == "v'10")
+        r.Yupvp10[2] = value;
+    else if (is({"LUX", "Lv"}))
+        r.Lux = value;
+    else if (name == "CRI")
+        r.CriRa = value;
     else if (name.size() >= 2 && name.size() <= 3 && name[0] == 'R' && name[1] >= '1' &&
              name[1] <= '9') {
         int n = name[1] - '0';
@@ -165,36 +216,66 @@ void SetResultNumber(std::string_view name, float value, TMeasureResult& r) {
             n = n * 10 + (name[2] - '0');
         }
         if (n >= 1 && n <= 15) r.CriR[n - 1] = value;
-    } else if (name == "fc") r.FootCandles = value;
-    else if (is({"LambdaP", "lambdaP"})) r.PeakWl = value;
-    else if (is({"LambdaPV", "lambdaPV"})) r.PeakValue = value;
-    else if (is({"LambdaD", "lambdaD"})) r.DominantWl = value;
-    else if (name == "Duv") r.Duv = value;
-    else if (name == "deltax") r.DeltaX = value;
-    else if (name == "deltay") r.DeltaY = value;
-    else if (name == "deltau'") r.DeltaUp = value;
-    else if (name == "deltav'") r.DeltaVp = value;
-    else if (name == "Purity") r.Purity = value;
-    else if (name == "PPFD") r.Ppfd = value;
-    else if (name == "PFD-UV") r.PfdUv = value;
-    else if (name == "PFD-B") r.PfdB = value;
-    else if (name == "PFD-G") r.PfdG = value;
-    else if (name == "PFD-R") r.PfdR = value;
-    else if (name == "PFD-FR") r.PfdFr = value;
-    else if (name == "PFD") r.Pfd = value;
-    else if (is({"X", "XX"})) r.Xyz[0] = value;
-    else if (is({"Y", "YY"})) r.Xyz[1] = value;
-    else if (name == "Z") r.Xyz[2] = value;
-    else if (name == "TLCI") r.Tlci = value;
-    else if (name == "CQS") r.CqsQa = value;
-    else if (name == "GAI") r.Gai = value;
-    else if (name == "S/P") r.SpRatio = value;
-    else if (name == "Rf") r.Rf = value;
-    else if (name == "Rg") r.Rg = value;
-    else if (name == "IRR") r.Irradiance = value;
-    else if (name == "Pct Flicker") r.PctFlicker = value;
-    else if (name == "MEL") r.MelanopicLux = value;
-    else if (name == "M/P") r.MelanopicRatio = value;
+    } else if (name == "fc")
+        r.FootCandles = value;
+    else if (is({"LambdaP", "lambdaP"}))
+        r.PeakWl = value;
+    else if (is({"LambdaPV", "lambdaPV"}))
+        r.PeakValue = value;
+    else if (is({"LambdaD", "lambdaD"}))
+        r.DominantWl = value;
+    else if (name == "Duv")
+        r.Duv = value;
+    else if (name == "deltax")
+        r.DeltaX = value;
+    else if (name == "deltay")
+        r.DeltaY = value;
+    else if (name == "deltau'")
+        r.DeltaUp = value;
+    else if (name == "deltav'")
+        r.DeltaVp = value;
+    else if (name == "Purity")
+        r.Purity = value;
+    else if (name == "PPFD")
+        r.Ppfd = value;
+    else if (name == "PFD-UV")
+        r.PfdUv = value;
+    else if (name == "PFD-B")
+        r.PfdB = value;
+    else if (name == "PFD-G")
+        r.PfdG = value;
+    else if (name == "PFD-R")
+        r.PfdR = value;
+    else if (name == "PFD-FR")
+        r.PfdFr = value;
+    else if (name == "PFD")
+        r.Pfd = value;
+    else if (is({"X", "XX"}))
+        r.Xyz[0] = value;
+    else if (is({"Y", "YY"}))
+        r.Xyz[1] = value;
+    else if (name == "Z")
+        r.Xyz[2] = value;
+    else if (name == "TLCI")
+        r.Tlci = value;
+    else if (name == "CQS")
+        r.CqsQa = value;
+    else if (name == "GAI")
+        r.Gai = value;
+    else if (name == "S/P")
+        r.SpRatio = value;
+    else if (name == "Rf")
+        r.Rf = value;
+    else if (name == "Rg")
+        r.Rg = value;
+    else if (name == "IRR")
+        r.Irradiance = value;
+    else if (name == "Pct Flicker")
+        r.PctFlicker = value;
+    else if (name == "MEL")
+        r.MelanopicLux = value;
+    else if (name == "M/P")
+        r.MelanopicRatio = value;
 }
 
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item) {

@@ -4,12 +4,11 @@
 // the same with an unnamed first column, read as the ID.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <QString>
 
 struct TSPTankItem;
 struct TMeasureResult;

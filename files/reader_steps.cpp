@@ -1,13 +1,12 @@
 #include "files/reader_steps.h"
 
+#include <QFile>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include <QFile>
-
-#include "colour/number_text.h"
 #include "colour/compute_all.h"
+#include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "colour/text_util.h"
@@ -168,8 +167,7 @@ TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& v
     // Values may carry an exponent; one below the float range reads as 0,
     // one beyond it is refused.
     float v = 0.0f;
-    if (!IsNumberText(wl) ||
-        !SpcParseFloatCell(val.data(), static_cast<int>(val.size()), &v))
+    if (!IsNumberText(wl) || !SpcParseFloatCell(val.data(), static_cast<int>(val.size()), &v))
         return TSpectrumRow::Malformed;
     wavelength = NumberOf(wl);
     value = v;

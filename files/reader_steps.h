@@ -4,11 +4,10 @@
 // reads past the text it is given or depends on the process locale.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <QString>
 
 struct TMeasureResult;
 
@@ -58,14 +57,12 @@ TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& va
 
 enum class TSpectrumRow { None, Row, Malformed };
 // A spectrum row: a line of at most 128 characters whose first character is
-// a digit (or a "-" before a digit), holding (after that first character) exactly one TAB, else exactly
-// one blank, else exactly one comma as the separator. The wavelength is the
-// text before the separator, cut at the first "n", "P", blank or TAB after
-// its first character ("380nm(mW/m^2)" gives 380); the value is the text
-// after it (surrounding blanks dropped), also with an exponent (a value below
-// the float range reads as 0). None for any other line; Malformed for a row
-// whose wavelength or value is not a number or whose value is beyond the
-// float range.
+// a digit (or a "-" before a digit), holding (after that first character) exactly one TAB, else
+// exactly one blank, else exactly one comma as the separator. The wavelength is the text before the
+// separator, cut at the first "n", "P", blank or TAB after its first character ("380nm(mW/m^2)"
+// gives 380); the value is the text after it (surrounding blanks dropped), also with an exponent (a
+// value below the float range reads as 0). None for any other line; Malformed for a row whose
+// wavelength or value is not a number or whose value is beyond the float range.
 TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& value);
 
 // Divides each value by divisor, unless divisor is exactly 1 or exactly 0.

@@ -8,9 +8,12 @@
 
 float SpectrumUnitFactor(std::int32_t unit) {
     switch (unit) {
-        case 0: return 0.001f;
-        case 2: return 1000.0f;
-        default: return 1.0f;
+        case 0:
+            return 0.001f;
+        case 2:
+            return 1000.0f;
+        default:
+            return 1.0f;
     }
 }
 

@@ -2,10 +2,9 @@
 // chosen by the user; every other line (titles, blank lines) is skipped.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string_view>
-
-#include <QString>
 
 struct TMeasureResult;
 

@@ -2,10 +2,9 @@
 // as UTF-8.
 #pragma once
 
+#include <QString>
 #include <string>
 #include <string_view>
-
-#include <QString>
 
 #include "app/store/text8_decode.h"
 

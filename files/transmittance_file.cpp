@@ -10,14 +10,15 @@
 #include "files/workbook_import.h"
 
 bool WriteTransmittanceFile(const QString& path, const float a[401], const float b[401],
-                            const float ratio[401], const QString& resultText,
-                            std::int32_t start, std::int32_t end, char sep) {
+                            const float ratio[401], const QString& resultText, std::int32_t start,
+                            std::int32_t end, char sep) {
     if (!a || !b || !ratio || end - start != 400) return false;
     QString text;
     text.reserve(16000 + resultText.size());
     text += QChar(0xFEFF);
     text += QStringLiteral("Wavelength(nm)\t");
-    for (std::int32_t n = start; n <= end; ++n) text += QString::number(n) + QStringLiteral("nm(mW/m^2)\t");
+    for (std::int32_t n = start; n <= end; ++n)
+        text += QString::number(n) + QStringLiteral("nm(mW/m^2)\t");
     text += u'\n';
     std::string num;
     const struct {

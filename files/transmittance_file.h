@@ -3,10 +3,9 @@
 // UTF-16 text with byte-order mark and LF line ends.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string_view>
-
-#include <QString>
 
 struct TTransmittanceData {
     float Template[401] = {};    // A: index = wavelength - Start
@@ -22,8 +21,8 @@ struct TTransmittanceData {
 // with decimalSeparator. False, with any previous file left as it was, when
 // the range is not 400 nm or the file cannot be written.
 bool WriteTransmittanceFile(const QString& path, const float a[401], const float b[401],
-                            const float ratio[401], const QString& resultText,
-                            std::int32_t start, std::int32_t end, char decimalSeparator);
+                            const float ratio[401], const QString& resultText, std::int32_t start,
+                            std::int32_t end, char decimalSeparator);
 
 // Reads template and inspection (each divided by its largest value, which
 // becomes its peak), Start and End (Start + 400) from a file of the writer's

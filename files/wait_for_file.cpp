@@ -1,9 +1,8 @@
 #include "files/wait_for_file.h"
 
+#include <QFileInfo>
 #include <chrono>
 #include <thread>
-
-#include <QFileInfo>
 
 namespace {
 constexpr std::int32_t kPollMs = 20;

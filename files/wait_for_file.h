@@ -1,10 +1,9 @@
 // Waiting for a file that another step (or another process) writes.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
-
-#include <QString>
 
 // Pauses the caller for the given milliseconds; tests hand in one that only
 // counts or creates the file.

@@ -1,5 +1,11 @@
 #include "files/workbook_import.h"
 
+#include <freexl.h>
+#include <zip.h>
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,13 +13,6 @@
 #include <map>
 #include <utility>
 #include <vector>
-
-#include <QFile>
-#include <QTemporaryFile>
-#include <QXmlStreamReader>
-
-#include <freexl.h>
-#include <zip.h>
 
 #include "files/reader_steps.h"
 
@@ -163,8 +162,12 @@ bool readXls(const QString& path, TSheet& sheet) {
             if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) return false;
             std::string text;
             switch (v.type) {
-                case FREEXL_CELL_INT: text = std::to_string(v.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: text = WorkbookNumberText(v.value.double_value); break;
+                case FREEXL_CELL_INT:
+                    text = std::to_string(v.value.int_value);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    text = WorkbookNumberText(v.value.double_value);
+                    break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_DATE:
@@ -176,7 +179,8 @@ bool readXls(const QString& path, TSheet& sheet) {
                             text.resize(static_cast<std::size_t>(kWorkbookMaxCellText));
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
             if (!sheet.Set(r + 1, c + 1, std::move(text))) return false;
         }
@@ -466,9 +470,11 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
 
 std::string WorkbookDateText(double serial, bool date1904, bool withDate, bool withTime) {
     // Serial numbers of the years 1900 to 9999; outside them a number.
-    if (!std::isfinite(serial) || serial < 0.0 || serial >= 2958466.0) return WorkbookNumberText(serial);
+    if (!std::isfinite(serial) || serial < 0.0 || serial >= 2958466.0)
+        return WorkbookNumberText(serial);
     auto whole = static_cast<std::int64_t>(std::floor(serial));
-    auto seconds = static_cast<std::int64_t>(std::llround((serial - static_cast<double>(whole)) * 86400.0));
+    auto seconds =
+        static_cast<std::int64_t>(std::llround((serial - static_cast<double>(whole)) * 86400.0));
     if (seconds == 86400) {
         ++whole;
         seconds = 0;
@@ -483,7 +489,7 @@ std::string WorkbookDateText(double serial, bool date1904, bool withDate, bool w
             // The 1900 system counts a 29 February 1900.
             y = 1900, m = 2, d = 29;
         } else {
-            const std::int64_t base = date1904 ? daysFromCivil(1904, 1, 1)
+            const std::int64_t base = date1904     ? daysFromCivil(1904, 1, 1)
                                       : whole < 60 ? daysFromCivil(1899, 12, 31)
                                                    : daysFromCivil(1899, 12, 30);
             civilFromDays(base + whole, y, m, d);
@@ -492,8 +498,9 @@ std::string WorkbookDateText(double serial, bool date1904, bool withDate, bool w
         out += buf;
     }
     if (withTime) {
-        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+        std::snprintf(
+            buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+            static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
         if (!out.empty()) out += ' ';
         out += buf;
     }
@@ -580,7 +587,8 @@ bool readXlsx(std::string_view bytes, TSheet& sheet) {
             } else if (kind == TNumberKind::Number) {
                 text = WorkbookNumberText(d);
             } else {
-                text = WorkbookDateText(d, date1904, kind != TNumberKind::Time, kind != TNumberKind::Date);
+                text = WorkbookDateText(d, date1904, kind != TNumberKind::Time,
+                                        kind != TNumberKind::Date);
             }
         }
         if (!sheet.Set(row, col, std::move(text))) return false;

@@ -6,11 +6,10 @@
 // and an XML reader, UTF-16 texts (byte-order mark FF FE) by our own code.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <QString>
 
 // True when bytes begin like an .xls workbook (D0 CF 11), a zip container
 // (50 4B 03) or a UTF-16 little-endian text (FF FE).

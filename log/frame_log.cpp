@@ -2,9 +2,6 @@
 // exposure controls, the set-up boxes of the schedule and the language.
 #include "log/frame_log.h"
 
-#include <algorithm>
-#include <utility>
-
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -29,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
+#include <utility>
 
 #include "app/capture/capture_scheduler.h"
 #include "app/settings/sp_lang.h"
@@ -66,8 +65,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
 }
 
 // The five default series colours, by column index.
-const QColor kPanelColors[5] = {QColor(0x8F, 0xC3, 0x1F), QColor(0xEB, 0x68, 0x77), QColor(0xFF, 0xF4, 0x5C),
-                                QColor(0x88, 0xAB, 0xDA), QColor(0xF3, 0x98, 0x00)};
+const QColor kPanelColors[5] = {QColor(0x8F, 0xC3, 0x1F), QColor(0xEB, 0x68, 0x77),
+                                QColor(0xFF, 0xF4, 0x5C), QColor(0x88, 0xAB, 0xDA),
+                                QColor(0xF3, 0x98, 0x00)};
 
 void setPanelColor(QFrame* panel, const QColor& color) {
     QPalette p = panel->palette();
@@ -107,7 +107,8 @@ void readBox(const QComboBox* combo, TLogBox& box) {
 
 }  // namespace
 
-TframeLog::TframeLog(const TPageContext& context, TLogReport* reportForm, TLogPageServices services, QWidget* parent)
+TframeLog::TframeLog(const TPageContext& context, TLogReport* reportForm, TLogPageServices services,
+                     QWidget* parent)
     : QWidget(parent ? parent : context.Owner),
       context_(context),
       services_(std::move(services)),
@@ -183,21 +184,27 @@ void TframeLog::buildForm() {
     // The main buttons carry 32-pixel pictures, Setting and Marks 24-pixel
     // ones. Nine buttons with their captions beside the pictures are wider
     // than the page in the default window: the captions go under the pictures.
-    const auto speed = [this](const char* name, const QString& caption, const QString& hint, TToolbarPicture picture,
-                              int side) {
-        return NewSpeedButton(this, name, caption, hint, kToolButtonSize, ToolbarPicture(picture, side),
-                              TSpeedButtonStyle::TextUnder);
+    const auto speed = [this](const char* name, const QString& caption, const QString& hint,
+                              TToolbarPicture picture, int side) {
+        return NewSpeedButton(this, name, caption, hint, kToolButtonSize,
+                              ToolbarPicture(picture, side), TSpeedButtonStyle::TextUnder);
     };
-    tbtnLoadLog = speed("tbtnLoadLog", QStringLiteral("Load\nLog"), QString(), TToolbarPicture::Folder, 32);
-    tbtnSaveLog = speed("tbtnSaveLog", QStringLiteral("Save\nLog"), QString(), TToolbarPicture::Save, 32);
-    tbtnDeleteLog = speed("tbtnDeleteLog", QStringLiteral("Delete\nLog"), QString(), TToolbarPicture::Delete, 32);
-    tbtnLogGo = speed("tbtnLogGo", QStringLiteral("Start\nLog"), QString(), TToolbarPicture::Start, 32);
-    tbtnLogStop = speed("tbtnLogStop", QStringLiteral("Stop\nLog"), QString(), TToolbarPicture::Stop, 32);
-    tbtnLogAuto = speed("tbtnLogAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"),
-                         TToolbarPicture::AutoMode, 32);
-    tbtnLogManual = speed("tbtnLogManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"),
-                           TToolbarPicture::ManualMode, 32);
-    for (QToolButton* b : {tbtnLogGo, tbtnLogStop, tbtnLogAuto, tbtnLogManual}) b->setCheckable(true);
+    tbtnLoadLog =
+        speed("tbtnLoadLog", QStringLiteral("Load\nLog"), QString(), TToolbarPicture::Folder, 32);
+    tbtnSaveLog =
+        speed("tbtnSaveLog", QStringLiteral("Save\nLog"), QString(), TToolbarPicture::Save, 32);
+    tbtnDeleteLog = speed("tbtnDeleteLog", QStringLiteral("Delete\nLog"), QString(),
+                          TToolbarPicture::Delete, 32);
+    tbtnLogGo =
+        speed("tbtnLogGo", QStringLiteral("Start\nLog"), QString(), TToolbarPicture::Start, 32);
+    tbtnLogStop =
+        speed("tbtnLogStop", QStringLiteral("Stop\nLog"), QString(), TToolbarPicture::Stop, 32);
+    tbtnLogAuto = speed("tbtnLogAuto", QStringLiteral("Auto\nMode"),
+                        QStringLiteral("Automatic Exposure Mode"), TToolbarPicture::AutoMode, 32);
+    tbtnLogManual = speed("tbtnLogManual", QStringLiteral("Manual\nMode"),
+                          QStringLiteral("Manual Exposure Mode"), TToolbarPicture::ManualMode, 32);
+    for (QToolButton* b : {tbtnLogGo, tbtnLogStop, tbtnLogAuto, tbtnLogManual})
+        b->setCheckable(true);
     tbtnLogStop->setChecked(true);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -210,7 +217,8 @@ void TframeLog::buildForm() {
     tbtnSaveLog->setMenu(PopupMenu1);
     tbtnSaveLog->setPopupMode(QToolButton::InstantPopup);
     cbExpTime = editableBox(this, "cbExpTime", QStringLiteral("Exposure Time"), 110);
-    ssbLOGlist = speed("ssbLOGlist", QString(), QStringLiteral("Set the Features"), TToolbarPicture::Setting, 24);
+    ssbLOGlist = speed("ssbLOGlist", QString(), QStringLiteral("Set the Features"),
+                       TToolbarPicture::Setting, 24);
     ssbLOGlist->setText(QStringLiteral("Setting"));
     ssbMark = speed("ssbMark", QString(), QString(), TToolbarPicture::Marks, 24);
     ssbMark->setText(QStringLiteral("Marks"));
@@ -247,7 +255,8 @@ void TframeLog::buildForm() {
     srbPeriod->setChecked(true);
     srbCount = new QRadioButton(QStringLiteral(" Counter Mode"), sgbLogSetting);
     srbCount->setObjectName(QStringLiteral("srbCount"));
-    cbLogInterval = editableBox(sgbLogSetting, "cbLogInterval", QStringLiteral("the interval time between mesurement"), 70);
+    cbLogInterval = editableBox(sgbLogSetting, "cbLogInterval",
+                                QStringLiteral("the interval time between mesurement"), 70);
     cbLogunit = editableBox(sgbLogSetting, "cbLogunit", QString(), 70);
     auto* sltInterval = label(sgbLogSetting, "sltInterval", QStringLiteral("Interval :"));
     spLogMode0 = new QFrame(sgbLogSetting);
@@ -362,8 +371,10 @@ void TframeLog::buildForm() {
     panel_umol = half("panel_umol", 5);
     sImage5 = picture(panel_milliWatts, "sImage5", TToolbarPicture::Sun, 24);
     sImage6 = picture(panel_umol, "sImage6", TToolbarPicture::Leaf, 24);
-    for (const auto& [panel, image] : {std::pair{panel_milliWatts, sImage5}, std::pair{panel_umol, sImage6}})
-        static_cast<QGridLayout*>(panel->layout())->addWidget(image, 0, 3, 5, 1, Qt::AlignHCenter | Qt::AlignTop);
+    for (const auto& [panel, image] :
+         {std::pair{panel_milliWatts, sImage5}, std::pair{panel_umol, sImage6}})
+        static_cast<QGridLayout*>(panel->layout())
+            ->addWidget(image, 0, 3, 5, 1, Qt::AlignHCenter | Qt::AlignTop);
 
     // ---- Value and record axes ----
     auto* yBox = new QGroupBox(QStringLiteral("Y axis"), this);
@@ -375,11 +386,14 @@ void TframeLog::buildForm() {
     srbABS = new QRadioButton(QStringLiteral("ABS"), yBox);
     srbABS->setObjectName(QStringLiteral("srbABS"));
     srbABS->setToolTip(QStringLiteral("Set the fixed Y value to chart"));
-    const QStringList yEntries{"0",   "0.1", "0.2",  "0.3",  "0.4",  "0.5",   "0.6",   "0.7",   "0.8",    "0.9",
-                               "1",   "2",   "5",    "10",   "20",   "50",    "100",   "200",   "500",    "1000",
-                               "2000", "5000", "10000", "20000", "50000", "100000", "200000", "500000"};
-    cbLogtmMinValue = editableBox(yBox, "cbLogtmMinValue", QStringLiteral("Set the min Y value to chart"), 80);
-    cbLogtmMaxValue = editableBox(yBox, "cbLogtmMaxValue", QStringLiteral("Set the max Y value to chart"), 80);
+    const QStringList yEntries{"0",    "0.1",   "0.2",   "0.3",   "0.4",    "0.5",    "0.6",
+                               "0.7",  "0.8",   "0.9",   "1",     "2",      "5",      "10",
+                               "20",   "50",    "100",   "200",   "500",    "1000",   "2000",
+                               "5000", "10000", "20000", "50000", "100000", "200000", "500000"};
+    cbLogtmMinValue =
+        editableBox(yBox, "cbLogtmMinValue", QStringLiteral("Set the min Y value to chart"), 80);
+    cbLogtmMaxValue =
+        editableBox(yBox, "cbLogtmMaxValue", QStringLiteral("Set the max Y value to chart"), 80);
     cbLogtmMinValue->addItems(yEntries);
     cbLogtmMaxValue->addItems(yEntries);
     sImage7 = picture(yBox, "sImage7", TToolbarPicture::ValueAxis, 16);
@@ -391,9 +405,10 @@ void TframeLog::buildForm() {
     yRows->addWidget(cbLogtmMinValue, 1, 1, 1, 2);
     yRows->addWidget(label(yBox, "sltYMax", QStringLiteral("Max")), 2, 0);
     yRows->addWidget(cbLogtmMaxValue, 2, 1, 1, 2);
-    cbLogtmHMaxValue = editableBox(this, "cbLogtmHMaxValue", QStringLiteral("Set the max X value to chart"), 70);
-    cbLogtmHMaxValue->addItems({"10", "20", "30", "40", "50", "100", "200", "250", "500", "1000", "2000", "3000", "5000",
-                                "10000", "20000"});
+    cbLogtmHMaxValue =
+        editableBox(this, "cbLogtmHMaxValue", QStringLiteral("Set the max X value to chart"), 70);
+    cbLogtmHMaxValue->addItems({"10", "20", "30", "40", "50", "100", "200", "250", "500", "1000",
+                                "2000", "3000", "5000", "10000", "20000"});
     cbLogtmHMaxValue->setEditText(QStringLiteral("20"));
     cbLogtmHMaxValue->hide();
     strbLogHRange = new QSlider(Qt::Horizontal, this);
@@ -454,11 +469,15 @@ void TframeLog::buildForm() {
 
 void TframeLog::connectControls() {
     // Every handler runs guarded: nothing thrown leaves a slot.
-    const auto guarded = [this](void (TframeLog::*f)()) { return [this, f] { RunGuarded([&] { (this->*f)(); }); }; };
+    const auto guarded = [this](void (TframeLog::*f)()) {
+        return [this, f] { RunGuarded([&] { (this->*f)(); }); };
+    };
     connect(tbtnLoadLog, &QToolButton::clicked, this, guarded(&TframeLog::tbtnLoadLogClick));
     connect(tbtnDeleteLog, &QToolButton::clicked, this, guarded(&TframeLog::tbtnDeleteLogClick));
-    connect(miLogNoSpecSave, &QAction::triggered, this, [this] { RunGuarded([&] { SaveLog(0); }); });
-    connect(miLogGetSpecSave, &QAction::triggered, this, guarded(&TframeLog::miLogGetSpecSaveClick));
+    connect(miLogNoSpecSave, &QAction::triggered, this,
+            [this] { RunGuarded([&] { SaveLog(0); }); });
+    connect(miLogGetSpecSave, &QAction::triggered, this,
+            guarded(&TframeLog::miLogGetSpecSaveClick));
     connect(miLogSaveReport, &QAction::triggered, this, guarded(&TframeLog::miLogSaveReportClick));
     connect(tbtnLogGo, &QToolButton::clicked, this, guarded(&TframeLog::tbtnLogGoClick));
     connect(tbtnLogStop, &QToolButton::clicked, this, guarded(&TframeLog::tbtnLogStopClick));
@@ -480,16 +499,20 @@ void TframeLog::connectControls() {
     connect(sModeSwitch, &QAbstractButton::toggled, this, guarded(&TframeLog::sModeSwitchChange));
     connect(srbFIT, &QRadioButton::clicked, this, guarded(&TframeLog::srbFITClick));
     connect(srbABS, &QRadioButton::clicked, this, guarded(&TframeLog::srbABSClick));
-    connect(cbLogtmMinValue, &QComboBox::activated, this, guarded(&TframeLog::cbLogtmMinValueCloseUp));
-    connect(cbLogtmMaxValue, &QComboBox::activated, this, guarded(&TframeLog::cbLogtmMaxValueCloseUp));
-    connect(cbLogtmHMaxValue, &QComboBox::activated, this, guarded(&TframeLog::cbLogtmHMaxValueCloseUp));
+    connect(cbLogtmMinValue, &QComboBox::activated, this,
+            guarded(&TframeLog::cbLogtmMinValueCloseUp));
+    connect(cbLogtmMaxValue, &QComboBox::activated, this,
+            guarded(&TframeLog::cbLogtmMaxValueCloseUp));
+    connect(cbLogtmHMaxValue, &QComboBox::activated, this,
+            guarded(&TframeLog::cbLogtmHMaxValueCloseUp));
     connect(strbLogHRange, &QSlider::valueChanged, this, guarded(&TframeLog::strbLogHRangeChange));
     connect(strbLogHShift, &QSlider::valueChanged, this, guarded(&TframeLog::strbLogHShiftChange));
     for (int i = 0; i < kLogQuantities; ++i)
-        connect(scbLogV[i], &QCheckBox::clicked, this, [this, i] { RunGuarded([&] { scbLogVClick(i); }); });
+        connect(scbLogV[i], &QCheckBox::clicked, this,
+                [this, i] { RunGuarded([&] { scbLogVClick(i); }); });
     // Keys, focus and leaving of the editable boxes.
-    for (QComboBox* box : {cbExpTime, cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit, cbCount, cbLogtmMinValue,
-                           cbLogtmMaxValue, cbLogtmHMaxValue})
+    for (QComboBox* box : {cbExpTime, cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit,
+                           cbCount, cbLogtmMinValue, cbLogtmMaxValue, cbLogtmHMaxValue})
         box->lineEdit()->installEventFilter(this);
 }
 
@@ -505,8 +528,8 @@ bool TframeLog::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     QComboBox* box = nullptr;
-    for (QComboBox* b : {cbExpTime, cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit, cbCount, cbLogtmMinValue,
-                         cbLogtmMaxValue, cbLogtmHMaxValue})
+    for (QComboBox* b : {cbExpTime, cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit,
+                         cbCount, cbLogtmMinValue, cbLogtmMaxValue, cbLogtmHMaxValue})
         if (watched == b->lineEdit()) box = b;
     if (!box || !ready_) return QWidget::eventFilter(watched, event);
     if (type == QEvent::KeyPress) {
@@ -527,11 +550,16 @@ bool TframeLog::eventFilter(QObject* watched, QEvent* event) {
                 handled = true;
             } else if (enter) {
                 handled = true;
-                if (box == cbLogInterval || box == cbLogTotalValue) UpdateSchedule();
-                else if (box == cbCount) cbCountCheck();
-                else if (box == cbLogtmMinValue) cbLogtmMinValueEnter();
-                else if (box == cbLogtmMaxValue) cbLogtmMaxValueEnter();
-                else if (box == cbLogtmHMaxValue) cbLogtmHMaxValueEnter();
+                if (box == cbLogInterval || box == cbLogTotalValue)
+                    UpdateSchedule();
+                else if (box == cbCount)
+                    cbCountCheck();
+                else if (box == cbLogtmMinValue)
+                    cbLogtmMinValueEnter();
+                else if (box == cbLogtmMaxValue)
+                    cbLogtmMaxValueEnter();
+                else if (box == cbLogtmHMaxValue)
+                    cbLogtmHMaxValueEnter();
             }
         });
         if (handled && box != cbLogunit && box != cbLogTotalUnit) return true;
@@ -542,13 +570,17 @@ bool TframeLog::eventFilter(QObject* watched, QEvent* event) {
         // Any key other than Enter recomputes the schedule once the text changed.
         if (key != Qt::Key_Return && key != Qt::Key_Enter) RunGuarded([&] { UpdateSchedule(); });
     } else if (type == QEvent::FocusIn) {
-        if (box == cbLogTotalValue) RunGuarded([&] { UpdateSchedule(); });
-        else if (box == cbLogtmMinValue || box == cbLogtmMaxValue) RunGuarded([&] { YBoxEnter(box); });
+        if (box == cbLogTotalValue)
+            RunGuarded([&] { UpdateSchedule(); });
+        else if (box == cbLogtmMinValue || box == cbLogtmMaxValue)
+            RunGuarded([&] { YBoxEnter(box); });
     } else if (type == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (box == cbLogInterval || box == cbLogTotalValue) RunGuarded([&] { UpdateSchedule(); });
-            else if (box == cbCount) RunGuarded([&] { cbCountCheck(); });
+            if (box == cbLogInterval || box == cbLogTotalValue)
+                RunGuarded([&] { UpdateSchedule(); });
+            else if (box == cbCount)
+                RunGuarded([&] { cbCountCheck(); });
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -563,7 +595,9 @@ void TframeLog::warn(const char* titleKey, const char* textKey) {
     MessageBoxes().ShowWarning(message(titleKey), message(textKey));
 }
 
-QString TframeLog::clockText() const { return services_.Now().time().toString(QStringLiteral("hh:mm:ss")); }
+QString TframeLog::clockText() const {
+    return services_.Now().time().toString(QStringLiteral("hh:mm:ss"));
+}
 
 bool TframeLog::longExposure() const { return device_ && device_->LongExposure != 0; }
 
@@ -624,7 +658,8 @@ void TframeLog::cbExpTimeCloseUp() {
 }
 
 void TframeLog::cbExpTimeEnter() {
-    const TTypedExposure typed = CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure());
+    const TTypedExposure typed =
+        CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure());
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
     if (!running_) scheduler_->Worker->ExposureTime = typed.WorkerTime;
@@ -652,8 +687,9 @@ void TframeLog::LockExposureControls(bool lock) {
 // While a run is in progress every set-up control is locked, so that the
 // schedule shown is the one the run was started with.
 void TframeLog::EnableSettings(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{srbPeriod, srbCount, cbLogInterval, stpPeriod, cbCount, cbLogunit,
-                                                      cbLogTotalValue, cbLogTotalUnit})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{srbPeriod, srbCount, cbLogInterval, stpPeriod, cbCount,
+                                         cbLogunit, cbLogTotalValue, cbLogTotalUnit})
         w->setEnabled(on);
     LockExposureControls(!on);
 }
@@ -742,7 +778,8 @@ void TframeLog::stpPeriodChange() {
     const QTime t = stpPeriod->time();
     remainingSeconds_ = t.hour() * 3600 + t.minute() * 60 + t.second();
     readScheduleBoxes();
-    const double interval = schedule_.TextToSeconds(cbLogInterval->currentText() + u' ' + schedule_.Unit.Selected());
+    const double interval =
+        schedule_.TextToSeconds(cbLogInterval->currentText() + u' ' + schedule_.Unit.Selected());
     if (interval > 0.0) {
         const auto n = static_cast<std::int32_t>(remainingSeconds_ / interval);
         lblTotalCounts->setText(QString::number(n));
@@ -752,15 +789,21 @@ void TframeLog::stpPeriodChange() {
     ShowTotalTime();
 }
 
-void TframeLog::ShowRemainingTime() { lblRemain->setText(TLogSchedule::DurationText(remainingSeconds_)); }
+void TframeLog::ShowRemainingTime() {
+    lblRemain->setText(TLogSchedule::DurationText(remainingSeconds_));
+}
 
-void TframeLog::ShowTotalTime() { lblTotaltime->setText(TLogSchedule::DurationText(remainingSeconds_)); }
+void TframeLog::ShowTotalTime() {
+    lblTotaltime->setText(TLogSchedule::DurationText(remainingSeconds_));
+}
 
 // ---- Texts ----------------------------------------------------------------------------
 
 void TframeLog::ApplyLanguage(const QString& code) {
     std::vector<TComponent> components;
-    const auto add = [&](QObject* object, const char* className) { components.push_back({object, QLatin1String(className)}); };
+    const auto add = [&](QObject* object, const char* className) {
+        components.push_back({object, QLatin1String(className)});
+    };
     add(tbtnLoadLog, "TsSpeedButton");
     add(tbtnSaveLog, "TsSpeedButton");
     add(tbtnDeleteLog, "TsSpeedButton");
@@ -824,9 +867,9 @@ void TframeLog::ApplyLanguage(const QString& code) {
 void TframeLog::keepToolbarHeight() {
     // The toolbar keeps the height of its tallest button in the language
     // shown, so that no caption loses its second line when the page is short.
-    const std::initializer_list<QToolButton*> buttons = {tbtnLoadLog, tbtnSaveLog,   tbtnDeleteLog,
-                                                         tbtnLogGo,   tbtnLogStop,   tbtnLogAuto,
-                                                         tbtnLogManual, ssbLOGlist, ssbMark};
+    const std::initializer_list<QToolButton*> buttons = {tbtnLoadLog,   tbtnSaveLog, tbtnDeleteLog,
+                                                         tbtnLogGo,     tbtnLogStop, tbtnLogAuto,
+                                                         tbtnLogManual, ssbLOGlist,  ssbMark};
     int height = kToolButtonSize.height();
     for (QToolButton* b : buttons) b->setMinimumHeight(0);
     for (QToolButton* b : buttons) height = std::max(height, b->sizeHint().height());

@@ -13,12 +13,11 @@
 // Save, report).
 #pragma once
 
+#include <QDateTime>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-#include <QDateTime>
-#include <QWidget>
 
 #include "app/pages.h"
 #include "colour/stopwatch.h"
@@ -307,7 +306,7 @@ private:
 
     // Page state: the run's schedule and where the run stands.
     bool logFinished_ = false;
-    TSpLang* lang_ = nullptr;  // not owned
+    TSpLang* lang_ = nullptr;    // not owned
     TDevice* device_ = nullptr;  // not owned
     bool firstStart_ = true;
     std::int32_t exposure_ = 100;
@@ -348,17 +347,17 @@ private:
     std::uint8_t special_ = 0;          // an RX410D or an LQM800 is connected
 
     TLogSchedule schedule_;
-    bool ready_ = false;           // construction done
-    bool mirroring_ = false;       // the schedule is being written into the boxes
-    bool endPending_ = false;      // the last sample is in; the end check follows
-    QTimer* endTimer_ = nullptr;   // single shot: the end check after the last sample
+    bool ready_ = false;          // construction done
+    bool mirroring_ = false;      // the schedule is being written into the boxes
+    bool endPending_ = false;     // the last sample is in; the end check follows
+    QTimer* endTimer_ = nullptr;  // single shot: the end check after the last sample
 
     // ---- Files and report -----------------------------------------------------
     // The file a save or the report writes: refused (empty) for an empty
     // log or a running one; the save dialog's name by the rule, and the
     // overwrite question about that name. Empty when cancelled.
     QString askSavePath(const QString& filter, QString (*rule)(const QString&));
-    TLogColumns tempColumns_;      // of the temporary file, from its first line's item
-    bool tempWarned_ = false;      // this run already told of a failed line
+    TLogColumns tempColumns_;  // of the temporary file, from its first line's item
+    bool tempWarned_ = false;  // this run already told of a failed line
     QString saveFilter_ = QStringLiteral("All files (*.*)|*.*;");  // the save dialog's last filter
 };

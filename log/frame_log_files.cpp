@@ -1,7 +1,5 @@
 // The data-logging page's files: the temporary log file of a run, Load,
 // Delete, the text saves and the PDF report.
-#include <string>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
@@ -9,6 +7,7 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QToolButton>
+#include <string>
 
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
@@ -32,7 +31,8 @@ char decimalSeparator() { return DecimalSeparatorOf(QLocale::system()); }
 // No file at path, or the user agreed to replace the one there (the
 // question names the path that is written).
 bool overwriteAgreed(const QString& path, const QString& title, const QString& text) {
-    return !QFile::exists(path) || MessageBoxes().AskOkCancel(title, text + path) == TMessageBoxes::Ok;
+    return !QFile::exists(path) ||
+           MessageBoxes().AskOkCancel(title, text + path) == TMessageBoxes::Ok;
 }
 
 }  // namespace
@@ -55,8 +55,7 @@ bool TframeLog::OpenTemporaryFile() {
     if (chosen.isEmpty()) return false;
     const QString path = TemporaryLogFileName(chosen);
     // The file replaced is the one named here, and only when the user agrees.
-    if (!overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")))
-        return false;
+    if (!overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE"))) return false;
     CloseTemporaryFile();
     if (QFile::exists(path) && !QFile::remove(path)) {
         LogWarning(kModule, QStringLiteral("cannot replace the temporary file %1").arg(path));
@@ -65,7 +64,8 @@ bool TframeLog::OpenTemporaryFile() {
     }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Append)) {
-        LogWarning(kModule, QStringLiteral("cannot create the temporary file %1: %2").arg(path, file->errorString()));
+        LogWarning(kModule, QStringLiteral("cannot create the temporary file %1: %2")
+                                .arg(path, file->errorString()));
         MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
         return false;
     }
@@ -86,10 +86,12 @@ void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
         return;
     }
     // The sample stays in the log; the user hears of it once per run.
-    LogWarning(kModule, QStringLiteral("a line of the temporary file %1 was not written").arg(tempPath_));
+    LogWarning(kModule,
+               QStringLiteral("a line of the temporary file %1 was not written").arg(tempPath_));
     if (tempWarned_) return;
     tempWarned_ = true;
-    MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") + tempPath_);
+    MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_TEMP_FILE_WRITE_FAIL") +
+                                                         QStringLiteral(" ") + tempPath_);
 }
 
 void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
@@ -103,8 +105,9 @@ void TframeLog::tbtnLoadLogClick() {
     }
     const QString path = FileDialogs().OpenFile(QStringLiteral("All files (*.*)|*.*;"));
     if (path.isEmpty()) return;
-    const int code =
-        logList_.LoadFromFile(path, [this](const QString& key) { MessageBoxes().ShowMessage(message(key.toLatin1().constData())); });
+    const int code = logList_.LoadFromFile(path, [this](const QString& key) {
+        MessageBoxes().ShowMessage(message(key.toLatin1().constData()));
+    });
     if (code != kLogReadDone) return;
     LoadColumns();
     logChart_->SetXMax(static_cast<int>(logList_.Items.size()));
@@ -152,7 +155,8 @@ QString TframeLog::askSavePath(const QString& filter, QString (*rule)(const QStr
     const QString chosen = FileDialogs().SaveFile(saveFilter_);
     if (chosen.isEmpty()) return QString();
     const QString path = rule(chosen);
-    return overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")) ? path : QString();
+    return overwriteAgreed(path, message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE")) ? path
+                                                                                        : QString();
 }
 
 void TframeLog::SaveLog(int kind) {
@@ -189,18 +193,21 @@ void TframeLog::FillReportSeries(TLogReportColumns& columns) const {
         c.Unit = QuantityReportUnit(c.Name, luminance);
         c.Values.clear();
         c.Values.reserve(logList_.Items.size());
-        for (const TLogTankItem* item : logList_.Items) c.Values.push_back(ItemQuantityValue(item, c.Name));
+        for (const TLogTankItem* item : logList_.Items)
+            c.Values.push_back(ItemQuantityValue(item, c.Name));
     }
 }
 
 void TframeLog::miLogSaveReportClick() {
-    const QString path = askSavePath(QStringLiteral("PDF files (*.pdf;)|*.pdf;"), &LogReportFileName);
+    const QString path =
+        askSavePath(QStringLiteral("PDF files (*.pdf;)|*.pdf;"), &LogReportFileName);
     if (path.isEmpty()) return;
     TLogReportColumns columns;
     FillReportSeries(columns);
     const IniFile* file = lang_ && lang_->LanguageFile() ? lang_->LanguageFile() : langFile_;
     const QString code = lang_ ? lang_->LanguageCode() : QStringLiteral("ENG");
-    const bool ok = reportForm_ && reportForm_->ExportReport(columns, logList_.Items, file, code, path);
+    const bool ok =
+        reportForm_ && reportForm_->ExportReport(columns, logList_.Items, file, code, path);
     if (!ok) LogWarning(kModule, QStringLiteral("the log report %1 was not written").arg(path));
     MessageBoxes().ShowMessage(message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
 }

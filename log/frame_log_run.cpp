@@ -3,14 +3,13 @@
 // and Stop. Everything here runs on the window thread and never waits: the
 // hand-over mutex is only tried, the stop of the scheduler is posted, and
 // the end check after the last sample follows on a single-shot timer.
-#include <cmath>
-#include <limits>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
+#include <limits>
 
 #include "app/capture/capture_scheduler.h"
 #include "app/settings/app_log.h"
@@ -78,7 +77,8 @@ void TframeLog::tbtnLogGoClick() {
     }
     if (running_) return;
     // A typed exposure reaches the instrument only when it fits it.
-    if (!autoExposure_ && !Tm30ExposureAccepted(ExposureValue(), illuminance_ != 0, longExposure())) {
+    if (!autoExposure_ &&
+        !Tm30ExposureAccepted(ExposureValue(), illuminance_ != 0, longExposure())) {
         MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
@@ -108,7 +108,9 @@ void TframeLog::tbtnLogGoClick() {
     EnableSettings(false);
     lblStartTime->setText(clockText());
     ShowPredictedStopTime();
-    LogInfo(kModule, QStringLiteral("run started: %1 samples every %2 s").arg(sampleCount_).arg(intervalSeconds_));
+    LogInfo(kModule, QStringLiteral("run started: %1 samples every %2 s")
+                         .arg(sampleCount_)
+                         .arg(intervalSeconds_));
 }
 
 void TframeLog::StartCaptureRun() {
@@ -136,8 +138,8 @@ void TframeLog::StartCaptureRun() {
 // The predicted end: now plus the remaining seconds, as a time of day.
 void TframeLog::ShowPredictedStopTime() {
     const QTime now = services_.Now().time();
-    const std::int64_t total = static_cast<std::int64_t>(now.hour()) * 3600 + now.minute() * 60 + now.second() +
-                               std::max<std::int32_t>(0, remainingSeconds_);
+    const std::int64_t total = static_cast<std::int64_t>(now.hour()) * 3600 + now.minute() * 60 +
+                               now.second() + std::max<std::int32_t>(0, remainingSeconds_);
     const auto h = static_cast<int>((total / 3600) % 24);
     const auto m = static_cast<int>((total % 3600) / 60);
     const auto s = static_cast<int>(total % 60);
@@ -151,7 +153,8 @@ void TframeLog::TmrRemainTimer() {
         TmrRemain->stop();
         return;
     }
-    if (sampleTakenThisRun_) remainingSeconds_ = truncToInt32(durationAtFirstSample_ - stopwatch_.Elapsed());
+    if (sampleTakenThisRun_)
+        remainingSeconds_ = truncToInt32(durationAtFirstSample_ - stopwatch_.Elapsed());
     TakeSample();
     if (remainingSeconds_ >= 0) ShowRemainingTime();
 }
@@ -164,20 +167,23 @@ void TframeLog::TakeSample() {
     bool failed = false;
     // Tried without waiting: while the worker captures, the tick takes
     // nothing. Samples captured before a failed batch are taken first.
-    const TDrainResult r = DrainCaptureSlot(scheduler_->Worker, 0, [&](const TCaptureSlot& slot) {
-        if (slot.Failed != 0 || !slot.Result) {
-            failed = true;
-            return;
-        }
-        sampleTakenThisRun_ = true;
-        if (firstSamplePending_) {
-            stopwatch_.Start();
-            durationAtFirstSample_ = remainingSeconds_;
-            firstSamplePending_ = false;
-        }
-        --sampleCount_;
-        AddSample(slot.Result);
-    }, true);
+    const TDrainResult r = DrainCaptureSlot(
+        scheduler_->Worker, 0,
+        [&](const TCaptureSlot& slot) {
+            if (slot.Failed != 0 || !slot.Result) {
+                failed = true;
+                return;
+            }
+            sampleTakenThisRun_ = true;
+            if (firstSamplePending_) {
+                stopwatch_.Start();
+                durationAtFirstSample_ = remainingSeconds_;
+                firstSamplePending_ = false;
+            }
+            --sampleCount_;
+            AddSample(slot.Result);
+        },
+        true);
     if (r == TDrainResult::Busy || r == TDrainResult::Nothing) return;
     if (r == TDrainResult::Failed || failed) {
         failRun();
@@ -193,7 +199,8 @@ void TframeLog::TakeSample() {
 }
 
 void TframeLog::AddSample(const TMeasureResult* result) {
-    const QString model = device_ ? fieldText(device_->ModelName, sizeof device_->ModelName) : QString();
+    const QString model =
+        device_ ? fieldText(device_->ModelName, sizeof device_->ModelName) : QString();
     const QString serial = device_ ? fieldText(device_->Serial, sizeof device_->Serial) : QString();
     TLogTankItem* item = logList_.AddMeasurement(result, model, serial);
     if (item) {
@@ -211,7 +218,8 @@ void TframeLog::AddSample(const TMeasureResult* result) {
 // A failed batch (the capture timed out) or a failed capture of the
 // instrument: no sample is made of it, the samples so far stay.
 void TframeLog::failRun() {
-    LogWarning(kModule, QStringLiteral("capture failed; the run ends after %1 samples").arg(cdsLOGTank.RecordCount()));
+    LogWarning(kModule, QStringLiteral("capture failed; the run ends after %1 samples")
+                            .arg(cdsLOGTank.RecordCount()));
     TmrRemain->stop();
     SetRunButtons(false);
     connectionLost_ = true;

@@ -23,7 +23,9 @@
 
 namespace {
 
-TColor panelColour(const QFrame* panel) { return LogTColor(panel->palette().color(QPalette::Window)); }
+TColor panelColour(const QFrame* panel) {
+    return LogTColor(panel->palette().color(QPalette::Window));
+}
 
 void setPanelColour(QFrame* panel, const QColor& colour) {
     QPalette p = panel->palette();
@@ -50,16 +52,17 @@ TLogSeriesRows seriesRows(const TframeLog& page) {
 
 }  // namespace
 
-
 void TframeLog::LoadColumns() {
     const TLogQuantityNames read = ReadLogQuantityNames(illuminance_);
     // Without a settings folder the columns stay as they are.
     if (read.State == TLogQuantityNames::NoFolder) return;
-    if (read.State == TLogQuantityNames::Unreadable) MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
+    if (read.State == TLogQuantityNames::Unreadable)
+        MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
     logChart_->FreeQuantitySeries();
     for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i)
         logChart_->AddQuantitySeries(&logList_, read.Names[i], i);
-    for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i) lLogV[i]->setText(read.Names[i]);
+    for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i)
+        lLogV[i]->setText(read.Names[i]);
     ApplySeriesChoice();
 }
 
@@ -72,8 +75,8 @@ void TframeLog::ShowCheckedSeries(bool photometric) {
 }
 
 void TframeLog::AfterSample() {
-    const std::int32_t grown =
-        LogXWindowAfterSample(nextRecord_, static_cast<std::int64_t>(logList_.Items.size()), xWindow_);
+    const std::int32_t grown = LogXWindowAfterSample(
+        nextRecord_, static_cast<std::int64_t>(logList_.Items.size()), xWindow_);
     if (grown != xWindow_) {
         strbLogHRange->setValue(1);
         strbLogHShift->setRange(1, 1);
@@ -98,7 +101,8 @@ void TframeLog::scbLogVClick(int i) {
 
 void TframeLog::spLogVClick(int i) {
     if (i < 0 || i >= kLogQuantities) return;
-    const std::optional<QColor> chosen = ColorDialog().ChooseColor(spLogV[i]->palette().color(QPalette::Window));
+    const std::optional<QColor> chosen =
+        ColorDialog().ChooseColor(spLogV[i]->palette().color(QPalette::Window));
     if (!chosen) return;
     setPanelColour(spLogV[i], LogQColor(LogTColor(*chosen)));
     logChart_->SetSeriesColor(lLogV[i]->text(), panelColour(spLogV[i]));
@@ -238,7 +242,8 @@ void TframeLog::ResetYRange() {
 
 int TframeLog::XWindowChoice() const {
     const int i = cbLogtmHMaxValue->currentIndex();
-    return LogXWindowChoice(i >= 0 ? cbLogtmHMaxValue->itemText(i) : cbLogtmHMaxValue->currentText());
+    return LogXWindowChoice(i >= 0 ? cbLogtmHMaxValue->itemText(i)
+                                   : cbLogtmHMaxValue->currentText());
 }
 
 void TframeLog::cbLogtmHMaxValueCloseUp() {

@@ -4,13 +4,12 @@
 // as the result stores it). The page owns the table; TLogCDS fills it.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 struct TLogTankItem;
 
@@ -19,9 +18,9 @@ enum class TLogFieldType : std::uint8_t { Integer, Text, Float };
 struct TLogFieldDef {
     QString Name;
     TLogFieldType Type;
-    int Size;       // characters of a text field, else 0
+    int Size;  // characters of a text field, else 0
     bool Required;
-    int Slot;       // index into the record's texts or numbers
+    int Slot;  // index into the record's texts or numbers
 };
 
 // First and last wavelength of the spectrum columns.

@@ -1,9 +1,5 @@
 #include "log/log_chart.h"
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
-
 #include <QAbstractAxis>
 #include <QChart>
 #include <QFontMetricsF>
@@ -14,8 +10,11 @@
 #include <QPolygonF>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QVariant>
 #include <QValueAxis>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
@@ -52,10 +51,21 @@ struct TNamedKey {
 // Quantities whose key differs from their name; live and history read the
 // quantity of the same name.
 constexpr TNamedKey kFirstKeys[] = {
-    {"u'", "u"},          {"v'", "v"},           {"u'10", "u10"},       {"v'10", "v10"},
-    {"deltau'", "deltau"}, {"deltav'", "deltav"}, {"I-Time", "ITIME"},   {"PFD-UV", "PPFUV"},
-    {"PFD-B", "PPFB"},    {"PFD-G", "PPFG"},     {"PFD-R", "PPFR"},     {"PFD-FR", "PPFNIR"},
-    {"PFD-B:G ratio", "BGratio"}, {"PFD-R:FR ratio", "RFRratio"}, {"PFD-custom", "PFDcustom"},
+    {"u'", "u"},
+    {"v'", "v"},
+    {"u'10", "u10"},
+    {"v'10", "v10"},
+    {"deltau'", "deltau"},
+    {"deltav'", "deltav"},
+    {"I-Time", "ITIME"},
+    {"PFD-UV", "PPFUV"},
+    {"PFD-B", "PPFB"},
+    {"PFD-G", "PPFG"},
+    {"PFD-R", "PPFR"},
+    {"PFD-FR", "PPFNIR"},
+    {"PFD-B:G ratio", "BGratio"},
+    {"PFD-R:FR ratio", "RFRratio"},
+    {"PFD-custom", "PFDcustom"},
 };
 // The same, after the wavelength columns.
 constexpr TNamedKey kLaterKeys[] = {
@@ -155,8 +165,7 @@ TLogQuantitySource LogQuantitySource(const QString& name) {
     const std::string normal = NormalizeColumnName(name.toStdString());
     const QString asPassed = name;
     for (const TNamedKey& k : kFirstKeys)
-        if (normal == k.Name)
-            return Plain(QLatin1String(k.Key), QLatin1String(k.Name), k.Name);
+        if (normal == k.Name) return Plain(QLatin1String(k.Key), QLatin1String(k.Name), k.Name);
     if (name.contains(QLatin1String("nm"))) {
         TLogQuantitySource s;
         s.kind = TLogQuantitySource::Kind::Wavelength;
@@ -207,7 +216,8 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
             const TSpectrum& s = r.Spectrum;
             const int start = static_cast<int>(std::trunc(s.StartNm));
             const int i = source.Nm - start;
-            if (!(s.StartNm <= static_cast<float>(source.Nm) && static_cast<float>(source.Nm) <= s.EndNm) ||
+            if (!(s.StartNm <= static_cast<float>(source.Nm) &&
+                  static_cast<float>(source.Nm) <= s.EndNm) ||
                 i < 0 || i >= SpcValidCount(&s))
                 return 0.0;
             return static_cast<double>(s.Values[i]) * r.PeakValue;
@@ -237,7 +247,8 @@ TColor LogSeriesColor(int columnIndex) {
 double LogAxisTickInterval(double span, double desired, int maxTicks) {
     if (!std::isfinite(span) || span <= 0 || maxTicks < 1) return 1;
     double base = desired;
-    if (!std::isfinite(base) || base <= 0) base = std::pow(10.0, std::floor(std::log10(span / maxTicks)));
+    if (!std::isfinite(base) || base <= 0)
+        base = std::pow(10.0, std::floor(std::log10(span / maxTicks)));
     static constexpr double kSteps[] = {1, 2, 5};
     for (int decade = 0; decade < 40; ++decade) {
         const double scale = std::pow(10.0, decade);
@@ -264,7 +275,8 @@ TLogAxisRange LogFitAxisRange(double low, double high, double plotHeight, int ma
         // that would be most of the span, so it stays within a tenth.
         const double span = high - low;
         const double reach = kMarkReach + 2;
-        const double pad = std::min(span * reach / std::max(plotHeight - 2 * reach, 1.0), span * kMostMarkMargin);
+        const double pad =
+            std::min(span * reach / std::max(plotHeight - 2 * reach, 1.0), span * kMostMarkMargin);
         low -= pad;
         high += pad;
     }
@@ -352,7 +364,8 @@ bool TLogtm::AddQuantitySeries(TLogTankQMgr* items, const QString& name, int col
     return true;
 }
 
-QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& name, int columnIndex) {
+QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& name,
+                                          int columnIndex) {
     if (!chart_) return nullptr;
     auto* series = new QLineSeries(chart_);
     TSeriesEntry e;
@@ -507,11 +520,14 @@ void TLogtm::addPoint(TSeriesEntry& e, double x, double y) {
 double TLogtm::liveValue(TSeriesEntry& e, const TLogDataSet& data, int record, bool luxFlag) {
     TLogQuantitySource& src = e.Source;
     if (src.kind == TLogQuantitySource::Kind::NewestItem) {
-        const TLogTankItem* newest = items_ && !items_->Items.empty() ? items_->Items.back() : nullptr;
+        const TLogTankItem* newest =
+            items_ && !items_->Items.empty() ? items_->Items.back() : nullptr;
         return newest ? LogHistoryValue(src, *newest) : kNotAvailable;
     }
-    if (src.Key == u"LUX" && !luxFlag) src.Key = QStringLiteral("Lv");
-    else if (src.Key == u"Lv" && luxFlag) src.Key = QStringLiteral("LUX");
+    if (src.Key == u"LUX" && !luxFlag)
+        src.Key = QStringLiteral("Lv");
+    else if (src.Key == u"Lv" && luxFlag)
+        src.Key = QStringLiteral("LUX");
     if (e.Series->objectName() != src.Key) e.Series->setObjectName(src.Key);
     if (e.FieldOf != &data) {
         e.FieldOf = &data;
@@ -553,7 +569,8 @@ void TLogtm::refit() {
     double low = 0;
     double high = 0;
     for (const TSeriesEntry& e : series_) {
-        if (!e.Series || !e.HasValues || !e.Series->isVisible() || !ChartHasSeries(e.Series)) continue;
+        if (!e.Series || !e.HasValues || !e.Series->isVisible() || !ChartHasSeries(e.Series))
+            continue;
         if (!any) {
             low = e.Low;
             high = e.High;
@@ -638,8 +655,10 @@ void TLogtm::applyXRange() {
     // Half a record beside each end keeps the end points' marks inside.
     const double lo = xMin_ - 0.5;
     const double hi = std::max(xMax_, xMin_) + 0.5;
-    const double width = chart_ && chart_->plotArea().width() > 0 ? chart_->plotArea().width() : 600;
-    const double interval = LogAxisTickInterval(hi - lo - 1, 1, TicksAlong(axisX_, width, true, std::ceil(hi)));
+    const double width =
+        chart_ && chart_->plotArea().width() > 0 ? chart_->plotArea().width() : 600;
+    const double interval =
+        LogAxisTickInterval(hi - lo - 1, 1, TicksAlong(axisX_, width, true, std::ceil(hi)));
     if (axisX_->tickInterval() != interval) axisX_->setTickInterval(interval);
     if (axisX_->min() != lo || axisX_->max() != hi) axisX_->setRange(lo, hi);
 }
@@ -684,7 +703,9 @@ void TLogtm::PlotItemSpectrum(TLogTankItem* item, QLineSeries* series) {
     const double factor = spectrumMode_ == 0 ? item->Result.PeakValue : 1.0;
     QList<QPointF> points;
     const double span = std::trunc(static_cast<double>(s.EndNm) - s.StartNm);
-    const int n = std::isfinite(span) && span > 0 ? static_cast<int>(std::min<double>(span, SpcValidCount(&s))) : 0;
+    const int n = std::isfinite(span) && span > 0
+                      ? static_cast<int>(std::min<double>(span, SpcValidCount(&s)))
+                      : 0;
     points.reserve(n);
     for (int i = 0; i < n; ++i) points.append(QPointF(s.StartNm + i, s.Values[i] * factor));
     series->replace(points);

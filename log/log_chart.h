@@ -6,13 +6,12 @@
 // shown series ("FIT") or holds fixed limits ("ABS").
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <QColor>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "colour/wavelength_color.h"
 
@@ -35,11 +34,11 @@ struct TLogQuantitySource {
         NewestItem,  // no data set field: live points from the newest item
     };
     Kind kind = Kind::Plain;
-    QString Key;          // the series' key (its object name)
-    QString Field;        // data set field of the live points
-    std::string Quantity; // quantity name of the history points
-    int Nm = 0;           // Wavelength: the whole wavelength
-    double Factor = 1;    // NewestItem: factor on the item's quantity
+    QString Key;           // the series' key (its object name)
+    QString Field;         // data set field of the live points
+    std::string Quantity;  // quantity name of the history points
+    int Nm = 0;            // Wavelength: the whole wavelength
+    double Factor = 1;     // NewestItem: factor on the item's quantity
 };
 
 // The key and value sources of a quantity name as the page passes it.

@@ -13,4 +13,6 @@ QString LogTextFileName(const QString& chosen) {
 
 QString LogReportFileName(const QString& chosen) { return ReportPageFileName(chosen, QString()); }
 
-int LogSaveKind(bool withSpectrum, bool milliWatts) { return !withSpectrum ? 0 : milliWatts ? 1 : 2; }
+int LogSaveKind(bool withSpectrum, bool milliWatts) {
+    return !withSpectrum ? 0 : milliWatts ? 1 : 2;
+}

@@ -1,16 +1,15 @@
 #include "log/log_report.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include <QChart>
-#include <QGraphicsLayout>
 #include <QFile>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
@@ -41,8 +40,8 @@ QFont pixelFont(int pixelSize, bool bold = false) {
     return f;
 }
 
-void text(QPainter& p, QRect box, const QString& t, int pixelSize, int flags = Qt::AlignLeft | Qt::AlignVCenter,
-          bool bold = false) {
+void text(QPainter& p, QRect box, const QString& t, int pixelSize,
+          int flags = Qt::AlignLeft | Qt::AlignVCenter, bool bold = false) {
     p.save();
     p.setPen(Qt::black);
     p.setFont(pixelFont(pixelSize, bold));
@@ -85,19 +84,19 @@ QSize chartSize() { return QSize(kLogSpectrumRect.width(), kLogChartHeight); }
 }  // namespace
 
 const std::array<QColor, kLogReportColumns> kLogReportLineColours = {
-    QColor(0xFF, 0x00, 0x00), QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0x80, 0x00),
-    QColor(0x80, 0x40, 0x00)};
+    QColor(0xFF, 0x00, 0x00), QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF),
+    QColor(0xFF, 0x80, 0x00), QColor(0x80, 0x40, 0x00)};
 
 QString LogReportLogoFile(int edition) {
     switch (edition) {
-    case 0:
-        return QStringLiteral("images/ReportImg/karvonel.jpg");
-    case 1:
-        return QStringLiteral("images/ReportImg/report-OSTRELlogo.jpg");
-    case 3:
-        return QStringLiteral("images/ReportImg/Zarel-logo.jpg");
-    default:
-        return QString();
+        case 0:
+            return QStringLiteral("images/ReportImg/karvonel.jpg");
+        case 1:
+            return QStringLiteral("images/ReportImg/report-OSTRELlogo.jpg");
+        case 3:
+            return QStringLiteral("images/ReportImg/Zarel-logo.jpg");
+        default:
+            return QString();
     }
 }
 
@@ -113,9 +112,10 @@ QString LogReportCaption(const TLogReportColumn& column, char sep) {
     std::string a, b;
     FormatFloatCoarse(a, lo, sep);
     FormatFloatCoarse(b, hi, sep);
-    const QString unit = column.Name.contains(QLatin1String("nm")) ? QStringLiteral(" mW/m^2") : column.Unit;
-    QString caption = column.Name + QStringLiteral(" : ") + QString::fromStdString(a) + QStringLiteral(" ~ ") +
-                      QString::fromStdString(b);
+    const QString unit =
+        column.Name.contains(QLatin1String("nm")) ? QStringLiteral(" mW/m^2") : column.Unit;
+    QString caption = column.Name + QStringLiteral(" : ") + QString::fromStdString(a) +
+                      QStringLiteral(" ~ ") + QString::fromStdString(b);
     if (!unit.isEmpty()) caption += QStringLiteral(" (") + unit + QStringLiteral(" )");
     return caption;
 }
@@ -194,11 +194,14 @@ TlogReportForm::TlogReportForm(const IniFile* langFile, const TSpLang* lang, int
         Labels.Add(QLatin1String(name), QLatin1String(design));
     for (int k = 0; k < kLogReportColumns; ++k) Labels.Add(labValue(k), QString());
     if (!LoadPicture(Info, QLatin1String(kInfoPicture)))
-        LogInfo(kModule, QStringLiteral("no information frame picture; the block is drawn without it"));
+        LogInfo(kModule,
+                QStringLiteral("no information frame picture; the block is drawn without it"));
     // The logo is optional too: a missing file leaves the report without one.
     const QString logo = LogReportLogoFile(edition_);
     if (!logo.isEmpty() && !LoadPicture(Logo, logo))
-        LogWarning(kModule, QStringLiteral("logo %1 missing; the report shows none").arg(ResourcePath(logo)));
+        LogWarning(
+            kModule,
+            QStringLiteral("logo %1 missing; the report shows none").arg(ResourcePath(logo)));
 }
 
 bool TlogReportForm::LoadPicture(QImage& image, const QString& relative) {
@@ -218,8 +221,9 @@ void TlogReportForm::ApplyLanguage(const QString& code) {
     for (const TReportLabel& l : Labels.Items()) {
         if (l.Class != u"TQRLabel" || !l.Name.startsWith(u"Langlab")) continue;
         const QString key = l.Name + QStringLiteral(".Caption");
-        Labels.SetText(l.Name, langFile_ ? langFile_->readString(code, key, QStringLiteral("TQRLabel"))
-                                         : QStringLiteral("TQRLabel"));
+        Labels.SetText(l.Name, langFile_
+                                   ? langFile_->readString(code, key, QStringLiteral("TQRLabel"))
+                                   : QStringLiteral("TQRLabel"));
     }
 }
 
@@ -228,7 +232,8 @@ void TlogReportForm::ApplyReportLanguage(const QString& code, const IniFile* fil
 }
 
 void TlogReportForm::FillInformation(const TLogTankItem& item, const TQRItemInfo& info) {
-    ::FillInformation(Labels, FieldText(item.Model), item.Result.IdText, FieldText(item.Time), info);
+    ::FillInformation(Labels, FieldText(item.Model), item.Result.IdText, FieldText(item.Time),
+                      info);
     MemoLines = PpfdMemoLines(info.Memo, pixelFont(13), kLogInfoRect.width() - 120, kMemoLines);
 }
 
@@ -242,11 +247,13 @@ void TlogReportForm::ClearCharts() {
 
 void TlogReportForm::DrawSpectrum(const TLogTankItem& item) {
     ClearCharts();
-    Spectrum = DrawSpectrumFromStart(item.Result.Spectrum, item.Result.PeakValue, kLogSpectrumRect.size());
+    Spectrum =
+        DrawSpectrumFromStart(item.Result.Spectrum, item.Result.PeakValue, kLogSpectrumRect.size());
 }
 
-bool TlogReportForm::ExportReport(const TLogReportColumns& columns, const std::vector<TLogTankItem*>& items,
-                                  const IniFile* file, const QString& code, const QString& pdfPath) {
+bool TlogReportForm::ExportReport(const TLogReportColumns& columns,
+                                  const std::vector<TLogTankItem*>& items, const IniFile* file,
+                                  const QString& code, const QString& pdfPath) {
     if (items.empty() || !items.front()) {
         LogWarning(kModule, QStringLiteral("no log item to report; %1 not written").arg(pdfPath));
         return false;
@@ -286,12 +293,14 @@ QImage TlogReportForm::DrawPage() const {
     // its wide logo at the right).
     if (edition_ == 3) {
         // The wide logo takes the right half; the title is centred in the rest.
-        const QRect logo(kLogLogoRect3.left() - 130, kLogLogoRect3.top(), 355, kLogLogoRect3.height());
-        text(p, QRect(left, 30, logo.left() - left - 10, 56), Labels.Text(QStringLiteral("LanglabTitle")), 28,
-             Qt::AlignCenter, true);
+        const QRect logo(kLogLogoRect3.left() - 130, kLogLogoRect3.top(), 355,
+                         kLogLogoRect3.height());
+        text(p, QRect(left, 30, logo.left() - left - 10, 56),
+             Labels.Text(QStringLiteral("LanglabTitle")), 28, Qt::AlignCenter, true);
         fitted(p, logo, Logo, true);
     } else {
-        text(p, QRect(left, 30, width, 56), Labels.Text(QStringLiteral("LanglabTitle")), 28, Qt::AlignCenter, true);
+        text(p, QRect(left, 30, width, 56), Labels.Text(QStringLiteral("LanglabTitle")), 28,
+             Qt::AlignCenter, true);
         fitted(p, kLogLogoRect, Logo);
     }
     p.setPen(QPen(QColor(128, 128, 128), 2));
@@ -299,23 +308,26 @@ QImage TlogReportForm::DrawPage() const {
 
     // Information block.
     p.fillRect(QRect(left, 104, 12, 12), QColor(128, 128, 128));
-    text(p, QRect(left + 18, 100, 400, 22), Labels.Text(QStringLiteral("QRLInf")), 17, Qt::AlignLeft | Qt::AlignVCenter,
-         true);
+    text(p, QRect(left + 18, 100, 400, 22), Labels.Text(QStringLiteral("QRLInf")), 17,
+         Qt::AlignLeft | Qt::AlignVCenter, true);
     if (!Info.isNull()) p.drawImage(kLogInfoRect, Info);
     const int rowHeight = 24, top = kLogInfoRect.top() + 10;
     const int col1 = left + 16, col2 = left + width / 2 + 8, colWidth = width / 2 - 24;
     const char* leftColumn[] = {"QRLCompany", "QRLAdr", "QRLPost", "QRLTestLoc"};
     const char* rightColumn[] = {"QRLUser", "QRLLit", "QRLMdl", "QRLDate", "QRLTime"};
     for (int i = 0; i < 4; ++i)
-        text(p, QRect(col1, top + i * rowHeight, colWidth, rowHeight), Labels.Text(QLatin1String(leftColumn[i])), 13);
+        text(p, QRect(col1, top + i * rowHeight, colWidth, rowHeight),
+             Labels.Text(QLatin1String(leftColumn[i])), 13);
     // The phone number: its caption, then the number.
     const QString phoneCaption = Labels.Text(QStringLiteral("QRLPhoneNumber"));
-    const int captionWidth = std::min(QFontMetrics(pixelFont(13)).horizontalAdvance(phoneCaption) + 10, colWidth / 2);
+    const int captionWidth =
+        std::min(QFontMetrics(pixelFont(13)).horizontalAdvance(phoneCaption) + 10, colWidth / 2);
     text(p, QRect(col1, top + 4 * rowHeight, captionWidth, rowHeight), phoneCaption, 13);
     text(p, QRect(col1 + captionWidth, top + 4 * rowHeight, colWidth - captionWidth, rowHeight),
          Labels.Text(QStringLiteral("labPhoneNumber")), 13);
     for (int i = 0; i < 5; ++i)
-        text(p, QRect(col2, top + i * rowHeight, colWidth, rowHeight), Labels.Text(QLatin1String(rightColumn[i])), 13);
+        text(p, QRect(col2, top + i * rowHeight, colWidth, rowHeight),
+             Labels.Text(QLatin1String(rightColumn[i])), 13);
     const int memoTop = top + 5 * rowHeight + 4;
     text(p, QRect(col1, memoTop, 90, rowHeight), Labels.Text(QStringLiteral("QRLMemo")), 13);
     for (int i = 0; i < MemoLines.size(); ++i)
@@ -323,8 +335,8 @@ QImage TlogReportForm::DrawPage() const {
 
     // Spectrum.
     p.fillRect(QRect(left, kLogSpectrumRect.top() - 24, 12, 12), QColor(128, 128, 128));
-    text(p, QRect(left + 18, kLogSpectrumRect.top() - 28, 400, 22), Labels.Text(QStringLiteral("QRLSp")), 17,
-         Qt::AlignLeft | Qt::AlignVCenter, true);
+    text(p, QRect(left + 18, kLogSpectrumRect.top() - 28, 400, 22),
+         Labels.Text(QStringLiteral("QRLSp")), 17, Qt::AlignLeft | Qt::AlignVCenter, true);
     if (!Spectrum.isNull()) p.drawImage(kLogSpectrumRect.topLeft(), Spectrum);
 
     // The five trend charts, each under its caption.

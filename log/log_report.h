@@ -7,13 +7,12 @@
 // through the page image as a one-page PDF.
 #pragma once
 
-#include <array>
-#include <vector>
-
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <vector>
 
 #include "app/pages.h"
 #include "app/settings/edition.h"
@@ -31,13 +30,13 @@ inline constexpr QSize kA4PagePixels{794, 1123};
 extern const std::array<QColor, kLogReportColumns> kLogReportLineColours;
 
 // Places on the page.
-inline constexpr QRect kLogLogoRect{40, 30, 180, 56};         // imgLogo
-inline constexpr QRect kLogLogoRect3{529, 30, 225, 56};       // QRImage6 as designed
-inline constexpr QRect kLogInfoRect{40, 126, 714, 180};       // imgInfo
-inline constexpr QRect kLogSpectrumRect{40, 336, 714, 200};   // imgSpectrum
-inline constexpr int kLogChartTop = 546;                      // first caption
+inline constexpr QRect kLogLogoRect{40, 30, 180, 56};        // imgLogo
+inline constexpr QRect kLogLogoRect3{529, 30, 225, 56};      // QRImage6 as designed
+inline constexpr QRect kLogInfoRect{40, 126, 714, 180};      // imgInfo
+inline constexpr QRect kLogSpectrumRect{40, 336, 714, 200};  // imgSpectrum
+inline constexpr int kLogChartTop = 546;                     // first caption
 inline constexpr int kLogCaptionHeight = 18;
-inline constexpr int kLogChartHeight = 92;                    // QRImage1 to QRImage5
+inline constexpr int kLogChartHeight = 92;  // QRImage1 to QRImage5
 inline constexpr int kLogChartStep = kLogCaptionHeight + kLogChartHeight + 4;
 
 // The picture of the edition's logo beside the program (empty for edition 2,

@@ -31,12 +31,18 @@ bool digitsValue(const QString& text, double& value) {
 double unitFactor(const QString& text) {
     if (text.isEmpty()) return 1.0;
     switch (text.back().unicode()) {
-        case u's': return 0.001;
-        case u'c': return 1.0;
-        case u'n': return 60.0;
-        case u'r': return 3600.0;
-        case u'y': return 86400.0;
-        default: return 1.0;
+        case u's':
+            return 0.001;
+        case u'c':
+            return 1.0;
+        case u'n':
+            return 60.0;
+        case u'r':
+            return 3600.0;
+        case u'y':
+            return 86400.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -91,7 +97,8 @@ void TLogSchedule::FillUnitLists(std::int32_t exposure, bool automatic, bool lon
     Unit.Select(small ? 1 : 0);
     TotalUnit.SetItems({" sec", " min", " hour", " day"});
     TotalUnit.Select(1);
-    TotalValue.SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "30", "40", "50", "60"});
+    TotalValue.SetItems(
+        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "30", "40", "50", "60"});
     TotalValue.Select(0);
     FillIntervalList();
 }
@@ -102,7 +109,8 @@ void TLogSchedule::fillIntervalItems() {
         Interval.SetItems({"500", "600", "700", "800", "900", "1000"});
     } else {
         QStringList items{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "20", "30"};
-        if (unit != u" day") items << QStringLiteral("40") << QStringLiteral("50") << QStringLiteral("60");
+        if (unit != u" day")
+            items << QStringLiteral("40") << QStringLiteral("50") << QStringLiteral("60");
         Interval.SetItems(items);
     }
     Interval.Select(0);
@@ -195,7 +203,8 @@ void TLogSchedule::limitSampleCount() {
     Count.Type(QStringLiteral("10000"));
     SampleCount = kMaxSamples;
     const std::int32_t n = std::max<std::int32_t>(
-        1, static_cast<std::int32_t>(std::ceil(RemainingSeconds / static_cast<double>(kMaxSamples))));
+        1,
+        static_cast<std::int32_t>(std::ceil(RemainingSeconds / static_cast<double>(kMaxSamples))));
     const int sec = static_cast<int>(Unit.Items.indexOf(QStringLiteral(" sec")));
     if (Unit.Index != sec) {
         Unit.Select(sec);

@@ -6,11 +6,10 @@
 // a typed text; the page mirrors them into its combo boxes.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 
 // An editable combo box: entries, the selected entry (-1 when a number was
 // typed) and the text shown.
@@ -24,7 +23,9 @@ struct TLogBox {
     void Select(int i);
     // A typed text (no selection).
     void Type(const QString& text);
-    QString Selected() const { return Index >= 0 && Index < Items.size() ? Items[Index] : QString(); }
+    QString Selected() const {
+        return Index >= 0 && Index < Items.size() ? Items[Index] : QString();
+    }
 };
 
 class TLogSchedule {
@@ -38,7 +39,7 @@ public:
     int Mode = 0;  // 0 timer (interval and total time), 1 counter (interval and count)
     TLogBox Interval, Unit, TotalValue, TotalUnit, Count;
 
-    double IntervalSeconds = 0.0;    // the capture period of the next run
+    double IntervalSeconds = 0.0;  // the capture period of the next run
     std::int32_t SampleCount = 0;
     std::int32_t RemainingSeconds = 0;  // before a run: the run duration
     std::int32_t CountRestore = 10;     // the last accepted count

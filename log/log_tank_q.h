@@ -3,13 +3,12 @@
 // coloured from a five-colour palette.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "app/store/log_item.h"
 
@@ -43,5 +42,6 @@ public:
     // Reads a log table file into the list (rows appended as they are, the
     // counter unchanged) and tells the outcome through showMessage with
     // "M_LOG_LOAD_SUCCESS" or "M_LOG_LOAD_WRONG_FILE"; the reader's code.
-    int LoadFromFile(const QString& path, const std::function<void(const QString& key)>& showMessage);
+    int LoadFromFile(const QString& path,
+                     const std::function<void(const QString& key)>& showMessage);
 };

@@ -32,7 +32,8 @@ TLogQuantityNames ReadLogQuantityNames(std::uint8_t illuminance) {
     const std::uint8_t flag = illuminance != 0 ? 1 : 0;
     const TColumnRead a = ReadColumnSection(kPhotometricSection, photometricDefaults(), &flag);
     const TColumnRead b = ReadColumnSection(kPhotonSection, photonDefaults(), &flag);
-    if (a.State == TColumnRead::NoFolder) out.State = TLogQuantityNames::NoFolder;
+    if (a.State == TColumnRead::NoFolder)
+        out.State = TLogQuantityNames::NoFolder;
     else if (a.State == TColumnRead::Unreadable || b.State == TColumnRead::Unreadable)
         out.State = TLogQuantityNames::Unreadable;
     out.Names = a.Names + b.Names;
@@ -42,8 +43,10 @@ TLogQuantityNames ReadLogQuantityNames(std::uint8_t illuminance) {
 void ApplyLogSeriesChoice(TLogtm& chart, const TLogSeriesRows& rows, bool photometricShown) {
     for (int i = 0; i < kLogQuantityCount; ++i) {
         const TLogSeriesRow& row = rows[static_cast<std::size_t>(i)];
-        if (row.Ticked) chart.ShowSeries(row.Name);
-        else chart.HideSeries(row.Name);
+        if (row.Ticked)
+            chart.ShowSeries(row.Name);
+        else
+            chart.HideSeries(row.Name);
         const bool photometric = i < kLogQuantityCount / 2;
         if (photometric != photometricShown) chart.HideSeries(row.Name);
         chart.SetSeriesColor(row.Name, row.Colour);
@@ -75,7 +78,8 @@ std::optional<double> LogTypedYValue(const QString& text) {
         if (c.unicode() > 0x7F) return std::nullopt;
         hasDigit = hasDigit || (c >= u'0' && c <= u'9');
     }
-    if (!hasDigit || text.size() > 127 || !IsFloatTextA(text.toLatin1().constData())) return std::nullopt;
+    if (!hasDigit || text.size() > 127 || !IsFloatTextA(text.toLatin1().constData()))
+        return std::nullopt;
     const double v = SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
     if (!std::isfinite(v)) return std::nullopt;
     return v;
@@ -98,7 +102,8 @@ std::optional<int> LogTypedXWindow(const QString& text) {
     return v;
 }
 
-std::int32_t LogXWindowAfterSample(std::int32_t nextRecord, std::int64_t itemCount, std::int32_t window) {
+std::int32_t LogXWindowAfterSample(std::int32_t nextRecord, std::int64_t itemCount,
+                                   std::int32_t window) {
     if (nextRecord != window && itemCount != window) return window;
     // The window stops growing where the record numbers end.
     if (window > std::numeric_limits<std::int32_t>::max() / 2) return window;

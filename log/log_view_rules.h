@@ -4,13 +4,12 @@
 // boxes, and the record window's growth, zoom and shift.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
-
-#include <QString>
-#include <QStringList>
 
 #include "colour/wavelength_color.h"
 
@@ -65,7 +64,8 @@ std::optional<int> LogTypedXWindow(const QString& text);
 // The record window after a sample: doubled when the next record index or
 // the number of log items has reached it, otherwise unchanged. The chart
 // then shows records 1..(the new window).
-std::int32_t LogXWindowAfterSample(std::int32_t nextRecord, std::int64_t itemCount, std::int32_t window);
+std::int32_t LogXWindowAfterSample(std::int32_t nextRecord, std::int64_t itemCount,
+                                   std::int32_t window);
 
 // The zoom track bar at position p (1..99) over a window of h records: the
 // records shown and the largest position of the shift track bar (which then

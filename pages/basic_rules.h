@@ -3,9 +3,8 @@
 // value texts with their units.
 #pragma once
 
-#include <string_view>
-
 #include <QString>
+#include <string_view>
 
 struct TSPTankItem;
 

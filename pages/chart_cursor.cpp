@@ -1,10 +1,9 @@
 #include "pages/chart_cursor.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QChart>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 
 std::optional<int> CursorWavelength(QChart* chart, const QPointF& cursor) {
     if (!chart || chart->series().isEmpty()) return std::nullopt;
@@ -14,6 +13,7 @@ std::optional<int> CursorWavelength(QChart* chart, const QPointF& cursor) {
     // A drag beyond the plot area stops at the axis range.
     const auto axes = chart->axes(Qt::Horizontal, first);
     if (!axes.isEmpty())
-        if (auto* axis = qobject_cast<QValueAxis*>(axes.front())) x = std::clamp(x, axis->min(), axis->max());
+        if (auto* axis = qobject_cast<QValueAxis*>(axes.front()))
+            x = std::clamp(x, axis->min(), axis->max());
     return static_cast<int>(std::trunc(std::clamp(x, -1e9, 1e9)));
 }

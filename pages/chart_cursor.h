@@ -2,9 +2,8 @@
 // markers and bands read it.
 #pragma once
 
-#include <optional>
-
 #include <QPointF>
+#include <optional>
 
 class QChart;
 

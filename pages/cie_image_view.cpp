@@ -5,7 +5,9 @@
 
 #include "pages/omlex_cie.h"
 
-TCieImageView::TCieImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+TCieImageView::TCieImageView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TCieImageView::SetDiagram(TOmlexCIE* diagram) {
     diagram_ = diagram;
@@ -19,11 +21,13 @@ void TCieImageView::paintEvent(QPaintEvent*) {
 }
 
 void TCieImageView::mousePressEvent(QMouseEvent* event) {
-    if (diagram_) diagram_->BeginDrag(event->position().toPoint().x(), event->position().toPoint().y());
+    if (diagram_)
+        diagram_->BeginDrag(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
 void TCieImageView::mouseMoveEvent(QMouseEvent* event) {
-    if (diagram_) diagram_->DragTo(event->position().toPoint().x(), event->position().toPoint().y());
+    if (diagram_)
+        diagram_->DragTo(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
 void TCieImageView::mouseReleaseEvent(QMouseEvent*) {

@@ -1,10 +1,9 @@
 #include "pages/cri_radar.h"
 
-#include <cmath>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <cmath>
 
 #include "pages/cri_rules.h"
 
@@ -44,7 +43,8 @@ void DrawCriRadarBackground(QPainter& painter, const QRect& target) {
     for (int i = 0; i < TCriRadarGeometry::kSpokes; ++i) {
         const double a = TCriRadarGeometry::SpokeAngle(i);
         QPolygonF sector;
-        sector << centre << onCircle(centre, outer, a - 11.25) << onCircle(centre, outer, a + 11.25);
+        sector << centre << onCircle(centre, outer, a - 11.25)
+               << onCircle(centre, outer, a + 11.25);
         const QColor c = i < 15 ? ColorOfTColor(kCriBarColors[i]) : QColor(0xE6, 0xE6, 0xE6);
         painter.setBrush(c);
         painter.drawPolygon(sector);
@@ -52,7 +52,8 @@ void DrawCriRadarBackground(QPainter& painter, const QRect& target) {
     // Rings at 25, 50, 75 (dashed) and 100 (solid), spokes dotted.
     painter.setBrush(Qt::NoBrush);
     for (int step = 1; step <= 4; ++step) {
-        QPen pen(QColor(0x60, 0x60, 0x60), step == 4 ? 2 : 1, step == 4 ? Qt::SolidLine : Qt::DashLine);
+        QPen pen(QColor(0x60, 0x60, 0x60), step == 4 ? 2 : 1,
+                 step == 4 ? Qt::SolidLine : Qt::DashLine);
         painter.setPen(pen);
         painter.drawPolyline(ring(centre, outer * step / 4.0));
     }

@@ -3,12 +3,11 @@
 // and the point of the GAI chart.
 #pragma once
 
+#include <QPoint>
+#include <QPointF>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include <QPoint>
-#include <QPointF>
 
 #include "pages/colour_bar.h"
 

@@ -16,7 +16,8 @@ int ExposureBoxTime(bool autoMode, const QComboBox* box) {
     return Tm30ExposureTime(autoMode, index, items, box->currentText());
 }
 
-void ShowExposureMode(bool automatic, QAbstractButton* autoButton, QAbstractButton* manualButton, QComboBox* box) {
+void ShowExposureMode(bool automatic, QAbstractButton* autoButton, QAbstractButton* manualButton,
+                      QComboBox* box) {
     autoButton->setChecked(automatic);
     manualButton->setChecked(!automatic);
     box->setEnabled(!automatic);

@@ -14,4 +14,5 @@ void FillExposureBox(QComboBox* box, const TExposureList& list);
 int ExposureBoxTime(bool autoMode, const QComboBox* box);
 // Shows an exposure mode on a page's controls: the mode's button down, the
 // other up, the box open to choices in manual mode only.
-void ShowExposureMode(bool automatic, QAbstractButton* autoButton, QAbstractButton* manualButton, QComboBox* box);
+void ShowExposureMode(bool automatic, QAbstractButton* autoButton, QAbstractButton* manualButton,
+                      QComboBox* box);

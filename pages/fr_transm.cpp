@@ -1,8 +1,5 @@
 #include "pages/fr_transm.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -12,16 +9,18 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/measure_dispatch.h"
@@ -47,9 +46,12 @@ constexpr TColor kInspectionColour = 0x00FF00;
 constexpr TColor kRangeLineColour = 0x00FFFF;
 constexpr TColor kBandColour = 0xFFFF00;
 
-QColor ToQColor(TColor c, int alpha = 255) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha); }
+QColor ToQColor(TColor c, int alpha = 255) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha);
+}
 
-QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QString& hint = {}) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
@@ -73,9 +75,13 @@ QChartView* NewChart(QWidget* parent, const char* name, QChart** chart) {
 
 }  // namespace
 
-TfrTransm::TfrTransm(QWidget* owner, TSpLang* lang, std::int32_t* averagingCount, std::uint8_t* soundOption,
-                     const IniFile* langFile)
-    : QWidget(owner), lang_(lang), averaging_(averagingCount), sound_(soundOption), langFile_(langFile) {
+TfrTransm::TfrTransm(QWidget* owner, TSpLang* lang, std::int32_t* averagingCount,
+                     std::uint8_t* soundOption, const IniFile* langFile)
+    : QWidget(owner),
+      lang_(lang),
+      averaging_(averagingCount),
+      sound_(soundOption),
+      langFile_(langFile) {
     setObjectName(QStringLiteral("frTransm"));
     // Quantities that a model lacks read -999 in this page's items.
     list_.MaskOption = &maskOption_;
@@ -97,8 +103,10 @@ void TfrTransm::buildForm() {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    tbtnTranAuto = SpeedButton(this, "tbtnTranAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"));
-    tbtnTranManual = SpeedButton(this, "tbtnTranManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"));
+    tbtnTranAuto = SpeedButton(this, "tbtnTranAuto", QStringLiteral("Auto\nMode"),
+                               QStringLiteral("Automatic Exposure Mode"));
+    tbtnTranManual = SpeedButton(this, "tbtnTranManual", QStringLiteral("Manual\nMode"),
+                                 QStringLiteral("Manual Exposure Mode"));
     tbtnTranAuto->setCheckable(true);
     tbtnTranManual->setCheckable(true);
     tbtnTranSave = SpeedButton(this, "tbtnTranSave", QStringLiteral("Save\nResult"));
@@ -114,8 +122,9 @@ void TfrTransm::buildForm() {
     tbtnTemplate = SpeedButton(this, "tbtnTemplate", QStringLiteral("Template  "));
     tbtnInspection = SpeedButton(this, "tbtnInspection", QStringLiteral("Inspection"));
     auto* tools = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{tbtnTranAuto, tbtnTranManual, cbChkExpTime, tbtnTemplate,
-                                                      tbtnInspection, tbtnTranSave, sbtnLoadData, ssb_clear})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{tbtnTranAuto, tbtnTranManual, cbChkExpTime, tbtnTemplate,
+                                         tbtnInspection, tbtnTranSave, sbtnLoadData, ssb_clear})
         tools->addWidget(w);
     tools->addStretch(1);
 
@@ -157,8 +166,9 @@ void TfrTransm::buildForm() {
     transmit_value->setFont(big);
     (new QVBoxLayout(sgbResult))->addWidget(transmit_value);
     auto* range = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{srbStatic_range, edtwave_start, edtwave_end, tbtnRangeSure,
-                                                      srbDynamic_move, slCenter, edtCenter, tbtnCenterSure, cbwid})
+    for (QWidget* w : std::initializer_list<QWidget*>{srbStatic_range, edtwave_start, edtwave_end,
+                                                      tbtnRangeSure, srbDynamic_move, slCenter,
+                                                      edtCenter, tbtnCenterSure, cbwid})
         range->addWidget(w);
     range->addStretch(1);
     range->addWidget(sgbResult);
@@ -183,14 +193,17 @@ void TfrTransm::buildForm() {
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
     connect(tbtnTranAuto, &QToolButton::clicked, this, guarded([this] { tbtnTranAutoClick(); }));
-    connect(tbtnTranManual, &QToolButton::clicked, this, guarded([this] { tbtnTranManualClick(); }));
+    connect(tbtnTranManual, &QToolButton::clicked, this,
+            guarded([this] { tbtnTranManualClick(); }));
     connect(cbChkExpTime, &QComboBox::activated, this, guarded([this] { cbChkExpTimeCloseUp(); }));
     connect(tbtnTemplate, &QToolButton::clicked, this, guarded([this] { tbtnTemplateClick(); }));
-    connect(tbtnInspection, &QToolButton::clicked, this, guarded([this] { tbtnInspectionClick(); }));
+    connect(tbtnInspection, &QToolButton::clicked, this,
+            guarded([this] { tbtnInspectionClick(); }));
     connect(tbtnRangeSure, &QToolButton::clicked, this, guarded([this] { tbtnRangeSureClick(); }));
     connect(srbStatic_range, &QRadioButton::clicked, this, guarded([this] { UpdateRangeMode(); }));
     connect(srbDynamic_move, &QRadioButton::clicked, this, guarded([this] { UpdateRangeMode(); }));
-    connect(tbtnCenterSure, &QToolButton::clicked, this, guarded([this] { tbtnCenterSureClick(); }));
+    connect(tbtnCenterSure, &QToolButton::clicked, this,
+            guarded([this] { tbtnCenterSureClick(); }));
     connect(cbwid, &QComboBox::activated, this, guarded([this] { cbwidCloseUp(); }));
     connect(tbtnTranSave, &QToolButton::clicked, this, guarded([this] { tbtnTranSaveClick(); }));
     connect(ssb_clear, &QToolButton::clicked, this, guarded([this] { ssb_clearClick(); }));
@@ -254,7 +267,8 @@ void TfrTransm::SetDevice(TDevice* device, std::uint8_t illuminance) {
         area_->MoveMarkerFullScale(QStringLiteral("Mark1"), rangeStart_);
         area_->MoveMarkerFullScale(QStringLiteral("Mark2"), rangeEnd_);
     }
-    for (const char* name : {"Mark1", "Mark2"}) area_->FindMarker(QLatin1String(name))->Series->setVisible(!bandMode_);
+    for (const char* name : {"Mark1", "Mark2"})
+        area_->FindMarker(QLatin1String(name))->Series->setVisible(!bandMode_);
     band_->Mark().Series->setVisible(bandMode_);
     edtwave_start->setText(QString::number(lastDeviceStart_));
     edtwave_end->setText(QString::number(lastDeviceEnd_));
@@ -274,8 +288,8 @@ void TfrTransm::FillExposureList() {
 
 void TfrTransm::FillWidthList() {
     cbwid->clear();
-    cbwid->addItems({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
-                     QStringLiteral("50")});
+    cbwid->addItems({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"),
+                     QStringLiteral("20"), QStringLiteral("50")});
     cbwid->setCurrentIndex(0);
 }
 
@@ -295,7 +309,8 @@ void TfrTransm::cbChkExpTimeCloseUp() { exposure_ = GetExposureTime(); }
 
 void TfrTransm::cbChkExpTimeReturn() {
     const bool longExposure = device_ && device_->LongExposure != 0;
-    const TTransmTypedExposure typed = CheckTransmExposure(cbChkExpTime->currentText(), longExposure, illuminance_ != 0);
+    const TTransmTypedExposure typed =
+        CheckTransmExposure(cbChkExpTime->currentText(), longExposure, illuminance_ != 0);
     if (!typed.Accepted) {
         const int index = cbChkExpTime->findText(typed.Text);
         if (index >= 0) cbChkExpTime->setCurrentIndex(index);
@@ -319,9 +334,9 @@ void TfrTransm::removeItem(const QString& name) {
 void TfrTransm::Capture(TTransmRole role) {
     // On a failure the data on show stays and nothing beeps.
     const int exposure = GetExposureTime();
-    TMeasureResult* result =
-        CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0, averaging_ ? *averaging_ : 1, kModule,
-                          [this](const QString& key) { return message(key); });
+    TMeasureResult* result = CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0,
+                                               averaging_ ? *averaging_ : 1, kModule,
+                                               [this](const QString& key) { return message(key); });
     if (!result) return;
     exposure_ = exposure;
     // A capture after a load first discards the loaded pair.
@@ -332,9 +347,11 @@ void TfrTransm::Capture(TTransmRole role) {
     removeItem(roleName(role));
     if (sound_ && *sound_) Beep();
     const QString serial = QString::fromLatin1(device_->Serial);
-    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
+    TSPTankItem* item =
+        list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
     if (item) {
-        item->Color = static_cast<std::int32_t>(role == TTransmRole::Template ? kTemplateColour : kInspectionColour);
+        item->Color = static_cast<std::int32_t>(role == TTransmRole::Template ? kTemplateColour
+                                                                              : kInspectionColour);
         roleName(role) = FieldText(item->Name).left(20);
         StoreSpectrum(item, role);
         compare_->AddItem(item);
@@ -355,8 +372,9 @@ void TfrTransm::showRatio(const QList<QPointF>& points, float startNm) {
     const int n = static_cast<int>(points.size());
     const double first = n ? points.front().x() : 0, last = n ? points.back().x() : 0;
     for (int i = 0; i < n; ++i)
-        gradient.setColorAt(last > first ? (points[i].x() - first) / (last - first) : 0.0,
-                            ToQColor(WavelengthToColor(startNm + static_cast<float>(i)), 255 * 65 / 100));
+        gradient.setColorAt(
+            last > first ? (points[i].x() - first) / (last - first) : 0.0,
+            ToQColor(WavelengthToColor(startNm + static_cast<float>(i)), 255 * 65 / 100));
     ratio_->setBrush(QBrush(gradient));
     ratio_->setVisible(true);
     area_->AttachSeries(ratio_);
@@ -375,7 +393,8 @@ void TfrTransm::StoreSpectrum(TSPTankItem* item, TTransmRole role) {
 
 void TfrTransm::ShowRangeAverage() {
     int start = 0, end = 0;
-    if (!ReadWholeNumber(edtwave_start->text(), &start) || !ReadWholeNumber(edtwave_end->text(), &end)) {
+    if (!ReadWholeNumber(edtwave_start->text(), &start) ||
+        !ReadWholeNumber(edtwave_end->text(), &end)) {
         transmit_value->setText(QStringLiteral("range error!"));
         return;
     }
@@ -413,11 +432,13 @@ void TfrTransm::DrawBand(int centre, int width) {
     QList<QPointF> points;
     const long long offset = static_cast<long long>(centre) - rangeStart_;
     if (offset >= 0 && offset <= kTransmPoints - 1)
-        for (long long nm = static_cast<long long>(centre) - width; nm <= static_cast<long long>(centre) + width; ++nm)
+        for (long long nm = static_cast<long long>(centre) - width;
+             nm <= static_cast<long long>(centre) + width; ++nm)
             points.append(QPointF(static_cast<double>(nm), 100));
     points.append(QPointF(centre - width, 100));
     points.append(QPointF(centre + width, 100));
-    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
     upper->replace(points);
 }
 
@@ -429,7 +450,8 @@ void TfrTransm::UpdateRangeMode() {
     tbtnRangeSure->setEnabled(!bandMode_);
     tbtnCenterSure->setEnabled(bandMode_);
     edtCenter->setEnabled(bandMode_);
-    for (const char* name : {"Mark1", "Mark2"}) area_->FindMarker(QLatin1String(name))->Series->setVisible(!bandMode_);
+    for (const char* name : {"Mark1", "Mark2"})
+        area_->FindMarker(QLatin1String(name))->Series->setVisible(!bandMode_);
     band_->Mark().Series->setVisible(bandMode_);
     if (!bandMode_) {
         ShowRangeAverage();
@@ -536,7 +558,8 @@ void TfrTransm::Chart_areaMouseMove(const QPointF& at) {
 // ---- Clear, save, load -------------------------------------------------------
 
 void TfrTransm::ClearData() {
-    for (const QString& name : {templateName_, inspectionName_, kLoadTemplate, kLoadInspection}) removeItem(name);
+    for (const QString& name : {templateName_, inspectionName_, kLoadTemplate, kLoadInspection})
+        removeItem(name);
     ratio_->upperSeries()->clear();
     std::fill(std::begin(data_.Template), std::end(data_.Template), 0.0f);
     std::fill(std::begin(data_.Inspection), std::end(data_.Inspection), 0.0f);
@@ -559,9 +582,10 @@ void TfrTransm::tbtnTranSaveClick() {
     path = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xls");
     bool ok = false;
     if (ratioComputed_)
-        ok = WriteTransmittanceFile(path, data_.Template, data_.Inspection, data_.Ratio, sMemoBin->toPlainText(),
-                                    rangeStart_, rangeEnd_, '.');
-    MessageBoxes().ShowMessage(message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
+        ok = WriteTransmittanceFile(path, data_.Template, data_.Inspection, data_.Ratio,
+                                    sMemoBin->toPlainText(), rangeStart_, rangeEnd_, '.');
+    MessageBoxes().ShowMessage(
+        message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
 }
 
 void TfrTransm::sbtnLoadDataClick() {
@@ -569,7 +593,8 @@ void TfrTransm::sbtnLoadDataClick() {
     if (path.isEmpty()) return;
     ClearData();
     if (!ReadTransmittanceFile(path, data_)) {
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_WARNING")), message(QStringLiteral("M_LOG_LOAD_WRONG_FILE")));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_WARNING")),
+                                   message(QStringLiteral("M_LOG_LOAD_WRONG_FILE")));
         return;
     }
     rangeStart_ = data_.Start;
@@ -579,13 +604,13 @@ void TfrTransm::sbtnLoadDataClick() {
     std::copy(std::begin(data_.Template), std::end(data_.Template), templ);
     std::copy(std::begin(data_.Inspection), std::end(data_.Inspection), insp);
     const float templPeak = data_.TemplatePeak, inspPeak = data_.InspectionPeak;
-    if (TSPTankItem* a = list_.AddSpectrum(templ, static_cast<std::int32_t>(kTemplateColour), rangeEnd_, rangeStart_,
-                                           templPeak, kLoadTemplate)) {
+    if (TSPTankItem* a = list_.AddSpectrum(templ, static_cast<std::int32_t>(kTemplateColour),
+                                           rangeEnd_, rangeStart_, templPeak, kLoadTemplate)) {
         StoreSpectrum(a, TTransmRole::Template);
         compare_->AddItem(a);
     }
-    if (TSPTankItem* b = list_.AddSpectrum(insp, static_cast<std::int32_t>(kInspectionColour), rangeEnd_,
-                                           rangeStart_, inspPeak, kLoadInspection)) {
+    if (TSPTankItem* b = list_.AddSpectrum(insp, static_cast<std::int32_t>(kInspectionColour),
+                                           rangeEnd_, rangeStart_, inspPeak, kLoadInspection)) {
         StoreSpectrum(b, TTransmRole::Inspection);
         compare_->AddItem(b);
     }
@@ -600,15 +625,18 @@ void TfrTransm::ApplyLanguage(const QString& code) {
     };
     if (!langFile_) return;
     for (QGroupBox* g : {sgbTranSpectrum, sgbTransmition, sgbResult})
-        g->setTitle(read(g->objectName() + QStringLiteral(".Caption"), QStringLiteral("TsGroupBox")));
-    for (QToolButton* b : {tbtnTranAuto, tbtnTranManual, tbtnTranSave, ssb_clear, sbtnLoadData, tbtnTemplate,
-                           tbtnInspection}) {
-        QString caption = read(b->objectName() + QStringLiteral(".Caption"), QStringLiteral("TsSpeedButton"));
+        g->setTitle(
+            read(g->objectName() + QStringLiteral(".Caption"), QStringLiteral("TsGroupBox")));
+    for (QToolButton* b : {tbtnTranAuto, tbtnTranManual, tbtnTranSave, ssb_clear, sbtnLoadData,
+                           tbtnTemplate, tbtnInspection}) {
+        QString caption =
+            read(b->objectName() + QStringLiteral(".Caption"), QStringLiteral("TsSpeedButton"));
         b->setText(caption.replace(QStringLiteral("\\n"), QStringLiteral("\n")));
     }
     slCenter->setText(read(QStringLiteral("slCenter.Caption"), QStringLiteral("TsLabel")));
     for (QRadioButton* r : {srbStatic_range, srbDynamic_move})
-        r->setText(read(r->objectName() + QStringLiteral(".Caption"), QStringLiteral("TRadioButton")));
+        r->setText(
+            read(r->objectName() + QStringLiteral(".Caption"), QStringLiteral("TRadioButton")));
 }
 
 bool TfrTransm::eventFilter(QObject* watched, QEvent* event) {
@@ -616,9 +644,10 @@ bool TfrTransm::eventFilter(QObject* watched, QEvent* event) {
     RunGuarded([&] {
         if (!area_) return;
         if (watched == Chart_area->viewport()) {
-            if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove) return;
-            const QPointF at =
-                areaChart_->mapFromScene(Chart_area->mapToScene(static_cast<QMouseEvent*>(event)->pos()));
+            if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove)
+                return;
+            const QPointF at = areaChart_->mapFromScene(
+                Chart_area->mapToScene(static_cast<QMouseEvent*>(event)->pos()));
             if (event->type() == QEvent::MouseButtonPress)
                 Chart_areaMouseDown(at.x(), at.y());
             else

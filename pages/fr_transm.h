@@ -5,11 +5,10 @@
 // over a fixed range between two lines or over a band that follows the mouse.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
@@ -36,8 +35,8 @@ struct TDevice;
 class TfrTransm final : public QWidget, public TSingleDevicePage {
 public:
     // None of the references is owned; each may be null.
-    TfrTransm(QWidget* owner, TSpLang* lang, std::int32_t* averagingCount, std::uint8_t* soundOption,
-              const IniFile* langFile);
+    TfrTransm(QWidget* owner, TSpLang* lang, std::int32_t* averagingCount,
+              std::uint8_t* soundOption, const IniFile* langFile);
     ~TfrTransm() override;
 
     QWidget* Widget() override { return this; }
@@ -126,7 +125,9 @@ private:
     QString message(const QString& key) const;
     void removeItem(const QString& name);
     void showRatio(const QList<QPointF>& points, float startNm);
-    QString& roleName(TTransmRole role) { return role == TTransmRole::Template ? templateName_ : inspectionName_; }
+    QString& roleName(TTransmRole role) {
+        return role == TTransmRole::Template ? templateName_ : inspectionName_;
+    }
 
     TSpLang* lang_;
     std::int32_t* averaging_;

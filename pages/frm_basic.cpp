@@ -105,7 +105,8 @@ void TfrmBasic::ShowItem(TSPTankItem* item, bool illuminance) {
             // The caption is no quantity name: the value has no unit.
             std::string text;
             QuantityValueText(u"PFD-custom", item, text, sep);
-            value->setText(IsNotAvailableText(text) ? QStringLiteral("N/A") : QString::fromStdString(text));
+            value->setText(IsNotAvailableText(text) ? QStringLiteral("N/A")
+                                                    : QString::fromStdString(text));
         } else {
             value->setText(BasicValueText(name->text(), item, sep));
         }

@@ -5,11 +5,10 @@
 // PFD-custom name into a button that opens the band dialog.
 #pragma once
 
+#include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
-
-#include <QWidget>
 
 class QFrame;
 class QLabel;

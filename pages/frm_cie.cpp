@@ -1,7 +1,5 @@
 #include "pages/frm_cie.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,6 +8,7 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "pages/cie_image_view.h"
 #include "pages/zoom_pictures.h"

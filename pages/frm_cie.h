@@ -3,9 +3,8 @@
 // between them and zooms the shown one; dragging pans it.
 #pragma once
 
-#include <memory>
-
 #include <QWidget>
+#include <memory>
 
 #include "pages/omlex_cie.h"
 

@@ -1,8 +1,8 @@
 #include "pages/frm_cri.h"
 
 #include <QBarCategoryAxis>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "app/store/sp_tank_q.h"
 #include "pages/cri_rules.h"

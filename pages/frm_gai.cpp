@@ -3,8 +3,8 @@
 #include <QAreaSeries>
 #include <QLineSeries>
 #include <QScatterSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -87,7 +87,8 @@ void TfrmGAI::DrawReference() {
 void TfrmGAI::ShowGAI(const TSPTankItem* item) {
     QList<QPointF> points;
     if (item && item->Result) {
-        if (const std::optional<QPointF> p = GaiPoint(item->Result->CriRa, item->Result->Gai)) points << *p;
+        if (const std::optional<QPointF> p = GaiPoint(item->Result->CriRa, item->Result->Gai))
+            points << *p;
     }
     GAI->replace(points);
 }

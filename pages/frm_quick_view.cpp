@@ -80,8 +80,8 @@ TfrmQuickView::TfrmQuickView(QWidget* owner) : QWidget(owner) {
     ssbBASIClist->setIcon(ListIcon());
     ssbBASIClist->setIconSize(QSize(24, 24));
     ssbBASIClist->setAutoRaise(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{srbBASIC, srbCRI, srbCIR2, srbGAI, fk, sButton1, sButton2,
-                                                      sButton3})
+    for (QWidget* w : std::initializer_list<QWidget*>{srbBASIC, srbCRI, srbCIR2, srbGAI, fk,
+                                                      sButton1, sButton2, sButton3})
         bar->addWidget(w);
     bar->addStretch(1);
     bar->addWidget(ssbBASIClist);
@@ -177,10 +177,18 @@ void TfrmQuickView::ForgetItem(const TSPTankItem* item) {
 void TfrmQuickView::SelectPanel(int kind) {
     for (QWidget* p : {plBasic, plCRI, plGAI, plCRI2}) p->hide();
     switch (kind) {
-        case 1: plCRI->show(); break;
-        case 2: plGAI->show(); break;
-        case 4: plCRI2->show(); break;
-        default: plBasic->show(); break;
+        case 1:
+            plCRI->show();
+            break;
+        case 2:
+            plGAI->show();
+            break;
+        case 4:
+            plCRI2->show();
+            break;
+        default:
+            plBasic->show();
+            break;
     }
 }
 
@@ -205,7 +213,8 @@ void TfrmQuickView::LoadColumns(bool illuminance) {
         MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
         return;
     }
-    for (int i = 0; i < 5 && i < read.Names.size(); ++i) frmBasic1->slName[static_cast<size_t>(i)]->setText(read.Names[i]);
+    for (int i = 0; i < 5 && i < read.Names.size(); ++i)
+        frmBasic1->slName[static_cast<size_t>(i)]->setText(read.Names[i]);
     frmBasic1->FitNameFonts();
 }
 

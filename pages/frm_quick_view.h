@@ -5,10 +5,9 @@
 // settings file and opens the column setup to change it.
 #pragma once
 
-#include <cstdint>
-
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 
 class QRadioButton;
 class QPushButton;

@@ -63,7 +63,8 @@ QAction* MenuItem(QMenu* menu, const char* name, const char* caption) {
 }
 
 // A push button with black, centred text on the button face.
-void DrawCellButton(QPainter* painter, const QRect& cell, const QString& text, const QWidget* widget) {
+void DrawCellButton(QPainter* painter, const QRect& cell, const QString& text,
+                    const QWidget* widget) {
     QStyle* style = widget ? widget->style() : QApplication::style();
     QStyleOptionButton button;
     button.rect = cell.adjusted(1, 1, -1, -1);
@@ -75,7 +76,8 @@ void DrawCellButton(QPainter* painter, const QRect& cell, const QString& text, c
     const int w = fm.horizontalAdvance(text);
     const int h = fm.height();
     // Integer halves from the cell's corner.
-    const QPoint at(cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2 + fm.ascent());
+    const QPoint at(cell.left() + (cell.width() - w) / 2,
+                    cell.top() + (cell.height() - h) / 2 + fm.ascent());
     painter->drawText(at, text);
 }
 
@@ -96,7 +98,8 @@ void TSpDataSortModel::SetTitleMark(int column, const QString& mark) {
     if (column >= 0) emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void TSpDataDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TSpDataDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
     const int field = index.column();
     if (!table_ || field < 0 || field >= table_->FieldCount()) return;
@@ -108,7 +111,8 @@ void TSpDataDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->fillRect(cell, Qt::black);
         QStyleOptionButton box;
         const int side = std::min({13, cell.width() - 2, cell.height() - 2});
-        box.rect = QRect(cell.left() + (cell.width() - side) / 2, cell.top() + (cell.height() - side) / 2, side, side);
+        box.rect = QRect(cell.left() + (cell.width() - side) / 2,
+                         cell.top() + (cell.height() - side) / 2, side, side);
         box.state = QStyle::State_Enabled | (value.toBool() ? QStyle::State_On : QStyle::State_Off);
         box.palette = QApplication::palette();
         QStyle* style = option.widget ? option.widget->style() : QApplication::style();
@@ -191,16 +195,18 @@ void TfrmSpData::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile)
     lang_ = lang;
     langFile_ = langFile;
     if (cds_) return;
-    cds_ = std::make_unique<TOmlexCDS>(&cdsSPTank, DecimalSeparatorOf(QLocale()), [this](const QString& text) {
-        MessageBoxes().ShowMessage(text);
-    });
+    cds_ = std::make_unique<TOmlexCDS>(
+        &cdsSPTank, DecimalSeparatorOf(QLocale()),
+        [this](const QString& text) { MessageBoxes().ShowMessage(text); });
     model_ = std::make_unique<TDataTableModel>(&cdsSPTank);
     order_->setSourceModel(model_.get());
     // The grid's current row is the data set's current row.
     connect(dbgTank->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 const int row = DataRowAt(current);
-                if (row >= 0) cdsSPTank.Locate(cdsSPTank.FieldIndex(u"Name"), cdsSPTank.Value(row, u"Name").toString(), false);
+                if (row >= 0)
+                    cdsSPTank.Locate(cdsSPTank.FieldIndex(u"Name"),
+                                     cdsSPTank.Value(row, u"Name").toString(), false);
             });
     fitColumnWidths();
 }
@@ -228,7 +234,8 @@ void TfrmSpData::SetCurrentDataRow(int row) {
 void TfrmSpData::RecomputeCustomPfd(int startNm, int endNm) {
     if (!cds_ || !list_) return;
     const int current = CurrentDataRow() >= 0 ? CurrentDataRow() : cdsSPTank.CurrentRow();
-    const QString currentName = current >= 0 ? cdsSPTank.Value(current, u"Name").toString() : QString();
+    const QString currentName =
+        current >= 0 ? cdsSPTank.Value(current, u"Name").toString() : QString();
     const int rows = cdsSPTank.RowCount();
     for (int row = 0; row < rows; ++row) {
         TSPTankItem* item = list_->FindByName(cdsSPTank.Value(row, u"Name").toString());
@@ -243,10 +250,14 @@ void TfrmSpData::RecomputeCustomPfd(int startNm, int endNm) {
 
 void TfrmSpData::ApplyLanguage(const QString& code) {
     const std::vector<TComponent> components{
-        {ssbEdit, QStringLiteral("TsSpeedButton")},  {ssbRemove, QStringLiteral("TsSpeedButton")},
-        {ssbFontUp, QStringLiteral("TsSpeedButton")}, {ssbFontDown, QStringLiteral("TsSpeedButton")},
-        {S1, QStringLiteral("TMenuItem")},            {S2, QStringLiteral("TMenuItem")},
-        {miRemoveSelData, QStringLiteral("TMenuItem")}, {miRemoveAllData, QStringLiteral("TMenuItem")},
+        {ssbEdit, QStringLiteral("TsSpeedButton")},
+        {ssbRemove, QStringLiteral("TsSpeedButton")},
+        {ssbFontUp, QStringLiteral("TsSpeedButton")},
+        {ssbFontDown, QStringLiteral("TsSpeedButton")},
+        {S1, QStringLiteral("TMenuItem")},
+        {S2, QStringLiteral("TMenuItem")},
+        {miRemoveSelData, QStringLiteral("TMenuItem")},
+        {miRemoveAllData, QStringLiteral("TMenuItem")},
     };
     const IniFile* file = langFile_ ? langFile_ : (lang_ ? lang_->LanguageFile() : nullptr);
     ApplyFormTexts(ViewFrameTexts(), this, components, file, code);

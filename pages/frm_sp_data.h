@@ -6,12 +6,11 @@
 // the host page's: it connects to the menu actions and the grid.
 #pragma once
 
-#include <memory>
-
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <memory>
 
 #include "app/store/data_table.h"
 
@@ -30,7 +29,8 @@ struct TSPTankItem;
 class TSpDataSortModel final : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     // The suffix ("  ▲" or "  ▼") after one column's title; -1 for none.
     void SetTitleMark(int column, const QString& mark);
     int MarkedColumn() const { return markColumn_; }
@@ -45,8 +45,10 @@ private:
 // button when its value is 1, "Remove" always a button.
 class TSpDataDelegate final : public QStyledItemDelegate {
 public:
-    TSpDataDelegate(const TDataTable* table, QObject* parent) : QStyledItemDelegate(parent), table_(table) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    TSpDataDelegate(const TDataTable* table, QObject* parent)
+        : QStyledItemDelegate(parent), table_(table) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     const TDataTable* table_;

@@ -1,14 +1,12 @@
 #include "pages/frm_sptm.h"
 
-#include <cmath>
-
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,8 +15,9 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
 
 #include "app/settings/sp_lang.h"
 #include "app/store/sp_tank_q.h"
@@ -63,47 +62,48 @@ QImage ButtonPicture(int picture, int side) {
     bell.cubicTo(8, 20, 9, 6, 12, 6);
     bell.cubicTo(15, 6, 16, 20, 21, 20);
     switch (picture) {
-    case 0:
-        p.setPen(QPen(mark, 1.5, Qt::DashLine));
-        p.drawLine(QPointF(2, 6), QPointF(22, 6));
-        p.setPen(QPen(curve, 2));
-        p.drawPath(bell);
-        break;
-    case 1:
-        p.setPen(QPen(curve, 2));
-        p.drawPath(bell.translated(0, 2));
-        p.setPen(QPen(mark, 1.5));
-        p.drawLine(QPointF(3, 3), QPointF(3, 21));
-        p.drawLine(QPointF(1, 6), QPointF(3, 3));
-        p.drawLine(QPointF(5, 6), QPointF(3, 3));
-        p.drawLine(QPointF(1, 18), QPointF(3, 21));
-        p.drawLine(QPointF(5, 18), QPointF(3, 21));
-        break;
-    case 2:
-        p.setPen(QPen(mark, 1.5));
-        p.drawLine(QPointF(2, 3), QPointF(22, 3));
-        for (int y : {3, 9, 15}) p.drawLine(QPointF(2, y), QPointF(5, y));
-        p.drawLine(QPointF(2, 3), QPointF(2, 21));
-        p.setPen(QPen(curve, 2));
-        p.drawPath(bell.translated(1, 2));
-        break;
-    default: {
-        QPainterPath leaf;
-        leaf.moveTo(4, 20);
-        leaf.cubicTo(4, 8, 12, 3, 21, 3);
-        leaf.cubicTo(21, 12, 16, 20, 4, 20);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x4C, 0xAF, 0x50));
-        p.drawPath(leaf);
-        p.setPen(QPen(QColor(0xDC, 0xED, 0xC8), 1.2));
-        p.drawLine(QPointF(4, 20), QPointF(17, 7));
-        break;
-    }
+        case 0:
+            p.setPen(QPen(mark, 1.5, Qt::DashLine));
+            p.drawLine(QPointF(2, 6), QPointF(22, 6));
+            p.setPen(QPen(curve, 2));
+            p.drawPath(bell);
+            break;
+        case 1:
+            p.setPen(QPen(curve, 2));
+            p.drawPath(bell.translated(0, 2));
+            p.setPen(QPen(mark, 1.5));
+            p.drawLine(QPointF(3, 3), QPointF(3, 21));
+            p.drawLine(QPointF(1, 6), QPointF(3, 3));
+            p.drawLine(QPointF(5, 6), QPointF(3, 3));
+            p.drawLine(QPointF(1, 18), QPointF(3, 21));
+            p.drawLine(QPointF(5, 18), QPointF(3, 21));
+            break;
+        case 2:
+            p.setPen(QPen(mark, 1.5));
+            p.drawLine(QPointF(2, 3), QPointF(22, 3));
+            for (int y : {3, 9, 15}) p.drawLine(QPointF(2, y), QPointF(5, y));
+            p.drawLine(QPointF(2, 3), QPointF(2, 21));
+            p.setPen(QPen(curve, 2));
+            p.drawPath(bell.translated(1, 2));
+            break;
+        default: {
+            QPainterPath leaf;
+            leaf.moveTo(4, 20);
+            leaf.cubicTo(4, 8, 12, 3, 21, 3);
+            leaf.cubicTo(21, 12, 16, 20, 4, 20);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x4C, 0xAF, 0x50));
+            p.drawPath(leaf);
+            p.setPen(QPen(QColor(0xDC, 0xED, 0xC8), 1.2));
+            p.drawLine(QPointF(4, 20), QPointF(17, 7));
+            break;
+        }
     }
     return image;
 }
 
-QToolButton* PictureButton(QWidget* parent, const char* name, int picture, const char* hint, bool checkable) {
+QToolButton* PictureButton(QWidget* parent, const char* name, int picture, const char* hint,
+                           bool checkable) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(QIcon(QPixmap::fromImage(ButtonPicture(picture, 24))));
@@ -125,14 +125,15 @@ QLabel* ChartLabel(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
-const char* const kPlantNames[] = {"Chlorophyll A", "Chlorophyll B", "Beta carotene", "Phytochrome A red",
-                                   "Phytochrome A far red"};
+const char* const kPlantNames[] = {"Chlorophyll A", "Chlorophyll B", "Beta carotene",
+                                   "Phytochrome A red", "Phytochrome A far red"};
 
 // A typed maximum: a plain positive number of reasonable length, else none.
 std::optional<float> PositiveNumber(const QString& text) {
     if (text.isEmpty() || text.size() > kMaxTypedLength) return std::nullopt;
     const QByteArray narrow = text.toLatin1();
-    if (QString::fromLatin1(narrow) != text || !IsFloatTextA(narrow.constData())) return std::nullopt;
+    if (QString::fromLatin1(narrow) != text || !IsFloatTextA(narrow.constData()))
+        return std::nullopt;
     const float v = SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
     if (!std::isfinite(v) || !(v > 0) || v >= 3.0e38f) return std::nullopt;
     return v;
@@ -190,8 +191,8 @@ void TfrmSptm::buildForm() {
     sSliderShowPeak->setProperty(kSliderCaptionOn, QStringLiteral("On"));
     sSliderShowPeak->setProperty(kSliderCaptionOff, QStringLiteral("Off"));
     sSliderShowPeak->setChecked(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{ssbREL, ssbFIT, ssbABS, cbSptmMaxValue, srbMark, cbMircomolchk,
-                                                      btdoumol})
+    for (QWidget* w : std::initializer_list<QWidget*>{ssbREL, ssbFIT, ssbABS, cbSptmMaxValue,
+                                                      srbMark, cbMircomolchk, btdoumol})
         tools->addWidget(w);
     tools->addStretch(1);
     tools->addWidget(sLabel1);
@@ -251,10 +252,12 @@ void TfrmSptm::buildForm() {
     connect(ssbREL, &QToolButton::clicked, this, guarded([this] { ssbRELClick(); }));
     connect(ssbFIT, &QToolButton::clicked, this, guarded([this] { ssbFITClick(); }));
     connect(ssbABS, &QToolButton::clicked, this, guarded([this] { ssbABSClick(); }));
-    connect(cbSptmMaxValue, &QComboBox::activated, this, guarded([this] { cbSptmMaxValueCloseUp(); }));
+    connect(cbSptmMaxValue, &QComboBox::activated, this,
+            guarded([this] { cbSptmMaxValueCloseUp(); }));
     connect(cbMircomolchk, &QCheckBox::clicked, this, guarded([this] { cbMircomolchkClick(); }));
     connect(btdoumol, &QToolButton::clicked, this, guarded([this] { btdoumolClick(); }));
-    connect(sSliderShowPeak, &QAbstractButton::clicked, this, guarded([this] { sSliderShowPeakChanging(); }));
+    connect(sSliderShowPeak, &QAbstractButton::clicked, this,
+            guarded([this] { sSliderShowPeakChanging(); }));
     connect(srbMark, &QCheckBox::clicked, this, guarded([this] { srbMarkClick(); }));
 }
 
@@ -295,9 +298,10 @@ void TfrmSptm::FillMaxValueList() {
 
 float TfrmSptm::ReadMaxValue() const {
     const int index = cbSptmMaxValue->currentIndex();
-    const QString text = index >= 0 && cbSptmMaxValue->itemText(index) == cbSptmMaxValue->currentText()
-                             ? cbSptmMaxValue->itemText(index)
-                             : cbSptmMaxValue->currentText();
+    const QString text =
+        index >= 0 && cbSptmMaxValue->itemText(index) == cbSptmMaxValue->currentText()
+            ? cbSptmMaxValue->itemText(index)
+            : cbSptmMaxValue->currentText();
     return PositiveNumber(text).value_or(1.0f);
 }
 
@@ -305,7 +309,8 @@ void TfrmSptm::SetAxisTitles(int mode) {
     if (!sptm_) return;
     QString left;
     if (mode != kSptmRel)
-        left = cbMircomolchk->isChecked() ? QStringLiteral("PPFD (μmolm-2s-1)") : QStringLiteral("mWm-2");
+        left = cbMircomolchk->isChecked() ? QStringLiteral("PPFD (μmolm-2s-1)")
+                                          : QStringLiteral("mWm-2");
     sptm_->AxisY()->setTitleText(left);
     sptm_->AxisX()->setTitleText(QStringLiteral("Wavelength (nm)"));
 }
@@ -330,7 +335,8 @@ void TfrmSptm::SearchPeak(TSPTankItem* item) {
         height = std::max(ReadMaxValue(), sptm_->LastFitMax());
     else if (sptm_->Mode == kSptmFit)
         height = sptm_->YAxisMax();
-    const double wl = std::isfinite(peak.PeakWl) ? std::trunc(static_cast<double>(peak.PeakWl)) : 0.0;
+    const double wl =
+        std::isfinite(peak.PeakWl) ? std::trunc(static_cast<double>(peak.PeakWl)) : 0.0;
     sptm_->PlaceMarker(QStringLiteral("Peak"), static_cast<int>(std::clamp(wl, -1e9, 1e9)), height);
     slPeak->move(slbPeak->x() + slbPeak->width() + 5, slPeak->y());
 }
@@ -463,11 +469,11 @@ void TfrmSptm::ApplyLanguage(const QString& code) {
         return m;
     }();
     const std::vector<TComponent> components = {
-        {ssbREL, QStringLiteral("TsSpeedButton")},   {ssbFIT, QStringLiteral("TsSpeedButton")},
-        {ssbABS, QStringLiteral("TsSpeedButton")},   {cbMircomolchk, QStringLiteral("TsCheckBox")},
-        {srbMark, QStringLiteral("TsCheckBox")},     {sLabel1, QStringLiteral("TsLabel")},
-        {slbPeak, QStringLiteral("TsLabel")},        {slPeak, QStringLiteral("TsLabel")},
-        {slbplant, QStringLiteral("TsLabel")},       {sSliderShowPeak, QStringLiteral("TsSlider")},
+        {ssbREL, QStringLiteral("TsSpeedButton")}, {ssbFIT, QStringLiteral("TsSpeedButton")},
+        {ssbABS, QStringLiteral("TsSpeedButton")}, {cbMircomolchk, QStringLiteral("TsCheckBox")},
+        {srbMark, QStringLiteral("TsCheckBox")},   {sLabel1, QStringLiteral("TsLabel")},
+        {slbPeak, QStringLiteral("TsLabel")},      {slPeak, QStringLiteral("TsLabel")},
+        {slbplant, QStringLiteral("TsLabel")},     {sSliderShowPeak, QStringLiteral("TsSlider")},
     };
     ApplyFormTexts(member, this, components, langFile_, code);
     sLabel1->adjustSize();
@@ -481,13 +487,16 @@ bool TfrmSptm::eventFilter(QObject* watched, QEvent* event) {
     RunGuarded([&] {
         if (!sptm_) return;
         if (watched == Chart1->viewport()) {
-            if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove) return;
-            const QPointF at = chart_->mapFromScene(Chart1->mapToScene(static_cast<QMouseEvent*>(event)->pos()));
+            if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove)
+                return;
+            const QPointF at =
+                chart_->mapFromScene(Chart1->mapToScene(static_cast<QMouseEvent*>(event)->pos()));
             if (event->type() == QEvent::MouseButtonPress)
                 sptm_->ChartMouseDown(at.x(), at.y(), 2);
             else
                 sptm_->DragMarker(at);
-        } else if (watched == StringGrid1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        } else if (watched == StringGrid1->viewport() &&
+                   event->type() == QEvent::MouseButtonPress) {
             const QPoint at = static_cast<QMouseEvent*>(event)->pos();
             sptm_->GridMouseDown(at.x(), at.y());
         } else if ((watched == cbSptmMaxValue || watched == cbSptmMaxValue->lineEdit()) &&

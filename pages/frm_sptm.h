@@ -4,11 +4,10 @@
 // chart.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "pages/omlex_sptm.h"
 

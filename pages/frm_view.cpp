@@ -1,7 +1,5 @@
 #include "pages/frm_view.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -18,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
@@ -43,8 +42,8 @@
 #include "pages/omlex_cie.h"
 #include "pages/page_capture.h"
 #include "pages/speed_button.h"
-#include "pages/view_page_rules.h"
 #include "pages/toolbar_pictures.h"
+#include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
 #include "reports/jpeg_writer.h"
 
@@ -54,16 +53,19 @@ constexpr char kSplitterSection[] = "FRVIEW_SPLITTER";
 
 constexpr int kToolbarPictureSide = 32;
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QString& hint = {}) {
     return NewSpeedButton(parent, name, caption, hint, QSize(64, 48));
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, TToolbarPicture picture,
-                         const QString& hint = {}) {
-    return NewSpeedButton(parent, name, caption, hint, QSize(64, 48), ToolbarPicture(picture, kToolbarPictureSide));
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
+                         TToolbarPicture picture, const QString& hint = {}) {
+    return NewSpeedButton(parent, name, caption, hint, QSize(64, 48),
+                          ToolbarPicture(picture, kToolbarPictureSide));
 }
 
-QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool visible = true, bool heading = false) {
+QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool visible = true,
+                   bool heading = false) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QLatin1String(name));
     a->setVisible(visible);
@@ -71,12 +73,11 @@ QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool v
     return a;
 }
 
-
-
 }  // namespace
 
 TfrmView::TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound,
-                   std::uint8_t* maskOption, IniFile* langFile, TSpLang* lang, TViewServices services)
+                   std::uint8_t* maskOption, IniFile* langFile, TSpLang* lang,
+                   TViewServices services)
     : QWidget(owner),
       averagingCount_(averagingCount),
       captureSound_(captureSound),
@@ -125,14 +126,21 @@ void TfrmView::buildForm() {
     toolBar->setFixedHeight(64);
     auto* bar = new QHBoxLayout(toolBar);
     bar->setContentsMargins(4, 2, 4, 2);
-    sbtnLoadData = speedButton(toolBar, "sbtnLoadData", QStringLiteral("Load\nData"), TToolbarPicture::Folder);
-    sbtnSaveData = speedButton(toolBar, "sbtnSaveData", QStringLiteral("Save\nData"), TToolbarPicture::Save);
-    sbtnCapture = speedButton(toolBar, "sbtnCapture", QStringLiteral("Capture"), TToolbarPicture::Capture, QStringLiteral("Capture Data From SpectrumMeter"));
-    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continous\nCapture"), TToolbarPicture::ContinuousCapture,
+    sbtnLoadData =
+        speedButton(toolBar, "sbtnLoadData", QStringLiteral("Load\nData"), TToolbarPicture::Folder);
+    sbtnSaveData =
+        speedButton(toolBar, "sbtnSaveData", QStringLiteral("Save\nData"), TToolbarPicture::Save);
+    sbtnCapture =
+        speedButton(toolBar, "sbtnCapture", QStringLiteral("Capture"), TToolbarPicture::Capture,
+                    QStringLiteral("Capture Data From SpectrumMeter"));
+    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continous\nCapture"),
+                                 TToolbarPicture::ContinuousCapture,
                                  QStringLiteral("Continued Capture Data From Device"));
     sbtnConCapture->setCheckable(true);
-    sbtnAuto = speedButton(toolBar, "sbtnAuto", QStringLiteral("Auto\nMode"), TToolbarPicture::AutoMode, QStringLiteral("Automatic Exposure Mode"));
-    sbtnManual = speedButton(toolBar, "sbtnManual", QStringLiteral("Manual\nMode"), TToolbarPicture::ManualMode, QStringLiteral("Manual Exposure Mode"));
+    sbtnAuto = speedButton(toolBar, "sbtnAuto", QStringLiteral("Auto\nMode"),
+                           TToolbarPicture::AutoMode, QStringLiteral("Automatic Exposure Mode"));
+    sbtnManual = speedButton(toolBar, "sbtnManual", QStringLiteral("Manual\nMode"),
+                             TToolbarPicture::ManualMode, QStringLiteral("Manual Exposure Mode"));
     sbtnAuto->setCheckable(true);
     sbtnManual->setCheckable(true);
     cbExpTime = new QComboBox(toolBar);
@@ -173,8 +181,10 @@ void TfrmView::buildForm() {
     popLaod->setObjectName(QStringLiteral("popLaod"));
     menuEntry(popLaod, "loadF1", QStringLiteral("-General Format-"), true, true);
     QAction* loadF2 = menuEntry(popLaod, "loadF2", QStringLiteral("KX-2760 File"));
-    QAction* loadMulti = menuEntry(popLaod, "miLoadMultiRecoeds", QStringLiteral("KX-2760 File (multiple)"), false);
-    QAction* loadCompare = menuEntry(popLaod, "miLoadCompareFile", QStringLiteral("load compare mode"), false);
+    QAction* loadMulti =
+        menuEntry(popLaod, "miLoadMultiRecoeds", QStringLiteral("KX-2760 File (multiple)"), false);
+    QAction* loadCompare =
+        menuEntry(popLaod, "miLoadCompareFile", QStringLiteral("load compare mode"), false);
     menuEntry(popLaod, "loadF3", QStringLiteral("-Spectrum Format-"), true, true);
     QAction* loadF4 = menuEntry(popLaod, "loadF4", QStringLiteral("Watts  "));
     QAction* loadF5 = menuEntry(popLaod, "loadF5", QStringLiteral("Milliwatts  "));
@@ -187,18 +197,24 @@ void TfrmView::buildForm() {
     popSave = new QMenu(sbtnSaveData);
     popSave->setObjectName(QStringLiteral("popSave"));
     menuEntry(popSave, "N4", QStringLiteral("-One Record To One File-"), true, true);
-    QAction* saveSel = menuEntry(popSave, "miSaveSelData2Each", QStringLiteral("Save Selected Data"));
+    QAction* saveSel =
+        menuEntry(popSave, "miSaveSelData2Each", QStringLiteral("Save Selected Data"));
     QAction* saveAll = menuEntry(popSave, "miSaveAllData2Each", QStringLiteral("Save All Data"));
     menuEntry(popSave, "N5", QStringLiteral("[Multi Records To One File]"), false, true);
     menuEntry(popSave, "miSaveSelData2One", QStringLiteral("Save Selected Data"), false);
-    QAction* saveOne = menuEntry(popSave, "miSaveAllData2One", QStringLiteral("Save All Data"), false);
+    QAction* saveOne =
+        menuEntry(popSave, "miSaveAllData2One", QStringLiteral("Save All Data"), false);
     menuEntry(popSave, "N3", QStringLiteral("-Save Image-"), true, true);
     QAction* saveImage = menuEntry(popSave, "miSaveImage", QStringLiteral("Save View Image"));
     menuEntry(popSave, "N2", QStringLiteral("-Save Report-"), true, true);
-    QAction* repSel = menuEntry(popSave, "miSaveSelData2Rep", QStringLiteral("Save Seleted Data To Report"), false);
-    QAction* repAll = menuEntry(popSave, "miSaveAllData2Rep", QStringLiteral("Save All Data To Report"), false);
-    QAction* repSelPdf = menuEntry(popSave, "miSaveSelData2RepPDF", QStringLiteral("Save Seleted Data To Report(PDF)"));
-    QAction* repAllPdf = menuEntry(popSave, "miSaveAllData2RepPDF", QStringLiteral("Save All Data To Report(PDF)"));
+    QAction* repSel = menuEntry(popSave, "miSaveSelData2Rep",
+                                QStringLiteral("Save Seleted Data To Report"), false);
+    QAction* repAll =
+        menuEntry(popSave, "miSaveAllData2Rep", QStringLiteral("Save All Data To Report"), false);
+    QAction* repSelPdf = menuEntry(popSave, "miSaveSelData2RepPDF",
+                                   QStringLiteral("Save Seleted Data To Report(PDF)"));
+    QAction* repAllPdf =
+        menuEntry(popSave, "miSaveAllData2RepPDF", QStringLiteral("Save All Data To Report(PDF)"));
     sbtnSaveData->setMenu(popSave);
     sbtnSaveData->setPopupMode(QToolButton::InstantPopup);
 
@@ -210,7 +226,8 @@ void TfrmView::buildForm() {
     page->addWidget(toolBar);
     page->addWidget(Panel1, 1);
 
-    const auto groupBox = [](QWidget* parent, const char* name, const QString& title, QWidget* inner) {
+    const auto groupBox = [](QWidget* parent, const char* name, const QString& title,
+                             QWidget* inner) {
         auto* box = new QGroupBox(title, parent);
         box->setObjectName(QLatin1String(name));
         auto* l = new QVBoxLayout(box);
@@ -232,7 +249,8 @@ void TfrmView::buildForm() {
     frmQuickView1 = new TfrmQuickView(nullptr);
     frmQuickView1->setObjectName(QStringLiteral("frmQuickView1"));
     Splitter2->addWidget(groupBox(Splitter2, "sgbSpectrum", QStringLiteral("Spectrum"), frmSptm1));
-    Splitter2->addWidget(groupBox(Splitter2, "sGroupBox2", QStringLiteral("CIE1931/CIE1976"), frmCIE1));
+    Splitter2->addWidget(
+        groupBox(Splitter2, "sGroupBox2", QStringLiteral("CIE1931/CIE1976"), frmCIE1));
     Splitter3->addWidget(groupBox(Splitter3, "sgbData", QStringLiteral("Data"), frmSpData1));
     Splitter3->addWidget(frmQuickView1);
     for (QSplitter* s : {Splitter1, Splitter2, Splitter3}) s->setChildrenCollapsible(false);
@@ -264,39 +282,41 @@ void TfrmView::buildForm() {
     connect(repSel, &QAction::triggered, this, guarded([this] { AskExportReports(true, false); }));
     connect(repAll, &QAction::triggered, this, guarded([this] { AskExportReports(false, false); }));
     connect(repSelPdf, &QAction::triggered, this, guarded([this] {
-        oneSetting_ = false;
-        AskExportReports(true, true);
-    }));
+                oneSetting_ = false;
+                AskExportReports(true, true);
+            }));
     connect(repAllPdf, &QAction::triggered, this, guarded([this] { ExportAllReportsClicked(); }));
     connect(sbtnCapture, &QToolButton::clicked, this, guarded([this] { CaptureClicked(); }));
-    connect(sbtnConCapture, &QToolButton::clicked, this, [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
+    connect(sbtnConCapture, &QToolButton::clicked, this,
+            [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
     connect(sbtnAuto, &QToolButton::clicked, this, guarded([this] {
-        SetExposureMode(true);
-        scheduler_->Worker->AutoExposure = 1;
-        scheduler_->Worker->ExposureTime = ReadExposureSetting();
-    }));
+                SetExposureMode(true);
+                scheduler_->Worker->AutoExposure = 1;
+                scheduler_->Worker->ExposureTime = ReadExposureSetting();
+            }));
     connect(sbtnManual, &QToolButton::clicked, this, guarded([this] {
-        SetExposureMode(false);
-        scheduler_->Worker->AutoExposure = 0;
-        scheduler_->Worker->ExposureTime = ReadExposureSetting();
-    }));
+                SetExposureMode(false);
+                scheduler_->Worker->AutoExposure = 0;
+                scheduler_->Worker->ExposureTime = ReadExposureSetting();
+            }));
     connect(cbExpTime, &QComboBox::activated, this, guarded([this] { ExposureChosen(); }));
-    connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] { ExposureEntered(); }));
+    connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this,
+            guarded([this] { ExposureEntered(); }));
     connect(sSpeedButton2, &QToolButton::clicked, this, guarded([this] { AveragedCapture(); }));
     connect(Timer1, &QTimer::timeout, this, guarded([this] { DrainTick(); }));
     connect(Timer2, &QTimer::timeout, this, guarded([this] { PollCustomBand(); }));
     connect(frmSpData1->S1, &QAction::triggered, this, guarded([this] { CheckAllItems(); }));
     connect(frmSpData1->S2, &QAction::triggered, this, guarded([this] { UncheckAllItems(); }));
     connect(frmSpData1->miRemoveSelData, &QAction::triggered, this, guarded([this] {
-        RemoveCheckedItems();
-        frmSptm1->ClearFill();
-        frmSptm1->HideFixedMarkers();
-    }));
+                RemoveCheckedItems();
+                frmSptm1->ClearFill();
+                frmSptm1->HideFixedMarkers();
+            }));
     connect(frmSpData1->miRemoveAllData, &QAction::triggered, this, guarded([this] {
-        RemoveAllItems();
-        frmSptm1->ClearFill();
-        frmSptm1->HideFixedMarkers();
-    }));
+                RemoveAllItems();
+                frmSptm1->ClearFill();
+                frmSptm1->HideFixedMarkers();
+            }));
     connect(frmSpData1->dbgTank, &QTableView::clicked, this, [this](const QModelIndex& index) {
         RunGuarded([&] {
             const int row = frmSpData1->DataRowAt(index);
@@ -400,9 +420,13 @@ int TfrmView::CountCheckedItems() const {
                                           [](const TSPTankItem* i) { return i->State != 0; }));
 }
 
-QString TfrmView::rowName(int row) const { return frmSpData1->cdsSPTank.Value(row, u"Name").toString(); }
+QString TfrmView::rowName(int row) const {
+    return frmSpData1->cdsSPTank.Value(row, u"Name").toString();
+}
 
-bool TfrmView::rowChecked(int row) const { return frmSpData1->cdsSPTank.Value(row, u"State").toBool(); }
+bool TfrmView::rowChecked(int row) const {
+    return frmSpData1->cdsSPTank.Value(row, u"State").toBool();
+}
 
 int TfrmView::rowOf(const QString& name) const {
     const TDataTable& t = frmSpData1->cdsSPTank;
@@ -530,9 +554,11 @@ void TfrmView::CellClicked(int row, const QString& fieldName) {
         SetItemShown(name, state);
     } else if (field == 1 && item) {
         const std::int32_t c = item->Color;
-        const auto chosen = ColorDialog().ChooseColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        const auto chosen =
+            ColorDialog().ChooseColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
         if (chosen) {
-            const std::int32_t color = chosen->red() | (chosen->green() << 8) | (chosen->blue() << 16);
+            const std::int32_t color =
+                chosen->red() | (chosen->green() << 8) | (chosen->blue() << 16);
             list_.SetColor(name, color);
             if (TOmlexCDS* cds = frmSpData1->Cds()) cds->SetRowColor(name, color);
             frmSptm1->SetItemColor(name, color);
@@ -566,7 +592,8 @@ void TfrmView::putForward(TSPTankItem* item, bool capture) {
 
 // ---- devices, language, panes' sizes ----------------------------------------
 
-void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t special) {
+void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance,
+                          std::uint8_t special) {
     illuminance_ = illuminance;
     if (!devices) {
         devices_.fill(nullptr);
@@ -588,7 +615,8 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
     }
     TPfdBand& band = PfdCustomBand();
     if (band.FirstNm.load() == 0) {
-        const TBand start = DefaultPfdBand(devices_[0] ? QString::fromLatin1(devices_[0]->ModelName) : QString());
+        const TBand start =
+            DefaultPfdBand(devices_[0] ? QString::fromLatin1(devices_[0]->ModelName) : QString());
         band.FirstNm = start.StartNm;
         band.LastNm = start.EndNm;
     }
@@ -618,29 +646,34 @@ void TfrmView::ApplyLanguage(const QString& code) {
     frmSpData1->ApplyLanguage(code);
     langCode_ = code;
     std::vector<TComponent> components;
-    for (QToolButton* b : {sbtnLoadData, sbtnSaveData, sbtnCapture, sbtnConCapture, sbtnAuto, sbtnManual, sSpeedButton2})
+    for (QToolButton* b : {sbtnLoadData, sbtnSaveData, sbtnCapture, sbtnConCapture, sbtnAuto,
+                           sbtnManual, sSpeedButton2})
         components.push_back({b, QStringLiteral("TsSpeedButton")});
     components.push_back({cbExpTime, QStringLiteral("TsComboBox")});
     components.push_back({sComboBox1, QStringLiteral("TsComboBox")});
     for (const char* box : {"sgbSpectrum", "sGroupBox2", "sgbData"})
-        if (auto* g = findChild<QGroupBox*>(QLatin1String(box))) components.push_back({g, QStringLiteral("TsGroupBox")});
+        if (auto* g = findChild<QGroupBox*>(QLatin1String(box)))
+            components.push_back({g, QStringLiteral("TsGroupBox")});
     for (QMenu* menu : {popLaod, popSave})
         for (QAction* a : menu->actions())
-            if (!a->objectName().startsWith(QLatin1String("loadF"))) components.push_back({a, QStringLiteral("TMenuItem")});
+            if (!a->objectName().startsWith(QLatin1String("loadF")))
+                components.push_back({a, QStringLiteral("TMenuItem")});
     TTextMember member = ViewFrameTexts();
     member.DefaultsWithoutFile = true;
     ApplyFormTexts(member, this, components, langFile_, code);
     // Fixed texts in every language.
     for (QAction* a : popSave->actions())
-        if (a->objectName() == QLatin1String("N5")) a->setText(QStringLiteral("[Multi Records To One File]"));
+        if (a->objectName() == QLatin1String("N5"))
+            a->setText(QStringLiteral("[Multi Records To One File]"));
     for (QAction* a : popLaod->actions()) {
         if (a->objectName() == QLatin1String("loadF2")) a->setText(QStringLiteral("KX-2760 File"));
-        if (a->objectName() == QLatin1String("miLoadMultiRecoeds")) a->setText(QStringLiteral("KX-2760 File (multiple)"));
+        if (a->objectName() == QLatin1String("miLoadMultiRecoeds"))
+            a->setText(QStringLiteral("KX-2760 File (multiple)"));
     }
     sSpeedButton2->setText(QStringLiteral("Avg captrue"));
-    if (auto* g = findChild<QGroupBox*>(QStringLiteral("sGroupBox2"))) g->setTitle(QStringLiteral("CIE1931/CIE1976"));
+    if (auto* g = findChild<QGroupBox*>(QStringLiteral("sGroupBox2")))
+        g->setTitle(QStringLiteral("CIE1931/CIE1976"));
 }
-
 
 std::array<int, 4> TfrmView::PaneSizes() const {
     const QList<int> s1 = Splitter1->sizes(), s2 = Splitter2->sizes(), s3 = Splitter3->sizes();
@@ -691,6 +724,7 @@ void TfrmView::SetTimerEnabled(bool enabled) {
 
 void TfrmView::PollCustomBand() {
     if (services_.TakeBandChange && services_.TakeBandChange()) {
-        frmSpData1->RecomputeCustomPfd(PfdCustomBand().FirstNm.load(), PfdCustomBand().LastNm.load());
+        frmSpData1->RecomputeCustomPfd(PfdCustomBand().FirstNm.load(),
+                                       PfdCustomBand().LastNm.load());
     }
 }

@@ -4,13 +4,12 @@
 // page's capture scheduler.
 #pragma once
 
+#include <QString>
+#include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <QString>
-#include <QWidget>
 
 #include "app/capture/capture_scheduler.h"
 #include "app/pages.h"
@@ -37,9 +36,10 @@ struct TQRItemInfo;
 struct TViewServices {
     TReportInfoDialog* ReportInfo = nullptr;  // none: reports go on without it
     TMeasurementReports* Reports = nullptr;   // none: reporting fails
-    TPrscBar* Progress = nullptr;             // the report run's progress window; none: the page's own
+    TPrscBar* Progress = nullptr;  // the report run's progress window; none: the page's own
     std::function<bool(const QString& path, const TSPTankItem& item)> WriteMeasurementFile;
-    std::function<bool(const QString& path, const std::vector<TSPTankItem*>& items)> WriteAllMeasurementsFile;
+    std::function<bool(const QString& path, const std::vector<TSPTankItem*>& items)>
+        WriteAllMeasurementsFile;
     TMeasurementFileReaders* Readers = nullptr;  // the store's defaults when null
     // The scheduler's timing and hooks (the program's own when null).
     const TCaptureTiming* Timing = nullptr;
@@ -50,17 +50,17 @@ struct TViewServices {
     std::function<bool()> TakeBandChange;
 };
 
-
 class TfrmView final : public QWidget, public TViewPage {
 public:
-    TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound, std::uint8_t* maskOption,
-             IniFile* langFile, TSpLang* lang, TViewServices services);
+    TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound,
+             std::uint8_t* maskOption, IniFile* langFile, TSpLang* lang, TViewServices services);
     ~TfrmView() override;
 
     // TViewPage
     QWidget* Widget() override { return this; }
     void ApplyLanguage(const QString& code) override;
-    void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t special) override;
+    void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance,
+                    std::uint8_t special) override;
     void ClearDevices() override;
     bool StopContinuousCapture() override;
     void SaveSplitterSizes() override;

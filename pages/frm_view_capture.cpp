@@ -1,12 +1,11 @@
 // The capture side of the measurement view: exposure list and modes, the
 // single, averaged and continuous captures, and the drain of the capture
 // scheduler's batches.
-#include <algorithm>
-#include <array>
-
 #include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <array>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
@@ -16,8 +15,8 @@
 #include "colour/result_ops.h"
 #include "device/device.h"
 #include "pages/exposure_box.h"
-#include "pages/frm_view.h"
 #include "pages/frm_quick_view.h"
+#include "pages/frm_view.h"
 #include "pages/omlex_cie.h"
 #include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
@@ -64,7 +63,8 @@ int TfrmView::ReadExposureSetting() const {
     QStringList items;
     for (int i = 0; i < cbExpTime->count(); ++i) items << cbExpTime->itemText(i);
     const QString text = cbExpTime->currentText();
-    return ViewExposureSetting(automatic_, items.indexOf(text), items, text, devices_[0] && devices_[0]->LongExposure != 0);
+    return ViewExposureSetting(automatic_, items.indexOf(text), items, text,
+                               devices_[0] && devices_[0]->LongExposure != 0);
 }
 
 void TfrmView::ExposureChosen() {
@@ -74,7 +74,8 @@ void TfrmView::ExposureChosen() {
 
 void TfrmView::ExposureEntered() {
     const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
-    const TTypedExposure typed = CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure);
+    const TTypedExposure typed =
+        CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure);
     if (typed.ShowAveraging) {
         sSpeedButton2->setVisible(*typed.ShowAveraging);
         sComboBox1->setVisible(*typed.ShowAveraging);
@@ -129,18 +130,20 @@ TSPTankItem* TfrmView::CaptureOnce() {
     // A task that does not finish in time leaves its byte as set here: 2
     // marks "no answer", so a timed-out instrument makes no item.
     std::fill(captureFlags_.begin(), captureFlags_.begin() + count, std::uint8_t{2});
-    MeasureDevicesSync(deviceIndexes_.data(), captureFlags_.data(), results.data(), count, automatic_ ? 1 : 0, exposure,
-                       averaging, services_.CaptureWaitMs);
+    MeasureDevicesSync(deviceIndexes_.data(), captureFlags_.data(), results.data(), count,
+                       automatic_ ? 1 : 0, exposure, averaging, services_.CaptureWaitMs);
     QStringList failed;
     TSPTankItem* last = nullptr;
     for (int i = 0; i < count; ++i) {
-        const QString serial = devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString::number(i);
+        const QString serial =
+            devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString::number(i);
         if (captureFlags_[i] != 1) {
             failed << serial;
             continue;
         }
-        TSPTankItem* item = list_.AddMeasurement(results[i], devices_[i] ? QString::fromLatin1(devices_[i]->ModelName) : QString(),
-                                                 serial);
+        TSPTankItem* item = list_.AddMeasurement(
+            results[i], devices_[i] ? QString::fromLatin1(devices_[i]->ModelName) : QString(),
+            serial);
         if (!item) {
             failed << serial;
             continue;
@@ -153,14 +156,17 @@ TSPTankItem* TfrmView::CaptureOnce() {
     if (last) BeepIfEnabled();
     for (int i = 0; i < count; ++i) {
         if (IsSaturated(results[i]))
-            MessageBoxes().AskOkCancel(message("M_WARNING"),
-                                       QStringLiteral("%1 is over exporsure.")
-                                           .arg(devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString()));
+            MessageBoxes().AskOkCancel(
+                message("M_WARNING"),
+                QStringLiteral("%1 is over exporsure.")
+                    .arg(devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString()));
     }
     freeAll();
     if (!failed.isEmpty()) {
-        LogWarning(kModule, QStringLiteral("capture failed: %1").arg(failed.join(QStringLiteral(", "))));
-        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED") + QStringLiteral("\n") + failed.join(QStringLiteral(", ")));
+        LogWarning(kModule,
+                   QStringLiteral("capture failed: %1").arg(failed.join(QStringLiteral(", "))));
+        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
+                                   failed.join(QStringLiteral(", ")));
     }
     return last;
 }
@@ -183,7 +189,8 @@ void TfrmView::AveragedCapture() {
     if (!result) return;
     if (!MeasureAveraged(devices_[0], result, automatic_ ? 1 : 0, exposure, n)) {
         SpcFreeResult(result);
-        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED") + QStringLiteral("\n") + QString::fromLatin1(devices_[0]->Serial));
+        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
+                                   QString::fromLatin1(devices_[0]->Serial));
         return;
     }
     TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(devices_[0]->ModelName),
@@ -249,18 +256,19 @@ void TfrmView::DrainTick() {
     // The diagrams draw once for the whole batch; the quick view and the
     // chart's peak show what the batch's last item left them.
     THeldDiagrams held{cie1931(), cie1976()};
-    const TDrainResult r = DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
-        if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
-            slotFailed = true;
-            return;
-        }
-        TSPTankItem* item = list_.DeviceItems[slot.Device];
-        if (!item) return;
-        list_.FillFromResult(item, slot.Result);
-        updateItemPanes(item);
-        frmSptm1->ShowItem(FieldText(item->Name));
-        last = item;
-    });
+    const TDrainResult r =
+        DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
+            if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
+                slotFailed = true;
+                return;
+            }
+            TSPTankItem* item = list_.DeviceItems[slot.Device];
+            if (!item) return;
+            list_.FillFromResult(item, slot.Result);
+            updateItemPanes(item);
+            frmSptm1->ShowItem(FieldText(item->Name));
+            last = item;
+        });
     held.Release();
     if (last) {
         frmQuickView1->ShowItem(last, illuminance_ != 0);

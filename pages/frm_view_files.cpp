@@ -27,13 +27,13 @@ const QString kAllFiles = QStringLiteral("All files (*.*)|*.*;");
 const QString kTextFiles = QStringLiteral("Txt files (*.txt)|*.txt;");
 const QString kPdfFiles = QStringLiteral("PDF files (*.pdf)|*.pdf;");
 
-
 }  // namespace
 
 QString TfrmView::askOverwrite(const QString& path, bool* go) {
     *go = true;
     if (QFileInfo::exists(path)) {
-        *go = MessageBoxes().AskOkCancel(message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE") + path + QStringLiteral("?")) ==
+        *go = MessageBoxes().AskOkCancel(message("M_WARNING"), message("M_BIN_SAVE_OVERWRITE") +
+                                                                   path + QStringLiteral("?")) ==
               TMessageBoxes::Ok;
     }
     return path;
@@ -66,7 +66,8 @@ void TfrmView::LoadTableFile(bool compare) {
     const QString path = FileDialogs().OpenFile(kAllFiles);
     if (path.isEmpty()) return;
     std::vector<TSPTankItem*> items;
-    const bool read = compare ? list_.AddFromCompareFile(path, items) : list_.AddFromMultiFile(path, items);
+    const bool read =
+        compare ? list_.AddFromCompareFile(path, items) : list_.AddFromMultiFile(path, items);
     if (!read) {
         MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
         return;
@@ -76,7 +77,8 @@ void TfrmView::LoadTableFile(bool compare) {
 
 bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
     const int row = rowOf(FieldText(item->Name));
-    const QString memo = row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
+    const QString memo =
+        row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
     CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
     const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
     if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(FieldText(item->Name));
@@ -87,7 +89,8 @@ void TfrmView::SaveOneItem(TSPTankItem* item) {
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const QString base = WithoutExtension(chosen, QStringLiteral(".txt"));
-    const QString path = AddSavePrefix(base + IdTextSuffix(item->Result->IdText) + QStringLiteral(".txt"));
+    const QString path =
+        AddSavePrefix(base + IdTextSuffix(item->Result->IdText) + QStringLiteral(".txt"));
     bool go = true;
     askOverwrite(path, &go);
     if (!go) return;
@@ -106,7 +109,8 @@ void TfrmView::AskSaveItemsToFiles(bool selected) {
         MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
         return;
     }
-    if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION")) return;
+    if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION"))
+        return;
     SaveItemsToFiles(selected);
 }
 
@@ -146,7 +150,8 @@ void TfrmView::SaveAllToOneFile() {
     int checked = 0;
     for (TSPTankItem* item : list_.Items) {
         const int row = rowOf(FieldText(item->Name));
-        const QString memo = row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
+        const QString memo =
+            row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
         CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
         if (item->State != 0) ++checked;
     }
@@ -157,7 +162,8 @@ void TfrmView::SaveAllToOneFile() {
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
-    const bool ok = services_.WriteAllMeasurementsFile && services_.WriteAllMeasurementsFile(path, list_.Items);
+    const bool ok =
+        services_.WriteAllMeasurementsFile && services_.WriteAllMeasurementsFile(path, list_.Items);
     MessageBoxes().ShowMessage(message(ok ? "M_BIN_SAVE_DONE" : "M_ELPS_SAVE_FAIL"));
 }
 
@@ -182,7 +188,8 @@ void TfrmView::SaveImage() {
 }
 
 void TfrmView::ExportAllReportsClicked() {
-    if (MessageBoxes().AskOkCancel(QStringLiteral("All report Setting"), message("M_DO_ALLREPORT_SET")) == TMessageBoxes::Ok) {
+    if (MessageBoxes().AskOkCancel(QStringLiteral("All report Setting"),
+                                   message("M_DO_ALLREPORT_SET")) == TMessageBoxes::Ok) {
         oneSetting_ = true;
         infoAsked_ = false;
     } else {
@@ -194,7 +201,8 @@ void TfrmView::ExportAllReportsClicked() {
 void TfrmView::AskExportReports(bool selected, bool pdf) {
     const TViewListCounts counts = GetListCounts();
     if (counts.Rows == 0) return;
-    if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION")) return;
+    if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION"))
+        return;
     if (selected && counts.CheckedRows == 0) {
         MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
         return;
@@ -230,7 +238,9 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     if (services_.Reports) {
         pages = 0;
         for (const QString& name : names)
-            if (const TSPTankItem* item = list_.FindByName(name)) pages += static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size());
+            if (const TSPTankItem* item = list_.FindByName(name))
+                pages +=
+                    static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size());
     }
     for (const QString& name : names) {
         TSPTankItem* item = list_.FindByName(name);
@@ -265,8 +275,10 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
             }
         }
         const bool ok = services_.Reports && services_.Reports->ExportReport(*item, info, pdfFlag);
-        const int itemPages = services_.Reports ? static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size())
-                                                : ReportPageCount(FieldText(item->Model));
+        const int itemPages =
+            services_.Reports
+                ? static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size())
+                : ReportPageCount(FieldText(item->Model));
         done += itemPages;
         gauge_ = pages > 0 ? done * 100 / std::max(pages, done) : 100;
         gaugeSteps_.push_back(gauge_);

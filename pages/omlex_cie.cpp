@@ -1,10 +1,9 @@
 #include "pages/omlex_cie.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QFont>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
@@ -14,9 +13,10 @@
 #include "colour/std_tables.h"
 #include "colour/xy_to_uv.h"
 
-const float TOmlexCIE::kZoomFactor[kZoomSteps] = {1, 1.25f, 1.5f, 1.75f, 2, 2.5f, 3, 3.5f, 4, 5,
+const float TOmlexCIE::kZoomFactor[kZoomSteps] = {1, 1.25f, 1.5f, 1.75f, 2,  2.5f, 3,  3.5f, 4, 5,
                                                   7, 9,     11,   13,    15, 17,   20, 25,   35};
-const float TOmlexCIE::kGridFactor[kZoomSteps] = {1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 8, 8, 8, 8, 16, 16, 16, 16};
+const float TOmlexCIE::kGridFactor[kZoomSteps] = {1, 1, 1, 1, 2, 2,  2,  2,  4, 4,
+                                                  4, 8, 8, 8, 8, 16, 16, 16, 16};
 
 namespace {
 
@@ -43,7 +43,9 @@ TOmlexCIE::TOmlexCIE(QImage* image, int kind, int option)
     const QString path = ResourcePath(CieBackgroundFile(kind_));
     background_ = QImage(path);
     if (background_.isNull()) {
-        LogWarning("cie", QStringLiteral("Diagram picture %1 is missing or unreadable; drawn by the program").arg(path));
+        LogWarning("cie", QStringLiteral(
+                              "Diagram picture %1 is missing or unreadable; drawn by the program")
+                              .arg(path));
         background_ = DrawCieBackground(kind_, kDrawnBackgroundSide);
     }
     background_ = background_.convertToFormat(QImage::Format_RGB32);
@@ -68,7 +70,8 @@ std::vector<std::array<float, 3>> PlanckianLocus(int kind) {
             Y += m * cmf.Rows[row][1];
             Z += m * cmf.Rows[row][2];
         }
-        const float x = static_cast<float>(X / (X + Y + Z)), y = static_cast<float>(Y / (X + Y + Z));
+        const float x = static_cast<float>(X / (X + Y + Z)),
+                    y = static_cast<float>(Y / (X + Y + Z));
         if (kind == kCieKind1976) {
             double u = 0, v = 0;
             XyToUv(x, y, u, v);
@@ -81,14 +84,16 @@ std::vector<std::array<float, 3>> PlanckianLocus(int kind) {
 }
 
 bool TOmlexCIE::imageUsable() const {
-    return image_ && !image_->isNull() && image_->width() > 0 && image_->height() > 0 && !background_.isNull();
+    return image_ && !image_->isNull() && image_->width() > 0 && image_->height() > 0 &&
+           !background_.isNull();
 }
 
 int TOmlexCIE::DisplayedWidth() const {
     return scale_ > 0 && std::isfinite(scale_) ? static_cast<int>(background_.width() / scale_) : 0;
 }
 int TOmlexCIE::DisplayedHeight() const {
-    return scale_ > 0 && std::isfinite(scale_) ? static_cast<int>(background_.height() / scale_) : 0;
+    return scale_ > 0 && std::isfinite(scale_) ? static_cast<int>(background_.height() / scale_)
+                                               : 0;
 }
 
 bool TOmlexCIE::ImagePixel(double c1, double c2, int& px, int& py) const {
@@ -150,7 +155,8 @@ void TOmlexCIE::compose() {
     p.setPen(QPen(Qt::red, 2));
     for (int i = 1; i < static_cast<int>(locus_.size()); ++i) {
         int x0, y0, x1, y1;
-        if (map.ToPixel(locus_[i - 1][1], locus_[i - 1][2], x0, y0) && map.ToPixel(locus_[i][1], locus_[i][2], x1, y1))
+        if (map.ToPixel(locus_[i - 1][1], locus_[i - 1][2], x0, y0) &&
+            map.ToPixel(locus_[i][1], locus_[i][2], x1, y1))
             p.drawLine(x0, y0, x1, y1);
     }
 
@@ -161,7 +167,9 @@ void TOmlexCIE::compose() {
     for (const auto& point : points_) {
         if (point->Visible == 0) continue;
         int x = 0, y = 0;
-        if (!Plausible(point->C1) || !Plausible(point->C2) || !map.ToPixel(point->C1, point->C2, x, y)) continue;
+        if (!Plausible(point->C1) || !Plausible(point->C2) ||
+            !map.ToPixel(point->C1, point->C2, x, y))
+            continue;
         p.setPen(QPen(ToQColor(point->Colour), point.get() == selected_ ? 3 : 2));
         p.drawLine(x - 10, y, x + 10, y);
         p.drawLine(x, y - 10, x, y + 10);
@@ -206,10 +214,12 @@ void TOmlexCIE::drawGrid() {
     for (const TCieGridLine& line : GridLines()) {
         if (line.Vertical) {
             p.drawLine(line.Position, 0, line.Position, h);
-            p.drawText(QRect(line.Position + 5, h - 13, 60, 13), Qt::AlignLeft | Qt::AlignTop, line.Label);
+            p.drawText(QRect(line.Position + 5, h - 13, 60, 13), Qt::AlignLeft | Qt::AlignTop,
+                       line.Label);
         } else {
             p.drawLine(0, line.Position, w, line.Position);
-            p.drawText(QRect(6, line.Position - 14, 60, 13), Qt::AlignLeft | Qt::AlignTop, line.Label);
+            p.drawText(QRect(6, line.Position - 14, 60, 13), Qt::AlignLeft | Qt::AlignTop,
+                       line.Label);
         }
     }
 }
@@ -264,8 +274,9 @@ void TOmlexCIE::PanBy(int dx, int dy) {
     const auto move = [](float pan, int d, int max) -> float {
         if (d > 0) return d > static_cast<int>(pan) ? 0.0f : pan - d;
         // |d| computed in 64 bits: -INT_MIN does not fit an int.
-        return -static_cast<long long>(d) > static_cast<long long>(max) - static_cast<int>(pan) ? static_cast<float>(max)
-                                                                                               : pan - d;
+        return -static_cast<long long>(d) > static_cast<long long>(max) - static_cast<int>(pan)
+                   ? static_cast<float>(max)
+                   : pan - d;
     };
     panX_ = move(panX_, dx, maxX);
     panY_ = move(panY_, dy, maxY);

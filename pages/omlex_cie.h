@@ -9,14 +9,13 @@
 // as if the whole were composed; a pan composes the window again.
 #pragma once
 
+#include <QImage>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <QImage>
-#include <QString>
 
 #include "app/window/cie_pictures.h"
 #include "colour/wavelength_color.h"
@@ -30,7 +29,7 @@ struct TSPTankItem;
 
 // One plotted point.
 struct TCiePoint {
-    QString Name;         // the key; at most 255 UTF-16 code units
+    QString Name;          // the key; at most 255 UTF-16 code units
     std::int32_t Visible;  // 1 drawn, 0 hidden
     TColor Colour;
     float C1;  // x (kind 0) or u' (kind 1)

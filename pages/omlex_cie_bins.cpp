@@ -1,12 +1,11 @@
 // The bin table of the chromaticity diagram: quadrangle bins and stepped
 // ellipses drawn on the diagram, and the two classifications of a point.
+#include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include <QPainter>
-#include <QPolygon>
 
 #include "bins/bin_mgr.h"
 #include "colour/xy_to_uv.h"
@@ -28,7 +27,8 @@ void CopyToBuffer(const QByteArray& text, char* buffer, int size) {
 }
 
 bool Answer(const std::u16string& text, char* buffer, int size) {
-    CopyToBuffer(text.empty() ? QByteArray() : QString::fromStdU16String(text).toUtf8(), buffer, size);
+    CopyToBuffer(text.empty() ? QByteArray() : QString::fromStdU16String(text).toUtf8(), buffer,
+                 size);
     return !text.empty();
 }
 
@@ -40,8 +40,12 @@ void TOmlexCIE::LoadBinFile(const QString& path, bool ellipseMode) {
     Redraw();
 }
 
-void TOmlexCIE::SetBinCount(int n) { bins_->SetBinCount(static_cast<std::uint32_t>(std::max(n, 0))); }
-void TOmlexCIE::SetEllipseCount(int n) { bins_->SetEllipseCount(static_cast<std::uint32_t>(std::max(n, 0))); }
+void TOmlexCIE::SetBinCount(int n) {
+    bins_->SetBinCount(static_cast<std::uint32_t>(std::max(n, 0)));
+}
+void TOmlexCIE::SetEllipseCount(int n) {
+    bins_->SetEllipseCount(static_cast<std::uint32_t>(std::max(n, 0)));
+}
 void TOmlexCIE::SetBin(const TBinQuad& bin, int i) { bins_->SetBin(bin, i); }
 void TOmlexCIE::SetEllipse(const TBinEllipse& ellipse, int i) { bins_->SetEllipse(ellipse, i); }
 
@@ -66,7 +70,8 @@ bool TOmlexCIE::GetEllipseStep(char* buffer, int size, float x, float y) const {
 }
 
 bool TOmlexCIE::binPixel(double x, double y, const TCieMapping& map, QPoint& pixel) const {
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kFarChromaticity || std::fabs(y) > kFarChromaticity)
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kFarChromaticity ||
+        std::fabs(y) > kFarChromaticity)
         return false;
     double c1 = x, c2 = y;
     if (kind_ == kCieKind1976) XyToUv(x, y, c1, c2);
@@ -77,7 +82,8 @@ bool TOmlexCIE::binPixel(double x, double y, const TCieMapping& map, QPoint& pix
 }
 
 void TOmlexCIE::drawBins(QPainter& p, const TCieMapping& map) const {
-    p.setPen(QPen(QColor(kBinColour & 0xFF, (kBinColour >> 8) & 0xFF, (kBinColour >> 16) & 0xFF), 2));
+    p.setPen(
+        QPen(QColor(kBinColour & 0xFF, (kBinColour >> 8) & 0xFF, (kBinColour >> 16) & 0xFF), 2));
     p.setBrush(Qt::NoBrush);
     const TBinQuad* bins = bins_->Bins();
     for (std::uint32_t b = 0; b < bins_->BinCount(); ++b) {
@@ -92,7 +98,8 @@ void TOmlexCIE::drawBins(QPainter& p, const TCieMapping& map) const {
 }
 
 void TOmlexCIE::drawEllipses(QPainter& p, const TCieMapping& map) const {
-    p.setPen(QPen(QColor(kBinColour & 0xFF, (kBinColour >> 8) & 0xFF, (kBinColour >> 16) & 0xFF), 2));
+    p.setPen(
+        QPen(QColor(kBinColour & 0xFF, (kBinColour >> 8) & 0xFF, (kBinColour >> 16) & 0xFF), 2));
     p.setBrush(Qt::NoBrush);
     const TBinEllipse* ellipses = bins_->Ellipses();
     for (std::uint32_t e = 0; e < bins_->EllipseCount(); ++e) {

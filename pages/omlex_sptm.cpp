@@ -1,19 +1,18 @@
 #include "pages/omlex_sptm.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QAreaSeries>
 #include <QChart>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QLinearGradient>
 #include <QLineSeries>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
@@ -29,8 +28,8 @@ struct TMarkerRow {
     TColor Colour;
 };
 constexpr TMarkerRow kMarkerTable[] = {
-    {"Mark1", 400, 0xFF0000},     {"Mark2", 410, 0x0000FF},     {"Mark3", 420, 0x008000},
-    {"Mark4", 430, 0x800080},     {"Peak", 440, 0x0000A4},      {"Half WL H", 450, 0xFFF0D7},
+    {"Mark1", 400, 0xFF0000},     {"Mark2", 410, 0x0000FF}, {"Mark3", 420, 0x008000},
+    {"Mark4", 430, 0x800080},     {"Peak", 440, 0x0000A4},  {"Half WL H", 450, 0xFFF0D7},
     {"Half WL L", 460, 0xFFF0D7},
 };
 const QString kPeakName = QStringLiteral("Peak");
@@ -41,7 +40,9 @@ constexpr int kFirstCurveRow = 4;
 // A marker line is picked up within this many pixels of it.
 constexpr double kHitPixels = 3;
 
-QColor ToQColor(TColor c, int alpha = 255) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha); }
+QColor ToQColor(TColor c, int alpha = 255) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha);
+}
 TColor FromQColor(const QColor& c) {
     return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
            (static_cast<TColor>(c.blue()) << 16);
@@ -65,9 +66,12 @@ bool IsMovable(const TSpectrumMarker& m) { return m.Name != kPeakName; }
 // Hands the grid's painting of rows 1 and 2 to the chart control.
 class TMarkerGridDelegate final : public QStyledItemDelegate {
 public:
-    TMarkerGridDelegate(TOmlexSptm* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (index.column() >= 1 && (index.row() == 1 || index.row() == 2) && owner_->MarkerAt(index.column() - 1)) {
+    TMarkerGridDelegate(TOmlexSptm* owner, QObject* parent)
+        : QStyledItemDelegate(parent), owner_(owner) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() >= 1 && (index.row() == 1 || index.row() == 2) &&
+            owner_->MarkerAt(index.column() - 1)) {
             owner_->DrawGridCell(*painter, index.column(), index.row(), option.rect);
             return;
         }
@@ -108,7 +112,8 @@ QList<QPointF> SptmCurvePoints(const TMeasureResult& result, int mode, bool umol
     return points;
 }
 
-TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* colourDialog, TSPTankQMgr* items)
+TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* colourDialog,
+                       TSPTankQMgr* items)
     : chart_(chart), markerGrid_(markerGrid), items_(items), colourDialog_(colourDialog) {
     InitAxes();
     CreateMarkers();
@@ -260,7 +265,8 @@ void TOmlexSptm::ShowFill(TSPTankItem* item) {
     QPen pen = fill_->pen();
     pen.setStyle(Qt::NoPen);
     fill_->setPen(pen);
-    const QList<QPointF> points = SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale);
+    const QList<QPointF> points =
+        SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale);
     fill_->upperSeries()->replace(points);
     // Each nanometre in its own colour: a horizontal gradient over the area's
     // own extent, one stop per point.
@@ -414,7 +420,8 @@ void TOmlexSptm::HideFixedMarkers() {
 }
 
 void TOmlexSptm::MoveMarker(const QString& name, int nm) {
-    if (TSpectrumMarker* m = FindMarker(name)) moveTo(*m, nm, Mode == kSptmRel ? 1.0 : markerHeight_);
+    if (TSpectrumMarker* m = FindMarker(name))
+        moveTo(*m, nm, Mode == kSptmRel ? 1.0 : markerHeight_);
 }
 
 void TOmlexSptm::MoveMarkerFullScale(const QString& name, int nm) {
@@ -432,7 +439,9 @@ void TOmlexSptm::ChartMouseDown(double x, double y, int penWidth) {
         dragged_ = nullptr;
         return;
     }
-    if (!chart_->plotArea().adjusted(-kHitPixels, -kHitPixels, kHitPixels, kHitPixels).contains(QPointF(x, y)))
+    if (!chart_->plotArea()
+             .adjusted(-kHitPixels, -kHitPixels, kHitPixels, kHitPixels)
+             .contains(QPointF(x, y)))
         return;
     for (TSpectrumMarker& m : markers_) {
         if (!IsMovable(m) || !m.Series->isVisible() || !IsAttached(m.Series)) continue;
@@ -467,7 +476,9 @@ void TOmlexSptm::DragMarkerFullScale(const QPointF& cursor) { dragTo(cursor, tru
 
 // ---- Series ------------------------------------------------------------------
 
-bool TOmlexSptm::IsAttached(QAbstractSeries* series) const { return series && series->chart() == chart_; }
+bool TOmlexSptm::IsAttached(QAbstractSeries* series) const {
+    return series && series->chart() == chart_;
+}
 
 void TOmlexSptm::AttachSeries(QAbstractSeries* series) {
     if (!series) return;
@@ -503,7 +514,8 @@ void TOmlexSptm::FillGridHeader() {
     markerGrid_->setColumnCount(static_cast<int>(markers_.size()) + 1);
     if (markerGrid_->rowCount() < kFirstCurveRow) markerGrid_->setRowCount(kFirstCurveRow);
     setCell(0, 0, QStringLiteral("Name"));
-    for (std::size_t j = 0; j < markers_.size(); ++j) setCell(0, static_cast<int>(j) + 1, markers_[j].Name);
+    for (std::size_t j = 0; j < markers_.size(); ++j)
+        setCell(0, static_cast<int>(j) + 1, markers_[j].Name);
     setCell(1, 0, QStringLiteral("Show"));
     setCell(2, 0, QStringLiteral("Color"));
     setCell(3, 0, QStringLiteral("Wavelength"));
@@ -567,7 +579,8 @@ void TOmlexSptm::FillGridValues() {
             const TSpectrumMarker& m = markers_[j];
             QString text = QStringLiteral(" ");
             if (m.Shown && attached && items_)
-                text = QString::asprintf("%3.5f", items_->SpectrumValueAt(name, m.Wavelength, Umol, peakFlag));
+                text = QString::asprintf(
+                    "%3.5f", items_->SpectrumValueAt(name, m.Wavelength, Umol, peakFlag));
             setCell(row, static_cast<int>(j) + 1, text);
         }
         ++row;
@@ -589,8 +602,10 @@ void TOmlexSptm::DrawGridCell(QPainter& painter, int column, int row, const QRec
         painter.drawRect(box);
         if (m->Shown) {
             painter.setPen(QPen(Qt::white, 2));
-            painter.drawLine(box.left() + 2, box.center().y(), box.center().x() - 1, box.bottom() - 2);
-            painter.drawLine(box.center().x() - 1, box.bottom() - 2, box.right() - 2, box.top() + 2);
+            painter.drawLine(box.left() + 2, box.center().y(), box.center().x() - 1,
+                             box.bottom() - 2);
+            painter.drawLine(box.center().x() - 1, box.bottom() - 2, box.right() - 2,
+                             box.top() + 2);
         }
         painter.restore();
     } else if (row == 2) {

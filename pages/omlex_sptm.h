@@ -6,14 +6,13 @@
 // at every shown curve are listed in the marker grid.
 #pragma once
 
-#include <array>
-#include <vector>
-
+#include <QAbstractItemDelegate>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
-#include <QAbstractItemDelegate>
+#include <array>
+#include <vector>
 
 #include "colour/wavelength_color.h"
 
@@ -35,9 +34,9 @@ enum TSptmMode : int { kSptmAbs = 0, kSptmRel = 1, kSptmFit = 2 };
 
 struct TSpectrumMarker {
     QString Name;
-    int Wavelength = 0;  // nm
-    int Shown = 0;       // 0 or 1
-    TColor Colour = 0;   // red in the low byte
+    int Wavelength = 0;             // nm
+    int Shown = 0;                  // 0 or 1
+    TColor Colour = 0;              // red in the low byte
     QLineSeries* Series = nullptr;  // two points, a vertical line; owned by the chart
 };
 
@@ -63,7 +62,8 @@ public:
     // the installed one (ColorDialog()); a null grid keeps no marker grid.
     // The grid's rows 1 and 2 are drawn by DrawGridCell through a delegate
     // installed here.
-    TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* colourDialog, TSPTankQMgr* items);
+    TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* colourDialog,
+               TSPTankQMgr* items);
     ~TOmlexSptm();
     TOmlexSptm(const TOmlexSptm&) = delete;
     TOmlexSptm& operator=(const TOmlexSptm&) = delete;

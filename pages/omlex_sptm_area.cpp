@@ -1,13 +1,12 @@
 #include "pages/omlex_sptm_area.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QAreaSeries>
 #include <QChart>
 #include <QLineSeries>
 #include <QPen>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 
 #include "pages/chart_cursor.h"
 
@@ -52,7 +51,9 @@ void TOmlexSptmArea::SetMark(const QString&, int centreNm, int halfWidthNm) {
     mark_.Wavelength = centreNm;
 }
 
-void TOmlexSptmArea::SetRangeMark(int centreNm, int halfWidthNm) { SetMark(mark_.Name, centreNm, halfWidthNm); }
+void TOmlexSptmArea::SetRangeMark(int centreNm, int halfWidthNm) {
+    SetMark(mark_.Name, centreNm, halfWidthNm);
+}
 
 void TOmlexSptmArea::ChartMouseDown(double x, double y, int penWidth) {
     if (dragging_) {
@@ -69,7 +70,8 @@ void TOmlexSptmArea::ChartMouseDown(double x, double y, int penWidth) {
     const QPointF v = chart_->mapToValue(QPointF(x, y), band);
     const auto points = band->upperSeries()->points();
     if (points.size() < 2 || !std::isfinite(v.x()) || !std::isfinite(v.y())) return;
-    if (v.x() < points.front().x() || v.x() > points.back().x() || v.y() < 0 || v.y() > kBandHeight) return;
+    if (v.x() < points.front().x() || v.x() > points.back().x() || v.y() < 0 || v.y() > kBandHeight)
+        return;
     if (!chart_->plotArea().contains(QPointF(x, y))) return;
     dragging_ = true;
     dragged_ = band;
@@ -80,5 +82,6 @@ void TOmlexSptmArea::ChartMouseDown(double x, double y, int penWidth) {
 
 void TOmlexSptmArea::DragMark(int halfWidthNm, const QPointF& cursor) {
     if (!dragging_) return;
-    if (const std::optional<int> nm = CursorWavelength(chart_, cursor)) SetMark(mark_.Name, *nm, halfWidthNm);
+    if (const std::optional<int> nm = CursorWavelength(chart_, cursor))
+        SetMark(mark_.Name, *nm, halfWidthNm);
 }

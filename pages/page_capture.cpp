@@ -9,8 +9,9 @@
 #include "device/device.h"
 #include "pages/tm30_page_rules.h"
 
-TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, bool illuminance, int averaging,
-                                  const char* module, const std::function<QString(const QString&)>& message) {
+TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, bool illuminance,
+                                  int averaging, const char* module,
+                                  const std::function<QString(const QString&)>& message) {
     if (!device) {
         MessageBoxes().ShowMessage(message(QStringLiteral("M_DEV_CONNECT_FIRST")));
         return nullptr;
@@ -25,7 +26,8 @@ TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, 
     const int index = devices ? devices->IndexOf(device) : -1;
     if (!MeasureDevice(index, result, autoMode ? 1 : 0, exposure, averaging)) {
         SpcFreeResult(result);
-        LogWarning(module, QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device->Serial)));
+        LogWarning(module,
+                   QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device->Serial)));
         MessageBoxes().ShowMessage(message(QStringLiteral("M_CAPTURE_FAILED")));
         return nullptr;
     }

@@ -17,7 +17,8 @@ TSingleDevicePage* TPagesFactory::CreateTm30Page(const TPageContext& context) {
     if (!services.WriteMeasurementFile)
         services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
             // Numbers are written with the user's decimal separator.
-            const char separator = QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
+            const char separator =
+                QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
             return WriteMeasurementFile(path, &item, separator);
         };
     Tm30 = new TfrmTM30(context, services, context.Owner);
@@ -33,7 +34,8 @@ TViewPage* TPagesFactory::CreateViewPage(const TPageContext& context) {
             return WriteMeasurementFile(path, &item, separator);
         };
     if (!services.WriteAllMeasurementsFile)
-        services.WriteAllMeasurementsFile = [separator](const QString& path, const std::vector<TSPTankItem*>& items) {
+        services.WriteAllMeasurementsFile = [separator](const QString& path,
+                                                        const std::vector<TSPTankItem*>& items) {
             return WriteAllMeasurementsFile(path, items, separator);
         };
     if (!services.ReportInfo) services.ReportInfo = &SharedReportInfoDialog();
@@ -44,12 +46,13 @@ TViewPage* TPagesFactory::CreateViewPage(const TPageContext& context) {
             PPFDSET->RangeChanged = false;
             return true;
         };
-    View = new TfrmView(context.Owner, context.AveragingCount, context.PassSound, context.MaskMissingOption,
-                        context.LangFile, context.Lang, services);
+    View = new TfrmView(context.Owner, context.AveragingCount, context.PassSound,
+                        context.MaskMissingOption, context.LangFile, context.Lang, services);
     return View;
 }
 
 TSingleDevicePage* TPagesFactory::CreateTransmitPage(const TPageContext& context) {
-    Transmit = new TfrTransm(context.Owner, context.Lang, context.AveragingCount, context.PassSound, context.LangFile);
+    Transmit = new TfrTransm(context.Owner, context.Lang, context.AveragingCount, context.PassSound,
+                             context.LangFile);
     return Transmit;
 }

@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
-QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                            QSize minimum) {
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption,
+                            const QString& hint, QSize minimum) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
@@ -17,8 +17,9 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& ca
     return b;
 }
 
-QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                            QSize minimum, const QImage& picture, TSpeedButtonStyle style) {
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption,
+                            const QString& hint, QSize minimum, const QImage& picture,
+                            TSpeedButtonStyle style) {
     QToolButton* b = NewSpeedButton(parent, name, caption, hint, minimum);
     b->setIcon(QIcon(QPixmap::fromImage(picture)));
     b->setIconSize(picture.size());

@@ -10,8 +10,8 @@ class QFrame;
 class QToolButton;
 class QWidget;
 
-QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                            QSize minimum);
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption,
+                            const QString& hint, QSize minimum);
 // How a button with a picture looks: the toolbars' caption beside the
 // picture, the caption under it (for a toolbar of many buttons, whose
 // captions would not fit beside their pictures), or the caption under it on a
@@ -19,8 +19,8 @@ QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& ca
 enum class TSpeedButtonStyle { TextBeside, TextUnder, FlatTextUnder };
 
 // The same with the picture (at its own size) left of, or above, the caption.
-QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
-                            QSize minimum, const QImage& picture,
+QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption,
+                            const QString& hint, QSize minimum, const QImage& picture,
                             TSpeedButtonStyle style = TSpeedButtonStyle::TextBeside);
 
 // The sunken vertical line between groups of toolbar buttons.

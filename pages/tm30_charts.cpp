@@ -1,8 +1,5 @@
 #include "pages/tm30_charts.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QGraphicsLayout>
@@ -12,6 +9,8 @@
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 
 void ApplyDarkChartStyle(QChart* chart) {
     chart->setBackgroundBrush(QColor(0x3B, 0x3B, 0x3B));
@@ -36,7 +35,8 @@ void DarkChartFrame(QChartView* view) {
     }
 }
 
-TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidget* parent, Qt::Orientation bars)
+TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidget* parent,
+                                 Qt::Orientation bars)
     : QChartView(parent) {
     auto* chart = new QChart;
     const bool horizontal = bars == Qt::Horizontal;
@@ -107,7 +107,8 @@ void TColourBarChart::PlaceMarks() {
     const double slotWidth = horizontal_ ? 0.0 : std::abs(at(1, 0).x() - at(0, 0).x());
     bool turned = false;
     for (const QGraphicsSimpleTextItem* mark : marks_) {
-        if (!horizontal_ && !mark->text().isEmpty() && mark->boundingRect().width() + 2 > slotWidth) turned = true;
+        if (!horizontal_ && !mark->text().isEmpty() && mark->boundingRect().width() + 2 > slotWidth)
+            turned = true;
     }
     const double gap = 2;
     for (size_t i = 0; i < marks_.size(); ++i) {
@@ -135,14 +136,18 @@ void TColourBarChart::PlaceMarks() {
                 box.moveBottom(end.y() - gap);
         }
         // Inside the plot, over the bar's end where there is no room beyond.
-        box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(), plot.right() - box.width())));
-        box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height())));
+        box.moveLeft(
+            std::clamp(box.left(), plot.left(), std::max(plot.left(), plot.right() - box.width())));
+        box.moveTop(
+            std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height())));
         mark->setRotation(turned ? -90 : 0);
         mark->setPos(turned ? box.bottomLeft() : box.topLeft());
     }
 }
 
-int TColourBarChart::Slot(int bar) const { return reversed_ ? static_cast<int>(sets_.size()) - 1 - bar : bar; }
+int TColourBarChart::Slot(int bar) const {
+    return reversed_ ? static_cast<int>(sets_.size()) - 1 - bar : bar;
+}
 
 void TColourBarChart::SetValueRange(double min, double max) { valueAxis_->setRange(min, max); }
 

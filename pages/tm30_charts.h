@@ -1,13 +1,12 @@
 // The charts of the TM-30 page: bars coloured one by one, and the Rf-Rg plot.
 #pragma once
 
-#include <vector>
-
 #include <QChartView>
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "pages/colour_bar.h"
 
@@ -43,7 +42,9 @@ public:
     void SetLabelsColor(const QColor& color);
     void SetLabelsFont(const QFont& font);
     // The mark of bar i (its text, place and turn in chart coordinates).
-    const QGraphicsSimpleTextItem* Mark(int bar) const { return marks_.at(static_cast<size_t>(bar)); }
+    const QGraphicsSimpleTextItem* Mark(int bar) const {
+        return marks_.at(static_cast<size_t>(bar));
+    }
     QBarSet* Set(int i) const { return sets_.at(static_cast<size_t>(i)); }
     // The category slot of bar i (its position on the category axis).
     int Slot(int bar) const;

@@ -40,7 +40,8 @@ QStringList numberedCategories(const QString& prefix, int first, int count) {
     return list;
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {}) {
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
+                         const QString& hint = {}) {
     return NewSpeedButton(parent, name, caption, hint, QSize(56, 40));
 }
 
@@ -70,9 +71,12 @@ void TfrmTM30::buildForm() {
     miLogSaveReport->setObjectName(QStringLiteral("miLogSaveReport"));
     sbtnSaveChk->setMenu(popup);
     sbtnSaveChk->setPopupMode(QToolButton::InstantPopup);
-    sbtnCapture = speedButton(this, "sbtnCapture", QStringLiteral("Capture"), QStringLiteral("Capture Data From SpectrumMeter"));
-    sbtnAuto = speedButton(this, "sbtnAuto", QStringLiteral("Auto\nMode"), QStringLiteral("Automatic Exposure Mode"));
-    sbtnManual = speedButton(this, "sbtnManual", QStringLiteral("Manual\nMode"), QStringLiteral("Manual Exposure Mode"));
+    sbtnCapture = speedButton(this, "sbtnCapture", QStringLiteral("Capture"),
+                              QStringLiteral("Capture Data From SpectrumMeter"));
+    sbtnAuto = speedButton(this, "sbtnAuto", QStringLiteral("Auto\nMode"),
+                           QStringLiteral("Automatic Exposure Mode"));
+    sbtnManual = speedButton(this, "sbtnManual", QStringLiteral("Manual\nMode"),
+                             QStringLiteral("Manual Exposure Mode"));
     for (QToolButton* b : {sbtnAuto, sbtnManual}) b->setCheckable(true);
     auto* modes = new QButtonGroup(this);
     modes->setExclusive(true);
@@ -83,7 +87,8 @@ void TfrmTM30::buildForm() {
     cbExpTime->setEditable(true);
     cbExpTime->setInsertPolicy(QComboBox::NoInsert);
     cbExpTime->setToolTip(QStringLiteral("Exposure Time"));
-    for (QWidget* w : std::initializer_list<QWidget*>{sbtnLoadData, sbtnSaveChk, sbtnCapture, sbtnAuto, sbtnManual, cbExpTime})
+    for (QWidget* w : std::initializer_list<QWidget*>{sbtnLoadData, sbtnSaveChk, sbtnCapture,
+                                                      sbtnAuto, sbtnManual, cbExpTime})
         top->addWidget(w);
     top->addStretch(1);
 
@@ -121,7 +126,8 @@ void TfrmTM30::buildForm() {
     charts_->addWidget(chartRfhj);
     charts_->addWidget(chartCS);
 
-    Chart1 = new TColourBarChart(kSampleCount, numberedCategories(QStringLiteral("CES"), 1, kSampleCount), this);
+    Chart1 = new TColourBarChart(kSampleCount,
+                                 numberedCategories(QStringLiteral("CES"), 1, kSampleCount), this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->chart()->setTitle(QStringLiteral("Color Eavluation Sample"));
     Chart1->chart()->setTitleBrush(Qt::white);
@@ -136,7 +142,8 @@ void TfrmTM30::buildForm() {
 
     auto* chartChoice = new QHBoxLayout;
     chartChoice->addWidget(new QLabel(QStringLiteral("TM30 Chart"), this));
-    for (QWidget* w : std::initializer_list<QWidget*>{rbRfRgPlot, rbRfhj, rbCS, sButton1}) chartChoice->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbRfRgPlot, rbRfhj, rbCS, sButton1})
+        chartChoice->addWidget(w);
     chartChoice->addStretch(1);
     auto* right = new QVBoxLayout;
     right->addLayout(chartChoice);
@@ -163,9 +170,15 @@ void TfrmTM30::buildForm() {
     connect(sbtnCapture, &QToolButton::clicked, this, guarded([this] { Capture(); }));
     connect(sbtnAuto, &QToolButton::clicked, this, guarded([this] { SetAutoExposure(true); }));
     connect(sbtnManual, &QToolButton::clicked, this, guarded([this] { SetAutoExposure(false); }));
-    connect(rbRfRgPlot, &QRadioButton::toggled, this, [this](bool on) { if (on) charts_->setCurrentWidget(chartRfRg); });
-    connect(rbRfhj, &QRadioButton::toggled, this, [this](bool on) { if (on) charts_->setCurrentWidget(chartRfhj); });
-    connect(rbCS, &QRadioButton::toggled, this, [this](bool on) { if (on) charts_->setCurrentWidget(chartCS); });
+    connect(rbRfRgPlot, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) charts_->setCurrentWidget(chartRfRg);
+    });
+    connect(rbRfhj, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) charts_->setCurrentWidget(chartRfhj);
+    });
+    connect(rbCS, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) charts_->setCurrentWidget(chartCS);
+    });
     connect(sButton1, &QToolButton::clicked, this, [this] {
         chartRfhj->SetLabelsVisible(!chartRfhj->LabelsVisible());
         chartCS->SetLabelsVisible(!chartCS->LabelsVisible());
@@ -186,7 +199,8 @@ void TfrmTM30::SetDevice(TDevice* device, std::uint8_t illuminance) {
 void TfrmTM30::ClearDevice() { SetDevice(nullptr, illuminance_); }
 
 void TfrmTM30::fillExposureList() {
-    FillExposureBox(cbExpTime, Tm30ExposureList(illuminance_ != 0, device_ && device_->LongExposure != 0));
+    FillExposureBox(cbExpTime,
+                    Tm30ExposureList(illuminance_ != 0, device_ && device_->LongExposure != 0));
     SetAutoExposure(true);
 }
 
@@ -195,9 +209,7 @@ void TfrmTM30::SetAutoExposure(bool on) {
     ShowExposureMode(on, sbtnAuto, sbtnManual, cbExpTime);
 }
 
-int TfrmTM30::GetExposureTime() const {
-    return ExposureBoxTime(autoMode_, cbExpTime);
-}
+int TfrmTM30::GetExposureTime() const { return ExposureBoxTime(autoMode_, cbExpTime); }
 
 void TfrmTM30::replaceCurrent(TSPTankItem* item) {
     if (current_ && current_ != item) {
@@ -211,11 +223,13 @@ void TfrmTM30::Capture() {
     // On a failure the measurement on show stays and nothing beeps.
     const int exposure = GetExposureTime();
     const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    TMeasureResult* result = CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0, averaging, kModule,
-                                               [this](const QString& key) { return message(key); });
+    TMeasureResult* result =
+        CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0, averaging, kModule,
+                          [this](const QString& key) { return message(key); });
     if (!result) return;
     const QString serial = QString::fromLatin1(device_->Serial);
-    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
+    TSPTankItem* item =
+        list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
     if (item) {
         replaceCurrent(item);
         showResult(*item);
@@ -226,7 +240,8 @@ void TfrmTM30::Capture() {
         }
     }
     if (IsSaturated(result)) {
-        MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")), QStringLiteral("%1 is over exporsure.").arg(serial));
+        MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")),
+                                   QStringLiteral("%1 is over exporsure.").arg(serial));
     }
     SpcFreeResult(result);
 }
@@ -267,7 +282,8 @@ void TfrmTM30::Load() {
     TSPTankItem* item = list_.AddFromFile(path, 1);
     if (!item) {
         // The measurement on show stays.
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_WARNING")), message(QStringLiteral("M_LOG_LOAD_WRONG_FILE")));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_WARNING")),
+                                   message(QStringLiteral("M_LOG_LOAD_WRONG_FILE")));
         return;
     }
     replaceCurrent(item);
@@ -283,8 +299,10 @@ void TfrmTM30::Save() {
     if (chosen.isEmpty()) return;
     const QFileInfo info(chosen);
     const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral(".xls"));
-    const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *current_);
-    MessageBoxes().ShowMessage(message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
+    const bool ok =
+        services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *current_);
+    MessageBoxes().ShowMessage(
+        message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
 }
 
 void TfrmTM30::Report() {
@@ -295,9 +313,11 @@ void TfrmTM30::Report() {
     const QString page1 = ReportPageFileName(chosen, QStringLiteral("_p1"));
     const QString page2 = ReportPageFileName(chosen, QStringLiteral("_p2"));
     if (QFileInfo::exists(page1) || QFileInfo::exists(page2)) {
-        const QString text = message(QStringLiteral("M_BIN_SAVE_OVERWRITE")) + QStringLiteral(" ") + page1 + QStringLiteral(", ") + page2 +
-                             QStringLiteral("?");
-        if (MessageBoxes().AskOkCancel(message(QStringLiteral("M_CONFIRMATION")), text) != TMessageBoxes::Ok) return;
+        const QString text = message(QStringLiteral("M_BIN_SAVE_OVERWRITE")) + QStringLiteral(" ") +
+                             page1 + QStringLiteral(", ") + page2 + QStringLiteral("?");
+        if (MessageBoxes().AskOkCancel(message(QStringLiteral("M_CONFIRMATION")), text) !=
+            TMessageBoxes::Ok)
+            return;
     }
     info.FileName = chosen;
     info.LangCode = context_.Lang ? context_.Lang->LanguageCode() : languageCode_;
@@ -315,7 +335,8 @@ void TfrmTM30::Report() {
         const bool ok2 = pages->ExportPage2(*current_, info);
         ok = ok1 && ok2;
     }
-    MessageBoxes().ShowMessage(message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
+    MessageBoxes().ShowMessage(
+        message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
 }
 
 void TfrmTM30::ApplyLanguage(const QString& code) {
@@ -327,7 +348,8 @@ void TfrmTM30::ApplyLanguage(const QString& code) {
     for (QToolButton* b : findChildren<QToolButton*>()) {
         const QString name = b->objectName();
         // Only the page's speed buttons (sButton1 is a plain button with an image).
-        if (name.isEmpty() || name == QLatin1String("sButton1") || name.startsWith(QLatin1String("tbtnRang")) ||
+        if (name.isEmpty() || name == QLatin1String("sButton1") ||
+            name.startsWith(QLatin1String("tbtnRang")) ||
             name.startsWith(QLatin1String("tbtnCent")) || name.startsWith(QLatin1String("sSpeed")))
             continue;
         QString caption = read(name + QStringLiteral(".Caption"), QStringLiteral("TsSpeedButton"));

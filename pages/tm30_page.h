@@ -5,11 +5,10 @@
 // file and written as a two-page report.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
@@ -39,8 +38,8 @@ public:
 };
 
 // What the page calls outside itself. Empty functions take the installed
-// file dialogs and beep (app/window/message_boxes.h); without report pages the page writes its own (TTm30Report); without
-// the report-information dialog the report goes on without it.
+// file dialogs and beep (app/window/message_boxes.h); without report pages the page writes its own
+// (TTm30Report); without the report-information dialog the report goes on without it.
 struct TTm30Services {
     TReportInfoDialog* ReportInfo = nullptr;
     TTm30ReportPages* ReportPages = nullptr;  // none: the page's own report pages

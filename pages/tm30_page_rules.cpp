@@ -22,7 +22,8 @@ TExposureList Tm30ExposureList(bool illuminance, bool longExposure) {
     TExposureList list;
     if (longExposure) {
         for (int decade = 100; decade <= 100000; decade *= 10) {
-            for (int k = decade == 100 ? 3 : 1; k <= 9; ++k) list.Items << QStringLiteral("%1 us").arg(k * decade);
+            for (int k = decade == 100 ? 3 : 1; k <= 9; ++k)
+                list.Items << QStringLiteral("%1 us").arg(k * decade);
         }
         list.Items << QStringLiteral("1000000 us");
         list.Selected = 7;
@@ -40,7 +41,8 @@ TExposureList Tm30ExposureList(bool illuminance, bool longExposure) {
     return list;
 }
 
-int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items, const QString& typedText) {
+int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
+                     const QString& typedText) {
     if (autoMode) return kAutoExposurePlaceholder;
     if (selectedIndex < 0 || selectedIndex >= items.size()) {
         QString digits;
@@ -56,7 +58,9 @@ bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure) {
 }
 
 QString RfRgLabel(float rf, float rg) {
-    const auto whole = [](float v) { return missing(v) ? QStringLiteral("N/A") : QString::number(v, 'f', 0); };
+    const auto whole = [](float v) {
+        return missing(v) ? QStringLiteral("N/A") : QString::number(v, 'f', 0);
+    };
     return QStringLiteral("(") + whole(rf) + QStringLiteral(", ") + whole(rg) + QStringLiteral(")");
 }
 
@@ -65,8 +69,8 @@ std::vector<TBar> SampleBars(const TMeasureResult& result) {
     bars.reserve(kSampleCount);
     for (int i = 0; i < kSampleCount; ++i) {
         const float v = result.Tm30RfSample[i];
-        bars.push_back({static_cast<double>(i), missing(v) ? 0.0 : v, QStringLiteral("CES%1").arg(i + 1),
-                        SampleColor(i + 1)});
+        bars.push_back({static_cast<double>(i), missing(v) ? 0.0 : v,
+                        QStringLiteral("CES%1").arg(i + 1), SampleColor(i + 1)});
     }
     return bars;
 }
@@ -86,7 +90,8 @@ std::vector<TBar> ChromaShiftBars(const TMeasureResult& result) {
     for (int j = 1; j <= kHueBinCount; ++j) {
         const float f = result.ChromaShift[j - 1];
         const double v = missing(f) ? 0.0 : static_cast<double>(f) * 100.0;
-        bars.push_back({static_cast<double>(j), v, missing(f) ? QStringLiteral("N/A") : OneDecimal(v) + QStringLiteral("%"),
+        bars.push_back({static_cast<double>(j), v,
+                        missing(f) ? QStringLiteral("N/A") : OneDecimal(v) + QStringLiteral("%"),
                         HueBinColor(j)});
     }
     return bars;

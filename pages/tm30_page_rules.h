@@ -2,11 +2,10 @@
 // exposure, and the bars and labels made from a measurement.
 #pragma once
 
-#include <vector>
-
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "pages/colour_bar.h"
 
@@ -28,13 +27,13 @@ inline constexpr int kAutoExposurePlaceholder = 13;
 // The exposure to capture with: 13 in automatic mode; else the selected
 // entry's number, or, with no entry selected, the digits of the typed text
 // ("-50" without digits).
-int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items, const QString& typedText);
+int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
+                     const QString& typedText);
 
 // Whether a manual exposure is one the instrument takes, in its own unit:
 // 300..1000000 us on long-exposure instruments, else 6..1000 ms with the
 // illuminance flag set and 6..20000 ms with it clear.
 bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure);
-
 
 // "(Rf, Rg)" with both rounded to whole numbers.
 QString RfRgLabel(float rf, float rg);

@@ -1,10 +1,5 @@
 #include "pages/tm30_report.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstring>
-
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QDir>
@@ -13,6 +8,10 @@
 #include <QPainter>
 #include <QScatterSeries>
 #include <QValueAxis>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
@@ -29,7 +28,7 @@
 namespace {
 
 const QColor kMediumGrey(160, 160, 164);
-constexpr int kLeft = 38;     // 10 mm margin at 96 dpi
+constexpr int kLeft = 38;  // 10 mm margin at 96 dpi
 constexpr int kBandWidth = 1511;
 
 bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
@@ -45,7 +44,8 @@ struct TFonts {
 };
 
 // Text clipped to its box.
-void boxText(QPainter& p, const QRect& box, const QString& text, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
+void boxText(QPainter& p, const QRect& box, const QString& text,
+             int flags = Qt::AlignLeft | Qt::AlignVCenter) {
     p.save();
     p.setClipRect(box);
     p.drawText(box, flags | Qt::TextSingleLine, text);
@@ -61,7 +61,8 @@ QImage resourcePicture(const QString& relative) {
 void drawCommon(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info, const TFonts& f) {
     p.setPen(Qt::black);
     p.setFont(f.Title);
-    boxText(p, QRect(kLeft, 38, kBandWidth, 150), ReportCaption(info, QStringLiteral("QRLTM30Tit")), Qt::AlignCenter);
+    boxText(p, QRect(kLeft, 38, kBandWidth, 150), ReportCaption(info, QStringLiteral("QRLTM30Tit")),
+            Qt::AlignCenter);
     const QImage logo = resourcePicture(QStringLiteral("Logo.jpg"));
     if (!logo.isNull()) p.drawImage(QRect(kLeft + kBandWidth - 230, 78, 220, 70), logo);
 
@@ -69,7 +70,8 @@ void drawCommon(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info, c
     p.setFont(f.Heading);
     boxText(p, QRect(kLeft, 196, 600, 40), ReportCaption(info, QStringLiteral("QRLInf")));
     const QRect box(kLeft, 240, 970, 255);
-    const QImage boxPicture = resourcePicture(QStringLiteral("images/ReportImg/box_information.jpg"));
+    const QImage boxPicture =
+        resourcePicture(QStringLiteral("images/ReportImg/box_information.jpg"));
     if (!boxPicture.isNull()) {
         p.drawImage(box, boxPicture);
     } else {
@@ -115,8 +117,8 @@ void drawCommon(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info, c
     boxText(p, QRect(kLeft + 600, y + 144, 440, 36), texts.Date);
     boxText(p, QRect(kLeft + 1160, y + 64, 350, 36), texts.Phone, Qt::AlignCenter);
     p.drawLine(kLeft + 1160, y + 104, kLeft + 1510, y + 104);
-    boxText(p, QRect(kLeft + 1160, y + 108, 350, 36), ReportCaption(info, QStringLiteral("QRLPhoneNumber")),
-            Qt::AlignCenter);
+    boxText(p, QRect(kLeft + 1160, y + 108, 350, 36),
+            ReportCaption(info, QStringLiteral("QRLPhoneNumber")), Qt::AlignCenter);
 }
 
 // Light chart colours for paper.
@@ -162,7 +164,8 @@ QImage renderChart(QChartView& view, QSize size) {
 
 QColor wavelengthColour(double nm) {
     const TColor c = WavelengthToColor(static_cast<float>(nm));
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 THuePoints huePoints(const float (&points)[16][2]) {
@@ -213,7 +216,9 @@ void DrawReportVectorGraphic(QImage& picture, const THuePoints& reference, const
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
     const auto ok = [](const std::array<float, 2>& a) { return HuePointDrawable(a[0], a[1]); };
-    const auto px = [&](const std::array<float, 2>& a) { return HuePointToPixel(a[0], a[1], fw, fh); };
+    const auto px = [&](const std::array<float, 2>& a) {
+        return HuePointToPixel(a[0], a[1], fw, fh);
+    };
     for (int i = 0; i < kHueBinCount; ++i) {
         const int j = (i + 1) % kHueBinCount;
         if (ok(reference[i]) && ok(reference[j])) {
@@ -234,7 +239,8 @@ void DrawReportVectorGraphic(QImage& picture, const THuePoints& reference, const
     }
 }
 
-TClosedPolygon DistortionPolygon(const THuePoints& reference, const THuePoints& test, int w, int h) {
+TClosedPolygon DistortionPolygon(const THuePoints& reference, const THuePoints& test, int w,
+                                 int h) {
     const double cx = w / 2;
     const double cy = h / 2;
     const auto mapped = [&](const std::array<float, 2>& a) {
@@ -294,13 +300,17 @@ void DrawDistortionGraphic(QImage& picture, const THuePoints& reference, const T
     if (picture.isNull()) return;
     for (int i = 0; i < kHueBinCount; ++i) {
         // A missing point leaves the picture as it is.
-        if (!HuePointDrawable(reference[i][0], reference[i][1]) || !HuePointDrawable(test[i][0], test[i][1])) return;
+        if (!HuePointDrawable(reference[i][0], reference[i][1]) ||
+            !HuePointDrawable(test[i][0], test[i][1]))
+            return;
     }
     picture = picture.convertToFormat(QImage::Format_RGB32);
     const int w = picture.width();
     const int h = picture.height();
     const TClosedPolygon inner = DistortionPolygon(reference, test, w, h);
-    const auto whole = [](QPointF a) { return QPoint(static_cast<int>(a.x()), static_cast<int>(a.y())); };
+    const auto whole = [](QPointF a) {
+        return QPoint(static_cast<int>(a.x()), static_cast<int>(a.y()));
+    };
     {
         QPainter p(&picture);
         p.setBrush(Qt::NoBrush);
@@ -319,7 +329,8 @@ void DrawDistortionGraphic(QImage& picture, const THuePoints& reference, const T
     }
 }
 
-QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWavelengthColour& colourOf) {
+QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size,
+                           const TWavelengthColour& colourOf) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     const TSpectrum* spectrum = result.Spectrum;
@@ -338,7 +349,9 @@ QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWave
     const float end = spectrum->EndNm;
     const float peak = missing(result.PeakValue) ? 0.0f : result.PeakValue;
     // n + 1 points from trunc(end - start), never more than the stored values.
-    int n = std::isfinite(end - start) && end > start ? static_cast<int>(std::min(end - start, 100000.0f)) : -1;
+    int n = std::isfinite(end - start) && end > start
+                ? static_cast<int>(std::min(end - start, 100000.0f))
+                : -1;
     n = std::min(n, std::min(spectrum->Count, kSpectrumCapacity) - 1);
     double top = 0.0;
     for (int i = 0; i <= n; ++i) {
@@ -357,7 +370,8 @@ QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWave
         const int y = static_cast<int>(yPix(v));
         p.drawLine(plot.left(), y, plot.right(), y);
         p.setPen(Qt::black);
-        p.drawText(QRect(0, y - 10, plot.left() - 6, 20), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'g', 3));
+        p.drawText(QRect(0, y - 10, plot.left() - 6, 20), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(v, 'g', 3));
         p.setPen(QPen(QColor(210, 210, 210), 1));
     }
     for (int nm = static_cast<int>(std::ceil(x0 / 50.0)) * 50; nm <= x1; nm += 50) {
@@ -374,7 +388,8 @@ QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWave
         const int left = static_cast<int>(xPix(start + i - 0.5));
         const int right = static_cast<int>(std::ceil(xPix(start + i + 0.5)));
         const int y = static_cast<int>(yPix(std::min(v, top)));
-        p.fillRect(QRect(QPoint(std::max(left, plot.left()), y), QPoint(std::min(right, plot.right()), plot.bottom())),
+        p.fillRect(QRect(QPoint(std::max(left, plot.left()), y),
+                         QPoint(std::min(right, plot.right()), plot.bottom())),
                    colourOf ? colourOf(start + i) : wavelengthColour(start + i));
     }
     p.setPen(QPen(Qt::black, 1));
@@ -403,113 +418,125 @@ QImage drawPage(const TSPTankItem& item, const TQRItemInfo& info, Body body) {
 QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, const QImage& wheel,
                            const TWavelengthColour& colourOf) {
     return drawPage(item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
+        p.setFont(f.Heading);
+        boxText(p, QRect(kLeft, 516, 600, 40), ReportCaption(info, QStringLiteral("QRLSp")));
+        p.drawImage(QPoint(kLeft + 55, 560), DrawSpectrumPicture(r, QSize(1400, 600), colourOf));
 
-    p.setFont(f.Heading);
-    boxText(p, QRect(kLeft, 516, 600, 40), ReportCaption(info, QStringLiteral("QRLSp")));
-    p.drawImage(QPoint(kLeft + 55, 560), DrawSpectrumPicture(r, QSize(1400, 600), colourOf));
+        boxText(p, QRect(kLeft, 1176, 800, 40), QStringLiteral("General Color Rendition"));
+        const THuePoints reference = huePoints(r.Tm30RefHuePoint);
+        const THuePoints test = huePoints(r.Tm30TestHuePoint);
+        QImage vector = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+        DrawReportVectorGraphic(vector, reference, test);
+        p.drawImage(QPoint(kLeft + 10, 1220), vector);
+        QImage distortion = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        DrawDistortionGraphic(distortion, reference, test);
+        p.drawImage(QPoint(kLeft + 510, 1220), distortion);
+        p.setFont(f.Text);
+        boxText(p, QRect(kLeft + 510, 1222, 460, 30), QStringLiteral("Color distortion graphics"),
+                Qt::AlignCenter);
 
-    boxText(p, QRect(kLeft, 1176, 800, 40), QStringLiteral("General Color Rendition"));
-    const THuePoints reference = huePoints(r.Tm30RefHuePoint);
-    const THuePoints test = huePoints(r.Tm30TestHuePoint);
-    QImage vector = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_RGB32);
-    DrawReportVectorGraphic(vector, reference, test);
-    p.drawImage(QPoint(kLeft + 10, 1220), vector);
-    QImage distortion = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    DrawDistortionGraphic(distortion, reference, test);
-    p.drawImage(QPoint(kLeft + 510, 1220), distortion);
-    p.setFont(f.Text);
-    boxText(p, QRect(kLeft + 510, 1222, 460, 30), QStringLiteral("Color distortion graphics"), Qt::AlignCenter);
+        TRfRgChart plot;
+        lightChart(plot.chart());
+        plot.Point()->setColor(QColor(255, 0, 0));
+        plot.Point()->setPointLabelsColor(Qt::black);
+        plot.SetLabelsVisible(true);
+        plot.SetPoint(r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg));
+        const auto axes = plot.chart()->axes();
+        for (QAbstractAxis* axis : axes) {
+            axis->setTitleText(axis->alignment() == Qt::AlignBottom
+                                   ? QStringLiteral("Fidelity Index, Rf")
+                                   : QStringLiteral("Gamut Index, Rg"));
+        }
+        p.drawImage(QPoint(kLeft + 1010, 1220), renderChart(plot, QSize(500, 460)));
 
-    TRfRgChart plot;
-    lightChart(plot.chart());
-    plot.Point()->setColor(QColor(255, 0, 0));
-    plot.Point()->setPointLabelsColor(Qt::black);
-    plot.SetLabelsVisible(true);
-    plot.SetPoint(r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg));
-    const auto axes = plot.chart()->axes();
-    for (QAbstractAxis* axis : axes) {
-        axis->setTitleText(axis->alignment() == Qt::AlignBottom ? QStringLiteral("Fidelity Index, Rf")
-                                                                : QStringLiteral("Gamut Index, Rg"));
-    }
-    p.drawImage(QPoint(kLeft + 1010, 1220), renderChart(plot, QSize(500, 460)));
-
-    // Legend under the vector graphic.
-    p.setFont(f.Text);
-    boxText(p, QRect(kLeft + 10, 1690, 140, 36), QStringLiteral("reference :"));
-    p.fillRect(QRect(kLeft + 150, 1698, 60, 20), QColor(0, 0, 255));
-    boxText(p, QRect(kLeft + 240, 1690, 80, 36), QStringLiteral("test :"));
-    p.fillRect(QRect(kLeft + 320, 1698, 60, 20), QColor(255, 0, 0));
+        // Legend under the vector graphic.
+        p.setFont(f.Text);
+        boxText(p, QRect(kLeft + 10, 1690, 140, 36), QStringLiteral("reference :"));
+        p.fillRect(QRect(kLeft + 150, 1698, 60, 20), QColor(0, 0, 255));
+        boxText(p, QRect(kLeft + 240, 1690, 80, 36), QStringLiteral("test :"));
+        p.fillRect(QRect(kLeft + 320, 1698, 60, 20), QColor(255, 0, 0));
     });
 }
 
 QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
     return drawPage(item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
-
-    p.setFont(f.Heading);
-    boxText(p, QRect(kLeft, 516, 800, 40), QStringLiteral("Color Rendition by Hue"));
-    QStringList bins;
-    for (int j = 1; j <= kHueBinCount; ++j) bins << QString::number(j);
-    {
-        TColourBarChart chart(kHueBinCount, bins);
-        lightChart(chart.chart());
-        chart.SetBars(wholeValueMarks(RfHueBars(r)));
-        chart.SetValueRange(0, 100);
-        markStyle(chart, f.Small);
-        chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"), QStringLiteral("Fidelity Index, Rfh,j"));
-        p.drawImage(QPoint(kLeft, 560), renderChart(chart, QSize(500, 535)));
-    }
-    {
-        TColourBarChart chart(kHueBinCount, bins);
-        lightChart(chart.chart());
-        chart.SetBars(wholeValueMarks(ChromaShiftBars(r)));
-        chart.FitValueRange();
-        markStyle(chart, f.Small);
-        chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"), QStringLiteral("Change of Chroma (%)"));
-        p.drawImage(QPoint(kLeft + 520, 560), renderChart(chart, QSize(500, 535)));
-    }
-    // Hue-bin table.
-    const int tx = kHueTableX;
-    const int ty = kHueTableRowsY - 66;
-    p.setPen(QPen(Qt::black, 1));
-    p.setFont(f.Small);
-    p.drawRect(QRect(tx + 112, ty, 174, 30));
-    boxText(p, QRect(tx + 112, ty, 174, 30), QStringLiteral("Graphic shifts (%)"), Qt::AlignCenter);
-    const QStringList headings = {QStringLiteral("Hue Bin"), QStringLiteral("Rf"), QStringLiteral("Chroma"),
-                                  QStringLiteral("Hue")};
-    const int columnX[] = {tx, tx + 25, tx + 112, tx + 199};
-    const int columnW[] = {25, 87, 87, 87};
-    for (int c = 0; c < 4; ++c) boxText(p, QRect(columnX[c] - (c == 0 ? 20 : 0), ty + 34, columnW[c] + (c == 0 ? 40 : 0), 28), headings[c], Qt::AlignCenter);
-    QFont cell = ReportFont("Calibri", 12, true);
-    p.setFont(cell);
-    for (int j = 1; j <= kHueBinCount; ++j) {
-        const int y = ty + 66 + (j - 1) * 29;
-        const QString texts[] = {QString::number(j), fixed1(r.RfHue[j - 1]),
-                                 missing(r.ChromaShift[j - 1]) ? QStringLiteral("N/A") : fixed1(r.ChromaShift[j - 1] * 100.0f) + QStringLiteral("%"),
-                                 missing(r.HueShift[j - 1]) ? QStringLiteral("N/A") : fixed1(r.HueShift[j - 1] * 100.0f) + QStringLiteral("%")};
-        p.fillRect(QRect(columnX[0], y, columnW[0], 27), HueBinColor(j));
-        for (int c = 0; c < 4; ++c) {
-            p.setPen(Qt::black);
-            boxText(p, QRect(columnX[c], y, columnW[c], 27), texts[c], Qt::AlignCenter);
+        p.setFont(f.Heading);
+        boxText(p, QRect(kLeft, 516, 800, 40), QStringLiteral("Color Rendition by Hue"));
+        QStringList bins;
+        for (int j = 1; j <= kHueBinCount; ++j) bins << QString::number(j);
+        {
+            TColourBarChart chart(kHueBinCount, bins);
+            lightChart(chart.chart());
+            chart.SetBars(wholeValueMarks(RfHueBars(r)));
+            chart.SetValueRange(0, 100);
+            markStyle(chart, f.Small);
+            chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"),
+                            QStringLiteral("Fidelity Index, Rfh,j"));
+            p.drawImage(QPoint(kLeft, 560), renderChart(chart, QSize(500, 535)));
         }
-    }
-    p.setPen(QPen(Qt::black, 1));
-    p.drawRect(QRect(tx, ty + 64, 286, 16 * 29 + 4));
+        {
+            TColourBarChart chart(kHueBinCount, bins);
+            lightChart(chart.chart());
+            chart.SetBars(wholeValueMarks(ChromaShiftBars(r)));
+            chart.FitValueRange();
+            markStyle(chart, f.Small);
+            chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"),
+                            QStringLiteral("Change of Chroma (%)"));
+            p.drawImage(QPoint(kLeft + 520, 560), renderChart(chart, QSize(500, 535)));
+        }
+        // Hue-bin table.
+        const int tx = kHueTableX;
+        const int ty = kHueTableRowsY - 66;
+        p.setPen(QPen(Qt::black, 1));
+        p.setFont(f.Small);
+        p.drawRect(QRect(tx + 112, ty, 174, 30));
+        boxText(p, QRect(tx + 112, ty, 174, 30), QStringLiteral("Graphic shifts (%)"),
+                Qt::AlignCenter);
+        const QStringList headings = {QStringLiteral("Hue Bin"), QStringLiteral("Rf"),
+                                      QStringLiteral("Chroma"), QStringLiteral("Hue")};
+        const int columnX[] = {tx, tx + 25, tx + 112, tx + 199};
+        const int columnW[] = {25, 87, 87, 87};
+        for (int c = 0; c < 4; ++c)
+            boxText(
+                p,
+                QRect(columnX[c] - (c == 0 ? 20 : 0), ty + 34, columnW[c] + (c == 0 ? 40 : 0), 28),
+                headings[c], Qt::AlignCenter);
+        QFont cell = ReportFont("Calibri", 12, true);
+        p.setFont(cell);
+        for (int j = 1; j <= kHueBinCount; ++j) {
+            const int y = ty + 66 + (j - 1) * 29;
+            const QString texts[] = {
+                QString::number(j), fixed1(r.RfHue[j - 1]),
+                missing(r.ChromaShift[j - 1])
+                    ? QStringLiteral("N/A")
+                    : fixed1(r.ChromaShift[j - 1] * 100.0f) + QStringLiteral("%"),
+                missing(r.HueShift[j - 1])
+                    ? QStringLiteral("N/A")
+                    : fixed1(r.HueShift[j - 1] * 100.0f) + QStringLiteral("%")};
+            p.fillRect(QRect(columnX[0], y, columnW[0], 27), HueBinColor(j));
+            for (int c = 0; c < 4; ++c) {
+                p.setPen(Qt::black);
+                boxText(p, QRect(columnX[c], y, columnW[c], 27), texts[c], Qt::AlignCenter);
+            }
+        }
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(QRect(tx, ty + 64, 286, 16 * 29 + 4));
 
-    p.setFont(f.Heading);
-    boxText(p, QRect(kLeft, 1150, 800, 40), QStringLiteral("Color Fidelity by Sample "));
-    {
-        QStringList samples;
-        for (int i = 1; i <= kSampleCount; ++i) samples << QStringLiteral("CES%1").arg(i);
-        TColourBarChart chart(kSampleCount, samples);
-        lightChart(chart.chart());
-        chart.SetBars(SampleBars(r));
-        chart.SetValueRange(0, 100);
-        chart.SetLabelsVisible(false);
-        chart.CategoryAxis()->setLabelsAngle(-90);
-        chart.SetTitles(QString(), QStringLiteral("Fidelity Index, Rf"));
-        p.drawImage(QPoint(kLeft + 57, 1194), renderChart(chart, QSize(1397, 548)));
-    }
+        p.setFont(f.Heading);
+        boxText(p, QRect(kLeft, 1150, 800, 40), QStringLiteral("Color Fidelity by Sample "));
+        {
+            QStringList samples;
+            for (int i = 1; i <= kSampleCount; ++i) samples << QStringLiteral("CES%1").arg(i);
+            TColourBarChart chart(kSampleCount, samples);
+            lightChart(chart.chart());
+            chart.SetBars(SampleBars(r));
+            chart.SetValueRange(0, 100);
+            chart.SetLabelsVisible(false);
+            chart.CategoryAxis()->setLabelsAngle(-90);
+            chart.SetTitles(QString(), QStringLiteral("Fidelity Index, Rf"));
+            p.drawImage(QPoint(kLeft + 57, 1194), renderChart(chart, QSize(1397, 548)));
+        }
     });
 }
 

@@ -5,13 +5,12 @@
 // chroma-shift bars, the hue-bin table and the 99 sample bars.
 #pragma once
 
-#include <array>
-#include <functional>
-
 #include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QString>
+#include <array>
+#include <functional>
 
 #include "pages/tm30_page.h"
 #include "pages/tm30_vector.h"
@@ -25,7 +24,8 @@ class IniFile;
 // The texts of the information block and footer, built from the translated
 // captions, the item and the record.
 struct TReportInformation {
-    QString User, Model, Memo, Time, LightSource, Company, Address, Postcode, TestLocation, Date, Phone;
+    QString User, Model, Memo, Time, LightSource, Company, Address, Postcode, TestLocation, Date,
+        Phone;
     QString RfBox, RgBox;  // "Rf 87.3", "Rg 101.2"
 };
 TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo& info);
@@ -49,7 +49,8 @@ using TWavelengthColour = std::function<QColor(double)>;
 // The measured spectrum in mW/(m^2 nm), each wavelength in its colour
 // (WavelengthToColor when no function is given): n + 1
 // points from trunc(end - start), never more than the spectrum holds.
-QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size, const TWavelengthColour& colourOf);
+QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size,
+                           const TWavelengthColour& colourOf);
 
 // Where page 2's hue-bin table puts the bin cells (left edge, first row).
 inline constexpr int kHueTableX = 38 + 1070;

@@ -1,43 +1,43 @@
 #include "pages/tm30_vector.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <numbers>
 
-#include <QPainter>
-#include <QPainterPath>
-
 namespace {
 
 constexpr int kHueBinRgb[kHueBinCount][3] = {
-    {155, 82, 92},   {174, 103, 87},  {195, 131, 79},  {209, 172, 102}, {171, 158, 94},  {136, 154, 94},
-    {97, 141, 98},   {86, 186, 158},  {110, 169, 161}, {52, 128, 135},  {68, 121, 151},  {150, 164, 200},
-    {131, 129, 157}, {121, 93, 138},  {156, 126, 148}, {196, 128, 155},
+    {155, 82, 92},   {174, 103, 87}, {195, 131, 79},  {209, 172, 102},
+    {171, 158, 94},  {136, 154, 94}, {97, 141, 98},   {86, 186, 158},
+    {110, 169, 161}, {52, 128, 135}, {68, 121, 151},  {150, 164, 200},
+    {131, 129, 157}, {121, 93, 138}, {156, 126, 148}, {196, 128, 155},
 };
 
 // Stored as the colour table holds them; some components exceed 255.
 constexpr int kSampleRgb[kSampleCount][3] = {
-    {263, 186, 182}, {221, 101, 115}, {99, 59, 60}, {220, 136, 127}, {191, 68, 75},
-    {159, 96, 87}, {164, 56, 59}, {157, 59, 60}, {75, 62, 57}, {273, 131, 99},
-    {211, 92, 61}, {238, 102, 66}, {144, 77, 54}, {205, 163, 142}, {214, 150, 122},
-    {157, 87, 57}, {157, 94, 58}, {168, 113, 82}, {228, 145, 78}, {231, 123, 47},
-    {286, 183, 88}, {262, 159, 67}, {264, 217, 169}, {278, 208, 120}, {225, 149, 31},
-    {281, 204, 97}, {199, 165, 116}, {110, 90, 53}, {259, 201, 93}, {175, 142, 92},
-    {261, 208, 98}, {216, 170, 54}, {255, 214, 142}, {167, 139, 45}, {107, 94, 55},
-    {214, 187, 157}, {118, 108, 56}, {234, 207, 145}, {86, 78, 60}, {123, 112, 75},
-    {234, 213, 175}, {153, 168, 59}, {162, 180, 64}, {71, 63, 56}, {117, 143, 70},
-    {147, 160, 101}, {167, 165, 122}, {162, 195, 129}, {87, 112, 67}, {104, 132, 97},
-    {120, 140, 108}, {62, 103, 69}, {0, 130, 91}, {201, 218, 190}, {184, 209, 184},
-    {87, 185, 156}, {0, 151, 125}, {0, 141, 121}, {200, 217, 195}, {226, 214, 197},
-    {171, 185, 171}, {160, 153, 144}, {83, 76, 72}, {13, 150, 151}, {60, 96, 96},
-    {0, 112, 123}, {0, 120, 134}, {119, 153, 159}, {119, 120, 122}, {133, 176, 196},
-    {48, 83, 104}, {187, 179, 174}, {67, 139, 175}, {69, 63, 60}, {51, 77, 102},
-    {67, 109, 163}, {86, 100, 129}, {67, 99, 152}, {176, 169, 190}, {159, 145, 178},
-    {108, 89, 139}, {232, 206, 205}, {187, 163, 180}, {73, 60, 64}, {106, 86, 100},
-    {177, 137, 176}, {112, 74, 115}, {182, 122, 160}, {115, 70, 101}, {135, 78, 115},
-    {215, 185, 174}, {164, 112, 129}, {192, 141, 151}, {131, 67, 92}, {211, 144, 157},
-    {236, 166, 175}, {167, 94, 111}, {223, 111, 133}, {192, 79, 107},
+    {263, 186, 182}, {221, 101, 115}, {99, 59, 60},    {220, 136, 127}, {191, 68, 75},
+    {159, 96, 87},   {164, 56, 59},   {157, 59, 60},   {75, 62, 57},    {273, 131, 99},
+    {211, 92, 61},   {238, 102, 66},  {144, 77, 54},   {205, 163, 142}, {214, 150, 122},
+    {157, 87, 57},   {157, 94, 58},   {168, 113, 82},  {228, 145, 78},  {231, 123, 47},
+    {286, 183, 88},  {262, 159, 67},  {264, 217, 169}, {278, 208, 120}, {225, 149, 31},
+    {281, 204, 97},  {199, 165, 116}, {110, 90, 53},   {259, 201, 93},  {175, 142, 92},
+    {261, 208, 98},  {216, 170, 54},  {255, 214, 142}, {167, 139, 45},  {107, 94, 55},
+    {214, 187, 157}, {118, 108, 56},  {234, 207, 145}, {86, 78, 60},    {123, 112, 75},
+    {234, 213, 175}, {153, 168, 59},  {162, 180, 64},  {71, 63, 56},    {117, 143, 70},
+    {147, 160, 101}, {167, 165, 122}, {162, 195, 129}, {87, 112, 67},   {104, 132, 97},
+    {120, 140, 108}, {62, 103, 69},   {0, 130, 91},    {201, 218, 190}, {184, 209, 184},
+    {87, 185, 156},  {0, 151, 125},   {0, 141, 121},   {200, 217, 195}, {226, 214, 197},
+    {171, 185, 171}, {160, 153, 144}, {83, 76, 72},    {13, 150, 151},  {60, 96, 96},
+    {0, 112, 123},   {0, 120, 134},   {119, 153, 159}, {119, 120, 122}, {133, 176, 196},
+    {48, 83, 104},   {187, 179, 174}, {67, 139, 175},  {69, 63, 60},    {51, 77, 102},
+    {67, 109, 163},  {86, 100, 129},  {67, 99, 152},   {176, 169, 190}, {159, 145, 178},
+    {108, 89, 139},  {232, 206, 205}, {187, 163, 180}, {73, 60, 64},    {106, 86, 100},
+    {177, 137, 176}, {112, 74, 115},  {182, 122, 160}, {115, 70, 101},  {135, 78, 115},
+    {215, 185, 174}, {164, 112, 129}, {192, 141, 151}, {131, 67, 92},   {211, 144, 157},
+    {236, 166, 175}, {167, 94, 111},  {223, 111, 133}, {192, 79, 107},
 };
 
 constexpr float kMissing = -999.0f;
@@ -111,8 +111,12 @@ void DrawVectorOverlay(QPainter& painter, QSize view, float w, float h, const TH
         }
     }
     if (reference && test) {
-        const auto pixel = [&](const std::array<float, 2>& p) { return HuePointToPixel(p[0], p[1], w, h); };
-        const auto drawable = [](const std::array<float, 2>& p) { return HuePointDrawable(p[0], p[1]); };
+        const auto pixel = [&](const std::array<float, 2>& p) {
+            return HuePointToPixel(p[0], p[1], w, h);
+        };
+        const auto drawable = [](const std::array<float, 2>& p) {
+            return HuePointDrawable(p[0], p[1]);
+        };
         for (int i = 0; i < kHueBinCount; ++i) {
             const int j = (i + 1) % kHueBinCount;
             const auto& r0 = (*reference)[i];
@@ -132,7 +136,8 @@ void DrawVectorOverlay(QPainter& painter, QSize view, float w, float h, const TH
                 const QPoint from = pixel(r0);
                 const QPoint to = pixel(t0);
                 painter.drawLine(from, to);
-                DrawArrowHead(painter, from.x(), from.y(), to.x(), to.y(), style.ArrowLength, style.ArrowHalfAngle);
+                DrawArrowHead(painter, from.x(), from.y(), to.x(), to.y(), style.ArrowLength,
+                              style.ArrowHalfAngle);
             }
         }
     }
@@ -184,7 +189,9 @@ void TTm30VectorView::SetViewSize(QSize size) {
 
 void TTm30VectorView::scaleBackground() {
     scaled_ = QImage();
-    scale_ = view_.width() > 0 ? static_cast<float>(picture_.width()) / static_cast<float>(view_.width()) : 0.0f;
+    scale_ = view_.width() > 0
+                 ? static_cast<float>(picture_.width()) / static_cast<float>(view_.width())
+                 : 0.0f;
     if (scale_ == 0.0f || picture_.isNull()) return;
     // A hair over the quotient, so a picture that fits exactly is not one pixel short.
     const int w = static_cast<int>(picture_.width() / scale_ + 1e-3f);
@@ -201,8 +208,10 @@ void TTm30VectorView::ResetView() {
 
 void TTm30VectorView::clampOffsets() {
     if (scaled_.isNull()) return;
-    if (view_.width() + offsetX_ > scaled_.width()) offsetX_ = static_cast<float>(scaled_.width() - view_.width());
-    if (view_.height() + offsetY_ >= scaled_.height()) offsetY_ = static_cast<float>(scaled_.height() - view_.height());
+    if (view_.width() + offsetX_ > scaled_.width())
+        offsetX_ = static_cast<float>(scaled_.width() - view_.width());
+    if (view_.height() + offsetY_ >= scaled_.height())
+        offsetY_ = static_cast<float>(scaled_.height() - view_.height());
 }
 
 void TTm30VectorView::PanView(int dx, int dy) {
@@ -213,7 +222,9 @@ void TTm30VectorView::PanView(int dx, int dy) {
         if (d > 0) {
             offset = d <= static_cast<int>(offset) ? offset - d : 0.0f;
         } else {
-            offset = std::abs(d) <= static_cast<int>(maxOffset - offset) ? offset - d : static_cast<float>(maxOffset);
+            offset = std::abs(d) <= static_cast<int>(maxOffset - offset)
+                         ? offset - d
+                         : static_cast<float>(maxOffset);
         }
     };
     pan(offsetX_, dx, maxX);
@@ -236,6 +247,7 @@ QImage TTm30VectorView::Compose(const TVectorOverlayStyle& style) {
     p.drawImage(QPoint(static_cast<int>(-offsetX_), static_cast<int>(-offsetY_)), scaled_);
     const float w = picture_.width() / scale_;
     const float h = picture_.height() / scale_;
-    DrawVectorOverlay(p, view_, w, h, noData_ ? nullptr : &reference_, noData_ ? nullptr : &test_, style);
+    DrawVectorOverlay(p, view_, w, h, noData_ ? nullptr : &reference_, noData_ ? nullptr : &test_,
+                      style);
     return image;
 }

@@ -5,15 +5,14 @@
 // view state (fit, pan, offsets) is kept by TTm30VectorView without widgets.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <array>
+#include <cstdint>
 
 class QPainter;
 

@@ -10,7 +10,9 @@ QImage LoadTm30Picture() {
     const QString path = ResourcePath(QLatin1String(kHueWheelFile));
     QImage picture(path);
     if (picture.isNull()) {
-        LogWarning("tm30", QStringLiteral("picture %1 missing or unreadable; drawing the hue wheel").arg(path));
+        LogWarning(
+            "tm30",
+            QStringLiteral("picture %1 missing or unreadable; drawing the hue wheel").arg(path));
         picture = DrawHueWheel(kHueWheelSide);
     }
     return picture;

@@ -1,13 +1,12 @@
 #include "pages/toolbar_pictures.h"
 
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-
-#include <QFont>
-#include <QtMath>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -29,7 +28,8 @@ void drawOutline(QPainter& p, double s, std::initializer_list<QPointF> points) {
 void drawFolder(QPainter& p, double s) {
     p.setPen(QPen(QColor(150, 110, 20), s * 0.03));
     p.setBrush(QColor(214, 160, 40));
-    drawOutline(p, s, {{0.08, 0.22}, {0.38, 0.22}, {0.45, 0.3}, {0.9, 0.3}, {0.9, 0.82}, {0.08, 0.82}});
+    drawOutline(p, s,
+                {{0.08, 0.22}, {0.38, 0.22}, {0.45, 0.3}, {0.9, 0.3}, {0.9, 0.82}, {0.08, 0.82}});
     p.setBrush(QColor(250, 204, 80));
     drawOutline(p, s, {{0.16, 0.42}, {0.97, 0.42}, {0.86, 0.82}, {0.05, 0.82}});
 }
@@ -47,12 +47,15 @@ void drawSave(QPainter& p, double s) {
     p.setBrush(QColor(50, 100, 190));
     p.drawRect(QRectF(s * 0.54, s * 0.13, s * 0.08, s * 0.17));
     p.setPen(QPen(QColor(150, 160, 175), s * 0.025));
-    for (double y : {0.6, 0.68, 0.76}) p.drawLine(QPointF(s * 0.3, s * y), QPointF(s * 0.72, s * y));
+    for (double y : {0.6, 0.68, 0.76})
+        p.drawLine(QPointF(s * 0.3, s * y), QPointF(s * 0.72, s * y));
 }
 
 // The meter's head: a dark body with the lens, light falling in.
 void drawMeter(QPainter& p, double s, double scale, QPointF origin) {
-    const auto at = [&](double x, double y) { return origin + QPointF(s * scale * x, s * scale * y); };
+    const auto at = [&](double x, double y) {
+        return origin + QPointF(s * scale * x, s * scale * y);
+    };
     const double u = s * scale;
     p.setPen(QPen(QColor(30, 30, 30), u * 0.03));
     p.setBrush(QColor(70, 75, 85));
@@ -116,7 +119,8 @@ void drawDelete(QPainter& p, double s) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(s * 0.4, s * 0.08, s * 0.2, s * 0.1));
     p.setPen(QPen(QColor(250, 200, 195), s * 0.05, Qt::SolidLine, Qt::RoundCap));
-    for (double x : {0.38, 0.5, 0.62}) p.drawLine(QPointF(s * x, s * 0.4), QPointF(s * x, s * 0.82));
+    for (double x : {0.38, 0.5, 0.62})
+        p.drawLine(QPointF(s * x, s * 0.4), QPointF(s * x, s * 0.82));
 }
 
 // A green triangle pointing forward: start.
@@ -159,7 +163,8 @@ void drawSetting(QPainter& p, double s) {
 
 // A rising line with square marks on its points: marks on the chart.
 void drawMarks(QPainter& p, double s) {
-    const QPointF points[] = {{s * 0.12, s * 0.78}, {s * 0.38, s * 0.5}, {s * 0.62, s * 0.62}, {s * 0.88, s * 0.2}};
+    const QPointF points[] = {
+        {s * 0.12, s * 0.78}, {s * 0.38, s * 0.5}, {s * 0.62, s * 0.62}, {s * 0.88, s * 0.2}};
     p.setPen(QPen(QColor(40, 90, 170), s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(points, 4);
     p.setPen(QPen(QColor(120, 70, 10), s * 0.03));
@@ -220,7 +225,8 @@ void drawStopwatch(QPainter& p, double s) {
 // Tally marks, four strokes and one across: counting samples.
 void drawTally(QPainter& p, double s) {
     p.setPen(QPen(QColor(50, 60, 75), std::max(1.5, s * 0.09), Qt::SolidLine, Qt::RoundCap));
-    for (const double x : {0.2, 0.38, 0.56, 0.74}) p.drawLine(QPointF(s * x, s * 0.18), QPointF(s * x, s * 0.82));
+    for (const double x : {0.2, 0.38, 0.56, 0.74})
+        p.drawLine(QPointF(s * x, s * 0.18), QPointF(s * x, s * 0.82));
     p.setPen(QPen(QColor(210, 70, 40), std::max(1.5, s * 0.09), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(s * 0.08, s * 0.72), QPointF(s * 0.92, s * 0.28));
 }
@@ -258,9 +264,11 @@ void drawValueAxis(QPainter& p, double s) {
     p.setPen(QPen(QColor(50, 55, 65), w, Qt::SolidLine, Qt::SquareCap));
     p.drawLine(QPointF(s * 0.2, s * 0.08), QPointF(s * 0.2, s * 0.9));
     p.drawLine(QPointF(s * 0.2, s * 0.9), QPointF(s * 0.94, s * 0.9));
-    for (const double y : {0.25, 0.5, 0.72}) p.drawLine(QPointF(s * 0.06, s * y), QPointF(s * 0.2, s * y));
+    for (const double y : {0.25, 0.5, 0.72})
+        p.drawLine(QPointF(s * 0.06, s * y), QPointF(s * 0.2, s * y));
     p.setPen(QPen(QColor(40, 120, 210), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF line[] = {{s * 0.32, s * 0.74}, {s * 0.55, s * 0.5}, {s * 0.7, s * 0.6}, {s * 0.9, s * 0.2}};
+    const QPointF line[] = {
+        {s * 0.32, s * 0.74}, {s * 0.55, s * 0.5}, {s * 0.7, s * 0.6}, {s * 0.9, s * 0.2}};
     p.drawPolyline(line, 4);
 }
 

@@ -9,8 +9,23 @@
 #include <QImage>
 
 enum class TToolbarPicture {
-    Folder, Save, Capture, ContinuousCapture, AutoMode, ManualMode, Delete, Start, Stop, Setting, Marks,
-    Clock, Stopwatch, Tally, Sun, Leaf, ValueAxis,
+    Folder,
+    Save,
+    Capture,
+    ContinuousCapture,
+    AutoMode,
+    ManualMode,
+    Delete,
+    Start,
+    Stop,
+    Setting,
+    Marks,
+    Clock,
+    Stopwatch,
+    Tally,
+    Sun,
+    Leaf,
+    ValueAxis,
 };
 
 // One picture of side x side pixels (the toolbars use 32, their small sets

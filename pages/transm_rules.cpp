@@ -14,12 +14,16 @@ const QString kRangeError = QStringLiteral("range error!");
 
 }  // namespace
 
-QList<QPointF> StoreTransmSpectrum(TTransmittanceData& data, const TMeasureResult& result, TTransmRole role) {
+QList<QPointF> StoreTransmSpectrum(TTransmittanceData& data, const TMeasureResult& result,
+                                   TTransmRole role) {
     QList<QPointF> points;
     const TSpectrum* sp = result.Spectrum;
     if (!sp || !std::isfinite(sp->StartNm) || !std::isfinite(sp->EndNm)) return points;
     const double span = std::trunc(static_cast<double>(sp->EndNm) - sp->StartNm + 1);
-    const int n = span <= 0 ? 0 : static_cast<int>(std::min<double>({span, static_cast<double>(kTransmPoints), static_cast<double>(SpcValidCount(sp))}));
+    const int n =
+        span <= 0 ? 0
+                  : static_cast<int>(std::min<double>({span, static_cast<double>(kTransmPoints),
+                                                       static_cast<double>(SpcValidCount(sp))}));
     float* own = role == TTransmRole::Template ? data.Template : data.Inspection;
     (role == TTransmRole::Template ? data.TemplatePeak : data.InspectionPeak) = result.PeakValue;
     points.reserve(n);
@@ -59,11 +63,14 @@ QString RangeAverageText(const TTransmittanceData& data, int startNm, int endNm,
     return TransmAverageText(data, static_cast<int>(s), static_cast<int>(e));
 }
 
-QString BandAverageText(const TTransmittanceData& data, int centre, int width, int rangeStart, int rangeEnd) {
+QString BandAverageText(const TTransmittanceData& data, int centre, int width, int rangeStart,
+                        int rangeEnd) {
     const long long low = static_cast<long long>(centre) - width;
     const long long high = static_cast<long long>(centre) + width;
-    if (low < rangeStart || high > rangeEnd || high - rangeStart > kTransmPoints - 1) return kRangeError;
-    return TransmAverageText(data, static_cast<int>(low - rangeStart), static_cast<int>(high - rangeStart));
+    if (low < rangeStart || high > rangeEnd || high - rangeStart > kTransmPoints - 1)
+        return kRangeError;
+    return TransmAverageText(data, static_cast<int>(low - rangeStart),
+                             static_cast<int>(high - rangeStart));
 }
 
 bool ReadWholeNumber(const QString& text, int* value) {

@@ -20,7 +20,8 @@ enum class TTransmRole { Template, Inspection };
 // and its peak, and recomputes the ratio over those points: inspection over
 // template in percent, capped at 100, 0 where the template is 0. The ratio
 // points (wavelength, percent) are returned for the chart.
-QList<QPointF> StoreTransmSpectrum(TTransmittanceData& data, const TMeasureResult& result, TTransmRole role);
+QList<QPointF> StoreTransmSpectrum(TTransmittanceData& data, const TMeasureResult& result,
+                                   TTransmRole role);
 
 // The average of min(inspection / template, 1) in percent over the indexes
 // s..e, points with template 0 left out: "12.34%" ("0.00%" when none is
@@ -30,7 +31,8 @@ QString TransmAverageText(const TTransmittanceData& data, int s, int e);
 QString RangeAverageText(const TTransmittanceData& data, int startNm, int endNm, int rangeStart);
 // The band centre +- width; "range error!" when it leaves rangeStart..rangeEnd
 // or the arrays.
-QString BandAverageText(const TTransmittanceData& data, int centre, int width, int rangeStart, int rangeEnd);
+QString BandAverageText(const TTransmittanceData& data, int centre, int width, int rangeStart,
+                        int rangeEnd);
 
 // A typed exposure as Enter takes it: the digits of the text against the
 // instrument's bounds (300..1000000 us on long-exposure instruments, else

@@ -34,13 +34,15 @@ qsizetype fileNameStart(const QString& path) {
 
 TExposureList ViewExposureList(bool longExposure) { return Tm30ExposureList(true, longExposure); }
 
-int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items, const QString& typedText,
-                        bool longExposure) {
+int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items,
+                        const QString& typedText, bool longExposure) {
     if (autoMode) return kAutoExposurePlaceholder;
-    if (selectedIndex >= 0 && selectedIndex < items.size()) return ParseExposureText(items[selectedIndex]);
+    if (selectedIndex >= 0 && selectedIndex < items.size())
+        return ParseExposureText(items[selectedIndex]);
     QString digits;
     ExtractDigits(typedText, digits);
-    return ParseExposureText(digits + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
+    return ParseExposureText(digits +
+                             (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
 }
 
 TTypedExposure CheckTypedExposure(const QString& text, bool illuminance, bool longExposure) {
@@ -96,7 +98,9 @@ TBand DefaultPfdBand(const QString& firstModel) {
 }
 
 QStringList LuxColumnLabels(bool illuminance) {
-    if (illuminance) return {QStringLiteral("LUX"), QStringLiteral("LUX-Scotopic"), QStringLiteral("LUX-Photopic")};
+    if (illuminance)
+        return {QStringLiteral("LUX"), QStringLiteral("LUX-Scotopic"),
+                QStringLiteral("LUX-Photopic")};
     return {QStringLiteral("Lv"), QStringLiteral("Lv-Scotopic"), QStringLiteral("Lv-Photopic")};
 }
 
@@ -121,7 +125,8 @@ QString WithExtension(const QString& path, const QString& ext) {
 }
 
 QString WithoutExtension(const QString& chosen, const QString& ext) {
-    return chosen.endsWith(ext, Qt::CaseInsensitive) ? chosen.left(chosen.size() - ext.size()) : chosen;
+    return chosen.endsWith(ext, Qt::CaseInsensitive) ? chosen.left(chosen.size() - ext.size())
+                                                     : chosen;
 }
 
 QString NumberedName(const QString& base, int k) {

@@ -4,10 +4,9 @@
 // the files and reports it writes, and the counts of its list.
 #pragma once
 
-#include <optional>
-
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "pages/tm30_page_rules.h"
 
@@ -19,16 +18,16 @@ TExposureList ViewExposureList(bool longExposure);
 // The exposure a capture takes: 13 in automatic mode; else the selected
 // entry's number, or with none selected the digits of the typed text in the
 // instrument's unit; -1 when that is no number.
-int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items, const QString& typedText,
-                        bool longExposure);
+int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items,
+                        const QString& typedText, bool longExposure);
 
 // A typed exposure confirmed with Enter.
 struct TTypedExposure {
     bool Accepted = false;
-    int Value = 0;             // accepted: the page's and the worker's exposure
-    QString BoxText;           // the box's new text
-    int WorkerTime = 0;        // the worker's exposure time (100 or 1000 when refused)
-    int SelectIndex = -1;      // refused on a long-exposure instrument: entry 7; else -1 (kept)
+    int Value = 0;         // accepted: the page's and the worker's exposure
+    QString BoxText;       // the box's new text
+    int WorkerTime = 0;    // the worker's exposure time (100 or 1000 when refused)
+    int SelectIndex = -1;  // refused on a long-exposure instrument: entry 7; else -1 (kept)
     std::optional<bool> ShowAveraging;  // "mix up" shows the averaged capture, "mix out" hides it
 };
 // 300..1000000 us on long-exposure instruments, else 6..1000 ms with the
@@ -92,7 +91,7 @@ int ReportGauge(int done, int pages);
 struct TViewListCounts {
     int Rows = 0;
     int CheckedRows = 0;
-    int ReportPages = 0;         // 1 for an "HT300N" row, 2 for any other
+    int ReportPages = 0;  // 1 for an "HT300N" row, 2 for any other
     int CheckedReportPages = 0;
 };
 // One walk over the data set's "State" and "Model" columns.

@@ -32,6 +32,7 @@ QImage DrawZoomPicture(int index, int side) {
     p.drawLine(QPointF(s * 0.62, s * 0.62), QPointF(s * 0.88, s * 0.88));
     const double m = r * 0.55;
     p.drawLine(QPointF(centre.x() - m, centre.y()), QPointF(centre.x() + m, centre.y()));
-    if (index == 0) p.drawLine(QPointF(centre.x(), centre.y() - m), QPointF(centre.x(), centre.y() + m));
+    if (index == 0)
+        p.drawLine(QPointF(centre.x(), centre.y() - m), QPointF(centre.x(), centre.y() + m));
     return image;
 }

@@ -5,30 +5,29 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QSocketNotifier>
 #include <cstdlib>
 #include <memory>
 
-#include <QApplication>
-#include <QSocketNotifier>
-
-#include "app/settings/app_log.h"
 #include "app/capture/dispatch_devices.h"
-#include "app/settings/edition.h"
 #include "app/capture/engine_hooks.h"
 #include "app/instruments/instrument_binding.h"
+#include "app/settings/app_log.h"
+#include "app/settings/edition.h"
 #include "app/window/main_window.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
 #include "binning/bin_page.h"
 #include "binning/checker_page.h"
-#include "log/frame_log.h"
-#include "log/log_report.h"
-#include "pages/page_factory.h"
-#include "reports/report_forms.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
 #include "dialogs/dialog_factory.h"
 #include "files/file_readers.h"
+#include "log/frame_log.h"
+#include "log/log_report.h"
+#include "pages/page_factory.h"
+#include "reports/report_forms.h"
 
 namespace {
 
@@ -103,8 +102,12 @@ int main(int argc, char** argv) {
             return;
         }
         TPagesFactory pages;
-        pages.CheckerPage = [](const TPageContext& context) -> TDevicePage* { return new TframeChecker(context); };
-        pages.BinPage = [](const TPageContext& context) -> TBinPage* { return new TframeBin(context); };
+        pages.CheckerPage = [](const TPageContext& context) -> TDevicePage* {
+            return new TframeChecker(context);
+        };
+        pages.BinPage = [](const TPageContext& context) -> TBinPage* {
+            return new TframeBin(context);
+        };
         // The log report form is made once by the main window and outlives it.
         std::unique_ptr<TlogReportForm> logReport;
         pages.LogReport = [&logReport](const TPageContext& context) -> TLogReport* {
@@ -122,7 +125,8 @@ int main(int argc, char** argv) {
         TMainWindowSetup setup;
         QStringList unknownModels;
         setup.Library = &ProgramInstrumentLibrary(simulated, &unknownModels);
-        if (!unknownModels.isEmpty()) setup.StartNotices << UnknownSimulatedModelsText(unknownModels);
+        if (!unknownModels.isEmpty())
+            setup.StartNotices << UnknownSimulatedModelsText(unknownModels);
         setup.Control = &ProgramDeviceControl();
         setup.Pages = &pages;
         setup.Dialogs = &dialogs;

@@ -1,15 +1,16 @@
 #include "reports/jpeg_to_pdf.h"
 
-#include <vector>
-
 #include <QFile>
 #include <QSaveFile>
+#include <vector>
 
 namespace {
 
 int byteAt(const QByteArray& data, qsizetype i) { return static_cast<unsigned char>(data[i]); }
 
-int word16(const QByteArray& data, qsizetype i) { return (byteAt(data, i) << 8) | byteAt(data, i + 1); }
+int word16(const QByteArray& data, qsizetype i) {
+    return (byteAt(data, i) << 8) | byteAt(data, i + 1);
+}
 
 // Markers that carry no length field.
 bool isStandalone(int marker) {
@@ -75,9 +76,11 @@ std::optional<TJpegInfo> ReadJpegInfo(const QByteArray& data) {
             info.Width = word16(data, body + 3);
             info.Components = byteAt(data, body + 5);
             if (precision != 8) return std::nullopt;
-            if (info.Width <= 0 || info.Height <= 0 || info.Width > kMaxJpegSide || info.Height > kMaxJpegSide)
+            if (info.Width <= 0 || info.Height <= 0 || info.Width > kMaxJpegSide ||
+                info.Height > kMaxJpegSide)
                 return std::nullopt;
-            if (info.Components != 1 && info.Components != 3 && info.Components != 4) return std::nullopt;
+            if (info.Components != 1 && info.Components != 3 && info.Components != 4)
+                return std::nullopt;
             if (bodyLength != 6 + 3 * info.Components) return std::nullopt;
             haveFrame = true;
         } else if (marker == 0xEE && bodyLength >= 12 && data.mid(body, 5) == QByteArray("Adobe")) {
@@ -113,20 +116,23 @@ QByteArray BuildJpegPdf(const QByteArray& jpeg) {
     beginObject(2);
     pdf += "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n";
     beginObject(3);
-    pdf += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(kPdfPageWidthPt) + " " +
-           QByteArray::number(kPdfPageHeightPt) +
-           "] /Resources << /XObject << /Im0 5 0 R >> /ProcSet [/PDF /ImageC /ImageB] >> /Contents 4 0 R >>\n"
+    pdf += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(kPdfPageWidthPt) +
+           " " + QByteArray::number(kPdfPageHeightPt) +
+           "] /Resources << /XObject << /Im0 5 0 R >> /ProcSet [/PDF /ImageC /ImageB] >> /Contents "
+           "4 0 R >>\n"
            "endobj\n";
     const QByteArray content = "q " + QByteArray::number(kPdfPageWidthPt) + " 0 0 " +
                                QByteArray::number(kPdfPageHeightPt) + " 0 0 cm /Im0 Do Q\n";
     beginObject(4);
-    pdf += "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n";
+    pdf += "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+           "endstream\nendobj\n";
     const char* colourSpace = info->Components == 1   ? "/DeviceGray"
                               : info->Components == 3 ? "/DeviceRGB"
                                                       : "/DeviceCMYK";
     beginObject(5);
-    pdf += "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(info->Width) + " /Height " +
-           QByteArray::number(info->Height) + " /ColorSpace " + colourSpace + " /BitsPerComponent 8";
+    pdf += "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(info->Width) +
+           " /Height " + QByteArray::number(info->Height) + " /ColorSpace " + colourSpace +
+           " /BitsPerComponent 8";
     if (info->AdobeCmyk) pdf += " /Decode [1 0 1 0 1 0 1 0]";
     pdf += " /Filter /DCTDecode /Length " + QByteArray::number(jpeg.size()) + " >>\nstream\n";
     pdf += jpeg;
@@ -136,10 +142,12 @@ QByteArray BuildJpegPdf(const QByteArray& jpeg) {
     pdf += "xref\n0 " + QByteArray::number(static_cast<int>(offsets.size()) + 1) + "\n";
     pdf += "0000000000 65535 f \n";
     for (const qsizetype offset : offsets) {
-        pdf += QByteArray::number(static_cast<qlonglong>(offset)).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(static_cast<qlonglong>(offset)).rightJustified(10, '0') +
+               " 00000 n \n";
     }
     pdf += "trailer\n<< /Size " + QByteArray::number(static_cast<int>(offsets.size()) + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(static_cast<qlonglong>(xref)) + "\n%%EOF\n";
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(static_cast<qlonglong>(xref)) +
+           "\n%%EOF\n";
     return pdf;
 }
 

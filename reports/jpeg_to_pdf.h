@@ -2,11 +2,10 @@
 // unchanged (DCTDecode) and fills an A4 portrait page of 595 x 841 points.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 inline constexpr int kPdfPageWidthPt = 595;   // 8.27 in
 inline constexpr int kPdfPageHeightPt = 841;  // 11.69 in
@@ -18,7 +17,7 @@ inline constexpr qint64 kMaxJpegBytes = 256LL * 1024 * 1024;
 struct TJpegInfo {
     int Width = 0;
     int Height = 0;
-    int Components = 0;     // 1 gray, 3 RGB (YCbCr), 4 CMYK
+    int Components = 0;      // 1 gray, 3 RGB (YCbCr), 4 CMYK
     bool AdobeCmyk = false;  // an Adobe marker: CMYK stored inverted
 };
 

@@ -1,12 +1,11 @@
 #include "reports/jpeg_writer.h"
 
+#include <jpeglib.h>
+
+#include <QSaveFile>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-
-#include <QSaveFile>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -52,7 +51,8 @@ bool encodeRgb(const unsigned char* rgb, int width, int height, qsizetype stride
     info.arith_code = FALSE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb + stride * static_cast<qsizetype>(info.next_scanline));
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rgb + stride * static_cast<qsizetype>(info.next_scanline));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -70,7 +70,8 @@ bool EncodeJpeg(const QImage& image, int quality, std::vector<unsigned char>& ou
     if (rgb.isNull()) return false;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    if (!encodeRgb(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), quality, &buffer, &size))
+    if (!encodeRgb(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), quality, &buffer,
+                   &size))
         return false;
     out.assign(buffer, buffer + size);
     std::free(buffer);

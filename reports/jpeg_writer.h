@@ -1,10 +1,9 @@
 // JPEG encoding of page images with libjpeg: baseline, 8-bit RGB.
 #pragma once
 
-#include <vector>
-
 #include <QImage>
 #include <QString>
+#include <vector>
 
 inline constexpr int kPageJpegQuality = 90;
 

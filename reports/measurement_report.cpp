@@ -1,15 +1,14 @@
 #include "reports/measurement_report.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <string>
-
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
@@ -76,7 +75,9 @@ TPlanckLocus BuildPlanckLocus() {
                 const TSpectrum& t = *tables[c];
                 const double step = t.Step > 0 ? t.Step : 1.0;
                 const long k = std::lround((nm - t.StartNm) / step);
-                const double v = k >= 0 && k < t.Count && k < kSpectrumCapacity ? t.Values[k] * (t.Scale > 0 ? 1.0 : 1.0) : 0.0;
+                const double v = k >= 0 && k < t.Count && k < kSpectrumCapacity
+                                     ? t.Values[k] * (t.Scale > 0 ? 1.0 : 1.0)
+                                     : 0.0;
                 cmf[i][c] = std::round(v * 1e4) / 1e4;
             }
         }
@@ -99,8 +100,8 @@ TPlanckLocus BuildPlanckLocus() {
         const double y = sum > 0 ? Y / sum : 0;
         double u = 0, v = 0;
         XyToUv(x, y, u, v);
-        locus[k] = {static_cast<float>(T), static_cast<float>(x), static_cast<float>(y), static_cast<float>(u),
-                    static_cast<float>(v)};
+        locus[k] = {static_cast<float>(T), static_cast<float>(x), static_cast<float>(y),
+                    static_cast<float>(u), static_cast<float>(v)};
     }
     return locus;
 }
@@ -183,19 +184,22 @@ void DrawCieGrid(QImage& picture, char sep) {
     p.setFont(font);
     const auto label = [&](int i) {
         std::string s;
-        return i == 0 ? QStringLiteral("0") : QStringLiteral("0") + QLatin1Char(sep) + QString::number(i);
+        return i == 0 ? QStringLiteral("0")
+                      : QStringLiteral("0") + QLatin1Char(sep) + QString::number(i);
     };
     const double stepx = (w - mx) * 0.1;
     for (int i = 0; i < 10; ++i) {
         const int x = static_cast<int>(i * stepx + mx);
         p.drawLine(x, 0, x, h);
-        p.drawText(QPoint(static_cast<int>(i * stepx + mx + 5), h - 15 + p.fontMetrics().ascent()), label(i));
+        p.drawText(QPoint(static_cast<int>(i * stepx + mx + 5), h - 15 + p.fontMetrics().ascent()),
+                   label(i));
     }
     const double stepy = (h - my) * 0.1;
     for (int i = 0; i < 10; ++i) {
         const int y = static_cast<int>(h - my - i * stepy);
         p.drawLine(0, y, w, y);
-        p.drawText(QPoint(5, static_cast<int>(h - my - i * stepy - 18) + p.fontMetrics().ascent()), label(i));
+        p.drawText(QPoint(5, static_cast<int>(h - my - i * stepy - 18) + p.fontMetrics().ascent()),
+                   label(i));
     }
 }
 
@@ -204,8 +208,9 @@ QImage CutZoomWindow(const QImage& diagram, QPointF centre, QSize size, QColor f
     if (zoom.isNull()) return zoom;
     zoom.fill(fill);
     if (!std::isfinite(centre.x()) || !std::isfinite(centre.y())) return zoom;
-    const QImage source = diagram.format() == QImage::Format_RGB32 ? diagram
-                                                                     : diagram.convertToFormat(QImage::Format_RGB32);
+    const QImage source = diagram.format() == QImage::Format_RGB32
+                              ? diagram
+                              : diagram.convertToFormat(QImage::Format_RGB32);
     const double limit = 1e7;
     const double col = std::clamp(centre.x() - size.width() / 2, -limit, limit);
     const double row0 = std::clamp(centre.y() - size.height() / 2, -limit, limit);
@@ -224,7 +229,8 @@ QImage CutZoomWindow(const QImage& diagram, QPointF centre, QSize size, QColor f
 }
 
 TCieDiagramPictures DrawCieDiagram(const QImage& background, int kind, double a, double b,
-                                   const TPlanckLocus& locus, QSize wholeSize, QSize zoomSize, char sep) {
+                                   const TPlanckLocus& locus, QSize wholeSize, QSize zoomSize,
+                                   char sep) {
     QImage diagram;
     if (background.isNull()) {
         diagram = QImage(kDiagramSide, kDiagramSide, QImage::Format_RGB32);
@@ -246,8 +252,8 @@ TCieDiagramPictures DrawCieDiagram(const QImage& background, int kind, double a,
         p.drawPolyline(line);
     }
     const QPointF point = ReportDiagramPoint(W, H, a, b);
-    const bool drawable = std::isfinite(point.x()) && std::isfinite(point.y()) && std::fabs(point.x()) < 1e6 &&
-                          std::fabs(point.y()) < 1e6;
+    const bool drawable = std::isfinite(point.x()) && std::isfinite(point.y()) &&
+                          std::fabs(point.x()) < 1e6 && std::fabs(point.y()) < 1e6;
     if (drawable) {
         QPainter p(&diagram);
         p.setPen(QPen(QColor(0, 0, 255), 5));
@@ -276,7 +282,8 @@ TCieDiagramPictures DrawCieDiagram(const QImage& background, int kind, double a,
             p.restore();
         }
     }
-    out.Zoom = drawable ? CutZoomWindow(diagram, point, zoomSize, Qt::white) : CutZoomWindow(diagram, QPointF(NAN, NAN), zoomSize, Qt::white);
+    out.Zoom = drawable ? CutZoomWindow(diagram, point, zoomSize, Qt::white)
+                        : CutZoomWindow(diagram, QPointF(NAN, NAN), zoomSize, Qt::white);
     return out;
 }
 
@@ -289,25 +296,28 @@ std::vector<TFeatureField> FeatureFields(const TSPTankItem& item, char sep) {
     const QString two = QStringLiteral(":  ");
     const QString one = QStringLiteral(": ");
     std::string s;
-    const auto add = [&](int row, int col, const char* nameLabel, const QString& name, const char* valueLabel,
-                         const QString& value) {
-        fields.push_back({row, col, QLatin1String(nameLabel), name, QLatin1String(valueLabel), value});
+    const auto add = [&](int row, int col, const char* nameLabel, const QString& name,
+                         const char* valueLabel, const QString& value) {
+        fields.push_back(
+            {row, col, QLatin1String(nameLabel), name, QLatin1String(valueLabel), value});
     };
     const auto fmt = [&](TFormat f, float v) { return text(f(s, v, sep)); };
     const QString lumUnit = item.UnitFlag ? QStringLiteral(" nits") : QStringLiteral(" lx");
     const QString model = FieldText(item.Model);
     const bool flicker = model == u"RX410D" || model == u"LQM800";
-    const QString itime = r->IntegrationTime == -999
-                              ? QStringLiteral(": N/A")
-                              : one + fmt(&FormatFixed0, static_cast<float>(r->IntegrationTime)) +
-                                    (r->TimeInMicroseconds ? QStringLiteral(" us") : QStringLiteral(" ms"));
+    const QString itime =
+        r->IntegrationTime == -999
+            ? QStringLiteral(": N/A")
+            : one + fmt(&FormatFixed0, static_cast<float>(r->IntegrationTime)) +
+                  (r->TimeInMicroseconds ? QStringLiteral(" us") : QStringLiteral(" ms"));
     // Columns: 0 CCT..., 1 x10..., 2 deltas, 3 wavelengths and indexes, 4 photon flux,
     // 5 S/P ... , 6 and 7 the special rendering indexes.
     const float* R = r->CriR;
     const auto rv = [&](int k) { return two + fmt(&FormatFixed1, R[k - 1]); };
     const auto rn = [](int k) { return QStringLiteral("R%1").arg(k); };
 
-    add(0, 0, "QRLabel33", "CCT", "vcct", one + fmt(&FormatFixed0, static_cast<float>(r->Cct)) + " K");
+    add(0, 0, "QRLabel33", "CCT", "vcct",
+        one + fmt(&FormatFixed0, static_cast<float>(r->Cct)) + " K");
     add(0, 1, "QRLabel167", "x10", "vx10", two + fmt(&FormatFixed4, r->Yxy10[1]));
     add(0, 2, "QRLabel35", "delta-x", "vdx", two + fmt(&FormatFixed4, r->DeltaX));
     add(0, 3, "QRLabel47", "LambdaD", "vld", two + fmt(&FormatFixed0, r->DominantWl) + " nm");
@@ -364,7 +374,8 @@ std::vector<TFeatureField> FeatureFields(const TSPTankItem& item, char sep) {
 
     add(6, 0, "QRLabel59", "v'", "vv", two + fmt(&FormatFixed4, r->Yupvp[2]));
     add(6, 1, "QRLabel23", "Z", "vzz", two + fmt(&FormatFixed2, r->Xyz[2]));
-    add(6, 2, "QRLabel61", "LambdaPV", "vlpv", two + fmt(&FormatFloatAuto, r->PeakValue) + " mW/m^2");
+    add(6, 2, "QRLabel61", "LambdaPV", "vlpv",
+        two + fmt(&FormatFloatAuto, r->PeakValue) + " mW/m^2");
     add(6, 3, "QRLabel24", "GAI", "vgai", two + fmt(&FormatFixed1, r->Gai));
     add(6, 4, "QRLabel69", "PFD-FR", "vpfdfr", two + fmt(&FormatFloatAuto, r->PfdFr));
     add(6, 5, "QRLabel44", flicker ? QStringLiteral("Pct Flicker") : QString(), "vflk",
@@ -384,7 +395,8 @@ QImage loadPicture(const QString& relative, bool drawn) {
     if (QFile::exists(path)) image.load(path);
     if (image.isNull())
         LogWarning(kModule, QStringLiteral("report picture %1 missing%2")
-                                .arg(path, drawn ? QStringLiteral("; drawn instead") : QStringLiteral("; left out")));
+                                .arg(path, drawn ? QStringLiteral("; drawn instead")
+                                                 : QStringLiteral("; left out")));
     return image;
 }
 
@@ -426,7 +438,8 @@ bool TReportPage::ExportReport(const TSPTankItem& item, const TQRItemInfo& info)
     QPdfWriter writer(path);
     writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
     writer.setResolution(kReportDpi);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A2), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A2), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     QPainter p;
     if (!p.begin(&writer)) {
         LogWarning(kModule, QStringLiteral("cannot write %1").arg(path));
@@ -439,8 +452,11 @@ bool TReportPage::ExportReport(const TSPTankItem& item, const TQRItemInfo& info)
 TfmTQRA2View::TfmTQRA2View(const TReportPictures& pictures) : pictures_(pictures) {
     AddInformationLabels(Labels);
     // The feature box's names and units keep their design captions.
-    for (const auto& [name, design] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"QRLSp", "Spectrum"}, {"QRLFea", "Feature"}, {"lab1931", "CIE1931"}, {"lab1976", "CIE1976"}})
+    for (const auto& [name, design] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"QRLSp", "Spectrum"},
+                                                                    {"QRLFea", "Feature"},
+                                                                    {"lab1931", "CIE1931"},
+                                                                    {"lab1976", "CIE1976"}})
         Labels.Add(QLatin1String(name), QLatin1String(design));
     for (const char* unit : {"vm1", "vm2", "vm3", "vm4", "vm5", "vm6", "vm7"})
         Labels.Add(QLatin1String(unit), QStringLiteral("umolm-2s-1"));
@@ -462,12 +478,12 @@ void TfmTQRA2View::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
     const TPlanckLocus& locus = PlanckLocus;
     const double x = r ? r->Yxy[1] : NAN, y = r ? r->Yxy[2] : NAN;
     const double u = r ? r->Yupvp[1] : NAN, v = r ? r->Yupvp[2] : NAN;
-    TCieDiagramPictures d1931 =
-        DrawCieDiagram(pictures_.Cie1931, kCieKind1931, x, y, locus, QSize(360, 360), QSize(360, 360), DecimalSeparator);
+    TCieDiagramPictures d1931 = DrawCieDiagram(pictures_.Cie1931, kCieKind1931, x, y, locus,
+                                               QSize(360, 360), QSize(360, 360), DecimalSeparator);
     Img1931 = d1931.Whole;
     Img1931Z = d1931.Zoom;
-    TCieDiagramPictures d1976 =
-        DrawCieDiagram(pictures_.Cie1976, kCieKind1976, u, v, locus, QSize(354, 354), QSize(354, 360), DecimalSeparator);
+    TCieDiagramPictures d1976 = DrawCieDiagram(pictures_.Cie1976, kCieKind1976, u, v, locus,
+                                               QSize(354, 354), QSize(354, 360), DecimalSeparator);
     Img1976 = d1976.Whole;
     Img1976Z = d1976.Zoom;
 }
@@ -475,7 +491,8 @@ void TfmTQRA2View::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
 void TfmTQRA2View::Paint(QPainter& p) const {
     TPageDraw d(p);
     d.TitleBand(Labels.Text("QRLTit"), pictures_.Logo);
-    d.InformationBoxes(Labels, Memo, pictures_.BoxInformation, pictures_.BoxBasic, BasicNames, BasicValues);
+    d.InformationBoxes(Labels, Memo, pictures_.BoxInformation, pictures_.BoxBasic, BasicNames,
+                       BasicValues);
     d.Heading(QRect(92, 382, 500, 50), Labels.Text("QRLSp"));
     d.Picture(QRect(38, 450, 1468, 368), Spectrum);
     d.Heading(QRect(92, 852, 400, 50), Labels.Text("lab1931"));

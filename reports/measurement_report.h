@@ -8,17 +8,15 @@
 // (SavePageAsPdf), any other kind with QPdfWriter (text kept as text).
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
+#include <array>
+#include <cstdint>
+#include <vector>
 
 class IniFile;
 class QPainter;
@@ -39,7 +37,8 @@ struct TReportLabel {
 
 class TReportLabels {
 public:
-    void Add(const QString& name, const QString& design, const QString& className = QStringLiteral("TQRLabel"));
+    void Add(const QString& name, const QString& design,
+             const QString& className = QStringLiteral("TQRLabel"));
     // The caption shown now (empty for an unknown name).
     QString Text(const QString& name) const;
     void SetText(const QString& name, const QString& text);
@@ -86,9 +85,9 @@ struct TIsoTempMark {
     QPointF Centre;      // (column, row)
     QPointF End1, End2;  // the line, 30 pixels either side
     QPointF LabelOrigin;
-    double SlopeAngle;   // radians, of the slope on the picture's axes (y up)
-    double TextAngle;    // radians counter-clockwise: turned by a half turn for positive slopes
-    QString Text;        // "2857K"
+    double SlopeAngle;  // radians, of the slope on the picture's axes (y up)
+    double TextAngle;   // radians counter-clockwise: turned by a half turn for positive slopes
+    QString Text;       // "2857K"
 };
 std::vector<TIsoTempMark> IsoTempMarks(int kind, int width, int height);
 

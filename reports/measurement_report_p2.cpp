@@ -1,9 +1,5 @@
 // Page 2 of the measurement report (bars, radar, tables) and the forms as
 // the view's report command uses them.
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -13,6 +9,9 @@
 #include <QPainterPath>
 #include <QStackedBarSeries>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
@@ -25,21 +24,24 @@
 
 namespace {
 
-const QColor kCriColours[15] = {{248, 191, 161}, {207, 190, 110}, {133, 185, 84}, {12, 178, 166},  {59, 175, 222},
-                                {74, 165, 218},  {163, 154, 199}, {226, 169, 188}, {220, 0, 40},   {249, 245, 0},
-                                {0, 154, 102},   {32, 89, 166},   {254, 240, 227}, {1, 144, 88},   {253, 220, 185}};
-const QColor kCqsColours[15] = {{181, 36, 49},  {222, 105, 58}, {221, 138, 32}, {213, 168, 40}, {175, 180, 57},
-                                {114, 159, 69}, {0, 139, 84},   {0, 135, 120},  {19, 134, 144}, {0, 107, 141},
-                                {0, 84, 129},   {70, 76, 127},  {148, 90, 133}, {204, 98, 131}, {193, 69, 93}};
-const QColor kTlciColours[24] = {{106, 81, 69},   {187, 149, 135}, {100, 118, 143}, {85, 98, 65},    {135, 129, 162},
-                                 {121, 172, 165}, {186, 125, 75},  {82, 93, 146},   {174, 103, 103}, {89, 69, 96},
-                                 {149, 169, 85},  {197, 154, 82},  {60, 69, 130},   {79, 130, 77},   {160, 78, 70},
-                                 {208, 184, 87},  {171, 107, 139}, {74, 125, 154},  {235, 234, 233}, {194, 194, 193},
+const QColor kCriColours[15] = {{248, 191, 161}, {207, 190, 110}, {133, 185, 84},  {12, 178, 166},
+                                {59, 175, 222},  {74, 165, 218},  {163, 154, 199}, {226, 169, 188},
+                                {220, 0, 40},    {249, 245, 0},   {0, 154, 102},   {32, 89, 166},
+                                {254, 240, 227}, {1, 144, 88},    {253, 220, 185}};
+const QColor kCqsColours[15] = {{181, 36, 49},  {222, 105, 58}, {221, 138, 32}, {213, 168, 40},
+                                {175, 180, 57}, {114, 159, 69}, {0, 139, 84},   {0, 135, 120},
+                                {19, 134, 144}, {0, 107, 141},  {0, 84, 129},   {70, 76, 127},
+                                {148, 90, 133}, {204, 98, 131}, {193, 69, 93}};
+const QColor kTlciColours[24] = {{106, 81, 69},   {187, 149, 135}, {100, 118, 143}, {85, 98, 65},
+                                 {135, 129, 162}, {121, 172, 165}, {186, 125, 75},  {82, 93, 146},
+                                 {174, 103, 103}, {89, 69, 96},    {149, 169, 85},  {197, 154, 82},
+                                 {60, 69, 130},   {79, 130, 77},   {160, 78, 70},   {208, 184, 87},
+                                 {171, 107, 139}, {74, 125, 154},  {235, 234, 233}, {194, 194, 193},
                                  {154, 153, 153}, {116, 115, 115}, {79, 79, 79},    {47, 47, 47}};
-const QColor kTm30Colours[16] = {{155, 82, 92},   {174, 103, 87},  {195, 131, 79},  {209, 172, 102},
-                                 {171, 158, 94},  {136, 154, 94},  {97, 141, 98},   {86, 186, 158},
-                                 {110, 169, 161}, {52, 128, 135},  {68, 121, 151},  {150, 164, 200},
-                                 {131, 129, 157}, {121, 93, 138},  {156, 126, 148}, {196, 128, 155}};
+const QColor kTm30Colours[16] = {{155, 82, 92},   {174, 103, 87}, {195, 131, 79},  {209, 172, 102},
+                                 {171, 158, 94},  {136, 154, 94}, {97, 141, 98},   {86, 186, 158},
+                                 {110, 169, 161}, {52, 128, 135}, {68, 121, 151},  {150, 164, 200},
+                                 {131, 129, 157}, {121, 93, 138}, {156, 126, 148}, {196, 128, 155}};
 
 constexpr double kRadarEdge = 0.84745765;
 
@@ -57,28 +59,28 @@ TBarChartData BarChartData(TBarChartKind kind, const TMeasureResult& r, char sep
         return QLatin1String(name) + QString::fromStdString(FormatFixed2(s, index, sep));
     };
     switch (kind) {
-    case TBarChartKind::Cri:
-        d.Title = title("CRI: ", r.CriRa);
-        d.Values.assign(r.CriR, r.CriR + 15);
-        d.Colours = kCriColours;
-        break;
-    case TBarChartKind::Cqs:
-        d.Title = title("CQS: ", r.CqsQa);
-        d.Values.assign(r.CqsQ, r.CqsQ + 15);
-        d.Colours = kCqsColours;
-        break;
-    case TBarChartKind::Tlci:
-        // 24 patches; the computation fills the first 18.
-        d.Title = title("TLCI: ", r.Tlci);
-        d.Values.assign(r.TlciPatch, r.TlciPatch + 18);
-        d.Values.resize(24, 0.0f);
-        d.Colours = kTlciColours;
-        break;
-    case TBarChartKind::Tm30:
-        d.Title = title("TM30: ", r.Rf);
-        d.Values.assign(r.RfHue, r.RfHue + 16);
-        d.Colours = kTm30Colours;
-        break;
+        case TBarChartKind::Cri:
+            d.Title = title("CRI: ", r.CriRa);
+            d.Values.assign(r.CriR, r.CriR + 15);
+            d.Colours = kCriColours;
+            break;
+        case TBarChartKind::Cqs:
+            d.Title = title("CQS: ", r.CqsQa);
+            d.Values.assign(r.CqsQ, r.CqsQ + 15);
+            d.Colours = kCqsColours;
+            break;
+        case TBarChartKind::Tlci:
+            // 24 patches; the computation fills the first 18.
+            d.Title = title("TLCI: ", r.Tlci);
+            d.Values.assign(r.TlciPatch, r.TlciPatch + 18);
+            d.Values.resize(24, 0.0f);
+            d.Colours = kTlciColours;
+            break;
+        case TBarChartKind::Tm30:
+            d.Title = title("TM30: ", r.Rf);
+            d.Values.assign(r.RfHue, r.RfHue + 16);
+            d.Colours = kTm30Colours;
+            break;
     }
     return d;
 }
@@ -100,7 +102,8 @@ QImage DrawBarChart(const TBarChartData& data, QSize size) {
     double low = 0, high = 100;
     for (int i = 0; i < n; ++i) {
         auto* set = new QBarSet(QString());
-        for (int j = 0; j < n; ++j) *set << (j == i && std::isfinite(data.Values[i]) ? data.Values[i] : 0.0);
+        for (int j = 0; j < n; ++j)
+            *set << (j == i && std::isfinite(data.Values[i]) ? data.Values[i] : 0.0);
         set->setColor(data.Colours[i]);
         set->setBorderColor(data.Colours[i]);
         series->append(set);
@@ -126,8 +129,10 @@ QImage DrawBarChart(const TBarChartData& data, QSize size) {
     for (int i = 0; i < n; ++i) {
         const double v = std::isfinite(data.Values[i]) ? data.Values[i] : 0.0;
         const QPointF at = chart.mapToPosition(QPointF(i, std::max(v, 0.0)), series);
-        const QString label = QString::number(static_cast<long long>(std::llround(std::clamp(v, -1e9, 1e9))));
-        p.drawText(QRectF(at.x() - 30, at.y() - 18, 60, 16), Qt::AlignHCenter | Qt::AlignBottom, label);
+        const QString label =
+            QString::number(static_cast<long long>(std::llround(std::clamp(v, -1e9, 1e9))));
+        p.drawText(QRectF(at.x() - 30, at.y() - 18, 60, 16), Qt::AlignHCenter | Qt::AlignBottom,
+                   label);
     }
     return image;
 }
@@ -178,7 +183,8 @@ QImage DrawRadarBackground(int side) {
     for (int ring = 1; ring <= 10; ++ring) {
         QPolygonF poly;
         for (int k = 0; k < 16; ++k) poly << at(k, r * ring / 10.0);
-        p.setPen(QPen(QColor(90, 90, 90), ring == 10 ? 3 : 1, ring == 10 ? Qt::SolidLine : Qt::DashLine));
+        p.setPen(QPen(QColor(90, 90, 90), ring == 10 ? 3 : 1,
+                      ring == 10 ? Qt::SolidLine : Qt::DashLine));
         p.drawPolygon(poly);
     }
     p.setPen(QPen(QColor(120, 120, 120), 1));
@@ -191,7 +197,8 @@ QImage DrawRadarBackground(int side) {
         // Just outside the edge, near enough that the names stay inside the picture.
         const QPointF q = at(k, r + side * 0.045);
         const QString label = k < 15 ? QStringLiteral("R%1").arg(k + 1) : QStringLiteral("CRI");
-        p.drawText(QRectF(q.x() - side * 0.08, q.y() - side * 0.03, side * 0.16, side * 0.06), Qt::AlignCenter, label);
+        p.drawText(QRectF(q.x() - side * 0.08, q.y() - side * 0.03, side * 0.16, side * 0.06),
+                   Qt::AlignCenter, label);
     }
     return image;
 }
@@ -265,7 +272,8 @@ void TfmTQRA2View2::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
 namespace {
 
 // A table of a header row and a value row.
-void drawTable(TPageDraw& d, QPainter& p, int left, int top, const QString& prefix, const QString* values, int n) {
+void drawTable(TPageDraw& d, QPainter& p, int left, int top, const QString& prefix,
+               const QString* values, int n) {
     constexpr int kCell = 80;
     p.save();
     p.setPen(QPen(QColor(128, 128, 128), 1));
@@ -286,7 +294,8 @@ void drawTable(TPageDraw& d, QPainter& p, int left, int top, const QString& pref
 void TfmTQRA2View2::Paint(QPainter& p) const {
     TPageDraw d(p);
     d.TitleBand(Labels.Text("QRLTit"), pictures_.Logo);
-    d.InformationBoxes(Labels, Memo, pictures_.BoxInformation, pictures_.BoxBasic, BasicNames, BasicValues);
+    d.InformationBoxes(Labels, Memo, pictures_.BoxInformation, pictures_.BoxBasic, BasicNames,
+                       BasicValues);
     d.Heading(QRect(92, 382, 500, 50), Labels.Text("QRlbCRI"));
     d.Heading(QRect(642, 382, 500, 50), Labels.Text("QRlbCQS"));
     d.Heading(QRect(1172, 382, 330, 50), Labels.Text("QRLabel10"));
@@ -298,7 +307,8 @@ void TfmTQRA2View2::Paint(QPainter& p) const {
     d.Picture(QRect(52, 945, 696, 400), ImgTm30);
     d.Picture(QRect(754, 945, 743, 400), ImgTlci);
     const auto caption = [&](int top, const char* name) {
-        d.Text(QRect(kDetailLeft + 52, kDetailTop + top, 1200, 30), Labels.Text(QLatin1String(name)), 21);
+        d.Text(QRect(kDetailLeft + 52, kDetailTop + top, 1200, 30),
+               Labels.Text(QLatin1String(name)), 21);
     };
     caption(1380, "QRLabel50");
     drawTable(d, p, 82, 1415, QStringLiteral("R"), RValues.data(), 15);

@@ -14,8 +14,10 @@ QImage NewPageImage(QSize size) {
 }
 
 QString ReportFontFamily(const QString& family) {
-    if (family.compare(QLatin1String("Calibri"), Qt::CaseInsensitive) == 0) return QStringLiteral("Carlito");
-    if (family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0) return QStringLiteral("DejaVu Sans");
+    if (family.compare(QLatin1String("Calibri"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Carlito");
+    if (family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("DejaVu Sans");
     if (family.compare(QLatin1String("Droid Sans Fallback"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Droid Sans Fallback");
     return family;

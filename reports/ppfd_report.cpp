@@ -1,26 +1,25 @@
 #include "reports/ppfd_report.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/store/data_table.h"
 #include "app/store/number_check.h"
+#include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "app/window/cie_pictures.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/text_util.h"
-#include "app/store/qr_item_info.h"
 #include "reports/jpeg_writer.h"
 #include "reports/page_canvas.h"
 #include "reports/report_page_draw.h"
@@ -67,9 +66,10 @@ QImage boxDrawing(int w, int h) {
 }  // namespace
 
 const std::array<QColor, 15> kPpfdBarColours = {
-    QColor(248, 191, 161), QColor(207, 190, 110), QColor(133, 185, 84), QColor(12, 178, 166), QColor(59, 175, 222),
-    QColor(74, 165, 218),  QColor(163, 154, 199), QColor(226, 169, 188), QColor(220, 0, 40),  QColor(249, 245, 0),
-    QColor(0, 154, 102),   QColor(32, 29, 166),   QColor(254, 240, 227), QColor(1, 144, 88),  QColor(253, 220, 185)};
+    QColor(248, 191, 161), QColor(207, 190, 110), QColor(133, 185, 84),  QColor(12, 178, 166),
+    QColor(59, 175, 222),  QColor(74, 165, 218),  QColor(163, 154, 199), QColor(226, 169, 188),
+    QColor(220, 0, 40),    QColor(249, 245, 0),   QColor(0, 154, 102),   QColor(32, 29, 166),
+    QColor(254, 240, 227), QColor(1, 144, 88),    QColor(253, 220, 185)};
 
 TPpfdRow PpfdRowOf(const TDataTable& list) {
     TPpfdRow row;
@@ -101,7 +101,8 @@ QPoint PpfdMarkerPoint(int kind, double h, double v) {
         y = 20 + (0.9 - v) * 655.55;
     }
     if (!std::isfinite(x) || !std::isfinite(y)) return QPoint(-1000000, -1000000);
-    return QPoint(static_cast<int>(std::clamp(x, -limit, limit)), static_cast<int>(std::clamp(y, -limit, limit)));
+    return QPoint(static_cast<int>(std::clamp(x, -limit, limit)),
+                  static_cast<int>(std::clamp(y, -limit, limit)));
 }
 
 QImage DrawPpfdDiagramPicture(int kind) {
@@ -140,7 +141,8 @@ QImage DrawPpfdDiagramPicture(int kind) {
 
 TPpfdBars PpfdCriBars(const TMeasureResult& r) {
     TPpfdBars bars{};
-    static constexpr int kTops[15] = {359, 379, 398, 417, 436, 455, 474, 493, 512, 531, 550, 569, 588, 607, 626};
+    static constexpr int kTops[15] = {359, 379, 398, 417, 436, 455, 474, 493,
+                                      512, 531, 550, 569, 588, 607, 626};
     for (int i = 0; i < 15; ++i) {
         bars[i].Top = kTops[i];
         bars[i].Fill = bars[i].Pen = kPpfdBarColours[i];
@@ -180,10 +182,13 @@ std::vector<TPpfdFeature> PpfdFeatures(const TSPTankItem& item, char sep) {
     const TMeasureResult* r = item.Result;
     if (!r) return out;
     std::string s;
-    const auto coarse = [&](float v) { return QStringLiteral(": ") + ds(FormatFloatCoarse(s, v, sep)); };
+    const auto coarse = [&](float v) {
+        return QStringLiteral(": ") + ds(FormatFloatCoarse(s, v, sep));
+    };
     const bool lum = item.UnitFlag != 0;
-    const QString itime = r->IntegrationTime == -999 ? QStringLiteral(": N/A")
-                                                     : coarse(static_cast<float>(r->IntegrationTime));
+    const QString itime = r->IntegrationTime == -999
+                              ? QStringLiteral(": N/A")
+                              : coarse(static_cast<float>(r->IntegrationTime));
     const struct {
         const char* name;
         QString value;
@@ -272,7 +277,9 @@ QStringList PpfdMemoLines(const QString& text, const QFont& font, int width, int
     return lines;
 }
 
-QString PpfdTimeText(const QString& itemTime) { return itemTime.left(10) + QLatin1Char(' ') + itemTime.mid(11, 8); }
+QString PpfdTimeText(const QString& itemTime) {
+    return itemTime.left(10) + QLatin1Char(' ') + itemTime.mid(11, 8);
+}
 
 QImage DrawCriChartPicture() {
     QImage image(323, 305, QImage::Format_RGB32);
@@ -300,7 +307,7 @@ QImage DrawLogoPicture(const QString& name, QSize size) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const int d = size.height() * 3 / 4;
-    const QColor hues[] = {QColor(120, 60, 200), QColor(40, 90, 230), QColor(20, 170, 90),
+    const QColor hues[] = {QColor(120, 60, 200), QColor(40, 90, 230),  QColor(20, 170, 90),
                            QColor(240, 200, 20), QColor(240, 120, 20), QColor(220, 30, 40)};
     for (int i = 0; i < 6; ++i) {
         p.setPen(QPen(hues[i], std::max(2, d / 7), Qt::SolidLine, Qt::FlatCap));
@@ -310,8 +317,9 @@ QImage DrawLogoPicture(const QString& name, QSize size) {
     f.setPixelSize(std::max(8, size.height() / 2));
     p.setFont(f);
     p.setPen(QColor(40, 40, 48));
-    p.drawText(QRectF(d + size.height() / 4, 0, size.width() - d - size.height() / 4, size.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, name);
+    p.drawText(
+        QRectF(d + size.height() / 4, 0, size.width() - d - size.height() / 4, size.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, name);
     return image;
 }
 
@@ -346,9 +354,12 @@ TspQRItemPPF::TspQRItemPPF(bool partner) : partner_(partner) {
          })
         Labels.Add(QLatin1String(name), QLatin1String(design));
     criChart_ = picture(QStringLiteral("images/ReportImg/chart_criw.jpg"), &DrawCriChartPicture);
-    boxInformation_ = picture(QStringLiteral("images/ReportImg/box_information.jpg"), [] { return boxDrawing(684, 227); });
-    boxBasic_ = picture(QStringLiteral("images/ReportImg/box_basic.jpg"), [] { return boxDrawing(283, 227); });
-    boxFeature_ = picture(QStringLiteral("images/ReportImg/box_feature_ppf.jpg"), [] { return boxDrawing(1004, 248); });
+    boxInformation_ = picture(QStringLiteral("images/ReportImg/box_information.jpg"),
+                              [] { return boxDrawing(684, 227); });
+    boxBasic_ = picture(QStringLiteral("images/ReportImg/box_basic.jpg"),
+                        [] { return boxDrawing(283, 227); });
+    boxFeature_ = picture(QStringLiteral("images/ReportImg/box_feature_ppf.jpg"),
+                          [] { return boxDrawing(1004, 248); });
     square_ = picture(QStringLiteral("images/ReportImg/square.jpg"), &DrawSquarePicture);
     makerLogo_ = DrawLogoPicture(QStringLiteral("Lumora"), QSize(300, 100));
 }
@@ -365,7 +376,8 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
     info.LangCode = LangCode;
     info.LangIni = LangIni;
     for (const TReportLabel& l : Labels.Items())
-        if (l.Class == u"TQRLabel" && !l.Name.startsWith(u"QRLab")) Labels.SetText(l.Name, ReportCaption(info, l.Name));
+        if (l.Class == u"TQRLabel" && !l.Name.startsWith(u"QRLab"))
+            Labels.SetText(l.Name, ReportCaption(info, l.Name));
     if (partner_) Labels.SetText(QStringLiteral("QRLMdl"), QStringLiteral("Instrument :"));
     Features = PpfdFeatures(item, DecimalSeparator);
     Basic = PpfdBasicRows(item, DecimalSeparator);
@@ -375,16 +387,19 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
     if (memo.isEmpty() && item.Live == 0) memo = QFileInfo(FieldText(item.Name)).fileName();
     MemoLines = PpfdMemoLines(memo, droid(11), 623, 5);
     // Texts of the information box, kept as labels.
-    const QString model = FieldText(item.Model) + (partner_ ? QStringLiteral(" Spectrum meter") : QString());
+    const QString model =
+        FieldText(item.Model) + (partner_ ? QStringLiteral(" Spectrum meter") : QString());
     Labels.SetText(QStringLiteral("QRLabel21"), userText);
     Labels.SetText(QStringLiteral("QRLabel27"), PpfdTimeText(FieldText(item.Time)));
     Labels.SetText(QStringLiteral("QRLabel29"), model);
     Labels.SetText(QStringLiteral("QRLabel31"), lightSourceText);
     // Diagrams: fresh pictures with the markers.
-    Cie1931 = picture(QStringLiteral("images/ReportImg/chart_cie1931w.jpg"), [] { return DrawPpfdDiagramPicture(kCieKind1931); })
-                  .convertToFormat(QImage::Format_RGB32);
-    Cie1976 = picture(QStringLiteral("images/ReportImg/chart_cie1976w.jpg"), [] { return DrawPpfdDiagramPicture(kCieKind1976); })
-                  .convertToFormat(QImage::Format_RGB32);
+    Cie1931 = picture(QStringLiteral("images/ReportImg/chart_cie1931w.jpg"), [] {
+                  return DrawPpfdDiagramPicture(kCieKind1931);
+              }).convertToFormat(QImage::Format_RGB32);
+    Cie1976 = picture(QStringLiteral("images/ReportImg/chart_cie1976w.jpg"), [] {
+                  return DrawPpfdDiagramPicture(kCieKind1976);
+              }).convertToFormat(QImage::Format_RGB32);
     if (r) {
         const auto mark = [](QImage& image, QPoint at) {
             QPainter p(&image);
@@ -415,7 +430,8 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
         pv.replace(QLatin1Char(','), QLatin1Char('.'));
         bool ok = false;
         const float value = pv.toFloat(&ok);
-        PeakLabel = QStringLiteral("Max = ") + ds(FormatFloatAuto(text, ok ? value : 0.0f, DecimalSeparator)) +
+        PeakLabel = QStringLiteral("Max = ") +
+                    ds(FormatFloatAuto(text, ok ? value : 0.0f, DecimalSeparator)) +
                     QStringLiteral("(mW/m2)");
         PeakLabelShown = true;
     }
@@ -430,8 +446,11 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
 }
 
 void TspQRItemPPF::Paint(QPainter& p) const {
-    const auto band = [](int x, int y, int w, int h) { return QRect(kBandLeft + x, kBandTop + y, w, h); };
-    const auto text = [&](QRect box, const QString& t, double points, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
+    const auto band = [](int x, int y, int w, int h) {
+        return QRect(kBandLeft + x, kBandTop + y, w, h);
+    };
+    const auto text = [&](QRect box, const QString& t, double points,
+                          int flags = Qt::AlignLeft | Qt::AlignVCenter) {
         p.save();
         p.setFont(droid(points));
         p.setPen(Qt::black);
@@ -452,7 +471,8 @@ void TspQRItemPPF::Paint(QPainter& p) const {
 
     text(QRect(kHeaderLeft, kHeaderTop - 10, 1049, 54), Labels.Text("QRLTit"), 24, Qt::AlignCenter);
     if (!partner_) image(QRect(80, 38, 220, 70), logo_);
-    image(partner_ ? QRect(712, 1476, 354, 70) : QRect(758, 1479, 300, 100), partner_ ? logo_ : makerLogo_);
+    image(partner_ ? QRect(712, 1476, 354, 70) : QRect(758, 1479, 300, 100),
+          partner_ ? logo_ : makerLogo_);
 
     // Information box.
     title(66, 15, Labels.Text("QRLInf"));
@@ -471,7 +491,8 @@ void TspQRItemPPF::Paint(QPainter& p) const {
     pair(50, row2, "QRLMdl", "QRLabel29", 300);
     pair(right, row2, "QRLLit", "QRLabel31", 345);
     text(band(50, 155, 300, 30), Labels.Text("QRLMemo"), 14);
-    for (int i = 0; i < MemoLines.size(); ++i) text(band(50, 187 + i * 17, 623, 17), MemoLines[i], 11);
+    for (int i = 0; i < MemoLines.size(); ++i)
+        text(band(50, 187 + i * 17, 623, 17), MemoLines[i], 11);
 
     // Basic box.
     title(776, 15, Labels.Text("QRLbic"));
@@ -488,7 +509,8 @@ void TspQRItemPPF::Paint(QPainter& p) const {
     title(776, diagramTop, Labels.Text("QRLabel9"));
     image(band(partner_ ? 24 : 26, diagramTop + 40, 318, 314), Cie1931);
     image(band(partner_ ? 357 : 371, diagramTop + 40, 318, 314), Cie1976);
-    image(band(partner_ ? 678 : 705, diagramTop + (partner_ ? 30 : 49), partner_ ? 369 : 323, partner_ ? 323 : 305),
+    image(band(partner_ ? 678 : 705, diagramTop + (partner_ ? 30 : 49), partner_ ? 369 : 323,
+               partner_ ? 323 : 305),
           criChart_);
     const int barLeft = partner_ ? 711 : 734;
     for (int i = 0; i < 15; ++i) {
@@ -508,7 +530,9 @@ void TspQRItemPPF::Paint(QPainter& p) const {
     }
     // Axis captions.
     for (int k = 0; k <= 9; ++k) {
-        const QString t = k == 0 ? QStringLiteral("0") : QStringLiteral("0%1%2").arg(QLatin1Char(DecimalSeparator)).arg(k);
+        const QString t = k == 0
+                              ? QStringLiteral("0")
+                              : QStringLiteral("0%1%2").arg(QLatin1Char(DecimalSeparator)).arg(k);
         text(band(49 + k * 31, diagramTop + 340, 30, 14), t, 8);
         text(band(partner_ ? 18 : 26 - 20, diagramTop + 43 + (9 - k) * 31, 20, 14), t, 8);
         if (k <= 7) {
@@ -516,7 +540,9 @@ void TspQRItemPPF::Paint(QPainter& p) const {
             text(band(350, diagramTop + 44 + (7 - k) * 40, 20, 14), t, 8);
         }
     }
-    for (int k = 0; k <= 10; ++k) text(band(barLeft - 4 + static_cast<int>(k * 28.3), diagramTop + 340, 30, 14), QString::number(k * 10), 8);
+    for (int k = 0; k <= 10; ++k)
+        text(band(barLeft - 4 + static_cast<int>(k * 28.3), diagramTop + 340, 30, 14),
+             QString::number(k * 10), 8);
 
     // Spectrum.
     title(66, spectrumTop, Labels.Text("QRLSp"));
@@ -525,8 +551,12 @@ void TspQRItemPPF::Paint(QPainter& p) const {
     text(band(chartLeft - 1, spectrumTop + 30, 200, 14), Labels.Text("QRLdensty"), 8);
     for (int k = 0; k <= 10; ++k)
         text(band(chartLeft + 3, spectrumTop + 46 + k * 21, 20, 14),
-             QString::number((10 - k) / 10.0, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator)), 8);
-    for (int k = 0; k <= 19; ++k) text(band(chartLeft + 25 + k * 48, spectrumTop + 270, 30, 14), QString::number(380 + 20 * k), 8);
+             QString::number((10 - k) / 10.0, 'f', 1)
+                 .replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator)),
+             8);
+    for (int k = 0; k <= 19; ++k)
+        text(band(chartLeft + 25 + k * 48, spectrumTop + 270, 30, 14),
+             QString::number(380 + 20 * k), 8);
     text(band(chartLeft + 992, spectrumTop + 284, 40, 14), QStringLiteral("(nm)"), 8);
     if (PeakLabelShown) {
         // Kept inside the spectrum picture whatever the peak text said.
@@ -548,7 +578,8 @@ void TspQRItemPPF::Paint(QPainter& p) const {
         // A name wider than its box ("LambdaPV") is set smaller, never cut.
         const QRect nameBox = band(nameLeft, top, 72, 18);
         const int nameWidth = QFontMetrics(droid(11)).horizontalAdvance(f.Name);
-        text(nameBox, f.Name, nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
+        text(nameBox, f.Name,
+             nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
              Qt::AlignCenter);
         // So is a caption wider than its box ("(700~780nm)"), with a pixel to
         // spare at each side.
@@ -569,13 +600,15 @@ QImage TspQRItemPPF::DrawPage() const {
     return page;
 }
 
-bool TspQRItemPPF::ExportReport(const TSPTankItem& item, const TDataTable& list, const QString& outputPath,
-                                const QString& userText, const QString& lightSourceText, int pdfFlag) {
+bool TspQRItemPPF::ExportReport(const TSPTankItem& item, const TDataTable& list,
+                                const QString& outputPath, const QString& userText,
+                                const QString& lightSourceText, int pdfFlag) {
     return ExportReport(item, PpfdRowOf(list), outputPath, userText, lightSourceText, pdfFlag);
 }
 
-bool TspQRItemPPF::ExportReport(const TSPTankItem& item, const TPpfdRow& row, const QString& outputPath,
-                                const QString& userText, const QString& lightSourceText, int pdfFlag) {
+bool TspQRItemPPF::ExportReport(const TSPTankItem& item, const TPpfdRow& row,
+                                const QString& outputPath, const QString& userText,
+                                const QString& lightSourceText, int pdfFlag) {
     FillReport(item, row, userText, lightSourceText);
     const QImage page = DrawPage();
     const QString path = OutputFile(outputPath, pdfFlag);
@@ -592,11 +625,15 @@ bool TspQRItemPPF::ExportReport(const TSPTankItem& item, const TPpfdRow& row, co
 
 TspQRItem::TspQRItem() {
     CriChart = picture(QStringLiteral("images/ReportImg/chart_criw.jpg"), &DrawCriChartPicture);
-    BoxInformation = picture(QStringLiteral("images/ReportImg/box_information.jpg"), [] { return boxDrawing(684, 227); });
-    BoxBasic = picture(QStringLiteral("images/ReportImg/box_basic.jpg"), [] { return boxDrawing(283, 227); });
-    BoxFeature = picture(QStringLiteral("images/ReportImg/box_feature.jpg"), [] { return boxDrawing(1004, 248); });
+    BoxInformation = picture(QStringLiteral("images/ReportImg/box_information.jpg"),
+                             [] { return boxDrawing(684, 227); });
+    BoxBasic = picture(QStringLiteral("images/ReportImg/box_basic.jpg"),
+                       [] { return boxDrawing(283, 227); });
+    BoxFeature = picture(QStringLiteral("images/ReportImg/box_feature.jpg"),
+                         [] { return boxDrawing(1004, 248); });
     Square = picture(QStringLiteral("images/ReportImg/square.jpg"), &DrawSquarePicture);
-    Logo = picture(QLatin1String(kSinglePageLogo), [] { return DrawLogoPicture(QStringLiteral("Lumora"), QSize(313, 100)); });
+    Logo = picture(QLatin1String(kSinglePageLogo),
+                   [] { return DrawLogoPicture(QStringLiteral("Lumora"), QSize(313, 100)); });
     for (int i = 0; i < 15; ++i) {
         Bars[i].Top = 363 + 19 * i;
         Bars[i].Height = 8;

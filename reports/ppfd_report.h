@@ -5,15 +5,14 @@
 // through the page image "tmp.jpg" as a one-page A4 PDF.
 #pragma once
 
-#include <array>
-#include <vector>
-
 #include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <vector>
 
 #include "reports/measurement_report.h"
 
@@ -77,7 +76,8 @@ struct TPpfdFeature {
 // shows "( us )" when it is in microseconds, a luminance item "Lv" and "( nits )".
 std::vector<TPpfdFeature> PpfdFeatures(const TSPTankItem& item, char decimalSeparator);
 // The six rows of the basic box: name and ": value" (": N/A" for -999).
-std::array<std::pair<QString, QString>, 6> PpfdBasicRows(const TSPTankItem& item, char decimalSeparator);
+std::array<std::pair<QString, QString>, 6> PpfdBasicRows(const TSPTankItem& item,
+                                                         char decimalSeparator);
 // The memo as lines: cut at every "\n" marker (backslash, n), otherwise
 // wrapped at the width in the given font; at most maxLines lines.
 QStringList PpfdMemoLines(const QString& text, const QFont& font, int width, int maxLines);

@@ -1,8 +1,7 @@
 #include "reports/report_forms.h"
 
-#include <string>
-
 #include <QLocale>
+#include <string>
 
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
@@ -27,20 +26,26 @@ void TMeasurementReportForms::SetDecimalSeparator(char separator) {
     PartnerPpfd.DecimalSeparator = separator;
 }
 
-TspQRItemPPF& TMeasurementReportForms::PpfdForm() { return Edition == kPartnerEdition ? PartnerPpfd : Ppfd; }
+TspQRItemPPF& TMeasurementReportForms::PpfdForm() {
+    return Edition == kPartnerEdition ? PartnerPpfd : Ppfd;
+}
 
 const TspQRItemPPF& TMeasurementReportForms::PpfdForm() const {
     return const_cast<TMeasurementReportForms*>(this)->PpfdForm();
 }
 
-bool TMeasurementReportForms::IsPpfdModel(const TSPTankItem& item) { return FieldText(item.Model) == u"HT300N"; }
+bool TMeasurementReportForms::IsPpfdModel(const TSPTankItem& item) {
+    return FieldText(item.Model) == u"HT300N";
+}
 
-QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) const {
+QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem& item, const TQRItemInfo& info,
+                                                 int pdfFlag) const {
     if (IsPpfdModel(item)) return {PpfdForm().OutputFile(info.FileName, pdfFlag)};
     return {Page1.PageFile(info), Page2.PageFile(info)};
 }
 
-bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) {
+bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info,
+                                           int pdfFlag) {
     if (!item.Result) return false;
     if (IsPpfdModel(item)) {
         TspQRItemPPF& form = PpfdForm();
@@ -48,10 +53,12 @@ bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRIte
         std::string lambdaP, lambdaPV;
         QuantityValueText(u"LambdaP", &item, lambdaP, sep);
         QuantityValueText(u"LambdaPV", &item, lambdaPV, sep);
-        const TPpfdRow row{FieldText(item.Memo), QString::fromStdString(lambdaP), QString::fromStdString(lambdaPV)};
+        const TPpfdRow row{FieldText(item.Memo), QString::fromStdString(lambdaP),
+                           QString::fromStdString(lambdaPV)};
         form.LangCode = info.LangCode;
         form.LangIni = info.LangIni;
-        return form.ExportReport(item, row, info.FileName, info.UserName, info.LightSource, pdfFlag);
+        return form.ExportReport(item, row, info.FileName, info.UserName, info.LightSource,
+                                 pdfFlag);
     }
     const bool page1 = Page1.ExportReport(item, info);
     const bool page2 = Page2.ExportReport(item, info);

@@ -17,7 +17,8 @@ inline constexpr int kPartnerEdition = 3;
 class TMeasurementReportForms final : public TMeasurementReports {
 public:
     TMeasurementReportForms();
-    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) const override;
+    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info,
+                            int pdfFlag) const override;
     // The PPFD report prints the user and light source of the record (the
     // dialog's texts), so that what the user typed is not lost. The PDF flag
     // reaches the PPFD form (the partner's writes a JPEG page when it is 0).

@@ -1,14 +1,13 @@
 #include "reports/report_page_draw.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QPainter>
 #include <QValueAxis>
+#include <algorithm>
+#include <cmath>
 
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
@@ -31,7 +30,8 @@ QFont pixelFont(int pixelSize, bool bold = false) {
 
 QColor colourOf(float nm) {
     const TColor c = WavelengthToColor(nm);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 }  // namespace
@@ -43,7 +43,8 @@ void TPageDraw::Text(QRect box, const QString& text, int pixelSize, int flags, b
     p_.setClipRect(box);
     if ((flags & Qt::TextWordWrap) == 0) flags |= Qt::TextSingleLine;
     if ((flags & (Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignRight)) == 0) flags |= Qt::AlignLeft;
-    if ((flags & (Qt::AlignTop | Qt::AlignVCenter | Qt::AlignBottom)) == 0) flags |= Qt::AlignVCenter;
+    if ((flags & (Qt::AlignTop | Qt::AlignVCenter | Qt::AlignBottom)) == 0)
+        flags |= Qt::AlignVCenter;
     p_.drawText(box, flags, text);
     p_.restore();
 }
@@ -75,8 +76,9 @@ void TPageDraw::BoxPicture(QRect box, const QImage& picture) {
     p_.restore();
 }
 
-void TPageDraw::InformationBoxes(const TReportLabels& labels, const QString& memo, const QImage& boxInformation,
-                                 const QImage& boxBasic, const std::array<QString, 5>& names,
+void TPageDraw::InformationBoxes(const TReportLabels& labels, const QString& memo,
+                                 const QImage& boxInformation, const QImage& boxBasic,
+                                 const std::array<QString, 5>& names,
                                  const std::array<QString, 5>& values) {
     Heading(QRect(92, 32, 500, 50), labels.Text("QRLInf"));
     Heading(QRect(1080, 32, 420, 50), labels.Text("QRLbic"));
@@ -96,8 +98,8 @@ void TPageDraw::InformationBoxes(const TReportLabels& labels, const QString& mem
     }
 }
 
-void TPageDraw::FeatureBox(QRect box, const QImage& background, const std::vector<TFeatureField>& fields,
-                           const TReportLabels& labels) {
+void TPageDraw::FeatureBox(QRect box, const QImage& background,
+                           const std::vector<TFeatureField>& fields, const TReportLabels& labels) {
     BoxPicture(box, background);
     // Name left, value left and end of the eight columns; the photon-flux
     // column's unit sits between its value and the next column.
@@ -108,10 +110,13 @@ void TPageDraw::FeatureBox(QRect box, const QImage& background, const std::vecto
         const int c = std::clamp(f.Column, 0, 7);
         const int top = box.top() + 12 + 45 * f.Row;
         const int size = f.NameLabel == u"QRLabel44" ? 17 : 19;
-        Text(band(QRect(kName[c], top, kValue[c] - kName[c] - 2, 40)), f.Name, size, Qt::AlignHCenter);
+        Text(band(QRect(kName[c], top, kValue[c] - kName[c] - 2, 40)), f.Name, size,
+             Qt::AlignHCenter);
         Text(band(QRect(kValue[c], top, kEnd[c] - kValue[c] - 2, 40)), f.Value, size);
         // The unit at 13 pixels fits the gap (at 15 its last character was cut).
-        if (c == 4) Text(band(QRect(kEnd[4], top, kName[5] - kEnd[4], 40)), labels.Text(QStringLiteral("vm%1").arg(f.Row + 1)), 13);
+        if (c == 4)
+            Text(band(QRect(kEnd[4], top, kName[5] - kEnd[4], 40)),
+                 labels.Text(QStringLiteral("vm%1").arg(f.Row + 1)), 13);
     }
     p_.fillRect(band(QRect(38, 1700, 1467, 2)), Qt::black);
 }
@@ -127,8 +132,8 @@ void TPageDraw::Footer(const TReportLabels& labels) {
     Text(band(QRect(1169, 1925, 336, 40)), labels.Text("QRLPhoneNumber"), 21, Qt::AlignHCenter);
 }
 
-void FillInformation(TReportLabels& labels, const QString& model, const char* idText, const QString& time,
-                     const TQRItemInfo& info) {
+void FillInformation(TReportLabels& labels, const QString& model, const char* idText,
+                     const QString& time, const TQRItemInfo& info) {
     const auto append = [&](const char* name, const QString& tail) {
         labels.SetText(QLatin1String(name), labels.Text(QLatin1String(name)) + tail);
     };
@@ -146,16 +151,16 @@ void FillInformation(TReportLabels& labels, const QString& model, const char* id
 }
 
 void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info) {
-    FillInformation(labels, FieldText(item.Model), item.Result ? item.Result->IdText : nullptr, FieldText(item.Time),
-                    info);
+    FillInformation(labels, FieldText(item.Model), item.Result ? item.Result->IdText : nullptr,
+                    FieldText(item.Time), info);
 }
 
 namespace {
 
 // The chart of the points (wavelength, value), the area under each step in
 // the colour of colourNm[i], 20 % transparent; x from x0 to x1 nm.
-QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>& colourNm, double x0, double x1,
-                    QSize size, bool normalised) {
+QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>& colourNm,
+                    double x0, double x1, QSize size, bool normalised) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     double top = 0;
@@ -190,7 +195,8 @@ QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>
     if (normalised) y->setTickCount(11);
     y->setLabelFormat(QStringLiteral("%.3g"));
     x->setTitleFont(ReportFont(QStringLiteral("Calibri"), 10));
-    RenderReportChart(chart, line, x, y, QColor(220, 220, 220), image, normalised ? Qt::white : Qt::black);
+    RenderReportChart(chart, line, x, y, QColor(220, 220, 220), image,
+                      normalised ? Qt::white : Qt::black);
     QPainter p(&image);
     // The area, one column per step in the colour of its wavelength.
     const QRectF plot = chart.plotArea();
@@ -213,8 +219,10 @@ QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>
 // Whole nanometres from the spectrum's start to its end (cut toward zero),
 // never more than it holds; 0 for a spectrum without width.
 int spectrumSteps(const TSpectrum* s) {
-    if (!s || !std::isfinite(s->StartNm) || !std::isfinite(s->EndNm) || s->EndNm <= s->StartNm) return 0;
-    return static_cast<int>(std::min<double>(s->EndNm - s->StartNm, std::min(s->Count, kSpectrumCapacity)));
+    if (!s || !std::isfinite(s->StartNm) || !std::isfinite(s->EndNm) || s->EndNm <= s->StartNm)
+        return 0;
+    return static_cast<int>(
+        std::min<double>(s->EndNm - s->StartNm, std::min(s->Count, kSpectrumCapacity)));
 }
 
 QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
@@ -237,9 +245,13 @@ QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
 
 }  // namespace
 
-QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) { return drawSpectrum(result, size, false); }
+QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) {
+    return drawSpectrum(result, size, false);
+}
 
-QImage DrawNormalisedSpectrum(const TMeasureResult& result, QSize size) { return drawSpectrum(result, size, true); }
+QImage DrawNormalisedSpectrum(const TMeasureResult& result, QSize size) {
+    return drawSpectrum(result, size, true);
+}
 
 QImage DrawSpectrumFromStart(const TSpectrum& spectrum, float peakValue, QSize size) {
     const TSpectrum* s = &spectrum;
@@ -282,14 +294,15 @@ void AddInformationLabels(TReportLabels& labels) {
         labels.Add(QLatin1String(name), QLatin1String(design));
 }
 
-void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char sep, std::array<QString, 5>& names,
-                  std::array<QString, 5>& values) {
+void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char sep,
+                  std::array<QString, 5>& names, std::array<QString, 5>& values) {
     std::string s;
     for (int k = 0; k < 5; ++k) {
         names[k] = info.BasicNames[k];
         s.clear();
         QuantityValueText(info.BasicNames[k], &item, s, sep);
-        values[k] = QString::fromStdString(s) + QuantityReportUnit(info.BasicNames[k], item.UnitFlag);
+        values[k] =
+            QString::fromStdString(s) + QuantityReportUnit(info.BasicNames[k], item.UnitFlag);
     }
 }
 

@@ -5,13 +5,12 @@
 // band at (38, 188). Every text is clipped to its box.
 #pragma once
 
-#include <array>
-#include <vector>
-
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <vector>
 
 class QAbstractAxis;
 class QAbstractSeries;
@@ -41,8 +40,9 @@ public:
     // Text of the given pixel height clipped to its box.
     void Text(QRect box, const QString& text, int pixelSize, int flags = 0, bool bold = false);
     // The information and basic boxes with their headings.
-    void InformationBoxes(const TReportLabels& labels, const QString& memo, const QImage& boxInformation,
-                          const QImage& boxBasic, const std::array<QString, 5>& names,
+    void InformationBoxes(const TReportLabels& labels, const QString& memo,
+                          const QImage& boxInformation, const QImage& boxBasic,
+                          const std::array<QString, 5>& names,
                           const std::array<QString, 5>& values);
     // The feature box: its picture (or a frame) and the 56 pairs.
     void FeatureBox(QRect box, const QImage& background, const std::vector<TFeatureField>& fields,
@@ -62,8 +62,8 @@ private:
 void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info);
 // The same for any item: its model text, ID text (model line's sub-model
 // suffix) and time text ("yyyy/mm/dd_hh:nn:ss").
-void FillInformation(TReportLabels& labels, const QString& model, const char* idText, const QString& time,
-                     const TQRItemInfo& info);
+void FillInformation(TReportLabels& labels, const QString& model, const char* idText,
+                     const QString& time, const TQRItemInfo& info);
 
 // The spectrum chart: n = trunc(end - start) points at start + i + 1 nm of
 // value i times the peak value, each coloured by WavelengthToColor(start + i),

@@ -8,9 +8,10 @@
 namespace {
 
 // Windows-1252 for the bytes 0x80..0x9F (Latin-1 elsewhere); 0 for the unassigned ones.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // One character of an ID text at i (advancing i): the pair A2 58 is the
 // degree sign, a valid UTF-8 sequence its character, any other byte
@@ -22,7 +23,10 @@ QString decodeIdChar(const unsigned char* s, size_t n, size_t& i) {
         return QString(QChar(0x00B0));
     }
     if (b >= 0x80) {
-        const int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        const int len = (b & 0xE0) == 0xC0   ? 2
+                        : (b & 0xF0) == 0xE0 ? 3
+                        : (b & 0xF8) == 0xF0 ? 4
+                                             : 0;
         if (len > 0 && i + len <= n) {
             bool ok = true;
             for (int k = 1; k < len; ++k) ok &= (s[i + k] & 0xC0) == 0x80;
@@ -66,7 +70,8 @@ QString SubModelSuffix(const char* idText) {
 QString ReportCaption(const TQRItemInfo& info, const QString& labelName) {
     const QString fallback = QStringLiteral("TQRLabel");
     if (!info.LangIni) return fallback;
-    return info.LangIni->readString(info.LangCode, labelName + QStringLiteral(".Caption"), fallback);
+    return info.LangIni->readString(info.LangCode, labelName + QStringLiteral(".Caption"),
+                                    fallback);
 }
 
 bool IsTranslatedReportLabel(QStringView className, QStringView name) {

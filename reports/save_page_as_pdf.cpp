@@ -13,9 +13,12 @@ namespace {
 constexpr char kModule[] = "report";
 }
 
-bool SavePageAsPdf(const QImage& page, const QString& pdfPath, const QString& folder, const QString& imageName) {
+bool SavePageAsPdf(const QImage& page, const QString& pdfPath, const QString& folder,
+                   const QString& imageName) {
     if (folder.isEmpty()) {
-        LogWarning(kModule, QStringLiteral("no settings folder for the page image; %1 not written").arg(pdfPath));
+        LogWarning(
+            kModule,
+            QStringLiteral("no settings folder for the page image; %1 not written").arg(pdfPath));
         return false;
     }
     const QString jpegPath = QDir(folder).filePath(imageName);

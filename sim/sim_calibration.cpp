@@ -54,8 +54,8 @@ double shiftAt(const SimSensorPhysics& ph, double w) {
     if (w <= l.front().first) return l.front().second;
     for (std::size_t i = 1; i < l.size(); ++i)
         if (w < l[i].first)
-            return l[i - 1].second +
-                   (w - l[i - 1].first) / (l[i].first - l[i - 1].first) * (l[i].second - l[i - 1].second);
+            return l[i - 1].second + (w - l[i - 1].first) / (l[i].first - l[i - 1].first) *
+                                         (l[i].second - l[i - 1].second);
     return l.back().second;
 }
 
@@ -92,18 +92,24 @@ Bytes cmFile(int which) {
 
 }  // namespace
 
-SimSensorPhysics SimDefaultPhysics(std::int32_t sensorType, std::int32_t pixelCount, float firstNm, float lastNm) {
+SimSensorPhysics SimDefaultPhysics(std::int32_t sensorType, std::int32_t pixelCount, float firstNm,
+                                   float lastNm) {
     SimSensorPhysics ph;
     ph.sensorType = sensorType;
     ph.pixelCount = std::clamp(pixelCount, 2, 1024);
     const double last = ph.pixelCount - 1;
     const double c2 = -2.0e-5 * 1024.0 / ph.pixelCount;
-    ph.coefficients = {firstNm, static_cast<float>((lastNm - firstNm - c2 * last * last) / last),
-                       static_cast<float>(c2), 0.0f, 0.0f, 0.0f};
+    ph.coefficients = {firstNm,
+                       static_cast<float>((lastNm - firstNm - c2 * last * last) / last),
+                       static_cast<float>(c2),
+                       0.0f,
+                       0.0f,
+                       0.0f};
     ph.shiftLines = {{450.0f, 0.4f}, {650.0f, -0.2f}};
     ph.pixelGain.resize(static_cast<std::size_t>(ph.pixelCount));
     for (int p = 0; p < ph.pixelCount; ++p)
-        ph.pixelGain[static_cast<std::size_t>(p)] = static_cast<float>(1.0 + 0.15 * std::sin(p * 0.013));
+        ph.pixelGain[static_cast<std::size_t>(p)] =
+            static_cast<float>(1.0 + 0.15 * std::sin(p * 0.013));
     ph.tempGainPerDegree = 0.002f;
     if (sensorType == 4 || sensorType == 5) {
         ph.darkLevel = 1200.0f;
@@ -146,7 +152,8 @@ double SimNonlinearCount(const SimSensorPhysics& ph, double t) {
 
 double SimTemperatureGainRow(const SimSensorPhysics& ph, int row, int p) {
     const double perPixel = 1.0 + 0.5 * std::sin(p * 0.05);
-    const double g = 1.0 + ph.tempGainPerDegree * perPixel * (kEngTempGainFirstDegree + row - kSimReferenceTemperature);
+    const double g = 1.0 + ph.tempGainPerDegree * perPixel *
+                               (kEngTempGainFirstDegree + row - kSimReferenceTemperature);
     return std::round(g * 1e6) / 1e6;
 }
 
@@ -197,9 +204,10 @@ int pixelBelow(const SimSensorPhysics& ph, float nm) {
 
 }  // namespace
 
-std::vector<std::uint16_t> SimPhysicsFrameAt(const SimSensorPhysics& ph, const std::function<double(double)>& light,
-                                             double level, std::uint32_t exposure, bool shutterOpen, double temperature,
-                                             std::mt19937* noise) {
+std::vector<std::uint16_t> SimPhysicsFrameAt(const SimSensorPhysics& ph,
+                                             const std::function<double(double)>& light,
+                                             double level, std::uint32_t exposure, bool shutterOpen,
+                                             double temperature, std::mt19937* noise) {
     const int n = ph.pixelCount;
     std::vector<double> signal(static_cast<std::size_t>(n), 0.0);
     auto countOf = [&](double nm, double gain) {
@@ -207,7 +215,8 @@ std::vector<std::uint16_t> SimPhysicsFrameAt(const SimSensorPhysics& ph, const s
     };
     if (shutterOpen && light) {
         for (int p = 0; p < n; ++p) {
-            const double gain = p < static_cast<int>(ph.pixelGain.size()) ? ph.pixelGain[std::size_t(p)] : 1.0;
+            const double gain =
+                p < static_cast<int>(ph.pixelGain.size()) ? ph.pixelGain[std::size_t(p)] : 1.0;
             signal[std::size_t(p)] = countOf(SimPixelTrueNm(ph, p), gain);
         }
         const bool matrixSensor = ph.sensorType == 4 || ph.sensorType == 5;
@@ -234,17 +243,22 @@ std::vector<std::uint16_t> SimPhysicsFrameAt(const SimSensorPhysics& ph, const s
     for (int p = 0; p < n; ++p) {
         double counts = SimDarkCounts(ph, p, exposure) + signal[std::size_t(p)];
         if (noise && ph.noiseSigma > 0) counts += gauss(*noise);
-        frame[static_cast<std::size_t>(p)] = static_cast<std::uint16_t>(std::clamp(counts, 0.0, 65535.0));
+        frame[static_cast<std::size_t>(p)] =
+            static_cast<std::uint16_t>(std::clamp(counts, 0.0, 65535.0));
     }
     return frame;
 }
 
-std::vector<std::uint16_t> SimPhysicsFrame(const SimSensorPhysics& ph, const std::function<double(double)>& light,
-                                           double level, std::uint32_t exposure, bool shutterOpen, std::mt19937* noise) {
-    return SimPhysicsFrameAt(ph, light, level, exposure, shutterOpen, kSimReferenceTemperature, noise);
+std::vector<std::uint16_t> SimPhysicsFrame(const SimSensorPhysics& ph,
+                                           const std::function<double(double)>& light, double level,
+                                           std::uint32_t exposure, bool shutterOpen,
+                                           std::mt19937* noise) {
+    return SimPhysicsFrameAt(ph, light, level, exposure, shutterOpen, kSimReferenceTemperature,
+                             noise);
 }
 
-std::uint16_t SimFlickerSample(const SimSensorPhysics& ph, std::uint32_t range, double level, bool shutterOpen) {
+std::uint16_t SimFlickerSample(const SimSensorPhysics& ph, std::uint32_t range, double level,
+                               bool shutterOpen) {
     const std::uint32_t r = std::min<std::uint32_t>(range, 3);
     double v = ph.flickerDark[r];
     if (shutterOpen) v += ph.flickerFullScale * level / std::pow(4.0, double(r));
@@ -253,18 +267,30 @@ std::uint16_t SimFlickerSample(const SimSensorPhysics& ph, std::uint32_t range, 
 
 std::u16string SimCalPath(SimCalFile file) {
     switch (file) {
-        case SimCalFile::Wavelength: return kCalPathWavelength;
-        case SimCalFile::Linearity: return kCalPathLinearity;
-        case SimCalFile::PixelGain: return kCalPathPixelGain;
-        case SimCalFile::Shift: return kCalPathShift;
-        case SimCalFile::StrayLight: return kCalPathStrayLight;
-        case SimCalFile::Matrix: return kCalPathMatrix;
-        case SimCalFile::BandGain: return kCalPathBandGain;
-        case SimCalFile::Ratio: return kCalPathRatio;
-        case SimCalFile::WavelengthTable: return kCalPathWavelengthTable;
-        case SimCalFile::Cm01: return kCalPathCm01;
-        case SimCalFile::Cm02: return kCalPathCm02;
-        case SimCalFile::TemperatureGain: return kCalPathTemperatureGain;
+        case SimCalFile::Wavelength:
+            return kCalPathWavelength;
+        case SimCalFile::Linearity:
+            return kCalPathLinearity;
+        case SimCalFile::PixelGain:
+            return kCalPathPixelGain;
+        case SimCalFile::Shift:
+            return kCalPathShift;
+        case SimCalFile::StrayLight:
+            return kCalPathStrayLight;
+        case SimCalFile::Matrix:
+            return kCalPathMatrix;
+        case SimCalFile::BandGain:
+            return kCalPathBandGain;
+        case SimCalFile::Ratio:
+            return kCalPathRatio;
+        case SimCalFile::WavelengthTable:
+            return kCalPathWavelengthTable;
+        case SimCalFile::Cm01:
+            return kCalPathCm01;
+        case SimCalFile::Cm02:
+            return kCalPathCm02;
+        case SimCalFile::TemperatureGain:
+            return kCalPathTemperatureGain;
     }
     return {};
 }
@@ -284,10 +310,12 @@ std::vector<std::uint8_t> SimCalibrationFile(const SimSensorPhysics& ph, SimCalF
             for (float g : ph.pixelGain) appendF32(b, g);
             break;
         case SimCalFile::Shift:
-            for (auto [nm, shift] : ph.shiftLines) appendText(b, fmt("%f", nm) + "\t" + fmt("%f", shift) + "\r\n");
+            for (auto [nm, shift] : ph.shiftLines)
+                appendText(b, fmt("%f", nm) + "\t" + fmt("%f", shift) + "\r\n");
             break;
         case SimCalFile::StrayLight:
-            appendText(b, fmt("%f", ph.strayFactor) + "\r\n" + fmt("%f", ph.strayCutoffNm) + "\r\n");
+            appendText(b,
+                       fmt("%f", ph.strayFactor) + "\r\n" + fmt("%f", ph.strayCutoffNm) + "\r\n");
             break;
         case SimCalFile::Matrix:
             // Zeros written short: the full-detector matrix stays near 2 MB.
@@ -312,7 +340,8 @@ std::vector<std::uint8_t> SimCalibrationFile(const SimSensorPhysics& ph, SimCalF
                 putF32(b, at + 8, 780.0f);
                 putU32(b, at + 12, 401);
                 putF32(b, at + 16, 1.0f);
-                for (std::uint32_t k = 0; k < kRatioRecordValues; ++k) putF32(b, at + 20 + 4 * k, k < 401 ? 1.0f : 0.0f);
+                for (std::uint32_t k = 0; k < kRatioRecordValues; ++k)
+                    putF32(b, at + 20 + 4 * k, k < 401 ? 1.0f : 0.0f);
             }
             break;
         }
@@ -320,13 +349,16 @@ std::vector<std::uint8_t> SimCalibrationFile(const SimSensorPhysics& ph, SimCalF
             b.assign(kWavelengthTableFileSize, 0);
             DevDefaultWavelengthTableFile(b.data());
             break;
-        case SimCalFile::Cm01: return cmFile(0);
-        case SimCalFile::Cm02: return cmFile(1);
+        case SimCalFile::Cm01:
+            return cmFile(0);
+        case SimCalFile::Cm02:
+            return cmFile(1);
         case SimCalFile::TemperatureGain:
             b.reserve(kTempGainSizeCrLf);
             for (int t = 0; t < kEngTempGainRows; ++t) {
                 appendText(b, fmt("%.6f", kEngTempGainFirstDegree + t) + "\t");
-                for (int p = 0; p < kTempGainPixels; ++p) appendText(b, fmt("%.6f", SimTemperatureGainRow(ph, t, p)) + "\t");
+                for (int p = 0; p < kTempGainPixels; ++p)
+                    appendText(b, fmt("%.6f", SimTemperatureGainRow(ph, t, p)) + "\t");
                 appendText(b, "\r\n");
             }
             break;
@@ -334,11 +366,13 @@ std::vector<std::uint8_t> SimCalibrationFile(const SimSensorPhysics& ph, SimCalF
     return b;
 }
 
-std::map<std::u16string, std::vector<std::uint8_t>> SimCalibrationFiles(const SimSensorPhysics& ph) {
+std::map<std::u16string, std::vector<std::uint8_t>> SimCalibrationFiles(
+    const SimSensorPhysics& ph) {
     std::map<std::u16string, std::vector<std::uint8_t>> files;
-    for (SimCalFile f : {SimCalFile::Wavelength, SimCalFile::Linearity, SimCalFile::PixelGain, SimCalFile::Shift,
-                         SimCalFile::StrayLight, SimCalFile::Ratio, SimCalFile::WavelengthTable, SimCalFile::Cm01,
-                         SimCalFile::Cm02, SimCalFile::TemperatureGain})
+    for (SimCalFile f :
+         {SimCalFile::Wavelength, SimCalFile::Linearity, SimCalFile::PixelGain, SimCalFile::Shift,
+          SimCalFile::StrayLight, SimCalFile::Ratio, SimCalFile::WavelengthTable, SimCalFile::Cm01,
+          SimCalFile::Cm02, SimCalFile::TemperatureGain})
         files[SimCalPath(f)] = SimCalibrationFile(ph, f);
     if (ph.sensorType == 4 || ph.sensorType == 5) {
         files[SimCalPath(SimCalFile::Matrix)] = SimCalibrationFile(ph, SimCalFile::Matrix);
@@ -347,11 +381,13 @@ std::map<std::u16string, std::vector<std::uint8_t>> SimCalibrationFiles(const Si
     return files;
 }
 
-std::vector<std::uint8_t> SimMalformedFile(const SimSensorPhysics& ph, SimCalFile file, SimMalform m) {
+std::vector<std::uint8_t> SimMalformedFile(const SimSensorPhysics& ph, SimCalFile file,
+                                           SimMalform m) {
     Bytes b = SimCalibrationFile(ph, file);
     const bool tagged = file == SimCalFile::Ratio || file == SimCalFile::WavelengthTable;
-    const bool text = file == SimCalFile::Shift || file == SimCalFile::StrayLight || file == SimCalFile::Matrix ||
-                      file == SimCalFile::BandGain || file == SimCalFile::Cm01 || file == SimCalFile::Cm02 ||
+    const bool text = file == SimCalFile::Shift || file == SimCalFile::StrayLight ||
+                      file == SimCalFile::Matrix || file == SimCalFile::BandGain ||
+                      file == SimCalFile::Cm01 || file == SimCalFile::Cm02 ||
                       file == SimCalFile::TemperatureGain;
     const bool cm = file == SimCalFile::Cm01 || file == SimCalFile::Cm02;
     switch (m) {
@@ -383,12 +419,14 @@ std::vector<std::uint8_t> SimMalformedFile(const SimSensorPhysics& ph, SimCalFil
         case SimMalform::TooManyLines:
             if (file == SimCalFile::Shift) {
                 b.clear();
-                for (int i = 0; i < 9; ++i) appendText(b, fmt("%f", 400.0 + 40 * i) + "\t0.100000\r\n");
+                for (int i = 0; i < 9; ++i)
+                    appendText(b, fmt("%f", 400.0 + 40 * i) + "\t0.100000\r\n");
                 return b;
             }
             if (file == SimCalFile::BandGain) {
                 b.clear();
-                for (int i = 0; i < 33; ++i) appendText(b, "400.000000\t500.000000\t0\t1.000000\r\n");
+                for (int i = 0; i < 33; ++i)
+                    appendText(b, "400.000000\t500.000000\t0\t1.000000\r\n");
                 return b;
             }
             return {};
@@ -398,7 +436,8 @@ std::vector<std::uint8_t> SimMalformedFile(const SimSensorPhysics& ph, SimCalFil
             appendText(b, std::string(static_cast<std::size_t>(ph.pixelCount) + 1, '\t') + "\r\n");
             return b;
         case SimMalform::MissingSeparator:
-            if (file == SimCalFile::Shift || file == SimCalFile::BandGain) return replaceFirst(b, "\t", "");
+            if (file == SimCalFile::Shift || file == SimCalFile::BandGain)
+                return replaceFirst(b, "\t", "");
             if (file == SimCalFile::TemperatureGain) {
                 b = replaceFirst(b, "\t", "");
                 b.push_back(' ');  // keep the size
@@ -408,14 +447,16 @@ std::vector<std::uint8_t> SimMalformedFile(const SimSensorPhysics& ph, SimCalFil
             return {};
         case SimMalform::OverlongName:
             if (!cm) return {};
-            return replaceFirst(b, "Name:" + std::string(file == SimCalFile::Cm01 ? "CM1_0" : "CM2_0"),
+            return replaceFirst(b,
+                                "Name:" + std::string(file == SimCalFile::Cm01 ? "CM1_0" : "CM2_0"),
                                 "Name:" + std::string(64, 'N'));
         case SimMalform::NoCrLf:
             if (!text) return {};
             return withoutCr(b);
         case SimMalform::NotANumber:
             if (!text) {
-                if (file == SimCalFile::Wavelength || file == SimCalFile::Linearity || file == SimCalFile::PixelGain) {
+                if (file == SimCalFile::Wavelength || file == SimCalFile::Linearity ||
+                    file == SimCalFile::PixelGain) {
                     putU32(b, 0, 0x7FC00000u);  // a NaN
                     return b;
                 }

@@ -43,10 +43,10 @@ struct SimSensorPhysics {
     // file): 1 at kSimReferenceTemperature, changing by tempGainPerDegree
     // (times a per-pixel factor between 0.5 and 1.5) per degree.
     float tempGainPerDegree = 0.0f;
-    float darkLevel = 800.0f;      // counts at zero exposure
-    float darkPerUnit = 0.2f;      // dark counts per exposure unit
-    float sensitivity = 40.0f;     // linear counts per mW/(m^2 nm) per exposure unit at gain 1
-    float noiseSigma = 0.0f;       // counts; 0: no noise
+    float darkLevel = 800.0f;   // counts at zero exposure
+    float darkPerUnit = 0.2f;   // dark counts per exposure unit
+    float sensitivity = 40.0f;  // linear counts per mW/(m^2 nm) per exposure unit at gain 1
+    float noiseSigma = 0.0f;    // counts; 0: no noise
     // Flicker detector: full-scale counts of the light at range 0 (each range
     // divides by 4) and the dark offset of each range.
     float flickerFullScale = 40000.0f;
@@ -121,7 +121,8 @@ std::u16string SimCalPath(SimCalFile file);
 std::vector<std::uint8_t> SimCalibrationFile(const SimSensorPhysics& physics, SimCalFile file);
 // Every file the instrument keeps (the matrix and band-gain files for
 // sensor types 4 and 5 only), by path.
-std::map<std::u16string, std::vector<std::uint8_t>> SimCalibrationFiles(const SimSensorPhysics& physics);
+std::map<std::u16string, std::vector<std::uint8_t>> SimCalibrationFiles(
+    const SimSensorPhysics& physics);
 
 enum class SimMalform {
     ShortByOne,         // one byte less

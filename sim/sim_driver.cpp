@@ -86,8 +86,8 @@ int SimDriver::deviceCount(std::uint32_t* count) {
     if (!count) return kUsbInvalidParameter;
     if (enumerationFails_) return kUsbSystemError;
     std::shared_lock<std::shared_mutex> g(bus_);
-    *count = static_cast<std::uint32_t>(
-        std::count_if(busList_.begin(), busList_.end(), [](const auto& i) { return i->plugged(); }));
+    *count = static_cast<std::uint32_t>(std::count_if(busList_.begin(), busList_.end(),
+                                                      [](const auto& i) { return i->plugged(); }));
     return kUsbOk;
 }
 
@@ -146,8 +146,8 @@ bool SimDriver::lookup(UsbHandleId handle, OpenHandle* out) const {
     return true;
 }
 
-int SimDriver::read(UsbHandleId handle, void* buffer, std::uint32_t count,
-                    std::uint32_t* bytesRead, std::uint32_t timeoutMs) {
+int SimDriver::read(UsbHandleId handle, void* buffer, std::uint32_t count, std::uint32_t* bytesRead,
+                    std::uint32_t timeoutMs) {
     if (bytesRead) *bytesRead = 0;
     if (!buffer && count > 0) return kUsbInvalidParameter;
     OpenHandle h;

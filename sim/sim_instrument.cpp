@@ -174,7 +174,8 @@ void SimInstrument::consumeInput() {
         // State::DataFromHost
         std::size_t need = current_.dataLength - current_.dataBytes.size();
         const std::uint32_t every = currentHandler_.replyEvery;
-        if (every > 0) need = std::min<std::size_t>(need, every - current_.dataBytes.size() % every);
+        if (every > 0)
+            need = std::min<std::size_t>(need, every - current_.dataBytes.size() % every);
         std::size_t take = std::min(need, input_.size());
         current_.dataBytes.insert(current_.dataBytes.end(), input_.begin(),
                                   input_.begin() + static_cast<std::ptrdiff_t>(take));
@@ -184,7 +185,8 @@ void SimInstrument::consumeInput() {
             std::uint8_t reply[kReplySize];
             std::uint16_t status = kReplyStatusOk;
             if (currentHandler_.pieceStatus) {
-                const auto piece = static_cast<std::uint32_t>((current_.dataBytes.size() - 1) / every);
+                const auto piece =
+                    static_cast<std::uint32_t>((current_.dataBytes.size() - 1) / every);
                 status = currentHandler_.pieceStatus(*this, currentCommand_, piece);
             }
             if (!makeReply(status, reply)) {
@@ -262,7 +264,8 @@ void SimInstrument::finishCommand() {
         std::size_t send = data.size();
         bool cut = takeFault(SimFaultKind::PartialData, current_.code, &partial);
         if (cut) send = std::min<std::size_t>(send, partial.value);
-        output_.insert(output_.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(send));
+        output_.insert(output_.end(), data.begin(),
+                       data.begin() + static_cast<std::ptrdiff_t>(send));
         current_.dataBytes.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(send));
         if (cut) {
             // The instrument stalls part-way through the data phase.

@@ -30,19 +30,19 @@ struct SimProfile {
     std::string usbSerial = "SIM0001";  // the driver's serial text
     std::uint16_t modelCode = 162;
     std::uint16_t protocolVersion = 0x107;
-    std::uint32_t probeAnswer = 1;       // word at 4 of the probe's answer (0: "not me")
+    std::uint32_t probeAnswer = 1;  // word at 4 of the probe's answer (0: "not me")
 };
 
 // Injectable misbehaviour. Several faults can be active at once.
 enum class SimFaultKind {
-    NoReply,           // the command runs, but no reply is sent
-    WrongMagic,        // the reply's magic is not 0x55443311
-    StaleId,           // the reply carries the id of the command before
-    BadStatus,         // the reply's status is value (0x8000 is replaced by it)
-    PartialData,       // only value bytes of a data phase to the host are sent, then nothing
-    WriteFailsAtPiece, // the value-th write call (1-based, counted from arming) fails
-    ReadFailsAtPiece,  // the value-th read call fails
-    NothingToRead,     // every read times out at once, whatever is pending
+    NoReply,             // the command runs, but no reply is sent
+    WrongMagic,          // the reply's magic is not 0x55443311
+    StaleId,             // the reply carries the id of the command before
+    BadStatus,           // the reply's status is value (0x8000 is replaced by it)
+    PartialData,         // only value bytes of a data phase to the host are sent, then nothing
+    WriteFailsAtPiece,   // the value-th write call (1-based, counted from arming) fails
+    ReadFailsAtPiece,    // the value-th read call fails
+    NothingToRead,       // every read times out at once, whatever is pending
     UnplugAfterCommand,  // the instrument vanishes once the command message arrived
     UnplugAfterData,     // ... once the data phase is done, before the reply
     UnplugAfterReply,    // ... once the reply is queued
@@ -51,9 +51,9 @@ enum class SimFaultKind {
 struct SimFault {
     SimFaultKind kind;
     std::uint32_t value = 0;
-    int count = -1;   // transactions (or pieces) it still applies to; -1 until cleared
-    int code = -1;    // only for this command code; -1 for every command (piece faults
-                      // and NothingToRead ignore it)
+    int count = -1;          // transactions (or pieces) it still applies to; -1 until cleared
+    int code = -1;           // only for this command code; -1 for every command (piece faults
+                             // and NothingToRead ignore it)
     std::uint32_t seen = 0;  // calls counted so far by a piece fault
 };
 
@@ -62,12 +62,12 @@ enum class SimDataDirection { None, ToHost, ToInstrument };
 // One transaction as the instrument saw it.
 struct SimTransaction {
     enum class Outcome {
-        Done,           // reply queued
-        NoReply,        // ran, reply withheld by a fault
-        BadMagic,       // the bytes were not a command message: discarded
-        BadLength,      // impossible lengths in the header: discarded
-        Unplugged,      // the instrument vanished during it
-        Incomplete,     // the host stopped before the message or data phase was complete
+        Done,        // reply queued
+        NoReply,     // ran, reply withheld by a fault
+        BadMagic,    // the bytes were not a command message: discarded
+        BadLength,   // impossible lengths in the header: discarded
+        Unplugged,   // the instrument vanished during it
+        Incomplete,  // the host stopped before the message or data phase was complete
     };
     std::uint16_t code = 0;
     std::uint32_t id = 0;
@@ -76,7 +76,7 @@ struct SimTransaction {
     std::uint32_t totalLength = 0;
     std::uint32_t dataLength = 0;
     SimDataDirection direction = SimDataDirection::None;
-    std::uint16_t status = 0;           // status sent in the reply
+    std::uint16_t status = 0;  // status sent in the reply
     Outcome outcome = Outcome::Incomplete;
     std::vector<std::uint8_t> commandBytes;  // the message as written
     std::vector<std::uint8_t> dataBytes;     // the data phase, either direction
@@ -119,7 +119,8 @@ struct SimHandler {
     // Optional, with replyEvery: the status of the reply to piece k (0-based;
     // 0x8000 when not set). A piece answered with another status ends the
     // transaction, as the host then stops sending.
-    std::function<std::uint16_t(SimInstrument&, const SimCommand&, std::uint32_t piece)> pieceStatus{};
+    std::function<std::uint16_t(SimInstrument&, const SimCommand&, std::uint32_t piece)>
+        pieceStatus{};
     // Optional: the data direction decided by the instrument's state when the
     // command arrives (in place of direction).
     std::function<SimDataDirection(SimInstrument&, const SimCommand&)> directionOf{};
@@ -204,9 +205,9 @@ private:
     std::vector<SimPiece> pieceLog_;
     bool logging_ = true;
     State state_ = State::Header;
-    std::vector<std::uint8_t> input_;   // bytes written and not yet consumed
-    std::deque<std::uint8_t> output_;   // bytes waiting for the host to read
-    SimTransaction current_;            // the transaction in progress
+    std::vector<std::uint8_t> input_;  // bytes written and not yet consumed
+    std::deque<std::uint8_t> output_;  // bytes waiting for the host to read
+    SimTransaction current_;           // the transaction in progress
     SimHandler currentHandler_;
     SimCommand currentCommand_;
     std::uint32_t previousId_ = 0xFFFFFFFF;

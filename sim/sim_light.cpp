@@ -11,9 +11,12 @@ bool steady(const SimFlicker& f) { return !(f.hz > 0.0) || f.depth == 0.0 || !st
 // Waveform at phase x (cycles, 0 <= x < 1), mean 0 over a period.
 double wave(SimWaveform w, double x) {
     switch (w) {
-        case SimWaveform::Square: return x < 0.5 ? 1.0 : -1.0;
-        case SimWaveform::Triangle: return x < 0.25 ? 4.0 * x : x < 0.75 ? 2.0 - 4.0 * x : 4.0 * x - 4.0;
-        case SimWaveform::Sine: break;
+        case SimWaveform::Square:
+            return x < 0.5 ? 1.0 : -1.0;
+        case SimWaveform::Triangle:
+            return x < 0.25 ? 4.0 * x : x < 0.75 ? 2.0 - 4.0 * x : 4.0 * x - 4.0;
+        case SimWaveform::Sine:
+            break;
     }
     return std::sin(kTwoPi * x);
 }
@@ -22,10 +25,14 @@ double wave(SimWaveform w, double x) {
 // whole period, so whole periods drop out.
 double waveIntegral(SimWaveform w, double x) {
     switch (w) {
-        case SimWaveform::Square: return x < 0.5 ? x : 1.0 - x;
+        case SimWaveform::Square:
+            return x < 0.5 ? x : 1.0 - x;
         case SimWaveform::Triangle:
-            return x < 0.25 ? 2.0 * x * x : x < 0.75 ? 2.0 * x - 2.0 * x * x - 0.25 : 2.0 * (1.0 - x) * (1.0 - x);
-        case SimWaveform::Sine: break;
+            return x < 0.25   ? 2.0 * x * x
+                   : x < 0.75 ? 2.0 * x - 2.0 * x * x - 0.25
+                              : 2.0 * (1.0 - x) * (1.0 - x);
+        case SimWaveform::Sine:
+            break;
     }
     return (1.0 - std::cos(kTwoPi * x)) / kTwoPi;
 }

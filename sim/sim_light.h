@@ -6,7 +6,8 @@
 enum class SimWaveform {
     Sine,      // 1 + depth sin(2 pi f t)
     Square,    // 1 + depth for the first half of each period, 1 - depth for the second
-    Triangle,  // rises from 1 to 1 + depth at a quarter period, falls to 1 - depth at three quarters
+    Triangle,  // rises from 1 to 1 + depth at a quarter period, falls to 1 - depth at three
+               // quarters
 };
 
 struct SimFlicker {

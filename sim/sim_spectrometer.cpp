@@ -1,5 +1,4 @@
 #include "sim/sim_spectrometer.h"
-#include "sim/sim_calibration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 
 #include "device/device_blocks.h"
 #include "device/protocol.h"
+#include "sim/sim_calibration.h"
 #include "sim/sim_driver.h"
 
 namespace {
@@ -88,9 +88,9 @@ std::vector<float> SimDefaultLight(float* startNm) {
 }
 
 const std::vector<std::string>& SimModelNames() {
-    static const std::vector<std::string> names = {"RX410N", "RX410D",     "RX410D-OLD", "RX410S PREMIUM",
-                                                   "HT500N", "WN004",      "RX610T",     "TS140N",
-                                                   "TS140N-197", "UNKNOWN"};
+    static const std::vector<std::string> names = {
+        "RX410N", "RX410D", "RX410D-OLD", "RX410S PREMIUM", "HT500N",
+        "WN004",  "RX610T", "TS140N",     "TS140N-197",     "UNKNOWN"};
     return names;
 }
 
@@ -175,10 +175,10 @@ struct SimSpectrometer::Runtime {
     std::uint32_t seriesRate = 0, seriesFrames = 0, seriesExposure = 0;
     // The instrument's clock and the times its frames and samples started.
     double seconds = 0.0;
-    double frameStart = 0.0;     // exposure window of the last single frame
-    double seriesStart = 0.0;    // first frame of the last series
-    double seriesPeriod = 0.0;   // from one frame's start to the next
-    double flickerStart = 0.0;   // first sample of the last flicker sampling
+    double frameStart = 0.0;    // exposure window of the last single frame
+    double seriesStart = 0.0;   // first frame of the last series
+    double seriesPeriod = 0.0;  // from one frame's start to the next
+    double flickerStart = 0.0;  // first sample of the last flicker sampling
     // File session.
     bool fileBegun = false;
     bool pathSelected = false;
@@ -248,7 +248,8 @@ void SimSpectrometer::setImagePieceFailure(int piece) {
     run_->imageFailPiece = piece;
 }
 
-void SimSpectrometer::setMatrix(std::uint32_t number, const std::array<double, 9>& values, const std::string& name) {
+void SimSpectrometer::setMatrix(std::uint32_t number, const std::array<double, 9>& values,
+                                const std::string& name) {
     std::lock_guard<std::mutex> g(stateMutex_);
     if (number >= model_.matrices.size()) return;
     model_.matrices[number] = values;
@@ -320,7 +321,8 @@ void SimSpectrometer::setTemperature(float degrees) {
     model_.temperature = degrees;
 }
 
-std::vector<std::uint16_t> SimSpectrometer::rawFrame(std::uint32_t exposure, double timeSeconds) const {
+std::vector<std::uint16_t> SimSpectrometer::rawFrame(std::uint32_t exposure,
+                                                     double timeSeconds) const {
     std::lock_guard<std::mutex> g(stateMutex_);
     return rawFrameLocked(exposure, timeSeconds);
 }
@@ -336,13 +338,15 @@ std::vector<std::uint16_t> SimSpectrometer::rawFrameLocked(std::uint32_t exposur
     const double level =
         SimFlickerMean(flickerOf(m), t, double(exposure) * SimExposureUnitSeconds(m.sensorType));
     if (m.physics)
-        return SimPhysicsFrameAt(*m.physics, [&m](double nm) { return double(lightAt(m, nm)); }, level, exposure,
-                                 run_->shutterOpen, m.temperature);
+        return SimPhysicsFrameAt(
+            *m.physics, [&m](double nm) { return double(lightAt(m, nm)); }, level, exposure,
+            run_->shutterOpen, m.temperature);
     const int n = std::clamp(m.pixelCount, 0, 4096);
     std::vector<std::uint16_t> frame(static_cast<std::size_t>(n));
     const double open = run_->shutterOpen ? level : 0.0;
     for (int i = 0; i < n; ++i) {
-        const double nm = n > 1 ? m.pixelFirstNm + (m.pixelLastNm - m.pixelFirstNm) * i / (n - 1) : m.pixelFirstNm;
+        const double nm = n > 1 ? m.pixelFirstNm + (m.pixelLastNm - m.pixelFirstNm) * i / (n - 1)
+                                : m.pixelFirstNm;
         double counts = darkLocked(i, exposure) + m.sensitivity * exposure * open * lightAt(m, nm);
         counts = std::clamp(counts, 0.0, 65535.0);
         frame[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(counts);
@@ -406,7 +410,8 @@ void SimSpectrometer::measureLocked(std::uint32_t exposure, bool autoExposure) {
 
 // A series of frames: they start every period, the exposure plus the
 // read-out time or, with a rate that leaves more room, 1 / rate.
-void SimSpectrometer::startSeriesLocked(std::uint32_t rate, std::uint32_t frames, std::uint32_t exposure) {
+void SimSpectrometer::startSeriesLocked(std::uint32_t rate, std::uint32_t frames,
+                                        std::uint32_t exposure) {
     Runtime& r = *run_;
     r.seriesRate = rate;
     r.seriesFrames = frames;
@@ -422,11 +427,15 @@ void SimSpectrometer::startSeriesLocked(std::uint32_t rate, std::uint32_t frames
 void SimSpectrometer::install() {
     using Dir = SimDataDirection;
     using Data = std::vector<std::uint8_t>;
-    auto self = [](SimInstrument& s) -> SimSpectrometer& { return static_cast<SimSpectrometer&>(s); };
+    auto self = [](SimInstrument& s) -> SimSpectrometer& {
+        return static_cast<SimSpectrometer&>(s);
+    };
     const int level = DevProtocolLevel(model_.wire.protocolVersion);
     // A row is answered only from the level that supports it.
     auto on = [&](int row, Dir dir,
-                  std::function<std::uint16_t(SimSpectrometer&, Runtime&, SimModel&, const SimCommand&, Data&)> fn) {
+                  std::function<std::uint16_t(SimSpectrometer&, Runtime&, SimModel&,
+                                              const SimCommand&, Data&)>
+                      fn) {
         const std::uint16_t code = DevCommandCode(level, row);
         if (code == kCodeUnsupported) return;
         SimHandler h;
@@ -440,200 +449,235 @@ void SimSpectrometer::install() {
         setHandler(code, std::move(h));
     };
 
-    on(kRowReadInfo, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        putF32At(d, 4, m.valueCount);
-        putF32At(d, 8, m.startNm);
-        putF32At(d, 12, m.endNm);
-        putF32At(d, 16, m.fourth);
-        putU16At(d, 20, m.wire.modelCode);
-        if (d.size() >= kInfoBlockSize) {
-            d[22] = m.hwSecond;
-            d[23] = m.hwFirst;
-            d[28] = m.fwBuild;
-            d[29] = m.fwPatch;
-            d[30] = m.fwMinor;
-            d[31] = m.fwMajor;
-            std::memcpy(d.data() + 40, m.serial.data(), std::min<std::size_t>(m.serial.size(), 20));
-        }
-        putU16At(d, 36, m.hwLetter1);
-        putU16At(d, 38, m.hwLetter2);
-        return kReplyStatusOk;
-    });
-    on(kRowReadSensorConfig, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        putU32At(d, 4, static_cast<std::uint32_t>(m.sensorType));
-        putU32At(d, 32, static_cast<std::uint32_t>(m.pixelCount));
-        return kReplyStatusOk;
-    });
-    on(kRowReadSpectrum, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
-        // Relative values per nanometre from the start wavelength, scaled by the peak.
-        const int count = static_cast<int>(m.valueCount);
-        float peak = 0.0f, peakNm = m.startNm;
-        for (int i = 0; i < count; ++i) {
-            const float v = lightAt(m, m.startNm + i);
-            if (v > peak) peak = v, peakNm = m.startNm + i;
-        }
-        putU32At(d, 4, r.exposure);
-        putF32At(d, 8, peak);
-        putF32At(d, 12, peakNm);
-        for (int i = 0; i < count; ++i) putF32At(d, 16 + 4 * std::size_t(i), peak > 0 ? lightAt(m, m.startNm + i) / peak : 0.0f);
-        return kReplyStatusOk;
-    });
-    on(kRowReadValues, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        if (d.size() < kValuesBlockSize) return kStatusRefused;
-        SimValuesFunction fn;
-        {
-            std::lock_guard<std::mutex> g(gValuesMutex);
-            fn = gValues;
-        }
-        if (fn)
-            fn(m, d.data());
-        else
-            SimEngineValues(m, d.data());
-        return kReplyStatusOk;
-    });
-    on(kRowReadRawCounts, Dir::ToHost, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-        const auto frame = sp.rawFrameLocked(r.exposure, r.frameStart);
-        for (std::size_t i = 0; i < frame.size(); ++i) putU16At(d, 4 + 2 * i, frame[i]);
-        return kReplyStatusOk;
-    });
-    on(kRowReadTemperature, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        putF32At(d, 4, m.temperature);
-        return kReplyStatusOk;
-    });
-    on(kRowSetClock, Dir::ToInstrument, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-        if (d.size() < kClockBlockSize) return kStatusRefused;
-        for (int i = 0; i < 6; ++i) r.clock[i] = DevGetI32(d.data(), 4 + 4 * i);
-        return kReplyStatusOk;
-    });
-    on(kRowMeasure, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-        sp.measureLocked(c.param(1) & 0xFFFF, c.param(3) != 0);
-        return kReplyStatusOk;
-    });
-    on(kRowMeasureQF, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-        sp.measureLocked(c.param(1), c.param(3) != 0);
-        return kReplyStatusOk;
-    });
-    on(kRowMeasureEx, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-        sp.measureLocked(c.param(1), c.param(2) != 0);
-        return kReplyStatusOk;
-    });
+    on(kRowReadInfo, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           putF32At(d, 4, m.valueCount);
+           putF32At(d, 8, m.startNm);
+           putF32At(d, 12, m.endNm);
+           putF32At(d, 16, m.fourth);
+           putU16At(d, 20, m.wire.modelCode);
+           if (d.size() >= kInfoBlockSize) {
+               d[22] = m.hwSecond;
+               d[23] = m.hwFirst;
+               d[28] = m.fwBuild;
+               d[29] = m.fwPatch;
+               d[30] = m.fwMinor;
+               d[31] = m.fwMajor;
+               std::memcpy(d.data() + 40, m.serial.data(),
+                           std::min<std::size_t>(m.serial.size(), 20));
+           }
+           putU16At(d, 36, m.hwLetter1);
+           putU16At(d, 38, m.hwLetter2);
+           return kReplyStatusOk;
+       });
+    on(kRowReadSensorConfig, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           putU32At(d, 4, static_cast<std::uint32_t>(m.sensorType));
+           putU32At(d, 32, static_cast<std::uint32_t>(m.pixelCount));
+           return kReplyStatusOk;
+       });
+    on(kRowReadSpectrum, Dir::ToHost,
+       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
+           // Relative values per nanometre from the start wavelength, scaled by the peak.
+           const int count = static_cast<int>(m.valueCount);
+           float peak = 0.0f, peakNm = m.startNm;
+           for (int i = 0; i < count; ++i) {
+               const float v = lightAt(m, m.startNm + i);
+               if (v > peak) peak = v, peakNm = m.startNm + i;
+           }
+           putU32At(d, 4, r.exposure);
+           putF32At(d, 8, peak);
+           putF32At(d, 12, peakNm);
+           for (int i = 0; i < count; ++i)
+               putF32At(d, 16 + 4 * std::size_t(i),
+                        peak > 0 ? lightAt(m, m.startNm + i) / peak : 0.0f);
+           return kReplyStatusOk;
+       });
+    on(kRowReadValues, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           if (d.size() < kValuesBlockSize) return kStatusRefused;
+           SimValuesFunction fn;
+           {
+               std::lock_guard<std::mutex> g(gValuesMutex);
+               fn = gValues;
+           }
+           if (fn)
+               fn(m, d.data());
+           else
+               SimEngineValues(m, d.data());
+           return kReplyStatusOk;
+       });
+    on(kRowReadRawCounts, Dir::ToHost,
+       [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand&, Data& d) {
+           const auto frame = sp.rawFrameLocked(r.exposure, r.frameStart);
+           for (std::size_t i = 0; i < frame.size(); ++i) putU16At(d, 4 + 2 * i, frame[i]);
+           return kReplyStatusOk;
+       });
+    on(kRowReadTemperature, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           putF32At(d, 4, m.temperature);
+           return kReplyStatusOk;
+       });
+    on(kRowSetClock, Dir::ToInstrument,
+       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
+           if (d.size() < kClockBlockSize) return kStatusRefused;
+           for (int i = 0; i < 6; ++i) r.clock[i] = DevGetI32(d.data(), 4 + 4 * i);
+           return kReplyStatusOk;
+       });
+    on(kRowMeasure, Dir::None,
+       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
+           sp.measureLocked(c.param(1) & 0xFFFF, c.param(3) != 0);
+           return kReplyStatusOk;
+       });
+    on(kRowMeasureQF, Dir::None,
+       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
+           sp.measureLocked(c.param(1), c.param(3) != 0);
+           return kReplyStatusOk;
+       });
+    on(kRowMeasureEx, Dir::None,
+       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
+           sp.measureLocked(c.param(1), c.param(2) != 0);
+           return kReplyStatusOk;
+       });
     for (int row : {kRowDark, kRowDarkFast}) {
         on(row, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand&, Data&) {
             sp.startOperationLocked();
             return kReplyStatusOk;
         });
     }
-    on(kRowReadStatus, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-        std::uint32_t state = r.finalState;
-        if (r.busyLeft > 0) {
-            --r.busyLeft;
-            state = kStateBusy;
-        }
-        putU32At(d, 4, state);
-        return kReplyStatusOk;
-    });
-    on(kRowParamByte, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c, Data& d) {
-        auto it = m.paramBytes.find(c.param(1));
-        if (d.size() > 8) d[8] = it != m.paramBytes.end() ? it->second : 0;
-        return kReplyStatusOk;
-    });
-    on(kRowFlickerStart, Dir::None, [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand& c, Data&) {
-        if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
-        r.flickerRate = c.param(1);
-        r.flickerCount = c.param(2);
-        r.flickerGain = c.param(3);
-        r.flickerStart = r.seconds;
-        r.seconds += double(r.flickerCount) / r.flickerRate;
-        sp.startOperationLocked();
-        return kReplyStatusOk;
-    });
-    on(kRowFlickerRead, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
-        if (r.flickerRate == 0 || c.param(1) > r.flickerCount) return kStatusRefused;
-        if (m.physics) {
-            for (std::uint32_t k = 0; k < c.param(1); ++k)
-                putU16At(d, 2 * std::size_t(k),
-                         SimFlickerSample(*m.physics, r.flickerGain, modulation(m, r.flickerStart + double(k) / r.flickerRate),
-                                          r.shutterOpen));
-            return kReplyStatusOk;
-        }
-        // Samples of a detector that sees the light's level; the gain range
-        // divides the level by 4 per step.
-        float peak = 0.0f;
-        for (float v : m.light) peak = std::max(peak, v);
-        const double base = std::min(30000.0, 400.0 * peak) / std::pow(4.0, double(r.flickerGain % 4));
-        for (std::uint32_t k = 0; k < c.param(1); ++k) {
-            const double v = std::clamp(base * modulation(m, r.flickerStart + double(k) / r.flickerRate), 0.0, 65535.0);
-            putU16At(d, 2 * std::size_t(k), static_cast<std::uint16_t>(v));
-        }
-        return kReplyStatusOk;
-    });
-    on(kRowShutter, Dir::None, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand& c, Data&) {
-        r.shutterOpen = c.param(1) != 0;
-        return kReplyStatusOk;
-    });
-    on(kRowWriteGains, Dir::ToInstrument, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        if (d.size() < kGainsBlockSize) return kStatusRefused;
-        for (int i = 0; i < 3; ++i) m.gains[i] = DevGetF32(d.data(), 4 + 4 * i);
-        m.spdGain = DevGetF32(d.data(), 16);
-        return kReplyStatusOk;
-    });
-    on(kRowReadGains, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        for (int i = 0; i < 3; ++i) putF32At(d, 4 + 4 * std::size_t(i), m.gains[i]);
-        putF32At(d, 16, m.spdGain);
-        return kReplyStatusOk;
-    });
-    on(kRowWriteMaxExposure, Dir::ToInstrument, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        if (d.size() < kWordBlockSize) return kStatusRefused;
-        m.maxExposure = DevGetU32(d.data(), 4);
-        return kReplyStatusOk;
-    });
-    on(kRowReadMaxExposure, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        putU32At(d, 4, m.maxExposure);
-        return kReplyStatusOk;
-    });
-    on(kRowReadMatrix, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c, Data& d) {
-        const std::uint32_t n = c.param(1);
-        if (n >= m.matrices.size() || d.size() < kMatrixBlockSize) return kStatusRefused;
-        std::memcpy(d.data() + 8, m.matrixNames[n].data(), std::min<std::size_t>(m.matrixNames[n].size(), 32));
-        for (int i = 0; i < 9; ++i) {
-            std::uint64_t bits;
-            std::memcpy(&bits, &m.matrices[n][std::size_t(i)], 8);
-            putU32At(d, 40 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits >> 32));
-            putU32At(d, 44 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits));
-        }
-        return kReplyStatusOk;
-    });
-    on(kRowSelectMatrix, Dir::ToInstrument, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        if (d.size() < kWordBlockSize) return kStatusRefused;
-        const std::uint32_t n = DevGetU32(d.data(), 4);
-        if (n >= m.matrices.size()) return kStatusRefused;
-        m.selectedMatrix = n;
-        return kReplyStatusOk;
-    });
-    on(kRowReadMatrixNumber, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        putU32At(d, 4, m.selectedMatrix);
-        return kReplyStatusOk;
-    });
-    on(kRowReadFastMode, Dir::ToHost, [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-        putU32At(d, 4, m.fastMode);
-        return kReplyStatusOk;
-    });
-    on(kRowSetup81, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand&, Data&) {
-        sp.startOperationLocked();
-        return kReplyStatusOk;
-    });
-    on(kRowSeriesStart, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-        if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
-        sp.startSeriesLocked(c.param(1), c.param(2), c.param(3));
-        return kReplyStatusOk;
-    });
-    on(kRowSeries2Start, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-        if (c.param(2) == 0) return kStatusRefused;
-        sp.startSeriesLocked(0, c.param(2), c.param(1));
-        return kReplyStatusOk;
-    });
+    on(kRowReadStatus, Dir::ToHost,
+       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
+           std::uint32_t state = r.finalState;
+           if (r.busyLeft > 0) {
+               --r.busyLeft;
+               state = kStateBusy;
+           }
+           putU32At(d, 4, state);
+           return kReplyStatusOk;
+       });
+    on(kRowParamByte, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c, Data& d) {
+           auto it = m.paramBytes.find(c.param(1));
+           if (d.size() > 8) d[8] = it != m.paramBytes.end() ? it->second : 0;
+           return kReplyStatusOk;
+       });
+    on(kRowFlickerStart, Dir::None,
+       [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand& c, Data&) {
+           if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
+           r.flickerRate = c.param(1);
+           r.flickerCount = c.param(2);
+           r.flickerGain = c.param(3);
+           r.flickerStart = r.seconds;
+           r.seconds += double(r.flickerCount) / r.flickerRate;
+           sp.startOperationLocked();
+           return kReplyStatusOk;
+       });
+    on(kRowFlickerRead, Dir::ToHost,
+       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
+           if (r.flickerRate == 0 || c.param(1) > r.flickerCount) return kStatusRefused;
+           if (m.physics) {
+               for (std::uint32_t k = 0; k < c.param(1); ++k)
+                   putU16At(
+                       d, 2 * std::size_t(k),
+                       SimFlickerSample(*m.physics, r.flickerGain,
+                                        modulation(m, r.flickerStart + double(k) / r.flickerRate),
+                                        r.shutterOpen));
+               return kReplyStatusOk;
+           }
+           // Samples of a detector that sees the light's level; the gain range
+           // divides the level by 4 per step.
+           float peak = 0.0f;
+           for (float v : m.light) peak = std::max(peak, v);
+           const double base =
+               std::min(30000.0, 400.0 * peak) / std::pow(4.0, double(r.flickerGain % 4));
+           for (std::uint32_t k = 0; k < c.param(1); ++k) {
+               const double v = std::clamp(
+                   base * modulation(m, r.flickerStart + double(k) / r.flickerRate), 0.0, 65535.0);
+               putU16At(d, 2 * std::size_t(k), static_cast<std::uint16_t>(v));
+           }
+           return kReplyStatusOk;
+       });
+    on(kRowShutter, Dir::None,
+       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand& c, Data&) {
+           r.shutterOpen = c.param(1) != 0;
+           return kReplyStatusOk;
+       });
+    on(kRowWriteGains, Dir::ToInstrument,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           if (d.size() < kGainsBlockSize) return kStatusRefused;
+           for (int i = 0; i < 3; ++i) m.gains[i] = DevGetF32(d.data(), 4 + 4 * i);
+           m.spdGain = DevGetF32(d.data(), 16);
+           return kReplyStatusOk;
+       });
+    on(kRowReadGains, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           for (int i = 0; i < 3; ++i) putF32At(d, 4 + 4 * std::size_t(i), m.gains[i]);
+           putF32At(d, 16, m.spdGain);
+           return kReplyStatusOk;
+       });
+    on(kRowWriteMaxExposure, Dir::ToInstrument,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           if (d.size() < kWordBlockSize) return kStatusRefused;
+           m.maxExposure = DevGetU32(d.data(), 4);
+           return kReplyStatusOk;
+       });
+    on(kRowReadMaxExposure, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           putU32At(d, 4, m.maxExposure);
+           return kReplyStatusOk;
+       });
+    on(kRowReadMatrix, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c, Data& d) {
+           const std::uint32_t n = c.param(1);
+           if (n >= m.matrices.size() || d.size() < kMatrixBlockSize) return kStatusRefused;
+           std::memcpy(d.data() + 8, m.matrixNames[n].data(),
+                       std::min<std::size_t>(m.matrixNames[n].size(), 32));
+           for (int i = 0; i < 9; ++i) {
+               std::uint64_t bits;
+               std::memcpy(&bits, &m.matrices[n][std::size_t(i)], 8);
+               putU32At(d, 40 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits >> 32));
+               putU32At(d, 44 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits));
+           }
+           return kReplyStatusOk;
+       });
+    on(kRowSelectMatrix, Dir::ToInstrument,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           if (d.size() < kWordBlockSize) return kStatusRefused;
+           const std::uint32_t n = DevGetU32(d.data(), 4);
+           if (n >= m.matrices.size()) return kStatusRefused;
+           m.selectedMatrix = n;
+           return kReplyStatusOk;
+       });
+    on(kRowReadMatrixNumber, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           putU32At(d, 4, m.selectedMatrix);
+           return kReplyStatusOk;
+       });
+    on(kRowReadFastMode, Dir::ToHost,
+       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
+           putU32At(d, 4, m.fastMode);
+           return kReplyStatusOk;
+       });
+    on(kRowSetup81, Dir::None,
+       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand&, Data&) {
+           sp.startOperationLocked();
+           return kReplyStatusOk;
+       });
+    on(kRowSeriesStart, Dir::None,
+       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
+           if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
+           sp.startSeriesLocked(c.param(1), c.param(2), c.param(3));
+           return kReplyStatusOk;
+       });
+    on(kRowSeries2Start, Dir::None,
+       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
+           if (c.param(2) == 0) return kStatusRefused;
+           sp.startSeriesLocked(0, c.param(2), c.param(1));
+           return kReplyStatusOk;
+       });
     // Both series reads send the frames of the last start, pixel counts in order.
-    auto seriesRead = [](SimSpectrometer& sp, Runtime& r, SimModel& m, std::uint64_t values, Data& d) {
+    auto seriesRead = [](SimSpectrometer& sp, Runtime& r, SimModel& m, std::uint64_t values,
+                         Data& d) {
         const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(m.pixelCount, 1));
         if (r.seriesFrames == 0 || values > r.seriesFrames * pixels) return kStatusRefused;
         std::size_t k = 0;
@@ -646,78 +690,89 @@ void SimSpectrometer::install() {
         }
         return kReplyStatusOk;
     };
-    on(kRowSeriesRead, Dir::ToHost, [seriesRead](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
-        return seriesRead(sp, r, m, c.param(1), d);
-    });
-    on(kRowSeries2Read, Dir::ToHost, [seriesRead](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
-        return seriesRead(sp, r, m, std::uint64_t(c.param(1)) * std::uint64_t(std::max(m.pixelCount, 1)), d);
-    });
+    on(kRowSeriesRead, Dir::ToHost,
+       [seriesRead](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
+           return seriesRead(sp, r, m, c.param(1), d);
+       });
+    on(kRowSeries2Read, Dir::ToHost,
+       [seriesRead](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
+           return seriesRead(
+               sp, r, m, std::uint64_t(c.param(1)) * std::uint64_t(std::max(m.pixelCount, 1)), d);
+       });
 
     // File system.
-    on(kRowFileBegin, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
-        r.fileBegun = true;
-        r.pathSelected = r.kindSelected = false;
-        r.transferDirection = -1;
-        r.incoming.clear();
-        putU32At(d, 4, m.pieceSize);
-        return kReplyStatusOk;
-    });
-    on(kRowFileSelectPath, Dir::ToInstrument, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-        if (!r.fileBegun || d.size() < kPathBlockSize) return kStatusRefused;
-        std::u16string path;
-        for (std::size_t off = 4; off + 2 <= kPathBlockSize; off += 2) {
-            const char16_t ch = DevGetU16(d.data(), off);
-            if (ch == 0) break;
-            path += ch;
-        }
-        if (path.size() < 2 || path[0] != u'/' || path.size() > kPathMaxChars) return kStatusRefused;
-        r.path = path;
-        r.pathSelected = true;
-        r.kindSelected = false;
-        return kReplyStatusOk;
-    });
-    on(kRowFileSelectKind, Dir::None, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data&) {
-        if (!r.fileBegun || m.kinds.count(c.param(1)) == 0) return kStatusRefused;
-        r.kind = c.param(1);
-        r.kindSelected = true;
-        r.pathSelected = false;
-        return kReplyStatusOk;
-    });
-    on(kRowFileInfo, Dir::ToHost, [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
-        if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
-        const std::vector<std::uint8_t>* f = nullptr;
-        if (r.pathSelected) {
-            auto it = m.files.find(r.path);
-            if (it != m.files.end()) f = &it->second;
-        } else {
-            auto it = r.kindFiles.find(r.kind);
-            if (it != r.kindFiles.end()) f = &it->second;
-        }
-        putU32At(d, 4, f ? 1 : 0);
-        putU32At(d, 8, f ? static_cast<std::uint32_t>(f->size()) : 0);
-        return kReplyStatusOk;
-    });
-    on(kRowFileStart, Dir::None, [](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data&) {
-        if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
-        const std::uint32_t direction = c.param(1), size = c.param(2);
-        if (direction == 1) {
-            if (!r.pathSelected) return kStatusRefused;
-            auto it = m.files.find(r.path);
-            if (it == m.files.end() || it->second.size() != size) return kStatusRefused;
-        } else if (direction != 0 || size > (64u << 20)) {
-            return kStatusRefused;
-        }
-        r.transferDirection = static_cast<int>(direction);
-        r.transferSize = size;
-        r.transferPos = 0;
-        r.incoming.clear();
-        if (direction == 0 && size == 0) {
-            if (r.pathSelected) m.files[r.path].clear();
-            else r.kindFiles[r.kind].clear();
-        }
-        sp.startOperationLocked();
-        return kReplyStatusOk;
-    });
+    on(kRowFileBegin, Dir::ToHost,
+       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
+           r.fileBegun = true;
+           r.pathSelected = r.kindSelected = false;
+           r.transferDirection = -1;
+           r.incoming.clear();
+           putU32At(d, 4, m.pieceSize);
+           return kReplyStatusOk;
+       });
+    on(kRowFileSelectPath, Dir::ToInstrument,
+       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
+           if (!r.fileBegun || d.size() < kPathBlockSize) return kStatusRefused;
+           std::u16string path;
+           for (std::size_t off = 4; off + 2 <= kPathBlockSize; off += 2) {
+               const char16_t ch = DevGetU16(d.data(), off);
+               if (ch == 0) break;
+               path += ch;
+           }
+           if (path.size() < 2 || path[0] != u'/' || path.size() > kPathMaxChars)
+               return kStatusRefused;
+           r.path = path;
+           r.pathSelected = true;
+           r.kindSelected = false;
+           return kReplyStatusOk;
+       });
+    on(kRowFileSelectKind, Dir::None,
+       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data&) {
+           if (!r.fileBegun || m.kinds.count(c.param(1)) == 0) return kStatusRefused;
+           r.kind = c.param(1);
+           r.kindSelected = true;
+           r.pathSelected = false;
+           return kReplyStatusOk;
+       });
+    on(kRowFileInfo, Dir::ToHost,
+       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
+           if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
+           const std::vector<std::uint8_t>* f = nullptr;
+           if (r.pathSelected) {
+               auto it = m.files.find(r.path);
+               if (it != m.files.end()) f = &it->second;
+           } else {
+               auto it = r.kindFiles.find(r.kind);
+               if (it != r.kindFiles.end()) f = &it->second;
+           }
+           putU32At(d, 4, f ? 1 : 0);
+           putU32At(d, 8, f ? static_cast<std::uint32_t>(f->size()) : 0);
+           return kReplyStatusOk;
+       });
+    on(kRowFileStart, Dir::None,
+       [](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data&) {
+           if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
+           const std::uint32_t direction = c.param(1), size = c.param(2);
+           if (direction == 1) {
+               if (!r.pathSelected) return kStatusRefused;
+               auto it = m.files.find(r.path);
+               if (it == m.files.end() || it->second.size() != size) return kStatusRefused;
+           } else if (direction != 0 || size > (64u << 20)) {
+               return kStatusRefused;
+           }
+           r.transferDirection = static_cast<int>(direction);
+           r.transferSize = size;
+           r.transferPos = 0;
+           r.incoming.clear();
+           if (direction == 0 && size == 0) {
+               if (r.pathSelected)
+                   m.files[r.path].clear();
+               else
+                   r.kindFiles[r.kind].clear();
+           }
+           sp.startOperationLocked();
+           return kReplyStatusOk;
+       });
     {
         const std::uint16_t code = DevCommandCode(level, kRowFilePiece);
         if (code != kCodeUnsupported) {
@@ -741,15 +796,18 @@ void SimSpectrometer::install() {
                 if (r.transferDirection == 1) {
                     const auto& f = m.files[r.path];
                     if (r.transferPos + length > f.size()) return kStatusRefused;
-                    std::copy(f.begin() + r.transferPos, f.begin() + r.transferPos + length, d.begin());
+                    std::copy(f.begin() + r.transferPos, f.begin() + r.transferPos + length,
+                              d.begin());
                 } else {
                     r.incoming.insert(r.incoming.end(), d.begin(), d.begin() + length);
                 }
                 r.transferPos += length;
                 if (r.transferDirection == 0 && r.transferPos == r.transferSize) {
                     // Complete: the file is written.
-                    if (r.pathSelected) m.files[r.path] = r.incoming;
-                    else r.kindFiles[r.kind] = r.incoming;
+                    if (r.pathSelected)
+                        m.files[r.path] = r.incoming;
+                    else
+                        r.kindFiles[r.kind] = r.incoming;
                     r.incoming.clear();
                 }
                 sp.startOperationLocked();
@@ -758,13 +816,14 @@ void SimSpectrometer::install() {
             setHandler(code, std::move(h));
         }
     }
-    on(kRowFileEnd, Dir::None, [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data&) {
-        r.fileBegun = false;
-        r.pathSelected = r.kindSelected = false;
-        r.transferDirection = -1;
-        r.incoming.clear();
-        return kReplyStatusOk;
-    });
+    on(kRowFileEnd, Dir::None,
+       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data&) {
+           r.fileBegun = false;
+           r.pathSelected = r.kindSelected = false;
+           r.transferDirection = -1;
+           r.incoming.clear();
+           return kReplyStatusOk;
+       });
 
     // Firmware and boot images: one reply per 1024-byte piece, then the final
     // reply; the status polls then end in the configured final state.
@@ -774,11 +833,13 @@ void SimSpectrometer::install() {
         SimHandler h;
         h.direction = SimDataDirection::ToInstrument;
         h.replyEvery = 1024;
-        h.pieceStatus = [self](SimInstrument& s, const SimCommand& c, std::uint32_t piece) -> std::uint16_t {
+        h.pieceStatus = [self](SimInstrument& s, const SimCommand& c,
+                               std::uint32_t piece) -> std::uint16_t {
             SimSpectrometer& sp = self(s);
             std::lock_guard<std::mutex> g(sp.stateMutex_);
             if (sp.observer_) sp.observer_(c.code, static_cast<int>(piece));
-            return static_cast<int>(piece) == sp.run_->imageFailPiece ? kStatusRefused : kReplyStatusOk;
+            return static_cast<int>(piece) == sp.run_->imageFailPiece ? kStatusRefused
+                                                                      : kReplyStatusOk;
         };
         h.run = [self](SimInstrument& s, const SimCommand& c, Data& d) -> std::uint16_t {
             SimSpectrometer& sp = self(s);

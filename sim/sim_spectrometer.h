@@ -22,8 +22,8 @@ struct SimSensorPhysics;
 
 // Everything that makes one simulated instrument.
 struct SimModel {
-    SimProfile wire;       // USB serial, model code, protocol version, probe answer
-    std::string name;      // the profile's name ("RX410N", "RX610T@0x106" ...)
+    SimProfile wire;   // USB serial, model code, protocol version, probe answer
+    std::string name;  // the profile's name ("RX410N", "RX610T@0x106" ...)
 
     // Device information block.
     float valueCount = 401.0f;
@@ -131,7 +131,8 @@ public:
     void setObserver(std::function<void(std::uint16_t code, int piece)> observer);
     // The reply to image piece k (0-based) carries a failure status; -1: none.
     void setImagePieceFailure(int piece);
-    void setMatrix(std::uint32_t number, const std::array<double, 9>& values, const std::string& name);
+    void setMatrix(std::uint32_t number, const std::array<double, 9>& values,
+                   const std::string& name);
     void putFile(const std::u16string& path, std::vector<std::uint8_t> data);
     bool hasFile(const std::u16string& path) const;
     std::vector<std::uint8_t> file(const std::u16string& path) const;

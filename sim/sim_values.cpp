@@ -47,7 +47,10 @@ void SimEngineValues(const SimModel& m, std::uint8_t* block) {
             DevPutF32(block, 12, r->Yupvp[1]);
             DevPutF32(block, 16, r->Yupvp[2]);
             DevPutU32(block, 20, r->Cct);
-            DevPutU32(block, 88, std::isfinite(lux) && lux > 0 && lux < 4.0e9f ? static_cast<std::uint32_t>(lux) : 0);
+            DevPutU32(block, 88,
+                      std::isfinite(lux) && lux > 0 && lux < 4.0e9f
+                          ? static_cast<std::uint32_t>(lux)
+                          : 0);
             DevPutF32(block, 96, r->DeltaX);
             DevPutF32(block, 100, r->DeltaY);
             DevPutF32(block, 104, r->DeltaUp);
@@ -58,7 +61,8 @@ void SimEngineValues(const SimModel& m, std::uint8_t* block) {
             *r->SpectrumCri = *s;
             if (SpcComputeCri(nullptr, r)) {
                 DevPutF32(block, 24, r->CriRa);
-                for (int i = 0; i < 15; ++i) DevPutF32(block, 28 + 4 * static_cast<std::size_t>(i), r->CriR[i]);
+                for (int i = 0; i < 15; ++i)
+                    DevPutF32(block, 28 + 4 * static_cast<std::size_t>(i), r->CriR[i]);
             }
             DevPutF32(block, 120, static_cast<float>(SpcDominantWavelength(r)));
             DevPutF32(block, 116, r->Purity);
@@ -70,6 +74,7 @@ void SimEngineValues(const SimModel& m, std::uint8_t* block) {
         }
     }
     // Percent flicker of the modulated light, as a fraction.
-    if (m.flickerHz > 0.0f && m.flickerDepth > 0.0f) DevPutF32(block, 156, std::fmin(m.flickerDepth, 1.0f));
+    if (m.flickerHz > 0.0f && m.flickerDepth > 0.0f)
+        DevPutF32(block, 156, std::fmin(m.flickerDepth, 1.0f));
     SpcFreeResult(r);
 }

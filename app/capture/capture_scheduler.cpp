@@ -52,7 +52,8 @@ void runCaptureBatches(TCaptureWorker* w) {
         // A new run: the worker is the only producer, so slots of the previous
         // run can no longer be in a batch. The consumer holds HandOver only
         // for a drain.
-        while (!w->HandOver.try_lock_for(std::chrono::milliseconds(std::max(1, w->Timing.HandOverWaitMs))))
+        while (!w->HandOver.try_lock_for(
+            std::chrono::milliseconds(std::max(1, w->Timing.HandOverWaitMs))))
             if (w->Quit.load() != 0) return;
         w->Ring->Clear();
         for (int i = 0; i < 2 * count; ++i) w->Ring->PutFree(&run.Slots[i]);
@@ -61,7 +62,8 @@ void runCaptureBatches(TCaptureWorker* w) {
     }
     if (count == 0 || run.Slots == nullptr) return;
     for (int i = 0; i < kCaptureMaxDevices; ++i)
-        if (i < count && w->Results[i] == nullptr) return;  // out of memory: nothing can be captured
+        if (i < count && w->Results[i] == nullptr)
+            return;  // out of memory: nothing can be captured
 
     const TBatchCapture& capture = w->Hooks.Capture;
     do {
@@ -84,14 +86,16 @@ void runCaptureBatches(TCaptureWorker* w) {
                 taken[n++] = s;
                 continue;
             }
-            if (nowMs() >= slotDeadline || w->StopRequested.load() != 0 || w->Quit.load() != 0) break;
+            if (nowMs() >= slotDeadline || w->StopRequested.load() != 0 || w->Quit.load() != 0)
+                break;
             sleepMs(w->Timing.SlotPollMs);
         }
         if (n < count) {
             returnSlots(w, taken, n);
             continue;  // a timed run ends here (Continuous 0); no batch this tick
         }
-        if (!w->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, w->Timing.HandOverWaitMs)))) {
+        if (!w->HandOver.try_lock_for(
+                std::chrono::milliseconds(std::max(0, w->Timing.HandOverWaitMs)))) {
             returnSlots(w, taken, n);
             continue;
         }
@@ -206,7 +210,8 @@ unsigned captureSchedulerThread(TCaptureScheduler* s) {
             const int period = s->PeriodMs.load();
             if (period > 0) {
                 const std::int64_t now = clock.NowMs();
-                while (s->NextTickMs <= now) s->NextTickMs += period;  // missed ticks are not made up
+                while (s->NextTickMs <= now)
+                    s->NextTickMs += period;  // missed ticks are not made up
             } else {
                 s->NextTickMs = -1;  // no period: a single tick
             }
@@ -244,10 +249,11 @@ TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing, const TCapture
     w->DeviceWorkers = new TDeviceWorkers;
     if (!w->Hooks.Capture) {
         TDeviceWorkers* workers = w->DeviceWorkers;
-        w->Hooks.Capture = [workers](const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results,
-                                     int count, int autoExposure, int exposureTime, int averaging, int waitMs) {
-            return MeasureDevicesSync(indexes, resultBytes, results, count, autoExposure, exposureTime, averaging,
-                                      waitMs, workers);
+        w->Hooks.Capture = [workers](const int* indexes, std::uint8_t* resultBytes,
+                                     TMeasureResult* const* results, int count, int autoExposure,
+                                     int exposureTime, int averaging, int waitMs) {
+            return MeasureDevicesSync(indexes, resultBytes, results, count, autoExposure,
+                                      exposureTime, averaging, waitMs, workers);
         };
     }
     if (!w->Hooks.IndexOf) w->Hooks.IndexOf = defaultIndexOf;
@@ -275,7 +281,8 @@ void DestroyCaptureWorker(TCaptureWorker* worker) {
     delete worker;
 }
 
-TCaptureScheduler* CreateCaptureScheduler(const TCaptureTiming* timing, const TCaptureHooks* hooks) {
+TCaptureScheduler* CreateCaptureScheduler(const TCaptureTiming* timing,
+                                          const TCaptureHooks* hooks) {
     auto* s = new TCaptureScheduler;
     if (timing != nullptr) s->Timing = *timing;
     s->Clock = hooks != nullptr && hooks->Clock != nullptr ? hooks->Clock : &SteadyCaptureClock();
@@ -300,7 +307,8 @@ void DestroyCaptureScheduler(TCaptureScheduler* scheduler) {
     delete scheduler;
 }
 
-void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int count, bool allocate) {
+void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int count,
+                         bool allocate) {
     if (scheduler == nullptr) return;
     count = std::clamp(count, 0, kCaptureMaxDevices);
     TCaptureWorker* w = scheduler->Worker;
@@ -312,13 +320,16 @@ void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int c
         // says; they are never reallocated under a running worker.
         if (scheduler->Slots == nullptr) {
             scheduler->Slots = new TCaptureSlot[kCaptureSlotCount];
-            for (int i = 0; i < kCaptureSlotCount; ++i) scheduler->Slots[i] = {0, SpcNewResult(), 0, 0};
+            for (int i = 0; i < kCaptureSlotCount; ++i)
+                scheduler->Slots[i] = {0, SpcNewResult(), 0, 0};
         }
         bool slotsOk = true;
-        for (int i = 0; i < kCaptureSlotCount; ++i) slotsOk = slotsOk && scheduler->Slots[i].Result != nullptr;
+        for (int i = 0; i < kCaptureSlotCount; ++i)
+            slotsOk = slotsOk && scheduler->Slots[i].Result != nullptr;
         std::lock_guard<std::mutex> r(w->Lock);
         w->Run.DeviceCount = slotsOk ? count : 0;
-        for (int i = 0; i < kCaptureMaxDevices; ++i) w->Run.DeviceIndexes[i] = i < count ? indexes[i] : -1;
+        for (int i = 0; i < kCaptureMaxDevices; ++i)
+            w->Run.DeviceIndexes[i] = i < count ? indexes[i] : -1;
         w->Run.Slots = scheduler->Slots;
         w->Run.ResetRing = true;
         w->Run.AllocateResults = allocate;
@@ -360,7 +371,9 @@ void PostSchedulerCommand(TCaptureScheduler* scheduler, std::uint16_t command) {
     SpcSetEvent(scheduler->Wake);
 }
 
-void PostStopCommand(TCaptureScheduler* scheduler) { PostSchedulerCommand(scheduler, kCaptureCmdStop); }
+void PostStopCommand(TCaptureScheduler* scheduler) {
+    PostSchedulerCommand(scheduler, kCaptureCmdStop);
+}
 
 void PostWorkerCommand(TCaptureWorker* worker, std::uint16_t command) {
     worker->Commands->Push(command);
@@ -402,8 +415,10 @@ void AcknowledgeBatchFailure(TCaptureWorker* worker) {
 TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
                                const std::function<void(const TCaptureSlot& slot)>& onSlot) {
     if (worker->BatchDone.load() == 0) return TDrainResult::Nothing;
-    if (!worker->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, waitMs)))) return TDrainResult::Busy;
-    const int count = std::clamp(static_cast<int>(worker->DeviceCount.load()), 0, kCaptureMaxDevices);
+    if (!worker->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, waitMs))))
+        return TDrainResult::Busy;
+    const int count =
+        std::clamp(static_cast<int>(worker->DeviceCount.load()), 0, kCaptureMaxDevices);
     TCaptureSlot* taken[kCaptureMaxDevices];
     int n = 0;
     while (n < count) {
@@ -431,8 +446,10 @@ TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
 }
 
 TDrainResult DrainCaptureSlot(TCaptureWorker* worker, int waitMs,
-                              const std::function<void(const TCaptureSlot& slot)>& onSlot, bool samplesFirst) {
-    if (!worker->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, waitMs)))) return TDrainResult::Busy;
+                              const std::function<void(const TCaptureSlot& slot)>& onSlot,
+                              bool samplesFirst) {
+    if (!worker->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, waitMs))))
+        return TDrainResult::Busy;
     auto* s = static_cast<TCaptureSlot*>(worker->Ring->GetFilled());
     TDrainResult result = TDrainResult::Nothing;
     if (worker->LastBatchOk.load() == 0 && !(samplesFirst && s != nullptr)) {

@@ -42,25 +42,25 @@ constexpr std::uint16_t kCaptureCmdQuit = 4;
 // captured into results[i]. False when the batch as a whole failed (a
 // capture did not end within the time limit). Signature of MeasureDevicesSync
 // with its time limit.
-using TBatchCapture = std::function<bool(const int* indexes, std::uint8_t* resultBytes,
-                                         TMeasureResult* const* results, int count, int autoExposure,
-                                         int exposureTime, int averaging, int waitMs)>;
+using TBatchCapture = std::function<bool(
+    const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
+    int autoExposure, int exposureTime, int averaging, int waitMs)>;
 // Device index of a device object (DevIndexBySerial of its serial); -1 when none.
 using TDeviceIndexLookup = std::function<int(TDevice* device)>;
 
 // Every time limit and pause of a scheduler. The defaults are those of the
 // program; tests shorten them.
 struct TCaptureTiming {
-    int FirstTickMs = 1000;      // timed mode: first batch this long after the start
+    int FirstTickMs = 1000;       // timed mode: first batch this long after the start
     int ControllerWaitMs = 3000;  // controller's idle wait before it re-tests Quit
-    int WorkerWaitMs = 1000;     // worker's idle wait before it re-tests Quit
-    int HandOverWaitMs = 50;     // worker's wait for the hand-over mutex and for free slots
-    int SlotPollMs = 10;         // pause between tries for a free slot
-    int BatchPauseMs = 150;      // continuous mode: pause after each batch
-    int DrainRetestMs = 20;      // continuous mode: longest wait for the page's drain before re-testing
-    int StopPolls = 101;         // StopCapture and StopCaptureWorker: tries ...
-    int StopPollMs = 100;        // ... this far apart
-    int CaptureWaitMs = 60000;   // limit of one batch's capture
+    int WorkerWaitMs = 1000;      // worker's idle wait before it re-tests Quit
+    int HandOverWaitMs = 50;      // worker's wait for the hand-over mutex and for free slots
+    int SlotPollMs = 10;          // pause between tries for a free slot
+    int BatchPauseMs = 150;       // continuous mode: pause after each batch
+    int DrainRetestMs = 20;  // continuous mode: longest wait for the page's drain before re-testing
+    int StopPolls = 101;     // StopCapture and StopCaptureWorker: tries ...
+    int StopPollMs = 100;    // ... this far apart
+    int CaptureWaitMs = 60000;  // limit of one batch's capture
 };
 
 // The controller's clock: the time its timer runs on, and the wait on its
@@ -90,17 +90,17 @@ struct TCaptureHooks {
 
 // One buffer handed to a page.
 struct TCaptureSlot {
-    std::int32_t Sequence;    // worker's slot counter when the worker took the slot
-    TMeasureResult* Result;   // the slot's own record
-    std::int32_t Device;      // position of the device in the run (0 .. count - 1)
-    std::int32_t Failed;      // 1: the device's capture failed; Result holds nothing new
+    std::int32_t Sequence;   // worker's slot counter when the worker took the slot
+    TMeasureResult* Result;  // the slot's own record
+    std::int32_t Device;     // position of the device in the run (0 .. count - 1)
+    std::int32_t Failed;     // 1: the device's capture failed; Result holds nothing new
 };
 
 struct TCaptureRunConfig {
     int DeviceCount = 0;
     int DeviceIndexes[kCaptureMaxDevices] = {};
     TCaptureSlot* Slots = nullptr;
-    bool ResetRing = false;       // refill the free list before the next batch
+    bool ResetRing = false;  // refill the free list before the next batch
     bool AllocateResults = false;
 };
 
@@ -144,9 +144,9 @@ struct TCaptureWorker {
 
 struct TCaptureScheduler {
     std::atomic<std::int32_t> Running{0};
-    std::atomic<std::int32_t> Continuous{0};  // set by the page
-    std::atomic<std::int32_t> Endless{0};     // set by the page
-    std::atomic<std::int32_t> PeriodMs{0};    // set by the page
+    std::atomic<std::int32_t> Continuous{0};   // set by the page
+    std::atomic<std::int32_t> Endless{0};      // set by the page
+    std::atomic<std::int32_t> PeriodMs{0};     // set by the page
     std::atomic<std::int32_t> TargetCount{0};  // set by the page
     TCaptureWorker* Worker = nullptr;
     std::atomic<std::int32_t> DeviceCount{0};
@@ -173,14 +173,16 @@ TCaptureScheduler* CreateCaptureScheduler(const TCaptureTiming* timing = nullptr
                                           const TCaptureHooks* hooks = nullptr);
 // Quits (when not done yet), joins both threads and frees everything.
 void DestroyCaptureScheduler(TCaptureScheduler* scheduler);
-TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing = nullptr, const TCaptureHooks* hooks = nullptr);
+TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing = nullptr,
+                                    const TCaptureHooks* hooks = nullptr);
 void DestroyCaptureWorker(TCaptureWorker* worker);
 
 // Prepares a run of the given devices (at most 16) and posts start. The
 // slots are allocated at the first start whatever the allocate flag says.
 void StartCapture(TCaptureScheduler* scheduler, TDevice* const* devices, int count, bool allocate);
 // The same with device indexes in place of device objects.
-void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int count, bool allocate);
+void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int count,
+                         bool allocate);
 // Posts stop and waits for Running to clear; true when it cleared.
 bool StopCapture(TCaptureScheduler* scheduler);
 void QuitCaptureScheduler(TCaptureScheduler* scheduler);
@@ -207,6 +209,7 @@ TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
 // answered first; with samplesFirst the slots still filled are taken first
 // and the failure is answered once none is left (no good sample is lost).
 TDrainResult DrainCaptureSlot(TCaptureWorker* worker, int waitMs,
-                              const std::function<void(const TCaptureSlot& slot)>& onSlot, bool samplesFirst = false);
+                              const std::function<void(const TCaptureSlot& slot)>& onSlot,
+                              bool samplesFirst = false);
 // Marks a failed batch as seen (the caller holds HandOver): LastBatchOk is 1 again.
 void AcknowledgeBatchFailure(TCaptureWorker* worker);

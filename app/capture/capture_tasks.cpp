@@ -51,7 +51,8 @@ int TTaskThreads::Running() {
 
 bool TTaskThreads::WaitIdle(int waitMs) {
     std::unique_lock<std::mutex> g(mutex_);
-    return idle_.wait_for(g, std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs), [this] { return running_ == 0; });
+    return idle_.wait_for(g, std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs),
+                          [this] { return running_ == 0; });
 }
 
 void TTaskThreads::JoinAll() {
@@ -169,7 +170,8 @@ std::vector<TWorkerPtr> quitWorkers(std::vector<TWorkerPtr>& workers) {
         w->Wake.notify_all();
     }
     for (TWorkerPtr& w : workers)
-        if (std::find(busy.begin(), busy.end(), w) == busy.end() && w->Thread.joinable()) w->Thread.join();
+        if (std::find(busy.begin(), busy.end(), w) == busy.end() && w->Thread.joinable())
+            w->Thread.join();
     return busy;
 }
 
@@ -211,7 +213,8 @@ TDeviceWorkers::~TDeviceWorkers() {
     {
         TWorkerRegistry& registry = workerRegistry();
         std::lock_guard<std::mutex> g(registry.Mutex);
-        registry.Live.erase(std::remove(registry.Live.begin(), registry.Live.end(), this), registry.Live.end());
+        registry.Live.erase(std::remove(registry.Live.begin(), registry.Live.end(), this),
+                            registry.Live.end());
     }
     Quit();
 }
@@ -337,7 +340,8 @@ void TSyncModeTask::Execute() {
         SpcSetEvent(event_);  // given up: nobody waits for a capture any more
         return;
     }
-    const bool ok = record_ != nullptr && MeasureDevice(deviceIndex_, record_, autoExposure_, exposureTime_, averaging_);
+    const bool ok = record_ != nullptr &&
+                    MeasureDevice(deviceIndex_, record_, autoExposure_, exposureTime_, averaging_);
     resultByte_ = ok ? 1 : 0;
     SpcSetEvent(event_);
 }
@@ -368,7 +372,8 @@ void TDarkTask::Execute() {
     if (TDispatchDevices* api = DispatchDevices()) {
         TDispatchDeviceFields fields;
         if (api->Hold(deviceIndex_, &fields)) {
-            ok = fields.SyncMode != 0 ? api->EngineDarkCalibrate(deviceIndex_) : api->DarkCalibrate(deviceIndex_);
+            ok = fields.SyncMode != 0 ? api->EngineDarkCalibrate(deviceIndex_)
+                                      : api->DarkCalibrate(deviceIndex_);
             api->Release(deviceIndex_);
         }
     }
@@ -376,10 +381,13 @@ void TDarkTask::Execute() {
     SpcSetEvent(event_);
 }
 
-bool TDarkTask::Start(const std::shared_ptr<TDarkTask>& task, TTaskThreads& owner) { return startTask(task, owner); }
+bool TDarkTask::Start(const std::shared_ptr<TDarkTask>& task, TTaskThreads& owner) {
+    return startTask(task, owner);
+}
 
-bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
-                        int autoExposure, int exposureTime, int averaging, int waitMs, TDeviceWorkers* workers) {
+bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
+                        TMeasureResult* const* results, int count, int autoExposure,
+                        int exposureTime, int averaging, int waitMs, TDeviceWorkers* workers) {
     if (count <= 0) return true;
     if (indexes == nullptr || resultBytes == nullptr || results == nullptr) return false;
     std::vector<std::shared_ptr<TSyncModeTask>> tasks;
@@ -390,9 +398,10 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureR
     for (int i = 0; i < count; ++i) {
         auto task = std::make_shared<TSyncModeTask>();
         task->SetParams(indexes[i], averaging, exposureTime, autoExposure != 0 ? 1 : 0);
-        const bool queued = workers != nullptr ? task->Record() != nullptr && task->Event() != nullptr &&
-                                                     workers->Run(indexes[i], task)
-                                               : TSyncModeTask::Start(task);
+        const bool queued = workers != nullptr
+                                ? task->Record() != nullptr && task->Event() != nullptr &&
+                                      workers->Run(indexes[i], task)
+                                : TSyncModeTask::Start(task);
         if (!queued) {
             started = false;
             break;
@@ -412,7 +421,8 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureR
             continue;
         }
         resultBytes[i] = tasks[i]->ResultByte();
-        if (tasks[i]->ResultByte() != 0 && results[i] != nullptr) SpcCopyResult(results[i], tasks[i]->Record());
+        if (tasks[i]->ResultByte() != 0 && results[i] != nullptr)
+            SpcCopyResult(results[i], tasks[i]->Record());
     }
     return started && allDone;
 }
@@ -433,7 +443,8 @@ bool DarkCalibrateDevices(const int* indexes, int count, int waitMs) {
         events.push_back(task->Event());
         tasks.push_back(std::move(task));
     }
-    if (!SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs)) return false;
+    if (!SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs))
+        return false;
     bool allOk = started;
     for (const auto& task : tasks) allOk = allOk && task->ResultByte() != 0;
     return allOk;
@@ -450,7 +461,8 @@ int CaptureTasksRunning() {
 }
 
 bool WaitCaptureTasksIdle(int waitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
     if (!CaptureTaskThreads().WaitIdle(waitMs)) return false;
     TWorkerRegistry& registry = workerRegistry();
     std::unique_lock<std::mutex> g(registry.PendingMutex);

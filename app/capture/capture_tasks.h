@@ -130,7 +130,8 @@ public:
     bool GiveUp();
     // Runs Execute on a thread of the owner that keeps the task alive; false
     // when the thread could not be created (the task then never runs).
-    static bool Start(const std::shared_ptr<TSyncModeTask>& task, TTaskThreads& owner = CaptureTaskThreads());
+    static bool Start(const std::shared_ptr<TSyncModeTask>& task,
+                      TTaskThreads& owner = CaptureTaskThreads());
 
     TSpcEvent* Event() const { return event_; }
     // Read only after the event is set.
@@ -159,7 +160,8 @@ public:
     // The engine's dark sequence when the device's SyncMode is set, else the
     // instrument's own dark command; result byte, then the event.
     void Execute();
-    static bool Start(const std::shared_ptr<TDarkTask>& task, TTaskThreads& owner = CaptureTaskThreads());
+    static bool Start(const std::shared_ptr<TDarkTask>& task,
+                      TTaskThreads& owner = CaptureTaskThreads());
 
     TSpcEvent* Event() const { return event_; }
     std::uint8_t ResultByte() const { return resultByte_; }
@@ -179,8 +181,9 @@ private:
 // task finished in time. With workers, each task runs on its instrument's
 // worker there (a task still queued when the wait runs out is given up),
 // else on a new thread of CaptureTaskThreads.
-bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes, TMeasureResult* const* results, int count,
-                        int autoExposure, int exposureTime, int averaging, int waitMs = kCaptureWaitMs,
+bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
+                        TMeasureResult* const* results, int count, int autoExposure,
+                        int exposureTime, int averaging, int waitMs = kCaptureWaitMs,
                         TDeviceWorkers* workers = nullptr);
 // Dark calibration of count devices at once; false when a task could not
 // be started, the wait ran out or any device's dark calibration failed.

@@ -99,7 +99,9 @@ bool TDeviceApiDispatch::MeasureAveraged(int index, int autoExposure, int exposu
     return indexStillNames(index) && DevMeasureAveraged(index, autoExposure, exposureTime, count);
 }
 
-bool TDeviceApiDispatch::DarkCalibrate(int index) { return indexStillNames(index) && DevDarkCalibrate(index); }
+bool TDeviceApiDispatch::DarkCalibrate(int index) {
+    return indexStillNames(index) && DevDarkCalibrate(index);
+}
 
 bool TDeviceApiDispatch::EngineDarkCalibrate(int index) {
     return indexStillNames(index) && DevEngineDarkCalibrate(index);
@@ -140,7 +142,8 @@ int TDeviceApiDispatch::IndexOf(TDevice* device) {
     return DevIndexBySerial(serial);
 }
 
-bool TDeviceApiDispatch::CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime) {
+bool TDeviceApiDispatch::CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,
+                                      int exposureTime) {
     if (result == nullptr || exposureTime < 0) return false;
     TDeviceGuard d = DevHold(device);
     if (!d) return false;
@@ -149,8 +152,8 @@ bool TDeviceApiDispatch::CaptureFrame(TDevice* device, TMeasureResult* result, i
         TSpcLockGuard lock(&d->Lock);
         fast = d->FastMode != 0 ? 1u : 0u;
     }
-    return DevCaptureFrame(d.get(), result, autoExposure != 0 ? 1u : 0u, static_cast<std::uint32_t>(exposureTime),
-                           fast);
+    return DevCaptureFrame(d.get(), result, autoExposure != 0 ? 1u : 0u,
+                           static_cast<std::uint32_t>(exposureTime), fast);
 }
 
 TDeviceApiDispatch& ProgramDispatchDevices() {

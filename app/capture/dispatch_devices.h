@@ -26,7 +26,8 @@ public:
     bool DarkCalibrate(int index) override;
     bool EngineDarkCalibrate(int index) override;
     int IndexOf(TDevice* device) override;
-    bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime) override;
+    bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,
+                      int exposureTime) override;
 
     // Holds still open (all threads); 0 once every dispatch has ended.
     int HoldCount();

@@ -48,13 +48,14 @@ TPfdBand& PfdCustomBand() {
     return band;
 }
 
-TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName, bool oldFirmware,
-                                 std::int32_t syncMode) {
+TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName,
+                                 bool oldFirmware, std::int32_t syncMode) {
     const char* model = modelName != nullptr ? modelName : "";
     const bool rx410d = sameText(model, "RX410D");
     if (protocolVersion < 259 || (rx410d && oldFirmware)) return TCaptureRoute::DeviceMeasure;
     if (syncMode != 0) return TCaptureRoute::EngineMeasure;
-    if (!rx410d && !sameText(model, "LQM800") && !sameText(model, "WN004")) return TCaptureRoute::AveragedMeasure;
+    if (!rx410d && !sameText(model, "LQM800") && !sameText(model, "WN004"))
+        return TCaptureRoute::AveragedMeasure;
     return TCaptureRoute::DeviceMeasure;
 }
 
@@ -76,7 +77,8 @@ void BuildSubModelIdText(int kind, const char* serial, int position, char text[3
     int angle = 0;
     if (SubModelHasAngles(kind)) {
         if (!SubModelAngle(kind, position, &angle)) return;
-        std::snprintf(buffer, sizeof buffer, "%.31s%d_%d\xA2\x58", serial != nullptr ? serial : "", position, angle);
+        std::snprintf(buffer, sizeof buffer, "%.31s%d_%d\xA2\x58", serial != nullptr ? serial : "",
+                      position, angle);
     } else {
         std::snprintf(buffer, sizeof buffer, "%.31s%d", serial != nullptr ? serial : "", position);
     }
@@ -99,7 +101,8 @@ void SubModelAngleText(int index, TMeasureResult* result) {
     BuildSubModelIdText(kind, serial, device.fields().SubModelId, result->IdText);
 }
 
-bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime, int averaging) {
+bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
+                   int averaging) {
     TDispatchDevices* api = DispatchDevices();
     const TComputeAllHook compute = EngineHooks().ComputeAll;
     if (result == nullptr || compute == nullptr) return false;
@@ -116,17 +119,17 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     // gain, which the computation below must not apply a second time.
     bool gainApplied = false;
     switch (SelectCaptureRoute(f.ProtocolVersion, f.ModelName, f.OldFirmware, f.SyncMode)) {
-    case TCaptureRoute::DeviceMeasure:
-        ok = api->Measure(index, autoExposure, exposureTime);
-        break;
-    case TCaptureRoute::EngineMeasure:
-        ok = api->EngineMeasure(index, autoExposure, exposureTime, averaging);
-        gainApplied = true;
-        break;
-    case TCaptureRoute::AveragedMeasure:
-        ok = api->MeasureAveraged(index, autoExposure, exposureTime, averaging);
-        gainApplied = true;
-        break;
+        case TCaptureRoute::DeviceMeasure:
+            ok = api->Measure(index, autoExposure, exposureTime);
+            break;
+        case TCaptureRoute::EngineMeasure:
+            ok = api->EngineMeasure(index, autoExposure, exposureTime, averaging);
+            gainApplied = true;
+            break;
+        case TCaptureRoute::AveragedMeasure:
+            ok = api->MeasureAveraged(index, autoExposure, exposureTime, averaging);
+            gainApplied = true;
+            break;
     }
     if (!ok) return false;
     if (!api->CopyResult(index, result)) return false;
@@ -145,10 +148,12 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     return true;
 }
 
-bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime, int n) {
+bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime,
+                     int n) {
     TDispatchDevices* api = DispatchDevices();
     const TComputeAllHook compute = EngineHooks().ComputeAll;
-    if (api == nullptr || compute == nullptr || device == nullptr || result == nullptr) return false;
+    if (api == nullptr || compute == nullptr || device == nullptr || result == nullptr)
+        return false;
     if (n < 1) n = 1;
     TMeasureResult* capture = SpcNewResult();
     TMeasureResult* sum = SpcNewResult();
@@ -164,7 +169,8 @@ bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, 
         if (k == 0) SpcCopyResult(sum, capture);
         const TSpectrum* s = capture->Spectrum;
         const int values = SpcValidCount(s);
-        if (values != SpcValidCount(sum->Spectrum)) {  // a capture on another grid cannot be averaged in
+        if (values !=
+            SpcValidCount(sum->Spectrum)) {  // a capture on another grid cannot be averaged in
             ok = false;
             break;
         }

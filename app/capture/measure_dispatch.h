@@ -55,7 +55,8 @@ public:
     // DevIndexBySerial of the device's serial; -1 when none.
     virtual int IndexOf(TDevice* device) = 0;
     // DevCaptureFrame on a device object (for MeasureAveraged).
-    virtual bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime) = 0;
+    virtual bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,
+                              int exposureTime) = 0;
 };
 
 // Installs the device API (null removes it: every capture then fails). The
@@ -77,8 +78,8 @@ enum class TCaptureRoute {
     EngineMeasure,   // DevEngineMeasure: the PC-side engine (sync mode)
     AveragedMeasure  // DevMeasureAveraged: averaged captures computed on the PC
 };
-TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName, bool oldFirmware,
-                                 std::int32_t syncMode);
+TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName,
+                                 bool oldFirmware, std::int32_t syncMode);
 
 // Sub-model table: name of a kind (null for 0, 9 and above) and the angle of
 // a position (1 first); false when the kind has no angles or the position is
@@ -94,7 +95,8 @@ void BuildSubModelIdText(int kind, const char* serial, int position, char text[3
 
 // Captures one instrument into the caller's record; false (record untouched)
 // when the index holds no device or the capture failed.
-bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime, int averaging);
+bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
+                   int averaging);
 void SubModelAngleText(int index, TMeasureResult* result);
 
 // Default limit of the multi-device waits.
@@ -102,6 +104,7 @@ constexpr int kCaptureWaitMs = 60000;
 
 // n captures of a device object averaged on the PC and computed; false
 // (record untouched) when a capture failed or the engine cannot compute.
-bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime, int n);
+bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime,
+                     int n);
 // True when any of the first 1024 raw counts is above 60535.
 bool IsSaturated(const TMeasureResult* result);

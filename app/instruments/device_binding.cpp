@@ -1,12 +1,11 @@
 #include "app/instruments/device_binding.h"
 
+#include <QString>
 #include <cstring>
 #include <mutex>
 
-#include <QString>
-
-#include "app/settings/app_log.h"
 #include "app/capture/capture_tasks.h"
+#include "app/settings/app_log.h"
 #include "colour/shims.h"
 #include "device/device.h"
 #include "device/device_list.h"
@@ -76,7 +75,8 @@ bool TDeviceManagerLibrary::Initialize(bool pollThread, int intervalMs) {
         return false;
     }
     LogInfo("devices", QStringLiteral("instrument library started%1")
-                           .arg(pollThread ? QStringLiteral(", hot-plug pass every %1 ms").arg(DevClampInterval(intervalMs))
+                           .arg(pollThread ? QStringLiteral(", hot-plug pass every %1 ms")
+                                                 .arg(DevClampInterval(intervalMs))
                                            : QString()));
     return true;
 }
@@ -115,7 +115,8 @@ std::vector<TDevice*> TDeviceManagerLibrary::OpenDevices() {
             const auto old = previous.find(d);
             // The USB serial is set at open and never changed: it tells
             // whether the address still holds the instrument seen before.
-            const bool same = old != previous.end() && old->second.Facts.UsbSerial == fieldText(d->UsbSerial);
+            const bool same =
+                old != previous.end() && old->second.Facts.UsbSerial == fieldText(d->UsbSerial);
             if (same) entry.Kind = old->second.Kind;
             if (tryFactsOf(d, &entry.Facts)) continue;
             // Busy: the facts read before. Only a connected instrument is
@@ -187,7 +188,9 @@ int TDeviceManagerLibrary::SubModelKind(TDevice* device) {
 
 // The control.
 
-int TDeviceApiControl::IndexBySerial(const QByteArray& serial) { return DevIndexBySerial(serial.constData()); }
+int TDeviceApiControl::IndexBySerial(const QByteArray& serial) {
+    return DevIndexBySerial(serial.constData());
+}
 
 void TDeviceApiControl::SetConnected(TDevice* device, bool connected) {
     if (const TDeviceGuard d = library_.Hold(device)) d->Connected = connected ? 1 : 0;
@@ -232,13 +235,21 @@ bool TDeviceApiControl::SetSyncMode(int index, int mode, float frequency) {
     return DevSetSyncMode(index, mode, frequency);
 }
 
-bool TDeviceApiControl::SetSyncTiming(int index, int timing) { return DevSetSyncTiming(index, timing); }
+bool TDeviceApiControl::SetSyncTiming(int index, int timing) {
+    return DevSetSyncTiming(index, timing);
+}
 
-bool TDeviceApiControl::SetMaxExposure(int index, int microseconds) { return DevSetMaxExposure(index, microseconds); }
+bool TDeviceApiControl::SetMaxExposure(int index, int microseconds) {
+    return DevSetMaxExposure(index, microseconds);
+}
 
-bool TDeviceApiControl::SetSyncCycles(int index, int cycles) { return DevSetSyncCycles(index, cycles); }
+bool TDeviceApiControl::SetSyncCycles(int index, int cycles) {
+    return DevSetSyncCycles(index, cycles);
+}
 
-bool TDeviceApiControl::SetPrescan(int index, float time, float level) { return DevSetPrescan(index, time, level); }
+bool TDeviceApiControl::SetPrescan(int index, float time, float level) {
+    return DevSetPrescan(index, time, level);
+}
 
 bool TDeviceApiControl::SetAutoExposureTarget(int index, int mode, int level) {
     return DevSetAutoExposureTarget(index, mode, static_cast<float>(level));
@@ -285,4 +296,6 @@ void TDeviceApiControl::StoreSpdGain(TDevice* device, float gain) {
     d->SpdGain = gain;
 }
 
-bool TDeviceApiControl::SelectMatrix(int index, int matrix) { return DevSelectMatrix(index, matrix); }
+bool TDeviceApiControl::SelectMatrix(int index, int matrix) {
+    return DevSelectMatrix(index, matrix);
+}

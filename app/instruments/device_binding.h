@@ -12,11 +12,10 @@
 // address a newly opened device took is not mistaken for the old one.
 #pragma once
 
+#include <QStringList>
 #include <map>
 #include <mutex>
 #include <vector>
-
-#include <QStringList>
 
 #include "app/instruments/device_control.h"
 #include "app/instruments/instrument_library.h"

@@ -4,11 +4,10 @@
 // reports whether it succeeded.
 #pragma once
 
+#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include <QByteArray>
 
 struct TDevice;
 

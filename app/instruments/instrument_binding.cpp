@@ -1,7 +1,7 @@
 #include "app/instruments/instrument_binding.h"
 
-#include "app/settings/app_log.h"
 #include "app/instruments/device_binding.h"
+#include "app/settings/app_log.h"
 #include "device/libusb_driver.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
@@ -31,10 +31,12 @@ QString UnknownSimulatedModelsText(const QStringList& unknown) {
         .arg(quoted.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
 }
 
-TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels, QStringList* unknownModels) {
+TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels,
+                                             QStringList* unknownModels) {
     if (simulatedModels.isEmpty()) {
         static LibusbDriver usb;
-        if (!usb.ready()) LogWarning("devices", QStringLiteral("libusb could not be started: no instruments"));
+        if (!usb.ready())
+            LogWarning("devices", QStringLiteral("libusb could not be started: no instruments"));
         static TDeviceManagerLibrary library(&usb);
         gProgramLibrary = &library;
         return library;

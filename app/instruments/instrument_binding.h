@@ -10,7 +10,8 @@ class TInstrumentLibrary;
 // The library for this run (lives until the program ends). With simulated
 // models, the simulator holds the known ones; the others are left out and
 // named in `unknownModels`.
-TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels, QStringList* unknownModels = nullptr);
+TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels,
+                                             QStringList* unknownModels = nullptr);
 
 // The names of `models` that the simulator knows, in order; the others are
 // appended to `unknown`.

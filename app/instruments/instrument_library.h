@@ -4,10 +4,9 @@
 // program binds it to the instrument library; tests bind a fake.
 #pragma once
 
+#include <QByteArray>
 #include <cstdint>
 #include <vector>
-
-#include <QByteArray>
 
 struct TDevice;  // the instrument library's device object; never dereferenced here
 
@@ -23,9 +22,9 @@ struct TDeviceFacts {
     std::uint16_t ProtocolVersion = 0;
     float SpdGain = 0;
     bool Connected = false;
-    std::int32_t ModelCode = 0;   // model code of the device information block
-    std::int32_t SubModelId = 0;  // position of a multi-position variant (1 is the first)
-    QByteArray SubModelSerial;    // the sub-model's serial text
+    std::int32_t ModelCode = 0;       // model code of the device information block
+    std::int32_t SubModelId = 0;      // position of a multi-position variant (1 is the first)
+    QByteArray SubModelSerial;        // the sub-model's serial text
     std::int32_t SubModelFamily = 0;  // 1 for the models read with sub-model information
 };
 

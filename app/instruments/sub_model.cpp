@@ -18,7 +18,8 @@ const TSubModelKind& SubModelKindEntry(int kind) {
 
 QString SubModelAngleNodeText(int kind, int position) {
     const TSubModelKind& entry = SubModelKindEntry(kind);
-    if (entry.Angles.empty() || position < 1 || position > static_cast<int>(entry.Angles.size())) return QString();
+    if (entry.Angles.empty() || position < 1 || position > static_cast<int>(entry.Angles.size()))
+        return QString();
     // The instrument's texts carry the degree sign of its code page; shown
     // here as the same character.
     return QStringLiteral("Angle ID: %1 (%2\u00B0)").arg(position).arg(entry.Angles[position - 1]);

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct TSubModelKind {
-    const char* Name;          // null: the model name is kept (kinds 0, 9 and above)
-    std::vector<int> Angles;   // angle per position 1, 2, 3, ...; empty: no angles
+    const char* Name;         // null: the model name is kept (kinds 0, 9 and above)
+    std::vector<int> Angles;  // angle per position 1, 2, 3, ...; empty: no angles
 };
 
 // The entry of a kind; kinds outside 1..8 give an entry without name or angles.

@@ -9,10 +9,14 @@ std::atomic<int> gLevel{static_cast<int>(LogLevel::Warning)};
 std::mutex gWriteMutex;  // guards stderr so lines of two threads do not mix
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Error: return "error";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Info: return "info";
-        case LogLevel::Debug: return "debug";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Debug:
+            return "debug";
     }
     return "?";
 }
@@ -31,5 +35,6 @@ void LogMessage(LogLevel level, const char* module, const QString& text) {
 
 QString LogQuoted(const QString& value) {
     if (value.size() <= kLogQuoteChars) return u'"' + value + u'"';
-    return u'"' + value.left(kLogQuoteChars) + QStringLiteral("...\" (%1 characters)").arg(value.size());
+    return u'"' + value.left(kLogQuoteChars) +
+           QStringLiteral("...\" (%1 characters)").arg(value.size());
 }

@@ -15,7 +15,8 @@ bool envFolder(const char* name, QString* value) {
 QString AppDataFolder() {
     QString folder;
     if (!envFolder("LUMORA_CONFIG_DIR", &folder)) {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString base =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         if (base.isEmpty()) return QString();
         folder = base + QStringLiteral("/lumora");
     }

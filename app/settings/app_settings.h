@@ -1,9 +1,8 @@
 // The options of the settings dialog held by the main window.
 #pragma once
 
-#include <cstdint>
-
 #include <QString>
+#include <cstdint>
 
 struct TAppSettings {
     QString Language;

@@ -2,27 +2,38 @@
 
 TEditionSheets SheetsFor(int edition) {
     switch (edition) {
-        case 1: return {false, false, false};  // the Ostrel build frees all three sheets
-        case 3: return {true, true, false};    // the Zarel build frees only the TM-30 sheet
-        default: return {true, true, true};
+        case 1:
+            return {false, false, false};  // the Ostrel build frees all three sheets
+        case 3:
+            return {true, true, false};  // the Zarel build frees only the TM-30 sheet
+        default:
+            return {true, true, true};
     }
 }
 
 const char* CopyrightLineFor(int edition) {
     switch (edition) {
-        case 1: return "Copyright (C) Brenvik. Distributed by Ostrel.";
-        case 2: return "Copyright (C) Brenvik. Distributed by KIRU.";
-        case 3: return "Copyright (C) Brenvik. Distributed by Zarel.";
-        default: return "Copyright (C) Brenvik.";
+        case 1:
+            return "Copyright (C) Brenvik. Distributed by Ostrel.";
+        case 2:
+            return "Copyright (C) Brenvik. Distributed by KIRU.";
+        case 3:
+            return "Copyright (C) Brenvik. Distributed by Zarel.";
+        default:
+            return "Copyright (C) Brenvik.";
     }
 }
 
 const char* NoticeLineFor(int edition) {
     switch (edition) {
-        case 1: return "Ostrel edition";
-        case 2: return "KIRU edition";
-        case 3: return "Zarel edition";
-        default: return "Brenvik edition";
+        case 1:
+            return "Ostrel edition";
+        case 2:
+            return "KIRU edition";
+        case 3:
+            return "Zarel edition";
+        default:
+            return "Brenvik edition";
     }
 }
 

@@ -117,7 +117,8 @@ IniFile::Found IniFile::find(const QString& sectionName, const QString& keyName)
     return found;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& defaultValue) const {
     const Found f = find(section, key);
     if (f.keyLine < 0) return defaultValue;
     QString k, value;
@@ -132,9 +133,13 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
     return ok ? value : defaultValue;
 }
 
-bool IniFile::sectionExists(const QString& section) const { return find(section, QString()).sectionLine >= 0; }
+bool IniFile::sectionExists(const QString& section) const {
+    return find(section, QString()).sectionLine >= 0;
+}
 
-bool IniFile::valueExists(const QString& section, const QString& key) const { return find(section, key).keyLine >= 0; }
+bool IniFile::valueExists(const QString& section, const QString& key) const {
+    return find(section, key).keyLine >= 0;
+}
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     if (!readable_) {

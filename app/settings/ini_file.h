@@ -10,7 +10,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 class IniFile {
@@ -23,7 +22,8 @@ public:
     // empty and is never written, so nothing on disk is lost).
     bool isReadable() const { return readable_; }
 
-    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    QString readString(const QString& section, const QString& key,
+                       const QString& defaultValue) const;
     // The value as a decimal integer; the default when the key is missing or
     // its value is not a whole number in range.
     int readInteger(const QString& section, const QString& key, int defaultValue) const;

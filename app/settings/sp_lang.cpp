@@ -1,17 +1,16 @@
 #include "app/settings/sp_lang.h"
 
-#include <utility>
-
 #include <QFile>
+#include <utility>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 
 const QStringList& LanguageCodes() {
-    static const QStringList codes = {QStringLiteral("ENG"), QStringLiteral("CHT"), QStringLiteral("JPN"),
-                                      QStringLiteral("DEU"), QStringLiteral("ITA"), QStringLiteral("ESP"),
-                                      QStringLiteral("RUS"), QStringLiteral("FRA")};
+    static const QStringList codes = {
+        QStringLiteral("ENG"), QStringLiteral("CHT"), QStringLiteral("JPN"), QStringLiteral("DEU"),
+        QStringLiteral("ITA"), QStringLiteral("ESP"), QStringLiteral("RUS"), QStringLiteral("FRA")};
     return codes;
 }
 
@@ -31,7 +30,8 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_DEV_PUT_SENSOR_ON_RX410", "Please cover the sensor for the dark calibration."},
     {"M_DO_UPDATEFW", "A new firmware is available. Update now?"},
     {"M_INFORMATION", "Information"},
-    {"M_VER_NEW_VERSION_DOWNLOAD_IT", "A new version of the software is available. Download it now?"},
+    {"M_VER_NEW_VERSION_DOWNLOAD_IT",
+     "A new version of the software is available. Download it now?"},
     {"M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD",
      "Please launch the installer when the download has finished. The program closes now."},
     {"M_DEV_CONNECTED", "connected"},
@@ -64,7 +64,9 @@ QStringList BuiltInEnglishKeys() {
 }
 
 QString MissingLanguageFileText(const QString& path) {
-    return QStringLiteral("The language file was not found:\n%1\nThe program shows its English texts.").arg(path);
+    return QStringLiteral(
+               "The language file was not found:\n%1\nThe program shows its English texts.")
+        .arg(path);
 }
 
 QString LanguageMessage(const IniFile* languageFile, const QString& key, const QString& code) {
@@ -82,15 +84,19 @@ QString ReadLanguageSetting(bool* unreadable) {
     if (path.isEmpty()) return QString();
     IniFile settings(path);
     if (!settings.isReadable() && unreadable) *unreadable = true;
-    QString code = settings.readString(QStringLiteral("GLOBAL_INFO"), QStringLiteral("LANG"), QStringLiteral("ENG"));
+    QString code = settings.readString(QStringLiteral("GLOBAL_INFO"), QStringLiteral("LANG"),
+                                       QStringLiteral("ENG"));
     if (!IsLanguageCode(code)) {
-        LogWarning("lang", QStringLiteral("unknown language code %1 in %2, using ENG").arg(LogQuoted(code), path));
+        LogWarning(
+            "lang",
+            QStringLiteral("unknown language code %1 in %2, using ENG").arg(LogQuoted(code), path));
         code = QStringLiteral("ENG");
     }
     return code;
 }
 
-TSpLang::TSpLang(TShowMessage showMessage) : code_(QStringLiteral("ENG")), showMessage_(std::move(showMessage)) {
+TSpLang::TSpLang(TShowMessage showMessage)
+    : code_(QStringLiteral("ENG")), showMessage_(std::move(showMessage)) {
     OpenFiles();
 }
 
@@ -122,7 +128,8 @@ void TSpLang::OpenFiles() {
     bool settingsUnreadable = false;
     const QString code = ReadLanguageSetting(&settingsUnreadable);
     if (!code.isEmpty()) code_ = code;
-    if (settingsUnreadable || languageUnreadable) show(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
+    if (settingsUnreadable || languageUnreadable)
+        show(GetMessage(QStringLiteral("M_CAN_OPEN_INI_FILE")));
 }
 
 QString TSpLang::GetMessage(const QString& key, QString* text) const {

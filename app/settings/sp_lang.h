@@ -3,11 +3,10 @@
 // the pages use for their messages.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class IniFile;
 

@@ -31,7 +31,8 @@ bool TDataTable::CreateDataSet() {
     if (listener_) listener_->BeforeReset();
     fields_ = defs_;
     fieldIndex_.clear();
-    for (int i = 0; i < FieldCount(); ++i) fieldIndex_.insert(fields_[static_cast<std::size_t>(i)].Name, i);
+    for (int i = 0; i < FieldCount(); ++i)
+        fieldIndex_.insert(fields_[static_cast<std::size_t>(i)].Name, i);
     rows_.clear();
     current_ = -1;
     if (listener_) listener_->AfterReset();

@@ -3,19 +3,18 @@
 // measurement grids. TDataTableModel shows it in a Qt view.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <cstdint>
+#include <vector>
 
 // Field type codes of the data set.
 enum TFieldType : std::uint32_t {
-    kFieldString = 1,       // 8-bit text of at most `size` characters
-    kFieldInteger = 3,      // 32-bit integer
+    kFieldString = 1,   // 8-bit text of at most `size` characters
+    kFieldInteger = 3,  // 32-bit integer
     kFieldBoolean = 5,
     kFieldWideString = 24,  // 16-bit text of at most `size` characters
 };

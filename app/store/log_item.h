@@ -6,9 +6,8 @@
 // quantity, the ID text, the integration time and the measured spectrum.
 #pragma once
 
-#include <cstdint>
-
 #include <QStringView>
+#include <cstdint>
 
 #include "colour/records.h"
 
@@ -89,7 +88,7 @@ struct TLogTankItem {
     char16_t Model[16] = {};
     char16_t SN[9] = {};
     char16_t Memo[256] = {};
-    char16_t Time[20] = {};     // "yyyy/mm/dd_hh:nn:ss"
+    char16_t Time[20] = {};  // "yyyy/mm/dd_hh:nn:ss"
     TLogResult Result = {};
 };
 

@@ -20,7 +20,8 @@ public:
     // The PDF files ExportReport writes for the item and record, in the order
     // written (two for the two-page report, one for the PPFD report of the
     // model "HT300N"); their count is the item's number of report pages.
-    virtual QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) const = 0;
+    virtual QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info,
+                                    int pdfFlag) const = 0;
     // Writes the item's report; true when every file was written (the view
     // then says M_BIN_SAVE_DONE, else M_BIN_SAVE_FAIL).
     virtual bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) = 0;

@@ -146,7 +146,8 @@ void TOmlexCDS::FillRow(TDataTable* ds, const TSPTankItem* item) {
 
     // Labels belong to the column: the item written last decides them.
     const bool luminance = item->UnitFlag != 0;
-    ds->SetDisplayLabel(ds->FieldIndex(u"LUX"), luminance ? QStringLiteral("Lv") : QStringLiteral("LUX"));
+    ds->SetDisplayLabel(ds->FieldIndex(u"LUX"),
+                        luminance ? QStringLiteral("Lv") : QStringLiteral("LUX"));
     ds->SetDisplayLabel(ds->FieldIndex(u"Lux-Scotopic"),
                         luminance ? QStringLiteral("Lv-Scotopic") : QStringLiteral("LUX-Scotopic"));
     ds->SetDisplayLabel(ds->FieldIndex(u"Lux-Photopic"),

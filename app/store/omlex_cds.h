@@ -3,11 +3,10 @@
 // measurement item, keyed by the item's name.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <functional>
 
 class TDataTable;
 struct TSPTankItem;
@@ -17,12 +16,12 @@ using TQuantityId = std::uint32_t;
 
 struct TQuantityField {
     TQuantityId Id;
-    const char* Name;          // field name in the data set
-    std::uint32_t FieldType;   // TFieldType code
-    std::uint32_t Size;        // characters of a text field, else 0
-    const char* Label;         // display label
-    std::uint32_t Width;       // display width in characters
-    const char* DefaultText;   // carried with the row, not read here
+    const char* Name;         // field name in the data set
+    std::uint32_t FieldType;  // TFieldType code
+    std::uint32_t Size;       // characters of a text field, else 0
+    const char* Label;        // display label
+    std::uint32_t Width;      // display width in characters
+    const char* DefaultText;  // carried with the row, not read here
     std::uint32_t Required;
 };
 
@@ -54,7 +53,7 @@ public:
     int UpdateRow(const TSPTankItem* item);  // 1 rewritten, 0 no such row
     int DeleteRow(QStringView name);         // 1 deleted, 0 no such row
     int SetRowColor(QStringView name, std::int32_t color);
-    int MarkSaved(QStringView name);         // "Saved" = "Yes"
+    int MarkSaved(QStringView name);  // "Saved" = "Yes"
 
 private:
     int locate(QStringView name);

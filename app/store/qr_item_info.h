@@ -3,17 +3,17 @@
 // texts, no language file, export kind 0 and the live-capture flag clear.
 #pragma once
 
+#include <QString>
 #include <array>
 #include <cstdint>
-
-#include <QString>
 
 class IniFile;
 
 struct TQRItemInfo {
-    std::array<QString, 5> BasicNames;  // the five quantities of the view's basic panel ("CCT", "LambdaP" ...)
-    QString LangCode;                   // language section of the language file ("ENG", ...)
-    QString FileName;                   // the report path chosen by the user, without page suffix
+    std::array<QString, 5>
+        BasicNames;    // the five quantities of the view's basic panel ("CCT", "LambdaP" ...)
+    QString LangCode;  // language section of the language file ("ENG", ...)
+    QString FileName;  // the report path chosen by the user, without page suffix
     QString LightSource;
     QString UserName;
     QString Memo;
@@ -22,9 +22,9 @@ struct TQRItemInfo {
     QString PostcodeTown;
     QString TestLocation;
     QString Phone;
-    QString ExtraText;                  // read by no report
-    const IniFile* LangIni = nullptr;   // the language file, not owned
-    std::uint8_t ExportKind = 0;        // 0 page-picture route, non-zero the PDF-filter route
+    QString ExtraText;                 // read by no report
+    const IniFile* LangIni = nullptr;  // the language file, not owned
+    std::uint8_t ExportKind = 0;       // 0 page-picture route, non-zero the PDF-filter route
     // Non-zero for a live capture: the report-information dialog then leaves
     // an empty memo empty; zero puts the report's file name into it.
     std::int32_t LiveCapture = 0;

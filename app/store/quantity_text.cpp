@@ -1,11 +1,10 @@
 #include "app/store/quantity_text.h"
 
+#include <QHash>
+#include <QLocale>
 #include <cmath>
 #include <string>
 #include <unordered_map>
-
-#include <QHash>
-#include <QLocale>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -30,16 +29,17 @@ struct Row {
     Getter get;
     LogGetter getLog;  // the same field of a log item's compact record
     Fmt fmt;
-    bool times100;     // value texts and values multiplied by 100
+    bool times100;  // value texts and values multiplied by 100
     std::uint8_t lists;
-    bool pfdBand;      // three decimals in the binning page's texts
-    bool valuePlain;   // QuantityValue skips the factor ("BL%")
+    bool pfdBand;     // three decimals in the binning page's texts
+    bool valuePlain;  // QuantityValue skips the factor ("BL%")
 };
 
-#define FIELD(expr)                                                              \
-    [](const TMeasureResult& r) -> float { return static_cast<float>(expr); },   \
+#define FIELD(expr)                                                            \
+    [](const TMeasureResult& r) -> float { return static_cast<float>(expr); }, \
         [](const TLogResult& r) -> float { return static_cast<float>(expr); }
-#define CRI(i) {"R" #i, FIELD(r.CriR[(i) - 1]), Fmt::F1, false, kAll, false, false}
+#define CRI(i) \
+    { "R" #i, FIELD(r.CriR[(i)-1]), Fmt::F1, false, kAll, false, false }
 
 const Row kRows[] = {
     {"I-Time", FIELD(r.IntegrationTime), Fmt::ITime, false, kAll, false, false},
@@ -79,8 +79,21 @@ const Row kRows[] = {
     {"GAI", FIELD(r.Gai), Fmt::F1, false, kAll, false, false},
     {"CQS", FIELD(r.CqsQa), Fmt::F1, false, kAll, false, false},
     {"TLCI", FIELD(r.Tlci), Fmt::F1, false, kAll, false, false},
-    CRI(1), CRI(2), CRI(3), CRI(4), CRI(5), CRI(6), CRI(7), CRI(8),
-    CRI(9), CRI(10), CRI(11), CRI(12), CRI(13), CRI(14), CRI(15),
+    CRI(1),
+    CRI(2),
+    CRI(3),
+    CRI(4),
+    CRI(5),
+    CRI(6),
+    CRI(7),
+    CRI(8),
+    CRI(9),
+    CRI(10),
+    CRI(11),
+    CRI(12),
+    CRI(13),
+    CRI(14),
+    CRI(15),
     {"LambdaP", FIELD(r.PeakWl), Fmt::F0, false, kAll, false, false},
     {"lambdaP", FIELD(r.PeakWl), Fmt::F0, false, kAll, false, false},
     {"LambdaPV", FIELD(r.PeakValue), Fmt::Auto, false, kAll, false, false},
@@ -141,18 +154,29 @@ float scaled(const Row& row, const TMeasureResult& r) {
     return row.times100 ? v * 100.0f : v;
 }
 
-void formatRow(const Row& row, const TMeasureResult& r, bool binPage, std::string& out,
-               char sep) {
+void formatRow(const Row& row, const TMeasureResult& r, bool binPage, std::string& out, char sep) {
     const float v = scaled(row, r);
     Fmt fmt = row.fmt;
     if (binPage && row.pfdBand) fmt = Fmt::F3;
     switch (fmt) {
-        case Fmt::F0: FormatFixed0(out, v, sep); break;
-        case Fmt::F1: FormatFixed1(out, v, sep); break;
-        case Fmt::F2: FormatFixed2(out, v, sep); break;
-        case Fmt::F3: FormatFixed3(out, v, sep); break;
-        case Fmt::F4: FormatFixed4(out, v, sep); break;
-        case Fmt::Auto: FormatFloatAuto(out, v, sep); break;
+        case Fmt::F0:
+            FormatFixed0(out, v, sep);
+            break;
+        case Fmt::F1:
+            FormatFixed1(out, v, sep);
+            break;
+        case Fmt::F2:
+            FormatFixed2(out, v, sep);
+            break;
+        case Fmt::F3:
+            FormatFixed3(out, v, sep);
+            break;
+        case Fmt::F4:
+            FormatFixed4(out, v, sep);
+            break;
+        case Fmt::Auto:
+            FormatFloatAuto(out, v, sep);
+            break;
         case Fmt::ITime:
             FormatFixed0(out, v, sep);
             if (!binPage) out.push_back(' ');
@@ -161,8 +185,7 @@ void formatRow(const Row& row, const TMeasureResult& r, bool binPage, std::strin
     }
 }
 
-void itemText(QStringView name, const TMeasureResult* r, bool binPage, std::string& out,
-              char sep) {
+void itemText(QStringView name, const TMeasureResult* r, bool binPage, std::string& out, char sep) {
     if (!r) {
         out = "0.00000";
         return;
@@ -215,8 +238,7 @@ bool QuantityNotAvailable(QStringView name, const TSPTankItem* item) {
     return row->get(*item->Result) == kNotAvailable;
 }
 
-void BinItemQuantityText(QStringView name, const TBinTankItem* item, std::string& out,
-                         char sep) {
+void BinItemQuantityText(QStringView name, const TBinTankItem* item, std::string& out, char sep) {
     itemText(name, item ? item->Result : nullptr, true, out, sep);
 }
 

@@ -7,12 +7,11 @@
 // the decimal separator from its caller (see DecimalSeparatorOf).
 #pragma once
 
+#include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <QString>
-#include <QStringView>
 
 #include "colour/number_text.h"
 

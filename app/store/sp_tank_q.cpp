@@ -74,8 +74,8 @@ std::int32_t PaletteColor(std::int32_t n) {
 QString CaptureTimeText(const QDateTime& t) {
     const QDate d = t.date();
     const QTime h = t.time();
-    return QString::asprintf("%04d/%02d/%02d_%02d:%02d:%02d", d.year(), d.month(), d.day(), h.hour(),
-                             h.minute(), h.second());
+    return QString::asprintf("%04d/%02d/%02d_%02d:%02d:%02d", d.year(), d.month(), d.day(),
+                             h.hour(), h.minute(), h.second());
 }
 
 void MaskModelQuantities(TMeasureResult& r, QStringView model, const std::uint8_t* option) {
@@ -258,8 +258,8 @@ TSPTankItem* TSPTankQMgr::AddFromFile(const QString& path, int spectrumUnit) {
 
 namespace {
 
-bool addFromTable(const QString& path, std::vector<TSPTankItem*>& newItems,
-                  bool multiRecord, TMeasurementFileReaders& readers,
+bool addFromTable(const QString& path, std::vector<TSPTankItem*>& newItems, bool multiRecord,
+                  TMeasurementFileReaders& readers,
                   const std::function<void(TSPTankItem*)>& adopt) {
     const std::size_t first = newItems.size();
     const bool ok = multiRecord ? readers.ReadMultiRecordFile(path, newItems)
@@ -292,9 +292,9 @@ bool TSPTankQMgr::AddFromMultiFile(const QString& path, std::vector<TSPTankItem*
         item->State = 1;
         item->Color = PaletteColor(ColorCounter++);
         const QString model = FieldText(item->Model);
-        const bool milliseconds = model == u"RX410N" || model == u"RX410S" ||
-                                  model == u"RX410D" || model == u"RX410NPLUS" ||
-                                  model == u"HT300N" || model == u"VS-470";
+        const bool milliseconds = model == u"RX410N" || model == u"RX410S" || model == u"RX410D" ||
+                                  model == u"RX410NPLUS" || model == u"HT300N" ||
+                                  model == u"VS-470";
         item->Result->TimeInMicroseconds = milliseconds ? 0 : 1;
         item->Live = 0;
         nameFromFile(item, path);
@@ -406,8 +406,8 @@ float TSPTankQMgr::MaxPeakValue(bool photon) const {
     for (const TSPTankItem* item : Items) {
         const TMeasureResult* r = item->Result;
         if (!r) continue;
-        const float v = photon ? photonFluxAt(r->Spectrum->Scale, truncToInt(r->PeakWl))
-                               : r->PeakValue;
+        const float v =
+            photon ? photonFluxAt(r->Spectrum->Scale, truncToInt(r->PeakWl)) : r->PeakValue;
         if (v > all) all = v;
         if (item->State != 0 && v > checked) checked = v;
     }

@@ -3,13 +3,12 @@
 // lists.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "app/store/log_item.h"
 
@@ -18,10 +17,10 @@ struct TMeasureResult;
 // One measurement of a page's list. Texts are NUL-terminated 16-bit texts;
 // longer texts are cut to the field (the terminator included).
 struct TSPTankItem {
-    std::int32_t State;       // bit 0: checked (shown in the chart); other bits belong to the pages
-    std::uint8_t UnitFlag;    // 1: luminance measurement
-    std::int32_t Color;       // Windows colour value, red in the low byte
-    std::int32_t Live;        // 1: a capture; 0: loaded from a file or built from a spectrum
+    std::int32_t State;     // bit 0: checked (shown in the chart); other bits belong to the pages
+    std::uint8_t UnitFlag;  // 1: luminance measurement
+    std::int32_t Color;     // Windows colour value, red in the low byte
+    std::int32_t Live;      // 1: a capture; 0: loaded from a file or built from a spectrum
     char16_t Name[256];
     char16_t Model[16];
     char16_t SN[9];
@@ -34,15 +33,15 @@ struct TSPTankItem {
 // One measurement of the binning page's list. Texts are NUL-terminated 16-bit
 // texts, cut to the field like those of TSPTankItem.
 struct TBinTankItem {
-    std::uint8_t Valid = 0;    // 1 for every entry the list creates
-    std::int32_t Origin = 0;   // 1: a live capture; 0: read from a file
-    char16_t Name[256] = {};   // "%04d" for a capture, the file's path for a file
+    std::uint8_t Valid = 0;   // 1 for every entry the list creates
+    std::int32_t Origin = 0;  // 1: a live capture; 0: read from a file
+    char16_t Name[256] = {};  // "%04d" for a capture, the file's path for a file
     char16_t Model[16] = {};
     char16_t SN[9] = {};
     char16_t Memo[256] = {};
-    char16_t Time[25] = {};    // "yyyy/mm/dd_hh:nn:ss" or "null"
-    std::uint8_t UnitFlag = 0; // 1: luminance measurement (set by the file reader)
-    std::int32_t Color = 0;    // colour of its point on the diagrams (Windows colour value)
+    char16_t Time[25] = {};            // "yyyy/mm/dd_hh:nn:ss" or "null"
+    std::uint8_t UnitFlag = 0;         // 1: luminance measurement (set by the file reader)
+    std::int32_t Color = 0;            // colour of its point on the diagrams (Windows colour value)
     TMeasureResult* Result = nullptr;  // owned by the list's entry
 };
 
@@ -108,11 +107,11 @@ public:
     TSPTankQMgr(const TSPTankQMgr&) = delete;
     TSPTankQMgr& operator=(const TSPTankQMgr&) = delete;
 
-    std::int32_t NameCounter = 0;   // number of the next name; only grows
-    std::int32_t ColorCounter = 0;  // number of the next palette colour; only grows
-    std::vector<TSPTankItem*> Items;          // owned, in order of arrival
-    TSPTankItem* DeviceItems[16] = {};        // the pages' own; the store never touches it
-    const std::uint8_t* MaskOption = nullptr; // the shared MaskMissingOption, set by the page
+    std::int32_t NameCounter = 0;              // number of the next name; only grows
+    std::int32_t ColorCounter = 0;             // number of the next palette colour; only grows
+    std::vector<TSPTankItem*> Items;           // owned, in order of arrival
+    TSPTankItem* DeviceItems[16] = {};         // the pages' own; the store never touches it
+    const std::uint8_t* MaskOption = nullptr;  // the shared MaskMissingOption, set by the page
 
     // Readers used by the file imports (not owned; the defaults when null).
     TMeasurementFileReaders* Readers = nullptr;

@@ -4,9 +4,8 @@
 // read as they were meant.
 #pragma once
 
-#include <string_view>
-
 #include <QString>
+#include <string_view>
 
 // The text of 8-bit bytes (see above). Never fails.
 QString DecodeText8(std::string_view bytes);

@@ -5,14 +5,43 @@
 namespace {
 
 constexpr std::array<std::string_view, kDeviceFileCount> kDeviceFiles = {
-    "home-bg.jpg",      "plyhome-bg.jpg",    "ms-bg-CIE1931.jpg",   "ms-bg-CIE1976.jpg", "ms-bg-simple.jpg",
-    "ms-bg-specturm.jpg", "ms-bg-log.jpg",   "ms-bg-ppfd.jpg",      "pl-bg.jpg",         "pl-bg-CIE1931.jpg",
-    "pl-bg-CIE1976.jpg", "pl-bg-simple.jpg", "pl-bg-specturm.jpg",  "bws-bg.jpg",        "opt-bg.jpg",
-    "end.jpg",          "usb.jpg",           "usbspd.jpg",          "dd.ttf",            "mdd.ttf",
-    "psm_icon.raw",     "1931.CFG",          "CIEO.CFG",            "OPTCFG.CFG",        "LINEAR.CFG",
-    "CALWAV.CFG",       "CALPOINT.CFG",      "StrayLight.CFG",      "WaveLengthShift.CFG", "matrixC.txt",
-    "mgain.txt",        "CMFILE.CFG",        "gsensor-bg.jpg",      "cmp-bg.jpg",        "cmp-bg-basic.jpg",
-    "cmp-bg-spectrum.jpg", "keyboard-bg3.jpg",
+    "home-bg.jpg",
+    "plyhome-bg.jpg",
+    "ms-bg-CIE1931.jpg",
+    "ms-bg-CIE1976.jpg",
+    "ms-bg-simple.jpg",
+    "ms-bg-specturm.jpg",
+    "ms-bg-log.jpg",
+    "ms-bg-ppfd.jpg",
+    "pl-bg.jpg",
+    "pl-bg-CIE1931.jpg",
+    "pl-bg-CIE1976.jpg",
+    "pl-bg-simple.jpg",
+    "pl-bg-specturm.jpg",
+    "bws-bg.jpg",
+    "opt-bg.jpg",
+    "end.jpg",
+    "usb.jpg",
+    "usbspd.jpg",
+    "dd.ttf",
+    "mdd.ttf",
+    "psm_icon.raw",
+    "1931.CFG",
+    "CIEO.CFG",
+    "OPTCFG.CFG",
+    "LINEAR.CFG",
+    "CALWAV.CFG",
+    "CALPOINT.CFG",
+    "StrayLight.CFG",
+    "WaveLengthShift.CFG",
+    "matrixC.txt",
+    "mgain.txt",
+    "CMFILE.CFG",
+    "gsensor-bg.jpg",
+    "cmp-bg.jpg",
+    "cmp-bg-basic.jpg",
+    "cmp-bg-spectrum.jpg",
+    "keyboard-bg3.jpg",
 };
 
 constexpr std::size_t kImageHeaderSize = 24;
@@ -29,7 +58,8 @@ bool ByteSumMatches(std::uint32_t expected, const std::uint8_t* data, std::size_
 
 bool VerifyImage(const std::uint8_t* image, std::size_t size) {
     if (image == nullptr || size < kImageHeaderSize) return false;
-    const std::uint32_t stored = std::uint32_t(image[kImageSumOffset]) | (std::uint32_t(image[kImageSumOffset + 1]) << 8) |
+    const std::uint32_t stored = std::uint32_t(image[kImageSumOffset]) |
+                                 (std::uint32_t(image[kImageSumOffset + 1]) << 8) |
                                  (std::uint32_t(image[kImageSumOffset + 2]) << 16) |
                                  (std::uint32_t(image[kImageSumOffset + 3]) << 24);
     return ByteSumMatches(stored, image + kImageHeaderSize, size - kImageHeaderSize);
@@ -82,9 +112,12 @@ int CompareVersions(std::string_view current, std::string_view latest) {
 
 int UpdateRate(UpdateFileKind kind) {
     switch (kind) {
-    case UpdateFileKind::Firmware: return 80000;
-    case UpdateFileKind::BootImage: return 13500;
-    case UpdateFileKind::DeviceFile: return 5000;
+        case UpdateFileKind::Firmware:
+            return 80000;
+        case UpdateFileKind::BootImage:
+            return 13500;
+        case UpdateFileKind::DeviceFile:
+            return 5000;
     }
     return 5000;
 }
@@ -104,7 +137,8 @@ bool IsPlainFileName(std::string_view name) {
     return true;
 }
 
-bool ClassifyUpdateName(std::string_view name, std::string_view firmwareFileName, UpdateFileKind* kind) {
+bool ClassifyUpdateName(std::string_view name, std::string_view firmwareFileName,
+                        UpdateFileKind* kind) {
     UpdateFileKind k;
     if (name.substr(0, 3) == "sbl")
         k = UpdateFileKind::BootImage;

@@ -65,7 +65,8 @@ bool IsPlainFileName(std::string_view name);
 // beginning with "sbl"), the firmware file, or one of the instrument files.
 bool IsSendableName(std::string_view name, std::string_view firmwareFileName);
 // How a downloaded file is sent; false for a name the update cannot send.
-bool ClassifyUpdateName(std::string_view name, std::string_view firmwareFileName, UpdateFileKind* kind);
+bool ClassifyUpdateName(std::string_view name, std::string_view firmwareFileName,
+                        UpdateFileKind* kind);
 
 // Model + "-" + version + ".krv".
 std::string FirmwareFileNameFor(std::string_view model, std::string_view version);

@@ -24,7 +24,8 @@ const TLayout kLayouts[] = {
     {"WaveLengthShift.CFG", &EngParseWavelengthShift,
      "not at most 8 lines of a rising wavelength and a shift, both float numbers"},
     {"StrayLight.CFG", &EngParseStrayLight, "not lines of one float number each"},
-    {"matrixC.txt", &EngParseMatrix, "not a square matrix of float numbers, TAB-separated, rows ending CR LF"},
+    {"matrixC.txt", &EngParseMatrix,
+     "not a square matrix of float numbers, TAB-separated, rows ending CR LF"},
     {"mgain.txt", &EngParseBandGain,
      "not at most 32 lines of low, high, a 32-bit whole number and a factor (float numbers)"},
 };
@@ -44,11 +45,13 @@ bool fail(std::string* reason, const char* text) {
 
 bool HasInstrumentFileLayout(std::string_view name) { return layoutOf(name) != nullptr; }
 
-bool CheckInstrumentFile(std::string_view name, const std::uint8_t* data, std::size_t size, std::string* reason) {
+bool CheckInstrumentFile(std::string_view name, const std::uint8_t* data, std::size_t size,
+                         std::string* reason) {
     const TLayout* layout = layoutOf(name);
     if (!layout) return true;
     if (data == nullptr || size == 0) return fail(reason, "empty file");
-    if (size > std::numeric_limits<std::uint32_t>::max()) return fail(reason, "larger than an instrument file");
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        return fail(reason, "larger than an instrument file");
     // A scratch engine of the largest sensor: the file passes exactly when
     // the instrument's engine would load it.
     auto engine = std::make_unique<TMeasureEngine>();

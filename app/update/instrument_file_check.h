@@ -13,6 +13,7 @@
 
 // True when the file may be sent. Names without a defined layout pass.
 // reason (when given) receives a short English text on refusal.
-bool CheckInstrumentFile(std::string_view name, const std::uint8_t* data, std::size_t size, std::string* reason);
+bool CheckInstrumentFile(std::string_view name, const std::uint8_t* data, std::size_t size,
+                         std::string* reason);
 // Whether a layout is defined (and checked) for the name.
 bool HasInstrumentFileLayout(std::string_view name);

@@ -70,7 +70,8 @@ void TPrscBar::finish(const QString& message) {
     close();
     Timer1->stop();
     QString text = message;
-    for (const std::string& note : state_.notes()) text += QLatin1Char('\n') + QString::fromStdString(note);
+    for (const std::string& note : state_.notes())
+        text += QLatin1Char('\n') + QString::fromStdString(note);
     MessageBoxes().ShowMessage(text);
 }
 
@@ -114,13 +115,14 @@ UpdateServerSettings LoadUpdateServerSettings(const IniFile& ini) {
     });
 }
 
-bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings, const FirmwareUpdateRequest& request,
+bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings,
+                      const FirmwareUpdateRequest& request,
                       std::unique_ptr<UpdateInstrument> instrument, std::string* error) {
     if (error) error->clear();
     if (settings.ftpHost.empty()) return false;  // no firmware server: skipped quietly
     const std::string firmwareFile = FirmwareFileNameFor(request.model, request.version);
-    const FirmwareDownload d =
-        DownloadFirmwareFiles(settings, request.model, request.standardChannel, firmwareFile, request.downloadFolder);
+    const FirmwareDownload d = DownloadFirmwareFiles(
+        settings, request.model, request.standardChannel, firmwareFile, request.downloadFolder);
     if (!d.ok) {
         if (error) *error = d.error;
         return false;

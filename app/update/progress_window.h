@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,5 +77,6 @@ struct FirmwareUpdateRequest {
     bool standardChannel = true;
     std::string downloadFolder;
 };
-bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings, const FirmwareUpdateRequest& request,
+bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings,
+                      const FirmwareUpdateRequest& request,
                       std::unique_ptr<UpdateInstrument> instrument, std::string* error);

@@ -32,7 +32,8 @@ DeviceUpdateInstrument::DeviceUpdateInstrument(std::string usbSerial, int modelC
 UpdateInstrument::Result DeviceUpdateInstrument::send(std::string_view, UpdateFileKind kind,
                                                       const std::uint8_t* data, std::size_t size,
                                                       const std::string& devicePath) {
-    if (usbSerial_.empty() || usbSerial_.size() >= sizeof(TDevice::UsbSerial)) return Result::Refused;
+    if (usbSerial_.empty() || usbSerial_.size() >= sizeof(TDevice::UsbSerial))
+        return Result::Refused;
     const int index = indexOfUsbSerial(usbSerial_);
     if (index < 0) return Result::Refused;
     // Held until the transfer has ended: an unplug closes the device only
@@ -40,7 +41,8 @@ UpdateInstrument::Result DeviceUpdateInstrument::send(std::string_view, UpdateFi
     // held device is checked again; the transfer goes to that object, never
     // to whatever the index holds later.
     const TDeviceGuard held = DevHoldByIndex(index);
-    if (!held || field(held->UsbSerial) != usbSerial_ || held->Info.ModelCode != modelCode_) return Result::Refused;
+    if (!held || field(held->UsbSerial) != usbSerial_ || held->Info.ModelCode != modelCode_)
+        return Result::Refused;
     if (size > 0xFFFFFFFFu) return Result::Failed;
 
     bool ok = false;

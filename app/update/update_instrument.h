@@ -15,8 +15,8 @@ class DeviceUpdateInstrument : public UpdateInstrument {
 public:
     DeviceUpdateInstrument(std::string usbSerial, int modelCode);
 
-    Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data, std::size_t size,
-                const std::string& devicePath) override;
+    Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data,
+                std::size_t size, const std::string& devicePath) override;
 
     // Progress (0..1) and status word of the last image transfer; read them
     // after the update thread has ended.

@@ -83,7 +83,8 @@ size_t writeFile(char* data, size_t size, size_t count, void* user) {
 bool parsePort(const std::string& text, int* port) {
     int v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 1 || v > 65535) return false;
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 1 || v > 65535)
+        return false;
     *port = v;
     return true;
 }
@@ -145,8 +146,8 @@ std::string PercentEncode(std::string_view text) {
     std::string out;
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
             out += char(c);
         } else {
             out += '%';
@@ -170,12 +171,14 @@ bool IsValidHost(std::string_view host) {
     return true;
 }
 
-std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section, std::string_view keyword) {
+std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section,
+                               std::string_view keyword) {
     if (settings.versionHost.empty() || !IsValidHost(settings.versionHost)) return "0";
     CurlHandle h = newHandle(settings.timeoutMs, "http,https");
     if (!h) return "0";
     const std::string url = "http://" + hostPart(settings.versionHost, settings.versionPort) +
-                            encodedRoot(settings.versionRoot) + "/SW/versions.asp?section=" + PercentEncode(section) +
+                            encodedRoot(settings.versionRoot) +
+                            "/SW/versions.asp?section=" + PercentEncode(section) +
                             "&keyword=" + PercentEncode(keyword);
     BoundedText body;
     body.limit = kMaxVersionBody;
@@ -195,8 +198,8 @@ std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string
 
 std::string InstallerAddress(const UpdateServerSettings& settings) {
     if (settings.versionHost.empty() || !IsValidHost(settings.versionHost)) return {};
-    return "http://" + hostPart(settings.versionHost, settings.versionPort) + encodedRoot(settings.versionRoot) +
-           "/SW/Lumora_Installer.zip";
+    return "http://" + hostPart(settings.versionHost, settings.versionPort) +
+           encodedRoot(settings.versionRoot) + "/SW/Lumora_Installer.zip";
 }
 
 FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std::string_view model,
@@ -239,8 +242,8 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
 
     const std::string folderUrl = "ftp://" + hostPart(settings.ftpHost, settings.ftpPort) +
-                                  encodedRoot(settings.ftpRoot) + "/FWFILE/" + PercentEncode(model) +
-                                  (standardChannel ? "/KRV/" : "/EU/");
+                                  encodedRoot(settings.ftpRoot) + "/FWFILE/" +
+                                  PercentEncode(model) + (standardChannel ? "/KRV/" : "/EU/");
 
     // The listing: one name per line.
     BoundedText listing;
@@ -341,7 +344,8 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
                 continue;
             }
             if (rc != CURLE_OK || !closed) {
-                result.error = rc != CURLE_OK ? curlError(rc) : "a downloaded file cannot be written";
+                result.error =
+                    rc != CURLE_OK ? curlError(rc) : "a downloaded file cannot be written";
                 return result;  // the partial file stays for the next run
             }
             have = sink.written;
@@ -389,28 +393,35 @@ std::vector<std::string> EnumerateDownloads(const std::string& downloadFolder) {
 FirmwareCheck CheckFirmwareOnConnect(std::string_view firmwareVersionText, std::string_view model,
                                      bool subModelFamily, const VersionQuery& query) {
     FirmwareCheck check;
-    const std::string_view rest = firmwareVersionText.size() > 6 ? firmwareVersionText.substr(6) : std::string_view();
+    const std::string_view rest =
+        firmwareVersionText.size() > 6 ? firmwareVersionText.substr(6) : std::string_view();
     check.current = TrimText(rest);
     check.standardChannel = !check.current.empty() && check.current[0] == '2';
-    check.latest = query ? query(check.standardChannel ? "FIRMWARE" : "FIRMWARE_EU", model) : std::string("0");
+    check.latest =
+        query ? query(check.standardChannel ? "FIRMWARE" : "FIRMWARE_EU", model) : std::string("0");
     check.newerAvailable = CompareVersions(check.current, check.latest) == 0;
     if (check.newerAvailable) {
         const std::string m(model);
         if (subModelFamily)
             check.message = "The latest firmware of " + m +
-                            " is available now, please contact account manager or sales representative about it.";
+                            " is available now, please contact account manager or sales "
+                            "representative about it.";
         else
-            check.message = "The latest firmware of " + m + " is available on Karvonel website!\nCurrent Version: " +
-                            check.current + "\nLast Version: " + check.latest;
+            check.message =
+                "The latest firmware of " + m +
+                " is available on Karvonel website!\nCurrent Version: " + check.current +
+                "\nLast Version: " + check.latest;
     }
     return check;
 }
 
-int CheckSoftwareUpdate(std::string_view productText, const VersionQuery& query, const std::string& installerAddress,
-                        const std::function<bool()>& ask, const std::function<void(const std::string&)>& openAddress,
+int CheckSoftwareUpdate(std::string_view productText, const VersionQuery& query,
+                        const std::string& installerAddress, const std::function<bool()>& ask,
+                        const std::function<void(const std::string&)>& openAddress,
                         const std::function<void()>& informLaunch) {
     const std::string latest = query ? query("SOFTWARE_PC", "LUMORA") : std::string("0");
-    const std::string current = TrimText(productText.size() > 10 ? productText.substr(10) : std::string_view());
+    const std::string current =
+        TrimText(productText.size() > 10 ? productText.substr(10) : std::string_view());
     if (CompareVersions(current, latest) == 1) return 0;
     if (installerAddress.empty() || !ask || !ask()) return 0;
     if (openAddress) openAddress(installerAddress);

@@ -26,15 +26,15 @@ constexpr const char* kKeyFtpUser = "FTP_USER";
 constexpr const char* kKeyFtpPassword = "FTP_PASSWORD";
 
 struct UpdateServerSettings {
-    std::string versionHost;                  // empty: no version service
+    std::string versionHost;  // empty: no version service
     int versionPort = 80;
     std::string versionRoot = "/DB/uploads";  // folder above "SW/"
     std::string ftpHost;                      // empty: no firmware server
     int ftpPort = 21;
-    std::string ftpRoot = "/DB/uploads";      // folder above "FWFILE/"
+    std::string ftpRoot = "/DB/uploads";  // folder above "FWFILE/"
     std::string ftpUser;
     std::string ftpPassword = "rQmvTk";
-    long timeoutMs = 15000;                   // per request (connect and transfer)
+    long timeoutMs = 15000;  // per request (connect and transfer)
 };
 
 // Reads the section through a look-up of (key, default) to the stored text;
@@ -57,17 +57,19 @@ constexpr std::size_t kMaxVersionBody = 4096;
 // no version service is configured, the request fails, the status is not
 // 200, or the body is too long, empty or not a plain one-line text of at
 // most 63 characters.
-std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section, std::string_view keyword);
+std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section,
+                               std::string_view keyword);
 // Address of the newest installer; empty without a version service.
 std::string InstallerAddress(const UpdateServerSettings& settings);
 
 // Download of a model's firmware folder.
 struct FirmwareDownload {
-    bool configured = false;          // a firmware server is set
-    bool ok = false;                  // listing and every download succeeded
-    std::string error;                // what failed (never holds the password)
-    std::vector<std::string> downloaded;  // names now complete in the folder (already present ones included)
-    std::vector<std::string> refused;     // listed names that were not fetched, with the reason
+    bool configured = false;  // a firmware server is set
+    bool ok = false;          // listing and every download succeeded
+    std::string error;        // what failed (never holds the password)
+    std::vector<std::string>
+        downloaded;  // names now complete in the folder (already present ones included)
+    std::vector<std::string> refused;  // listed names that were not fetched, with the reason
 };
 // Lists the server folder FWFILE/<model>/KRV/ (standard channel) or
 // FWFILE/<model>/EU/, and downloads every entry that the update can send
@@ -107,6 +109,7 @@ FirmwareCheck CheckFirmwareOnConnect(std::string_view firmwareVersionText, std::
 // returns true on OK. On OK openAddress opens the installer's address,
 // informLaunch tells the user to launch the installer after the download,
 // and the result is 1 (the caller ends the application); else 0.
-int CheckSoftwareUpdate(std::string_view productText, const VersionQuery& query, const std::string& installerAddress,
-                        const std::function<bool()>& ask, const std::function<void(const std::string&)>& openAddress,
+int CheckSoftwareUpdate(std::string_view productText, const VersionQuery& query,
+                        const std::string& installerAddress, const std::function<bool()>& ask,
+                        const std::function<void(const std::string&)>& openAddress,
                         const std::function<void()>& informLaunch);

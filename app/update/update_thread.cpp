@@ -49,7 +49,8 @@ void Updatefw::Join() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool Updatefw::LoadImage(const std::string& path, std::vector<std::uint8_t>& buffer, std::size_t* size, bool check) {
+bool Updatefw::LoadImage(const std::string& path, std::vector<std::uint8_t>& buffer,
+                         std::size_t* size, bool check) {
     *size = 0;
     std::error_code ec;
     const auto length = fs::file_size(path, ec);
@@ -66,7 +67,8 @@ bool Updatefw::LoadImage(const std::string& path, std::vector<std::uint8_t>& buf
     return true;
 }
 
-bool Updatefw::sendOne(const std::string& name, UpdateFileKind kind, std::vector<std::uint8_t>& buffer) {
+bool Updatefw::sendOne(const std::string& name, UpdateFileKind kind,
+                       std::vector<std::uint8_t>& buffer) {
     state_.UpdateStepOk = 0;
     state_.UpdateBusy = 1;
     const std::string path = (fs::path(job_.downloadFolder) / name).string();
@@ -85,9 +87,11 @@ bool Updatefw::sendOne(const std::string& name, UpdateFileKind kind, std::vector
         devicePath = std::string(kDeviceFolder) + name;
     }
     state_.ProgressStep = ProgressStep(kind, size);
-    const UpdateInstrument::Result r = instrument_.send(job_.model, kind, buffer.data(), size, devicePath);
+    const UpdateInstrument::Result r =
+        instrument_.send(job_.model, kind, buffer.data(), size, devicePath);
     if (r == UpdateInstrument::Result::Refused) {
-        state_.addNote(name + ": the " + job_.model + " the download was made for is gone or reports another model");
+        state_.addNote(name + ": the " + job_.model +
+                       " the download was made for is gone or reports another model");
         return false;
     }
     if (r != UpdateInstrument::Result::Sent) {

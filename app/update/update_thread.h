@@ -43,8 +43,8 @@ public:
     virtual ~UpdateInstrument() = default;
     // kind Firmware or BootImage: the image transfer; DeviceFile: the file
     // is written to devicePath ("/SYS1/" + name).
-    virtual Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data, std::size_t size,
-                        const std::string& devicePath) = 0;
+    virtual Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data,
+                        std::size_t size, const std::string& devicePath) = 0;
 };
 
 struct UpdateJob {
@@ -72,7 +72,8 @@ public:
     // Loads a file of at most kUpdateImageBufferSize bytes into buffer; with
     // check set the image check must pass. False when the file cannot be
     // opened or read whole, is too large or fails the check.
-    static bool LoadImage(const std::string& path, std::vector<std::uint8_t>& buffer, std::size_t* size, bool check);
+    static bool LoadImage(const std::string& path, std::vector<std::uint8_t>& buffer,
+                          std::size_t* size, bool check);
     // Deletes every listed file from the download folder, then the folder
     // when it is empty.
     void DeleteDownloads();

@@ -20,7 +20,8 @@ QPointF TCieMapping::ToPixelF(double c1, double c2) const {
 bool TCieMapping::ToPixel(double c1, double c2, int& px, int& py) const {
     const QPointF p = ToPixelF(c1, c2);
     constexpr double kFar = 1e6;
-    if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::fabs(p.x()) > kFar || std::fabs(p.y()) > kFar)
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || std::fabs(p.x()) > kFar ||
+        std::fabs(p.y()) > kFar)
         return false;
     px = static_cast<int>(p.x());
     py = static_cast<int>(p.y());
@@ -111,5 +112,6 @@ QImage DrawCieBackground(int kind, int side) {
 }
 
 QString CieBackgroundFile(int kind) {
-    return kind == kCieKind1976 ? QStringLiteral("images/cie1976.jpg") : QStringLiteral("images/cie1931.jpg");
+    return kind == kCieKind1976 ? QStringLiteral("images/cie1976.jpg")
+                                : QStringLiteral("images/cie1931.jpg");
 }

@@ -5,11 +5,13 @@
 #include <QShowEvent>
 
 TfmDark::TfmDark(TMessageText messageText, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), messageText_(std::move(messageText)) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      messageText_(std::move(messageText)) {
     setObjectName(QStringLiteral("fmDark"));
     setWindowTitle(QStringLiteral("Warning"));
     setFixedSize(314, 103);
-    setStyleSheet(QStringLiteral("QDialog { background-color: #3b3b3b; } QLabel { color: white; }"));
+    setStyleSheet(
+        QStringLiteral("QDialog { background-color: #3b3b3b; } QLabel { color: white; }"));
     slbCaption = new QLabel(QStringLiteral("Dark Calibration In Process ..."), this);
     slbCaption->setObjectName(QStringLiteral("slbCaption"));
     slbCaption->setAlignment(Qt::AlignCenter);
@@ -33,7 +35,8 @@ void TfmDark::showEvent(QShowEvent* event) {
 
 void TfmDark::SetDispMode(bool success) {
     sbtnCommit->show();
-    slbCaption->setText(messageText_(success ? QStringLiteral("M_DARK_DARK_SUCCESS") : QStringLiteral("M_DARK_DARK_FAILED")));
+    slbCaption->setText(messageText_(success ? QStringLiteral("M_DARK_DARK_SUCCESS")
+                                             : QStringLiteral("M_DARK_DARK_FAILED")));
 }
 
 void TfmDark::sbtnCommitClick() {

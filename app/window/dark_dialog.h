@@ -2,9 +2,8 @@
 // the outcome and waits for Close.
 #pragma once
 
-#include <functional>
-
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;

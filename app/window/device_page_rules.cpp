@@ -1,11 +1,10 @@
 #include "app/window/device_page_rules.h"
 
-#include <charconv>
-#include <cmath>
-
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <charconv>
+#include <cmath>
 
 #include "app/instruments/instrument_library.h"
 #include "app/instruments/sub_model.h"
@@ -22,11 +21,16 @@ QByteArray EditionModelName(int edition, const QByteArray& model) {
 
 bool EditionKeeps(int edition, const QByteArray& name) {
     switch (edition) {
-        case 0: return true;
-        case 1: return name == "KX-2760" || name == "KX-2760B";
-        case 2: return name == "KIRU ONE";
-        case 3: return name == "VS-470";
-        default: return false;
+        case 0:
+            return true;
+        case 1:
+            return name == "KX-2760" || name == "KX-2760B";
+        case 2:
+            return name == "KIRU ONE";
+        case 3:
+            return name == "VS-470";
+        default:
+            return false;
     }
 }
 
@@ -52,27 +56,22 @@ TProductPicture ProductPictureFor(const QByteArray& name, int kind, bool connect
         int Photon;
     };
     static const Rule rules[] = {
-        {"RX410N", "N.jpg", "NC.jpg", 0},
-        {"RX410S", "S.jpg", "SC.jpg", 0},
-        {"RX410D", "D.jpg", "DC.jpg", 0},
-        {"RX410NPLUS", "NP.jpg", "NPC.jpg", 0},
-        {"RX610T", "T.jpg", "TC.jpg", 0},
-        {"LQM800", "P.jpg", "DC.jpg", 1},
-        {"WN004", "WN004.jpg", "WN004C.jpg", 1},
-        {"RX410N PREMIUM", "NPE.jpg", "NPEC.jpg", 0},
-        {"RX410S PREMIUM", "SP.jpg", "SPC.jpg", 1},
-        {"HT300N", "Hexo.jpg", "HexoC.jpg", 1},
-        {"KX-2760", "KX.jpg", "KXC.jpg", 0},
-        {"KIRU ONE", "KIRU.jpg", "KIRUC.jpg", -1},
-        {"VS-470", "ZAREL.jpg", "ZARELC.jpg", 1},
-        {"HT500N", "Hexo2.jpg", "Hexo2C.jpg", 1},
+        {"RX410N", "N.jpg", "NC.jpg", 0},           {"RX410S", "S.jpg", "SC.jpg", 0},
+        {"RX410D", "D.jpg", "DC.jpg", 0},           {"RX410NPLUS", "NP.jpg", "NPC.jpg", 0},
+        {"RX610T", "T.jpg", "TC.jpg", 0},           {"LQM800", "P.jpg", "DC.jpg", 1},
+        {"WN004", "WN004.jpg", "WN004C.jpg", 1},    {"RX410N PREMIUM", "NPE.jpg", "NPEC.jpg", 0},
+        {"RX410S PREMIUM", "SP.jpg", "SPC.jpg", 1}, {"HT300N", "Hexo.jpg", "HexoC.jpg", 1},
+        {"KX-2760", "KX.jpg", "KXC.jpg", 0},        {"KIRU ONE", "KIRU.jpg", "KIRUC.jpg", -1},
+        {"VS-470", "ZAREL.jpg", "ZARELC.jpg", 1},   {"HT500N", "Hexo2.jpg", "Hexo2C.jpg", 1},
     };
     TProductPicture out;
     if (name == "KX-2760B") {
-        static const char* const kinds[] = {"KXB", "KX-2774", "KX-2764", "KX-2773", "PWL-2760",
-                                            "KX-2770B", "KX-2764-5", "KX-2764-6", "KX-2764-5A"};
+        static const char* const kinds[] = {"KXB",       "KX-2774",   "KX-2764",
+                                            "KX-2773",   "PWL-2760",  "KX-2770B",
+                                            "KX-2764-5", "KX-2764-6", "KX-2764-5A"};
         const char* base = (kind >= 1 && kind <= 8) ? kinds[kind] : kinds[0];
-        out.File = QString::fromLatin1(base) + (connected ? QStringLiteral("C.jpg") : QStringLiteral(".jpg"));
+        out.File = QString::fromLatin1(base) +
+                   (connected ? QStringLiteral("C.jpg") : QStringLiteral(".jpg"));
         out.PhotonModel = connected ? 0 : -1;
         return out;
     }
@@ -96,8 +95,8 @@ QImage DrawProductPicture(const QString& displayName, bool connected, int width,
     p.setBrush(QColor(90, 96, 104));
     p.drawRoundedRect(body, 12, 12);
     p.setBrush(connected ? QColor(60, 170, 90) : QColor(30, 40, 50));
-    p.drawRect(QRectF(body.left() + body.width() * 0.12, body.top() + body.height() * 0.25, body.width() * 0.76,
-                      body.height() * 0.3));
+    p.drawRect(QRectF(body.left() + body.width() * 0.12, body.top() + body.height() * 0.25,
+                      body.width() * 0.76, body.height() * 0.3));
     p.setBrush(QColor(235, 235, 235));
     p.drawEllipse(QPointF(body.center().x(), body.top() + body.height() * 0.1), body.width() * 0.22,
                   body.width() * 0.22 * 0.5);
@@ -129,6 +128,7 @@ std::optional<float> ParseSpdGain(const QByteArray& text) {
     float value = 0;
     const char* end = t.constData() + t.size();
     const auto [ptr, ec] = std::from_chars(t.constData(), end, value, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value) || !(value > 0)) return std::nullopt;
+    if (ec != std::errc() || ptr != end || !std::isfinite(value) || !(value > 0))
+        return std::nullopt;
     return value;
 }

@@ -3,14 +3,13 @@
 // the SPD gain text check.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <optional>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 struct TDeviceFacts;
 
@@ -43,7 +42,8 @@ TProductPicture ProductPictureFor(const QByteArray& editionName, int subModelKin
 // Our own drawing of a product picture, used when the file is not
 // installed: a meter labelled with the model's display name, its display
 // lit when connected.
-QImage DrawProductPicture(const QString& displayName, bool connected, int width = 240, int height = 240);
+QImage DrawProductPicture(const QString& displayName, bool connected, int width = 240,
+                          int height = 240);
 
 // The clock record: second, minute, hour, day, month (1..12), year.
 std::array<std::int32_t, 6> ClockRecordFor(const QDateTime& local);

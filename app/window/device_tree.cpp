@@ -10,8 +10,8 @@ namespace {
 QString narrow(const QByteArray& text) { return QString::fromLocal8Bit(text); }
 }  // namespace
 
-TOmlexDevMgr::TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices, TInstrumentLibrary& library,
-                           TMessageText messageText, int edition)
+TOmlexDevMgr::TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices,
+                           TInstrumentLibrary& library, TMessageText messageText, int edition)
     : tree_(tree), library_(library), messageText_(std::move(messageText)), edition_(edition) {
     Refresh(devices);
     connectedSerial_.clear();
@@ -20,7 +20,8 @@ TOmlexDevMgr::TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devic
 void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
     const TDeviceFacts f = library_.Facts(device);
     auto add = [top](const QString& text) { new QTreeWidgetItem(top, QStringList{text}); };
-    add(messageText_(QStringLiteral("M_SERIAL_NUMBER")) + QStringLiteral(" : ") + narrow(f.UsbSerial));
+    add(messageText_(QStringLiteral("M_SERIAL_NUMBER")) + QStringLiteral(" : ") +
+        narrow(f.UsbSerial));
     const QByteArray model = DisplayModelName(edition_, f.ModelName);
     add(messageText_(QStringLiteral("M_MODEL")) + QStringLiteral(" : ") + narrow(model));
     const int kind = library_.SubModelKind(device);
@@ -31,10 +32,13 @@ void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
         if (!angle.isEmpty()) add(angle);
     }
     add(narrow(f.FirmwareVersion));
-    add(messageText_(QStringLiteral("M_START_WAVELENGTH")) + QStringLiteral(" : ") + QString::number(f.StartNm));
-    add(messageText_(QStringLiteral("M_END_WAVELENGTH")) + QStringLiteral(" : ") + QString::number(f.EndNm));
+    add(messageText_(QStringLiteral("M_START_WAVELENGTH")) + QStringLiteral(" : ") +
+        QString::number(f.StartNm));
+    add(messageText_(QStringLiteral("M_END_WAVELENGTH")) + QStringLiteral(" : ") +
+        QString::number(f.EndNm));
     if (f.ProtocolVersion > 261 || model == "RX610T")
-        add(QStringLiteral("SPD gain : ") + QString::number(static_cast<double>(f.SpdGain), 'f', 4));
+        add(QStringLiteral("SPD gain : ") +
+            QString::number(static_cast<double>(f.SpdGain), 'f', 4));
 }
 
 int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
@@ -45,8 +49,7 @@ int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
     for (TDevice* device : devices_) {
         const TDeviceFacts f = library_.Facts(device);
         QString text = narrow(f.Serial);
-        if (f.Connected)
-            text += u'(' + messageText_(QStringLiteral("M_DEV_CONNECTED")) + u')';
+        if (f.Connected) text += u'(' + messageText_(QStringLiteral("M_DEV_CONNECTED")) + u')';
         auto* top = new QTreeWidgetItem(tree_, QStringList{text});
         addChildren(top, device);
         if (f.Connected) SetNodeState(top, true);
@@ -113,7 +116,8 @@ void TOmlexDevMgr::MarkConnected(TDevice* device) {
 }
 
 void TOmlexDevMgr::ClearConnected() {
-    if (QTreeWidgetItem* node = FindNode(narrow(connectedSerial_)); node && !connectedSerial_.isEmpty())
+    if (QTreeWidgetItem* node = FindNode(narrow(connectedSerial_));
+        node && !connectedSerial_.isEmpty())
         SetNodeState(node, false);
     connectedSerial_.clear();
 }

@@ -3,11 +3,10 @@
 // child nodes.
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -21,8 +20,8 @@ public:
 
     // Keeps the tree and rebuilds it from the list; no serial remembered.
     // The model rows show the names of the edition (DisplayModelName).
-    TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices, TInstrumentLibrary& library,
-                 TMessageText messageText, int edition = 0);
+    TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices,
+                 TInstrumentLibrary& library, TMessageText messageText, int edition = 0);
 
     // Rebuilds the tree; the number of top nodes.
     int Refresh(const std::vector<TDevice*>& devices);
@@ -44,9 +43,9 @@ public:
 private:
     void addChildren(QTreeWidgetItem* top, TDevice* device);
 
-    QTreeWidget* tree_;                // not owned
-    std::vector<TDevice*> devices_;    // the list of the last rebuild
-    QByteArray connectedSerial_;       // empty when none
+    QTreeWidget* tree_;              // not owned
+    std::vector<TDevice*> devices_;  // the list of the last rebuild
+    QByteArray connectedSerial_;     // empty when none
     int nodeCount_ = 0;
     TInstrumentLibrary& library_;
     TMessageText messageText_;

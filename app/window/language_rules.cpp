@@ -64,7 +64,9 @@ TTextRule MakeTextRule(const char* className, bool caption, bool hint, bool line
     return r;
 }
 
-QString ExpandLineBreaks(QString text) { return text.replace(QStringLiteral("\\n"), QStringLiteral("\n")); }
+QString ExpandLineBreaks(QString text) {
+    return text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+}
 
 QString ComponentCaption(const QObject* object) {
     if (auto* b = qobject_cast<const QAbstractButton*>(object)) return b->text();
@@ -80,8 +82,9 @@ QString ComponentHint(const QObject* object) {
     return object->property("hint").toString();
 }
 
-void ApplyFormTexts(const TTextMember& member, QWidget* form, const std::vector<TComponent>& components,
-                    const IniFile* languageFile, const QString& code) {
+void ApplyFormTexts(const TTextMember& member, QWidget* form,
+                    const std::vector<TComponent>& components, const IniFile* languageFile,
+                    const QString& code) {
     if (!languageFile && !member.DefaultsWithoutFile) return;
     for (const TComponent& c : components) {
         if (!c.Object) continue;
@@ -92,8 +95,9 @@ void ApplyFormTexts(const TTextMember& member, QWidget* form, const std::vector<
         }
     }
     for (const TTailText& t : member.Tail) {
-        const QString text =
-            t.Key.isEmpty() || !languageFile ? t.Text : languageFile->readString(code, t.Key, t.Text);
+        const QString text = t.Key.isEmpty() || !languageFile
+                                 ? t.Text
+                                 : languageFile->readString(code, t.Key, t.Text);
         if (t.Target.isEmpty()) {
             if (form) form->setWindowTitle(text);
             continue;
@@ -129,7 +133,8 @@ const TTextMember& MainWindowTexts() {
         m.Rules.push_back(MakeTextRule("TsButton", true, true));
         m.Rules.push_back(MakeTextRule("TButton", true, true));
         TTextRule label = MakeTextRule("TLabel", true, false, true);
-        label.SkipPrefixes = QStringList{"lblStartTime", "lblStopTime", "lblInterval", "lblTotal", "lblRemain"};
+        label.SkipPrefixes =
+            QStringList{"lblStartTime", "lblStopTime", "lblInterval", "lblTotal", "lblRemain"};
         m.Rules.push_back(label);
         TTextRule slabel = MakeTextRule("TsLabel", true, false);
         slabel.OnlyWithCaption = true;

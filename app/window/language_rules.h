@@ -5,25 +5,25 @@
 // what differs per form is its table of rules and its tail of fixed texts.
 #pragma once
 
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class IniFile;
 class QObject;
 class QWidget;
 
 struct TComponent {
-    QObject* Object;    // a QAbstractButton, QGroupBox, QLabel, QAction or other widget; its object name is the key base
+    QObject* Object;    // a QAbstractButton, QGroupBox, QLabel, QAction or other widget; its object
+                        // name is the key base
     QString ClassName;  // the rule's class name
 };
 
 // What the components of one class take from the language file.
 struct TTextRule {
-    QString ClassName;     // compared exactly: a derived class has a rule of its own or none
-    bool Caption = false;  // "<name>.Caption" into the caption
-    bool Hint = false;     // "<name>.Hint" into the hint
+    QString ClassName;        // compared exactly: a derived class has a rule of its own or none
+    bool Caption = false;     // "<name>.Caption" into the caption
+    bool Hint = false;        // "<name>.Hint" into the hint
     bool LineBreaks = false;  // in the caption, backslash-n becomes a line break
     // An on/off switch: "<name>.SliderCaptionOff", ".SliderCaptionOn" and
     // ".Hint" into its two captions and its hint (set without a change
@@ -33,7 +33,7 @@ struct TTextRule {
     QStringList SkipPrefixes;      // names beginning with one of these are left alone
     QStringList OnlyPrefixes;      // when not empty, only names beginning with one of these
     QStringList HintOnlyPrefixes;  // names beginning with one of these take only the hint
-    QString KeyBase;               // fixed key base for every component of the class (empty: its own name)
+    QString KeyBase;  // fixed key base for every component of the class (empty: its own name)
     // Texts of a missing key; empty: the class name.
     QString CaptionDefault;
     QString HintDefault;
@@ -66,8 +66,9 @@ struct TTextMember {
 // (components of other classes are left alone), reading section `code`; then
 // the member's tail. Tail targets are looked up among the components, then
 // among the form's children.
-void ApplyFormTexts(const TTextMember& member, QWidget* form, const std::vector<TComponent>& components,
-                    const IniFile* languageFile, const QString& code);
+void ApplyFormTexts(const TTextMember& member, QWidget* form,
+                    const std::vector<TComponent>& components, const IniFile* languageFile,
+                    const QString& code);
 
 // The main window's member.
 const TTextMember& MainWindowTexts();

@@ -1,10 +1,5 @@
 #include "app/window/main_window.h"
 
-#include "app/window/dark_dialog.h"
-#include "app/instruments/device_control.h"
-#include "app/dialogs.h"
-#include "app/capture/capture_tasks.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,21 +19,24 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <stdexcept>
 #include <utility>
 
-#include "app/settings/app_log.h"
-#include "app/settings/app_paths.h"
-#include "app/window/device_tree.h"
-#include "app/settings/edition.h"
-#include "app/settings/ini_file.h"
-#include "app/window/message_boxes.h"
+#include "app/capture/capture_tasks.h"
+#include "app/dialogs.h"
+#include "app/instruments/device_control.h"
 #include "app/instruments/instrument_library.h"
 #include "app/pages.h"
+#include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
+#include "app/settings/edition.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/window/dark_dialog.h"
+#include "app/window/device_tree.h"
+#include "app/window/message_boxes.h"
 #include "app/window/pictures.h"
 #include "app/window/single_instance.h"
-#include "app/settings/sp_lang.h"
 #include "app/window/splash.h"
 
 #ifndef LUMORA_PARTNER_URL
@@ -140,7 +138,8 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     if (!libraryRunning_) LogError("start", QStringLiteral("the instrument library did not start"));
     // 8.
     DevMgr = std::make_unique<TOmlexDevMgr>(
-        tvDeviceList, AllDevices, library_, [this](const QString& key) { return MessageText(key); }, Edition);
+        tvDeviceList, AllDevices, library_, [this](const QString& key) { return MessageText(key); },
+        Edition);
     // 9, 10.
     LoadLanguageSetting();
     LoadWindowSize();
@@ -210,7 +209,8 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     Now = [] { return QDateTime::currentDateTime(); };
     fmDark = new TfmDark([this](const QString& key) { return MessageText(key); }, this);
     fmDark->hide();
-    connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) { onCurrentChanged(index); });
+    connect(pcMain, &QTabWidget::currentChanged, this,
+            [this](int index) { onCurrentChanged(index); });
     connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
     connect(btnDisconnect, &QPushButton::clicked, this, [this] { btnDisconnectClick(); });
     connect(btnDark, &QPushButton::clicked, this, [this] { btnDarkClick(); });
@@ -254,9 +254,10 @@ void TForm1::buildForm() {
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setTabPosition(QTabWidget::West);
     pcMain->setIconSize(QSize(96, 96));
-    pcMain->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; min-height: %2px; max-height: %2px; }")
-                              .arg(kTabThickness)
-                              .arg(kTabLength));
+    pcMain->setStyleSheet(
+        QStringLiteral("QTabBar::tab { min-width: %1px; min-height: %2px; max-height: %2px; }")
+            .arg(kTabThickness)
+            .arg(kTabLength));
     centralLayout->addWidget(pcMain, 1);
     setCentralWidget(central);
 
@@ -285,7 +286,8 @@ void TForm1::buildForm() {
     // Device sheet.
     tpDevice = fillingPanel(tsDEVICE, "tpDevice");
     auto* deviceLayout = new QHBoxLayout(tpDevice);
-    GroupBox1 = component(new QGroupBox(QStringLiteral("Device List"), tpDevice), "GroupBox1", "TsGroupBox");
+    GroupBox1 = component(new QGroupBox(QStringLiteral("Device List"), tpDevice), "GroupBox1",
+                          "TsGroupBox");
     auto* treeLayout = new QVBoxLayout(GroupBox1);
     auto* tree = new TDeviceTreeWidget(GroupBox1);
     tree->MouseDown = [this](Qt::MouseButton button, const QPoint& position) {
@@ -308,14 +310,20 @@ void TForm1::buildForm() {
     ImgProduct->setFixedSize(240, 240);
     ImgProduct->setAlignment(Qt::AlignCenter);
     side->addWidget(ImgProduct);
-    btnConnect = component(new QPushButton(QStringLiteral("Connect"), tpDevice), "btnConnect", "TButton");
-    btnDisconnect = component(new QPushButton(QStringLiteral("Disconnect"), tpDevice), "btnDisconnect", "TButton");
-    btnDark = component(new QPushButton(QStringLiteral("Dark Calibration"), tpDevice), "btnDark", "TButton");
+    btnConnect =
+        component(new QPushButton(QStringLiteral("Connect"), tpDevice), "btnConnect", "TButton");
+    btnDisconnect = component(new QPushButton(QStringLiteral("Disconnect"), tpDevice),
+                              "btnDisconnect", "TButton");
+    btnDark = component(new QPushButton(QStringLiteral("Dark Calibration"), tpDevice), "btnDark",
+                        "TButton");
     btnDark->setEnabled(false);
-    btnSetting = component(new QPushButton(QStringLiteral("Setting"), tpDevice), "btnSetting", "TButton");
-    MultiCheck = component(new QCheckBox(QStringLiteral("select all device"), tpDevice), "MultiCheck", "TCheckBox");
+    btnSetting =
+        component(new QPushButton(QStringLiteral("Setting"), tpDevice), "btnSetting", "TButton");
+    MultiCheck = component(new QCheckBox(QStringLiteral("select all device"), tpDevice),
+                           "MultiCheck", "TCheckBox");
     MultiCheck->setToolTip(QStringLiteral("Multi-Device Mode"));
-    CheckBox1 = component(new QCheckBox(QStringLiteral("Auto Dark Calibration"), tpDevice), "CheckBox1", "TCheckBox");
+    CheckBox1 = component(new QCheckBox(QStringLiteral("Auto Dark Calibration"), tpDevice),
+                          "CheckBox1", "TCheckBox");
     CheckBox1->setToolTip(QStringLiteral("Shutter Built-in only"));
     CheckBox1->setVisible(false);
     CheckBox1->setEnabled(false);
@@ -328,7 +336,8 @@ void TForm1::buildForm() {
     sComboBox1 = component(new QComboBox(GroupBox2), "sComboBox1", "TsComboBox");
     for (int i = 0; i < 20; ++i) sComboBox1->addItem(QString::number(i));
     sComboBox1->setCurrentIndex(0);
-    setMatrix = component(new QPushButton(QStringLiteral("set Matrix"), GroupBox2), "setMatrix", "TButton");
+    setMatrix =
+        component(new QPushButton(QStringLiteral("set Matrix"), GroupBox2), "setMatrix", "TButton");
     serviceLayout->addWidget(sComboBox1);
     serviceLayout->addWidget(setMatrix);
     GroupBox2->setVisible(false);
@@ -354,10 +363,12 @@ void TForm1::buildForm() {
     slbCopyright = component(new QLabel(tpAbout), "slbCopyright", "TsLabel");
     Image2 = new QLabel(tpAbout);
     Image2->setObjectName(QStringLiteral("Image2"));
-    slbProduct = component(new QLabel(QStringLiteral("Installed Products:"), tpAbout), "slbProduct", "TsLabel");
+    slbProduct = component(new QLabel(QStringLiteral("Installed Products:"), tpAbout), "slbProduct",
+                           "TsLabel");
     sMemo1 = component(new QPlainTextEdit(tpAbout), "sMemo1", "TsMemo");
     sMemo1->setReadOnly(true);
-    slbSysinfo = component(new QLabel(QStringLiteral("System Information:"), tpAbout), "slbSysinfo", "TsLabel");
+    slbSysinfo = component(new QLabel(QStringLiteral("System Information:"), tpAbout), "slbSysinfo",
+                           "TsLabel");
     sMemoSysInfo = component(new QPlainTextEdit(tpAbout), "sMemoSysInfo", "TsMemo");
     sMemoSysInfo->setReadOnly(true);
     slbURL->installEventFilter(this);
@@ -390,7 +401,8 @@ void TForm1::LoadLanguageSetting() {
     const QString settings = SettingsFilePath();
     bool unreadable = false;
     if (settings.isEmpty()) {
-        LogWarning("settings", QStringLiteral("no settings folder: settings are neither read nor written"));
+        LogWarning("settings",
+                   QStringLiteral("no settings folder: settings are neither read nor written"));
         LangCode = QStringLiteral("ENG");
     } else {
         LangCode = ReadLanguageSetting(&unreadable);
@@ -401,7 +413,8 @@ void TForm1::LoadLanguageSetting() {
     const QString path = LanguageFilePath();
     LangFile.reset();
     if (!QFile::exists(path)) {
-        LogWarning("lang", QStringLiteral("language file missing: %1 (English texts shown)").arg(path));
+        LogWarning("lang",
+                   QStringLiteral("language file missing: %1 (English texts shown)").arg(path));
         startNotices_ << MissingLanguageFileText(path);
     } else {
         LangFile = std::make_unique<IniFile>(path);
@@ -422,7 +435,8 @@ void TForm1::LoadWindowSize() {
         // A size that is not a whole number gives the default (it would
         // otherwise stop every start-up until the file is mended by hand).
         auto read = [&](const char* key, int fallback) {
-            const QString text = settings.readString(kFormInfo, QString::fromLatin1(key), QString::number(fallback));
+            const QString text =
+                settings.readString(kFormInfo, QString::fromLatin1(key), QString::number(fallback));
             bool ok = false;
             const int value = text.toInt(&ok, 10);
             if (ok) return value;
@@ -485,8 +499,6 @@ void TForm1::ApplyLanguage(const QString& code) {
     slbURL->setText(QStringLiteral(LUMORA_PARTNER_URL));
 }
 
-
-
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) FormShow();
@@ -529,8 +541,10 @@ void TForm1::FormShow() {
         LogInfo("skin", QStringLiteral("no skin installed (%1)").arg(skin));
     }
     // Hints show after 500 ms and hide after 5000 ms.
-    if (!dynamic_cast<THintDelayStyle*>(QApplication::style())) QApplication::setStyle(new THintDelayStyle);
-    const QImage about = LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
+    if (!dynamic_cast<THintDelayStyle*>(QApplication::style()))
+        QApplication::setStyle(new THintDelayStyle);
+    const QImage about =
+        LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
     if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));
     LogInfo("start", QStringLiteral("main window shown"));
     // What went wrong at start, shown over the window once it is on the

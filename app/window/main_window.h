@@ -4,16 +4,15 @@
 // everything down in order when it closes.
 #pragma once
 
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <QDateTime>
-#include <QMainWindow>
-#include <QString>
-#include <QStringList>
 
 #include "app/settings/app_settings.h"
 #include "app/window/language_rules.h"
@@ -58,9 +57,9 @@ struct TMainWindowSetup {
     TInstrumentLibrary* Library = nullptr;  // required
     TPageFactory* Pages = nullptr;          // required
     int Edition = 1;
-    int SplashMs = 2000;                    // how long the splash shows at the first show
-    TInstanceLock* InstanceLock = nullptr;  // released by a successful close; may be null
-    TDeviceControl* Control = nullptr;      // per-index device API; null: none
+    int SplashMs = 2000;                      // how long the splash shows at the first show
+    TInstanceLock* InstanceLock = nullptr;    // released by a successful close; may be null
+    TDeviceControl* Control = nullptr;        // per-index device API; null: none
     TSystemInfoSource* SystemInfo = nullptr;  // about page facts; null: the running system
     TDialogFactory* Dialogs = nullptr;        // settings and column-setup dialogs; required
     QStringList StartNotices;                 // messages shown once the window is first shown
@@ -308,7 +307,7 @@ private:
     TDeviceControl& control_;
     TSystemInfoSource* systemInfo_;
     std::map<QWidget*, int> tabImages_;  // image index per tab sheet
-    QWidget* activeSheet_ = nullptr;      // the sheet shown before a change
+    QWidget* activeSheet_ = nullptr;     // the sheet shown before a change
     bool revertingTab_ = false;
     QSize savedSize_;  // the restored size while a close runs
     std::vector<TComponent> components_;
@@ -316,7 +315,7 @@ private:
     QStringList startNotices_;  // shown at the first show, then cleared
     bool libraryRunning_ = false;
     bool closed_ = false;
-    QByteArray firmwareUsbSerial_;  // instrument of the last check that found newer firmware
+    QByteArray firmwareUsbSerial_;        // instrument of the last check that found newer firmware
     std::int32_t firmwareModelCode_ = 0;  // and its model code
 };
 

@@ -1,8 +1,6 @@
 // Connecting and disconnecting instruments, the device refresh, the
 // settings and clock sent to instruments, the dark calibration and the SPD
 // gain service panel of the main window.
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,20 +8,23 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
+#include <algorithm>
 
+#include "app/dialogs.h"
+#include "app/instruments/device_control.h"
+#include "app/instruments/instrument_library.h"
+#include "app/pages.h"
 #include "app/settings/app_log.h"
 #include "app/window/dark_dialog.h"
-#include "app/instruments/device_control.h"
 #include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
-#include "app/dialogs.h"
-#include "app/instruments/instrument_library.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
-#include "app/pages.h"
 
 namespace {
-bool contains(const std::vector<TDevice*>& list, TDevice* d) { return std::find(list.begin(), list.end(), d) != list.end(); }
+bool contains(const std::vector<TDevice*>& list, TDevice* d) {
+    return std::find(list.begin(), list.end(), d) != list.end();
+}
 }  // namespace
 
 void TForm1::FilterDeviceList() {
@@ -107,7 +108,8 @@ void TForm1::btnConnectClick() {
     setTabImage(tsDEVICE, 13);
     MultiCheck->setEnabled(false);
     if (model == "HT500N" && newerFirmware &&
-        MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"), MessageText(QStringLiteral("M_DO_UPDATEFW"))) ==
+        MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"),
+                                   MessageText(QStringLiteral("M_DO_UPDATEFW"))) ==
             TMessageBoxes::Ok)
         DownloadFirmware(model, latest);
 }
@@ -159,11 +161,13 @@ void TForm1::TimerDevRefreshTimer() {
     FilterDeviceList();
     DevMgr->Refresh(AllDevices);
     QStringList serials;
-    for (int i = 0; i < tvDeviceList->topLevelItemCount(); ++i) serials << tvDeviceList->topLevelItem(i)->text(0);
+    for (int i = 0; i < tvDeviceList->topLevelItemCount(); ++i)
+        serials << tvDeviceList->topLevelItem(i)->text(0);
     LogInfo("devices", QStringLiteral("device tree: %1 instrument(s): %2")
                            .arg(tvDeviceList->topLevelItemCount())
                            .arg(serials.join(QStringLiteral(", "))));
-    const bool pageError = (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());
+    const bool pageError =
+        (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());
     if (pageError) {
         takeBackDevices();
         resetAfterDisconnect();
@@ -256,7 +260,8 @@ void TForm1::ApplyDeviceSettings() {
 }
 
 void TForm1::SetAutoDarkAll(int on) {
-    for (TDevice* d : ConnectedDevices) control_.SetAutoDark(control_.IndexBySerial(library_.Facts(d).Serial), on);
+    for (TDevice* d : ConnectedDevices)
+        control_.SetAutoDark(control_.IndexBySerial(library_.Facts(d).Serial), on);
 }
 
 int TForm1::CountShutterDevices() {
@@ -277,7 +282,8 @@ void TForm1::CheckBox1Click() {
         return;
     }
     SetAutoDarkAll(0);
-    if (CountShutterDevices() > 0) MessageBoxes().ShowMessage(QStringLiteral("You need manual dark calibration."));
+    if (CountShutterDevices() > 0)
+        MessageBoxes().ShowMessage(QStringLiteral("You need manual dark calibration."));
 }
 
 void TForm1::btnDarkClick() { RunDarkCalibration(); }
@@ -291,14 +297,17 @@ bool TForm1::RunDarkCalibration() {
         indexes.push_back(control_.IndexBySerial(library_.Facts(d).Serial));
         withoutShutter = withoutShutter || !control_.HasShutter(d);
     }
-    if (withoutShutter) MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_DEV_PUT_SENSOR_ON_RX410")));
+    if (withoutShutter)
+        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_DEV_PUT_SENSOR_ON_RX410")));
     fmDark->show();
     const bool ok = control_.DarkCalibrateDevices(indexes);
     fmDark->SetDispMode(ok);
     return ok;
 }
 
-void TForm1::SendClock(TDevice* device) { control_.SetClock(device, ClockRecordFor(Now ? Now() : QDateTime::currentDateTime())); }
+void TForm1::SendClock(TDevice* device) {
+    control_.SetClock(device, ClockRecordFor(Now ? Now() : QDateTime::currentDateTime()));
+}
 
 // The SPD gain service panel.
 
@@ -312,7 +321,9 @@ void TForm1::S1Click() {
         return;
     }
     const QByteArray text =
-        MessageBoxes().AskText(QStringLiteral("Set SPD gain"), QStringLiteral("SPD gain"), QString()).toLocal8Bit();
+        MessageBoxes()
+            .AskText(QStringLiteral("Set SPD gain"), QStringLiteral("SPD gain"), QString())
+            .toLocal8Bit();
     if (text == "grid show") GroupBox2->setVisible(true);
     if (text == "grid close") GroupBox2->setVisible(false);
     const std::optional<float> value = CountDigits(text) > 0 ? ParseSpdGain(text) : std::nullopt;
@@ -340,5 +351,6 @@ void TForm1::setMatrixClick() {
     TDevice* device = ConnectedDevices.front();
     const int n = sComboBox1->currentIndex();
     const bool ok = control_.SelectMatrix(control_.IndexBySerial(library_.Facts(device).Serial), n);
-    MessageBoxes().ShowMessage(ok ? QStringLiteral("set matrix success.") : QStringLiteral("something are error."));
+    MessageBoxes().ShowMessage(ok ? QStringLiteral("set matrix success.")
+                                  : QStringLiteral("something are error."));
 }

@@ -1,7 +1,5 @@
 // Page switching, the tab column, the product picture and the about page
 // of the main window.
-#include <algorithm>
-
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -11,14 +9,15 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
+#include "app/instruments/instrument_library.h"
+#include "app/pages.h"
 #include "app/settings/app_paths.h"
 #include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
-#include "app/instruments/instrument_library.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
-#include "app/pages.h"
 #include "app/window/pictures.h"
 #include "app/window/system_info.h"
 #include "app/window/tab_layout.h"
@@ -76,11 +75,16 @@ void TForm1::ResetTabImages() {
 void TForm1::pcMainChange() {
     ResetTabImages();
     QWidget* page = pcMain->currentWidget();
-    if (page == tsDEVICE) EnterDevicePage();
-    else if (page == fsVIEW) EnterViewPage();
-    else if (page == fsCHECKER) EnterCheckerPage();
-    else if (page == fsLOG) EnterLogPage();
-    else if (page == tsABOUT) EnterAboutPage();
+    if (page == tsDEVICE)
+        EnterDevicePage();
+    else if (page == fsVIEW)
+        EnterViewPage();
+    else if (page == fsCHECKER)
+        EnterCheckerPage();
+    else if (page == fsLOG)
+        EnterLogPage();
+    else if (page == tsABOUT)
+        EnterAboutPage();
 }
 
 void TForm1::EnterDevicePage() {
@@ -156,7 +160,8 @@ void TForm1::RestoreConnectedDevices() {
     // still listed; one that is not stays out.
     std::vector<TDevice*> listed;
     for (TDevice* d : ChosenDevices)
-        if (std::find(AllDevices.begin(), AllDevices.end(), d) != AllDevices.end()) listed.push_back(d);
+        if (std::find(AllDevices.begin(), AllDevices.end(), d) != AllDevices.end())
+            listed.push_back(d);
     if (listed.size() <= ConnectedDevices.size()) return;
     ClearConnectedDevices();
     for (TDevice* d : listed) enteredDevice(d);
@@ -174,8 +179,9 @@ void TForm1::ShowImage(TDevice* device) {
     if (!device) return;
     const TDeviceFacts facts = library_.Facts(device);
     const auto named = EditionNames.find(device);
-    const QByteArray name =
-        named != EditionNames.end() ? named->second : EditionModelName(Edition, FilterModelName(facts));
+    const QByteArray name = named != EditionNames.end()
+                                ? named->second
+                                : EditionModelName(Edition, FilterModelName(facts));
     const int kind = name == "KX-2760B" ? library_.SubModelKind(device) : 0;
     const TProductPicture picture = ProductPictureFor(name, kind, facts.Connected);
     if (picture.File.isEmpty()) return;
@@ -184,8 +190,8 @@ void TForm1::ShowImage(TDevice* device) {
     // Our own drawing stands in for a picture file that is not installed.
     QImage image = QFile::exists(path) ? LoadPictureFile(path) : QImage();
     if (image.isNull())
-        image = DrawProductPicture(QString::fromLatin1(DisplayModelName(Edition, facts.ModelName)), facts.Connected,
-                                   ImgProduct->width(), ImgProduct->height());
+        image = DrawProductPicture(QString::fromLatin1(DisplayModelName(Edition, facts.ModelName)),
+                                   facts.Connected, ImgProduct->width(), ImgProduct->height());
     ImgProduct->setPixmap(QPixmap::fromImage(image));
     ProductPictureFile = picture.File;
 }
@@ -243,13 +249,20 @@ void TForm1::LayoutTabs() {
     for (int i = 0; i < count; ++i) pcMain->setTabVisible(i, column.Visible[i]);
     sPanel1->setVisible(ScrollPanelVisible(count, tabWidth, sPanel1->height(), pcMain->height()));
     QWidget* page = pcMain->currentWidget();
-    if (page == tsDEVICE) EnterDevicePage();
-    else if (page == fsVIEW) EnterViewPage();
-    else if (page == fsCHECKER) EnterCheckerPage();
-    else if (page == fsLOG) EnterLogPage();
-    else if (page && page == fsBIN) EnterBinPage();
-    else if (page && page == fsTRANSMIT) EnterTransmitPage();
-    else if (page == tsABOUT) EnterAboutPage();
+    if (page == tsDEVICE)
+        EnterDevicePage();
+    else if (page == fsVIEW)
+        EnterViewPage();
+    else if (page == fsCHECKER)
+        EnterCheckerPage();
+    else if (page == fsLOG)
+        EnterLogPage();
+    else if (page && page == fsBIN)
+        EnterBinPage();
+    else if (page && page == fsTRANSMIT)
+        EnterTransmitPage();
+    else if (page == tsABOUT)
+        EnterAboutPage();
 }
 
 namespace {
@@ -264,7 +277,8 @@ TTabColumn columnOf(QTabWidget* pc, int first, int rows) {
 
 void TForm1::ssb_preClick() {
     const int tabWidth = kTabLength;
-    TTabColumn column = columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
+    TTabColumn column =
+        columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
     if (!ScrollTabsBack(column)) return;
     FirstVisibleTab = column.FirstVisible;
     for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);
@@ -273,7 +287,8 @@ void TForm1::ssb_preClick() {
 
 void TForm1::ssb_nextClick() {
     const int tabWidth = kTabLength;
-    TTabColumn column = columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
+    TTabColumn column =
+        columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
     if (!ScrollTabsForward(column)) return;
     FirstVisibleTab = column.FirstVisible;
     for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);

@@ -6,16 +6,16 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "app/instruments/instrument_library.h"
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/edition.h"
 #include "app/settings/ini_file.h"
-#include "app/instruments/instrument_library.h"
-#include "app/window/main_window.h"
-#include "app/window/message_boxes.h"
 #include "app/update/progress_window.h"
 #include "app/update/update_instrument.h"
 #include "app/update/update_service.h"
+#include "app/window/main_window.h"
+#include "app/window/message_boxes.h"
 
 namespace {
 
@@ -59,19 +59,24 @@ void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
     request.standardChannel = StandardFirmware == 1;
     request.downloadFolder = UpdateDownloadFolder();
     if (request.downloadFolder.empty()) {
-        MessageBoxes().ShowMessage(QStringLiteral("Firmware download: no folder for the download."));
+        MessageBoxes().ShowMessage(
+            QStringLiteral("Firmware download: no folder for the download."));
         return;
     }
     if (!IsSafePathPart(request.model) || !IsSafePathPart(request.version)) {
-        MessageBoxes().ShowMessage(QStringLiteral("Firmware download: the model or version text cannot be used."));
+        MessageBoxes().ShowMessage(
+            QStringLiteral("Firmware download: the model or version text cannot be used."));
         return;
     }
     if (!PrscBar) PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
     std::string error;
     if (!::DownloadFirmware(*PrscBar, servers, request,
-                            std::make_unique<DeviceUpdateInstrument>(firmwareUsbSerial_.toStdString(), firmwareModelCode_), &error) &&
+                            std::make_unique<DeviceUpdateInstrument>(
+                                firmwareUsbSerial_.toStdString(), firmwareModelCode_),
+                            &error) &&
         !error.empty())
-        MessageBoxes().ShowMessage(QStringLiteral("Firmware download failed: ") + QString::fromStdString(error));
+        MessageBoxes().ShowMessage(QStringLiteral("Firmware download failed: ") +
+                                   QString::fromStdString(error));
 }
 
 int TForm1::CheckSoftwareUpdate() {
@@ -85,8 +90,9 @@ int TForm1::CheckSoftwareUpdate() {
         },
         InstallerAddress(servers),
         [this] {
-            return MessageBoxes().AskOkCancel(MessageText(QStringLiteral("M_INFORMATION")),
-                                              MessageText(QStringLiteral("M_VER_NEW_VERSION_DOWNLOAD_IT"))) ==
+            return MessageBoxes().AskOkCancel(
+                       MessageText(QStringLiteral("M_INFORMATION")),
+                       MessageText(QStringLiteral("M_VER_NEW_VERSION_DOWNLOAD_IT"))) ==
                    TMessageBoxes::Ok;
         },
         [this](const std::string& address) {
@@ -96,7 +102,10 @@ int TForm1::CheckSoftwareUpdate() {
             else
                 QDesktopServices::openUrl(QUrl(a));
         },
-        [this] { MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD"))); });
+        [this] {
+            MessageBoxes().ShowMessage(
+                MessageText(QStringLiteral("M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD")));
+        });
     if (chosen == 1) QCoreApplication::quit();
     return chosen;
 }

@@ -13,8 +13,8 @@ namespace {
 // A modal box whose text is always shown as it stands: texts that come from
 // outside (a server's version text, a file's serial) must not be taken for
 // markup.
-QMessageBox::StandardButton runBox(QMessageBox::Icon icon, const QString& title, const QString& text,
-                                   QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton runBox(QMessageBox::Icon icon, const QString& title,
+                                   const QString& text, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -24,12 +24,14 @@ class QtMessageBoxes final : public TMessageBoxes {
 public:
     void ShowMessage(const QString& text) override {
         LogInfo("box", text);
-        runBox(QMessageBox::Information, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+        runBox(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+               QMessageBox::Ok);
     }
     void ShowNotice(QWidget* parent, const QString& text) override {
         LogInfo("box", text);
-        auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(), text,
-                                    QMessageBox::Ok, parent);
+        auto* box =
+            new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+                            QMessageBox::Ok, parent);
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
@@ -37,7 +39,8 @@ public:
     }
     Answer AskOkCancel(const QString& title, const QString& text) override {
         LogInfo("box", title + QStringLiteral(": ") + text);
-        return runBox(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok
+        return runBox(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+                       QMessageBox::Ok
                    ? Ok
                    : Cancel;
     }
@@ -45,10 +48,11 @@ public:
         LogInfo("box", title + QStringLiteral(": ") + text);
         runBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
     }
-    QString AskText(const QString& caption, const QString& prompt, const QString& initial) override {
+    QString AskText(const QString& caption, const QString& prompt,
+                    const QString& initial) override {
         bool ok = false;
-        const QString text =
-            QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, initial, &ok);
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
+                                                   QLineEdit::Normal, initial, &ok);
         return ok ? text : QString();
     }
 };
@@ -60,18 +64,20 @@ TMessageBoxes* gBoxes = nullptr;  // window thread only
 class QtFileDialogs final : public TFileDialogs {
 public:
     QString OpenFile(const QString& filter) override {
-        return remember(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), lastFolder_,
-                                                     QtFileFilter(filter), nullptr, kOptions));
+        return remember(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                                     lastFolder_, QtFileFilter(filter), nullptr,
+                                                     kOptions));
     }
     QStringList OpenFiles(const QString& filter) override {
-        const QStringList paths = QFileDialog::getOpenFileNames(QApplication::activeWindow(), QString(),
-                                                                lastFolder_, QtFileFilter(filter), nullptr, kOptions);
+        const QStringList paths =
+            QFileDialog::getOpenFileNames(QApplication::activeWindow(), QString(), lastFolder_,
+                                          QtFileFilter(filter), nullptr, kOptions);
         if (!paths.isEmpty()) remember(paths.front());
         return paths;
     }
     QString SaveFile(const QString& filter) override {
-        return remember(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), lastFolder_,
-                                                     QtFileFilter(filter), nullptr,
+        return remember(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                     lastFolder_, QtFileFilter(filter), nullptr,
                                                      kOptions | QFileDialog::DontConfirmOverwrite));
     }
 
@@ -140,8 +146,10 @@ QString QtFileFilter(const QString& filter) {
         // its words, the parentheses are rebuilt from the pattern list.
         const qsizetype open = description.indexOf(QLatin1Char('('));
         if (open >= 0) description = description.left(open).trimmed();
-        if (description.isEmpty() || description.contains(QLatin1Char('*'))) description = QStringLiteral("Files");
-        entries << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        if (description.isEmpty() || description.contains(QLatin1Char('*')))
+            description = QStringLiteral("Files");
+        entries << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
     }
     if (entries.isEmpty()) return QStringLiteral("All files (*)");
     return entries.join(QStringLiteral(";;"));

@@ -3,11 +3,10 @@
 // the installed implementation, so tests answer them without a modal loop.
 #pragma once
 
-#include <optional>
-
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 

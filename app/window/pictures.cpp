@@ -1,24 +1,25 @@
 #include "app/window/pictures.h"
 
-#include <cmath>
-
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "app/settings/app_log.h"
 
 namespace {
-const char* const kTabNames[20] = {"device-3", "checker", "log", "bin", "checker", "about", "device-4",
-                                   "view-2", "bin-2", "bin-2", "checker-2", "about-2", "device", "device-2",
-                                   "transmit-1", "transmit-2", "about-kiru-1", "about-kiru-2", "tm30-1", "tm30-2"};
+const char* const kTabNames[20] = {
+    "device-3",   "checker",    "log",          "bin",          "checker", "about",  "device-4",
+    "view-2",     "bin-2",      "bin-2",        "checker-2",    "about-2", "device", "device-2",
+    "transmit-1", "transmit-2", "about-kiru-1", "about-kiru-2", "tm30-1",  "tm30-2"};
 
 // A rainbow-coloured emission curve across the rectangle.
 void drawSpectrum(QPainter& p, const QRectF& r) {
     QLinearGradient rainbow(r.topLeft(), r.topRight());
-    const QColor stops[] = {QColor(120, 0, 160), QColor(0, 60, 255), QColor(0, 200, 220), QColor(0, 210, 60),
-                            QColor(240, 230, 0), QColor(255, 120, 0), QColor(220, 0, 0)};
+    const QColor stops[] = {QColor(120, 0, 160), QColor(0, 60, 255),  QColor(0, 200, 220),
+                            QColor(0, 210, 60),  QColor(240, 230, 0), QColor(255, 120, 0),
+                            QColor(220, 0, 0)};
     for (int i = 0; i < 7; ++i) rainbow.setColorAt(i / 6.0, stops[i]);
     QPainterPath path(r.bottomLeft());
     const int n = 64;
@@ -48,7 +49,8 @@ QImage DrawStartPicture(int width, int height) {
     font.setPixelSize(height / 9);
     font.setBold(true);
     p.setFont(font);
-    p.drawText(QRectF(0, height * 0.08, width, height * 0.2), Qt::AlignCenter, QStringLiteral("Lumora"));
+    p.drawText(QRectF(0, height * 0.08, width, height * 0.2), Qt::AlignCenter,
+               QStringLiteral("Lumora"));
     return image;
 }
 
@@ -73,9 +75,10 @@ QImage DrawTabImage(int index) {
     // What the picture shows follows the tab that shows it, not its name:
     // image 1 ("checker") is the view tab's and image 8 ("bin-2") the log
     // tab's.
-    static const char* const kTabKinds[20] = {"device", "view",  "log",      "bin",      "checker", "about", "device",
-                                              "view",   "log",   "bin",      "checker",  "about",   "device", "device",
-                                              "transmit", "transmit", "about", "about", "tm30",   "tm30"};
+    static const char* const kTabKinds[20] = {"device",   "view",   "log",    "bin",    "checker",
+                                              "about",    "device", "view",   "log",    "bin",
+                                              "checker",  "about",  "device", "device", "transmit",
+                                              "transmit", "about",  "about",  "tm30",   "tm30"};
     const QString kind = QLatin1String(kTabKinds[index]);
     if (kind == u"device") {
         p.drawRoundedRect(QRectF(32, 18, 32, 52), 6, 6);
@@ -84,7 +87,8 @@ QImage DrawTabImage(int index) {
         drawSpectrum(p, QRectF(18, 24, 60, 44));
     } else if (kind == u"log") {
         p.drawLine(20, 70, 76, 70);
-        p.drawPolyline(QPolygonF({QPointF(22, 60), QPointF(38, 44), QPointF(52, 52), QPointF(74, 26)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(22, 60), QPointF(38, 44), QPointF(52, 52), QPointF(74, 26)}));
     } else if (kind == u"bin") {
         for (int i = 0; i < 3; ++i) p.drawRect(QRectF(20 + i * 20, 30, 16, 36));
     } else if (kind == u"checker") {
@@ -94,7 +98,8 @@ QImage DrawTabImage(int index) {
         p.drawLine(16, 46, 80, 46);
     } else if (kind == u"tm30") {
         p.drawEllipse(QPointF(48, 46), 24, 24);
-        p.drawPolygon(QPolygonF({QPointF(48, 28), QPointF(64, 46), QPointF(48, 64), QPointF(32, 46)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(48, 28), QPointF(64, 46), QPointF(48, 64), QPointF(32, 46)}));
     } else {  // about
         p.drawEllipse(QPointF(48, 46), 24, 24);
         p.drawLine(48, 40, 48, 60);
@@ -105,10 +110,12 @@ QImage DrawTabImage(int index) {
 
 QImage LoadPictureFile(const QString& path) {
     if (!QFile::exists(path)) {
-        LogInfo("pictures", QStringLiteral("picture not installed: %1 (drawn picture used)").arg(path));
+        LogInfo("pictures",
+                QStringLiteral("picture not installed: %1 (drawn picture used)").arg(path));
         return QImage();
     }
     QImage image(path);
-    if (image.isNull()) LogWarning("pictures", QStringLiteral("picture cannot be read: %1").arg(path));
+    if (image.isNull())
+        LogWarning("pictures", QStringLiteral("picture cannot be read: %1").arg(path));
     return image;
 }

@@ -1,8 +1,7 @@
 #include "app/window/run_guarded.h"
 
-#include <exception>
-
 #include <QString>
+#include <exception>
 
 #include "app/settings/app_log.h"
 #include "app/window/message_boxes.h"
@@ -11,7 +10,8 @@ int RunGuarded(const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        LogError("start", QStringLiteral("start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        LogError("start",
+                 QStringLiteral("start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
         MessageBoxes().ShowMessage(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         LogError("start", QStringLiteral("start-up failed"));

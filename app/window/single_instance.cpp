@@ -18,7 +18,9 @@ bool TInstanceLock::TryAcquire() {
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/Quenlark.lock"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        LogWarning("start", QStringLiteral("cannot make the single-instance lock %1").arg(QFile::decodeName(path)));
+        LogWarning(
+            "start",
+            QStringLiteral("cannot make the single-instance lock %1").arg(QFile::decodeName(path)));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -16,7 +16,8 @@ TfmSplash::TfmSplash(const QString& versionText, int edition)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 600, 360);
     Image1->setScaledContents(true);
-    QImage picture = LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-start.jpg")));
+    QImage picture =
+        LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-start.jpg")));
     if (picture.isNull()) picture = DrawStartPicture(600, 360);
     Image1->setPixmap(QPixmap::fromImage(picture));
     const QString white = QStringLiteral("color: white;");

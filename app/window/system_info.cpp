@@ -2,15 +2,14 @@
 
 #include <sys/utsname.h>
 
-#include <cmath>
-
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <cmath>
 
-TSystemFacts LinuxFactsFrom(const QByteArray& osRelease, const QByteArray& meminfo, const QString& kernel,
-                            const QString& machine, QSize screen) {
+TSystemFacts LinuxFactsFrom(const QByteArray& osRelease, const QByteArray& meminfo,
+                            const QString& kernel, const QString& machine, QSize screen) {
     TSystemFacts f;
     f.Screen = screen;
     for (const QByteArray& line : meminfo.split('\n')) {
@@ -24,11 +23,13 @@ TSystemFacts LinuxFactsFrom(const QByteArray& osRelease, const QByteArray& memin
     for (const QByteArray& line : osRelease.split('\n')) {
         if (!line.startsWith("PRETTY_NAME=")) continue;
         distribution = QString::fromUtf8(line.mid(12)).trimmed();
-        if (distribution.size() >= 2 && distribution.startsWith(QLatin1Char('"')) && distribution.endsWith(QLatin1Char('"')))
+        if (distribution.size() >= 2 && distribution.startsWith(QLatin1Char('"')) &&
+            distribution.endsWith(QLatin1Char('"')))
             distribution = distribution.mid(1, distribution.size() - 2);
     }
     if (distribution.isEmpty()) distribution = QStringLiteral("Linux");
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?")).match(kernel);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?")).match(kernel);
     if (kernel.isEmpty() || !m.hasMatch()) return f;
     f.VersionKnown = true;
     f.Major = m.captured(1).toInt();
@@ -36,7 +37,9 @@ TSystemFacts LinuxFactsFrom(const QByteArray& osRelease, const QByteArray& memin
     f.Build = m.captured(3).toInt();
     const bool x64 = machine == QLatin1String("x86_64");
     const bool x86 = QRegularExpression(QStringLiteral("^i[3-6]86$")).match(machine).hasMatch();
-    f.Architecture = x64 ? QStringLiteral("IntelX64") : x86 ? QStringLiteral("IntelX86") : QString();
+    f.Architecture = x64   ? QStringLiteral("IntelX64")
+                     : x86 ? QStringLiteral("IntelX86")
+                           : QString();
     f.Description = QStringLiteral("%1 (Linux %2, %3)").arg(distribution, kernel, machine);
     return f;
 }
@@ -56,9 +59,11 @@ public:
             machine = QString::fromLocal8Bit(u.machine);
         }
         QSize screen;
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); app && app->primaryScreen())
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+            app && app->primaryScreen())
             screen = app->primaryScreen()->size();
-        return LinuxFactsFrom(read("/etc/os-release"), read("/proc/meminfo"), release, machine, screen);
+        return LinuxFactsFrom(read("/etc/os-release"), read("/proc/meminfo"), release, machine,
+                              screen);
     }
 };
 }  // namespace
@@ -89,6 +94,8 @@ QStringList AboutSystemLines(const TSystemFacts& f) {
     if (!f.Platform.isEmpty()) lines << QStringLiteral("Platform: ") + f.Platform;
     lines << QStringLiteral("Build: %1").arg(f.Build);
     lines << QStringLiteral("Major: %1 / Minor: %2").arg(f.Major).arg(f.Minor);
-    lines << QStringLiteral("Service Pack - Major: %1 / Minor: %2").arg(f.ServicePackMajor).arg(f.ServicePackMinor);
+    lines << QStringLiteral("Service Pack - Major: %1 / Minor: %2")
+                 .arg(f.ServicePackMajor)
+                 .arg(f.ServicePackMinor);
     return lines;
 }

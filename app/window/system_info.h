@@ -29,8 +29,8 @@ public:
 // memory from /proc/meminfo, the primary screen).
 TSystemInfoSource& LinuxSystemInfo();
 // Builds the Linux facts from the texts (used by LinuxSystemInfo).
-TSystemFacts LinuxFactsFrom(const QByteArray& osRelease, const QByteArray& meminfo, const QString& kernelRelease,
-                            const QString& machine, QSize screen);
+TSystemFacts LinuxFactsFrom(const QByteArray& osRelease, const QByteArray& meminfo,
+                            const QString& kernelRelease, const QString& machine, QSize screen);
 
 // "#,###,###" of a whole number (empty for 0).
 QString GroupedNumber(double value);

@@ -60,17 +60,26 @@ bool isPlainNumber(const std::string& s) {
     std::size_t i = 0, n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    while (i < n && s[i] >= '0' && s[i] <= '9') {
+        ++i;
+        ++digits;
+    }
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0) return false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t expDigits = 0;
-        while (i < n && s[i] >= '0' && s[i] <= '9') { ++i; ++expDigits; }
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ++expDigits;
+        }
         if (expDigits == 0) return false;
     }
     return i == n;
@@ -80,8 +89,10 @@ bool isPlainNumber(const std::string& s) {
 std::string floatLiteral(const std::string& s) {
     std::string lit = s;
     if (!lit.empty() && lit[0] == '+') lit.erase(0, 1);
-    if (lit.find_first_of(".eE") == std::string::npos) lit += ".0";
-    else if (lit.back() == '.') lit += "0";
+    if (lit.find_first_of(".eE") == std::string::npos)
+        lit += ".0";
+    else if (lit.back() == '.')
+        lit += "0";
     if (lit[0] == '.') lit.insert(0, "0");
     if (lit.size() > 1 && lit[0] == '-' && lit[1] == '.') lit.insert(1, "0");
     return lit + "f";
@@ -119,13 +130,15 @@ Table readTable(const std::string& path) {
         }
         std::vector<std::string> fields = splitTabs(line);
         if (t.columns.empty()) {
-            if (fields.size() < 2) fail(path, lineNo, "the column header needs at least two columns");
+            if (fields.size() < 2)
+                fail(path, lineNo, "the column header needs at least two columns");
             t.columns = fields;
             continue;
         }
         if (fields.size() != t.columns.size())
-            fail(path, lineNo, "row has " + std::to_string(fields.size()) + " fields, header has " +
-                                   std::to_string(t.columns.size()));
+            fail(path, lineNo,
+                 "row has " + std::to_string(fields.size()) + " fields, header has " +
+                     std::to_string(t.columns.size()));
         for (const std::string& f : fields)
             if (!isPlainNumber(f)) fail(path, lineNo, "not a plain decimal number: '" + f + "'");
         errno = 0;
@@ -159,7 +172,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) tables.push_back(readTable(argv[i]));
 
     std::ostringstream o;
-    o << "// Generated at build time by colour/data/table_gen.cpp from the tables in colour/data/.\n"
+    o << "// Generated at build time by colour/data/table_gen.cpp from the tables in "
+         "colour/data/.\n"
          "// Do not edit: change the .tsv files instead.\n\n"
          "#include \"colour/data/raw_tables.h\"\n\n"
          "namespace lumora_data {\n";
@@ -172,7 +186,8 @@ int main(int argc, char** argv) {
           << "] = {\n";
         for (const auto& row : t.rows) {
             o << "    {";
-            for (std::size_t k = 0; k < row.size(); ++k) o << (k ? ", " : "") << floatLiteral(row[k]);
+            for (std::size_t k = 0; k < row.size(); ++k)
+                o << (k ? ", " : "") << floatLiteral(row[k]);
             o << "},\n";
         }
         o << "};\n";
@@ -187,6 +202,7 @@ int main(int argc, char** argv) {
         out.close();
         if (!out) fail(tmpPath, 0, "write failed");
     }
-    if (std::rename(tmpPath.c_str(), outPath.c_str()) != 0) fail(outPath, 0, "cannot rename the output");
+    if (std::rename(tmpPath.c_str(), outPath.c_str()) != 0)
+        fail(outPath, 0, "cannot rename the output");
     return 0;
 }

@@ -2,13 +2,12 @@
 //   lumora_picture_gen <folder> <side>
 // writes <folder>/cie1931.jpg and <folder>/cie1976.jpg, <side> pixels square,
 // and the TM-30 hue wheel <folder>/tm30image.jpg at its own side.
-#include <cstdio>
-#include <cstdlib>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/window/cie_pictures.h"
 #include "pages/tm30_vector.h"

@@ -3,13 +3,12 @@
 // writes <folder>/images/ReportImg/ (the diagram backgrounds of both
 // reports, the CRI radar and chart, the box pictures, the section square and
 // the logos) and <folder>/Logo.jpg.
-#include <cstdio>
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <cstdio>
 
 #include "app/window/cie_pictures.h"
 #include "reports/measurement_report.h"
@@ -39,8 +38,8 @@ QImage logoPicture() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // A ring of spectrum colours and the name beside it.
-    const QColor hues[] = {QColor(120, 60, 200), QColor(40, 90, 230), QColor(20, 170, 90), QColor(240, 200, 20),
-                           QColor(240, 120, 20), QColor(220, 30, 40)};
+    const QColor hues[] = {QColor(120, 60, 200), QColor(40, 90, 230),  QColor(20, 170, 90),
+                           QColor(240, 200, 20), QColor(240, 120, 20), QColor(220, 30, 40)};
     for (int i = 0; i < 6; ++i) {
         p.setPen(QPen(hues[i], 14, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(QRectF(20, 20, 100, 100), i * 60 * 16, 60 * 16);
@@ -49,7 +48,8 @@ QImage logoPicture() {
     f.setPixelSize(72);
     p.setFont(f);
     p.setPen(QColor(40, 40, 48));
-    p.drawText(QRectF(140, 10, 300, 120), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Lumora"));
+    p.drawText(QRectF(140, 10, 300, 120), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Lumora"));
     return image;
 }
 
@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
     ok &= save(DrawCriChartPicture(), dir.filePath("chart_criw.jpg"));
     ok &= save(boxPicture(1004, 248), dir.filePath("box_feature_ppf.jpg"));
     ok &= save(DrawSquarePicture(), dir.filePath("square.jpg"));
-    ok &= save(DrawLogoPicture(QStringLiteral("Partner"), QSize(354, 70)), dir.filePath("Zarel-logo.jpg"));
-    ok &= save(DrawLogoPicture(QStringLiteral("Lumora"), QSize(313, 100)), root.filePath(QLatin1String(kSinglePageLogo)));
+    ok &= save(DrawLogoPicture(QStringLiteral("Partner"), QSize(354, 70)),
+               dir.filePath("Zarel-logo.jpg"));
+    ok &= save(DrawLogoPicture(QStringLiteral("Lumora"), QSize(313, 100)),
+               root.filePath(QLatin1String(kSinglePageLogo)));
     return ok ? 0 : 1;
 }

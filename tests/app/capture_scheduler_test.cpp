@@ -57,8 +57,8 @@ struct FakeBatch {
 
     TCaptureHooks hooks() {
         TCaptureHooks h;
-        h.Capture = [this](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results, int count, int,
-                           int, int, int) {
+        h.Capture = [this](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results,
+                           int count, int, int, int, int) {
             const int b = batches.fetch_add(1) + 1;
             {
                 std::lock_guard<std::mutex> g(mutex);
@@ -135,14 +135,16 @@ std::vector<float> drainBatch(TCaptureWorker* w, std::vector<int>* failed = null
 // The logging page: drains one timed slot every few milliseconds.
 class LogPage {
 public:
-    explicit LogPage(TCaptureWorker* w) : thread_([this, w] {
-        while (!stop_.load()) {
-            if (DrainCaptureSlot(w, 100, [this](const TCaptureSlot& slot) { last_.store(slot.Result->Lux); }) ==
-                TDrainResult::Taken)
-                taken_.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }) {}
+    explicit LogPage(TCaptureWorker* w)
+        : thread_([this, w] {
+              while (!stop_.load()) {
+                  if (DrainCaptureSlot(w, 100, [this](const TCaptureSlot& slot) {
+                          last_.store(slot.Result->Lux);
+                      }) == TDrainResult::Taken)
+                      taken_.fetch_add(1);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
     ~LogPage() {
         stop_.store(true);
         thread_.join();
@@ -227,7 +229,8 @@ public:
     }
     bool Settle() {
         std::unique_lock<std::mutex> g(mutex_);
-        return changed_.wait_for(g, std::chrono::seconds(10), [this] { return waiting_ && seen_ == generation_; });
+        return changed_.wait_for(g, std::chrono::seconds(10),
+                                 [this] { return waiting_ && seen_ == generation_; });
     }
 
 private:
@@ -374,9 +377,8 @@ TEST(CaptureScheduler, FailedContinuousBatchIsReportedAndReturnsItsSlots) {
     fake.failAll = true;
     auto s = makeScheduler(fake);
     startContinuous(s.get(), {0, 1, 2});
-    EXPECT_TRUE(waitFor([&] {
-        return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed;
-    }));
+    EXPECT_TRUE(waitFor(
+        [&] { return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed; }));
     EXPECT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
     EXPECT_EQ(fake.batches.load(), 1);  // the run ended with the failed batch
     // The hand-over mutex is free and all six slots are back in the free list.
@@ -440,7 +442,8 @@ TEST(CaptureScheduler, TimedTickFindsTheHandOverTakenAndCapturesNothing) {
     startTimed(s.get(), 10, 0, true);
     ASSERT_TRUE(waitFor([&] { return fake.batches.load() >= 1; }));
     {
-        std::unique_lock<TTimedMutex> page(s->Worker->HandOver);  // a page drains for longer than the worker waits
+        std::unique_lock<TTimedMutex> page(
+            s->Worker->HandOver);  // a page drains for longer than the worker waits
         const int batches = fake.batches.load();
         const auto ticks = s->Ticks.load();
         EXPECT_TRUE(waitFor([&] { return s->Ticks.load() >= ticks + 3; }));
@@ -491,7 +494,8 @@ TEST(CaptureScheduler, SilentInstrumentFailsTheBatchThroughTheDispatch) {
     TDevice* devices[3] = {FakeDispatchDevices::object(0), FakeDispatchDevices::object(1),
                            FakeDispatchDevices::object(2)};
     StartCapture(s.get(), devices, 3, true);
-    EXPECT_TRUE(waitFor([&] { return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed; }));
+    EXPECT_TRUE(waitFor(
+        [&] { return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed; }));
     EXPECT_TRUE(StopCapture(s.get()));
     s.reset();
     api.releaseHangs();
@@ -538,7 +542,8 @@ TEST(CaptureScheduler, EachInstrumentKeepsItsWorkerThreadUntilTheTasksAreJoined)
     for (int i = 0; i < 3; ++i) {
         const auto ids = api.captureThreads(i);
         ASSERT_GE(ids.size(), 4u);
-        EXPECT_EQ(std::count(ids.begin(), ids.end(), ids.front()), static_cast<long>(ids.size())) << i;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), ids.front()), static_cast<long>(ids.size()))
+            << i;
         EXPECT_NE(ids.front(), std::this_thread::get_id());
         EXPECT_EQ(std::count(first.begin(), first.end(), ids.front()), 0) << i;
         first.push_back(ids.front());
@@ -577,7 +582,8 @@ TEST(CaptureScheduler, CaptureQueuedBehindASilentInstrumentIsGivenUpAndQuitDoesN
     auto s = SchedulerPtr(CreateCaptureScheduler(&t, nullptr));
     for (int run = 0; run < 2; ++run) {
         startContinuous(s.get(), {0, 1});
-        EXPECT_TRUE(waitFor([&] { return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed; }));
+        EXPECT_TRUE(waitFor(
+            [&] { return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed; }));
         EXPECT_TRUE(StopCapture(s.get()));
     }
     s.reset();  // returns although device 1 still hangs

@@ -3,32 +3,31 @@
 // main window with fake pages.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
+#include "app/fake_pages.h"
+#include "app/gui_fixture.h"
 #include "app/window/dark_dialog.h"
 #include "app/window/device_tree.h"
-#include "app/gui_fixture.h"
 #include "app/window/main_window.h"
-#include "app/fake_pages.h"
-#include "device/device_api.h"
-#include "device/protocol.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/shims.h"
+#include "device/device_api.h"
+#include "device/protocol.h"
 #include "sim_instruments.h"
 
 namespace {
@@ -66,18 +65,21 @@ protected:
     static Codes sent(const SimInstrument& instrument) {
         const int level = DevProtocolLevel(0x107);
         Codes interesting;
-        for (const int row : {kRowSetClock, kRowWriteMaxExposure, kRowShutter, kRowDark, kRowDarkFast})
+        for (const int row :
+             {kRowSetClock, kRowWriteMaxExposure, kRowShutter, kRowDark, kRowDarkFast})
             interesting.push_back(DevCommandCode(level, row));
         Codes codes;
         for (const SimTransaction& t : instrument.transactions())
-            if (std::find(interesting.begin(), interesting.end(), t.code) != interesting.end()) codes.push_back(t.code);
+            if (std::find(interesting.begin(), interesting.end(), t.code) != interesting.end())
+                codes.push_back(t.code);
         return codes;
     }
     static std::uint16_t code(int row) { return DevCommandCode(DevProtocolLevel(0x107), row); }
     TDeviceGuard held(TDevice* device) { return sim.library.Hold(device); }
     // A click on a node of the device tree.
     static void press(TForm1& form, QTreeWidgetItem* node, Qt::MouseButton button) {
-        SendClick(form.tvDeviceList->viewport(), form.tvDeviceList->visualItemRect(node).center(), button);
+        SendClick(form.tvDeviceList->viewport(), form.tvDeviceList->visualItemRect(node).center(),
+                  button);
     }
 
     TAppFolders folders;
@@ -144,7 +146,8 @@ TEST_F(ConnectingSimulated, MultiConnectSetsEveryInstrumentAndTheDarkButtonDarke
     form->btnConnectClick();
     ASSERT_EQ(form->ConnectedDevices.size(), 2u);
     // Without sync mode nothing is due: the clock only, the automatic dark on.
-    for (auto* s : {first.get(), second.get()}) EXPECT_EQ(sent(*s), Codes{code(kRowSetClock)}) << s->model().name;
+    for (auto* s : {first.get(), second.get()})
+        EXPECT_EQ(sent(*s), Codes{code(kRowSetClock)}) << s->model().name;
     EXPECT_TRUE(hidden->transactions().empty());
     for (TDevice* device : form->ConnectedDevices) {
         const TDeviceGuard d = held(device);
@@ -179,7 +182,8 @@ TEST_F(ConnectingSimulated, IlluminanceFlagFollowsTheSubModelFamily) {
     } cases[] = {{"SIM00001", 0}, {"SIM00002", 0}, {"SIM00003", 1}, {"SIM00001", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Serial);
-        const QList<QTreeWidgetItem*> nodes = form->tvDeviceList->findItems(c.Serial, Qt::MatchStartsWith);
+        const QList<QTreeWidgetItem*> nodes =
+            form->tvDeviceList->findItems(c.Serial, Qt::MatchStartsWith);
         ASSERT_EQ(nodes.size(), 1);
         form->tvDeviceList->setCurrentItem(nodes.front());
         form->btnConnectClick();
@@ -274,7 +278,8 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
     EXPECT_EQ(instrument->model().selectedMatrix, 19u);
     const TDeviceGuard d = held(form->ConnectedDevices.at(0));
     ASSERT_TRUE(d);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(d->CorrectionMatrix[i], matrix[static_cast<size_t>(i)]) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(d->CorrectionMatrix[i], matrix[static_cast<size_t>(i)]) << i;
 }
 
 // A page's capture and a dark calibration of an instrument that falls

@@ -9,14 +9,14 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/window/dark_dialog.h"
-#include "app/instruments/device_control.h"
-#include "app/window/device_tree.h"
 #include "app/dialogs.h"
+#include "app/fake_pages.h"
 #include "app/gui_fixture.h"
+#include "app/instruments/device_control.h"
+#include "app/window/dark_dialog.h"
+#include "app/window/device_tree.h"
 #include "app/window/main_window.h"
 #include "app/window/single_instance.h"
-#include "app/fake_pages.h"
 #include "app/window/system_info.h"
 
 namespace {
@@ -30,27 +30,50 @@ public:
             if (lib_.Devices[i]->Facts.Serial == serial) return static_cast<int>(i);
         return -1;
     }
-    void SetConnected(TDevice* d, bool on) override { TFakeInstrumentLibrary::Device(d)->Facts.Connected = on; }
+    void SetConnected(TDevice* d, bool on) override {
+        TFakeInstrumentLibrary::Device(d)->Facts.Connected = on;
+    }
     void MarkAllDisconnected() override {
         for (auto& d : lib_.Devices) d->Facts.Connected = false;
     }
     void SetFastMode(TDevice*, std::int32_t) override {}
-    bool HasShutter(TDevice* d) override { return !noShutter.contains(TFakeInstrumentLibrary::Device(d)->Facts.Serial); }
+    bool HasShutter(TDevice* d) override {
+        return !noShutter.contains(TFakeInstrumentLibrary::Device(d)->Facts.Serial);
+    }
     bool SyncModeOn(TDevice*) override { return syncOn; }
     bool DarkDone(TDevice*) override { return darkDone; }
     bool SetClock(TDevice* d, const std::array<std::int32_t, 6>& c) override {
         log << QStringLiteral("clock %1 %2-%3-%4 %5:%6:%7")
                    .arg(QString::fromLatin1(TFakeInstrumentLibrary::Device(d)->Facts.Serial))
-                   .arg(c[5]).arg(c[4]).arg(c[3]).arg(c[2]).arg(c[1]).arg(c[0]);
+                   .arg(c[5])
+                   .arg(c[4])
+                   .arg(c[3])
+                   .arg(c[2])
+                   .arg(c[1])
+                   .arg(c[0]);
         return true;
     }
-    bool SetAutoDark(int i, int on) override { return note(QStringLiteral("autodark %1 %2").arg(i).arg(on)); }
-    bool SetSyncMode(int i, int m, float f) override { return note(QStringLiteral("sync %1 %2 %3").arg(i).arg(m).arg(f)); }
-    bool SetSyncTiming(int i, int t) override { return note(QStringLiteral("timing %1 %2").arg(i).arg(t)); }
-    bool SetMaxExposure(int i, int us) override { return note(QStringLiteral("maxexp %1 %2").arg(i).arg(us)); }
-    bool SetSyncCycles(int i, int c) override { return note(QStringLiteral("cycles %1 %2").arg(i).arg(c)); }
-    bool SetPrescan(int i, float t, float l) override { return note(QStringLiteral("prescan %1 %2 %3").arg(i).arg(t).arg(l)); }
-    bool SetAutoExposureTarget(int i, int m, int l) override { return note(QStringLiteral("ae %1 %2 %3").arg(i).arg(m).arg(l)); }
+    bool SetAutoDark(int i, int on) override {
+        return note(QStringLiteral("autodark %1 %2").arg(i).arg(on));
+    }
+    bool SetSyncMode(int i, int m, float f) override {
+        return note(QStringLiteral("sync %1 %2 %3").arg(i).arg(m).arg(f));
+    }
+    bool SetSyncTiming(int i, int t) override {
+        return note(QStringLiteral("timing %1 %2").arg(i).arg(t));
+    }
+    bool SetMaxExposure(int i, int us) override {
+        return note(QStringLiteral("maxexp %1 %2").arg(i).arg(us));
+    }
+    bool SetSyncCycles(int i, int c) override {
+        return note(QStringLiteral("cycles %1 %2").arg(i).arg(c));
+    }
+    bool SetPrescan(int i, float t, float l) override {
+        return note(QStringLiteral("prescan %1 %2 %3").arg(i).arg(t).arg(l));
+    }
+    bool SetAutoExposureTarget(int i, int m, int l) override {
+        return note(QStringLiteral("ae %1 %2 %3").arg(i).arg(m).arg(l));
+    }
     bool DarkCalibrateDevices(const std::vector<int>& idx) override {
         QStringList s;
         for (int i : idx) s << QString::number(i);
@@ -67,8 +90,12 @@ public:
         if (writeOk) gains = g;
         return writeOk;
     }
-    void StoreSpdGain(TDevice* d, float g) override { TFakeInstrumentLibrary::Device(d)->Facts.SpdGain = g; }
-    bool SelectMatrix(int i, int m) override { return note(QStringLiteral("matrix %1 %2").arg(i).arg(m)); }
+    void StoreSpdGain(TDevice* d, float g) override {
+        TFakeInstrumentLibrary::Device(d)->Facts.SpdGain = g;
+    }
+    bool SelectMatrix(int i, int m) override {
+        return note(QStringLiteral("matrix %1 %2").arg(i).arg(m));
+    }
 
     bool note(const QString& s) {
         log << s;
@@ -86,8 +113,9 @@ private:
 class TFixedSystem final : public TSystemInfoSource {
 public:
     TSystemFacts Facts() override {
-        return LinuxFactsFrom("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "MemTotal: 2048 kB\n",
-                              QStringLiteral("6.1.0"), QStringLiteral("x86_64"), QSize(1280, 1024));
+        return LinuxFactsFrom("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+                              "MemTotal: 2048 kB\n", QStringLiteral("6.1.0"),
+                              QStringLiteral("x86_64"), QSize(1280, 1024));
     }
 };
 
@@ -108,7 +136,9 @@ protected:
         form->Now = [] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); };
         return form;
     }
-    void select(TForm1& form, int row) { form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(row)); }
+    void select(TForm1& form, int row) {
+        form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(row));
+    }
     // Two listed instruments connected together (multi-device mode).
     std::unique_ptr<TForm1> connectedTwo() {
         auto form = makeWindow(1);
@@ -154,9 +184,10 @@ TEST_F(Connecting, SingleConnectSendsClockSettingsAndRunsADueDark) {
     control.darkOk = false;
     select(*form, 0);
     form->btnConnectClick();
-    EXPECT_EQ(control.log, (QStringList{"clock A0000001 2024-12-31 23:59:59", "autodark 0 1", "autodark 0 0",
-                                        "sync 0 1 60", "timing 0 0", "maxexp 0 500000", "cycles 0 3",
-                                        "prescan 0 0 0", "ae 0 1 20000", "dark 0"}));
+    EXPECT_EQ(control.log,
+              (QStringList{"clock A0000001 2024-12-31 23:59:59", "autodark 0 1", "autodark 0 0",
+                           "sync 0 1 60", "timing 0 0", "maxexp 0 500000", "cycles 0 3",
+                           "prescan 0 0 0", "ae 0 1 20000", "dark 0"}));
     EXPECT_EQ(form->ConnectState, 1);
     EXPECT_FALSE(form->btnConnect->isEnabled());
     EXPECT_TRUE(form->btnDark->isEnabled());
@@ -194,7 +225,8 @@ TEST_F(Connecting, MultiConnectTakesTheListedOnesAndRefusesSeventeen) {
     EXPECT_EQ(form->ConnectedCount, 2);
     EXPECT_EQ(control.log.filter("clock").size(), 2);
     EXPECT_EQ(form->DevMgr->ConnectedSerial(), "C0000001");
-    for (int i = 0; i < 15; ++i) library.Add(QByteArray("E00000") + QByteArray::number(10 + i), "RX610T");
+    for (int i = 0; i < 15; ++i)
+        library.Add(QByteArray("E00000") + QByteArray::number(10 + i), "RX610T");
     form->TimerDevRefreshTimer();  // the list changed: the connection is dropped
     EXPECT_EQ(form->ConnectState, 0);
     ASSERT_EQ(form->AllDevices.size(), 17u);
@@ -326,7 +358,8 @@ TEST_F(Connecting, SpdGainAndMatrix) {
     EXPECT_EQ(control.log, (QStringList{"getgains", "setgains 1 2 3 1.25"}));
     bool found = false;
     QTreeWidgetItem* top = form->tvDeviceList->topLevelItem(0);
-    for (int i = 0; top && i < top->childCount(); ++i) found = found || top->child(i)->text(0) == "SPD gain : 1.2500";
+    for (int i = 0; top && i < top->childCount(); ++i)
+        found = found || top->child(i)->text(0) == "SPD gain : 1.2500";
     EXPECT_TRUE(found);
     // Refused texts, a failed read and a failed write.
     for (const char* text : {"0", "-3", "a1", "grid show"}) {
@@ -408,8 +441,9 @@ TEST_F(Connecting, SettingsButtonSendsTheDialogsRecordAndRunsTheDueDark) {
     EXPECT_EQ(form.LangCode, "DEU");
     EXPECT_EQ(form.AveragingCount, 4);
     EXPECT_TRUE(TAppFolders::ReadFile(folders.SettingsPath()).contains("LANG=DEU"));
-    EXPECT_EQ(control.log, (QStringList{"autodark 0 0", "sync 0 1 60", "timing 0 0", "maxexp 0 500000",
-                                        "cycles 0 0", "prescan 0 0 0", "ae 0 1 20000", "dark 0"}));
+    EXPECT_EQ(control.log,
+              (QStringList{"autodark 0 0", "sync 0 1 60", "timing 0 0", "maxexp 0 500000",
+                           "cycles 0 0", "prescan 0 0 0", "ae 0 1 20000", "dark 0"}));
 }
 
 }  // namespace

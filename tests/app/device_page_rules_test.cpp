@@ -1,15 +1,16 @@
+#include "app/window/device_page_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/window/dark_dialog.h"
-#include "app/window/device_page_rules.h"
+#include "app/gui_fixture.h"
 #include "app/instruments/instrument_library.h"
+#include "app/window/dark_dialog.h"
 #include "app/window/system_info.h"
 #include "app/window/tab_layout.h"
-#include "app/gui_fixture.h"
 
 TEST(EditionFilter, RenamesAndKeepsPerEdition) {
     struct Case {
@@ -18,19 +19,32 @@ TEST(EditionFilter, RenamesAndKeepsPerEdition) {
         bool kept[5];
     };
     const Case cases[] = {
-        {"VK800N", {"KIRU ONE", "KIRU ONE", "KIRU ONE", "KIRU ONE", "KIRU ONE"}, {true, false, true, false, false}},
-        {"VS900N", {"VS-470", "VS-470", "VS-470", "VS-470", "VS-470"}, {true, false, false, true, false}},
-        {"RX610T", {"RX610T", "KX-2760", "RX610T", "RX610T", "RX610T"}, {true, true, false, false, false}},
-        {"TS140N", {"TS140N", "KX-2760B", "TS140N", "TS140N", "TS140N"}, {true, true, false, false, false}},
-        {"RX410N", {"RX410N", "RX410N", "RX410N", "RX410N", "RX410N"}, {true, false, false, false, false}},
-        {"KX-2760", {"KX-2760", "KX-2760", "KX-2760", "KX-2760", "KX-2760"}, {true, true, false, false, false}},
+        {"VK800N",
+         {"KIRU ONE", "KIRU ONE", "KIRU ONE", "KIRU ONE", "KIRU ONE"},
+         {true, false, true, false, false}},
+        {"VS900N",
+         {"VS-470", "VS-470", "VS-470", "VS-470", "VS-470"},
+         {true, false, false, true, false}},
+        {"RX610T",
+         {"RX610T", "KX-2760", "RX610T", "RX610T", "RX610T"},
+         {true, true, false, false, false}},
+        {"TS140N",
+         {"TS140N", "KX-2760B", "TS140N", "TS140N", "TS140N"},
+         {true, true, false, false, false}},
+        {"RX410N",
+         {"RX410N", "RX410N", "RX410N", "RX410N", "RX410N"},
+         {true, false, false, false, false}},
+        {"KX-2760",
+         {"KX-2760", "KX-2760", "KX-2760", "KX-2760", "KX-2760"},
+         {true, true, false, false, false}},
     };
     const int editions[] = {0, 1, 2, 3, 7};
     for (const Case& c : cases) {
         for (int e = 0; e < 5; ++e) {
             const QByteArray name = EditionModelName(editions[e], c.model);
             EXPECT_EQ(name, QByteArray(c.names[e])) << c.model << " edition " << editions[e];
-            EXPECT_EQ(EditionKeeps(editions[e], name), c.kept[e]) << c.model << " edition " << editions[e];
+            EXPECT_EQ(EditionKeeps(editions[e], name), c.kept[e])
+                << c.model << " edition " << editions[e];
             // Renaming again changes nothing.
             EXPECT_EQ(EditionModelName(editions[e], name), name);
         }
@@ -55,19 +69,32 @@ TEST(ProductPicture, TableOfModels) {
         int photon;
     };
     const Case cases[] = {
-        {"RX410N", 0, "N.jpg", "NC.jpg", 0},       {"RX410S", 0, "S.jpg", "SC.jpg", 0},
-        {"RX410D", 0, "D.jpg", "DC.jpg", 0},       {"RX410NPLUS", 0, "NP.jpg", "NPC.jpg", 0},
-        {"RX610T", 0, "T.jpg", "TC.jpg", 0},       {"LQM800", 0, "P.jpg", "DC.jpg", 1},
-        {"WN004", 0, "WN004.jpg", "WN004C.jpg", 1}, {"RX410N PREMIUM", 0, "NPE.jpg", "NPEC.jpg", 0},
-        {"RX410S PREMIUM", 0, "SP.jpg", "SPC.jpg", 1}, {"HT300N", 0, "Hexo.jpg", "HexoC.jpg", 1},
-        {"TS140N", 0, "", "", -1},                 {"KX-2760", 0, "KX.jpg", "KXC.jpg", 0},
-        {"KX-2760B", 1, "KX-2774.jpg", "KX-2774C.jpg", 0}, {"KX-2760B", 2, "KX-2764.jpg", "KX-2764C.jpg", 0},
-        {"KX-2760B", 3, "KX-2773.jpg", "KX-2773C.jpg", 0}, {"KX-2760B", 4, "PWL-2760.jpg", "PWL-2760C.jpg", 0},
-        {"KX-2760B", 5, "KX-2770B.jpg", "KX-2770BC.jpg", 0}, {"KX-2760B", 6, "KX-2764-5.jpg", "KX-2764-5C.jpg", 0},
-        {"KX-2760B", 7, "KX-2764-6.jpg", "KX-2764-6C.jpg", 0}, {"KX-2760B", 8, "KX-2764-5A.jpg", "KX-2764-5AC.jpg", 0},
-        {"KX-2760B", 0, "KXB.jpg", "KXBC.jpg", 0}, {"KX-2760B", 9, "KXB.jpg", "KXBC.jpg", 0},
-        {"KIRU ONE", 0, "KIRU.jpg", "KIRUC.jpg", -1}, {"VS-470", 0, "ZAREL.jpg", "ZARELC.jpg", 1},
-        {"HT500N", 0, "Hexo2.jpg", "Hexo2C.jpg", 1}, {"rx410n", 0, "", "", -1},
+        {"RX410N", 0, "N.jpg", "NC.jpg", 0},
+        {"RX410S", 0, "S.jpg", "SC.jpg", 0},
+        {"RX410D", 0, "D.jpg", "DC.jpg", 0},
+        {"RX410NPLUS", 0, "NP.jpg", "NPC.jpg", 0},
+        {"RX610T", 0, "T.jpg", "TC.jpg", 0},
+        {"LQM800", 0, "P.jpg", "DC.jpg", 1},
+        {"WN004", 0, "WN004.jpg", "WN004C.jpg", 1},
+        {"RX410N PREMIUM", 0, "NPE.jpg", "NPEC.jpg", 0},
+        {"RX410S PREMIUM", 0, "SP.jpg", "SPC.jpg", 1},
+        {"HT300N", 0, "Hexo.jpg", "HexoC.jpg", 1},
+        {"TS140N", 0, "", "", -1},
+        {"KX-2760", 0, "KX.jpg", "KXC.jpg", 0},
+        {"KX-2760B", 1, "KX-2774.jpg", "KX-2774C.jpg", 0},
+        {"KX-2760B", 2, "KX-2764.jpg", "KX-2764C.jpg", 0},
+        {"KX-2760B", 3, "KX-2773.jpg", "KX-2773C.jpg", 0},
+        {"KX-2760B", 4, "PWL-2760.jpg", "PWL-2760C.jpg", 0},
+        {"KX-2760B", 5, "KX-2770B.jpg", "KX-2770BC.jpg", 0},
+        {"KX-2760B", 6, "KX-2764-5.jpg", "KX-2764-5C.jpg", 0},
+        {"KX-2760B", 7, "KX-2764-6.jpg", "KX-2764-6C.jpg", 0},
+        {"KX-2760B", 8, "KX-2764-5A.jpg", "KX-2764-5AC.jpg", 0},
+        {"KX-2760B", 0, "KXB.jpg", "KXBC.jpg", 0},
+        {"KX-2760B", 9, "KXB.jpg", "KXBC.jpg", 0},
+        {"KIRU ONE", 0, "KIRU.jpg", "KIRUC.jpg", -1},
+        {"VS-470", 0, "ZAREL.jpg", "ZARELC.jpg", 1},
+        {"HT500N", 0, "Hexo2.jpg", "Hexo2C.jpg", 1},
+        {"rx410n", 0, "", "", -1},
     };
     for (const Case& c : cases) {
         const TProductPicture off = ProductPictureFor(c.model, c.kind, false);
@@ -96,10 +123,12 @@ TEST(DisplayModelName, EditionNamesAndSubModelNames) {
         const char* model;
         const char* shown;
     } cases[] = {
-        {1, "RX610T", "KX-2760"}, {1, "TS140N", "KX-2760B"}, {1, "KX-2773", "KX-2773"}, {0, "RX610T", "RX610T"},
-        {0, "VK800N", "KIRU ONE"}, {3, "VS900N", "VS-470"},   {1, "RX410N", "RX410N"},
+        {1, "RX610T", "KX-2760"}, {1, "TS140N", "KX-2760B"}, {1, "KX-2773", "KX-2773"},
+        {0, "RX610T", "RX610T"},  {0, "VK800N", "KIRU ONE"}, {3, "VS900N", "VS-470"},
+        {1, "RX410N", "RX410N"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DisplayModelName(c.edition, c.model), QByteArray(c.shown)) << c.model;
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayModelName(c.edition, c.model), QByteArray(c.shown)) << c.model;
 }
 
 TEST(ClockRecord, LastSecondOfTheYear) {
@@ -114,8 +143,9 @@ TEST(SpdGain, TextChecks) {
         const char* text;
         float value;  // 0: refused
     };
-    const Case cases[] = {{"1,25", 1.25f}, {"1.25", 1.25f}, {" 2 ", 2.0f}, {"0", 0}, {"-3", 0}, {"a1", 0},
-                          {"1,2,3", 0},    {"", 0},          {"0.0", 0},   {"1e3", 0}, {"inf", 0}};
+    const Case cases[] = {{"1,25", 1.25f}, {"1.25", 1.25f}, {" 2 ", 2.0f}, {"0", 0},
+                          {"-3", 0},       {"a1", 0},       {"1,2,3", 0},  {"", 0},
+                          {"0.0", 0},      {"1e3", 0},      {"inf", 0}};
     for (const Case& c : cases) {
         const auto v = ParseSpdGain(c.text);
         if (c.value == 0) {
@@ -158,23 +188,27 @@ TEST(TabColumn, ScrollingThreeOfFive) {
 }
 
 TEST(AboutPage, LinuxFactsAndLines) {
-    const QByteArray osRelease = "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n";
+    const QByteArray osRelease =
+        "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n";
     const QByteArray meminfo = "MemTotal:       16318412 kB\nMemFree:  1000 kB\n";
     const TSystemFacts f = LinuxFactsFrom(osRelease, meminfo, QStringLiteral("6.1.0-28-amd64"),
                                           QStringLiteral("x86_64"), QSize(1920, 1080));
-    EXPECT_EQ(AboutSystemLines(f), (QStringList{
-                                       QStringLiteral("Resolution:  1920 x 1080"),
-                                       QStringLiteral("Total Memory:  16,318,412 KB"),
-                                       QStringLiteral("Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-28-amd64, x86_64)"),
-                                       QStringLiteral("Architecture: IntelX64"),
-                                       QStringLiteral("Build: 0"),
-                                       QStringLiteral("Major: 6 / Minor: 1"),
-                                       QStringLiteral("Service Pack - Major: 0 / Minor: 0"),
-                                   }));
-    TSystemFacts bad = LinuxFactsFrom("", "garbage", QString(), QStringLiteral("aarch64"), QSize(800, 600));
-    EXPECT_EQ(AboutSystemLines(bad), (QStringList{QStringLiteral("Resolution:  800 x 600"),
-                                                  QStringLiteral("Total Memory:   KB"),
-                                                  QStringLiteral("Unable to get OS Version Info")}));
+    EXPECT_EQ(AboutSystemLines(f),
+              (QStringList{
+                  QStringLiteral("Resolution:  1920 x 1080"),
+                  QStringLiteral("Total Memory:  16,318,412 KB"),
+                  QStringLiteral("Debian GNU/Linux 12 (bookworm) (Linux 6.1.0-28-amd64, x86_64)"),
+                  QStringLiteral("Architecture: IntelX64"),
+                  QStringLiteral("Build: 0"),
+                  QStringLiteral("Major: 6 / Minor: 1"),
+                  QStringLiteral("Service Pack - Major: 0 / Minor: 0"),
+              }));
+    TSystemFacts bad =
+        LinuxFactsFrom("", "garbage", QString(), QStringLiteral("aarch64"), QSize(800, 600));
+    EXPECT_EQ(
+        AboutSystemLines(bad),
+        (QStringList{QStringLiteral("Resolution:  800 x 600"), QStringLiteral("Total Memory:   KB"),
+                     QStringLiteral("Unable to get OS Version Info")}));
     TSystemFacts win;
     win.VersionKnown = true;
     win.Description = QStringLiteral("Windows 7");
@@ -196,7 +230,8 @@ TEST(AboutPage, LinuxFactsAndLines) {
 
 TEST(DarkDialog, LabelSequence) {
     EnsureApplication();
-    TfmDark dark([](const QString& key) { return QStringLiteral("<") + key + QStringLiteral(">"); });
+    TfmDark dark(
+        [](const QString& key) { return QStringLiteral("<") + key + QStringLiteral(">"); });
     EXPECT_TRUE(dark.sbtnCommit->isHidden());
     dark.show();
     EXPECT_EQ(dark.windowTitle(), QStringLiteral("<M_DARK_FORM_CAPTION>"));

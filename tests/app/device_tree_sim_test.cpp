@@ -4,15 +4,14 @@
 
 #include <QLabel>
 #include <QTreeWidget>
-
 #include <cstring>
 
-#include "app/instruments/device_binding.h"
-#include "app/window/device_tree.h"
-#include "app/gui_fixture.h"
-#include "app/window/device_page_rules.h"
-#include "app/window/main_window.h"
 #include "app/fake_pages.h"
+#include "app/gui_fixture.h"
+#include "app/instruments/device_binding.h"
+#include "app/window/device_page_rules.h"
+#include "app/window/device_tree.h"
+#include "app/window/main_window.h"
 #include "device/device.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
@@ -47,15 +46,18 @@ TEST_F(SimulatedTree, ShowsTheInstrumentsWithTheirDetailsAndTheConnectedMark) {
     EXPECT_TRUE(library.TakeListChanged());
     EXPECT_FALSE(library.TakeListChanged());
     QTreeWidget tree;
-    TOmlexDevMgr manager(&tree, devices, library, [](const QString& key) { return '<' + key + '>'; });
+    TOmlexDevMgr manager(&tree, devices, library,
+                         [](const QString& key) { return '<' + key + '>'; });
     ASSERT_EQ(tree.topLevelItemCount(), 2);
     EXPECT_EQ(texts(tree.topLevelItem(0)),
-              (QStringList{"SIM00001", "<M_SERIAL_NUMBER> : SIM00001", "<M_MODEL> : RX610T", "Sub Model: KX-2773",
-                           QString::fromUtf8("Angle ID: 2 (60°)"), "FWVer:2.3.4", "<M_START_WAVELENGTH> : 380",
-                           "<M_END_WAVELENGTH> : 780", "SPD gain : 1.0000"}));
-    EXPECT_EQ(texts(tree.topLevelItem(1)),
-              (QStringList{"SIM00002", "<M_SERIAL_NUMBER> : SIM00002", "<M_MODEL> : RX410N", "FWVer:2.3.4",
-                           "<M_START_WAVELENGTH> : 380", "<M_END_WAVELENGTH> : 780"}));
+              (QStringList{"SIM00001", "<M_SERIAL_NUMBER> : SIM00001", "<M_MODEL> : RX610T",
+                           "Sub Model: KX-2773", QString::fromUtf8("Angle ID: 2 (60°)"),
+                           "FWVer:2.3.4", "<M_START_WAVELENGTH> : 380", "<M_END_WAVELENGTH> : 780",
+                           "SPD gain : 1.0000"}));
+    EXPECT_EQ(
+        texts(tree.topLevelItem(1)),
+        (QStringList{"SIM00002", "<M_SERIAL_NUMBER> : SIM00002", "<M_MODEL> : RX410N",
+                     "FWVer:2.3.4", "<M_START_WAVELENGTH> : 380", "<M_END_WAVELENGTH> : 780"}));
 
     // The connected instrument: bold, the mark right after the serial.
     devices[1]->Connected = 1;
@@ -126,11 +128,13 @@ TEST_F(SimulatedTree, MainWindowListsSimulatedInstrumentsUnderTheEditionsNames) 
     EXPECT_EQ(form.tvDeviceList->topLevelItem(0)->text(0), "SIM00001");
     EXPECT_EQ(form.tvDeviceList->topLevelItem(1)->text(0), "SIM00002");
 
-    const QString readme = QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
+    const QString readme =
+        QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
     const struct {
         const char* shown;  // the model row, with the built-in English "Model"
         const char* subModel;
-    } cases[] = {{"Model : KX-2760", "Sub Model: KX-2773"}, {"Model : KX-2760B", "Sub Model: KX-2773"}};
+    } cases[] = {{"Model : KX-2760", "Sub Model: KX-2773"},
+                 {"Model : KX-2760B", "Sub Model: KX-2773"}};
     for (int i = 0; i < 2; ++i) {
         const QTreeWidgetItem* top = form.tvDeviceList->topLevelItem(i);
         EXPECT_EQ(top->child(1)->text(0), cases[i].shown);
@@ -142,10 +146,12 @@ TEST_F(SimulatedTree, MainWindowListsSimulatedInstrumentsUnderTheEditionsNames) 
         form.ShowImage(device);
         device->Connected = 0;
         const QImage shown = form.ImgProduct->pixmap().toImage();
-        EXPECT_EQ(shown, DrawProductPicture(name, true, shown.width(), shown.height()).convertToFormat(shown.format()))
+        EXPECT_EQ(shown, DrawProductPicture(name, true, shown.width(), shown.height())
+                             .convertToFormat(shown.format()))
             << name.toStdString();
     }
-    EXPECT_EQ(form.ProductPictureFile, "KX-2773C.jpg");  // the sub-model's picture, drawn with the model's name
+    EXPECT_EQ(form.ProductPictureFile,
+              "KX-2773C.jpg");  // the sub-model's picture, drawn with the model's name
     // After a capture the instrument carries its sub-model name.
     std::strcpy(form.AllDevices[1]->ModelName, "KX-2773");
     form.DevMgr->Refresh(form.AllDevices);

@@ -1,8 +1,9 @@
+#include "app/window/device_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
 
-#include "app/window/device_tree.h"
 #include "app/gui_fixture.h"
 #include "app/instruments/sub_model.h"
 
@@ -16,8 +17,9 @@ protected:
         tree->setColumnCount(1);
     }
     std::unique_ptr<TOmlexDevMgr> makeManager(const std::vector<TDevice*>& devices) {
-        return std::make_unique<TOmlexDevMgr>(tree.get(), devices, library,
-                                              [](const QString& key) { return QStringLiteral("<%1>").arg(key); });
+        return std::make_unique<TOmlexDevMgr>(tree.get(), devices, library, [](const QString& key) {
+            return QStringLiteral("<%1>").arg(key);
+        });
     }
     QStringList topTexts() const {
         QStringList texts;
@@ -51,9 +53,9 @@ TEST_F(DeviceTree, ListsEachInstrumentWithItsDetailsAndMarksTheConnectedOne) {
     EXPECT_EQ(topTexts(), (QStringList{"A1234567", "B7654321(<M_DEV_CONNECTED>)"}));
     EXPECT_FALSE(bold(0));
     EXPECT_TRUE(bold(1));
-    EXPECT_EQ(childTexts(0), (QStringList{"<M_SERIAL_NUMBER> : USBA1234567", "<M_MODEL> : RX610T", "FWVer:1.0.3",
-                                          "<M_START_WAVELENGTH> : 380", "<M_END_WAVELENGTH> : 780",
-                                          "SPD gain : 1.2500"}));
+    EXPECT_EQ(childTexts(0), (QStringList{"<M_SERIAL_NUMBER> : USBA1234567", "<M_MODEL> : RX610T",
+                                          "FWVer:1.0.3", "<M_START_WAVELENGTH> : 380",
+                                          "<M_END_WAVELENGTH> : 780", "SPD gain : 1.2500"}));
     // Protocol 262 shows the gain line for any model; 261 only for "RX610T".
     EXPECT_EQ(childTexts(1).back(), "SPD gain : 0.9877");
     TFakeInstrumentLibrary::Device(b)->Facts.ProtocolVersion = 261;

@@ -4,7 +4,6 @@
 // several instruments captured at once; an instrument that never answers;
 // dark calibration and continuous capture of real device objects.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,16 +19,16 @@
 #include <vector>
 
 #include "app/capture/capture_scheduler.h"
+#include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
-#include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "device/device_api.h"
-#include "device/engine_callbacks.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
+#include "device/engine_callbacks.h"
 #include "device/protocol.h"
 #include "sim/device_fixture.h"
 #include "sim/sim_calibration.h"
@@ -144,10 +143,14 @@ Seen routeSeen(const SimInstrument& s, int level, int averaging) {
 
 const char* seenName(Seen s) {
     switch (s) {
-    case Seen::DeviceMeasure: return "instrument's own measurement";
-    case Seen::Averaged: return "averaged captures";
-    case Seen::Engine: return "engine";
-    case Seen::Unclear: break;
+        case Seen::DeviceMeasure:
+            return "instrument's own measurement";
+        case Seen::Averaged:
+            return "averaged captures";
+        case Seen::Engine:
+            return "engine";
+        case Seen::Unclear:
+            break;
     }
     return "unclear";
 }
@@ -160,13 +163,10 @@ TEST_F(DispatchSimTest, CaptureRouteByProtocolModelFirmwareAndSyncInTheTransacti
     };
     const Case cases[] = {
         {"RX410N", 1, Seen::DeviceMeasure},  // protocol 0x102: sync mode does not matter
-        {"RX410N@0x103", 0, Seen::Averaged},
-        {"RX410N@0x103", 1, Seen::Engine},
+        {"RX410N@0x103", 0, Seen::Averaged},    {"RX410N@0x103", 1, Seen::Engine},
         {"RX410D-OLD", 1, Seen::DeviceMeasure},  // old firmware: even in sync mode
-        {"RX410D", 0, Seen::DeviceMeasure},
-        {"RX410D", 1, Seen::Engine},
-        {"WN004", 0, Seen::DeviceMeasure},
-        {"HT500N", 0, Seen::Averaged},
+        {"RX410D", 0, Seen::DeviceMeasure},     {"RX410D", 1, Seen::Engine},
+        {"WN004", 0, Seen::DeviceMeasure},      {"HT500N", 0, Seen::Averaged},
         {"RX610T", 0, Seen::Averaged},
     };
     constexpr int kAveraging = 3;
@@ -339,16 +339,20 @@ TEST_F(ThreeInstruments, ContinuousCaptureOfTheDeviceObjects) {
     s->Worker->AutoExposure = 1;
     s->Worker->ExposureTime = 13;
     // In the page's order, not the index order.
-    TDevice* devices[3] = {DevGetByIndex(indexes[2]), DevGetByIndex(indexes[0]), DevGetByIndex(indexes[1])};
+    TDevice* devices[3] = {DevGetByIndex(indexes[2]), DevGetByIndex(indexes[0]),
+                           DevGetByIndex(indexes[1])};
     StartCapture(s, devices, 3, true);
     float lux[3] = {};
     TDrainResult drained = TDrainResult::Nothing;
     const Clock::time_point until = Clock::now() + std::chrono::seconds(20);
-    while (drained != TDrainResult::Taken && drained != TDrainResult::Failed && Clock::now() < until) {
+    while (drained != TDrainResult::Taken && drained != TDrainResult::Failed &&
+           Clock::now() < until) {
         drained = DrainCaptureBatch(s->Worker, 100, [&](const TCaptureSlot& slot) {
-            if (slot.Failed == 0 && slot.Device >= 0 && slot.Device < 3) lux[slot.Device] = slot.Result->Lux;
+            if (slot.Failed == 0 && slot.Device >= 0 && slot.Device < 3)
+                lux[slot.Device] = slot.Result->Lux;
         });
-        if (drained != TDrainResult::Taken) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (drained != TDrainResult::Taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_TRUE(StopCapture(s));
     DestroyCaptureScheduler(s);
@@ -408,7 +412,8 @@ TEST_F(EngineRoute, SyncModeCaptureOfAPlanckianSourceAtTwoThousandEightHundredFi
     // The light of the profiles: a Planckian radiator of 2856 K (CIE A).
     float start = 0.0f;
     const std::vector<float> light = SimDefaultLight(&start);
-    if (d->HasShutter == 0) sim->setLight(std::vector<float>(light.size(), 0.0f), start);  // covered for the dark
+    if (d->HasShutter == 0)
+        sim->setLight(std::vector<float>(light.size(), 0.0f), start);  // covered for the dark
     ASSERT_TRUE(DarkCalibrateDevices(&index, 1, 20000)) << d->Engine.FailureCode;
     EXPECT_EQ(d->Engine.DarkDone, 1);
     sim->setLight(light, start);
@@ -446,7 +451,9 @@ TEST_F(DispatchSimTest, DarkCalibrationRunsEachInstrumentsOwnDarkCommand) {
     fast->clearLog();
     DarkCalibrateDevices(indexes, 2, 20000);
     EXPECT_EQ(countRow(*plain, level(indexes[0]), kRowDark), 1);
-    EXPECT_EQ(countRow(*fast, level(indexes[1]), kRowDark) + countRow(*fast, level(indexes[1]), kRowDarkFast), 0);
+    EXPECT_EQ(countRow(*fast, level(indexes[1]), kRowDark) +
+                  countRow(*fast, level(indexes[1]), kRowDarkFast),
+              0);
 }
 
 }  // namespace

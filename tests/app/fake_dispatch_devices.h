@@ -21,10 +21,10 @@ struct FakeInstrument {
     TDispatchDeviceFields Fields;
     std::uint8_t SubModelKind = 0;
     bool ParamReadOk = true;
-    bool Fail = false;       // every capture routine fails
-    bool Hang = false;       // captures wait for the API's Release event
+    bool Fail = false;  // every capture routine fails
+    bool Hang = false;  // captures wait for the API's Release event
     bool DarkFail = false;
-    int Level = 100;         // peak level of the captured spectrum
+    int Level = 100;          // peak level of the captured spectrum
     char ModelName[32] = {};  // what SetModelName wrote
 };
 
@@ -39,8 +39,8 @@ public:
     }
 
     FakeInstrument& at(int index) { return devices_[index]; }
-    FakeInstrument& add(int index, const char* model, std::uint16_t protocol, bool oldFirmware = false,
-                        int syncMode = 0) {
+    FakeInstrument& add(int index, const char* model, std::uint16_t protocol,
+                        bool oldFirmware = false, int syncMode = 0) {
         FakeInstrument& d = devices_[index];
         d.Present = true;
         std::snprintf(d.Fields.ModelName, sizeof d.Fields.ModelName, "%s", model);
@@ -82,15 +82,20 @@ public:
     }
     void Release(int index) override { held_.fetch_sub(1); }
     bool Measure(int index, int ae, int exposure) override {
-        return capture(index, "Measure ae=" + std::to_string(ae) + " exp=" + std::to_string(exposure), false);
+        return capture(
+            index, "Measure ae=" + std::to_string(ae) + " exp=" + std::to_string(exposure), false);
     }
     bool EngineMeasure(int index, int ae, int exposure, int count) override {
-        return capture(index, "Engine ae=" + std::to_string(ae) + " exp=" + std::to_string(exposure) +
-                                  " n=" + std::to_string(count), true);
+        return capture(index,
+                       "Engine ae=" + std::to_string(ae) + " exp=" + std::to_string(exposure) +
+                           " n=" + std::to_string(count),
+                       true);
     }
     bool MeasureAveraged(int index, int ae, int exposure, int count) override {
-        return capture(index, "Averaged ae=" + std::to_string(ae) + " exp=" + std::to_string(exposure) +
-                                  " n=" + std::to_string(count), true);
+        return capture(index,
+                       "Averaged ae=" + std::to_string(ae) + " exp=" + std::to_string(exposure) +
+                           " n=" + std::to_string(count),
+                       true);
     }
     bool CopyResult(int index, TMeasureResult* target) override {
         if (index < 0 || index > 15 || !devices_[index].Present) return false;
@@ -109,17 +114,22 @@ public:
     }
     bool DarkCalibrate(int index) override { return dark(index, "Dark"); }
     bool EngineDarkCalibrate(int index) override { return dark(index, "EngineDark"); }
-    int IndexOf(TDevice* device) override { return static_cast<int>(reinterpret_cast<std::uintptr_t>(device)) - 1; }
+    int IndexOf(TDevice* device) override {
+        return static_cast<int>(reinterpret_cast<std::uintptr_t>(device)) - 1;
+    }
     bool CaptureFrame(TDevice* device, TMeasureResult* result, int ae, int exposure) override {
         const int index = IndexOf(device);
         const int k = frames_.fetch_add(1);
-        if (index < 0 || index > 15 || !devices_[index].Present || devices_[index].Fail) return false;
+        if (index < 0 || index > 15 || !devices_[index].Present || devices_[index].Fail)
+            return false;
         fillSpectrum(result, static_cast<float>(devices_[index].Level + 10 * k), false, 1.0f);
         result->IntegrationTime = 100 + 10 * k;
         return true;
     }
     // Device object standing for an index (IndexOf maps it back).
-    static TDevice* object(int index) { return reinterpret_cast<TDevice*>(static_cast<std::uintptr_t>(index + 1)); }
+    static TDevice* object(int index) {
+        return reinterpret_cast<TDevice*>(static_cast<std::uintptr_t>(index + 1));
+    }
 
     // 401 values 380..780 nm, flat at the level, peak-normalised.
     static void fillSpectrum(TMeasureResult* r, float level, bool computed, float gain) {
@@ -157,7 +167,8 @@ private:
         if (d.Fail) return false;
         // The routines that compute on the PC leave the record computed with
         // the SPD gain applied, as the device layer does.
-        fillSpectrum(records_[index], static_cast<float>(d.Level), computedWithGain, d.Fields.SpdGain);
+        fillSpectrum(records_[index], static_cast<float>(d.Level), computedWithGain,
+                     d.Fields.SpdGain);
         for (int i = 0; i < kRawPixelCapacity; ++i) records_[index]->RawPixels[i] = 1000;
         return true;
     }

@@ -11,7 +11,9 @@ bool TFakeScheduler::StopCapture() {
     return true;
 }
 
-void TFakeScheduler::QuitCaptureScheduler() { note(journal_, name_ + QStringLiteral(".QuitCaptureScheduler")); }
+void TFakeScheduler::QuitCaptureScheduler() {
+    note(journal_, name_ + QStringLiteral(".QuitCaptureScheduler"));
+}
 
 TFakeViewPage::TFakeViewPage(const TPageContext& context, TFakePageJournal* journal)
     : QWidget(context.Owner), journal_(journal), scheduler_(journal, QStringLiteral("view")) {
@@ -23,7 +25,8 @@ void TFakeViewPage::ApplyLanguage(const QString& code) {
     note(journal_, QStringLiteral("view.ApplyLanguage"));
 }
 
-void TFakeViewPage::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t) {
+void TFakeViewPage::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance,
+                               std::uint8_t) {
     Devices = devices ? *devices : std::vector<TDevice*>{};
     if (devices) Illuminance = illuminance;
     note(journal_, QStringLiteral("view.SetDevices"));
@@ -36,7 +39,9 @@ bool TFakeViewPage::StopContinuousCapture() {
     return scheduler_.StopCapture();
 }
 
-void TFakeViewPage::SaveSplitterSizes() { note(journal_, QStringLiteral("view.SaveSplitterSizes")); }
+void TFakeViewPage::SaveSplitterSizes() {
+    note(journal_, QStringLiteral("view.SaveSplitterSizes"));
+}
 
 TFakeLogPage::TFakeLogPage(const TPageContext& context, TFakePageJournal* journal)
     : QWidget(context.Owner), journal_(journal), scheduler_(journal, QStringLiteral("log")) {
@@ -61,7 +66,8 @@ bool TFakeLogPage::StopLogging() {
     return scheduler_.StopCapture();
 }
 
-TFakeDevicePage::TFakeDevicePage(const TPageContext& context, TFakePageJournal* journal, QString name)
+TFakeDevicePage::TFakeDevicePage(const TPageContext& context, TFakePageJournal* journal,
+                                 QString name)
     : QWidget(context.Owner), journal_(journal), name_(std::move(name)) {
     setObjectName(name_);
 }
@@ -79,10 +85,12 @@ void TFakeDevicePage::SetDevice(TDevice* device, std::uint8_t illuminance, std::
 
 void TFakeDevicePage::ClearDevice() { SetDevice(nullptr, 0, 0); }
 
-void TFakeDevicePage::RefreshDiagrams() { note(journal_, name_ + QStringLiteral(".RefreshDiagrams")); }
+void TFakeDevicePage::RefreshDiagrams() {
+    note(journal_, name_ + QStringLiteral(".RefreshDiagrams"));
+}
 
 TFakeSingleDevicePage::TFakeSingleDevicePage(const TPageContext& context, TFakePageJournal* journal,
-                                                   QString name)
+                                             QString name)
     : QWidget(context.Owner), journal_(journal), name_(std::move(name)) {
     setObjectName(name_);
 }
@@ -104,8 +112,8 @@ void TFakeLogReport::ApplyLanguage(const QString& code) {
     note(journal_, QStringLiteral("report.ApplyLanguage"));
 }
 
-bool TFakeLogReport::ExportReport(const TLogReportColumns&, const std::vector<TLogTankItem*>&, const IniFile*,
-                                     const QString&, const QString&) {
+bool TFakeLogReport::ExportReport(const TLogReportColumns&, const std::vector<TLogTankItem*>&,
+                                  const IniFile*, const QString&, const QString&) {
     note(journal_, QStringLiteral("report.ExportReport"));
     return false;
 }
@@ -145,7 +153,8 @@ TSingleDevicePage* TFakePageFactory::CreateTransmitPage(const TPageContext& cont
     return Transmit;
 }
 
-std::unique_ptr<TSettingsDialog> TFakeDialogFactory::CreateSettingsDialog(TAppSettings* settings, IniFile* langFile) {
+std::unique_ptr<TSettingsDialog> TFakeDialogFactory::CreateSettingsDialog(TAppSettings* settings,
+                                                                          IniFile* langFile) {
     auto dialog = std::make_unique<TFakeSettingsDialog>(settings);
     Settings = dialog.get();
     LangFile = langFile;

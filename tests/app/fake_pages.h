@@ -17,7 +17,8 @@ struct TFakePageJournal {
 
 class TFakeScheduler final : public TPageScheduler {
 public:
-    TFakeScheduler(TFakePageJournal* journal, QString name) : journal_(journal), name_(std::move(name)) {}
+    TFakeScheduler(TFakePageJournal* journal, QString name)
+        : journal_(journal), name_(std::move(name)) {}
     bool StopCapture() override;
     void QuitCaptureScheduler() override;
 
@@ -31,7 +32,8 @@ public:
     TFakeViewPage(const TPageContext& context, TFakePageJournal* journal);
     QWidget* Widget() override { return this; }
     void ApplyLanguage(const QString& code) override;
-    void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance, std::uint8_t special) override;
+    void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance,
+                    std::uint8_t special) override;
     void ClearDevices() override;
     bool StopContinuousCapture() override;
     void SaveSplitterSizes() override;
@@ -119,7 +121,8 @@ public:
     void ApplyLanguage(const QString& code) override;
     // Writes nothing: false.
     bool ExportReport(const TLogReportColumns& columns, const std::vector<TLogTankItem*>& items,
-                      const IniFile* langFile, const QString& langCode, const QString& pdfPath) override;
+                      const IniFile* langFile, const QString& langCode,
+                      const QString& pdfPath) override;
     QString LanguageCode;
 
 private:
@@ -171,7 +174,8 @@ public:
 // Creates the fake dialogs; the last of each kind stays reachable for tests.
 class TFakeDialogFactory final : public TDialogFactory {
 public:
-    std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* settings, IniFile* langFile) override;
+    std::unique_ptr<TSettingsDialog> CreateSettingsDialog(TAppSettings* settings,
+                                                          IniFile* langFile) override;
     std::unique_ptr<TColumnSetupDialog> CreateColumnSetup() override;
     TFakeSettingsDialog* Settings = nullptr;
     TFakeColumnSetup* ColumnSetup = nullptr;

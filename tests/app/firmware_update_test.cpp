@@ -1,18 +1,20 @@
 #include "app/update/firmware_update.h"
-#include "app/update/instrument_file_check.h"
 
 #include <gtest/gtest.h>
-
-#include "update_files.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/update/instrument_file_check.h"
+#include "update_files.h"
+
 namespace {
 
-std::vector<std::uint8_t> goodImage(std::size_t size) { return updatetest::goodImage(size, 11, 37); }
+std::vector<std::uint8_t> goodImage(std::size_t size) {
+    return updatetest::goodImage(size, 11, 37);
+}
 
 TEST(FirmwareImageCheck, SumInTheHeaderDecides) {
     std::vector<std::uint8_t> image = goodImage(4096);
@@ -50,12 +52,42 @@ TEST(FirmwareImageCheck, ByteSumWrapsAt32Bits) {
 
 TEST(DeviceFileTable, EveryNameExactCase) {
     const char* names[] = {
-        "home-bg.jpg", "plyhome-bg.jpg", "ms-bg-CIE1931.jpg", "ms-bg-CIE1976.jpg", "ms-bg-simple.jpg",
-        "ms-bg-specturm.jpg", "ms-bg-log.jpg", "ms-bg-ppfd.jpg", "pl-bg.jpg", "pl-bg-CIE1931.jpg",
-        "pl-bg-CIE1976.jpg", "pl-bg-simple.jpg", "pl-bg-specturm.jpg", "bws-bg.jpg", "opt-bg.jpg", "end.jpg",
-        "usb.jpg", "usbspd.jpg", "dd.ttf", "mdd.ttf", "psm_icon.raw", "1931.CFG", "CIEO.CFG", "OPTCFG.CFG",
-        "LINEAR.CFG", "CALWAV.CFG", "CALPOINT.CFG", "StrayLight.CFG", "WaveLengthShift.CFG", "matrixC.txt",
-        "mgain.txt", "CMFILE.CFG", "gsensor-bg.jpg", "cmp-bg.jpg", "cmp-bg-basic.jpg", "cmp-bg-spectrum.jpg",
+        "home-bg.jpg",
+        "plyhome-bg.jpg",
+        "ms-bg-CIE1931.jpg",
+        "ms-bg-CIE1976.jpg",
+        "ms-bg-simple.jpg",
+        "ms-bg-specturm.jpg",
+        "ms-bg-log.jpg",
+        "ms-bg-ppfd.jpg",
+        "pl-bg.jpg",
+        "pl-bg-CIE1931.jpg",
+        "pl-bg-CIE1976.jpg",
+        "pl-bg-simple.jpg",
+        "pl-bg-specturm.jpg",
+        "bws-bg.jpg",
+        "opt-bg.jpg",
+        "end.jpg",
+        "usb.jpg",
+        "usbspd.jpg",
+        "dd.ttf",
+        "mdd.ttf",
+        "psm_icon.raw",
+        "1931.CFG",
+        "CIEO.CFG",
+        "OPTCFG.CFG",
+        "LINEAR.CFG",
+        "CALWAV.CFG",
+        "CALPOINT.CFG",
+        "StrayLight.CFG",
+        "WaveLengthShift.CFG",
+        "matrixC.txt",
+        "mgain.txt",
+        "CMFILE.CFG",
+        "gsensor-bg.jpg",
+        "cmp-bg.jpg",
+        "cmp-bg-basic.jpg",
+        "cmp-bg-spectrum.jpg",
         "keyboard-bg3.jpg",
     };
     ASSERT_EQ(std::size(names), std::size_t(kDeviceFileCount));
@@ -63,7 +95,8 @@ TEST(DeviceFileTable, EveryNameExactCase) {
         EXPECT_EQ(DeviceFileIndex(names[i]), i) << names[i];
         EXPECT_EQ(DeviceFileName(i), names[i]);
     }
-    for (const char* other : {"HOME-BG.JPG", "linear.cfg", "home-bg.jpg ", "", "ms-bg-spectrum.jpg", "x"})
+    for (const char* other :
+         {"HOME-BG.JPG", "linear.cfg", "home-bg.jpg ", "", "ms-bg-spectrum.jpg", "x"})
         EXPECT_EQ(DeviceFileIndex(other), -1) << other;
     EXPECT_TRUE(DeviceFileName(-1).empty());
     EXPECT_TRUE(DeviceFileName(kDeviceFileCount).empty());
@@ -94,15 +127,17 @@ TEST(UpdateNames, KindAndAcceptance) {
     // An empty firmware name matches no file.
     EXPECT_FALSE(IsSendableName("", ""));
 
-    for (const char* bad : {"", ".", "..", "../home-bg.jpg", "a/b", "a\\b", "c:x", "bad\nname", "tab\tname",
-                            "del\x7f"})
+    for (const char* bad : {"", ".", "..", "../home-bg.jpg", "a/b", "a\\b", "c:x", "bad\nname",
+                            "tab\tname", "del\x7f"})
         EXPECT_FALSE(IsPlainFileName(bad)) << bad;
-    for (const char* good : {"home-bg.jpg", "sbl_1.2.bin", "..hidden", "HT500N-2.1.krv", "name with blank"})
+    for (const char* good :
+         {"home-bg.jpg", "sbl_1.2.bin", "..hidden", "HT500N-2.1.krv", "name with blank"})
         EXPECT_TRUE(IsPlainFileName(good)) << good;
     EXPECT_FALSE(IsPlainFileName(std::string(256, 'a')));
 
     EXPECT_EQ(FirmwareFileNameFor("HT500N", "2.1.0.5"), "HT500N-2.1.0.5.krv");
-    for (const char* bad : {"", "A/B", "..", "X..Y", "a\\b", "line\n"}) EXPECT_FALSE(IsSafePathPart(bad)) << bad;
+    for (const char* bad : {"", "A/B", "..", "X..Y", "a\\b", "line\n"})
+        EXPECT_FALSE(IsSafePathPart(bad)) << bad;
     EXPECT_TRUE(IsSafePathPart("RX410N PREMIUM"));
 }
 
@@ -112,9 +147,14 @@ TEST(VersionTexts, CompareTrimAndSaturate) {
         const char* latest;
         int result;
     } cases[] = {
-        {"1.2.0.8", "1.2.0.10", 0}, {"1.2.1", "1.2.0.9", 1},   {"1.2.0.8", "1.2.0.8", 1},
-        {"2.0", "10.0", 0},         {"1.2.0.8", "0", 1},       {"", "0", 1},
-        {"v1.x2", "1.2", 1},        {"1.2.3.4.9", "1.2.3.4", 1},  // points after the fourth number are ignored
+        {"1.2.0.8", "1.2.0.10", 0},
+        {"1.2.1", "1.2.0.9", 1},
+        {"1.2.0.8", "1.2.0.8", 1},
+        {"2.0", "10.0", 0},
+        {"1.2.0.8", "0", 1},
+        {"", "0", 1},
+        {"v1.x2", "1.2", 1},
+        {"1.2.3.4.9", "1.2.3.4", 1},  // points after the fourth number are ignored
         {"1.2.3.4", "1.2.3.4.5.6", 1},
         {"1.2.3.5", "1.2.3.4.99", 1},
         {"B1.0.0.B7", "1.0.0.7", 1},
@@ -124,7 +164,8 @@ TEST(VersionTexts, CompareTrimAndSaturate) {
         {"99999999999999999999999.1", "99999999999999999999999.2", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CompareVersions(c.current, c.latest), c.result) << c.current << " vs " << c.latest;
+        EXPECT_EQ(CompareVersions(c.current, c.latest), c.result)
+            << c.current << " vs " << c.latest;
     EXPECT_EQ(ParseVersion(std::string(5000, '9')).part[0], kVersionNumberLimit);
     EXPECT_EQ(ParseVersion("4294967296").part[0], kVersionNumberLimit);
     EXPECT_EQ(ParseVersion("999999999").part[0], 999999999u);
@@ -142,9 +183,9 @@ TEST(UpdateProgress, StepsByKindAndSize) {
         std::size_t size;
         int step;
     } cases[] = {
-        {UpdateFileKind::Firmware, 400000, 20},  {UpdateFileKind::DeviceFile, 4000, 50},
-        {UpdateFileKind::DeviceFile, 5000, 50},  {UpdateFileKind::DeviceFile, 5001, 100},
-        {UpdateFileKind::BootImage, 27000, 50},  {UpdateFileKind::BootImage, 40500, 33},
+        {UpdateFileKind::Firmware, 400000, 20},     {UpdateFileKind::DeviceFile, 4000, 50},
+        {UpdateFileKind::DeviceFile, 5000, 50},     {UpdateFileKind::DeviceFile, 5001, 100},
+        {UpdateFileKind::BootImage, 27000, 50},     {UpdateFileKind::BootImage, 40500, 33},
         {UpdateFileKind::Firmware, 80000 * 200, 0}, {UpdateFileKind::Firmware, 0, 50},
     };
     for (const auto& c : cases) EXPECT_EQ(ProgressStep(c.kind, c.size), c.step) << c.size;
@@ -153,7 +194,9 @@ TEST(UpdateProgress, StepsByKindAndSize) {
     EXPECT_EQ(UpdateRate(UpdateFileKind::DeviceFile), 5000);
 }
 
-std::vector<std::uint8_t> bytes(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+std::vector<std::uint8_t> bytes(const std::string& s) {
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
 
 std::vector<std::uint8_t> floats(std::size_t n, float v) {
     std::vector<std::uint8_t> b(n * 4);
@@ -179,11 +222,12 @@ TEST(InstrumentFileCheck, LayoutsOfTheCalibrationFiles) {
         {"WaveLengthShift.CFG", bytes("500.0\t1.5\r\n"), true},
         {"WaveLengthShift.CFG", bytes("400\t0.5\r\n500\t-1\r\n"), true},
         {"WaveLengthShift.CFG", bytes("500\t0.5\r\n400\t-1\r\n"), false},  // not ascending
-        {"WaveLengthShift.CFG", bytes("500.0\t1.5"), true},  // the last line needs no CR LF
+        {"WaveLengthShift.CFG", bytes("500.0\t1.5"), true},     // the last line needs no CR LF
         {"WaveLengthShift.CFG", bytes("500.0 1.5\r\n"), true},  // blanks separate as TABs do
         {"WaveLengthShift.CFG", bytes("500.0\r\n"), false},
-        {"WaveLengthShift.CFG", bytes(std::string("400\t1\r\n") + "401\t1\r\n402\t1\r\n403\t1\r\n404\t1\r\n" +
-                                      "405\t1\r\n406\t1\r\n407\t1\r\n408\t1\r\n"),
+        {"WaveLengthShift.CFG",
+         bytes(std::string("400\t1\r\n") + "401\t1\r\n402\t1\r\n403\t1\r\n404\t1\r\n" +
+               "405\t1\r\n406\t1\r\n407\t1\r\n408\t1\r\n"),
          false},  // 9 lines
         {"StrayLight.CFG", bytes("0.025\r\n480.0\r\n"), true},
         {"StrayLight.CFG", bytes("0.025\r\n480.0\r\n450.0\r\n"), true},
@@ -194,7 +238,7 @@ TEST(InstrumentFileCheck, LayoutsOfTheCalibrationFiles) {
         {"matrixC.txt", bytes("1\t0\t0\t\r\n0\t1\t0\t\r\n0\t0\t1\t\r\n"), true},
         {"matrixC.txt", bytes("1\tx\t0\t\r\n0\t1\t0\t\r\n0\t0\t1\t\r\n"), false},
         {"matrixC.txt", bytes("1\t0\t0\t"), false},  // no row ends
-        {"matrixC.txt", bytes("1\r\n"), false},       // no TAB in the first row
+        {"matrixC.txt", bytes("1\r\n"), false},      // no TAB in the first row
         {"mgain.txt", bytes("400.0\t500.0\t0\t1.0\r\n"), true},
         {"mgain.txt", bytes("400.0\t500.0\t0.5\t1.0\r\n"), false},
         {"mgain.txt", bytes("400.0\t500.0\t0\r\n"), false},
@@ -224,7 +268,8 @@ TEST(InstrumentFileCheck, RefusesWhatTheEngineRefuses) {
         {"StrayLight.CFG", "StrayLight_beyond_float.CFG"},
     };
     for (const auto& c : cases) {
-        const std::vector<std::uint8_t> data = updatetest::readFile(std::string(LUMORA_SOURCE_DIR "/tests/bad_input/") + c.file);
+        const std::vector<std::uint8_t> data =
+            updatetest::readFile(std::string(LUMORA_SOURCE_DIR "/tests/bad_input/") + c.file);
         ASSERT_FALSE(data.empty()) << c.file;
         std::string reason;
         EXPECT_FALSE(CheckInstrumentFile(c.name, data.data(), data.size(), &reason)) << c.file;

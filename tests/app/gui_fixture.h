@@ -3,10 +3,6 @@
 // record instead of showing, and a fake instrument library.
 #pragma once
 
-#include <memory>
-#include <ostream>
-#include <vector>
-
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
@@ -14,13 +10,18 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <memory>
+#include <ostream>
+#include <vector>
 
 #include "app/instruments/instrument_library.h"
-#include "app/window/message_boxes.h"
 #include "app/recording_services.h"
+#include "app/window/message_boxes.h"
 
 // Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // A press and release of a mouse button at a point of a widget, as the user
 // makes them.
@@ -29,7 +30,8 @@ inline void SendClick(QWidget* widget, const QPoint& at, Qt::MouseButton button 
     const QPointF global = widget->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
 }
 

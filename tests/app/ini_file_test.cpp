@@ -1,17 +1,20 @@
+#include "app/settings/ini_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "app/gui_fixture.h"
-#include "app/settings/ini_file.h"
 #include "app/settings/text8.h"
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    QString path(const char* name = "a.ini") const { return dir.path() + u'/' + QLatin1String(name); }
+    QString path(const char* name = "a.ini") const {
+        return dir.path() + u'/' + QLatin1String(name);
+    }
     QTemporaryDir dir;
 };
 
@@ -32,25 +35,25 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineOfTheFile) {
     TAppFolders::WriteFile(path(), original);
     IniFile ini(path());
     EXPECT_TRUE(ini.writeString("form_info", "winwidth", "1300"));  // first occurrence, any case
-    EXPECT_TRUE(ini.writeString("FORM_INFO", "STATE", "1"));        // new key after the section's last key
-    EXPECT_TRUE(ini.writeString("GLOBAL_INFO", "LANG", "DEU"));     // new section at the end
+    EXPECT_TRUE(
+        ini.writeString("FORM_INFO", "STATE", "1"));  // new key after the section's last key
+    EXPECT_TRUE(ini.writeString("GLOBAL_INFO", "LANG", "DEU"));  // new section at the end
     EXPECT_TRUE(ini.updateFile());
-    EXPECT_EQ(TAppFolders::ReadFile(path()),
-              QByteArray("; settings\n"
-                         "[SETTING]\n"
-                         "FREQ=60\n"
-                         "\n"
-                         "[FORM_INFO]\n"
-                         "winwidth=1300\n"
-                         "; the height\n"
-                         "WINHEIGHT=800\n"
-                         "STATE=1\n"
-                         "\n"
-                         "[LOG_INFO]\n"
-                         "garbage line\n"
-                         "INTERVAL=5\n"
-                         "[GLOBAL_INFO]\n"
-                         "LANG=DEU\n"));
+    EXPECT_EQ(TAppFolders::ReadFile(path()), QByteArray("; settings\n"
+                                                        "[SETTING]\n"
+                                                        "FREQ=60\n"
+                                                        "\n"
+                                                        "[FORM_INFO]\n"
+                                                        "winwidth=1300\n"
+                                                        "; the height\n"
+                                                        "WINHEIGHT=800\n"
+                                                        "STATE=1\n"
+                                                        "\n"
+                                                        "[LOG_INFO]\n"
+                                                        "garbage line\n"
+                                                        "INTERVAL=5\n"
+                                                        "[GLOBAL_INFO]\n"
+                                                        "LANG=DEU\n"));
     IniFile again(path());
     EXPECT_EQ(again.readString("Form_Info", "WinWidth", "x"), "1300");
     EXPECT_EQ(again.readString("global_info", "lang", "x"), "DEU");
@@ -79,10 +82,18 @@ TEST_F(IniFileTest, LookUpsFollowTheProfileRules) {
         const char* expected;
     };
     const Case cases[] = {
-        {"ENG", "key", "spaced value"},   {"eng", "KEY", "spaced value"},   {"ENG", "quoted", "  in quotes  "},
-        {"ENG", "Single", "x"},           {"ENG", "Half", "\"open"},        {"ENG", "Commented", "<default>"},
-        {"ENG", "Empty", ""},             {"ENG", "Equals", "a=b"},         {"ENG", "Other", "<default>"},
-        {"DEU", "KEY", "Wert"},           {"FRA", "Key", "<default>"},      {"ENG", "", "<default>"},
+        {"ENG", "key", "spaced value"},
+        {"eng", "KEY", "spaced value"},
+        {"ENG", "quoted", "  in quotes  "},
+        {"ENG", "Single", "x"},
+        {"ENG", "Half", "\"open"},
+        {"ENG", "Commented", "<default>"},
+        {"ENG", "Empty", ""},
+        {"ENG", "Equals", "a=b"},
+        {"ENG", "Other", "<default>"},
+        {"DEU", "KEY", "Wert"},
+        {"FRA", "Key", "<default>"},
+        {"ENG", "", "<default>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini.readString(c.section, c.key, "<default>"), QString::fromUtf8(c.expected))
@@ -101,7 +112,8 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreatedByReading) {
     EXPECT_EQ(ini.readInteger("FORM_INFO", "WINWIDTH", 1024), 1024);
     EXPECT_FALSE(QFile::exists(path("missing.ini")));
     ASSERT_TRUE(ini.writeInteger("FORM_INFO", "WINWIDTH", 1100));
-    EXPECT_EQ(TAppFolders::ReadFile(path("missing.ini")), QByteArray("[FORM_INFO]\nWINWIDTH=1100\n"));
+    EXPECT_EQ(TAppFolders::ReadFile(path("missing.ini")),
+              QByteArray("[FORM_INFO]\nWINWIDTH=1100\n"));
     // A value with line breaks cannot add lines (a forged section or key).
     ASSERT_TRUE(ini.writeString("GLOBAL_INFO", "LANG", "ENG\n[FORM_INFO]\r\nWINWIDTH=1"));
     IniFile again(path("missing.ini"));
@@ -110,14 +122,18 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreatedByReading) {
 }
 
 TEST_F(IniFileTest, MalformedLinesAreReportedIgnoredAndKept) {
-    TAppFolders::WriteFile(path(), "stray=before any section\n[FORM_INFO\nWINWIDTH=wide\nno equals sign\n=novalue\n[OK]\nA=1\n");
+    TAppFolders::WriteFile(path(),
+                           "stray=before any section\n[FORM_INFO\nWINWIDTH=wide\nno equals "
+                           "sign\n=novalue\n[OK]\nA=1\n");
     IniFile ini(path());
     EXPECT_EQ(ini.malformedLines(), (QList<int>{2, 4, 5}));
     EXPECT_EQ(ini.readString("OK", "A", ""), "1");
-    EXPECT_EQ(ini.readString("FORM_INFO", "WINWIDTH", "none"), "none");  // "[FORM_INFO" opens no section
+    EXPECT_EQ(ini.readString("FORM_INFO", "WINWIDTH", "none"),
+              "none");  // "[FORM_INFO" opens no section
     EXPECT_EQ(ini.readInteger("OK", "A", 7), 1);
     ASSERT_TRUE(ini.writeString("OK", "B", "2"));
-    EXPECT_TRUE(TAppFolders::ReadFile(path()).startsWith("stray=before any section\n[FORM_INFO\nWINWIDTH=wide\n"));
+    EXPECT_TRUE(TAppFolders::ReadFile(path()).startsWith(
+        "stray=before any section\n[FORM_INFO\nWINWIDTH=wide\n"));
 }
 
 TEST_F(IniFileTest, IntegersThatAreNotWholeNumbersGiveTheDefault) {
@@ -156,11 +172,17 @@ TEST_F(IniFileTest, WritesKeepTheBytesOfOtherLinesAndTrimKeysAsLookUpsDo) {
         QByteArray expected;  // the whole file after two writes of the value
     } cases[] = {
         {"settings_latin1_comment.ini", "GLOBAL_INFO", "LANG", "DEU",
-         "; Gr\xF6\xDF" "e der Fenster\r\n[GLOBAL_INFO]\r\nLANG=DEU\r\n[FORM_INFO]\r\nWINWIDTH=1100\r\n"},
-        {"settings_latin1_comment.ini", "NEW", "K", "Gr\xC3\xB6\xC3\x9F" "e",
-         "; Gr\xF6\xDF" "e der Fenster\r\n[GLOBAL_INFO]\r\nLANG=ENG\r\n[FORM_INFO]\r\nWINWIDTH=1100\r\n"
-         "[NEW]\r\nK=Gr\xC3\xB6\xC3\x9F" "e\r\n"},
-        {"settings_key_with_blanks.ini", " FORM_INFO ", "  WINWIDTH ", "1200", "[FORM_INFO]\nWINWIDTH=1200\n"},
+         "; Gr\xF6\xDF"
+         "e der Fenster\r\n[GLOBAL_INFO]\r\nLANG=DEU\r\n[FORM_INFO]\r\nWINWIDTH=1100\r\n"},
+        {"settings_latin1_comment.ini", "NEW", "K",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e",
+         "; Gr\xF6\xDF"
+         "e der Fenster\r\n[GLOBAL_INFO]\r\nLANG=ENG\r\n[FORM_INFO]\r\nWINWIDTH=1100\r\n"
+         "[NEW]\r\nK=Gr\xC3\xB6\xC3\x9F"
+         "e\r\n"},
+        {"settings_key_with_blanks.ini", " FORM_INFO ", "  WINWIDTH ", "1200",
+         "[FORM_INFO]\nWINWIDTH=1200\n"},
         {"settings_key_with_blanks.ini", "FORM_INFO", "\tWINHEIGHT ", "700",
          "[FORM_INFO]\nWINWIDTH=1100\nWINHEIGHT=700\n"},
     };
@@ -168,17 +190,22 @@ TEST_F(IniFileTest, WritesKeepTheBytesOfOtherLinesAndTrimKeysAsLookUpsDo) {
         SCOPED_TRACE(c.file + std::string(" ") + c.key);
         const QString file = path("case.ini");
         QFile::remove(file);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_SOURCE_DIR "/tests/bad_input/") + QLatin1String(c.file), file));
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(LUMORA_SOURCE_DIR "/tests/bad_input/") + QLatin1String(c.file), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         const QString value = QString::fromUtf8(c.value);
         for (int write = 0; write < 2; ++write) {
             IniFile ini(file);
-            ASSERT_TRUE(ini.writeString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), value));
-            EXPECT_EQ(ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "none"), value);
+            ASSERT_TRUE(
+                ini.writeString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), value));
+            EXPECT_EQ(
+                ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "none"),
+                value);
         }
         EXPECT_EQ(TAppFolders::ReadFile(file), c.expected);
         IniFile again(file);
-        EXPECT_EQ(again.readString(QString::fromUtf8(c.section).trimmed(), QString::fromUtf8(c.key).trimmed(), "none"),
+        EXPECT_EQ(again.readString(QString::fromUtf8(c.section).trimmed(),
+                                   QString::fromUtf8(c.key).trimmed(), "none"),
                   value);
     }
 }
@@ -188,17 +215,22 @@ TEST(DecodeUtf8Or1252, ValidUtf8ElseWindows1252ByteForByte) {
         QByteArray bytes;
         const char16_t* text;
     } cases[] = {
-        {"Gr\xC3\xB6\xC3\x9F" "e", u"Gr\u00F6\u00DFe"},  // UTF-8
-        {"Gr\xF6\xDF" "e", u"Gr\u00F6\u00DFe"},            // Latin-1
-        {"\x80 \x9F \x81", u"\u20AC \u0178 \u0081"},       // 1252's own and its undefined bytes
-        {"\xC3", u"\u00C3"},                                  // a sequence cut at the end
-        {"\xC0\xAF", u"\u00C0\u00AF"},                        // overlong form
-        {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},              // a surrogate
-        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},                // beyond 16 bits
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         u"Gr\u00F6\u00DFe"},  // UTF-8
+        {"Gr\xF6\xDF"
+         "e",
+         u"Gr\u00F6\u00DFe"},                         // Latin-1
+        {"\x80 \x9F \x81", u"\u20AC \u0178 \u0081"},  // 1252's own and its undefined bytes
+        {"\xC3", u"\u00C3"},                          // a sequence cut at the end
+        {"\xC0\xAF", u"\u00C0\u00AF"},                // overlong form
+        {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},      // a surrogate
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},        // beyond 16 bits
         {"", u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DecodeUtf8Or1252(c.bytes), QString::fromUtf16(c.text)) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(DecodeUtf8Or1252(c.bytes), QString::fromUtf16(c.text))
+            << c.bytes.toHex().toStdString();
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "app/fake_pages.h"
 #include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
 #include "app/window/language_rules.h"
 #include "app/window/main_window.h"
-#include "app/settings/sp_lang.h"
-#include "app/fake_pages.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ const QString kMissing = QStringLiteral("Put Right Message Here");
 
 TEST(SpLang, MessagesFollowTheSettingAndFallBack) {
     TAppFolders folders;
-    folders.WriteLanguage("[ENG]\nM_A=english A\nM_BREAK=one\\ntwo\n[DEU]\nM_B=deutsch B\n[JPN]\nM_A=日本語 A\n");
+    folders.WriteLanguage(
+        "[ENG]\nM_A=english A\nM_BREAK=one\\ntwo\n[DEU]\nM_B=deutsch B\n[JPN]\nM_A=日本語 A\n");
     {
         TSpLang lang;  // no settings file: "ENG"
         EXPECT_EQ(lang.LanguageCode(), "ENG");
@@ -76,7 +77,8 @@ TEST(SpLang, BuiltInEnglishTextsAreTheShippedOnes) {
     IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
     ASSERT_FALSE(BuiltInEnglishKeys().isEmpty());
     for (const QString& key : BuiltInEnglishKeys())
-        EXPECT_EQ(BuiltInEnglishMessage(key), shipped.readString("ENG", key, "<missing>")) << key.toStdString();
+        EXPECT_EQ(BuiltInEnglishMessage(key), shipped.readString("ENG", key, "<missing>"))
+            << key.toStdString();
     EXPECT_TRUE(BuiltInEnglishMessage("M_NO_SUCH_KEY").isNull());
 }
 
@@ -120,25 +122,32 @@ TEST(LanguageRules, EachClassTakesItsKeysAndFallsBackToItsClassName) {
     };
     auto* gb = static_cast<QGroupBox*>(add(new QGroupBox("old", &host), "gb", "TGroupBox"));
     auto* sgb = static_cast<QGroupBox*>(add(new QGroupBox("old", &host), "sgb", "TsGroupBox"));
-    auto* gbMissing = static_cast<QGroupBox*>(add(new QGroupBox("old", &host), "gbMissing", "TGroupBox"));
+    auto* gbMissing =
+        static_cast<QGroupBox*>(add(new QGroupBox("old", &host), "gbMissing", "TGroupBox"));
     auto* cb = add(new QWidget(&host), "cb", "TsComboBox");
     auto* cbMissing = add(new QWidget(&host), "cbMissing", "TsComboBox");
     auto* sb = static_cast<QToolButton*>(add(new QToolButton(&host), "sb", "TsSpeedButton"));
     auto* ssb = static_cast<QToolButton*>(add(new QToolButton(&host), "ssb_next", "TsSpeedButton"));
     ssb->setText("keep");
     auto* scb = add(new QCheckBox(&host), "scb", "TsCheckBox");
-    auto* check = static_cast<QCheckBox*>(add(new QCheckBox("old", &host), "MultiCheck", "TCheckBox"));
-    auto* check7 = static_cast<QCheckBox*>(add(new QCheckBox("keep", &host), "CheckBox7", "TCheckBox"));
+    auto* check =
+        static_cast<QCheckBox*>(add(new QCheckBox("old", &host), "MultiCheck", "TCheckBox"));
+    auto* check7 =
+        static_cast<QCheckBox*>(add(new QCheckBox("keep", &host), "CheckBox7", "TCheckBox"));
     auto* btn = static_cast<QPushButton*>(add(new QPushButton("old", &host), "btn", "TButton"));
-    auto* sbtnMissing = static_cast<QPushButton*>(add(new QPushButton("old", &host), "sbtnMissing", "TsButton"));
+    auto* sbtnMissing =
+        static_cast<QPushButton*>(add(new QPushButton("old", &host), "sbtnMissing", "TsButton"));
     auto* lbl = static_cast<QLabel*>(add(new QLabel("old", &host), "lbl", "TLabel"));
-    auto* lblStart = static_cast<QLabel*>(add(new QLabel("keep", &host), "lblStartTime1", "TLabel"));
+    auto* lblStart =
+        static_cast<QLabel*>(add(new QLabel("keep", &host), "lblStartTime1", "TLabel"));
     auto* slb = static_cast<QLabel*>(add(new QLabel("old", &host), "slb", "TsLabel"));
     auto* slbEmpty = static_cast<QLabel*>(add(new QLabel("", &host), "slbEmpty", "TsLabel"));
     auto* slValue = static_cast<QLabel*>(add(new QLabel("keep", &host), "slValue1", "TsLabel"));
     auto* slbMissing = static_cast<QLabel*>(add(new QLabel("old", &host), "slbMissing", "TsLabel"));
-    auto* srbFit = static_cast<QPushButton*>(add(new QPushButton("keep", &host), "srbFIT1", "TsRadioButton"));
-    auto* srb = static_cast<QPushButton*>(add(new QPushButton("old", &host), "srbOther", "TsRadioButton"));
+    auto* srbFit =
+        static_cast<QPushButton*>(add(new QPushButton("keep", &host), "srbFIT1", "TsRadioButton"));
+    auto* srb =
+        static_cast<QPushButton*>(add(new QPushButton("old", &host), "srbOther", "TsRadioButton"));
     auto* track = add(new QWidget(&host), "tb", "TsTrackBar");
     auto* panelLog = add(new QWidget(&host), "spLogV1", "TsPanel");
     auto* panelOther = add(new QWidget(&host), "sPanelX", "TsPanel");
@@ -212,9 +221,10 @@ protected:
 };
 
 TEST_F(MainWindowLanguage, SwitchingLanguageTranslatesWindowPagesAndMessages) {
-    folders.WriteLanguage("[ENG]\nM_WARNING=Warning\nS1.Caption=select all\n"
-                          "[DEU]\nbtnConnect.Caption=Verbinden\nM_WARNING=Warnung\nS1.Caption=alle\n"
-                          "CheckBox1.Caption=must not be used\nsetMatrix.Caption=Matrix\n");
+    folders.WriteLanguage(
+        "[ENG]\nM_WARNING=Warning\nS1.Caption=select all\n"
+        "[DEU]\nbtnConnect.Caption=Verbinden\nM_WARNING=Warnung\nS1.Caption=alle\n"
+        "CheckBox1.Caption=must not be used\nsetMatrix.Caption=Matrix\n");
     auto form = makeWindow();
     EXPECT_EQ(form->windowTitle(), "Brenvik Lumora");
     EXPECT_EQ(form->btnConnect->text(), "TButton");
@@ -240,8 +250,8 @@ TEST_F(MainWindowLanguage, SwitchingLanguageTranslatesWindowPagesAndMessages) {
     const QStringList& calls = pages.Journal.Calls;
     const qsizetype last = calls.lastIndexOf("log.ApplyLanguage");
     ASSERT_GE(last, 0);
-    EXPECT_EQ(calls.mid(last, 4), (QStringList{"log.ApplyLanguage", "view.ApplyLanguage", "checker.ApplyLanguage",
-                                               "report.ApplyLanguage"}));
+    EXPECT_EQ(calls.mid(last, 4), (QStringList{"log.ApplyLanguage", "view.ApplyLanguage",
+                                               "checker.ApplyLanguage", "report.ApplyLanguage"}));
 
     form->LangCode = "ENG";
     form->ApplyLanguage(form->LangCode);
@@ -275,7 +285,8 @@ TEST_F(MainWindowLanguage, MissingLanguageFileGivesEnglishTextsAndOneMessageNami
     form->show();
     QApplication::processEvents();
     ASSERT_EQ(folders.boxes.Shown.size(), 1);
-    EXPECT_TRUE(folders.boxes.Shown[0].contains(folders.LanguagePath())) << folders.boxes.Shown[0].toStdString();
+    EXPECT_TRUE(folders.boxes.Shown[0].contains(folders.LanguagePath()))
+        << folders.boxes.Shown[0].toStdString();
     form->hide();
     form->show();
     QApplication::processEvents();
@@ -319,12 +330,14 @@ TEST_F(MainWindowLanguage, ShippedLanguageFileCoversEveryKeyInEveryLanguage) {
     QStringList keys;
     const QRegularExpression messageKey(QStringLiteral("\"(M_[A-Z0-9_]+)\""));
     // Every folder whose code shows texts; a folder not there yet is skipped.
-    for (const char* folder : {"/app", "/files", "/bins", "/dialogs", "/reports", "/pages", "/log", "/binning"}) {
-        QDirIterator sources(QStringLiteral(LUMORA_SOURCE_DIR) + QLatin1String(folder), {"*.cpp", "*.h"},
-                             QDir::Files, QDirIterator::Subdirectories);
+    for (const char* folder :
+         {"/app", "/files", "/bins", "/dialogs", "/reports", "/pages", "/log", "/binning"}) {
+        QDirIterator sources(QStringLiteral(LUMORA_SOURCE_DIR) + QLatin1String(folder),
+                             {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
         while (sources.hasNext()) {
             const QString text = QString::fromUtf8(TAppFolders::ReadFile(sources.next()));
-            for (auto it = messageKey.globalMatch(text); it.hasNext();) keys << it.next().captured(1);
+            for (auto it = messageKey.globalMatch(text); it.hasNext();)
+                keys << it.next().captured(1);
         }
     }
     keys.removeDuplicates();
@@ -333,10 +346,12 @@ TEST_F(MainWindowLanguage, ShippedLanguageFileCoversEveryKeyInEveryLanguage) {
     for (const QString& code : LanguageCodes()) {
         EXPECT_TRUE(shipped.sectionExists(code)) << code.toStdString();
         for (const QString& key : keys)
-            EXPECT_TRUE(shipped.valueExists(code, key)) << code.toStdString() << " " << key.toStdString();
+            EXPECT_TRUE(shipped.valueExists(code, key))
+                << code.toStdString() << " " << key.toStdString();
         form->ApplyLanguage(code);
         for (const TComponent& c : form->Components()) {
-            const std::string where = code.toStdString() + " " + c.Object->objectName().toStdString();
+            const std::string where =
+                code.toStdString() + " " + c.Object->objectName().toStdString();
             auto* widget = qobject_cast<QWidget*>(c.Object);
             ASSERT_TRUE(widget);
             QString caption;

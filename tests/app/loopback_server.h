@@ -44,7 +44,8 @@ public:
         std::vector<char*> rawEnv;
         for (std::string& v : env) rawEnv.push_back(v.data());
         rawEnv.push_back(nullptr);
-        if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), rawEnv.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), rawEnv.data()) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (pid_ > 0) port_ = readPort(fds[0]);

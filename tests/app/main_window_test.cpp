@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "app/window/main_window.h"
 
-#include <stdexcept>
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,14 +12,14 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <stdexcept>
 
+#include "app/fake_pages.h"
 #include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
-#include "app/window/main_window.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
 #include "app/window/splash.h"
-#include "app/fake_pages.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ protected:
     }
     QStringList sheetNames(const TForm1& form) const {
         QStringList names;
-        for (int i = 0; i < form.pcMain->count(); ++i) names << form.pcMain->widget(i)->objectName();
+        for (int i = 0; i < form.pcMain->count(); ++i)
+            names << form.pcMain->widget(i)->objectName();
         return names;
     }
     TAppFolders folders;
@@ -50,7 +51,8 @@ protected:
 
 TEST_F(MainWindow, EditionOneHasFiveSheetsAndTheThreePages) {
     auto form = makeWindow(1);
-    EXPECT_EQ(sheetNames(*form), (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsCHECKER", "tsABOUT"}));
+    EXPECT_EQ(sheetNames(*form),
+              (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsCHECKER", "tsABOUT"}));
     EXPECT_FALSE(form->pcMain->isTabVisible(4));
     EXPECT_EQ(form->pcMain->currentIndex(), 0);
     EXPECT_TRUE(form->ViewPage && form->LogPage && form->CheckerPage && form->LogReport);
@@ -126,8 +128,8 @@ TEST_F(MainWindow, PagesTheFactoryDoesNotMakeAreLeftOut) {
     setup.InstanceLock = &lock;
     ASSERT_TRUE(lock.TryAcquire());
     TForm1 form(setup);
-    EXPECT_FALSE(form.ViewPage || form.LogPage || form.CheckerPage || form.LogReport || form.BinPage ||
-                 form.TransmitPage || form.Tm30Page);
+    EXPECT_FALSE(form.ViewPage || form.LogPage || form.CheckerPage || form.LogReport ||
+                 form.BinPage || form.TransmitPage || form.Tm30Page);
     EXPECT_TRUE(form.Panel1->findChildren<QWidget*>().isEmpty());
     form.ApplyLanguage("DEU");
     for (int i = 0; i < form.pcMain->count(); ++i) form.pcMain->setCurrentIndex(i);
@@ -138,8 +140,8 @@ TEST_F(MainWindow, PagesTheFactoryDoesNotMakeAreLeftOut) {
 TEST_F(MainWindow, OtherEditionsKeepTheirSheetsAndPages) {
     {
         auto form = makeWindow(0);
-        EXPECT_EQ(sheetNames(*form), (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsBIN", "fsCHECKER", "fsTRANSMIT",
-                                                  "fsTM30", "tsABOUT"}));
+        EXPECT_EQ(sheetNames(*form), (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsBIN",
+                                                  "fsCHECKER", "fsTRANSMIT", "fsTM30", "tsABOUT"}));
         EXPECT_FALSE(form->pcMain->isTabVisible(6));
         EXPECT_TRUE(form->BinPage && form->TransmitPage && form->Tm30Page);
         EXPECT_TRUE(pages.Journal.Calls.contains("bin.RefreshDiagrams"));
@@ -147,8 +149,8 @@ TEST_F(MainWindow, OtherEditionsKeepTheirSheetsAndPages) {
         EXPECT_EQ(pages.Tm30->LanguageCode, "ENG");
     }
     auto zarel = makeWindow(3);
-    EXPECT_EQ(sheetNames(*zarel),
-              (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsBIN", "fsCHECKER", "fsTRANSMIT", "tsABOUT"}));
+    EXPECT_EQ(sheetNames(*zarel), (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsBIN", "fsCHECKER",
+                                               "fsTRANSMIT", "tsABOUT"}));
     EXPECT_EQ(zarel->Tm30Page, nullptr);
 }
 
@@ -174,7 +176,8 @@ TEST_F(MainWindow, WindowSizeComesFromTheSettingsFileWithinTheMinimum) {
 }
 
 TEST_F(MainWindow, CloseIsRefusedWhileLoggingOrCapturing) {
-    folders.WriteLanguage("[ENG]\nM_LOG_STOP_LOG_FISRT=stop logging\nM_VIEW_SWITCH_TO_OTHER_MODE=stop capture\n");
+    folders.WriteLanguage(
+        "[ENG]\nM_LOG_STOP_LOG_FISRT=stop logging\nM_VIEW_SWITCH_TO_OTHER_MODE=stop capture\n");
     ASSERT_TRUE(lock.TryAcquire());
     auto form = makeWindow();
     pages.Log->SetLogging(1);
@@ -197,14 +200,15 @@ TEST_F(MainWindow, NormalCloseSavesThenStopsSchedulersBeforeTheLibrary) {
     form->resize(1111, 777);
     pages.Journal.Calls.clear();
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(pages.Journal.Calls,
-              (QStringList{"view.SaveSplitterSizes", "view.StopCapture", "log.StopCapture",
-                           "view.QuitCaptureScheduler", "log.QuitCaptureScheduler", "library.Shutdown"}));
+    EXPECT_EQ(pages.Journal.Calls, (QStringList{"view.SaveSplitterSizes", "view.StopCapture",
+                                                "log.StopCapture", "view.QuitCaptureScheduler",
+                                                "log.QuitCaptureScheduler", "library.Shutdown"}));
     EXPECT_FALSE(lock.Held());
     EXPECT_FALSE(form->LibraryRunning());
     const QByteArray settings = TAppFolders::ReadFile(folders.SettingsPath());
-    EXPECT_EQ(settings, QByteArray("[SETTING]\nFREQ=50\n[GLOBAL_INFO]\nLANG=FRA\n[FORM_INFO]\nWINWIDTH=1111\n"
-                                   "WINHEIGHT=777\n"));
+    EXPECT_EQ(settings,
+              QByteArray("[SETTING]\nFREQ=50\n[GLOBAL_INFO]\nLANG=FRA\n[FORM_INFO]\nWINWIDTH=1111\n"
+                         "WINHEIGHT=777\n"));
     form.reset();
     EXPECT_EQ(library.Calls.count("Shutdown"), 1);  // not again at destruction
 }
@@ -245,8 +249,9 @@ TEST_F(MainWindow, DestroyingWithoutCloseStillShutsTheLibraryDown) {
     pages.Journal.Calls.clear();
     form.reset();
     EXPECT_EQ(library.Calls.count("Shutdown"), 1);
-    EXPECT_EQ(pages.Journal.Calls, (QStringList{"view.StopCapture", "log.StopCapture", "view.QuitCaptureScheduler",
-                                                "log.QuitCaptureScheduler", "library.Shutdown"}));
+    EXPECT_EQ(pages.Journal.Calls,
+              (QStringList{"view.StopCapture", "log.StopCapture", "view.QuitCaptureScheduler",
+                           "log.QuitCaptureScheduler", "library.Shutdown"}));
     EXPECT_EQ(Form1, nullptr);
 }
 
@@ -265,7 +270,8 @@ TEST_F(MainWindow, EveryResizeLaysTheTabColumnOut) {
     // Five of the eight tabs fit at the smallest height.
     form->resize(TForm1::kMinWidth, TForm1::kMinHeight);
     QApplication::processEvents();
-    for (int i = 0; i < form->pcMain->count(); ++i) EXPECT_EQ(form->pcMain->isTabVisible(i), i < 5) << i;
+    for (int i = 0; i < form->pcMain->count(); ++i)
+        EXPECT_EQ(form->pcMain->isTabVisible(i), i < 5) << i;
     EXPECT_TRUE(form->sPanel1->isVisible());
     // The scroll buttons' own room may take a row; the column moves on by one.
     SendClick(form->ssb_next, form->ssb_next->rect().center());
@@ -292,7 +298,8 @@ TEST_F(MainWindow, AboutLinkOpensTheAddressAndTheMemosTurnWhiteWhenClicked) {
     for (QPlainTextEdit* memo : {form->sMemo1, form->sMemoSysInfo}) {
         EXPECT_NE(memo->palette().color(QPalette::Text), QColor(Qt::white));
         SendClick(memo->viewport(), QPoint(2, 2));
-        EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(Qt::white)) << memo->objectName().toStdString();
+        EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(Qt::white))
+            << memo->objectName().toStdString();
     }
 }
 

@@ -46,7 +46,8 @@ TEST(CaptureRoute, ByProtocolModelFirmwareAndSync) {
         {262, "LQM800", false, 0, TCaptureRoute::DeviceMeasure},
         {262, "WN004", false, 0, TCaptureRoute::DeviceMeasure},
         {262, "WN004", true, 0, TCaptureRoute::DeviceMeasure},
-        {262, "HT500N", true, 0, TCaptureRoute::AveragedMeasure},  // old firmware matters for RX410D only
+        {262, "HT500N", true, 0,
+         TCaptureRoute::AveragedMeasure},  // old firmware matters for RX410D only
         {100, "HT500N", false, 0, TCaptureRoute::DeviceMeasure},
     };
     for (const Case& c : cases)
@@ -121,8 +122,8 @@ TEST_F(DispatchTest, RunsTheRoutineOfTheRouteWithTheCallersArguments) {
     auto r = newResult();
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(MeasureDevice(i, r.get(), 1, 13, 4)) << i;
     const std::vector<std::string> expected = {
-        "0 Measure ae=1 exp=13",        "1 Engine ae=1 exp=13 n=4", "2 Averaged ae=1 exp=13 n=4",
-        "3 Measure ae=1 exp=13",        "4 Measure ae=1 exp=13",
+        "0 Measure ae=1 exp=13", "1 Engine ae=1 exp=13 n=4", "2 Averaged ae=1 exp=13 n=4",
+        "3 Measure ae=1 exp=13", "4 Measure ae=1 exp=13",
     };
     EXPECT_EQ(api.log(), expected);
     EXPECT_FALSE(api.capturedWhileNotHeld());
@@ -135,7 +136,8 @@ TEST_F(DispatchTest, AveragingCountBelowOneIsOneCapture) {
     auto r = newResult();
     ASSERT_TRUE(MeasureDevice(0, r.get(), 0, 20, 0));
     ASSERT_TRUE(MeasureDevice(1, r.get(), 0, 20, -5));
-    const std::vector<std::string> expected = {"0 Averaged ae=0 exp=20 n=1", "1 Engine ae=0 exp=20 n=1"};
+    const std::vector<std::string> expected = {"0 Averaged ae=0 exp=20 n=1",
+                                               "1 Engine ae=0 exp=20 n=1"};
     EXPECT_EQ(api.log(), expected);
 }
 
@@ -158,8 +160,9 @@ TEST_F(DispatchTest, MissingDeviceOrFailedCaptureLeavesTheRecordUntouched) {
 
 TEST_F(DispatchTest, SpdGainIsAppliedOnceOnEveryRoute) {
     for (int i = 0; i < 3; ++i) {
-        FakeInstrument& d = i == 0 ? api.add(0, "RX410N", 258) : i == 1 ? api.add(1, "RX410N", 259, false, 1)
-                                                                         : api.add(2, "RX410N", 259);
+        FakeInstrument& d = i == 0   ? api.add(0, "RX410N", 258)
+                            : i == 1 ? api.add(1, "RX410N", 259, false, 1)
+                                     : api.add(2, "RX410N", 259);
         d.Fields.SpdGain = 2.0f;
         d.Level = 100;
     }

@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
-#include <QTemporaryDir>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/gui_fixture.h"
@@ -36,7 +36,8 @@ TEST(QtMessageBoxes, TextsArePlainAndAnswersFollowTheButton) {
     closeNextBox(&info, QMessageBox::Ok);
     MessageBoxes().ShowMessage(markup);
     closeNextBox(&question, QMessageBox::Cancel);
-    EXPECT_EQ(MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"), markup), TMessageBoxes::Cancel);
+    EXPECT_EQ(MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"), markup),
+              TMessageBoxes::Cancel);
     closeNextBox(&warning, QMessageBox::Ok);
     MessageBoxes().ShowWarning(QStringLiteral("Warning"), markup);
     for (const Seen* s : {&info, &question, &warning}) {
@@ -45,7 +46,8 @@ TEST(QtMessageBoxes, TextsArePlainAndAnswersFollowTheButton) {
     }
     Seen ok;
     closeNextBox(&ok, QMessageBox::Ok);
-    EXPECT_EQ(MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"), QStringLiteral("Update now?")),
+    EXPECT_EQ(MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"),
+                                         QStringLiteral("Update now?")),
               TMessageBoxes::Ok);
 }
 
@@ -68,7 +70,8 @@ TEST(QtFileFilter, PagesFiltersReadAsQtFilters) {
         {"Text (*.txt)|*.txt;*.csv|All|*.*", "Text (*.txt *.csv);;All (*)"},
         {"", "All files (*)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(QtFileFilter(QString::fromUtf8(c.pages)), QString::fromUtf8(c.qt)) << c.pages;
+    for (const auto& c : cases)
+        EXPECT_EQ(QtFileFilter(QString::fromUtf8(c.pages)), QString::fromUtf8(c.qt)) << c.pages;
 }
 
 // Qt's save dialog takes an existing file without a question of its own (the
@@ -118,8 +121,9 @@ TEST(RecordedServices, AnswerWithoutDialogsAndCountBeeps) {
     EXPECT_TRUE(FileDialogs().OpenFile(QStringLiteral("All files (*.*)|*.*;")).isEmpty());
     EXPECT_EQ(FileDialogs().OpenFiles(QString()).size(), 2);
     EXPECT_EQ(FileDialogs().SaveFile(QStringLiteral("*.jpg")), QStringLiteral("/out.txt"));
-    EXPECT_EQ(services.Files.Calls, (QStringList{QStringLiteral("open All files (*.*)|*.*;"),
-                                                 QStringLiteral("open files "), QStringLiteral("save *.jpg")}));
+    EXPECT_EQ(services.Files.Calls,
+              (QStringList{QStringLiteral("open All files (*.*)|*.*;"),
+                           QStringLiteral("open files "), QStringLiteral("save *.jpg")}));
     EXPECT_EQ(ColorDialog().ChooseColor(Qt::blue), QColor(Qt::green));
     EXPECT_EQ(services.Colors.Offered, QList<QColor>{QColor(Qt::blue)});
     Beep();

@@ -9,11 +9,22 @@ TEST(NumberCheck, ParseExposureText) {
         const char16_t* text;
         int value;
     } cases[] = {
-        {u"500 ms", 500},     {u"1000 us", 1000}, {u"12", 12},        {u"7", 7},
-        {u"abc", -1},         {u"", -1},          {u"1.5 ms", -1},    {u"-20 ms", -20},
-        {u"-1 ms", -1},       {u"+30 ms", 30},    {u"500ms", 50},     {u"5 0 ms", -1},
-        {u"- ms", -1},        {u"2147483647 us", 2147483647},
-        {u"2147483648 us", -1}, {u"-2147483648 us", -2147483647 - 1},
+        {u"500 ms", 500},
+        {u"1000 us", 1000},
+        {u"12", 12},
+        {u"7", 7},
+        {u"abc", -1},
+        {u"", -1},
+        {u"1.5 ms", -1},
+        {u"-20 ms", -20},
+        {u"-1 ms", -1},
+        {u"+30 ms", 30},
+        {u"500ms", 50},
+        {u"5 0 ms", -1},
+        {u"- ms", -1},
+        {u"2147483647 us", 2147483647},
+        {u"2147483648 us", -1},
+        {u"-2147483648 us", -2147483647 - 1},
         {u"99999999999999999999 ms", -1},
     };
     for (const auto& c : cases)
@@ -27,8 +38,13 @@ TEST(NumberCheck, ExtractDigits) {
         const char16_t* text;
         const char16_t* result;
     } cases[] = {
-        {u"-12a3", u"-123"}, {u"5-0", u"50"}, {u"abc", u"-50"},  {u"-", u"-50"},
-        {u"", u"-50"},       {u"500 ms", u"500"}, {u"589nm", u"589"},
+        {u"-12a3", u"-123"},
+        {u"5-0", u"50"},
+        {u"abc", u"-50"},
+        {u"-", u"-50"},
+        {u"", u"-50"},
+        {u"500 ms", u"500"},
+        {u"589nm", u"589"},
         {u"12345678901234567890123", u"1234567890123456789"},
         {u"-12345678901234567890123", u"-123456789012345678"},
     };
@@ -44,10 +60,10 @@ TEST(NumberCheck, IsFloatText) {
         const char16_t* text;
         bool valid;
     } cases[] = {
-        {u"12.5", true}, {u"12,5", true}, {u".", true},      {u"5.", true},
-        {u".5", true},   {u"-.5", true},  {u"-5.", false},   {u"-", false},
-        {u"1.2.3", false}, {u"1a", false}, {u"+5", false},   {u"", false},
-        {u"-12", true},  {u"5-", false},  {u"1 2", false},   {u"1.2,3", false},
+        {u"12.5", true},   {u"12,5", true}, {u".", true},    {u"5.", true},
+        {u".5", true},     {u"-.5", true},  {u"-5.", false}, {u"-", false},
+        {u"1.2.3", false}, {u"1a", false},  {u"+5", false},  {u"", false},
+        {u"-12", true},    {u"5-", false},  {u"1 2", false}, {u"1.2,3", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsFloatText(QStringView(c.text)), c.valid)

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <cstring>
 #include <set>
-
-#include <QColor>
 
 #include "app/store/data_table.h"
 #include "app/store/quantity_text.h"
@@ -166,10 +165,10 @@ TEST_F(DataSetTest, RowOfACaptureAndOfAFile) {
 }
 
 TEST_F(DataSetTest, AddIsRefusedForANameThatExistsInAnyLetterCase) {
-    TSPTankItem* item = store.AddSpectrum(std::vector<float>(401).data(), 1, 780, 380, 1.0f,
-                                          u"Lamp");
-    TSPTankItem* other = store.AddSpectrum(std::vector<float>(401).data(), 2, 780, 380, 1.0f,
-                                           u"LAMP");
+    TSPTankItem* item =
+        store.AddSpectrum(std::vector<float>(401).data(), 1, 780, 380, 1.0f, u"Lamp");
+    TSPTankItem* other =
+        store.AddSpectrum(std::vector<float>(401).data(), 2, 780, 380, 1.0f, u"LAMP");
     EXPECT_EQ(cds.AddRow(item), 1);
     EXPECT_EQ(cds.AddRow(item), 0);
     EXPECT_EQ(cds.AddRow(other), 0);
@@ -222,9 +221,9 @@ TEST_F(DataSetTest, TextsAreCutToTheirColumns) {
     item->Result->PfdBgRatio = -1234567.5f;
     item->Result->Cct = 4000000000u;
     cds.AddRow(item);
-    EXPECT_EQ(cell(0, "LUX"), u"-999.000");          // "-999.0000" cut to 8
+    EXPECT_EQ(cell(0, "LUX"), u"-999.000");                // "-999.0000" cut to 8
     EXPECT_EQ(cell(0, "PFD-B:G ratio"), u"-1234567.500");  // 13 characters cut to 12
-    EXPECT_EQ(cell(0, "CCT"), u"40000000");          // "4000000000K" cut to 8
+    EXPECT_EQ(cell(0, "CCT"), u"40000000");                // "4000000000K" cut to 8
 }
 
 TEST_F(DataSetTest, NanValuesAndItemsWithoutRecordsBecomeTexts) {
@@ -270,8 +269,7 @@ TEST_F(DataSetTest, ModelFollowsTheTable) {
 
     cds.SetRowColor(u"0000", 255);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(model.data(model.index(0, 1), Qt::DecorationRole).value<QColor>(),
-              QColor(255, 0, 0));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DecorationRole).value<QColor>(), QColor(255, 0, 0));
     cds.DeleteRow(u"0000");
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(model.rowCount(), 0);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <cmath>
 #include <limits>
-
-#include <QLocale>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -77,11 +76,11 @@ constexpr const char* kKeep = "<kept>";
 
 struct NameCase {
     const char* name;
-    const char* text;      // QuantityValueText ('.' separator)
-    const char* binText;   // BinItemQuantityText, or kKeep when not in its list
-    float value;           // QuantityValue, or kNotAvailable when not in its list
-    const char* unit;      // QuantityUnitText
-    const char* report;    // QuantityReportUnit, luminance flag 0
+    const char* text;     // QuantityValueText ('.' separator)
+    const char* binText;  // BinItemQuantityText, or kKeep when not in its list
+    float value;          // QuantityValue, or kNotAvailable when not in its list
+    const char* unit;     // QuantityUnitText
+    const char* report;   // QuantityReportUnit, luminance flag 0
 };
 
 const NameCase kNames[] = {
@@ -295,9 +294,8 @@ TEST(NumberFormat, GroupedPatternByMagnitude) {
         float value;
         const char* pattern;
     } cases[] = {
-        {0.999f, "#,##0.####"}, {-0.5f, "#,##0.####"}, {1.0f, "#,##0.###"},
-        {-5.0f, "#,##0.###"},   {10.0f, "#,##0.##"},  {99.9f, "#,##0.##"},
-        {100.0f, "#,##0.#"},    {-1e6f, "#,##0.#"},
+        {0.999f, "#,##0.####"}, {-0.5f, "#,##0.####"}, {1.0f, "#,##0.###"}, {-5.0f, "#,##0.###"},
+        {10.0f, "#,##0.##"},    {99.9f, "#,##0.##"},   {100.0f, "#,##0.#"}, {-1e6f, "#,##0.#"},
     };
     for (const auto& c : cases) {
         std::string out;

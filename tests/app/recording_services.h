@@ -3,13 +3,12 @@
 // Header only: test programs other than test_app include it as well.
 #pragma once
 
-#include <optional>
-#include <utility>
-
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 #include "app/window/message_boxes.h"
 
@@ -20,7 +19,9 @@ public:
         Shown << title + QStringLiteral(": ") + text;
         return NextAnswer;
     }
-    void ShowWarning(const QString& title, const QString& text) override { Shown << title + QStringLiteral(": ") + text; }
+    void ShowWarning(const QString& title, const QString& text) override {
+        Shown << title + QStringLiteral(": ") + text;
+    }
     QString AskText(const QString& caption, const QString& prompt, const QString&) override {
         Shown << caption + QStringLiteral(": ") + prompt;
         return NextText;
@@ -64,7 +65,9 @@ public:
 
 class TRecordingSounds final : public TSounds {
 public:
-    void Beep(int frequencyHz, int durationMs) override { Beeps << std::pair{frequencyHz, durationMs}; }
+    void Beep(int frequencyHz, int durationMs) override {
+        Beeps << std::pair{frequencyHz, durationMs};
+    }
     QList<std::pair<int, int>> Beeps;  // (Hz, ms) of each beep
 };
 

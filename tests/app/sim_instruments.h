@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <memory>
 #include <thread>
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "app/instruments/device_binding.h"
 #include "device/device.h"
@@ -57,7 +56,8 @@ public:
     std::shared_ptr<SimSpectrometer> AttachWithPhysics(const char* name, int number) {
         SimModel model;
         EXPECT_TRUE(SimModelFor(name, number, &model)) << name;
-        SimInstallPhysics(&model, SimDefaultPhysics(model.sensorType, model.pixelCount, 340.0f, 820.0f), true);
+        SimInstallPhysics(
+            &model, SimDefaultPhysics(model.sensorType, model.pixelCount, 340.0f, 820.0f), true);
         auto instrument = SimAttachSpectrometer(driver, std::move(model));
         instrument->setBusyPolls(0);
         return instrument;

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "app/capture/engine_hooks.h"
 #include "colour/records.h"
@@ -114,8 +113,8 @@ TEST_F(StoreTest, NamesColoursAndCountersAcrossCapturesAndFiles) {
 }
 
 TEST_F(StoreTest, PaletteWrapsAtTheSeventeenthItem) {
-    const std::int32_t palette[16] = {65280,    16711680, 8193233, 131071,  16744958, 14277119,
-                                      12358656, 7235819,  11665289, 16711807, 5084430, 1406207,
+    const std::int32_t palette[16] = {65280,    16711680, 8193233,  131071,   16744958, 14277119,
+                                      12358656, 7235819,  11665289, 16711807, 5084430,  1406207,
                                       16744320, 16776960, 7116274,  8454143};
     TMeasureResult* r = capture(1.0f);
     for (int i = 0; i < 17; ++i) store.AddMeasurement(r, u"M", u"S");
@@ -223,8 +222,7 @@ TEST_F(StoreTest, LookupStateColourAndRemoval) {
 
 TEST_F(StoreTest, OverlongTextsAreCutToTheirFields) {
     TMeasureResult* r = capture(1.0f);
-    TSPTankItem* item =
-        store.AddMeasurement(r, u"A-MODEL-NAME-LONGER-THAN-15", u"123456789ABC");
+    TSPTankItem* item = store.AddMeasurement(r, u"A-MODEL-NAME-LONGER-THAN-15", u"123456789ABC");
     SpcFreeResult(r);
     EXPECT_EQ(FieldText(item->Model), u"A-MODEL-NAME-LO");
     EXPECT_EQ(FieldText(item->SN), u"12345678");
@@ -303,13 +301,69 @@ TEST(MaskMissing, ModelsLoseTheirListedFieldsOnlyWithTheOption) {
         const char16_t* model;
         const char* expected;
     } cases[] = {
-        {u"RX410N", "NN.." "NNNNNNN" "NNNNNN" "NNNN" "NNN" "NNN" "NN" "..."},
-        {u"KD-580", "NN.." "NNNNNNN" "NNNNNN" "NNNN" "NNN" "NNN" "NN" "..."},
-        {u"RX410D", "NNN." "......." "NNNNNN" "NNNN" ".NN" "NNN" "NN" "..."},
-        {u"RX410S", "...." "......." "......" "...." "N.." "..." ".." "..."},
-        {u"RX410NPLUS", "...." "......." "NNNNNN" "...." ".N." "..." ".." "..."},
-        {u"RX410n", "...." "......." "......" "...." "..." "..." ".." "..."},
-        {u"RX610T", "...." "......." "......" "...." "..." "..." ".." "..."},
+        {u"RX410N",
+         "NN.."
+         "NNNNNNN"
+         "NNNNNN"
+         "NNNN"
+         "NNN"
+         "NNN"
+         "NN"
+         "..."},
+        {u"KD-580",
+         "NN.."
+         "NNNNNNN"
+         "NNNNNN"
+         "NNNN"
+         "NNN"
+         "NNN"
+         "NN"
+         "..."},
+        {u"RX410D",
+         "NNN."
+         "......."
+         "NNNNNN"
+         "NNNN"
+         ".NN"
+         "NNN"
+         "NN"
+         "..."},
+        {u"RX410S",
+         "...."
+         "......."
+         "......"
+         "...."
+         "N.."
+         "..."
+         ".."
+         "..."},
+        {u"RX410NPLUS",
+         "...."
+         "......."
+         "NNNNNN"
+         "...."
+         ".N."
+         "..."
+         ".."
+         "..."},
+        {u"RX410n",
+         "...."
+         "......."
+         "......"
+         "...."
+         "..."
+         "..."
+         ".."
+         "..."},
+        {u"RX610T",
+         "...."
+         "......."
+         "......"
+         "...."
+         "..."
+         "..."
+         ".."
+         "..."},
     };
     for (const auto& c : cases) {
         TSPTankItem* item = NewTankItem();

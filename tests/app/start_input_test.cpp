@@ -1,12 +1,10 @@
 // What the program is started with: simulated model names and values that
 // are quoted in the log.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <QTemporaryFile>
+#include <cstdio>
 
 #include "app/gui_fixture.h"
 #include "app/instruments/instrument_binding.h"
@@ -28,13 +26,15 @@ TEST(SimulatedModels, UnknownNamesAreLeftOutAndTheKnownOnesNamed) {
     };
     for (const auto& c : cases) {
         QStringList unknown;
-        EXPECT_EQ(KnownSimulatedModels(c.asked, &unknown), c.known) << c.asked.join(',').toStdString();
+        EXPECT_EQ(KnownSimulatedModels(c.asked, &unknown), c.known)
+            << c.asked.join(',').toStdString();
         EXPECT_EQ(unknown, c.unknown) << c.asked.join(',').toStdString();
     }
     const QString text = UnknownSimulatedModelsText({"FOO", QString(300, u'x')});
     EXPECT_TRUE(text.contains("\"FOO\"")) << text.toStdString();
     EXPECT_LT(text.size(), 400);  // a long name is cut
-    for (const char* name : {"RX410N", "RX610T", "TS140N", "HT500N"}) EXPECT_TRUE(text.contains(name)) << name;
+    for (const char* name : {"RX410N", "RX610T", "TS140N", "HT500N"})
+        EXPECT_TRUE(text.contains(name)) << name;
 }
 
 TEST(LogQuoted, LongValuesAreCutWithTheirLength) {

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "app/gui_fixture.h"
-#include "app/window/main_window.h"
-#include "app/update/progress_window.h"
 #include "app/fake_pages.h"
+#include "app/gui_fixture.h"
+#include "app/update/progress_window.h"
+#include "app/window/main_window.h"
 #include "loopback_server.h"
 #include "sim_instruments.h"
 #include "update_files.h"
@@ -37,12 +36,14 @@ public:
     explicit VersionServer(const std::string& answers = std::string())
         : log_(dir_.filePath(QStringLiteral("requests.log")).toStdString()),
           server_(kServers + "version_http_server.py",
-                  answers.empty() ? std::vector<std::string>{log_} : std::vector<std::string>{log_, answers}) {}
+                  answers.empty() ? std::vector<std::string>{log_}
+                                  : std::vector<std::string>{log_, answers}) {}
     bool running() const { return server_.running(); }
     int port() const { return server_.port(); }
     std::string requests() const { return readText(log_); }
     QByteArray settings() const {
-        return QByteArray("[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=") + QByteArray::number(port()) + "\n";
+        return QByteArray("[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=") +
+               QByteArray::number(port()) + "\n";
     }
 
 private:
@@ -54,9 +55,10 @@ private:
 class FirmwareCheckOnConnect : public ::testing::Test {
 protected:
     void SetUp() override {
-        folders.WriteLanguage("[ENG]\nM_DO_UPDATEFW=Update now?\nM_INFORMATION=Information\n"
-                              "M_VER_NEW_VERSION_DOWNLOAD_IT=Download it?\n"
-                              "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD=Launch the installer.\n");
+        folders.WriteLanguage(
+            "[ENG]\nM_DO_UPDATEFW=Update now?\nM_INFORMATION=Information\n"
+            "M_VER_NEW_VERSION_DOWNLOAD_IT=Download it?\n"
+            "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD=Launch the installer.\n");
     }
     std::unique_ptr<TForm1> makeWindow(int edition) {
         TMainWindowSetup setup;
@@ -107,18 +109,32 @@ TEST_F(FirmwareCheckOnConnect, ByEditionModelAndChannel) {
         int standardFirmware;
     };
     const std::vector<Case> cases = {
-        {0, "HT500N", "FWVer: 2.0.1 ", 0, "section=FIRMWARE&keyword=HT500N",
-         {"The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: 2.0.1\n"
+        {0,
+         "HT500N",
+         "FWVer: 2.0.1 ",
+         0,
+         "section=FIRMWARE&keyword=HT500N",
+         {"The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+          "2.0.1\n"
           "Last Version: 2.1.0.3",
           offer},
          1},
         // 1.5 is newer than the default answer 1.2.0.10: nothing shown.
         {2, "VK800N", "FWVer:1.5", 0, "section=FIRMWARE_EU&keyword=KIRU%20ONE", {}, 0},
-        {3, "VS900N", "FWVer:1.0.3", 0, "section=FIRMWARE_EU&keyword=VS-470",
-         {"The latest firmware of VS-470 is available on Karvonel website!\nCurrent Version: 1.0.3\n"
+        {3,
+         "VS900N",
+         "FWVer:1.0.3",
+         0,
+         "section=FIRMWARE_EU&keyword=VS-470",
+         {"The latest firmware of VS-470 is available on Karvonel website!\nCurrent Version: "
+          "1.0.3\n"
           "Last Version: 1.2.0.10"},
          0},
-        {0, "RX610T", "FWVer:2.3.4", 1, "section=FIRMWARE&keyword=RX610T",
+        {0,
+         "RX610T",
+         "FWVer:2.3.4",
+         1,
+         "section=FIRMWARE&keyword=RX610T",
          {"The latest firmware of RX610T is available now, please contact account manager or sales "
           "representative about it."},
          1},
@@ -167,7 +183,8 @@ TEST_F(FirmwareCheckOnConnect, SkippedQuietlyWithoutAnAnswer) {
         {"empty host", "[UPDATE_SERVER]\nVERSION_HOST=\nFTP_HOST=127.0.0.1\n"},
         // The loopback service answers 404 for this keyword.
         {"404", notFound.settings(), "NOTFOUND"},
-        {"refused", "[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=" + QByteArray::number(refusedPort) + "\n"},
+        {"refused", "[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=" +
+                        QByteArray::number(refusedPort) + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,12 +231,14 @@ TEST_F(FirmwareCheckOnConnect, SoftwareUpdateOffer) {
         if (edition == 1) {
             EXPECT_TRUE(folders.boxes.Shown.isEmpty());
         } else {
-            EXPECT_EQ(folders.boxes.Shown, (QStringList{"Information: Download it?", "Information: Download it?",
-                                                        "Launch the installer."}));
+            EXPECT_EQ(folders.boxes.Shown,
+                      (QStringList{"Information: Download it?", "Information: Download it?",
+                                   "Launch the installer."}));
         }
     }
-    EXPECT_EQ(opened, QStringList{QStringLiteral("http://127.0.0.1:%1/DB/uploads/SW/Lumora_Installer.zip")
-                                      .arg(server.port())});
+    EXPECT_EQ(opened,
+              QStringList{QStringLiteral("http://127.0.0.1:%1/DB/uploads/SW/Lumora_Installer.zip")
+                              .arg(server.port())});
     EXPECT_NE(server.requests().find("?section=SOFTWARE_PC&keyword=LUMORA"), std::string::npos);
 }
 
@@ -234,15 +253,18 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     const auto instrument = sim.Attach("HT500N@0x107", 1);
 
     QTemporaryDir serverRoot;
-    const fs::path folder = fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
+    const fs::path folder =
+        fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
     const auto firmware = updatetest::goodImage(6000, 9, 7);
     updatetest::writeFile(folder / "HT500N-2.4.0.1.krv", firmware);
     updatetest::writeFile(folder / "home-bg.jpg", updatetest::text("picture"));
-    LoopbackServer ftp(kServers + "firmware_ftp_server.py", {serverRoot.path().toStdString(), "maker", "secret"});
+    LoopbackServer ftp(kServers + "firmware_ftp_server.py",
+                       {serverRoot.path().toStdString(), "maker", "secret"});
     ASSERT_TRUE(ftp.running());
     VersionServer version("HT500N=2.4.0.1");
     ASSERT_TRUE(version.running());
-    folders.WriteSettings(version.settings() + "FTP_HOST=127.0.0.1\nFTP_PORT=" + QByteArray::number(ftp.port()) +
+    folders.WriteSettings(version.settings() +
+                          "FTP_HOST=127.0.0.1\nFTP_PORT=" + QByteArray::number(ftp.port()) +
                           "\nFTP_USER=maker\nFTP_PASSWORD=secret\n");
 
     TMainWindowSetup setup;
@@ -263,10 +285,12 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     EXPECT_EQ(form.StandardFirmware, 1);  // "FWVer:2.3.4"
     form.PrscBar->WaitForThread();
     form.PrscBar->Timer1Timer();
-    EXPECT_EQ(folders.boxes.Shown,
-              (QStringList{"The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
-                           "2.3.4\nLast Version: 2.4.0.1",
-                           "Update Firmware: Update now?", "FW update finish, Please restart device."}));
+    EXPECT_EQ(
+        folders.boxes.Shown,
+        (QStringList{
+            "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+            "2.3.4\nLast Version: 2.4.0.1",
+            "Update Firmware: Update now?", "FW update finish, Please restart device."}));
     EXPECT_EQ(instrument->image(), firmware);
     EXPECT_EQ(instrument->file(u"/SYS1/home-bg.jpg"), updatetest::text("picture"));
     EXPECT_FALSE(fs::exists(UpdateDownloadFolder()));

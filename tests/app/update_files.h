@@ -19,7 +19,8 @@ inline void writeFile(const std::filesystem::path& p, const std::vector<std::uin
 
 inline std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
 }
 
 inline std::vector<std::uint8_t> text(const std::string& s) {

@@ -1,5 +1,4 @@
 #include "app/update/update_service.h"
-#include "app/update/firmware_update.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/update/firmware_update.h"
 #include "loopback_server.h"
 
 namespace fs = std::filesystem;
@@ -62,13 +62,14 @@ TEST(UpdateSettings, DefaultsAndLookup) {
     EXPECT_EQ(none.ftpPassword, "rQmvTk");
     EXPECT_EQ(none.ftpPort, 21);
 
-    std::map<std::string, std::string> ini = {{kKeyVersionHost, " 127.0.0.1 "}, {kKeyVersionPort, "8080"},
-                                              {kKeyFtpPort, "70000"},           {kKeyFtpUser, "maker"},
-                                              {kKeyFtpPassword, "other"},       {kKeyFtpRoot, "/files"}};
-    const UpdateServerSettings s = LoadUpdateServerSettings([&](const char* key, const std::string& def) {
-        auto it = ini.find(key);
-        return it == ini.end() ? def : it->second;
-    });
+    std::map<std::string, std::string> ini = {
+        {kKeyVersionHost, " 127.0.0.1 "}, {kKeyVersionPort, "8080"},  {kKeyFtpPort, "70000"},
+        {kKeyFtpUser, "maker"},           {kKeyFtpPassword, "other"}, {kKeyFtpRoot, "/files"}};
+    const UpdateServerSettings s =
+        LoadUpdateServerSettings([&](const char* key, const std::string& def) {
+            auto it = ini.find(key);
+            return it == ini.end() ? def : it->second;
+        });
     EXPECT_EQ(s.versionHost, "127.0.0.1");
     EXPECT_EQ(s.versionPort, 8080);
     EXPECT_EQ(s.ftpPort, 21);  // out of range: default kept
@@ -90,7 +91,8 @@ TEST(UpdateSettings, NoEndpointsSkipQuietly) {
     EXPECT_EQ(QueryLatestVersion(s, "FIRMWARE", "HT500N"), "0");
     EXPECT_TRUE(InstallerAddress(s).empty());
     TempFolder dir;
-    const FirmwareDownload d = DownloadFirmwareFiles(s, "HT500N", true, "HT500N-2.krv", (dir.path() / "dl").string());
+    const FirmwareDownload d =
+        DownloadFirmwareFiles(s, "HT500N", true, "HT500N-2.krv", (dir.path() / "dl").string());
     EXPECT_FALSE(d.configured);
     EXPECT_FALSE(d.ok);
     EXPECT_FALSE(fs::exists(dir.path() / "dl"));
@@ -119,8 +121,12 @@ TEST_F(VersionService, AnswersAndEncoding) {
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "HT500N"), "1.2.0.10");
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE_EU", "RX410N PREMIUM&evil=1"), "1.2.0.10");
     const std::string log = readFile(log_);
-    EXPECT_NE(log.find("/DB/uploads/SW/versions.asp?section=FIRMWARE&keyword=HT500N\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("?section=FIRMWARE_EU&keyword=RX410N%20PREMIUM%26evil%3D1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("/DB/uploads/SW/versions.asp?section=FIRMWARE&keyword=HT500N\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("?section=FIRMWARE_EU&keyword=RX410N%20PREMIUM%26evil%3D1\n"),
+              std::string::npos)
+        << log;
 
     // CR LF around the body is trimmed; other bodies that are no version
     // text read as "no newer version".
@@ -131,7 +137,8 @@ TEST_F(VersionService, AnswersAndEncoding) {
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "NOTFOUND"), "0");
 
     EXPECT_EQ(InstallerAddress(settings_),
-              "http://127.0.0.1:" + std::to_string(settings_.versionPort) + "/DB/uploads/SW/Lumora_Installer.zip");
+              "http://127.0.0.1:" + std::to_string(settings_.versionPort) +
+                  "/DB/uploads/SW/Lumora_Installer.zip");
 }
 
 TEST_F(VersionService, SoftwareAndFirmwareChecksUseTheService) {
@@ -155,16 +162,18 @@ TEST_F(VersionService, SoftwareAndFirmwareChecksUseTheService) {
     EXPECT_TRUE(informed);
     EXPECT_NE(readFile(log_).find("section=SOFTWARE_PC&keyword=LUMORA"), std::string::npos);
     // Cancel: 0. A newer product: not asked.
-    EXPECT_EQ(CheckSoftwareUpdate("Lumora V  1.2.0.8", query, InstallerAddress(settings_), [] { return false; },
-                                  nullptr, nullptr),
+    EXPECT_EQ(CheckSoftwareUpdate(
+                  "Lumora V  1.2.0.8", query, InstallerAddress(settings_), [] { return false; },
+                  nullptr, nullptr),
               0);
     asked = 0;
-    EXPECT_EQ(CheckSoftwareUpdate("Lumora V  1.3", query, InstallerAddress(settings_),
-                                  [&] {
-                                      ++asked;
-                                      return true;
-                                  },
-                                  nullptr, nullptr),
+    EXPECT_EQ(CheckSoftwareUpdate(
+                  "Lumora V  1.3", query, InstallerAddress(settings_),
+                  [&] {
+                      ++asked;
+                      return true;
+                  },
+                  nullptr, nullptr),
               0);
     EXPECT_EQ(asked, 0);
 
@@ -176,16 +185,18 @@ TEST_F(VersionService, SoftwareAndFirmwareChecksUseTheService) {
     EXPECT_EQ(f.current, "1.2.0.8");
     EXPECT_EQ(f.latest, "1.2.0.10");
     EXPECT_EQ(f.message,
-              "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: 1.2.0.8\nLast "
+              "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+              "1.2.0.8\nLast "
               "Version: 1.2.0.10");
     EXPECT_NE(readFile(log_).find("section=FIRMWARE_EU&keyword=HT500N"), std::string::npos);
     f = CheckFirmwareOnConnect("FWVer:2.0.0.1", "HT500N", true, query);
     EXPECT_TRUE(f.standardChannel);
     EXPECT_FALSE(f.newerAvailable);  // 2.0.0.1 is newer than 1.2.0.10
     f = CheckFirmwareOnConnect("FWVer:1.0", "TS140N", true, query);
-    EXPECT_EQ(f.message,
-              "The latest firmware of TS140N is available now, please contact account manager or sales "
-              "representative about it.");
+    EXPECT_EQ(
+        f.message,
+        "The latest firmware of TS140N is available now, please contact account manager or sales "
+        "representative about it.");
 }
 
 TEST(VersionServiceDown, RefusedConnectionGivesZero) {
@@ -195,10 +206,9 @@ TEST(VersionServiceDown, RefusedConnectionGivesZero) {
     ASSERT_GT(s.versionPort, 0);
     EXPECT_EQ(QueryLatestVersion(s, "FIRMWARE", "HT500N"), "0");
     // No newer version is offered when the service cannot be reached.
-    const FirmwareCheck f = CheckFirmwareOnConnect("FWVer:2.0", "HT500N", false,
-                                                   [&](std::string_view a, std::string_view b) {
-                                                       return QueryLatestVersion(s, a, b);
-                                                   });
+    const FirmwareCheck f = CheckFirmwareOnConnect(
+        "FWVer:2.0", "HT500N", false,
+        [&](std::string_view a, std::string_view b) { return QueryLatestVersion(s, a, b); });
     EXPECT_FALSE(f.newerAvailable);
 }
 
@@ -208,8 +218,9 @@ protected:
         root_ = dir_.path() / "server";
         fs::create_directories(root_ / "DB/uploads/FWFILE/HT500N/KRV");
         fs::create_directories(root_ / "DB/uploads/FWFILE/HT500N/EU");
-        server_ = std::make_unique<LoopbackServer>(kServers + "firmware_ftp_server.py",
-                                                   std::vector<std::string>{root_.string(), "maker", "s3cret pw"});
+        server_ = std::make_unique<LoopbackServer>(
+            kServers + "firmware_ftp_server.py",
+            std::vector<std::string>{root_.string(), "maker", "s3cret pw"});
         ASSERT_TRUE(server_->running());
         settings_.ftpHost = "127.0.0.1";
         settings_.ftpPort = server_->port();
@@ -237,7 +248,8 @@ TEST_F(FirmwareServer, StandardAndEuFolders) {
     writeFile(krv() / "notes.txt", "not sent");  // not a file the update sends
     writeFile(eu() / "HT500N-1.9.krv", "eu firmware");
 
-    FirmwareDownload d = DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    FirmwareDownload d =
+        DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(readFile(download_ / "HT500N-2.1.krv"), std::string(5000, 'F'));
     EXPECT_EQ(readFile(download_ / "sbl_boot.bin"), "boot");
@@ -249,10 +261,12 @@ TEST_F(FirmwareServer, StandardAndEuFolders) {
               (std::vector<std::string>{"home-bg.jpg", "HT500N-2.1.krv", "sbl_boot.bin"}));
 
     TempFolder other;
-    d = DownloadFirmwareFiles(settings_, "HT500N", false, "HT500N-1.9.krv", (other.path() / "dl").string());
+    d = DownloadFirmwareFiles(settings_, "HT500N", false, "HT500N-1.9.krv",
+                              (other.path() / "dl").string());
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(readFile(other.path() / "dl" / "HT500N-1.9.krv"), "eu firmware");
-    EXPECT_EQ(EnumerateDownloads((other.path() / "dl").string()), (std::vector<std::string>{"HT500N-1.9.krv"}));
+    EXPECT_EQ(EnumerateDownloads((other.path() / "dl").string()),
+              (std::vector<std::string>{"HT500N-1.9.krv"}));
 }
 
 TEST_F(FirmwareServer, ResumeOnlyWhenTheServerFileStillFits) {
@@ -267,7 +281,8 @@ TEST_F(FirmwareServer, ResumeOnlyWhenTheServerFileStillFits) {
     writeFile(download_ / "sbl_x.bin", "kept");
     writeFile(krv() / "sbl_x.bin", "server");
 
-    const FirmwareDownload d = DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    const FirmwareDownload d =
+        DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(readFile(download_ / "HT500N-2.1.krv"), full);
     EXPECT_EQ(readFile(download_ / "home-bg.jpg"), "new picture");
@@ -279,15 +294,19 @@ TEST_F(FirmwareServer, ResumeOnlyWhenTheServerFileStillFits) {
     // server's shows through.
     TempFolder second;
     writeFile(second.path() / "HT500N-2.1.krv.part", std::string(3000, 'z'));
-    ASSERT_TRUE(DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", second.path().string()).ok);
-    EXPECT_EQ(readFile(second.path() / "HT500N-2.1.krv"), std::string(3000, 'z') + std::string(3000, 'b'));
+    ASSERT_TRUE(
+        DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", second.path().string())
+            .ok);
+    EXPECT_EQ(readFile(second.path() / "HT500N-2.1.krv"),
+              std::string(3000, 'z') + std::string(3000, 'b'));
 }
 
 TEST_F(FirmwareServer, WrongPasswordAndMissingFolderAreErrors) {
     writeFile(krv() / "home-bg.jpg", "picture");
     UpdateServerSettings wrong = settings_;
     wrong.ftpPassword = "not-the-password";
-    FirmwareDownload d = DownloadFirmwareFiles(wrong, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    FirmwareDownload d =
+        DownloadFirmwareFiles(wrong, "HT500N", true, "HT500N-2.1.krv", download_.string());
     EXPECT_TRUE(d.configured);
     EXPECT_FALSE(d.ok);
     EXPECT_FALSE(d.error.empty());

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "update_files.h"
-
 #include <filesystem>
 #include <fstream>
+
+#include "update_files.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +27,11 @@ public:
         std::vector<std::uint8_t> data;
         std::string devicePath;
     };
-    Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data, std::size_t size,
-                const std::string& devicePath) override {
+    Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data,
+                std::size_t size, const std::string& devicePath) override {
         if (model != attachedModel) return Result::Refused;
-        sent.push_back({std::string(model), kind, std::vector<std::uint8_t>(data, data + size), devicePath});
+        sent.push_back(
+            {std::string(model), kind, std::vector<std::uint8_t>(data, data + size), devicePath});
         if (int(sent.size()) == failAt) return Result::Failed;
         return Result::Sent;
     }

@@ -1,22 +1,20 @@
-#include "app/update/progress_window.h"
-#include "app/update/update_instrument.h"
-
 #include <gtest/gtest.h>
 
 #include <QProgressBar>
 #include <QTimer>
-
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "app/update/progress_window.h"
+#include "app/update/update_instrument.h"
+#include "device/device_manager.h"
 #include "gui_fixture.h"
 #include "loopback_server.h"
-#include "update_files.h"
-#include "device/device_manager.h"
 #include "sim/device_fixture.h"
+#include "update_files.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +30,8 @@ std::vector<std::uint8_t> goodImage(std::size_t size, std::uint8_t seed) {
 // Holds every transfer until released; fails when told to.
 class GatedInstrument : public UpdateInstrument {
 public:
-    Result send(std::string_view, UpdateFileKind, const std::uint8_t*, std::size_t, const std::string&) override {
+    Result send(std::string_view, UpdateFileKind, const std::uint8_t*, std::size_t,
+                const std::string&) override {
         std::unique_lock<std::mutex> lock(mutex_);
         ++entered_;
         changed_.notify_all();
@@ -101,7 +100,8 @@ TEST_F(ProgressWindow, TextsWhileSendingAndOnSuccess) {
     EXPECT_EQ(bar.sGauge1->text(), QStringLiteral("20%"));
     bar.Timer1Timer();
     EXPECT_EQ(bar.GaugeValue(), 40);
-    EXPECT_FALSE(bar.StartUpdate(job_, std::make_unique<GatedInstrument>()));  // one update at a time
+    EXPECT_FALSE(
+        bar.StartUpdate(job_, std::make_unique<GatedInstrument>()));  // one update at a time
 
     g->release(false);
     bar.WaitForThread();
@@ -109,7 +109,8 @@ TEST_F(ProgressWindow, TextsWhileSendingAndOnSuccess) {
     EXPECT_EQ(bar.GaugeValue(), 100);
     EXPECT_FALSE(bar.isVisible());
     EXPECT_FALSE(bar.Timer1->isActive());
-    EXPECT_EQ(folders_.boxes.Shown, QStringList{QStringLiteral("FW update finish, Please restart device.")});
+    EXPECT_EQ(folders_.boxes.Shown,
+              QStringList{QStringLiteral("FW update finish, Please restart device.")});
     EXPECT_FALSE(fs::exists(base_ / "loadfile"));
 }
 
@@ -193,8 +194,9 @@ TEST_F(UpdateOnSimulator, EveryKindByItsCommandInOrder) {
         t.Execute();
     }
     EXPECT_EQ(state.UpdateDone.load(), 1);
-    EXPECT_EQ(state.UpdateStepOk.load(), 1) << state.currentFile() << " " << testing::PrintToString(state.notes())
-                                            << " error " << d->LastError << " status " << target.lastStatus();
+    EXPECT_EQ(state.UpdateStepOk.load(), 1)
+        << state.currentFile() << " " << testing::PrintToString(state.notes()) << " error "
+        << d->LastError << " status " << target.lastStatus();
     EXPECT_EQ(sim->file(u"/SYS1/StrayLight.CFG"), text(stray));
     std::uint16_t code = 0;
     EXPECT_EQ(sim->image(&code), firmware);
@@ -204,7 +206,9 @@ TEST_F(UpdateOnSimulator, EveryKindByItsCommandInOrder) {
     EXPECT_EQ(code, fwCode);
     {
         std::lock_guard<std::mutex> g(m);
-        const auto at = [&](std::uint16_t c) { return std::find(order.begin(), order.end(), c) - order.begin(); };
+        const auto at = [&](std::uint16_t c) {
+            return std::find(order.begin(), order.end(), c) - order.begin();
+        };
         ASSERT_LT(at(bootCode), std::ptrdiff_t(order.size()));
         ASSERT_LT(at(fwCode), std::ptrdiff_t(order.size()));
         ASSERT_LT(at(pathCode), std::ptrdiff_t(order.size()));
@@ -299,7 +303,8 @@ TEST_F(UpdateOnSimulator, UnpluggedDuringTheUpdate) {
     EXPECT_EQ(state.UpdateBusy.load(), 0);
     EXPECT_EQ(state.UpdateDone.load(), 0);
     EXPECT_EQ(state.currentFile(), "HT500N-2.1.krv");
-    EXPECT_EQ(state.notes(), std::vector<std::string>{"HT500N-2.1.krv: the instrument did not accept it"});
+    EXPECT_EQ(state.notes(),
+              std::vector<std::string>{"HT500N-2.1.krv: the instrument did not accept it"});
     EXPECT_TRUE(fs::exists(folder_ / "home-bg.jpg"));
 
     DevScanHotPlug();
@@ -307,8 +312,10 @@ TEST_F(UpdateOnSimulator, UnpluggedDuringTheUpdate) {
     UpdateState again;
     Updatefw(job({"home-bg.jpg"}), target, again).Execute();
     EXPECT_EQ(again.UpdateStepOk.load(), 0);
-    EXPECT_EQ(again.notes(),
-              std::vector<std::string>{"home-bg.jpg: the HT500N the download was made for is gone or reports another model"});
+    EXPECT_EQ(
+        again.notes(),
+        std::vector<std::string>{
+            "home-bg.jpg: the HT500N the download was made for is gone or reports another model"});
     EXPECT_FALSE(sim->hasFile(u"/SYS1/home-bg.jpg"));
 }
 
@@ -337,8 +344,9 @@ TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
     TPrscBar bar(&owner, {3600 * 1000, 0});
     FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
     std::string error;
-    ASSERT_TRUE(DownloadFirmware(bar, settings, request,
-                                 std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error))
+    ASSERT_TRUE(DownloadFirmware(
+        bar, settings, request,
+        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error))
         << error;
     bar.WaitForThread();
     bar.Timer1Timer();
@@ -348,13 +356,15 @@ TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
     EXPECT_FALSE(fs::exists(folder_));
 
     // No firmware server configured: nothing happens, no error.
-    EXPECT_FALSE(DownloadFirmware(bar, UpdateServerSettings(), request,
-                                  std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
+    EXPECT_FALSE(DownloadFirmware(
+        bar, UpdateServerSettings(), request,
+        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
     EXPECT_TRUE(error.empty());
     // A wrong password: an error to show, no update.
     settings.ftpPassword = "wrong";
-    EXPECT_FALSE(DownloadFirmware(bar, settings, request,
-                                  std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
+    EXPECT_FALSE(DownloadFirmware(
+        bar, settings, request,
+        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find("wrong"), std::string::npos);
     SetMessageBoxes(nullptr);

@@ -85,7 +85,8 @@ TEST_F(AppProcess, ASecondStartEndsAtOnceAndAStartAfterACleanCloseWorks) {
     second.output += QString::fromUtf8(second.process.readAll());
     EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process.exitCode(), 0);
-    EXPECT_TRUE(second.output.contains("another instance is running")) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains("another instance is running"))
+        << second.output.toStdString();
     EXPECT_FALSE(second.output.contains("main window shown"));
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
@@ -104,7 +105,9 @@ TEST_F(AppProcess, ASecondStartEndsAtOnceAndAStartAfterACleanCloseWorks) {
 TEST_F(AppProcess, BadSettingsAndMissingResourcesStillStart) {
     QFile file(config.path() + "/tivon.ini");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[GLOBAL_INFO\nLANG=KLINGON\n[GLOBAL_INFO]\nLANG=XX\n[FORM_INFO]\nWINWIDTH=wide\nWINHEIGHT=1e3\n");
+    file.write(
+        "[GLOBAL_INFO\nLANG=KLINGON\n[GLOBAL_INFO]\nLANG=XX\n[FORM_INFO]\nWINWIDTH=wide\nWINHEIGHT="
+        "1e3\n");
     file.close();
     QTemporaryDir emptyResources;
     env.insert("LUMORA_RESOURCE_DIR", emptyResources.path());
@@ -113,10 +116,13 @@ TEST_F(AppProcess, BadSettingsAndMissingResourcesStillStart) {
     // The start-up notices stay on the screen without holding the close up.
     EXPECT_TRUE(program.waitFor("Known models:")) << program.output.toStdString();
     EXPECT_TRUE(program.waitFor("The language file was not found")) << program.output.toStdString();
-    EXPECT_TRUE(program.waitFor("device tree: 1 instrument(s): SIM00001")) << program.output.toStdString();
+    EXPECT_TRUE(program.waitFor("device tree: 1 instrument(s): SIM00001"))
+        << program.output.toStdString();
     EXPECT_EQ(program.closeNormally(), 0) << program.output.toStdString();
-    EXPECT_TRUE(program.output.contains("Unknown simulated model left out: \"NOSUCH\"")) << program.output.toStdString();
-    EXPECT_TRUE(program.output.contains(emptyResources.path() + "/lang/glang.ini")) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("Unknown simulated model left out: \"NOSUCH\""))
+        << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains(emptyResources.path() + "/lang/glang.ini"))
+        << program.output.toStdString();
     EXPECT_TRUE(program.output.contains("malformed line")) << program.output.toStdString();
     EXPECT_TRUE(program.output.contains("unknown language code")) << program.output.toStdString();
     EXPECT_TRUE(program.output.contains("not a whole number")) << program.output.toStdString();
@@ -135,7 +141,8 @@ int colourCount(const QImage& image) {
 TEST_F(AppProcess, MainWindowOnXvfbShowsTheSimulatedInstruments) {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     const QString import = QStandardPaths::findExecutable("import");
-    if (xvfb.isEmpty() || import.isEmpty()) GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
+    if (xvfb.isEmpty() || import.isEmpty())
+        GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";
 
     QProcess server;
     server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
@@ -143,7 +150,8 @@ TEST_F(AppProcess, MainWindowOnXvfbShowsTheSimulatedInstruments) {
     QByteArray displayText;
     QElapsedTimer clock;
     clock.start();
-    while (!displayText.contains('\n') && clock.elapsed() < kStartLimitMs && server.state() == QProcess::Running) {
+    while (!displayText.contains('\n') && clock.elapsed() < kStartLimitMs &&
+           server.state() == QProcess::Running) {
         server.waitForReadyRead(100);
         displayText += server.readAllStandardOutput();
     }

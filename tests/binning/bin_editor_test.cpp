@@ -1,26 +1,26 @@
 // The bin editor: every message path of its buttons, the delete marks, the
 // closing checks, the change kinds, the grids' texts and the bin file
 // through the dialog.
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QScreen>
-#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/language_rules.h"
 #include "binning/bin_editor_rules.h"
-#include "bins/bin_file.h"
 #include "binning/editor_fixture.h"
+#include "bins/bin_file.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ QString demoPath() { return QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/d
 class BinEditor : public ::testing::Test, public TEditorFixture {
 protected:
     void setCorners(const Corners& corners) {
-        for (int i = 0; i < 8; ++i) editor->Edits[i]->setText(QString::fromUtf8(corners[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < 8; ++i)
+            editor->Edits[i]->setText(QString::fromUtf8(corners[static_cast<std::size_t>(i)]));
     }
     void setBin(const QString& name, const Corners& corners) {
         editor->edtName->setText(name);
@@ -51,7 +52,8 @@ protected:
         editor->tbBinEdtAddClick();
         ASSERT_EQ(TakeShown(), QStringList{"M_BIN_ADD_POINT_SUCCESS"}) << name.toStdString();
     }
-    void setEllipse(const char* name, const char* x, const char* y, const char* a, const char* b, const char* angle) {
+    void setEllipse(const char* name, const char* x, const char* y, const char* a, const char* b,
+                    const char* angle) {
         editor->edtElpsName->setText(QString::fromUtf8(name));
         editor->edtElpsX->setText(QString::fromUtf8(x));
         editor->edtElpsY->setText(QString::fromUtf8(y));
@@ -74,7 +76,9 @@ protected:
         for (int i = 0; i < 8; ++i) texts << editor->Edits[i]->text();
         return texts;
     }
-    QString gridText(QTableWidget* grid, int row, int column) const { return grid->item(row - 1, column)->text(); }
+    QString gridText(QTableWidget* grid, int row, int column) const {
+        return grid->item(row - 1, column)->text();
+    }
     bool marked(QTableWidget* grid, int row) const {
         return grid->item(row - 1, 1)->data(Qt::CheckStateRole).toInt() == Qt::Checked;
     }
@@ -102,21 +106,37 @@ TEST_F(BinEditor, BinRefusalsShowTheirMessageAndChangeNothing) {
         {false, "Bé", kFree, "English only"},
         {false, "C", overlapA, "M_BIN_POINT_OVERLAP"},
         // A shared edge is no overlap, but a step over it is.
-        {false, "C", {"0.4999", "0.25", "0.6", "0.25", "0.6", "0.5", "0.4999", "0.5"}, "M_BIN_POINT_OVERLAP"},
-        {false, "C", {"0.3x", "0.1", "0.2", "0.1", "0.2", "0.2", "0.1", "0.2"}, "M_BIN_DATA_NO_FLOAT"},
-        {false, "C", {"1.0001", "0.1", "0.2", "0.1", "0.2", "0.2", "0.1", "0.2"}, "M_BIN_DATA_NO_FLOAT"},
+        {false,
+         "C",
+         {"0.4999", "0.25", "0.6", "0.25", "0.6", "0.5", "0.4999", "0.5"},
+         "M_BIN_POINT_OVERLAP"},
+        {false,
+         "C",
+         {"0.3x", "0.1", "0.2", "0.1", "0.2", "0.2", "0.1", "0.2"},
+         "M_BIN_DATA_NO_FLOAT"},
+        {false,
+         "C",
+         {"1.0001", "0.1", "0.2", "0.1", "0.2", "0.2", "0.1", "0.2"},
+         "M_BIN_DATA_NO_FLOAT"},
         {false, "C", {"", "0.1", "0.2", "0.1", "0.2", "0.2", "0.1", "0.2"}, "M_BIN_DATA_NO_FLOAT"},
         {false, "C", dart, "M_BIN_POINT_NOT_CONVEX"},
         {false, "C", point, "M_BIN_POINT_NOT_CONVEX"},
         {true, "Aé", kFree, "English only"},
         {true, "Q", kFree, "M_BIN_DEL_NO_NAME"},
-        {true, "A", {"0.45", "0.25", "0.6", "0.25", "0.6", "0.5", "0.45", "0.5"}, "M_BIN_POINT_MOD_OVERLAP"},
-        {true, "A", {"0.1", "-", "0.2", "0.1", "0.2", "0.2", "0.1", "0.2"}, "M_BIN_DATA_MOD_NO_FLOAT"},
+        {true,
+         "A",
+         {"0.45", "0.25", "0.6", "0.25", "0.6", "0.5", "0.45", "0.5"},
+         "M_BIN_POINT_MOD_OVERLAP"},
+        {true,
+         "A",
+         {"0.1", "-", "0.2", "0.1", "0.2", "0.2", "0.1", "0.2"},
+         "M_BIN_DATA_MOD_NO_FLOAT"},
         {true, "A", dart, "M_BIN_POINT_NOT_CONVEX"},
     };
     const std::vector<TBinQuad> before = editor->Bins();
     for (const Case& c : cases) {
-        const std::string where = std::string(c.modify ? "modify " : "add ") + c.name + " " + c.message;
+        const std::string where =
+            std::string(c.modify ? "modify " : "add ") + c.name + " " + c.message;
         setBin(QString::fromUtf8(c.name), c.corners);
         const QStringList corners = cornerTexts();
         c.modify ? editor->tbBinEdtModifyClick() : editor->tbBinEdtAddClick();
@@ -204,7 +224,8 @@ TEST_F(BinEditor, EllipseMessagePaths) {
         {false, "3500", "1.5", "0.01", "10", "M_ELPS_XY_DATA_ERROR", "3500"},
         {false, "3500", "0.3", "0", "10", "M_ELPS_AB_DATA_ERROR", "3500"},
         {false, "3500", "0.3", "0.01", "360.5", "M_ELPS_ANGLE_DATA_ERROR", "3500"},
-        {false, "3500", "0.437", "0.01", "10", "M_ELPS_POINT_MOD_OVERLAP", "3500"},  // 3000's centre
+        {false, "3500", "0.437", "0.01", "10", "M_ELPS_POINT_MOD_OVERLAP",
+         "3500"},  // 3000's centre
         {false, "03500", "0.3", "0.01", "360.5", "M_ELPS_ANGLE_DATA_ERROR", "3500"},
         {false, "2699", "0.3", "0.01", "10", nameMessage, "2699"},
         {false, "8001", "0.3", "0.01", "10", nameMessage, "8001"},
@@ -215,7 +236,8 @@ TEST_F(BinEditor, EllipseMessagePaths) {
         {true, "3000", "-0.1", "0.01", "10", "M_ELPS_XY_DATA_ERROR", "3000"},
     };
     for (const Case& c : cases) {
-        const std::string where = std::string(c.modify ? "modify " : "add ") + c.name + " " + c.message.toStdString();
+        const std::string where =
+            std::string(c.modify ? "modify " : "add ") + c.name + " " + c.message.toStdString();
         setEllipse(c.name, c.x, "0.404", c.a, "0.004", c.angle);
         c.modify ? editor->tbElpsEdtModifyClick() : editor->tbElpsEdtAddClick();
         EXPECT_EQ(TakeShown(), QStringList{c.message}) << where;
@@ -358,10 +380,10 @@ TEST_F(BinEditor, MouseReleaseOverTheMarkCellTicksTheRow) {
     editor->show();
     QTableWidget* grid = editor->sgBinTlb;
     const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &press);
     QApplication::sendEvent(grid->viewport(), &release);
     EXPECT_EQ(editor->Bins()[0].DeleteMark, 1);
@@ -465,7 +487,8 @@ TEST_F(BinEditor, BinFileThroughTheEditorGivesTheGoldenBytes) {
     fresh.editor->edtElpsB->setText(QStringLiteral("0.004"));
     fresh.editor->edtElpsAngle->setText(QStringLiteral("53.1"));
     fresh.editor->tbElpsEdtAddClick();
-    EXPECT_EQ(fresh.TakeShown(), (QStringList{"M_BIN_ADD_POINT_SUCCESS", "M_ELPS_ADD_POINT_SUCCESS"}));
+    EXPECT_EQ(fresh.TakeShown(),
+              (QStringList{"M_BIN_ADD_POINT_SUCCESS", "M_ELPS_ADD_POINT_SUCCESS"}));
     const QString typed = dir.filePath(QStringLiteral("typed.txt"));
     ASSERT_TRUE(fresh.editor->SaveBinFile(typed));
     EXPECT_EQ(readFile(typed), golden);
@@ -478,10 +501,12 @@ TEST_F(BinEditor, GridTextsAndRowClicksKeepTheValues) {
     editor->SetDecimalSeparator(',');
     EXPECT_EQ(gridText(editor->sgBinTlb, 1, 0), "A1");
     EXPECT_FALSE(marked(editor->sgBinTlb, 1));
-    const QStringList binRow = {"0,4000", "0,3900", "0,4200", "0,3950", "0,4150", "0,4100", "0,3950", "0,4050"};
+    const QStringList binRow = {"0,4000", "0,3900", "0,4200", "0,3950",
+                                "0,4150", "0,4100", "0,3950", "0,4050"};
     for (int c = 0; c < 8; ++c) EXPECT_EQ(gridText(editor->sgBinTlb, 1, c + 2), binRow[c]) << c;
     const QStringList ellipseRow = {"3000", "", "0,4370", "0,4040", "0,00940", "0,00400", "53,10"};
-    for (int c : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(gridText(editor->sgElpsTlb, 1, c), ellipseRow[c]) << c;
+    for (int c : {0, 2, 3, 4, 5, 6})
+        EXPECT_EQ(gridText(editor->sgElpsTlb, 1, c), ellipseRow[c]) << c;
     EXPECT_EQ(editor->sgBinTlb->horizontalHeaderItem(1)->text(), "Del");
     EXPECT_EQ(editor->sgElpsTlb->horizontalHeaderItem(0)->text(), "Ellipse Name");
 
@@ -530,7 +555,8 @@ TEST_F(BinEditor, ShippedLanguageFileCoversTheEditor) {
         translated.SetLanguage(code);
         translated.FormShow();
         for (const TComponent& c : translated.Components()) {
-            const std::string where = code.toStdString() + " " + c.Object->objectName().toStdString();
+            const std::string where =
+                code.toStdString() + " " + c.Object->objectName().toStdString();
             EXPECT_FALSE(ComponentCaption(c.Object).startsWith(c.ClassName)) << where;
             EXPECT_FALSE(ComponentHint(c.Object).startsWith(c.ClassName)) << where;
         }
@@ -540,7 +566,9 @@ TEST_F(BinEditor, ShippedLanguageFileCoversTheEditor) {
     EXPECT_EQ(translated.tbBinEdtAdd->text(), "Hinzufügen");
     translated.hide();
 
-    TBinEdt english(nullptr, [&](const QString& key) { return LanguageMessage(&shipped, key, QStringLiteral("ENG")); });
+    TBinEdt english(nullptr, [&](const QString& key) {
+        return LanguageMessage(&shipped, key, QStringLiteral("ENG"));
+    });
     english.ShowPanel(true);
     english.edtElpsName->setText(QStringLiteral("2600"));
     english.tbElpsEdtAddClick();
@@ -548,8 +576,9 @@ TEST_F(BinEditor, ShippedLanguageFileCoversTheEditor) {
     english.tbBinEdtCloseClick();
     english.edtName->setText(QStringLiteral("A"));
     english.tbBinEdtModifyClick();
-    EXPECT_EQ(TakeShown(), (QStringList{"Please enter a whole number(Name : 2700~8000)",
-                                        "Please enter a title(BIN Title)", "No bin has this name."}));
+    EXPECT_EQ(TakeShown(),
+              (QStringList{"Please enter a whole number(Name : 2700~8000)",
+                           "Please enter a title(BIN Title)", "No bin has this name."}));
 }
 
 }  // namespace
@@ -576,14 +605,16 @@ TEST_F(BinEditor, BothPanelsAsAPersonSeesThem) {
         if (QGuiApplication::platformName() == u"xcb") {
             QThread::msleep(300);  // let the X server draw the window
             QApplication::processEvents();
-            picture = QGuiApplication::primaryScreen()->grabWindow(0, shown.x(), shown.y(), 700, 540);
+            picture =
+                QGuiApplication::primaryScreen()->grabWindow(0, shown.x(), shown.y(), 700, 540);
         }
         EXPECT_GE(picture.width(), 657);
         const QImage image = picture.toImage();
         EXPECT_NE(image.pixel(20, 20), image.pixel(400, 300)) << "blank picture";
         if (!folder.isEmpty())
             picture.save(QString::fromLocal8Bit(folder) +
-                         (ellipses ? QStringLiteral("/bin_editor_ellipses.png") : QStringLiteral("/bin_editor_bins.png")));
+                         (ellipses ? QStringLiteral("/bin_editor_ellipses.png")
+                                   : QStringLiteral("/bin_editor_bins.png")));
         shown.hide();
     }
 }

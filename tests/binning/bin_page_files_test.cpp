@@ -1,7 +1,6 @@
 // The binning page's files: bin tables from workbooks, saving ellipses
 // alone, a picture that cannot be written, a typed exposure at capture.
-#include <cstring>
-#include <memory>
+#include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -9,7 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
 
 #include "binning/bin_editor.h"
 #include "binning/bin_page.h"
@@ -57,7 +57,11 @@ protected:
         const TBinMgr& m = d.BinTable();
         for (int i = 0; i < m.BinCount(); ++i) {
             const TBinQuad& b = m.Bins()[i];
-            out << QStringLiteral("%1 %2 %3 %4").arg(QString::fromLatin1(b.Name)).arg(b.P[0].X).arg(b.P[2].Y).arg(b.P[3].X);
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(QString::fromLatin1(b.Name))
+                       .arg(b.P[0].X)
+                       .arg(b.P[2].Y)
+                       .arg(b.P[3].X);
         }
         return out;
     }
@@ -80,10 +84,12 @@ TEST_F(BinPageFiles, TheTableLoadsAlikeFromTextAndWorkbooks) {
     ASSERT_EQ(fromText.size(), 3);
     const QString title = page->slbBinName->text();
     for (const char* name : {"ansi_table.xlsx", "ansi_table.xls"}) {
-        load(QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt"));  // something else first
+        load(QStringLiteral(LUMORA_SOURCE_DIR
+                            "/tests/bins/data/demo_table.txt"));  // something else first
         services.Boxes.Shown.clear();
         load(fixture(name));
-        EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << name << " " << services.Boxes.Shown.join(u'|').toStdString();
+        EXPECT_TRUE(services.Boxes.Shown.isEmpty())
+            << name << " " << services.Boxes.Shown.join(u'|').toStdString();
         EXPECT_EQ(bins(page->Diagram1931()), fromText) << name;
         EXPECT_EQ(bins(page->Diagram1976()), fromText) << name;
         ASSERT_EQ(page->Editor().Bins().size(), static_cast<std::size_t>(fromText.size())) << name;
@@ -119,8 +125,10 @@ TEST_F(BinPageFiles, EllipsesAloneAreSaved) {
     EXPECT_EQ(services.Boxes.Shown, QStringList{path + " M_BIN_SAVE_DONE"});
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("E\r\n\t\t\t\t\t\r\nCCT\tPoint(cx)\tPoint(cy)\ta\tb\tEllipse Rotation Angle\r\n"
-                                      "3000\t0.437\t0.404\t0.00940\t0.00400\t53.10\r\n"));
+    EXPECT_EQ(
+        f.readAll(),
+        QByteArray("E\r\n\t\t\t\t\t\r\nCCT\tPoint(cx)\tPoint(cy)\ta\tb\tEllipse Rotation Angle\r\n"
+                   "3000\t0.437\t0.404\t0.00940\t0.00400\t53.10\r\n"));
 }
 
 TEST_F(BinPageFiles, APictureThatCannotBeWrittenIsReported) {
@@ -128,7 +136,9 @@ TEST_F(BinPageFiles, APictureThatCannotBeWrittenIsReported) {
     page->show();
     services.Files.NextSave = dir.filePath(QStringLiteral("no/such/folder/p"));
     page->miBinSaveImageClick();
-    EXPECT_EQ(services.Boxes.Shown, QStringList{dir.filePath(QStringLiteral("no/such/folder/p.jpg")) + " M_BIN_SAVE_FAIL"});
+    EXPECT_EQ(
+        services.Boxes.Shown,
+        QStringList{dir.filePath(QStringLiteral("no/such/folder/p.jpg")) + " M_BIN_SAVE_FAIL"});
 }
 
 // A typed time outside the instrument's range never reaches it.

@@ -1,15 +1,15 @@
 // The binning page over a simulated instrument lit by a Planckian radiator
 // of 3000 K: the capture is sorted into the 3000K quadrangle of the ANSI
 // fixture and its ellipse step is the table's own.
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -91,7 +91,8 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
     pageServices.Messages = [](const QString& key) { return key; };
     pageServices.DecimalSeparator = '.';
     page = std::make_unique<TframeBin>(context, pageServices);
-    services.Files.NextOpen = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
+    services.Files.NextOpen =
+        QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
     page->miBinLoadBinClick();
     page->SetDevice(device, 1, 0);
     page->sbtnBinCaptureClick();
@@ -112,15 +113,18 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
     page->sbtnBinCaptureClick();
     item = page->LastShownItem();
     ASSERT_NE(item, nullptr);
-    const std::u16string step = page->Diagram1931().BinTable().GetEllipseStep(item->Result->Yxy[1], item->Result->Yxy[2]);
-    EXPECT_EQ(page->slSDCM->text(), step.empty() ? QStringLiteral("0") : QString::fromStdU16String(step));
+    const std::u16string step =
+        page->Diagram1931().BinTable().GetEllipseStep(item->Result->Yxy[1], item->Result->Yxy[2]);
+    EXPECT_EQ(page->slSDCM->text(),
+              step.empty() ? QStringLiteral("0") : QString::fromStdU16String(step));
     EXPECT_EQ(page->Diagram1931().Points().size(), 1u);
     EXPECT_EQ(page->Diagram1976().Points().size(), 1u);
 
     // The page as a person sees it after the capture (written where
     // LUMORA_SHOTS_DIR says; under xvfb-run with QT_QPA_PLATFORM=xcb it is a
     // real window).
-    services.Files.NextOpen = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
+    services.Files.NextOpen =
+        QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
     page->miBinLoadBinClick();
     page->sbtnBinCaptureClick();
     page->resize(1000, 700);
@@ -132,7 +136,8 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
     const QImage shot = page->grab().toImage();
     EXPECT_EQ(shot.size(), page->size());
     const QByteArray folder = qgetenv("LUMORA_SHOTS_DIR");
-    if (!folder.isEmpty()) shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/binning_page.png"));
+    if (!folder.isEmpty())
+        shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/binning_page.png"));
 }
 
 }  // namespace

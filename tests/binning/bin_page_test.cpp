@@ -1,24 +1,25 @@
 // The binning page: capture and classification with an answered instrument,
 // files, the exposure entry, the editor's changes and the saved names.
-#include <memory>
-#include <string>
+#include "binning/bin_page.h"
 
+#include <gtest/gtest.h>
+
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
-#include <cstring>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAction>
-#include <QToolButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <QToolButton>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/language_rules.h"
-#include "binning/bin_page.h"
 #include "binning/bin_page_rules.h"
 #include "binning/editor_fixture.h"
 #include "bins/bin_file.h"
@@ -30,8 +31,12 @@
 
 namespace {
 
-QString ansiPath() { return QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt"); }
-QString demoTablePath() { return QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt"); }
+QString ansiPath() {
+    return QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
+}
+QString demoTablePath() {
+    return QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt");
+}
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -50,7 +55,8 @@ protected:
         context.PassSound = &passSound;
         context.AveragingCount = &averaging;
         TBinPageServices services;
-        services.Measure = [this](TDevice*, TMeasureResult* r, int autoExposure, int exposure, int) {
+        services.Measure = [this](TDevice*, TMeasureResult* r, int autoExposure, int exposure,
+                                  int) {
             calls.push_back({autoExposure, exposure});
             if (!measureOk) return false;
             r->Yxy[1] = x;
@@ -102,7 +108,8 @@ TEST_F(BinPage, CaptureClassifiesIntoTheLoadedBinsAndKeepsOnePoint) {
     EXPECT_FALSE(title.isEmpty());
     EXPECT_EQ(title, page->Diagram1931().GetBinTitle());
     ASSERT_GT(page->Diagram1931().BinTable().BinCount(), 0);
-    EXPECT_EQ(page->Editor().Bins().size(), static_cast<std::size_t>(page->Diagram1931().BinTable().BinCount()));
+    EXPECT_EQ(page->Editor().Bins().size(),
+              static_cast<std::size_t>(page->Diagram1931().BinTable().BinCount()));
     page->sbtnBinCaptureClick();
     EXPECT_EQ(services.Boxes.Shown, QStringList{"M_DEV_CONNECT_FIRST"});
     EXPECT_TRUE(calls.empty());
@@ -183,12 +190,16 @@ TEST(BinPageRules, SavedNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"a.txt", "BIN_a.xls"},
         {"BIN_a.xls", "BIN_BIN_a.xls"},
-        {"/d/lamp", "/d/BIN_lamp"".xls"},
+        {"/d/lamp",
+         "/d/BIN_lamp"
+         ".xls"},
         {"/d.x/lamp", "/d.x/BIN_lamp.xls"},
         {"/d/a.b.c", "/d/BIN_a.b.xls"},
     };
-    for (const auto& [chosen, want] : cases) EXPECT_EQ(InsertBinPrefix(QString::fromLatin1(chosen)), want) << chosen;
-    EXPECT_EQ(ChangeFileExtension(QStringLiteral("/p/shot.png"), QStringLiteral(".jpg")), "/p/shot.jpg");
+    for (const auto& [chosen, want] : cases)
+        EXPECT_EQ(InsertBinPrefix(QString::fromLatin1(chosen)), want) << chosen;
+    EXPECT_EQ(ChangeFileExtension(QStringLiteral("/p/shot.png"), QStringLiteral(".jpg")),
+              "/p/shot.jpg");
 }
 
 // The header line itself is what makes a bin table text: a title or a bin
@@ -196,8 +207,9 @@ TEST(BinPageRules, SavedNames) {
 TEST(BinPageRules, BinTableTextIsRecognisedByItsHeaderLine) {
     const std::string header = "CCT\tPoint(cx)\tPoint(cy)\ta\tb\tEllipse Rotation Angle\r\n";
     EXPECT_TRUE(IsBinTableText("Demo\r\n\t\t\t\t\t\r\n" + header));
-    EXPECT_TRUE(IsBinTableText("CCT table\r\nCCT1\t\r\n0.1\t0.1\r\n0.2\t0.1\r\n0.2\t0.2\r\n0.1\t0.2\r\n\t\t\t\t\t\r\n" +
-                               header + "3000\t0.437\t0.404\t0.00940\t0.00400\t53.10\r\n"));
+    EXPECT_TRUE(IsBinTableText(
+        "CCT table\r\nCCT1\t\r\n0.1\t0.1\r\n0.2\t0.1\r\n0.2\t0.2\r\n0.1\t0.2\r\n\t\t\t\t\t\r\n" +
+        header + "3000\t0.437\t0.404\t0.00940\t0.00400\t53.10\r\n"));
     EXPECT_FALSE(IsBinTableText("Model Name\tRX410S\r\nCCT\t3000\r\n"));
     EXPECT_FALSE(IsBinTableText("CCT\tPoint(cx)\tPoint(cy)x\r\n"));
     EXPECT_FALSE(IsBinTableText(""));
@@ -217,7 +229,8 @@ TEST_F(BinPage, TablesWithCctTitlesReloadAndGarbageIsRefused) {
     EXPECT_EQ(page->Editor().Bins().size(), 1u);
     EXPECT_TRUE(services.Boxes.Shown.isEmpty());
 
-    for (const char* bytes : {"Model Name\tRX410S\r\n380\t0.5\r\n", "\xD0\xCF\x11 broken workbook", "PK\x03\x04 no zip"}) {
+    for (const char* bytes : {"Model Name\tRX410S\r\n380\t0.5\r\n", "\xD0\xCF\x11 broken workbook",
+                              "PK\x03\x04 no zip"}) {
         const QString path = dir.filePath(QStringLiteral("bad.xls"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -245,7 +258,8 @@ TEST_F(BinPage, SavingTheTable) {
     services.Boxes.Shown.clear();
     services.Files.NextSave = dir.filePath(QStringLiteral("no/such/b.txt"));
     page->miBinSaveDataClick();
-    EXPECT_EQ(services.Boxes.Shown, QStringList{dir.filePath(QStringLiteral("no/such/BIN_b.xls")) + " M_BIN_SAVE_FAIL"});
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{dir.filePath(QStringLiteral("no/such/BIN_b.xls")) + " M_BIN_SAVE_FAIL"});
 }
 
 TEST_F(BinPage, SavingAPictureAsksBeforeReplacing) {
@@ -287,8 +301,11 @@ TEST_F(BinPage, ExposureEntry) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(page->cbBinExpTime->lineEdit(), &enter);
         EXPECT_EQ(page->cbBinExpTime->currentText(), c.shown) << c.typed;
-        EXPECT_EQ(services.Boxes.Shown, c.accepted ? QStringList() : QStringList{"M_VIEW_WRONG_EXPORE_TIME"}) << c.typed;
-        EXPECT_EQ(page->ExposureValue(), c.accepted ? QString::fromLatin1(c.typed).toInt() : before) << c.typed;
+        EXPECT_EQ(services.Boxes.Shown,
+                  c.accepted ? QStringList() : QStringList{"M_VIEW_WRONG_EXPORE_TIME"})
+            << c.typed;
+        EXPECT_EQ(page->ExposureValue(), c.accepted ? QString::fromLatin1(c.typed).toInt() : before)
+            << c.typed;
         services.Boxes.Shown.clear();
     }
     // The lists: 23 ms entries with "100 ms", 35 us entries with "1000 us".
@@ -340,7 +357,8 @@ TEST_F(BinPage, EditorChangesAndTheStoredTable) {
 TEST_F(BinPage, ColumnsFollowTheUnitFlag) {
     QFile ini(config.filePath(QStringLiteral("tivon.ini")));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[BIN_INFO]\r\nCOLUMN1=Lv\r\nCOLUMN2=x\r\nCOLUMN3=y\r\nCOLUMN4=u'\r\nCOLUMN5=CCT\r\n");
+    ini.write(
+        "[BIN_INFO]\r\nCOLUMN1=Lv\r\nCOLUMN2=x\r\nCOLUMN3=y\r\nCOLUMN4=u'\r\nCOLUMN5=CCT\r\n");
     ini.close();
     page->SetDevice(&device, 1, 0);
     EXPECT_EQ(page->slName[0]->text(), "LUX");
@@ -357,11 +375,14 @@ TEST_F(BinPage, ShippedLanguageFileCoversThePage) {
     for (const QString& code : LanguageCodes()) {
         translated.ApplyLanguage(code);
         for (const TComponent& c : translated.Components()) {
-            const std::string where = code.toStdString() + " " + c.Object->objectName().toStdString();
+            const std::string where =
+                code.toStdString() + " " + c.Object->objectName().toStdString();
             EXPECT_FALSE(ComponentCaption(c.Object).startsWith(c.ClassName)) << where;
             EXPECT_FALSE(ComponentHint(c.Object).startsWith(c.ClassName)) << where;
-            EXPECT_FALSE(c.Object->property(kSliderCaptionOn).toString().startsWith(u"TsSlider")) << where;
-            EXPECT_FALSE(c.Object->property(kSliderCaptionOff).toString().startsWith(u"TsSlider")) << where;
+            EXPECT_FALSE(c.Object->property(kSliderCaptionOn).toString().startsWith(u"TsSlider"))
+                << where;
+            EXPECT_FALSE(c.Object->property(kSliderCaptionOff).toString().startsWith(u"TsSlider"))
+                << where;
         }
         EXPECT_EQ(translated.miBinLoadBin->text(), "BIN File");
         EXPECT_EQ(translated.miBinLoadMK->text(), "KX-2760 File");

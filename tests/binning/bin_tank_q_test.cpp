@@ -1,16 +1,17 @@
 // The binning page's measurement list: names, file entries and their
 // defaults, the masking table, Remove and the failures of AddFromFile.
+#include "binning/bin_tank_q.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include "binning/bin_tank_q.h"
 #include "colour/records.h"
 
 namespace {
@@ -42,11 +43,13 @@ ResultPtr filledResult() {
 std::string measurementText(bool withIdentity) {
     std::string t;
     if (withIdentity)
-        t += "Model Name\tRX410S\r\nSerial Number\tS1234567\r\nTime\t2024/11/02_08:30:00\r\nMemo\tshelf\r\n";
+        t += "Model Name\tRX410S\r\nSerial "
+             "Number\tS1234567\r\nTime\t2024/11/02_08:30:00\r\nMemo\tshelf\r\n";
     else
         t += "x\t0.4370\r\ny\t0.4040\r\nu'\t0.2\r\nv'\t0.5\r\n";
     t += "LambdaPValue\t1.5\r\n";
-    for (int nm = 380; nm <= 780; ++nm) t += std::to_string(nm) + "\t" + std::to_string(0.2 + nm / 1000.0) + "\r\n";
+    for (int nm = 380; nm <= 780; ++nm)
+        t += std::to_string(nm) + "\t" + std::to_string(0.2 + nm / 1000.0) + "\r\n";
     return t;
 }
 
@@ -116,12 +119,14 @@ TEST_F(BinTankList, FileEntryWithoutIdentityLinesKeepsTheDefaults) {
 // Model, serial and path texts longer than their fields are cut to them.
 TEST_F(BinTankList, LongTextsAreCutToTheirFields) {
     ResultPtr capture = filledResult();
-    TBinTankItem* item = list.AddMeasurement(capture.get(), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"123456789012");
+    TBinTankItem* item =
+        list.AddMeasurement(capture.get(), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"123456789012");
     ASSERT_TRUE(item);
     EXPECT_EQ(text(item->Model), u"ABCDEFGHIJKLMNO");
     EXPECT_EQ(text(item->SN), u"12345678");
 
-    const QString deep = dir.filePath(QString(120, u'd') + QStringLiteral("/") + QString(150, u'e'));
+    const QString deep =
+        dir.filePath(QString(120, u'd') + QStringLiteral("/") + QString(150, u'e'));
     ASSERT_TRUE(QDir().mkpath(deep));
     const QString path = deep + QStringLiteral("/m.txt");
     QFile f(path);
@@ -159,23 +164,24 @@ TEST_F(BinTankList, MaskingTable) {
         if (n == "TLCI") return r.Tlci;
         return static_cast<float>(r.Cct);
     };
-    const std::vector<const char*> fields = {"Duv", "LambdaD", "Purity", "R8", "R9", "R15", "PPFD", "PFD-UV",
-                                             "PFD-FR", "deltax", "deltav'", "Pct Flicker", "GAI", "CQS", "X", "Z",
-                                             "S/P", "TLCI", "CCT"};
+    const std::vector<const char*> fields = {"Duv",     "LambdaD",     "Purity", "R8",     "R9",
+                                             "R15",     "PPFD",        "PFD-UV", "PFD-FR", "deltax",
+                                             "deltav'", "Pct Flicker", "GAI",    "CQS",    "X",
+                                             "Z",       "S/P",         "TLCI",   "CCT"};
     struct Case {
         const char16_t* model;
         std::vector<std::string> masked;
     };
     const std::vector<Case> cases = {
         {u"RX410N",
-         {"Duv", "Purity", "R9", "R15", "PPFD", "PFD-UV", "PFD-FR", "deltax", "deltav'", "Pct Flicker", "GAI", "CQS",
-          "X", "Z", "S/P", "TLCI"}},
+         {"Duv", "Purity", "R9", "R15", "PPFD", "PFD-UV", "PFD-FR", "deltax", "deltav'",
+          "Pct Flicker", "GAI", "CQS", "X", "Z", "S/P", "TLCI"}},
         {u"KD-580",
-         {"Duv", "Purity", "R9", "R15", "PPFD", "PFD-UV", "PFD-FR", "deltax", "deltav'", "Pct Flicker", "GAI", "CQS",
-          "X", "Z", "S/P", "TLCI"}},
+         {"Duv", "Purity", "R9", "R15", "PPFD", "PFD-UV", "PFD-FR", "deltax", "deltav'",
+          "Pct Flicker", "GAI", "CQS", "X", "Z", "S/P", "TLCI"}},
         {u"RX410D",
-         {"Duv", "LambdaD", "Purity", "PPFD", "PFD-UV", "PFD-FR", "deltax", "deltav'", "GAI", "CQS", "X", "Z", "S/P",
-          "TLCI"}},
+         {"Duv", "LambdaD", "Purity", "PPFD", "PFD-UV", "PFD-FR", "deltax", "deltav'", "GAI", "CQS",
+          "X", "Z", "S/P", "TLCI"}},
         {u"RX410S", {"Pct Flicker"}},
         {u"RX410NPLUS", {"PPFD", "PFD-UV", "PFD-FR", "GAI"}},
         {u"RX410N PREMIUM", {}},  // no exact match
@@ -188,10 +194,12 @@ TEST_F(BinTankList, MaskingTable) {
             TBinTankItem* item = list.AddMeasurement(capture.get(), c.model, u"S");
             ASSERT_TRUE(item);
             for (const char* f : fields) {
-                const bool masked =
-                    option == 1 && std::find(c.masked.begin(), c.masked.end(), std::string(f)) != c.masked.end();
-                EXPECT_EQ(value(*item->Result, f), masked ? kNotAvailable : (std::string(f) == "CCT" ? 3000.0f : 5.0f))
-                    << QString::fromUtf16(c.model).toStdString() << " " << f << " option " << int(option);
+                const bool masked = option == 1 && std::find(c.masked.begin(), c.masked.end(),
+                                                             std::string(f)) != c.masked.end();
+                EXPECT_EQ(value(*item->Result, f),
+                          masked ? kNotAvailable : (std::string(f) == "CCT" ? 3000.0f : 5.0f))
+                    << QString::fromUtf16(c.model).toStdString() << " " << f << " option "
+                    << int(option);
             }
         }
     }
@@ -251,7 +259,8 @@ TEST_F(BinTankList, AFailedFileAddsNothing) {
         write(QStringLiteral("garbage.txt"), garbage),
         write(QStringLiteral("empty.txt"), ""),
         write(QStringLiteral("cut.txt"), good.substr(0, good.size() - 1)),  // no last line end
-        write(QStringLiteral("noscale.txt"), "Model Name\tRX410S\r\nSerial Number\tS\r\n380\t0.5\r\n"),
+        write(QStringLiteral("noscale.txt"),
+              "Model Name\tRX410S\r\nSerial Number\tS\r\n380\t0.5\r\n"),
     };
     for (const QString& path : paths) {
         EXPECT_EQ(list.AddFromFile(path), nullptr) << path.toStdString();

@@ -2,10 +2,9 @@
 // boxes, the exposure box, and captures over simulated instruments under
 // the simulator's default light (a Planckian radiator of 2856 K) with their
 // verdicts, beeps, failures and result file.
-#include <gtest/gtest.h>
+#include "binning/checker_page.h"
 
-#include <functional>
-#include <memory>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -26,7 +27,6 @@
 #include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
-#include "binning/checker_page.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
@@ -37,7 +37,9 @@
 #include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -56,15 +58,23 @@ public:
     bool Hold(int i, TDispatchDeviceFields* f) override { return inner_->Hold(i, f); }
     void Release(int i) override { inner_->Release(i); }
     bool Measure(int i, int a, int t) override { return note(a, t) && inner_->Measure(i, a, t); }
-    bool EngineMeasure(int i, int a, int t, int n) override { return note(a, t) && inner_->EngineMeasure(i, a, t, n); }
-    bool MeasureAveraged(int i, int a, int t, int n) override { return note(a, t) && inner_->MeasureAveraged(i, a, t, n); }
+    bool EngineMeasure(int i, int a, int t, int n) override {
+        return note(a, t) && inner_->EngineMeasure(i, a, t, n);
+    }
+    bool MeasureAveraged(int i, int a, int t, int n) override {
+        return note(a, t) && inner_->MeasureAveraged(i, a, t, n);
+    }
     bool CopyResult(int i, TMeasureResult* r) override { return inner_->CopyResult(i, r); }
-    bool GetParamByte(int i, std::uint32_t p, std::uint8_t* v) override { return inner_->GetParamByte(i, p, v); }
+    bool GetParamByte(int i, std::uint32_t p, std::uint8_t* v) override {
+        return inner_->GetParamByte(i, p, v);
+    }
     void SetModelName(int i, const char* n) override { inner_->SetModelName(i, n); }
     bool DarkCalibrate(int i) override { return inner_->DarkCalibrate(i); }
     bool EngineDarkCalibrate(int i) override { return inner_->EngineDarkCalibrate(i); }
     int IndexOf(TDevice* d) override { return Gone ? -1 : inner_->IndexOf(d); }
-    bool CaptureFrame(TDevice* d, TMeasureResult* r, int a, int t) override { return inner_->CaptureFrame(d, r, a, t); }
+    bool CaptureFrame(TDevice* d, TMeasureResult* r, int a, int t) override {
+        return inner_->CaptureFrame(d, r, a, t);
+    }
 
     QList<std::pair<int, int>> Sent;  // (automatic flag, exposure) of each capture
     bool Fail = false;
@@ -83,7 +93,11 @@ public:
     void Hide() override {}
     void SetupKind(std::uint32_t kind) override { Calls << QStringLiteral("kind %1").arg(kind); }
     void SetDeviceItems(std::uint32_t kind, bool unit, const TDevice* device, bool pfd) override {
-        Calls << QStringLiteral("items %1 %2 %3 %4").arg(kind).arg(unit).arg(device ? device->Serial : "-").arg(pfd);
+        Calls << QStringLiteral("items %1 %2 %3 %4")
+                     .arg(kind)
+                     .arg(unit)
+                     .arg(device ? device->Serial : "-")
+                     .arg(pfd);
     }
     int ShowModal() override {
         Calls << QStringLiteral("show");
@@ -105,7 +119,9 @@ public:
         BannerThen << (Banner ? Banner->text() : QString());
         return Cancel;
     }
-    void ShowWarning(const QString& title, const QString& text) override { Shown << title + QStringLiteral(": ") + text; }
+    void ShowWarning(const QString& title, const QString& text) override {
+        Shown << title + QStringLiteral(": ") + text;
+    }
     QStringList Shown, BannerThen;
     QLabel* Banner = nullptr;
 };
@@ -120,7 +136,8 @@ protected:
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
         qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
         QDir(resources.path()).mkpath("lang");
-        ASSERT_TRUE(QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini", resources.filePath("lang/glang.ini")));
+        ASSERT_TRUE(QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini",
+                                resources.filePath("lang/glang.ini")));
         lang = std::make_unique<TSpLang>();
         langFile = std::make_unique<IniFile>(resources.filePath("lang/glang.ini"));
         context.Lang = lang.get();
@@ -145,12 +162,15 @@ protected:
         return *page;
     }
     // Instruments of one test need their own numbers (their serials).
-    TDevice* open(const char* name, std::shared_ptr<SimSpectrometer>* sim = nullptr, int number = 1) {
+    TDevice* open(const char* name, std::shared_ptr<SimSpectrometer>* sim = nullptr,
+                  int number = 1) {
         return openDevice(name, number, sim);
     }
     QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
     QString settingsPath() const { return config.filePath("tivon.ini"); }
-    QString setting(const QString& key) const { return IniFile(settingsPath()).readString("CHK_INFO", key, "<none>"); }
+    QString setting(const QString& key) const {
+        return IniFile(settingsPath()).readString("CHK_INFO", key, "<none>");
+    }
     void writeSettings(const QByteArray& text) {
         QFile f(settingsPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -226,7 +246,9 @@ TEST_F(CheckerTest, FreshSettingsGiveTheDefaultTermsAndTheUnitFlagRenamesTheIllu
 }
 
 TEST_F(CheckerTest, TermsFromTheFileAndLimitsThatAreNoNumbers) {
-    writeSettings("[CHK_INFO]\nCOLUMN2=CCT(K)\nCHK2STATE=0\nCHK2MIN=2800\nCHK2MAX=abc\nCHK3MIN=1e3\nCHK4STATE=yes\nCHK5MIN=0,25\n");
+    writeSettings(
+        "[CHK_INFO]\nCOLUMN2=CCT(K)\nCHK2STATE=0\nCHK2MIN=2800\nCHK2MAX=abc\nCHK3MIN="
+        "1e3\nCHK4STATE=yes\nCHK5MIN=0,25\n");
     TframeChecker& p = Page();
     EXPECT_EQ(names()[1], "CCT");
     EXPECT_FALSE(p.sChk[1]->isChecked());
@@ -312,8 +334,9 @@ TEST_F(CheckerTest, TypedExposureOnEnter) {
         bool accepted;
         const char* shown;
     } cases[] = {
-        {1, "1500", false, "100 ms"}, {0, "1500", true, "1500 ms"}, {1, "1000", true, "1000 ms"},
-        {1, "5", false, "100 ms"},    {0, "fast", false, "100 ms"},  {0, "20000 ms", true, "20000 ms"},
+        {1, "1500", false, "100 ms"}, {0, "1500", true, "1500 ms"},
+        {1, "1000", true, "1000 ms"}, {1, "5", false, "100 ms"},
+        {0, "fast", false, "100 ms"}, {0, "20000 ms", true, "20000 ms"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -356,7 +379,8 @@ TEST_F(CheckerTest, CapturesOnlyWhenLockedAndWithAnInstrument) {
     p.sbtnChkCaptureClick();
     p.ssbCHKlistClick();
     EXPECT_EQ(services.Boxes.Shown,
-              (QStringList{Text("M_CHK_CLICK_TERM_LOCK"), Text("M_DEV_CONNECT_FIRST"), Text("M_DEV_CONNECT_FIRST")}));
+              (QStringList{Text("M_CHK_CLICK_TERM_LOCK"), Text("M_DEV_CONNECT_FIRST"),
+                           Text("M_DEV_CONNECT_FIRST")}));
     EXPECT_TRUE(columns->Calls.isEmpty());
     EXPECT_TRUE(dispatch.Sent.isEmpty());
 }
@@ -450,7 +474,8 @@ TEST_F(CheckerTest, FailedCaptureOrVanishedInstrumentLeavesTheLastCheckStanding)
         EXPECT_EQ(p.lbChkResult->text(), "P A S S");
         EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
         EXPECT_FALSE(p.CapturePending());
-        EXPECT_EQ(dispatch.Sent.size(), gone ? sent : sent + 1);  // a vanished instrument is not asked
+        EXPECT_EQ(dispatch.Sent.size(),
+                  gone ? sent : sent + 1);  // a vanished instrument is not asked
     }
 }
 
@@ -491,8 +516,11 @@ TEST_F(CheckerTest, SaturatedCaptureWarnsAfterTheVerdict) {
     SetMessageBoxes(&boxes);
     p.sbtnChkCaptureClick();
     SetMessageBoxes(&services.Boxes);
-    ASSERT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + QString::fromLatin1(device->Serial) + " is over exporsure."});
-    EXPECT_EQ(boxes.BannerThen, QStringList{"F A I L"});  // the defaults 0..1 fail the lamp's values
+    ASSERT_EQ(boxes.Shown,
+              QStringList{Text("M_WARNING") + ": " + QString::fromLatin1(device->Serial) +
+                          " is over exporsure."});
+    EXPECT_EQ(boxes.BannerThen,
+              QStringList{"F A I L"});  // the defaults 0..1 fail the lamp's values
     EXPECT_EQ(services.Sounds.Beeps.size(), 3);
     ASSERT_NE(p.LastItem(), nullptr);
 }
@@ -533,9 +561,13 @@ TEST_F(CheckerTest, ColumnDialogReloadsTheNamesAndEvaluatesOnce) {
     p.SetDevice(device, 0, 1);
     p.sbtnChkLockClick();
     columns->Commit = true;
-    columns->OnShow = [this] { IniFile(settingsPath()).writeString("CHK_INFO", "COLUMN2", "LambdaD(nm)"); };
+    columns->OnShow = [this] {
+        IniFile(settingsPath()).writeString("CHK_INFO", "COLUMN2", "LambdaD(nm)");
+    };
     p.ssbCHKlistClick();
-    EXPECT_EQ(columns->Calls, (QStringList{"kind 4", QStringLiteral("items 4 0 %1 1").arg(device->Serial), "show"}));
+    EXPECT_EQ(
+        columns->Calls,
+        (QStringList{"kind 4", QStringLiteral("items 4 0 %1 1").arg(device->Serial), "show"}));
     EXPECT_EQ(names()[1], "LambdaD");
     // Evaluated before any capture: every value 0.
     EXPECT_EQ(p.sVal[1]->text(), "0.00000nm");

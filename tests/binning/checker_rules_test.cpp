@@ -1,10 +1,11 @@
 // The checker's decisions without widgets: values read from value labels,
 // row verdicts, the limit check before locking, limits read from the file
 // and the value labels of a measurement.
+#include "binning/checker_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "app/store/sp_tank_q.h"
-#include "binning/checker_rules.h"
 #include "colour/records.h"
 
 namespace {
@@ -14,10 +15,12 @@ TEST(CheckerRules, ValueOfALabel) {
         const char* label;
         float value;
     } cases[] = {
-        {"5234K", 5234.0f}, {"100 ms", 100.0f}, {"300 us", 300.0f}, {"550nm", 550.0f}, {"53.25%", 53.25f},
-        {"0.4476", 0.4476f}, {"0,4476", 0.4476f}, {"-0.0012", -0.0012f}, {"0.00000K", 0.0f}, {"", 0.0f},
+        {"5234K", 5234.0f}, {"100 ms", 100.0f},  {"300 us", 300.0f},  {"550nm", 550.0f},
+        {"53.25%", 53.25f}, {"0.4476", 0.4476f}, {"0,4476", 0.4476f}, {"-0.0012", -0.0012f},
+        {"0.00000K", 0.0f}, {"", 0.0f},
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(CheckerLabelValue(QString::fromUtf8(c.label)), c.value) << c.label;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(CheckerLabelValue(QString::fromUtf8(c.label)), c.value) << c.label;
     EXPECT_EQ(StripUnitLetters("100 ms"), "100 ");
     EXPECT_EQ(StripUnitLetters("1.5"), "1.5");
 }
@@ -29,14 +32,17 @@ TEST(CheckerRules, RowVerdicts) {
         const char* max;
         bool pass;
     } cases[] = {
-        {"5000", "5000", "6000", true},    // both bounds inclusive
-        {"6000", "5000", "6000", true},    {"6001", "5000", "6000", false}, {"4999.9", "5000", "6000", false},
-        {"5234K", "5000", "6000", true},   {"100 ms", "100", "200", true},  {"100 ms", "101", "200", false},
-        {"N/A", "-1000", "1000", false},   // whatever the limits
+        {"5000", "5000", "6000", true},  // both bounds inclusive
+        {"6000", "5000", "6000", true},     {"6001", "5000", "6000", false},
+        {"4999.9", "5000", "6000", false},  {"5234K", "5000", "6000", true},
+        {"100 ms", "100", "200", true},     {"100 ms", "101", "200", false},
+        {"N/A", "-1000", "1000", false},  // whatever the limits
         {"0.4476", "0,447", "0,448", true}, {"-999.0000", "-1000", "0", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RowPasses({true, QString::fromUtf8(c.value), QString::fromUtf8(c.min), QString::fromUtf8(c.max)}), c.pass)
+        EXPECT_EQ(RowPasses({true, QString::fromUtf8(c.value), QString::fromUtf8(c.min),
+                             QString::fromUtf8(c.max)}),
+                  c.pass)
             << c.value << " in " << c.min << ".." << c.max;
 }
 
@@ -55,7 +61,8 @@ TEST(CheckerRules, LimitsFromTheFileFallBackWhenNotANumber) {
     EXPECT_EQ(LimitOrDefault("2800", "0"), "2800");
     EXPECT_EQ(LimitOrDefault("0,5", "0"), "0,5");
     EXPECT_EQ(LimitOrDefault("-3", "0"), "-3");
-    for (const char* bad : {"", "abc", "1e3", "1.2.3", "-", "12 K"}) EXPECT_EQ(LimitOrDefault(bad, "1"), "1") << bad;
+    for (const char* bad : {"", "abc", "1e3", "1.2.3", "-", "12 K"})
+        EXPECT_EQ(LimitOrDefault(bad, "1"), "1") << bad;
     EXPECT_EQ(TermStateKey(3), "CHK3STATE");
     EXPECT_EQ(TermMinKey(8), "CHK8MIN");
     EXPECT_EQ(TermMaxKey(1), "CHK1MAX");

@@ -2,13 +2,12 @@
 // boxes are answered and whose message texts name their keys.
 #pragma once
 
-#include <initializer_list>
-#include <memory>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
+#include <memory>
 
 #include "app/recording_services.h"
 #include "binning/bin_editor.h"

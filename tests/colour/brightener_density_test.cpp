@@ -98,10 +98,10 @@ TEST(Brightener, UvLevelExtendsIntoTheUltraviolet) {
     EXPECT_EQ(out.StartNm, 300);
     EXPECT_EQ(out.Count, 481);
     EXPECT_EQ(out.EndNm, 780);
-    EXPECT_FLOAT_EQ(out.Values[480], 2);                   // 780 nm: the input
-    EXPECT_FLOAT_EQ(out.Values[200], 2);                   // 500 nm
-    EXPECT_EQ(out.Values[0], 0);                           // 300 nm: stimulation 0, no input
-    EXPECT_NEAR(out.Values[68], 2 * 0.551, 0.02);          // 368 nm: the stimulation peak
+    EXPECT_FLOAT_EQ(out.Values[480], 2);           // 780 nm: the input
+    EXPECT_FLOAT_EQ(out.Values[200], 2);           // 500 nm
+    EXPECT_EQ(out.Values[0], 0);                   // 300 nm: stimulation 0, no input
+    EXPECT_NEAR(out.Values[68], 2 * 0.551, 0.02);  // 368 nm: the stimulation peak
     for (int i = 0; i < out.Count; ++i) EXPECT_GE(out.Values[i], 0);
     TSpectrum neg;
     ASSERT_EQ(SpcSetUvLevel(&neg, &in, -1.0f), 0);

@@ -36,8 +36,7 @@ TEST(Cct, RobertsonOfKnownChromaticities) {
         {0.44757, 0.40745, 2855, 2856},    // A
         {0.31271, 0.32902, 6503, 6504},    // D65
         {0.433739, 0.403212, 3046, 3048},  // the four self-test cases of library start-up
-        {0.329566, 0.323859, 5636, 5638},
-        {0.414681, 0.381895, 3223, 3225},
+        {0.329566, 0.323859, 5636, 5638}, {0.414681, 0.381895, 3223, 3225},
         {0.273073, 0.309997, 9666, 9668},
     };
     for (const auto& k : cases) {
@@ -54,8 +53,8 @@ TEST(Cct, RobertsonRefusesWhatHasNoCct) {
     EXPECT_EQ(cct, 0u);
     struct Case {
         float x, y, z;
-    } cases[] = {{0, 0, 0}, {1e-21f, 1e-21f, 0}, {-1, -1, -1}, {-0.1f, 1, 1}, {1, -0.01f, 1},
-                 {NAN, 1, 1}, {1, INFINITY, 1}, {1, 1, NAN}};
+    } cases[] = {{0, 0, 0},      {1e-21f, 1e-21f, 0}, {-1, -1, -1},     {-0.1f, 1, 1},
+                 {1, -0.01f, 1}, {NAN, 1, 1},         {1, INFINITY, 1}, {1, 1, NAN}};
     for (const auto& k : cases) {
         cct = 7;
         EXPECT_EQ(SpcCctRobertson(&cct, k.x, k.y, k.z), -1) << k.x << " " << k.y << " " << k.z;
@@ -72,7 +71,8 @@ TEST(Cct, CctOfSpectra) {
         const TSpectrum* s;
         std::uint32_t low, high;
     };
-    const TSpectrum p3000 = testspectra::load("PLANCK_3000K"), p6500 = testspectra::load("PLANCK_6500K");
+    const TSpectrum p3000 = testspectra::load("PLANCK_3000K"),
+                    p6500 = testspectra::load("PLANCK_6500K");
     const Case cases[] = {{SpcIlluminantTable(kIlluminantA), 2855, 2856},
                           {SpcIlluminantTable(kIlluminantD65), 6502, 6504},
                           {&p3000, 2998, 3002},
@@ -84,8 +84,8 @@ TEST(Cct, CctOfSpectra) {
         EXPECT_EQ(SpcCctRobertson(&cct, xyz[0], xyz[1], xyz[2]), 0) << k.low;
         EXPECT_GE(cct, k.low);
         EXPECT_LE(cct, k.high);
-        const float f = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, k.s, 0,
-                                     ModeCri);
+        const float f = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr,
+                                     nullptr, k.s, 0, ModeCri);
         EXPECT_EQ(f, float(cct)) << k.low;
     }
 }
@@ -94,17 +94,22 @@ TEST(Cct, SourceCctKindsAndReferenceWhite) {
     const TSpectrum a = testspectra::load("CIE_A", 0.5f);
     float white[3];
     // kinds 26 and 27 agree on the CCT; at 2856 K the Planckian white is A's
-    const float t26 = SpcSourceCct(white, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, &a, 0, ModeCri);
+    const float t26 = SpcSourceCct(white, kCctReferencePlanckian, kObserverCie1931, nullptr,
+                                   nullptr, &a, 0, ModeCri);
     ASSERT_GT(t26, 2800);
     EXPECT_NEAR(white[0], 1.09847, 1.5e-3);
     EXPECT_EQ(white[1], 1);
     EXPECT_NEAR(white[2], 0.355823, 1.5e-3);
     float white27[3];
-    EXPECT_EQ(SpcSourceCct(white27, kCctReferenceBlend, kObserverCie1931, nullptr, nullptr, &a, 0, ModeXyz), t26);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(white27[j], white[j]);  // below 3400 K the blend is Planckian
+    EXPECT_EQ(SpcSourceCct(white27, kCctReferenceBlend, kObserverCie1931, nullptr, nullptr, &a, 0,
+                           ModeXyz),
+              t26);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(white27[j], white[j]);  // below 3400 K the blend is Planckian
     // the caller's triple is used when given
     const float xyz[3] = {0.31271f / 0.32902f, 1, (1 - 0.31271f - 0.32902f) / 0.32902f};
-    const float t65 = SpcSourceCct(white, kCctReferenceDaylight, kObserverCie1931, nullptr, xyz, nullptr, 0, ModeTm30);
+    const float t65 = SpcSourceCct(white, kCctReferenceDaylight, kObserverCie1931, nullptr, xyz,
+                                   nullptr, 0, ModeTm30);
     EXPECT_GE(t65, 6503);
     EXPECT_LE(t65, 6504);
     EXPECT_NEAR(white[0], 0.95047, 2e-3);
@@ -112,7 +117,8 @@ TEST(Cct, SourceCctKindsAndReferenceWhite) {
     // between 3400 and 5000 K kind 27 lies between the Planckian and daylight whites
     const float x4200[3] = {1.0, 1.0f, 0.68f};
     float wp[3], wd[3], wb[3];
-    const float t = SpcSourceCct(wp, kCctReferencePlanckian, kObserverCie1931, nullptr, x4200, nullptr, 0, ModeXyz);
+    const float t = SpcSourceCct(wp, kCctReferencePlanckian, kObserverCie1931, nullptr, x4200,
+                                 nullptr, 0, ModeXyz);
     ASSERT_GT(t, 3400);
     ASSERT_LT(t, 5000);
     SpcSourceCct(wd, kCctReferenceDaylight, kObserverCie1931, nullptr, x4200, nullptr, 0, ModeXyz);
@@ -121,18 +127,32 @@ TEST(Cct, SourceCctKindsAndReferenceWhite) {
     EXPECT_LT(wb[2], std::max(wp[2], wd[2]));
     // refusals
     for (std::uint32_t kind : {24u, 28u, 0u})
-        EXPECT_EQ(SpcSourceCct(nullptr, kind, kObserverCie1931, nullptr, xyz, nullptr, 0, ModeXyz), -1) << kind;
-    EXPECT_EQ(SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, nullptr, 0, ModeXyz), -1);
-    EXPECT_EQ(SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverNone, nullptr, xyz, nullptr, 0, ModeXyz), -1);
+        EXPECT_EQ(SpcSourceCct(nullptr, kind, kObserverCie1931, nullptr, xyz, nullptr, 0, ModeXyz),
+                  -1)
+            << kind;
+    EXPECT_EQ(SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr,
+                           nullptr, 0, ModeXyz),
+              -1);
+    EXPECT_EQ(SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverNone, nullptr, xyz, nullptr, 0,
+                           ModeXyz),
+              -1);
     const float red[3] = {0.65f / 0.33f, 1, 0.02f / 0.33f};
-    EXPECT_EQ(SpcSourceCct(white, kCctReferencePlanckian, kObserverCie1931, nullptr, red, nullptr, 0, ModeXyz), -1);
+    EXPECT_EQ(SpcSourceCct(white, kCctReferencePlanckian, kObserverCie1931, nullptr, red, nullptr,
+                           0, ModeXyz),
+              -1);
     const float zeroY[3] = {1, 0, 1};
-    EXPECT_EQ(SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, zeroY, nullptr, 0, ModeXyz), -1);
+    EXPECT_EQ(SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, zeroY,
+                           nullptr, 0, ModeXyz),
+              -1);
     // a CCT the daylight generator refuses (above 35000 K) gives the -1 white
-    const float blue[3] = {0.2455f / 0.2423f, 1, (1 - 0.2455f - 0.2423f) / 0.2423f};  // about 50000 K
-    const float tb = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, blue, nullptr, 0, ModeXyz);
+    const float blue[3] = {0.2455f / 0.2423f, 1,
+                           (1 - 0.2455f - 0.2423f) / 0.2423f};  // about 50000 K
+    const float tb = SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, blue,
+                                  nullptr, 0, ModeXyz);
     ASSERT_GT(tb, 35000);
-    EXPECT_EQ(SpcSourceCct(white, kCctReferenceDaylight, kObserverCie1931, nullptr, blue, nullptr, 0, ModeXyz), -1);
+    EXPECT_EQ(SpcSourceCct(white, kCctReferenceDaylight, kObserverCie1931, nullptr, blue, nullptr,
+                           0, ModeXyz),
+              -1);
     for (float v : white) EXPECT_EQ(v, -1);
 }
 
@@ -257,7 +277,7 @@ TEST(ResultXyz, FillsTheColourBlock) {
     EXPECT_NEAR(s.r->RefColour[0][0], 116 * std::cbrt(0.5) - 16, 1e-3);  // half the white's Y
     EXPECT_NEAR(s.r->RefColour[0][1], 0, 1e-3);
     EXPECT_NEAR(s.r->RefColour[0][2], 0, 1e-3);
-    EXPECT_NEAR(s.r->RefColour[1][1], 0, 1e-3);  // u*
+    EXPECT_NEAR(s.r->RefColour[1][1], 0, 1e-3);                     // u*
     EXPECT_NEAR(s.r->RefColour[2][0], s.r->RefColour[0][0], 1e-6);  // L of LCh
     EXPECT_NEAR(s.r->RefColour[4][0], 100 * std::sqrt(0.5), 1e-3);  // Hunter L
 }
@@ -336,7 +356,8 @@ TEST(ResultXyz, DeepRedHasChromaticitiesButNoCct) {
     TMeasureResult* r = p.r;
     TSpectrum& s = *r->Spectrum;
     s = testspectra::flat(380, 780, 401, 0);
-    for (int i = 0; i < 401; ++i) s.Values[i] = std::exp(-0.5f * ((380.0f + i - 660) / 10) * ((380.0f + i - 660) / 10));
+    for (int i = 0; i < 401; ++i)
+        s.Values[i] = std::exp(-0.5f * ((380.0f + i - 660) / 10) * ((380.0f + i - 660) / 10));
     r->IlluminantCode = kIlluminantNone;
     r->Cct = 77;
     ASSERT_TRUE(SpcComputeResultXyz(nullptr, r, kObserverCie1931));

@@ -25,7 +25,8 @@ TEST(ColourSpacesMatrix, InverseTimesMatrixIsIdentityAndAliasingIsSafe) {
     SpcMat3 m = {{2, 1, 0, -1, 3, 2, 0.5f, 0, 1}};
     SpcMat3 inv;
     ASSERT_EQ(SpcMatInverse(&inv, m), 0);
-    EXPECT_NEAR(SpcMatDet(m), 2 * 3 - 1 * (-1 - 1) + 0 + 0 - 2 * 0 * 2, 1e-5);  // 2*(3-0) - 1*(-1-1) = 8
+    EXPECT_NEAR(SpcMatDet(m), 2 * 3 - 1 * (-1 - 1) + 0 + 0 - 2 * 0 * 2,
+                1e-5);  // 2*(3-0) - 1*(-1-1) = 8
     SpcMat3 p;
     SpcMatMul(&p, m, inv);
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(p.m[i], i % 4 == 0 ? 1.0f : 0.0f, 1e-6f);
@@ -186,7 +187,8 @@ TEST(ColourSpaces, ChromaticitiesOfD65) {
 
 TEST(ColourSpaces, LightnessFunctionBranches) {
     const double t = 0.008856451586;
-    EXPECT_NEAR(SpcYToLstar(static_cast<float>(t)), 116 * (7.787036979 * t + 16.0 / 116) - 16, 1e-4);
+    EXPECT_NEAR(SpcYToLstar(static_cast<float>(t)), 116 * (7.787036979 * t + 16.0 / 116) - 16,
+                1e-4);
     EXPECT_NEAR(SpcYToLstar(0.5f), 116 * std::cbrt(0.5) - 16, 1e-4);
     EXPECT_FLOAT_EQ(SpcYToLstar(1.0f), 100);
     EXPECT_FLOAT_EQ(SpcYToLstar(0.0f), 0);
@@ -362,7 +364,8 @@ TEST(ColourDifference, Ciede2000ManyPairsEqualEachPairAlone) {
     SpcXyzDeltaE2000Many(white, kCount, many, a, b);
     for (int i = 0; i < kCount; ++i) {
         const float one = SpcXyzDeltaE2000(white, a[i], b[i]);
-        EXPECT_EQ(std::memcmp(&one, &many[i], sizeof one), 0) << "pair " << i << ": " << one << " " << many[i];
+        EXPECT_EQ(std::memcmp(&one, &many[i], sizeof one), 0)
+            << "pair " << i << ": " << one << " " << many[i];
     }
     EXPECT_EQ(many[33], 0.0f);
 }
@@ -376,7 +379,8 @@ TEST(ColourDifference, Ciede2000MatchesSharmaPairs) {
         const float lab1[3] = {float(row[cL1]), float(row[cL1 + 1]), float(row[cL1 + 2])};
         const float lab2[3] = {float(row[cL2]), float(row[cL2 + 1]), float(row[cL2 + 2])};
         EXPECT_NEAR(std::sqrt(SpcCiede2000Sq(lab1, lab2)), row[cDe], 1e-4) << "pair " << row[0];
-        EXPECT_NEAR(std::sqrt(SpcCiede2000Sq(lab2, lab1)), row[cDe], 1e-4) << "pair " << row[0] << " swapped";
+        EXPECT_NEAR(std::sqrt(SpcCiede2000Sq(lab2, lab1)), row[cDe], 1e-4)
+            << "pair " << row[0] << " swapped";
     }
 }
 
@@ -391,7 +395,8 @@ TEST(ColourDifference, Ciede2000OfIdenticalAndNeutralColours) {
     EXPECT_EQ(SpcXyzDeltaE2000(kD65, kD65, kD65), 0);
     const float grey[3] = {47.5235f, 50, 54.4415f};
     const float labGrey[3] = {SpcYToLstar(0.5f), 0, 0}, labWhite[3] = {100, 0, 0};
-    EXPECT_NEAR(SpcXyzDeltaE2000(kD65, kD65, grey), std::sqrt(SpcCiede2000Sq(labWhite, labGrey)), 1e-3);
+    EXPECT_NEAR(SpcXyzDeltaE2000(kD65, kD65, grey), std::sqrt(SpcCiede2000Sq(labWhite, labGrey)),
+                1e-3);
 }
 
 TEST(ColourDifference, EuclideanCie76AndCie94) {

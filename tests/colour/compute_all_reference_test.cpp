@@ -38,34 +38,89 @@ struct Field {
     std::size_t words;
 };
 
-#define LUMORA_FIELD(f) Field{#f, offsetof(TMeasureResult, f), sizeof(TMeasureResult::f) / 4}
+#define LUMORA_FIELD(f) \
+    Field { #f, offsetof(TMeasureResult, f), sizeof(TMeasureResult::f) / 4 }
 
 const Field kFields[] = {
-    LUMORA_FIELD(IlluminantCode), LUMORA_FIELD(Xyz), LUMORA_FIELD(Yxy), LUMORA_FIELD(Xyz10),
-    LUMORA_FIELD(Yxy10), LUMORA_FIELD(Yuv), LUMORA_FIELD(Yupvp), LUMORA_FIELD(Yupvp10),
-    LUMORA_FIELD(RefColour), LUMORA_FIELD(CriRa), LUMORA_FIELD(CriR), LUMORA_FIELD(CqsQa),
-    LUMORA_FIELD(CqsQ), LUMORA_FIELD(Tlci), LUMORA_FIELD(TlciPatch), LUMORA_FIELD(CriSampleXyz),
-    LUMORA_FIELD(CriSampleYupvp), LUMORA_FIELD(Tm30Cct), LUMORA_FIELD(Tm30RefJab), LUMORA_FIELD(Tm30TestJab),
-    LUMORA_FIELD(Tm30DeltaE), LUMORA_FIELD(Tm30RfSampleRaw), LUMORA_FIELD(Tm30RfSample),
-    LUMORA_FIELD(Tm30RefBin), LUMORA_FIELD(Tm30TestBin), LUMORA_FIELD(Rg), LUMORA_FIELD(Rf),
-    LUMORA_FIELD(Tm30RfRaw), LUMORA_FIELD(RfHue), LUMORA_FIELD(Tm30RfHueRaw), LUMORA_FIELD(Tm30RefArea),
-    LUMORA_FIELD(Tm30TestArea), LUMORA_FIELD(Tm30RefHuePoint), LUMORA_FIELD(Tm30TestHuePoint),
-    LUMORA_FIELD(ChromaShift), LUMORA_FIELD(HueShift), LUMORA_FIELD(Gai), LUMORA_FIELD(Cct),
-    LUMORA_FIELD(DominantWl), LUMORA_FIELD(Lux), LUMORA_FIELD(Duv), LUMORA_FIELD(DeltaX),
-    LUMORA_FIELD(DeltaY), LUMORA_FIELD(DeltaUp), LUMORA_FIELD(DeltaVp), LUMORA_FIELD(Purity),
-    LUMORA_FIELD(FootCandles), LUMORA_FIELD(Pfd), LUMORA_FIELD(Ppfd), LUMORA_FIELD(PfdUv),
-    LUMORA_FIELD(PfdB), LUMORA_FIELD(PfdG), LUMORA_FIELD(PfdR), LUMORA_FIELD(PfdFr),
-    LUMORA_FIELD(PfdBgRatio), LUMORA_FIELD(PfdRfrRatio), LUMORA_FIELD(PfdCustom), LUMORA_FIELD(LuxPhotopic),
-    LUMORA_FIELD(LuxScotopic), LUMORA_FIELD(SpRatio), LUMORA_FIELD(Irradiance), LUMORA_FIELD(BluePercent),
-    LUMORA_FIELD(BlueRatio), LUMORA_FIELD(MelIrradiance), LUMORA_FIELD(MelDaylightLux),
-    LUMORA_FIELD(MelanopicLux), LUMORA_FIELD(MelanopicRatio), LUMORA_FIELD(RhodopicLux),
-    LUMORA_FIELD(ChloropicLux), LUMORA_FIELD(ErythropicLux), LUMORA_FIELD(CyanopicLux), LUMORA_FIELD(PeakWl),
+    LUMORA_FIELD(IlluminantCode),
+    LUMORA_FIELD(Xyz),
+    LUMORA_FIELD(Yxy),
+    LUMORA_FIELD(Xyz10),
+    LUMORA_FIELD(Yxy10),
+    LUMORA_FIELD(Yuv),
+    LUMORA_FIELD(Yupvp),
+    LUMORA_FIELD(Yupvp10),
+    LUMORA_FIELD(RefColour),
+    LUMORA_FIELD(CriRa),
+    LUMORA_FIELD(CriR),
+    LUMORA_FIELD(CqsQa),
+    LUMORA_FIELD(CqsQ),
+    LUMORA_FIELD(Tlci),
+    LUMORA_FIELD(TlciPatch),
+    LUMORA_FIELD(CriSampleXyz),
+    LUMORA_FIELD(CriSampleYupvp),
+    LUMORA_FIELD(Tm30Cct),
+    LUMORA_FIELD(Tm30RefJab),
+    LUMORA_FIELD(Tm30TestJab),
+    LUMORA_FIELD(Tm30DeltaE),
+    LUMORA_FIELD(Tm30RfSampleRaw),
+    LUMORA_FIELD(Tm30RfSample),
+    LUMORA_FIELD(Tm30RefBin),
+    LUMORA_FIELD(Tm30TestBin),
+    LUMORA_FIELD(Rg),
+    LUMORA_FIELD(Rf),
+    LUMORA_FIELD(Tm30RfRaw),
+    LUMORA_FIELD(RfHue),
+    LUMORA_FIELD(Tm30RfHueRaw),
+    LUMORA_FIELD(Tm30RefArea),
+    LUMORA_FIELD(Tm30TestArea),
+    LUMORA_FIELD(Tm30RefHuePoint),
+    LUMORA_FIELD(Tm30TestHuePoint),
+    LUMORA_FIELD(ChromaShift),
+    LUMORA_FIELD(HueShift),
+    LUMORA_FIELD(Gai),
+    LUMORA_FIELD(Cct),
+    LUMORA_FIELD(DominantWl),
+    LUMORA_FIELD(Lux),
+    LUMORA_FIELD(Duv),
+    LUMORA_FIELD(DeltaX),
+    LUMORA_FIELD(DeltaY),
+    LUMORA_FIELD(DeltaUp),
+    LUMORA_FIELD(DeltaVp),
+    LUMORA_FIELD(Purity),
+    LUMORA_FIELD(FootCandles),
+    LUMORA_FIELD(Pfd),
+    LUMORA_FIELD(Ppfd),
+    LUMORA_FIELD(PfdUv),
+    LUMORA_FIELD(PfdB),
+    LUMORA_FIELD(PfdG),
+    LUMORA_FIELD(PfdR),
+    LUMORA_FIELD(PfdFr),
+    LUMORA_FIELD(PfdBgRatio),
+    LUMORA_FIELD(PfdRfrRatio),
+    LUMORA_FIELD(PfdCustom),
+    LUMORA_FIELD(LuxPhotopic),
+    LUMORA_FIELD(LuxScotopic),
+    LUMORA_FIELD(SpRatio),
+    LUMORA_FIELD(Irradiance),
+    LUMORA_FIELD(BluePercent),
+    LUMORA_FIELD(BlueRatio),
+    LUMORA_FIELD(MelIrradiance),
+    LUMORA_FIELD(MelDaylightLux),
+    LUMORA_FIELD(MelanopicLux),
+    LUMORA_FIELD(MelanopicRatio),
+    LUMORA_FIELD(RhodopicLux),
+    LUMORA_FIELD(ChloropicLux),
+    LUMORA_FIELD(ErythropicLux),
+    LUMORA_FIELD(CyanopicLux),
+    LUMORA_FIELD(PeakWl),
     LUMORA_FIELD(PeakValue),
 };
 
 #undef LUMORA_FIELD
 
-std::uint64_t fnv1a(const std::uint32_t* words, std::size_t n, std::uint64_t h = 0xcbf29ce484222325ull) {
+std::uint64_t fnv1a(const std::uint32_t* words, std::size_t n,
+                    std::uint64_t h = 0xcbf29ce484222325ull) {
     for (std::size_t i = 0; i < n; ++i)
         for (int b = 0; b < 4; ++b) {
             h ^= (words[i] >> (8 * b)) & 0xFFu;
@@ -111,8 +166,8 @@ std::map<std::string, std::string> fieldTexts(const TMeasureResult* r) {
     const struct {
         const char* name;
         const TSpectrum* s;
-    } spectra[] = {{"Spectrum", r->Spectrum},         {"SpectrumCri", r->SpectrumCri},
-                   {"SpectrumCqs", r->SpectrumCqs},   {"SpectrumTlci", r->SpectrumTlci},
+    } spectra[] = {{"Spectrum", r->Spectrum},           {"SpectrumCri", r->SpectrumCri},
+                   {"SpectrumCqs", r->SpectrumCqs},     {"SpectrumTlci", r->SpectrumTlci},
                    {"Tm30Reference", r->Tm30Reference}, {"Tm30Test", r->Tm30Test}};
     for (const auto& s : spectra) out[s.name] = hex64(spectrumHash(s.s));
     return out;
@@ -127,7 +182,8 @@ struct Input {
 
 std::vector<Input> inputs() {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(LUMORA_TEST_DATA_DIR) + "/spectra"))
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(LUMORA_TEST_DATA_DIR) + "/spectra"))
         if (e.path().extension() == ".tsv") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     std::vector<Input> out;
@@ -148,13 +204,16 @@ std::vector<Input> inputs() {
         s.StartNm = 380;
         s.EndNm = 780;
         s.Scale = 1;
-        for (int i = 0; i < 81; ++i) s.Values[i] = one.Values[static_cast<int>(380 - one.StartNm) + 5 * i];
+        for (int i = 0; i < 81; ++i)
+            s.Values[i] = one.Values[static_cast<int>(380 - one.StartNm) + 5 * i];
         out.push_back(in);
     }
     return out;
 }
 
-std::string referencePath() { return std::string(LUMORA_SOURCE_DIR) + "/tests/colour/compute_all_reference.tsv"; }
+std::string referencePath() {
+    return std::string(LUMORA_SOURCE_DIR) + "/tests/colour/compute_all_reference.tsv";
+}
 
 float asFloat(const std::string& hex8) {
     const std::uint32_t w = static_cast<std::uint32_t>(std::strtoul(hex8.c_str(), nullptr, 16));
@@ -178,7 +237,8 @@ TEST(ComputeAllReference, EveryQuantityEqualsTheRecordedTableToTheBit) {
         std::ofstream out(record);
         out << "# spectrum\tfield\twords (hex) or #hash\n";
         for (const Input& i : in)
-            for (const auto& [field, text] : computed[i.name]) out << i.name << '\t' << field << '\t' << text << '\n';
+            for (const auto& [field, text] : computed[i.name])
+                out << i.name << '\t' << field << '\t' << text << '\n';
         ASSERT_TRUE(out.good()) << record;
         GTEST_SKIP() << "recorded into " << record;
     }
@@ -205,10 +265,11 @@ TEST(ComputeAllReference, EveryQuantityEqualsTheRecordedTableToTheBit) {
             std::string we, wa;
             for (int k = 0; e >> we && a >> wa; ++k)
                 if (we != wa)
-                    detail += " [" + std::to_string(k) + "] " + std::to_string(asFloat(we)) + " -> " +
-                              std::to_string(asFloat(wa)) + " (" + we + " -> " + wa + ")";
+                    detail += " [" + std::to_string(k) + "] " + std::to_string(asFloat(we)) +
+                              " -> " + std::to_string(asFloat(wa)) + " (" + we + " -> " + wa + ")";
         }
-        ADD_FAILURE() << name << " " << field << ":" << (detail.empty() ? " " + expected + " -> " + actual : detail);
+        ADD_FAILURE() << name << " " << field << ":"
+                      << (detail.empty() ? " " + expected + " -> " + actual : detail);
     }
     EXPECT_EQ(compared, static_cast<int>(in.size() * (std::size(kFields) + 6)));
 }

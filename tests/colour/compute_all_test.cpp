@@ -1,5 +1,7 @@
 // Compute-all, the colour steps, the quantity lookup, the start-up self-test
 // and compute-all on many threads.
+#include "colour/compute_all.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "colour/compute_all.h"
 #include "colour/result_ops.h"
 #include "colour/self_test.h"
 #include "metric_spectra.h"
@@ -49,16 +50,18 @@ TEST(ComputeAll, SpectrumFactorScalesAmountsOnly) {
     for (const char* file : {"CIE_F11", "CIE_LED-B4"}) {
         auto one = computed(file);
         auto two = computed(file, 2.0f);
-        for (float TMeasureResult::*f : {&TMeasureResult::Lux, &TMeasureResult::Pfd, &TMeasureResult::Ppfd,
-                                        &TMeasureResult::Irradiance, &TMeasureResult::LuxScotopic,
-                                        &TMeasureResult::MelanopicLux, &TMeasureResult::FootCandles}) {
+        for (float TMeasureResult::*f :
+             {&TMeasureResult::Lux, &TMeasureResult::Pfd, &TMeasureResult::Ppfd,
+              &TMeasureResult::Irradiance, &TMeasureResult::LuxScotopic,
+              &TMeasureResult::MelanopicLux, &TMeasureResult::FootCandles}) {
             EXPECT_GT((*one).*f, 0.0f);
             EXPECT_NEAR((*two).*f, 2.0f * ((*one).*f), 1e-4f * ((*one).*f)) << file;
         }
         EXPECT_EQ(two->Cct, one->Cct);
         for (float TMeasureResult::*f :
-             {&TMeasureResult::CriRa, &TMeasureResult::CqsQa, &TMeasureResult::Tlci, &TMeasureResult::Rf,
-              &TMeasureResult::Rg, &TMeasureResult::Gai, &TMeasureResult::Duv, &TMeasureResult::SpRatio})
+             {&TMeasureResult::CriRa, &TMeasureResult::CqsQa, &TMeasureResult::Tlci,
+              &TMeasureResult::Rf, &TMeasureResult::Rg, &TMeasureResult::Gai, &TMeasureResult::Duv,
+              &TMeasureResult::SpRatio})
             EXPECT_NEAR((*two).*f, (*one).*f, 1e-3f) << file;
         for (int j = 1; j < 3; ++j) {
             EXPECT_NEAR(two->Yxy[j], one->Yxy[j], 1e-6f);
@@ -110,7 +113,8 @@ TEST(ComputeAll, BasicAndDualMatrixComputeColourOnly) {
     const double doubled[9] = {2, 0, 0, 0, 2, 0, 0, 0, 2};
     auto dual = newResult();
     ASSERT_TRUE(loadSpectrum(dual->Spectrum, "CIE_F11"));
-    SpcStoreSpectrumAsRaw(dual.get());  // the narrow-band test reads the raw table: F11 is not one peak
+    SpcStoreSpectrumAsRaw(
+        dual.get());  // the narrow-band test reads the raw table: F11 is not one peak
     SpcComputeBasicDualMatrix(dual.get(), identity, doubled);
     EXPECT_NEAR(dual->Lux, all->Lux, 1e-3f * all->Lux);
     EXPECT_NEAR(dual->Yxy[1], all->Yxy[1], 1e-4f);
@@ -157,13 +161,19 @@ TEST(QuantityLookup, EveryCodeOfTheTable) {
     // Give every float field of the record a distinct value, then read each code.
     float next = 1.0f;
     auto mark = [&next](float& f) { f = (next += 1.0f); };
-    mark(r->Yxy[1]), mark(r->Yxy[2]), mark(r->Yupvp[1]), mark(r->Yupvp[2]), mark(r->Lux), mark(r->DominantWl);
-    mark(r->Duv), mark(r->DeltaX), mark(r->DeltaY), mark(r->DeltaUp), mark(r->DeltaVp), mark(r->Purity);
-    mark(r->FootCandles), mark(r->CriRa), mark(r->PeakWl), mark(r->PeakValue), mark(r->Ppfd), mark(r->PfdUv);
-    mark(r->PfdB), mark(r->PfdG), mark(r->PfdR), mark(r->PfdFr), mark(r->LuxScotopic), mark(r->SpRatio);
+    mark(r->Yxy[1]), mark(r->Yxy[2]), mark(r->Yupvp[1]), mark(r->Yupvp[2]), mark(r->Lux),
+        mark(r->DominantWl);
+    mark(r->Duv), mark(r->DeltaX), mark(r->DeltaY), mark(r->DeltaUp), mark(r->DeltaVp),
+        mark(r->Purity);
+    mark(r->FootCandles), mark(r->CriRa), mark(r->PeakWl), mark(r->PeakValue), mark(r->Ppfd),
+        mark(r->PfdUv);
+    mark(r->PfdB), mark(r->PfdG), mark(r->PfdR), mark(r->PfdFr), mark(r->LuxScotopic),
+        mark(r->SpRatio);
     mark(r->Xyz[0]), mark(r->Xyz[1]), mark(r->Xyz[2]), mark(r->Tlci), mark(r->CqsQa), mark(r->Gai);
-    mark(r->PctFlicker), mark(r->Rf), mark(r->Rg), mark(r->Yxy10[1]), mark(r->Yxy10[2]), mark(r->Yupvp10[1]);
-    mark(r->Yupvp10[2]), mark(r->Pfd), mark(r->Irradiance), mark(r->MelanopicLux), mark(r->MelanopicRatio);
+    mark(r->PctFlicker), mark(r->Rf), mark(r->Rg), mark(r->Yxy10[1]), mark(r->Yxy10[2]),
+        mark(r->Yupvp10[1]);
+    mark(r->Yupvp10[2]), mark(r->Pfd), mark(r->Irradiance), mark(r->MelanopicLux),
+        mark(r->MelanopicRatio);
     mark(r->PfdBgRatio), mark(r->PfdRfrRatio), mark(r->BluePercent), mark(r->MelIrradiance);
     mark(r->MelDaylightLux), mark(r->RhodopicLux), mark(r->ChloropicLux), mark(r->ErythropicLux);
     mark(r->CyanopicLux), mark(r->PfdCustom), mark(r->LuxPhotopic);
@@ -177,32 +187,83 @@ TEST(QuantityLookup, EveryCodeOfTheTable) {
     };
     const TMeasureResult& m = *r;
     std::vector<Row> rows = {
-        {0x8001, 12345.0f}, {0x8002, m.Yxy[1]}, {0x8003, m.Yxy[2]}, {0x8004, m.Yupvp[1]}, {0x8005, m.Yupvp[2]},
-        {0x8006, 4321.0f}, {0x8007, m.Lux}, {0x8008, m.DominantWl}, {0x8009, m.Duv}, {0x800A, m.DeltaX},
-        {0x800B, m.DeltaY}, {0x800C, m.DeltaUp}, {0x800D, m.DeltaVp}, {0x800E, m.Purity},
-        {0x800F, m.FootCandles}, {0x8010, m.CriRa}, {0x8020, m.PeakWl}, {0x8021, m.PeakValue},
-        {0x8022, m.Ppfd}, {0x8023, m.PfdUv}, {0x8024, m.PfdB}, {0x8025, m.PfdG}, {0x8026, m.PfdR},
-        {0x8027, m.PfdFr}, {0x8028, 0.0f}, {0x8029, m.Lux}, {0x802A, m.LuxScotopic}, {0x802B, m.SpRatio},
-        {0x802C, m.Xyz[0]}, {0x802D, m.Xyz[1]}, {0x802E, m.Xyz[2]}, {0x802F, m.Tlci}, {0x8030, m.CqsQa},
-        {0x8031, m.Gai}, {0x8032, m.PctFlicker}, {0x8033, m.Rf}, {0x8034, m.Rg}, {0x8035, m.Yxy10[1]},
-        {0x8036, m.Yxy10[2]}, {0x8037, m.Yupvp10[1]}, {0x8038, m.Yupvp10[2]}, {0x8039, m.Pfd},
-        {0x803A, m.Irradiance}, {0x803B, m.MelanopicLux}, {0x803C, m.MelanopicRatio}, {0x803D, m.PfdBgRatio},
-        {0x803E, m.PfdRfrRatio}, {0x803F, m.BluePercent}, {0x8040, 0.0f}, {0x8041, 0.0f},
-        {0x8042, m.MelIrradiance}, {0x8043, m.MelDaylightLux}, {0x8044, m.RhodopicLux},
-        {0x8045, m.ChloropicLux}, {0x8046, m.ErythropicLux}, {0x8047, m.CyanopicLux},
-        {0x8048, m.MelanopicLux}, {0x8049, m.MelanopicRatio}, {0x804A, m.PfdCustom},
-        {0x8000, 0.0f}, {0x804B, 0.0f}, {0x0, 0.0f}, {0xFFFFFFFF, 0.0f},
+        {0x8001, 12345.0f},
+        {0x8002, m.Yxy[1]},
+        {0x8003, m.Yxy[2]},
+        {0x8004, m.Yupvp[1]},
+        {0x8005, m.Yupvp[2]},
+        {0x8006, 4321.0f},
+        {0x8007, m.Lux},
+        {0x8008, m.DominantWl},
+        {0x8009, m.Duv},
+        {0x800A, m.DeltaX},
+        {0x800B, m.DeltaY},
+        {0x800C, m.DeltaUp},
+        {0x800D, m.DeltaVp},
+        {0x800E, m.Purity},
+        {0x800F, m.FootCandles},
+        {0x8010, m.CriRa},
+        {0x8020, m.PeakWl},
+        {0x8021, m.PeakValue},
+        {0x8022, m.Ppfd},
+        {0x8023, m.PfdUv},
+        {0x8024, m.PfdB},
+        {0x8025, m.PfdG},
+        {0x8026, m.PfdR},
+        {0x8027, m.PfdFr},
+        {0x8028, 0.0f},
+        {0x8029, m.Lux},
+        {0x802A, m.LuxScotopic},
+        {0x802B, m.SpRatio},
+        {0x802C, m.Xyz[0]},
+        {0x802D, m.Xyz[1]},
+        {0x802E, m.Xyz[2]},
+        {0x802F, m.Tlci},
+        {0x8030, m.CqsQa},
+        {0x8031, m.Gai},
+        {0x8032, m.PctFlicker},
+        {0x8033, m.Rf},
+        {0x8034, m.Rg},
+        {0x8035, m.Yxy10[1]},
+        {0x8036, m.Yxy10[2]},
+        {0x8037, m.Yupvp10[1]},
+        {0x8038, m.Yupvp10[2]},
+        {0x8039, m.Pfd},
+        {0x803A, m.Irradiance},
+        {0x803B, m.MelanopicLux},
+        {0x803C, m.MelanopicRatio},
+        {0x803D, m.PfdBgRatio},
+        {0x803E, m.PfdRfrRatio},
+        {0x803F, m.BluePercent},
+        {0x8040, 0.0f},
+        {0x8041, 0.0f},
+        {0x8042, m.MelIrradiance},
+        {0x8043, m.MelDaylightLux},
+        {0x8044, m.RhodopicLux},
+        {0x8045, m.ChloropicLux},
+        {0x8046, m.ErythropicLux},
+        {0x8047, m.CyanopicLux},
+        {0x8048, m.MelanopicLux},
+        {0x8049, m.MelanopicRatio},
+        {0x804A, m.PfdCustom},
+        {0x8000, 0.0f},
+        {0x804B, 0.0f},
+        {0x0, 0.0f},
+        {0xFFFFFFFF, 0.0f},
     };
-    for (int i = 1; i <= 15; ++i) rows.push_back({0x8010u + static_cast<std::uint32_t>(i), m.CriR[i - 1]});
-    ASSERT_EQ(rows.size(), 0x804Au - 0x8001u + 1 + 4);  // every code of the table, and four outside it
-    for (const Row& row : rows) EXPECT_EQ(SpcGetQuantity(row.code, r.get()), row.expected) << std::hex << row.code;
+    for (int i = 1; i <= 15; ++i)
+        rows.push_back({0x8010u + static_cast<std::uint32_t>(i), m.CriR[i - 1]});
+    ASSERT_EQ(rows.size(),
+              0x804Au - 0x8001u + 1 + 4);  // every code of the table, and four outside it
+    for (const Row& row : rows)
+        EXPECT_EQ(SpcGetQuantity(row.code, r.get()), row.expected) << std::hex << row.code;
     EXPECT_EQ(SpcGetQuantity(0x8007, nullptr), 0.0f);
 }
 
 TEST(SelfTest, ComparisonIsRelativeToTheExpectedValue) {
     TSelfTestCase c{};
-    float expected[kSelfTestValues] = {1000, 3047, 0.4f, 0.4f, 0.2f, 0.5f, 0.4f, 0.4f, 0.2f, 0.5f,
-                                       0, 80, 80, 80, 100, 60};
+    float expected[kSelfTestValues] = {1000, 3047, 0.4f, 0.4f, 0.2f, 0.5f, 0.4f, 0.4f,
+                                       0.2f, 0.5f, 0,    80,   80,   80,   100,  60};
     std::memcpy(c.Computed, expected, sizeof expected);
     EXPECT_EQ(SpcSelfTestCompare(&c, expected), 0);
     c.Computed[1] = 3050;  // relative 0.00098
@@ -227,7 +288,8 @@ TEST(SelfTest, StartUpPassesOnThePublicReferenceSpectra) {
     TSelfTestCase cases[kSelfTestCases];
     EXPECT_EQ(SpcSelfTest(cases), 0);
     for (const auto& c : cases)
-        for (int j = 0; j < kSelfTestValues; ++j) EXPECT_EQ(c.Failed[j], 0) << j << " " << c.Computed[j];
+        for (int j = 0; j < kSelfTestValues; ++j)
+            EXPECT_EQ(c.Failed[j], 0) << j << " " << c.Computed[j];
     EXPECT_EQ(SpcInitLibrary(), 0);
     EXPECT_EQ(SpcSelfTestFailureCount(), 0);
     // The stored expectations agree with the published values they were checked against.
@@ -250,13 +312,15 @@ TEST(ComputeAll, SixteenThreadsOnTheirOwnRecordsMatchOneThread) {
         ASSERT_TRUE(loadSpectrum(results.back()->Spectrum, files[t % 4]));
     }
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) threads.emplace_back([&results, t] { SpcComputeAll(results[t].get()); });
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&results, t] { SpcComputeAll(results[t].get()); });
     for (auto& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t) {
         const TMeasureResult& a = *results[t];
         const TMeasureResult& b = *single[t % 4];
         for (std::uint32_t code = kQuantityFirst; code <= kQuantityLast; ++code)
-            EXPECT_EQ(SpcGetQuantity(code, &a), SpcGetQuantity(code, &b)) << t << " " << std::hex << code;
+            EXPECT_EQ(SpcGetQuantity(code, &a), SpcGetQuantity(code, &b))
+                << t << " " << std::hex << code;
         EXPECT_EQ(std::memcmp(a.Tm30TestJab, b.Tm30TestJab, sizeof a.Tm30TestJab), 0);
         EXPECT_EQ(std::memcmp(a.Spectrum->Values, b.Spectrum->Values, sizeof(float) * 401), 0);
     }

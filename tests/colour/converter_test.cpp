@@ -21,7 +21,8 @@ struct ConverterDeleter {
 };
 using ConverterPtr = std::unique_ptr<TSpectralConverter, ConverterDeleter>;
 
-ConverterPtr make(TIlluminantType ill, TObserverType obs, std::uint32_t mode, const TSpectrum* custom = nullptr) {
+ConverterPtr make(TIlluminantType ill, TObserverType obs, std::uint32_t mode,
+                  const TSpectrum* custom = nullptr) {
     return ConverterPtr(SpcNewConverter(ill, custom, obs, nullptr, mode));
 }
 
@@ -56,7 +57,9 @@ TEST(Converter, ReflectivePerfectWhiteGivesTheIlluminantWhitePoint) {
     struct Case {
         TIlluminantType ill;
         float x, z;
-    } cases[] = {{kIlluminantD65, 0.95047f, 1.08883f}, {kIlluminantD50, 0.96422f, 0.82521f}, {kIlluminantA, 1.09850f, 0.35585f}};
+    } cases[] = {{kIlluminantD65, 0.95047f, 1.08883f},
+                 {kIlluminantD50, 0.96422f, 0.82521f},
+                 {kIlluminantA, 1.09850f, 0.35585f}};
     for (const auto& k : cases) {
         auto c = make(k.ill, kObserverCie1931, ModeXyz);
         ASSERT_TRUE(c);
@@ -77,7 +80,9 @@ TEST(Converter, PublishedChromaticitiesOfAAndD65) {
     } tables[] = {{kIlluminantA, 0.44757, 0.40745}, {kIlluminantD65, 0.31271, 0.32902}};
     for (const auto& k : tables) {
         float xyz[3];
-        ASSERT_EQ(SpcSpectrumToXyz(xyz, kObserverCie1931, nullptr, kIlluminantNone, 0, SpcIlluminantTable(k.code)), 0);
+        ASSERT_EQ(SpcSpectrumToXyz(xyz, kObserverCie1931, nullptr, kIlluminantNone, 0,
+                                   SpcIlluminantTable(k.code)),
+                  0);
         const double sum = double(xyz[0]) + xyz[1] + xyz[2];
         EXPECT_NEAR(xyz[0] / sum, k.x, 2e-5) << k.code;
         EXPECT_NEAR(xyz[1] / sum, k.y, 2e-5) << k.code;
@@ -118,10 +123,12 @@ TEST(Converter, RefusesUnknownCodesAndModes) {
     // what is accepted
     for (std::uint32_t mode : {ModeXyz, ModeLab, ModeCri, ModeCqs, ModeTlci, ModeTm30})
         EXPECT_TRUE(make(kIlluminantD65, kObserverCie1931, mode));
-    for (TIlluminantType i = 0; i <= 24; ++i) EXPECT_TRUE(make(i == 2 ? 3 : i, kObserverCie1964, ModeXyz)) << i;
+    for (TIlluminantType i = 0; i <= 24; ++i)
+        EXPECT_TRUE(make(i == 2 ? 3 : i, kObserverCie1964, ModeXyz)) << i;
     EXPECT_TRUE(make(kIlluminantCustom, kObserverJuddVos1978, ModeCri, &ones));
     EXPECT_TRUE(make(kIlluminantD65, kObserverTlciCamera, ModeTlci));
-    const TCustomObserver custom = {SpcObserverTable(3, 0), SpcObserverTable(3, 1), SpcObserverTable(3, 2)};
+    const TCustomObserver custom = {SpcObserverTable(3, 0), SpcObserverTable(3, 1),
+                                    SpcObserverTable(3, 2)};
     ConverterPtr c(SpcNewConverter(kIlluminantNone, nullptr, kObserverCustom, &custom, ModeXyz));
     ASSERT_TRUE(c);
     float a[3], b[3];
@@ -143,7 +150,8 @@ TEST(Converter, ModeFactors) {
     for (const auto& k : emissive) {
         auto c = make(kIlluminantNone, kObserverCie1931, k.mode);
         c->Convert(c.get(), xyz, &ones);
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(xyz[j], base[j] * k.factor, 1e-4 * base[j]) << std::hex << k.mode;
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(xyz[j], base[j] * k.factor, 1e-4 * base[j]) << std::hex << k.mode;
     }
     // reflective: 1 / N for the colorimetric tags, the plain sums for TM-30 and 0.2 x for TLCI
     auto r = make(kIlluminantD65, kObserverCie1931, ModeTm30);
@@ -295,7 +303,8 @@ TEST(Converter, ConvertersInSeveralThreadsShareTheConstantTables) {
     ASSERT_EQ(set.Count, 99);
     const TSpectrum shared = testspectra::load("CIE_F2", 0.01f);
     auto run = [&](float* out) {
-        ConverterPtr c(SpcNewConverter(kIlluminantCustom, &shared, kObserverCie1964, nullptr, ModeTm30));
+        ConverterPtr c(
+            SpcNewConverter(kIlluminantCustom, &shared, kObserverCie1964, nullptr, ModeTm30));
         for (int i = 0; i < set.Count; ++i) c->Convert(c.get(), out + 3 * i, set.Entries[i]);
         float xyz[3];
         SpcSpectrumToXyz(xyz, kObserverCie1931, nullptr, kIlluminantNone, 0, &shared);

@@ -57,10 +57,14 @@ TEST(ConverterWeights, TabulatedConversionEqualsPointwiseIntegration) {
         TObserverType observer;
         std::uint32_t mode;
     } const cases[] = {
-        {kIlluminantNone, kObserverCie1931, ModeXyz},  {kIlluminantNone, kObserverCie1964, ModeTm30},
-        {kIlluminantD65, kObserverCie1931, ModeXyz},   {kIlluminantA, kObserverCie1964, ModeLab},
-        {kIlluminantF1 + 1, kObserverCie1931, ModeCri}, {kIlluminantCustom, kObserverCie1964, ModeTm30},
-        {kIlluminantCustom, kObserverCie1931, ModeCqs}, {kIlluminantCustom, kObserverTlciCamera, ModeTlci},
+        {kIlluminantNone, kObserverCie1931, ModeXyz},
+        {kIlluminantNone, kObserverCie1964, ModeTm30},
+        {kIlluminantD65, kObserverCie1931, ModeXyz},
+        {kIlluminantA, kObserverCie1964, ModeLab},
+        {kIlluminantF1 + 1, kObserverCie1931, ModeCri},
+        {kIlluminantCustom, kObserverCie1964, ModeTm30},
+        {kIlluminantCustom, kObserverCie1931, ModeCqs},
+        {kIlluminantCustom, kObserverTlciCamera, ModeTlci},
         {kIlluminantNone, kObserverTlciCamera, ModeTlci},
     };
     for (const Case& k : cases) {
@@ -73,8 +77,8 @@ TEST(ConverterWeights, TabulatedConversionEqualsPointwiseIntegration) {
             const int rs = SpcConvertPointwise(c.get(), slow, &in[i]);
             ASSERT_EQ(rf, rs);
             for (int j = 0; j < 3; ++j)
-                EXPECT_EQ(fast[j], slow[j]) << "illuminant " << k.illuminant << " observer " << k.observer
-                                            << " input " << i << " component " << j;
+                EXPECT_EQ(fast[j], slow[j]) << "illuminant " << k.illuminant << " observer "
+                                            << k.observer << " input " << i << " component " << j;
         }
         // Converted together (in twos, then all at once in groups), each
         // spectrum gives what its own conversion gives.
@@ -90,8 +94,10 @@ TEST(ConverterWeights, TabulatedConversionEqualsPointwiseIntegration) {
             for (size_t m = 0; m < 2; ++m) {
                 ASSERT_EQ(c->Convert(c.get(), one, &in[i + m]), 0);
                 for (int j = 0; j < 3; ++j) {
-                    EXPECT_EQ(m == 0 ? a[j] : b[j], one[j]) << "pair at input " << i + m << " component " << j;
-                    EXPECT_EQ(batch[3 * (i + m) + j], one[j]) << "batch at input " << i + m << " component " << j;
+                    EXPECT_EQ(m == 0 ? a[j] : b[j], one[j])
+                        << "pair at input " << i + m << " component " << j;
+                    EXPECT_EQ(batch[3 * (i + m) + j], one[j])
+                        << "batch at input " << i + m << " component " << j;
                 }
             }
         }
@@ -103,7 +109,8 @@ TEST(ConverterWeights, ReplacedIlluminantRebuildsTheTable) {
     ASSERT_TRUE(c);
     const TSpectrum light = testspectra::load("CIE_F11");
     ASSERT_EQ(c->UpdateViewingIlluminant(c.get(), &light), 0);
-    ConverterPtr fresh(SpcNewConverter(kIlluminantCustom, &light, kObserverCie1931, nullptr, ModeXyz));
+    ConverterPtr fresh(
+        SpcNewConverter(kIlluminantCustom, &light, kObserverCie1931, nullptr, ModeXyz));
     ASSERT_TRUE(fresh);
     const TSpectrum sample = *SpcSampleSet(TSampleSetId::Tcs).Entries[3];
     float a[3], b[3], p[3];
@@ -149,15 +156,20 @@ TEST(ConverterWeights, ChangedCoarseSpectrumIsReadAfresh) {
     for (int round = 0; round < 2; ++round) {
         for (size_t v = 0; v < variants.size(); ++v) {
             float fast[3], slow[3];
-            ASSERT_EQ(d65->Convert(d65.get(), fast, &variants[v]), SpcConvertPointwise(d65.get(), slow, &variants[v]));
-            for (int j = 0; j < 3; ++j) EXPECT_EQ(fast[j], slow[j]) << "input variant " << v << " round " << round;
+            ASSERT_EQ(d65->Convert(d65.get(), fast, &variants[v]),
+                      SpcConvertPointwise(d65.get(), slow, &variants[v]));
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(fast[j], slow[j]) << "input variant " << v << " round " << round;
             if (v > 0) EXPECT_NE(std::memcmp(fast, previous, sizeof fast), 0) << v;
             std::memcpy(previous, fast, sizeof fast);
 
-            ConverterPtr light(SpcNewConverter(kIlluminantCustom, &variants[v], kObserverCie1931, nullptr, ModeCri));
+            ConverterPtr light(SpcNewConverter(kIlluminantCustom, &variants[v], kObserverCie1931,
+                                               nullptr, ModeCri));
             ASSERT_TRUE(light);
-            ASSERT_EQ(light->Convert(light.get(), fast, &sample), SpcConvertPointwise(light.get(), slow, &sample));
-            for (int j = 0; j < 3; ++j) EXPECT_EQ(fast[j], slow[j]) << "illuminant variant " << v << " round " << round;
+            ASSERT_EQ(light->Convert(light.get(), fast, &sample),
+                      SpcConvertPointwise(light.get(), slow, &sample));
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(fast[j], slow[j]) << "illuminant variant " << v << " round " << round;
         }
     }
 }
@@ -176,16 +188,19 @@ TEST(ConverterWeights, KeptIntegrationsFollowEveryChangeOfTheInput) {
     variants[3].EndNm += 1.0f;
     variants[4].EndNm -= 1.0f;
     variants[4].Count -= 1;
-    variants[5].Values[base.Count - 1] = 0.5f;  // the last value is never read: same result as the base
+    variants[5].Values[base.Count - 1] =
+        0.5f;  // the last value is never read: same result as the base
     const std::uint32_t modes[] = {ModeXyz, ModeCri, ModeCqs, ModeTm30};
     for (int round = 0; round < 2; ++round) {
         for (std::uint32_t mode : modes) {
             TSpectralConverter* c = SpcSharedConverter(kIlluminantNone, kObserverCie1931, mode);
             ASSERT_NE(c, nullptr);
             for (size_t v = 0; v < variants.size(); ++v) {
-                SCOPED_TRACE(testing::Message() << "round " << round << " mode " << mode << " variant " << v);
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << " mode " << mode << " variant " << v);
                 float fast[3], slow[3];
-                ASSERT_EQ(c->Convert(c, fast, &variants[v]), SpcConvertPointwise(c, slow, &variants[v]));
+                ASSERT_EQ(c->Convert(c, fast, &variants[v]),
+                          SpcConvertPointwise(c, slow, &variants[v]));
                 EXPECT_EQ(std::memcmp(fast, slow, sizeof fast), 0);
                 const size_t other = (v + 1) % variants.size();
                 float a[3], b[3], slowOther[3];

@@ -27,7 +27,8 @@ using fixture::setSpectrum;
 const float kPublishedRa[12] = {76, 64, 57, 51, 72, 59, 90, 95, 90, 81, 83, 83};
 // The same to one decimal: CIE 13.3 computed on the 5-nm F1-F12 tables with
 // the three-decimal test colour samples.
-const float kRaOf5nmTables[12] = {75.9f, 64.3f, 56.8f, 51.5f, 71.7f, 59.1f, 90.2f, 95.5f, 90.3f, 81.0f, 82.9f, 83.1f};
+const float kRaOf5nmTables[12] = {75.9f, 64.3f, 56.8f, 51.5f, 71.7f, 59.1f,
+                                  90.2f, 95.5f, 90.3f, 81.0f, 82.9f, 83.1f};
 
 // A record whose CRI and CQS work spectra hold the given spectrum.
 ResultPtr workResult(const TSpectrum& s) {
@@ -59,7 +60,8 @@ TSpectrum daylight(float k) {
 }
 
 float sourceCct(const TSpectrum& s) {
-    return SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, &s, 0.0f, ModeCri);
+    return SpcSourceCct(nullptr, kCctReferencePlanckian, kObserverCie1931, nullptr, nullptr, &s,
+                        0.0f, ModeCri);
 }
 
 // The reference spectrum at a whole temperature, and whether the metrics
@@ -110,7 +112,8 @@ TEST(Cri, PublishedRaOfFluorescentIlluminants1nm) {
 }
 
 TEST(Cri, PublishedRaOfFluorescentIlluminants5nmTable) {
-    const tsv::Table t = tsv::read(std::string(LUMORA_SOURCE_DIR) + "/colour/data/cie_f1_f12_5nm.tsv");
+    const tsv::Table t =
+        tsv::read(std::string(LUMORA_SOURCE_DIR) + "/colour/data/cie_f1_f12_5nm.tsv");
     ASSERT_EQ(t.rows.size(), 81u);
     for (int f = 1; f <= 12; ++f) {
         const int col = t.column("F" + std::to_string(f));
@@ -143,7 +146,8 @@ TEST(Cri, SourceEqualToItsReferenceRendersPerfectly) {
         EXPECT_TRUE(SpcComputeCri(&dcExceeded, r.get()));
         EXPECT_FALSE(dcExceeded);
         EXPECT_NEAR(r->CriRa, 100.0f, tolerance) << k;
-        for (int i = 0; i < 15; ++i) EXPECT_NEAR(r->CriR[i], 100.0f, tolerance) << "R" << i + 1 << " " << k;
+        for (int i = 0; i < 15; ++i)
+            EXPECT_NEAR(r->CriR[i], 100.0f, tolerance) << "R" << i + 1 << " " << k;
         EXPECT_GT(r->Gai, 0.0f);
     }
 }
@@ -230,7 +234,8 @@ TEST(Cqs, SourceEqualToItsReferenceScores100) {
         ResultPtr r = workResult(ref.spectrum);
         SpcComputeCqs(r.get());
         EXPECT_NEAR(r->CqsQa, 100.0005, tolerance) << k;
-        for (int i = 0; i < 15; ++i) EXPECT_NEAR(r->CqsQ[i], 100.0005, tolerance) << "Q" << i + 1 << " " << k;
+        for (int i = 0; i < 15; ++i)
+            EXPECT_NEAR(r->CqsQ[i], 100.0005, tolerance) << "Q" << i + 1 << " " << k;
     }
     // The same reference, below 3500 K where the CCT factor applies.
     ResultPtr r = workResult(ownReference(2856.0f).spectrum);
@@ -258,13 +263,13 @@ TEST(Cqs, SaturationFactorIgnoresChromaIncreases) {
         double dE, dC, expected;
     };
     const Case cases[] = {
-        {5.0, 5.0, 0.0},   // a chroma increase alone costs nothing
-        {5.0, 3.0, 4.0},   // the hue and lightness part remains
-        {5.0, -3.0, 5.0},  // a chroma loss counts in full
-        {5.0, 0.0, 5.0},
-        {5.0, 5.0000001, 0.0},  // rounding cannot make a NaN
+        {5.0, 5.0, 0.0},                          // a chroma increase alone costs nothing
+        {5.0, 3.0, 4.0},                          // the hue and lightness part remains
+        {5.0, -3.0, 5.0},                         // a chroma loss counts in full
+        {5.0, 0.0, 5.0},  {5.0, 5.0000001, 0.0},  // rounding cannot make a NaN
     };
-    for (const Case& c : cases) EXPECT_NEAR(cqsSaturationCorrected(c.dE, c.dC), c.expected, 1e-9) << c.dC;
+    for (const Case& c : cases)
+        EXPECT_NEAR(cqsSaturationCorrected(c.dE, c.dC), c.expected, 1e-9) << c.dC;
 }
 
 TEST(Cqs, ScaleTo100IsSoftAtBothEnds) {
@@ -301,20 +306,24 @@ TEST(CriCqs, BadSpectraFailWithClearedOutputs) {
         {"zero", [](TSpectrum* s) { setSpectrum(s, 380, fixture::constant(380, 780, 0.0f)); }},
         {"negative", [](TSpectrum* s) { setSpectrum(s, 380, fixture::constant(380, 780, -1.0f)); }},
         {"NaN", [nan](TSpectrum* s) { setSpectrum(s, 380, fixture::constant(380, 780, nan)); }},
-        {"one NaN", [nan](TSpectrum* s) {
+        {"one NaN",
+         [nan](TSpectrum* s) {
              setSpectrum(s, 380, fixture::constant(380, 780, 1.0f));
              s->Values[100] = nan;
          }},
         {"empty", [](TSpectrum* s) { s->Count = 0; }},
-        {"count too large", [](TSpectrum* s) {
+        {"count too large",
+         [](TSpectrum* s) {
              setSpectrum(s, 380, fixture::constant(380, 780, 1.0f));
              s->Count = 5000;
          }},
-        {"NaN range", [nan](TSpectrum* s) {
+        {"NaN range",
+         [nan](TSpectrum* s) {
              setSpectrum(s, 380, fixture::constant(380, 780, 1.0f));
              s->EndNm = nan;
          }},
-        {"zero scale", [](TSpectrum* s) {
+        {"zero scale",
+         [](TSpectrum* s) {
              setSpectrum(s, 380, fixture::constant(380, 780, 1.0f));
              s->Scale = 0.0f;
          }},

@@ -114,7 +114,8 @@ TEST(Interpolation, CubicAboveFivePointZeroOne) {
 
 TEST(Interpolation, CubicDipBelowZeroReadsZero) {
     // Samples 10, 0, 0, 10: the polynomial is -1.25 halfway between the zeros.
-    auto t = makeSpectrum(4, 400, 436, 36, 12, [](int i) { return i == 1 || i == 2 ? 0.0f : 10.0f; });
+    auto t =
+        makeSpectrum(4, 400, 436, 36, 12, [](int i) { return i == 1 || i == 2 ? 0.0f : 10.0f; });
     float v = -1;
     EXPECT_EQ(SpcCubicLookup(t.get(), &v, 418.0f), 1);
     EXPECT_EQ(v, 0);
@@ -265,7 +266,10 @@ TEST(Interpolation, BuildSpectrumInTurnEqualsEachBuildAlone) {
         TSpectrum t;
         SpcBuildSpectrum(&t, builds[k].table, builds[k].step);
         ASSERT_EQ(t.Count, alone[k].Count) << k;
-        EXPECT_EQ(std::memcmp(t.Values, alone[k].Values, sizeof(float) * static_cast<std::size_t>(t.Count)), 0) << k;
+        EXPECT_EQ(std::memcmp(t.Values, alone[k].Values,
+                              sizeof(float) * static_cast<std::size_t>(t.Count)),
+                  0)
+            << k;
     }
     EXPECT_NEAR(alone[1].Values[5 * 20 + 2], 0.6 * b->Values[20] + 0.4 * b->Values[21], 1e-5);
 }

@@ -66,7 +66,7 @@ TEST(Matrix, InvertRefusals) {
 }
 
 TEST(Matrix, Products) {
-    const double a[] = {1, 2, 3, 4, 5, 6};  // 2 x 3
+    const double a[] = {1, 2, 3, 4, 5, 6};     // 2 x 3
     const double b[] = {7, 8, 9, 10, 11, 12};  // 3 x 2
     double out[6];
     SpcMatMulRect(a, b, out, 2, 3);
@@ -111,7 +111,8 @@ TEST(Matrix, FourColourMapsPrimariesAndWhite) {
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 3; ++i) {
             double s = 0;
-            for (int k = 0; k < 3; ++k) s += tm[i * 3 + k] * kPrimaries[static_cast<std::size_t>(k * 4 + j)];
+            for (int k = 0; k < 3; ++k)
+                s += tm[i * 3 + k] * kPrimaries[static_cast<std::size_t>(k * 4 + j)];
             ref[static_cast<std::size_t>(i * 4 + j)] = s;
         }
     double m[9];
@@ -125,7 +126,8 @@ TEST(Matrix, FourColourMapsPrimariesAndWhite) {
     ASSERT_TRUE(SpcFourColourMatrixXy(kPrimaries.data(), ref.data(), m, 3, 4));
     for (int j = 0; j < 4; ++j) {
         double in[3], out[3], sumIn = 0, sumRef = 0, sumOut = 0;
-        for (int i = 0; i < 3; ++i) sumIn += in[i] = kPrimaries[static_cast<std::size_t>(i * 4 + j)];
+        for (int i = 0; i < 3; ++i)
+            sumIn += in[i] = kPrimaries[static_cast<std::size_t>(i * 4 + j)];
         for (int i = 0; i < 3; ++i) in[i] /= sumIn;
         SpcMatVec(m, in, out, 3);
         for (int i = 0; i < 3; ++i) {
@@ -224,7 +226,9 @@ TEST(Matrix, FloatProductOverFoundBlocksEqualsTheWholeMatrix) {
         for (int i = 0; i < n; ++i) {
             m[static_cast<std::size_t>(i) * n + i] = 1.0f + 0.013f * static_cast<float>(i % 11);
             if (i > 0) m[static_cast<std::size_t>(i) * n + i - 1] = -0.0371f;
-            if (i + 1 < n) m[static_cast<std::size_t>(i) * n + i + 1] = -0.0293f * static_cast<float>(1 + i % 3);
+            if (i + 1 < n)
+                m[static_cast<std::size_t>(i) * n + i + 1] =
+                    -0.0293f * static_cast<float>(1 + i % 3);
             if (i + 9 < n) m[static_cast<std::size_t>(i) * n + i + 9] = 1e-7f;
         }
         if (n > 20) {
@@ -232,15 +236,20 @@ TEST(Matrix, FloatProductOverFoundBlocksEqualsTheWholeMatrix) {
             for (int j = 0; j < n; ++j) m[static_cast<std::size_t>(5) * n + j] = 0.0f;
         }
         std::vector<float> whole(static_cast<std::size_t>(n)), byBlocks;
-        for (int i = 0; i < n; ++i) whole[static_cast<std::size_t>(i)] = 1000.0f + 37.25f * static_cast<float>(i % 29) - 0.001f * static_cast<float>(i);
+        for (int i = 0; i < n; ++i)
+            whole[static_cast<std::size_t>(i)] =
+                1000.0f + 37.25f * static_cast<float>(i % 29) - 0.001f * static_cast<float>(i);
         byBlocks = whole;
         TMatrixBlocks* blocks = SpcNewMatrixBlocks(m.data(), n);
         ASSERT_NE(blocks, nullptr) << n;
         ASSERT_TRUE(SpcApplyMatrixFloat(whole.data(), n, m.data()));
         ASSERT_TRUE(SpcApplyMatrixFloatBlocks(byBlocks.data(), n, m.data(), blocks));
         for (int i = 0; i < n; ++i)
-            EXPECT_EQ(std::memcmp(&whole[static_cast<std::size_t>(i)], &byBlocks[static_cast<std::size_t>(i)], 4), 0)
-                << "n " << n << " row " << i << ": " << whole[static_cast<std::size_t>(i)] << " " << byBlocks[static_cast<std::size_t>(i)];
+            EXPECT_EQ(std::memcmp(&whole[static_cast<std::size_t>(i)],
+                                  &byBlocks[static_cast<std::size_t>(i)], 4),
+                      0)
+                << "n " << n << " row " << i << ": " << whole[static_cast<std::size_t>(i)] << " "
+                << byBlocks[static_cast<std::size_t>(i)];
         // Blocks of another size are refused and change nothing.
         std::vector<float> other(static_cast<std::size_t>(n) + 1, 2.0f);
         EXPECT_FALSE(SpcApplyMatrixFloatBlocks(other.data(), n + 1, m.data(), blocks));

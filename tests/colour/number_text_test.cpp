@@ -12,10 +12,9 @@ TEST(NumberText, IsFloatTextA) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"-5", true},     {"-", true},      {"1.5", true},    {"1,5", true},
-        {"5-", false},    {"-abc", false},  {".5", false},    {"5.", false},
-        {"1.2,3", false}, {"", false},      {"-.5", true},    {"123", true},
-        {"1e5", false},   {"--5", false},   {" 5", false},
+        {"-5", true},    {"-", true},   {"1.5", true},  {"1,5", true},    {"5-", false},
+        {"-abc", false}, {".5", false}, {"5.", false},  {"1.2,3", false}, {"", false},
+        {"-.5", true},   {"123", true}, {"1e5", false}, {"--5", false},   {" 5", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsFloatTextA(c.text), c.valid) << c.text;
     EXPECT_FALSE(IsFloatTextA(nullptr));
@@ -106,7 +105,8 @@ TEST(NumberFormat, NonFiniteValues) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     std::string out;
-    for (Formatter f : {FormatFixed0, FormatFixed4, FormatFloatAuto, FormatFloatCoarse, FormatGeneral}) {
+    for (Formatter f :
+         {FormatFixed0, FormatFixed4, FormatFloatAuto, FormatFloatCoarse, FormatGeneral}) {
         EXPECT_EQ(f(out, nan, '.'), "NAN");
         EXPECT_EQ(f(out, inf, '.'), "INF");
         EXPECT_EQ(f(out, -inf, ','), "-INF");

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "colour/colour_spaces.h"
 #include "colour/converter.h"
 #include "colour/data/raw_tables.h"
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
 #include "colour/observers.h"
 #include "colour/std_tables.h"
-#include "colour/colour_spaces.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ std::unique_ptr<TSpectrum> filledSpectrum(float value) {
     return s;
 }
 
-bool sameBytes(const TSpectrum& a, const TSpectrum& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBytes(const TSpectrum& a, const TSpectrum& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // X, Y, Z (Y = 1) of an illuminant table with the 1-nm CIE 1931 functions,
 // the table read linearly on its 5-nm grid, 360-830 nm.
@@ -39,7 +41,8 @@ void whitePointOf(const TSpectrum* table, double white[3]) {
     for (int w = 360; w <= 830; ++w) {
         float s = 0;
         SpcValueAt(table, &s, static_cast<float>(w));
-        for (int j = 0; j < 3; ++j) sum[j] += s * SpcObserverTable(kObserverCie1931, j)->Values[w - 360];
+        for (int j = 0; j < 3; ++j)
+            sum[j] += s * SpcObserverTable(kObserverCie1931, j)->Values[w - 360];
     }
     for (int j = 0; j < 3; ++j) white[j] = sum[j] / sum[1];
 }
@@ -47,8 +50,10 @@ void whitePointOf(const TSpectrum* table, double white[3]) {
 }  // namespace
 
 TEST(Observers, GetObserverCopiesWholeRecords) {
-    auto x = std::make_unique<TSpectrum>(), y = std::make_unique<TSpectrum>(), z = std::make_unique<TSpectrum>();
-    for (TObserverType code : {kObserverDefault, kObserverCie1931, kObserverCie1964, kObserverJuddVos1978}) {
+    auto x = std::make_unique<TSpectrum>(), y = std::make_unique<TSpectrum>(),
+         z = std::make_unique<TSpectrum>();
+    for (TObserverType code :
+         {kObserverDefault, kObserverCie1931, kObserverCie1964, kObserverJuddVos1978}) {
         SCOPED_TRACE(code);
         ASSERT_EQ(SpcGetObserver(x.get(), y.get(), z.get(), code), 0);
         EXPECT_TRUE(sameBytes(*x, *SpcObserverTable(code, 0)));
@@ -76,15 +81,33 @@ TEST(Observers, LeastTablesThroughTheKnownRows) {
         float first, last, step;
         float rows[4][4];  // nm, x-bar, y-bar, z-bar
     } cases[] = {
-        {kObserverStilesBurch1955, 69, 390, 730, 5,
-         {{390, 0.005035f, 0.000021f, 0.023163f}, {555, 0.50088f, 0.970171f, 0.028764f},
-          {600, 1.07163f, 0.651257f, -0.01427f}, {730, 0.001136f, 0.000422f, -0.000023f}}},
-        {kObserverCie1964Aligned, 471, 360, 830, 1,
-         {{360, 0, 0, 0}, {555, 0.527852f, 0.964083f, 0.025874f}, {600, 1.06358f, 0.65554f, -0.012259f},
+        {kObserverStilesBurch1955,
+         69,
+         390,
+         730,
+         5,
+         {{390, 0.005035f, 0.000021f, 0.023163f},
+          {555, 0.50088f, 0.970171f, 0.028764f},
+          {600, 1.07163f, 0.651257f, -0.01427f},
+          {730, 0.001136f, 0.000422f, -0.000023f}}},
+        {kObserverCie1964Aligned,
+         471,
+         360,
+         830,
+         1,
+         {{360, 0, 0, 0},
+          {555, 0.527852f, 0.964083f, 0.025874f},
+          {600, 1.06358f, 0.65554f, -0.012259f},
           {830, 0.000001f, 0.000001f, 0}}},
-        {kObserverShawFairchild1997, 61, 400, 700, 5,
-         {{400, 0.0500351f, 0.000734392f, 0.193468f}, {555, 0.508167f, 0.960848f, 0.0269446f},
-          {600, 1.0752f, 0.657494f, -0.0160636f}, {700, 0.0081198f, 0.00362856f, -0.000252957f}}},
+        {kObserverShawFairchild1997,
+         61,
+         400,
+         700,
+         5,
+         {{400, 0.0500351f, 0.000734392f, 0.193468f},
+          {555, 0.508167f, 0.960848f, 0.0269446f},
+          {600, 1.0752f, 0.657494f, -0.0160636f},
+          {700, 0.0081198f, 0.00362856f, -0.000252957f}}},
     };
     auto f = std::make_unique<TSpectrum[]>(3);
     for (const auto& c : cases) {
@@ -96,7 +119,8 @@ TEST(Observers, LeastTablesThroughTheKnownRows) {
             EXPECT_EQ(f[j].EndNm, c.last);
             EXPECT_EQ(f[j].Scale, 1.0f);
             for (const auto& row : c.rows)
-                EXPECT_NEAR(f[j].Values[static_cast<int>((row[0] - c.first) / c.step)], row[j + 1], 1e-7f)
+                EXPECT_NEAR(f[j].Values[static_cast<int>((row[0] - c.first) / c.step)], row[j + 1],
+                            1e-7f)
                     << row[0] << " function " << j;
         }
         // z-bar is negative from 600 nm on, where the rows are.
@@ -105,7 +129,9 @@ TEST(Observers, LeastTablesThroughTheKnownRows) {
         if (c.code == kObserverCie1964Aligned)
             for (int i = 0; i < c.count; ++i)
                 for (int j = 0; j < 3; ++j)
-                    EXPECT_EQ(f[j].Values[i], static_cast<float>(std::round(f[j].Values[i] * 1e6) / 1e6)) << i;
+                    EXPECT_EQ(f[j].Values[i],
+                              static_cast<float>(std::round(f[j].Values[i] * 1e6) / 1e6))
+                        << i;
         // Equal energy through the converter: finite, y-bar's sum as Y.
         const TSpectrum* ybar = SpcObserverTable(c.code, 1);
         ASSERT_NE(ybar, nullptr);
@@ -125,7 +151,8 @@ TEST(Observers, LeastTablesThroughTheKnownRows) {
 // Refused codes leave the buffers untouched: none, custom, the converter-only
 // camera curves and unknown codes.
 TEST(Observers, RefusedCodesCopyNothing) {
-    for (TObserverType code : {kObserverNone, kObserverCustom, kObserverTlciCamera, 10u, 0xFFFFFFFFu}) {
+    for (TObserverType code :
+         {kObserverNone, kObserverCustom, kObserverTlciCamera, 10u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(code);
         auto x = filledSpectrum(5), y = filledSpectrum(5), z = filledSpectrum(5);
         auto before = filledSpectrum(5);
@@ -162,10 +189,12 @@ TEST(Illuminants, NamesAndBoundedCopy) {
     const struct {
         TIlluminantType code;
         const char* name;
-    } cases[] = {{0, "Unknown"},  {1, "Unknown"},     {2, "Unknown"},      {3, "A"},         {4, "C"},
-                 {5, "D50"},      {8, "D75"},         {9, "E"},            {10, "F1"},       {19, "F10"},
-                 {21, "F12"},     {22, "Pelicoscan"}, {23, "RX160N"},      {24, "RX160N1"},  {25, "Daylight"},
-                 {26, "Planckian"}, {27, "Unknown"},  {0xFFFFFFFFu, "Unknown"}};
+    } cases[] = {{0, "Unknown"},    {1, "Unknown"},  {2, "Unknown"},
+                 {3, "A"},          {4, "C"},        {5, "D50"},
+                 {8, "D75"},        {9, "E"},        {10, "F1"},
+                 {19, "F10"},       {21, "F12"},     {22, "Pelicoscan"},
+                 {23, "RX160N"},    {24, "RX160N1"}, {25, "Daylight"},
+                 {26, "Planckian"}, {27, "Unknown"}, {0xFFFFFFFFu, "Unknown"}};
     for (const auto& c : cases) {
         char buffer[32];
         std::memset(buffer, 'x', sizeof buffer);
@@ -205,7 +234,8 @@ TEST(Illuminants, WhitePointsMatchTheirTables) {
             continue;
         }
         if (code == kIlluminantC) tolerance[2] = 6e-4;  // published C table vs. its chromaticity
-        if (code == kIlluminantE) tolerance[2] = 4e-4;  // (1, 1, 1) by definition; z-bar sums a little higher
+        if (code == kIlluminantE)
+            tolerance[2] = 4e-4;  // (1, 1, 1) by definition; z-bar sums a little higher
         EXPECT_NEAR(white[0], info->White[0], tolerance[0]);
         EXPECT_EQ(info->White[1], 1.0f);
         EXPECT_NEAR(white[2], info->White[2], tolerance[2]);
@@ -254,12 +284,13 @@ TEST(Illuminants, PlanckSpectrum) {
     TSpectrum p{};
     ASSERT_EQ(SpcPlanckSpectrum(&p, 2856), 0);
     for (int i = 0; i < 107; i += 10)
-        EXPECT_NEAR(p.Values[i], lumora_data::kData_cie_a_5nm[i][1], 0.025 * lumora_data::kData_cie_a_5nm[i][1]);
+        EXPECT_NEAR(p.Values[i], lumora_data::kData_cie_a_5nm[i][1],
+                    0.025 * lumora_data::kData_cie_a_5nm[i][1]);
     // The spectrum is the radiance ratio.
     double ratio = static_cast<double>(SpcPlanckRadiance(400, 2856) / SpcPlanckRadiance(560, 2856));
     EXPECT_NEAR(p.Values[20], 100 * ratio, 1e-4 * p.Values[20]);
-    EXPECT_NEAR(static_cast<double>(SpcPlanckRadiance(560, 5000)), 3.74183e-16 * std::pow(5.6e-7, -5) /
-                                                                         std::expm1(0.014388 / (5.6e-7 * 5000)),
+    EXPECT_NEAR(static_cast<double>(SpcPlanckRadiance(560, 5000)),
+                3.74183e-16 * std::pow(5.6e-7, -5) / std::expm1(0.014388 / (5.6e-7 * 5000)),
                 1e-6 * 3e13);
 }
 
@@ -285,7 +316,8 @@ TEST(Illuminants, PlanckValuesEqualTheLongDoubleFormToTheBit) {
             const float m560 = static_cast<float>(exitanceLongDouble(5.6e-7f, t));
             if (std::isnormal(m560)) {
                 for (int i = 0; i < 107; ++i) {
-                    const float lambda = static_cast<float>((300.0L + i * (830.0L - 300.0L) / 106.0L) * 1e-9L);
+                    const float lambda =
+                        static_cast<float>((300.0L + i * (830.0L - 300.0L) / 106.0L) * 1e-9L);
                     const float m = static_cast<float>(exitanceLongDouble(lambda, t));
                     const float v = static_cast<float>(m / (m560 * 0.01L));
                     ASSERT_EQ(std::memcmp(&v, &s.Values[i], sizeof v), 0) << "point " << i;
@@ -338,15 +370,24 @@ TEST(Illuminants, GeneratorsRefuseTemperaturesOutsideTheirRange) {
         int result;
     };
     const Case cases[] = {
-        {"planck", SpcPlanckSpectrum, 0.999f, 1},        {"planck", SpcPlanckSpectrum, 1.0f, 1},
-        {"planck", SpcPlanckSpectrum, 50.0f, 1},         {"planck", SpcPlanckSpectrum, 100.0f, 0},
-        {"planck", SpcPlanckSpectrum, 1000000.0f, 0},    {"planck", SpcPlanckSpectrum, 1000001.0f, 1},
-        {"planck", SpcPlanckSpectrum, -5.0f, 1},         {"planck", SpcPlanckSpectrum, nan, 1},
-        {"daylight", SpcDaylightSpectrum, 999.0f, 1},    {"daylight", SpcDaylightSpectrum, 1000.0f, 0},
-        {"daylight", SpcDaylightSpectrum, 35000.0f, 0},  {"daylight", SpcDaylightSpectrum, 35001.0f, 1},
-        {"daylight", SpcDaylightSpectrum, nan, 1},       {"blend", SpcTm30ReferenceBlend, 3999.0f, 1},
-        {"blend", SpcTm30ReferenceBlend, 4000.0f, 0},    {"blend", SpcTm30ReferenceBlend, 5000.0f, 0},
-        {"blend", SpcTm30ReferenceBlend, 5001.0f, 1},    {"blend", SpcTm30ReferenceBlend, nan, 1},
+        {"planck", SpcPlanckSpectrum, 0.999f, 1},
+        {"planck", SpcPlanckSpectrum, 1.0f, 1},
+        {"planck", SpcPlanckSpectrum, 50.0f, 1},
+        {"planck", SpcPlanckSpectrum, 100.0f, 0},
+        {"planck", SpcPlanckSpectrum, 1000000.0f, 0},
+        {"planck", SpcPlanckSpectrum, 1000001.0f, 1},
+        {"planck", SpcPlanckSpectrum, -5.0f, 1},
+        {"planck", SpcPlanckSpectrum, nan, 1},
+        {"daylight", SpcDaylightSpectrum, 999.0f, 1},
+        {"daylight", SpcDaylightSpectrum, 1000.0f, 0},
+        {"daylight", SpcDaylightSpectrum, 35000.0f, 0},
+        {"daylight", SpcDaylightSpectrum, 35001.0f, 1},
+        {"daylight", SpcDaylightSpectrum, nan, 1},
+        {"blend", SpcTm30ReferenceBlend, 3999.0f, 1},
+        {"blend", SpcTm30ReferenceBlend, 4000.0f, 0},
+        {"blend", SpcTm30ReferenceBlend, 5000.0f, 0},
+        {"blend", SpcTm30ReferenceBlend, 5001.0f, 1},
+        {"blend", SpcTm30ReferenceBlend, nan, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.t));
@@ -395,6 +436,7 @@ TEST(Illuminants, Tm30BlendMixesPlanckianAndDaylight) {
         float w = (5000 - t) / 1000;
         EXPECT_EQ(b.Count, 107);
         EXPECT_EQ(b.Step, 5.0f);
-        for (int i = 0; i < 107; ++i) EXPECT_NEAR(b.Values[i], w * p.Values[i] + (1 - w) * d.Values[i], 1e-4) << i;
+        for (int i = 0; i < 107; ++i)
+            EXPECT_NEAR(b.Values[i], w * p.Values[i] + (1 - w) * d.Values[i], 1e-4) << i;
     }
 }

@@ -116,7 +116,8 @@ TEST(Photometry, PpfdOfStandardIlluminantsAt1000Lux) {
         ResultPtr r = fileResultAtLux(c.name, 1000.0);
         SpcComputePfdBands(r.get());
         EXPECT_NEAR(r->Ppfd, c.trapezoid, 0.005f) << c.name;
-        const float ends = 0.5f * (SpcBandPhotonFlux(r.get(), 400, 400) + SpcBandPhotonFlux(r.get(), 700, 700));
+        const float ends =
+            0.5f * (SpcBandPhotonFlux(r.get(), 400, 400) + SpcBandPhotonFlux(r.get(), 700, 700));
         EXPECT_NEAR(r->Ppfd + ends, c.published, 0.005f) << c.name;
     }
 }
@@ -174,9 +175,11 @@ TEST(Photometry, ReadingTheSpectrumOnceGivesTheSameLuxAndAlphaOpicValues) {
             const std::vector<float> v = fixture::fileSpectrum(name, &start);
             ASSERT_FALSE(v.empty()) << name;
             std::vector<float> taken;
-            for (std::size_t i = 0; i < v.size(); i += static_cast<std::size_t>(step)) taken.push_back(v[i]);
+            for (std::size_t i = 0; i < v.size(); i += static_cast<std::size_t>(step))
+                taken.push_back(v[i]);
             setSpectrum(r->Spectrum, start, taken);
-            r->Spectrum->EndNm = static_cast<float>(start + step * (static_cast<int>(taken.size()) - 1));
+            r->Spectrum->EndNm =
+                static_cast<float>(start + step * (static_cast<int>(taken.size()) - 1));
             r->Spectrum->Scale = 0.37f;
             float p, s, a[4];
             SpcLuxWeightedBoth(r.get(), &p, &s);
@@ -246,7 +249,8 @@ TEST(Photometry, DominantWavelengthOfLocusPoints) {
 TEST(Photometry, DominantWavelengthOfOneNanometreLines) {
     for (int nm : {400, 450, 490, 505, 530, 555, 575, 600, 640, 680}) {
         ResultPtr r = newResult();
-        setSpectrum(r->Spectrum, 380, fixture::generate(380, 780, [nm](int w) { return w == nm ? 5.0f : 0.0f; }));
+        setSpectrum(r->Spectrum, 380,
+                    fixture::generate(380, 780, [nm](int w) { return w == nm ? 5.0f : 0.0f; }));
         r->IlluminantCode = 1;
         ASSERT_TRUE(SpcComputeResultXyz(nullptr, r.get(), kObserverCie1931)) << nm;
         EXPECT_EQ(SpcDominantWavelength(r.get()), nm);
@@ -294,23 +298,28 @@ TEST(Photometry, BadSpectraGiveZeroEverywhere) {
         {"zero", [](TSpectrum* s) { setSpectrum(s, 380, fixture::constant(380, 780, 0.0f)); }},
         {"negative", [](TSpectrum* s) { setSpectrum(s, 380, fixture::constant(380, 780, -1.0f)); }},
         {"NaN", [nan](TSpectrum* s) { setSpectrum(s, 380, fixture::constant(380, 780, nan)); }},
-        {"infinite", [inf](TSpectrum* s) { setSpectrum(s, 380, fixture::constant(380, 780, inf)); }},
+        {"infinite",
+         [inf](TSpectrum* s) { setSpectrum(s, 380, fixture::constant(380, 780, inf)); }},
         {"empty", [](TSpectrum* s) { s->Count = 0; }},
-        {"count too large", [](TSpectrum* s) {
+        {"count too large",
+         [](TSpectrum* s) {
              setSpectrum(s, 380, fixture::constant(380, 780, 0.0f));
              s->Count = 5000;
              s->EndNm = 5379;
          }},
         {"negative count", [](TSpectrum* s) { s->Count = -4; }},
-        {"NaN range", [nan](TSpectrum* s) {
+        {"NaN range",
+         [nan](TSpectrum* s) {
              setSpectrum(s, 380, fixture::constant(380, 780, 1.0f));
              s->StartNm = nan;
          }},
-        {"end before start", [](TSpectrum* s) {
+        {"end before start",
+         [](TSpectrum* s) {
              setSpectrum(s, 380, fixture::constant(380, 780, 1.0f));
              s->EndNm = 100;
          }},
-        {"huge range", [](TSpectrum* s) {
+        {"huge range",
+         [](TSpectrum* s) {
              setSpectrum(s, 380, fixture::constant(380, 780, 1.0f));
              s->StartNm = -3e9f;
              s->EndNm = 3e9f;

@@ -37,7 +37,7 @@ TEST(PointTable, FindIndex) {
         float nm;
         int start;
         int expected;
-    } cases[] = {{390, 0, 0}, {400, 0, 0}, {405, 0, 1}, {430, 0, 3}, {431, 0, -1},
+    } cases[] = {{390, 0, 0}, {400, 0, 0},  {405, 0, 1},  {430, 0, 3}, {431, 0, -1},
                  {405, 2, 2}, {405, -5, 1}, {405, 9, -1}, {NAN, 0, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(DevTableFindIndex(kTable, c.nm, c.start), c.expected) << c.nm << " " << c.start;
@@ -50,15 +50,15 @@ TEST(PointTable, Interpolate) {
         int i;
         float expected;
     } cases[] = {
-        {410, 1, 2},   // at point i
-        {400, 1, 1},   // at point i - 1
-        {405, 1, 1.5}, // halfway: the mean
-        {425, 3, 6},   // halfway between 4 and 8
-        {412, 1, 0},   // beyond point i
-        {400, 0, 1},   // index 0 exactly at the first point
-        {395, 0, 0},   // before the first point: index 0 reads no point -1
-        {440, 4, 0},   // past the last point
-        {440, -1, 0},  // the "not found" index of DevTableFindIndex
+        {410, 1, 2},    // at point i
+        {400, 1, 1},    // at point i - 1
+        {405, 1, 1.5},  // halfway: the mean
+        {425, 3, 6},    // halfway between 4 and 8
+        {412, 1, 0},    // beyond point i
+        {400, 0, 1},    // index 0 exactly at the first point
+        {395, 0, 0},    // before the first point: index 0 reads no point -1
+        {440, 4, 0},    // past the last point
+        {440, -1, 0},   // the "not found" index of DevTableFindIndex
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(DevTableInterpolate(kTable, c.nm, c.i), c.expected) << c.nm << " " << c.i;
@@ -99,7 +99,10 @@ TEST(PointTable, SinglePeakTellsWhiteFromColour) {
     struct Case {
         const char* name;
         int expected;
-    } cases[] = {{"CIE_LED-B1", 0}, {"CIE_LED-B3", 0}, {"GAUSS_PC_LED", 0}, {"GAUSS_RGB_LED", 0},
+    } cases[] = {{"CIE_LED-B1", 0},
+                 {"CIE_LED-B3", 0},
+                 {"GAUSS_PC_LED", 0},
+                 {"GAUSS_RGB_LED", 0},
                  {"CIE_LED-V1", 0}};
     ResultPtr p;
     for (const Case& c : cases) {
@@ -121,11 +124,13 @@ TEST(PointTable, SinglePeakTellsWhiteFromColour) {
     std::int32_t single = -1;
     DevIsSinglePeak(p.r, &single);
     EXPECT_EQ(single, 1);
-    for (int i = 0; i < 401; ++i) line.value[i] += static_cast<float>(0.08 * gauss(380 + i, 650, 15));
+    for (int i = 0; i < 401; ++i)
+        line.value[i] += static_cast<float>(0.08 * gauss(380 + i, 650, 15));
     setRaw(p.r, line);
     DevIsSinglePeak(p.r, &single);
     EXPECT_EQ(single, 1);
-    for (int i = 0; i < 401; ++i) line.value[i] += static_cast<float>(0.05 * gauss(380 + i, 650, 15));
+    for (int i = 0; i < 401; ++i)
+        line.value[i] += static_cast<float>(0.05 * gauss(380 + i, 650, 15));
     setRaw(p.r, line);
     DevIsSinglePeak(p.r, &single);
     EXPECT_EQ(single, 0);

@@ -1,16 +1,17 @@
 // Spectrum text import, raw-table resampling, peak search, averaging and the
 // line-end search.
+#include "colour/result_ops.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "colour/result_ops.h"
 #include "colour/text_util.h"
 #include "metric_spectra.h"
 #include "spectrum_files.h"
@@ -23,7 +24,8 @@ using metric::ResultPtr;
 // "\t380nm\t381nm...\r\nlabel\tv0\tv1...": the two-line text of count points from first nm.
 std::string twoLineText(int firstNm, int count, const std::string& value, const char* sep = "\t") {
     std::string s = "\t";
-    for (int i = 0; i < count; ++i) s += std::to_string(firstNm + i) + "nm" + (i + 1 < count ? "\t" : "");
+    for (int i = 0; i < count; ++i)
+        s += std::to_string(firstNm + i) + "nm" + (i + 1 < count ? "\t" : "");
     s += "\r\nSpectral data";
     for (int i = 0; i < count; ++i) s += std::string(sep) + value;
     s += "\r\n";
@@ -41,7 +43,8 @@ TEST(FindLineEnd, OffsetOfTheNextPairInsideTheBuffer) {
     EXPECT_EQ(FindLineEnd(buf, 1, size), 0);  // the start position is looked at first
     EXPECT_EQ(FindLineEnd(buf, 2, size), 4);  // a lone CR is no line end
     EXPECT_EQ(FindLineEnd(buf, 7, size), -1);
-    EXPECT_EQ(FindLineEnd(buf, 9, size), -1);  // a CR in the last byte: its LF would lie past the buffer
+    EXPECT_EQ(FindLineEnd(buf, 9, size),
+              -1);  // a CR in the last byte: its LF would lie past the buffer
     EXPECT_EQ(FindLineEnd(buf, size, size), -1);
     EXPECT_EQ(FindLineEnd(buf, -1, size), -1);
     EXPECT_EQ(FindLineEnd(nullptr, 0, 5), -1);
@@ -54,8 +57,8 @@ TEST(Import, TwoLineTextWithUnitCodesAndDecimalComma) {
         float raw;
     };
     const Case cases[] = {
-        {0, "1000", 1.0f}, {1, "2.5", 2.5f}, {2, "0.004", 4.0f}, {3, "0,5", 50.0f},
-        {4, "1e-5", 1.0f},  {5, "2E-8", 2.0f}, {9, "7", 7.0f},
+        {0, "1000", 1.0f}, {1, "2.5", 2.5f},  {2, "0.004", 4.0f}, {3, "0,5", 50.0f},
+        {4, "1e-5", 1.0f}, {5, "2E-8", 2.0f}, {9, "7", 7.0f},
     };
     for (const Case& c : cases) {
         auto r = newResult();
@@ -82,7 +85,8 @@ TEST(Import, FileStartingBeforeTheUsualRangeAndLagrange) {
     for (int w = 360; w <= 830; w += 2) s += "\t" + std::to_string(w - 300);
     for (int method : {0, 1}) {
         auto r = newResult();
-        ASSERT_EQ(importText(s, r.get(), method), 0);  // no line end after the values: the file's end
+        ASSERT_EQ(importText(s, r.get(), method),
+                  0);  // no line end after the values: the file's end
         EXPECT_EQ(r->RawCount, 236);
         EXPECT_EQ(r->Spectrum->Count, 471);
         EXPECT_EQ(r->Spectrum->StartNm, 360.0f);
@@ -111,11 +115,11 @@ TEST(Import, MalformedTextsAreRefusedBeforeTheRecordIsTouched) {
         twoLineText(380, 5, "inf"),
         twoLineText(380, 5, "-inf"),
         twoLineText(380, 5, "abc"),
-        "\t380nm\t381nm\t382nm\r\nx\t1\t1\r\n",        // fewer values than wavelengths
-        "\t380nm\t381nm\r\nx\t1\t1\t1\r\n",            // more values than wavelengths
-        "\t380nm\r\nx\t1\r\n",                         // one wavelength
-        "\t380nm\t381nm\r\nx 1 1\r\n",                 // no tab in the value line
-        "\t380nm\t381nm\t",                            // no value line
+        "\t380nm\t381nm\t382nm\r\nx\t1\t1\r\n",  // fewer values than wavelengths
+        "\t380nm\t381nm\r\nx\t1\t1\t1\r\n",      // more values than wavelengths
+        "\t380nm\r\nx\t1\r\n",                   // one wavelength
+        "\t380nm\t381nm\r\nx 1 1\r\n",           // no tab in the value line
+        "\t380nm\t381nm\t",                      // no value line
     };
     for (const std::string& text : cases) {
         auto r = newResult();
@@ -146,20 +150,20 @@ TEST(Import, CellsBelowTheFloatRangeReadAsZeroCellsBeyondItAreRefused) {
         float raw;  // the cell's raw value when accepted
     };
     const Case cases[] = {
-        {"8.07e-65", 1, true, 0.0f},         // a Gaussian's tail written by a double-precision tool
-        {"8,07e-65", 1, true, 0.0f},         // with a decimal comma
+        {"8.07e-65", 1, true, 0.0f},  // a Gaussian's tail written by a double-precision tool
+        {"8,07e-65", 1, true, 0.0f},  // with a decimal comma
         {"-2.5e-50", 1, true, 0.0f},
-        {"1e-400", 1, true, 0.0f},           // below double's range too
+        {"1e-400", 1, true, 0.0f},  // below double's range too
         {"0.00000000000000000000000000000000000000000000000123", 1, true, 0.0f},
         {"7e-99999999999999999999", 1, true, 0.0f},  // an absurd exponent
-        {"1e-40", 1, true, 1e-40f},          // subnormal: kept
-        {"8.07e-65", 0, true, 0.0f},         // the unit factor keeps a zero a zero
-        {"3.4028235e38", 1, true, 3.4028235e38f},  // the largest float
+        {"1e-40", 1, true, 1e-40f},                  // subnormal: kept
+        {"8.07e-65", 0, true, 0.0f},                 // the unit factor keeps a zero a zero
+        {"3.4028235e38", 1, true, 3.4028235e38f},    // the largest float
         {"3.5e38", 1, false, 0.0f},
         {"-1e39", 1, false, 0.0f},
         {"1e400", 1, false, 0.0f},
         {"123456789012345678901234567890123456789012", 1, false, 0.0f},
-        {"3e38", 2, false, 0.0f},            // beyond the range after the unit factor
+        {"3e38", 2, false, 0.0f},  // beyond the range after the unit factor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -205,7 +209,8 @@ TEST(Import, NarrowBandLedWithTailsBelowTheFloatRange) {
 }
 
 TEST(Import, FromFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("lumora_import_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("lumora_import_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "spectrum.txt";
     {
@@ -231,7 +236,8 @@ TEST(Resample, RawTableOntoTheMeasuredSpectrum) {
     ASSERT_TRUE(SpcResampleRaw(r.get(), 360, 410, 1));
     const TSpectrum* s = r->Spectrum;
     EXPECT_EQ(s->Count, 51);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(s->Values[i], 0.0f) << i;  // 360..379 nm lie before the table
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(s->Values[i], 0.0f) << i;  // 360..379 nm lie before the table
     EXPECT_FLOAT_EQ(s->Values[20] * s->Scale, 1.0f);
     EXPECT_FLOAT_EQ(s->Values[25] * s->Scale, 2.0f);
     EXPECT_EQ(r->PeakWl, 390.0f);

@@ -46,7 +46,8 @@ std::vector<unsigned char> snapshotOfSharedTables() {
             add(SpcSampleSet(c.id).Entries[k], sizeof(TSpectrum));
         }
     }
-    for (int k = 0; k < kAlphaOpicCount; ++k) add(SpcAlphaOpicTable(static_cast<TAlphaOpic>(k)), sizeof(TSpectrum));
+    for (int k = 0; k < kAlphaOpicCount; ++k)
+        add(SpcAlphaOpicTable(static_cast<TAlphaOpic>(k)), sizeof(TSpectrum));
     add(SpcScotopicTable(), sizeof(TSpectrum));
     add(&SpcDaylightComponents(), sizeof(TDaylightComponents));
     add(&SpcSpectralLocus(), sizeof(TSpectralLocus));
@@ -78,7 +79,8 @@ TEST(SampleSets, BuiltOnceWithTheCountsOfEachSet) {
             for (int i = 0; i < table->Count; ++i)
                 ASSERT_NEAR(e->Values[5 * i], table->Values[i], 1e-6f) << k << " " << i;
             for (int i = 0; i + 1 < table->Count; ++i)
-                ASSERT_NEAR(e->Values[5 * i + 2], 0.6f * table->Values[i] + 0.4f * table->Values[i + 1], 1e-6f)
+                ASSERT_NEAR(e->Values[5 * i + 2],
+                            0.6f * table->Values[i] + 0.4f * table->Values[i + 1], 1e-6f)
                     << k << " " << i;
         }
     }
@@ -107,9 +109,11 @@ TEST(SampleSets, SixteenThreadsReadTheSharedTablesWithoutWritingThem) {
         threads.emplace_back([n, &sums] {
             double sum = 0;
             auto work = std::make_unique<TSpectrum>();
-            auto x = std::make_unique<TSpectrum>(), y = std::make_unique<TSpectrum>(), z = std::make_unique<TSpectrum>();
+            auto x = std::make_unique<TSpectrum>(), y = std::make_unique<TSpectrum>(),
+                 z = std::make_unique<TSpectrum>();
             for (int round = 0; round < 3; ++round) {
-                SpcGetObserver(x.get(), y.get(), z.get(), n % 2 ? kObserverCie1931 : kObserverCie1964);
+                SpcGetObserver(x.get(), y.get(), z.get(),
+                               n % 2 ? kObserverCie1931 : kObserverCie1964);
                 for (TIlluminantType code = 3; code <= kIlluminantF12; ++code) {
                     SpcBuildSpectrum(work.get(), SpcIlluminantTable(code), 1.0f);
                     sum += work->Values[200];
@@ -132,7 +136,8 @@ TEST(SampleSets, SixteenThreadsReadTheSharedTablesWithoutWritingThem) {
     }
     for (std::thread& t : threads) t.join();
     EXPECT_TRUE(snapshotOfSharedTables() == before);
-    for (int n = 2; n < 16; ++n) EXPECT_NEAR(sums[n], sums[n % 2], 1e-6 * std::abs(sums[n % 2]) + 1e-3) << n;
+    for (int n = 2; n < 16; ++n)
+        EXPECT_NEAR(sums[n], sums[n % 2], 1e-6 * std::abs(sums[n % 2]) + 1e-3) << n;
 }
 
 // The first use may come from several threads at once (ctest runs each test

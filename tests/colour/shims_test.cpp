@@ -1,13 +1,13 @@
 #include "colour/shims.h"
 
-#include "colour/bounded_mutex.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
+
+#include "colour/bounded_mutex.h"
 
 TEST(Shims, ReadSwappedDouble) {
     const unsigned char one[8] = {0x00, 0x00, 0xF0, 0x3F, 0, 0, 0, 0};

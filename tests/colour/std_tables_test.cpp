@@ -100,7 +100,8 @@ TEST(StdTables, CompiledDataEqualsStagedFilesOnTheirGrids) {
         for (int i = 0; i < t.rows; ++i) {
             ASSERT_EQ(static_cast<int>(staged[i].size()), t.columns) << "row " << i;
             for (int c = 0; c < t.columns; ++c)
-                ASSERT_EQ(t.data[i * t.columns + c], staged[i][c]) << "row " << i << " column " << c;
+                ASSERT_EQ(t.data[i * t.columns + c], staged[i][c])
+                    << "row " << i << " column " << c;
             if (t.step > 0) {
                 ASSERT_FLOAT_EQ(t.data[i * t.columns], t.first + i * t.step) << "row " << i;
             }
@@ -187,7 +188,8 @@ TEST(StdTables, ObserverTellingValues) {
     // Four decimals: each 5-nm value is the 1-nm table's value rounded.
     for (int i = 0; i < TCmf5nmTable::kRows; ++i)
         for (int f = 0; f < 3; ++f)
-            EXPECT_NEAR(cmf.Rows[i][f], SpcObserverTable(kObserverCie1931, f)->Values[20 + 5 * i], 0.00005001)
+            EXPECT_NEAR(cmf.Rows[i][f], SpcObserverTable(kObserverCie1931, f)->Values[20 + 5 * i],
+                        0.00005001)
                 << i << " " << f;
 }
 
@@ -195,7 +197,8 @@ TEST(StdTables, ObserverTellingValues) {
 // illuminants normalised to 560 nm read 1 there, F tables are 0 outside
 // 380-780 nm, C keeps its published level.
 TEST(StdTables, IlluminantTablesReadOnTheirGrid) {
-    for (TIlluminantType code : {kIlluminantA, kIlluminantD50, kIlluminantD55, kIlluminantD65, kIlluminantD75})
+    for (TIlluminantType code :
+         {kIlluminantA, kIlluminantD50, kIlluminantD55, kIlluminantD65, kIlluminantD75})
         EXPECT_NEAR(valueAt(SpcIlluminantTable(code), 560), 1.0f, 1e-6) << code;
     EXPECT_NEAR(valueAt(SpcIlluminantTable(kIlluminantC), 560), 1.053f, 1e-6);
     EXPECT_NEAR(valueAt(SpcIlluminantTable(kIlluminantD65), 562),
@@ -233,18 +236,30 @@ TEST(StdTables, LeastTablesKeepTheirKnownPoints) {
     };
     const float brightenerPeak = 300.0f + 8.0f * 110.0f / 13.0f;
     std::vector<Case> cases = {
-        {"xenon", SpcIlluminantTable(kIlluminantXenon), {{325, 0.220794f}, {560, 1.0819f}, {795, 0.309978f}},
+        {"xenon",
+         SpcIlluminantTable(kIlluminantXenon),
+         {{325, 0.220794f}, {560, 1.0819f}, {795, 0.309978f}},
          {415, 1.5964f}},
-        {"RX160N", SpcIlluminantTable(kIlluminantRx160n), {{380, 0.0158f}, {560, 0.4077f}, {780, 0.0045f}},
+        {"RX160N",
+         SpcIlluminantTable(kIlluminantRx160n),
+         {{380, 0.0158f}, {560, 0.4077f}, {780, 0.0045f}},
          {449, 0.9981f}},
-        {"RX160N1", SpcIlluminantTable(kIlluminantRx160n1), {{380, 0.0158f}, {560, 0.4077f}, {776, 0.0049f}},
+        {"RX160N1",
+         SpcIlluminantTable(kIlluminantRx160n1),
+         {{380, 0.0158f}, {560, 0.4077f}, {776, 0.0049f}},
          {452, 0.9401f}},
-        {"brightener", SpcBrightenerStimulationTable(), {{300, 0}, {410, 0}}, {brightenerPeak, 0.551f}},
+        {"brightener",
+         SpcBrightenerStimulationTable(),
+         {{300, 0}, {410, 0}},
+         {brightenerPeak, 0.551f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto index = [&](float nm) { return static_cast<int>(std::lround((nm - c.s->StartNm) / c.s->Step)); };
-        for (const Point& p : c.points) EXPECT_NEAR(c.s->Values[index(p.nm)], p.value, 1e-6) << p.nm;
+        auto index = [&](float nm) {
+            return static_cast<int>(std::lround((nm - c.s->StartNm) / c.s->Step));
+        };
+        for (const Point& p : c.points)
+            EXPECT_NEAR(c.s->Values[index(p.nm)], p.value, 1e-6) << p.nm;
         int top = 0;
         for (int i = 0; i < c.s->Count; ++i) {
             EXPECT_GE(c.s->Values[i], 0.0f);
@@ -258,12 +273,13 @@ TEST(StdTables, LeastTablesKeepTheirKnownPoints) {
 TEST(StdTables, ColourSampleTables) {
     // TCS15 (skin): zero at 360-375 and 785-830 nm, otherwise this list.
     const float skin[81] = {
-        0.13f, 0.14f, 0.15f, 0.15f, 0.16f, 0.16f, 0.16f, 0.17f, 0.17f, 0.18f, 0.18f, 0.19f, 0.20f, 0.21f,
-        0.22f, 0.23f, 0.24f, 0.24f, 0.25f, 0.25f, 0.26f, 0.26f, 0.27f, 0.28f, 0.28f, 0.29f, 0.30f, 0.30f,
-        0.30f, 0.29f, 0.28f, 0.28f, 0.27f, 0.28f, 0.28f, 0.29f, 0.29f, 0.29f, 0.29f, 0.28f, 0.29f, 0.31f,
-        0.35f, 0.40f, 0.44f, 0.47f, 0.49f, 0.51f, 0.52f, 0.54f, 0.54f, 0.55f, 0.56f, 0.57f, 0.57f, 0.58f,
-        0.58f, 0.59f, 0.59f, 0.59f, 0.60f, 0.60f, 0.61f, 0.61f, 0.61f, 0.61f, 0.62f, 0.62f, 0.62f, 0.62f,
-        0.62f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f};
+        0.13f, 0.14f, 0.15f, 0.15f, 0.16f, 0.16f, 0.16f, 0.17f, 0.17f, 0.18f, 0.18f, 0.19f,
+        0.20f, 0.21f, 0.22f, 0.23f, 0.24f, 0.24f, 0.25f, 0.25f, 0.26f, 0.26f, 0.27f, 0.28f,
+        0.28f, 0.29f, 0.30f, 0.30f, 0.30f, 0.29f, 0.28f, 0.28f, 0.27f, 0.28f, 0.28f, 0.29f,
+        0.29f, 0.29f, 0.29f, 0.28f, 0.29f, 0.31f, 0.35f, 0.40f, 0.44f, 0.47f, 0.49f, 0.51f,
+        0.52f, 0.54f, 0.54f, 0.55f, 0.56f, 0.57f, 0.57f, 0.58f, 0.58f, 0.59f, 0.59f, 0.59f,
+        0.60f, 0.60f, 0.61f, 0.61f, 0.61f, 0.61f, 0.62f, 0.62f, 0.62f, 0.62f, 0.62f, 0.61f,
+        0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f, 0.61f};
     const TSpectrum* tcs15 = SpcSampleTable(TSampleSetId::Tcs, 14);
     for (int i = 0; i < 95; ++i) {
         float expected = (i >= 4 && i <= 84) ? skin[i - 4] : 0.0f;
@@ -274,7 +290,8 @@ TEST(StdTables, ColourSampleTables) {
     ASSERT_EQ(threeDecimals.size(), 95u);
     for (int k = 0; k < 14; ++k) {
         const TSpectrum* s = SpcSampleTable(TSampleSetId::Tcs, k);
-        for (int i = 0; i < 95; ++i) EXPECT_EQ(s->Values[i], threeDecimals[i][k + 1]) << k << " " << i;
+        for (int i = 0; i < 95; ++i)
+            EXPECT_EQ(s->Values[i], threeDecimals[i][k + 1]) << k << " " << i;
     }
     // CQS: 360-375 nm hold the first published (380-nm) value.
     for (int k = 0; k < 15; ++k) {
@@ -290,7 +307,8 @@ TEST(StdTables, ColourSampleTables) {
         EXPECT_NEAR(sum, 1.0, 2e-6) << k;
     }
     EXPECT_EQ(SpcSampleTable(TSampleSetId::Tm30, 98)->Values[80], kData_tm30_ces99_5nm[80][99]);
-    EXPECT_EQ(SpcSampleTable(TSampleSetId::TlciPatch, 23)->Values[0], kData_tlci_patches_5nm[0][24]);
+    EXPECT_EQ(SpcSampleTable(TSampleSetId::TlciPatch, 23)->Values[0],
+              kData_tlci_patches_5nm[0][24]);
 }
 
 TEST(StdTables, ScotopicAndAlphaOpicFunctions) {
@@ -300,8 +318,9 @@ TEST(StdTables, ScotopicAndAlphaOpicFunctions) {
 
     // Melanopic: the published telling rows (5 significant figures).
     const TSpectrum* mel = SpcAlphaOpicTable(TAlphaOpic::Melanopic);
-    const float rows[][2] = {{380, 0.0009182f}, {450, 0.553715f}, {490, 1.0f},       {510, 0.862888f},
-                             {545, 0.279135f},  {570, 0.0587013f}, {600, 0.0050669f}};
+    const float rows[][2] = {{380, 0.0009182f}, {450, 0.553715f}, {490, 1.0f},
+                             {510, 0.862888f},  {545, 0.279135f}, {570, 0.0587013f},
+                             {600, 0.0050669f}};
     for (const auto& r : rows) {
         float v = mel->Values[static_cast<int>(r[0] - 380) / 5];
         EXPECT_NEAR(v, r[1], r[1] * 5e-5) << r[0];

@@ -20,8 +20,8 @@ public:
         dir_ = std::filesystem::temp_directory_path() /
                ("lumora-locale-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
-        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() +
-                                "' >/dev/null 2>&1";
+        const std::string cmd =
+            "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) == 0) {
             ::setenv("LOCPATH", dir_.c_str(), 1);
             trySet();
@@ -61,10 +61,20 @@ TEST(TextUtil, TextToNumber) {
         const char16_t* text;
         float value;
     } cases[] = {
-        {u"12.5", 12.5f}, {u"12,5", 12.5f},  {u"12.50", 12.5f},   {u"-3,25", -3.25f},
-        {u"7", 7.0f},     {u"-7", -7.0f},    {u"0.001", 0.001f},  {u"0", 0.0f},
-        {u"", 0.0f},      {u".5", 0.5f},     {u"-.5", -0.5f},     {u",25", 0.25f},
-        {u"100.", 100.0f}, {u"2147483648", 2147483648.0f},  // beyond 32 bits: no wrap
+        {u"12.5", 12.5f},
+        {u"12,5", 12.5f},
+        {u"12.50", 12.5f},
+        {u"-3,25", -3.25f},
+        {u"7", 7.0f},
+        {u"-7", -7.0f},
+        {u"0.001", 0.001f},
+        {u"0", 0.0f},
+        {u"", 0.0f},
+        {u".5", 0.5f},
+        {u"-.5", -0.5f},
+        {u",25", 0.25f},
+        {u"100.", 100.0f},
+        {u"2147483648", 2147483648.0f},  // beyond 32 bits: no wrap
         {u"-98765432109876", -98765432109876.0f},
     };
     for (const Case& c : cases) {
@@ -143,7 +153,8 @@ TEST(TextUtil, Copies) {
 
     char n[32];
     SpcNarrowCopy(n, u"a\u0142b");  // low byte of each character
-    EXPECT_EQ(std::string(n), std::string("a\x42" "b"));
+    EXPECT_EQ(std::string(n), std::string("a\x42"
+                                          "b"));
     SpcNarrowCopy(n, nullptr);
     EXPECT_EQ(n[0], 0);
 }

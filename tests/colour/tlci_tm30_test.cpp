@@ -43,10 +43,12 @@ TEST(Tlci, ReferenceBlendEndpoints) {
     ASSERT_EQ(SpcTlciReference(&blend, 3400.0f), 0);
     ASSERT_EQ(SpcPlanckSpectrum(&planck, 3400.0f), 0);
     ASSERT_EQ(blend.Count, 107);
-    for (int i = 0; i < 107; ++i) EXPECT_NEAR(blend.Values[i] / blend.Scale, planck.Values[i] / 100.0f, 1e-5) << i;
+    for (int i = 0; i < 107; ++i)
+        EXPECT_NEAR(blend.Values[i] / blend.Scale, planck.Values[i] / 100.0f, 1e-5) << i;
     ASSERT_EQ(SpcTlciReference(&blend, 5000.0f), 0);
     ASSERT_EQ(SpcDaylightSpectrum(&daylight, 5000.0f), 0);
-    for (int i = 0; i < 107; ++i) EXPECT_NEAR(blend.Values[i] / blend.Scale, daylight.Values[i] / 100.0f, 1e-5) << i;
+    for (int i = 0; i < 107; ++i)
+        EXPECT_NEAR(blend.Values[i] / blend.Scale, daylight.Values[i] / 100.0f, 1e-5) << i;
     // Outside the blend: the generators themselves.
     ASSERT_EQ(SpcTlciReference(&blend, 3399.0f), 0);
     ASSERT_EQ(SpcPlanckSpectrum(&planck, 3399.0f), 0);
@@ -138,7 +140,8 @@ TEST(Tm30, ReferenceByTemperature) {
     ASSERT_EQ(SpcTm30Reference(&ref, 4500.0f), 0);
     ASSERT_EQ(SpcPlanckSpectrum(&planck, 4500.0f), 0);
     ASSERT_EQ(SpcDaylightSpectrum(&daylight, 4500.0f), 0);
-    for (int i = 0; i < 107; ++i) EXPECT_NEAR(ref.Values[i], 0.5f * (planck.Values[i] + daylight.Values[i]), 1e-3);
+    for (int i = 0; i < 107; ++i)
+        EXPECT_NEAR(ref.Values[i], 0.5f * (planck.Values[i] + daylight.Values[i]), 1e-3);
     EXPECT_EQ(SpcTm30Reference(&ref, 0.5f), 1);
 }
 
@@ -154,7 +157,8 @@ TEST(Tm30, TestEqualToItsReferenceGivesRf100Rg100) {
         for (int j = 0; j < 16; ++j) {
             EXPECT_NEAR(r->ChromaShift[j], 0.0f, 1e-3);
             EXPECT_NEAR(r->HueShift[j], 0.0f, 1e-3);
-            EXPECT_NEAR(std::hypot(r->Tm30TestHuePoint[j][0], r->Tm30TestHuePoint[j][1]), 1.0f, 1e-3);
+            EXPECT_NEAR(std::hypot(r->Tm30TestHuePoint[j][0], r->Tm30TestHuePoint[j][1]), 1.0f,
+                        1e-3);
         }
     }
 }
@@ -197,7 +201,8 @@ TEST(Tm30, HueBinsAreBoundedAndCountEverySample) {
     }
     hues.insert(hues.end(), {std::nanf(""), 400.0f, -3.0f});
     ASSERT_LE(hues.size(), 99u);
-    for (int i = 0; i < 99; ++i) c->Tm30RefJab[i][3] = i < static_cast<int>(hues.size()) ? hues[i] : -1.0f;
+    for (int i = 0; i < 99; ++i)
+        c->Tm30RefJab[i][3] = i < static_cast<int>(hues.size()) ? hues[i] : -1.0f;
     SpcTm30HueBins(c.get());
     for (int j = 0; j < 16; ++j) {
         int expected = 0;

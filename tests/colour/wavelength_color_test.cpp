@@ -16,17 +16,18 @@ TEST(WavelengthToColor, BandsRampsAndTruncation) {
         float nm;
         TColor colour;
     } cases[] = {
-        {299.9f, 0x000000}, {300.0f, 0x4C004C}, {380.0f, 0xC30053}, {420.0f, 0xFF0024},
-        {440.0f, 0xFF0000}, {490.0f, 0xFFFF00}, {500.0f, 0x7FFF00}, {510.0f, 0x00FF00},
-        {555.0f, 0x00FFA3}, {580.0f, 0x00FFFF}, {600.0f, 0x00B0FF}, {645.0f, 0x0000FF},
+        {299.9f, 0x000000}, {300.0f, 0x4C004C}, {380.0f, 0xC30053},  {420.0f, 0xFF0024},
+        {440.0f, 0xFF0000}, {490.0f, 0xFFFF00}, {500.0f, 0x7FFF00},  {510.0f, 0x00FF00},
+        {555.0f, 0x00FFA3}, {580.0f, 0x00FFFF}, {600.0f, 0x00B0FF},  {645.0f, 0x0000FF},
         {700.0f, 0x0000FF}, {780.0f, 0x0000CF}, {1000.0f, 0x00004C}, {1000.5f, 0x000000},
     };
     for (const auto& c : cases) EXPECT_EQ(WavelengthToColor(c.nm), c.colour) << c.nm << " nm";
 }
 
 TEST(WavelengthToColor, NonNumbersAndFarValuesAreBlack) {
-    for (float nm : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                     -std::numeric_limits<float>::infinity(), -999.0f, 0.0f, 1e30f})
+    for (float nm :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity(), -999.0f, 0.0f, 1e30f})
         EXPECT_EQ(WavelengthToColor(nm), 0u) << nm;
 }
 

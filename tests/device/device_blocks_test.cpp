@@ -11,7 +11,9 @@
 namespace {
 
 void putF(std::vector<std::uint8_t>& b, std::size_t off, float v) { DevPutF32(b.data(), off, v); }
-void putU(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v) { DevPutU32(b.data(), off, v); }
+void putU(std::vector<std::uint8_t>& b, std::size_t off, std::uint32_t v) {
+    DevPutU32(b.data(), off, v);
+}
 
 std::vector<std::uint8_t> infoBlock(float count, float start, float end) {
     std::vector<std::uint8_t> b(kInfoBlockSize, 0);
@@ -32,12 +34,12 @@ TEST(DeviceBlocks, InfoBlockFieldsAtTheirOffsets) {
     auto b = infoBlock(401.0f, 380.0f, 780.0f);
     putF(b, 16, 7.5f);
     DevPutU16(b.data(), 20, 0xC1);
-    b[22] = 5;   // hardware second number
-    b[23] = 3;   // hardware first number
-    b[28] = 7;   // build
-    b[29] = 4;   // patch
-    b[30] = 3;   // minor
-    b[31] = 2;   // major
+    b[22] = 5;  // hardware second number
+    b[23] = 3;  // hardware first number
+    b[28] = 7;  // build
+    b[29] = 4;  // patch
+    b[30] = 3;  // minor
+    b[31] = 2;  // major
     DevPutU16(b.data(), 36, 0);
     DevPutU16(b.data(), 38, 2);
     std::memcpy(b.data() + 40, "ABCDEFGHIJKLMNOPQRST", 20);  // 20 bytes, no terminator
@@ -80,8 +82,8 @@ TEST(DeviceBlocks, InfoGeometryIsChecked) {
         {1024.0f, 300.0f, 1300.0f, false, 0, 0, 0},
         {0.0f, 380.0f, 380.0f, false, 0, 0, 0},
         {-5.0f, 380.0f, 780.0f, false, 0, 0, 0},
-        {401.0f, 780.0f, 380.0f, false, 0, 0, 0},   // end before start
-        {400.0f, 380.0f, 780.0f, false, 0, 0, 0},   // range longer than the values sent
+        {401.0f, 780.0f, 380.0f, false, 0, 0, 0},  // end before start
+        {400.0f, 380.0f, 780.0f, false, 0, 0, 0},  // range longer than the values sent
         {nan, 380.0f, 780.0f, false, 0, 0, 0},
         {401.0f, inf, 780.0f, false, 0, 0, 0},
         {401.0f, 380.0f, 3.0e9f, false, 0, 0, 0},  // would not fit an int32
@@ -92,7 +94,8 @@ TEST(DeviceBlocks, InfoGeometryIsChecked) {
         TDeviceInfo info;
         DevParseInfo(b.data(), &info);
         std::int32_t s = 0, e = 0, n = 0;
-        EXPECT_EQ(DevInfoGeometry(info, &s, &e, &n), c.ok) << c.count << " " << c.start << " " << c.end;
+        EXPECT_EQ(DevInfoGeometry(info, &s, &e, &n), c.ok)
+            << c.count << " " << c.start << " " << c.end;
         EXPECT_EQ(s, c.wantStart);
         EXPECT_EQ(e, c.wantEnd);
         EXPECT_EQ(n, c.wantCount);
@@ -120,11 +123,13 @@ TEST(DeviceBlocks, OldFirmwareRule) {
         int major, minor, patch;
         bool old;
     };
-    for (V v : {V{1, 1, 6, true}, V{1, 1, 7, false}, V{1, 2, 0, false}, V{0, 99, 99, true}, V{2, 0, 0, false}}) {
+    for (V v : {V{1, 1, 6, true}, V{1, 1, 7, false}, V{1, 2, 0, false}, V{0, 99, 99, true},
+                V{2, 0, 0, false}}) {
         info.FwMajor = std::uint8_t(v.major);
         info.FwMinor = std::uint8_t(v.minor);
         info.FwPatch = std::uint8_t(v.patch);
-        EXPECT_EQ(DevIsOldFirmwareVersion(info), v.old) << v.major << "." << v.minor << "." << v.patch;
+        EXPECT_EQ(DevIsOldFirmwareVersion(info), v.old)
+            << v.major << "." << v.minor << "." << v.patch;
     }
 }
 
@@ -135,12 +140,18 @@ TEST(DeviceBlocks, ModelTable) {
         bool temp, shutter, autoDark, family;
     };
     const Case cases[] = {
-        {162, "RX410N", false, false, false, false},       {165, "RX410D", true, false, false, false},
-        {172, "RX410N PREMIUM", false, false, false, false}, {173, "RX410S PREMIUM", false, true, true, false},
-        {178, "QF730N", false, false, false, false},       {180, "HT500N", false, true, false, false},
-        {181, "WN004", true, false, false, false},         {193, "RX610T", false, true, true, true},
-        {194, "TS140N", false, true, true, true},          {197, "TS140N", false, true, true, true},
-        {166, "RX410X", false, false, false, false},       {195, "RX410X", false, false, false, false},
+        {162, "RX410N", false, false, false, false},
+        {165, "RX410D", true, false, false, false},
+        {172, "RX410N PREMIUM", false, false, false, false},
+        {173, "RX410S PREMIUM", false, true, true, false},
+        {178, "QF730N", false, false, false, false},
+        {180, "HT500N", false, true, false, false},
+        {181, "WN004", true, false, false, false},
+        {193, "RX610T", false, true, true, true},
+        {194, "TS140N", false, true, true, true},
+        {197, "TS140N", false, true, true, true},
+        {166, "RX410X", false, false, false, false},
+        {195, "RX410X", false, false, false, false},
         {0, "RX410X", false, false, false, false},
     };
     for (const auto& c : cases) {
@@ -204,7 +215,8 @@ TEST(DeviceBlocks, ResultMapsEveryFieldOfTheValuesBlock) {
     ResultHolder h;
     TMeasureResult* r = h.r;
     r->Yxy[0] = 42.0f;  // Y is not in the block and stays
-    ASSERT_TRUE(DevMapResult(r, spectrum.data(), count, start, end, values.data(), raw.data(), pixels));
+    ASSERT_TRUE(
+        DevMapResult(r, spectrum.data(), count, start, end, values.data(), raw.data(), pixels));
     EXPECT_EQ(r->Yxy[0], 42.0f);
     EXPECT_EQ(r->Yxy[1], 0.3101f);
     EXPECT_EQ(r->Yxy[2], 0.3162f);
@@ -266,9 +278,11 @@ TEST(DeviceBlocks, ResultMappingRefusesOutOfRangeGeometry) {
     struct Case {
         int count, start, end, pixels;
     };
-    for (Case c : {Case{1002, 0, 1001, 10}, Case{10, 380, 390, 10}, Case{10, 390, 380, 10}, Case{0, 0, 0, 10},
-                   Case{10, 380, 389, 0}, Case{10, 380, 389, 1025}, Case{10, 380, 389, -3}}) {
-        EXPECT_FALSE(DevMapResult(h.r, spectrum.data(), c.count, c.start, c.end, nullptr, raw.data(), c.pixels));
+    for (Case c : {Case{1002, 0, 1001, 10}, Case{10, 380, 390, 10}, Case{10, 390, 380, 10},
+                   Case{0, 0, 0, 10}, Case{10, 380, 389, 0}, Case{10, 380, 389, 1025},
+                   Case{10, 380, 389, -3}}) {
+        EXPECT_FALSE(DevMapResult(h.r, spectrum.data(), c.count, c.start, c.end, nullptr,
+                                  raw.data(), c.pixels));
     }
     putF(spectrum, 8, std::numeric_limits<float>::quiet_NaN());
     EXPECT_FALSE(DevMapResult(h.r, spectrum.data(), 10, 380, 389, nullptr, raw.data(), 10));
@@ -348,7 +362,7 @@ TEST(DeviceBlocks, SubModelInformationFile) {
     const Case cases[] = {
         {"Ver:3\r\nID:2\r\nSN:A123\r\n", true, 3, 2, "A123"},
         {"Version:3\r\nIdent:2\r\nSerial:A123\r\n", true, 3, 2, "A123"},  // keys are not compared
-        {"Ver: 12abc\r\nID:-4\r\nSN:X:Y\r\n", true, 12, -4, "X:Y"},        // value after the first colon
+        {"Ver: 12abc\r\nID:-4\r\nSN:X:Y\r\n", true, 12, -4, "X:Y"},  // value after the first colon
         {"Ver:x\r\nID:\r\nSN:\r\n", true, 0, 0, ""},
         {"Ver:99999999999\r\nID:1\r\nSN:1\r\n", true, INT32_MAX, 1, "1"},
         {"Ver:3\r\nID:2\r\nSN:A123", false, 0, 0, ""},  // last line without its end

@@ -17,10 +17,10 @@ TEST(EngineDark, LookupInterpolatesAndClampsToTheLadder) {
         t.Exposure[i] = ladder[i];
         t.Frame[i][5] = static_cast<std::uint16_t>(900 + i);
     }
-    t.Frame[2][5] = 1000;  // 20
-    t.Frame[3][5] = 1300;  // 50
-    t.Frame[0][5] = 777;   // 6
-    t.Frame[6][5] = 1500;  // 1000
+    t.Frame[2][5] = 1000;                   // 20
+    t.Frame[3][5] = 1300;                   // 50
+    t.Frame[0][5] = 777;                    // 6
+    t.Frame[6][5] = 1500;                   // 1000
     EXPECT_EQ(EngDarkAt(5, 30, &t), 1100);  // 1000 + 10 / 30 x 300 + 0.5 = 1100.5
     EXPECT_EQ(EngDarkAt(5, 3, &t), 777);
     EXPECT_EQ(EngDarkAt(5, 6, &t), 777);
@@ -51,8 +51,16 @@ TEST(EngineDark, LaddersAndTheShutterAroundTheDarkSequence) {
         std::int32_t fast;
         std::vector<std::uint32_t> exposures, frames;
     } cases[] = {{1, 1000, 0, {6, 10, 20, 50, 100, 500, 1000}, {4, 4, 4, 4, 4, 2, 1}},
-                 {4, 2000000, 0, {60, 1000, 5000, 20000, 50000, 100000, 2000000}, {30, 30, 30, 30, 10, 6, 4}},
-                 {4, 500000, 1, {60, 1000, 5000, 20000, 50000, 100000, 500000, 5000000}, {30, 30, 30, 30, 10, 6, 4, 1}}};
+                 {4,
+                  2000000,
+                  0,
+                  {60, 1000, 5000, 20000, 50000, 100000, 2000000},
+                  {30, 30, 30, 30, 10, 6, 4}},
+                 {4,
+                  500000,
+                  1,
+                  {60, 1000, 5000, 20000, 50000, 100000, 500000, 5000000},
+                  {30, 30, 30, 30, 10, 6, 4, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sensorType);
         EngineBox box;
@@ -100,7 +108,8 @@ TEST(EngineCapture, FrameCountsBySensorAndSync) {
         {"type 5, sync 60 Hz, short", 5, 1, 60.0f, 1, 1, 1000, 'r', 28, 0},
         {"type 5, sync, longer than a period", 5, 1, 60.0f, 1, 2, 30000, 'r', 6, 0},
         {"type 4, no sync, 3000", 4, 0, 30.0f, 1, 1, 3000, 's', 8, 299},
-        {"type 4, no sync, 3 frames long (kept, not lowered to none)", 4, 0, 30.0f, 1, 3, 30000, 's', 3, 32},
+        {"type 4, no sync, 3 frames long (kept, not lowered to none)", 4, 0, 30.0f, 1, 3, 30000,
+         's', 3, 32},
         {"type 4, sync 50 Hz, two cycles", 4, 1, 50.0f, 2, 1, 1000, 's', 28, 746},
         {"type 4, sync 1 Hz, one period too many frames", 4, 1, 1.0f, 5, 1, 60, 's', 300, 2500},
         {"type 4, sync, beyond a period", 4, 1, 50.0f, 1, 2, 30000, 'r', 8, 0},

@@ -70,7 +70,7 @@ TEST(EngineConvert, PlainPathDarkAndSecondOrder) {
     EXPECT_EQ(box->StrayAmount[463], 0);      // 500 nm
     EXPECT_EQ(box->StrayAmount[1000], 0);
     EXPECT_EQ(box->Corrected[0], 500);
-    EXPECT_EQ(box->Corrected[243], 0);  // more second order than signal
+    EXPECT_EQ(box->Corrected[243], 0);       // more second order than signal
     EXPECT_FLOAT_EQ(r->RawValue[0], 50.0f);  // 500 / 10
     EXPECT_FLOAT_EQ(r->RawValue[243], 0.0f);
     EXPECT_FLOAT_EQ(r->RawValue[800], 100.0f);
@@ -228,7 +228,8 @@ struct MeasureFixture : ::testing::Test {
     void setUp(int sensorType, float level) {
         setUpEngine(box.e, sensorType, &fake);
         fake.darkSlope = 0.01f;
-        ASSERT_EQ(EngDarkCalibrate(box.e, 0, 1, 0), 0);  // no shutter: the light is off for the darks
+        ASSERT_EQ(EngDarkCalibrate(box.e, 0, 1, 0),
+                  0);  // no shutter: the light is off for the darks
         for (int p = 0; p < 1024; ++p) fake.rate[p] = level;
         fake.calls.clear();
     }
@@ -242,12 +243,14 @@ TEST_F(MeasureFixture, FlatLightGivesAFlatSpectrum) {
         SCOPED_TRACE(sensorType);
         fake = FakeInstrument{};
         setUp(sensorType, sensorType == 1 ? 50.0f : 0.05f);
-        ASSERT_EQ(EngMeasure(box.e, r.r, 1, 0, 0.0f, 1), 0) << box->FailureCode << " " << box->Exposure;
+        ASSERT_EQ(EngMeasure(box.e, r.r, 1, 0, 0.0f, 1), 0)
+            << box->FailureCode << " " << box->Exposure;
         EXPECT_EQ(r->IntegrationTime, static_cast<std::int32_t>(box->Exposure));
         EXPECT_EQ(r->Spectrum->Count, 401);
         EXPECT_FLOAT_EQ(r->Spectrum->StartNm, 380.0f);
         for (int i = 5; i < 396; i += 13) EXPECT_NEAR(r->Spectrum->Values[i], 1.0f, 0.002f) << i;
-        EXPECT_NEAR(r->Spectrum->Scale, sensorType == 1 ? 50.0f : 0.05f, 0.02f * r->Spectrum->Scale);
+        EXPECT_NEAR(r->Spectrum->Scale, sensorType == 1 ? 50.0f : 0.05f,
+                    0.02f * r->Spectrum->Scale);
     }
 }
 
@@ -255,7 +258,8 @@ TEST_F(MeasureFixture, BrightLightSaturatesAtAFixedExposureButNotUnderAutoExposu
     setUp(1, 500.0f);
     ASSERT_EQ(EngMeasure(box.e, r.r, 0, 1000, 0.0f, 1), 0);
     EXPECT_GT(rawPeak(), 60535);
-    ASSERT_EQ(EngMeasure(box.e, r.r, 1, 1000, 0.0f, 1), 0) << box->FailureCode << " " << box->Exposure;
+    ASSERT_EQ(EngMeasure(box.e, r.r, 1, 1000, 0.0f, 1), 0)
+        << box->FailureCode << " " << box->Exposure;
     EXPECT_LT(rawPeak(), 58981);
     EXPECT_LE(rawPeak() - 100, 30000 + 3000);
 }

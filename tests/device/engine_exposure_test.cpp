@@ -34,9 +34,10 @@ TEST(EngineExposure, RoundingOnBothDeviceClasses) {
     struct Case {
         int longExposure;
         std::uint32_t in, out;
-    } cases[] = {{1, 999, 1000},   {1, 1000, 1000},  {1, 5001, 6000},       {1, 12345, 14000},
-                 {1, 0, 0},        {1, 4294967295u, 4294967295u},          {0, 1234, 1200},
-                 {0, 777, 770},    {0, 321, 321},    {0, 1000, 1000},       {0, 501, 500}};
+    } cases[] = {{1, 999, 1000},    {1, 1000, 1000}, {1, 5001, 6000},
+                 {1, 12345, 14000}, {1, 0, 0},       {1, 4294967295u, 4294967295u},
+                 {0, 1234, 1200},   {0, 777, 770},   {0, 321, 321},
+                 {0, 1000, 1000},   {0, 501, 500}};
     for (const Case& c : cases) {
         box->LongExposure = c.longExposure;
         EXPECT_EQ(EngRoundExposure(box.e, c.in), c.out) << c.longExposure << " " << c.in;
@@ -73,7 +74,8 @@ TEST_F(SearchFixture, ModeThreeWithoutShutterAimsAtTargetPlusTenThousand) {
 TEST_F(SearchFixture, HighDarkLowersTheAim) {
     setUp(1);
     fake.darkBase = 20000.0f;
-    ASSERT_EQ(EngDarkCalibrate(box.e, 0, 1, 0), 0);  // no shutter: darks are taken with the light off
+    ASSERT_EQ(EngDarkCalibrate(box.e, 0, 1, 0),
+              0);  // no shutter: darks are taken with the light off
     fake.rate[500] = 10.0f;
     ASSERT_EQ(EngExposureSearch(box.e, 40000, 4000), 0);
     EXPECT_EQ(box->TargetLevel, 36981);  // 58981 - 20000 - 2000
@@ -99,10 +101,11 @@ TEST_F(SearchFixture, FailuresEndWithTheirCode) {
         bool failReads;
         std::int32_t code;
         std::uint32_t exposure;
-    } cases[] = {{"no light", 0.0f, 100.0f, false, kEngFailNoSignal, 1000},
-                 {"saturated at the shortest exposure", 100000.0f, 100.0f, false, kEngFailSaturated, 6},
-                 {"dark beyond the room for any aim", 1.0f, 58000.0f, false, kEngFailDarkTooHigh, 0},
-                 {"read fails", 10.0f, 100.0f, true, kEngFailRead, 0}};
+    } cases[] = {
+        {"no light", 0.0f, 100.0f, false, kEngFailNoSignal, 1000},
+        {"saturated at the shortest exposure", 100000.0f, 100.0f, false, kEngFailSaturated, 6},
+        {"dark beyond the room for any aim", 1.0f, 58000.0f, false, kEngFailDarkTooHigh, 0},
+        {"read fails", 10.0f, 100.0f, true, kEngFailRead, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeInstrument local;
@@ -125,7 +128,7 @@ TEST_F(SearchFixture, SyncSearchAtSixtyHertzReadsOneWindowAndSnaps) {
     setUp(4);
     box->SyncMode = 1;
     box->SyncFrequency = 60.0f;
-    box->PrescanLevel = 0.5f;  // minimum signal 15000
+    box->PrescanLevel = 0.5f;                              // minimum signal 15000
     for (int p = 400; p < 600; ++p) fake.rate[p] = 40.0f;  // counts per us
     ASSERT_EQ(EngAutoExpose(box.e), 0);
     ASSERT_FALSE(fake.calls.empty());
@@ -143,7 +146,8 @@ TEST_F(SearchFixture, SyncSearchFailures) {
     setUp(4);
     box->SyncMode = 1;
     box->PrescanLevel = 0.5f;
-    for (float f : {0.0f, -50.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float f : {0.0f, -50.0f, std::numeric_limits<float>::quiet_NaN(),
+                    std::numeric_limits<float>::infinity()}) {
         box->SyncFrequency = f;
         fake.calls.clear();
         EXPECT_EQ(EngAutoExpose(box.e), -1);
@@ -171,7 +175,7 @@ TEST(EngineExposure, SnapToPeriod) {
         std::uint32_t b;
         float slope;
         std::uint32_t out;
-    } cases[] = {{3000, 1.0f, 2500}, {4000, 1.0f, 5000}, {4000, 20.0f, 2500},
+    } cases[] = {{3000, 1.0f, 2500},   {4000, 1.0f, 5000},   {4000, 20.0f, 2500},
                  {26000, 1.0f, 30000}, {24000, 1.0f, 20000}, {10000, 1.0f, 10000}};
     for (const Case& c : cases) {
         box->Exposure = c.b;

@@ -18,11 +18,11 @@ public:
         std::uint32_t timeoutMs = 0;
     };
 
-    std::vector<std::string> serials;       // attached instruments
-    std::uint32_t pieceToFail = 0;          // 1-based read/write call that fails; 0: none
-    std::uint32_t shortPiece = 0;           // 1-based read call that delivers one byte less
-    std::deque<std::uint8_t> input;         // what reads deliver (zeros when it runs dry)
-    std::vector<std::uint8_t> written;      // everything written
+    std::vector<std::string> serials;   // attached instruments
+    std::uint32_t pieceToFail = 0;      // 1-based read/write call that fails; 0: none
+    std::uint32_t shortPiece = 0;       // 1-based read call that delivers one byte less
+    std::deque<std::uint8_t> input;     // what reads deliver (zeros when it runs dry)
+    std::vector<std::uint8_t> written;  // everything written
 
     std::vector<Call> calls() {
         std::lock_guard<std::mutex> g(m);

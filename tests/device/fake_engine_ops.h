@@ -26,7 +26,7 @@ struct ResultBox {
 struct FakeInstrument {
     std::vector<float> rate = std::vector<float>(kEngMaxPixels, 0.0f);  // counts per exposure unit
     float darkBase = 100.0f;
-    float darkSlope = 0.0f;  // counts per exposure unit
+    float darkSlope = 0.0f;                             // counts per exposure unit
     std::function<float(std::uint32_t frame)> flicker;  // multiplier of the light per frame
     float temperature = 25.0f;
     bool failReads = false;
@@ -54,8 +54,8 @@ inline FakeInstrument*& fakeInstrument() {
     return current;
 }
 
-inline int fakeRead(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t x, std::uint32_t n, char kind,
-                    std::uint32_t rate) {
+inline int fakeRead(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t x, std::uint32_t n,
+                    char kind, std::uint32_t rate) {
     FakeInstrument& f = *fakeInstrument();
     f.calls.push_back({kind, x, n, rate, f.shutterClosed});
     e->Exposure = x;
@@ -81,7 +81,8 @@ inline void bindFake(TMeasureEngine* e, FakeInstrument* f) {
         return fakeRead(en, d, x, n, 'r', 0);
     };
     e->Ops.ReadFramesLong = e->Ops.ReadFrames;
-    e->Ops.ReadFrameSeries = [](TMeasureEngine* en, std::uint16_t* d, std::uint32_t x, std::uint32_t n,
+    e->Ops.ReadFrameSeries = [](TMeasureEngine* en, std::uint16_t* d, std::uint32_t x,
+                                std::uint32_t n,
                                 std::uint32_t rate) { return fakeRead(en, d, x, n, 's', rate); };
     e->Ops.Control = [](TMeasureEngine*, std::int32_t kind, std::int32_t* value, std::int32_t) {
         FakeInstrument& fi = *fakeInstrument();

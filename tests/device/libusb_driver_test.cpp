@@ -13,12 +13,12 @@ namespace {
 struct FakeUsbDevice {
     std::uint16_t vid = 0x10C4, pid = 0xEA61;
     std::string serial;
-    bool bulk = true;                 // has a bulk IN/OUT pair on interface 1
-    std::deque<unsigned char> toHost; // what the device sends
+    bool bulk = true;                  // has a bulk IN/OUT pair on interface 1
+    std::deque<unsigned char> toHost;  // what the device sends
     std::vector<unsigned char> fromHost;
-    int failNextIn = 0;               // libusb error of the next IN transfer (0: none)
-    int partialIn = -1;               // with failNextIn: bytes delivered before the error
-    int shortOut = -1;                // bytes the next OUT transfer takes (-1: all)
+    int failNextIn = 0;  // libusb error of the next IN transfer (0: none)
+    int partialIn = -1;  // with failNextIn: bytes delivered before the error
+    int shortOut = -1;   // bytes the next OUT transfer takes (-1: all)
 
     libusb_endpoint_descriptor endpoints[3] = {};
     libusb_interface_descriptor alts[2] = {};
@@ -69,7 +69,8 @@ public:
     void exit(libusb_context*) override {}
     ssize_t getDeviceList(libusb_context*, libusb_device*** list) override {
         auto** l = new libusb_device*[bus.size() + 1];
-        for (std::size_t i = 0; i < bus.size(); ++i) l[i] = reinterpret_cast<libusb_device*>(bus[i]);
+        for (std::size_t i = 0; i < bus.size(); ++i)
+            l[i] = reinterpret_cast<libusb_device*>(bus[i]);
         l[bus.size()] = nullptr;
         *list = l;
         ++listsOut;

@@ -1,10 +1,10 @@
 // Engine context defaults and the calibration file parsers on hand-made bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "device/engine_box.h"
 
@@ -75,9 +75,12 @@ TEST(EngineContext, FreeBuffersReleasesAndClearsOwnedPointers) {
     box->PixelCount = 16;
     box->Opened = 1;
     box->BurstBuffer = static_cast<std::uint16_t*>(SpcAlloc(64));
-    const auto cm = textBytes("Version:1\r\nLength:1\r\nCurrCH:0\r\nItem:0\r\nName:A\r\nLength:9\r\n"
-                              "Data:1\r\nData:0\r\nData:0\r\nData:0\r\nData:1\r\nData:0\r\nData:0\r\nData:0\r\nData:1\r\n");
-    ASSERT_TRUE(EngParseCalibrationMatrixSet(box.e, 0, cm.data(), static_cast<std::uint32_t>(cm.size())));
+    const auto cm = textBytes(
+        "Version:1\r\nLength:1\r\nCurrCH:0\r\nItem:0\r\nName:A\r\nLength:9\r\n"
+        "Data:1\r\nData:0\r\nData:0\r\nData:0\r\nData:1\r\nData:0\r\nData:0\r\nData:0\r\nData:"
+        "1\r\n");
+    ASSERT_TRUE(
+        EngParseCalibrationMatrixSet(box.e, 0, cm.data(), static_cast<std::uint32_t>(cm.size())));
     ASSERT_TRUE(parse(EngParseMatrix, box.e, textBytes("1\t0\t\r\n0\t1\t\r\n")));
     EngParseRatioSpectrum(box.e, nullptr, 0);
     EngFreeBuffers(box.e);
@@ -127,8 +130,10 @@ TEST(CalibrationFiles, LinearityAndPixelGainsFillTheirTablesOrFallBackToOne) {
     std::vector<std::uint8_t> big(kLinearityFileMax + 4, 0);
     EXPECT_FALSE(parse(EngParseLinearity, box.e, big));
     EXPECT_FLOAT_EQ(box->Linearity[0], 1.0f);
-    EXPECT_FALSE(parse(EngParsePixelGains, box.e, std::vector<std::uint8_t>(kPixelGainFileMax + 4, 0)));
-    EXPECT_FALSE(parse(EngParsePixelGains, box.e, std::vector<std::uint8_t>(7, 0)));  // a float and a part
+    EXPECT_FALSE(
+        parse(EngParsePixelGains, box.e, std::vector<std::uint8_t>(kPixelGainFileMax + 4, 0)));
+    EXPECT_FALSE(
+        parse(EngParsePixelGains, box.e, std::vector<std::uint8_t>(7, 0)));  // a float and a part
     EXPECT_FLOAT_EQ(box->PixelGain[1], 1.0f);
     EXPECT_FLOAT_EQ(box->PixelGain[0], 1.0f);
 }
@@ -152,14 +157,17 @@ TEST(CalibrationFiles, ShiftFileGetsEndPairsFromThePixels) {
     EXPECT_FLOAT_EQ(box->ShiftTable.Pairs[3].Shift, -0.2f);
 
     // Refused: the table stays.
-    for (const char* bad : {"", "500.0\r\n", "500.0\t1.5\t7\r\n", "500.0\tabc\r\n", "500.0\t1.5\n600.0\t1.0\n",
-                            "600.0\t1\r\n500.0\t1\r\n", "1\t0\r\n2\t0\r\n3\t0\r\n4\t0\r\n5\t0\r\n6\t0\r\n7\t0\r\n8\t0\r\n9\t0\r\n"}) {
+    for (const char* bad :
+         {"", "500.0\r\n", "500.0\t1.5\t7\r\n", "500.0\tabc\r\n", "500.0\t1.5\n600.0\t1.0\n",
+          "600.0\t1\r\n500.0\t1\r\n",
+          "1\t0\r\n2\t0\r\n3\t0\r\n4\t0\r\n5\t0\r\n6\t0\r\n7\t0\r\n8\t0\r\n9\t0\r\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parse(EngParseWavelengthShift, box.e, textBytes(bad)));
         EXPECT_EQ(box->ShiftTable.Count, 4);
     }
-    ASSERT_TRUE(parse(EngParseWavelengthShift, box.e,
-                      textBytes("1\t0\r\n2\t0\r\n3\t0\r\n4\t0\r\n5\t0\r\n6\t0\r\n7\t0\r\n8\t0\r\n")));
+    ASSERT_TRUE(
+        parse(EngParseWavelengthShift, box.e,
+              textBytes("1\t0\r\n2\t0\r\n3\t0\r\n4\t0\r\n5\t0\r\n6\t0\r\n7\t0\r\n8\t0\r\n")));
     EXPECT_EQ(box->ShiftTable.Count, 10);
 }
 
@@ -197,13 +205,15 @@ TEST(CalibrationFiles, MatrixSizeFromTheFirstRow) {
 
 TEST(CalibrationFiles, BandGainLines) {
     EngineBox box;
-    ASSERT_TRUE(parse(EngParseBandGain, box.e, textBytes("420\t480\t3\t1.2\r\n600\t700\t0\t0.9\r\n")));
+    ASSERT_TRUE(
+        parse(EngParseBandGain, box.e, textBytes("420\t480\t3\t1.2\r\n600\t700\t0\t0.9\r\n")));
     ASSERT_EQ(box->BandGain.Count, 2);
     EXPECT_FLOAT_EQ(box->BandGain.Records[0].Factor, 1.2f);
     EXPECT_EQ(box->BandGain.Records[0].Unused, 3);
     std::string many;
     for (int i = 0; i < 33; ++i) many += "1\t2\t0\t1\r\n";
-    for (const std::string& bad : {many, std::string("420\t480\t3.5\t1.2\r\n"), std::string("420\t480\t1.2\r\n")}) {
+    for (const std::string& bad :
+         {many, std::string("420\t480\t3.5\t1.2\r\n"), std::string("420\t480\t1.2\r\n")}) {
         EXPECT_FALSE(parse(EngParseBandGain, box.e, textBytes(bad)));
         ASSERT_EQ(box->BandGain.Count, 1);
         EXPECT_FLOAT_EQ(box->BandGain.Records[0].LowNm, 400.0f);
@@ -243,7 +253,8 @@ TEST(CalibrationFiles, WavelengthTableRecords) {
     EXPECT_EQ(box->WavelengthTable.Count, 0);
     EXPECT_EQ(box->WavelengthTableFile, nullptr);
     // A header alone, or less.
-    EXPECT_FALSE(parse(EngParseWavelengthTable, box.e, std::vector<std::uint8_t>(file.begin(), file.begin() + 31)));
+    EXPECT_FALSE(parse(EngParseWavelengthTable, box.e,
+                       std::vector<std::uint8_t>(file.begin(), file.begin() + 31)));
 }
 
 TEST(CalibrationFiles, ShortRatioFileGivesTheFlatSpectrum) {
@@ -271,9 +282,9 @@ TEST(CalibrationFiles, CmFileWithAMisnumberedItemKeepsEveryDefault) {
     };
     const std::string head = "Version:3\r\nLength:3\r\nCurrCH:1\r\n";
     const std::string good = head + item(0, "Warm") + item(1, "Cold") + item(2, "Neutral");
-    ASSERT_TRUE(parse([](TMeasureEngine* e, const std::uint8_t* d, std::uint32_t n) {
-        return EngParseCalibrationMatrixSet(e, 1, d, n);
-    }, box.e, textBytes(good)));
+    ASSERT_TRUE(parse([](TMeasureEngine* e, const std::uint8_t* d,
+                         std::uint32_t n) { return EngParseCalibrationMatrixSet(e, 1, d, n); },
+                      box.e, textBytes(good)));
     const TCalibrationMatrixSet* set = box->CalibrationMatrices[1];
     EXPECT_STREQ(set->Items[2].Name, "Neutral");
     EXPECT_EQ(set->Items[2].IsDefault, 0);
@@ -282,16 +293,17 @@ TEST(CalibrationFiles, CmFileWithAMisnumberedItemKeepsEveryDefault) {
     EXPECT_EQ(set->Items[3].Number, 3);
 
     const std::string bad[] = {
-        head + item(0, "Warm") + item(2, "Cold") + item(2, "Neutral"),      // second item numbered 2
+        head + item(0, "Warm") + item(2, "Cold") + item(2, "Neutral"),  // second item numbered 2
         head + item(0, "Warm") + item(1, std::string(64, 'N')) + item(2, "x"),  // overlong name
         "Version:3\r\nLength:21\r\nCurrCH:1\r\n" + item(0, "Warm"),
         "Version:3\r\nLength:3\r\nCurrCH:3\r\n" + item(0, "Warm"),
-        head + item(0, "Warm") + item(1, "Cold"),                           // items missing
+        head + item(0, "Warm") + item(1, "Cold"),  // items missing
         head + item(0, "Warm") + item(1, "Cold") + item(2, "Neutral").substr(0, 30),
         head + item(0, "Warm") + item(1, "Cold" + std::string(130, ' ') + "x") + item(2, "Neutral"),
     };
     for (const std::string& b : bad) {
-        EXPECT_FALSE(EngParseCalibrationMatrixSet(box.e, 1, reinterpret_cast<const std::uint8_t*>(b.data()),
+        EXPECT_FALSE(EngParseCalibrationMatrixSet(box.e, 1,
+                                                  reinterpret_cast<const std::uint8_t*>(b.data()),
                                                   static_cast<std::uint32_t>(b.size())));
         set = box->CalibrationMatrices[1];
         for (int i = 0; i < kCalMatrixItems; ++i) {
@@ -358,5 +370,8 @@ TEST(CacheFolder, DefaultBaseIsTheUserCache) {
         for (const char* p = home; *p; ++p) want += static_cast<char16_t>(*p);
         EXPECT_EQ(EngDefaultBaseFolder().substr(0, want.size()), want);
     }
-    if (old) setenv("XDG_CACHE_HOME", saved.c_str(), 1); else unsetenv("XDG_CACHE_HOME");
+    if (old)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
 }

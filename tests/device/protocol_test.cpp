@@ -54,15 +54,35 @@ TEST(Protocol, CommandWithoutParametersIs26BytesOnTheWire) {
     std::uint32_t id = getU32(w + 4);
     EXPECT_LE(id, 32767u);
     const std::uint8_t expected[26] = {
-        0x22, 0x33, 0x44, 0x55,                                // magic
-        std::uint8_t(id), std::uint8_t(id >> 8), 0, 0,          // id
-        0, 0, 0, 0,                                            // no data phase
-        0, 0, 0, 0,                                            // reserved
-        26, 0, 0, 0,                                           // total length
-        2, 0, 0, 0,                                            // parameter length
-        0x03, 0x00,                                            // the code
+        0x22,
+        0x33,
+        0x44,
+        0x55,  // magic
+        std::uint8_t(id),
+        std::uint8_t(id >> 8),
+        0,
+        0,  // id
+        0,
+        0,
+        0,
+        0,  // no data phase
+        0,
+        0,
+        0,
+        0,  // reserved
+        26,
+        0,
+        0,
+        0,  // total length
+        2,
+        0,
+        0,
+        0,  // parameter length
+        0x03,
+        0x00,  // the code
     };
-    EXPECT_EQ(std::vector<std::uint8_t>(w, w + 26), std::vector<std::uint8_t>(expected, expected + 26));
+    EXPECT_EQ(std::vector<std::uint8_t>(w, w + 26),
+              std::vector<std::uint8_t>(expected, expected + 26));
     // The rest of the area is cleared.
     for (int i = 26; i < kCommandAreaSize; ++i) EXPECT_EQ(area[i], 0) << i;
 }
@@ -113,8 +133,8 @@ TEST(Protocol, ReplyChecks) {
         {0x12345678, 5, 0x1234, false, kErrReplyMagic},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << c.magic << " " << c.idDelta << " "
-                                          << c.status);
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << c.magic << " " << c.idDelta << " " << c.status);
         ReplyDriver d;
         d.magic = c.magic;
         d.idDelta = c.idDelta;
@@ -190,7 +210,7 @@ TEST(Protocol, DataPhaseMovesThroughTheBuffer) {
 
 TEST(Protocol, LevelRule) {
     const std::pair<std::uint16_t, int> cases[] = {
-        {0x100, 6}, {0x101, 0}, {0x102, 1}, {0x103, 2}, {0x104, 3}, {0x105, 4},
+        {0x100, 6}, {0x101, 0}, {0x102, 1}, {0x103, 2}, {0x104, 3},  {0x105, 4},
         {0x106, 5}, {0x107, 6}, {0x200, 6}, {0x000, 6}, {0xFFFF, 6},
     };
     for (auto [version, level] : cases) EXPECT_EQ(DevProtocolLevel(version), level) << version;

@@ -90,8 +90,8 @@ TEST(Transport, PiecesAndFailures) {
         {false, 0, 0, true, 0, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.read ? "read " : "write ") << c.length
-                                          << " fail at " << c.failAt);
+        SCOPED_TRACE(::testing::Message()
+                     << (c.read ? "read " : "write ") << c.length << " fail at " << c.failAt);
         FakeDriver d;
         d.pieceToFail = c.failAt;
         DriverScope scope(&d);

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-
 #include <QDir>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
+#include <memory>
 
 #include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
@@ -56,7 +55,9 @@ protected:
         dialog->slbBasic->setCurrentRow(row);
         dialog->slbBasicClick();
     }
-    QString settings() const { return QString::fromUtf8(TAppFolders::ReadFile(folders.SettingsPath())); }
+    QString settings() const {
+        return QString::fromUtf8(TAppFolders::ReadFile(folders.SettingsPath()));
+    }
     // Runs the modal loop; `action` ends it.
     int runModal(std::function<void()> action) {
         QTimer::singleShot(0, dialog.get(), std::move(action));
@@ -78,7 +79,8 @@ TEST_F(ColumnSetup, BasicNamesFitTheirColumns) {
     ASSERT_GT(dialog->slbBS->count(), 40);
     for (int i = 0; i < dialog->slbBS->count(); ++i) {
         const QListWidgetItem* item = dialog->slbBS->item(i);
-        EXPECT_LE(metrics.horizontalAdvance(item->text()) + 8, dialog->slbBS->visualItemRect(item).width())
+        EXPECT_LE(metrics.horizontalAdvance(item->text()) + 8,
+                  dialog->slbBS->visualItemRect(item).width())
             << item->text().toStdString();
     }
 }
@@ -91,7 +93,9 @@ TEST_F(ColumnSetup, FreshFileShowsDefaultsAndCommitWritesThemThroughTheModalRun)
     EXPECT_EQ(dialog->slbBasic->currentRow(), 0);
     EXPECT_EQ(runModal([this] { dialog->tbCommit->click(); }), 1);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(settings(), "[BASIC_INFO]\nCOLUMN1=CCT\nCOLUMN2=x\nCOLUMN3=y\nCOLUMN4=LambdaD\nCOLUMN5=LambdaP\n");
+    EXPECT_EQ(
+        settings(),
+        "[BASIC_INFO]\nCOLUMN1=CCT\nCOLUMN2=x\nCOLUMN3=y\nCOLUMN4=LambdaD\nCOLUMN5=LambdaP\n");
     EXPECT_TRUE(dialog->TakeCommitFlag());
     EXPECT_FALSE(dialog->TakeCommitFlag());
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());
@@ -100,8 +104,9 @@ TEST_F(ColumnSetup, FreshFileShowsDefaultsAndCommitWritesThemThroughTheModalRun)
 // The checker's eight rows replace exactly COLUMN1..8 of "CHK_INFO"; its
 // limits and every other section stay.
 TEST_F(ColumnSetup, CheckerCommitWritesEightColumnsAndKeepsEverythingElse) {
-    folders.WriteSettings("[GLOBAL_INFO]\nLANG=DEU\n[CHK_INFO]\nCOLUMN3=CCT(K)\nMIN1=10\nCOLUMN9=keep\n"
-                          "[BASIC_INFO]\nCOLUMN1=Duv\n");
+    folders.WriteSettings(
+        "[GLOBAL_INFO]\nLANG=DEU\n[CHK_INFO]\nCOLUMN3=CCT(K)\nMIN1=10\nCOLUMN9=keep\n"
+        "[BASIC_INFO]\nCOLUMN1=Duv\n");
     open(4, true, "RX410S");
     EXPECT_EQ(dialog->windowTitle(), "CHECKER_SETUP");
     EXPECT_EQ(dialog->slbBasic->count(), 8);
@@ -117,7 +122,8 @@ TEST_F(ColumnSetup, CheckerCommitWritesEightColumnsAndKeepsEverythingElse) {
     dialog->tbCommitClick();
     IniFile file(folders.SettingsPath());
     const QStringList expected{"LUX", "CCT", "CCT", "fc", "x", "y", "u'", "Duv"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(file.readString("CHK_INFO", ColumnKey(i + 1), "?"), expected[i]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(file.readString("CHK_INFO", ColumnKey(i + 1), "?"), expected[i]);
     EXPECT_EQ(file.readString("CHK_INFO", "MIN1", "?"), "10");
     EXPECT_EQ(file.readString("CHK_INFO", "COLUMN9", "?"), "keep");
     EXPECT_EQ(file.readString("BASIC_INFO", "COLUMN1", "?"), "Duv");
@@ -153,8 +159,9 @@ TEST_F(ColumnSetup, AddUpDownAndTheirMessages) {
     dialog->ssbUpClick();
     dialog->ssbDownClick();
     dialog->ssbRightClick();  // marks the chosen list clicked; no source row yet
-    EXPECT_EQ(folders.boxes.Shown, (QStringList{"M_SETUP_CHICK_RIGHT_WINDOW", "M_SETUP_CHICK_RIGHT_WINDOW",
-                                                "M_SETUP_CHICK_LEFT_WINDOW"}));
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"M_SETUP_CHICK_RIGHT_WINDOW", "M_SETUP_CHICK_RIGHT_WINDOW",
+                           "M_SETUP_CHICK_LEFT_WINDOW"}));
     folders.boxes.Shown.clear();
     const QStringList defaults = rowsOf(dialog->slbBasic);
 
@@ -166,7 +173,8 @@ TEST_F(ColumnSetup, AddUpDownAndTheirMessages) {
     dialog->ssbRightClick();                                // "X" again, into row 3
     pickChosen(0);
     dialog->ssbRightClick();  // and into row 1
-    EXPECT_EQ(folders.boxes.Shown, (QStringList{"M_SETUP_ITEM_ALREADY_EXIST", "M_SETUP_ITEM_ALREADY_EXIST"}));
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"M_SETUP_ITEM_ALREADY_EXIST", "M_SETUP_ITEM_ALREADY_EXIST"}));
     folders.boxes.Shown.clear();
 
     const QStringList beforeMoves = rowsOf(dialog->slbBasic);
@@ -174,7 +182,8 @@ TEST_F(ColumnSetup, AddUpDownAndTheirMessages) {
     dialog->ssbUpClick();
     pickChosen(4);
     dialog->ssbDownClick();
-    EXPECT_EQ(folders.boxes.Shown, (QStringList{"M_SETUP_ITEM_ALREADY_FISRT", "M_SETUP_ITEM_ALREADY_LAST"}));
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"M_SETUP_ITEM_ALREADY_FISRT", "M_SETUP_ITEM_ALREADY_LAST"}));
     EXPECT_EQ(rowsOf(dialog->slbBasic), beforeMoves);
 
     pickChosen(1);
@@ -238,14 +247,17 @@ TEST(ColumnSources, ListsByKindAndModel) {
         const QByteArray* model;
         int basic, pfd, hcl;
     } cases[] = {
-        {1, nullptr, 49, 10, 8}, {2, nullptr, 49, 10, 8}, {8, nullptr, 49, 10, 8},  // no instrument: all
-        {1, &rx, 49, 0, 8},      {4, &ht300, 49, 10, 8},                             // PPFD by model
-        {2, &rx, 49 + 421, 0, 8}, {2, &ht500, 49 + 451, 10, 8},                      // wavelength rows
-        {3, &ht500, 49, 10, 8},  {8, &rx, 0, 10, 0},    {8, &ht500, 0, 10, 0},       // kind 8: PPFD only
+        {1, nullptr, 49, 10, 8},  {2, nullptr, 49, 10, 8},
+        {8, nullptr, 49, 10, 8},                                 // no instrument: all
+        {1, &rx, 49, 0, 8},       {4, &ht300, 49, 10, 8},        // PPFD by model
+        {2, &rx, 49 + 421, 0, 8}, {2, &ht500, 49 + 451, 10, 8},  // wavelength rows
+        {3, &ht500, 49, 10, 8},   {8, &rx, 0, 10, 0},
+        {8, &ht500, 0, 10, 0},  // kind 8: PPFD only
     };
     for (const Case& c : cases) {
         const TColumnSourceRows rows = ColumnSourceRows(c.kind, true, c.model, true);
-        const std::string where = std::to_string(c.kind) + " " + (c.model ? c.model->toStdString() : "none");
+        const std::string where =
+            std::to_string(c.kind) + " " + (c.model ? c.model->toStdString() : "none");
         EXPECT_EQ(rows.Basic.size(), c.basic) << where;
         EXPECT_EQ(rows.Pfd.size(), c.pfd) << where;
         EXPECT_EQ(rows.Hcl.size(), c.hcl) << where;
@@ -269,10 +281,12 @@ TEST(ColumnSources, ListsByKindAndModel) {
 
 TEST(ColumnSources, EditionWithoutHclHasNoHclTab) {
     EnsureApplication();
-    TOmlexBSet zarel(nullptr, [](const QString& k) { return k; }, 3);
+    TOmlexBSet zarel(
+        nullptr, [](const QString& k) { return k; }, 3);
     EXPECT_EQ(zarel.slbHCL, nullptr);
     EXPECT_EQ(zarel.pgBasicset->count(), 2);
-    TOmlexBSet maker(nullptr, [](const QString& k) { return k; }, 0);
+    TOmlexBSet maker(
+        nullptr, [](const QString& k) { return k; }, 0);
     EXPECT_EQ(maker.pgBasicset->count(), 3);
     EXPECT_EQ(maker.pgBasicset->currentWidget(), maker.tbsBS);
     maker.SetDeviceItems(1, true, nullptr, false);
@@ -292,18 +306,21 @@ TEST(ColumnSettings, PagesReadTheirSectionsWithDefaultsUnitRewriteAndNormalisati
     // A fresh file: the caller's defaults (the log page's own COLUMN2 of PFD_INFO).
     QStringList pfd = FindColumnKind(8)->Defaults;
     pfd[1] = QStringLiteral("PFD-FR");
-    EXPECT_EQ(ReadPageColumns(8, 1, pfd), (QStringList{"PPFD", "PFD-FR", "PFD-B", "PFD-G", "PFD-R"}));
+    EXPECT_EQ(ReadPageColumns(8, 1, pfd),
+              (QStringList{"PPFD", "PFD-FR", "PFD-B", "PFD-G", "PFD-R"}));
     EXPECT_EQ(ReadPageColumns(1, 1), (QStringList{"CCT", "x", "y", "LambdaD", "LambdaP"}));
     EXPECT_TRUE(ReadPageColumns(5, 1).isEmpty());
 
-    folders.WriteSettings("[CHK_INFO]\nCOLUMN2=CCT(K)\nCOLUMN3=Lv\n"
-                          "[LOG_INFO]\nCOLUMN1=555nm\nCOLUMN2=LambdaD(nm)\nCOLUMN3=LUX(lx)\nCOLUMN4=Foo\n"
-                          "[BIN_INFO]\nCOLUMN1=555nm\n");
+    folders.WriteSettings(
+        "[CHK_INFO]\nCOLUMN2=CCT(K)\nCOLUMN3=Lv\n"
+        "[LOG_INFO]\nCOLUMN1=555nm\nCOLUMN2=LambdaD(nm)\nCOLUMN3=LUX(lx)\nCOLUMN4=Foo\n"
+        "[BIN_INFO]\nCOLUMN1=555nm\n");
     // Flag 0: "LUX" (here the missing COLUMN1's default) becomes "Lv" in the file.
     EXPECT_EQ(ReadPageColumns(4, 0), (QStringList{"Lv", "CCT", "Lv", "fc", "x", "y", "u'", "v'"}));
     IniFile after0(folders.SettingsPath());
     EXPECT_EQ(after0.readString("CHK_INFO", "COLUMN1", "?"), "Lv");
-    EXPECT_EQ(after0.readString("CHK_INFO", "COLUMN2", "?"), "CCT(K)");  // normalised when read, not written
+    EXPECT_EQ(after0.readString("CHK_INFO", "COLUMN2", "?"),
+              "CCT(K)");  // normalised when read, not written
     // Flag 1: the reverse.
     EXPECT_EQ(ReadPageColumns(4, 1).mid(0, 3), (QStringList{"LUX", "CCT", "LUX"}));
     IniFile after1(folders.SettingsPath());
@@ -318,7 +335,8 @@ TEST(ColumnSettings, PagesReadTheirSectionsWithDefaultsUnitRewriteAndNormalisati
     ReadColumnSection("CHK_INFO", FindColumnKind(4)->Defaults, nullptr);
     std::uint8_t lv = 0;
     qputenv("LUMORA_CONFIG_DIR", "");
-    EXPECT_EQ(ReadColumnSection("CHK_INFO", FindColumnKind(4)->Defaults, &lv).State, TColumnRead::NoFolder);
+    EXPECT_EQ(ReadColumnSection("CHK_INFO", FindColumnKind(4)->Defaults, &lv).State,
+              TColumnRead::NoFolder);
     EXPECT_EQ(TAppFolders::ReadFile(folders.SettingsPath()), before);
 }
 

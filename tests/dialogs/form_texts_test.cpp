@@ -73,11 +73,13 @@ void checkMember(const char* what, const TTextMember& member, const std::vector<
     IniFile file(path);
     QWidget host;
     std::vector<TComponent> components;
-    for (const Case& c : cases) components.push_back({makeComponent(&host, c), QString::fromLatin1(c.cls)});
+    for (const Case& c : cases)
+        components.push_back({makeComponent(&host, c), QString::fromLatin1(c.cls)});
     ApplyFormTexts(member, &host, components, &file, QStringLiteral("T"));
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string where = std::string(what) + " " + cases[i].cls + " " + cases[i].name;
-        EXPECT_EQ(ComponentCaption(components[i].Object), QString::fromUtf8(cases[i].caption)) << where;
+        EXPECT_EQ(ComponentCaption(components[i].Object), QString::fromUtf8(cases[i].caption))
+            << where;
         EXPECT_EQ(ComponentHint(components[i].Object), QString::fromUtf8(cases[i].hint)) << where;
     }
     if (formOut) formOut->setWindowTitle(host.windowTitle());
@@ -230,10 +232,11 @@ TEST(FormTexts, SecondLanguageReplacesEveryTextOfTheFirst) {
     EnsureApplication();
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/l.ini");
-    TAppFolders::WriteFile(path,
-                           "[ENG]\nsbtnENG.Caption=English\nsbtnENG.Hint=Use English\nrbFastMode.Caption=Fast\n"
-                           "enlabFreqSet.Caption=\n"
-                           "[JPN]\nsbtnENG.Caption=英語\nenlabFreqSet.Caption=周波数\n");
+    TAppFolders::WriteFile(
+        path,
+        "[ENG]\nsbtnENG.Caption=English\nsbtnENG.Hint=Use English\nrbFastMode.Caption=Fast\n"
+        "enlabFreqSet.Caption=\n"
+        "[JPN]\nsbtnENG.Caption=英語\nenlabFreqSet.Caption=周波数\n");
     IniFile file(path);
     QWidget host;
     auto* button = new QPushButton("Englsih", &host);
@@ -276,17 +279,21 @@ TEST(FormTexts, ShippedLanguageFileCoversTheDialogsInEveryLanguage) {
         infoDialog.BindInfo(&info);
         for (const auto* components : {&setDialog.Components(), &infoDialog.Components()}) {
             for (const TComponent& c : *components) {
-                const std::string where = code.toStdString() + " " + c.Object->objectName().toStdString();
+                const std::string where =
+                    code.toStdString() + " " + c.Object->objectName().toStdString();
                 EXPECT_FALSE(ComponentCaption(c.Object).startsWith(c.ClassName)) << where;
                 EXPECT_FALSE(ComponentHint(c.Object).startsWith(c.ClassName)) << where;
                 EXPECT_FALSE(ComponentCaption(c.Object).startsWith(u"TsSlider")) << where;
-                EXPECT_FALSE(c.Object->property(kSliderCaptionOn).toString().startsWith(u"TsSlider")) << where;
+                EXPECT_FALSE(
+                    c.Object->property(kSliderCaptionOn).toString().startsWith(u"TsSlider"))
+                    << where;
             }
         }
         EXPECT_NE(setDialog.windowTitle(), "TsLabel") << code.toStdString();
         for (int kind : {1, 2, 3, 4, 8}) {
             const QString key = FindColumnKind(kind)->CaptionKey;
-            EXPECT_TRUE(shipped.valueExists(code, key)) << code.toStdString() << " " << key.toStdString();
+            EXPECT_TRUE(shipped.valueExists(code, key))
+                << code.toStdString() << " " << key.toStdString();
         }
     }
 }

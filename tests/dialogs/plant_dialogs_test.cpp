@@ -65,7 +65,8 @@ TEST_F(BandDialog, AcceptedBandsApplyToTheItemAndEveryLaterCapture) {
     EXPECT_EQ(PfdCustomBand().FirstNm.load(), 400);  // what the capture reads
     EXPECT_EQ(target.item.Result->PfdCustomStart, 400);
     EXPECT_EQ(target.item.Result->PfdCustomEnd, 700);
-    EXPECT_FLOAT_EQ(target.item.Result->PfdCustom, 2.0f * SpcBandPhotonFlux(target.item.Result, 400, 700));
+    EXPECT_FLOAT_EQ(target.item.Result->PfdCustom,
+                    2.0f * SpcBandPhotonFlux(target.item.Result, 400, 700));
     EXPECT_GT(target.item.Result->PfdCustom, 0.0f);
     EXPECT_TRUE(dialog.RangeChanged);
 

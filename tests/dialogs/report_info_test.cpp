@@ -1,5 +1,3 @@
-#include "dialogs/report_info_dialog.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -11,13 +9,15 @@
 #include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
+#include "dialogs/report_info_dialog.h"
 
 namespace {
 
 class ReportInfo : public ::testing::Test {
 protected:
     ReportInfo() {
-        folders.WriteLanguage("[DEU]\nQRLUser.Caption=Benutzer\nQRLMemo.Caption=Notiz\nsButton1.Caption=Gut\n");
+        folders.WriteLanguage(
+            "[DEU]\nQRLUser.Caption=Benutzer\nQRLMemo.Caption=Notiz\nsButton1.Caption=Gut\n");
         langFile = std::make_unique<IniFile>(folders.LanguagePath());
     }
     TQRItemInfo record(const char* path, int live) {

@@ -32,14 +32,18 @@ class SettingsDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         folders.WriteLanguage(
-            "[ENG]\nbtnSetting.Caption=Setting\nsTBVolume.Hint=General Options\nslbeepok.Caption=Pass sound\n"
+            "[ENG]\nbtnSetting.Caption=Setting\nsTBVolume.Hint=General "
+            "Options\nslbeepok.Caption=Pass sound\n"
             "sButton1.Caption=Confirm\nenlabFreqSet.Caption=Frequency\nsltimes.Caption=Average\n"
             "enMaxTime.Caption=max time (ms)\n"
             "M_SET_NOT_A_NUMBER=is not a number\nM_SET_OUT_OF_RANGE=is out of range\n"
-            "[DEU]\nbtnSetting.Caption=Einstellung\nsTBVolume.Hint=Allgemein\nenlabFreqSet.Caption=Frequenz\n");
+            "[DEU]\nbtnSetting.Caption=Einstellung\nsTBVolume.Hint=Allgemein\nenlabFreqSet.Caption="
+            "Frequenz\n");
         langFile = std::make_unique<IniFile>(folders.LanguagePath());
     }
-    std::unique_ptr<TfmSet> make() { return std::make_unique<TfmSet>(nullptr, langFile.get(), &settings); }
+    std::unique_ptr<TfmSet> make() {
+        return std::make_unique<TfmSet>(nullptr, langFile.get(), &settings);
+    }
     void runModal(TfmSet& dialog, std::function<void()> action) {
         QTimer::singleShot(0, &dialog, std::move(action));
         dialog.ShowModal();
@@ -70,7 +74,8 @@ TEST_F(SettingsDialog, OkFillsTheRecordFromTheEditsAndSwitches) {
     EXPECT_EQ(settings.AeMode, 1);
     EXPECT_EQ(settings.AeLevel, 20000);
 
-    dialog->sSlider2->click();  // sync mode on: its detailed controls follow, the frequency stays enabled
+    dialog->sSlider2
+        ->click();  // sync mode on: its detailed controls follow, the frequency stays enabled
     EXPECT_TRUE(dialog->edtMaxTime->isEnabled());
     EXPECT_TRUE(dialog->rbSyncModeNormal->isEnabled());
     EXPECT_TRUE(dialog->edtFreqSet->isEnabled());
@@ -98,14 +103,14 @@ TEST(SettingsEntry, ConvertsAndChecksEveryField) {
         const char* refused;  // null: accepted
         bool notNumber;
     } cases[] = {
-        {"Frequency", "59.9", nullptr, false},     {"Frequency", "59,9", nullptr, false},
-        {"Frequency", " 60 ", nullptr, false},     {"Frequency", "abc", "Frequency", true},
-        {"Frequency", "", "Frequency", true},      {"Frequency", "5.9.9", "Frequency", true},
-        {"Frequency", "-3", "Frequency", false},   {"Frequency", "0.5", "Frequency", false},
-        {"Averaging", "x", "Averaging", true},     {"Averaging", "0", "Averaging", false},
-        {"Averaging", "2.5", "Averaging", true},   {"MaxTime", "2147483", nullptr, false},
-        {"MaxTime", "2147484", "MaxTime", false},  {"MaxTime", "0", "MaxTime", false},
-        {"MaxTime", "99999999999", "MaxTime", false}, {"Cycles", "0", "Cycles", false},
+        {"Frequency", "59.9", nullptr, false},         {"Frequency", "59,9", nullptr, false},
+        {"Frequency", " 60 ", nullptr, false},         {"Frequency", "abc", "Frequency", true},
+        {"Frequency", "", "Frequency", true},          {"Frequency", "5.9.9", "Frequency", true},
+        {"Frequency", "-3", "Frequency", false},       {"Frequency", "0.5", "Frequency", false},
+        {"Averaging", "x", "Averaging", true},         {"Averaging", "0", "Averaging", false},
+        {"Averaging", "2.5", "Averaging", true},       {"MaxTime", "2147483", nullptr, false},
+        {"MaxTime", "2147484", "MaxTime", false},      {"MaxTime", "0", "MaxTime", false},
+        {"MaxTime", "99999999999", "MaxTime", false},  {"Cycles", "0", "Cycles", false},
         {"LeastSamples", "-1", "LeastSamples", false}, {"PrescanTime", "0", nullptr, false},
         {"PrescanTime", "-0.5", "PrescanTime", false}, {"PrescanLevel", "0,25", nullptr, false},
         {"PrescanLevel", "1e3", "PrescanLevel", true},
@@ -132,7 +137,8 @@ TEST(SettingsEntry, ConvertsAndChecksEveryField) {
         EXPECT_EQ(bad, QString::fromLatin1(c.refused)) << where;
         EXPECT_EQ(notNumber, c.notNumber) << where;
     }
-    const auto v = ParseSettingsEntry({"3", "59,9", "2147483", "4", "5", "1.5", "0,25"}, nullptr, nullptr);
+    const auto v =
+        ParseSettingsEntry({"3", "59,9", "2147483", "4", "5", "1.5", "0,25"}, nullptr, nullptr);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->Averaging, 3);
     EXPECT_EQ(v->Frequency, 59);
@@ -157,7 +163,8 @@ TEST_F(SettingsDialog, RefusedTextNamesTheFieldStoresNothingAndKeepsTheDialogOpe
         EXPECT_TRUE(dialog->isVisible());
         dialog->close();
     });
-    EXPECT_EQ(folders.boxes.Shown, (QStringList{"Average: is not a number", "max time (ms): is out of range"}));
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"Average: is not a number", "max time (ms): is out of range"}));
     EXPECT_EQ(settings.Frequency, before.Frequency);
     EXPECT_EQ(settings.Averaging, before.Averaging);
     EXPECT_EQ(settings.AeLevel, 0);
@@ -198,7 +205,8 @@ TEST_F(SettingsDialog, SoundSwitchTurnsItsFlagOverOnEveryChange) {
 }
 
 TEST_F(SettingsDialog, SettingSectionHoldsTheEditTextsWhenDestroyed) {
-    folders.WriteSettings("[SETTING]\nFREQ=50\nMAX_TIME=x\nAVG_TIMES=0\nOTHER=keep\n[GLOBAL_INFO]\nLANG=DEU\n");
+    folders.WriteSettings(
+        "[SETTING]\nFREQ=50\nMAX_TIME=x\nAVG_TIMES=0\nOTHER=keep\n[GLOBAL_INFO]\nLANG=DEU\n");
     {
         auto dialog = make();
         // Values that OK would refuse load as their defaults.

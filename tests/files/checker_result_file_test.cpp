@@ -1,11 +1,12 @@
 // The checker's result file: bytes against golden files, read back, the
 // name written for a chosen one, and texts that are not such a file.
+#include "files/checker_result_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "files/checker_result_file.h"
 #include "files/file_fixture.h"
 
 namespace {
@@ -14,15 +15,17 @@ using files_test::expectGolden;
 
 TCheckerResult eightRows() {
     TCheckerResult r;
-    r.Rows = {{"Lv", "0.0000", "0", "1", false},          {"CCT", "2856K", "2800", "2920", true},
-              {"CRI", "99.9", "95", "100", true},         {"fc", "12.34", "0", "10", false},
-              {"x", "0.4476", "0,44", "0,46", true},      {"y", "0.4074", "0.40", "0.41", true},
-              {"PPFD", "N/A", "0", "1000", false},        {"I-Time", "100 ms", "-5", "100", true}};
+    r.Rows = {{"Lv", "0.0000", "0", "1", false},     {"CCT", "2856K", "2800", "2920", true},
+              {"CRI", "99.9", "95", "100", true},    {"fc", "12.34", "0", "10", false},
+              {"x", "0.4476", "0,44", "0,46", true}, {"y", "0.4074", "0.40", "0.41", true},
+              {"PPFD", "N/A", "0", "1000", false},   {"I-Time", "100 ms", "-5", "100", true}};
     r.Memo = QStringLiteral("Memo: lamp 7 (Straße 3)\nshelf B");
     return r;
 }
 
-std::string bytesOf(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
+std::string bytesOf(const QByteArray& b) {
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
 
 TEST(CheckerResultFile, GoldenBytesAndReadBack) {
     TCheckerResult none;
@@ -32,7 +35,9 @@ TEST(CheckerResultFile, GoldenBytesAndReadBack) {
     const struct {
         const char* golden;
         TCheckerResult result;
-    } cases[] = {{"checker_result_none.txt", none}, {"checker_result_one.txt", one}, {"checker_result_eight.txt", eightRows()}};
+    } cases[] = {{"checker_result_none.txt", none},
+                 {"checker_result_one.txt", one},
+                 {"checker_result_eight.txt", eightRows()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
         const QByteArray bytes = CheckerResultText(c.result);
@@ -46,7 +51,8 @@ TEST(CheckerResultFile, GoldenBytesAndReadBack) {
 TEST(CheckerResultFile, MemoLineEndsAreCrLfWhateverTheControlHeld) {
     TCheckerResult r;
     r.Memo = QStringLiteral("a\r\nb\n\nc");
-    EXPECT_EQ(CheckerResultText(r), QByteArray("Item\tValue\tMin\tMax\tResult\t\r\n\na\r\nb\r\n\r\nc\r\n"));
+    EXPECT_EQ(CheckerResultText(r),
+              QByteArray("Item\tValue\tMin\tMax\tResult\t\r\n\na\r\nb\r\n\r\nc\r\n"));
     TCheckerResult back;
     ASSERT_TRUE(ReadCheckerResultText(CheckerResultText(r), &back));
     EXPECT_EQ(back.Memo, "a\nb\n\nc");
@@ -67,13 +73,13 @@ TEST(CheckerResultFile, NameWrittenForTheChosenOne) {
         const char* chosen;
         const char* written;
     } cases[] = {
-        {"/tmp/result.csv", "/tmp/result.txt"},
-        {"/tmp/result", "/tmp/result.txt"},
-        {"/tmp/result.txt", "/tmp/result.txt"},
-        {"/tmp/a.b.c", "/tmp/a.b.txt"},
+        {"/tmp/result.csv", "/tmp/result.txt"},         {"/tmp/result", "/tmp/result.txt"},
+        {"/tmp/result.txt", "/tmp/result.txt"},         {"/tmp/a.b.c", "/tmp/a.b.txt"},
         {"/tmp/dir.d/result", "/tmp/dir.d/result.txt"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CheckerResultPath(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.written)) << c.chosen;
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckerResultPath(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.written))
+            << c.chosen;
 }
 
 TEST(CheckerResultFile, TextsThatAreNotAResultFileAreRefused) {

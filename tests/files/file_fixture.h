@@ -1,19 +1,18 @@
 // Items, temporary files and golden byte files for the file-format tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QDir>
-#include <QFile>
-#include <QString>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include "app/store/log_item.h"
 #include "app/store/sp_tank_q.h"

@@ -1,15 +1,14 @@
 #include "files/log_table.h"
 
+#include <gtest/gtest.h>
+
+#include <QFile>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <QFile>
-
-#include <gtest/gtest.h>
 
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
@@ -44,7 +43,8 @@ std::string writeLog(const TempFiles& tmp, const std::vector<TLogTankItem*>& ite
 
 int lineCount(const std::string& text) {
     int n = 0;
-    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++n;
+    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2))
+        ++n;
     return n;
 }
 
@@ -61,14 +61,35 @@ void expectLineEnds(const std::string& text) {
     ASSERT_TRUE(text.size() >= 3 && text.substr(text.size() - 3) == "\t\r\n");
 }
 
-const char* const kNamed53[] = {
-    "Model Name", "Serial Number", "Id", "Time", "Memo", "Lv(nits)", "fc", "CCT(K)", "Duv",
-    "I-Time(us)", "x", "y", "x10", "y10", "u'", "v'", "u'10", "v'10", "deltax", "deltay",
-    "deltau'", "deltav'", "LambdaP(nm)", "LambdaPValue(mW/m^2)", "LambdaD(nm)", "X", "Y", "Z",
-    "S/P", "Purity(%)", "CRI", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10",
-    "R11", "R12", "R13", "R14", "R15", "CQS", "GAI", "TLCI", "Rf", "Rg", "IRR", "BL%"};
-const char* const kPlant10[] = {"PFD", "PFD-UV", "PFD-B", "PFD-G", "PFD-R", "PFD-FR",
-                                "PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom", "PPFD"};
+const char* const kNamed53[] = {"Model Name",  "Serial Number",
+                                "Id",          "Time",
+                                "Memo",        "Lv(nits)",
+                                "fc",          "CCT(K)",
+                                "Duv",         "I-Time(us)",
+                                "x",           "y",
+                                "x10",         "y10",
+                                "u'",          "v'",
+                                "u'10",        "v'10",
+                                "deltax",      "deltay",
+                                "deltau'",     "deltav'",
+                                "LambdaP(nm)", "LambdaPValue(mW/m^2)",
+                                "LambdaD(nm)", "X",
+                                "Y",           "Z",
+                                "S/P",         "Purity(%)",
+                                "CRI",         "R1",
+                                "R2",          "R3",
+                                "R4",          "R5",
+                                "R6",          "R7",
+                                "R8",          "R9",
+                                "R10",         "R11",
+                                "R12",         "R13",
+                                "R14",         "R15",
+                                "CQS",         "GAI",
+                                "TLCI",        "Rf",
+                                "Rg",          "IRR",
+                                "BL%"};
+const char* const kPlant10[] = {"PFD",    "PFD-UV",        "PFD-B",          "PFD-G",      "PFD-R",
+                                "PFD-FR", "PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom", "PPFD"};
 
 TEST(LogTableFile, HeadersOfTheWholeLogByModelAndKind) {
     TempFiles tmp;
@@ -76,8 +97,8 @@ TEST(LogTableFile, HeadersOfTheWholeLogByModelAndKind) {
         const char16_t* model;
         int kind;
         const char* golden;
-        int named;        // named titles
-        int spectrum;     // spectrum titles
+        int named;     // named titles
+        int spectrum;  // spectrum titles
         const char* firstSpectrum;
     };
     const Case cases[] = {
@@ -106,9 +127,11 @@ TEST(LogTableFile, HeadersOfTheWholeLogByModelAndKind) {
                   std::u16string_view(c.model) == u"WN004" ? 1 : 0);
         if (c.spectrum) {
             EXPECT_EQ(head[c.named], c.firstSpectrum);
-            EXPECT_EQ(head.back(), std::string("780") + (c.kind == 2 ? "nm(umolm-2s-1)" : "nm(mW/m^2)"));
+            EXPECT_EQ(head.back(),
+                      std::string("780") + (c.kind == 2 ? "nm(umolm-2s-1)" : "nm(mW/m^2)"));
         }
-        for (int line = 1; line <= 2; ++line) EXPECT_EQ(cellsOfLine(text, line).size(), head.size());
+        for (int line = 1; line <= 2; ++line)
+            EXPECT_EQ(cellsOfLine(text, line).size(), head.size());
         // The file's own first bytes, as the reader checks them.
         EXPECT_EQ(text.substr(0, 5), "Model");
         EXPECT_EQ(text[11], 'S');
@@ -142,11 +165,13 @@ TEST(LogTableFile, KindZeroReadsEveryKnownQuantityBackFromItsCell) {
     EXPECT_EQ(b.Name[0], 0);
     // Every column the setters know comes back; the ratios, the custom band
     // and "BL%" are not read.
-    for (const char* name : {"I-Time", "x", "y", "u'", "v'", "x10", "y10", "u'10", "v'10", "CCT",
-                             "LUX", "fc", "LambdaP", "LambdaPV", "LambdaD", "Duv", "deltax",
-                             "deltay", "deltau'", "deltav'", "Purity", "PPFD", "PFD-UV", "PFD-B",
-                             "PFD-G", "PFD-R", "PFD-FR", "PFD", "X", "Y", "Z", "TLCI", "CQS",
-                             "GAI", "S/P", "Rf", "Rg", "IRR", "CRI", "R1", "R9", "R15"}) {
+    for (const char* name :
+         {"I-Time",  "x",      "y",      "u'",     "v'",      "x10",     "y10",
+          "u'10",    "v'10",   "CCT",    "LUX",    "fc",      "LambdaP", "LambdaPV",
+          "LambdaD", "Duv",    "deltax", "deltay", "deltau'", "deltav'", "Purity",
+          "PPFD",    "PFD-UV", "PFD-B",  "PFD-G",  "PFD-R",   "PFD-FR",  "PFD",
+          "X",       "Y",      "Z",      "TLCI",   "CQS",     "GAI",     "S/P",
+          "Rf",      "Rg",     "IRR",    "CRI",    "R1",      "R9",      "R15"}) {
         EXPECT_NEAR(LogItemQuantityValue(name, &b), LogItemQuantityValue(name, a.get()), 6e-5)
             << name;
     }
@@ -205,7 +230,8 @@ TEST(LogTableFile, KindOneSpectrumAndKeptCellsReadBack) {
     const TLogResult& b = read.items.at(0)->Result;
     for (int i = 0; i <= 400; i += 10)
         EXPECT_NEAR(b.Spectrum.Values[i] * b.PeakValue,
-                    a->Result.Spectrum.Values[i] * a->Result.PeakValue, 1e-5) << 380 + i;
+                    a->Result.Spectrum.Values[i] * a->Result.PeakValue, 1e-5)
+            << 380 + i;
     EXPECT_NEAR(b.PctFlicker, 0.0425f, 1e-6);
     EXPECT_EQ(b.IntegrationTime, 123456);
     EXPECT_STREQ(b.IdText, "Bench 3");
@@ -215,8 +241,8 @@ TEST(LogTableFile, KindOneSpectrumAndKeptCellsReadBack) {
 
 TEST(LogTableFile, RowsOfOtherModelsWriteExactlyTheHeadersColumns) {
     TempFiles tmp;
-    LogPtr plant = fixedLog(u"HT300N");               // plant group, 380-780, us
-    LogPtr other = fixedLog(u"RX410N", 360, 760);     // no plant group, ms
+    LogPtr plant = fixedLog(u"HT300N");            // plant group, 380-780, us
+    LogPtr other = fixedLog(u"RX410N", 360, 760);  // no plant group, ms
     other->Result.TimeInMicroseconds = 0;
     other->Result.IntegrationTime = 25;
     const std::string text = writeLog(tmp, {plant.get(), other.get()}, 1);
@@ -232,8 +258,10 @@ TEST(LogTableFile, RowsOfOtherModelsWriteExactlyTheHeadersColumns) {
     // Its own values at the header's wavelengths, 0 beyond its range.
     const float peak = other->Result.PeakValue;
     std::string expected;
-    EXPECT_EQ(at("380nm(mW/m^2)"), FormatFixed6(expected, other->Result.Spectrum.Values[20] * peak, '.'));
-    EXPECT_EQ(at("760nm(mW/m^2)"), FormatFixed6(expected, other->Result.Spectrum.Values[400] * peak, '.'));
+    EXPECT_EQ(at("380nm(mW/m^2)"),
+              FormatFixed6(expected, other->Result.Spectrum.Values[20] * peak, '.'));
+    EXPECT_EQ(at("760nm(mW/m^2)"),
+              FormatFixed6(expected, other->Result.Spectrum.Values[400] * peak, '.'));
     EXPECT_EQ(at("761nm(mW/m^2)"), "0.000000");
     EXPECT_EQ(at("780nm(mW/m^2)"), "0.000000");
 }
@@ -309,8 +337,8 @@ TEST(TemporaryLogFile, RecordsOfLuminanceAndIlluminanceItemsWithDecimalComma) {
         EXPECT_EQ(std::count(head.begin(), head.end(), "BL%"), 0);
         EXPECT_EQ(std::count(head.begin(), head.end(), "PPFD"), 1);
         EXPECT_EQ(std::count(head.begin(), head.end(), "PFD-custom"), 0);
-        EXPECT_EQ(row[4], "1234,500000");         // named numbers with ","
-        EXPECT_EQ(row.back(), "12.500000");       // spectrum with "."
+        EXPECT_EQ(row[4], "1234,500000");    // named numbers with ","
+        EXPECT_EQ(row.back(), "12.500000");  // spectrum with "."
         EXPECT_EQ(cellsOfLine(text, 2)[2], "2024/05/06_12:34:57");
 
         LogList read;
@@ -326,7 +354,7 @@ TEST(TemporaryLogFile, RecordsOfLuminanceAndIlluminanceItemsWithDecimalComma) {
 
 TEST(TemporaryLogFile, HeaderColumnsHoldAcrossRunsAndFailuresAreReported) {
     TempFiles tmp;
-    LogPtr first = fixedLog(u"WN004");            // flicker column
+    LogPtr first = fixedLog(u"WN004");             // flicker column
     LogPtr later = fixedLog(u"HT300N", 360, 760);  // no flicker, another range
     QFile file(tmp.path(QStringLiteral("t.xls")));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Append));
@@ -338,7 +366,8 @@ TEST(TemporaryLogFile, HeaderColumnsHoldAcrossRunsAndFailuresAreReported) {
     const auto head = cellsOfLine(text, 0);
     const auto row = cellsOfLine(text, 2);
     ASSERT_EQ(row.size(), head.size());
-    EXPECT_EQ(row[std::find(head.begin(), head.end(), "Pct Flicker") - head.begin()], "-999.000000");
+    EXPECT_EQ(row[std::find(head.begin(), head.end(), "Pct Flicker") - head.begin()],
+              "-999.000000");
     EXPECT_EQ(row.back(), "0.000000");  // 780 nm lies beyond its 760 nm
 
     TLogColumns none;
@@ -384,20 +413,24 @@ TEST(LogTableReader, CasesOfHeadersAndRows) {
         {"no line end", "Model Name\tSerial Number\t", kLogReadNotLog, 0},
         {"not Model", "Modal Name\tSerial Number\t\r\n", kLogReadNotLog, 0},
         {"empty", "", kLogReadNotLog, 0},
-        {"blank lines skipped", twoCols + "\r\nHT300N\t123\t\r\n\r\n\t\r\nHT300N\t456\t\r\n", kLogReadDone, 2},
+        {"blank lines skipped", twoCols + "\r\nHT300N\t123\t\r\n\r\n\t\r\nHT300N\t456\t\r\n",
+         kLogReadDone, 2},
         {"LF only", "Model Name\tSerial Number\t\nHT300N\t123\t\nHT300N\t4\t\n", kLogReadDone, 2},
         {"last line without line end", twoCols + "HT300N\tA1\t", kLogReadDone, 1},
-        {"title of 25 characters", header("abcdefghijklmnopqrstuvwxy\t") + "\r\n", kLogReadNotLog, 0},
+        {"title of 25 characters", header("abcdefghijklmnopqrstuvwxy\t") + "\r\n", kLogReadNotLog,
+         0},
         {"title of 24 characters", header("abcdefghijklmnopqrstuvwx\t") + "\r\n", kLogReadDone, 0},
         {"spectrum token of 16 characters",
          header("LambdaPV\t" + spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t1\t" +
              spectrumCells(380, 779, "1") + "1.00000000000000\t\r\n",
          kLogReadNotLog, 0},
         {"spectrum cells missing",
-         header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 700, "1") + "\r\n",
+         header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 700, "1") +
+             "\r\n",
          kLogReadNotLog, 0},
         {"spectrum cell not a number",
-         header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 779, "1") + "N/A\t\r\n",
+         header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 779, "1") +
+             "N/A\t\r\n",
          kLogReadNotLog, 0},
     };
     for (const Case& c : cases) {
@@ -420,16 +453,18 @@ TEST(LogTableReader, CasesOfHeadersAndRows) {
 TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
     const std::string head = header("Memo\tCCT(K)\tXX\tName\tId\tTime\tI-Time(ms)\t") + "\r\n";
     LogList read;
-    ASSERT_EQ(ReadLogTable(head +
-                               // a digits-only serial number stays a text;
-                               // an empty cell after the memo keeps it
-                               "RX410N\t12345678\tnote\t\t42,5\t0007\tLamp\xA2X\t2024/05/06_12:34:56\t15\t\r\n"
-                               // a short row: its other fields stay empty
-                               "RX610T\t9\r\n"
-                               // "N/A" in a number column, a longer row
-                               "HT300N\tS1\t\tN/A\t-999\tn\tid\tt\t1\textra\tcells\t\r\n",
-                           read.items),
-              kLogReadDone);
+    ASSERT_EQ(
+        ReadLogTable(
+            head +
+                // a digits-only serial number stays a text;
+                // an empty cell after the memo keeps it
+                "RX410N\t12345678\tnote\t\t42,5\t0007\tLamp\xA2X\t2024/05/06_12:34:56\t15\t\r\n"
+                // a short row: its other fields stay empty
+                "RX610T\t9\r\n"
+                // "N/A" in a number column, a longer row
+                "HT300N\tS1\t\tN/A\t-999\tn\tid\tt\t1\textra\tcells\t\r\n",
+            read.items),
+        kLogReadDone);
     ASSERT_EQ(read.items.size(), 3u);
     const TLogTankItem& a = *read.items[0];
     EXPECT_EQ(FieldText(a.SN), u"12345678");
@@ -457,11 +492,12 @@ TEST(LogTableReader, SpectrumRangesByTheirFirstTitle) {
         int first, last;
         const char* unit;
     };
-    for (const Case& c : {Case{350, 800, "nm"}, Case{360, 760, "nm(mW/m^2)"},
-                          Case{380, 780, "nm(umolm-2s-1)"}}) {
+    for (const Case& c :
+         {Case{350, 800, "nm"}, Case{360, 760, "nm(mW/m^2)"}, Case{380, 780, "nm(umolm-2s-1)"}}) {
         SCOPED_TRACE(c.first);
         const std::string text = header("LambdaPV\t" + spectrumTitles(c.first, c.last, c.unit)) +
-                                 "\r\nHT300N\tA\t2\t" + spectrumCells(c.first, c.last, "0.5") + "\r\n";
+                                 "\r\nHT300N\tA\t2\t" + spectrumCells(c.first, c.last, "0.5") +
+                                 "\r\n";
         LogList read;
         ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone);
         const TLogResult& r = read.items.at(0)->Result;
@@ -483,7 +519,8 @@ TEST(LogTableReader, MutatedFilesEndInARefusalOrConsistentItems) {
     LogPtr a = logItem(src);
     LogPtr b = fixedLog(u"RX610T");
     std::vector<std::string> texts;
-    for (int kind : {0, 1, 2}) texts.push_back(writeLog(tmp, {a.get(), b.get()}, kind, kind == 1 ? ',' : '.'));
+    for (int kind : {0, 1, 2})
+        texts.push_back(writeLog(tmp, {a.get(), b.get()}, kind, kind == 1 ? ',' : '.'));
     std::string temp;
     {
         QFile file(tmp.path(QStringLiteral("t.xls")));
@@ -503,10 +540,18 @@ TEST(LogTableReader, MutatedFilesEndInARefusalOrConsistentItems) {
         std::uniform_int_distribution<std::size_t> pick(0, sizeof pool - 2);
         const std::size_t p = at(rng);
         switch (round % 4) {
-            case 0: s.resize(p); break;
-            case 1: s[p] = pool[pick(rng)]; break;
-            case 2: s.insert(p, 1, pool[pick(rng)]); break;
-            case 3: s.erase(p, 1 + at(rng) % 40); break;
+            case 0:
+                s.resize(p);
+                break;
+            case 1:
+                s[p] = pool[pick(rng)];
+                break;
+            case 2:
+                s.insert(p, 1, pool[pick(rng)]);
+                break;
+            case 3:
+                s.erase(p, 1 + at(rng) % 40);
+                break;
         }
         LogList read;
         const int code = ReadLogTable(s, read.items);

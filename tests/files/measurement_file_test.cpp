@@ -1,11 +1,11 @@
 #include "files/measurement_file.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "file_fixture.h"
 #include "files/reader_steps.h"
@@ -168,8 +168,10 @@ std::string file(const std::string& head, const std::string& rows,
     std::string t = head + rows;
     std::string out;
     for (char c : t) {
-        if (c == '\n') out += lineEnd;
-        else out += c;
+        if (c == '\n')
+            out += lineEnd;
+        else
+            out += c;
     }
     return out;
 }
@@ -208,7 +210,8 @@ TEST(MeasurementFile, ReadCases) {
              EXPECT_EQ(i.UnitFlag, 1);
          }},
         {"I-Time(us) on a millisecond model",
-         file("Model Name\tVS-470\nSerial Number\tS1\nI-Time(us)\t20.9\nLambdaPV\t8\n", kRows), true,
+         file("Model Name\tVS-470\nSerial Number\tS1\nI-Time(us)\t20.9\nLambdaPV\t8\n", kRows),
+         true,
          [](const TSPTankItem& i) {
              EXPECT_EQ(i.Result->IntegrationTime, 20);
              EXPECT_EQ(i.Result->TimeInMicroseconds, 0);
@@ -266,10 +269,10 @@ TEST(MeasurementFile, TextsAreCutToTheirFieldsAndDecoded) {
     const std::string longText(300, 'm');
     // ID: 34 ASCII bytes, then a two-byte character that no longer fits.
     const std::string id = std::string(34, 'i') + "\xC3\xA9";
-    const std::string text = file(
-        "Model Name\tABCDEFGHIJKLMNOPQRST\nSerial Number\t123456789012\nID\t" + id +
-            "\nTime\t2024/03/05_14:07:09.123\nMemo\t" + longText + "\n" + "LambdaPV\t8\n",
-        kRows);
+    const std::string text =
+        file("Model Name\tABCDEFGHIJKLMNOPQRST\nSerial Number\t123456789012\nID\t" + id +
+                 "\nTime\t2024/03/05_14:07:09.123\nMemo\t" + longText + "\n" + "LambdaPV\t8\n",
+             kRows);
     ItemPtr item = storeItem();
     ASSERT_TRUE(ReadMeasurementText(NormalizeLineEnds(text), item.get(), 0));
     EXPECT_EQ(FieldText(item->Model), u"ABCDEFGHIJKLMNO");
@@ -279,9 +282,9 @@ TEST(MeasurementFile, TextsAreCutToTheirFieldsAndDecoded) {
     EXPECT_EQ(std::string(item->Result->IdText), std::string(34, 'i'));
 
     // Windows-1252 bytes and the instrument's degree sign.
-    const std::string legacy =
-        file("Model Name\tRX610T\nSerial Number\tS1\nID\t25\xA2X C\nMemo\tcaf\xE9 \x80 5\nLambdaPV\t8\n",
-             kRows);
+    const std::string legacy = file(
+        "Model Name\tRX610T\nSerial Number\tS1\nID\t25\xA2X C\nMemo\tcaf\xE9 \x80 5\nLambdaPV\t8\n",
+        kRows);
     ItemPtr other = storeItem();
     ASSERT_TRUE(ReadMeasurementText(NormalizeLineEnds(legacy), other.get(), 0));
     EXPECT_EQ(FieldText(other->Memo), QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC 5"));

@@ -1,14 +1,14 @@
 #include "files/measurement_table.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "file_fixture.h"
-#include "files/measurement_file.h"
 #include "files/file_readers.h"
+#include "files/measurement_file.h"
 #include "files/reader_steps.h"
 
 namespace {
@@ -112,8 +112,10 @@ TEST(MeasurementTable, RoundTripKeepsIdentityAndSpectrumAndRecomputes) {
         ASSERT_EQ(b.Result->Spectrum->Count, 401);
         EXPECT_EQ(b.Result->Spectrum->StartNm, 360.0f);
         for (int i = 0; i < 401; ++i) {
-            const double want = static_cast<double>(o.Result->Spectrum->Values[i]) * o.Result->PeakValue;
-            const double got = static_cast<double>(b.Result->Spectrum->Values[i]) * b.Result->PeakValue;
+            const double want =
+                static_cast<double>(o.Result->Spectrum->Values[i]) * o.Result->PeakValue;
+            const double got =
+                static_cast<double>(b.Result->Spectrum->Values[i]) * b.Result->PeakValue;
             ASSERT_NEAR(got, want, 5e-7 + 1e-6 * want) << i;
         }
         EXPECT_NEAR(b.Result->Yxy[1], o.Result->Yxy[1], 1e-5);
@@ -147,8 +149,8 @@ TEST(MeasurementTable, ReadCases) {
         {"name over 24 characters", "Model Name\tSerial Number\tABCDEFGHIJKLMNOPQRSTUVWXY\t\r\n",
          false, false, 0},
         {"spectrum cells missing",
-         "Model Name\tSerial Number\t380nm(mW/m^2)\t381nm(mW/m^2)\t\r\nRX610T\tS1\t0.5\t\r\n", false,
-         false, 0},
+         "Model Name\tSerial Number\t380nm(mW/m^2)\t381nm(mW/m^2)\t\r\nRX610T\tS1\t0.5\t\r\n",
+         false, false, 0},
         {"spectrum cell not a number",
          "Model Name\tSerial Number\t380nm(mW/m^2)\t381nm(mW/m^2)\t\r\nRX610T\tS1\t0.5\tx\t\r\n",
          false, false, 0},

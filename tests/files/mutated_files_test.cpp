@@ -1,11 +1,11 @@
 // Mutated copies of valid files (fixed seed): every read ends in false or in
 // a consistent item, never reads past its input (the sanitizers watch), and
 // a refused table adds nothing.
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "file_fixture.h"
 #include "files/measurement_file.h"
@@ -26,10 +26,18 @@ std::string mutate(std::string s, std::mt19937& rng) {
         std::uniform_int_distribution<std::size_t> pick(0, sizeof pool - 2);
         const std::size_t p = at(rng);
         switch (ops(rng)) {
-            case 1: s[p] = pool[pick(rng)]; break;
-            case 2: s.insert(p, 1, pool[pick(rng)]); break;
-            case 3: s.erase(p, std::min<std::size_t>(s.size() - p, 1 + at(rng) % 40)); break;
-            case 4: s.resize(p); break;
+            case 1:
+                s[p] = pool[pick(rng)];
+                break;
+            case 2:
+                s.insert(p, 1, pool[pick(rng)]);
+                break;
+            case 3:
+                s.erase(p, std::min<std::size_t>(s.size() - p, 1 + at(rng) % 40));
+                break;
+            case 4:
+                s.resize(p);
+                break;
         }
     }
     return s;
@@ -50,7 +58,8 @@ TEST(MutatedFiles, ReadersEndInFalseOrAConsistentItem) {
     std::vector<TSPTankItem*> list{src.get(), second.get()};
     const std::string table = MeasurementTableText(list, ',');
     std::string spectrum;
-    for (int nm = 380; nm <= 480; ++nm) spectrum += std::to_string(nm) + "\t0." + std::to_string(nm) + "\r\n";
+    for (int nm = 380; nm <= 480; ++nm)
+        spectrum += std::to_string(nm) + "\t0." + std::to_string(nm) + "\r\n";
 
     std::mt19937 rng(20241214);
     int accepted = 0;
@@ -66,7 +75,8 @@ TEST(MutatedFiles, ReadersEndInFalseOrAConsistentItem) {
         }
         {
             std::vector<TSPTankItem*> items;
-            const bool ok = ReadMeasurementTable(NormalizeLineEnds(mutate(table, rng)), false, items);
+            const bool ok =
+                ReadMeasurementTable(NormalizeLineEnds(mutate(table, rng)), false, items);
             if (!ok) {
                 EXPECT_TRUE(items.empty());
             }
@@ -74,7 +84,8 @@ TEST(MutatedFiles, ReadersEndInFalseOrAConsistentItem) {
         }
         {
             TMeasureResult* r = SpcNewResult();
-            if (ReadSpectrumText(NormalizeLineEnds(mutate(spectrum, rng)), r, round % 2, round % 3)) {
+            if (ReadSpectrumText(NormalizeLineEnds(mutate(spectrum, rng)), r, round % 2,
+                                 round % 3)) {
                 expectConsistent(*r);
             }
             SpcFreeResult(r);

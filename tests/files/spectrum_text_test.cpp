@@ -1,14 +1,13 @@
 #include "files/spectrum_text.h"
 
+#include <gtest/gtest.h>
+
+#include <QList>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <QList>
-
-#include <gtest/gtest.h>
 
 #include "file_fixture.h"
 #include "files/measurement_file.h"
@@ -120,8 +119,8 @@ TEST(SpectrumText, IlluminantAFromPlancksLawGivesItsPublishedValues) {
 
     double peak = 0.0;
     for (double v : a) peak = std::max(peak, v);
-    std::string m = "Model Name\tSPD\r\nSerial Number\t0\r\nLambdaPValue(mW/m^2)\t" + fixed6(peak) +
-                    "\r\n";
+    std::string m =
+        "Model Name\tSPD\r\nSerial Number\t0\r\nLambdaPValue(mW/m^2)\t" + fixed6(peak) + "\r\n";
     for (std::size_t i = 0; i < a.size(); ++i)
         m += std::to_string(380 + static_cast<int>(i)) + "nm(mW/m^2)\t" + fixed6(a[i]) + "\r\n";
     TempFiles tmp;
@@ -161,7 +160,8 @@ TEST(SpectrumText, PublicSpectrumReadsBackUnchanged) {
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray text = source.readAll();
     ResultPtr r(SpcNewResult());
-    ASSERT_TRUE(read(std::string(text.constData(), static_cast<std::size_t>(text.size())), r.get()));
+    ASSERT_TRUE(
+        read(std::string(text.constData(), static_cast<std::size_t>(text.size())), r.get()));
     const QList<QByteArray> lines = text.trimmed().split('\n').mid(1);
     const TSpectrum* s = r->Spectrum;
     ASSERT_EQ(s->Count, lines.size());
@@ -181,7 +181,8 @@ TEST(SpectrumText, ValuesBelowTheFloatRangeReadAsZero) {
     const QByteArray text = source.readAll();
     ASSERT_TRUE(text.trimmed().endsWith("780\t8.070923336e-65"));
     ResultPtr r(SpcNewResult());
-    ASSERT_TRUE(read(std::string(text.constData(), static_cast<std::size_t>(text.size())), r.get()));
+    ASSERT_TRUE(
+        read(std::string(text.constData(), static_cast<std::size_t>(text.size())), r.get()));
     EXPECT_EQ(r->RawCount, 401);
     EXPECT_EQ(r->RawValue[400], 0.0f);
     EXPECT_EQ(r->Spectrum->Count, 401);

@@ -1,6 +1,6 @@
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
@@ -18,12 +18,12 @@ TEST(TextCodec, Utf8WithWindows1252ForOtherBytes) {
         {"plain", "plain"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
         {"caf\xE9 \x80 \x9F", "caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8"},
-        {"\xC3", "\xC3\x83"},                         // a sequence cut short
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // an overlong form
+        {"\xC3", "\xC3\x83"},                              // a sequence cut short
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                  // an overlong form
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate
         {"\xF0\x9F\x92\xA1!", "\xF0\x9F\x92\xA1!"},
-        {"\x81\x8D", "\xC2\x81\xC2\x8D"},              // undefined in the code page
-        {"\xA2X", "\xC2\xA2X"},                         // not an ID text
+        {"\x81\x8D", "\xC2\x81\xC2\x8D"},  // undefined in the code page
+        {"\xA2X", "\xC2\xA2X"},            // not an ID text
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DecodeText8(c.bytes), q(c.text)) << c.bytes;

@@ -1,14 +1,13 @@
 #include "files/transmittance_file.h"
 
-#include <algorithm>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-
-#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "file_fixture.h"
 
@@ -48,7 +47,8 @@ TEST(TransmittanceFile, WrittenLayout) {
             SCOPED_TRACE(std::to_string(start) + sep);
             TempFiles tmp;
             const QString path = tmp.path("t.xls");
-            ASSERT_TRUE(WriteTransmittanceFile(path, c.a, c.b, c.ratio, kResultText, start, start + 400, sep));
+            ASSERT_TRUE(WriteTransmittanceFile(path, c.a, c.b, c.ratio, kResultText, start,
+                                               start + 400, sep));
             const std::string bytes = tmp.read("t.xls");
             ASSERT_GT(bytes.size(), 2u);
             EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
@@ -79,7 +79,8 @@ TEST(TransmittanceFile, WrittenLayout) {
 TEST(TransmittanceFile, GoldenBytes) {
     const Curves c;
     TempFiles tmp;
-    ASSERT_TRUE(WriteTransmittanceFile(tmp.path("t.xls"), c.a, c.b, c.ratio, kResultText, 380, 780, '.'));
+    ASSERT_TRUE(
+        WriteTransmittanceFile(tmp.path("t.xls"), c.a, c.b, c.ratio, kResultText, 380, 780, '.'));
     expectGolden("transmittance_380.xls", tmp.read("t.xls"));
 }
 
@@ -108,7 +109,8 @@ TEST(TransmittanceFile, ReadsBackAsUtf16AndAsEightBitCopies) {
         for (const char sep : {'.', ','}) {
             TempFiles tmp;
             const QString path = tmp.path("t.xls");
-            ASSERT_TRUE(WriteTransmittanceFile(path, c.a, c.b, c.ratio, kResultText, start, start + 400, sep));
+            ASSERT_TRUE(WriteTransmittanceFile(path, c.a, c.b, c.ratio, kResultText, start,
+                                               start + 400, sep));
             const std::string eight = eightBit(utf16Text(tmp.read("t.xls")));
             const struct {
                 const char* name;
@@ -158,7 +160,8 @@ std::string layout(int start, const std::string& a, const std::string& b) {
 TEST(TransmittanceFile, ReadsOtherTexts) {
     // Exponent values in both decimal forms, the title anywhere in the text,
     // a long word in the result text.
-    std::string text = "Exported\r\n" + layout(390, "1.5E-05", "2,5e3") + "Ratio\t" + std::string(64, 'x');
+    std::string text =
+        "Exported\r\n" + layout(390, "1.5E-05", "2,5e3") + "Ratio\t" + std::string(64, 'x');
     text.replace(text.find("A\t1.5E-05\t") + 2, 7, "3E-5");
     TTransmittanceData d;
     ASSERT_TRUE(ReadTransmittanceText(text, d));
@@ -204,7 +207,10 @@ TEST(TransmittanceFile, RefusesBadTextsAndLeavesTheDataAlone) {
     EXPECT_TRUE(ReadTransmittanceText(layout(380, "1", "0." + std::string(29, '1')), d));
     TempFiles tmp;
     EXPECT_FALSE(ReadTransmittanceFile(tmp.path("missing.xls"), d));
-    EXPECT_FALSE(ReadTransmittanceFile(tmp.write("odd.xls", "\xFF\xFE" "W\0a"), d));
+    EXPECT_FALSE(ReadTransmittanceFile(tmp.write("odd.xls",
+                                                 "\xFF\xFE"
+                                                 "W\0a"),
+                                       d));
 }
 
 TEST(TransmittanceFile, WriterRefusals) {
@@ -215,8 +221,8 @@ TEST(TransmittanceFile, WriterRefusals) {
     EXPECT_FALSE(WriteTransmittanceFile(path, c.a, c.b, c.ratio, kResultText, 380, 779, '.'));
     EXPECT_EQ(tmp.read("t.xls"), "old");
     // A folder that does not exist.
-    EXPECT_FALSE(WriteTransmittanceFile(tmp.path("no/such/t.xls"), c.a, c.b, c.ratio, kResultText, 380,
-                                        780, '.'));
+    EXPECT_FALSE(WriteTransmittanceFile(tmp.path("no/such/t.xls"), c.a, c.b, c.ratio, kResultText,
+                                        380, 780, '.'));
 }
 
 }  // namespace

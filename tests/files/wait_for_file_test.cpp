@@ -1,9 +1,9 @@
+#include "files/wait_for_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "files/wait_for_file.h"
 
 namespace {
 
@@ -37,16 +37,17 @@ TEST_P(WaitForFileTest, PausesAndAnswer) {
     EXPECT_EQ(pauses, c.expectedPauses);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WaitForFileTest,
-    ::testing::Values(WaitCase{"ThereAtOnce", 3000, -1, true, 0},
-                      WaitCase{"NeverCreated", 3000, 0, false, 150},
-                      WaitCase{"FoundAtTheLastTest", 3000, 150, true, 150},
-                      WaitCase{"FoundHalfway", 3000, 10, true, 10},
-                      WaitCase{"BelowOnePauseTestsOnce", 19, 0, false, 0},
-                      WaitCase{"NegativeTestsOnce", -40, 0, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WaitForFileTest,
+                         ::testing::Values(WaitCase{"ThereAtOnce", 3000, -1, true, 0},
+                                           WaitCase{"NeverCreated", 3000, 0, false, 150},
+                                           WaitCase{"FoundAtTheLastTest", 3000, 150, true, 150},
+                                           WaitCase{"FoundHalfway", 3000, 10, true, 10},
+                                           WaitCase{"BelowOnePauseTestsOnce", 19, 0, false, 0},
+                                           WaitCase{"NegativeTestsOnce", -40, 0, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WaitForFile, EmptyPathIsNeverThere) { EXPECT_FALSE(WaitForFile(QString(), 40, [](std::int32_t) {})); }
+TEST(WaitForFile, EmptyPathIsNeverThere) {
+    EXPECT_FALSE(WaitForFile(QString(), 40, [](std::int32_t) {}));
+}
 
 }  // namespace

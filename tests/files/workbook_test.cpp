@@ -1,18 +1,16 @@
-#include "files/workbook_import.h"
+#include <gtest/gtest.h>
+#include <zip.h>
 
+#include <QFile>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <QFile>
-
-#include <gtest/gtest.h>
-#include <zip.h>
 
 #include "file_fixture.h"
 #include "files/measurement_file.h"
 #include "files/spectrum_text.h"
 #include "files/transmittance_file.h"
+#include "files/workbook_import.h"
 
 namespace {
 
@@ -31,9 +29,8 @@ TEST(Workbook, FixturesImportToTheirTextAndCode) {
         const char* name;
         std::int32_t code;
     } cases[] = {
-        {"header", 3}, {"other", 1},       {"shape", 1},    {"offset", 1},
-        {"onecol", 1}, {"measurement", 3}, {"spectrum", 1}, {"transmittance", 1},
-        {"dates", 1},
+        {"header", 3},      {"other", 1},    {"shape", 1},         {"offset", 1}, {"onecol", 1},
+        {"measurement", 3}, {"spectrum", 1}, {"transmittance", 1}, {"dates", 1},
     };
     for (const auto& c : cases) {
         const std::string expected = bytesOf(std::string(c.name) + ".expected");
@@ -68,7 +65,8 @@ TEST(Workbook, ReadersReadTheKindsAlike) {
     TempFiles tmp;
     // Measurement file.
     ItemPtr base(NewTankItem());
-    ASSERT_TRUE(ReadMeasurementFile(tmp.write("m.txt", bytesOf("measurement.expected")), base.get(), 0));
+    ASSERT_TRUE(
+        ReadMeasurementFile(tmp.write("m.txt", bytesOf("measurement.expected")), base.get(), 0));
     for (const char* kind : kKinds) {
         SCOPED_TRACE(kind);
         ItemPtr item(NewTankItem());
@@ -114,7 +112,8 @@ std::string zipOf(const std::vector<std::pair<const char*, std::string>>& entrie
     zip_source_keep(out);
     zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &err);
     for (const auto& [name, content] : entries)
-        zip_file_add(z, name, zip_source_buffer(z, content.data(), content.size(), 0), ZIP_FL_OVERWRITE);
+        zip_file_add(z, name, zip_source_buffer(z, content.data(), content.size(), 0),
+                     ZIP_FL_OVERWRITE);
     zip_close(z);
     zip_source_open(out);
     zip_source_seek(out, 0, SEEK_END);
@@ -128,13 +127,16 @@ std::string zipOf(const std::vector<std::pair<const char*, std::string>>& entrie
     return bytes;
 }
 
-std::string zipOf(const char* entry, const std::string& content) { return zipOf({{entry, content}}); }
+std::string zipOf(const char* entry, const std::string& content) {
+    return zipOf({{entry, content}});
+}
 
 TEST(Workbook, BadInputGivesACodeBelowOne) {
     const std::string xlsx = bytesOf("measurement.xlsx");
     const std::string xls = bytesOf("measurement.xls");
     const std::string sheetHead =
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        "<worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
     std::string bomb = sheetHead;
     bomb.append(70u * 1024 * 1024, ' ');
     bomb += "</sheetData></worksheet>";
@@ -147,13 +149,19 @@ TEST(Workbook, BadInputGivesACodeBelowOne) {
         {"zip that is no workbook", zipOf("readme.txt", "hello")},
         {"PK and nothing", "PK\x03\x04"},
         {"zip bomb", zipOf("xl/worksheets/sheet1.xml", bomb)},
-        {"DTD", zipOf("xl/worksheets/sheet1.xml",
-                      "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" + sheetHead + "</sheetData></worksheet>")},
+        {"DTD", zipOf("xl/worksheets/sheet1.xml", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" +
+                                                      sheetHead + "</sheetData></worksheet>")},
         {"shared string out of range",
          zipOf("xl/worksheets/sheet1.xml",
-               sheetHead + "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData></worksheet>")},
-        {"odd-length UTF-16", "\xFF\xFE" "a\0b"},
-        {"lone surrogate", std::string("\xFF\xFE" "a\0\x00\xD8" "b\0", 8)},
+               sheetHead +
+                   "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData></worksheet>")},
+        {"odd-length UTF-16",
+         "\xFF\xFE"
+         "a\0b"},
+        {"lone surrogate", std::string("\xFF\xFE"
+                                       "a\0\x00\xD8"
+                                       "b\0",
+                                       8)},
         {"not a workbook", "Model Name\tRX610T\r\n"},
     };
     TempFiles tmp;
@@ -167,15 +175,18 @@ TEST(Workbook, BadInputGivesACodeBelowOne) {
     }
     // Formula, boolean, error and inline cells.
     std::string text;
-    EXPECT_EQ(ImportWorkbookBytes(
-                  zipOf("xl/worksheets/sheet1.xml",
-                        sheetHead +
-                            "<row><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#DIV/0!</v></c>"
-                            "<c t=\"str\"><f>A1</f><v>x</v></c><c><f>1/3</f><v>0.33333333333333331</v></c>"
-                            "<c t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r><rPh><t>z</t></rPh></is></c>"
-                            "</row></sheetData></worksheet>"),
-                  text),
-              1);
+    EXPECT_EQ(
+        ImportWorkbookBytes(
+            zipOf(
+                "xl/worksheets/sheet1.xml",
+                sheetHead +
+                    "<row><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#DIV/0!</v></c>"
+                    "<c t=\"str\"><f>A1</f><v>x</v></c><c><f>1/3</f><v>0.33333333333333331</v></c>"
+                    "<c "
+                    "t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r><rPh><t>z</t></rPh></is></c>"
+                    "</row></sheetData></worksheet>"),
+            text),
+        1);
     EXPECT_EQ(text, "TRUE\t#DIV/0!\tx\t0.333333333333333\tab\r\n");
 }
 
@@ -204,12 +215,13 @@ TEST(Workbook, DatesOfFormattedNumbers) {
         "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
         "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
         "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
-    const std::string sheet = "<worksheet " + ns +
-                              "><sheetData><row r=\"1\"><c r=\"A1\"><v>45356</v></c>"
-                              "<c r=\"B1\" s=\"1\"><v>45356</v></c><c r=\"C1\" s=\"2\"><v>45356.25</v></c>"
-                              "<c r=\"D1\" s=\"3\"><v>45356</v></c><c r=\"E1\" s=\"4\"><v>0.75</v></c>"
-                              "<c r=\"F1\" s=\"5\"><v>45356.99999999</v></c><c r=\"G1\" s=\"9\"><v>1</v></c>"
-                              "<c r=\"H1\" s=\"1\"><v>-1</v></c></row></sheetData></worksheet>";
+    const std::string sheet =
+        "<worksheet " + ns +
+        "><sheetData><row r=\"1\"><c r=\"A1\"><v>45356</v></c>"
+        "<c r=\"B1\" s=\"1\"><v>45356</v></c><c r=\"C1\" s=\"2\"><v>45356.25</v></c>"
+        "<c r=\"D1\" s=\"3\"><v>45356</v></c><c r=\"E1\" s=\"4\"><v>0.75</v></c>"
+        "<c r=\"F1\" s=\"5\"><v>45356.99999999</v></c><c r=\"G1\" s=\"9\"><v>1</v></c>"
+        "<c r=\"H1\" s=\"1\"><v>-1</v></c></row></sheetData></worksheet>";
     const struct {
         const char* name;
         const char* workbook;

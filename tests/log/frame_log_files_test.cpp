@@ -2,21 +2,20 @@
 // the text saves (bytes of the log table goldens) and the report command.
 #include <sys/resource.h>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineSeries>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QRadioButton>
-#include <QDir>
-#include <QLabel>
-#include <QLineSeries>
-#include <QTemporaryDir>
-#include <QToolButton>
 
 #include "app/settings/sp_lang.h"
 #include "app/store/log_item.h"
@@ -53,8 +52,8 @@ int occurrences(const std::string& text, const std::string& what) {
 class FakeLogReport final : public TLogReport {
 public:
     void ApplyLanguage(const QString&) override {}
-    bool ExportReport(const TLogReportColumns& c, const std::vector<TLogTankItem*>& items, const IniFile* file,
-                      const QString& code, const QString& pdfPath) override {
+    bool ExportReport(const TLogReportColumns& c, const std::vector<TLogTankItem*>& items,
+                      const IniFile* file, const QString& code, const QString& pdfPath) override {
         columns = c;
         itemCount = items.size();
         langFile = file;
@@ -75,7 +74,8 @@ protected:
     LogFilesTest() {
         // The shipped language file, so that every message has its text.
         QDir(resources.path()).mkpath("lang");
-        QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini", resources.filePath("lang/glang.ini"));
+        QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini",
+                    resources.filePath("lang/glang.ini"));
         qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
         lang = std::make_unique<TSpLang>();
         context.Lang = lang.get();
@@ -112,10 +112,12 @@ TEST_F(LogFilesTest, TemporaryFileHeaderOnceLinesPerSampleAppendAfterStopDeleteA
     TframeLog& p = Page();
     p.sSaveDataInst->setChecked(true);
     rec.Files.NextSave = at("run1");
-    std::unique_ptr<TLogTankItem> a(logItem(u"RX610T")), b(logItem(u"RX610T")), c(logItem(u"RX610T"));
+    std::unique_ptr<TLogTankItem> a(logItem(u"RX610T")), b(logItem(u"RX610T")),
+        c(logItem(u"RX610T"));
     // First run: the location is asked, header and one line per sample.
     ASSERT_TRUE(p.PrepareTemporaryFile());
-    EXPECT_EQ(rec.Boxes.Shown, QStringList{"Confimation: Assign a location to create a temporary file."});
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{"Confimation: Assign a location to create a temporary file."});
     EXPECT_EQ(p.TemporaryFilePath(), at("run1.xls"));
     p.AppendTemporaryLine(a.get());
     p.AppendTemporaryLine(b.get());
@@ -164,7 +166,8 @@ TEST_F(LogFilesTest, TemporaryFileNameOverwriteQuestionAndRefusals) {
     rec.Files.NextSave = at("run1.xls");
     rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
     EXPECT_FALSE(p.PrepareTemporaryFile());
-    EXPECT_EQ(rec.Boxes.Shown.last(), text("M_WARNING") + ": " + text("M_BIN_SAVE_OVERWRITE") + at("run1.xls.xls"));
+    EXPECT_EQ(rec.Boxes.Shown.last(),
+              text("M_WARNING") + ": " + text("M_BIN_SAVE_OVERWRITE") + at("run1.xls.xls"));
     EXPECT_EQ(readFile(at("run1.xls.xls")), "keep");
     rec.Boxes.NextAnswer = TMessageBoxes::Ok;
     ASSERT_TRUE(p.PrepareTemporaryFile());
@@ -205,7 +208,8 @@ TEST_F(LogFilesTest, AFailedLineWarnsOncePerRunAndTheRunKeepsItsSamples) {
     p.AppendTemporaryLine(a.get());
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    const QString warning = text("M_WARNING") + ": " + text("M_LOG_TEMP_FILE_WRITE_FAIL") + " " + at("full.xls");
+    const QString warning =
+        text("M_WARNING") + ": " + text("M_LOG_TEMP_FILE_WRITE_FAIL") + " " + at("full.xls");
     EXPECT_EQ(firstRun, QStringList{warning});
     EXPECT_EQ(rec.Boxes.Shown.count(warning), 2);
     EXPECT_FALSE(text("M_LOG_TEMP_FILE_WRITE_FAIL").startsWith("Put Right"));
@@ -299,7 +303,8 @@ TEST_F(LogFilesTest, SaveRefusalsOverwriteQuestionAndFailure) {
     rec.Files.NextSave = at("log.csv");
     rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
     p.SaveLog(0);
-    EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_WARNING") + ": " + text("M_BIN_SAVE_OVERWRITE") + at("log.txt")});
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{text("M_WARNING") + ": " + text("M_BIN_SAVE_OVERWRITE") + at("log.txt")});
     EXPECT_EQ(readFile(at("log.txt")), "old");
     // A folder that is not there: the failure, not the success.
     rec.Boxes.Shown.clear();
@@ -328,7 +333,8 @@ TEST_F(LogFilesTest, ReportNamesColumnsOfTheShownHalfAndOutcome) {
     p.miLogSaveReportClick();
     EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE")});
     fill({logItem(u"RX610T"), logItem(u"RX610T", u"", 6500)});
-    const char* names[] = {"CCT", "LUX", "555nm", "x", "CRI", "PPFD", "PFD-B", "PFD-G", "PFD-R", "PFD-FR"};
+    const char* names[] = {"CCT",  "LUX",   "555nm", "x",     "CRI",
+                           "PPFD", "PFD-B", "PFD-G", "PFD-R", "PFD-FR"};
     for (int i = 0; i < kLogQuantities; ++i) p.lLogV[i]->setText(names[i]);
     const struct {
         const char* chosen;
@@ -410,7 +416,8 @@ protected:
     static void waitIdle(TframeLog& p) {
         QElapsedTimer t;
         t.start();
-        while (p.Running() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (p.Running() && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     QTemporaryDir dir;
 };
@@ -435,13 +442,15 @@ TEST_F(LogFilesRunTest, RunsWriteTheHeaderOnceAndALinePerSampleAndRefuseFileComm
     ASSERT_TRUE(p.Running());
     QElapsedTimer t;
     t.start();
-    while (p.LogList().Items.empty() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (p.LogList().Items.empty() && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     rec.Boxes.Shown.clear();
     p.tbtnDeleteLogClick();
     p.SaveLog(0);
     p.miLogSaveReportClick();
     ASSERT_EQ(rec.Boxes.Shown.size(), 3);
-    for (const QString& shown : rec.Boxes.Shown) EXPECT_TRUE(shown.endsWith("Please stop logging first.")) << shown.toStdString();
+    for (const QString& shown : rec.Boxes.Shown)
+        EXPECT_TRUE(shown.endsWith("Please stop logging first.")) << shown.toStdString();
     waitIdle(p);
     ASSERT_EQ(p.LogList().Items.size(), 4u);
     const std::string text = readFile(file);
@@ -485,7 +494,8 @@ TEST_F(LogFilesRunTest, ASecondRunAfterStopAppendsItsLinesWithoutAHeader) {
     const auto runUntil = [&](const std::function<bool()>& done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     };
 

@@ -2,11 +2,6 @@
 // threads with short times: timer and counter runs, Stop and Start, failed
 // batches and failed captures, the main window's stop, and ticks that never
 // wait for a capture in progress.
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -14,6 +9,10 @@
 #include <QRadioButton>
 #include <QThread>
 #include <QToolButton>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include "app/capture/capture_tasks.h"
 #include "app/settings/sp_lang.h"
@@ -25,8 +24,11 @@
 namespace {
 
 QString msg(const char* key) { return BuiltInEnglishMessage(QLatin1String(key)); }
-QString titled(const char* title, const char* text) { return msg(title) + QStringLiteral(": ") + msg(text); }
-const QString kConnectionError = QStringLiteral("Connection error! Please connect your devices again.");
+QString titled(const char* title, const char* text) {
+    return msg(title) + QStringLiteral(": ") + msg(text);
+}
+const QString kConnectionError =
+    QStringLiteral("Connection error! Please connect your devices again.");
 
 // The stopwatch's counter, moved by hand (1000 counts a second).
 std::atomic<std::int64_t> gCounter{1000};
@@ -212,7 +214,8 @@ TEST_F(LogRunTest, HandOverAndManualRunUseTheInstrumentsExposureUnit) {
         p.tbtnLogGoClick();
         ASSERT_TRUE(p.Running());
         EXPECT_EQ(p.CaptureScheduler()->Worker->AutoExposure.load(), 0);
-        EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(), static_cast<std::int32_t>(c.received));
+        EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(),
+                  static_cast<std::int32_t>(c.received));
         ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
         EXPECT_EQ(ids(), (QList<int>{1, 2}));
         EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
@@ -261,10 +264,12 @@ TEST_F(LogRunTest, FailedBatchesAndFailedCapturesEndTheRunWithTheConnectionError
         SCOPED_TRACE(timedOut ? "batch timed out" : "capture failed");
         rec.Boxes.Shown.clear();
         batches = 0;
-        hooks.Capture = [this, timedOut](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results,
-                                             int count, int autoExposure, int exposure, int averaging, int waitMs) {
+        hooks.Capture = [this, timedOut](
+                            const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results,
+                            int count, int autoExposure, int exposure, int averaging, int waitMs) {
             if (++batches <= 2)
-                return MeasureDevicesSync(indexes, bytes, results, count, autoExposure, exposure, averaging, waitMs);
+                return MeasureDevicesSync(indexes, bytes, results, count, autoExposure, exposure,
+                                          averaging, waitMs);
             if (timedOut) return false;
             bytes[0] = 0;
             return true;
@@ -275,7 +280,8 @@ TEST_F(LogRunTest, FailedBatchesAndFailedCapturesEndTheRunWithTheConnectionError
         EXPECT_EQ(ids(), (QList<int>{1, 2}));
         EXPECT_EQ(p.ConnectionError(), 1);
         EXPECT_FALSE(p.Running());
-        EXPECT_EQ(rec.Boxes.Shown, (QStringList{kConnectionError, titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")}));
+        EXPECT_EQ(rec.Boxes.Shown, (QStringList{kConnectionError,
+                                                titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")}));
         page.reset();
     }
 }
@@ -300,15 +306,16 @@ TEST_F(LogRunTest, DeviceListChangeStopsSilently) {
 // While the worker captures it holds the hand-over; a tick then takes
 // nothing, shows nothing and returns at once.
 TEST_F(LogRunTest, TicksReturnPromptlyWhileACaptureHoldsTheHandOver) {
-    hooks.Capture = [this](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results, int count,
-                           int autoExposure, int exposure, int averaging, int waitMs) {
+    hooks.Capture = [this](const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results,
+                           int count, int autoExposure, int exposure, int averaging, int waitMs) {
         {
             std::unique_lock<std::mutex> lock(gate);
             capturing = true;
             gateChanged.notify_all();
             gateChanged.wait(lock, [this] { return released; });
         }
-        return MeasureDevicesSync(indexes, bytes, results, count, autoExposure, exposure, averaging, waitMs);
+        return MeasureDevicesSync(indexes, bytes, results, count, autoExposure, exposure, averaging,
+                                  waitMs);
     };
     // The gate opens whatever happens below, so that the page can stop.
     struct Opener {
@@ -325,7 +332,8 @@ TEST_F(LogRunTest, TicksReturnPromptlyWhileACaptureHoldsTheHandOver) {
     p.tbtnLogGoClick();
     {
         std::unique_lock<std::mutex> lock(gate);
-        ASSERT_TRUE(gateChanged.wait_for(lock, std::chrono::seconds(20), [this] { return capturing; }));
+        ASSERT_TRUE(
+            gateChanged.wait_for(lock, std::chrono::seconds(20), [this] { return capturing; }));
     }
     for (int i = 0; i < 10; ++i) {
         QElapsedTimer t;

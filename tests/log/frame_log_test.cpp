@@ -1,23 +1,22 @@
 // The data-logging page without an instrument run: construction, the device
 // hand-over with its exposure lists, the exposure checks and the set-up boxes.
 #include <QComboBox>
-#include <QRegularExpression>
-#include <QLabel>
-#include <QRadioButton>
-#include <QIcon>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
-
 #include <vector>
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/language_rules.h"
 #include "app/window/main_window.h"
-#include "dialogs/switch_button.h"
 #include "device/device.h"
+#include "dialogs/switch_button.h"
 #include "log/log_page_fixture.h"
 #include "pages/page_factory.h"
 
@@ -26,7 +25,9 @@ namespace {
 class LogPageTest : public LogPageFixture, public ::testing::Test {};
 
 QString msg(const char* key) { return BuiltInEnglishMessage(QLatin1String(key)); }
-QString titled(const char* title, const char* text) { return msg(title) + QStringLiteral(": ") + msg(text); }
+QString titled(const char* title, const char* text) {
+    return msg(title) + QStringLiteral(": ") + msg(text);
+}
 
 QStringList entries(const QComboBox* box) {
     QStringList out;
@@ -62,9 +63,9 @@ TEST_F(LogPageTest, ToolbarButtonsCarryDrawnPictures) {
     const struct {
         QToolButton* button;
         int side;
-    } buttons[] = {{p.tbtnLoadLog, 32}, {p.tbtnSaveLog, 32},   {p.tbtnDeleteLog, 32},
-                   {p.tbtnLogGo, 32},   {p.tbtnLogStop, 32},   {p.tbtnLogAuto, 32},
-                   {p.tbtnLogManual, 32}, {p.ssbLOGlist, 24}, {p.ssbMark, 24}};
+    } buttons[] = {{p.tbtnLoadLog, 32},   {p.tbtnSaveLog, 32}, {p.tbtnDeleteLog, 32},
+                   {p.tbtnLogGo, 32},     {p.tbtnLogStop, 32}, {p.tbtnLogAuto, 32},
+                   {p.tbtnLogManual, 32}, {p.ssbLOGlist, 24},  {p.ssbMark, 24}};
     std::vector<QImage> seen;
     for (const auto& [button, side] : buttons) {
         SCOPED_TRACE(button->objectName().toStdString());
@@ -72,7 +73,8 @@ TEST_F(LogPageTest, ToolbarButtonsCarryDrawnPictures) {
         EXPECT_EQ(button->iconSize(), QSize(side, side));
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         EXPECT_FALSE(button->text().isEmpty());
-        const QImage image = button->icon().pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image =
+            button->icon().pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
         for (const QImage& other : seen) EXPECT_NE(image, other);
         seen.push_back(image);
     }
@@ -250,8 +252,9 @@ TEST_F(LogPageTest, PredictedStopTimeWrapsAtMidnight) {
         const char* total;
         const char* stop;
     };
-    for (const Case& c : {Case{"2", "05:00:00", "03:30:00"}, Case{"11", "02 day 02:00:00", "00:30:00"},
-                          Case{"21", "04 day 04:00:00", "02:30:00"}}) {
+    for (const Case& c :
+         {Case{"2", "05:00:00", "03:30:00"}, Case{"11", "02 day 02:00:00", "00:30:00"},
+          Case{"21", "04 day 04:00:00", "02:30:00"}}) {
         SCOPED_TRACE(c.count);
         p.cbCount->setEditText(c.count);
         p.cbCountCheck();
@@ -275,7 +278,8 @@ TEST_F(LogPageTest, CountBoxRefusesWhatIsNoPositiveWholeNumber) {
         rec.Boxes.Shown.clear();
         p.cbCount->setEditText(bad);
         p.cbCountCheck();
-        EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_VIEW_INPUT_POSITIVE_INTEGER")});
+        EXPECT_EQ(rec.Boxes.Shown,
+                  QStringList{titled("M_CONFIRMATION", "M_VIEW_INPUT_POSITIVE_INTEGER")});
         EXPECT_EQ(p.cbCount->currentText(), "30");
         EXPECT_EQ(p.SampleCount(), 30);
     }
@@ -302,7 +306,8 @@ TEST_F(LogPageTest, LanguagePassOverTheShippedFile) {
         EXPECT_TRUE(p.cbLogunit->toolTip().isEmpty());
         EXPECT_TRUE(p.cbCount->toolTip().isEmpty());
         EXPECT_EQ(p.sModeSwitch->property(kSliderCaptionOn).toString(), "mWm-2");
-        EXPECT_EQ(p.sModeSwitch->property(kSliderCaptionOff).toString(), QString::fromUtf8("\u03bcmolm-2s-1"));
+        EXPECT_EQ(p.sModeSwitch->property(kSliderCaptionOff).toString(),
+                  QString::fromUtf8("\u03bcmolm-2s-1"));
     }
     p.ApplyLanguage("DEU");
     EXPECT_EQ(p.tbtnLogGo->text(), "Aufzeichnung\nstarten");
@@ -326,9 +331,9 @@ TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
         SCOPED_TRACE(code.toStdString());
         p.ApplyLanguage(code);
         QApplication::processEvents();
-        for (QToolButton* b : {p.tbtnLoadLog, p.tbtnSaveLog, p.tbtnDeleteLog, p.tbtnLogGo, p.tbtnLogStop,
-                               p.tbtnLogAuto, p.tbtnLogManual, p.ssbLOGlist, p.ssbMark})
-        {
+        for (QToolButton* b :
+             {p.tbtnLoadLog, p.tbtnSaveLog, p.tbtnDeleteLog, p.tbtnLogGo, p.tbtnLogStop,
+              p.tbtnLogAuto, p.tbtnLogManual, p.ssbLOGlist, p.ssbMark}) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
             EXPECT_GE(b->height(), b->sizeHint().height()) << b->objectName().toStdString();
         }
@@ -339,7 +344,9 @@ TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
 
 TEST_F(LogPageTest, TheFactoryHookMakesTheLogPage) {
     TPagesFactory factory;
-    factory.LogPage = [](const TPageContext& c, TLogReport* r) -> TLogPage* { return new TframeLog(c, r); };
+    factory.LogPage = [](const TPageContext& c, TLogReport* r) -> TLogPage* {
+        return new TframeLog(c, r);
+    };
     TLogPage* made = factory.CreateLogPage(context, nullptr);
     ASSERT_NE(dynamic_cast<TframeLog*>(made), nullptr);
     EXPECT_EQ(made->Logging(), 0);

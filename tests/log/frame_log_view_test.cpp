@@ -2,21 +2,20 @@
 // settings file, series check boxes and colours, the unit switch, marks,
 // the value axis (fit or fixed, typed and chosen limits) and the record
 // window, on the page itself.
-#include <functional>
-#include <utility>
-
-#include <QCheckBox>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QSlider>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QRadioButton>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QRadioButton>
+#include <QSlider>
 #include <QToolButton>
 #include <QValueAxis>
+#include <functional>
+#include <utility>
 
 #include "app/dialogs.h"
 #include "app/settings/sp_lang.h"
@@ -32,7 +31,9 @@ class TCommittingColumns final : public TColumnSetupDialog {
 public:
     void Hide() override {}
     void SetupKind(std::uint32_t kind) override { Kinds << static_cast<int>(kind); }
-    void SetDeviceItems(std::uint32_t, bool unitFlag, const TDevice*, bool) override { UnitFlags << unitFlag; }
+    void SetDeviceItems(std::uint32_t, bool unitFlag, const TDevice*, bool) override {
+        UnitFlags << unitFlag;
+    }
     int ShowModal() override {
         if (OnShow) OnShow();
         return 1;
@@ -103,7 +104,8 @@ TEST_F(LogViewTest, ColumnsFromTheSettingsFileWithTheUnitSwapWrittenBack) {
     WriteIni("[LOG_INFO]\nCOLUMN2=Lv\nCOLUMN4=LUX(lx)\n[PFD_INFO]\nCOLUMN3=LUX\n");
     TframeLog& p = Page();
     p.SetDevice(&device, 1, 0);  // an illuminance instrument
-    EXPECT_EQ(Labels(), QStringList({"x", "LUX", "u'", "LUX", "CCT", "PPFD", "PFD-FR", "LUX", "PFD-G", "PFD-R"}));
+    EXPECT_EQ(Labels(), QStringList({"x", "LUX", "u'", "LUX", "CCT", "PPFD", "PFD-FR", "LUX",
+                                     "PFD-G", "PFD-R"}));
     EXPECT_EQ(ReadIni(), "[LOG_INFO]\nCOLUMN2=LUX\nCOLUMN4=LUX(lx)\n[PFD_INFO]\nCOLUMN3=LUX\n");
     // One series per name: the later "LUX" rows drive the first one's
     // series, and the last of them (on the umol half) hides it until the
@@ -121,10 +123,11 @@ TEST_F(LogViewTest, ColumnsFromTheSettingsFileWithTheUnitSwapWrittenBack) {
 TEST_F(LogViewTest, CheckBoxesColoursAndTheUnitSwitch) {
     TframeLog& p = Page();
     p.SetDevice(&device, 1, 0);
-    EXPECT_EQ(Labels(), QStringList({"x", "y", "u'", "v'", "CCT", "PPFD", "PFD-FR", "PFD-B", "PFD-G", "PFD-R"}));
+    EXPECT_EQ(Labels(), QStringList({"x", "y", "u'", "v'", "CCT", "PPFD", "PFD-FR", "PFD-B",
+                                     "PFD-G", "PFD-R"}));
     p.scbLogV[1]->click();  // "y" off
     EXPECT_EQ(Shown(), QStringList({"x", "u'", "v'", "CCT"}));
-    p.scbLogV[7]->click();  // "PFD-B" off, on the hidden half
+    p.scbLogV[7]->click();   // "PFD-B" off, on the hidden half
     p.sModeSwitch->click();  // the umol half
     EXPECT_FALSE(p.panel_milliWatts->isVisibleTo(&p));
     EXPECT_TRUE(p.panel_umol->isVisibleTo(&p));
@@ -194,7 +197,7 @@ TEST_F(LogViewTest, FixedValueAxisChosenAndTypedLimits) {
     EXPECT_TRUE(rec.Boxes.Shown.back().endsWith("Every minimum must be less than its maximum."))
         << rec.Boxes.Shown.back().toStdString();
     EXPECT_EQ(p.cbLogtmMinValue->currentText(), "0");  // back to the entry it had
-    p.cbLogtmMaxValue->setCurrentIndex(0);              // max 0 is not above min 0
+    p.cbLogtmMaxValue->setCurrentIndex(0);             // max 0 is not above min 0
     p.cbLogtmMaxValueCloseUp();
     EXPECT_TRUE(rec.Boxes.Shown.back().endsWith("Every maximum must be greater than its minimum."))
         << rec.Boxes.Shown.back().toStdString();

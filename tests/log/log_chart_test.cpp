@@ -1,21 +1,20 @@
 #include "log/log_chart.h"
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QChart>
+#include <QChartView>
+#include <QDeadlineTimer>
+#include <QLineSeries>
+#include <QPixmap>
+#include <QValueAxis>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <QApplication>
-#include <QByteArray>
-#include <QDeadlineTimer>
-#include <QPixmap>
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
-#include <QValueAxis>
-
-#include <gtest/gtest.h>
 
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -56,7 +55,8 @@ ResultPtr Sample(float k) {
     TSpectrum& s = *r->Spectrum;
     s.Count = 401;
     s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
-    for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.25f + static_cast<float>(i) / 1000.0f + k / 100;
+    for (int i = 0; i < s.Count; ++i)
+        s.Values[i] = 0.25f + static_cast<float>(i) / 1000.0f + k / 100;
     return r;
 }
 
@@ -113,20 +113,51 @@ protected:
 
 TEST(LogChartKeys, KeysOfTheQuantityNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"u'", "u"}, {"v'", "v"}, {"u'10", "u10"}, {"v'10", "v10"}, {"deltau'", "deltau"},
-        {"deltav'", "deltav"}, {"I-Time", "ITIME"}, {"PFD-UV", "PPFUV"}, {"PFD-B", "PPFB"},
-        {"PFD-G", "PPFG"}, {"PFD-R", "PPFR"}, {"PFD-FR", "PPFNIR"}, {"PFD-B:G ratio", "BGratio"},
-        {"PFD-R:FR ratio", "RFRratio"}, {"PFD-custom", "PFDcustom"}, {"555nm", "a555nm"},
-        {"S/P", "SPratio"}, {"M/P", "MPratio"}, {"Pct Flicker", "PctFlicker"},
-        {"MEL Irradiance", "MELIrradiance"}, {"MEL Daylight Lux", "MELDaylightLux"},
-        {"Rhodopic Lux", "RhodopicLux"}, {"Chloropic Lux", "ChloropicLux"},
-        {"Erythropic Lux", "ErythropicLux"}, {"Cyanopic Lux", "CyanopicLux"},
-        {"Melanopic Lux", "MelanopicLux"}, {"Melanopic Ratio", "MelanopicRatio"}, {"BL%", "BL"},
-        {"BL Ratio", "BLRATIO"}, {"X", "XX"}, {"Xyz", "XX"}, {"Y", "YY"}, {"Purity", "Purity"},
-        {"LUX", "LUX"}, {"Lv", "Lv"}, {"x", "x"}, {"y", "y"}, {"CCT", "CCT"}, {"PPFD", "PPFD"},
+        {"u'", "u"},
+        {"v'", "v"},
+        {"u'10", "u10"},
+        {"v'10", "v10"},
+        {"deltau'", "deltau"},
+        {"deltav'", "deltav"},
+        {"I-Time", "ITIME"},
+        {"PFD-UV", "PPFUV"},
+        {"PFD-B", "PPFB"},
+        {"PFD-G", "PPFG"},
+        {"PFD-R", "PPFR"},
+        {"PFD-FR", "PPFNIR"},
+        {"PFD-B:G ratio", "BGratio"},
+        {"PFD-R:FR ratio", "RFRratio"},
+        {"PFD-custom", "PFDcustom"},
+        {"555nm", "a555nm"},
+        {"S/P", "SPratio"},
+        {"M/P", "MPratio"},
+        {"Pct Flicker", "PctFlicker"},
+        {"MEL Irradiance", "MELIrradiance"},
+        {"MEL Daylight Lux", "MELDaylightLux"},
+        {"Rhodopic Lux", "RhodopicLux"},
+        {"Chloropic Lux", "ChloropicLux"},
+        {"Erythropic Lux", "ErythropicLux"},
+        {"Cyanopic Lux", "CyanopicLux"},
+        {"Melanopic Lux", "MelanopicLux"},
+        {"Melanopic Ratio", "MelanopicRatio"},
+        {"BL%", "BL"},
+        {"BL Ratio", "BLRATIO"},
+        {"X", "XX"},
+        {"Xyz", "XX"},
+        {"Y", "YY"},
+        {"Purity", "Purity"},
+        {"LUX", "LUX"},
+        {"Lv", "Lv"},
+        {"x", "x"},
+        {"y", "y"},
+        {"CCT", "CCT"},
+        {"PPFD", "PPFD"},
         // Variants of the stored columns are compared in their canonical
         // form; the wavelength and first-letter tests read the name itself.
-        {"CCT(K)", "CCT(K)"}, {"dx", "dx"}, {"du", "deltau"}, {"x10", "x10"},
+        {"CCT(K)", "CCT(K)"},
+        {"dx", "dx"},
+        {"du", "deltau"},
+        {"x10", "x10"},
     };
     for (const auto& [name, key] : cases)
         EXPECT_EQ(LogQuantitySource(QString::fromUtf8(name)).Key, QString::fromUtf8(key)) << name;
@@ -143,7 +174,7 @@ TEST(LogChartKeys, PaletteAndTickSpacing) {
         double span, desired;
         int most;
         double step;
-    } cases[] = {{19, 1, 20, 1}, {39, 1, 20, 2}, {79, 1, 20, 5}, {16383, 1, 20, 1000},
+    } cases[] = {{19, 1, 20, 1},    {39, 1, 20, 2},   {79, 1, 20, 5},       {16383, 1, 20, 1000},
                  {1, 0.1, 10, 0.1}, {1, 0.1, 4, 0.5}, {0.02, 0, 10, 0.002}, {0, 1, 10, 1}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(LogAxisTickInterval(c.span, c.desired, c.most), c.step) << c.span;
@@ -180,7 +211,8 @@ TEST(LogChartKeys, FittedValueAxisHoldsTheValuesAndLittleMore) {
         EXPECT_GE(r.Min, c.low - c.mostBelow);
         EXPECT_LE(r.Max, c.high + c.mostAbove);
         // Values that never fall below 0 show no negative tick label.
-        if (c.low >= 0 && c.high > 0) EXPECT_GT(r.Min, -LogAxisTickInterval(r.Max - r.Min, 0, c.ticks));
+        if (c.low >= 0 && c.high > 0)
+            EXPECT_GT(r.Min, -LogAxisTickInterval(r.Max - r.Min, 0, c.ticks));
     }
     // No values: 0 to 1.
     const TLogAxisRange none = LogFitAxisRange(std::nan(""), 1, 420, 16);
@@ -202,8 +234,9 @@ TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
         ASSERT_EQ(s->count(), 3) << names[i];
         for (int p = 0; p < 3; ++p) {
             EXPECT_EQ(s->at(p).x(), p + 1);
-            EXPECT_FLOAT_EQ(static_cast<float>(s->at(p).y()),
-                            LogItemQuantityValue(names[i], list.Items[static_cast<std::size_t>(p)]));
+            EXPECT_FLOAT_EQ(
+                static_cast<float>(s->at(p).y()),
+                LogItemQuantityValue(names[i], list.Items[static_cast<std::size_t>(p)]));
         }
     }
     Tick(7, 4);
@@ -228,12 +261,14 @@ TEST_F(LogChartTest, WavelengthColumnsReadTheSpectrumTimesThePeak) {
     ASSERT_TRUE(tm->AddQuantitySeries(&list, "360nm", 1));
     const TLogResult& first = list.Items[0]->Result;
     EXPECT_EQ(tm->SeriesKey("555nm"), "a555nm");
-    EXPECT_DOUBLE_EQ(Points("555nm")[0].y(), static_cast<double>(first.Spectrum.Values[555 - 380]) * first.PeakValue);
+    EXPECT_DOUBLE_EQ(Points("555nm")[0].y(),
+                     static_cast<double>(first.Spectrum.Values[555 - 380]) * first.PeakValue);
     EXPECT_EQ(Points("360nm")[0].y(), 0.0);  // outside the item's spectrum
     Tick(2, 2);
     const TLogResult& second = list.Items[1]->Result;
     // The data set holds the spectrum as double; the product is the same.
-    EXPECT_NEAR(Points("555nm")[1].y(), static_cast<double>(second.Spectrum.Values[175]) * second.PeakValue, 1e-12);
+    EXPECT_NEAR(Points("555nm")[1].y(),
+                static_cast<double>(second.Spectrum.Values[175]) * second.PeakValue, 1e-12);
     EXPECT_EQ(Points("360nm")[1].y(), 0.0);  // the data set column holds 0 there
 }
 
@@ -421,7 +456,8 @@ TEST_F(LogChartTest, NewPointsAreDrawnTogetherAndHiddenLinesWhenShown) {
     EXPECT_EQ(xDrawn, 0);
     // The page's event loop draws them.
     const QDeadlineTimer limit(5000);
-    while (xDrawn == 0 && !limit.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (xDrawn == 0 && !limit.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(xDrawn, 1);
     EXPECT_EQ(cctDrawn, 0);
     tm->ShowSeries("CCT");
@@ -439,7 +475,8 @@ TEST_F(LogChartTest, RecordWindowDoublesAtRecords20And40) {
     std::vector<int> shown;  // the record window after each record
     for (int record = 1; record <= 45; ++record) {
         Tick(static_cast<float>(record), record);
-        const std::int32_t next = LogXWindowAfterSample(record + 1, static_cast<std::int64_t>(list.Items.size()), window);
+        const std::int32_t next =
+            LogXWindowAfterSample(record + 1, static_cast<std::int64_t>(list.Items.size()), window);
         if (next != window) {
             tm->SetXMax(2 * window);
             window = next;

@@ -1,7 +1,8 @@
 // The names of the data-logging page's files.
+#include "log/log_file_rules.h"
+
 #include <gtest/gtest.h>
 
-#include "log/log_file_rules.h"
 #include "reports/report_test_support.h"
 
 TEST(LogFileNames, TemporaryTextAndReport) {
@@ -23,5 +24,6 @@ TEST(LogFileNames, TemporaryTextAndReport) {
         {LogReportFileName, "/data/rep.pdf", "/data/rep.pdf"},
         {LogReportFileName, "/data/rep.pdf.old", "/data/rep.pdf.old.pdf"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.rule(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.written)) << c.chosen;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.rule(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.written)) << c.chosen;
 }

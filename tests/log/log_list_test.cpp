@@ -1,14 +1,13 @@
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -100,31 +99,68 @@ TEST(LogItemList, ItemCopiesTextsFlagsAndEveryQuantity) {
 // The quantities each model lacks, masked when the option byte is 1.
 TEST(LogItemList, MaskingByModel) {
     const std::vector<std::string> rx410n = {
-        "Duv", "Purity", "R9", "R10", "R11", "R12", "R13", "R14", "R15", "PPFD", "PFD-UV",
-        "PFD-B", "PFD-G", "PFD-R", "PFD-FR", "deltax", "deltay", "deltau'", "deltav'",
-        "Pct Flicker", "GAI", "CQS", "X", "Y", "Z", "S/P", "TLCI"};
-    const std::vector<std::string> rx410d = {
-        "Duv", "LambdaD", "Purity", "PPFD", "PFD-UV", "PFD-B", "PFD-G", "PFD-R", "PFD-FR",
-        "deltax", "deltay", "deltau'", "deltav'", "GAI", "CQS", "X", "Y", "Z", "S/P", "TLCI"};
-    const std::vector<std::string> plus = {"PPFD", "PFD-UV", "PFD-B", "PFD-G", "PFD-R", "PFD-FR", "GAI"};
+        "Duv",    "Purity", "R9",     "R10",     "R11",     "R12",         "R13",
+        "R14",    "R15",    "PPFD",   "PFD-UV",  "PFD-B",   "PFD-G",       "PFD-R",
+        "PFD-FR", "deltax", "deltay", "deltau'", "deltav'", "Pct Flicker", "GAI",
+        "CQS",    "X",      "Y",      "Z",       "S/P",     "TLCI"};
+    const std::vector<std::string> rx410d = {"Duv",    "LambdaD", "Purity",  "PPFD",   "PFD-UV",
+                                             "PFD-B",  "PFD-G",   "PFD-R",   "PFD-FR", "deltax",
+                                             "deltay", "deltau'", "deltav'", "GAI",    "CQS",
+                                             "X",      "Y",       "Z",       "S/P",    "TLCI"};
+    const std::vector<std::string> plus = {"PPFD",  "PFD-UV", "PFD-B", "PFD-G",
+                                           "PFD-R", "PFD-FR", "GAI"};
     struct Case {
         const char16_t* model;
         std::uint8_t option;
         std::vector<std::string> masked;
     };
     const Case cases[] = {
-        {u"RX410N", 1, rx410n}, {u"KD-580", 1, rx410n}, {u"RX410D", 1, rx410d},
-        {u"RX410S", 1, {"Pct Flicker"}}, {u"RX410NPLUS", 1, plus},
-        {u"RX410N", 0, {}}, {u"rx410n", 1, {}}, {u"RX410N ", 1, {}}, {u"HT300N", 1, {}},
+        {u"RX410N", 1, rx410n},   {u"KD-580", 1, rx410n},
+        {u"RX410D", 1, rx410d},   {u"RX410S", 1, {"Pct Flicker"}},
+        {u"RX410NPLUS", 1, plus}, {u"RX410N", 0, {}},
+        {u"rx410n", 1, {}},       {u"RX410N ", 1, {}},
+        {u"HT300N", 1, {}},
     };
-    const std::vector<std::string> all = {
-        "Duv", "Purity", "R1", "R8", "R9", "R10", "R11", "R12", "R13", "R14", "R15", "PPFD",
-        "PFD-UV", "PFD-B", "PFD-G", "PFD-R", "PFD-FR", "PFD", "PFD-B:G ratio", "PFD-R:FR ratio",
-        "PFD-custom", "deltax", "deltay", "deltau'", "deltav'", "Pct Flicker", "GAI", "CQS", "X",
-        "Y", "Z", "S/P", "TLCI", "LambdaD", "CCT", "LUX"};
+    const std::vector<std::string> all = {"Duv",
+                                          "Purity",
+                                          "R1",
+                                          "R8",
+                                          "R9",
+                                          "R10",
+                                          "R11",
+                                          "R12",
+                                          "R13",
+                                          "R14",
+                                          "R15",
+                                          "PPFD",
+                                          "PFD-UV",
+                                          "PFD-B",
+                                          "PFD-G",
+                                          "PFD-R",
+                                          "PFD-FR",
+                                          "PFD",
+                                          "PFD-B:G ratio",
+                                          "PFD-R:FR ratio",
+                                          "PFD-custom",
+                                          "deltax",
+                                          "deltay",
+                                          "deltau'",
+                                          "deltav'",
+                                          "Pct Flicker",
+                                          "GAI",
+                                          "CQS",
+                                          "X",
+                                          "Y",
+                                          "Z",
+                                          "S/P",
+                                          "TLCI",
+                                          "LambdaD",
+                                          "CCT",
+                                          "LUX"};
     ResultPtr r = capture();
     for (const Case& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.model).toStdString() + " option " + std::to_string(c.option));
+        SCOPED_TRACE(QString::fromUtf16(c.model).toStdString() + " option " +
+                     std::to_string(c.option));
         TLogTankQMgr list;
         list.MaskOption = &c.option;
         const TLogTankItem* item = list.AddMeasurement(r.get(), QString::fromUtf16(c.model), u"1");
@@ -163,7 +199,8 @@ TEST(LogItemList, LoadFromFileAppendsRowsAndTellsTheOutcome) {
     bad.close();
     EXPECT_EQ(list.LoadFromFile(bad.fileName(), tell), kLogReadNotLog);
     EXPECT_EQ(list.Items.size(), 2u);
-    EXPECT_EQ(told, QStringList({"M_LOG_LOAD_SUCCESS", "M_LOG_LOAD_WRONG_FILE", "M_LOG_LOAD_WRONG_FILE"}));
+    EXPECT_EQ(told, QStringList(
+                        {"M_LOG_LOAD_SUCCESS", "M_LOG_LOAD_WRONG_FILE", "M_LOG_LOAD_WRONG_FILE"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -174,12 +211,34 @@ TEST(LogDataSet, FieldsInOrder) {
     TLogCDS cds(&table);
     const auto& f = table.Fields();
     ASSERT_EQ(f.size(), 527u);
-    const std::vector<std::pair<int, const char*>> spots = {
-        {0, "Id"}, {1, "Type"}, {6, "Memo"}, {7, "I-Time"}, {8, "x"}, {16, "CCT"}, {17, "LUX"},
-        {24, "Purity"}, {25, "S/P"}, {27, "CRI"}, {30, "IRR"}, {31, "R1"}, {45, "R15"},
-        {46, "LambdaP"}, {47, "LambdaPV"}, {48, "PPFD"}, {54, "PFD"}, {57, "PFD-custom"},
-        {58, "Short"}, {59, "Long"}, {60, "XX"}, {63, "TLCI"}, {66, "MEL Irradiance"},
-        {72, "Melanopic Lux"}, {74, "BL%"}, {75, "BL Ratio"}, {76, "350nm"}, {526, "800nm"}};
+    const std::vector<std::pair<int, const char*>> spots = {{0, "Id"},
+                                                            {1, "Type"},
+                                                            {6, "Memo"},
+                                                            {7, "I-Time"},
+                                                            {8, "x"},
+                                                            {16, "CCT"},
+                                                            {17, "LUX"},
+                                                            {24, "Purity"},
+                                                            {25, "S/P"},
+                                                            {27, "CRI"},
+                                                            {30, "IRR"},
+                                                            {31, "R1"},
+                                                            {45, "R15"},
+                                                            {46, "LambdaP"},
+                                                            {47, "LambdaPV"},
+                                                            {48, "PPFD"},
+                                                            {54, "PFD"},
+                                                            {57, "PFD-custom"},
+                                                            {58, "Short"},
+                                                            {59, "Long"},
+                                                            {60, "XX"},
+                                                            {63, "TLCI"},
+                                                            {66, "MEL Irradiance"},
+                                                            {72, "Melanopic Lux"},
+                                                            {74, "BL%"},
+                                                            {75, "BL Ratio"},
+                                                            {76, "350nm"},
+                                                            {526, "800nm"}};
     for (const auto& [i, name] : spots) EXPECT_EQ(f[i].Name, QString::fromLatin1(name)) << i;
     EXPECT_EQ(f[1].Type, TLogFieldType::Text);
     EXPECT_EQ(f[1].Size, 4);
@@ -203,7 +262,9 @@ TEST(LogDataSet, RecordsHoldTheItemAndItsSpectrumInsideItsRange) {
         int start, end;
         const char16_t* model;
     };
-    const Case cases[] = {{380, 780, u"HT300N"}, {350, 800, u"RX410N"}, {340, 1000, u"HT300N"},
+    const Case cases[] = {{380, 780, u"HT300N"},
+                          {350, 800, u"RX410N"},
+                          {340, 1000, u"HT300N"},
                           {360, 760, u"HT300N"}};
     int id = 1;
     for (const Case& c : cases) {
@@ -221,8 +282,9 @@ TEST(LogDataSet, RecordsHoldTheItemAndItsSpectrumInsideItsRange) {
         EXPECT_EQ(table.Number(rec, u"LambdaD"), 583);
         EXPECT_EQ(table.Number(rec, u"CCT"), 2856);
         EXPECT_EQ(table.Number(rec, u"PFD"), 61.0);
-        EXPECT_EQ(table.Number(rec, u"Duv"),
-                  c.model == std::u16string_view(u"RX410N") ? -999.0 : static_cast<double>(0.0031f));
+        EXPECT_EQ(table.Number(rec, u"Duv"), c.model == std::u16string_view(u"RX410N")
+                                                 ? -999.0
+                                                 : static_cast<double>(0.0031f));
         for (int nm = kLogCdsFirstNm; nm <= kLogCdsLastNm; ++nm) {
             const double v = table.Number(rec, QString::number(nm) + QStringLiteral("nm"));
             if (nm < c.start || nm > c.end)
@@ -250,7 +312,7 @@ TEST(LogDataSet, DuplicateNamesCompactTimesAndClear) {
     EXPECT_EQ(table.RecordCount(), 1);
     cds.Clear();
     EXPECT_EQ(table.RecordCount(), 0);
-    cds.Clear();  // empty: nothing to do
+    cds.Clear();                               // empty: nothing to do
     EXPECT_EQ(cds.AppendRecord(&same, 1), 1);  // the name is free again
 }
 

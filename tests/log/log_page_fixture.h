@@ -2,13 +2,12 @@
 // dialogs, a settings folder of its own and quick scheduler times.
 #pragma once
 
-#include <memory>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include <memory>
 
 #include "app/capture/capture_scheduler.h"
 #include "app/recording_services.h"

@@ -1,24 +1,24 @@
 // The log report: captions of the trend charts, the information block, the
 // language of its labels, the pictures it loads (none required) and the
 // written page (one A4 page of one 794 x 1123 JPEG, PDF 1.4).
-#include <cmath>
-#include <cstring>
-#include <memory>
-#include <vector>
+#include "log/log_report.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/log_item.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "log/log_report.h"
 #include "reports/report_test_support.h"
 
 namespace {
@@ -84,7 +84,8 @@ struct LogFixture : ::testing::Test {
     }
     void TearDown() override { qunsetenv("LUMORA_RESOURCE_DIR"); }
 
-    std::unique_ptr<TlogReportForm> form(const IniFile* lang = nullptr, int edition = kBuildEdition) {
+    std::unique_ptr<TlogReportForm> form(const IniFile* lang = nullptr,
+                                         int edition = kBuildEdition) {
         auto f = std::make_unique<TlogReportForm>(lang, nullptr, edition);
         f->ReportInfo = &dialog;
         f->Folder = dir.path();
@@ -128,9 +129,11 @@ TEST(LogReportLogo, ByEdition) {
 TEST_F(LogFixture, InformationBlockFromTheDialogAndTheFirstItem) {
     QTemporaryDir langDir;
     const QString langPath = langDir.filePath("glang.ini");
-    ASSERT_TRUE(WriteAll(langPath, "[ENG]\nLanglabTitle.Caption=LOG REPORT\nQRLUser.Caption=User :\n"
-                                   "QRLMdl.Caption=Model NO. :\nQRLDate.Caption=Date :\nQRLTime.Caption=Time :\n"
-                                   "QRLLit.Caption=Light Source :\nQRLAdr.Caption=Address\n"));
+    ASSERT_TRUE(
+        WriteAll(langPath,
+                 "[ENG]\nLanglabTitle.Caption=LOG REPORT\nQRLUser.Caption=User :\n"
+                 "QRLMdl.Caption=Model NO. :\nQRLDate.Caption=Date :\nQRLTime.Caption=Time :\n"
+                 "QRLLit.Caption=Light Source :\nQRLAdr.Caption=Address\n"));
     IniFile lang(langPath);
     auto f = form(&lang);
     EXPECT_EQ(f->Labels.Text("LanglabTitle"), "LOG REPORT");
@@ -180,18 +183,22 @@ TEST_F(LogFixture, WritesOneA4PageOfOneJpegAndRemovesThePageImage) {
     EXPECT_FALSE(QFile::exists(dir.filePath("logReport.jpg")));
     const TToolRun info = RunTool("pdfinfo", {pdf});
     ASSERT_EQ(info.ExitCode, 0) << info.Output.toStdString();
-    EXPECT_TRUE(info.Output.contains(QRegularExpression("PDF version:\\s+1\\.4"))) << info.Output.toStdString();
+    EXPECT_TRUE(info.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")))
+        << info.Output.toStdString();
     EXPECT_TRUE(info.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
-    EXPECT_TRUE(info.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts"))) << info.Output.toStdString();
+    EXPECT_TRUE(info.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")))
+        << info.Output.toStdString();
     const TToolRun images = RunTool("pdfimages", {"-list", pdf});
     ASSERT_EQ(images.ExitCode, 0);
-    EXPECT_TRUE(images.Output.contains(QRegularExpression("image\\s+794\\s+1123\\s+rgb\\s+3\\s+8\\s+jpeg")))
+    EXPECT_TRUE(
+        images.Output.contains(QRegularExpression("image\\s+794\\s+1123\\s+rgb\\s+3\\s+8\\s+jpeg")))
         << images.Output.toStdString();
     EXPECT_EQ(images.Output.count("image"), 1);
     // A person looks at the page: LUMORA_SHOT_DIR gets it as PNG.
     const QString shots = qEnvironmentVariable("LUMORA_SHOT_DIR");
     if (!shots.isEmpty())
-        RunTool("pdftoppm", {"-png", "-r", "96", "-singlefile", pdf, QDir(shots).filePath("log-report")});
+        RunTool("pdftoppm",
+                {"-png", "-r", "96", "-singlefile", pdf, QDir(shots).filePath("log-report")});
 }
 
 TEST_F(LogFixture, PageShowsTheSpectrumInItsColoursAndTheTrendLines) {
@@ -243,7 +250,8 @@ TEST_F(LogFixture, RefusedWritesAndShortColumns) {
     EXPECT_FALSE(f->ExportReport(columns, {}, nullptr, "ENG", dir.filePath("none.pdf")));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.pdf")));
     // An unwritable target: false, no page image left behind.
-    EXPECT_FALSE(f->ExportReport(columns, list, nullptr, "ENG", dir.filePath("missing/sub/rep.pdf")));
+    EXPECT_FALSE(
+        f->ExportReport(columns, list, nullptr, "ENG", dir.filePath("missing/sub/rep.pdf")));
     EXPECT_FALSE(QFile::exists(dir.filePath("logReport.jpg")));
     // A column shorter than the log: the missing values are left out.
     columns[1].Values.resize(1);

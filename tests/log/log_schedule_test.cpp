@@ -1,9 +1,9 @@
 #include "log/log_schedule.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,10 +38,10 @@ TEST(LogSchedule, UnitListsByExposure) {
     const Case cases[] = {
         {100, false, false, all, " sec"},
         {120, false, false, noMs, " sec"},
-        {100, true, false, noMs, " min"},      // automatic with a small value
+        {100, true, false, noMs, " min"},  // automatic with a small value
         {500, true, false, noMs, " sec"},
-        {100000, false, true, all, " sec"},    // 100 ms in microseconds
-        {100001, false, true, all, " sec"},    // truncated to 100 ms
+        {100000, false, true, all, " sec"},  // 100 ms in microseconds
+        {100001, false, true, all, " sec"},  // truncated to 100 ms
         {101000, false, true, noMs, " sec"},
     };
     for (const Case& c : cases) {
@@ -74,14 +74,19 @@ TEST(LogSchedule, CountsDurationsAndLimits) {
     const Case cases[] = {
         {"default start", 0, " min", "1", " min", "1", "10", 1, 0, "00:00:00", 60, "1"},
         {"timer 5 s in 1 min", 0, " sec", "5", " min", "1", "10", 12, 55, "00:00:55", 5, "5"},
-        {"500 ms for an hour", 0, " ms", "500", " hour", "1", "10", 7200, 3599, "00:59:59", 0.5, "500"},
-        {"30 days pass", 0, " day", "30", " day", "60", "10", 2, 2592000 * 2 - 2592000, "30 day 00:00:00", 2592000, "30"},
+        {"500 ms for an hour", 0, " ms", "500", " hour", "1", "10", 7200, 3599, "00:59:59", 0.5,
+         "500"},
+        {"30 days pass", 0, " day", "30", " day", "60", "10", 2, 2592000 * 2 - 2592000,
+         "30 day 00:00:00", 2592000, "30"},
         {"counter 10 x 5 s", 1, " sec", "5", " min", "1", "10", 10, 45, "00:00:45", 5, "5"},
-        {"counter 2 x 1 day", 1, " day", "1", " min", "1", "2", 2, 86400, "01 day 00:00:00", 86400, "1"},
-        {"interval longer than the total", 0, " hour", "2", " min", "1", "10", 0, 0, "00:00:00", 7200, "2"},
+        {"counter 2 x 1 day", 1, " day", "1", " min", "1", "2", 2, 86400, "01 day 00:00:00", 86400,
+         "1"},
+        {"interval longer than the total", 0, " hour", "2", " min", "1", "10", 0, 0, "00:00:00",
+         7200, "2"},
         // 172800 samples are too many: the interval is raised to 18 s and
         // taken as the capture period, the duration kept.
-        {"2 days at 1 s", 0, " sec", "1", " day", "2", "10", 9599, 172799, "01 day 23:59:59", 18, "18"},
+        {"2 days at 1 s", 0, " sec", "1", " day", "2", "10", 9599, 172799, "01 day 23:59:59", 18,
+         "18"},
         {"2 hours at 500 ms", 0, " ms", "500", " hour", "2", "10", 7199, 7199, "01:59:59", 1, "1"},
     };
     for (const Case& c : cases) {
@@ -100,7 +105,8 @@ TEST(LogSchedule, CountsDurationsAndLimits) {
         s.Update();
         EXPECT_EQ(s.SampleCount, c.samples);
         EXPECT_EQ(s.RemainingSeconds, c.duration);
-        EXPECT_EQ(TLogSchedule::DurationText(s.RemainingSeconds), QString::fromLatin1(c.durationText));
+        EXPECT_EQ(TLogSchedule::DurationText(s.RemainingSeconds),
+                  QString::fromLatin1(c.durationText));
         EXPECT_DOUBLE_EQ(s.IntervalSeconds, c.intervalSeconds);
         EXPECT_EQ(s.Interval.Text, QString::fromLatin1(c.intervalText));
         EXPECT_TRUE(told.warnings.empty());
@@ -192,7 +198,8 @@ TEST(LogSchedule, CountBoxKeepsTheLastAcceptedCount) {
         told.warnings.clear();
         s.Count.Type(QString::fromLatin1(bad));
         EXPECT_FALSE(s.CheckCount());
-        EXPECT_EQ(told.warnings, std::vector<std::string>{"M_CONFIRMATION||M_VIEW_INPUT_POSITIVE_INTEGER"});
+        EXPECT_EQ(told.warnings,
+                  std::vector<std::string>{"M_CONFIRMATION||M_VIEW_INPUT_POSITIVE_INTEGER"});
         EXPECT_EQ(s.Count.Text, u"25");
         EXPECT_EQ(s.SampleCount, 25);
     }

@@ -1,12 +1,12 @@
 #include "log/log_view_rules.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QChart>
 #include <QFile>
 #include <QLineSeries>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include "log/log_chart.h"
 #include "log/log_tank_q.h"
@@ -16,12 +16,15 @@ namespace {
 // Points the settings folder at a temporary one for one test.
 class TSettingsFolder {
 public:
-    TSettingsFolder() : old_(qgetenv("LUMORA_CONFIG_DIR")), had_(qEnvironmentVariableIsSet("LUMORA_CONFIG_DIR")) {
+    TSettingsFolder()
+        : old_(qgetenv("LUMORA_CONFIG_DIR")), had_(qEnvironmentVariableIsSet("LUMORA_CONFIG_DIR")) {
         qputenv("LUMORA_CONFIG_DIR", dir_.path().toLocal8Bit());
     }
     ~TSettingsFolder() {
-        if (had_) qputenv("LUMORA_CONFIG_DIR", old_);
-        else qunsetenv("LUMORA_CONFIG_DIR");
+        if (had_)
+            qputenv("LUMORA_CONFIG_DIR", old_);
+        else
+            qunsetenv("LUMORA_CONFIG_DIR");
     }
     QString Ini() const { return dir_.filePath(QStringLiteral("tivon.ini")); }
     void Write(const QByteArray& text) const {
@@ -45,21 +48,26 @@ TEST(LogViewRules, QuantityNamesFromTheSettingsFileWithTheUnitSwapWrittenBack) {
     // First use: the defaults.
     TLogQuantityNames read = ReadLogQuantityNames(1);
     EXPECT_EQ(read.State, TLogQuantityNames::Ok);
-    EXPECT_EQ(read.Names, QStringList({"x", "y", "u'", "v'", "CCT", "PPFD", "PFD-FR", "PFD-B", "PFD-G", "PFD-R"}));
-    folder.Write("[LOG_INFO]\r\nCOLUMN1=Lv\r\nCOLUMN2=LUX(lx)\r\nCOLUMN3=555nm\r\n"
-                 "[PFD_INFO]\r\nCOLUMN1=PFD-B(400~500nm)\r\nCOLUMN5=LUX\r\n");
+    EXPECT_EQ(read.Names, QStringList({"x", "y", "u'", "v'", "CCT", "PPFD", "PFD-FR", "PFD-B",
+                                       "PFD-G", "PFD-R"}));
+    folder.Write(
+        "[LOG_INFO]\r\nCOLUMN1=Lv\r\nCOLUMN2=LUX(lx)\r\nCOLUMN3=555nm\r\n"
+        "[PFD_INFO]\r\nCOLUMN1=PFD-B(400~500nm)\r\nCOLUMN5=LUX\r\n");
     // An illuminance instrument: "Lv" becomes "LUX" at its own key.
     read = ReadLogQuantityNames(1);
-    EXPECT_EQ(read.Names, QStringList({"LUX", "LUX", "555nm", "v'", "CCT", "PFD-B", "PFD-FR", "PFD-B", "PFD-G", "LUX"}));
-    EXPECT_EQ(folder.Read(), QByteArray("[LOG_INFO]\r\nCOLUMN1=LUX\r\nCOLUMN2=LUX(lx)\r\nCOLUMN3=555nm\r\n"
-                                        "[PFD_INFO]\r\nCOLUMN1=PFD-B(400~500nm)\r\nCOLUMN5=LUX\r\n"));
+    EXPECT_EQ(read.Names, QStringList({"LUX", "LUX", "555nm", "v'", "CCT", "PFD-B", "PFD-FR",
+                                       "PFD-B", "PFD-G", "LUX"}));
+    EXPECT_EQ(folder.Read(),
+              QByteArray("[LOG_INFO]\r\nCOLUMN1=LUX\r\nCOLUMN2=LUX(lx)\r\nCOLUMN3=555nm\r\n"
+                         "[PFD_INFO]\r\nCOLUMN1=PFD-B(400~500nm)\r\nCOLUMN5=LUX\r\n"));
     // A luminance instrument: every stored "LUX" becomes "Lv", in both halves.
     read = ReadLogQuantityNames(0);
     EXPECT_EQ(read.Names[0], "Lv");
     EXPECT_EQ(read.Names[1], "LUX");  // a variant is named after the swap
     EXPECT_EQ(read.Names[9], "Lv");
-    EXPECT_EQ(folder.Read(), QByteArray("[LOG_INFO]\r\nCOLUMN1=Lv\r\nCOLUMN2=LUX(lx)\r\nCOLUMN3=555nm\r\n"
-                                        "[PFD_INFO]\r\nCOLUMN1=PFD-B(400~500nm)\r\nCOLUMN5=Lv\r\n"));
+    EXPECT_EQ(folder.Read(),
+              QByteArray("[LOG_INFO]\r\nCOLUMN1=Lv\r\nCOLUMN2=LUX(lx)\r\nCOLUMN3=555nm\r\n"
+                         "[PFD_INFO]\r\nCOLUMN1=PFD-B(400~500nm)\r\nCOLUMN5=Lv\r\n"));
 }
 
 TEST(LogViewRules, TypedAndChosenBoxValues) {
@@ -68,9 +76,9 @@ TEST(LogViewRules, TypedAndChosenBoxValues) {
         std::optional<double> typed;
         double chosen;
     } y[] = {
-        {"-5", -5.0, -5.0},       {"0.5", 0.5f, 0.5f},  {"1000", 1000.0, 1000.0}, {"-0.25", -0.25, -0.25},
-        {"5a", {}, 1.0},          {"-", {}, 1.0},        {"-abc", {}, 1.0},         {"--5", {}, 1.0},
-        {"1.2.3", {}, 1.0},       {"", {}, 1.0},         {"5.", {}, 1.0},           {"\xc2\xb5", {}, 1.0},
+        {"-5", -5.0, -5.0}, {"0.5", 0.5f, 0.5f}, {"1000", 1000.0, 1000.0}, {"-0.25", -0.25, -0.25},
+        {"5a", {}, 1.0},    {"-", {}, 1.0},      {"-abc", {}, 1.0},        {"--5", {}, 1.0},
+        {"1.2.3", {}, 1.0}, {"", {}, 1.0},       {"5.", {}, 1.0},          {"\xc2\xb5", {}, 1.0},
     };
     for (const auto& c : y) {
         const QString text = QString::fromUtf8(c.text);
@@ -83,8 +91,8 @@ TEST(LogViewRules, TypedAndChosenBoxValues) {
         const char* text;
         std::optional<int> typed;
         int chosen;
-    } x[] = {{"40", 40, 40}, {"1", {}, 1}, {"0", {}, 0}, {"2", 2, 2}, {"-40", {}, 1}, {"4.5", {}, 1},
-             {"99999999999", {}, 1}, {"", {}, 1}};
+    } x[] = {{"40", 40, 40}, {"1", {}, 1},   {"0", {}, 0},           {"2", 2, 2},
+             {"-40", {}, 1}, {"4.5", {}, 1}, {"99999999999", {}, 1}, {"", {}, 1}};
     for (const auto& c : x) {
         EXPECT_EQ(LogTypedXWindow(c.text), c.typed) << c.text;
         EXPECT_EQ(LogXWindowChoice(c.text), c.chosen) << c.text;
@@ -95,7 +103,11 @@ TEST(LogViewRules, ZoomAndShiftOfTheRecordWindow) {
     // Position, window -> shown records and the shift bar's maximum.
     const struct {
         int p, h, from, to, shiftMax;
-    } zoom[] = {{1, 20, 1, 20, 1}, {50, 20, 10, 20, 2}, {99, 20, 20, 20, 20}, {75, 40, 30, 40, 4}, {10, 1, 1, 1, 1}};
+    } zoom[] = {{1, 20, 1, 20, 1},
+                {50, 20, 10, 20, 2},
+                {99, 20, 20, 20, 20},
+                {75, 40, 30, 40, 4},
+                {10, 1, 1, 1, 1}};
     for (const auto& c : zoom) {
         const TLogXZoom z = LogXZoom(c.p, c.h);
         EXPECT_EQ(z.From, c.from) << c.p << " " << c.h;
@@ -121,7 +133,8 @@ TEST(LogViewRules, SeriesChoiceByTickAndHalf) {
     TLogSeriesRows rows;
     const QStringList names = LogQuantityDefaults();
     for (int i = 0; i < kLogQuantityCount; ++i) {
-        rows[static_cast<std::size_t>(i)] = TLogSeriesRow{names[i], true, static_cast<TColor>(0x010101 * (i + 1))};
+        rows[static_cast<std::size_t>(i)] =
+            TLogSeriesRow{names[i], true, static_cast<TColor>(0x010101 * (i + 1))};
         tm.AddQuantitySeries(&list, names[i], i);
     }
     rows[1].Ticked = false;  // "y"

@@ -3,10 +3,9 @@
 // PNG when LUMORA_DIAGRAM_PNG names a file.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <QImage>
 #include <QPainter>
+#include <string>
 
 #include "bins/bin_records.h"
 #include "colour/xy_to_uv.h"
@@ -25,8 +24,10 @@ TEST(CieForAPerson, BothDiagramsAtZoomZeroAndSix) {
         const char* name;
         TColor colour;
         double x, y;
-    } points[] = {{"0001", 0x00FFFF, 0.44757, 0.40745}, {"0002", 0xFFFFFF, 0.3127, 0.3290},
-                  {"0003", 0xFF00FF, 0.3457, 0.3585}, {"0004", 0x0080FF, 0.38, 0.377}};
+    } points[] = {{"0001", 0x00FFFF, 0.44757, 0.40745},
+                  {"0002", 0xFFFFFF, 0.3127, 0.3290},
+                  {"0003", 0xFF00FF, 0.3457, 0.3585},
+                  {"0004", 0x0080FF, 0.38, 0.377}};
     for (int kind : {kCieKind1931, kCieKind1976}) {
         for (int column = 0; column < 4; ++column) {
             const int step = column % 2 == 0 ? 0 : 6;
@@ -42,7 +43,11 @@ TEST(CieForAPerson, BothDiagramsAtZoomZeroAndSix) {
             // Bins along the locus below 4000 K, three-step ellipses above.
             const struct {
                 float x, y;
-            } centres[] = {{0.4578f, 0.4101f}, {0.4338f, 0.4030f}, {0.3818f, 0.3797f}, {0.3447f, 0.3553f}, {0.3221f, 0.3318f}};
+            } centres[] = {{0.4578f, 0.4101f},
+                           {0.4338f, 0.4030f},
+                           {0.3818f, 0.3797f},
+                           {0.3447f, 0.3553f},
+                           {0.3221f, 0.3318f}};
             for (int i = 0; i < 5; ++i) {
                 const auto [x, y] = centres[i];
                 if (i < 2) {

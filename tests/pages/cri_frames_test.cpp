@@ -1,7 +1,3 @@
-#include <cmath>
-#include <limits>
-#include <memory>
-
 #include <gtest/gtest.h>
 
 #include <QAbstractBarSeries>
@@ -13,6 +9,9 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QValueAxis>
+#include <cmath>
+#include <limits>
+#include <memory>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -83,8 +82,10 @@ TEST_F(CriBarTest, BarsShowR1OnTopInTheirColoursAndNegativeValuesExtendTheAxis) 
     QAbstractSeries* series = chart->series().front();
     const auto slot = [&](int bar) { return frame.Chart3->Slot(bar); };
     // R1 on top, R15 at the bottom.
-    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(0)), series).y(), chart->mapToPosition(QPointF(0, slot(1)), series).y());
-    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(1)), series).y(), chart->mapToPosition(QPointF(0, slot(14)), series).y());
+    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(0)), series).y(),
+              chart->mapToPosition(QPointF(0, slot(1)), series).y());
+    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(1)), series).y(),
+              chart->mapToPosition(QPointF(0, slot(14)), series).y());
     for (int i : {0, 1, 7, 14}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(PixelAt(frame.Chart3, QPointF(45, slot(i))), ColorOfTColor(kCriBarColors[i]));
@@ -115,14 +116,14 @@ TEST(CriRadarGeometryTest, VerticesAtHandComputedPixels) {
         QPoint at;
     };
     const Case cases[] = {
-        {3, 100, {261, 150}},   // R4 points right: 150 + 111
-        {11, 100, {39, 150}},   // R12 points left
-        {3, 0, {150, 150}},     // 0 is the centre
-        {3, -50, {94, 150}},    // opposite side: trunc(150 - 55.5)
-        {3, -150, {16, 150}},   // trunc(150 - 166.5) = -16, mirrored
-        {7, 100, {150, 261}},   // R8 points down
-        {1, 100, {228, 71}},    // R2 at -45 degrees: trunc(150 + 78.49), trunc(150 - 78.49)
-        {15, 100, {149, 39}},   // Ra straight up: cos(270) is a hair below 0
+        {3, 100, {261, 150}},  // R4 points right: 150 + 111
+        {11, 100, {39, 150}},  // R12 points left
+        {3, 0, {150, 150}},    // 0 is the centre
+        {3, -50, {94, 150}},   // opposite side: trunc(150 - 55.5)
+        {3, -150, {16, 150}},  // trunc(150 - 166.5) = -16, mirrored
+        {7, 100, {150, 261}},  // R8 points down
+        {1, 100, {228, 71}},   // R2 at -45 degrees: trunc(150 + 78.49), trunc(150 - 78.49)
+        {15, 100, {149, 39}},  // Ra straight up: cos(270) is a hair below 0
         {3, std::numeric_limits<float>::quiet_NaN(), {150, 150}},
     };
     for (const Case& c : cases) {
@@ -215,7 +216,8 @@ TEST_F(GaiTest, ReferenceRegionAndPointsAsCriAndGai) {
     const QImage img = frame.Chart4->grab().toImage();
     EXPECT_EQ(img.pixelColor(at), QColor(0x80, 0xFF, 0x00));
     // Beside the point, still inside the region, its colour.
-    const QPoint region = frame.Chart4->mapFromScene(chart->mapToPosition(QPointF(95, 85), frame.GAI));
+    const QPoint region =
+        frame.Chart4->mapFromScene(chart->mapToPosition(QPointF(95, 85), frame.GAI));
     EXPECT_EQ(img.pixelColor(region), QColor(0xFF, 0x80, 0x80));
 
     frame.ClearGAI();
@@ -225,7 +227,8 @@ TEST_F(GaiTest, ReferenceRegionAndPointsAsCriAndGai) {
 
 TEST_F(GaiTest, MissingValuesGiveNoPoint) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (auto [ra, gai] : {std::pair{-999.0f, 80.0f}, {85.0f, -999.0f}, {nan, 80.0f}, {85.0f, nan}}) {
+    for (auto [ra, gai] :
+         {std::pair{-999.0f, 80.0f}, {85.0f, -999.0f}, {nan, 80.0f}, {85.0f, nan}}) {
         TItem item = CriItem(ra, 0, gai);
         frame.ShowGAI(item.get());
         EXPECT_EQ(frame.GAI->count(), 0);

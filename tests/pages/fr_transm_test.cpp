@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <QAreaSeries>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +13,7 @@
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "../app/recording_services.h"
 #include "app/capture/capture_tasks.h"
@@ -83,7 +82,8 @@ TEST(TransmRules, StoredSpectraAndTheirRatio) {
     std::vector<float> wide(1001, 1.0f);
     wide[600] = 0.5f;
     TSPTankItem* b = MakeSpectrumItem("b", 300, wide, 8);
-    const QList<QPointF> templatePoints = StoreTransmSpectrum(data, *a->Result, TTransmRole::Template);
+    const QList<QPointF> templatePoints =
+        StoreTransmSpectrum(data, *a->Result, TTransmRole::Template);
     EXPECT_EQ(templatePoints.size(), 401);
     EXPECT_FLOAT_EQ(data.TemplatePeak, 10);
     EXPECT_FLOAT_EQ(data.Template[170], 10);  // 550 nm
@@ -107,15 +107,21 @@ TEST(TransmRules, TypedExposure) {
         int value;
     };
     const Case cases[] = {
-        {"5", false, true, false, "100 ms", 0},          {"6", false, true, true, "6 ms", 6},
-        {"1000 ms", false, true, true, "1000 ms", 1000}, {"1001", false, true, false, "100 ms", 0},
-        {"20000", false, false, true, "20000 ms", 20000}, {"20000", false, true, false, "100 ms", 0},
-        {"abc", false, true, false, "100 ms", 0},        {"100", true, true, false, "1000 us", 0},
-        {"300us", true, true, true, "300 us", 300},      {"1000001", true, true, false, "1000 us", 0},
+        {"5", false, true, false, "100 ms", 0},
+        {"6", false, true, true, "6 ms", 6},
+        {"1000 ms", false, true, true, "1000 ms", 1000},
+        {"1001", false, true, false, "100 ms", 0},
+        {"20000", false, false, true, "20000 ms", 20000},
+        {"20000", false, true, false, "100 ms", 0},
+        {"abc", false, true, false, "100 ms", 0},
+        {"100", true, true, false, "1000 us", 0},
+        {"300us", true, true, true, "300 us", 300},
+        {"1000001", true, true, false, "1000 us", 0},
         {"99999999999999999999999", false, true, false, "100 ms", 0},
     };
     for (const Case& c : cases) {
-        const TTransmTypedExposure t = CheckTransmExposure(QLatin1String(c.text), c.longExposure, c.illuminance);
+        const TTransmTypedExposure t =
+            CheckTransmExposure(QLatin1String(c.text), c.longExposure, c.illuminance);
         EXPECT_EQ(t.Accepted, c.accepted) << c.text;
         EXPECT_EQ(t.Text, c.shown) << c.text;
         if (c.accepted) {
@@ -201,7 +207,8 @@ TEST_F(TransmPageTest, RangeAndBandEdits) {
         services.Boxes.Shown.clear();
         page->edtwave_end->setText(QLatin1String(bad));
         page->tbtnRangeSureClick();
-        EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_VIEW_INPUT_POSITIVE_INTEGER")}) << bad;
+        EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_VIEW_INPUT_POSITIVE_INTEGER")})
+            << bad;
     }
     page->edtwave_end->setText("600");
 
@@ -303,7 +310,8 @@ TEST_F(TransmCaptureTest, FilterAveragesSaveAndLoad) {
     ASSERT_EQ(stops.size(), page->RatioSeries()->upperSeries()->count());
     for (int i : {70, 175, 220}) {
         const TColor c = WavelengthToColor(static_cast<float>(first + i));
-        EXPECT_EQ(stops[i].second.rgb(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).rgb()) << i;
+        EXPECT_EQ(stops[i].second.rgb(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).rgb())
+            << i;
     }
     // What a user sees, written as a picture when LUMORA_SHOT_DIR names a folder.
     if (const QByteArray folder = qgetenv("LUMORA_SHOT_DIR"); !folder.isEmpty()) {
@@ -380,7 +388,8 @@ TEST_F(TransmCaptureTest, FailuresChangeNothing) {
     bad.close();
     services.Files.NextOpen = bad.fileName();
     page->sbtnLoadDataClick();
-    EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_WARNING") + ": " + English("M_LOG_LOAD_WRONG_FILE")});
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_WARNING") + ": " + English("M_LOG_LOAD_WRONG_FILE")});
     EXPECT_TRUE(page->List().Items.empty());
     EXPECT_EQ(page->transmit_value->text(), "0.00%");
 }

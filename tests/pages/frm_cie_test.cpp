@@ -22,7 +22,8 @@ TEST(CieFrame, FitImageSquaresAndCentres) {
     const struct {
         int w, h, side, left, top;
     } cases[] = {
-        {265, 327, 246, 9, 40}, {100, 300, 80, 10, 110}, {400, 120, 100, 150, 10}, {19, 50, 0, 9, 25}, {-5, 10, 0, -2, 5},
+        {265, 327, 246, 9, 40}, {100, 300, 80, 10, 110}, {400, 120, 100, 150, 10},
+        {19, 50, 0, 9, 25},     {-5, 10, 0, -2, 5},
     };
     for (const auto& c : cases) {
         TfrmCIE::FitImage(c.w, c.h, &image);
@@ -42,7 +43,8 @@ protected:
     void Mouse(QWidget* w, QEvent::Type type, QPoint at) {
         // The right button, held from the press to the release.
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::RightButton;
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
         QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
@@ -56,7 +58,8 @@ TEST_F(CieFrameTest, ZoomButtonsActOnTheShownDiagramOnly) {
     ASSERT_NE(frame.Cie1931(), nullptr);
     EXPECT_TRUE(frame.tpCIE1931->isVisible());
     EXPECT_FALSE(frame.tpCIE1976->isVisible());
-    EXPECT_EQ(frame.imgCIE1931->width(), (std::min(frame.tpCIE1931->width(), frame.tpCIE1931->height()) - 19) & ~1);
+    EXPECT_EQ(frame.imgCIE1931->width(),
+              (std::min(frame.tpCIE1931->width(), frame.tpCIE1931->height()) - 19) & ~1);
     frame.sbtnZoomIn->click();
     frame.sbtnZoomIn->click();
     EXPECT_EQ(frame.Cie1931()->ZoomStep(), 2);
@@ -112,7 +115,8 @@ TEST_F(CieFrameTest, MeasurementOnBothDiagramsAndResizeRefits) {
     QApplication::processEvents();
     const int side = (std::min(frame.tpCIE1931->width(), frame.tpCIE1931->height()) - 19) & ~1;
     EXPECT_EQ(frame.imgCIE1931->Bitmap().width(), side);
-    EXPECT_NEAR(frame.Cie1931()->DisplayedWidth(), side, 1);  // the float scale may lose the last pixel
+    EXPECT_NEAR(frame.Cie1931()->DisplayedWidth(), side,
+                1);  // the float scale may lose the last pixel
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "pages/frm_sp_data.h"
 
-#include <memory>
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +8,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <memory>
 
 #include "app/recording_services.h"
 #include "app/settings/ini_file.h"
@@ -44,7 +43,8 @@ protected:
         QStringList out;
         for (int c = 0; c < frame.Order()->columnCount(); ++c) {
             const QString t = frame.Order()->headerData(c, Qt::Horizontal).toString();
-            if (t.endsWith(QStringLiteral("  \u25B2")) || t.endsWith(QStringLiteral("  \u25BC"))) out << t;
+            if (t.endsWith(QStringLiteral("  \u25B2")) || t.endsWith(QStringLiteral("  \u25BC")))
+                out << t;
         }
         return out;
     }
@@ -107,7 +107,8 @@ TEST_F(SpDataTest, SpecialCellsAreDrawnOverTheGrid) {
     QApplication::processEvents();
     const QImage grid = frame.dbgTank->viewport()->grab().toImage();
     const auto cell = [&](int row, const char16_t* field) {
-        return frame.dbgTank->visualRect(frame.Order()->index(row, Column(field))).adjusted(1, 1, -2, -2);
+        return frame.dbgTank->visualRect(frame.Order()->index(row, Column(field)))
+            .adjusted(1, 1, -2, -2);
     };
     const auto count = [&](const QRect& r, auto&& pred) {
         int n = 0;
@@ -133,7 +134,8 @@ TEST_F(SpDataTest, SpecialCellsAreDrawnOverTheGrid) {
     const QRect empty = cell(0, u"Save");
     EXPECT_EQ(count(empty, isWhite), empty.width() * empty.height());
     EXPECT_GT(count(cell(1, u"Save"), isDark), 0);
-    EXPECT_LT(count(cell(1, u"Save"), isWhite), cell(1, u"Save").width() * cell(1, u"Save").height() / 2);
+    EXPECT_LT(count(cell(1, u"Save"), isWhite),
+              cell(1, u"Save").width() * cell(1, u"Save").height() / 2);
     // Remove: a button on every row.
     for (int row : {0, 1}) {
         EXPECT_GT(count(cell(row, u"Remove"), isDark), 0);
@@ -177,7 +179,8 @@ TEST_F(SpDataTest, RecomputeRewritesEveryRowAndKeepsTheCurrentRow) {
         QuantityValueText(u"PFD-custom", item, text, '.');
         EXPECT_GT(item->Result->PfdCustom, 0.0f);
         const int row = frame.cdsSPTank.Locate(Column(u"Name"), FieldText(item->Name), false);
-        EXPECT_EQ(frame.cdsSPTank.Value(row, u"PFD-custom").toString(), QString::fromStdString(text));
+        EXPECT_EQ(frame.cdsSPTank.Value(row, u"PFD-custom").toString(),
+                  QString::fromStdString(text));
     }
     EXPECT_FLOAT_EQ(b->Result->PfdCustom, 2 * a->Result->PfdCustom);
     EXPECT_EQ(frame.cdsSPTank.Value(2, u"PFD-custom").toString(), before);
@@ -192,7 +195,9 @@ TEST_F(SpDataTest, LanguageTextsOfTheButtonsAndMenuItems) {
     const QString path = dir.path() + QStringLiteral("/glang.ini");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[DEU]\nssbEdit.Caption=Zustand\nssbEdit.Hint=Haken\nS2.Caption=Keine\nssbRemove.Caption=Ent\\nfernen\n");
+    f.write(
+        "[DEU]\nssbEdit.Caption=Zustand\nssbEdit.Hint=Haken\nS2.Caption=Keine\nssbRemove.Caption="
+        "Ent\\nfernen\n");
     f.close();
     IniFile lang(path);
     TSPTankQMgr other;
@@ -203,7 +208,7 @@ TEST_F(SpDataTest, LanguageTextsOfTheButtonsAndMenuItems) {
     EXPECT_EQ(texts.ssbEdit->toolTip(), "Haken");
     EXPECT_EQ(texts.ssbRemove->text(), "Ent\nfernen");
     EXPECT_EQ(texts.S2->text(), "Keine");
-    EXPECT_EQ(texts.S1->text(), "TMenuItem");           // missing key: the class name
+    EXPECT_EQ(texts.S1->text(), "TMenuItem");  // missing key: the class name
     EXPECT_EQ(texts.ssbFontUp->text(), "TsSpeedButton");
 }
 

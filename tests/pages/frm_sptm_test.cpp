@@ -7,12 +7,12 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QTableWidget>
-#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QValueAxis>
@@ -30,9 +30,11 @@ namespace {
 
 // Mouse and key events as the window system delivers them.
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
     QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &event);
 }
 void Click(QWidget* w, QPoint at) {
@@ -117,17 +119,26 @@ TEST_F(FrameTest, MaximumListAndTypedMaxima) {
     EXPECT_EQ(AxisY(), std::make_pair(0.0, 750.0));
     EXPECT_TRUE(services.Boxes.Shown.isEmpty());
     // Refused texts: the message, the text of before, the axis kept.
-    const QString refused[] = {"abc", "", "nan", "1e999", "-5", "0", "-", QString(100, QLatin1Char('9')),
+    const QString refused[] = {"abc",
+                               "",
+                               "nan",
+                               "1e999",
+                               "-5",
+                               "0",
+                               "-",
+                               QString(100, QLatin1Char('9')),
                                "1" + QString(99, QLatin1Char('0'))};
     for (const QString& text : refused) {
         SCOPED_TRACE(text.toStdString());
         services.Boxes.Shown.clear();
         Type(text);
-        EXPECT_EQ(services.Boxes.Shown, QStringList{LanguageMessage(nullptr, "M_VIEW_INPUT_POSITIVE_INTEGER", "ENG")});
+        EXPECT_EQ(services.Boxes.Shown,
+                  QStringList{LanguageMessage(nullptr, "M_VIEW_INPUT_POSITIVE_INTEGER", "ENG")});
         EXPECT_EQ(frame.cbSptmMaxValue->currentText(), "750");
         EXPECT_EQ(AxisY(), std::make_pair(0.0, 750.0));
     }
-    EXPECT_NE(LanguageMessage(nullptr, "M_VIEW_INPUT_POSITIVE_INTEGER", "ENG"), QString::fromUtf16(kMissingMessageText));
+    EXPECT_NE(LanguageMessage(nullptr, "M_VIEW_INPUT_POSITIVE_INTEGER", "ENG"),
+              QString::fromUtf16(kMissingMessageText));
     // 20 chosen again while in ABS: exactly 20.
     Choose("20");
     EXPECT_EQ(AxisY(), std::make_pair(0.0, 20.0));
@@ -250,7 +261,8 @@ TEST_F(FrameTest, MouseDragsAMarker) {
     QChart* chart = frame.Chart1->chart();
     QLineSeries* curve = Sptm().FindSeries("g");
     const auto at = [&](double nm) {
-        return frame.Chart1->mapFromScene(chart->mapToScene(chart->mapToPosition(QPointF(nm, 0.5), curve))) +
+        return frame.Chart1->mapFromScene(
+                   chart->mapToScene(chart->mapToPosition(QPointF(nm, 0.5), curve))) +
                QPoint(0, 0);
     };
     QWidget* viewport = frame.Chart1->viewport();
@@ -260,7 +272,8 @@ TEST_F(FrameTest, MouseDragsAMarker) {
     SendMouse(viewport, QEvent::MouseMove, at(612.6));
     EXPECT_EQ(Sptm().FindMarker("Mark1")->Wavelength, 612);
     EXPECT_EQ(grid->item(3, 1)->text(), "612");
-    EXPECT_EQ(grid->item(4, 1)->text(), QString::asprintf("%3.5f", store.SpectrumValueAt(u"g", 612, false, false)));
+    EXPECT_EQ(grid->item(4, 1)->text(),
+              QString::asprintf("%3.5f", store.SpectrumValueAt(u"g", 612, false, false)));
     SendMouse(viewport, QEvent::MouseButtonPress, at(700));
     EXPECT_FALSE(Sptm().Dragging());
     EXPECT_EQ(Sptm().FindMarker("Mark1")->Series->pen().width(), 2);
@@ -283,15 +296,17 @@ TEST_F(FrameTest, MarkPanelAndLanguage) {
         SCOPED_TRACE(code.toStdString());
         frame.Bind(&store, nullptr, &shipped);
         frame.ApplyLanguage(code);
-        for (QWidget* w : std::initializer_list<QWidget*>{frame.ssbREL, frame.ssbFIT, frame.ssbABS, frame.srbMark,
-                                                          frame.sLabel1, frame.slbPeak}) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{frame.ssbREL, frame.ssbFIT, frame.ssbABS,
+                                             frame.srbMark, frame.sLabel1, frame.slbPeak}) {
             const auto* b = qobject_cast<QAbstractButton*>(w);
             const QString caption = b ? b->text() : static_cast<QLabel*>(w)->text();
             EXPECT_FALSE(caption.startsWith('T')) << w->objectName().toStdString();
             EXPECT_FALSE(caption.isEmpty());
         }
         EXPECT_EQ(frame.cbMircomolchk->text(), "μmol");
-        EXPECT_FALSE(frame.sSliderShowPeak->property("sliderCaptionOn").toString().startsWith("TsSlider"));
+        EXPECT_FALSE(
+            frame.sSliderShowPeak->property("sliderCaptionOn").toString().startsWith("TsSlider"));
     }
     frame.Bind(&store, nullptr, &shipped);
     frame.ApplyLanguage("ENG");

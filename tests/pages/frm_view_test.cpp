@@ -1,6 +1,8 @@
 // The measurement view: exposure rules and file names, capture of several
 // simulated instruments (single, averaged, continuous, an instrument lost
 // mid-run), loading, saving and reporting, pane sizes and language.
+#include "pages/frm_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,9 +14,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -23,33 +25,32 @@
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/recording_services.h"
+#include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/data_table.h"
 #include "app/store/measurement_reports.h"
+#include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
 #include "app/update/progress_window.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
-#include "app/store/omlex_cds.h"
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/measurement_table.h"
-#include "pages/frm_sp_data.h"
-#include "pages/frm_quick_view.h"
-#include "pages/frm_view.h"
-#include "pages/omlex_cie.h"
 #include "pages/frm_cie.h"
-#include "pages/pages_fixture.h"
+#include "pages/frm_quick_view.h"
+#include "pages/frm_sp_data.h"
+#include "pages/omlex_cie.h"
 #include "pages/page_factory.h"
-#include "app/settings/app_paths.h"
+#include "pages/pages_fixture.h"
+#include "pages/sim_page_fixture.h"
 #include "pages/toolbar_pictures.h"
 #include "pages/view_spectrum.h"
-#include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 
 namespace {
@@ -99,7 +100,8 @@ protected:
         saved = EngineHooks();
         SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
         lang = std::make_unique<TSpLang>();
-        langFile = std::make_unique<IniFile>(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+        langFile = std::make_unique<IniFile>(
+            QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
         services.Readers = &FileMeasurementReaders();
         services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
             return WriteMeasurementFile(path, &item, '.');
@@ -122,7 +124,8 @@ protected:
     }
     TfrmView& Page() {
         if (!page)
-            page = std::make_unique<TfrmView>(nullptr, &averaging, &sound, &mask, langFile.get(), lang.get(), services);
+            page = std::make_unique<TfrmView>(nullptr, &averaging, &sound, &mask, langFile.get(),
+                                              lang.get(), services);
         return *page;
     }
     QString Text(const char* key) const { return lang->GetMessage(QLatin1String(key)); }
@@ -167,9 +170,11 @@ TEST_F(ViewPageTest, LoadsSpectraAsNumberedItemsAndRefusesABadFile) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("\x00\x01garbage\xff", 10);
     bad.close();
-    const QStringList files = {SpectrumFile("CIE_A"), dir.filePath("bad.txt"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")};
+    const QStringList files = {SpectrumFile("CIE_A"), dir.filePath("bad.txt"),
+                               SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")};
     load(files);
-    EXPECT_EQ(rec.Boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
     ASSERT_EQ(page->List().Items.size(), 3u);
     EXPECT_EQ(names(), (QStringList{"0000_" + files[0], "0001_" + files[2], "0002_" + files[3]}));
     for (TSPTankItem* i : page->List().Items) EXPECT_EQ(FieldText(i->Model), "SPD");
@@ -189,7 +194,8 @@ TEST_F(ViewPageTest, SavesRowsAsNumberedFilesThatReadBackEqual) {
         rec.Files.NextSave = dir.filePath(QLatin1String(chosen));
         Page().AskSaveItemsToFiles(false);
         for (int k = 0; k < 3; ++k) {
-            const QString path = dir.filePath(QStringLiteral("ZIRI_run-%1.txt").arg(k, 3, 10, QLatin1Char('0')));
+            const QString path =
+                dir.filePath(QStringLiteral("ZIRI_run-%1.txt").arg(k, 3, 10, QLatin1Char('0')));
             ASSERT_TRUE(QFileInfo::exists(path)) << chosen << k;
             TSPTankItem* back = NewTankItem();
             EXPECT_TRUE(FileMeasurementReaders().ReadMeasurementFile(path, back, 0));
@@ -209,7 +215,8 @@ TEST_F(ViewPageTest, SavesRowsAsNumberedFilesThatReadBackEqual) {
     rec.Boxes.Shown.clear();
     rec.Files.NextSave = dir.filePath("ZIRI_x");
     Page().SaveItemsToFiles(false);
-    const QString question = Text("M_WARNING") + ": " + Text("M_BIN_SAVE_OVERWRITE") + dir.filePath("ZIRI_x-000.txt") + "?";
+    const QString question = Text("M_WARNING") + ": " + Text("M_BIN_SAVE_OVERWRITE") +
+                             dir.filePath("ZIRI_x-000.txt") + "?";
     EXPECT_EQ(rec.Boxes.Shown, (QStringList{question, question, question}));
     QStringList written = QDir(dir.path()).entryList({"*.txt"}, QDir::Files, QDir::Name);
     EXPECT_EQ(written, (QStringList{"ZIRI_x-000.txt"}));
@@ -221,12 +228,14 @@ TEST_F(ViewPageTest, SavesRowsAsNumberedFilesThatReadBackEqual) {
 TEST_F(ViewPageTest, NoRowsOrNoCheckedRowsSayNoDataSelected) {
     Page().AskSaveItemsToFiles(false);
     Page().RemoveAllItems();
-    EXPECT_EQ(rec.Boxes.Shown, (QStringList{Text("M_VIEW_NO_DATA_SELECTED"), Text("M_VIEW_NO_DATA_REMOVE")}));
+    EXPECT_EQ(rec.Boxes.Shown,
+              (QStringList{Text("M_VIEW_NO_DATA_SELECTED"), Text("M_VIEW_NO_DATA_REMOVE")}));
     load({SpectrumFile("CIE_A")});
     rec.Boxes.Shown.clear();
     Page().AskSaveItemsToFiles(true);
     Page().RemoveCheckedItems();
-    EXPECT_EQ(rec.Boxes.Shown, (QStringList{Text("M_VIEW_NO_DATA_SELECTED"), Text("M_VIEW_NO_DATA_SELECTED")}));
+    EXPECT_EQ(rec.Boxes.Shown,
+              (QStringList{Text("M_VIEW_NO_DATA_SELECTED"), Text("M_VIEW_NO_DATA_SELECTED")}));
     Page().CheckAllItems();
     Page().RemoveCheckedItems();
     EXPECT_TRUE(page->List().Items.empty());
@@ -234,7 +243,8 @@ TEST_F(ViewPageTest, NoRowsOrNoCheckedRowsSayNoDataSelected) {
 }
 
 TEST_F(ViewPageTest, ReportsAreNumberedWithTheGaugeAndTheInfoDialogOnceOrPerReport) {
-    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2"), SpectrumFile("CIE_F11")});
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2"),
+          SpectrumFile("CIE_F11")});
     CopyToField(page->List().Items[0]->Model, u"HT300N");
     page->frmSpData1->Cds()->UpdateRow(page->List().Items[0]);
     for (const char* chosen : {"rep", "rep.PDF"}) {
@@ -246,8 +256,10 @@ TEST_F(ViewPageTest, ReportsAreNumberedWithTheGaugeAndTheInfoDialogOnceOrPerRepo
         EXPECT_EQ(info.Shown, 1) << chosen;
         EXPECT_TRUE(QFileInfo::exists(dir.filePath("rep-001.pdf")));
         for (int k = 2; k <= 4; ++k) {
-            EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("rep-%1_p1.pdf").arg(k, 3, 10, QLatin1Char('0')))));
-            EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("rep-%1_p2.pdf").arg(k, 3, 10, QLatin1Char('0')))));
+            EXPECT_TRUE(QFileInfo::exists(
+                dir.filePath(QStringLiteral("rep-%1_p1.pdf").arg(k, 3, 10, QLatin1Char('0')))));
+            EXPECT_TRUE(QFileInfo::exists(
+                dir.filePath(QStringLiteral("rep-%1_p2.pdf").arg(k, 3, 10, QLatin1Char('0')))));
         }
         EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
     }
@@ -286,7 +298,8 @@ TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
     QByteArray compare = "\t" + tableFile.readAll();
     tableFile.close();
     // A compare table: an unnamed first column, read as the ID.
-    for (qsizetype p = compare.indexOf("\r\n"); p >= 0 && p + 2 < compare.size(); p = compare.indexOf("\r\n", p + 2))
+    for (qsizetype p = compare.indexOf("\r\n"); p >= 0 && p + 2 < compare.size();
+         p = compare.indexOf("\r\n", p + 2))
         compare.insert(p + 2, "C7\t");
     QFile compareFile(dir.filePath("compare.txt"));
     ASSERT_TRUE(compareFile.open(QIODevice::WriteOnly));
@@ -328,7 +341,8 @@ TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
     // A table neither reader accepts: the load message, nothing added.
     rec.Files.NextOpen = dir.filePath("bad.txt");
     trigger("miLoadCompareFile");
-    EXPECT_EQ(rec.Boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
     EXPECT_EQ(page->List().Items.size(), 6u);
 
     // The instrument's two-line files hold watts: the same values loaded as
@@ -351,7 +365,8 @@ TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
     rec.Boxes.Shown.clear();
     rec.Files.NextOpenFiles = {dir.filePath("cs2000.txt"), dir.filePath("bad.txt")};
     trigger("loadF7");
-    EXPECT_EQ(rec.Boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
     ASSERT_EQ(page->List().Items.size(), 7u);
     const TSPTankItem* watts = page->List().Items[6];
     EXPECT_EQ(FieldText(watts->Name), "0006_" + dir.filePath("cs2000.txt"));
@@ -463,7 +478,8 @@ TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("ZIRI_one.txt")));
     EXPECT_EQ(rec.Boxes.Shown.last(), dir.filePath("ZIRI_one.txt") + " " + Text("M_BIN_SAVE_DONE"));
     for (int r = 0; r < t.RowCount(); ++r)
-        if (t.Value(r, u"Name").toString() == n[0]) EXPECT_EQ(t.Value(r, u"Saved").toString(), "Yes");
+        if (t.Value(r, u"Name").toString() == n[0])
+            EXPECT_EQ(t.Value(r, u"Saved").toString(), "Yes");
 
     // Remove: asked; Cancel keeps the item, OK removes it from every pane.
     rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
@@ -481,8 +497,9 @@ TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
 // The six toolbar pictures are drawn (no picture file is read), in both
 // sizes, each its own, and the toolbar's buttons carry them.
 TEST_F(ViewPageTest, ToolbarPicturesAreDrawn) {
-    const TToolbarPicture all[] = {TToolbarPicture::Folder, TToolbarPicture::Save, TToolbarPicture::Capture,
-                                TToolbarPicture::ContinuousCapture, TToolbarPicture::AutoMode, TToolbarPicture::ManualMode};
+    const TToolbarPicture all[] = {TToolbarPicture::Folder,   TToolbarPicture::Save,
+                                   TToolbarPicture::Capture,  TToolbarPicture::ContinuousCapture,
+                                   TToolbarPicture::AutoMode, TToolbarPicture::ManualMode};
     for (const int side : {32, 24}) {
         std::vector<QImage> drawn;
         for (TToolbarPicture which : all) {
@@ -501,8 +518,8 @@ TEST_F(ViewPageTest, ToolbarPicturesAreDrawn) {
             drawn.push_back(image);
         }
     }
-    for (QToolButton* b : {Page().sbtnLoadData, page->sbtnSaveData, page->sbtnCapture, page->sbtnConCapture,
-                           page->sbtnAuto, page->sbtnManual}) {
+    for (QToolButton* b : {Page().sbtnLoadData, page->sbtnSaveData, page->sbtnCapture,
+                           page->sbtnConCapture, page->sbtnAuto, page->sbtnManual}) {
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
         EXPECT_EQ(b->iconSize(), QSize(32, 32));
     }
@@ -524,7 +541,8 @@ TEST_F(ViewPageTest, PaneSizesLanguageAndPicture) {
     EXPECT_EQ(sizes[1], 300);
     EXPECT_EQ(sizes[3], 350);
     page->SaveSplitterSizes();
-    EXPECT_EQ(IniFile(SettingsFilePath()).readString("FRVIEW_SPLITTER", "SPLITTER6_MINSIZE", ""), "350");
+    EXPECT_EQ(IniFile(SettingsFilePath()).readString("FRVIEW_SPLITTER", "SPLITTER6_MINSIZE", ""),
+              "350");
 
     page->ApplyLanguage("DEU");
     EXPECT_EQ(page->sSpeedButton2->text(), "Avg captrue");
@@ -561,7 +579,9 @@ protected:
         return list;
     }
     TfrmView& Page() {
-        if (!page) page = std::make_unique<TfrmView>(nullptr, &averaging, &sound, &mask, nullptr, nullptr, services);
+        if (!page)
+            page = std::make_unique<TfrmView>(nullptr, &averaging, &sound, &mask, nullptr, nullptr,
+                                              services);
         return *page;
     }
     // Runs drain ticks until a batch refreshed the items or the page stopped.
@@ -627,7 +647,9 @@ TEST_F(ViewCaptureTest, SaturatedInstrumentsAreNamed) {
     page->SetExposureMode(false);
     page->cbExpTime->setCurrentIndex(page->cbExpTime->findText("1000 ms"));
     page->CaptureOnce();
-    EXPECT_TRUE(rec.Boxes.Shown.contains(LanguageMessage(nullptr, "M_WARNING", QString()) + ": " + QString::fromLatin1(devices[1]->Serial) + " is over exporsure."))
+    EXPECT_TRUE(rec.Boxes.Shown.contains(LanguageMessage(nullptr, "M_WARNING", QString()) + ": " +
+                                         QString::fromLatin1(devices[1]->Serial) +
+                                         " is over exporsure."))
         << rec.Boxes.Shown.join('|').toStdString();
 }
 

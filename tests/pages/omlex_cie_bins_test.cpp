@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
-
-#include <QImage>
 
 #include "bins/bin_mgr.h"
 #include "colour/xy_to_uv.h"
@@ -20,7 +19,9 @@ const QRgb kBinRgb = qRgb(0x00, 0x54, 0xFF);  // 0xFF5400 as a colour value
 bool BinColourNear(const QImage& image, QPoint p) {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (image.rect().contains(p + QPoint(dx, dy)) && image.pixel(p + QPoint(dx, dy)) == kBinRgb) return true;
+            if (image.rect().contains(p + QPoint(dx, dy)) &&
+                image.pixel(p + QPoint(dx, dy)) == kBinRgb)
+                return true;
     return false;
 }
 
@@ -72,7 +73,8 @@ TEST(CieBins, CornersAndEllipseStepsAtTheMappedPixels) {
         for (const auto& c : {std::pair{0.40, 0.38}, {0.44, 0.38}, {0.44, 0.42}, {0.40, 0.42}})
             EXPECT_TRUE(BinColourNear(image, PixelOf(cie, c.first, c.second))) << kind;
         const double th = 30 * std::numbers::pi / 180;
-        const QPoint stepOneAtZero = PixelOf(cie, e.Cx + e.A * std::cos(th), e.Cy + e.A * std::sin(th));
+        const QPoint stepOneAtZero =
+            PixelOf(cie, e.Cx + e.A * std::cos(th), e.Cy + e.A * std::sin(th));
         EXPECT_FALSE(BinColourNear(image, stepOneAtZero)) << kind;
 
         cie.SelectBinView(true);
@@ -80,11 +82,13 @@ TEST(CieBins, CornersAndEllipseStepsAtTheMappedPixels) {
         EXPECT_FALSE(BinColourNear(image, PixelOf(cie, 0.44, 0.42))) << kind;
         EXPECT_TRUE(BinColourNear(image, stepOneAtZero)) << kind;
         // Step 3 at 90 degrees: 3 b across the rotated axis.
-        EXPECT_TRUE(BinColourNear(image, PixelOf(cie, e.Cx - std::sin(th) * 3 * e.B, e.Cy + std::cos(th) * 3 * e.B)))
+        EXPECT_TRUE(BinColourNear(
+            image, PixelOf(cie, e.Cx - std::sin(th) * 3 * e.B, e.Cy + std::cos(th) * 3 * e.B)))
             << kind;
         cie.SetEllipseStep(2);
         cie.Redraw();
-        EXPECT_FALSE(BinColourNear(image, PixelOf(cie, e.Cx - std::sin(th) * 3 * e.B, e.Cy + std::cos(th) * 3 * e.B)))
+        EXPECT_FALSE(BinColourNear(
+            image, PixelOf(cie, e.Cx - std::sin(th) * 3 * e.B, e.Cy + std::cos(th) * 3 * e.B)))
             << kind;
     }
 }
@@ -102,7 +106,8 @@ TEST(CieBins, FindBinsAndEllipseStepStayInTheBuffer) {
         int size;
         const char* bins;
         const char* step;
-    } cases[] = {{64, "FIRSTBIN,SECONDBIN", "1.5"}, {9, "FIRSTBIN", "1.5"}, {3, "FI", "1."}, {1, "", ""}};
+    } cases[] = {
+        {64, "FIRSTBIN,SECONDBIN", "1.5"}, {9, "FIRSTBIN", "1.5"}, {3, "FI", "1."}, {1, "", ""}};
     for (const auto& c : cases) {
         auto buffer = std::make_unique<char[]>(static_cast<size_t>(c.size));
         EXPECT_TRUE(cie.FindBins(buffer.get(), c.size, 0.36f, 0.36f));

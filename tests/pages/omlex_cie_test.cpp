@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <climits>
 #include <cmath>
 #include <limits>
-
-#include <QColor>
-#include <QImage>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -99,7 +98,8 @@ TEST(CieDrawing, LocusAndPointCrossesAtTheMappedPixels) {
 // red primary reddish, a chromaticity outside the horseshoe the backdrop.
 TEST(CiePictures, GeneratedPicturesHoldTheHorseshoeAtTheMapping) {
     for (int kind : {kCieKind1931, kCieKind1976}) {
-        const QString file = QStringLiteral(LUMORA_IMAGES_DIR "/") + QFileInfo(CieBackgroundFile(kind)).fileName();
+        const QString file =
+            QStringLiteral(LUMORA_IMAGES_DIR "/") + QFileInfo(CieBackgroundFile(kind)).fileName();
         const QImage picture(file);
         ASSERT_FALSE(picture.isNull()) << file.toStdString();
         ASSERT_EQ(picture.width(), picture.height());
@@ -113,12 +113,15 @@ TEST(CiePictures, GeneratedPicturesHoldTheHorseshoeAtTheMapping) {
         const QColor white = at(0.3127, 0.3290);
         EXPECT_GT(std::min({white.red(), white.green(), white.blue()}), 200) << kind;
         EXPECT_LT(std::max({white.red(), white.green(), white.blue()}) -
-                      std::min({white.red(), white.green(), white.blue()}), 40) << kind;
+                      std::min({white.red(), white.green(), white.blue()}),
+                  40)
+            << kind;
         const QColor red = at(0.64, 0.33);
         EXPECT_GT(red.red(), red.green() + 80) << kind;
         EXPECT_GT(red.red(), red.blue() + 80) << kind;
         const QColor outside = at(0.1, 0.05);
-        for (int channel : {outside.red(), outside.green(), outside.blue()}) EXPECT_NEAR(channel, 0x3B, 8) << kind;
+        for (int channel : {outside.red(), outside.green(), outside.blue()})
+            EXPECT_NEAR(channel, 0x3B, 8) << kind;
     }
 }
 
@@ -142,15 +145,14 @@ TEST(CieGrid, IntervalsAndLabelsByZoomStep) {
     QImage image = Target(400);
     TOmlexCIE cie(&image, kCieKind1931);
     QStringList vertical, horizontal;
-    for (const TCieGridLine& line : cie.GridLines()) (line.Vertical ? vertical : horizontal) << line.Label;
+    for (const TCieGridLine& line : cie.GridLines())
+        (line.Vertical ? vertical : horizontal) << line.Label;
     const QStringList tenths = {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"};
     EXPECT_EQ(vertical, tenths);
     EXPECT_EQ(horizontal, tenths);
 
     // Deeper zoom: the labels are i / n of the step's interval count n.
-    const struct {
-        int step, intervals;
-    } cases[] = {{4, 20}, {18, 160}};
+    const struct { int step, intervals; } cases[] = {{4, 20}, {18, 160}};
     for (const auto& c : cases) {
         while (cie.ZoomStep() < c.step) cie.ZoomIn();
         const auto lines = cie.GridLines();
@@ -166,7 +168,8 @@ TEST(CieGrid, IntervalsAndLabelsByZoomStep) {
         for (const TCieGridLine& line : lines)
             if (line.Vertical) xs.push_back(line.Position);
         ASSERT_GE(xs.size(), 2u);
-        const double interval = (cie.DisplayedWidth() - cie.DisplayedWidth() * 32.0 / 512) / c.intervals;
+        const double interval =
+            (cie.DisplayedWidth() - cie.DisplayedWidth() * 32.0 / 512) / c.intervals;
         EXPECT_NEAR(xs[1] - xs[0], interval, 1.0) << c.step;
     }
 }
@@ -216,7 +219,8 @@ TEST(CieZoom, EndsDoNothingAndZoomKeepsTheCentre) {
     // The chromaticity under the image centre.
     const auto centre = [&] {
         const TCieMapping map(cie.DisplayedWidth(), cie.DisplayedHeight());
-        return map.ToChromaticity(200 + static_cast<int>(cie.PanX()), 200 + static_cast<int>(cie.PanY()));
+        return map.ToChromaticity(200 + static_cast<int>(cie.PanX()),
+                                  200 + static_cast<int>(cie.PanY()));
     };
     cie.ZoomIn();
     cie.ZoomIn();
@@ -351,8 +355,10 @@ TEST(CieBadInput, DrawsNothingAndCutsNames) {
         while (cie.ZoomStep() < step) cie.ZoomIn();
         cie.Redraw();
         const QImage clean = image.copy();
-        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-        const float bad[][2] = {{nan, 0.3f}, {0.3f, inf}, {-inf, -inf}, {-999, -999}, {1e30f, 1e30f}, {-3e9f, 0.3f}};
+        const float nan = std::numeric_limits<float>::quiet_NaN(),
+                    inf = std::numeric_limits<float>::infinity();
+        const float bad[][2] = {{nan, 0.3f},  {0.3f, inf},    {-inf, -inf},
+                                {-999, -999}, {1e30f, 1e30f}, {-3e9f, 0.3f}};
         for (const auto& c : bad) cie.AddPoint(QStringLiteral("bad"), 0x00FF00, c[0], c[1]);
         EXPECT_EQ(image, clean) << step;
         while (cie.IndexOfPoint(QStringLiteral("bad")) >= 0) cie.RemovePoint(QStringLiteral("bad"));

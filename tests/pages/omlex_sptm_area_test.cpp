@@ -36,7 +36,9 @@ protected:
         view.show();
         QApplication::processEvents();
     }
-    QPointF At(double nm, double percent) { return chart->mapToPosition(QPointF(nm, percent), curve); }
+    QPointF At(double nm, double percent) {
+        return chart->mapToPosition(QPointF(nm, percent), curve);
+    }
     std::pair<double, double> Span() {
         const auto points = band->Mark().Series->upperSeries()->points();
         return {points.front().x(), points.back().x()};

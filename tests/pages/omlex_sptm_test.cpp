@@ -47,7 +47,9 @@ protected:
         return std::nan("");
     }
     std::pair<double, double> AxisY() const { return {sptm->AxisY()->min(), sptm->AxisY()->max()}; }
-    double Top(const QString& marker) { return sptm->FindMarker(marker)->Series->points().back().y(); }
+    double Top(const QString& marker) {
+        return sptm->FindMarker(marker)->Series->points().back().y();
+    }
 
     bool app = (EnsureApplication(), true);
     QChart* chart = new QChart;
@@ -97,8 +99,8 @@ TEST_F(SptmTest, CurveValuesInEveryMode) {
         int mode;
         bool umol;
     };
-    for (const Case c : {Case{kSptmRel, false}, Case{kSptmAbs, false}, Case{kSptmFit, false}, Case{kSptmRel, true},
-                         Case{kSptmAbs, true}, Case{kSptmFit, true}}) {
+    for (const Case c : {Case{kSptmRel, false}, Case{kSptmAbs, false}, Case{kSptmFit, false},
+                         Case{kSptmRel, true}, Case{kSptmAbs, true}, Case{kSptmFit, true}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " umol " << c.umol);
         sptm->Umol = c.umol;
         sptm->SetMode(c.mode);
@@ -230,7 +232,8 @@ TEST_F(SptmTest, MarkerGridValuesFollowTheCurves) {
                     const bool peakFlag = umol ? mode == kSptmRel : mode != kSptmRel;
                     const float stored = store.SpectrumValueAt(name, nm, umol, peakFlag);
                     EXPECT_EQ(Cell(row, column), QString::asprintf("%3.5f", stored));
-                    EXPECT_NEAR(stored, CurveAt(sptm->FindSeries(name), nm), 1e-5 * std::max(1.0f, stored));
+                    EXPECT_NEAR(stored, CurveAt(sptm->FindSeries(name), nm),
+                                1e-5 * std::max(1.0f, stored));
                 }
         }
     // Hiding a curve removes its row; showing it brings its values back.
@@ -261,7 +264,8 @@ TEST_F(SptmTest, GridShowAndColourCells) {
     clickCell(1, 2);
     EXPECT_EQ(sptm->FindMarker("Mark2")->Shown, 1);
     EXPECT_TRUE(sptm->IsAttached(sptm->FindMarker("Mark2")->Series));
-    EXPECT_EQ(Cell(4, 2), QString::asprintf("%3.5f", store.SpectrumValueAt(u"g", 410, false, false)));
+    EXPECT_EQ(Cell(4, 2),
+              QString::asprintf("%3.5f", store.SpectrumValueAt(u"g", 410, false, false)));
     clickCell(1, 2);
     EXPECT_EQ(sptm->FindMarker("Mark2")->Shown, 0);
     EXPECT_FALSE(sptm->IsAttached(sptm->FindMarker("Mark2")->Series));
@@ -298,7 +302,9 @@ TEST_F(SptmTest, DragMovesAMarker) {
     view.show();
     QApplication::processEvents();
     QLineSeries* first = sptm->FindSeries("g");
-    const auto at = [&](double nm, double y) { return chart->mapToPosition(QPointF(nm, y), first); };
+    const auto at = [&](double nm, double y) {
+        return chart->mapToPosition(QPointF(nm, y), first);
+    };
     sptm->ChartMouseDown(at(600, 0.5).x(), at(600, 0.5).y(), 2);  // Peak cannot be dragged
     EXPECT_FALSE(sptm->Dragging());
     sptm->ChartMouseDown(at(550, 0.5).x(), at(550, 0.5).y(), 2);  // beside every marker
@@ -313,7 +319,8 @@ TEST_F(SptmTest, DragMovesAMarker) {
     sptm->DragMarker(at(520.7, 0.5));
     EXPECT_EQ(sptm->FindMarker("Mark1")->Wavelength, 520);
     EXPECT_EQ(Cell(3, 1), "520");
-    EXPECT_EQ(Cell(4, 1), QString::asprintf("%3.5f", store.SpectrumValueAt(u"g", 520, false, false)));
+    EXPECT_EQ(Cell(4, 1),
+              QString::asprintf("%3.5f", store.SpectrumValueAt(u"g", 520, false, false)));
     sptm->DragMarker(at(5000, 0.5));  // beyond the plot area
     EXPECT_EQ(sptm->FindMarker("Mark1")->Wavelength, 780);
     sptm->DragMarker(at(-5000, 0.5));
@@ -426,7 +433,8 @@ TEST(PlantCurves, MeetTheirRowsAndPeakAtTheirWavelength) {
         SCOPED_TRACE(c);
         const auto* curve = PlantCurve(c);
         ASSERT_NE(curve, nullptr);
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR((*curve)[nms[k] - 350], rows[c].at[k], 0.002) << nms[k];
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR((*curve)[nms[k] - 350], rows[c].at[k], 0.002) << nms[k];
         const auto top = std::max_element(curve->begin(), curve->end());
         EXPECT_FLOAT_EQ(*top, 1.0f);
         EXPECT_EQ(350 + (top - curve->begin()), rows[c].peakNm);

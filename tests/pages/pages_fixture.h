@@ -2,16 +2,17 @@
 // pictures of the build as the program's resources, readable texts.
 #pragma once
 
-#include <ostream>
-
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 inline void EnsureApplication() {
     static int argc = 1;

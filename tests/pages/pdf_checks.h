@@ -27,6 +27,7 @@ inline void ExpectOnePageA2JpegPdf(const QString& path) {
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
     QString list;
     ASSERT_EQ(RunTool("pdfimages", {"-list", path}, &list), 0);
-    EXPECT_TRUE(list.contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
+        << list.toStdString();
     EXPECT_EQ(list.count(QStringLiteral("image")), 1);
 }

@@ -1,14 +1,13 @@
-#include <memory>
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
 
 #include "app/dialogs.h"
 #include "app/recording_services.h"
@@ -29,7 +28,8 @@
 namespace {
 
 TEST(BasicRulesTest, NotAvailableTextsNamingAndCustomNames) {
-    for (const char* t : {"-999", "-999.0", "-999.0000", "-999,00000"}) EXPECT_TRUE(IsNotAvailableText(t)) << t;
+    for (const char* t : {"-999", "-999.0", "-999.0000", "-999,00000"})
+        EXPECT_TRUE(IsNotAvailableText(t)) << t;
     for (const char* t : {"", "-99", "-9990", "-999.5", "999", "-999.", "-999x", "N/A"})
         EXPECT_EQ(IsNotAvailableText(t), std::string_view(t) == "-999.") << t;
 
@@ -41,7 +41,8 @@ TEST(BasicRulesTest, NotAvailableTextsNamingAndCustomNames) {
 
     EXPECT_TRUE(IsCustomPfdName("PFD-custom"));
     EXPECT_TRUE(IsCustomPfdName(PfdCustomCaption(400, 700)));
-    for (const char* t : {"", "PFD", "PFD-custo", "PFD-Custom", "custom", "PPFD"}) EXPECT_FALSE(IsCustomPfdName(t)) << t;
+    for (const char* t : {"", "PFD", "PFD-custo", "PFD-Custom", "custom", "PPFD"})
+        EXPECT_FALSE(IsCustomPfdName(t)) << t;
 
     EXPECT_EQ(PfdCustomCaption(400, 700), "PFD-custom\n(400~700nm)");
     EXPECT_EQ(NameFontSize("CCT"), 18);
@@ -70,7 +71,9 @@ protected:
         f.write(text);
     }
     QString Stored(const char* key) const {
-        return IniFile(SettingsPath()).readString(QStringLiteral("BASIC_INFO"), QString::fromLatin1(key), QStringLiteral("?"));
+        return IniFile(SettingsPath())
+            .readString(QStringLiteral("BASIC_INFO"), QString::fromLatin1(key),
+                        QStringLiteral("?"));
     }
     QStringList Names(TfrmBasic* basic) const {
         QStringList out;
@@ -112,7 +115,8 @@ TEST_F(QuickViewTest, FreshSettingsGiveTheDefaultNamesAndValuesWithUnits) {
     EXPECT_EQ(Values(view.frmBasic1), (QStringList{"0", "0", "0", "0", "0"}));
 
     view.ShowValuesByName(QStringLiteral("none"));  // no item
-    EXPECT_EQ(Values(view.frmBasic1), (QStringList{"0.00000K", "0.00000", "0.00000", "0.00000nm", "0.00000nm"}));
+    EXPECT_EQ(Values(view.frmBasic1),
+              (QStringList{"0.00000K", "0.00000", "0.00000", "0.00000nm", "0.00000nm"}));
 
     TSPTankItem* item = AddItem();
     view.ShowItem(item, true);
@@ -141,7 +145,8 @@ TEST_F(QuickViewTest, StoredNamesFollowTheNamingAndAreWrittenBack) {
 }
 
 TEST_F(QuickViewTest, UnknownEmptyAndOverlongNamesShowAnEmptyValue) {
-    WriteSettings("[BASIC_INFO]\nCOLUMN1=Bogus\nCOLUMN2=\nCOLUMN3=" + QByteArray(300, 'x') + "\nCOLUMN4=x\n");
+    WriteSettings("[BASIC_INFO]\nCOLUMN1=Bogus\nCOLUMN2=\nCOLUMN3=" + QByteArray(300, 'x') +
+                  "\nCOLUMN4=x\n");
     TfrmQuickView view;
     view.Bind(&list, nullptr);
     TSPTankItem* item = AddItem();
@@ -197,13 +202,18 @@ public:
     void Hide() override {}
     void SetupKind(std::uint32_t kind) override { Calls << QStringLiteral("kind %1").arg(kind); }
     void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice*, bool pfdModel) override {
-        Calls << QStringLiteral("items %1 %2 %3").arg(kind).arg(unitFlag ? 1 : 0).arg(pfdModel ? 1 : 0);
+        Calls << QStringLiteral("items %1 %2 %3")
+                     .arg(kind)
+                     .arg(unitFlag ? 1 : 0)
+                     .arg(pfdModel ? 1 : 0);
     }
     int ShowModal() override {
         if (commit_) {
             IniFile f(path_);
-            f.writeString(QStringLiteral("BASIC_INFO"), QStringLiteral("COLUMN1"), QStringLiteral("Duv"));
-            f.writeString(QStringLiteral("BASIC_INFO"), QStringLiteral("COLUMN2"), QStringLiteral("LUX"));
+            f.writeString(QStringLiteral("BASIC_INFO"), QStringLiteral("COLUMN1"),
+                          QStringLiteral("Duv"));
+            f.writeString(QStringLiteral("BASIC_INFO"), QStringLiteral("COLUMN2"),
+                          QStringLiteral("LUX"));
             committed_ = true;
         }
         return 1;

@@ -5,10 +5,10 @@
 // before TearDown. Used by the page tests of pages/ and binning/.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -39,7 +39,8 @@ protected:
 
     // Plugs instrument `number` of the model and gives its opened device
     // (null when it did not open); `sim` receives the instrument.
-    TDevice* openDevice(const std::string& name, int number = 1, std::shared_ptr<SimSpectrometer>* sim = nullptr) {
+    TDevice* openDevice(const std::string& name, int number = 1,
+                        std::shared_ptr<SimSpectrometer>* sim = nullptr) {
         const SimModel m = model(name, number);
         auto s = plug(m);
         if (sim) *sim = s;

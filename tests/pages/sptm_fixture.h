@@ -3,12 +3,11 @@
 // one, in a store of the tests' own.
 #pragma once
 
-#include <cmath>
-#include <vector>
-
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <cmath>
+#include <vector>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -20,7 +19,8 @@ inline std::vector<std::pair<float, float>> ReadSpectrumTable(const QString& pat
     if (!file.open(QIODevice::ReadOnly)) return rows;
     file.readLine();
     while (!file.atEnd()) {
-        const QStringList cells = QString::fromLatin1(file.readLine()).trimmed().split(QLatin1Char('\t'));
+        const QStringList cells =
+            QString::fromLatin1(file.readLine()).trimmed().split(QLatin1Char('\t'));
         if (cells.size() >= 2) rows.emplace_back(cells[0].toFloat(), cells[1].toFloat());
     }
     return rows;
@@ -32,8 +32,9 @@ inline QString SharedSpectrum(const char* name) {
 
 // An item named `name` holding the values (one per nm from firstNm),
 // normalised to their peak, with the peak value `peakValue`; checked.
-inline TSPTankItem* MakeSpectrumItem(const QString& name, int firstNm, const std::vector<float>& values,
-                                     float peakValue, std::int32_t colour = 0x0000FF) {
+inline TSPTankItem* MakeSpectrumItem(const QString& name, int firstNm,
+                                     const std::vector<float>& values, float peakValue,
+                                     std::int32_t colour = 0x0000FF) {
     TSPTankItem* item = NewTankItem();
     CopyToField(item->Name, name);
     item->Color = colour;
@@ -49,7 +50,8 @@ inline TSPTankItem* MakeSpectrumItem(const QString& name, int firstNm, const std
     s->Step = 1;
     s->Span = s->EndNm - s->StartNm;
     s->Scale = peakValue;
-    for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(kSpectrumCapacity); ++i)
+    for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(kSpectrumCapacity);
+         ++i)
         s->Values[i] = values[i] / peak;
     item->Result->PeakValue = peakValue;
     item->Result->PeakWl = static_cast<float>(firstNm + peakIndex);
@@ -61,15 +63,16 @@ inline TSPTankItem* MakeTableItem(const QString& name, const char* file, float p
     const auto rows = ReadSpectrumTable(SharedSpectrum(file));
     std::vector<float> values;
     for (const auto& r : rows) values.push_back(r.second);
-    return MakeSpectrumItem(name, rows.empty() ? 380 : static_cast<int>(rows.front().first), values, peakValue,
-                            colour);
+    return MakeSpectrumItem(name, rows.empty() ? 380 : static_cast<int>(rows.front().first), values,
+                            peakValue, colour);
 }
 
 // A Gaussian band of 380..780 nm.
-inline TSPTankItem* MakeGaussItem(const QString& name, float centreNm, float widthNm, float peakValue,
-                                  std::int32_t colour = 0x00FF00) {
+inline TSPTankItem* MakeGaussItem(const QString& name, float centreNm, float widthNm,
+                                  float peakValue, std::int32_t colour = 0x00FF00) {
     std::vector<float> values;
     for (int nm = 380; nm <= 780; ++nm)
-        values.push_back(static_cast<float>(std::exp(-0.5 * std::pow((nm - centreNm) / widthNm, 2))));
+        values.push_back(
+            static_cast<float>(std::exp(-0.5 * std::pow((nm - centreNm) / widthNm, 2))));
     return MakeSpectrumItem(name, 380, values, peakValue, colour);
 }

@@ -1,25 +1,21 @@
 // The TM-30 page: exposure list and typed exposure, capture (over the
 // simulator, failed, refused), load, save, report and language.
-#include <gtest/gtest.h>
-#include "files/file_readers.h"
-#include "files/measurement_file.h"
+#include "pages/tm30_page.h"
 
-#include "app/recording_services.h"
-#include "pages/pages_fixture.h"
-#include "pages/pdf_checks.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QScatterSeries>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +24,7 @@
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
+#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/qr_item_info.h"
@@ -40,12 +37,15 @@
 #include "device/device_manager.h"
 #include "dialogs/dialog_factory.h"
 #include "dialogs/report_info_dialog.h"
+#include "files/file_readers.h"
+#include "files/measurement_file.h"
 #include "pages/page_factory.h"
+#include "pages/pages_fixture.h"
+#include "pages/pdf_checks.h"
+#include "pages/sim_page_fixture.h"
 #include "pages/tm30_charts.h"
-#include "pages/tm30_page.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
-#include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 
 namespace {
@@ -63,10 +63,17 @@ public:
 
 class FakeReportPages final : public TTm30ReportPages {
 public:
-    bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) override { return record(1, item, info); }
-    bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) override { return record(2, item, info); }
+    bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) override {
+        return record(1, item, info);
+    }
+    bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) override {
+        return record(2, item, info);
+    }
     bool record(int page, const TSPTankItem& item, const TQRItemInfo& info) {
-        Calls << QStringLiteral("p%1 %2 %3 kind %4").arg(page).arg(QFileInfo(FieldText(item.Name)).fileName(), info.UserName).arg(info.ExportKind);
+        Calls << QStringLiteral("p%1 %2 %3 kind %4")
+                     .arg(page)
+                     .arg(QFileInfo(FieldText(item.Name)).fileName(), info.UserName)
+                     .arg(info.ExportKind);
         return page == 1 ? Page1 : Page2;
     }
     QStringList Calls;
@@ -83,7 +90,8 @@ protected:
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
         qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
         QDir(resources.path()).mkpath("lang");
-        ASSERT_TRUE(QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini", resources.filePath("lang/glang.ini")));
+        ASSERT_TRUE(QFile::copy(LUMORA_SOURCE_DIR "/resources/lang/glang.ini",
+                                resources.filePath("lang/glang.ini")));
         saved = EngineHooks();
         SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
         SetMessageBoxes(&boxes);
@@ -175,13 +183,14 @@ TEST(Tm30Rules, ExposureTimeAndItsRange) {
         int exposure;
         bool illuminance, longExposure, accepted;
     } ranges[] = {
-        {6, true, false, true},       {5, true, false, false},     {1000, true, false, true},
-        {1001, true, false, false},   {20000, false, false, true}, {20001, false, false, false},
-        {-50, false, false, false},   {299, true, true, false},    {300, true, true, true},
+        {6, true, false, true},       {5, true, false, false},      {1000, true, false, true},
+        {1001, true, false, false},   {20000, false, false, true},  {20001, false, false, false},
+        {-50, false, false, false},   {299, true, true, false},     {300, true, true, true},
         {1000000, false, true, true}, {1000001, true, true, false},
     };
     for (const auto& r : ranges)
-        EXPECT_EQ(Tm30ExposureAccepted(r.exposure, r.illuminance, r.longExposure), r.accepted) << r.exposure;
+        EXPECT_EQ(Tm30ExposureAccepted(r.exposure, r.illuminance, r.longExposure), r.accepted)
+            << r.exposure;
 }
 
 TEST(Tm30Rules, BarsAndLabels) {
@@ -263,12 +272,16 @@ TEST(Tm30Charts, MarksShowTheBarsOwnTexts) {
             const QRectF box = mark->mapRectToParent(mark->boundingRect());
             EXPECT_TRUE(plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << i;
             // Centred on its own bar.
-            const QPointF bar = chart->chart()->mapToPosition(QPointF(i, 0), chart->chart()->series().first());
+            const QPointF bar =
+                chart->chart()->mapToPosition(QPointF(i, 0), chart->chart()->series().first());
             EXPECT_NEAR(box.center().x(), bar.x(), 1.0) << i;
         }
     }
     // Over a positive bar, under a negative one.
-    const auto top = [&](int i) { return cs.chart()->mapToPosition(QPointF(i, cs.Set(i)->at(i)), cs.chart()->series().first()); };
+    const auto top = [&](int i) {
+        return cs.chart()->mapToPosition(QPointF(i, cs.Set(i)->at(i)),
+                                         cs.chart()->series().first());
+    };
     EXPECT_LE(cs.Mark(4)->mapRectToParent(cs.Mark(4)->boundingRect()).bottom(), top(4).y());
     EXPECT_GE(cs.Mark(2)->mapRectToParent(cs.Mark(2)->boundingRect()).top(), top(2).y());
     // Marks wider than their slot do not run into each other.
@@ -328,11 +341,13 @@ TEST_F(Tm30PageTest, ChartLabelsShowWholeAtTheDefaultSize) {
     rfRg->show();
     QApplication::processEvents();
     const QFontMetrics metrics(rfRg->Point()->pointLabelsFont());
-    const QPointF at = rfRg->mapFromScene(rfRg->chart()->mapToPosition(QPointF(100, 100), rfRg->Point()));
+    const QPointF at =
+        rfRg->mapFromScene(rfRg->chart()->mapToPosition(QPointF(100, 100), rfRg->Point()));
     // The label is centred over the point: past the plot area it shows only
     // unclipped, and it keeps some pixels to spare for a wider font.
     const double right = at.x() + metrics.horizontalAdvance(label) / 2.0;
-    if (right > rfRg->chart()->plotArea().right()) EXPECT_FALSE(rfRg->Point()->pointLabelsClipping());
+    if (right > rfRg->chart()->plotArea().right())
+        EXPECT_FALSE(rfRg->Point()->pointLabelsClipping());
     EXPECT_LE(right + 10, rfRg->width());
 }
 
@@ -352,7 +367,8 @@ TEST_F(Tm30PageTest, LoadShowsTheMeasurementAndGarbageKeepsIt) {
     EXPECT_EQ(Page().RfRgPointLabel(), RfRgLabel(r.Rf, r.Rg));
     EXPECT_LT(r.Rf, 90.0f);  // a halophosphate lamp renders worse than a Planckian one
     EXPECT_FALSE(Page().VectorPanel()->View().NoData());
-    EXPECT_FLOAT_EQ(static_cast<float>(Page().ChromaShiftBarsShown()[4].Height), r.ChromaShift[4] * 100.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Page().ChromaShiftBarsShown()[4].Height),
+                    r.ChromaShift[4] * 100.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(Page().SampleBarsShown()[10].Height), r.Tm30RfSample[10]);
 
     // A garbage file: the warning, the measurement on show stays.
@@ -398,7 +414,8 @@ TEST_F(Tm30PageTest, ReportWritesBothPagesAndSaysSoOnlyWhenBothWereWritten) {
     ASSERT_NE(Page().CurrentItem(), nullptr);
     nextSave = config.filePath("rep");
     Page().Report();
-    EXPECT_EQ(reportPages.Calls, (QStringList{"p1 CIE_A.txt tester kind 1", "p2 CIE_A.txt tester kind 1"}));
+    EXPECT_EQ(reportPages.Calls,
+              (QStringList{"p1 CIE_A.txt tester kind 1", "p2 CIE_A.txt tester kind 1"}));
     EXPECT_EQ(boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
     reportPages.Page2 = false;
     Page().Report();
@@ -442,7 +459,8 @@ TEST_F(Tm30PageTest, SaveAndLoadRoundTripKeepsTheValues) {
     ASSERT_NE(Page().CurrentItem(), nullptr);
     EXPECT_NEAR(Page().CurrentItem()->Result->Rf, rf, 0.05);
     EXPECT_NEAR(Page().CurrentItem()->Result->Rg, rg, 0.05);
-    EXPECT_EQ(Page().RfRgPointLabel(), RfRgLabel(Page().CurrentItem()->Result->Rf, Page().CurrentItem()->Result->Rg));
+    EXPECT_EQ(Page().RfRgPointLabel(),
+              RfRgLabel(Page().CurrentItem()->Result->Rf, Page().CurrentItem()->Result->Rg));
 }
 
 TEST_F(Tm30PageTest, LanguageCaptionsWithLineBreaksAndFallbacks) {
@@ -503,7 +521,8 @@ TEST_F(Tm30PageTest, ProgramPageAsksTheSharedReportInformationDialog) {
         reportPages.Calls.clear();
         Page().Report();
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(reportPages.Calls, (QStringList{"p1 CIE_A.txt Ann kind 1", "p2 CIE_A.txt Ann kind 1"}));
+        EXPECT_EQ(reportPages.Calls,
+                  (QStringList{"p1 CIE_A.txt Ann kind 1", "p2 CIE_A.txt Ann kind 1"}));
         EXPECT_EQ(boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
     }
     // The dialogs are gone again: the report asks nothing.
@@ -555,7 +574,8 @@ TEST_F(Tm30CaptureTest, CaptureShowsTheComputedIndicesAndASecondReplacesTheFirst
     EXPECT_NEAR(r.Rg, 100.0, 2.0);
     EXPECT_EQ(page->RfRgPointLabel(), RfRgLabel(r.Rf, r.Rg));
     for (const TBar& bar : page->ChromaShiftBarsShown()) EXPECT_NEAR(bar.Height, 0.0, 2.0) << bar.X;
-    for (int j = 0; j < 16; ++j) EXPECT_FLOAT_EQ(static_cast<float>(page->RfHueBarsShown()[j].Height), r.RfHue[j]);
+    for (int j = 0; j < 16; ++j)
+        EXPECT_FLOAT_EQ(static_cast<float>(page->RfHueBarsShown()[j].Height), r.RfHue[j]);
 
     page->Capture();
     ASSERT_NE(page->CurrentItem(), nullptr);
@@ -582,15 +602,18 @@ TEST_F(Tm30CaptureTest, ReportOfACaptureWritesBothPdfPages) {
     ASSERT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join('|').toStdString();
     page->Report();
     EXPECT_EQ(boxes.Shown, QStringList{"M_BIN_SAVE_DONE"});
-    EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name), (QStringList{"REP_p1.pdf", "REP_p2.pdf"}));
-    for (const char* name : {"REP_p1.pdf", "REP_p2.pdf"}) ExpectOnePageA2JpegPdf(dir.filePath(QLatin1String(name)));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
+              (QStringList{"REP_p1.pdf", "REP_p2.pdf"}));
+    for (const char* name : {"REP_p1.pdf", "REP_p2.pdf"})
+        ExpectOnePageA2JpegPdf(dir.filePath(QLatin1String(name)));
     EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
     // For a person: LUMORA_TM30_REPORT_DIR keeps copies of both pages.
     const QString keep = qEnvironmentVariable("LUMORA_TM30_REPORT_DIR");
     if (!keep.isEmpty()) {
         for (const char* name : {"REP_p1.pdf", "REP_p2.pdf"}) {
             QFile::remove(QDir(keep).filePath(QLatin1String(name)));
-            QFile::copy(dir.filePath(QLatin1String(name)), QDir(keep).filePath(QLatin1String(name)));
+            QFile::copy(dir.filePath(QLatin1String(name)),
+                        QDir(keep).filePath(QLatin1String(name)));
         }
     }
 }

@@ -1,21 +1,18 @@
 // The TM-30 report pages: names, information texts, the graphics by pixel
 // probes, and both pages written by the TM-30 page's report command.
+#include "pages/tm30_report.h"
+
 #include <gtest/gtest.h>
-#include "files/file_readers.h"
-
-#include "app/recording_services.h"
-#include "pages/pages_fixture.h"
-#include "pages/pdf_checks.h"
-
-#include <cmath>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "app/capture/engine_hooks.h"
+#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/window/message_boxes.h"
@@ -23,8 +20,10 @@
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "colour/wavelength_color.h"
+#include "files/file_readers.h"
+#include "pages/pages_fixture.h"
+#include "pages/pdf_checks.h"
 #include "pages/tm30_page.h"
-#include "pages/tm30_report.h"
 
 namespace {
 
@@ -37,7 +36,8 @@ THuePoints Circle(float radius) {
     THuePoints points{};
     for (int i = 0; i < kHueBinCount; ++i) {
         const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
-        points[i] = {static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a))};
+        points[i] = {static_cast<float>(radius * std::cos(a)),
+                     static_cast<float>(radius * std::sin(a))};
     }
     return points;
 }
@@ -86,7 +86,9 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     const QString path = dir.filePath("lang.ini");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[ENG]\nQRLUser.Caption=User :\nQRLMdl.Caption=Model NO. :\nQRLTime.Caption=Time:\nQRLDate.Caption=Date:\n");
+    f.write(
+        "[ENG]\nQRLUser.Caption=User :\nQRLMdl.Caption=Model NO. "
+        ":\nQRLTime.Caption=Time:\nQRLDate.Caption=Date:\n");
     f.close();
     IniFile lang(path);
     info.LangIni = &lang;
@@ -185,14 +187,17 @@ TEST(ReportVectorGraphic, PolygonsAtTheirPixels) {
     for (int i = 0; i < kHueBinCount; ++i) {
         const int j = (i + 1) % kHueBinCount;
         const QPoint r = (HuePointToPixel(reference[i][0], reference[i][1], 460, 460) +
-                          HuePointToPixel(reference[j][0], reference[j][1], 460, 460)) / 2;
+                          HuePointToPixel(reference[j][0], reference[j][1], 460, 460)) /
+                         2;
         const QPoint t = (HuePointToPixel(test[i][0], test[i][1], 460, 460) +
-                          HuePointToPixel(test[j][0], test[j][1], 460, 460)) / 2;
+                          HuePointToPixel(test[j][0], test[j][1], 460, 460)) /
+                         2;
         EXPECT_EQ(picture.pixel(r), qRgb(0, 0, 255)) << i;
         EXPECT_EQ(picture.pixel(t), qRgb(255, 0, 0)) << i;
         // The arrow from the reference to the test point is black.
         const QPoint a = (HuePointToPixel(reference[i][0], reference[i][1], 460, 460) +
-                          HuePointToPixel(test[i][0], test[i][1], 460, 460)) / 2;
+                          HuePointToPixel(test[i][0], test[i][1], 460, 460)) /
+                         2;
         EXPECT_EQ(picture.pixel(a), qRgb(0, 0, 0)) << i;
     }
 }

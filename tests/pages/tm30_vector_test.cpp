@@ -1,16 +1,15 @@
+#include "pages/tm30_vector.h"
+
 #include <gtest/gtest.h>
-
-#include "pages/pages_fixture.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
-#include "pages/tm30_vector.h"
+#include "pages/pages_fixture.h"
 #include "pages/tm30_vector_panel.h"
 
 namespace {
@@ -22,8 +21,10 @@ struct PixelCase {
 
 TEST(HuePointToPixel, EdgesCentreAndMirror) {
     const PixelCase cases[] = {
-        {0.0f, 0.0f, 280, 280, {140, 140}},  {1.5f, 1.5f, 280, 280, {280, 0}},
-        {-1.5f, -1.5f, 280, 280, {0, 280}},  {0.0f, 0.0f, 281, 279, {140, 139}},  // truncated halves
+        {0.0f, 0.0f, 280, 280, {140, 140}},
+        {1.5f, 1.5f, 280, 280, {280, 0}},
+        {-1.5f, -1.5f, 280, 280, {0, 280}},
+        {0.0f, 0.0f, 281, 279, {140, 139}},   // truncated halves
         {-2.25f, 0.0f, 300, 300, {75, 150}},  // beyond -1.5 mirrored: |(-0.75) / 3| * 300
         {0.75f, -0.75f, 400, 200, {300, 150}},
     };
@@ -66,7 +67,8 @@ TEST(DrawArrowHead, StrokesBackFromTheTip) {
 
     // Straight down (dx 0, dy > 0) is 90 degrees: strokes above the tip.
     QImage down = ArrowImage(50, 10, 50, 60, 20, 40);
-    EXPECT_TRUE(Black(down, 37, 44));  // 60 + 20 sin(230 deg) = 44.7 -> 44; 50 + 20 cos(230 deg) = 37.1 -> 37
+    EXPECT_TRUE(Black(down, 37,
+                      44));  // 60 + 20 sin(230 deg) = 44.7 -> 44; 50 + 20 cos(230 deg) = 37.1 -> 37
     EXPECT_TRUE(Black(down, 62, 44));
 }
 
@@ -88,7 +90,8 @@ THuePoints Circle(float radius, float turn = 0.0f) {
     THuePoints points{};
     for (int i = 0; i < kHueBinCount; ++i) {
         const double a = (i + 0.5 + turn) * 2 * M_PI / kHueBinCount;
-        points[i] = {static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a))};
+        points[i] = {static_cast<float>(radius * std::cos(a)),
+                     static_cast<float>(radius * std::sin(a))};
     }
     return points;
 }
@@ -132,7 +135,8 @@ TEST_F(VectorView, PolygonsAndArrowsAtTheirPixels) {
     const QPoint p = HuePointToPixel(ref[0][0], ref[0][1], 280, 280);
     bool blueNear = false;
     for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) blueNear |= image.pixel(p.x() + dx, p.y() + dy) == qRgb(0, 0, 255);
+        for (int dx = -1; dx <= 1; ++dx)
+            blueNear |= image.pixel(p.x() + dx, p.y() + dy) == qRgb(0, 0, 255);
     EXPECT_TRUE(blueNear);
 }
 
@@ -204,7 +208,8 @@ TEST(Tm30Colours, TablesAndClamping) {
 // the page then loads that file rather than drawing its own.
 TEST(HueWheelPicture, BuildDrawsItAndThePageLoadsIt) {
     TPageResources resources;
-    const QImage built(QStringLiteral(LUMORA_IMAGES_DIR "/") + QFileInfo(QLatin1String(kHueWheelFile)).fileName());
+    const QImage built(QStringLiteral(LUMORA_IMAGES_DIR "/") +
+                       QFileInfo(QLatin1String(kHueWheelFile)).fileName());
     ASSERT_FALSE(built.isNull());
     ASSERT_EQ(built.size(), QSize(kHueWheelSide, kHueWheelSide));
     // The JPEG of the drawn wheel: every pixel within the coder's loss at quality 90.

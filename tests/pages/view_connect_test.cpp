@@ -5,14 +5,13 @@
 // serials.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <memory>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -33,8 +32,9 @@ class ViewInMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureApplication();
-        for (const auto& [name, dir] : {std::pair{"LUMORA_CONFIG_DIR", &config}, std::pair{"LUMORA_RESOURCE_DIR", &resources},
-                                        std::pair{"LUMORA_RUNTIME_DIR", &runtime}})
+        for (const auto& [name, dir] :
+             {std::pair{"LUMORA_CONFIG_DIR", &config}, std::pair{"LUMORA_RESOURCE_DIR", &resources},
+              std::pair{"LUMORA_RUNTIME_DIR", &runtime}})
             qputenv(name, QFile::encodeName(dir->path()));
         savedHooks = EngineHooks();
         TEngineHooks hooks = savedHooks;
@@ -55,7 +55,8 @@ protected:
         EXPECT_TRUE(WaitCaptureTasksIdle(20000));
         SetDispatchDevices(nullptr);
         SetEngineHooks(savedHooks);
-        for (const char* name : {"LUMORA_CONFIG_DIR", "LUMORA_RESOURCE_DIR", "LUMORA_RUNTIME_DIR"}) qunsetenv(name);
+        for (const char* name : {"LUMORA_CONFIG_DIR", "LUMORA_RESOURCE_DIR", "LUMORA_RUNTIME_DIR"})
+            qunsetenv(name);
     }
     void makeWindow() {
         TMainWindowSetup setup;
@@ -139,7 +140,8 @@ TEST_F(ViewInMainWindowTest, TwoSimulatedInstrumentsShowTwoSerials) {
     const TfrmSpData* data = view->frmSpData1;
     const int serialColumn = data->cdsSPTank.FieldIndex(u"SN");
     QStringList shown;
-    for (int r = 0; r < data->Order()->rowCount(); ++r) shown << data->Order()->index(r, serialColumn).data().toString();
+    for (int r = 0; r < data->Order()->rowCount(); ++r)
+        shown << data->Order()->index(r, serialColumn).data().toString();
     shown.sort();
     EXPECT_EQ(shown, (QStringList{"SIM00001", "SIM00002"}));
     // The column is wide enough to show the serial and the time whole.

@@ -84,19 +84,24 @@ protected:
 TEST_F(SplitterTest, SizesTakeTheirDefaultsAndStayInRange) {
     std::optional<TSplitterSizes> s = ReadSplitterSizes();
     ASSERT_TRUE(s);
-    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}), (std::array{100, 300, 300, 300}));
+    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}),
+              (std::array{100, 300, 300, 300}));
 
-    Write("[FRVIEW_SPLITTER]\nSPLITTER1_MINSIZE=250\nSPLITTER2_MINSIZE=abc\nSPLITTER3_MINSIZE=20\n"
-          "SPLITTER6_MINSIZE=99999999999\n");
+    Write(
+        "[FRVIEW_SPLITTER]\nSPLITTER1_MINSIZE=250\nSPLITTER2_MINSIZE=abc\nSPLITTER3_MINSIZE=20\n"
+        "SPLITTER6_MINSIZE=99999999999\n");
     s = ReadSplitterSizes();
     ASSERT_TRUE(s);
-    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}), (std::array{250, 300, 300, 300}));
+    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}),
+              (std::array{250, 300, 300, 300}));
 
     ASSERT_TRUE(WriteSplitterSizes({420, 310, 640, 280}));
     s = ReadSplitterSizes();
-    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}), (std::array{420, 310, 640, 300}));
+    EXPECT_EQ((std::array{s->Upper, s->Cie, s->Lower, s->QuickView}),
+              (std::array{420, 310, 640, 300}));
     const IniFile file(dir.path() + QStringLiteral("/tivon.ini"));
-    EXPECT_EQ(file.readString("FRVIEW_SPLITTER", "SPLITTER6_MINSIZE", ""), "280");  // written as it stood
+    EXPECT_EQ(file.readString("FRVIEW_SPLITTER", "SPLITTER6_MINSIZE", ""),
+              "280");  // written as it stood
 
     qputenv("LUMORA_CONFIG_DIR", "");
     EXPECT_FALSE(ReadSplitterSizes());
@@ -133,7 +138,8 @@ TEST(ViewPageRulesTest, FileNamesOfSavedItems) {
     }
     EXPECT_EQ(RunFileName("/d/ZIRI_run", 2, 1, ""), "/d/ZIRI_run-001.txt");
     // A goniometric sub-model's angle with its degree sign (bytes A2 58).
-    EXPECT_EQ(RunFileName("/d/run", 1, 0, "KX2773_30\xA2\x58"), QStringLiteral("/d/ZIRI_run_30\u00B0.txt"));
+    EXPECT_EQ(RunFileName("/d/run", 1, 0, "KX2773_30\xA2\x58"),
+              QStringLiteral("/d/ZIRI_run_30\u00B0.txt"));
     // An ID text cannot lead out of the folder.
     EXPECT_EQ(IdTextSuffix("A_/../x\x01y"), "__.._x_");  // one character less than the bytes
     EXPECT_EQ(RunFileName("/d/run", 1, 0, "A_/../etc"), "/d/ZIRI_run__.._et.txt");

@@ -25,8 +25,8 @@
 #include "device/device_manager.h"
 #include "pages/frm_view.h"
 #include "pages/pages_fixture.h"
-#include "reports/report_forms.h"
 #include "pages/sim_page_fixture.h"
+#include "reports/report_forms.h"
 #include "sim/device_fixture.h"
 
 namespace {
@@ -103,7 +103,8 @@ TEST_F(ViewPpfdReportTest, Ht300nCaptureGivesOnePdfPageWithTheTypedTexts) {
     ASSERT_NE(devices[0], nullptr);
     TSpLang lang;
     IniFile langFile(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
-    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, &langFile, &lang, services_);
+    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, &langFile, &lang,
+                                       services_);
     page_->SetDevices(&devices, 1, 0);
     TSPTankItem* item = page_->CaptureOnce();
     ASSERT_NE(item, nullptr);
@@ -120,8 +121,10 @@ TEST_F(ViewPpfdReportTest, Ht300nCaptureGivesOnePdfPageWithTheTypedTexts) {
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 841 pts \\(A4\\)")));
     const QString images = ToolOutput("pdfimages", {"-list", pdf});
-    EXPECT_EQ(images.count(QRegularExpression("\\n\\s+1\\s+\\d+\\s+image")), 1) << images.toStdString();
-    EXPECT_TRUE(images.contains(QRegularExpression("image\\s+1123\\s+1587\\s+rgb\\s+3\\s+8\\s+jpeg")));
+    EXPECT_EQ(images.count(QRegularExpression("\\n\\s+1\\s+\\d+\\s+image")), 1)
+        << images.toStdString();
+    EXPECT_TRUE(
+        images.contains(QRegularExpression("image\\s+1123\\s+1587\\s+rgb\\s+3\\s+8\\s+jpeg")));
     EXPECT_FALSE(QFile::exists(QDir(dir_.path()).filePath("tmp.jpg")));
     EXPECT_EQ(forms_->Ppfd.Labels.Text("QRLabel21"), "Ann Tester");
     EXPECT_EQ(forms_->Ppfd.Labels.Text("QRLabel31"), "Grow light");
@@ -144,7 +147,8 @@ TEST_F(ViewPpfdReportTest, PartnerEditionReportsFollowTheEntrysPdfFlag) {
     std::vector<TDevice*> devices{DevGetByIndex(DevIndexBySerial(m.serial.c_str()))};
     ASSERT_NE(devices[0], nullptr);
     forms_->Edition = kPartnerEdition;
-    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, nullptr, nullptr, services_);
+    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, nullptr, nullptr,
+                                       services_);
     page_->SetDevices(&devices, 1, 0);
     ASSERT_NE(page_->CaptureOnce(), nullptr);
 

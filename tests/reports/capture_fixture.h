@@ -2,10 +2,10 @@
 // view page captures, for the report tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -45,7 +45,8 @@ protected:
 
     // Plugs the simulated model, captures once and returns a live item of that
     // model with the given time text; null when the capture failed.
-    TankItemPtr Capture(const std::string& simModel, const char16_t* modelText, const char16_t* time) {
+    TankItemPtr Capture(const std::string& simModel, const char16_t* modelText,
+                        const char16_t* time) {
         SimModel m = model(simModel, 1);
         plug(m);
         DevScanHotPlug();

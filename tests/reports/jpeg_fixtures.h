@@ -2,13 +2,12 @@
 // libjpeg directly (the page writer itself only writes RGB).
 #pragma once
 
+#include <jpeglib.h>
+
+#include <QByteArray>
 #include <csetjmp>
 #include <cstdlib>
 #include <vector>
-
-#include <QByteArray>
-
-#include <jpeglib.h>
 
 namespace jpeg_fixtures {
 
@@ -17,7 +16,9 @@ struct Errors {
     std::jmp_buf jump;
 };
 
-[[noreturn]] inline void onError(j_common_ptr info) { std::longjmp(reinterpret_cast<Errors*>(info->err)->jump, 1); }
+[[noreturn]] inline void onError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<Errors*>(info->err)->jump, 1);
+}
 
 // A uniform image of the given components (1 gray, 3 RGB, 4 CMYK stored the
 // Adobe way, inverted); empty on failure.
@@ -25,7 +26,8 @@ inline QByteArray UniformJpeg(int width, int height, const std::vector<unsigned 
     const int components = static_cast<int>(pixel.size());
     std::vector<unsigned char> row(static_cast<size_t>(width * components));
     for (int x = 0; x < width; ++x)
-        for (int c = 0; c < components; ++c) row[static_cast<size_t>(x * components + c)] = pixel[static_cast<size_t>(c)];
+        for (int c = 0; c < components; ++c)
+            row[static_cast<size_t>(x * components + c)] = pixel[static_cast<size_t>(c)];
     jpeg_compress_struct info;
     Errors errors;
     unsigned char* buffer = nullptr;
@@ -62,7 +64,8 @@ inline qsizetype FindMarker(const QByteArray& jpeg, int marker) {
         const int m = static_cast<unsigned char>(jpeg[pos + 1]);
         if (m == marker) return pos;
         if (m == 0xDA) return -1;
-        const int length = (static_cast<unsigned char>(jpeg[pos + 2]) << 8) | static_cast<unsigned char>(jpeg[pos + 3]);
+        const int length = (static_cast<unsigned char>(jpeg[pos + 2]) << 8) |
+                           static_cast<unsigned char>(jpeg[pos + 3]);
         pos += 2 + length;
     }
     return -1;

@@ -1,3 +1,5 @@
+#include "reports/jpeg_to_pdf.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,7 +9,6 @@
 
 #include "jpeg_fixtures.h"
 #include "report_test_support.h"
-#include "reports/jpeg_to_pdf.h"
 #include "reports/jpeg_writer.h"
 #include "reports/page_canvas.h"
 #include "reports/save_page_as_pdf.h"
@@ -30,7 +31,8 @@ QImage QuarteredPage() {
 }
 
 bool Near(QRgb pixel, QColor expected, int tolerance = 40) {
-    return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
            std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
 }
 
@@ -51,7 +53,8 @@ protected:
     // pdftoppm's rendering of page 1 at the given resolution.
     QImage Render(const QString& pdf, int dpi) {
         const QString prefix = Path("render");
-        const TToolRun run = RunTool("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", pdf, prefix});
+        const TToolRun run =
+            RunTool("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", pdf, prefix});
         EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
         return QImage(prefix + ".png");
     }
@@ -62,7 +65,8 @@ protected:
 void ExpectOneA4Page(const QString& info) {
     EXPECT_TRUE(info.contains(QRegularExpression("PDF version:\\s+1\\.4"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 841 pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 841 pts")))
+        << info.toStdString();
 }
 
 TEST_F(PdfTest, A2PageWrapsUnchangedIntoOneA4Page) {
@@ -76,7 +80,8 @@ TEST_F(PdfTest, A2PageWrapsUnchangedIntoOneA4Page) {
     ASSERT_EQ(list.ExitCode, 0);
     const QStringList lines = list.Output.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << list.Output.toStdString();  // two heading lines, one image
-    EXPECT_TRUE(lines[2].contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
+    EXPECT_TRUE(
+        lines[2].contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
         << list.Output.toStdString();
 
     ASSERT_EQ(RunTool("pdfimages", {"-j", pdf, Path("extracted")}).ExitCode, 0);
@@ -94,7 +99,8 @@ TEST_F(PdfTest, A2PageWrapsUnchangedIntoOneA4Page) {
 TEST_F(PdfTest, EncodedPageIsBaselineRgbAtQuality90) {
     std::vector<unsigned char> data;
     ASSERT_TRUE(EncodeJpeg(QuarteredPage(), kPageJpegQuality, data));
-    const QByteArray jpeg(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+    const QByteArray jpeg(reinterpret_cast<const char*>(data.data()),
+                          static_cast<qsizetype>(data.size()));
     const qsizetype sof = FindMarker(jpeg, 0xC0);
     ASSERT_GE(sof, 0) << "no baseline frame header";
     EXPECT_EQ(static_cast<unsigned char>(jpeg[sof + 9]), 3);  // components
@@ -126,7 +132,8 @@ TEST_P(PdfLayoutTest, WrapsByTheFrameHeader) {
     ASSERT_TRUE(ConvertJpegToPdf(jpeg, pdf));
     ExpectOneA4Page(PdfInfo(pdf));
     const TToolRun list = RunTool("pdfimages", {"-list", pdf});
-    EXPECT_TRUE(list.Output.contains(QRegularExpression(QString("image\\s+64\\s+48\\s+%1\\s").arg(c.colourSpace))))
+    EXPECT_TRUE(list.Output.contains(
+        QRegularExpression(QString("image\\s+64\\s+48\\s+%1\\s").arg(c.colourSpace))))
         << list.Output.toStdString();
     const QImage png = Render(pdf, 18);
     ASSERT_FALSE(png.isNull());
@@ -134,12 +141,13 @@ TEST_P(PdfLayoutTest, WrapsByTheFrameHeader) {
         << std::hex << png.pixel(png.width() / 2, png.height() / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PdfLayoutTest,
-                         ::testing::Values(LayoutCase{"Gray", {128}, "gray", QColor(128, 128, 128)},
-                                           LayoutCase{"Rgb", {0, 0, 255}, "rgb", QColor(0, 0, 255)},
-                                           // Red as C 0 M 1 Y 1 K 0, stored inverted.
-                                           LayoutCase{"Cmyk", {255, 0, 0, 255}, "cmyk", QColor(237, 28, 36), 60}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PdfLayoutTest,
+    ::testing::Values(LayoutCase{"Gray", {128}, "gray", QColor(128, 128, 128)},
+                      LayoutCase{"Rgb", {0, 0, 255}, "rgb", QColor(0, 0, 255)},
+                      // Red as C 0 M 1 Y 1 K 0, stored inverted.
+                      LayoutCase{"Cmyk", {255, 0, 0, 255}, "cmyk", QColor(237, 28, 36), 60}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The xref table points at each object.
 TEST(PdfStructure, CrossReferenceOffsetsPointAtTheirObjects) {
@@ -186,22 +194,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadJpegTest,
     ::testing::Values(
         BadCase{"Empty", [](const QByteArray&) { return QByteArray(); }},
-        BadCase{"NotAJpeg", [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1a\n and more bytes", 24); }},
+        BadCase{
+            "NotAJpeg",
+            [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1a\n and more bytes", 24); }},
         BadCase{"OnlySoi", [](const QByteArray&) { return QByteArray("\xFF\xD8", 2); }},
         BadCase{"TruncatedInTheScan", [](const QByteArray& g) { return g.left(g.size() - 20); }},
-        BadCase{"TruncatedInTheHeader", [](const QByteArray& g) { return g.left(FindMarker(g, 0xC0) + 6); }},
+        BadCase{"TruncatedInTheHeader",
+                [](const QByteArray& g) { return g.left(FindMarker(g, 0xC0) + 6); }},
         BadCase{"NoFrameHeader",
                 [](const QByteArray& g) {
                     const qsizetype sof = FindMarker(g, 0xC0);
-                    const int length = (static_cast<unsigned char>(g[sof + 2]) << 8) | static_cast<unsigned char>(g[sof + 3]);
+                    const int length = (static_cast<unsigned char>(g[sof + 2]) << 8) |
+                                       static_cast<unsigned char>(g[sof + 3]);
                     QByteArray d = g;
                     return d.remove(sof, 2 + length);
                 }},
-        BadCase{"MarkerLengthPastTheEnd", [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xDB) + 2, 0xFFF0); }},
-        BadCase{"MarkerLengthBelowTwo", [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xDB) + 2, 1); }},
-        BadCase{"ZeroWidth", [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xC0) + 7, 0); }},
-        BadCase{"ZeroHeight", [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xC0) + 5, 0); }},
-        BadCase{"OversizedWidth", [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xC0) + 7, 65535); }},
+        BadCase{"MarkerLengthPastTheEnd",
+                [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xDB) + 2, 0xFFF0); }},
+        BadCase{"MarkerLengthBelowTwo",
+                [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xDB) + 2, 1); }},
+        BadCase{"ZeroWidth",
+                [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xC0) + 7, 0); }},
+        BadCase{"ZeroHeight",
+                [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xC0) + 5, 0); }},
+        BadCase{"OversizedWidth",
+                [](const QByteArray& g) { return SetWord(g, FindMarker(g, 0xC0) + 7, 65535); }},
         BadCase{"TwelveBitSamples",
                 [](const QByteArray& g) {
                     QByteArray d = g;
@@ -263,7 +280,8 @@ TEST_F(SavePageTest, StalePageImageIsReplacedThenDeleted) {
     ASSERT_TRUE(WriteAll(PageImage(), UniformJpeg(40, 30, {0, 255, 0})));
     ASSERT_TRUE(SavePageAsPdf(QuarteredPage(), Path("rep.pdf"), settings()));
     EXPECT_FALSE(QFile::exists(PageImage()));
-    EXPECT_TRUE(RunTool("pdfimages", {"-list", Path("rep.pdf")}).Output.contains(QRegularExpression("1587\\s+2245")));
+    EXPECT_TRUE(RunTool("pdfimages", {"-list", Path("rep.pdf")})
+                    .Output.contains(QRegularExpression("1587\\s+2245")));
 }
 
 TEST_F(SavePageTest, FailuresGiveFalseAndLeaveNothing) {
@@ -272,7 +290,8 @@ TEST_F(SavePageTest, FailuresGiveFalseAndLeaveNothing) {
     EXPECT_FALSE(SavePageAsPdf(QImage(), Path("c.pdf"), settings()));
     EXPECT_FALSE(SavePageAsPdf(QuarteredPage(), Path("no/such/folder/d.pdf"), settings()));
     EXPECT_FALSE(QFile::exists(PageImage()));
-    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) EXPECT_FALSE(QFile::exists(Path(name))) << name;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        EXPECT_FALSE(QFile::exists(Path(name))) << name;
     // The next page is written as usual.
     EXPECT_TRUE(SavePageAsPdf(QuarteredPage(), Path("e.pdf"), settings()));
 }
@@ -293,7 +312,9 @@ TEST(PageCanvas, NamedFontsResolveToInstalledFamilies) {
     const struct {
         const char* named;
         const char* installed;
-    } cases[] = {{"Calibri", "Carlito"}, {"Tahoma", "DejaVu Sans"}, {"Droid Sans Fallback", "Droid Sans Fallback"}};
+    } cases[] = {{"Calibri", "Carlito"},
+                 {"Tahoma", "DejaVu Sans"},
+                 {"Droid Sans Fallback", "Droid Sans Fallback"}};
     for (const auto& c : cases) {
         const QFont font = ReportFont(c.named, 12);
         EXPECT_EQ(QFontInfo(font).family(), QString(c.installed)) << c.named;

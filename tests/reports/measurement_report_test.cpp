@@ -1,29 +1,29 @@
 // The two-page measurement report: the value texts of page 1, the language
 // rule, the file names, the Planckian locus against Robertson's points, the
 // diagrams, bars and radar by pixel probes, and whole exports.
-#include <gtest/gtest.h>
+#include "reports/measurement_report.h"
 
-#include <cmath>
-#include <cstring>
-#include <map>
-#include <memory>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
 
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
 #include "app/window/cie_pictures.h"
 #include "colour/records.h"
-#include "reports/measurement_report.h"
 #include "reports/report_forms.h"
 #include "reports/report_page_draw.h"
-#include "reports/report_texts.h"
 #include "reports/report_test_support.h"
+#include "reports/report_texts.h"
 
 namespace {
 
@@ -102,34 +102,62 @@ TEST(FeatureBox, TheFiftySixTextsOfAFixedRecord) {
         const char* name;
         const char* value;
     } cases[] = {
-        {"vcct", "CCT", ": 5000 K"},          {"vx10", "x10", ":  0.3457"},
-        {"vdx", "delta-x", ":  0.0012"},      {"vld", "LambdaD", ":  575 nm"},
-        {"vppfd", "PPFD", ":  12.35"},        {"vsp", "S/P", ": 1.88"},
-        {"vr3", "R3", ":  82.3"},             {"vr10", "R10", ":  89.3"},
-        {"vlux", "LUX", ": 523.5 lx"},        {"vy10", "y10", ":  0.3568"},
-        {"vdy", "delta-y", ":  -0.0023"},     {"vlp", "LambdaP", ":  450 nm"},
-        {"vpfd", "PFD", ":  0.5679"},         {"virr", "IRR", ":  1.235 W/m^2"},
-        {"vr4", "R4", ":  83.3"},             {"vr11", "R11", ":  90.3"},
-        {"vtime", "I-Time", ": 100 us"},      {"vu10", "u'10", ":  0.2101"},
-        {"vdu", "delta-u'", ":  0.0005"},     {"vpty", "Purity", ":  50.00%"},
-        {"vpfdb", "PFD-B", ":  3.142"},       {"vcqs", "CQS", ":  88.4"},
-        {"vr5", "R5", ":  84.3"},             {"vr12", "R12", ":  91.3"},
-        {"vx", "x", ":  0.3451"},             {"vv10", "v'10", ":  0.4877"},
-        {"vdv", "delta-v'", ":  -0.0006"},    {"vfc", "fc", ":  48.63"},
-        {"vpfdg", "PFD-G", ":  123.5"},       {"vcri", "CRI", ":  -999.0"},
-        {"vr6", "R6", ":  85.3"},             {"vr13", "R13", ":  92.3"},
-        {"vy", "y", ":  0.3516"},             {"vxx", "X", ":  98.12"},
-        {"vduv", "Duv", ":  0.0032"},         {"vrf", "Rf", ":  90.1"},
-        {"vpfdr", "PFD-R", ":  4568"},        {"vtlci", "TLCI", ":  77.7"},
-        {"vr7", "R7", ":  86.3"},             {"vr14", "R14", ":  93.3"},
-        {"vu", "u'", ":  0.2103"},            {"vyy", "Y", ":  100.00"},
-        {"veml", "MEL", ": 456.7 lx"},        {"vrg", "Rg", ":  101.3"},
-        {"vpfduv", "PFD-UV", ":  0.0123"},    {"vr1", "R1", ":  80.3"},
-        {"vr8", "R8", ":  87.3"},             {"vr15", "R15", ":  94.3"},
-        {"vv", "v'", ":  0.4818"},            {"vzz", "Z", ":  87.56"},
-        {"vlpv", "LambdaPV", ":  7.891 mW/m^2"}, {"vgai", "GAI", ":  95.6"},
-        {"vpfdfr", "PFD-FR", ":  98.77"},     {"vflk", "Pct Flicker", ":  12.34 %"},
-        {"vr2", "R2", ":  81.3"},             {"vr9", "R9", ":  88.3"},
+        {"vcct", "CCT", ": 5000 K"},
+        {"vx10", "x10", ":  0.3457"},
+        {"vdx", "delta-x", ":  0.0012"},
+        {"vld", "LambdaD", ":  575 nm"},
+        {"vppfd", "PPFD", ":  12.35"},
+        {"vsp", "S/P", ": 1.88"},
+        {"vr3", "R3", ":  82.3"},
+        {"vr10", "R10", ":  89.3"},
+        {"vlux", "LUX", ": 523.5 lx"},
+        {"vy10", "y10", ":  0.3568"},
+        {"vdy", "delta-y", ":  -0.0023"},
+        {"vlp", "LambdaP", ":  450 nm"},
+        {"vpfd", "PFD", ":  0.5679"},
+        {"virr", "IRR", ":  1.235 W/m^2"},
+        {"vr4", "R4", ":  83.3"},
+        {"vr11", "R11", ":  90.3"},
+        {"vtime", "I-Time", ": 100 us"},
+        {"vu10", "u'10", ":  0.2101"},
+        {"vdu", "delta-u'", ":  0.0005"},
+        {"vpty", "Purity", ":  50.00%"},
+        {"vpfdb", "PFD-B", ":  3.142"},
+        {"vcqs", "CQS", ":  88.4"},
+        {"vr5", "R5", ":  84.3"},
+        {"vr12", "R12", ":  91.3"},
+        {"vx", "x", ":  0.3451"},
+        {"vv10", "v'10", ":  0.4877"},
+        {"vdv", "delta-v'", ":  -0.0006"},
+        {"vfc", "fc", ":  48.63"},
+        {"vpfdg", "PFD-G", ":  123.5"},
+        {"vcri", "CRI", ":  -999.0"},
+        {"vr6", "R6", ":  85.3"},
+        {"vr13", "R13", ":  92.3"},
+        {"vy", "y", ":  0.3516"},
+        {"vxx", "X", ":  98.12"},
+        {"vduv", "Duv", ":  0.0032"},
+        {"vrf", "Rf", ":  90.1"},
+        {"vpfdr", "PFD-R", ":  4568"},
+        {"vtlci", "TLCI", ":  77.7"},
+        {"vr7", "R7", ":  86.3"},
+        {"vr14", "R14", ":  93.3"},
+        {"vu", "u'", ":  0.2103"},
+        {"vyy", "Y", ":  100.00"},
+        {"veml", "MEL", ": 456.7 lx"},
+        {"vrg", "Rg", ":  101.3"},
+        {"vpfduv", "PFD-UV", ":  0.0123"},
+        {"vr1", "R1", ":  80.3"},
+        {"vr8", "R8", ":  87.3"},
+        {"vr15", "R15", ":  94.3"},
+        {"vv", "v'", ":  0.4818"},
+        {"vzz", "Z", ":  87.56"},
+        {"vlpv", "LambdaPV", ":  7.891 mW/m^2"},
+        {"vgai", "GAI", ":  95.6"},
+        {"vpfdfr", "PFD-FR", ":  98.77"},
+        {"vflk", "Pct Flicker", ":  12.34 %"},
+        {"vr2", "R2", ":  81.3"},
+        {"vr9", "R9", ":  88.3"},
     };
     ASSERT_EQ(std::size(cases), size_t(kFeatureFieldCount));
     for (const auto& c : cases) {
@@ -204,8 +232,9 @@ TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
     EnsureGuiApplication();
     QTemporaryDir dir;
     const QString langPath = dir.filePath("glang.ini");
-    ASSERT_TRUE(WriteAll(langPath, "[GER]\nQRLAdr.Caption=Adresse\nQRLUser.Caption=Benutzer\n"
-                                   "QRLabel50.Caption=nie\nQRLTit.Caption=PRUEFBERICHT\n"));
+    ASSERT_TRUE(WriteAll(langPath,
+                         "[GER]\nQRLAdr.Caption=Adresse\nQRLUser.Caption=Benutzer\n"
+                         "QRLabel50.Caption=nie\nQRLTit.Caption=PRUEFBERICHT\n"));
     IniFile lang(langPath);
     TReportPictures pictures;
     TfmTQRA2View2 page(pictures);
@@ -219,7 +248,8 @@ TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
     EXPECT_EQ(page.Labels.Text("QRLAdr"), "Adresse:  Hauptstr. 1");
     EXPECT_EQ(page.Labels.Text("QRLUser"), "Benutzer  Erika");
     EXPECT_EQ(page.Labels.Text("QRLTit"), "PRUEFBERICHT");
-    EXPECT_EQ(page.Labels.Text("QRLabel50"), "CRI values, only R1-R8 are used to calculate final CRI value");
+    EXPECT_EQ(page.Labels.Text("QRLabel50"),
+              "CRI values, only R1-R8 are used to calculate final CRI value");
     EXPECT_EQ(page.Labels.Text("QRLPost"), "TQRLabel:  ");  // no key
     EXPECT_EQ(page.Labels.Text("QRlbCRI"), "CRI: -999.00");
 
@@ -276,7 +306,8 @@ QImage GreyBackground() {
 
 // Dark pixels in the rectangle [x0, x1] x [y0, y1] of a frame turned by angle
 // (radians, counter-clockwise) about origin, as the labels are drawn.
-int DarkInTurnedBox(const QImage& image, QPointF origin, double angle, double x0, double x1, double y0, double y1) {
+int DarkInTurnedBox(const QImage& image, QPointF origin, double angle, double x0, double x1,
+                    double y0, double y1) {
     int dark = 0;
     for (double x = x0; x <= x1; x += 1)
         for (double y = y0; y <= y1; y += 1) {
@@ -293,8 +324,9 @@ TEST(CieDiagram, CrossLocusAndIsotemperatureLinesInTheZoom) {
     const TPlanckLocus locus = BuildPlanckLocus();
     // A point 0.02 below the 3000 K locus point: the locus runs above the cross.
     const TLocusRow& r3000 = locus[(3000 - 1000) / 50];
-    const TCieDiagramPictures d = DrawCieDiagram(GreyBackground(), kCieKind1931, r3000.X, r3000.Y - 0.02, locus,
-                                                 QSize(360, 360), QSize(360, 360), '.');
+    const TCieDiagramPictures d =
+        DrawCieDiagram(GreyBackground(), kCieKind1931, r3000.X, r3000.Y - 0.02, locus,
+                       QSize(360, 360), QSize(360, 360), '.');
     ASSERT_EQ(d.Zoom.size(), QSize(360, 360));
     ASSERT_EQ(d.Whole.size(), QSize(360, 360));
     EXPECT_TRUE(IsBlue(d.Zoom.pixel(180, 180)));
@@ -322,7 +354,8 @@ TEST(CieDiagram, CrossLocusAndIsotemperatureLinesInTheZoom) {
         EXPECT_EQ(positive, kIsoTempTableXy[i].Label <= 5000);
         EXPECT_NEAR(xy[i].TextAngle, xy[i].SlopeAngle + (positive ? M_PI : 0.0), 1e-12);
         EXPECT_NEAR(uv[i].TextAngle, uv[i].SlopeAngle, 1e-12);
-        EXPECT_NEAR(std::tan(uv[i].SlopeAngle), 1.5 * kIsoTempTableUv[i].Slope, 1e-9 * std::fabs(kIsoTempTableUv[i].Slope) + 1e-9);
+        EXPECT_NEAR(std::tan(uv[i].SlopeAngle), 1.5 * kIsoTempTableUv[i].Slope,
+                    1e-9 * std::fabs(kIsoTempTableUv[i].Slope) + 1e-9);
         EXPECT_NEAR((xy[i].End1 + xy[i].End2).x() / 2, xy[i].Centre.x(), 1e-9);
     }
     EXPECT_EQ(xy[6].Text, "2857K");
@@ -332,8 +365,9 @@ TEST(CieDiagram, CrossLocusAndIsotemperatureLinesInTheZoom) {
     // On the zoom around the 3333 K line's point the line is black and its
     // label lies on the side the half turn puts it.
     const TIsoTempMark& m = xy[5];
-    const TCieDiagramPictures z = DrawCieDiagram(GreyBackground(), kCieKind1931, kIsoTempTableXy[5].A,
-                                                 kIsoTempTableXy[5].B, locus, QSize(360, 360), QSize(360, 360), '.');
+    const TCieDiagramPictures z =
+        DrawCieDiagram(GreyBackground(), kCieKind1931, kIsoTempTableXy[5].A, kIsoTempTableXy[5].B,
+                       locus, QSize(360, 360), QSize(360, 360), '.');
     const QPointF zoomOrigin(std::trunc(m.Centre.x() - 180), std::trunc(m.Centre.y() - 180));
     const QPointF along = (m.End1 - m.Centre) / 30.0;
     const QPointF onLine = m.Centre + along * 22 - zoomOrigin;
@@ -351,12 +385,13 @@ TEST(CieDiagram, ZoomAtTheEdgeOrOffTheDiagramReadsNothingOutside) {
     const struct {
         double a, b;
         QPoint white;  // a pixel of the cut-out that lies off the diagram
-    } cases[] = {{0.0, 0.0, QPoint(177, 359)},    {1.0, 1.0, QPoint(353, 0)},  {-0.1, 0.5, QPoint(0, 180)},
-                 {0.5, 1.2, QPoint(177, 0)},      {5e8, -5e8, QPoint(177, 180)}, {NAN, 0.3, QPoint(177, 180)},
+    } cases[] = {{0.0, 0.0, QPoint(177, 359)},     {1.0, 1.0, QPoint(353, 0)},
+                 {-0.1, 0.5, QPoint(0, 180)},      {0.5, 1.2, QPoint(177, 0)},
+                 {5e8, -5e8, QPoint(177, 180)},    {NAN, 0.3, QPoint(177, 180)},
                  {INFINITY, 0.3, QPoint(177, 180)}};
     for (const auto& c : cases) {
-        const TCieDiagramPictures d =
-            DrawCieDiagram(GreyBackground(), kCieKind1976, c.a, c.b, locus, QSize(354, 354), QSize(354, 360), '.');
+        const TCieDiagramPictures d = DrawCieDiagram(GreyBackground(), kCieKind1976, c.a, c.b,
+                                                     locus, QSize(354, 354), QSize(354, 360), '.');
         ASSERT_EQ(d.Zoom.size(), QSize(354, 360));
         EXPECT_EQ(d.Zoom.pixel(c.white), qRgb(255, 255, 255)) << c.a << "," << c.b;
     }
@@ -373,7 +408,8 @@ int CountColour(const QImage& image, QColor colour) {
     int n = 0;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) n += (rgb.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
+        for (int x = 0; x < rgb.width(); ++x)
+            n += (rgb.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
     return n;
 }
 
@@ -388,14 +424,17 @@ TEST(PageTwoCharts, BarsInTheirColoursAndTwentyFourTlciBars) {
     ASSERT_EQ(tlci.Values.size(), 24u);
     for (int i = 18; i < 24; ++i) EXPECT_EQ(tlci.Values[i], 0.0f);
     const QImage bars = DrawBarChart(tlci, QSize(743, 400));
-    for (int i = 0; i < 18; ++i) EXPECT_GT(CountColour(bars, tlci.Colours[i]), 150) << "patch " << i + 1;
-    for (int i = 18; i < 24; ++i) EXPECT_LT(CountColour(bars, tlci.Colours[i]), 60) << "patch " << i + 1;
+    for (int i = 0; i < 18; ++i)
+        EXPECT_GT(CountColour(bars, tlci.Colours[i]), 150) << "patch " << i + 1;
+    for (int i = 18; i < 24; ++i)
+        EXPECT_LT(CountColour(bars, tlci.Colours[i]), 60) << "patch " << i + 1;
 
     const TBarChartData cri = BarChartData(TBarChartKind::Cri, r, '.');
     EXPECT_EQ(cri.Values.size(), 15u);
     EXPECT_EQ(cri.Colours[11], QColor(32, 89, 166));  // R12 as designed
     const QImage criBars = DrawBarChart(cri, QSize(520, 400));
-    for (int i = 0; i < 15; ++i) EXPECT_GT(CountColour(criBars, cri.Colours[i]), 150) << "R" << i + 1;
+    for (int i = 0; i < 15; ++i)
+        EXPECT_GT(CountColour(criBars, cri.Colours[i]), 150) << "R" << i + 1;
 
     const TBarChartData tm30 = BarChartData(TBarChartKind::Tm30, r, ',');
     EXPECT_EQ(tm30.Values.size(), 16u);
@@ -412,9 +451,9 @@ TEST(PageTwoCharts, RadarVerticesAndTheMirroredLowValues) {
     r.CriR[3] = 100.0f;  // R4 points right
     r.CriR[7] = 50.0f;   // R8 points down
     auto pts = RadarPoints(r, 400);
-    EXPECT_EQ(pts[15], QPoint(199, 31));   // Ra at the top: cos 270 degrees is a hair below 0
-    EXPECT_EQ(pts[3], QPoint(369, 200));   // R4 at 100
-    EXPECT_EQ(pts[7], QPoint(200, 284));   // R8 at 50: 200 + 84.5, truncated
+    EXPECT_EQ(pts[15], QPoint(199, 31));  // Ra at the top: cos 270 degrees is a hair below 0
+    EXPECT_EQ(pts[3], QPoint(369, 200));  // R4 at 100
+    EXPECT_EQ(pts[7], QPoint(200, 284));  // R8 at 50: 200 + 84.5, truncated
     // Below about -118 the point would leave the picture; the absolute value
     // mirrors it back.
     r.CriR[3] = -150.0f;  // 200 - 253.5 -> -53
@@ -425,7 +464,8 @@ TEST(PageTwoCharts, RadarVerticesAndTheMirroredLowValues) {
     QImage white(10, 10, QImage::Format_RGB32);
     white.fill(Qt::white);
     const QImage radar = DrawCriRadar(white, &r, 400);
-    for (const QPoint& p : {pts[3], pts[7], pts[15]}) EXPECT_TRUE(IsBlue(radar.pixel(p))) << p.x() << "," << p.y();
+    for (const QPoint& p : {pts[3], pts[7], pts[15]})
+        EXPECT_TRUE(IsBlue(radar.pixel(p))) << p.x() << "," << p.y();
     // Without an item only the background.
     EXPECT_EQ(CountColour(DrawCriRadar(white, nullptr, 400), Qt::white), 400 * 400);
 }
@@ -455,7 +495,8 @@ TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
         EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
         EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
         const TToolRun images = RunTool("pdfimages", {"-list", path});
-        EXPECT_TRUE(images.Output.contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
+        EXPECT_TRUE(images.Output.contains(
+            QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
             << images.Output.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
@@ -476,7 +517,8 @@ TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
     info.UserName = "Kim";
     ASSERT_TRUE(forms.ExportReport(*item, info, 1));
     const TToolRun kind = RunTool("pdfinfo", {dir.filePath("kind_p1.pdf")});
-    EXPECT_TRUE(kind.Output.contains(QRegularExpression("Pages:\\s+1\\n"))) << kind.Output.toStdString();
+    EXPECT_TRUE(kind.Output.contains(QRegularExpression("Pages:\\s+1\\n")))
+        << kind.Output.toStdString();
     EXPECT_TRUE(kind.Output.contains(QRegularExpression("Page size:\\s+1191 x 1684 pts \\(A2\\)")))
         << kind.Output.toStdString();
     const TToolRun words = RunTool("pdftotext", {dir.filePath("kind_p2.pdf"), "-"});
@@ -497,14 +539,16 @@ TEST(MeasurementReportExport, TypedTextsOfAnyLengthStayInTheirBoxes) {
     // The company line ends at its box (1100 pixels from 78): beyond it white.
     const int y = kDetailTop + 1731 + 20;
     int dark = 0;
-    for (int x = kDetailLeft + 40 + 1100 + 5; x < kDetailLeft + 1160; ++x) dark += IsDark(image.pixel(x, y));
+    for (int x = kDetailLeft + 40 + 1100 + 5; x < kDetailLeft + 1160; ++x)
+        dark += IsDark(image.pixel(x, y));
     EXPECT_EQ(dark, 0);
     // On the page: the arms of the blue crosses at the centres of both zoomed
     // diagrams (the point lies on the 5000 K isotemperature line).
     EXPECT_TRUE(IsBlue(image.pixel(kDetailLeft + 406 + 180 + 35, kDetailTop + 913 + 180)));
     EXPECT_TRUE(IsBlue(image.pixel(kDetailLeft + 1148 + 177 + 35, kDetailTop + 913 + 180)));
     // The memo stays above the information box's lower edge.
-    for (int x = 100; x < 1000; x += 7) EXPECT_FALSE(IsDark(image.pixel(x, kDetailTop + 255 + 87 + 4)));
+    for (int x = 100; x < 1000; x += 7)
+        EXPECT_FALSE(IsDark(image.pixel(x, kDetailTop + 255 + 87 + 4)));
 }
 
 // The photon-flux unit beside each PPFD value shows whole: its last
@@ -528,7 +572,8 @@ TEST(MeasurementReportExport, PhotonFluxUnitsShowWhole) {
         const int top = kDetailTop + 1368 + 12 + 45 * row;
         int differing = 0;
         for (int y = top; y < top + 40; ++y)
-            for (int x = kDetailLeft + 899; x < kDetailLeft + 964; ++x) differing += whole.pixel(x, y) != cut.pixel(x, y);
+            for (int x = kDetailLeft + 899; x < kDetailLeft + 964; ++x)
+                differing += whole.pixel(x, y) != cut.pixel(x, y);
         EXPECT_GT(differing, 10);
     }
 }
@@ -543,8 +588,9 @@ TEST(PageTwoCharts, RadarSpokeNamesStayInsideThePicture) {
         const QImage image = DrawRadarBackground(side);
         int dark = 0;
         for (int i = 0; i < side; ++i)
-            for (const QPoint p : {QPoint(i, 0), QPoint(i, 1), QPoint(i, side - 1), QPoint(i, side - 2), QPoint(0, i),
-                                   QPoint(1, i), QPoint(side - 1, i), QPoint(side - 2, i)})
+            for (const QPoint p :
+                 {QPoint(i, 0), QPoint(i, 1), QPoint(i, side - 1), QPoint(i, side - 2),
+                  QPoint(0, i), QPoint(1, i), QPoint(side - 1, i), QPoint(side - 2, i)})
                 dark += IsDark(image.pixel(p));
         EXPECT_EQ(dark, 0);
     }

@@ -1,6 +1,8 @@
 // The PPFD report, its partner-edition form and the single-page form: texts,
 // bars, markers, memo, names, the written files, and an HT300N capture
 // reported through the view's report interface.
+#include "reports/ppfd_report.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,10 +16,9 @@
 #include "app/store/sp_tank_q.h"
 #include "app/window/cie_pictures.h"
 #include "colour/records.h"
-#include "reports/page_canvas.h"
-#include "reports/ppfd_report.h"
-#include "reports/report_forms.h"
 #include "reports/capture_fixture.h"
+#include "reports/page_canvas.h"
+#include "reports/report_forms.h"
 #include "reports/report_test_support.h"
 
 namespace {
@@ -136,7 +137,9 @@ TEST(PpfdReport, MarkerMemoAndPeakLabel) {
     EXPECT_EQ(PpfdMarkerPoint(kCieKind1976, 0.0, 0.7), QPoint(53, 20));
     const ItemPtr item = PlantItem();
     TspQRItemPPF form;
-    form.FillReport(*item, {QStringLiteral("a\\nb"), QStringLiteral("449 nm"), QStringLiteral("12.5")}, "Ann", "LED");
+    form.FillReport(*item,
+                    {QStringLiteral("a\\nb"), QStringLiteral("449 nm"), QStringLiteral("12.5")},
+                    "Ann", "LED");
     const QRgb centre = form.Cie1931.pixel(257, 394);
     EXPECT_LT(qRed(centre) + qGreen(centre) + qBlue(centre), 60);
     EXPECT_EQ(form.MemoLines, (QStringList{"a", "b"}));
@@ -156,8 +159,10 @@ TEST(PpfdReport, MarkerMemoAndPeakLabel) {
     ASSERT_GT(form.MemoLines.size(), 1);
     QFont font = ReportFont("Droid Sans Fallback", 12);
     font.setPixelSize(15);
-    for (const QString& line : form.MemoLines) EXPECT_LE(QFontMetrics(font).horizontalAdvance(line.trimmed()), 623);
-    EXPECT_EQ(form.PeakLabelLeft, 20 + 7 + static_cast<int>((-50 - 380) / 400.0 * 972));  // no digits: -50
+    for (const QString& line : form.MemoLines)
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(line.trimmed()), 623);
+    EXPECT_EQ(form.PeakLabelLeft,
+              20 + 7 + static_cast<int>((-50 - 380) / 400.0 * 972));  // no digits: -50
     item->Live = 0;
     form.FillReport(*item, {"", "", ""}, "", "");
     EXPECT_EQ(form.MemoLines, (QStringList{"lamp one.txt"}));
@@ -243,14 +248,16 @@ TEST(PpfdReport, PartnerEditionSendsHt300nItemsToThePartnerForm) {
         const TspQRItemPPF& unused = edition == kPartnerEdition ? forms.Ppfd : forms.PartnerPpfd;
         EXPECT_EQ(used.Labels.Text("QRLabel21"), "Ann");
         EXPECT_EQ(unused.Labels.Text("QRLabel21"), "");
-        EXPECT_EQ(used.Labels.Text("QRLabel29"), edition == kPartnerEdition ? "HT300N Spectrum meter" : "HT300N");
+        EXPECT_EQ(used.Labels.Text("QRLabel29"),
+                  edition == kPartnerEdition ? "HT300N Spectrum meter" : "HT300N");
         // Without the PDF flag the partner form writes the page as JPEG; the
         // shipped form and the two-page report write PDF files either way.
         const QString expected = dir.filePath(edition == kPartnerEdition ? "grow.jpg" : "grow.pdf");
         EXPECT_EQ(reports.ReportFiles(*item, info, 0), QStringList{expected});
         QFile::remove(expected);
         ASSERT_TRUE(reports.ExportReport(*item, info, 0));
-        EXPECT_TRUE(ReadAll(expected).startsWith(edition == kPartnerEdition ? "\xFF\xD8\xFF" : "%PDF-1.4"));
+        EXPECT_TRUE(
+            ReadAll(expected).startsWith(edition == kPartnerEdition ? "\xFF\xD8\xFF" : "%PDF-1.4"));
         const ItemPtr other = PlantItem();
         CopyToField(other->Model, u"RX610T");
         EXPECT_EQ(reports.ReportFiles(*other, info, 0),
@@ -302,7 +309,8 @@ TEST_F(ReportCaptureTest, Ht300nCaptureGivesOnePagePdfWithTheTypedTexts) {
     EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
     EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
     const TToolRun images = RunTool("pdfimages", {"-list", pdf});
-    EXPECT_TRUE(images.Output.contains(QRegularExpression("image\\s+1123\\s+1587\\s+rgb\\s+3\\s+8\\s+jpeg")))
+    EXPECT_TRUE(images.Output.contains(
+        QRegularExpression("image\\s+1123\\s+1587\\s+rgb\\s+3\\s+8\\s+jpeg")))
         << images.Output.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("tmp.jpg")));
     forms.Single.PageCounter = 7;

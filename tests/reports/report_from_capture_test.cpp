@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -15,13 +17,10 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "dialogs/report_info_dialog.h"
+#include "reports/capture_fixture.h"
 #include "reports/measurement_report.h"
 #include "reports/report_forms.h"
-#include "reports/capture_fixture.h"
 #include "reports/report_test_support.h"
-
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -73,7 +72,8 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
         EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
         EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
         const TToolRun images = RunTool("pdfimages", {"-list", path});
-        EXPECT_TRUE(images.Output.contains(QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
+        EXPECT_TRUE(images.Output.contains(
+            QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
             << images.Output.toStdString();
         EXPECT_EQ(images.Output.count(QStringLiteral("jpeg")), 1);
     }
@@ -83,7 +83,8 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
     if (!keep.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(keep));
         for (const QString& path : files) {
-            const QString target = QDir(QString::fromLocal8Bit(keep)).filePath(QFileInfo(path).fileName());
+            const QString target =
+                QDir(QString::fromLocal8Bit(keep)).filePath(QFileInfo(path).fileName());
             QFile::remove(target);
             QFile::copy(path, target);
         }

@@ -2,17 +2,18 @@
 // small JPEG fixtures.
 #pragma once
 
-#include <ostream>
-
-#include <QByteArray>
 #include <QApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // A widgets application: the report charts are graphics widgets.
 inline void EnsureGuiApplication() {

@@ -1,6 +1,8 @@
 // The per-index device API over the simulator: bad indexes, settings on the
 // wire, dark calibration, the averaged measurement, parallel calls on
 // different instruments, and a bounded stress run with plugging at random.
+#include "device/device_api.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <random>
 #include <thread>
 
-#include "device/device_api.h"
 #include "device/device_manager.h"
 #include "device_fixture.h"
 
@@ -25,7 +26,8 @@ protected:
         DeviceSimTest::TearDown();
     }
     // Plugs the instrument, opens it by a pass and returns its index.
-    int plugIndexed(const std::string& name, int number, std::shared_ptr<SimSpectrometer>* sim = nullptr) {
+    int plugIndexed(const std::string& name, int number,
+                    std::shared_ptr<SimSpectrometer>* sim = nullptr) {
         auto s = plug(name, number);
         s->setBusyPolls(0);
         if (sim) *sim = s;
@@ -122,8 +124,8 @@ TEST_F(DeviceApiTest, MaximumExposureIsClampedBySensorTypeAndSent) {
     const Case cases[] = {
         {"RX410N@0x107", 500000, 5000, true},  // sensor type 1
         {"RX410N@0x107", 4999, 4999, true},
-        {"RX610T", 500000, 500000, true},       // sensor type 4
-        {"RX410N", 700, 700, false},            // level below 6: stored, not sent
+        {"RX610T", 500000, 500000, true},  // sensor type 4
+        {"RX410N", 700, 700, false},       // level below 6: stored, not sent
     };
     int number = 1;
     for (const Case& c : cases) {
@@ -219,7 +221,7 @@ TEST_F(DeviceApiTest, DarkCalibrationClosesAndReopensTheShutter) {
         std::vector<std::uint16_t> expected;
     };
     const Case cases[] = {
-        {"RX410N", {0x1002}},                  // no shutter, slow dark
+        {"RX410N", {0x1002}},  // no shutter, slow dark
         {"RX410S PREMIUM", {0x5010, 0x1002, 0x5010}},
         {"RX610T", {0x5010, 0x1004, 0x5010}},  // fast mode: the fast dark
     };
@@ -256,7 +258,8 @@ TEST_F(DeviceApiTest, AveragedMeasurementIsTheMeanNormalisedToItsPeak) {
     std::atomic<int> failAt{-1};
     SimHandler spectrum;
     spectrum.direction = SimDataDirection::ToHost;
-    spectrum.run = [&, valueCount](SimInstrument&, const SimCommand&, std::vector<std::uint8_t>& d) -> std::uint16_t {
+    spectrum.run = [&, valueCount](SimInstrument&, const SimCommand&,
+                                   std::vector<std::uint8_t>& d) -> std::uint16_t {
         const int k = capture++;
         if (k == failAt.load()) return 0x8001;
         std::vector<float> rel(static_cast<std::size_t>(valueCount), 0.5f);
@@ -271,7 +274,8 @@ TEST_F(DeviceApiTest, AveragedMeasurementIsTheMeanNormalisedToItsPeak) {
     // Mean of the absolute values: (5 + 0.5 (k + 1)) / 4 at value k < 4, 1.25 elsewhere.
     const float peak = (5.0f + 2.0f) / 4.0f;
     EXPECT_FLOAT_EQ(s->Scale, peak);
-    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(s->Values[k], (5.0f + 0.5f * (k + 1)) / 4.0f / peak) << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(s->Values[k], (5.0f + 0.5f * (k + 1)) / 4.0f / peak) << k;
     EXPECT_FLOAT_EQ(s->Values[10], 1.25f / peak);
     EXPECT_EQ(s->Count, valueCount);
     EXPECT_GT(DevGetByIndex(index)->Result->Lux, 0.0f);  // quantities computed on the PC
@@ -357,11 +361,18 @@ TEST_F(DeviceApiTest, SixteenInstrumentsMeasureWhileTheyArePluggedAtRandom) {
                 if (index < 0) continue;
                 bool ok = false;
                 switch (round % 4) {
-                    case 0: ok = DevMeasureAveraged(index, 0, 10, 2); break;
-                    case 1: ok = DevMeasure(nullptr, index, 0, 10); break;
-                    case 2: ok = DevReadTemperature(index, &t) && DevSetSyncMode(index, 1, 50.0f); break;
+                    case 0:
+                        ok = DevMeasureAveraged(index, 0, 10, 2);
+                        break;
+                    case 1:
+                        ok = DevMeasure(nullptr, index, 0, 10);
+                        break;
+                    case 2:
+                        ok = DevReadTemperature(index, &t) && DevSetSyncMode(index, 1, 50.0f);
+                        break;
                     case 3: {
-                        TDeviceGuard d = DevHoldByIndex(index);  // a device-object call under a hold
+                        TDeviceGuard d =
+                            DevHoldByIndex(index);  // a device-object call under a hold
                         ok = d && DevSetClock(d.get(), 1, 2, 3, 4, 5, 2026);
                         break;
                     }

@@ -28,9 +28,10 @@ TEST_F(DeviceSimTest, CaptureStartCommandByProtocolAndFirmware) {
         std::uint16_t startCode;
     };
     int number = 0;
-    for (Case c : {Case{"RX410N@0x101", 0x1001}, Case{"RX410N", 0x1001}, Case{"RX410N@0x103", 0x1001},
-                   Case{"WN004", 0x1007}, Case{"RX410D", 0x1007}, Case{"RX410D-OLD", 0x1001},
-                   Case{"RX410S PREMIUM", 0x1007}, Case{"RX610T", 0x1007}}) {
+    for (Case c :
+         {Case{"RX410N@0x101", 0x1001}, Case{"RX410N", 0x1001}, Case{"RX410N@0x103", 0x1001},
+          Case{"WN004", 0x1007}, Case{"RX410D", 0x1007}, Case{"RX410D-OLD", 0x1001},
+          Case{"RX410S PREMIUM", 0x1007}, Case{"RX610T", 0x1007}}) {
         SCOPED_TRACE(c.profile);
         std::shared_ptr<SimSpectrometer> sim;
         TDevice* d = plugAndOpen(model(c.profile, ++number), &sim);
@@ -45,7 +46,9 @@ TEST_F(DeviceSimTest, CaptureStartCommandByProtocolAndFirmware) {
             // Exposure, auto flag, 1, 0, 0, dark with shutter, fast, raw only; then the wait.
             const std::uint32_t darkWithShutter = d->HasShutter && d->AutoDark ? 1 : 0;
             const std::vector<std::uint32_t> want = {120, 0, 1, 0, 0, darkWithShutter, 1, 0};
-            EXPECT_EQ(std::vector<std::uint32_t>(log.front().params.begin(), log.front().params.begin() + 8), want);
+            EXPECT_EQ(std::vector<std::uint32_t>(log.front().params.begin(),
+                                                 log.front().params.begin() + 8),
+                      want);
             EXPECT_EQ(log.front().paramLength, 40u);
             EXPECT_EQ(log.at(1).code, 0x1003);
         } else {
@@ -76,7 +79,8 @@ TEST_F(DeviceSimTest, MeasureObjReadsSpectrumValuesAndRawCounts) {
     SimSetValuesFunction(nullptr);
     const auto log = codes(*sim);
     // Start, three busy polls and the ready one, spectrum, values, raw counts.
-    const std::vector<std::uint16_t> want = {0x1001, 0x1003, 0x1003, 0x1003, 0x1003, 0x0003, 0x0004, 0x0006};
+    const std::vector<std::uint16_t> want = {0x1001, 0x1003, 0x1003, 0x1003,
+                                             0x1003, 0x0003, 0x0004, 0x0006};
     EXPECT_EQ(log, want);
     EXPECT_EQ(r->Cct, 2856u);
     EXPECT_EQ(r->CriRa, 99.5f);
@@ -97,7 +101,8 @@ TEST_F(DeviceSimTest, MeasureObjReadsSpectrumValuesAndRawCounts) {
     // Raw counts as the detector model gives them for that exposure.
     const auto frame = sim->rawFrame(sim->lastExposure(), 0.0);
     ASSERT_EQ(r->RawPixelCount, 1024);
-    for (int i = 0; i < 1024; i += 97) EXPECT_EQ(r->RawPixels[i], frame[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < 1024; i += 97)
+        EXPECT_EQ(r->RawPixels[i], frame[static_cast<std::size_t>(i)]) << i;
     // The device's corrections went into the record.
     EXPECT_EQ(r->XyzFactors[1], 1.5f);
     EXPECT_EQ(r->SpectrumFactor, 0.5f);

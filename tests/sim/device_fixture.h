@@ -45,7 +45,9 @@ protected:
         return m;
     }
 
-    std::shared_ptr<SimSpectrometer> plug(const SimModel& m) { return SimAttachSpectrometer(driver_, m); }
+    std::shared_ptr<SimSpectrometer> plug(const SimModel& m) {
+        return SimAttachSpectrometer(driver_, m);
+    }
     std::shared_ptr<SimSpectrometer> plug(const std::string& name, int number = 1) {
         return plug(model(name, number));
     }
@@ -65,7 +67,9 @@ protected:
     static int count(const std::vector<std::uint16_t>& v, std::uint16_t code) {
         return static_cast<int>(std::count(v.begin(), v.end(), code));
     }
-    static bool sent(const SimInstrument& s, std::uint16_t code) { return count(codes(s), code) > 0; }
+    static bool sent(const SimInstrument& s, std::uint16_t code) {
+        return count(codes(s), code) > 0;
+    }
 
     static int listLength() {
         int n = 0;

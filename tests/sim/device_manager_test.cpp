@@ -1,13 +1,14 @@
 // The device manager over the simulator: plugging, unplugging and
 // re-plugging, the index slots, the list-changed flag, the hot-plug thread
 // and its shutdown, and the device holds against the scan.
+#include "device/device_manager.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "device/device_api.h"
-#include "device/device_manager.h"
 #include "device_fixture.h"
 
 namespace {
@@ -106,10 +107,12 @@ TEST_F(DeviceManagerTest, SixteenIndexesAndNoneForTheSeventeenth) {
     for (int n = 1; n <= 17; ++n) plug("RX410N", n);
     DevScanHotPlug();
     ASSERT_EQ(listLength(), 17);  // more than 16 can be open
-    for (int n = 1; n <= 16; ++n) EXPECT_EQ(DevIndexBySerial(SimSerial(n).c_str()), n - 1) << SimSerial(n);
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(DevIndexBySerial(SimSerial(n).c_str()), n - 1) << SimSerial(n);
     EXPECT_EQ(DevIndexBySerial("SIM00017"), -1);
     EXPECT_EQ(DevIndexOfDevice(DevFindBySerial("SIM00017")), -1);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(DevSlotSerial(i), SimSerial(i + 1));  // nothing changed by the refusals
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(DevSlotSerial(i), SimSerial(i + 1));  // nothing changed by the refusals
     // Two different devices, two different indexes, stable on repeated calls.
     EXPECT_EQ(DevIndexBySerial("SIM00005"), 4);
     EXPECT_EQ(DevIndexBySerial("SIM00002"), 1);
@@ -184,7 +187,8 @@ TEST_F(DeviceManagerTest, ShutdownInTheMiddleOfAPassWaitsForItAndOpensNoMore) {
     // The first instrument hangs in its first probe until released.
     SimHandler probe;
     probe.direction = SimDataDirection::ToHost;
-    probe.run = [&gate](SimInstrument&, const SimCommand&, std::vector<std::uint8_t>& d) -> std::uint16_t {
+    probe.run = [&gate](SimInstrument&, const SimCommand&,
+                        std::vector<std::uint8_t>& d) -> std::uint16_t {
         gate.wait();
         DevPutU32(d.data(), 4, 1);
         return 0x8000;

@@ -17,33 +17,47 @@ struct OpenCase {
     const char* modelName;
     std::uint16_t protocol;
     int level;
-    int tempCompensation, hasShutter, autoDark, fastMode, family, computeAll, longExposure, frameSeries;
+    int tempCompensation, hasShutter, autoDark, fastMode, family, computeAll, longExposure,
+        frameSeries;
     const char* firmware;
     bool readsGains, readsMatrix, readsFastMode, setup;
 };
 
 const OpenCase kOpenCases[] = {
-    {"RX410N@0x101", "RX410N", 0x101, 0, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false, false},
-    {"RX410N", "RX410N", 0x102, 1, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false, false},
-    {"RX410N@0x103", "RX410N", 0x103, 2, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false, false},
-    {"RX410D", "RX410D", 0x105, 4, 1, 0, 0, 0, 0, 1, 0, 0, "FWVer:1.2.0", false, false, false, false},
-    {"RX410D-OLD", "RX410D", 0x105, 4, 1, 0, 0, 0, 0, 1, 0, 0, "FWVer:1.1.6", false, false, false, false},
-    {"RX410S PREMIUM", "RX410S PREMIUM", 0x105, 4, 0, 1, 1, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false,
+    {"RX410N@0x101", "RX410N", 0x101, 0, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false,
      false},
-    {"RX410S PREMIUM@0x106", "RX410S PREMIUM", 0x106, 5, 0, 1, 1, 0, 0, 1, 0, 0, "FWVer:2.3.4", true, false,
-     false, false},
-    {"HT500N", "HT500N", 0x105, 4, 0, 1, 0, 0, 0, 1, 1, 0, "FWVer:2.3.4", false, false, false, false},
+    {"RX410N", "RX410N", 0x102, 1, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false,
+     false},
+    {"RX410N@0x103", "RX410N", 0x103, 2, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false,
+     false},
+    {"RX410D", "RX410D", 0x105, 4, 1, 0, 0, 0, 0, 1, 0, 0, "FWVer:1.2.0", false, false, false,
+     false},
+    {"RX410D-OLD", "RX410D", 0x105, 4, 1, 0, 0, 0, 0, 1, 0, 0, "FWVer:1.1.6", false, false, false,
+     false},
+    {"RX410S PREMIUM", "RX410S PREMIUM", 0x105, 4, 0, 1, 1, 0, 0, 1, 0, 0, "FWVer:2.3.4", false,
+     false, false, false},
+    {"RX410S PREMIUM@0x106", "RX410S PREMIUM", 0x106, 5, 0, 1, 1, 0, 0, 1, 0, 0, "FWVer:2.3.4",
+     true, false, false, false},
+    {"HT500N", "HT500N", 0x105, 4, 0, 1, 0, 0, 0, 1, 1, 0, "FWVer:2.3.4", false, false, false,
+     false},
     {"WN004", "WN004", 0x104, 3, 1, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false, false},
     // The family at 0x107: gains, matrix and the instrument's fast-mode flag (1 in the profile).
     {"RX610T", "RX610T", 0x107, 6, 0, 1, 1, 1, 1, 0, 1, 1, "FWVer:2.3.4", true, true, true, true},
     {"TS140N", "TS140N", 0x107, 6, 0, 1, 1, 1, 1, 0, 1, 1, "FWVer:2.3.4", true, true, true, true},
-    {"TS140N-197", "TS140N", 0x107, 6, 0, 1, 1, 1, 1, 0, 1, 1, "FWVer:2.3.4", true, true, true, true},
-    // At 0x106 the matrix, fast-mode, set-up and series rows do not exist: FastMode comes from the family.
-    {"RX610T@0x106", "RX610T", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false, false, false},
-    {"TS140N@0x106", "TS140N", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false, false, false},
-    {"TS140N-197@0x106", "TS140N", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false, false, false},
-    {"UNKNOWN", "RX410X", 0x105, 4, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false, false},
-    {"RX410N@0x107", "RX410N", 0x107, 6, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", true, true, true, false},
+    {"TS140N-197", "TS140N", 0x107, 6, 0, 1, 1, 1, 1, 0, 1, 1, "FWVer:2.3.4", true, true, true,
+     true},
+    // At 0x106 the matrix, fast-mode, set-up and series rows do not exist: FastMode comes from the
+    // family.
+    {"RX610T@0x106", "RX610T", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false, false,
+     false},
+    {"TS140N@0x106", "TS140N", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false, false,
+     false},
+    {"TS140N-197@0x106", "TS140N", 0x106, 5, 0, 1, 1, 1, 1, 0, 1, 0, "FWVer:2.3.4", true, false,
+     false, false},
+    {"UNKNOWN", "RX410X", 0x105, 4, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", false, false, false,
+     false},
+    {"RX410N@0x107", "RX410N", 0x107, 6, 0, 0, 0, 0, 0, 1, 0, 0, "FWVer:2.3.4", true, true, true,
+     false},
 };
 
 }  // namespace
@@ -208,8 +222,9 @@ TEST_F(DeviceSimTest, InstrumentGeometryBeyondTheRecordsIsRefused) {
         float valueCount, startNm, endNm;
         int pixels;
     };
-    for (Case c : {Case{"1002 values", 1002.0f, 300.0f, 1301.0f, 1024}, Case{"1025 pixels", 401, 380, 780, 1025},
-                   Case{"no pixels", 401, 380, 780, 0}, Case{"range beyond the values", 401, 380, 800, 1024},
+    for (Case c : {Case{"1002 values", 1002.0f, 300.0f, 1301.0f, 1024},
+                   Case{"1025 pixels", 401, 380, 780, 1025}, Case{"no pixels", 401, 380, 780, 0},
+                   Case{"range beyond the values", 401, 380, 800, 1024},
                    Case{"not a number", std::nanf(""), 380, 780, 1024}}) {
         SCOPED_TRACE(c.what);
         SimModel m = model("RX410N");

@@ -30,15 +30,18 @@ protected:
     }
     void TearDown() override {
         DevShutdown();
-        if (hadCache_) setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
-        else unsetenv("XDG_CACHE_HOME");
+        if (hadCache_)
+            setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
         EngineSimTest::TearDown();
     }
 
     // Plugs a profile with the detector model (and its calibration files),
     // opens it by a pass of the manager and returns its index.
     int plugWithPhysics(const std::string& profile, int number, bool files,
-                        std::shared_ptr<SimSpectrometer>* sim, SimSensorPhysics* physics = nullptr) {
+                        std::shared_ptr<SimSpectrometer>* sim,
+                        SimSensorPhysics* physics = nullptr) {
         SimModel m = model(profile, number);
         const SimSensorPhysics ph = SimDefaultPhysics(m.sensorType, m.pixelCount, 340.0f, 820.0f);
         if (physics) *physics = ph;
@@ -81,8 +84,10 @@ TEST_F(EngineApiTest, PublishedIlluminantsAtThousandLuxThroughTheApi) {
             }
             if (d->TempCompensation) sim->setTemperature(38.0f);
             const std::vector<float> light = publishedLightAtLux(s.file, s.column, 1000.0).values;
-            if (!d->HasShutter) sim->setLight(std::vector<float>(light.size(), 0.0f), 300.0f);
-            else sim->setLight(light, 300.0f);
+            if (!d->HasShutter)
+                sim->setLight(std::vector<float>(light.size(), 0.0f), 300.0f);
+            else
+                sim->setLight(light, 300.0f);
 
             ASSERT_TRUE(DevEngineDarkCalibrate(index)) << d->Engine.FailureCode;
             EXPECT_EQ(d->Engine.DarkDone, 1);
@@ -135,12 +140,9 @@ TEST_F(EngineApiTest, FailuresEndWithTheirReason) {
         bool taken;
         std::int32_t storedMode;
         std::uint32_t storedLevel;
-    } targets[] = {{7, 30000.0f, true, 1, 30000},
-                   {3, 25000.9f, true, 3, 25000},
-                   {4, 100.0f, true, 4, 100},
-                   {3, std::nanf(""), false, 4, 100},
-                   {3, -5.0f, false, 4, 100},
-                   {3, INFINITY, false, 4, 100}};
+    } targets[] = {{7, 30000.0f, true, 1, 30000}, {3, 25000.9f, true, 3, 25000},
+                   {4, 100.0f, true, 4, 100},     {3, std::nanf(""), false, 4, 100},
+                   {3, -5.0f, false, 4, 100},     {3, INFINITY, false, 4, 100}};
     for (const Target& t : targets) {
         SCOPED_TRACE(::testing::Message() << t.mode << " " << t.level);
         EXPECT_EQ(DevSetAutoExposureTarget(index, t.mode, t.level), t.taken);
@@ -272,7 +274,8 @@ TEST_F(EngineApiTest, TemperatureIsReadForTheCompensatedModelsOnly) {
         ASSERT_TRUE(DevEngineDarkCalibrate(index));
         sim->clearLog();
         ASSERT_TRUE(DevEngineMeasure(index, 0, 20, 1));
-        EXPECT_EQ(count(codes(*sim), DevCommandCode(d->ProtocolLevel, kRowReadTemperature)), c.reads);
+        EXPECT_EQ(count(codes(*sim), DevCommandCode(d->ProtocolLevel, kRowReadTemperature)),
+                  c.reads);
     }
 }
 
@@ -292,7 +295,8 @@ TEST_F(EngineApiTest, UnreadableTemperatureLeavesTheFrameUncorrected) {
         const TSpectrum* s = d->Result->Spectrum;
         return std::vector<float>(s->Values, s->Values + s->Count);
     };
-    sim->addFault({SimFaultKind::BadStatus, 0x8001, 1, DevCommandCode(d->ProtocolLevel, kRowReadTemperature)});
+    sim->addFault({SimFaultKind::BadStatus, 0x8001, 1,
+                   DevCommandCode(d->ProtocolLevel, kRowReadTemperature)});
     const std::vector<float> unreadable = measure();
     const std::vector<float> corrected = measure();
     {
@@ -326,19 +330,24 @@ TEST_F(EngineApiTest, EngineCallsOnOneInstrumentFromTwoThreadsTakeTurns) {
     std::atomic<std::int32_t> measureCode{0};
     std::thread measurer([&] {
         for (int k = 0; k < 6; ++k) {
-            if (DevEngineMeasure(index, 1, 0, 1)) ++measured;
-            else measureCode = reason();
+            if (DevEngineMeasure(index, 1, 0, 1))
+                ++measured;
+            else
+                measureCode = reason();
         }
     });
     int darks = 0;
     std::int32_t darkCode = 0;
     for (int k = 0; k < 3; ++k) {
-        if (DevEngineDarkCalibrate(index)) ++darks;
-        else darkCode = reason();
+        if (DevEngineDarkCalibrate(index))
+            ++darks;
+        else
+            darkCode = reason();
     }
     measurer.join();
     EXPECT_EQ(darks, 3) << "failure code " << darkCode << ", last error " << d->LastError;
-    EXPECT_EQ(measured.load(), 6) << "failure code " << measureCode.load() << ", last error " << d->LastError;
+    EXPECT_EQ(measured.load(), 6) << "failure code " << measureCode.load() << ", last error "
+                                  << d->LastError;
     // The frames of a dark calibration pass through the device's record and
     // clear its values, so which thread ended last decides what the record
     // holds now: one more measurement shows the engine is still sound.

@@ -20,8 +20,8 @@ TEST_F(EngineSimTest, OpenLoadsEveryFileOfTheInstrument) {
         EXPECT_NE(d->Engine.BurstBuffer, nullptr);
         EXPECT_STREQ(d->Engine.CalibrationMatrices[0]->Items[5].Name, "CM1_5");
         EXPECT_EQ(d->Engine.MatrixSize, d->SensorType == 4 ? 1024u : 0u);  // the whole detector
-        EXPECT_TRUE(std::filesystem::is_directory(root_ + "/" + std::string(d->Serial).substr(0, 3) + "/" +
-                                                  d->Serial + "/Device"));
+        EXPECT_TRUE(std::filesystem::is_directory(
+            root_ + "/" + std::string(d->Serial).substr(0, 3) + "/" + d->Serial + "/Device"));
         DevClose(d->UsbSerial);
     }
 }

@@ -10,8 +10,8 @@
 #include "colour/compute_all.h"
 #include "device/engine_box.h"
 #include "device/engine_measure.h"
-#include "sim/sim_calibration.h"
 #include "sim/published_light.h"
+#include "sim/sim_calibration.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ Instrument* gInstrument = nullptr;
 int readFrames(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t x, std::uint32_t n) {
     e->Exposure = x;
     const Instrument& in = *gInstrument;
-    const auto frame =
-        SimPhysicsFrame(in.physics, [&](double nm) { return (*in.light)(nm); }, 1.0, x, in.lightOn);
+    const auto frame = SimPhysicsFrame(
+        in.physics, [&](double nm) { return (*in.light)(nm); }, 1.0, x, in.lightOn);
     if (n > 296) n = 296;
     for (std::uint32_t k = 0; k < (n ? n : 1); ++k)
         std::copy(frame.begin(), frame.end(), e->FrameStore[k]);
@@ -42,13 +42,16 @@ bool loadAll(TMeasureEngine* e, const SimSensorPhysics& ph) {
         return fn(e, b.data(), static_cast<std::uint32_t>(b.size()));
     };
     bool ok = call(EngParseWavelengthCoefficients, SimCalFile::Wavelength) &&
-              call(EngParseLinearity, SimCalFile::Linearity) && call(EngParsePixelGains, SimCalFile::PixelGain) &&
-              call(EngParseWavelengthShift, SimCalFile::Shift) && call(EngParseStrayLight, SimCalFile::StrayLight) &&
+              call(EngParseLinearity, SimCalFile::Linearity) &&
+              call(EngParsePixelGains, SimCalFile::PixelGain) &&
+              call(EngParseWavelengthShift, SimCalFile::Shift) &&
+              call(EngParseStrayLight, SimCalFile::StrayLight) &&
               call(EngParseRatioSpectrum, SimCalFile::Ratio) &&
               call(EngParseWavelengthTable, SimCalFile::WavelengthTable) &&
               call(EngParseTemperatureGains, SimCalFile::TemperatureGain);
     if (ph.sensorType == 4 || ph.sensorType == 5)
-        ok = ok && call(EngParseMatrix, SimCalFile::Matrix) && call(EngParseBandGain, SimCalFile::BandGain);
+        ok = ok && call(EngParseMatrix, SimCalFile::Matrix) &&
+             call(EngParseBandGain, SimCalFile::BandGain);
     return ok;
 }
 
@@ -76,7 +79,8 @@ TEST(EnginePhysics, PublishedIlluminantsAtThousandLux) {
             ASSERT_TRUE(loadAll(box.e, in.physics));
             box->Ops.ReadFrames = readFrames;
             box->Ops.ReadFramesLong = readFrames;
-            box->Ops.ReadFrameSeries = [](TMeasureEngine* e, std::uint16_t* d, std::uint32_t x, std::uint32_t n,
+            box->Ops.ReadFrameSeries = [](TMeasureEngine* e, std::uint16_t* d, std::uint32_t x,
+                                          std::uint32_t n,
                                           std::uint32_t) { return readFrames(e, d, x, n); };
 
             in.lightOn = false;  // no shutter: the dark sequence runs capped
@@ -84,7 +88,8 @@ TEST(EnginePhysics, PublishedIlluminantsAtThousandLux) {
             in.lightOn = true;
             TMeasureResult* r = SpcNewResult();
             ASSERT_EQ(EngMeasure(box.e, r, 1, 0, 0.0f, 1), 0) << box->FailureCode;
-            r->Spectrum->Scale /= in.physics.sensitivity;  // counts per mW/(m^2 nm) per exposure unit
+            r->Spectrum->Scale /=
+                in.physics.sensitivity;  // counts per mW/(m^2 nm) per exposure unit
             SpcComputeAll(r);
             EXPECT_NEAR(r->Yxy[1], s.x, 0.002);
             EXPECT_NEAR(r->Yxy[2], s.y, 0.002);

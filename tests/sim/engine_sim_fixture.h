@@ -3,9 +3,10 @@
 // instrument's detector model with its calibration files.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "device/engine_callbacks.h"
 #include "device/engine_open.h"
@@ -28,7 +29,8 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
-    TDevice* openWithPhysics(const std::string& profile, bool files, std::shared_ptr<SimSpectrometer>* sim) {
+    TDevice* openWithPhysics(const std::string& profile, bool files,
+                             std::shared_ptr<SimSpectrometer>* sim) {
         SimModel m = model(profile);
         SimInstallPhysics(&m, SimDefaultPhysics(m.sensorType, m.pixelCount, 340.0f, 820.0f), files);
         return plugAndOpen(m, sim);

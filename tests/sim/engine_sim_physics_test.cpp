@@ -22,7 +22,9 @@ double lightAt(const SimModel& m, double nm) {
     return m.light[i] + (x - double(i)) * (m.light[i + 1] - m.light[i]);
 }
 
-std::uint16_t peakOf(const std::uint16_t* counts) { return *std::max_element(counts, counts + 1024); }
+std::uint16_t peakOf(const std::uint16_t* counts) {
+    return *std::max_element(counts, counts + 1024);
+}
 
 struct ResultBox {
     TMeasureResult* r = SpcNewResult();
@@ -34,7 +36,8 @@ class EnginePhysicsSimTest : public EngineSimTest {
 protected:
     // Plugs the profile with the default detector model (changed by the
     // caller), opens the device and its engine.
-    TMeasureEngine* open(const std::string& profile, const std::function<void(SimModel&, SimSensorPhysics&)>& change) {
+    TMeasureEngine* open(const std::string& profile,
+                         const std::function<void(SimModel&, SimSensorPhysics&)>& change) {
         SimModel m = model(profile);
         SimSensorPhysics ph = SimDefaultPhysics(m.sensorType, m.pixelCount, 340.0f, 820.0f);
         if (change) change(m, ph);
@@ -75,7 +78,8 @@ protected:
     // detector saw at the pixel's calibrated wavelength, for pixels whose
     // light gives at least minCounts counts. Relative to the light itself
     // (relative true) or to the brightest pixel's light.
-    std::vector<double> pixelErrors(const TMeasureResult* r, double minCounts, bool relative) const {
+    std::vector<double> pixelErrors(const TMeasureResult* r, double minCounts,
+                                    bool relative) const {
         const SimModel m = sim_->model();
         const double exposure = r->IntegrationTime;
         double top = 0.0;
@@ -84,13 +88,15 @@ protected:
         for (int p = 0; p < r->RawCount; ++p) {
             const double truth = lightAt(m, r->RawWavelength[p]) * physics_.sensitivity;
             if (truth * exposure < minCounts && relative) continue;
-            err[std::size_t(p)] = std::fabs(r->RawValue[p] - truth) / (relative ? truth : top * physics_.sensitivity);
+            err[std::size_t(p)] =
+                std::fabs(r->RawValue[p] - truth) / (relative ? truth : top * physics_.sensitivity);
         }
         return err;
     }
     static double worst(const std::vector<double>& err, int from, int to) {
         double w = 0.0;
-        for (int p = std::max(from, 0); p < to && p < static_cast<int>(err.size()); ++p) w = std::max(w, err[std::size_t(p)]);
+        for (int p = std::max(from, 0); p < to && p < static_cast<int>(err.size()); ++p)
+            w = std::max(w, err[std::size_t(p)]);
         return w;
     }
 
@@ -102,7 +108,8 @@ protected:
 }  // namespace
 
 TEST_F(EnginePhysicsSimTest, SecondOrderLightAndTemperatureGainAreUndoneOnAPlainSensor) {
-    TMeasureEngine* e = open("RX410N", [](SimModel& m, SimSensorPhysics&) { m.temperature = 35.0f; });
+    TMeasureEngine* e =
+        open("RX410N", [](SimModel& m, SimSensorPhysics&) { m.temperature = 35.0f; });
     ASSERT_NE(e, nullptr);
     ASSERT_GT(e->StrayFactor, 0.0f);
     const float stray = e->StrayFactor;
@@ -139,7 +146,8 @@ TEST_F(EnginePhysicsSimTest, SecondOrderLightAndTemperatureGainAreUndoneOnAPlain
             truth->Spectrum->StartNm = 380.0f;
             truth->Spectrum->EndNm = 780.0f;
             truth->Spectrum->Scale = 1.0f;
-            for (int i = 0; i < 401; ++i) truth->Spectrum->Values[i] = static_cast<float>(lightAt(m, 380.0 + i));
+            for (int i = 0; i < 401; ++i)
+                truth->Spectrum->Values[i] = static_cast<float>(lightAt(m, 380.0 + i));
             SpcComputeAll(truth.r);
             r->Spectrum->Scale /= physics_.sensitivity;  // counts per mW/(m^2 nm) and exposure unit
             SpcComputeAll(r.r);
@@ -200,14 +208,15 @@ bool onThePeriodGrid(std::uint32_t exposure, double period) {
 TEST_F(EnginePhysicsSimTest, SyncModeSnapsToTheFlickerPeriod) {
     for (float hz : {50.0f, 60.0f}) {
         for (bool dim : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << hz << (dim ? " Hz, dim light" : " Hz, bright light"));
+            SCOPED_TRACE(::testing::Message()
+                         << hz << (dim ? " Hz, dim light" : " Hz, bright light"));
             TMeasureEngine* e = openInSyncMode("RX610T", hz, dim ? 0.02f : 1.0f, 0.4f);
             ASSERT_NE(e, nullptr);
             const double period = 1e6 / hz;
             ResultBox r;
             std::vector<double> levels;  // the capture's brightest count, by start phase
             std::uint32_t exposure = 0;
-            double frameSpread = 0.0;    // most counts between two frames of one capture
+            double frameSpread = 0.0;  // most counts between two frames of one capture
             for (int k = 0; k < 6; ++k) {
                 sim_->setClockSeconds(k * 0.0013);
                 ASSERT_EQ(EngMeasure(e, r.r, 1, 0, 0.0f, 1), 0) << e->FailureCode;
@@ -287,7 +296,7 @@ TEST_F(EnginePhysicsSimTest, ShutterClosesAroundTheDarkFrames) {
 
     const int level = device_->ProtocolLevel;
     auto code = [&](int row) { return DevCommandCode(level, row); };
-    bool open = true;  // replayed from the log below
+    bool open = true;    // replayed from the log below
     std::string frames;  // 'd' a frame started in the dark, 'l' in the light
     int moves = 0;
     for (const SimTransaction& t : sim_->transactions()) {
@@ -312,7 +321,8 @@ TEST_F(EnginePhysicsSimTest, ShutterClosesAroundTheDarkFrames) {
     ASSERT_EQ(e->ShutterDark.Count, 1u);
     EXPECT_EQ(e->ShutterDark.Exposure[0], e->Exposure);
     for (int p : {0, 300, 1023})
-        EXPECT_EQ(e->ShutterDark.Frame[0][p], static_cast<std::uint16_t>(SimDarkCounts(physics_, p, e->Exposure)));
+        EXPECT_EQ(e->ShutterDark.Frame[0][p],
+                  static_cast<std::uint16_t>(SimDarkCounts(physics_, p, e->Exposure)));
 }
 
 // A millisecond sensor averages single frames. At 50 Hz whole periods are
@@ -326,7 +336,8 @@ TEST_F(EnginePhysicsSimTest, SyncModeOnAMillisecondSensor) {
     const float depth = 0.4f;
     for (float hz : {50.0f, 60.0f}) {
         for (bool dim : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << hz << (dim ? " Hz, dim light" : " Hz, bright light"));
+            SCOPED_TRACE(::testing::Message()
+                         << hz << (dim ? " Hz, dim light" : " Hz, bright light"));
             TMeasureEngine* e = openInSyncMode("RX410N", hz, dim ? 0.25f : 4.0f, depth);
             ASSERT_NE(e, nullptr);
             const double period = 1000.0 / hz;

@@ -26,8 +26,8 @@ class TempDir {
 public:
     TempDir() {
         path_ = std::filesystem::temp_directory_path() /
-                ("lumora_ft_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                ("lumora_ft_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() { std::filesystem::remove_all(path_); }
@@ -45,7 +45,8 @@ std::vector<std::uint8_t> readAll(const std::filesystem::path& p) {
 
 void writeAll(const std::filesystem::path& p, const std::vector<std::uint8_t>& data) {
     std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ TEST_F(DeviceSimTest, FilesRoundTripForEveryPieceAndFileSize) {
             SCOPED_TRACE(::testing::Message() << "piece " << piece << " size " << size);
             sim->setPieceSize(piece);
             const auto data = pattern(size, ++seed);
-            const std::u16string path = u"/SYS1/T" + std::u16string(1, char16_t(u'A' + seed % 26)) + u".DAT";
+            const std::u16string path =
+                u"/SYS1/T" + std::u16string(1, char16_t(u'A' + seed % 26)) + u".DAT";
 
             // A quarter of a million one-byte pieces: one direction is enough.
             const bool longest = piece == 1 && size == 262144;
@@ -88,7 +90,8 @@ TEST_F(DeviceSimTest, FilesRoundTripForEveryPieceAndFileSize) {
             ASSERT_TRUE(DevReadDeviceFileEx(d, back.data(), size, &got, path.c_str(), &progress));
             EXPECT_EQ(got, size);
             EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
-            for (std::size_t i = size; i < back.size(); ++i) ASSERT_EQ(back[i], 0xEE) << "written past the file";
+            for (std::size_t i = size; i < back.size(); ++i)
+                ASSERT_EQ(back[i], 0xEE) << "written past the file";
             if (size > 0) {
                 EXPECT_EQ(progress, 1.0f);
             }
@@ -116,8 +119,8 @@ TEST_F(DeviceSimTest, TransferSequencesAsTheInstrumentSeesThem) {
     sim->clearLog();
     ASSERT_TRUE(DevReadDeviceFile(d, buf.data(), 2500, &got, u"/SYS1/A.CFG"));
     // No end command after a complete read into memory.
-    const std::vector<std::uint16_t> read = {0x4000, 0x4002, 0x4010, 0x4011, 0x1003, 0x4013, 0x1003,
-                                             0x4013, 0x1003, 0x4013, 0x1003};
+    const std::vector<std::uint16_t> read = {0x4000, 0x4002, 0x4010, 0x4011, 0x1003, 0x4013,
+                                             0x1003, 0x4013, 0x1003, 0x4013, 0x1003};
     EXPECT_EQ(codes(*sim), read);
     const auto log = sim->transactions();
     EXPECT_EQ(log[3].params.at(0), 1u);     // direction: from the instrument
@@ -133,7 +136,8 @@ TEST_F(DeviceSimTest, TransferSequencesAsTheInstrumentSeesThem) {
     const auto data = pattern(10, 2);
     ASSERT_TRUE(DevWriteDeviceFileObj(d, data.data(), 10, u"/SYS1/B.CFG", nullptr));
     const auto wlog = sim->transactions();
-    const std::vector<std::uint16_t> write = {0x4000, 0x4002, 0x4010, 0x4011, 0x1003, 0x4013, 0x1003};
+    const std::vector<std::uint16_t> write = {0x4000, 0x4002, 0x4010, 0x4011,
+                                              0x1003, 0x4013, 0x1003};
     EXPECT_EQ(codes(*sim), write);
     EXPECT_EQ(wlog[5].dataBytes, data);
 
@@ -227,10 +231,12 @@ TEST_F(DeviceSimTest, ImageTransferPiecesProgressAndFinalStates) {
     const auto image = pattern(2500, 7);
     float progress = -1.0f;
     int status = -1;
-    // The progress as it stood when each piece reached the instrument, and at the first status poll.
+    // The progress as it stood when each piece reached the instrument, and at the first status
+    // poll.
     std::vector<float> seen;
     sim->setObserver([&](std::uint16_t code, int piece) {
-        if ((code == 0x9000 && piece >= 0) || (code == 0x1003 && seen.size() == 3)) seen.push_back(progress);
+        if ((code == 0x9000 && piece >= 0) || (code == 0x1003 && seen.size() == 3))
+            seen.push_back(progress);
     });
     sim->clearLog();
     ASSERT_TRUE(DevSendImage(d, image.data(), 2500, &progress, &status, kRowFirmwareImage));

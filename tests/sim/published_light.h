@@ -31,15 +31,17 @@ struct PublishedSource {
     const char* column;
     double x, y, cct;
 };
-inline constexpr PublishedSource kPublishedSources[] = {{"cie_a_5nm.tsv", "A", 0.44757, 0.40745, 2856},
-                                                        {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
-                                                        {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
+inline constexpr PublishedSource kPublishedSources[] = {
+    {"cie_a_5nm.tsv", "A", 0.44757, 0.40745, 2856},
+    {"cie_d65_5nm.tsv", "D65", 0.31271, 0.32902, 6504},
+    {"cie_f1_f12_5nm.tsv", "F2", 0.37208, 0.37529, 4230}};
 
 inline std::string standardTableFile(const std::string& name) {
     return std::string(LUMORA_SOURCE_DIR) + "/colour/data/" + name;
 }
 
-inline PublishedLight publishedLightAtLux(const std::string& file, const std::string& column, double lux) {
+inline PublishedLight publishedLightAtLux(const std::string& file, const std::string& column,
+                                          double lux) {
     const tsv::Table t = tsv::read(standardTableFile(file));
     const int c = t.column(column);
     std::vector<double> nm, value;

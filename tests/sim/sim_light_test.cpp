@@ -1,9 +1,9 @@
 // The flickering light's level over an exposure window.
+#include "sim/sim_light.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "sim/sim_light.h"
 
 TEST(SimLight, WindowMeansOfEachWaveform) {
     struct Case {
@@ -18,7 +18,8 @@ TEST(SimLight, WindowMeansOfEachWaveform) {
         EXPECT_NEAR(SimFlickerMean(f, 0.0, 0.005), c.halfPeriodFromZero, 1e-12);
         // Whole periods: the steady level, wherever the window starts.
         for (double t : {0.0, 0.00123, 7.3})
-            for (int periods : {1, 3}) EXPECT_NEAR(SimFlickerMean(f, t, periods * 0.01), 1.0, 1e-9) << t;
+            for (int periods : {1, 3})
+                EXPECT_NEAR(SimFlickerMean(f, t, periods * 0.01), 1.0, 1e-9) << t;
         // Any window: the mean of the instantaneous level.
         for (double t : {0.0007, 0.0042, 1.23456}) {
             for (double span : {0.0003, 0.0061, 0.0237}) {

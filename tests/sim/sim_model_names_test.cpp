@@ -15,7 +15,8 @@ TEST(SimModelNames, EveryListedNameHasAProfileAndNoOtherDoes) {
         EXPECT_TRUE(SimModelFor(name + "@0x105", number, &model)) << name;
     }
     SimModel model;
-    for (const char* name : {"", "rx610t", "KX-2760", "RX610T ", "RX610"}) EXPECT_FALSE(SimModelFor(name, 1, &model)) << name;
+    for (const char* name : {"", "rx610t", "KX-2760", "RX610T ", "RX610"})
+        EXPECT_FALSE(SimModelFor(name, 1, &model)) << name;
 }
 
 }  // namespace

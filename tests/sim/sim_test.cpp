@@ -87,11 +87,12 @@ TEST_F(SimFixture, AnswersProbeAndVersionAndLogsTheTransactions) {
 TEST_F(SimFixture, ParameterWordsAndHostDataReachTheInstrument) {
     auto instrument = bus.attach(SimProfile{});
     std::vector<std::uint8_t> received;
-    instrument->setHandler(0x0009, {SimDataDirection::ToInstrument,
-                                    [&](SimInstrument&, const SimCommand& c, std::vector<std::uint8_t>& data) {
-                                        received = data;
-                                        return c.param(2) == 22 ? kReplyStatusOk : 0x8002;
-                                    }});
+    instrument->setHandler(
+        0x0009, {SimDataDirection::ToInstrument,
+                 [&](SimInstrument&, const SimCommand& c, std::vector<std::uint8_t>& data) {
+                     received = data;
+                     return c.param(2) == 22 ? kReplyStatusOk : 0x8002;
+                 }});
     Device d;
     ASSERT_TRUE(openAt(0, &d));
     std::uint8_t block[2000];
@@ -109,8 +110,8 @@ TEST_F(SimFixture, ParameterWordsAndHostDataReachTheInstrument) {
     EXPECT_EQ(t.dataBytes.size(), 2000u);
     // The handler's status comes back as the reply's.
     const std::uint32_t wrong[2] = {11, 0};
-    EXPECT_FALSE(runCommand(commandLinkOf(&d), d.area, d.reply, 6, kRowSetClock, wrong, 2, 0,
-                            block, sizeof block, kDataToDevice));
+    EXPECT_FALSE(runCommand(commandLinkOf(&d), d.area, d.reply, 6, kRowSetClock, wrong, 2, 0, block,
+                            sizeof block, kDataToDevice));
     EXPECT_EQ(d.LastError, kErrReplyStatus);
     // An unknown code is refused by the instrument, and the link stays usable.
     EXPECT_EQ(ask(&d, 0x7777), 0xFFFFFFFF);
@@ -341,23 +342,27 @@ TEST_F(SimFixture, ClockAndLogSwitch) {
 TEST_F(SimFixture, RepliesPerPieceOfAnImage) {
     auto instrument = bus.attach(SimProfile{});
     std::size_t imageBytes = 0;
-    instrument->setHandler(0x9000, {SimDataDirection::ToInstrument,
-                                    [&](SimInstrument&, const SimCommand&, std::vector<std::uint8_t>& d) {
-                                        imageBytes = d.size();
-                                        return kReplyStatusOk;
-                                    },
-                                    1024});
+    instrument->setHandler(0x9000,
+                           {SimDataDirection::ToInstrument,
+                            [&](SimInstrument&, const SimCommand&, std::vector<std::uint8_t>& d) {
+                                imageBytes = d.size();
+                                return kReplyStatusOk;
+                            },
+                            1024});
     Device d;
     ASSERT_TRUE(openAt(0, &d));
     std::vector<std::uint8_t> image(2500, 0x3C);
     auto send = [&](bool* pieceRepliesOk) {
-        DevBuildHeader(d.area, 0x9000, kParamLengthCodeOnly, static_cast<std::uint32_t>(image.size()));
+        DevBuildHeader(d.area, 0x9000, kParamLengthCodeOnly,
+                       static_cast<std::uint32_t>(image.size()));
         std::uint32_t n = 0;
         if (!UsbWrite(&d.UsbHandle, d.area, 26, &n, kUsbTimeoutMs)) return false;
         *pieceRepliesOk = true;
         for (std::size_t done = 0; done < image.size(); done += 1024) {
-            std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::size_t>(1024, image.size() - done));
-            if (!UsbWrite(&d.UsbHandle, image.data() + done, piece, &n, kUsbTimeoutMs)) return false;
+            std::uint32_t piece =
+                static_cast<std::uint32_t>(std::min<std::size_t>(1024, image.size() - done));
+            if (!UsbWrite(&d.UsbHandle, image.data() + done, piece, &n, kUsbTimeoutMs))
+                return false;
             if (!UsbRead(&d.UsbHandle, d.reply, kReplySize, &n, kUsbTimeoutMs)) return false;
             if (!DevCheckReply(&d, d.area, d.reply)) *pieceRepliesOk = false;
         }
