@@ -23,6 +23,9 @@ function(lumora_test name folder)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # The code under test is optimised as the program is; the test code itself
+  # (GoogleTest's macros, fixtures) builds two to three times faster without.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE
     LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     LUMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
