@@ -1,10 +1,8 @@
 #include "files/workbook_import.h"
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <QFile>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <charconv>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "files/reader_steps.h"
+#include "files/xls_reader.h"
 
 namespace {
 
@@ -23,58 +22,120 @@ namespace {
 
 class TSheet {
 public:
+    // The index of a stored text: TABs and line ends become blanks (they
+    // would split the cell), at most 127 characters are kept; -1 when the
+    // stored texts together pass the decoded-text limit.
+    std::int64_t Store(std::string_view text) {
+        std::string kept(cut(text));
+        for (char& c : kept)
+            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        textBytes_ += static_cast<std::int64_t>(kept.size());
+        if (textBytes_ > kWorkbookMaxText) {
+            tooLarge_ = true;
+            return -1;
+        }
+        texts_.push_back(std::move(kept));
+        return static_cast<std::int64_t>(texts_.size()) - 1;
+    }
     // False when the cell lies outside a sheet or the cell limit is passed.
-    bool Set(std::int64_t row, std::int64_t col, std::string text) {
+    bool SetStored(std::int64_t row, std::int64_t col, std::int64_t index) {
         if (row < 1 || col < 1 || row > 1048576 || col > 16384) return false;
-        if (text.empty()) return true;
-        if (cells_.size() >= static_cast<std::size_t>(kWorkbookMaxCells)) return false;
-        cells_[{row, col}] = std::move(text);
+        if (index < 0 || index >= static_cast<std::int64_t>(texts_.size())) return false;
+        if (texts_[static_cast<std::size_t>(index)].empty()) return true;
+        if (cells_.size() >= static_cast<std::size_t>(kWorkbookMaxCells)) {
+            tooLarge_ = true;
+            return false;
+        }
+        cells_.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col),
+                          static_cast<std::uint32_t>(index)});
+        sorted_ = false;
         return true;
     }
-    const std::string* At(std::int64_t row, std::int64_t col) const {
-        const auto it = cells_.find({row, col});
-        return it == cells_.end() ? nullptr : &it->second;
+    bool Set(std::int64_t row, std::int64_t col, std::string_view text) {
+        if (text.empty()) return row >= 1 && col >= 1 && row <= 1048576 && col <= 16384;
+        const std::int64_t index = Store(text);
+        return index >= 0 && SetStored(row, col, index);
+    }
+    const std::string* At(std::int64_t row, std::int64_t col) {
+        sort();
+        const auto it = std::lower_bound(cells_.begin(), cells_.end(), TCell{0, 0, 0},
+                                         [&](const TCell& c, const TCell&) {
+                                             return c.row < row || (c.row == row && c.col < col);
+                                         });
+        if (it == cells_.end() || it->row != row || it->col != col) return nullptr;
+        return &texts_[it->text];
     }
     // From A1 to the last used row and column; false when the text would pass
     // the size limit.
-    bool Text(std::string& out) const {
+    bool Text(std::string& out) {
+        sort();
         out.clear();
-        std::int64_t lastRow = 0;
-        std::int64_t lastCol = 0;
-        for (const auto& [key, text] : cells_) {
-            lastRow = std::max(lastRow, key.first);
-            lastCol = std::max(lastCol, key.second);
+        std::uint32_t lastRow = 0;
+        std::uint32_t lastCol = 0;
+        for (const TCell& c : cells_) {
+            lastRow = std::max(lastRow, c.row);
+            lastCol = std::max(lastCol, c.col);
         }
         auto it = cells_.begin();
-        for (std::int64_t r = 1; r <= lastRow; ++r) {
-            for (; it != cells_.end() && it->first.first == r; ++it) {
-                out += cut(it->second);
-                if (it->first.second != lastCol) out += '\t';
+        for (std::uint32_t r = 1; r <= lastRow; ++r) {
+            for (; it != cells_.end() && it->row == r; ++it) {
+                out += texts_[it->text];
+                if (it->col != lastCol) out += '\t';
             }
             out += "\r\n";
-            if (static_cast<std::int64_t>(out.size()) > kWorkbookMaxBytes) return false;
+            if (static_cast<std::int64_t>(out.size()) > kWorkbookMaxText) {
+                tooLarge_ = true;
+                return false;
+            }
         }
         return true;
     }
+    bool TooLarge() const { return tooLarge_; }
 
 private:
+    struct TCell {
+        std::uint32_t row;
+        std::uint32_t col;
+        std::uint32_t text;
+    };
+    // Cells by row and column; of a cell written twice the last one stays.
+    void sort() {
+        if (sorted_) return;
+        std::stable_sort(cells_.begin(), cells_.end(), [](const TCell& a, const TCell& b) {
+            return a.row < b.row || (a.row == b.row && a.col < b.col);
+        });
+        std::vector<TCell> unique;
+        unique.reserve(cells_.size());
+        for (const TCell& c : cells_) {
+            if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col)
+                unique.back() = c;
+            else
+                unique.push_back(c);
+        }
+        cells_ = std::move(unique);
+        sorted_ = true;
+    }
     // At most 127 characters (UTF-8 code points).
-    static std::string_view cut(const std::string& s) {
+    static std::string_view cut(std::string_view s) {
         std::size_t chars = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-            if (chars == 127) return std::string_view(s).substr(0, i);
+            if (chars == 127) return s.substr(0, i);
             ++chars;
         }
         return s;
     }
-    std::map<std::pair<std::int64_t, std::int64_t>, std::string> cells_;
+    std::vector<TCell> cells_;
+    std::vector<std::string> texts_;
+    std::int64_t textBytes_ = 0;
+    bool tooLarge_ = false;
+    bool sorted_ = true;
 };
 
-std::int32_t finish(const TSheet& sheet, std::string& text) {
+std::int32_t finish(TSheet& sheet, std::string& text) {
     if (!sheet.Text(text)) {
         text.clear();
-        return kWorkbookFailed;
+        return sheet.TooLarge() ? kWorkbookTooLarge : kWorkbookFailed;
     }
     const std::string* a1 = sheet.At(1, 1);
     const std::string* a2 = sheet.At(2, 1);
@@ -139,53 +200,33 @@ bool readUtf16(std::string_view bytes, TSheet& sheet) {
 }
 
 // ---------------------------------------------------------------------------
-// .xls through libfreexl.
+// .xls: the cells of the first worksheet into the sheet.
 
-bool readXls(const QString& path, TSheet& sheet) {
-    const QByteArray name = QFile::encodeName(path);
-    const void* handle = nullptr;
-    struct Closer {
-        const void*& h;
-        ~Closer() {
-            if (h) freexl_close(h);
-        }
-    } closer{handle};
-    if (freexl_open(name.constData(), &handle) != FREEXL_OK) return false;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK) return false;
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) return false;
-    if (rows > 1048576) return false;
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) return false;
-            std::string text;
-            switch (v.type) {
-                case FREEXL_CELL_INT:
-                    text = std::to_string(v.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    text = WorkbookNumberText(v.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    if (v.value.text_value) {
-                        text = v.value.text_value;
-                        if (static_cast<std::int64_t>(text.size()) > kWorkbookMaxCellText)
-                            text.resize(static_cast<std::size_t>(kWorkbookMaxCellText));
-                    }
-                    break;
-                default:
-                    break;
-            }
-            if (!sheet.Set(r + 1, c + 1, std::move(text))) return false;
-        }
+class TXlsSheet : public TXlsCellSink {
+public:
+    explicit TXlsSheet(TSheet& sheet) : sheet_(sheet) {}
+    bool SharedString(std::string text) override {
+        if (static_cast<std::int64_t>(shared_.size()) >= kWorkbookMaxCells) return false;
+        const std::int64_t index = sheet_.Store(text);
+        if (index < 0) return false;
+        shared_.push_back(index);
+        return true;
     }
-    return true;
+    bool SharedCell(std::uint32_t row, std::uint32_t col, std::uint32_t index) override {
+        return index < shared_.size() && sheet_.SetStored(row + 1, col + 1, shared_[index]);
+    }
+    bool TextCell(std::uint32_t row, std::uint32_t col, std::string text) override {
+        return sheet_.Set(row + 1, col + 1, text);
+    }
+
+private:
+    TSheet& sheet_;
+    std::vector<std::int64_t> shared_;
+};
+
+bool readXls(std::string_view bytes, TSheet& sheet) {
+    TXlsSheet sink(sheet);
+    return ReadXlsCells(bytes, sink);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,7 +357,8 @@ bool cellRef(const QString& ref, std::int64_t& row, std::int64_t& col) {
     return true;
 }
 
-bool readSharedStrings(TZip& zip, std::vector<std::string>& strings) {
+// Each shared string stored once in the sheet; strings holds their indices.
+bool readSharedStrings(TZip& zip, TSheet& sheet, std::vector<std::int64_t>& strings) {
     QByteArray data;
     if (!zip.Read("xl/sharedStrings.xml", data)) return true;  // optional part
     TXml xml(data);
@@ -325,7 +367,9 @@ bool readSharedStrings(TZip& zip, std::vector<std::string>& strings) {
         QString s;
         if (!xml.Text(s)) return false;
         if (static_cast<std::int64_t>(strings.size()) >= kWorkbookMaxCells) return false;
-        strings.push_back(utf8(s));
+        const std::int64_t index = sheet.Store(utf8(s));
+        if (index < 0) return false;
+        strings.push_back(index);
     }
     return !xml.Failed();
 }
@@ -362,60 +406,9 @@ std::string firstSheetPath(TZip& zip, bool& date1904) {
     return fallback;
 }
 
-// What a number format shows of a number.
-enum class TNumberKind { Number, Date, Time, DateTime };
-
-TNumberKind builtInKind(int id) {
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
-        (id >= 50 && id <= 58))
-        return TNumberKind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
-        return TNumberKind::Time;
-    if (id == 22) return TNumberKind::DateTime;
-    return TNumberKind::Number;
-}
-
-// A format code's kind: date parts (y, d, or m without hours or seconds),
-// time parts (h, s, elapsed [h] [m] [s]); quoted and escaped characters and
-// other bracketed parts (colours, conditions) are no parts.
-TNumberKind codeKind(const QString& code) {
-    bool date = false;
-    bool time = false;
-    bool month = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const char16_t c = code[i].toLower().unicode();
-        if (c == u'"') {
-            while (++i < code.size() && code[i] != u'"') {
-            }
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;
-        } else if (c == u'[') {
-            const qsizetype end = code.indexOf(u']', i);
-            if (end < 0) break;
-            const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's') &&
-                inner.count(inner[0]) == inner.size())
-                time = true;
-            i = end;
-        } else if (c == u'y' || c == u'd') {
-            date = true;
-        } else if (c == u'h' || c == u's') {
-            time = true;
-        } else if (c == u'm') {
-            month = true;
-        } else if (c == u';') {
-            break;  // the first section decides
-        }
-    }
-    if (month && !time) date = true;
-    if (date && time) return TNumberKind::DateTime;
-    if (date) return TNumberKind::Date;
-    return time ? TNumberKind::Time : TNumberKind::Number;
-}
-
 // The kind of each cell format (the cells' "s" index) from xl/styles.xml;
 // empty when the part is missing. False on a malformed part.
-bool readStyles(TZip& zip, std::vector<TNumberKind>& kinds) {
+bool readStyles(TZip& zip, std::vector<TNumberFormatKind>& kinds) {
     QByteArray data;
     if (!zip.Read("xl/styles.xml", data)) return true;
     std::map<int, QString> codes;
@@ -436,9 +429,9 @@ bool readStyles(TZip& zip, std::vector<TNumberKind>& kinds) {
             bool ok = false;
             const int id = attribute(r, u"numFmtId").toInt(&ok);
             const auto code = codes.find(id);
-            kinds.push_back(!ok                   ? TNumberKind::Number
-                            : code != codes.end() ? codeKind(code->second)
-                                                  : builtInKind(id));
+            kinds.push_back(!ok                   ? TNumberFormatKind::Number
+                            : code != codes.end() ? FormatCodeKind(utf8(code->second))
+                                                  : BuiltInFormatKind(id));
         }
     }
     return !xml.Failed();
@@ -467,6 +460,55 @@ void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
 }
 
 }  // namespace
+
+TNumberFormatKind BuiltInFormatKind(int id) {
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
+        (id >= 50 && id <= 58))
+        return TNumberFormatKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+        return TNumberFormatKind::Time;
+    if (id == 22) return TNumberFormatKind::DateTime;
+    return TNumberFormatKind::Number;
+}
+
+TNumberFormatKind FormatCodeKind(std::string_view code) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    bool date = false;
+    bool time = false;
+    bool month = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = lower(code[i]);
+        if (c == '"') {
+            while (++i < code.size() && code[i] != '"') {
+            }
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const std::size_t end = code.find(']', i);
+            if (end == std::string_view::npos) break;
+            const std::string_view inner = code.substr(i + 1, end - i - 1);
+            if (!inner.empty()) {
+                const char first = lower(inner[0]);
+                bool same = first == 'h' || first == 'm' || first == 's';
+                for (const char k : inner) same = same && lower(k) == first;
+                if (same) time = true;
+            }
+            i = end;
+        } else if (c == 'y' || c == 'd') {
+            date = true;
+        } else if (c == 'h' || c == 's') {
+            time = true;
+        } else if (c == 'm') {
+            month = true;
+        } else if (c == ';') {
+            break;  // the first section decides
+        }
+    }
+    if (month && !time) date = true;
+    if (date && time) return TNumberFormatKind::DateTime;
+    if (date) return TNumberFormatKind::Date;
+    return time ? TNumberFormatKind::Time : TNumberFormatKind::Number;
+}
 
 std::string WorkbookDateText(double serial, bool date1904, bool withDate, bool withTime) {
     // Serial numbers of the years 1900 to 9999; outside them a number.
@@ -512,9 +554,9 @@ namespace {
 bool readXlsx(std::string_view bytes, TSheet& sheet) {
     TZip zip(bytes);
     if (!zip.Ok()) return false;
-    std::vector<std::string> strings;
-    if (!readSharedStrings(zip, strings)) return false;
-    std::vector<TNumberKind> styles;
+    std::vector<std::int64_t> strings;
+    if (!readSharedStrings(zip, sheet, strings)) return false;
+    std::vector<TNumberFormatKind> styles;
     if (!readStyles(zip, styles)) return false;
     bool date1904 = false;
     QByteArray data;
@@ -542,9 +584,10 @@ bool readXlsx(std::string_view bytes, TSheet& sheet) {
         const QString type = attribute(r, u"t");
         bool styleOk = false;
         const qint64 style = attribute(r, u"s").toLongLong(&styleOk);
-        const TNumberKind kind = styleOk && style >= 0 && style < static_cast<qint64>(styles.size())
-                                     ? styles[static_cast<std::size_t>(style)]
-                                     : TNumberKind::Number;
+        const TNumberFormatKind kind =
+            styleOk && style >= 0 && style < static_cast<qint64>(styles.size())
+                ? styles[static_cast<std::size_t>(style)]
+                : TNumberFormatKind::Number;
         // The cell's children: the value, an inline string, a formula.
         QString value;
         QString inlineText;
@@ -571,7 +614,8 @@ bool readXlsx(std::string_view bytes, TSheet& sheet) {
             bool ok = false;
             const qint64 i = value.toLongLong(&ok);
             if (!ok || i < 0 || i >= static_cast<qint64>(strings.size())) return false;
-            text = strings[static_cast<std::size_t>(i)];
+            if (!sheet.SetStored(row, col, strings[static_cast<std::size_t>(i)])) return false;
+            continue;
         } else if (type == u"inlineStr") {
             text = utf8(inlineText);
         } else if (type == u"b") {
@@ -584,11 +628,11 @@ bool readXlsx(std::string_view bytes, TSheet& sheet) {
             const auto res = std::from_chars(v.data(), v.data() + v.size(), d);
             if (res.ec != std::errc() || res.ptr != v.data() + v.size() || !std::isfinite(d)) {
                 text = v;
-            } else if (kind == TNumberKind::Number) {
+            } else if (kind == TNumberFormatKind::Number) {
                 text = WorkbookNumberText(d);
             } else {
-                text = WorkbookDateText(d, date1904, kind != TNumberKind::Time,
-                                        kind != TNumberKind::Date);
+                text = WorkbookDateText(d, date1904, kind != TNumberFormatKind::Time,
+                                        kind != TNumberFormatKind::Date);
             }
         }
         if (!sheet.Set(row, col, std::move(text))) return false;
@@ -617,28 +661,16 @@ std::int32_t ImportWorkbookBytes(std::string_view bytes, std::string& text) {
     } else if (b0 == 0x50) {
         ok = readXlsx(bytes, sheet);
     } else {
-        // libfreexl reads from a path.
-        QTemporaryFile tmp;
-        if (!tmp.open()) return kWorkbookFailed;
-        if (tmp.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                static_cast<qint64>(bytes.size()) ||
-            !tmp.flush())
-            return kWorkbookFailed;
-        ok = readXls(tmp.fileName(), sheet);
+        ok = readXls(bytes, sheet);
     }
-    if (!ok) return kWorkbookFailed;
+    if (!ok) return sheet.TooLarge() ? kWorkbookTooLarge : kWorkbookFailed;
     return finish(sheet, text);
 }
 
 std::int32_t ImportExcelFile(const QString& path, std::string& text) {
     text.clear();
     std::string bytes;
-    if (!ReadWholeFile(path, bytes) || !IsExcelSignature(bytes)) return kWorkbookFailed;
-    if (static_cast<unsigned char>(bytes[0]) == 0xD0) {
-        TSheet sheet;
-        if (!readXls(path, sheet)) return kWorkbookFailed;
-        return finish(sheet, text);
-    }
+    if (!ReadWholeFile(path, bytes)) return kWorkbookFailed;
     return ImportWorkbookBytes(bytes, text);
 }
 

@@ -2,8 +2,10 @@
 // readers expect: the first sheet from A1 to its last used row and column,
 // row by row, each cell's display text (at most 127 characters) followed by
 // a TAB when it is not empty and not in the last column, each row ended by
-// CR LF. .xls workbooks are read with libfreexl, .xlsx workbooks with libzip
-// and an XML reader, UTF-16 texts (byte-order mark FF FE) by our own code.
+// CR LF. A TAB or line end inside a cell's text shows as a blank. .xls
+// workbooks are read by files/xls_reader, .xlsx workbooks with libzip and an
+// XML reader, UTF-16 texts (byte-order mark FF FE) by our own code. Each
+// shared string is kept once however many cells show it.
 #pragma once
 
 #include <QString>
@@ -19,17 +21,23 @@ bool IsExcelSignature(std::string_view bytes);
 constexpr std::int32_t kWorkbookWithMeasurementHeader = 3;  // A1 "Model Name", A2 "Serial Number"
 constexpr std::int32_t kWorkbookOtherHeader = 1;
 constexpr std::int32_t kWorkbookFailed = -1;
+// The workbook's decoded text passes kWorkbookMaxText.
+constexpr std::int32_t kWorkbookTooLarge = -2;
 
 // Limits of an import: everything decompressed together, zip entries,
-// non-empty cells, one cell's text while read.
+// non-empty cells, one cell's text while read, and the decoded text: the
+// texts kept of the cells and shared strings (each at most 127 characters)
+// together, and the sheet's text made of them.
 constexpr std::int64_t kWorkbookMaxBytes = 64 * 1024 * 1024;
+constexpr std::int64_t kWorkbookMaxText = 64 * 1024 * 1024;
 constexpr std::int64_t kWorkbookMaxEntries = 10000;
 constexpr std::int64_t kWorkbookMaxCells = 1000000;
 constexpr std::int64_t kWorkbookMaxCellText = 32767;
 
 // The workbook text of the file at path (UTF-8), whole, and its code: 3 or 1
 // on success; kWorkbookFailed (text empty) when the file cannot be read, is
-// none of the three kinds or is corrupt, or a limit is passed.
+// none of the three kinds or is corrupt, or a limit is passed;
+// kWorkbookTooLarge when its decoded text passes kWorkbookMaxText.
 std::int32_t ImportExcelFile(const QString& path, std::string& text);
 // The same for bytes already read (the kind chosen by the signature).
 std::int32_t ImportWorkbookBytes(std::string_view bytes, std::string& text);
@@ -45,3 +53,13 @@ std::string WorkbookNumberText(double value);
 // 29 February, or 1904); one outside the years up to 9999 or negative gives
 // its number text.
 std::string WorkbookDateText(double serial, bool date1904, bool withDate, bool withTime);
+
+// What a number format shows of a number.
+enum class TNumberFormatKind { Number, Date, Time, DateTime };
+// The kind of a built-in number format (its id).
+TNumberFormatKind BuiltInFormatKind(int id);
+// A format code's kind: date parts (y, d, or m without hours or seconds),
+// time parts (h, s, elapsed [h] [m] [s]); quoted and escaped characters and
+// other bracketed parts (colours, conditions) are no parts; the first
+// section decides.
+TNumberFormatKind FormatCodeKind(std::string_view code);

@@ -190,6 +190,61 @@ TEST(Workbook, BadInputGivesACodeBelowOne) {
     EXPECT_EQ(text, "TRUE\t#DIV/0!\tx\t0.333333333333333\tab\r\n");
 }
 
+TEST(Workbook, TabsAndLineEndsInsideACellStayInTheCell) {
+    const std::string sheetHead =
+        "<worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const std::string shared =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t xml:space=\"preserve\">a\tb</t></si><si><t>c&#13;&#10;d\ne</t></si></sst>";
+    std::string text;
+    EXPECT_EQ(
+        ImportWorkbookBytes(
+            zipOf({{"xl/sharedStrings.xml", shared},
+                   {"xl/worksheets/sheet1.xml",
+                    sheetHead +
+                        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+                        "t=\"s\"><v>1</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>f&#9;g</t></is></c>"
+                        "<c r=\"D1\" t=\"str\"><v>h&#13;i</v></c></row>"
+                        "<row r=\"2\"><c r=\"D2\"><v>1</v></c></row></sheetData></worksheet>"}}),
+            text),
+        1);
+    EXPECT_EQ(text, "a b\tc  d e\tf g\th i\r\n1\r\n");
+}
+
+// One shared string of 32767 characters named by 10,000 cells is kept once;
+// the sheet's text (127 characters a cell) is within the limit. The same
+// string named by 600,000 cells makes a text past the limit: refused with its
+// own code.
+TEST(Workbook, SharedStringsAreKeptOnceAndTheTextIsBounded) {
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const std::string shared =
+        "<sst " + ns + "><si><t>" + std::string(32767, 'x') + "</t></si></sst>";
+    auto sheetOf = [&](int cells) {
+        std::string sheet = "<worksheet " + ns + "><sheetData>";
+        for (int r = 0; r < cells / 100; ++r) {
+            sheet += "<row>";
+            for (int c = 0; c < 100; ++c) sheet += "<c t=\"s\"><v>0</v></c>";
+            sheet += "</row>";
+        }
+        return sheet + "</sheetData></worksheet>";
+    };
+    std::string text;
+    ASSERT_EQ(ImportWorkbookBytes(zipOf({{"xl/sharedStrings.xml", shared},
+                                         {"xl/worksheets/sheet1.xml", sheetOf(10000)}}),
+                                  text),
+              1);
+    std::string row;
+    for (int c = 0; c < 100; ++c) row += std::string(127, 'x') + (c < 99 ? "\t" : "\r\n");
+    EXPECT_EQ(text.size(), 100 * row.size());
+    EXPECT_EQ(text.substr(0, row.size()), row);
+    EXPECT_EQ(ImportWorkbookBytes(zipOf({{"xl/sharedStrings.xml", shared},
+                                         {"xl/worksheets/sheet1.xml", sheetOf(600000)}}),
+                                  text),
+              kWorkbookTooLarge);
+    EXPECT_EQ(text, "");
+}
+
 TEST(Workbook, MutatedFixturesNeverCrash) {
     std::mt19937 rng(7);
     for (const char* name : {"measurement.xlsx", "measurement.xls", "transmittance.utf16.txt"}) {
