@@ -40,6 +40,8 @@
 #include "pages/omlex_cie.h"
 #include "pages/speed_button.h"
 #include "pages/tm30_page_rules.h"
+#include "pages/toolbar_pictures.h"
+#include "pages/zoom_pictures.h"
 #include "reports/jpeg_writer.h"
 
 namespace {
@@ -48,15 +50,35 @@ constexpr char kModule[] = "binning";
 constexpr int kColumnKindBin = 3;
 const QString kBinFilter = QStringLiteral("Excel files (*.xls;)|*.xls;");
 
+constexpr int kToolbarPictureSide = 32;
+constexpr int kSmallPictureSide = 16;
+const QColor kZoomInk(50, 55, 65);  // dark on the page's light ground
+
+// A toolbar button with its drawn picture beside the caption.
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
-                         const QString& hint = {}) {
-    return NewSpeedButton(parent, name, caption, hint, QSize(64, 44));
+                         TToolbarPicture picture, const QString& hint = {}) {
+    return NewSpeedButton(parent, name, caption, hint, QSize(64, 44),
+                          ToolbarPicture(picture, kToolbarPictureSide));
+}
+
+// A small button that shows only its picture.
+QToolButton* pictureButton(QWidget* parent, const char* name, const QImage& picture,
+                           const QString& hint) {
+    QToolButton* b = NewSpeedButton(parent, name, QString(), hint, QSize(28, 24), picture);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return b;
 }
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     return l;
+}
+
+// A text field of the device record (terminated within its size).
+template <std::size_t N>
+QString deviceText(const char (&field)[N]) {
+    return QString::fromLatin1(field, static_cast<qsizetype>(qstrnlen(field, N)));
 }
 
 QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
@@ -102,14 +124,16 @@ void TframeBin::buildForm() {
     sCoolBar3->setObjectName(QStringLiteral("sCoolBar3"));
     auto* bar = new QHBoxLayout(sCoolBar3);
     bar->setContentsMargins(4, 4, 4, 4);
-    sbtnLoadBinFile = speedButton(sCoolBar3, "sbtnLoadBinFile", QStringLiteral("Load\nBIN"));
+    sbtnLoadBinFile = speedButton(sCoolBar3, "sbtnLoadBinFile", QStringLiteral("Load\nBIN"),
+                                  TToolbarPicture::Folder);
     auto* popBinLoad = new QMenu(sbtnLoadBinFile);
     popBinLoad->setObjectName(QStringLiteral("popBinLoad"));
     miBinLoadBin = menuItem(popBinLoad, "miBinLoadBin", "load bin");
     miBinLoadMK = menuItem(popBinLoad, "miBinLoadMK", "load view");
     sbtnLoadBinFile->setMenu(popBinLoad);
     sbtnLoadBinFile->setPopupMode(QToolButton::InstantPopup);
-    tbtnBinSaveData = speedButton(sCoolBar3, "tbtnBinSaveData", QStringLiteral("Save\nBIN"));
+    tbtnBinSaveData = speedButton(sCoolBar3, "tbtnBinSaveData", QStringLiteral("Save\nBIN"),
+                                  TToolbarPicture::Save);
     auto* popBinSave = new QMenu(tbtnBinSaveData);
     popBinSave->setObjectName(QStringLiteral("popBinSave"));
     miBinSaveData = menuItem(popBinSave, "miBinSaveData", "Save BIN Data");
@@ -117,9 +141,10 @@ void TframeBin::buildForm() {
     tbtnBinSaveData->setMenu(popBinSave);
     tbtnBinSaveData->setPopupMode(QToolButton::InstantPopup);
     tbtnBinAuto = speedButton(sCoolBar3, "tbtnBinAuto", QStringLiteral("Auto\nMode"),
-                              QStringLiteral("Automatic Exposure Mode"));
-    tbtnBinManual = speedButton(sCoolBar3, "tbtnBinManual", QStringLiteral("Manual\nMode"),
-                                QStringLiteral("Manual Exposure Mode"));
+                              TToolbarPicture::AutoMode, QStringLiteral("Automatic Exposure Mode"));
+    tbtnBinManual =
+        speedButton(sCoolBar3, "tbtnBinManual", QStringLiteral("Manual\nMode"),
+                    TToolbarPicture::ManualMode, QStringLiteral("Manual Exposure Mode"));
     tbtnBinAuto->setCheckable(true);
     tbtnBinManual->setCheckable(true);
     cbBinExpTime = new QComboBox(sCoolBar3);
@@ -131,8 +156,10 @@ void TframeBin::buildForm() {
     cbBinExpTime->setMinimumWidth(110);
     cbBinExpTime->installEventFilter(this);
     cbBinExpTime->lineEdit()->installEventFilter(this);
-    sbtnBinEditor = speedButton(sCoolBar3, "sbtnBinEditor", QStringLiteral("BIN \nEditor"));
-    sbtnBinEllipse = speedButton(sCoolBar3, "sbtnBinEllipse", QStringLiteral("Ellipse Editor"));
+    sbtnBinEditor = speedButton(sCoolBar3, "sbtnBinEditor", QStringLiteral("BIN \nEditor"),
+                                TToolbarPicture::BinQuads);
+    sbtnBinEllipse = speedButton(sCoolBar3, "sbtnBinEllipse", QStringLiteral("Ellipse Editor"),
+                                 TToolbarPicture::BinEllipses);
     for (QWidget* w : std::initializer_list<QWidget*>{sbtnLoadBinFile, tbtnBinSaveData, tbtnBinAuto,
                                                       tbtnBinManual, cbBinExpTime, sbtnBinEditor,
                                                       sbtnBinEllipse})
@@ -176,12 +203,14 @@ void TframeBin::buildForm() {
     for (int i = 1; i <= 11; ++i) cbElpsStep->addItem(QString::number(i));
     cbElpsStep->setCurrentIndex(2);
     sbtnZoomIn =
-        speedButton(sPanelMain, "sbtnZoomIn", QStringLiteral("+"), QStringLiteral("Zoom in"));
+        pictureButton(sPanelMain, "sbtnZoomIn", DrawZoomPicture(0, kSmallPictureSide, kZoomInk),
+                      QStringLiteral("Zoom in"));
     sbtnZoomOut =
-        speedButton(sPanelMain, "sbtnZoomOut", QStringLiteral("-"), QStringLiteral("Zoom out"));
+        pictureButton(sPanelMain, "sbtnZoomOut", DrawZoomPicture(1, kSmallPictureSide, kZoomInk),
+                      QStringLiteral("Zoom out"));
     sbtnZoomFit =
-        speedButton(sPanelMain, "sbtnZoomFit", QStringLiteral("[ ]"), QStringLiteral("Fit"));
-    for (QToolButton* b : {sbtnZoomIn, sbtnZoomOut, sbtnZoomFit}) b->setMinimumSize(28, 24);
+        pictureButton(sPanelMain, "sbtnZoomFit", DrawZoomPicture(2, kSmallPictureSide, kZoomInk),
+                      QStringLiteral("Fit"));
     strip->addWidget(sslBinElps);
     strip->addWidget(slElpsStep);
     strip->addWidget(cbElpsStep);
@@ -199,9 +228,9 @@ void TframeBin::buildForm() {
     srbCIE1976 = new QRadioButton(QStringLiteral("CIE1976"), sPanelMain);
     srbCIE1976->setObjectName(QStringLiteral("srbCIE1976"));
     srbCIE1931->setChecked(true);
-    ssbBINlist = speedButton(sPanelMain, "ssbBINlist", QStringLiteral("..."),
-                             QStringLiteral("Set the BIN features"));
-    ssbBINlist->setMinimumSize(28, 24);
+    ssbBINlist = pictureButton(sPanelMain, "ssbBINlist",
+                               ToolbarPicture(TToolbarPicture::Setting, kSmallPictureSide),
+                               QStringLiteral("Set the BIN features"));
     views->addWidget(srbCIE1931);
     views->addWidget(srbCIE1976);
     views->addWidget(ssbBINlist);
@@ -251,8 +280,9 @@ void TframeBin::buildForm() {
     sMemoBin->setObjectName(QStringLiteral("sMemoBin"));
     sMemoBin->setToolTip(QStringLiteral("Memo something here "));
     sMemoBin->setMaximumHeight(64);
-    sbtnBinCapture = speedButton(sPanelMain, "sbtnBinCapture", QStringLiteral("Capture   "));
-    sbtnBinCapture->setMinimumSize(120, 60);
+    sbtnBinCapture =
+        NewSpeedButton(sPanelMain, "sbtnBinCapture", QStringLiteral("Capture   "), QString(),
+                       QSize(120, 60), ToolbarPicture(TToolbarPicture::Capture, 48));
     status->addWidget(sMemoBin, 1);
     status->addWidget(sbtnBinCapture);
     main->addLayout(status);
@@ -419,6 +449,7 @@ void TframeBin::cbBinExpTimeEnter() {
 }
 
 void TframeBin::sbtnBinCaptureClick() {
+    if (capture_.Running()) return;
     if (!device_) {
         MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
         return;
@@ -430,41 +461,60 @@ void TframeBin::sbtnBinCaptureClick() {
         MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
-    TMeasureResult* result = SpcNewResult();
-    if (!result) return;
     const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    bool measured = false;
+    const int autoFlag = autoExposure_ ? 1 : 0;
+    const int exposure = exposure_;
+    // What the worker needs is taken now: the device may change meanwhile.
+    TPageCaptureRun::TMeasure measure;
     if (services_.Measure) {
-        measured = services_.Measure(device_, result, autoExposure_ ? 1 : 0, exposure_, averaging);
+        measure = [m = services_.Measure, device = device_, autoFlag, exposure, averaging](
+                      TMeasureResult* r) { return m(device, r, autoFlag, exposure, averaging); };
     } else {
         TDispatchDevices* devices = DispatchDevices();
         const int index = devices ? devices->IndexOf(device_) : -1;
-        measured =
-            index >= 0 && MeasureDevice(index, result, autoExposure_ ? 1 : 0, exposure_, averaging);
+        measure = [index, autoFlag, exposure, averaging](TMeasureResult* r) {
+            return index >= 0 && MeasureDevice(index, r, autoFlag, exposure, averaging);
+        };
     }
-    if (!measured) {
+    const QString serial = deviceText(device_->Serial);
+    const QString model = deviceText(device_->ModelName);
+    showCapturing(true);
+    const bool started =
+        capture_.Start(std::move(measure), [this, serial, model](TMeasureResult* r, bool ok) {
+            RunGuarded([&] { captureDone(r, ok, serial, model); });
+        });
+    if (!started) captureDone(nullptr, false, serial, model);
+}
+
+void TframeBin::showCapturing(bool running) {
+    sCoolBar3->setEnabled(!running);
+    sbtnBinCapture->setEnabled(!running);
+    ssbBINlist->setEnabled(!running);
+    if (running)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString& serial,
+                            const QString& model) {
+    showCapturing(false);
+    if (!result || !measured) {
         // The measurement on show and its point stay; no beep.
-        SpcFreeResult(result);
-        LogWarning(
-            kModule,
-            QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device_->Serial)));
+        LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));
         MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED"));
         return;
     }
-    const QString serial = QString::fromLatin1(device_->Serial);
     TBinTankItem* previous = list_.First();
-    TBinTankItem* item =
-        list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
-    if (item) {
-        takeOut(previous);
-        if (context_.PassSound && *context_.PassSound) Beep();
-        classify(*item);
-        FreeBinTankItem(previous);
-        if (IsSaturated(result))
-            MessageBoxes().AskOkCancel(message("M_WARNING"),
-                                       QStringLiteral("%1 is over exporsure.").arg(serial));
-    }
-    SpcFreeResult(result);
+    TBinTankItem* item = list_.AddMeasurement(result, model, serial);
+    if (!item) return;
+    takeOut(previous);
+    if (context_.PassSound && *context_.PassSound) Beep();
+    classify(*item);
+    FreeBinTankItem(previous);
+    if (IsSaturated(result))
+        MessageBoxes().AskOkCancel(message("M_WARNING"),
+                                   QStringLiteral("%1 is over exporsure.").arg(serial));
 }
 
 void TframeBin::classify(const TBinTankItem& item) {
@@ -476,8 +526,9 @@ void TframeBin::classify(const TBinTankItem& item) {
     const bool found = cie1931_->FindBins(text, sizeof text, x, y);
     slblBinName->setText(
         BinResultText(found ? QString::fromUtf8(text) : QString(), message("M_BIN_GET_NOTHING")));
-    slSDCM->setText(cie1931_->GetEllipseStep(text, sizeof text, x, y) ? QString::fromUtf8(text)
-                                                                      : QStringLiteral("0"));
+    slSDCM->setText(cie1931_->GetEllipseStep(text, sizeof text, x, y, decimalSeparator())
+                        ? QString::fromUtf8(text)
+                        : QStringLiteral("0"));
     ShowValues(item);
 }
 

@@ -17,6 +17,7 @@
 #include "app/pages.h"
 #include "app/window/language_rules.h"
 #include "binning/bin_tank_q.h"
+#include "pages/page_capture.h"
 
 class QComboBox;
 class QGroupBox;
@@ -107,6 +108,8 @@ public:
     const TBinTankQMgr& List() const { return list_; }
     const TBinTankItem* LastShownItem() const { return lastShown_; }
     bool AutoExposure() const { return autoExposure_; }
+    // From a capture's start until its result is shown.
+    bool CaptureRunning() const { return capture_.Running(); }
     int ExposureValue() const { return exposure_; }
     bool EllipseView() const { return ellipseView_; }
     std::uint8_t UnitFlag() const { return unitFlag_; }
@@ -157,6 +160,12 @@ private:
     void buildForm();
     void fillExposureList();
     void openEditor(bool ellipses);
+    // The capture's step on the window thread: the item, its classification
+    // and the warnings; the page's buttons are enabled again.
+    void captureDone(TMeasureResult* result, bool measured, const QString& serial,
+                     const QString& model);
+    // Buttons that start other work are disabled while a capture runs.
+    void showCapturing(bool running);
     void classify(const TBinTankItem& item);
     // Takes the item (an entry of the list) out of the list and its point
     // off both diagrams; the caller frees it.
@@ -186,4 +195,7 @@ private:
     std::uint8_t pfdModel_ = 0;
     QString languageCode_ = QStringLiteral("ENG");
     std::vector<TComponent> components_;
+    // Last member: goes first, so that no capture step reaches a page being
+    // taken down.
+    TPageCaptureRun capture_{this};
 };

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/capture/measure_dispatch.h"
 #include "app/settings/app_log.h"
@@ -110,7 +111,11 @@ void TframeChecker::buildForm() {
                              QStringLiteral("Set the Features"), TCheckerImage::List);
     ssbCHKlist->setEnabled(false);
 
-    auto* toolbar = new QHBoxLayout;
+    // The toolbar's buttons are disabled together while a capture runs.
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("sToolbar"));
+    auto* toolbar = new QHBoxLayout(toolbar_);
+    toolbar->setContentsMargins(0, 0, 0, 0);
     toolbar->addWidget(sbtnSaveChk);
     toolbar->addWidget(NewToolbarDivider(this, "sSpeedButton10"));
     toolbar->addWidget(tbtnChkAuto);
@@ -163,7 +168,7 @@ void TframeChecker::buildForm() {
         rows->addWidget(sMin[i], k, 4);
         rows->addWidget(sMax[i], k, 5);
         rows->setRowMinimumHeight(k, kRowHeight);
-        setMark(i, TRowMark::Cross);
+        setMark(i, TRowMark::None);
     }
     rows->setColumnStretch(1, 2);
     rows->setColumnStretch(2, 2);
@@ -201,7 +206,7 @@ void TframeChecker::buildForm() {
     sPanel1->setMinimumHeight(90);
 
     auto* page = new QVBoxLayout(this);
-    page->addLayout(toolbar);
+    page->addWidget(toolbar_);
     page->addLayout(rows);
     page->addLayout(status);
     page->addWidget(sPanel1, 1);
@@ -293,9 +298,14 @@ void TframeChecker::LoadTerms() {
     for (int k = 1; k <= kCheckerRows; ++k) {
         TCheckerTerm& t = terms[k - 1];
         t.Ticked = file.readString(section, TermStateKey(k), QStringLiteral("1")) == u"1";
-        // A limit that is not a number falls back to its default.
-        t.Min = LimitOrDefault(file.readString(section, TermMinKey(k), defaults.Min), defaults.Min);
-        t.Max = LimitOrDefault(file.readString(section, TermMaxKey(k), defaults.Max), defaults.Max);
+        // A limit that is not a number is shown as it stands: it is never
+        // used, and a capture is refused naming its row until it is mended.
+        t.Min = file.readString(section, TermMinKey(k), defaults.Min);
+        t.Max = file.readString(section, TermMaxKey(k), defaults.Max);
+        for (const auto& [key, text] : {std::pair{TermMinKey(k), t.Min}, {TermMaxKey(k), t.Max}})
+            if (!IsLimitText(text))
+                LogWarning(kModule, QStringLiteral("the limit %1 in %2 is not a number: %3")
+                                        .arg(key, LogQuoted(path), LogQuoted(text)));
     }
     for (int i = 0; i < kCheckerRows; ++i) {
         sMin[i]->setText(terms[i].Min);
@@ -332,12 +342,22 @@ TCheckerRow TframeChecker::Row(int row) const {
     return {sChk[i]->isChecked(), sVal[i]->text(), sMin[i]->text(), sMax[i]->text()};
 }
 
-bool TframeChecker::TermsValid() {
+QString TframeChecker::rowCaption(const char* headingName, const char* fallback) const {
+    const auto* heading = findChild<QLabel*>(QLatin1String(headingName));
+    return heading ? heading->text() : QLatin1String(fallback);
+}
+
+bool TframeChecker::TermsValid(QString* problemText) {
     TCheckerRow rows[kCheckerRows];
     for (int k = 1; k <= kCheckerRows; ++k) rows[k - 1] = Row(k);
-    const int bad = FirstRowWithoutRange(rows);
-    if (bad < 0) return true;
-    focusInto(sMin[bad]);
+    const TTermsProblem problem = FirstTermsProblem(rows);
+    if (problem.Kind == TTermsProblem::None) return true;
+    const int i = problem.Row;
+    focusInto(problem.Kind == TTermsProblem::MaxNotNumber ? sMax[i] : sMin[i]);
+    if (problemText)
+        *problemText = TermsProblemText(problem, sFea[i]->text(), rowCaption("slbMin", "Min"),
+                                        rowCaption("slbMax", "Max"), message("M_SET_NOT_A_NUMBER"),
+                                        message("M_CHK_MIN_MUST_LESS_MAX"));
     return false;
 }
 
@@ -353,8 +373,9 @@ void TframeChecker::setLockedLook(bool locked) {
 
 void TframeChecker::sbtnChkLockClick() {
     if (!locked_) {
-        if (!TermsValid()) {
-            MessageBoxes().ShowMessage(message("M_CHK_MIN_MUST_LESS_MAX"));
+        QString problem;
+        if (!TermsValid(&problem)) {
+            MessageBoxes().ShowMessage(problem);
             return;
         }
         SaveTerms();
@@ -375,8 +396,16 @@ void TframeChecker::ShowItemRow(int row, bool ticked) {
 }
 
 void TframeChecker::LimitBoxExit(QLineEdit* box) {
-    if (IsFloatText(box->text())) return;
-    MessageBoxes().ShowMessage(QStringLiteral("English only"));
+    if (IsLimitText(box->text())) return;
+    for (int i = 0; i < kCheckerRows; ++i) {
+        if (box != sMin[i] && box != sMax[i]) continue;
+        const TTermsProblem problem{
+            box == sMin[i] ? TTermsProblem::MinNotNumber : TTermsProblem::MaxNotNumber, i};
+        MessageBoxes().ShowMessage(TermsProblemText(
+            problem, sFea[i]->text(), rowCaption("slbMin", "Min"), rowCaption("slbMax", "Max"),
+            message("M_SET_NOT_A_NUMBER"), QString()));
+        break;
+    }
     focusInto(box);
 }
 
@@ -440,6 +469,7 @@ void TframeChecker::cbChkExpTimeEnter() {
 // ---- Capture and check ----------------------------------------------------
 
 void TframeChecker::sbtnChkCaptureClick() {
+    if (capture_.Running()) return;
     if (!locked_) {
         MessageBoxes().ShowMessage(message("M_CHK_CLICK_TERM_LOCK"));
         return;
@@ -448,37 +478,76 @@ void TframeChecker::sbtnChkCaptureClick() {
         MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
         return;
     }
+    // Terms read from the file are locked without a check: a limit that is
+    // not a number, or a range that is empty, is never used.
+    QString problem;
+    if (!TermsValid(&problem)) {
+        MessageBoxes().ShowMessage(problem);
+        return;
+    }
     CaptureAndCheck();
 }
 
-const TSPTankItem* TframeChecker::CaptureAndCheck() {
-    if (!ready_ || !device_) return nullptr;
+namespace {
+
+// A text field of the device record (terminated within its size).
+template <std::size_t N>
+QString deviceText(const char (&field)[N]) {
+    return QString::fromLatin1(field, static_cast<qsizetype>(qstrnlen(field, N)));
+}
+
+}  // namespace
+
+bool TframeChecker::CaptureAndCheck() {
+    if (!ready_ || !device_ || capture_.Running()) return false;
     exposure_ = GetExposure();
     const bool longExposure = device_->LongExposure != 0;
     // A typed time is checked here, before anything reaches the instrument.
     if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
         MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
-        return nullptr;
+        return false;
     }
-    TMeasureResult* result = SpcNewResult();
-    if (!result) return nullptr;
-    const QString serial = QString::fromLatin1(
-        device_->Serial, static_cast<int>(qstrnlen(device_->Serial, sizeof device_->Serial)));
+    const QString serial = deviceText(device_->Serial);
+    const QString model = deviceText(device_->ModelName);
     TDispatchDevices* devices = DispatchDevices();
     // An instrument that has gone since the last device refresh has no index.
     const int index = devices ? devices->IndexOf(device_) : -1;
     const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    if (index < 0 || !MeasureDevice(index, result, autoExposure_ ? 1 : 0, exposure_, averaging)) {
+    const int autoFlag = autoExposure_ ? 1 : 0;
+    const int exposure = exposure_;
+    // Saving waits for the check from now on.
+    capturePending_ = true;
+    showCapturing(true);
+    const bool started = capture_.Start(
+        [index, autoFlag, exposure, averaging](TMeasureResult* r) {
+            return index >= 0 && MeasureDevice(index, r, autoFlag, exposure, averaging);
+        },
+        [this, serial, model](TMeasureResult* r, bool ok) {
+            RunGuarded([&] { captureDone(r, ok, serial, model); });
+        });
+    if (!started) captureDone(nullptr, false, serial, model);
+    return started;
+}
+
+void TframeChecker::showCapturing(bool running) {
+    toolbar_->setEnabled(!running);
+    sbtnChkCapture->setEnabled(!running);
+    if (running)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QString& serial,
+                                const QString& model) {
+    showCapturing(false);
+    if (!result || !measured) {
         // Nothing is shown, checked or sounded; the last check stands.
-        SpcFreeResult(result);
+        capturePending_ = false;
         LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));
         MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED"));
-        return nullptr;
+        return;
     }
-    capturePending_ = true;
-    const QString model = QString::fromLatin1(
-        device_->ModelName,
-        static_cast<int>(qstrnlen(device_->ModelName, sizeof device_->ModelName)));
     TSPTankItem* item = list_.AddMeasurement(result, model, serial);
     if (item) {
         // Only the last item is read: the earlier one is released.
@@ -495,8 +564,6 @@ const TSPTankItem* TframeChecker::CaptureAndCheck() {
         MessageBoxes().AskOkCancel(message("M_WARNING"),
                                    QStringLiteral("%1 is over exporsure.").arg(serial));
     }
-    SpcFreeResult(result);
-    return item;
 }
 
 void TframeChecker::ShowValues(const TSPTankItem* item) {
@@ -507,6 +574,10 @@ void TframeChecker::ShowValues(const TSPTankItem* item) {
 
 void TframeChecker::setMark(int index, TRowMark mark) {
     marks_[index] = mark;
+    if (mark == TRowMark::None) {
+        sRes[index]->setPixmap(QPixmap());
+        return;
+    }
     sRes[index]->setPixmap(
         CheckerImage(mark == TRowMark::Tick ? TCheckerImage::Check : TCheckerImage::Cancel));
 }
@@ -514,8 +585,10 @@ void TframeChecker::setMark(int index, TRowMark mark) {
 bool TframeChecker::Evaluate() {
     bool failed = false;
     const char separator = decimalSeparator();
+    // Nothing measured yet: no row and no verdict is judged.
+    const bool measured = lastItem_ != nullptr;
     for (int i = 0; i < kCheckerRows; ++i) {
-        if (sChk[i]->isChecked()) {
+        if (measured && sChk[i]->isChecked()) {
             const bool pass = RowPasses(Row(i + 1));
             setMark(i, pass ? TRowMark::Tick : TRowMark::Cross);
             failed = failed || !pass;
@@ -523,6 +596,7 @@ bool TframeChecker::Evaluate() {
         if (sVal[i]->text() != u"N/A")
             sVal[i]->setText(EvaluatedValueText(sFea[i]->text(), lastItem_, separator));
     }
+    if (!measured) return false;
     showVerdict(!failed);
     return !failed;
 }

@@ -13,6 +13,7 @@
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
 #include "binning/checker_rules.h"
+#include "pages/page_capture.h"
 
 class QCheckBox;
 class QComboBox;
@@ -55,8 +56,9 @@ public:
     void FillExposureList();
     void SetExposureMode(bool automatic);
     int GetExposure() const;
-    // One capture and its check; the new item or none.
-    const TSPTankItem* CaptureAndCheck();
+    // Starts one capture on a worker; its check follows on the window
+    // thread when the instrument has answered. False when none started.
+    bool CaptureAndCheck();
     void ShowValues(const TSPTankItem* item);
     // Marks every ticked row and shows the verdict; true on pass.
     bool Evaluate();
@@ -64,7 +66,9 @@ public:
     void LoadColumns(std::uint8_t unitFlag);
     void LoadTerms();
     bool SaveTerms();
-    bool TermsValid();
+    // Whether the terms may be locked or used; when not, the input focus
+    // goes into the box at fault and the message naming its row is given.
+    bool TermsValid(QString* problem = nullptr);
     void ShowItemRow(int row, bool ticked);  // row from 1
 
     // State (for tests).
@@ -72,6 +76,8 @@ public:
     bool AutoExposure() const { return autoExposure_; }
     int ExposureValue() const { return exposure_; }
     bool CapturePending() const { return capturePending_; }
+    // From a capture's start until its check is done.
+    bool CaptureRunning() const { return capture_.Running(); }
     std::uint8_t UnitFlag() const { return unitFlag_; }
     const TSPTankItem* LastItem() const { return lastItem_; }
     // The mark of a row (from 1).
@@ -103,6 +109,13 @@ protected:
 
 private:
     void buildForm();
+    // The capture's step on the window thread: item, values, verdict, sound
+    // and warnings; the page's buttons are enabled again.
+    void captureDone(TMeasureResult* result, bool measured, const QString& serial,
+                     const QString& model);
+    // Buttons that start other work are disabled while a capture runs.
+    void showCapturing(bool running);
+    QString rowCaption(const char* headingName, const char* fallback) const;
     void setMark(int index, TRowMark mark);
     void setLockedLook(bool locked);
     void showVerdict(bool pass);
@@ -122,8 +135,10 @@ private:
     TSPTankItem* lastItem_ = nullptr;
     std::uint8_t unitFlag_ = 0;
     std::uint8_t pfdModel_ = 0;
-    TRowMark marks_[kCheckerRows] = {TRowMark::Cross, TRowMark::Cross, TRowMark::Cross,
-                                     TRowMark::Cross, TRowMark::Cross, TRowMark::Cross,
-                                     TRowMark::Cross, TRowMark::Cross};
+    TRowMark marks_[kCheckerRows] = {};
     QWidget* focusTarget_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    // Last member: goes first, so that no capture step reaches a page being
+    // taken down.
+    TPageCaptureRun capture_{this};
 };

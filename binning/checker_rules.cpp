@@ -1,5 +1,6 @@
 #include "binning/checker_rules.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/store/number_check.h"
@@ -37,17 +38,42 @@ float limitValue(const QString& text) {
 
 }  // namespace
 
+bool IsLimitText(const QString& text) {
+    // A lone separator passes the number check but holds no number.
+    return IsFloatText(text) &&
+           std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool RowPasses(const TCheckerRow& row) {
-    if (row.Value == u"N/A") return false;
+    if (row.Value == u"N/A" || !IsLimitText(row.Min) || !IsLimitText(row.Max)) return false;
     const float value = CheckerLabelValue(row.Value);
     return limitValue(row.Min) <= value && value <= limitValue(row.Max);
 }
 
-int FirstRowWithoutRange(const TCheckerRow (&rows)[kCheckerRows]) {
+TTermsProblem FirstTermsProblem(const TCheckerRow (&rows)[kCheckerRows]) {
     for (int k = 0; k < kCheckerRows; ++k) {
-        if (!(limitValue(rows[k].Min) < limitValue(rows[k].Max))) return k;
+        if (!IsLimitText(rows[k].Min)) return {TTermsProblem::MinNotNumber, k};
+        if (!IsLimitText(rows[k].Max)) return {TTermsProblem::MaxNotNumber, k};
+        if (!(limitValue(rows[k].Min) < limitValue(rows[k].Max)))
+            return {TTermsProblem::MinNotBelowMax, k};
     }
-    return -1;
+    return {};
+}
+
+QString TermsProblemText(const TTermsProblem& problem, const QString& rowName,
+                         const QString& minCaption, const QString& maxCaption,
+                         const QString& notNumber, const QString& minNotBelowMax) {
+    switch (problem.Kind) {
+        case TTermsProblem::MinNotNumber:
+            return rowName + QStringLiteral(", ") + minCaption + QStringLiteral(": ") + notNumber;
+        case TTermsProblem::MaxNotNumber:
+            return rowName + QStringLiteral(", ") + maxCaption + QStringLiteral(": ") + notNumber;
+        case TTermsProblem::MinNotBelowMax:
+            return rowName + QStringLiteral(": ") + minNotBelowMax;
+        case TTermsProblem::None:
+            break;
+    }
+    return QString();
 }
 
 QString ShownValueText(const QString& name, const TSPTankItem* item, char decimalSeparator) {
@@ -66,7 +92,3 @@ QString EvaluatedValueText(const QString& name, const TSPTankItem* item, char de
 QString TermStateKey(int row) { return QStringLiteral("CHK%1STATE").arg(row); }
 QString TermMinKey(int row) { return QStringLiteral("CHK%1MIN").arg(row); }
 QString TermMaxKey(int row) { return QStringLiteral("CHK%1MAX").arg(row); }
-
-QString LimitOrDefault(const QString& stored, const QString& fallback) {
-    return IsFloatText(stored) ? stored : fallback;
-}

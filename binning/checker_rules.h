@@ -20,8 +20,9 @@ QString StripUnitLetters(const QString& text);
 // first blank ("100 ms" reads 100).
 float CheckerLabelValue(const QString& labelText);
 
-// The result mark of a row.
-enum class TRowMark { Cross = 1, Tick = 2 };
+// The result mark of a row: none until the row has been checked against a
+// measurement.
+enum class TRowMark { None = 0, Cross = 1, Tick = 2 };
 
 struct TCheckerRow {
     bool Ticked = false;
@@ -30,12 +31,25 @@ struct TCheckerRow {
     QString Max;
 };
 
-// Verdict of one ticked row: a value label "N/A" fails, else the value
-// passes within min..max, both ends included.
+// Verdict of one ticked row: a value label "N/A" or a limit that is not a
+// number fails, else the value passes within min..max, both ends included.
 bool RowPasses(const TCheckerRow& row);
-// The first row (0-based) whose minimum is not less than its maximum,
-// ticked or not; -1 when every row is in order.
-int FirstRowWithoutRange(const TCheckerRow (&rows)[kCheckerRows]);
+
+// What keeps the terms from being locked or used, in the first row
+// (0-based, ticked or not) that has a fault: a minimum or a maximum that is
+// not a number, or a minimum that is not less than its maximum.
+struct TTermsProblem {
+    enum TKind { None, MinNotNumber, MaxNotNumber, MinNotBelowMax };
+    TKind Kind = None;
+    int Row = -1;
+};
+TTermsProblem FirstTermsProblem(const TCheckerRow (&rows)[kCheckerRows]);
+// The message of a problem, naming its row by the row's quantity name and,
+// for a limit that is not a number, the limit's column caption:
+// "CCT, Max: " + notNumber, "CCT: " + minNotBelowMax. Empty for None.
+QString TermsProblemText(const TTermsProblem& problem, const QString& rowName,
+                         const QString& minCaption, const QString& maxCaption,
+                         const QString& notNumber, const QString& minNotBelowMax);
 
 // The value label after a capture: "N/A" when the item's field holds -999,
 // else the value text of the named quantity (no unit).
@@ -54,6 +68,6 @@ struct TCheckerTerm {
 QString TermStateKey(int row);
 QString TermMinKey(int row);
 QString TermMaxKey(int row);
-// A limit read from the file: the value when it is a number text, else
-// the default.
-QString LimitOrDefault(const QString& stored, const QString& fallback);
+// A limit as the limit boxes take it: a number text (IsFloatText) that
+// holds a digit.
+bool IsLimitText(const QString& text);

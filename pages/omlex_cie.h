@@ -117,13 +117,17 @@ public:
     void SelectBinView(bool ellipses);
     void SetEllipseStep(int n) { ellipseSteps_ = n; }
     int EllipseStepCount() const { return ellipseSteps_; }
+    // The title line of the table; its bytes read as the editor reads them
+    // (UTF-8, else Windows-1252).
     QString GetBinTitle() const;
     // The names of the bins that hold the CIE 1931 point, joined with ",", as
     // 8-bit text into the buffer of `size` bytes (cut to fit, always
     // terminated when size > 0); false with an empty text when there is none.
     bool FindBins(char* buffer, int size, float x, float y) const;
-    // The point's ellipse step ("0.0") in the same way.
-    bool GetEllipseStep(char* buffer, int size, float x, float y) const;
+    // The point's ellipse step ("0.0" with the given decimal separator) in
+    // the same way.
+    bool GetEllipseStep(char* buffer, int size, float x, float y,
+                        char decimalSeparator = '.') const;
     const TBinMgr& BinTable() const { return *bins_; }
     bool BinView() const { return binView_; }
     bool EllipseView() const { return ellipseView_; }

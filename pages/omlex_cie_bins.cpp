@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bins/bin_mgr.h"
+#include "colour/text8.h"
 #include "colour/xy_to_uv.h"
 #include "pages/omlex_cie.h"
 
@@ -59,14 +60,17 @@ void TOmlexCIE::SelectBinView(bool ellipses) {
     Redraw();
 }
 
-QString TOmlexCIE::GetBinTitle() const { return QString::fromStdString(bins_->Title()); }
+QString TOmlexCIE::GetBinTitle() const {
+    return QString::fromStdU16String(Text8ToUtf16(bins_->Title()));
+}
 
 bool TOmlexCIE::FindBins(char* buffer, int size, float x, float y) const {
     return Answer(bins_->FindBins(x, y), buffer, size);
 }
 
-bool TOmlexCIE::GetEllipseStep(char* buffer, int size, float x, float y) const {
-    return Answer(bins_->GetEllipseStep(x, y), buffer, size);
+bool TOmlexCIE::GetEllipseStep(char* buffer, int size, float x, float y,
+                               char decimalSeparator) const {
+    return Answer(bins_->GetEllipseStep(x, y, decimalSeparator), buffer, size);
 }
 
 bool TOmlexCIE::binPixel(double x, double y, const TCieMapping& map, QPoint& pixel) const {

@@ -1,6 +1,12 @@
 #include "pages/page_capture.h"
 
+#include <QMetaObject>
+#include <QObject>
+#include <exception>
+#include <mutex>
+
 #include "app/capture/capture_scheduler.h"
+#include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/pages.h"
 #include "app/settings/app_log.h"
@@ -50,4 +56,57 @@ private:
 
 std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler) {
     return std::make_unique<TCaptureSchedulerHandle>(scheduler);
+}
+
+// What the worker and the page share: the page, cleared when the run goes.
+struct TPageCaptureRun::TShared {
+    std::mutex Mutex;
+    QObject* Page = nullptr;
+};
+
+TPageCaptureRun::TPageCaptureRun(QObject* page) : shared_(std::make_shared<TShared>()) {
+    shared_->Page = page;
+}
+
+TPageCaptureRun::~TPageCaptureRun() {
+    // A step posted already is dropped with the page's posted events.
+    std::lock_guard<std::mutex> lock(shared_->Mutex);
+    shared_->Page = nullptr;
+}
+
+bool TPageCaptureRun::Start(TMeasure measure, TDone done) {
+    if (running_ || !measure || !done) return false;
+    // The record lives as long as the last holder of this pointer: the
+    // worker, then the posted step (run or dropped).
+    std::shared_ptr<TMeasureResult> record(SpcNewResult(), [](TMeasureResult* r) {
+        if (r) SpcFreeResult(r);
+    });
+    if (!record) return false;
+    running_ = true;
+    std::shared_ptr<TShared> shared = shared_;
+    bool* running = &running_;
+    const bool started = CaptureTaskThreads().Start(
+        [shared, record, running, measure = std::move(measure), done = std::move(done)]() mutable {
+            bool measured = false;
+            try {
+                measured = measure(record.get());
+            } catch (const std::exception& e) {
+                LogWarning("capture", QStringLiteral("capture failed: %1").arg(e.what()));
+            } catch (...) {
+                LogWarning("capture", QStringLiteral("capture failed"));
+            }
+            std::lock_guard<std::mutex> lock(shared->Mutex);
+            if (!shared->Page) return;
+            // The page is alive while the lock is held: its run clears
+            // Page under this lock before the page's posted events go.
+            QMetaObject::invokeMethod(
+                shared->Page,
+                [record, running, measured, done = std::move(done)] {
+                    *running = false;
+                    done(record.get(), measured);
+                },
+                Qt::QueuedConnection);
+        });
+    if (!started) running_ = false;
+    return started;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class TPageScheduler;
 struct TCaptureScheduler;
 struct TDevice;
@@ -20,3 +21,33 @@ TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, 
 // A page's capture scheduler as the main window stops it at close (the
 // scheduler is not owned).
 std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler);
+
+// One capture of a page's instrument on a worker thread, so that the window
+// goes on serving its events while the instrument measures (an exposure of
+// up to 20 s times the averaging). The worker measures into a record of its
+// own; the page's next step then runs on the thread of the page's object
+// with that record, which is freed after it. A page destroyed before that
+// step takes no step: the record is freed all the same. The worker belongs
+// to CaptureTaskThreads (joined before the instrument library shuts down).
+class TPageCaptureRun {
+public:
+    // `page`: the object whose thread takes the step (the page itself).
+    explicit TPageCaptureRun(QObject* page);
+    ~TPageCaptureRun();
+    TPageCaptureRun(const TPageCaptureRun&) = delete;
+    TPageCaptureRun& operator=(const TPageCaptureRun&) = delete;
+
+    using TMeasure = std::function<bool(TMeasureResult* record)>;
+    using TDone = std::function<void(TMeasureResult* record, bool measured)>;
+    // Runs measure on a worker with a new record, then done on the page's
+    // thread with the record and measure's answer. False (nothing runs)
+    // while a capture runs, without a record or when no thread starts.
+    bool Start(TMeasure measure, TDone done);
+    // From Start until its step has run.
+    bool Running() const { return running_; }
+
+private:
+    struct TShared;
+    std::shared_ptr<TShared> shared_;
+    bool running_ = false;
+};

@@ -272,6 +272,43 @@ void drawValueAxis(QPainter& p, double s) {
     p.drawPolyline(line, 4);
 }
 
+// Four quadrangle bins side by side, leaning like the bins along the
+// Planckian locus, and a measured point in one of them.
+void drawBinQuads(QPainter& p, double s) {
+    const QColor fills[] = {QColor(250, 190, 70), QColor(120, 200, 120), QColor(110, 170, 230),
+                            QColor(230, 120, 110)};
+    p.setPen(QPen(QColor(50, 55, 65), std::max(1.0, s * 0.035)));
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col) {
+            const double x = 0.1 + 0.4 * col, y = 0.12 + 0.38 * row;
+            const double lean = 0.08;
+            p.setBrush(fills[row * 2 + col]);
+            drawOutline(p, s,
+                        {{x + lean, y}, {x + 0.4 + lean, y}, {x + 0.4, y + 0.38}, {x, y + 0.38}});
+        }
+    }
+    p.setPen(QPen(Qt::white, std::max(1.0, s * 0.03)));
+    p.setBrush(QColor(20, 20, 20));
+    p.drawEllipse(QPointF(s * 0.66, s * 0.32), s * 0.07, s * 0.07);
+}
+
+// Three stepped ellipses round one centre, tilted as on the diagram.
+void drawBinEllipses(QPainter& p, double s) {
+    p.save();
+    p.translate(s * 0.5, s * 0.5);
+    p.rotate(-30);
+    p.setBrush(Qt::NoBrush);
+    const QColor steps[] = {QColor(40, 90, 170), QColor(60, 150, 90), QColor(210, 110, 30)};
+    for (int k = 3; k >= 1; --k) {
+        p.setPen(QPen(steps[k - 1], std::max(1.0, s * 0.06)));
+        p.drawEllipse(QPointF(0, 0), s * 0.15 * k, s * 0.08 * k + s * 0.02);
+    }
+    p.restore();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 20, 20));
+    p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.06, s * 0.06);
+}
+
 }  // namespace
 
 QImage ToolbarPicture(TToolbarPicture which, int side) {
@@ -332,6 +369,12 @@ QImage ToolbarPicture(TToolbarPicture which, int side) {
             break;
         case TToolbarPicture::ValueAxis:
             drawValueAxis(p, s);
+            break;
+        case TToolbarPicture::BinQuads:
+            drawBinQuads(p, s);
+            break;
+        case TToolbarPicture::BinEllipses:
+            drawBinEllipses(p, s);
             break;
     }
     return image;

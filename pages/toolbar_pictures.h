@@ -3,7 +3,8 @@
 // automatic and manual exposure, delete, start, stop, settings and marks;
 // and for the panels a clock (the sampling schedule), a stopwatch (timer
 // mode), tally marks (counter mode), the sun (light quantities), a leaf
-// (photon flux quantities) and a value axis.
+// (photon flux quantities) and a value axis; for the binning page the
+// quadrangle bins and the stepped ellipses of a bin table.
 #pragma once
 
 #include <QImage>
@@ -26,6 +27,8 @@ enum class TToolbarPicture {
     Sun,
     Leaf,
     ValueAxis,
+    BinQuads,
+    BinEllipses,
 };
 
 // One picture of side x side pixels (the toolbars use 32, their small sets

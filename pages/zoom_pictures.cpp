@@ -2,14 +2,14 @@
 
 #include <QPainter>
 
-QImage DrawZoomPicture(int index, int side) {
+QImage DrawZoomPicture(int index, int side, const QColor& ink) {
     if (index < 0 || index > 2 || side < 8) return {};
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     const double s = side;
-    QPen pen(QColor(0xE8, 0xE8, 0xE8), s / 10, Qt::SolidLine, Qt::RoundCap);
+    QPen pen(ink, s / 10, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     if (index == 2) {
         // A frame with a corner mark in each corner.

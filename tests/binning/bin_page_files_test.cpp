@@ -13,6 +13,7 @@
 
 #include "binning/bin_editor.h"
 #include "binning/bin_page.h"
+#include "binning/capture_wait.h"
 #include "binning/editor_fixture.h"
 #include "bins/bin_mgr.h"
 #include "colour/records.h"
@@ -20,6 +21,13 @@
 #include "pages/omlex_cie.h"
 
 namespace {
+
+// Clicks Capture and serves the window's events until the capture's result
+// is shown (a refused capture ends at once).
+void Capture(TframeBin& page) {
+    page.sbtnBinCaptureClick();
+    EXPECT_TRUE(WaitForCapture(page));
+}
 
 QString fixture(const char* name) {
     return QStringLiteral(LUMORA_SOURCE_DIR "/tests/binning/workbooks/") + QLatin1String(name);
@@ -103,7 +111,7 @@ TEST_F(BinPageFiles, TheTableLoadsAlikeFromTextAndWorkbooks) {
     EXPECT_EQ(page->Diagram1931().BinTable().EllipseCount(), 1);
     EXPECT_EQ(page->Editor().Ellipses().size(), 1u);
     page->SetDevice(&device, 1, 0);
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     EXPECT_NE(page->slSDCM->text(), "0");
 }
 
@@ -148,13 +156,13 @@ TEST_F(BinPageFiles, TypedExposureIsCheckedAtCapture) {
     for (const char* typed : {"5000", "fast", "5"}) {
         services.Boxes.Shown.clear();
         page->cbBinExpTime->setEditText(QString::fromLatin1(typed));
-        page->sbtnBinCaptureClick();
+        Capture(*page);
         EXPECT_EQ(services.Boxes.Shown, QStringList{"M_VIEW_WRONG_EXPORE_TIME"}) << typed;
     }
     EXPECT_TRUE(exposures.empty());
     EXPECT_EQ(page->List().Items.size(), 0u);
     page->cbBinExpTime->setEditText(QStringLiteral("500"));
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     EXPECT_EQ(exposures, std::vector<int>{500});
 }
 

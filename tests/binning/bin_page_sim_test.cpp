@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
 #include "binning/bin_page.h"
+#include "binning/capture_wait.h"
 #include "binning/editor_fixture.h"
 #include "bins/bin_mgr.h"
 #include "colour/compute_all.h"
@@ -30,6 +33,13 @@
 #include "sim/sim_spectrometer.h"
 
 namespace {
+
+// Clicks Capture and serves the window's events until the capture's result
+// is shown (a refused capture ends at once).
+void Capture(TframeBin& page) {
+    page.sbtnBinCaptureClick();
+    EXPECT_TRUE(WaitForCapture(page));
+}
 
 // PLANCK_3000K.tsv (relative power per nm) scaled to a peak of 50 mW/(m^2 nm).
 std::vector<float> planck3000(float* startNm) {
@@ -95,7 +105,7 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
         QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
     page->miBinLoadBinClick();
     page->SetDevice(device, 1, 0);
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join(u'|').toStdString();
     const TBinTankItem* item = page->LastShownItem();
     ASSERT_NE(item, nullptr);
@@ -110,7 +120,7 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
     // With the ellipse table loaded the step is the table's for that point.
     services.Files.NextOpen = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt");
     page->miBinLoadBinClick();
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     item = page->LastShownItem();
     ASSERT_NE(item, nullptr);
     const std::u16string step =
@@ -126,7 +136,7 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
     services.Files.NextOpen =
         QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
     page->miBinLoadBinClick();
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     page->resize(1000, 700);
     page->show();
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
@@ -138,6 +148,77 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
     const QByteArray folder = qgetenv("LUMORA_SHOTS_DIR");
     if (!folder.isEmpty())
         shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/binning_page.png"));
+}
+
+// The capture runs on a worker: while a slow instrument measures, the
+// window serves its events (a timer fires), the toolbar and the capture
+// button are disabled and a second click starts nothing; the result is the
+// one a capture on the window thread gave.
+TEST_F(BinPageSim, CaptureLeavesTheWindowServingEvents) {
+    SimModel m = model("RX610T", 1);
+    auto sim = plug(m);
+    float start = 0;
+    std::vector<float> light = planck3000(&start);
+    sim->setLight(light, start);
+    DevScanHotPlug();
+    TDevice* device = DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
+    ASSERT_NE(device, nullptr);
+    TBinPageServices pageServices;
+    pageServices.Messages = [](const QString& key) { return key; };
+    pageServices.DecimalSeparator = '.';
+    page = std::make_unique<TframeBin>(context, pageServices);
+    services.Files.NextOpen =
+        QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
+    page->miBinLoadBinClick();
+    page->SetDevice(device, 1, 0);
+
+    THeldCommand held;
+    sim->setObserver([&](std::uint16_t, int) { held.Hold(); });
+    held.Arm();
+    struct {
+        int fired = 0;
+        bool running = false, capture = true, load = true, editor = true, zoom = false;
+    } seen;
+    const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR");
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!held.Held() && !held.TimedOut()) return;
+        timer.stop();
+        ++seen.fired;
+        seen.running = page->CaptureRunning();
+        seen.capture = page->sbtnBinCapture->isEnabled();
+        seen.load = page->sbtnLoadBinFile->isEnabled();
+        seen.editor = page->sbtnBinEditor->isEnabled();
+        seen.zoom = page->sbtnZoomIn->isEnabled();  // looking around goes on
+        page->sbtnBinCaptureClick();                // ignored while one runs
+        // For a person: the page while the instrument measures.
+        if (!shots.isEmpty())
+            (*page).grab().save(QString::fromLocal8Bit(shots) + "/binning_during_capture.png");
+        held.Release();
+    });
+    if (!shots.isEmpty()) {
+        page->resize(1000, 700);
+        page->show();
+        QApplication::processEvents();
+    }
+    timer.start();
+    Capture(*page);
+    sim->setObserver(nullptr);
+    EXPECT_FALSE(held.TimedOut());
+    EXPECT_EQ(seen.fired, 1);
+    EXPECT_TRUE(seen.running);
+    EXPECT_FALSE(seen.capture);
+    EXPECT_FALSE(seen.load);
+    EXPECT_FALSE(seen.editor);
+    EXPECT_TRUE(seen.zoom);
+    EXPECT_TRUE(page->sbtnBinCapture->isEnabled() && page->sbtnLoadBinFile->isEnabled());
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join(u'|').toStdString();
+    ASSERT_NE(page->LastShownItem(), nullptr);
+    EXPECT_EQ(page->slblBinName->text(), "BIN: 3000K");
+    EXPECT_EQ(services.Sounds.Beeps.size(), 1);
+    EXPECT_EQ(page->List().Items.size(), 1u);
+    EXPECT_EQ(page->Diagram1931().Points().size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/window/language_rules.h"
 #include "binning/bin_page_rules.h"
+#include "binning/capture_wait.h"
 #include "binning/editor_fixture.h"
 #include "bins/bin_file.h"
 #include "bins/bin_mgr.h"
@@ -30,6 +32,13 @@
 #include "pages/omlex_cie.h"
 
 namespace {
+
+// Clicks Capture and serves the window's events until the capture's result
+// is shown (a refused capture ends at once).
+void Capture(TframeBin& page) {
+    page.sbtnBinCaptureClick();
+    EXPECT_TRUE(WaitForCapture(page));
+}
 
 QString ansiPath() {
     return QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
@@ -54,6 +63,11 @@ protected:
         context.MaskMissingOption = &mask;
         context.PassSound = &passSound;
         context.AveragingCount = &averaging;
+        makePage('.');
+    }
+    // A new page whose value texts take the decimal separator.
+    void makePage(char decimalSeparator) {
+        page.reset();
         TBinPageServices services;
         services.Measure = [this](TDevice*, TMeasureResult* r, int autoExposure, int exposure,
                                   int) {
@@ -67,7 +81,7 @@ protected:
             return true;
         };
         services.Messages = [](const QString& key) { return key; };
-        services.DecimalSeparator = '.';
+        services.DecimalSeparator = decimalSeparator;
         services.ShowEditor = [this](TBinEdt& editor) {
             if (onEditor) onEditor(editor);
         };
@@ -110,13 +124,13 @@ TEST_F(BinPage, CaptureClassifiesIntoTheLoadedBinsAndKeepsOnePoint) {
     ASSERT_GT(page->Diagram1931().BinTable().BinCount(), 0);
     EXPECT_EQ(page->Editor().Bins().size(),
               static_cast<std::size_t>(page->Diagram1931().BinTable().BinCount()));
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     EXPECT_EQ(services.Boxes.Shown, QStringList{"M_DEV_CONNECT_FIRST"});
     EXPECT_TRUE(calls.empty());
     services.Boxes.Shown.clear();
 
     page->SetDevice(&device, 1, 0);
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join(u'|').toStdString();
     EXPECT_EQ(page->slblBinName->text(), "BIN: 3000K");
     EXPECT_EQ(services.Sounds.Beeps, (QList<std::pair<int, int>>{{4000, 300}}));
@@ -127,7 +141,7 @@ TEST_F(BinPage, CaptureClassifiesIntoTheLoadedBinsAndKeepsOnePoint) {
     EXPECT_EQ(pointNames(page->Diagram1931()), "0000");
     EXPECT_EQ(pointNames(page->Diagram1976()), "0000");
 
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     EXPECT_EQ(pointNames(page->Diagram1931()), "0001");
     EXPECT_EQ(pointNames(page->Diagram1976()), "0001");
     ASSERT_EQ(page->List().Items.size(), 1u);
@@ -135,7 +149,7 @@ TEST_F(BinPage, CaptureClassifiesIntoTheLoadedBinsAndKeepsOnePoint) {
 
     // A failed capture: a message, no item, the point and labels stay.
     measureOk = false;
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     EXPECT_EQ(services.Boxes.Shown, QStringList{"M_CAPTURE_FAILED"});
     EXPECT_EQ(pointNames(page->Diagram1931()), "0001");
     EXPECT_EQ(page->slblBinName->text(), "BIN: 3000K");
@@ -145,7 +159,7 @@ TEST_F(BinPage, CaptureClassifiesIntoTheLoadedBinsAndKeepsOnePoint) {
 TEST_F(BinPage, WithoutATableNothingIsFound) {
     page->SetDevice(&device, 1, 0);
     passSound = 0;
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     EXPECT_EQ(page->slblBinName->text(), "M_BIN_GET_NOTHING");
     EXPECT_EQ(page->slSDCM->text(), "0");
     EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
@@ -156,10 +170,96 @@ TEST_F(BinPage, EllipseStepOfTheLoadedTable) {
     loadTable(demoTablePath());
     page->SetDevice(&device, 1, 0);
     x = 0.440f;
-    page->sbtnBinCaptureClick();
+    Capture(*page);
     const std::u16string want = page->Diagram1931().BinTable().GetEllipseStep(0.440f, 0.404f);
     EXPECT_EQ(page->slSDCM->text(), QString::fromStdU16String(want));
     EXPECT_NE(page->slSDCM->text(), "0");
+}
+
+// Every button of the page shows a drawn picture; the small ones show
+// nothing else.
+TEST_F(BinPage, ButtonsCarryDrawnPictures) {
+    const struct {
+        QToolButton* button;
+        bool pictureOnly;
+    } cases[] = {
+        {page->sbtnLoadBinFile, false}, {page->tbtnBinSaveData, false},
+        {page->tbtnBinAuto, false},     {page->tbtnBinManual, false},
+        {page->sbtnBinEditor, false},   {page->sbtnBinEllipse, false},
+        {page->sbtnBinCapture, false},  {page->sbtnZoomIn, true},
+        {page->sbtnZoomOut, true},      {page->sbtnZoomFit, true},
+        {page->ssbBINlist, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        ASSERT_FALSE(c.button->icon().isNull());
+        const QImage picture = c.button->icon().pixmap(c.button->iconSize()).toImage();
+        // Enough is drawn, and it stands out from the button's ground.
+        int drawn = 0;
+        double lightness = 0;
+        for (int yy = 0; yy < picture.height(); ++yy) {
+            for (int xx = 0; xx < picture.width(); ++xx) {
+                const QColor pixel = picture.pixelColor(xx, yy);
+                if (pixel.alpha() < 128) continue;
+                ++drawn;
+                lightness += pixel.lightness();
+            }
+        }
+        ASSERT_GT(drawn, picture.width() * picture.height() / 10);
+        const int ground = c.button->palette().color(QPalette::Button).lightness();
+        EXPECT_GT(std::abs(lightness / drawn - ground), 50.0);
+        EXPECT_EQ(c.button->toolButtonStyle() == Qt::ToolButtonIconOnly, c.pictureOnly);
+        for (const char* old : {"+", "-", "[ ]", "..."}) EXPECT_NE(c.button->text(), old);
+        EXPECT_FALSE(c.button->toolTip().isEmpty() && c.pictureOnly);
+    }
+}
+
+// The step follows the decimal separator like the page's other values.
+TEST_F(BinPage, EllipseStepFollowsTheDecimalSeparator) {
+    for (const char separator : {'.', ','}) {
+        SCOPED_TRACE(separator);
+        makePage(separator);
+        loadTable(demoTablePath());
+        page->SetDevice(&device, 1, 0);
+        x = 0.440f;
+        Capture(*page);
+        const std::u16string want =
+            page->Diagram1931().BinTable().GetEllipseStep(0.440f, 0.404f, separator);
+        ASSERT_EQ(want.size(), 3u);
+        EXPECT_EQ(page->slSDCM->text(), QString::fromStdU16String(want));
+        EXPECT_EQ(page->slSDCM->text()[1], QLatin1Char(separator));
+        EXPECT_EQ(page->slValue[1]->text(),
+                  QStringLiteral("0") + QLatin1Char(separator) + QStringLiteral("4400"));
+    }
+}
+
+// A table title read as the editor reads it: UTF-8, else Windows-1252.
+TEST_F(BinPage, TableTitleShowsAsInTheEditor) {
+    const struct {
+        const char* bytes;
+        const char16_t* shown;
+    } cases[] = {
+        {"Lampe \x80 5\xb0", u"Lampe \u20ac 5\u00b0"},
+        {"\x93Warm\x94 \x96 3000K", u"\u201cWarm\u201d \u2013 3000K"},
+        {"Caf\xc3\xa9", u"Caf\u00e9"},
+        {"Caf\xe9 \xc3\xa9", u"Caf\u00e9 \u00e9"},
+        {"Plain title", u"Plain title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        QByteArray table = fileBytes(demoTablePath());
+        ASSERT_TRUE(table.startsWith("Demo\r\n"));
+        table.replace(0, 4, c.bytes);
+        const QString path = dir.filePath(QStringLiteral("title.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(table);
+        f.close();
+        const QString shown = loadTable(path);
+        EXPECT_EQ(shown, QString::fromUtf16(c.shown));
+        EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+        EXPECT_EQ(shown, page->Editor().edtTitle->text());
+    }
 }
 
 TEST_F(BinPage, MeasurementFileLoadsWithoutAnInstrumentAndNeverBeeps) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "binning/capture_wait.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
@@ -48,6 +50,13 @@ void EnsureApplication() {
     static char name[] = "test_binning";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+// Clicks Capture and serves the window's events until the capture's check
+// is done (a refused capture ends at once).
+void Capture(TframeChecker& p) {
+    p.sbtnChkCaptureClick();
+    EXPECT_TRUE(WaitForCapture(p));
 }
 
 // The instrument library's calls, with the exposures that reach them, a
@@ -218,7 +227,9 @@ TEST_F(CheckerTest, FreshSettingsGiveTheDefaultTermsAndTheUnitFlagRenamesTheIllu
         EXPECT_EQ(p.sMax[i]->text(), "1");
         EXPECT_TRUE(p.sMin[i]->isReadOnly());
         EXPECT_EQ(p.sVal[i]->text(), "0.0000");
-        EXPECT_EQ(p.Mark(i + 1), TRowMark::Cross);
+        // Nothing measured: no verdict, no mark.
+        EXPECT_EQ(p.Mark(i + 1), TRowMark::None);
+        EXPECT_TRUE(p.sRes[i]->pixmap().isNull());
     }
     EXPECT_TRUE(p.Locked());
     EXPECT_FALSE(p.ssbCHKlist->isEnabled());
@@ -255,8 +266,9 @@ TEST_F(CheckerTest, TermsFromTheFileAndLimitsThatAreNoNumbers) {
     EXPECT_TRUE(p.sMin[1]->isHidden() && p.sMax[1]->isHidden() && p.sRes[1]->isHidden());
     EXPECT_FALSE(p.sFea[1]->isHidden());
     EXPECT_EQ(p.sMin[1]->text(), "2800");
-    EXPECT_EQ(p.sMax[1]->text(), "1");  // not a number: the default
-    EXPECT_EQ(p.sMin[2]->text(), "0");
+    // Not a number: shown as it stands, never read as a number.
+    EXPECT_EQ(p.sMax[1]->text(), "abc");
+    EXPECT_EQ(p.sMin[2]->text(), "1e3");
     EXPECT_FALSE(p.sChk[3]->isChecked());  // ticked only by "1"
     EXPECT_EQ(p.sMin[4]->text(), "0,25");
 }
@@ -276,7 +288,8 @@ TEST_F(CheckerTest, LockingNeedsEveryMinimumBelowItsMaximumAndSavesTheTerms) {
     p.sMax[5]->setText("10");
     p.sbtnChkLockClick();
     EXPECT_FALSE(p.Locked());
-    EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_CHK_MIN_MUST_LESS_MAX")});
+    // The message names the row.
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"y: " + Text("M_CHK_MIN_MUST_LESS_MAX")});
     EXPECT_EQ(p.FocusTarget(), p.sMin[5]);
     EXPECT_EQ(setting("CHK6MIN"), "<none>");
 
@@ -299,14 +312,37 @@ TEST_F(CheckerTest, LockingNeedsEveryMinimumBelowItsMaximumAndSavesTheTerms) {
 
 TEST_F(CheckerTest, LimitBoxesRefuseTextsThatAreNoNumbersAndEnterMovesOn) {
     TframeChecker& p = Page();
-    p.sMin[2]->setText("12a");
+    // Leaving a box: a text that is not a number is said to need a number,
+    // naming the row and the box; the text stays and the focus goes back.
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"12a", false}, {"abc", false},   {"1e3", false},  {"", false},
+        {".", false},   {"1 000", false}, {"0,5,", false}, {"\xef\xbc\x91", false},
+        {"-", false},   {"-0,5", true},   {"12", true},    {"0.5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (QLineEdit* box : {p.sMin[2], p.sMax[2]}) {
+            services.Boxes.Shown.clear();
+            box->setText(QString::fromUtf8(c.text));
+            p.LimitBoxExit(box);
+            EXPECT_EQ(box->text(), QString::fromUtf8(c.text));
+            if (c.accepted) {
+                EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(services.Boxes.Shown,
+                      QStringList{(box == p.sMin[2] ? "CRI, Min: " : "CRI, Max: ") +
+                                  Text("M_SET_NOT_A_NUMBER")});
+            EXPECT_EQ(p.FocusTarget(), box);
+        }
+    }
+    p.sMin[2]->setText("x");
     p.LimitBoxExit(p.sMin[2]);
-    EXPECT_EQ(services.Boxes.Shown, QStringList{"English only"});
-    EXPECT_EQ(p.FocusTarget(), p.sMin[2]);
-    EXPECT_EQ(p.sMin[2]->text(), "12a");
-    p.sMax[2]->setText("-0,5");
-    p.LimitBoxExit(p.sMax[2]);
-    EXPECT_EQ(services.Boxes.Shown.size(), 1);
+    p.sMin[2]->setText("0");
+    p.sMax[2]->setText("1");
 
     // Locked boxes are read-only: Enter goes nowhere.
     p.LimitBoxEnter(p.sMin[0]);
@@ -374,9 +410,9 @@ TEST_F(CheckerTest, TypedExposureOnEnter) {
 TEST_F(CheckerTest, CapturesOnlyWhenLockedAndWithAnInstrument) {
     TframeChecker& p = Page();
     p.sbtnChkLockClick();
-    p.sbtnChkCaptureClick();
+    Capture(p);
     p.sbtnChkLockClick();
-    p.sbtnChkCaptureClick();
+    Capture(p);
     p.ssbCHKlistClick();
     EXPECT_EQ(services.Boxes.Shown,
               (QStringList{Text("M_CHK_CLICK_TERM_LOCK"), Text("M_DEV_CONNECT_FIRST"),
@@ -394,13 +430,14 @@ TEST_F(CheckerTest, CctAndChromaticityAgainstTheirLimitsWithTheirBeeps) {
     p.SetDevice(device, 1, 0);
     setTerms({{2, "2800", "2920"}});
     // Locking with an instrument evaluates once, without a sound: before
-    // any capture every value reads 0.
-    EXPECT_EQ(p.lbChkResult->text(), "F A I L");
+    // any capture every value reads 0, and nothing measured has no verdict.
+    EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");
+    EXPECT_EQ(p.Mark(2), TRowMark::None);
     EXPECT_EQ(p.sVal[1]->text(), "0.00000K");
     EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
     services.Boxes.Shown.clear();
 
-    p.sbtnChkCaptureClick();
+    Capture(p);
     ASSERT_NE(p.LastItem(), nullptr);
     EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
     EXPECT_EQ(dispatch.Sent, (QList<std::pair<int, int>>{{1, 13}}));  // automatic mode passes 13
@@ -421,7 +458,7 @@ TEST_F(CheckerTest, CctAndChromaticityAgainstTheirLimitsWithTheirBeeps) {
     setTerms({{2, "3000", "4000"}});
     EXPECT_EQ(p.lbChkResult->text(), "F A I L");
     EXPECT_EQ(services.Sounds.Beeps.size(), 1);
-    p.sbtnChkCaptureClick();
+    Capture(p);
     EXPECT_EQ(p.Mark(2), TRowMark::Cross);
     EXPECT_EQ(p.lbChkResult->text(), "F A I L");
     EXPECT_EQ(services.Sounds.Beeps, (Beeps{{4000, 300}, {4000, 100}, {4000, 100}, {4000, 100}}));
@@ -429,14 +466,14 @@ TEST_F(CheckerTest, CctAndChromaticityAgainstTheirLimitsWithTheirBeeps) {
     // x and y of the Planckian radiator at 2856 K: 0.4476, 0.4074.
     setTerms({{5, "0.4426", "0.4526"}, {6, "0,4024", "0,4124"}});
     services.Sounds.Beeps.clear();
-    p.sbtnChkCaptureClick();
+    Capture(p);
     EXPECT_EQ(p.Mark(5), TRowMark::Tick);
     EXPECT_EQ(p.Mark(6), TRowMark::Tick);
     EXPECT_EQ(p.Mark(2), TRowMark::Cross);  // unticked rows keep their mark
     EXPECT_EQ(p.lbChkResult->text(), "P A S S");
     EXPECT_EQ(services.Sounds.Beeps, (Beeps{{4000, 300}}));
     setTerms({{5, "0.4426", "0.4526"}, {6, "0.30", "0.40"}});
-    p.sbtnChkCaptureClick();
+    Capture(p);
     EXPECT_EQ(p.Mark(5), TRowMark::Tick);
     EXPECT_EQ(p.Mark(6), TRowMark::Cross);
     EXPECT_EQ(p.lbChkResult->text(), "F A I L");
@@ -445,7 +482,7 @@ TEST_F(CheckerTest, CctAndChromaticityAgainstTheirLimitsWithTheirBeeps) {
     setTerms({});
     services.Sounds.Beeps.clear();
     passSound = 0;
-    p.sbtnChkCaptureClick();
+    Capture(p);
     EXPECT_EQ(p.lbChkResult->text(), "P A S S");
     EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
 }
@@ -456,7 +493,7 @@ TEST_F(CheckerTest, FailedCaptureOrVanishedInstrumentLeavesTheLastCheckStanding)
     TframeChecker& p = Page();
     p.SetDevice(device, 1, 0);
     setTerms({{2, "2800", "2920"}});
-    p.sbtnChkCaptureClick();
+    Capture(p);
     const TSPTankItem* item = p.LastItem();
     ASSERT_NE(item, nullptr);
     const QString value = p.sVal[1]->text();
@@ -467,7 +504,7 @@ TEST_F(CheckerTest, FailedCaptureOrVanishedInstrumentLeavesTheLastCheckStanding)
         dispatch.Fail = !gone;
         dispatch.Gone = gone;
         const int sent = static_cast<int>(dispatch.Sent.size());
-        p.sbtnChkCaptureClick();
+        Capture(p);
         EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_CAPTURE_FAILED")});
         EXPECT_EQ(p.LastItem(), item);
         EXPECT_EQ(p.sVal[1]->text(), value);
@@ -488,14 +525,14 @@ TEST_F(CheckerTest, TypedExposureIsCheckedBeforeItReachesTheInstrument) {
     for (const char* typed : {"fast", "1500 ms", "5"}) {
         services.Boxes.Shown.clear();
         p.cbChkExpTime->setEditText(QLatin1String(typed));  // typed, no Enter
-        p.sbtnChkCaptureClick();
+        Capture(p);
         EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_VIEW_WRONG_EXPORE_TIME")}) << typed;
     }
     EXPECT_TRUE(dispatch.Sent.isEmpty());
     EXPECT_EQ(p.LastItem(), nullptr);
     EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");
     p.cbChkExpTime->setCurrentIndex(4);  // "10 ms"
-    p.sbtnChkCaptureClick();
+    Capture(p);
     EXPECT_EQ(dispatch.Sent, (QList<std::pair<int, int>>{{0, 10}}));
 }
 
@@ -514,7 +551,7 @@ TEST_F(CheckerTest, SaturatedCaptureWarnsAfterTheVerdict) {
     VerdictNotingBoxes boxes;
     boxes.Banner = p.lbChkResult;
     SetMessageBoxes(&boxes);
-    p.sbtnChkCaptureClick();
+    Capture(p);
     SetMessageBoxes(&services.Boxes);
     ASSERT_EQ(boxes.Shown,
               QStringList{Text("M_WARNING") + ": " + QString::fromLatin1(device->Serial) +
@@ -534,7 +571,7 @@ TEST_F(CheckerTest, TimeRowReadsItsNumberAndAMissingQuantityFails) {
     setTerms({{2, "100", "100,5"}});
     p.tbtnChkManualClick();
     p.cbChkExpTime->setCurrentIndex(13);  // "100 ms"
-    p.sbtnChkCaptureClick();
+    Capture(p);
     EXPECT_EQ(p.sVal[1]->text(), "100 ms");
     EXPECT_EQ(p.Mark(2), TRowMark::Tick);  // "100 ms" reads 100
     EXPECT_EQ(p.lbChkResult->text(), "P A S S");
@@ -569,11 +606,11 @@ TEST_F(CheckerTest, ColumnDialogReloadsTheNamesAndEvaluatesOnce) {
         columns->Calls,
         (QStringList{"kind 4", QStringLiteral("items 4 0 %1 1").arg(device->Serial), "show"}));
     EXPECT_EQ(names()[1], "LambdaD");
-    // Evaluated before any capture: every value 0.
+    // Evaluated before any capture: every value 0, and no verdict.
     EXPECT_EQ(p.sVal[1]->text(), "0.00000nm");
     EXPECT_EQ(p.sVal[2]->text(), "0.00000");
-    EXPECT_EQ(p.Mark(2), TRowMark::Tick);
-    EXPECT_EQ(p.lbChkResult->text(), "P A S S");
+    EXPECT_EQ(p.Mark(2), TRowMark::None);
+    EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");
     EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
 }
 
@@ -583,7 +620,7 @@ TEST_F(CheckerTest, ResultFileHoldsTheTickedRowsAsShown) {
     TframeChecker& p = Page();
     p.SetDevice(device, 1, 0);
     setTerms({{2, "2800", "2920"}, {3, "95", "100"}, {7, "0", "1"}});
-    p.sbtnChkCaptureClick();
+    Capture(p);
     p.sMemoChk->setPlainText("Memo: lamp 7\nshelf B");
     services.Boxes.Shown.clear();
 
@@ -633,7 +670,7 @@ TEST_F(CheckerTest, SavingWhileACaptureIsPendingIsRefused) {
     sounds.Page = &p;
     SetSounds(&sounds);
     services.Files.NextSave = config.filePath("result.txt");
-    p.sbtnChkCaptureClick();
+    Capture(p);
     SetSounds(&services.Sounds);
     EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_DEV_WAIT_FOR_RESULT_TO_SAVE")});
     EXPECT_TRUE(services.Files.Calls.isEmpty());
@@ -651,6 +688,173 @@ TEST_F(CheckerTest, LanguageTextsLeaveNamesAndValuesAlone) {
     EXPECT_EQ(p.cbChkExpTime->toolTip(), "Belichtungszeit");
     EXPECT_EQ(names()[0], "Lv");
     EXPECT_EQ(p.sVal[0]->text(), "0.0000");
+}
+
+// A limit that is not a number is never locked, whichever box has the
+// focus when Lock is pressed (the button takes none): the message names the
+// row and the box, the focus goes there and nothing reaches the file.
+TEST_F(CheckerTest, LockChecksEveryLimitAndNamesTheRow) {
+    const struct {
+        int row;   // from 1
+        bool max;  // the maximum box, else the minimum
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {1, true, "abc", "Lv, Max: "},  {2, false, "12a", "CCT, Min: "},
+        {3, true, "", "CRI, Max: "},    {4, false, "1e3", "fc, Min: "},
+        {5, true, "0.4.5", "x, Max: "}, {6, false, ".", "y, Min: "},
+        {7, true, "1 0", "u', Max: "},  {8, false, "-", "v', Min: "},
+    };
+    TframeChecker& p = Page();
+    p.sbtnChkLockClick();
+    ASSERT_FALSE(p.Locked());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QLineEdit* box = (c.max ? p.sMax : p.sMin)[c.row - 1];
+        const QString before = box->text();
+        box->setText(QString::fromUtf8(c.text));
+        p.sChk[c.row - 1]->setChecked(c.row % 2 == 0);  // ticked or not: both count
+        services.Boxes.Shown.clear();
+        p.sbtnChkLockClick();
+        EXPECT_FALSE(p.Locked());
+        EXPECT_EQ(services.Boxes.Shown,
+                  QStringList{QString::fromUtf8(c.named) + Text("M_SET_NOT_A_NUMBER")});
+        EXPECT_EQ(p.FocusTarget(), box);
+        EXPECT_FALSE(QFile::exists(settingsPath()) &&
+                     setting(c.max ? TermMaxKey(c.row) : TermMinKey(c.row)) != "<none>");
+        box->setText(before);
+    }
+    p.sbtnChkLockClick();
+    EXPECT_TRUE(p.Locked());
+    EXPECT_EQ(setting("CHK1MAX"), "1");
+}
+
+// Limits that are no numbers or an empty range in the settings file are
+// shown as they stand and refuse every capture, naming the row, until they
+// are mended; the instrument is not asked.
+TEST_F(CheckerTest, CaptureWithALimitThatIsNoNumberIsRefused) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    const struct {
+        const char* settings;
+        const char* shown;  // the box's text
+        const char* named;
+        const char* key;  // of the message
+    } cases[] = {
+        {"CHK1MAX=abc", "abc", "LUX, Max: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK4MIN=1e3", "1e3", "fc, Min: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK3STATE=0\nCHK3MAX=x", "x", "CRI, Max: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK8MIN=0.1.2", "0.1.2", "v', Min: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK2MIN=5000\nCHK2MAX=3000", "5000", "CCT: ", "M_CHK_MIN_MUST_LESS_MAX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        page.reset();
+        writeSettings(QByteArray("[CHK_INFO]\n") + c.settings + "\n");
+        TframeChecker& p = Page();
+        p.SetDevice(device, 1, 0);
+        services.Boxes.Shown.clear();
+        Capture(p);
+        EXPECT_EQ(services.Boxes.Shown, QStringList{QString::fromUtf8(c.named) + Text(c.key)});
+        EXPECT_TRUE(dispatch.Sent.isEmpty());
+        EXPECT_EQ(p.LastItem(), nullptr);
+        EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");
+        const auto* focus = qobject_cast<QLineEdit*>(p.FocusTarget());
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->text(), QString::fromUtf8(c.shown));
+    }
+    // Mended and locked again, the capture runs.
+    TframeChecker& p = Page();
+    p.sbtnChkLockClick();
+    p.sMin[1]->setText("2800");
+    p.sbtnChkLockClick();
+    ASSERT_TRUE(p.Locked());
+    services.Boxes.Shown.clear();
+    Capture(p);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
+    EXPECT_NE(p.LastItem(), nullptr);
+}
+
+// The capture runs on a worker: while a slow instrument measures, the
+// window serves its events (a timer fires), the page's buttons are
+// disabled and a second click starts nothing; the check that follows is
+// the one a capture on the window thread gave.
+TEST_F(CheckerTest, CaptureLeavesTheWindowServingEvents) {
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* device = open("RX610T", &sim);
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    setTerms({{2, "2800", "2920"}});
+    THeldCommand held;
+    sim->setObserver([&](std::uint16_t, int) { held.Hold(); });
+    held.Arm();
+    struct {
+        int fired = 0;
+        bool running = false, captureEnabled = true, lockEnabled = true, saveEnabled = true;
+    } seen;
+    // Fires once the window serves events again, while the instrument is
+    // still held; then lets it answer.
+    const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR");
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!held.Held() && !held.TimedOut()) return;
+        timer.stop();
+        ++seen.fired;
+        seen.running = p.CaptureRunning();
+        seen.captureEnabled = p.sbtnChkCapture->isEnabled();
+        seen.lockEnabled = p.sbtnChkLock->isEnabled();
+        seen.saveEnabled = p.sbtnSaveChk->isEnabled();
+        p.sbtnChkCaptureClick();  // ignored while one runs
+        // For a person: the page while the instrument measures.
+        if (!shots.isEmpty())
+            p.grab().save(QString::fromLocal8Bit(shots) + "/checker_during_capture.png");
+        held.Release();
+    });
+    if (!shots.isEmpty()) {
+        p.resize(1000, 700);
+        p.show();
+        QApplication::processEvents();
+    }
+    timer.start();
+    Capture(p);
+    sim->setObserver(nullptr);
+    EXPECT_FALSE(held.TimedOut());
+    EXPECT_EQ(seen.fired, 1);
+    EXPECT_TRUE(seen.running);
+    EXPECT_FALSE(seen.captureEnabled);
+    EXPECT_FALSE(seen.lockEnabled);
+    EXPECT_FALSE(seen.saveEnabled);
+    EXPECT_EQ(dispatch.Sent.size(), 1);
+    EXPECT_TRUE(p.sbtnChkCapture->isEnabled() && p.sbtnChkLock->isEnabled());
+    ASSERT_NE(p.LastItem(), nullptr);
+    EXPECT_EQ(p.Mark(2), TRowMark::Tick);
+    EXPECT_EQ(p.lbChkResult->text(), "P A S S");
+    EXPECT_EQ(services.Sounds.Beeps, (Beeps{{4000, 300}}));
+    EXPECT_FALSE(p.CapturePending());
+}
+
+// A page closed while its capture runs takes no step afterwards; the late
+// record is freed.
+TEST_F(CheckerTest, PageClosedDuringACaptureTakesNoStep) {
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* device = open("RX610T", &sim);
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    THeldCommand held;
+    sim->setObserver([&](std::uint16_t, int) { held.Hold(); });
+    held.Arm();
+    p.sbtnChkCaptureClick();
+    EXPECT_TRUE(p.CaptureRunning());
+    page.reset();
+    held.Release();
+    EXPECT_TRUE(WaitCaptureTasksIdle(20000));
+    QCoreApplication::processEvents();
+    sim->setObserver(nullptr);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
+    EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
 }
 
 }  // namespace

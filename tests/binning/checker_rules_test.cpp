@@ -1,9 +1,11 @@
 // The checker's decisions without widgets: values read from value labels,
-// row verdicts, the limit check before locking, limits read from the file
-// and the value labels of a measurement.
+// row verdicts, the limit check before locking or capturing and its
+// message, and the value labels of a measurement.
 #include "binning/checker_rules.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -49,20 +51,63 @@ TEST(CheckerRules, RowVerdicts) {
 TEST(CheckerRules, EveryRowNeedsItsMinimumBelowItsMaximum) {
     TCheckerRow rows[kCheckerRows];
     for (TCheckerRow& r : rows) r = {true, {}, "0", "1"};
-    EXPECT_EQ(FirstRowWithoutRange(rows), -1);
+    EXPECT_EQ(FirstTermsProblem(rows).Kind, TTermsProblem::None);
     rows[5] = {false, {}, "10", "10"};  // unticked rows count too
     rows[6] = {true, {}, "2", "1"};
-    EXPECT_EQ(FirstRowWithoutRange(rows), 5);
+    EXPECT_EQ(FirstTermsProblem(rows).Row, 5);
+    EXPECT_EQ(FirstTermsProblem(rows).Kind, TTermsProblem::MinNotBelowMax);
     rows[5].Max = "10,5";
-    EXPECT_EQ(FirstRowWithoutRange(rows), 6);
+    EXPECT_EQ(FirstTermsProblem(rows).Row, 6);
 }
 
-TEST(CheckerRules, LimitsFromTheFileFallBackWhenNotANumber) {
-    EXPECT_EQ(LimitOrDefault("2800", "0"), "2800");
-    EXPECT_EQ(LimitOrDefault("0,5", "0"), "0,5");
-    EXPECT_EQ(LimitOrDefault("-3", "0"), "-3");
-    for (const char* bad : {"", "abc", "1e3", "1.2.3", "-", "12 K"})
-        EXPECT_EQ(LimitOrDefault(bad, "1"), "1") << bad;
+// Limits that are no numbers are never locked and never used: the row is
+// named, whichever box holds the fault and whether the row is ticked.
+TEST(CheckerRules, LimitsThatAreNoNumbersAreFoundInTheirRow) {
+    using K = TTermsProblem;
+    const struct {
+        const char* min;
+        const char* max;
+        TTermsProblem::TKind kind;
+        const char* text;  // for row name "CCT"
+    } cases[] = {
+        {"abc", "1", K::MinNotNumber, "CCT, Min: NaN"},
+        {"0", "abc", K::MaxNotNumber, "CCT, Max: NaN"},
+        {"", "1", K::MinNotNumber, "CCT, Min: NaN"},
+        {"0", "", K::MaxNotNumber, "CCT, Max: NaN"},
+        {"1e3", "2000", K::MinNotNumber, "CCT, Min: NaN"},
+        {"0", "1.2.3", K::MaxNotNumber, "CCT, Max: NaN"},
+        {"-", "1", K::MinNotNumber, "CCT, Min: NaN"},
+        {"0", "12 K", K::MaxNotNumber, "CCT, Max: NaN"},
+        {" 1", "2", K::MinNotNumber, "CCT, Min: NaN"},
+        {"0", "\xef\xbc\x91", K::MaxNotNumber, "CCT, Max: NaN"},  // a full-width digit
+        {"abc", "xyz", K::MinNotNumber, "CCT, Min: NaN"},
+        {".", "1", K::MinNotNumber, "CCT, Min: NaN"},
+        {"0", ",", K::MaxNotNumber, "CCT, Max: NaN"},
+        {"5", "1", K::MinNotBelowMax, "CCT: Order"},
+        {"10", "10", K::MinNotBelowMax, "CCT: Order"},
+        {"0,5", "0.5", K::MinNotBelowMax, "CCT: Order"},
+        {"-3", "-2,5", K::None, ""},
+        {"0,25", "1.5", K::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.min) + " .. " + c.max);
+        for (bool ticked : {true, false}) {
+            TCheckerRow rows[kCheckerRows];
+            for (TCheckerRow& r : rows) r = {true, {}, "0", "1"};
+            rows[3] = {ticked, {}, QString::fromUtf8(c.min), QString::fromUtf8(c.max)};
+            const TTermsProblem problem = FirstTermsProblem(rows);
+            EXPECT_EQ(problem.Kind, c.kind);
+            EXPECT_EQ(problem.Row, c.kind == K::None ? -1 : 3);
+            EXPECT_EQ(TermsProblemText(problem, "CCT", "Min", "Max", "NaN", "Order"),
+                      QString::fromUtf8(c.text));
+        }
+        // A limit that is not a number never lets a value pass.
+        if (c.kind == K::MinNotNumber || c.kind == K::MaxNotNumber)
+            EXPECT_FALSE(
+                RowPasses({true, "100", QString::fromUtf8(c.min), QString::fromUtf8(c.max)}));
+    }
+    // The text the settings file once held for "abc" reads 5451: never again.
+    EXPECT_FALSE(RowPasses({true, "100", "0", "abc"}));
     EXPECT_EQ(TermStateKey(3), "CHK3STATE");
     EXPECT_EQ(TermMinKey(8), "CHK8MIN");
     EXPECT_EQ(TermMaxKey(1), "CHK1MAX");
