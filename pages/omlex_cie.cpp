@@ -1,9 +1,11 @@
 #include "pages/omlex_cie.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
@@ -201,27 +203,101 @@ std::vector<TCieGridLine> TOmlexCIE::GridLines() const {
     return lines;
 }
 
+namespace {
+QFont gridFont() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    return font;
+}
+constexpr int kLabelHeight = 13;
+constexpr int kLabelGap = 4;
+}  // namespace
+
+QRect TOmlexCIE::PlotRect() const {
+    if (!imageUsable()) return {};
+    const QRect whole = image_->rect();
+    if (zoomStep_ == 0) return whole;
+    const QFontMetrics metrics(gridFont());
+    int widest = 0;
+    for (const TCieGridLine& line : GridLines())
+        if (!line.Vertical) widest = std::max(widest, metrics.horizontalAdvance(line.Label));
+    const int left = std::min(whole.width(), 6 + widest + kLabelGap);
+    const int bottom = std::max(0, whole.height() - kLabelHeight - 2);
+    return QRect(left, 0, whole.width() - left, bottom);
+}
+
+std::vector<TCieGridLabel> TOmlexCIE::GridLabels() const {
+    std::vector<TCieGridLabel> labels;
+    if (!imageUsable()) return labels;
+    const QFontMetrics metrics(gridFont());
+    const QRect plot = PlotRect();
+    const int w = image_->width(), h = image_->height();
+    const std::vector<TCieGridLine> lines = GridLines();
+    const int n = static_cast<int>(10 * kGridFactor[zoomStep_]);
+    // Labels too close for their neighbours show at every k-th line only
+    // (k = 1, 2, 4, 8, ... of the grid's intervals), evenly.
+    const auto every = [&](bool vertical) {
+        int widest = 0, first = -1, spacing = 0;
+        for (const TCieGridLine& line : lines) {
+            if (line.Vertical != vertical) continue;
+            widest = std::max(widest,
+                              vertical ? metrics.horizontalAdvance(line.Label) + 1 : kLabelHeight);
+            if (first < 0)
+                first = line.Position;
+            else if (spacing == 0)
+                spacing = std::abs(line.Position - first);
+        }
+        int k = 1;
+        while (spacing > 0 && k < n && k * spacing < widest + kLabelGap) k *= 2;
+        return k;
+    };
+    const int kVertical = every(true), kHorizontal = every(false);
+    for (const TCieGridLine& line : lines) {
+        const int index = static_cast<int>(std::lround(line.Label.toDouble() * n));
+        if (index % (line.Vertical ? kVertical : kHorizontal) != 0) continue;
+        const int width = metrics.horizontalAdvance(line.Label) + 1;
+        if (line.Vertical) {
+            // Under its line; never cut at the image's edge, never in the
+            // strip of the other labels.
+            const QRect box(line.Position + 5, h - kLabelHeight, width, kLabelHeight);
+            if (line.Position < plot.left() || box.right() >= w) continue;
+            labels.push_back({true, box, line.Label});
+        } else {
+            // Above its line.
+            const QRect box(6, line.Position - 14, width, kLabelHeight);
+            if (line.Position > plot.bottom() + 1 || box.top() < 0 || box.right() >= w) continue;
+            labels.push_back({false, box, line.Label});
+        }
+    }
+    return labels;
+}
+
 void TOmlexCIE::drawGrid() {
     if (!imageUsable()) return;
     QPainter p(image_);
+    const QRect plot = PlotRect();
+    // Zoomed, the diagram stays inside its plot: the label strips are
+    // backdrop.
+    if (plot != image_->rect()) {
+        const int w = image_->width(), h = image_->height();
+        p.fillRect(QRect(0, 0, plot.left(), h), QColor(kBackdrop));
+        p.fillRect(QRect(0, plot.bottom() + 1, w, h - plot.bottom() - 1), QColor(kBackdrop));
+    }
     QPen pen(Qt::white, 0, Qt::DotLine);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    p.setFont(font);
-    const int w = image_->width(), h = image_->height();
+    p.setFont(gridFont());
+    p.save();
+    p.setClipRect(plot);
     for (const TCieGridLine& line : GridLines()) {
-        if (line.Vertical) {
-            p.drawLine(line.Position, 0, line.Position, h);
-            p.drawText(QRect(line.Position + 5, h - 13, 60, 13), Qt::AlignLeft | Qt::AlignTop,
-                       line.Label);
-        } else {
-            p.drawLine(0, line.Position, w, line.Position);
-            p.drawText(QRect(6, line.Position - 14, 60, 13), Qt::AlignLeft | Qt::AlignTop,
-                       line.Label);
-        }
+        if (line.Vertical)
+            p.drawLine(line.Position, plot.top(), line.Position, plot.bottom());
+        else
+            p.drawLine(plot.left(), line.Position, plot.right(), line.Position);
     }
+    p.restore();
+    for (const TCieGridLabel& label : GridLabels())
+        p.drawText(label.Box, Qt::AlignLeft | Qt::AlignTop, label.Text);
 }
 
 float TOmlexCIE::ZoomIn() {

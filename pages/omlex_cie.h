@@ -44,6 +44,13 @@ struct TCieGridLine {
     QString Label;
 };
 
+// One grid label as drawn: its box in the image and its text.
+struct TCieGridLabel {
+    bool Vertical;  // the label of a vertical line, under the plot
+    QRect Box;
+    QString Text;
+};
+
 // The Planckian locus of a diagram kind: {K, c1, c2} for 1000 K to 29950 K
 // in steps of 50 K (580 records).
 std::vector<std::array<float, 3>> PlanckianLocus(int kind);
@@ -153,6 +160,13 @@ public:
     bool ImagePixel(double c1, double c2, int& px, int& py) const;
     // The grid lines that DrawGrid paints.
     std::vector<TCieGridLine> GridLines() const;
+    // The part of the image the diagram shows in: the whole image at zoom
+    // step 0 (the picture has its own margins for the labels), else the image
+    // less a strip at the left and one at the bottom that hold the labels.
+    QRect PlotRect() const;
+    // The labels DrawGrid writes: each whole inside the image, beside its
+    // line, clear of its neighbours (a label that would not be is left out).
+    std::vector<TCieGridLabel> GridLabels() const;
     // Number of compositions so far.
     int ComposeCount() const { return composeCount_; }
 

@@ -18,6 +18,7 @@
 #include "app/window/message_boxes.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
+#include "pages/axis_ticks.h"
 #include "pages/chart_cursor.h"
 
 namespace {
@@ -136,6 +137,7 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
 }
 
 TOmlexSptm::~TOmlexSptm() {
+    QObject::disconnect(plotAreaChanged_);
     // The grid may outlive this object (or be shared with another chart
     // control): this object's delegate must not call back.
     if (gridDelegate_) {
@@ -152,7 +154,6 @@ void TOmlexSptm::InitAxes() {
         chart_->addAxis(axisY_, Qt::AlignLeft);
         axisY_->setTickType(QValueAxis::TicksDynamic);
         axisY_->setTickAnchor(0);
-        axisY_->setLabelFormat(QStringLiteral("%g"));
         // A low chart would cut its value labels to "..." rather than draw
         // them close together.
         axisY_->setTruncateLabels(false);
@@ -160,9 +161,13 @@ void TOmlexSptm::InitAxes() {
         axisX_->setTickType(QValueAxis::TicksDynamic);
         axisX_->setTickAnchor(0);
         axisX_->setTickInterval(50);
+        // A lower plot spaces the labels out again.
+        plotAreaChanged_ =
+            QObject::connect(chart_, &QChart::plotAreaChanged, chart_, [this] { applyYTicks(); });
     }
     axisY_->setRange(0, 1);
-    axisY_->setTickInterval(0.1);
+    yInterval_ = 0.1;
+    applyYTicks();
     axisY_->setLabelsVisible(true);
     axisX_->setRange(350, 780);
 }
@@ -343,17 +348,30 @@ void TOmlexSptm::SetAbsoluteMax(float v) {
 void TOmlexSptm::SetYAxisMax(float x) {
     // An axis cannot end at or below its start: keep the one there is.
     if (!(x > 0) || !std::isfinite(x)) return;
-    const double inc = x > 1 ? 0.1 * std::trunc(static_cast<double>(x)) : 0.1 * x;
+    yInterval_ = x > 1 ? 0.1 * std::trunc(static_cast<double>(x)) : 0.1 * x;
     // Never an axis of thousands of ticks in between: a wider interval goes
     // first, a narrower one after the range.
-    if (inc > axisY_->tickInterval()) {
-        axisY_->setTickInterval(inc);
+    if (yInterval_ > axisY_->tickInterval()) {
+        applyYTicks();
         axisY_->setRange(0, x);
     } else {
         axisY_->setRange(0, x);
-        axisY_->setTickInterval(inc);
     }
+    applyYTicks();
     axisY_->setLabelsVisible(true);
+}
+
+void TOmlexSptm::applyYTicks() {
+    // The chart hides a label that would overlap the one below it, which
+    // leaves gaps in the row of values: the interval grows by whole
+    // multiples until every label has room. A text label's box is its
+    // line plus a margin of 4 above and below, and 2 to spare.
+    const double labelPixels = QFontMetricsF(axisY_->labelsFont()).height() + 10;
+    const TAxisTicks ticks =
+        AxisTicksFor(yInterval_, axisY_->max(), chart_->plotArea().height(), labelPixels);
+    if (ticks.Interval != axisY_->tickInterval()) axisY_->setTickInterval(ticks.Interval);
+    const QString format = AxisLabelFormat(ticks.Decimals);
+    if (format != axisY_->labelFormat()) axisY_->setLabelFormat(format);
 }
 
 float TOmlexSptm::YAxisMax() const { return static_cast<float>(axisY_->max()); }

@@ -156,6 +156,8 @@ private:
     void setCell(int row, int column, const QString& text);
     void moveTo(TSpectrumMarker& marker, int nm, double height);
     void dragTo(const QPointF& cursor, bool fullScale);
+    // The left axis's ticks from the asked interval and the plot's height.
+    void applyYTicks();
 
     QChart* chart_;
     QTableWidget* markerGrid_;
@@ -174,4 +176,6 @@ private:
     float lastFitMax_ = 0;
     QValueAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
+    double yInterval_ = 0.1;  // the left axis's interval as asked
+    QMetaObject::Connection plotAreaChanged_;
 };

@@ -2,6 +2,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QHorizontalStackedBarSeries>
@@ -11,6 +12,8 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+
+#include "pages/axis_ticks.h"
 
 void ApplyDarkChartStyle(QChart* chart) {
     chart->setBackgroundBrush(QColor(0x3B, 0x3B, 0x3B));
@@ -60,6 +63,7 @@ TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidg
     reversed_ = horizontal;
     QStringList shown = categories;
     if (reversed_) std::reverse(shown.begin(), shown.end());
+    names_ = shown;
     categoryAxis_->append(shown);
     // Narrow slots would cut the category names (the sample and bin numbers)
     // to "...": they show whole.
@@ -80,7 +84,11 @@ TColourBarChart::TColourBarChart(int count, const QStringList& categories, QWidg
         mark->setVisible(false);
         marks_.push_back(mark);
     }
-    QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
+    QObject::connect(chart, &QChart::plotAreaChanged, this, [this] {
+        ThinNames();
+        FitValueTitle();
+        PlaceMarks();
+    });
     QObject::connect(valueAxis_, &QValueAxis::rangeChanged, this, [this] { PlaceMarks(); });
 }
 
@@ -161,7 +169,96 @@ void TColourBarChart::FitValueRange() {
     }
     if (hi - lo < 1.0) hi = lo + 1.0;
     const double pad = (hi - lo) * 0.1;
-    valueAxis_->setRange(lo < 0 ? lo - pad : 0.0, hi + pad);
+    const double min = lo < 0 ? lo - pad : 0.0, max = hi + pad;
+    // Ticks at round steps from zero, about five to ten of them.
+    const double step = RoundStep((max - min) / 5);
+    valueAxis_->setTickType(QValueAxis::TicksDynamic);
+    valueAxis_->setTickAnchor(0);
+    if (step > valueAxis_->tickInterval()) {
+        valueAxis_->setTickInterval(step);
+        valueAxis_->setRange(min, max);
+    } else {
+        valueAxis_->setRange(min, max);
+        valueAxis_->setTickInterval(step);
+    }
+    ApplyValueFormat();
+}
+
+void TColourBarChart::SetValueSuffix(const QString& suffix) {
+    valueSuffix_ = suffix;
+    ApplyValueFormat();
+}
+
+void TColourBarChart::ApplyValueFormat() {
+    const double step =
+        valueAxis_->tickType() == QValueAxis::TicksDynamic
+            ? valueAxis_->tickInterval()
+            : (valueAxis_->max() - valueAxis_->min()) / std::max(1, valueAxis_->tickCount() - 1);
+    QString suffix = valueSuffix_;
+    suffix.replace(QLatin1String("%"), QLatin1String("%%"));
+    valueAxis_->setLabelFormat(AxisLabelFormat(DecimalsForStep(step)) + suffix);
+}
+
+void TColourBarChart::FitValueTitle() {
+    // A value-axis title longer than its axis would be cut to "...": its
+    // font steps down (not below 6 points) until the title fits.
+    const QString title = valueAxis_->titleText();
+    const QRectF plot = chart()->plotArea();
+    const double room = horizontal_ ? plot.width() : plot.height();
+    if (title.isEmpty() || !(room > 0)) return;
+    if (titlePointSize_ <= 0) titlePointSize_ = valueAxis_->titleFont().pointSizeF();
+    QFont font = valueAxis_->titleFont();
+    double size = titlePointSize_;
+    for (; size > 6; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetricsF(font).horizontalAdvance(title) + 4 <= room) break;
+    }
+    font.setPointSizeF(std::max(size, 6.0));
+    if (font != valueAxis_->titleFont()) valueAxis_->setTitleFont(font);
+}
+
+void TColourBarChart::SetThinnedNames(bool on) {
+    thinned_ = on;
+    ThinNames();
+}
+
+QStringList TColourBarChart::ShownNames() const { return categoryAxis_->categories(); }
+
+void TColourBarChart::ThinNames() {
+    int step = 1;
+    const QRectF plot = chart()->plotArea();
+    if (thinned_ && !names_.isEmpty() && plot.width() > 0) {
+        const double slot = plot.width() / names_.size();
+        // Turned names stand one line high side by side; flat ones one name wide.
+        const QFontMetricsF metrics(categoryAxis_->labelsFont());
+        double need = metrics.height();
+        if (categoryAxis_->labelsAngle() % 180 == 0)
+            for (const QString& name : names_)
+                need = std::max(need, metrics.horizontalAdvance(name));
+        need += 4;
+        static constexpr int kFactors[] = {1, 2, 5};
+        for (int decade = 1; decade < 100000; decade *= 10) {
+            bool found = false;
+            for (int f : kFactors) {
+                step = f * decade;
+                if (slot * step >= need) {
+                    found = true;
+                    break;
+                }
+            }
+            if (found) break;
+        }
+    }
+    if (step == nameStep_) return;
+    nameStep_ = step;
+    // The category axis needs distinct names: the thinned-out ones are
+    // distinct runs of zero-width spaces, which draw nothing.
+    QStringList shown;
+    for (int i = 0; i < names_.size(); ++i) {
+        const int number = reversed_ ? names_.size() - i : i + 1;
+        shown << (step == 1 || number % step == 0 ? names_[i] : QString(i + 1, QChar(0x200B)));
+    }
+    categoryAxis_->setCategories(shown);
 }
 
 void TColourBarChart::SetTitles(const QString& bottom, const QString& left) {

@@ -34,8 +34,16 @@ public:
     // New bars (at most the chart's count, in category order).
     void SetBars(const std::vector<TBar>& bars);
     void SetValueRange(double min, double max);
-    // Scales the value axis to the bars (and zero).
+    // Scales the value axis to the bars (and zero), its ticks at round
+    // steps from zero.
     void FitValueRange();
+    // Value-axis labels followed by `suffix` ("%" where the bars are percent).
+    void SetValueSuffix(const QString& suffix);
+    // Category names that cannot all show whole side by side are thinned:
+    // every k-th name (k = 1, 2, 5, 10, ...) shows, the others stay empty.
+    void SetThinnedNames(bool on);
+    // The category names as shown (empty where thinned out).
+    QStringList ShownNames() const;
     void SetTitles(const QString& bottom, const QString& left);
     void SetLabelsVisible(bool on);
     bool LabelsVisible() const;
@@ -60,8 +68,16 @@ private:
     bool horizontal_ = false;
     bool marksVisible_ = false;
     std::vector<QGraphicsSimpleTextItem*> marks_;
+    QStringList names_;  // the categories' names in slot order
+    QString valueSuffix_;
+    bool thinned_ = false;
+    int nameStep_ = 1;           // every nameStep_-th name shows
+    double titlePointSize_ = 0;  // the value-axis title's own size
 
     void PlaceMarks();
+    void ThinNames();
+    void FitValueTitle();
+    void ApplyValueFormat();
 };
 
 // Rf across (50..100), Rg up (60..140), the line Rg = 100 and one point.

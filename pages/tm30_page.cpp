@@ -119,6 +119,8 @@ void TfrmTM30::buildForm() {
     chartCS->setObjectName(QStringLiteral("chartCS"));
     chartCS->SetTitles(binTitle, QStringLiteral("Change of Chroma"));
     chartCS->SetLabelsVisible(true);
+    // The bars are percent, and so is their axis.
+    chartCS->SetValueSuffix(QStringLiteral("%"));
     chartCS->FitValueRange();
     chartRfRg->SetLabelsVisible(true);
     charts_ = new QStackedWidget(this);
@@ -133,9 +135,9 @@ void TfrmTM30::buildForm() {
     Chart1->chart()->setTitleBrush(Qt::white);
     Chart1->CategoryAxis()->setLabelsAngle(-90);
     // On the screen the 99 sample names, turned, are wider than their slots
-    // and would run into each other: they are cut short there (the report's
-    // wider chart shows them whole).
-    Chart1->CategoryAxis()->setTruncateLabels(true);
+    // and would run into each other: every second or fifth of them shows
+    // whole (the report's wider chart shows them all).
+    Chart1->SetThinnedNames(true);
     Chart1->SetTitles(QString(), QStringLiteral("Fidelity Index, Rf"));
     Chart1->SetValueRange(0, 100);
     Chart1->SetLabelsVisible(false);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <climits>
 #include <cmath>
@@ -377,6 +379,67 @@ TEST(CieBadInput, DrawsNothingAndCutsNames) {
     empty.ZoomFit();
     EXPECT_TRUE(none.isNull());
     EXPECT_TRUE(empty.GridLines().empty());
+}
+
+}  // namespace
+namespace {
+
+// Zoomed in on either diagram and panned anywhere, the grid labels read
+// their values whole (none cut at the image's edge, none over another) and
+// the diagram's colours stay inside the plot: the label strips at the left
+// and the bottom hold only the backdrop and the labels' white text.
+TEST(CieGrid, ZoomedLabelsReadWholeAndColoursStayInsideThePlot) {
+    TPageResources resources;
+    for (const int kind : {kCieKind1931, kCieKind1976}) {
+        QImage image = Target(246);
+        TOmlexCIE cie(&image, kind);
+        for (int step = 1; step < TOmlexCIE::kZoomSteps; ++step) {
+            cie.ZoomIn();
+            for (const QPoint pan : {QPoint(0, 0), QPoint(37, -23), QPoint(-5000, 5000)}) {
+                cie.PanBy(pan.x(), pan.y());
+                const std::string where = "kind " + std::to_string(kind) + " step " +
+                                          std::to_string(step) + " pan " + std::to_string(pan.x());
+                const QRect plot = cie.PlotRect();
+                ASSERT_TRUE(image.rect().contains(plot)) << where;
+                ASSERT_GT(plot.width(), image.width() / 2) << where;
+                const auto lines = cie.GridLines();
+                const auto labels = cie.GridLabels();
+                int vertical = 0, horizontal = 0;
+                for (size_t a = 0; a < labels.size(); ++a) {
+                    const TCieGridLabel& label = labels[a];
+                    (label.Vertical ? vertical : horizontal)++;
+                    EXPECT_TRUE(image.rect().contains(label.Box)) << where;
+                    EXPECT_FALSE(plot.intersects(label.Box)) << where;
+                    // Each label stands by a grid line of its own value.
+                    bool found = false;
+                    for (const TCieGridLine& line : lines)
+                        found =
+                            found || (line.Vertical == label.Vertical && line.Label == label.Text &&
+                                      (label.Vertical ? label.Box.left() == line.Position + 5
+                                                      : label.Box.top() == line.Position - 14));
+                    EXPECT_TRUE(found) << label.Text.toStdString() << " " << where;
+                    for (size_t b = a + 1; b < labels.size(); ++b)
+                        EXPECT_FALSE(label.Box.intersects(labels[b].Box))
+                            << label.Text.toStdString() << " and " << labels[b].Text.toStdString()
+                            << " " << where;
+                }
+                EXPECT_GE(vertical, 2) << where;
+                EXPECT_GE(horizontal, 2) << where;
+                // Outside the plot: no colour, only greys.
+                int coloured = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (plot.contains(x, y)) continue;
+                        const QColor c = image.pixelColor(x, y);
+                        if (std::max({c.red(), c.green(), c.blue()}) -
+                                std::min({c.red(), c.green(), c.blue()}) >
+                            12)
+                            ++coloured;
+                    }
+                EXPECT_EQ(coloured, 0) << where;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -461,6 +464,90 @@ TEST_F(SptmTest, PlantCurveOnlyForItsIndexes) {
     EXPECT_EQ(sptm->PlantSeries()->color().rgb(), QColor(0xF2, 0x61, 0x00).rgb());
     sptm->ClearPlantCurve();
     EXPECT_EQ(sptm->PlantSeries()->count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The value labels of the left axis the user sees, bottom up: text and
+// the height at which each stands.
+std::vector<std::pair<QString, double>> LeftAxisLabels(QChartView& view) {
+    std::vector<std::pair<QString, double>> labels;
+    const double left = view.chart()->plotArea().left();
+    for (QGraphicsItem* item : view.scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+        const QRectF box = text->sceneBoundingRect();
+        if (box.right() > left + 1 || box.bottom() > view.chart()->plotArea().bottom() + 30)
+            continue;
+        labels.emplace_back(text->toPlainText(), box.center().y());
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    return labels;
+}
+
+// At every chart height the value labels stand at whole multiples of the
+// axis's increment (0.1 x the whole maximum, 0.1 x a maximum below 1), one
+// interval apart, none left out between two others, each with the digits
+// its interval needs.
+TEST_F(SptmTest, ValueLabelsStayEvenlySpacedWithTheirDigits) {
+    Add(MakeGaussItem("a", 500, 20, 41.5f));
+    view.show();
+    const struct {
+        bool Fit;
+        float Max;  // the axis maximum when not FIT
+        double Increment;
+        int MaxLength;  // of a label text
+    } cases[] = {{true, 0, 4.1, 4},
+                 {false, 0.542409f, 0.0542409, 5},
+                 {false, 21, 2.1, 4},
+                 {false, 1, 0.1, 3},
+                 {false, 750, 75, 3}};
+    for (const auto& c : cases) {
+        if (c.Fit)
+            sptm->SetFit();
+        else
+            sptm->SetYAxisMax(c.Max);
+        for (int height = 150; height <= 420; height += 10) {
+            view.resize(600, height);
+            QApplication::processEvents();
+            const auto labels = LeftAxisLabels(view);
+            const std::string where =
+                "max " + std::to_string(sptm->AxisY()->max()) + " height " + std::to_string(height);
+            ASSERT_GE(labels.size(), 3u) << where;
+            double step = 0, pixels = 0;
+            for (size_t i = 0; i < labels.size(); ++i) {
+                bool ok = false;
+                const double value = labels[i].first.toDouble(&ok);
+                ASSERT_TRUE(ok) << labels[i].first.toStdString() << " " << where;
+                EXPECT_LE(labels[i].first.size(), c.MaxLength)
+                    << labels[i].first.toStdString() << " " << where;
+                // A whole multiple of the increment, to the label's last digit.
+                const int dot = labels[i].first.indexOf(u'.');
+                const double digit =
+                    std::pow(10.0, dot < 0 ? 0 : -(labels[i].first.size() - dot - 1));
+                const double multiple = std::round(value / c.Increment) * c.Increment;
+                EXPECT_LE(std::fabs(value - multiple), digit / 2 + 1e-9) << value << " " << where;
+                if (i == 0) {
+                    EXPECT_EQ(value, 0) << where;
+                    continue;
+                }
+                const double previous = labels[i - 1].first.toDouble();
+                const double gap = labels[i - 1].second - labels[i].second;
+                if (i == 1) {
+                    step = value - previous;
+                    pixels = gap;
+                    continue;
+                }
+                EXPECT_NEAR(value - previous, step, digit + 1e-9)
+                    << labels[i].first.toStdString() << " after "
+                    << labels[i - 1].first.toStdString() << " " << where;
+                EXPECT_NEAR(gap, pixels, 1.5) << where;
+            }
+        }
+    }
 }
 
 }  // namespace

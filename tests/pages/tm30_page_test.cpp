@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -651,6 +654,74 @@ TEST_F(Tm30CaptureTest, TypedExposureOutsideTheInstrumentsRangeIsRefused) {
         ASSERT_EQ(boxes.Shown.size(), 1) << typed;
         EXPECT_EQ(page->CurrentItem(), nullptr);
         EXPECT_EQ(beeps, 0);
+    }
+}
+
+}  // namespace
+namespace {
+
+// The texts of a chart view's axes as drawn, visible ones only.
+QStringList DrawnTexts(QChartView* view) {
+    QStringList texts;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible()) texts << text->toPlainText();
+    }
+    return texts;
+}
+
+// On the page at its default size the chroma-shift axis reads in percent,
+// at round steps, like the bars' own marks; the 99 sample names show whole,
+// every k-th of them, never cut to an ellipsis.
+TEST_F(Tm30PageTest, ChromaAxisInPercentAndSampleNamesWholeOrThinned) {
+    nextOpen = SpectrumFile("CIE_F2");
+    TfrmTM30& p = Page();
+    p.Load();
+    ASSERT_NE(p.CurrentItem(), nullptr);
+    for (const QSize size : {QSize(908, 610), QSize(1400, 800)}) {
+        p.resize(size);
+        p.show();
+        p.findChild<QRadioButton*>(QStringLiteral("rbCS"))->click();
+        QApplication::processEvents();
+        const std::string where = std::to_string(size.width());
+        auto* cs = p.findChild<TColourBarChart*>(QStringLiteral("chartCS"));
+        ASSERT_NE(cs, nullptr);
+        int percent = 0;
+        const QRectF plot = cs->chart()->plotArea();
+        for (QGraphicsItem* item : cs->scene()->items()) {
+            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (!text || !text->isVisible() || text->sceneBoundingRect().right() > plot.left() + 1)
+                continue;
+            const QString label = text->toPlainText();
+            if (label.isEmpty() || label.contains(u'C')) continue;  // the axis title
+            ASSERT_TRUE(label.endsWith(u'%')) << label.toStdString() << " " << where;
+            bool ok = false;
+            const double value = label.chopped(1).toDouble(&ok);
+            EXPECT_TRUE(ok) << label.toStdString();
+            EXPECT_NEAR(value, std::round(value / 5) * 5, 1e-9) << label.toStdString();
+            ++percent;
+        }
+        EXPECT_GE(percent, 3) << where;
+
+        auto* samples = p.findChild<TColourBarChart*>(QStringLiteral("Chart1"));
+        ASSERT_NE(samples, nullptr);
+        EXPECT_FALSE(samples->CategoryAxis()->labelsTruncated()) << where;
+        for (const QString& text : DrawnTexts(samples)) {
+            EXPECT_FALSE(text.contains(QChar(0x22EE)) || text.contains(QChar(0x2026)) ||
+                         text.contains(QLatin1String("...")))
+                << text.toStdString() << " " << where;
+        }
+        std::vector<int> numbers;
+        for (const QString& name : samples->ShownNames()) {
+            const QString plain = QString(name).remove(QChar(0x200B));
+            if (plain.isEmpty()) continue;
+            ASSERT_TRUE(plain.startsWith(QLatin1String("CES"))) << plain.toStdString();
+            numbers.push_back(plain.mid(3).toInt());
+        }
+        ASSERT_GE(numbers.size(), 9u) << where;
+        const int step = numbers[1] - numbers[0];
+        for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i] - numbers[i - 1], step);
+        EXPECT_EQ(numbers[0], step) << where;
     }
 }
 
