@@ -85,6 +85,11 @@ public:
     virtual void ClearConnectionError() = 0;
     virtual TPageScheduler* Scheduler() = 0;
     virtual void SetTimerEnabled(bool enabled) = 0;
+    // Captured measurements that have not been saved to a file.
+    virtual int UnsavedCount() const = 0;
+    // The continuous run was stopped from outside (an instrument went): the
+    // Continuous and Capture buttons go back to their idle state.
+    virtual void ReleaseContinuousButton() = 0;
 };
 
 class TLogPage : public TPage {

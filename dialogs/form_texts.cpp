@@ -117,6 +117,7 @@ const TTextMember& ViewFrameTexts() {
         TTextMember m;
         m.Rules = {rule("TGroupBox", true, false),
                    rule("TsGroupBox", true, false),
+                   comboHint(),
                    rule("TsSpeedButton", true, true, true),
                    rule("TButton", true, true),
                    pageLabel(),

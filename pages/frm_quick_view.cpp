@@ -34,7 +34,8 @@ QIcon ListIcon() {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x3B, 0x3B, 0x3B));
+    // Light on the page's dark grey, so the button shows without hovering.
+    p.setBrush(Qt::white);
     for (int row = 0; row < 3; ++row) {
         p.drawRect(3, 5 + row * 6, 3, 3);
         p.drawRect(9, 5 + row * 6, 12, 3);

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/settings/sp_lang.h"
 #include "app/store/omlex_cds.h"
@@ -43,7 +44,8 @@ QIcon FontIcon(bool larger) {
     f.setBold(true);
     f.setPixelSize(larger ? 20 : 13);
     p.setFont(f);
-    p.setPen(QColor(0x3B, 0x3B, 0x3B));
+    // Light on the page's dark grey, so the buttons show without hovering.
+    p.setPen(Qt::white);
     p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("A"));
     return QIcon(pm);
 }
@@ -96,6 +98,24 @@ void TSpDataSortModel::SetTitleMark(int column, const QString& mark) {
     mark_ = mark;
     if (old >= 0) emit headerDataChanged(Qt::Horizontal, old, old);
     if (column >= 0) emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString TSpDataDelegate::ShownText(QStringView fieldName, const QString& value) {
+    if (fieldName == u"Name") {
+        const qsizetype slash = std::max(value.lastIndexOf(u'/'), value.lastIndexOf(u'\\'));
+        return slash >= 0 ? value.mid(slash + 1) : value;
+    }
+    if (fieldName == u"Time" && value.trimmed() == u"null") return QString();
+    return value;
+}
+
+void TSpDataDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                      const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const int field = index.column();
+    if (table_ && field >= 0 && field < table_->FieldCount() &&
+        (option->features & QStyleOptionViewItem::HasDisplay))
+        option->text = ShownText(table_->FieldAt(field).Name, option->text);
 }
 
 void TSpDataDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -164,7 +184,8 @@ TfrmSpData::TfrmSpData(QWidget* owner) : QWidget(owner) {
     dbgTank->setObjectName(QStringLiteral("dbgTank"));
     dbgTank->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgTank->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgTank->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgTank->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
     dbgTank->setSortingEnabled(false);
     dbgTank->horizontalHeader()->setSectionsClickable(true);
     dbgTank->horizontalHeader()->setHighlightSections(true);
@@ -199,6 +220,9 @@ void TfrmSpData::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile)
         &cdsSPTank, DecimalSeparatorOf(QLocale()),
         [this](const QString& text) { MessageBoxes().ShowMessage(text); });
     model_ = std::make_unique<TDataTableModel>(&cdsSPTank);
+    // The memo is typed into its cell (double click, F2 or typing); saves and
+    // reports carry it.
+    model_->SetEditableField(cdsSPTank.FieldIndex(u"Memo"));
     order_->setSourceModel(model_.get());
     // The grid's current row is the data set's current row.
     connect(dbgTank->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

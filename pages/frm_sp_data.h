@@ -49,6 +49,12 @@ public:
         : QStyledItemDelegate(parent), table_(table) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // The text a cell shows: a loaded measurement's name (the path it came
+    // from) as its file's name, a missing time ("null") as nothing.
+    static QString ShownText(QStringView fieldName, const QString& value);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     const TDataTable* table_;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -248,6 +249,8 @@ void TfrmView::buildForm() {
     frmSpData1->setObjectName(QStringLiteral("frmSpData1"));
     frmQuickView1 = new TfrmQuickView(nullptr);
     frmQuickView1->setObjectName(QStringLiteral("frmQuickView1"));
+    // The quick view keeps its GAI/CRI choice hidden; this page shows it.
+    frmQuickView1->srbGAI->show();
     Splitter2->addWidget(groupBox(Splitter2, "sgbSpectrum", QStringLiteral("Spectrum"), frmSptm1));
     Splitter2->addWidget(
         groupBox(Splitter2, "sGroupBox2", QStringLiteral("CIE1931/CIE1976"), frmCIE1));
@@ -715,6 +718,7 @@ void TfrmView::SaveSplitterSizes() {
 void TfrmView::RefreshDiagrams() { frmCIE1->RefreshDiagrams(); }
 
 void TfrmView::SetTimerEnabled(bool enabled) {
+    timerWanted_ = enabled;
     if (enabled) {
         Timer1->start();
     } else {

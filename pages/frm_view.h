@@ -66,6 +66,8 @@ public:
     void SaveSplitterSizes() override;
     void RefreshDiagrams() override;
     std::int32_t ContinuousCapture() const override { return continuous_; }
+    int UnsavedCount() const override;
+    void ReleaseContinuousButton() override;
     std::uint8_t ConnectionError() const override { return connectionError_; }
     void ClearConnectionError() override { connectionError_ = 0; }
     TPageScheduler* Scheduler() override { return pageScheduler_.get(); }
@@ -120,6 +122,8 @@ public:
     void AskSaveItemsToFiles(bool selected);
     void SaveItemsToFiles(bool selected);
     bool SaveItemToFile(TSPTankItem* item, const QString& path);
+    // The failure message of a save: the files not written and why.
+    QString SaveFailureText(const QStringList& paths) const;
     void SaveAllToOneFile();
     void SaveImage();
     void AskExportReports(bool selected, bool pdf);
@@ -206,6 +210,7 @@ private:
     TSPTankItem* firstContinuousItem_ = nullptr;
     std::array<std::uint8_t, kCaptureMaxDevices> captureFlags_{};
     bool firstStart_ = true;
+    bool timerWanted_ = false;  // the window shows the page: its drain timer runs
     std::uint8_t connectionError_ = 0;
 
     std::array<int, 4> paneSizes_{100, 300, 300, 300};

@@ -208,6 +208,11 @@ void TfrmView::SetCaptureButtons(bool running) {
     sbtnConCapture->setChecked(running);
 }
 
+void TfrmView::ReleaseContinuousButton() {
+    firstContinuousItem_ = nullptr;
+    SetCaptureButtons(false);
+}
+
 void TfrmView::ContinuousClicked(bool pressed) {
     if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
         MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
@@ -242,6 +247,9 @@ void TfrmView::StartContinuousCapture() {
     StartCapture(scheduler_, devices_.data(), deviceCount_, firstStart_);
     firstStart_ = false;
     continuous_ = 1;
+    // A failed batch stopped the drain: the new run is drained again while
+    // the page is shown.
+    if (timerWanted_ && !Timer1->isActive()) Timer1->start();
 }
 
 bool TfrmView::StopContinuousCapture() {

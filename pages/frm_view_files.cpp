@@ -1,8 +1,10 @@
 // Loading, saving and reporting on the measurement view.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QSaveFile>
 
 #include "app/settings/app_log.h"
 #include "app/settings/sp_lang.h"
@@ -81,8 +83,28 @@ bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
         row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
     CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
     const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
-    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(FieldText(item->Name));
+    // Only a written file makes the row saved.
+    if (ok)
+        if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(FieldText(item->Name));
     return ok;
+}
+
+QString TfrmView::SaveFailureText(const QStringList& paths) const {
+    // The files that were not written, each with the reason the system
+    // gives for it (a folder that is missing or cannot be written).
+    constexpr int kNamed = 5;
+    QString text = message("M_BIN_SAVE_FAIL");
+    for (int i = 0; i < paths.size() && i < kNamed; ++i) {
+        text += u'\n' + QDir::toNativeSeparators(paths[i]);
+        QSaveFile probe(paths[i]);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            text += QStringLiteral(": ") + probe.errorString();
+        } else {
+            probe.cancelWriting();
+        }
+    }
+    if (paths.size() > kNamed) text += QStringLiteral("\n(+%1)").arg(paths.size() - kNamed);
+    return text;
 }
 
 void TfrmView::SaveOneItem(TSPTankItem* item) {
@@ -97,8 +119,19 @@ void TfrmView::SaveOneItem(TSPTankItem* item) {
     if (SaveItemToFile(item, path)) {
         MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message("M_BIN_SAVE_DONE"));
     } else {
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        MessageBoxes().ShowMessage(SaveFailureText({path}));
     }
+}
+
+int TfrmView::UnsavedCount() const {
+    // Captures only: a loaded measurement is in its file already.
+    int count = 0;
+    for (const TSPTankItem* item : list_.Items) {
+        if (item->Live == 0) continue;
+        const int row = rowOf(FieldText(item->Name));
+        if (row >= 0 && frmSpData1->cdsSPTank.Value(row, u"Saved").toString() != u"Yes") ++count;
+    }
+    return count;
 }
 
 TViewListCounts TfrmView::GetListCounts() const { return ViewListCounts(frmSpData1->cdsSPTank); }
@@ -120,7 +153,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
     const TViewListCounts counts = GetListCounts();
     const int n = selected ? counts.CheckedRows : counts.Rows;
     int written = 0;
-    int failed = 0;
+    QStringList failed;
     QStringList names;
     const TDataTable& t = frmSpData1->cdsSPTank;
     for (int r = 0; r < t.RowCount(); ++r)
@@ -136,11 +169,11 @@ void TfrmView::SaveItemsToFiles(bool selected) {
         if (SaveItemToFile(item, path)) {
             ++written;
         } else {
-            ++failed;
+            failed << path;
         }
     }
-    if (failed > 0) {
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+    if (!failed.isEmpty()) {
+        MessageBoxes().ShowMessage(SaveFailureText(failed));
     } else if (written > 0) {
         MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
     }

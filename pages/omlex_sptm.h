@@ -138,6 +138,8 @@ public:
     bool Umol = false;
 
     TSPTankItem* CurrentItem() const { return currentItem_; }
+    // The owner's choice of current item (a row clicked in its list).
+    void SetCurrentItem(TSPTankItem* item) { currentItem_ = item; }
     float LastFitMax() const { return lastFitMax_; }
     float MarkerHeight() const { return markerHeight_; }
     bool Dragging() const { return dragging_; }

@@ -13,6 +13,11 @@ TViewSpectrum::TViewSpectrum(QWidget* parent) : QWidget(parent), frame_(new Tfrm
     layout->addWidget(frame_);
 }
 
+void TViewSpectrum::SetCurrentItem(TSPTankItem* item) {
+    current_ = item;
+    if (TOmlexSptm* chart = frame_->Sptm()) chart->SetCurrentItem(item);
+}
+
 void TViewSpectrum::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile) {
     frame_->Bind(list, lang, langFile);
 }

@@ -35,7 +35,9 @@ public:
     void HideFixedMarkers();
     void SearchPeak(TSPTankItem* item);
 
-    void SetCurrentItem(TSPTankItem* item) { current_ = item; }
+    // The page's current item, which is also the chart's: the peak display
+    // and the scaling buttons act on it.
+    void SetCurrentItem(TSPTankItem* item);
     TSPTankItem* CurrentItem() const { return current_; }
     bool IsShown(const QString& name) const { return shown_.contains(name); }
     bool IsHighlighted(const QString& name) const { return highlighted_.contains(name); }

@@ -106,6 +106,12 @@ bool TDataTable::Edit() {
     return true;
 }
 
+bool TDataTable::EditRow(int row) {
+    if (state_ != State::Browse || row < 0 || row >= RowCount()) return false;
+    current_ = row;
+    return Edit();
+}
+
 QVariant TDataTable::converted(const Field& f, const QVariant& value, bool* ok) const {
     *ok = true;
     if (!value.isValid()) return QVariant();
@@ -220,6 +226,23 @@ QVariant TDataTableModel::headerData(int section, Qt::Orientation orientation, i
         section >= table_->FieldCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     return table_->FieldAt(section).DisplayLabel;
+}
+
+Qt::ItemFlags TDataTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == editable_) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TDataTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!table_ || !index.isValid() || role != Qt::EditRole || index.column() != editable_)
+        return false;
+    if (!table_->EditRow(index.row())) return false;
+    if (!table_->SetField(index.column(), value)) {
+        table_->Cancel();
+        return false;
+    }
+    return table_->Post();
 }
 
 void TDataTableModel::BeforeRowInserted(int row) { beginInsertRows(QModelIndex(), row, row); }

@@ -76,6 +76,9 @@ public:
     // Starts a new row (insert state) or edits the current row (edit state).
     bool Append();
     bool Edit();
+    // Makes `row` current and edits it; false for no such row or outside
+    // browse state.
+    bool EditRow(int row);
     // Writes a field of the row being edited or inserted; texts are cut to
     // the field's size, values converted to the field's type. False outside
     // edit and insert state, for an unknown field or an unconvertible value.
@@ -102,8 +105,9 @@ private:
     Listener* listener_ = nullptr;
 };
 
-// A read-only Qt model of a TDataTable: one column per field with its display
-// label; booleans also as check states, the "Color" column also as a colour.
+// A Qt model of a TDataTable: one column per field with its display label;
+// booleans also as check states, the "Color" column also as a colour. Only
+// the field made editable takes typed text (the table's own edit and post).
 class TDataTableModel : public QAbstractTableModel, private TDataTable::Listener {
     Q_OBJECT
 public:
@@ -115,6 +119,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The one field typed into (-1: none, the default).
+    void SetEditableField(int field) { editable_ = field; }
 
 private:
     void BeforeRowInserted(int row) override;
@@ -127,4 +135,5 @@ private:
     void AfterReset() override;
 
     TDataTable* table_;
+    int editable_ = -1;
 };

@@ -41,19 +41,25 @@ void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
             QString::number(static_cast<double>(f.SpdGain), 'f', 4));
 }
 
+QTreeWidgetItem* TOmlexDevMgr::addDeviceNode(TDevice* device, bool withMark) {
+    const TDeviceFacts f = library_.Facts(device);
+    QString text = narrow(f.Serial);
+    const bool marked = withMark && f.Connected;
+    if (marked) text += u'(' + messageText_(QStringLiteral("M_DEV_CONNECTED")) + u')';
+    auto* top = new QTreeWidgetItem(tree_, QStringList{text});
+    addChildren(top, device);
+    if (marked) SetNodeState(top, true);
+    return top;
+}
+
 int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
     tree_->clear();
     devices_ = devices;
     nodeCount_ = 0;
     std::vector<QByteArray> subSerials;
     for (TDevice* device : devices_) {
-        const TDeviceFacts f = library_.Facts(device);
-        QString text = narrow(f.Serial);
-        if (f.Connected) text += u'(' + messageText_(QStringLiteral("M_DEV_CONNECTED")) + u')';
-        auto* top = new QTreeWidgetItem(tree_, QStringList{text});
-        addChildren(top, device);
-        if (f.Connected) SetNodeState(top, true);
-        subSerials.push_back(f.SubModelSerial);
+        addDeviceNode(device, true);
+        subSerials.push_back(library_.Facts(device).SubModelSerial);
         ++nodeCount_;
     }
     if (devices_.size() > 1) {
@@ -74,17 +80,23 @@ int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
 void TOmlexDevMgr::AddDeviceNodes(const std::vector<TDevice*>& devices) {
     tree_->clear();
     if (devices.empty()) return;
-    const int code = library_.Facts(devices.front()).ModelCode;
-    if (code != 193 && code != 194) return;
+    // The instruments of the set (model codes 193 and 194) by their
+    // position, then every other instrument in the list's order: an
+    // instrument of another model, or one whose position lies outside the
+    // set, is still attached and listed.
     const int count = static_cast<int>(devices.size());
+    std::vector<bool> listed(devices.size(), false);
     for (int position = 1; position <= count; ++position) {
-        for (TDevice* device : devices) {
-            const TDeviceFacts f = library_.Facts(device);
-            if (f.SubModelId != position) continue;
-            auto* top = new QTreeWidgetItem(tree_, QStringList{narrow(f.Serial)});
-            addChildren(top, device);
+        for (size_t i = 0; i < devices.size(); ++i) {
+            const TDeviceFacts f = library_.Facts(devices[i]);
+            if (listed[i] || (f.ModelCode != 193 && f.ModelCode != 194) || f.SubModelId != position)
+                continue;
+            addDeviceNode(devices[i], false);
+            listed[i] = true;
         }
     }
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (!listed[i]) addDeviceNode(devices[i], true);
 }
 
 TDevice* TOmlexDevMgr::SelectedDevice() const {

@@ -42,6 +42,9 @@ public:
 
 private:
     void addChildren(QTreeWidgetItem* top, TDevice* device);
+    // A top node with its children; `withMark`: a connected instrument's
+    // node carries the connected mark and shows bold.
+    QTreeWidgetItem* addDeviceNode(TDevice* device, bool withMark);
 
     QTreeWidget* tree_;              // not owned
     std::vector<TDevice*> devices_;  // the list of the last rebuild

@@ -578,6 +578,13 @@ bool TForm1::FormClose() {
         MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
         return false;
     }
+    // Captures not saved would be gone: the user says so first.
+    if (const int unsaved = ViewPage ? ViewPage->UnsavedCount() : 0;
+        unsaved > 0 &&
+        MessageBoxes().AskOkCancel(
+            MessageText(QStringLiteral("M_CONFIRMATION")),
+            MessageText(QStringLiteral("M_VIEW_CLOSE_UNSAVED")).arg(unsaved)) != TMessageBoxes::Ok)
+        return false;
     savedSize_ = restored;
     SaveWindowSize();
     savedSize_ = QSize();

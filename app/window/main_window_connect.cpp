@@ -30,9 +30,15 @@ bool contains(const std::vector<TDevice*>& list, TDevice* d) {
 void TForm1::FilterDeviceList() {
     AllDevices.clear();
     EditionNames.clear();
+    LeftOutDevices.clear();
     for (TDevice* d : library_.OpenDevices()) {
-        const QByteArray name = EditionModelName(Edition, FilterModelName(library_.Facts(d)));
-        if (!EditionKeeps(Edition, name)) continue;
+        const TDeviceFacts facts = library_.Facts(d);
+        const QByteArray name = EditionModelName(Edition, FilterModelName(facts));
+        if (!EditionKeeps(Edition, name)) {
+            LeftOutDevices << QString::fromLocal8Bit(facts.Serial) + QStringLiteral(" (") +
+                                  QString::fromLocal8Bit(facts.ModelName) + u')';
+            continue;
+        }
         AllDevices.push_back(d);
         EditionNames[d] = name;
     }
@@ -119,6 +125,7 @@ void TForm1::resetAfterDisconnect() {
     ApplyLanguage(LangCode);
     if (ViewPage) {
         ViewPage->ClearConnectionError();
+        ViewPage->ReleaseContinuousButton();
         ViewPage->StopContinuousCapture();
     }
     if (LogPage) {
@@ -166,6 +173,17 @@ void TForm1::TimerDevRefreshTimer() {
     LogInfo("devices", QStringLiteral("device tree: %1 instrument(s): %2")
                            .arg(tvDeviceList->topLevelItemCount())
                            .arg(serials.join(QStringLiteral(", "))));
+    // Instruments this edition does not list are named, once for each change
+    // of them, without holding the window up.
+    if (LeftOutDevices != ToldLeftOut) {
+        ToldLeftOut = LeftOutDevices;
+        if (!LeftOutDevices.isEmpty()) {
+            LogWarning("devices", QStringLiteral("not listed in this edition: %1")
+                                      .arg(LeftOutDevices.join(QStringLiteral(", "))));
+            MessageBoxes().ShowNotice(this, MessageText(QStringLiteral("M_DEV_NOT_IN_EDITION")) +
+                                                u'\n' + LeftOutDevices.join(u'\n'));
+        }
+    }
     const bool pageError =
         (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());
     if (pageError) {

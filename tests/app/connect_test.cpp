@@ -218,6 +218,10 @@ TEST_F(Connecting, MultiConnectTakesTheListedOnesAndRefusesSeventeen) {
     library.Add("B0000001", "RX410N");  // hidden by the edition
     library.Add("C0000001", "TS140N");
     form->TimerDevRefreshTimer();
+    // The instrument the edition leaves out is named once.
+    EXPECT_EQ(folders.boxes.Shown,
+              QStringList{form->MessageText("M_DEV_NOT_IN_EDITION") + "\nB0000001 (RX410N)"});
+    folders.boxes.Shown.clear();
     form->MultiCheck->setChecked(true);
     form->MultiCheckClick();
     form->btnConnectClick();

@@ -159,14 +159,22 @@ TEST_F(DeviceTree, AMultiPositionSetIsListedByPosition) {
     auto manager = makeManager(devices);
     EXPECT_EQ(topTexts(), (QStringList{"SET0000b", "SET0000a", "SET0000c"}));  // no connected mark
     EXPECT_EQ(childTexts(0)[3], QString::fromUtf8("Angle ID: 1 (0°)"));
-    // Positions outside 1..count do not appear.
+    // An instrument whose position lies outside 1..count, and instruments
+    // of other models, are listed after the set in the list's order: every
+    // attached instrument appears.
     TFakeInstrumentLibrary::Device(devices[2])->Facts.SubModelId = 4;
     manager->Refresh(devices);
-    EXPECT_EQ(topTexts(), (QStringList{"SET0000b", "SET0000a"}));
-    // A set of another model code leaves the tree empty.
+    EXPECT_EQ(topTexts(), (QStringList{"SET0000b", "SET0000a", "SET0000c"}));
+    TDevice* other = library.Add("OTHER001", "RX410N", 100);
+    std::vector<TDevice*> mixed = {other};
+    mixed.insert(mixed.end(), devices.begin(), devices.end());
+    EXPECT_EQ(manager->Refresh(mixed), 4);
+    // Four instruments: position 4 is in the set now.
+    EXPECT_EQ(topTexts(), (QStringList{"SET0000b", "SET0000a", "SET0000c", "OTHER001"}));
+    // A set of another model code keeps the list's order.
     for (TDevice* d : devices) TFakeInstrumentLibrary::Device(d)->Facts.ModelCode = 100;
     manager->Refresh(devices);
-    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(topTexts(), (QStringList{"SET0000a(<M_DEV_CONNECTED>)", "SET0000b", "SET0000c"}));
 }
 
 TEST_F(DeviceTree, TwoEqualSubModelSerialsKeepTheListOrder) {

@@ -43,9 +43,13 @@ public:
     void ClearConnectionError() override { connectionError_ = 0; }
     TPageScheduler* Scheduler() override { return &scheduler_; }
     void SetTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
+    int UnsavedCount() const override { return Unsaved; }
+    void ReleaseContinuousButton() override { ++Released; }
 
     // Test controls.
     void SetContinuousCapture(std::int32_t on) { continuous_ = on; }
+    int Unsaved = 0;
+    int Released = 0;  // ReleaseContinuousButton calls
     std::vector<TDevice*> Devices;
     std::uint8_t Illuminance = 0;  // kept by ClearDevices
     QString LanguageCode;

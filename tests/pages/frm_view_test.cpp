@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -45,7 +47,9 @@
 #include "pages/frm_cie.h"
 #include "pages/frm_quick_view.h"
 #include "pages/frm_sp_data.h"
+#include "pages/frm_sptm.h"
 #include "pages/omlex_cie.h"
+#include "pages/omlex_sptm.h"
 #include "pages/page_factory.h"
 #include "pages/pages_fixture.h"
 #include "pages/sim_page_fixture.h"
@@ -223,6 +227,125 @@ TEST_F(ViewPageTest, SavesRowsAsNumberedFilesThatReadBackEqual) {
     QFile check(dir.filePath("ZIRI_x-000.txt"));
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), "old");
+}
+
+// What the dark page shows without hovering: the text-size buttons and the
+// column set-up button in light strokes; the quick view's GAI/CRI choice,
+// which leads to the GAI chart.
+TEST_F(ViewPageTest, ButtonsShowOnTheDarkPageAndGaiCanBeChosen) {
+    Page().resize(1000, 700);
+    page->show();
+    QApplication::processEvents();
+    for (const char* name : {"ssbFontUp", "ssbFontDown", "ssbBASIClist"}) {
+        auto* button = page->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        const QImage icon = button->icon().pixmap(24, 24).toImage();
+        int light = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                if (c.alpha() > 128 && c.lightness() > 160) ++light;
+            }
+        EXPECT_GT(light, 10) << name;
+    }
+    QRadioButton* gai = page->frmQuickView1->srbGAI;
+    EXPECT_TRUE(gai->isVisible());
+    gai->click();
+    EXPECT_TRUE(page->frmQuickView1->findChild<QWidget*>(QStringLiteral("plGAI"))->isVisible());
+    // The exposure boxes' hints follow the language.
+    page->ApplyLanguage("DEU");
+    EXPECT_EQ(page->cbExpTime->toolTip(), "Belichtungszeit");
+    EXPECT_EQ(page->sComboBox1->toolTip(), langFile->readString("DEU", "sComboBox1.Hint", "?"));
+    page->ApplyLanguage("ENG");
+    EXPECT_EQ(page->cbExpTime->toolTip(), "Exposure Time");
+}
+
+// A loaded measurement's row shows its file's name (the key stays the
+// path), and a spectrum file's missing time shows empty, not "null".
+TEST_F(ViewPageTest, LoadedRowsShowTheFileNameAndNoNullTime) {
+    load({SpectrumFile("CIE_A")});
+    const TDataTable& t = page->frmSpData1->cdsSPTank;
+    const QString name = t.Value(0, u"Name").toString();
+    EXPECT_TRUE(name.contains(u'/')) << name.toStdString();
+    EXPECT_EQ(TSpDataDelegate::ShownText(u"Name", name), QFileInfo(name).fileName());
+    EXPECT_EQ(TSpDataDelegate::ShownText(u"Time", t.Value(0, u"Time").toString()), "");
+    const struct {
+        const char16_t* Field;
+        const char* Value;
+        const char* Shown;
+    } cases[] = {{u"Name", "/a/b/CIE_A.txt", "CIE_A.txt"},
+                 {u"Name", "C:\\data\\x.txt", "x.txt"},
+                 {u"Name", "0001", "0001"},
+                 {u"Time", "null", ""},
+                 {u"Time", "2026/01/01 10:00:00", "2026/01/01 10:00:00"},
+                 {u"Memo", "null", "null"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TSpDataDelegate::ShownText(c.Field, QString::fromUtf8(c.Value)),
+                  QString::fromUtf8(c.Shown))
+            << c.Value;
+}
+
+// The memo is typed into the data list (its cell alone takes text) and the
+// saved file carries it.
+TEST_F(ViewPageTest, MemoTypedIntoTheListIsSaved) {
+    load({SpectrumFile("CIE_A")});
+    TDataTable& t = page->frmSpData1->cdsSPTank;
+    QAbstractItemModel* grid = page->frmSpData1->dbgTank->model();
+    const int memo = t.FieldIndex(u"Memo");
+    for (int c = 0; c < t.FieldCount(); ++c)
+        EXPECT_EQ((grid->flags(grid->index(0, c)) & Qt::ItemIsEditable) != 0, c == memo) << c;
+    EXPECT_FALSE(grid->setData(grid->index(0, t.FieldIndex(u"Name")), "renamed"));
+    ASSERT_TRUE(grid->setData(grid->index(0, memo), "kitchen ceiling"));
+    EXPECT_EQ(t.Value(0, u"Memo").toString(), "kitchen ceiling");
+    rec.Files.NextSave = dir.filePath("memo");
+    Page().SaveItemsToFiles(false);
+    const QStringList written = QDir(dir.path()).entryList({"ZIRI_memo*.txt"}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    const QString path = dir.filePath(written[0]);
+    TSPTankItem* back = NewTankItem();
+    ASSERT_TRUE(FileMeasurementReaders().ReadMeasurementFile(path, back, 0));
+    EXPECT_TRUE(FieldText(back->Memo).contains("kitchen ceiling"))
+        << FieldText(back->Memo).toStdString();
+    FreeTankItem(back);
+}
+
+// A save that fails never marks a row saved, and its message names each
+// file not written and why; the rows written are marked.
+TEST_F(ViewPageTest, FailedSaveMarksNoRowAndNamesTheFileAndReason) {
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65")});
+    const TDataTable& t = page->frmSpData1->cdsSPTank;
+    const auto saved = [&t] {
+        QStringList values;
+        for (int r = 0; r < t.RowCount(); ++r) values << t.Value(r, u"Saved").toString();
+        return values;
+    };
+    ASSERT_EQ(saved(), (QStringList{"No", "No"}));
+    const QString missing = dir.filePath("missing/run");
+    for (const bool all : {true, false}) {
+        rec.Boxes.Shown.clear();
+        rec.Files.NextSave = missing;
+        if (all) {
+            Page().SaveItemsToFiles(false);
+        } else {
+            page->List().Items[0]->Live = 1;
+            Page().SaveOneItem(page->List().Items[0]);
+        }
+        EXPECT_EQ(saved(), (QStringList{"No", "No"})) << all;
+        ASSERT_EQ(rec.Boxes.Shown.size(), 1) << all;
+        const QStringList lines = rec.Boxes.Shown[0].split(u'\n');
+        EXPECT_EQ(lines[0], Text("M_BIN_SAVE_FAIL"));
+        ASSERT_EQ(lines.size(), all ? 3 : 2) << rec.Boxes.Shown[0].toStdString();
+        for (const QString& line : lines.mid(1)) {
+            EXPECT_TRUE(line.startsWith(QDir::toNativeSeparators(dir.filePath("missing/ZIRI_run"))))
+                << line.toStdString();
+            // The reason follows the name.
+            EXPECT_GT(line.section(QStringLiteral(".txt: "), 1).size(), 3) << line.toStdString();
+        }
+    }
+    // Written: the rows say so.
+    rec.Files.NextSave = dir.filePath("run");
+    Page().SaveItemsToFiles(false);
+    EXPECT_EQ(saved(), (QStringList{"Yes", "Yes"}));
 }
 
 TEST_F(ViewPageTest, NoRowsOrNoCheckedRowsSayNoDataSelected) {
@@ -403,6 +526,35 @@ TEST_F(ViewPageTest, ReportRunShowsProgressAndPassesThePdfFlag) {
     plainAll->trigger();
     EXPECT_EQ(reports.PdfFlags, (QList<int>{0, 0}));
     page.reset();  // before the window it was handed
+}
+
+// With items checked, a row click makes its item the chart's current item:
+// the peak display follows it, and Show Peak Off takes the peak line away.
+TEST_F(ViewPageTest, RowClickWithItemsCheckedMakesTheChartsCurrentItem) {
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_F2")});
+    Page().CheckAllItems();
+    TDataTable& t = page->frmSpData1->cdsSPTank;
+    QTableView* grid = page->frmSpData1->dbgTank;
+    TfrmSptm* frame = page->frmSptm1->Frame();
+    TOmlexSptm* chart = frame->Sptm();
+    const int column = t.FieldIndex(u"Name");
+    for (const int wanted : {1, 0}) {
+        TSPTankItem* item = page->List().Items[wanted];
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QModelIndex index = grid->model()->index(r, column);
+            const int dataRow = page->frmSpData1->DataRowAt(index);
+            if (dataRow >= 0 && t.Value(dataRow, u"Name").toString() == FieldText(item->Name))
+                emit grid->clicked(index);
+        }
+        EXPECT_EQ(chart->CurrentItem(), item) << wanted;
+    }
+    TSpectrumMarker* peak = chart->FindMarker("Peak");
+    frame->sSliderShowPeakChanging();  // on
+    EXPECT_EQ(peak->Shown, 1);
+    EXPECT_TRUE(chart->IsAttached(peak->Series));
+    frame->sSliderShowPeakChanging();  // off
+    EXPECT_EQ(peak->Shown, 0);
+    EXPECT_FALSE(chart->IsAttached(peak->Series));
 }
 
 // Row and cell clicks of the data list, through the grid's click signal.
@@ -721,6 +873,30 @@ TEST_F(ViewCaptureTest, ContinuousRefreshesInPlaceStopsAndEndsOnALostInstrument)
     EXPECT_FALSE(page->Timer1->isActive());
     EXPECT_TRUE(rec.Boxes.Shown.contains("Connection error! Please connect your devices again."));
     page->StopContinuousCapture();
+
+    // Started again on the instruments left, the run is drained: its timer
+    // runs and the items refresh.
+    std::vector<TDevice*> left = {devices[0], devices[2]};
+    page->SetDevices(&left, 1, 0);
+    page->ContinuousClicked(true);
+    ASSERT_EQ(page->ContinuousCapture(), 1);
+    EXPECT_TRUE(page->Timer1->isActive());
+    TSPTankItem* refreshed = page->List().DeviceItems[1];
+    ASSERT_NE(refreshed, nullptr);
+    const QString before = FieldText(refreshed->Time);
+    for (int i = 0; i < 400 && FieldText(refreshed->Time) == before; ++i) {
+        QThread::msleep(10);
+        QApplication::processEvents();
+    }
+    EXPECT_NE(FieldText(refreshed->Time), before);
+
+    // Stopped by the window (an instrument went): the buttons are idle again.
+    EXPECT_TRUE(page->sbtnConCapture->isChecked());
+    EXPECT_FALSE(page->sbtnCapture->isEnabled());
+    page->ReleaseContinuousButton();
+    page->StopContinuousCapture();
+    EXPECT_FALSE(page->sbtnConCapture->isChecked());
+    EXPECT_TRUE(page->sbtnCapture->isEnabled());
 }
 
 // The first instrument's model starts the PFD-custom band: 350..800 nm for

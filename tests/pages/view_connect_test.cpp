@@ -58,9 +58,9 @@ protected:
         for (const char* name : {"LUMORA_CONFIG_DIR", "LUMORA_RESOURCE_DIR", "LUMORA_RUNTIME_DIR"})
             qunsetenv(name);
     }
-    void makeWindow() {
+    void makeWindow(int edition = 1) {
         TMainWindowSetup setup;
-        setup.Edition = 1;
+        setup.Edition = edition;
         setup.Library = &sim.library;
         setup.Control = &sim.control;
         setup.Pages = &pages;
@@ -71,6 +71,8 @@ protected:
         ASSERT_TRUE(TSimInstruments::TwoPasses());
         form->TimerDevRefreshTimer();
     }
+
+    void ListAndCaptureMixed(int count);
 
     QTemporaryDir config, resources, runtime;
     TRecordedServices rec;
@@ -151,6 +153,80 @@ TEST_F(ViewInMainWindowTest, TwoSimulatedInstrumentsShowTwoSerials) {
     const QString time = data->Order()->index(0, timeColumn).data().toString();
     EXPECT_EQ(time.size(), 19);
     EXPECT_GT(data->dbgTank->columnWidth(timeColumn), metrics.horizontalAdvance(time) + 6);
+}
+
+// Every attached instrument is in the device tree whatever the mix of
+// models, up to 16, and a capture reaches all of them: in the edition that
+// lists every model, mixed sets of 8 and of 16 (three or more instruments of
+// the sub-model family share their sub-model serial, which once emptied the
+// tree or dropped the other models).
+void ViewInMainWindowTest::ListAndCaptureMixed(int count) {
+    const char* mix[] = {"RX410N", "RX410D", "RX410S PREMIUM", "HT500N",
+                         "WN004",  "RX610T", "TS140N",         "RX610T"};
+    for (int i = 0; i < count; ++i) sim.AttachWithPhysics(mix[i % 8], i + 1);
+    makeWindow(0);
+    ASSERT_EQ(form->AllDevices.size(), static_cast<size_t>(count));
+    ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), count);
+    QStringList serials;
+    for (int i = 0; i < count; ++i)
+        serials << form->tvDeviceList->topLevelItem(i)->text(0).section(u'(', 0, 0);
+    EXPECT_EQ(serials.removeDuplicates(), 0);
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectedDevices.size(), static_cast<size_t>(count));
+    EXPECT_EQ(form->tvDeviceList->topLevelItemCount(), count);
+    TfrmView* view = pages.View;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->CaptureOnce(), nullptr);
+    EXPECT_EQ(view->List().Items.size(), static_cast<size_t>(count));
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+}
+
+TEST_F(ViewInMainWindowTest, EightMixedModelsAreListedAndCaptured) { ListAndCaptureMixed(8); }
+TEST_F(ViewInMainWindowTest, SixteenMixedModelsAreListedAndCaptured) { ListAndCaptureMixed(16); }
+
+// Closing the window while captures are not saved asks first: Cancel keeps
+// the window and the measurements, a save leaves nothing to ask about.
+TEST_F(ViewInMainWindowTest, ClosingWithUnsavedCapturesAsksFirst) {
+    sim.AttachWithPhysics("RX610T", 1);
+    makeWindow();
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    TfrmView* view = pages.View;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->CaptureOnce(), nullptr);
+    ASSERT_NE(view->CaptureOnce(), nullptr);
+    EXPECT_EQ(view->UnsavedCount(), 2);
+    rec.Boxes.Shown.clear();
+    rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{form->MessageText("M_CONFIRMATION") + ": " +
+                                           form->MessageText("M_VIEW_CLOSE_UNSAVED").arg(2)});
+    EXPECT_EQ(view->List().Items.size(), 2u);
+    // Saved to files: closing asks nothing.
+    rec.Files.NextSave = config.filePath("kept");
+    view->SaveItemsToFiles(false);
+    EXPECT_EQ(view->UnsavedCount(), 0);
+    rec.Boxes.Shown.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+    form.reset();
+}
+
+// An edition that lists only some models tells the user which attached
+// instruments it leaves out, once.
+TEST_F(ViewInMainWindowTest, InstrumentsTheEditionDoesNotListAreNamed) {
+    sim.AttachWithPhysics("RX410N", 1);
+    sim.AttachWithPhysics("RX610T", 2);
+    makeWindow(1);
+    EXPECT_EQ(form->AllDevices.size(), 1u);
+    ASSERT_EQ(rec.Boxes.Shown.size(), 1) << rec.Boxes.Shown.join('|').toStdString();
+    EXPECT_EQ(rec.Boxes.Shown[0],
+              form->MessageText("M_DEV_NOT_IN_EDITION") + "\nSIM00001 (RX410N)");
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(rec.Boxes.Shown.size(), 1);
 }
 
 }  // namespace
