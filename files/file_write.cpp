@@ -1,19 +1,15 @@
 #include "files/file_write.h"
 
-#include <QSaveFile>
+#include <QByteArrayView>
+
+#include "app/settings/app_log.h"
+#include "app/settings/save_file.h"
 
 bool WriteWholeFile(const QString& path, std::string_view bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    qint64 done = 0;
-    const auto size = static_cast<qint64>(bytes.size());
-    while (done < size) {
-        const qint64 n = file.write(bytes.data() + done, size - done);
-        if (n <= 0) {
-            file.cancelWriting();
-            return false;
-        }
-        done += n;
-    }
-    return file.commit();
+    QString reason;
+    if (WriteFileWhole(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                       &reason))
+        return true;
+    LogWarning("files", QStringLiteral("cannot write %1: %2").arg(path, reason));
+    return false;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "app/settings/save_file.h"
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -293,7 +294,7 @@ bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& it
             return false;
         }
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 bool AppendLogRecord(const TLogTankItem* item, QIODevice* file, bool withHeader,

@@ -1,8 +1,9 @@
 #include "reports/jpeg_to_pdf.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <vector>
+
+#include "app/settings/save_file.h"
 
 namespace {
 
@@ -159,11 +160,5 @@ bool ConvertJpegToPdf(const QString& jpegPath, const QString& pdfPath) {
     in.close();
     const QByteArray pdf = BuildJpegPdf(jpeg);
     if (pdf.isEmpty()) return false;
-    QSaveFile out(pdfPath);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(pdf) != pdf.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return WriteFileWhole(pdfPath, pdf);
 }

@@ -2,10 +2,11 @@
 
 #include <jpeglib.h>
 
-#include <QSaveFile>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+
+#include "app/settings/save_file.h"
 
 namespace {
 
@@ -81,12 +82,5 @@ bool EncodeJpeg(const QImage& image, int quality, std::vector<unsigned char>& ou
 bool WriteJpegFile(const QImage& image, const QString& path, int quality) {
     std::vector<unsigned char> data;
     if (!EncodeJpeg(image, quality, data)) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const auto length = static_cast<qint64>(data.size());
-    if (file.write(reinterpret_cast<const char*>(data.data()), length) != length) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileWhole(path, QByteArrayView(data.data(), static_cast<qsizetype>(data.size())));
 }

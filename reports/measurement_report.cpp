@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
+#include "app/settings/save_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -435,18 +437,34 @@ bool TReportPage::ExportReport(const TSPTankItem& item, const TQRItemInfo& info)
         return Folder.isEmpty() ? SavePageAsPdf(page, path) : SavePageAsPdf(page, path, Folder);
     }
     Fill(item, info);
-    QPdfWriter writer(path);
-    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
-    writer.setResolution(kReportDpi);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A2), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter p;
-    if (!p.begin(&writer)) {
-        LogWarning(kModule, QStringLiteral("cannot write %1").arg(path));
+    // The document goes to a temporary file that replaces the target only
+    // when every byte is written.
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        LogWarning(kModule, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }
-    Paint(p);
-    return p.end();
+    {
+        QPdfWriter writer(&file);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
+        writer.setResolution(kReportDpi);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A2), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter p;
+        if (!p.begin(&writer)) {
+            LogWarning(kModule, QStringLiteral("cannot write %1").arg(path));
+            file.cancelWriting();
+            return false;
+        }
+        Paint(p);
+        if (!p.end()) file.cancelWriting();
+    }
+    if (!CommitSaveFile(file, &reason)) {
+        LogWarning(kModule, QStringLiteral("cannot write %1: %2").arg(path, reason));
+        return false;
+    }
+    return true;
 }
 
 TfmTQRA2View::TfmTQRA2View(const TReportPictures& pictures) : pictures_(pictures) {

@@ -1,9 +1,9 @@
 #include "app/settings/ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "app/settings/app_log.h"
+#include "app/settings/save_file.h"
 #include "app/settings/text8.h"
 
 namespace {
@@ -172,16 +172,11 @@ bool IniFile::writeInteger(const QString& section, const QString& key, int value
 bool IniFile::updateFile() { return lastWriteOk_; }
 
 bool IniFile::save() {
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, file.errorString()));
-        return false;
-    }
     QByteArray bytes = bom_;
     for (const Line& line : lines_) bytes += line.Bytes + line.End;
-    file.write(bytes);
-    if (!file.commit()) {
-        LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, file.errorString()));
+    QString reason;
+    if (!WriteFileWhole(path_, bytes, &reason)) {
+        LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, reason));
         return false;
     }
     return true;

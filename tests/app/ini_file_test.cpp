@@ -7,6 +7,7 @@
 
 #include "app/gui_fixture.h"
 #include "app/settings/text8.h"
+#include "full_disk.h"
 
 namespace {
 
@@ -158,6 +159,34 @@ TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverWritten) {
     // A file in a folder that does not exist cannot be written either.
     IniFile nowhere(path("no/such/folder/x.ini"));
     EXPECT_FALSE(nowhere.writeString("A", "B", "c"));
+}
+
+// The settings file of a full disk: the write is reported and the file
+// keeps every byte (a commit without a checked flush once cut it short).
+TEST_F(IniFileTest, AWriteOnAFullDiskIsReportedAndTheFileKeptWhole) {
+    const QByteArray original =
+        "[FORM_INFO]\nWINWIDTH=1200\nWINHEIGHT=800\n[GLOBAL_INFO]\nLANG=ENG\n" +
+        QByteArray(180, ';') + "\n";
+    TAppFolders::WriteFile(path(), original);
+    IniFile ini(path());
+    {
+        const full_disk::TFileSizeLimit limit(43);
+        EXPECT_FALSE(ini.writeString("FORM_INFO", "WINWIDTH", "1300"));
+    }
+    EXPECT_EQ(full_disk::ReadAll(path()), original);
+    EXPECT_TRUE(ini.writeString("FORM_INFO", "WINWIDTH", "1300"));
+    EXPECT_EQ(IniFile(path()).readString("FORM_INFO", "WINWIDTH", ""), "1300");
+
+    full_disk::TFullFileSystem disk;
+    if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
+    const QString file = disk.Path(QStringLiteral("tivon.ini"));
+    TAppFolders::WriteFile(file, original);
+    ASSERT_TRUE(disk.Fill());
+    IniFile full(file);
+    EXPECT_FALSE(full.writeString("FORM_INFO", "WINWIDTH", "1300"));
+    EXPECT_FALSE(full.updateFile());
+    EXPECT_EQ(full_disk::ReadAll(file), original);
+    EXPECT_EQ(full_disk::FilesIn(disk.Path(QString())), QStringList{"tivon.ini"});
 }
 
 // Settings files that a write once damaged (a Latin-1 comment rewritten

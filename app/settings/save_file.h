@@ -1,0 +1,22 @@
+// Finishing files written through QSaveFile so that a failed write (a full
+// disk, a file size limit, an I/O error) never reads as success and never
+// replaces a good file.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+class QSaveFile;
+
+// Flushes the file's buffered bytes and checks them before the temporary
+// file replaces the target: QSaveFile::commit() alone can report success
+// after the flush of its buffer failed, leaving a short or empty file. On
+// any failure the writing is cancelled, the target stays as it was, false
+// is returned and the reason (the system's error text) is put in `reason`
+// when given.
+bool CommitSaveFile(QSaveFile& file, QString* reason = nullptr);
+
+// Writes bytes as the whole content of path through a QSaveFile (every write
+// checked, then CommitSaveFile); false, with any previous file left as it
+// was and the reason in `reason`, on any failure.
+bool WriteFileWhole(const QString& path, QByteArrayView bytes, QString* reason = nullptr);

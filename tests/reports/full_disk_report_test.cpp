@@ -1,0 +1,124 @@
+// The report writers on a full disk and under a failing device: the export
+// reports the failure and earlier reports stay as they were.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/records.h"
+#include "full_disk.h"
+#include "reports/jpeg_to_pdf.h"
+#include "reports/jpeg_writer.h"
+#include "reports/report_forms.h"
+#include "reports/report_test_support.h"
+
+namespace {
+
+using full_disk::FilesIn;
+
+struct ItemDeleter {
+    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
+};
+
+const QByteArray kGood = "%PDF-1.4 an earlier report\n";
+
+QImage SmallPicture() {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+// Each writer, given the folder to write into and a folder of its own for
+// page images; the names of the files it (re)writes there.
+struct Writer {
+    const char* name;
+    QStringList files;
+    std::function<bool(const QString& folder, const QString& work)> write;
+};
+
+std::vector<Writer> Writers() {
+    auto report = [](int kind) {
+        return [kind](const QString& folder, const QString& work) {
+            EnsureGuiApplication();
+            TMeasurementReportForms forms;
+            forms.SetFolder(work);
+            std::unique_ptr<TSPTankItem, ItemDeleter> item(NewTankItem());
+            item->Result->Cct = 5000;
+            CopyToField(item->Model, u"RX410D");
+            TQRItemInfo info;
+            info.ExportKind = kind;
+            info.FileName = folder + QStringLiteral("/rep");
+            return forms.ExportReport(*item, info, 1);
+        };
+    };
+    return {
+        {"picture",
+         {"pic.jpg"},
+         [](const QString& folder, const QString&) {
+             return WriteJpegFile(SmallPicture(), folder + QStringLiteral("/pic.jpg"));
+         }},
+        {"page as pdf",
+         {"page.pdf"},
+         [](const QString& folder, const QString& work) {
+             const QString jpeg = work + QStringLiteral("/page.jpg");
+             return WriteJpegFile(SmallPicture(), jpeg) &&
+                    ConvertJpegToPdf(jpeg, folder + QStringLiteral("/page.pdf"));
+         }},
+        {"report of page images", {"rep_p1.pdf", "rep_p2.pdf"}, report(0)},
+        {"report through the pdf writer", {"rep_p1.pdf", "rep_p2.pdf"}, report(1)},
+    };
+}
+
+void WriteGood(const QString& folder, const QStringList& names) {
+    for (const QString& name : names) {
+        QFile f(folder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(kGood), kGood.size());
+    }
+}
+
+TEST(ReportsOnAFullDisk, TheExportFailsAndEarlierFilesStay) {
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        full_disk::TFullFileSystem disk;
+        if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
+        QTemporaryDir work;
+        const QString folder = disk.Path(QString()).chopped(1);
+        WriteGood(folder, w.files);
+        ASSERT_TRUE(disk.Fill());
+        EXPECT_FALSE(w.write(folder, work.path()));
+        for (const QString& name : w.files)
+            EXPECT_EQ(full_disk::ReadAll(folder + u'/' + name), kGood);
+        EXPECT_EQ(FilesIn(folder), w.files);
+    }
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
+TEST(ReportsOnAFullDisk, AFailingDeviceFailsTheExportAndEarlierFilesStay) {
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        QTemporaryDir dir, work;
+        WriteGood(dir.path(), w.files);
+        {
+            const full_disk::TFileSizeLimit limit(200);
+            EXPECT_FALSE(w.write(dir.path(), work.path()));
+        }
+        for (const QString& name : w.files)
+            EXPECT_EQ(full_disk::ReadAll(dir.filePath(name)), kGood);
+        EXPECT_EQ(FilesIn(dir.path()), w.files);
+        EXPECT_TRUE(w.write(dir.path(), work.path()));
+        for (const QString& name : w.files)
+            EXPECT_GT(full_disk::ReadAll(dir.filePath(name)).size(), 200);
+    }
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
+}  // namespace
