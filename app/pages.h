@@ -36,6 +36,8 @@ public:
     virtual bool StopCapture() = 0;
     // Tells the scheduler's threads to end.
     virtual void QuitCaptureScheduler() = 0;
+    // Waits until the scheduler's threads have ended (quitting them first).
+    virtual void JoinCaptureScheduler() = 0;
 };
 
 // One plotted quantity of the log report: a value for each log item in list

@@ -47,6 +47,7 @@ public:
     explicit TCaptureSchedulerHandle(TCaptureScheduler* s) : s_(s) {}
     bool StopCapture() override { return ::StopCapture(s_); }
     void QuitCaptureScheduler() override { ::QuitCaptureScheduler(s_); }
+    void JoinCaptureScheduler() override { ::JoinCaptureScheduler(s_); }
 
 private:
     TCaptureScheduler* s_;

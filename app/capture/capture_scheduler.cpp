@@ -293,10 +293,16 @@ TCaptureScheduler* CreateCaptureScheduler(const TCaptureTiming* timing,
     return s;
 }
 
-void DestroyCaptureScheduler(TCaptureScheduler* scheduler) {
+void JoinCaptureScheduler(TCaptureScheduler* scheduler) {
     if (scheduler == nullptr) return;
     QuitCaptureScheduler(scheduler);
+    // The controller joins the worker's thread before it ends.
     if (scheduler->Thread.joinable()) scheduler->Thread.join();
+}
+
+void DestroyCaptureScheduler(TCaptureScheduler* scheduler) {
+    if (scheduler == nullptr) return;
+    JoinCaptureScheduler(scheduler);
     DestroyCaptureWorker(scheduler->Worker);
     if (scheduler->Slots != nullptr) {
         for (int i = 0; i < kCaptureSlotCount; ++i) SpcFreeResult(scheduler->Slots[i].Result);

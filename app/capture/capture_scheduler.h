@@ -186,6 +186,11 @@ void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int c
 // Posts stop and waits for Running to clear; true when it cleared.
 bool StopCapture(TCaptureScheduler* scheduler);
 void QuitCaptureScheduler(TCaptureScheduler* scheduler);
+// Quits (when not done yet) and waits until both threads have ended; the
+// scheduler stays until DestroyCaptureScheduler. The program calls it before
+// the instrument library shuts down, so no thread of a scheduler talks to an
+// instrument after that.
+void JoinCaptureScheduler(TCaptureScheduler* scheduler);
 void PostSchedulerCommand(TCaptureScheduler* scheduler, std::uint16_t command);
 void PostStopCommand(TCaptureScheduler* scheduler);
 void PostWorkerCommand(TCaptureWorker* worker, std::uint16_t command);

@@ -563,6 +563,10 @@ void TForm1::stopSchedulers() {
     if (logScheduler) logScheduler->StopCapture();
     if (viewScheduler) viewScheduler->QuitCaptureScheduler();
     if (logScheduler) logScheduler->QuitCaptureScheduler();
+    // Their threads end before the instrument library they capture through
+    // shuts down (the pages themselves are destroyed later).
+    if (viewScheduler) viewScheduler->JoinCaptureScheduler();
+    if (logScheduler) logScheduler->JoinCaptureScheduler();
 }
 
 bool TForm1::FormClose() {

@@ -596,3 +596,34 @@ TEST(CaptureScheduler, CaptureQueuedBehindASilentInstrumentIsGivenUpAndQuitDoesN
 }
 
 }  // namespace
+
+namespace {
+
+// The program joins a page's scheduler before the instrument library shuts
+// down, while the page (and the scheduler) live on: after the join no
+// capture starts and none is still inside the library.
+TEST(CaptureSchedulerJoin, NoCaptureRunsAfterTheJoinAndTheSchedulerIsFreedLater) {
+    FakeBatch fake;
+    SchedulerPtr s = makeScheduler(fake);
+    fake.block.store(true);
+    startContinuous(s.get(), {0, 1});
+    ASSERT_TRUE(waitFor([&] { return fake.inside.load(); }));
+    std::atomic<bool> released{false};
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released.store(true);
+        SpcSetEvent(fake.release);
+    });
+    JoinCaptureScheduler(s.get());
+    // The capture inside the library had ended before the join returned.
+    EXPECT_TRUE(released.load());
+    const int batches = fake.batches.load();
+    EXPECT_FALSE(s->Thread.joinable());
+    release.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(fake.batches.load(), batches);
+    JoinCaptureScheduler(s.get());  // again: nothing to do
+    s.reset();
+}
+
+}  // namespace

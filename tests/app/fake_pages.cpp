@@ -15,6 +15,10 @@ void TFakeScheduler::QuitCaptureScheduler() {
     note(journal_, name_ + QStringLiteral(".QuitCaptureScheduler"));
 }
 
+void TFakeScheduler::JoinCaptureScheduler() {
+    note(journal_, name_ + QStringLiteral(".JoinCaptureScheduler"));
+}
+
 TFakeViewPage::TFakeViewPage(const TPageContext& context, TFakePageJournal* journal)
     : QWidget(context.Owner), journal_(journal), scheduler_(journal, QStringLiteral("view")) {
     setObjectName(QStringLiteral("frmView"));

@@ -21,6 +21,7 @@ public:
         : journal_(journal), name_(std::move(name)) {}
     bool StopCapture() override;
     void QuitCaptureScheduler() override;
+    void JoinCaptureScheduler() override;
 
 private:
     TFakePageJournal* journal_;

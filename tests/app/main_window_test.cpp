@@ -200,9 +200,11 @@ TEST_F(MainWindow, NormalCloseSavesThenStopsSchedulersBeforeTheLibrary) {
     form->resize(1111, 777);
     pages.Journal.Calls.clear();
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(pages.Journal.Calls, (QStringList{"view.SaveSplitterSizes", "view.StopCapture",
-                                                "log.StopCapture", "view.QuitCaptureScheduler",
-                                                "log.QuitCaptureScheduler", "library.Shutdown"}));
+    EXPECT_EQ(
+        pages.Journal.Calls,
+        (QStringList{"view.SaveSplitterSizes", "view.StopCapture", "log.StopCapture",
+                     "view.QuitCaptureScheduler", "log.QuitCaptureScheduler",
+                     "view.JoinCaptureScheduler", "log.JoinCaptureScheduler", "library.Shutdown"}));
     EXPECT_FALSE(lock.Held());
     EXPECT_FALSE(form->LibraryRunning());
     const QByteArray settings = TAppFolders::ReadFile(folders.SettingsPath());
@@ -251,7 +253,8 @@ TEST_F(MainWindow, DestroyingWithoutCloseStillShutsTheLibraryDown) {
     EXPECT_EQ(library.Calls.count("Shutdown"), 1);
     EXPECT_EQ(pages.Journal.Calls,
               (QStringList{"view.StopCapture", "log.StopCapture", "view.QuitCaptureScheduler",
-                           "log.QuitCaptureScheduler", "library.Shutdown"}));
+                           "log.QuitCaptureScheduler", "view.JoinCaptureScheduler",
+                           "log.JoinCaptureScheduler", "library.Shutdown"}));
     EXPECT_EQ(Form1, nullptr);
 }
 
