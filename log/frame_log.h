@@ -127,6 +127,8 @@ public:
     // One tick of TmrRemain.
     void TmrRemainTimer();
     void TakeSample();
+    // The samples a tick finds in the hand-over (TakeSample without its boxes).
+    void TakeSlotSamples();
     // What one captured sample becomes: a log item, a line of the temporary
     // file, a data set record with the next Id and a point on every series.
     void AddSample(const TMeasureResult* result);
@@ -359,5 +361,10 @@ private:
     QString askSavePath(const QString& filter, QString (*rule)(const QString&));
     TLogColumns tempColumns_;  // of the temporary file, from its first line's item
     bool tempWarned_ = false;  // this run already told of a failed line
+    // While a tick takes samples under the capture hand-over lock, a warning
+    // waits here and is shown once the lock is let go (an open box must
+    // never hold the run up).
+    bool takingSamples_ = false;
+    QString heldWarning_;
     QString saveFilter_ = QStringLiteral("All files (*.*)|*.*;");  // the save dialog's last filter
 };

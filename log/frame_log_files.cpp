@@ -90,8 +90,11 @@ void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
                QStringLiteral("a line of the temporary file %1 was not written").arg(tempPath_));
     if (tempWarned_) return;
     tempWarned_ = true;
-    MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_TEMP_FILE_WRITE_FAIL") +
-                                                         QStringLiteral(" ") + tempPath_);
+    const QString text = message("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") + tempPath_;
+    if (takingSamples_)
+        heldWarning_ = text;
+    else
+        MessageBoxes().ShowWarning(message("M_WARNING"), text);
 }
 
 void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }

@@ -160,6 +160,16 @@ void TframeLog::TmrRemainTimer() {
 }
 
 void TframeLog::TakeSample() {
+    takingSamples_ = true;
+    TakeSlotSamples();
+    takingSamples_ = false;
+    // A warning of a sample shows now, with the hand-over free: the worker
+    // goes on capturing and the ticks go on taking samples while it is open.
+    if (!heldWarning_.isEmpty())
+        MessageBoxes().ShowWarning(message("M_WARNING"), std::exchange(heldWarning_, QString()));
+}
+
+void TframeLog::TakeSlotSamples() {
     if (!running_) {
         if (sampleCount_ == 0 && !endPending_) endCheck();
         return;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -14,13 +15,13 @@
 
 class TRecordingBoxes final : public TMessageBoxes {
 public:
-    void ShowMessage(const QString& text) override { Shown << text; }
+    void ShowMessage(const QString& text) override { show(text); }
     Answer AskOkCancel(const QString& title, const QString& text) override {
-        Shown << title + QStringLiteral(": ") + text;
+        show(title + QStringLiteral(": ") + text);
         return NextAnswer;
     }
     void ShowWarning(const QString& title, const QString& text) override {
-        Shown << title + QStringLiteral(": ") + text;
+        show(title + QStringLiteral(": ") + text);
     }
     QString AskText(const QString& caption, const QString& prompt, const QString&) override {
         Shown << caption + QStringLiteral(": ") + prompt;
@@ -29,6 +30,15 @@ public:
     QStringList Shown;
     Answer NextAnswer = Ok;
     QString NextText;
+    // Runs while a box is "open" (a test runs the event loop in it, as a
+    // modal box does).
+    std::function<void(const QString& text)> WhileOpen;
+
+private:
+    void show(const QString& text) {
+        Shown << text;
+        if (WhileOpen) WhileOpen(text);
+    }
 };
 
 // Each call is noted as "<kind> <filter>"; the answers are the Next* fields

@@ -2,12 +2,16 @@
 // threads with short times: timer and counter runs, Stop and Start, failed
 // batches and failed captures, the main window's stop, and ticks that never
 // wait for a capture in progress.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineSeries>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <condition_variable>
@@ -17,6 +21,7 @@
 #include "app/capture/capture_tasks.h"
 #include "app/settings/sp_lang.h"
 #include "colour/shims.h"
+#include "full_disk.h"
 #include "log/log_chart.h"
 #include "log/log_page_fixture.h"
 #include "pages/sim_page_fixture.h"
@@ -350,6 +355,39 @@ TEST_F(LogRunTest, TicksReturnPromptlyWhileACaptureHoldsTheHandOver) {
     gateChanged.notify_all();
     ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
     EXPECT_EQ(ids(), (QList<int>{1, 2}));
+}
+
+// A warning of the run left open (a line of the temporary file could not be
+// written) holds nothing up: the box is shown with the capture hand-over
+// free, and the run goes on taking samples on its schedule while it is open.
+TEST_F(LogRunTest, AWarningLeftOpenKeepsTheRunSampling) {
+    TframeLog& p = Ready(0, 6);
+    p.sSaveDataInst->setChecked(true);
+    QTemporaryDir dir;
+    rec.Files.NextSave = dir.filePath("run");
+    int atOpen = -1, atClose = -1;
+    rec.Boxes.WhileOpen = [&](const QString& text) {
+        if (atOpen >= 0 || !text.contains(msg("M_LOG_TEMP_FILE_WRITE_FAIL"))) return;
+        atOpen = p.DataSet().RecordCount();
+        QEventLoop box;
+        QTimer::singleShot(1700, &box, &QEventLoop::quit);
+        box.exec();
+        atClose = p.DataSet().RecordCount();
+    };
+    {
+        // Every line of the temporary file fails (64 bytes hold no line).
+        const full_disk::TFileSizeLimit limit(64);
+        p.tbtnLogGoClick();
+        ASSERT_TRUE(p.Running());
+        ASSERT_TRUE(runUntil([&] { return atClose >= 0; }));
+    }
+    rec.Boxes.WhileOpen = nullptr;
+    // 1.7 s at a 500 ms interval: three samples while the box was open.
+    EXPECT_GE(atClose - atOpen, 2) << atOpen << " -> " << atClose;
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    EXPECT_EQ(rec.Boxes.Shown.count(titled("M_WARNING", "M_LOG_TEMP_FILE_WRITE_FAIL") + " " +
+                                    dir.filePath("run.xls")),
+              1);
 }
 
 }  // namespace
