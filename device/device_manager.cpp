@@ -211,7 +211,10 @@ void DevScanHotPlug() {
             {
                 std::lock_guard<std::mutex> list(DevListMutex());
                 for (TDevice* d = DevGetFirst(); d; d = d->Next) {
-                    if (!attachedHas(*attached, d->UsbSerial)) {
+                    // A device whose handle was found gone is closed even
+                    // when an instrument of its serial is attached again:
+                    // the opening half below opens it afresh.
+                    if (!attachedHas(*attached, d->UsbSerial) || UsbHandleLost(d->UsbHandle)) {
                         gone = d;
                         DevFreeSlot(d->UsbSerial);
                         DevListRemove(d);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "colour/bounded_mutex.h"
 
@@ -131,17 +132,43 @@ bool UsbOpen(UsbHandleId* handle, int position) {
     if (!lock.held()) return false;
     std::uint32_t count = 0;
     if (d->deviceCount(&count) != kUsbOk || count == 0) return false;
-    return d->open(static_cast<std::uint32_t>(position), handle) == kUsbOk;
+    if (d->open(static_cast<std::uint32_t>(position), handle) != kUsbOk) return false;
+    UsbForgetHandle(*handle);  // a number the driver gives again starts clean
+    return true;
 }
 
 bool UsbClose(UsbHandleId* handle) {
     UsbDriver* d = gDriver.load();
     if (!d || !handle) return false;
+    UsbForgetHandle(*handle);
     LockScope lock;
     if (!lock.held()) return false;
     std::uint32_t count = 0;
     if (d->deviceCount(&count) != kUsbOk || count == 0) return false;
     return d->close(*handle) == kUsbOk;
+}
+
+namespace {
+
+std::mutex gLostMutex;
+std::set<UsbHandleId> gLostHandles;  // guarded by gLostMutex
+
+void noteTransferStatus(UsbHandleId handle, int status) {
+    if (status != kUsbInvalidHandle && status != kUsbDeviceNotFound) return;
+    std::lock_guard<std::mutex> g(gLostMutex);
+    gLostHandles.insert(handle);
+}
+
+}  // namespace
+
+bool UsbHandleLost(UsbHandleId handle) {
+    std::lock_guard<std::mutex> g(gLostMutex);
+    return gLostHandles.count(handle) != 0;
+}
+
+void UsbForgetHandle(UsbHandleId handle) {
+    std::lock_guard<std::mutex> g(gLostMutex);
+    gLostHandles.erase(handle);
 }
 
 namespace {
@@ -180,7 +207,9 @@ bool UsbWrite(UsbHandleId* handle, const void* data, std::uint32_t length,
     const auto* p = static_cast<const std::uint8_t*>(data);
     return transferInPieces(length, bytesWritten,
                             [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
-                                return d->write(*handle, p + at, size, n, timeoutMs);
+                                const int status = d->write(*handle, p + at, size, n, timeoutMs);
+                                noteTransferStatus(*handle, status);
+                                return status;
                             });
 }
 
@@ -193,6 +222,8 @@ bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint3
     auto* p = static_cast<std::uint8_t*>(buffer);
     return transferInPieces(length, bytesRead,
                             [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
-                                return d->read(*handle, p + at, size, n, timeoutMs);
+                                const int status = d->read(*handle, p + at, size, n, timeoutMs);
+                                noteTransferStatus(*handle, status);
+                                return status;
                             });
 }

@@ -38,6 +38,14 @@ bool UsbClose(UsbHandleId* handle);
 // Both transfer in pieces of at most kUsbPieceSize and stop at the first
 // failed piece; the count word receives the bytes of the pieces that went
 // through. The driver's time-out setting is the same after the call as before.
+// True when a transfer on the handle found it gone (the driver no longer
+// knows it, or its instrument went away): the instrument was unplugged,
+// perhaps plugged back between two hot-plug passes under the same serial.
+// The hot-plug pass closes such a device and opens it afresh.
+bool UsbHandleLost(UsbHandleId handle);
+// Forgets a handle's loss (the handle was closed).
+void UsbForgetHandle(UsbHandleId handle);
+
 bool UsbWrite(UsbHandleId* handle, const void* data, std::uint32_t length,
               std::uint32_t* bytesWritten, std::uint32_t timeoutMs);
 bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint32_t* bytesRead,

@@ -271,3 +271,30 @@ TEST_F(DeviceManagerTest, HoldByDeviceOnlyWhileItIsOpen) {
     EXPECT_EQ(DevMarkAllDisconnected(), 1);
     EXPECT_EQ(d->Connected.load(), 0u);
 }
+
+// Unplugged and plugged back between two passes (a replug of 20 or 100 ms
+// against the 300 ms pass): the open device's handle is gone although its
+// serial is attached. The first transfer finds it gone, the next pass opens
+// the instrument afresh, and it captures again.
+TEST_F(DeviceManagerTest, QuickReplugWithinOnePassIsOpenedAgainAndCaptures) {
+    auto sim = plug("RX410N", 1);
+    DevScanHotPlug();
+    ASSERT_EQ(listLength(), 1);
+    const int index = DevIndexBySerial("SIM00001");
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(DevMeasure(nullptr, index, 0, 10));
+    DevListChanged();
+
+    ASSERT_TRUE(driver_.detach("SIM00001"));
+    driver_.attach(sim);
+    EXPECT_FALSE(DevMeasure(nullptr, index, 0, 10));  // the old handle is gone
+    DevScanHotPlug();
+    ASSERT_EQ(listLength(), 1);
+    EXPECT_TRUE(DevListChanged());
+    EXPECT_EQ(DevIndexBySerial("SIM00001"), index);
+    EXPECT_TRUE(DevMeasure(nullptr, index, 0, 10));
+    // Later passes leave the fresh device alone.
+    DevScanHotPlug();
+    EXPECT_FALSE(DevListChanged());
+    EXPECT_TRUE(DevMeasure(nullptr, index, 0, 10));
+}
