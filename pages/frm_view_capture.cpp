@@ -260,6 +260,7 @@ bool TfrmView::StopContinuousCapture() {
 void TfrmView::DrainTick() {
     if (continuous_ != 1) return;
     bool slotFailed = false;
+    QStringList failedNames;
     TSPTankItem* last = nullptr;
     // The diagrams draw once for the whole batch; the quick view and the
     // chart's peak show what the batch's last item left them.
@@ -268,6 +269,11 @@ void TfrmView::DrainTick() {
         DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
             if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
                 slotFailed = true;
+                if (slot.Device >= 0 && slot.Device < kCaptureMaxDevices && devices_[slot.Device]) {
+                    const char* serial = devices_[slot.Device]->Serial;
+                    failedNames << QString::fromLatin1(
+                        serial, static_cast<int>(qstrnlen(serial, sizeof devices_[0]->Serial)));
+                }
                 return;
             }
             TSPTankItem* item = list_.DeviceItems[slot.Device];
@@ -289,7 +295,11 @@ void TfrmView::DrainTick() {
     continuous_ = 0;
     connectionError_ = 1;
     PostStopCommand(scheduler_);
-    MessageBoxes().ShowMessage(QString::fromLatin1(kConnectionError));
+    // The run ends for all; the user is told which instruments failed.
+    failedNames.removeDuplicates();
+    MessageBoxes().ShowMessage(
+        QString::fromLatin1(kConnectionError) +
+        (failedNames.isEmpty() ? QString() : QStringLiteral("\n") + failedNames.join(u", ")));
     for (int i = 0; i + 1 < deviceCount_; ++i)
         if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
 }

@@ -866,12 +866,16 @@ TEST_F(ViewCaptureTest, ContinuousRefreshesInPlaceStopsAndEndsOnALostInstrument)
     page->SetTimerEnabled(true);
     page->ContinuousClicked(true);
     ASSERT_EQ(page->ContinuousCapture(), 1);
+    const QString lost = QString::fromLatin1(devices[1]->Serial);
     driver_.detach(sims[1]->usbSerial());
     drainUntil([&] { return page->ContinuousCapture() == 0; });
     EXPECT_EQ(page->ContinuousCapture(), 0);
     EXPECT_EQ(page->ConnectionError(), 1);
     EXPECT_FALSE(page->Timer1->isActive());
-    EXPECT_TRUE(rec.Boxes.Shown.contains("Connection error! Please connect your devices again."));
+    // The box names the instrument that failed.
+    EXPECT_TRUE(
+        rec.Boxes.Shown.contains("Connection error! Please connect your devices again.\n" + lost))
+        << rec.Boxes.Shown.join(u'|').toStdString();
     page->StopContinuousCapture();
 
     // Started again on the instruments left, the run is drained: its timer
