@@ -563,7 +563,7 @@ void TframeBin::LoadColumns(std::uint8_t unitFlag) {
     const TColumnRead read = ReadColumnSection(kind->Section, kind->Defaults, &unitFlag);
     if (read.State == TColumnRead::NoFolder) return;
     if (read.State == TColumnRead::Unreadable) {
-        MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
+        ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
         return;
     }
     for (int k = 0; k < 5 && k < read.Names.size(); ++k) slName[k]->setText(read.Names[k]);

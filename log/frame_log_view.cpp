@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "app/dialogs.h"
+#include "app/settings/app_paths.h"
 #include "app/window/message_boxes.h"
 #include "dialogs/switch_button.h"
 #include "log/frame_log.h"
@@ -57,7 +58,7 @@ void TframeLog::LoadColumns() {
     // Without a settings folder the columns stay as they are.
     if (read.State == TLogQuantityNames::NoFolder) return;
     if (read.State == TLogQuantityNames::Unreadable)
-        MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
+        ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
     logChart_->FreeQuantitySeries();
     for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i)
         logChart_->AddQuantitySeries(&logList_, read.Names[i], i);

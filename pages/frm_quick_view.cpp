@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs.h"
+#include "app/settings/app_paths.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/data_table.h"
 #include "app/store/quantity_text.h"
@@ -211,7 +212,7 @@ void TfrmQuickView::LoadColumns(bool illuminance) {
     const TColumnRead read = ReadColumnSection(kind->Section, kind->Defaults, &flag);
     if (read.State == TColumnRead::NoFolder) return;
     if (read.State == TColumnRead::Unreadable) {
-        MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
+        ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
         return;
     }
     for (int i = 0; i < 5 && i < read.Names.size(); ++i)

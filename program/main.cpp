@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdlib>
 #include <memory>
 
@@ -16,6 +18,7 @@
 #include "app/settings/app_log.h"
 #include "app/settings/edition.h"
 #include "app/window/main_window.h"
+#include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
 #include "binning/bin_page.h"
@@ -32,20 +35,50 @@
 namespace {
 
 int gSignalPipe[2] = {-1, -1};
+bool gTerminating = false;  // window thread only
 
 void onTerminate(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT close the main window through its normal close.
+// Closes the open modal boxes and dialogs (their loops return as on Cancel).
+void closeModalWidgets() {
+    for (int i = 0; i < 64; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal) modal->hide();
+    }
+}
+
+// SIGTERM and SIGINT end the program within moments whatever it is doing:
+// open boxes close, every event loop returns, and main() then closes the
+// window as on a termination (runs stopped, settings written). Boxes that
+// open while the program unwinds close as well. Installed before anything
+// else, so that a signal during the start-up is not lost.
 void closeOnSignals(QApplication& app) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) return;
     auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+    auto* closer = new QTimer(&app);
+    closer->setInterval(50);
+    QObject::connect(closer, &QTimer::timeout, &app, [] {
+        closeModalWidgets();
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [closer] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], &byte, 1);
-        if (Form1) Form1->close();
+        if (!gTerminating) LogInfo("start", QStringLiteral("termination signal: the program ends"));
+        gTerminating = true;
+        closeModalWidgets();
+        // exit(), not quit(): quit() would first ask the window to close,
+        // which a running log refuses.
+        QCoreApplication::exit(0);
+        closer->start();
     });
     struct sigaction action {};
     action.sa_handler = onTerminate;
@@ -94,11 +127,21 @@ int main(int argc, char** argv) {
     // Captures run on the instrument library's per-index device API.
     SetDispatchDevices(&ProgramDispatchDevices());
 
-    return RunGuarded([&] {
+    closeOnSignals(app);
+    int exitCode = 0;
+    const int guarded = RunGuarded([&] {
         // A second start ends here, before anything is built or saved.
         TInstanceLock instanceLock;
         if (!instanceLock.TryAcquire()) {
-            LogInfo("start", QStringLiteral("another instance is running; this one ends"));
+            if (instanceLock.Problem().isEmpty()) {
+                LogInfo("start", QStringLiteral("another instance is running; this one ends"));
+                return;
+            }
+            // The lock cannot be made (the runtime folder cannot be
+            // written): the program cannot tell whether it runs twice.
+            LogWarning("start", instanceLock.Problem());
+            exitCode = 1;
+            if (!gTerminating) MessageBoxes().ShowMessage(instanceLock.Problem());
             return;
         }
         TPagesFactory pages;
@@ -135,8 +178,11 @@ int main(int argc, char** argv) {
         setup.InstanceLock = &instanceLock;
         TForm1 form(setup);
         const TStartupDialogs startupDialogs(&form);
-        closeOnSignals(app);
         form.show();
-        app.exec();
+        // A signal during the start-up (a box of the start may have been
+        // open) skips the message loop.
+        if (!gTerminating) app.exec();
+        if (gTerminating) form.CloseForTermination();
     });
+    return exitCode != 0 ? exitCode : guarded;
 }

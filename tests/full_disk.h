@@ -47,6 +47,11 @@ public:
     TFullFileSystem& operator=(const TFullFileSystem&) = delete;
 
     bool Mounted() const { return mounted_; }
+    // Mounts the file system again read-only (its files stay readable).
+    bool MakeReadOnly() const {
+        return ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
     QString SkipReason() const { return reason_; }
     QString Path(const QString& name) const { return dir_.path() + u'/' + name; }
 

@@ -1,5 +1,8 @@
 #include "app/settings/app_paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -10,13 +13,30 @@ bool envFolder(const char* name, QString* value) {
     *value = qEnvironmentVariable(name);
     return true;
 }
+
+// The user's configuration folder as XDG says: $XDG_CONFIG_HOME when it is
+// an absolute path, else ".config" in the home folder. Without HOME the home
+// folder is the account's own (the settings never go to "/.config"); empty
+// when there is none.
+QString configHome() {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
+    QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(home)) {
+        home.clear();
+        if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir)
+            home = QFile::decodeName(account->pw_dir);
+    }
+    home = QDir::cleanPath(home);
+    if (!QDir::isAbsolutePath(home) || home == QLatin1String("/")) return QString();
+    return home + QStringLiteral("/.config");
+}
 }  // namespace
 
 QString AppDataFolder() {
     QString folder;
     if (!envFolder("LUMORA_CONFIG_DIR", &folder)) {
-        const QString base =
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString base = configHome();
         if (base.isEmpty()) return QString();
         folder = base + QStringLiteral("/lumora");
     }

@@ -1,12 +1,25 @@
 #include "app/settings/ini_file.h"
 
 #include <QFile>
+#include <mutex>
 
 #include "app/settings/app_log.h"
 #include "app/settings/save_file.h"
 #include "app/settings/text8.h"
 
 namespace {
+
+std::mutex gWriteFailureMutex;
+TIniWriteFailure gWriteFailure;  // guarded by gWriteFailureMutex
+
+void tellWriteFailure(const QString& path, const QString& reason) {
+    TIniWriteFailure handler;
+    {
+        std::lock_guard<std::mutex> g(gWriteFailureMutex);
+        handler = gWriteFailure;
+    }
+    if (handler) handler(path, reason);
+}
 
 // A section header "[name]" (blanks allowed around and inside the brackets).
 bool parseSection(const QString& trimmed, QString* name) {
@@ -177,7 +190,13 @@ bool IniFile::save() {
     QString reason;
     if (!WriteFileWhole(path_, bytes, &reason)) {
         LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, reason));
+        tellWriteFailure(path_, reason);
         return false;
     }
     return true;
+}
+
+void SetIniWriteFailureHandler(TIniWriteFailure handler) {
+    std::lock_guard<std::mutex> g(gWriteFailureMutex);
+    gWriteFailure = std::move(handler);
 }

@@ -10,7 +10,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
+
+// Told of every failed write of an IniFile (the file's path and the
+// system's reason); the main window shows it. Without one (the default) a
+// failure is only logged.
+using TIniWriteFailure = std::function<void(const QString& path, const QString& reason)>;
+void SetIniWriteFailureHandler(TIniWriteFailure handler);
 
 class IniFile {
 public:

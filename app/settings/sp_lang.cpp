@@ -1,6 +1,7 @@
 #include "app/settings/sp_lang.h"
 
 #include <QFile>
+#include <algorithm>
 #include <utility>
 
 #include "app/settings/app_log.h"
@@ -21,6 +22,7 @@ namespace {
 // keeps the two alike).
 const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_CAN_OPEN_INI_FILE", "The settings file cannot be opened."},
+    {"M_BIN_SAVE_FAIL", "Saving failed."},
     {"M_LOG_STOP_LOG_FISRT", "Please stop logging first."},
     {"M_VIEW_SWITCH_TO_OTHER_MODE", "Please stop the continuous capture first."},
     {"M_LOG_SWITCH_TO_OTHER_MODE", "Please stop logging before leaving this page."},
@@ -69,6 +71,32 @@ QString MissingLanguageFileText(const QString& path) {
         .arg(path);
 }
 
+QString LanguageFileWithoutTextsText(const QString& path) {
+    return QStringLiteral(
+               "The language file holds no texts:\n%1\nThe program shows its English texts.")
+        .arg(path);
+}
+
+std::unique_ptr<IniFile> OpenLanguageFile(const QString& path, TLanguageFileState* state) {
+    TLanguageFileState found = TLanguageFileState::Loaded;
+    std::unique_ptr<IniFile> file;
+    if (!QFile::exists(path)) {
+        found = TLanguageFileState::Missing;
+    } else {
+        file = std::make_unique<IniFile>(path);
+        if (!file->isReadable()) {
+            found = TLanguageFileState::Unreadable;
+            file.reset();
+        } else if (std::none_of(LanguageCodes().begin(), LanguageCodes().end(),
+                                [&](const QString& code) { return file->sectionExists(code); })) {
+            found = TLanguageFileState::NoTexts;
+            file.reset();
+        }
+    }
+    if (state) *state = found;
+    return file;
+}
+
 QString LanguageMessage(const IniFile* languageFile, const QString& key, const QString& code) {
     const QString fallback = QString::fromUtf16(kMissingMessageText);
     if (!languageFile) {
@@ -115,16 +143,9 @@ void TSpLang::OpenFiles() {
     // stays "ENG"; the language file beside the executable is read all the
     // same, so that the pages speak the language the main window shows.
     // A missing language file leaves no file: the messages come in English.
-    const QString path = LanguageFilePath();
-    file_.reset();
-    bool languageUnreadable = false;
-    if (QFile::exists(path)) {
-        file_ = std::make_unique<IniFile>(path);
-        if (!file_->isReadable()) {
-            file_.reset();
-            languageUnreadable = true;
-        }
-    }
+    TLanguageFileState state = TLanguageFileState::Missing;
+    file_ = OpenLanguageFile(LanguageFilePath(), &state);
+    const bool languageUnreadable = state == TLanguageFileState::Unreadable;
     bool settingsUnreadable = false;
     const QString code = ReadLanguageSetting(&settingsUnreadable);
     if (!code.isEmpty()) code_ = code;

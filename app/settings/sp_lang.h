@@ -32,6 +32,17 @@ QStringList BuiltInEnglishKeys();
 // there are no texts to show it in another language).
 QString MissingLanguageFileText(const QString& path);
 
+// The message shown when the language file at `path` holds no texts (it is
+// empty, or holds bytes that are no language file); English, as above.
+QString LanguageFileWithoutTextsText(const QString& path);
+
+// What OpenLanguageFile found.
+enum class TLanguageFileState { Loaded, Missing, Unreadable, NoTexts };
+// Opens the language file at `path`: null when it is missing, cannot be
+// read, or holds no section of a language code (the program then shows its
+// English texts, as without the file); `state` says which.
+std::unique_ptr<IniFile> OpenLanguageFile(const QString& path, TLanguageFileState* state);
+
 // Reads "LANG" of "GLOBAL_INFO" from the settings file (default "ENG"). A
 // code that names no language is logged and read as "ENG". Empty when the
 // settings folder cannot be determined. `unreadable` is set when the

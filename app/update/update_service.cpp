@@ -48,6 +48,11 @@ struct BoundedText {
     bool overflow = false;
 };
 
+// Progress callback: a non-zero answer aborts the transfer.
+int abortWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 size_t appendBounded(char* data, size_t size, size_t count, void* user) {
     auto* b = static_cast<BoundedText*>(user);
     const size_t n = size * count;
@@ -187,6 +192,12 @@ std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    if (settings.cancel) {
+        if (settings.cancel->load()) return "0";
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(settings.cancel));
+    }
     if (curl_easy_perform(c) != CURLE_OK || body.overflow) return "0";
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

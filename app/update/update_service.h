@@ -8,6 +8,7 @@
 // into a URL and never part of an error text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +36,8 @@ struct UpdateServerSettings {
     std::string ftpUser;
     std::string ftpPassword = "rQmvTk";
     long timeoutMs = 15000;  // per request (connect and transfer)
+    // When set, a request ends (within about a second) once it turns true.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Reads the section through a look-up of (key, default) to the stored text;

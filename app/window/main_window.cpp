@@ -15,6 +15,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -121,6 +122,19 @@ TForm1::TForm1(const TMainWindowSetup& setup)
         throw std::invalid_argument(setup.Pages ? "the main window was given no dialog factory"
                                                 : "the main window was given no page factory");
     Form1 = this;
+    // A settings file that cannot be written (a read-only folder, a full
+    // disk) is said once, on the window thread, naming the file and why.
+    SetIniWriteFailureHandler([this](const QString& path, const QString& reason) {
+        const auto tell = [this, path, reason] {
+            ShowFileProblemOnce(path, MessageText(QStringLiteral("M_BIN_SAVE_FAIL")) +
+                                          QStringLiteral("\n") + path + QStringLiteral("\n") +
+                                          reason);
+        };
+        if (QThread::currentThread() == thread())
+            tell();
+        else
+            QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+    });
     // 1, 3, 4: the form with the sheets the edition keeps and its images.
     buildForm();
     // 5, 6.
@@ -234,6 +248,7 @@ TForm1::~TForm1() {
     // stops the pages' captures, then ends the library's threads before
     // anything they use is freed.
     if (!closed_) stopSchedulers();
+    EndFirmwareVersionCheck();
     JoinCaptureTasks();
     if (libraryRunning_) {
         library_.Shutdown();
@@ -241,6 +256,7 @@ TForm1::~TForm1() {
     }
     delete Splash;
     DevMgr.reset();
+    SetIniWriteFailureHandler({});
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -410,20 +426,25 @@ void TForm1::LoadLanguageSetting() {
     // Without a language file the window keeps its English texts and the
     // messages come in English; the user is told once, at the first show,
     // where the file was looked for.
+    // A file that holds no texts (empty, or bytes that are no language
+    // file) counts as missing.
     const QString path = LanguageFilePath();
-    LangFile.reset();
-    if (!QFile::exists(path)) {
+    TLanguageFileState state = TLanguageFileState::Missing;
+    LangFile = OpenLanguageFile(path, &state);
+    if (state == TLanguageFileState::Missing) {
         LogWarning("lang",
                    QStringLiteral("language file missing: %1 (English texts shown)").arg(path));
         startNotices_ << MissingLanguageFileText(path);
-    } else {
-        LangFile = std::make_unique<IniFile>(path);
-        if (!LangFile->isReadable()) {
-            LangFile.reset();
-            unreadable = true;
-        }
+    } else if (state == TLanguageFileState::NoTexts) {
+        LogWarning(
+            "lang",
+            QStringLiteral("language file without texts: %1 (English texts shown)").arg(path));
+        startNotices_ << LanguageFileWithoutTextsText(path);
+    } else if (state == TLanguageFileState::Unreadable) {
+        unreadable = true;
     }
-    if (unreadable) MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_CAN_OPEN_INI_FILE")));
+    if (unreadable)
+        ShowFileProblemOnce(settings, MessageText(QStringLiteral("M_CAN_OPEN_INI_FILE")));
 }
 
 void TForm1::LoadWindowSize() {
@@ -595,6 +616,7 @@ bool TForm1::FormClose() {
     SaveLanguageSetting();
     if (ViewPage) ViewPage->SaveSplitterSizes();
     stopSchedulers();
+    EndFirmwareVersionCheck();
     TimerDevRefresh->stop();
     // Capture and dark tasks still running (the late ones of a wait that ran
     // out) end before the instruments they talk to are closed.
@@ -607,6 +629,14 @@ bool TForm1::FormClose() {
     closed_ = true;
     LogInfo("start", QStringLiteral("main window closed"));
     return true;
+}
+
+void TForm1::CloseForTermination() {
+    if (closed_) return;
+    LogInfo("start", QStringLiteral("termination: runs stopped, the window closes"));
+    if (LogPage && LogPage->Logging()) LogPage->StopLogging();
+    if (ViewPage && ViewPage->ContinuousCapture()) ViewPage->StopContinuousCapture();
+    close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

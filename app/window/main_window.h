@@ -8,13 +8,17 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings/app_settings.h"
+#include "app/update/update_service.h"
 #include "app/window/language_rules.h"
 
 class IniFile;
@@ -87,6 +91,11 @@ public:
     // size and language, stops and quits the capture schedulers, shuts the
     // instrument library down and releases the single-instance lock.
     bool FormClose();
+    // The close on a termination signal (a logout, a service manager): the
+    // log run and the continuous capture are stopped as their Stop does,
+    // then the window closes as FormClose does (settings written, library
+    // shut down). Called from the main loop's level, no box open.
+    void CloseForTermination();
 
     void ApplyLanguage(const QString& code);
     QString GetMessageText(const QString& key, const QString& code) const;
@@ -138,12 +147,18 @@ public:
     void tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& position);
 
     // Update (main_window_update.cpp).
-    // The firmware-version check of a connected instrument (editions other
-    // than 1, and only with a version service configured): shows the notice
-    // and gives true, with the latest version text, when newer firmware
-    // exists. Sets StandardFirmware and remembers the instrument for the
-    // download.
-    bool FirmwareVersionCheck(TDevice* device, QString& latest);
+    // The firmware-version check of the instruments just connected (editions
+    // other than 1, and only with a version service configured) runs on a
+    // thread of its own, so that a slow or silent server never holds the
+    // window up; the connect is complete without it. When it is done the
+    // window shows a notice for each instrument with newer firmware, sets
+    // StandardFirmware, remembers the instrument for the download and offers
+    // an HT500N the update.
+    void StartFirmwareVersionCheck();
+    // True from the start of the check until its results are shown.
+    bool FirmwareCheckRunning() const { return firmwareCheckRunning_; }
+    // Ends a running check (its requests are cancelled) and joins its thread.
+    void EndFirmwareVersionCheck();
     // Downloads the model's files from the firmware server and starts the
     // update on the progress window, sent to the instrument of the last
     // check that found newer firmware. Nothing without a firmware server.
@@ -319,6 +334,20 @@ private:
     QStringList startNotices_;  // shown at the first show, then cleared
     bool libraryRunning_ = false;
     bool closed_ = false;
+    // What the firmware-version check asks of one connected instrument.
+    struct TFirmwareQuery {
+        QByteArray Model;  // the edition's model name
+        std::string Firmware;
+        bool SubModelFamily = false;
+        QByteArray UsbSerial;
+        std::int32_t ModelCode = 0;
+    };
+    void firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
+                                const std::vector<FirmwareCheck>& checks);
+    std::thread firmwareThread_;
+    std::atomic<bool> firmwareCancel_{false};
+    bool firmwareCheckRunning_ = false;
+    int firmwareCheckNumber_ = 0;         // the check whose results are awaited
     QByteArray firmwareUsbSerial_;        // instrument of the last check that found newer firmware
     std::int32_t firmwareModelCode_ = 0;  // and its model code
 };

@@ -86,15 +86,10 @@ void TForm1::btnConnectClick() {
         IlluminanceMode = illuminanceOf(d);
         enteredDevice(d);
     }
-    QByteArray model;
-    bool newerFirmware = false;
-    QString latest;
     for (TDevice* d : ConnectedDevices) {
         DevMgr->ClearConnected();
         SendClock(d);
         DevMgr->MarkConnected(d);
-        newerFirmware = FirmwareVersionCheck(d, latest);
-        model = EditionNames.count(d) ? EditionNames[d] : library_.Facts(d).ModelName;
     }
     ConnectedCount = static_cast<std::int32_t>(ConnectedDevices.size());
     ConnectState = 1;
@@ -113,11 +108,7 @@ void TForm1::btnConnectClick() {
     btnDark->setEnabled(true);
     setTabImage(tsDEVICE, 13);
     MultiCheck->setEnabled(false);
-    if (model == "HT500N" && newerFirmware &&
-        MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"),
-                                   MessageText(QStringLiteral("M_DO_UPDATEFW"))) ==
-            TMessageBoxes::Ok)
-        DownloadFirmware(model, latest);
+    StartFirmwareVersionCheck();
 }
 
 void TForm1::resetAfterDisconnect() {

@@ -27,24 +27,74 @@ UpdateServerSettings updateServers() {
 
 }  // namespace
 
-bool TForm1::FirmwareVersionCheck(TDevice* device, QString& latest) {
-    if (!RunsUpdateChecks(Edition) || !device) return false;
-    const UpdateServerSettings servers = updateServers();
-    if (servers.versionHost.empty()) return false;
-    const TDeviceFacts facts = library_.Facts(device);
-    const QByteArray model = EditionNames.count(device) ? EditionNames[device] : facts.ModelName;
-    const FirmwareCheck check = ::CheckFirmwareOnConnect(
-        facts.FirmwareVersion.toStdString(), model.toStdString(), facts.SubModelFamily != 0,
-        [&servers](std::string_view section, std::string_view keyword) {
-            return QueryLatestVersion(servers, section, keyword);
-        });
-    StandardFirmware = check.standardChannel ? 1 : 0;
-    if (!check.newerAvailable) return false;
-    latest = QString::fromStdString(check.latest);
-    MessageBoxes().ShowMessage(QString::fromStdString(check.message));
-    firmwareUsbSerial_ = facts.UsbSerial;
-    firmwareModelCode_ = facts.ModelCode;
-    return true;
+void TForm1::StartFirmwareVersionCheck() {
+    EndFirmwareVersionCheck();
+    if (!RunsUpdateChecks(Edition) || ConnectedDevices.empty()) return;
+    UpdateServerSettings servers = updateServers();
+    if (servers.versionHost.empty()) return;
+    std::vector<TFirmwareQuery> queries;
+    for (TDevice* d : ConnectedDevices) {
+        const TDeviceFacts facts = library_.Facts(d);
+        queries.push_back({EditionNames.count(d) ? EditionNames[d] : facts.ModelName,
+                           facts.FirmwareVersion.toStdString(), facts.SubModelFamily != 0,
+                           facts.UsbSerial, facts.ModelCode});
+    }
+    firmwareCancel_.store(false);
+    servers.cancel = &firmwareCancel_;
+    firmwareCheckRunning_ = true;
+    const int number = ++firmwareCheckNumber_;
+    firmwareThread_ = std::thread([this, servers, queries, number] {
+        std::vector<FirmwareCheck> checks;
+        for (const TFirmwareQuery& q : queries) {
+            if (firmwareCancel_.load()) return;
+            checks.push_back(::CheckFirmwareOnConnect(
+                q.Firmware, q.Model.toStdString(), q.SubModelFamily,
+                [&servers](std::string_view section, std::string_view keyword) {
+                    return QueryLatestVersion(servers, section, keyword);
+                }));
+        }
+        // The window shows the results (a call dropped with the window).
+        QMetaObject::invokeMethod(
+            this,
+            [this, queries, checks, number] {
+                if (number != firmwareCheckNumber_ || !firmwareCheckRunning_) return;
+                firmwareCheckRunning_ = false;
+                if (firmwareThread_.joinable()) firmwareThread_.join();
+                firmwareVersionChecked(queries, checks);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TForm1::EndFirmwareVersionCheck() {
+    firmwareCancel_.store(true);
+    if (firmwareThread_.joinable()) firmwareThread_.join();
+    firmwareCheckRunning_ = false;
+}
+
+void TForm1::firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
+                                    const std::vector<FirmwareCheck>& checks) {
+    // The instruments were let go meanwhile: nothing to tell or offer.
+    if (ConnectState != 1) return;
+    QByteArray model;
+    bool newerFirmware = false;
+    QString latest;
+    for (std::size_t i = 0; i < checks.size() && i < queries.size(); ++i) {
+        const FirmwareCheck& check = checks[i];
+        model = queries[i].Model;
+        StandardFirmware = check.standardChannel ? 1 : 0;
+        newerFirmware = check.newerAvailable;
+        if (!check.newerAvailable) continue;
+        latest = QString::fromStdString(check.latest);
+        MessageBoxes().ShowMessage(QString::fromStdString(check.message));
+        firmwareUsbSerial_ = queries[i].UsbSerial;
+        firmwareModelCode_ = queries[i].ModelCode;
+    }
+    if (model == "HT500N" && newerFirmware &&
+        MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"),
+                                   MessageText(QStringLiteral("M_DO_UPDATEFW"))) ==
+            TMessageBoxes::Ok)
+        DownloadFirmware(model, latest);
 }
 
 void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSet>
 
 #include "app/settings/app_log.h"
 
@@ -116,6 +117,16 @@ TSounds* gSounds = nullptr;  // window thread only
 }  // namespace
 
 TMessageBoxes& MessageBoxes() { return gBoxes ? *gBoxes : gQtBoxes; }
+
+void ShowFileProblemOnce(const QString& path, const QString& text) {
+    static QSet<QString> told;  // window thread only
+    if (told.contains(path)) {
+        LogWarning("settings", QStringLiteral("told before: %1").arg(text));
+        return;
+    }
+    told.insert(path);
+    MessageBoxes().ShowMessage(text);
+}
 void SetMessageBoxes(TMessageBoxes* boxes) { gBoxes = boxes; }
 
 TFileDialogs& FileDialogs() { return gFileDialogs ? *gFileDialogs : gQtFileDialogs; }

@@ -38,6 +38,11 @@ public:
 
 // The installed boxes (modal Qt boxes until something else is installed).
 TMessageBoxes& MessageBoxes();
+// Shows a problem of the file at `path` (a settings file that cannot be
+// opened or written) the first time in this run; later ones for the same
+// file are only logged, so one fault is told once however many readers
+// meet it.
+void ShowFileProblemOnce(const QString& path, const QString& text);
 // Installs boxes (not owned); null restores the Qt boxes.
 void SetMessageBoxes(TMessageBoxes* boxes);
 

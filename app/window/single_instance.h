@@ -3,6 +3,8 @@
 // an instance that crashed never blocks the next start.
 #pragma once
 
+#include <QString>
+
 class TInstanceLock {
 public:
     TInstanceLock() = default;
@@ -14,7 +16,11 @@ public:
     bool TryAcquire();
     void Release();
     bool Held() const { return fd_ >= 0; }
+    // Why the last TryAcquire failed other than by another instance (the
+    // lock file cannot be made); empty when another instance holds it.
+    const QString& Problem() const { return problem_; }
 
 private:
     int fd_ = -1;
+    QString problem_;
 };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <random>
 
 #include "app/fake_pages.h"
 #include "app/gui_fixture.h"
@@ -361,6 +362,36 @@ TEST_F(MainWindowLanguage, ShippedLanguageFileCoversEveryKeyInEveryLanguage) {
             EXPECT_FALSE(caption.startsWith(c.ClassName)) << where;
             EXPECT_FALSE(widget->toolTip().startsWith(c.ClassName)) << where;
         }
+    }
+}
+
+// A language file that holds no texts (empty, or random bytes) is taken as
+// missing: the English texts, and one notice naming the file.
+TEST_F(MainWindowLanguage, EmptyOrRandomLanguageFileGivesEnglishTextsAndOneNotice) {
+    std::mt19937 random(55);
+    QByteArray noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xff);
+    noise.replace('[', '(');  // no section header by chance
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {{"empty", QByteArray()}, {"random bytes", noise}, {"blank lines", "\n\n  \n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAppFolders own;
+        own.WriteLanguage(c.content);
+        TForm1 form(setupFor());
+        EXPECT_EQ(form.btnConnect->text(), "Connect");
+        EXPECT_EQ(form.btnDark->text(), "Dark Calibration");
+        EXPECT_EQ(form.MessageText("M_WARNING"), "Warning");
+        EXPECT_EQ(form.Lang->GetMessage("M_DEV_CONNECT_FIRST"),
+                  "Please connect an instrument first.");
+        form.show();
+        QApplication::processEvents();
+        ASSERT_EQ(own.boxes.Shown.size(), 1);
+        EXPECT_TRUE(own.boxes.Shown[0].contains(own.LanguagePath()));
+        EXPECT_TRUE(own.boxes.Shown[0].contains("holds no texts"));
+        EXPECT_TRUE(form.close());
     }
 }
 

@@ -365,4 +365,26 @@ TEST_F(MainWindow, UnreadableSettingsFileIsReportedAndDefaultsKept) {
     EXPECT_EQ(library.Calls.count("Shutdown"), 1);
 }
 
+// The close on a termination signal while the log page logs and the view
+// page captures: both runs are stopped as their Stop does, the settings are
+// written and the window closes, with no box.
+TEST_F(MainWindow, TerminationStopsTheRunsWritesTheSettingsAndCloses) {
+    ASSERT_TRUE(lock.TryAcquire());
+    auto form = makeWindow();
+    form->resize(1111, 777);
+    pages.Log->SetLogging(1);
+    pages.View->SetContinuousCapture(1);
+    pages.Journal.Calls.clear();
+    folders.boxes.Shown.clear();
+    form->CloseForTermination();
+    EXPECT_EQ(pages.Log->Logging(), 0);
+    EXPECT_EQ(pages.View->ContinuousCapture(), 0);
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty()) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(form->LibraryRunning());
+    EXPECT_TRUE(pages.Journal.Calls.contains("library.Shutdown"));
+    IniFile settings(folders.SettingsPath());
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", ""), "1111");
+}
+
 }  // namespace

@@ -1,8 +1,14 @@
 // The firmware-version check when instruments are connected, the update
 // offer that follows it, and the software update check of the main window,
 // against the loopback version and firmware servers.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +84,13 @@ protected:
         form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(0));
         form.btnConnectClick();
         ASSERT_EQ(form.ConnectState, 1);
+        // The version check runs off the window thread; its results come
+        // through the window's events.
+        QElapsedTimer clock;
+        clock.start();
+        while (form.FirmwareCheckRunning() && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(form.FirmwareCheckRunning());
     }
     TDevice* add(const QByteArray& model, const QByteArray& firmware, int subModelFamily = 0) {
         TDevice* d = library.Add("A0000001", model);
@@ -295,6 +308,45 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     EXPECT_EQ(instrument->file(u"/SYS1/home-bg.jpg"), updatetest::text("picture"));
     EXPECT_FALSE(fs::exists(UpdateDownloadFolder()));
     form.FormClose();
+}
+
+// A version server that takes the connection and never answers (a socket
+// the test listens on at 127.0.0.1 and never reads): the connect is
+// complete at once, the window goes on handling its events while the check
+// waits, and closing the window ends the check.
+TEST_F(FirmwareCheckOnConnect, ASilentServerHoldsNothingUp) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    folders.WriteSettings("[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=" +
+                          QByteArray::number(ntohs(address.sin_port)) + "\n");
+    auto form = makeWindow(0);
+    add("HT500N", "FWVer:2.0");
+    form->TimerDevRefreshTimer();
+    ASSERT_GT(form->tvDeviceList->topLevelItemCount(), 0);
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_TRUE(form->FirmwareCheckRunning());  // the server has not answered
+    bool ticked = false;
+    QTimer::singleShot(100, form.get(), [&ticked] { ticked = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!ticked && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(form->FirmwareCheckRunning());
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->FirmwareCheckRunning());
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+    ::close(listener);
 }
 
 }  // namespace

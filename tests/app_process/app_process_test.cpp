@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -182,6 +184,37 @@ TEST_F(AppProcess, MainWindowOnXvfbShowsTheSimulatedInstruments) {
     }
     server.terminate();
     server.waitForFinished(kStartLimitMs);
+}
+
+// A runtime folder where the single-instance lock cannot be made: the
+// program says so (a box, shown until it is closed) and ends with a
+// non-zero code instead of ending silently as a second instance does.
+TEST_F(AppProcess, AnUnwritableRuntimeFolderIsSaidAndEndsWithAnError) {
+    QFile blocker(runtime.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    env.insert("LUMORA_RUNTIME_DIR", runtime.path() + "/file/run");
+    Program program(env, {"-v"});
+    ASSERT_TRUE(program.waitFor("cannot start")) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains(runtime.path() + "/file/run/Quenlark.lock"))
+        << program.output.toStdString();
+    EXPECT_EQ(program.closeNormally(), 1) << program.output.toStdString();
+    EXPECT_FALSE(program.output.contains("main window shown"));
+}
+
+// SIGTERM while a box of the start-up is open (the settings file is a
+// folder): the box closes, the program ends at once with code 0 through the
+// window's close, and the fault was said once although several parts of the
+// program met it.
+TEST_F(AppProcess, TerminationWithABoxOpenEndsCleanlyAndTheFaultIsSaidOnce) {
+    ASSERT_TRUE(QDir().mkpath(config.path() + "/tivon.ini"));
+    Program program(env, {"-v", "--simulate", "RX610T"});
+    ASSERT_TRUE(program.waitFor("The settings file cannot be opened"))
+        << program.output.toStdString();
+    EXPECT_EQ(program.closeNormally(), 0) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("main window closed")) << program.output.toStdString();
+    EXPECT_EQ(program.output.count("box] The settings file cannot be opened"), 1)
+        << program.output.toStdString();
 }
 
 }  // namespace
