@@ -163,10 +163,17 @@ void TframeLog::TakeSample() {
     takingSamples_ = true;
     TakeSlotSamples();
     takingSamples_ = false;
-    // A warning of a sample shows now, with the hand-over free: the worker
-    // goes on capturing and the ticks go on taking samples while it is open.
+    // A warning of a sample shows from the event loop, outside this tick:
+    // with the hand-over free and the tick's timer able to fire again, the
+    // worker goes on capturing and the ticks go on taking samples while the
+    // box is open.
     if (!heldWarning_.isEmpty())
-        MessageBoxes().ShowWarning(message("M_WARNING"), std::exchange(heldWarning_, QString()));
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = std::exchange(heldWarning_, QString())] {
+                MessageBoxes().ShowWarning(message("M_WARNING"), text);
+            },
+            Qt::QueuedConnection);
 }
 
 void TframeLog::TakeSlotSamples() {

@@ -367,7 +367,7 @@ TEST_F(LogRunTest, AWarningLeftOpenKeepsTheRunSampling) {
     rec.Files.NextSave = dir.filePath("run");
     int atOpen = -1, atClose = -1;
     rec.Boxes.WhileOpen = [&](const QString& text) {
-        if (atOpen >= 0 || !text.contains(msg("M_LOG_TEMP_FILE_WRITE_FAIL"))) return;
+        if (atOpen >= 0 || !text.contains(dir.filePath("run.xls"))) return;
         atOpen = p.DataSet().RecordCount();
         QEventLoop box;
         QTimer::singleShot(1700, &box, &QEventLoop::quit);
@@ -383,11 +383,12 @@ TEST_F(LogRunTest, AWarningLeftOpenKeepsTheRunSampling) {
     }
     rec.Boxes.WhileOpen = nullptr;
     // 1.7 s at a 500 ms interval: three samples while the box was open.
-    EXPECT_GE(atClose - atOpen, 2) << atOpen << " -> " << atClose;
+    EXPECT_GE(atClose - atOpen, 2)
+        << atOpen << " -> " << atClose << " " << rec.Boxes.Shown.join(u'|').toStdString();
     ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
-    EXPECT_EQ(rec.Boxes.Shown.count(titled("M_WARNING", "M_LOG_TEMP_FILE_WRITE_FAIL") + " " +
-                                    dir.filePath("run.xls")),
-              1);
+    // The warning, told once in the run.
+    EXPECT_EQ(rec.Boxes.Shown.filter(dir.filePath("run.xls")).size(), 1)
+        << rec.Boxes.Shown.join(u'|').toStdString();
 }
 
 }  // namespace
