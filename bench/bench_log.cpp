@@ -1,13 +1,17 @@
 // The data-logging page's list: the size of a log item, writing a
 // 10,000-item log with its spectrum (time and the extra peak memory the
-// writer needs) and reading it back (every row recomputes all quantities).
+// writer needs) and reading it back (every row recomputes all quantities),
+// also as the page loads it (rows on the cores, progress on the caller).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "app/store/log_item.h"
@@ -81,5 +85,50 @@ void BM_ReadLogKind1(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_ReadLogKind1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Loading a log as the page does: rows read on the cores while the calling
+// thread (the window's) is called back with the progress. The wall time, and
+// the longest gap between two call-backs (the window handles its events in
+// each one), for 10,000 and 86,400 rows (a day at one sample a second).
+void BM_LoadLogWithProgress(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    {
+        TLogTankQMgr list;
+        fillList(list, rows);
+        WriteLogTableFile(path, list.Items, 1, '.');
+    }
+    double longestGapMs = 0.0;
+    for (auto _ : state) {
+        std::vector<TLogTankItem*> items;
+        auto last = std::chrono::steady_clock::now();
+        const auto start = last;
+        const int code = ReadLogTableFile(path, items, [&](std::int64_t, std::int64_t) {
+            const auto now = std::chrono::steady_clock::now();
+            longestGapMs = std::max(longestGapMs,
+                                    std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            return true;
+        });
+        const auto end = std::chrono::steady_clock::now();
+        // From the last call-back to the return (the rows handed over).
+        longestGapMs =
+            std::max(longestGapMs, std::chrono::duration<double, std::milli>(end - last).count());
+        benchmark::DoNotOptimize(start);
+        if (code != kLogReadDone || static_cast<int>(items.size()) != rows)
+            state.SkipWithError("read failed");
+        for (TLogTankItem* item : items) delete item;
+    }
+    state.counters["longest_gap_ms"] = longestGapMs;
+    state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_LoadLogWithProgress)
+    ->Arg(kItems)
+    ->Arg(86400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

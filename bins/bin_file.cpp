@@ -90,6 +90,14 @@ private:
         std::size_t line = pos_;
         std::size_t end = lineEnd(line);
         if (end == npos) return BinOutcome::NoRecord;
+        if (titleRead_ && data_.substr(line, end - line) == "\t") {
+            // The name line of a bin without a name, as written: a bin when
+            // its four corner lines follow, else the blank line that ends
+            // the bins.
+            if (readBinRecord(line, end) == BinOutcome::Complete) return BinOutcome::Complete;
+            pos_ = end + 2;
+            return BinOutcome::EndLine;
+        }
         if (!titleRead_) {
             // The first line is the title, whatever it holds.
             table_.Title =
@@ -107,7 +115,11 @@ private:
         for (std::size_t i = line; i < line + 5 && i < data_.size(); ++i)
             sum += static_cast<signed char>(data_[i]);
         if (sum == 45 || end == npos) return BinOutcome::NoRecord;
+        return readBinRecord(line, end);
+    }
 
+    // The bin whose name line runs from line to end.
+    BinOutcome readBinRecord(std::size_t line, std::size_t end) {
         const std::string_view nameLine = data_.substr(line, end - line);
         TBinQuad quad;
         SetBinName(quad.Name, nameLine.substr(0, nameLine.find('\t')));
@@ -218,7 +230,12 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
     text += CutText8(beforeNul(title), kBinFileTitleLength);
     text += "\r\n";
     for (const TBinQuad& bin : bins) {
-        text += CutText8(BinName(bin.Name), kBinFileNameLength);
+        // A TAB or line end in a name would end it or split its line.
+        std::string name(CutText8(BinName(bin.Name), kBinFileNameLength));
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
+            ' ');
+        text += name;
         text += "\t\r\n";
         for (const TBinPoint& p : bin.P) {
             cell(FormatFixed4, p.X, '\t');

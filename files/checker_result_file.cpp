@@ -24,11 +24,13 @@ QByteArray CheckerResultText(const TCheckerResult& result) {
         out += kLineEnd;
     }
     // The memo line starts with a lone line feed; the memo keeps its lines.
-    QString memo = result.Memo;
-    memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    memo.replace(u'\n', QStringLiteral("\r\n"));
+    // A line's trailing CRs are left out: in the file they would join the
+    // line end and read back as one.
+    QStringList lines = result.Memo.split(u'\n');
+    for (QString& line : lines)
+        while (line.endsWith(u'\r')) line.chop(1);
     out += '\n';
-    out += memo.toUtf8();
+    out += lines.join(QStringLiteral("\r\n")).toUtf8();
     out += kLineEnd;
     return out;
 }

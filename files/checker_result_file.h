@@ -21,7 +21,8 @@ struct TCheckerResultRow {
 
 struct TCheckerResult {
     std::vector<TCheckerResultRow> Rows;
-    QString Memo;  // lines separated by LF (a CR LF pair counts as one)
+    QString Memo;  // lines separated by LF (a CR LF pair counts as one; CRs that end
+                   // a line are not written)
     bool operator==(const TCheckerResult&) const = default;
 };
 

@@ -2,10 +2,14 @@
 
 #include <QIODevice>
 #include <QSaveFile>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "app/settings/save_file.h"
 #include "app/store/log_item.h"
@@ -227,23 +231,23 @@ void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
                 textCell(out, FieldText(item.Memo));
                 break;
             case TCell::Quantity:
-                cell(out, FormatFixed6(num, LogItemQuantityValue(col.name, &item), sep));
+                cell(out, FileFixed6(num, LogItemQuantityValue(col.name, &item), sep));
                 break;
             case TCell::Purity:
-                cell(out, FormatFixed6(num, r.Purity, sep));
+                cell(out, FileFixed6(num, r.Purity, sep));
                 break;
             case TCell::ITime:
-                cell(out, FormatFixed6(num, integrationTimeIn(r, c.microseconds), sep));
+                cell(out, FileFixed6(num, integrationTimeIn(r, c.microseconds), sep));
                 break;
             case TCell::Plant: {
                 const float v =
                     isPlantModel(model) ? LogItemQuantityValue(col.name, &item) : kNotAvailable;
-                cell(out, FormatFixed6(num, v, sep));
+                cell(out, FileFixed6(num, v, sep));
                 break;
             }
             case TCell::Flicker:
                 cell(out,
-                     FormatFixed6(num, isFlickerModel(model) ? r.PctFlicker : kNotAvailable, sep));
+                     FileFixed6(num, isFlickerModel(model) ? r.PctFlicker : kNotAvailable, sep));
                 break;
         }
     });
@@ -262,7 +266,7 @@ void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
                 v = c.kind == 2 ? SpcPhotonFluxAt(s.Values[i], nm) * r.PeakValue
                                 : s.Values[i] * r.PeakValue;
             }
-            cell(out, FormatFixed6(num, v, specSep));
+            cell(out, FileFixed6(num, v, specSep));
         }
     }
     out += "\r\n";
@@ -426,7 +430,9 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, 
     TLineCells cells(line);
     for (const std::string& name : h.names) {
         std::string_view c;
-        if (!cells.Next(c)) break;  // a short row: the rest keeps its zeros
+        // A row without a cell for every title is cut: its missing
+        // quantities would read as zeros.
+        if (!cells.Next(c)) return false;
         if (c.empty()) {
             if (name == "Memo") item.Memo[0] = 0;
             continue;
@@ -459,7 +465,8 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, 
 
 }  // namespace
 
-int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items) {
+int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items,
+                 const TLogReadProgress& progress) {
     if (raw.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;
     const std::string normal = NormalizeLineEnds(raw);
     const std::string_view text(normal);
@@ -471,30 +478,103 @@ int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items) {
     TLogHeader h;
     if (!parseLogHeader(head, h)) return kLogReadNotLog;
 
-    // Each row starts from a new record's state.
-    std::unique_ptr<TMeasureResult, TResultDeleter> fresh(SpcNewResult());
-    std::unique_ptr<TMeasureResult, TResultDeleter> work(SpcNewResult());
-    if (!fresh || !work) return kLogReadNoFile;
-    std::vector<std::unique_ptr<TLogTankItem>> read;
+    // The rows' lines first; the rows are independent and are read on
+    // several threads.
+    std::vector<std::string_view> lines;
     std::size_t pos = static_cast<std::size_t>(headLen) + 2;
+    // Every cell of a row is followed by a TAB.
+    const std::size_t cellsOfRow =
+        h.names.size() + (h.spectrum ? static_cast<std::size_t>(h.last - h.first + 1) : 0);
+    bool lastCut = false;
     while (pos < text.size()) {
         int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
-        if (len < 0) len = size - static_cast<int>(pos);  // a last line without its CR LF
+        const bool lineEnd = len >= 0;
+        if (!lineEnd) len = size - static_cast<int>(pos);  // a last line without its CR LF
         const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
         pos += static_cast<std::size_t>(len) + 2;
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;  // blank line
-        std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
-        if (!item) return kLogReadNoFile;
-        if (!readLogRow(line, h, *item, *work, *fresh)) return kLogReadNotLog;
-        read.push_back(std::move(item));
+        // A last line without its line end that lacks cells is what a write
+        // broken off leaves: the rows before it are whole.
+        if (!lineEnd &&
+            static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) < cellsOfRow) {
+            lastCut = true;
+            break;
+        }
+        lines.push_back(line);
     }
+    std::vector<std::unique_ptr<TLogTankItem>> read(lines.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::atomic<int> failure{0};  // a refused row or no memory
+    constexpr std::size_t kChunk = 16;
+    auto worker = [&] {
+        // Each row starts from a new record's state.
+        std::unique_ptr<TMeasureResult, TResultDeleter> fresh(SpcNewResult());
+        std::unique_ptr<TMeasureResult, TResultDeleter> work(SpcNewResult());
+        if (!fresh || !work) {
+            failure = kLogReadNoFile;
+            return;
+        }
+        while (failure.load() == 0) {
+            const std::size_t from = next.fetch_add(kChunk);
+            if (from >= lines.size()) return;
+            const std::size_t to = std::min(lines.size(), from + kChunk);
+            for (std::size_t i = from; i < to; ++i) {
+                std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
+                if (!item) {
+                    failure = kLogReadNoFile;
+                    return;
+                }
+                if (!readLogRow(lines[i], h, *item, *work, *fresh)) {
+                    failure = kLogReadNotLog;
+                    return;
+                }
+                read[i] = std::move(item);
+            }
+            done += to - from;
+        }
+    };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::min<std::size_t>({cores, 8, lines.size() / kChunk + 1});
+    std::vector<std::thread> pool;
+    // With a progress to tell, the calling thread reads only at the end.
+    for (std::size_t t = progress ? 0 : 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (...) {
+            break;  // fewer threads
+        }
+    }
+    if (progress && !pool.empty()) {
+        // The calling thread tells the progress while the others read.
+        while (done.load() < lines.size() && failure.load() == 0 && next.load() < lines.size())
+            if (!progress(static_cast<std::int64_t>(done.load()),
+                          static_cast<std::int64_t>(lines.size())))
+                failure = kLogReadCancelled;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    worker();
+    for (std::thread& t : pool) t.join();
+    if (failure.load() != 0) return failure.load();
+    if (progress)
+        progress(static_cast<std::int64_t>(lines.size()), static_cast<std::int64_t>(lines.size()));
     items.reserve(items.size() + read.size());
     for (auto& item : read) items.push_back(item.release());
-    return kLogReadDone;
+    return lastCut ? kLogReadLastRowCut : kLogReadDone;
+}
+
+int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items) {
+    return ReadLogTable(text, items, {});
+}
+
+int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items,
+                     const TLogReadProgress& progress) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, kMaxLogFileBytes)) return kLogReadNoFile;
+    return ReadLogTable(bytes, items, progress);
 }
 
 int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes, kMaxLogFileBytes)) return kLogReadNoFile;
-    return ReadLogTable(bytes, items);
+    return ReadLogTableFile(path, items, {});
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,17 +62,33 @@ bool AppendLogRecord(const TLogTankItem* item, QIODevice* file, bool withHeader,
 constexpr int kLogReadDone = -2;    // read (also a file without rows)
 constexpr int kLogReadNoFile = 0;   // the file cannot be opened or read
 constexpr int kLogReadNotLog = -4;  // not a log table, or refused
+// Read, but the last row was cut (a last line without its line end that
+// lacks cells): every whole row before it is read, the cut one left out.
+constexpr int kLogReadLastRowCut = -3;
 
 // Appends one new item (new TLogTankItem) per row to items; the caller owns
 // them. Rows with a spectrum have every quantity recomputed from it (the
 // integration time and flicker keep their cells). A refused file adds
 // nothing: a header without "Model" first and "S" as twelfth byte, more
 // than 100 titles before the spectrum or a title longer than 24
-// characters, a row whose spectrum cells are missing, longer than 15
+// characters, a row (other than a cut last row) without a cell for every
+// title, a row whose spectrum cells are missing, longer than 15
 // characters, not numbers or cannot be resampled.
 int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items);
 // The reading steps on a text already in memory (line ends as in the file).
 int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items);
+
+// Progress of a read: rows read and all rows; false cancels the read
+// (kLogReadCancelled, nothing added). Called on the calling thread.
+using TLogReadProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+constexpr int kLogReadCancelled = -5;
+// The same, the rows read on several threads (the rows are independent:
+// each row's quantities are computed from its own cells) while the calling
+// thread reports the progress every 30 ms or so.
+int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items,
+                     const TLogReadProgress& progress);
+int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items,
+                 const TLogReadProgress& progress);
 
 // Cell setters of the reader. A number by its column title (normalised to
 // the canonical name) into the result record; unknown names are ignored.

@@ -36,7 +36,7 @@ public:
         out_ += value;
         out_ += "\r\n";
     }
-    void f6(std::string_view key, float v) { text(key, FormatFixed6(num_, v, sep_)); }
+    void f6(std::string_view key, float v) { text(key, FileFixed6(num_, v, sep_)); }
     void g(std::string_view key, float v) { text(key, FormatGeneral(num_, v, sep_)); }
     void integer(std::string_view key, long long v) { text(key, FormatInteger(num_, v)); }
     void raw(std::string_view line) {
@@ -217,8 +217,11 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
                 CopyToField(item->Time, DecodeText8(value));
                 continue;
             }
-            if (MatchKeyText(line, "Memo\t", value)) {
-                CopyToField(item->Memo, DecodeText8(value));
+            if (line.substr(0, 5) == "Memo\t") {
+                // The memo is taken whole (its field holds 255 characters,
+                // written as up to 765 bytes): a cut after 255 bytes would
+                // split a character.
+                CopyToField(item->Memo, DecodeText8(line.substr(5, 1024)));
                 continue;
             }
             float number = 0.0f;

@@ -105,7 +105,9 @@ void cell(std::string& out, std::string_view text) {
 }  // namespace
 
 QString TableTimeText(const QString& time) {
-    if (time.size() >= 19) return time;
+    if (time.size() != 14) return time;
+    for (const QChar c : time)
+        if (c < u'0' || c > u'9') return time;
     auto piece = [&](int from, int n) { return time.mid(from, n); };
     return piece(0, 4) + u'/' + piece(4, 2) + u'/' + piece(6, 2) + u'_' + piece(8, 2) + u':' +
            piece(10, 2) + u':' + piece(12, 2);
@@ -142,12 +144,12 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
                       std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText)))));
         cell(out, EncodeText8(TableTimeText(FieldText(item->Time))));
         cell(out, EncodeText8(FieldText(item->Memo)));
-        for (const TColumn& c : kLeadColumns) cell(out, FormatFixed6(num, c.get(r), sep));
-        cell(out, FormatFixed6(num, static_cast<float>(r.IntegrationTime), sep));
-        for (const TColumn& c : kColumns) cell(out, FormatFixed6(num, c.get(r), sep));
+        for (const TColumn& c : kLeadColumns) cell(out, FileFixed6(num, c.get(r), sep));
+        cell(out, FileFixed6(num, static_cast<float>(r.IntegrationTime), sep));
+        for (const TColumn& c : kColumns) cell(out, FileFixed6(num, c.get(r), sep));
         if (flicker) {
             const float v = isFlickerModel(FieldText(item->Model)) ? r.PctFlicker : kNotAvailable;
-            cell(out, FormatFixed6(num, v, sep));
+            cell(out, FileFixed6(num, v, sep));
         }
         // Each spectrum cell holds the item's own value at the column's
         // wavelength, 0 outside the item's range.
@@ -158,7 +160,7 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
         for (int nm = first; nm <= last; ++nm) {
             const int i = nm - start;
             const float v = (nm <= end && i >= 0 && i < count) ? s->Values[i] * r.PeakValue : 0.0f;
-            cell(out, FormatFixed6(num, v, sep));
+            cell(out, FileFixed6(num, v, sep));
         }
         out += "\r\n";
     }
@@ -236,6 +238,9 @@ void SetResultNumber(std::string_view name, float value, TMeasureResult& r) {
         r.DeltaVp = value;
     else if (name == "Purity")
         r.Purity = value;
+    else if (name == "BL%")
+        // The cell in percent (-999 as it is), the record a fraction.
+        r.BluePercent = value == kNotAvailable ? value : value / 100.0f;
     else if (name == "PPFD")
         r.Ppfd = value;
     else if (name == "PFD-UV")
@@ -361,7 +366,7 @@ bool parseHeader(std::string_view line, bool compare, THeader& h) {
     return h.last - h.first + 1 <= kSpectrumCapacity;
 }
 
-bool readRow(std::string_view line, const THeader& h, TSPTankItem* item) {
+bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem* item) {
     TMeasureResult& r = *item->Result;
     r.Spectrum->StartNm = static_cast<float>(h.first);
     r.Spectrum->EndNm = static_cast<float>(h.last);
@@ -376,12 +381,22 @@ bool readRow(std::string_view line, const THeader& h, TSPTankItem* item) {
             if (name == "Memo") item->Memo[0] = 0;
             continue;
         }
+        // A compare table's unnamed first columns count its rows: their
+        // numbers are no IDs.
+        if (compare && name == "Id" && IsNumberText(c)) continue;
+        const QString text = name == "Id" ? DecodeIdText(c) : DecodeText8(c);
         if (isIdentity(name)) {
-            SetItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), item);
+            SetItemText(name, text, item);
         } else if (IsNumberText(c)) {
             SetItemNumber(name, NumberOf(c), item);
+            continue;
         } else {
-            SetItemText(name, DecodeText8(c), item);
+            SetItemText(name, text, item);
+        }
+        // The model whose spectrum starts at 360 nm, in whichever column.
+        if (text == u"RX410N") {
+            r.Spectrum->StartNm = 360.0f;
+            r.Spectrum->EndNm = 760.0f;
         }
     }
     if (!h.spectrum) return true;
@@ -420,7 +435,7 @@ bool ReadMeasurementTable(std::string_view text, bool compare, std::vector<TSPTa
         TSPTankItem* item = NewTankItem();
         if (!item) return dropAll();
         read.push_back(item);
-        if (!readRow(line, h, item)) return dropAll();
+        if (!readRow(line, h, compare, item)) return dropAll();
     }
     items.insert(items.end(), read.begin(), read.end());
     return true;

@@ -40,6 +40,6 @@ void SetItemNumber(std::string_view name, float value, TSPTankItem* item);
 void SetResultNumber(std::string_view name, float value, TMeasureResult& result);
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item);
 
-// The compact time form yyyymmddhhnnss as yyyy/mm/dd_hh:nn:ss (missing
-// characters give empty pieces); texts of 19 or more characters unchanged.
+// The compact time form yyyymmddhhnnss (14 digits) as yyyy/mm/dd_hh:nn:ss;
+// any other text unchanged, so that a save writes back what was read.
 QString TableTimeText(const QString& time);

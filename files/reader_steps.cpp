@@ -90,8 +90,17 @@ bool IsMeasurementText(std::string_view text) {
     return true;
 }
 
+std::string& FileFixed6(std::string& out, float value, char sep) {
+    using TFormat = std::string& (*)(std::string&, float, char);
+    static constexpr TFormat kFormats[] = {FormatFixed6, FormatFixed5, FormatFixed4, FormatFixed3,
+                                           FormatFixed2, FormatFixed1, FormatFixed0};
+    for (const TFormat format : kFormats)
+        if (format(out, value, sep).size() <= kMaxNumberText) break;
+    return out;
+}
+
 bool IsNumberText(std::string_view text) {
-    if (text.empty() || text.size() > 31) return false;
+    if (text.empty() || text.size() > kMaxNumberText) return false;
     char buf[32];
     bool digit = false;
     for (std::size_t i = 0; i < text.size(); ++i) {

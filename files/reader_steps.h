@@ -37,6 +37,14 @@ std::string NormalizeLineEnds(std::string_view text);
 // A text with fewer CR LF line ends than the test needs fails.
 bool IsMeasurementText(std::string_view text);
 
+// The longest number text the readers take (IsNumberText).
+constexpr std::size_t kMaxNumberText = 31;
+// A number cell of the data files: six decimals, fewer for a value so large
+// (from about 1e24) that six would pass kMaxNumberText characters; the
+// decimals dropped lie below the float's precision. From about 1e30 no form
+// fits and the text is longer.
+std::string& FileFixed6(std::string& out, float value, char decimalSeparator);
+
 // A number text of the data files: at most 31 characters, digits with at
 // most one '.' or ',' that is neither first nor last, an optional leading
 // '-', at least one digit.

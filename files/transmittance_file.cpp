@@ -99,8 +99,11 @@ bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data) {
     TTransmittanceData read = data;
     if (!readRow(tokens, "A", read.Template, read.TemplatePeak)) return false;
     if (!readRow(tokens, "B", read.Inspection, read.InspectionPeak)) return false;
+    // A range the writer takes again: 400 nm between whole wavelengths above 0.
+    if (!(wl > 0.0f) || !(wl < 1.0e6f)) return false;
     read.Start = TruncToInt(wl);
     read.End = TruncToInt(wl + 400.0f);
+    if (read.End - read.Start != 400) return false;
     data = read;
     return true;
 }

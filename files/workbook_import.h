@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/workbook_text.h"
+
 // True when bytes begin like an .xls workbook (D0 CF 11), a zip container
 // (50 4B 03) or a UTF-16 little-endian text (FF FE).
 bool IsExcelSignature(std::string_view bytes);
@@ -41,25 +43,7 @@ constexpr std::int64_t kWorkbookMaxCellText = 32767;
 std::int32_t ImportExcelFile(const QString& path, std::string& text);
 // The same for bytes already read (the kind chosen by the signature).
 std::int32_t ImportWorkbookBytes(std::string_view bytes, std::string& text);
-
-// Display text of a number cell: the shortest decimal that reads back as the
-// value, at most 15 significant digits, in fixed notation ("0.0000001",
-// "1E20" as "100000000000000000000"); whole numbers without decimals.
-std::string WorkbookNumberText(double value);
-
-// Display text of a date or time cell, as the .xls reader gives it:
-// "YYYY-MM-DD", "HH:MM:SS" (to the nearest second) or both with a blank
-// between. serial counts days from the workbook's epoch (1900 with its
-// 29 February, or 1904); one outside the years up to 9999 or negative gives
-// its number text.
-std::string WorkbookDateText(double serial, bool date1904, bool withDate, bool withTime);
-
-// What a number format shows of a number.
-enum class TNumberFormatKind { Number, Date, Time, DateTime };
-// The kind of a built-in number format (its id).
-TNumberFormatKind BuiltInFormatKind(int id);
-// A format code's kind: date parts (y, d, or m without hours or seconds),
-// time parts (h, s, elapsed [h] [m] [s]); quoted and escaped characters and
-// other bracketed parts (colours, conditions) are no parts; the first
-// section decides.
-TNumberFormatKind FormatCodeKind(std::string_view code);
+// The code of the calling thread's last import since ClearWorkbookImportCode
+// (0 when there was none): tells a reader's caller why a workbook failed.
+std::int32_t LastWorkbookImportCode();
+void ClearWorkbookImportCode();

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "files/workbook_import.h"
+#include "files/workbook_text.h"
 
 namespace {
 

@@ -603,11 +603,41 @@ bool TframeLog::longExposure() const { return device_ && device_->LongExposure !
 
 // ---- Device hand-over -------------------------------------------------------
 
+namespace {
+
+// Selects in box the entry kept had selected, or types its typed text;
+// false when the entry is not in the box's list.
+bool keepBox(TLogBox& box, const TLogBox& kept) {
+    if (kept.Index < 0) {
+        if (kept.Text.isEmpty()) return false;
+        box.Type(kept.Text);
+        return true;
+    }
+    const int i = box.Items.indexOf(kept.Selected());
+    if (i < 0) return false;
+    box.Select(i);
+    return true;
+}
+
+}  // namespace
+
 void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
     device_ = device;
     illuminance_ = illuminance;
     special_ = special;
+    // The instrument's lists replace the boxes' entries; the schedule the
+    // user set stays where the new lists still hold it.
+    readScheduleBoxes();
+    const TLogBox interval = schedule_.Interval, unit = schedule_.Unit,
+                  totalValue = schedule_.TotalValue, totalUnit = schedule_.TotalUnit;
     FillExposureList();
+    if (keepBox(schedule_.Unit, unit)) {
+        schedule_.FillIntervalList();
+        keepBox(schedule_.Interval, interval);
+    }
+    if (keepBox(schedule_.TotalUnit, totalUnit)) keepBox(schedule_.TotalValue, totalValue);
+    schedule_.Update();
+    showSchedule();
     LoadColumns();
 }
 

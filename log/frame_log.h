@@ -185,6 +185,8 @@ public:
     void CloseTemporaryFile();
     QString TemporaryFilePath() const { return tempPath_; }
     bool TemporaryHeaderDue() const { return tempHeaderDue_; }
+    // The log holds samples that were never saved.
+    bool HasUnsavedSamples() const { return unsaved_; }
     // The five plotted quantities of the shown half for the report: name,
     // unit and one value per log item.
     void FillReportSeries(TLogReportColumns& columns) const;
@@ -343,6 +345,8 @@ private:
     std::uint8_t illuminance_ = 0;
     bool connectionLost_ = false;
     bool tempHeaderDue_ = true;
+    // Samples were taken since the log was last saved or loaded.
+    bool unsaved_ = false;
     QString tempPath_;
     std::unique_ptr<QFile> tempFile_;
     TLogReport* reportForm_ = nullptr;  // not owned

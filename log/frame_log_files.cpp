@@ -2,12 +2,18 @@
 // Delete, the text saves and the PDF report.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
@@ -108,10 +114,37 @@ void TframeLog::tbtnLoadLogClick() {
     }
     const QString path = FileDialogs().OpenFile(QStringLiteral("All files (*.*)|*.*;"));
     if (path.isEmpty()) return;
-    const int code = logList_.LoadFromFile(path, [this](const QString& key) {
-        MessageBoxes().ShowMessage(message(key.toLatin1().constData()));
+    // The rows are read and their quantities computed on other threads (all
+    // cores); the window shows the progress and keeps handling its events.
+    std::vector<TLogTankItem*> read;
+    std::atomic<std::int64_t> done{0};
+    std::atomic<std::int64_t> total{0};
+    std::atomic<bool> finished{false};
+    int code = kLogReadNoFile;
+    QProgressDialog progress(QFileInfo(path).fileName(), QString(), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    std::thread reader([&] {
+        code = ReadLogTableFile(path, read, [&](std::int64_t d, std::int64_t t) {
+            done = d;
+            total = t;
+            return true;
+        });
+        finished = true;
     });
-    if (code != kLogReadDone) return;
+    while (!finished.load()) {
+        const std::int64_t t = total.load();
+        progress.setValue(t > 0 ? static_cast<int>(100 * done.load() / t) : 0);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    progress.close();
+    logList_.Items.insert(logList_.Items.end(), read.begin(), read.end());
+    MessageBoxes().ShowMessage(message(TLogTankQMgr::LoadMessageKey(code).toLatin1().constData()));
+    if (code != kLogReadDone && code != kLogReadLastRowCut) return;
     LoadColumns();
     logChart_->SetXMax(static_cast<int>(logList_.Items.size()));
     ShowCheckedSeries(sModeSwitch->isChecked());
@@ -124,6 +157,13 @@ void TframeLog::tbtnDeleteLogClick() {
         warn("M_WARNING", "M_LOG_STOP_LOG_FISRT");
         return;
     }
+    // Samples never saved are removed with their temporary file only when
+    // the user agrees.
+    if (unsaved_ && !logList_.Items.empty() &&
+        MessageBoxes().AskOkCancel(message("M_WARNING"), message("M_LOG_DELETE_UNSAVED")) !=
+            TMessageBoxes::Ok)
+        return;
+    unsaved_ = false;
     logCds_->Clear();
     logList_.Clear();
     LoadColumns();
@@ -138,8 +178,12 @@ void TframeLog::tbtnDeleteLogClick() {
     ssbMark->setChecked(false);
     logFinished_ = false;
     CloseTemporaryFile();
+    // Once removed, the path is forgotten: a later Delete never removes
+    // another file that took the name.
     if (!tempPath_.isEmpty() && QFile::exists(tempPath_) && !QFile::remove(tempPath_))
         LogWarning(kModule, QStringLiteral("cannot delete the temporary file %1").arg(tempPath_));
+    else
+        tempPath_.clear();
     tempHeaderDue_ = true;
 }
 
@@ -166,6 +210,7 @@ void TframeLog::SaveLog(int kind) {
     const QString path = askSavePath(QStringLiteral("Txt files (*.txt)|*.txt;"), &LogTextFileName);
     if (path.isEmpty()) return;
     if (WriteLogTableFile(path, logList_.Items, kind, decimalSeparator())) {
+        unsaved_ = false;
         warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
     } else {
         LogWarning(kModule, QStringLiteral("cannot write the log file %1").arg(path));

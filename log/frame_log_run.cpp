@@ -221,6 +221,7 @@ void TframeLog::AddSample(const TMeasureResult* result) {
     const QString serial = device_ ? fieldText(device_->Serial, sizeof device_->Serial) : QString();
     TLogTankItem* item = logList_.AddMeasurement(result, model, serial);
     if (item) {
+        unsaved_ = true;
         AppendTemporaryLine(item);
         logCds_->AppendRecord(item, nextRecord_);
         logChart_->AddRecordPoints(logCds_.get(), nextRecord_, illuminance_ != 0);

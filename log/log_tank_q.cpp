@@ -57,8 +57,12 @@ void TLogTankQMgr::Clear() {
 int TLogTankQMgr::LoadFromFile(const QString& path,
                                const std::function<void(const QString& key)>& showMessage) {
     const int code = ReadLogTableFile(path, Items);
-    if (showMessage)
-        showMessage(code == kLogReadDone ? QStringLiteral("M_LOG_LOAD_SUCCESS")
-                                         : QStringLiteral("M_LOG_LOAD_WRONG_FILE"));
+    if (showMessage) showMessage(LoadMessageKey(code));
     return code;
+}
+
+QString TLogTankQMgr::LoadMessageKey(int code) {
+    return code == kLogReadDone         ? QStringLiteral("M_LOG_LOAD_SUCCESS")
+           : code == kLogReadLastRowCut ? QStringLiteral("M_LOG_LOAD_LAST_ROW_CUT")
+                                        : QStringLiteral("M_LOG_LOAD_WRONG_FILE");
 }

@@ -41,7 +41,10 @@ public:
     void Clear();
     // Reads a log table file into the list (rows appended as they are, the
     // counter unchanged) and tells the outcome through showMessage with
-    // "M_LOG_LOAD_SUCCESS" or "M_LOG_LOAD_WRONG_FILE"; the reader's code.
+    // LoadMessageKey; the reader's code.
     int LoadFromFile(const QString& path,
                      const std::function<void(const QString& key)>& showMessage);
+    // The message of a reader's code: "M_LOG_LOAD_SUCCESS",
+    // "M_LOG_LOAD_LAST_ROW_CUT" or "M_LOG_LOAD_WRONG_FILE".
+    static QString LoadMessageKey(int code);
 };

@@ -15,6 +15,7 @@
 #include "app/update/progress_window.h"
 #include "app/window/message_boxes.h"
 #include "colour/records.h"
+#include "files/workbook_import.h"
 #include "pages/frm_basic.h"
 #include "pages/frm_quick_view.h"
 #include "pages/frm_sp_data.h"
@@ -28,6 +29,13 @@ namespace {
 const QString kAllFiles = QStringLiteral("All files (*.*)|*.*;");
 const QString kTextFiles = QStringLiteral("Txt files (*.txt)|*.txt;");
 const QString kPdfFiles = QStringLiteral("PDF files (*.pdf)|*.pdf;");
+
+// Why a file was not read: a workbook whose text passes the import's limit
+// says so; anything else is not a measurement file.
+const char* wrongFileKey() {
+    return LastWorkbookImportCode() == kWorkbookTooLarge ? "M_WORKBOOK_TOO_LARGE"
+                                                         : "M_LOG_LOAD_WRONG_FILE";
+}
 
 }  // namespace
 
@@ -46,9 +54,10 @@ void TfrmView::loadEach(const std::function<TSPTankItem*(const QString& path)>& 
     if (files.isEmpty()) return;
     frmSptm1->ClearFill();
     for (const QString& path : files) {
+        ClearWorkbookImportCode();
         TSPTankItem* item = read(path);
         if (!item) {
-            MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
+            MessageBoxes().ShowWarning(message("M_WARNING"), message(wrongFileKey()));
             continue;
         }
         putForward(item, false);
@@ -68,10 +77,11 @@ void TfrmView::LoadTableFile(bool compare) {
     const QString path = FileDialogs().OpenFile(kAllFiles);
     if (path.isEmpty()) return;
     std::vector<TSPTankItem*> items;
+    ClearWorkbookImportCode();
     const bool read =
         compare ? list_.AddFromCompareFile(path, items) : list_.AddFromMultiFile(path, items);
     if (!read) {
-        MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
+        MessageBoxes().ShowWarning(message("M_WARNING"), message(wrongFileKey()));
         return;
     }
     for (TSPTankItem* item : items) putForward(item, false);

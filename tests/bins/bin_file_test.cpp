@@ -118,6 +118,38 @@ TEST(BinFile, WriterKeepsUtf8SequencesWhole) {
     EXPECT_EQ(text.substr(0, 35), std::string(33, 'T') + "\r\n");
 }
 
+// Names as written read back with every bin after them: an empty name (not
+// first), names with a TAB or line end (written with blanks instead).
+TEST(BinFile, NamesThatEndedTheBinsReadBackWithTheBinsAfterThem) {
+    const std::array<float, 8> c = {0.40f, 0.39f, 0.42f, 0.395f, 0.415f, 0.41f, 0.395f, 0.405f};
+    const struct {
+        std::vector<const char*> names;
+        std::vector<const char*> read;
+    } cases[] = {
+        {{"A", "", "C"}, {"A", "", "C"}},
+        {{"", "", "C"}, {"", "", "C"}},
+        {{"A", "b\tx", "c\r\nd", "E"}, {"A", "b x", "c  d", "E"}},
+    };
+    for (const auto& k : cases) {
+        BinTable t = demoTable();
+        t.Bins.clear();
+        for (const char* n : k.names) t.Bins.push_back(makeQuad(n, c));
+        BinTable back;
+        ASSERT_TRUE(parse(format(t), back));
+        ASSERT_EQ(back.Bins.size(), k.read.size());
+        for (std::size_t i = 0; i < k.read.size(); ++i)
+            EXPECT_EQ(BinName(back.Bins[i].Name), k.read[i]) << i;
+        EXPECT_EQ(back.Ellipses.size(), 1u);
+    }
+    // A blank line of one TAB without corner lines still ends the bins.
+    BinTable back;
+    parse("T\r\nA\t\r\n1\t2\r\n3\t4\r\n5\t6\r\n7\t8\r\n\t\r\n" + std::string(kHeader) +
+              "3000\t0.437\t0.404\t0.0094\t0.004\t53.1\r\n",
+          back);
+    EXPECT_EQ(back.Bins.size(), 1u);
+    EXPECT_EQ(back.Ellipses.size(), 1u);
+}
+
 TEST(BinFile, WriterRefusesATextOverTheLimit) {
     BinTable t;
     t.Title = "Big";

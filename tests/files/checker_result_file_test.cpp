@@ -56,6 +56,16 @@ TEST(CheckerResultFile, MemoLineEndsAreCrLfWhateverTheControlHeld) {
     TCheckerResult back;
     ASSERT_TRUE(ReadCheckerResultText(CheckerResultText(r), &back));
     EXPECT_EQ(back.Memo, "a\nb\n\nc");
+    // A line ending in CR: the CR would join the line end; it is left out,
+    // and what is read back writes the same bytes again.
+    for (const char* memo : {"a\r\r\nb", "a\r\nb\r", "a\r\r\r\n\rb"}) {
+        SCOPED_TRACE(memo);
+        r.Memo = QString::fromLatin1(memo);
+        ASSERT_TRUE(ReadCheckerResultText(CheckerResultText(r), &back));
+        const QString expected = QString::fromLatin1(memo) == "a\r\r\r\n\rb" ? "a\n\rb" : "a\nb";
+        EXPECT_EQ(back.Memo, expected);
+        EXPECT_EQ(CheckerResultText(back), CheckerResultText(r));
+    }
 }
 
 TEST(CheckerResultFile, WrittenFileHoldsTheBytesAndAFailedWriteKeepsTheOldFile) {

@@ -163,19 +163,20 @@ TEST(LogTableFile, KindZeroReadsEveryKnownQuantityBackFromItsCell) {
     EXPECT_EQ(b.State, 0);
     EXPECT_EQ(b.Live, 0);
     EXPECT_EQ(b.Name[0], 0);
-    // Every column the setters know comes back; the ratios, the custom band
-    // and "BL%" are not read.
+    // Every column the setters know comes back ("BL%" among them); the
+    // ratios and the custom band are not read.
     for (const char* name :
-         {"I-Time",  "x",      "y",      "u'",     "v'",      "x10",     "y10",
-          "u'10",    "v'10",   "CCT",    "LUX",    "fc",      "LambdaP", "LambdaPV",
-          "LambdaD", "Duv",    "deltax", "deltay", "deltau'", "deltav'", "Purity",
-          "PPFD",    "PFD-UV", "PFD-B",  "PFD-G",  "PFD-R",   "PFD-FR",  "PFD",
-          "X",       "Y",      "Z",      "TLCI",   "CQS",     "GAI",     "S/P",
-          "Rf",      "Rg",     "IRR",    "CRI",    "R1",      "R9",      "R15"}) {
+         {"I-Time", "x",      "y",       "u'",      "v'",      "x10",      "y10",     "u'10",
+          "v'10",   "CCT",    "LUX",     "fc",      "LambdaP", "LambdaPV", "LambdaD", "Duv",
+          "deltax", "deltay", "deltau'", "deltav'", "Purity",  "PPFD",     "PFD-UV",  "PFD-B",
+          "PFD-G",  "PFD-R",  "PFD-FR",  "PFD",     "X",       "Y",        "Z",       "TLCI",
+          "CQS",    "GAI",    "S/P",     "Rf",      "Rg",      "IRR",      "CRI",     "R1",
+          "R9",     "R15",    "BL%"}) {
         EXPECT_NEAR(LogItemQuantityValue(name, &b), LogItemQuantityValue(name, a.get()), 6e-5)
             << name;
     }
-    for (const char* name : {"PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom", "BL%"})
+    ASSERT_NE(LogItemQuantityValue("BL%", a.get()), 0.0f);
+    for (const char* name : {"PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom"})
         EXPECT_EQ(LogItemQuantityValue(name, &b), 0.0f) << name;
 }
 
@@ -417,6 +418,13 @@ TEST(LogTableReader, CasesOfHeadersAndRows) {
          kLogReadDone, 2},
         {"LF only", "Model Name\tSerial Number\t\nHT300N\t123\t\nHT300N\t4\t\n", kLogReadDone, 2},
         {"last line without line end", twoCols + "HT300N\tA1\t", kLogReadDone, 1},
+        {"last line cut in its last cell", twoCols + "HT300N\tA1\r\nHT300N\tA", kLogReadLastRowCut,
+         1},
+        {"last line cut before its last cell", twoCols + "HT300N\tA1\r\nHT300N\t",
+         kLogReadLastRowCut, 1},
+        {"short row", twoCols + "HT300N\r\nHT300N\tA1\t\r\n", kLogReadNotLog, 0},
+        {"short last row with its line end", twoCols + "HT300N\tA1\t\r\nHT300N\r\n", kLogReadNotLog,
+         0},
         {"title of 25 characters", header("abcdefghijklmnopqrstuvwxy\t") + "\r\n", kLogReadNotLog,
          0},
         {"title of 24 characters", header("abcdefghijklmnopqrstuvwx\t") + "\r\n", kLogReadDone, 0},
@@ -450,6 +458,53 @@ TEST(LogTableReader, CasesOfHeadersAndRows) {
     EXPECT_EQ(ReadLogTable(header(many + "t98\t") + "\r\n", read.items), kLogReadNotLog);
 }
 
+// What a crash between or inside writes leaves of the temporary file: cut
+// anywhere in its last row, the file gives every whole row before it
+// and says that the last one was cut; a row never reads with zeros for the
+// quantities it lacks.
+TEST(TemporaryLogFile, FileCutAtEveryByteOfItsLastRowLoadsTheWholeRows) {
+    TempFiles tmp;
+    const QString path = tmp.path(QStringLiteral("run.xls"));
+    std::vector<std::size_t> rowEnds;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        TLogColumns columns;
+        for (int i = 0; i < 3; ++i) {
+            LogPtr a = fixedLog(u"RX610T");
+            ASSERT_TRUE(AppendLogRecord(a.get(), &file, i == 0, columns, '.'));
+            rowEnds.push_back(static_cast<std::size_t>(file.size()));
+        }
+    }
+    const std::string whole = TempFiles::readPath(path);
+    LogList all;
+    ASSERT_EQ(ReadLogTable(whole, all.items), kLogReadDone);
+    ASSERT_EQ(all.items.size(), 3u);
+    ASSERT_GT(all.items[0]->Result.CriRa, 0.0f);
+    const std::size_t lastStart = rowEnds[1];
+    // Every byte of the first cells, then every 211th byte, then the last bytes (each read computes
+    // the rows again).
+    std::vector<std::size_t> cuts;
+    for (std::size_t n = lastStart; n < whole.size(); n += n < lastStart + 160 ? 1 : 211)
+        cuts.push_back(n);
+    for (std::size_t n = whole.size() - 4; n < whole.size(); ++n) cuts.push_back(n);
+    for (const std::size_t n : cuts) {
+        SCOPED_TRACE(n - lastStart);
+        LogList read;
+        const int code = ReadLogTable(whole.substr(0, n), read.items);
+        // Cut after the row's last TAB (before its CR LF) the row is whole.
+        const bool rowWhole = n >= whole.size() - 2;
+        EXPECT_EQ(code, n == lastStart ? kLogReadDone
+                        : rowWhole     ? kLogReadDone
+                                       : kLogReadLastRowCut);
+        ASSERT_EQ(read.items.size(), rowWhole ? 3u : 2u);
+        for (std::size_t i = 0; i < read.items.size(); ++i) {
+            EXPECT_EQ(read.items[i]->Result.CriRa, all.items[i]->Result.CriRa) << i;
+            EXPECT_EQ(read.items[i]->Result.Cct, all.items[i]->Result.Cct) << i;
+        }
+    }
+}
+
 TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
     const std::string head = header("Memo\tCCT(K)\tXX\tName\tId\tTime\tI-Time(ms)\t") + "\r\n";
     LogList read;
@@ -459,8 +514,8 @@ TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
                 // a digits-only serial number stays a text;
                 // an empty cell after the memo keeps it
                 "RX410N\t12345678\tnote\t\t42,5\t0007\tLamp\xA2X\t2024/05/06_12:34:56\t15\t\r\n"
-                // a short row: its other fields stay empty
-                "RX610T\t9\r\n"
+                // a row of every cell, empty ones among them
+                "RX610T\t9\t\t\t\t\t\t\t\t\r\n"
                 // "N/A" in a number column, a longer row
                 "HT300N\tS1\t\tN/A\t-999\tn\tid\tt\t1\textra\tcells\t\r\n",
             read.items),
@@ -555,8 +610,9 @@ TEST(LogTableReader, MutatedFilesEndInARefusalOrConsistentItems) {
         }
         LogList read;
         const int code = ReadLogTable(s, read.items);
-        ASSERT_TRUE(code == kLogReadDone || code == kLogReadNotLog) << round;
-        if (code != kLogReadDone) {
+        ASSERT_TRUE(code == kLogReadDone || code == kLogReadNotLog || code == kLogReadLastRowCut)
+            << round;
+        if (code == kLogReadNotLog) {
             EXPECT_TRUE(read.items.empty());
             continue;
         }

@@ -279,6 +279,18 @@ TEST(MeasurementFile, TextsAreCutToTheirFieldsAndDecoded) {
     EXPECT_EQ(FieldText(item->SN), u"12345678");
     EXPECT_EQ(FieldText(item->Time), u"2024/03/05_14:07:09");
     EXPECT_EQ(FieldText(item->Memo).size(), 255);
+    // Memos of characters of two and three bytes come back whole, up to the
+    // field's 255 characters.
+    TempFiles tmp;
+    for (const QString& memo : {QString(200, QChar(0xE9)), QString(255, QChar(0x20AC)),
+                                QString(127, QChar(0xE9)) + QStringLiteral("x")}) {
+        ItemPtr orig = computedItem(u"RX610T", 380, planck(2856.0, 380, 780, 50.0));
+        CopyToField(orig->Memo, memo);
+        ASSERT_TRUE(WriteMeasurementFile(tmp.path("memo.txt"), orig.get(), '.'));
+        ItemPtr back = storeItem();
+        ASSERT_TRUE(ReadMeasurementFile(tmp.path("memo.txt"), back.get(), 0));
+        EXPECT_EQ(FieldText(back->Memo), memo);
+    }
     EXPECT_EQ(std::string(item->Result->IdText), std::string(34, 'i'));
 
     // Windows-1252 bytes and the instrument's degree sign.

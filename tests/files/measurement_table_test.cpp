@@ -171,19 +171,21 @@ TEST(MeasurementTable, ReadCases) {
 }
 
 // Identity columns always take the text; only an empty Memo cell empties
-// the memo; a compare table's unnamed column is the ID.
+// the memo; a compare table's unnamed column is the ID, whose numbers (the
+// rows' counts) are skipped.
 TEST(MeasurementTable, CellsGoToTheirFields) {
     const std::string text =
         "\tModel Name\tSerial Number\tTime\tMemo\tCCT(K)\tLv(nits)\tdx\tI-Time(us)\tPurity(%)\tR9\t"
         "Pct Flicker\tnonsense\t\r\n"
         "4711\tRX610T\t20240001\t20240305140709\t12345\t2856.7\t1234,5\t-0.0011\t20000\t0.5\t"
         "97.5\t0.03\tN/A\t\r\n"
-        "\tTS140N\t\t\t\t\t\t\t\t\t\t\t\t\r\n";
+        "\tTS140N\t\t\t\t\t\t\t\t\t\t\t\t\r\n"
+        "Lamp 7\tRX410N\t\t\t\t\t\t\t\t\t\t\t\t\r\n";
     ItemList list;
     ASSERT_TRUE(ReadMeasurementTable(text, true, list.items));
-    ASSERT_EQ(list.items.size(), 2u);
+    ASSERT_EQ(list.items.size(), 3u);
     const TSPTankItem& a = *list.items[0];
-    EXPECT_STREQ(a.Result->IdText, "4711");
+    EXPECT_STREQ(a.Result->IdText, "");
     EXPECT_EQ(FieldText(a.SN), u"20240001");
     EXPECT_EQ(FieldText(a.Time), u"20240305140709");
     EXPECT_EQ(FieldText(a.Memo), u"12345");
@@ -198,6 +200,19 @@ TEST(MeasurementTable, CellsGoToTheirFields) {
     const TSPTankItem& b = *list.items[1];
     EXPECT_EQ(FieldText(b.Model), u"TS140N");
     EXPECT_EQ(FieldText(b.Memo), u"");
+    EXPECT_EQ(b.Result->Spectrum->StartNm, 380.0f);
+    // A text ID is kept; the model "RX410N" sets the range 360 to 760 nm.
+    const TSPTankItem& c = *list.items[2];
+    EXPECT_STREQ(c.Result->IdText, "Lamp 7");
+    EXPECT_EQ(c.Result->Spectrum->StartNm, 360.0f);
+    EXPECT_EQ(c.Result->Spectrum->EndNm, 760.0f);
+    // In a measurement table a digits-only ID stays.
+    ItemList plain;
+    ASSERT_TRUE(ReadMeasurementTable("Model Name\tSerial Number\tID\t\r\nRX410N\tS1\t4711\t\r\n",
+                                     false, plain.items));
+    ASSERT_EQ(plain.items.size(), 1u);
+    EXPECT_STREQ(plain.items[0]->Result->IdText, "4711");
+    EXPECT_EQ(plain.items[0]->Result->Spectrum->StartNm, 360.0f);
 }
 
 TEST(MeasurementTable, SettersIgnoreUnknownNamesAndClampTheCct) {
@@ -218,8 +233,9 @@ TEST(MeasurementTable, SettersIgnoreUnknownNamesAndClampTheCct) {
 TEST(MeasurementTable, TimeTexts) {
     EXPECT_EQ(TableTimeText(QStringLiteral("20240305140709")), u"2024/03/05_14:07:09");
     EXPECT_EQ(TableTimeText(QStringLiteral("2024/03/05_14:07:09")), u"2024/03/05_14:07:09");
-    EXPECT_EQ(TableTimeText(QStringLiteral("null")), u"null//_::");
-    EXPECT_EQ(TableTimeText(QStringLiteral("")), u"//_::");
+    // Other texts are written as they are (they were rewritten on every save).
+    for (const char16_t* t : {u"null", u"", u"2024030514070", u"2024030514070x", u"12:00"})
+        EXPECT_EQ(TableTimeText(QString::fromUtf16(t)), QString::fromUtf16(t));
 }
 
 // The store loads every kind through the installed readers.

@@ -43,6 +43,30 @@ TEST(TextCodec, EncodingCutsWholeCharacters) {
     EXPECT_EQ(EncodeText8Cut(q("abc"), 0), "");
 }
 
+// Numbers the writers write are numbers the readers take: six decimals
+// until the text would pass 31 characters (from about 1e24), then fewer.
+TEST(ReaderSteps, WrittenNumbersReadBack) {
+    const struct {
+        float value;
+        std::size_t decimals;
+    } cases[] = {
+        {123.456f, 6}, {-999.0f, 6}, {1.0e23f, 6},  {1.0e24f, 5}, {-1.0e24f, 4},
+        {3.0e26f, 3},  {5.0e28f, 1}, {-9.0e28f, 0}, {1.0e30f, 0}, {-3.4e29f, 0},
+    };
+    std::string num;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (const char sep : {'.', ','}) {
+            FileFixed6(num, c.value, sep);
+            EXPECT_LE(num.size(), kMaxNumberText);
+            const std::size_t at = num.find(sep);
+            EXPECT_EQ(at == std::string::npos ? 0 : num.size() - at - 1, c.decimals) << num;
+            ASSERT_TRUE(IsNumberText(num)) << num;
+            EXPECT_EQ(NumberOf(num), c.value) << num;
+        }
+    }
+}
+
 TEST(ReaderSteps, LineEnds) {
     EXPECT_EQ(NormalizeLineEnds("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
     EXPECT_EQ(NormalizeLineEnds("\nx"), "\nx");  // an LF at the very first byte stays

@@ -190,6 +190,10 @@ TEST(TransmittanceFile, RefusesBadTextsAndLeavesTheDataAlone) {
         {"value beyond the float range", layout(380, "1", "4e38")},
         {"value of 32 characters", layout(380, "1", "0." + std::string(30, '1'))},
         {"first title not a number", replaceAll(good, "380nm", "abcnm")},
+        // The writer would refuse these ranges: they are refused when read.
+        {"first wavelength 3e9", replaceAll(good, "380nm", "3000000000nm")},
+        {"first wavelength 0", replaceAll(good, "380nm", "0nm")},
+        {"first wavelength negative", replaceAll(good, "380nm", "-20nm")},
         {"empty", ""},
     };
     for (const auto& c : cases) {

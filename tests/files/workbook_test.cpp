@@ -238,11 +238,17 @@ TEST(Workbook, SharedStringsAreKeptOnceAndTheTextIsBounded) {
     for (int c = 0; c < 100; ++c) row += std::string(127, 'x') + (c < 99 ? "\t" : "\r\n");
     EXPECT_EQ(text.size(), 100 * row.size());
     EXPECT_EQ(text.substr(0, row.size()), row);
-    EXPECT_EQ(ImportWorkbookBytes(zipOf({{"xl/sharedStrings.xml", shared},
-                                         {"xl/worksheets/sheet1.xml", sheetOf(600000)}}),
-                                  text),
-              kWorkbookTooLarge);
+    const std::string tooLarge =
+        zipOf({{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheetOf(600000)}});
+    EXPECT_EQ(ImportWorkbookBytes(tooLarge, text), kWorkbookTooLarge);
     EXPECT_EQ(text, "");
+    // A reader refuses the file; its caller learns why.
+    TempFiles tmp;
+    ClearWorkbookImportCode();
+    EXPECT_EQ(LastWorkbookImportCode(), 0);
+    ItemPtr item(NewTankItem());
+    EXPECT_FALSE(ReadMeasurementFile(tmp.write("big.xlsx", tooLarge), item.get(), 0));
+    EXPECT_EQ(LastWorkbookImportCode(), kWorkbookTooLarge);
 }
 
 TEST(Workbook, MutatedFixturesNeverCrash) {

@@ -10,6 +10,7 @@
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <csignal>
 #include <cstring>
@@ -216,6 +217,79 @@ TEST_F(LogFilesTest, AFailedLineWarnsOncePerRunAndTheRunKeepsItsSamples) {
 }
 
 // ---- Load and Delete -------------------------------------------------------------------
+
+// A log of many rows loads off the window thread: the window handles its
+// events (a timer keeps ticking) while the rows are read, and a file whose
+// last row was cut loads its whole rows and says so.
+TEST_F(LogFilesTest, LoadReadsOffTheWindowThreadAndTellsACutLastRow) {
+    std::vector<std::unique_ptr<TLogTankItem>> items;
+    std::vector<TLogTankItem*> list;
+    for (int i = 0; i < 1500; ++i) {
+        items.emplace_back(logItem(u"HT300N"));
+        list.push_back(items.back().get());
+    }
+    ASSERT_TRUE(WriteLogTableFile(at("big.txt"), list, 1, '.'));
+    TframeLog& p = Page();
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    rec.Files.NextOpen = at("big.txt");
+    p.tbtnLoadLogClick();
+    timer.stop();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_SUCCESS")});
+    ASSERT_EQ(p.LogList().Items.size(), 1500u);
+    EXPECT_GT(ticks, 2);
+    p.tbtnDeleteLogClick();
+    // The same file cut inside its last row.
+    std::string bytes = readFile(at("big.txt"));
+    bytes.resize(bytes.size() - 100);
+    ASSERT_TRUE(WriteAll(at("cut.txt"), QByteArray::fromStdString(bytes)));
+    rec.Boxes.Shown.clear();
+    rec.Files.NextOpen = at("cut.txt");
+    p.tbtnLoadLogClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_LAST_ROW_CUT")});
+    EXPECT_EQ(p.LogList().Items.size(), 1499u);
+    EXPECT_TRUE(p.LogFinished());
+}
+
+// Samples never saved: Delete asks first, and Cancel keeps the log and its
+// temporary file; after a save it asks no more. Once the file is removed
+// its path is forgotten: another file that takes the name later stays.
+TEST_F(LogFilesTest, DeleteAsksWhileSamplesAreUnsavedAndForgetsTheRemovedFile) {
+    TframeLog& p = Page();
+    p.sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = at("run1");
+    ASSERT_TRUE(p.PrepareTemporaryFile());
+    std::unique_ptr<TLogTankItem> a(logItem(u"RX610T"));
+    TMeasureResult* r = SpcNewResult();
+    ASSERT_NE(r, nullptr);
+    p.AddSample(r);
+    p.AddSample(r);
+    SpcFreeResult(r);
+    ASSERT_EQ(p.LogList().Items.size(), 2u);
+    EXPECT_TRUE(p.HasUnsavedSamples());
+    rec.Boxes.Shown.clear();
+    rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    p.tbtnDeleteLogClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_WARNING", "M_LOG_DELETE_UNSAVED")});
+    EXPECT_EQ(p.LogList().Items.size(), 2u);
+    EXPECT_TRUE(QFile::exists(at("run1.xls")));
+    // Saved: Delete asks nothing.
+    rec.Files.NextSave = at("kept");
+    p.SaveLog(0);
+    EXPECT_FALSE(p.HasUnsavedSamples());
+    rec.Boxes.Shown.clear();
+    p.tbtnDeleteLogClick();
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty());
+    EXPECT_TRUE(p.LogList().Items.empty());
+    EXPECT_FALSE(QFile::exists(at("run1.xls")));
+    EXPECT_EQ(p.TemporaryFilePath(), QString());
+    // Another file of that name stays through a second Delete.
+    ASSERT_TRUE(WriteAll(at("run1.xls"), "other"));
+    p.tbtnDeleteLogClick();
+    EXPECT_EQ(readFile(at("run1.xls")), "other");
+}
 
 TEST_F(LogFilesTest, LoadShowsTheFileFinishesTheLogAndRefusesLoadAndStartUntilDelete) {
     std::unique_ptr<TLogTankItem> a(logItem(u"HT300N")), b(logItem(u"HT300N", u"second", 6504));

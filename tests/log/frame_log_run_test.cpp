@@ -111,6 +111,29 @@ public:
     bool capturing = false, released = false;
 };
 
+// A schedule typed before the instrument is connected stays when it is
+// connected (the lists were refilled to 1 min / 1 min and a run took one
+// sample).
+TEST_F(LogRunTest, ConnectingKeepsTheScheduleTheUserSet) {
+    TframeLog& p = Page();
+    p.cbLogunit->setCurrentIndex(p.cbLogunit->findText(" sec"));
+    p.cbLogunitChange();
+    p.cbLogInterval->setEditText("1");
+    p.cbLogTotalUnit->setCurrentIndex(p.cbLogTotalUnit->findText(" sec"));
+    p.cbLogTotalValue->setEditText("6");
+    p.UpdateSchedule();
+    const QString count = p.lblTotalCounts->text();
+    ASSERT_EQ(p.IntervalSeconds(), 1.0);
+    p.SetDevice(device, 1, 0);
+    EXPECT_EQ(p.cbLogunit->currentText(), " sec");
+    EXPECT_EQ(p.cbLogInterval->currentText(), "1");
+    EXPECT_EQ(p.cbLogTotalUnit->currentText(), " sec");
+    EXPECT_EQ(p.cbLogTotalValue->currentText(), "6");
+    EXPECT_EQ(p.IntervalSeconds(), 1.0);
+    EXPECT_EQ(p.lblTotalCounts->text(), count);
+    EXPECT_GT(count.toInt(), 1);
+}
+
 TEST_F(LogRunTest, TimerRunTakesItsSamplesAndFinishes) {
     TframeLog& p = Ready(0, 2);
     // The quantity series come with the columns; this one is made here.

@@ -199,8 +199,21 @@ TEST(LogItemList, LoadFromFileAppendsRowsAndTellsTheOutcome) {
     bad.close();
     EXPECT_EQ(list.LoadFromFile(bad.fileName(), tell), kLogReadNotLog);
     EXPECT_EQ(list.Items.size(), 2u);
-    EXPECT_EQ(told, QStringList(
-                        {"M_LOG_LOAD_SUCCESS", "M_LOG_LOAD_WRONG_FILE", "M_LOG_LOAD_WRONG_FILE"}));
+    // A file whose last row was cut by a broken-off write: the whole rows
+    // are read and the user is told.
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    QFile cut(dir.filePath(QStringLiteral("cut.txt")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() - 40));
+    cut.close();
+    EXPECT_EQ(list.LoadFromFile(cut.fileName(), tell), kLogReadLastRowCut);
+    EXPECT_EQ(list.Items.size(), 3u);
+    EXPECT_EQ(FieldText(list.Items[2]->SN), u"A1");
+    EXPECT_EQ(told, QStringList({"M_LOG_LOAD_SUCCESS", "M_LOG_LOAD_WRONG_FILE",
+                                 "M_LOG_LOAD_WRONG_FILE", "M_LOG_LOAD_LAST_ROW_CUT"}));
 }
 
 // ---------------------------------------------------------------------------
