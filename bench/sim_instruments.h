@@ -1,6 +1,6 @@
 // Simulated instruments for the benchmarks: RX610T instruments 1..count
 // attached to a simulator driver and opened by the program's device layer
-// (no probe pauses, no busy polls, no logging); the destructor shuts the
+// (no probe pauses, no busy polls, no wire log unless asked); the destructor shuts the
 // device layer down and puts the real driver and pauses back.
 #pragma once
 
@@ -15,7 +15,8 @@
 
 class TBenchInstruments {
 public:
-    explicit TBenchInstruments(int count) : previous_(UsbSetDriver(&driver_)) {
+    explicit TBenchInstruments(int count, bool simLogging = false)
+        : previous_(UsbSetDriver(&driver_)) {
         DevTiming().ProbeSleepMs = 0;
         DevTiming().PollPause = false;
         DevInitialize(0, kHotPlugIntervalMs);
@@ -23,7 +24,7 @@ public:
             SimModel m;
             SimModelFor("RX610T", n, &m);
             m.busyPolls = 0;
-            SimAttachSpectrometer(driver_, m)->setLogging(false);
+            SimAttachSpectrometer(driver_, m)->setLogging(simLogging);
         }
         DevScanHotPlug();
         for (int n = 1; n <= count; ++n) {

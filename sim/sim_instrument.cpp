@@ -56,12 +56,12 @@ void SimInstrument::clearFaults() {
 
 std::vector<SimTransaction> SimInstrument::transactions() const {
     std::lock_guard<std::mutex> g(mutex_);
-    return log_;
+    return {log_.begin(), log_.end()};
 }
 
 std::vector<SimPiece> SimInstrument::pieces() const {
     std::lock_guard<std::mutex> g(mutex_);
-    return pieceLog_;
+    return {pieceLog_.begin(), pieceLog_.end()};
 }
 
 void SimInstrument::clearLog() {
@@ -97,8 +97,17 @@ bool SimInstrument::takePieceFault(SimFaultKind kind) {
 }
 
 void SimInstrument::logTransaction() {
-    if (logging_) log_.push_back(std::move(current_));
+    if (logging_) {
+        if (log_.size() >= kSimLogTransactions) log_.pop_front();
+        log_.push_back(std::move(current_));
+    }
     current_ = SimTransaction{};
+}
+
+void SimInstrument::logPiece(const SimPiece& piece) {
+    if (!logging_) return;
+    if (pieceLog_.size() >= kSimLogPieces) pieceLog_.pop_front();
+    pieceLog_.push_back(piece);
 }
 
 void SimInstrument::attach(SimClock* clock) {
@@ -342,7 +351,7 @@ int SimInstrument::hostWrite(std::uint64_t session, const std::uint8_t* data, st
         consumeInput();
     }
     if (written) *written = n;
-    if (logging_) pieceLog_.push_back({true, count, n, status, timeoutMs});
+    logPiece({true, count, n, status, timeoutMs});
     return status;
 }
 
@@ -365,6 +374,6 @@ int SimInstrument::hostRead(std::uint64_t session, std::uint8_t* data, std::uint
         if (unplugWhenDrained_ && output_.empty()) unplugLocked();
     }
     if (read) *read = n;
-    if (logging_) pieceLog_.push_back({false, count, n, status, timeoutMs});
+    logPiece({false, count, n, status, timeoutMs});
     return status;
 }

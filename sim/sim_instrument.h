@@ -1,9 +1,10 @@
 // A simulated instrument at the wire level: it parses the command messages
 // written to it, runs the command, answers with the data phase and the
-// 16-byte reply, logs every transaction and can be told to misbehave.
+// 16-byte reply, logs its recent transactions and can be told to misbehave.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -152,11 +153,16 @@ public:
     void addFault(SimFault fault);
     void clearFaults();
 
-    // Copies of the logs; clearLog empties both.
+    // Copies of the logs, oldest first; clearLog empties both. The logs are
+    // rings: they keep the newest kSimLogTransactions transactions and
+    // kSimLogPieces pieces, so a long run does not grow without end.
+    static constexpr std::size_t kSimLogTransactions = 1024;
+    static constexpr std::size_t kSimLogPieces = 8192;
     std::vector<SimTransaction> transactions() const;
     std::vector<SimPiece> pieces() const;
     void clearLog();
-    // Logging costs memory on long runs (benchmarks switch it off).
+    // Logging on (the default) or off; the program's simulated instruments
+    // and the benchmarks switch it off.
     void setLogging(bool on);
 
     bool plugged() const { return plugged_.load(); }
@@ -191,6 +197,7 @@ private:
     bool takeFault(SimFaultKind kind, int code, SimFault* out);  // code -1: any fault of the kind
     bool takePieceFault(SimFaultKind kind);
     void logTransaction();
+    void logPiece(const SimPiece& piece);
 
     // Bus side: attached to / removed from a bus.
     void attach(SimClock* clock);
@@ -201,8 +208,8 @@ private:
     SimProfile profile_;
     std::map<std::uint16_t, SimHandler> handlers_;
     std::vector<SimFault> faults_;
-    std::vector<SimTransaction> log_;
-    std::vector<SimPiece> pieceLog_;
+    std::deque<SimTransaction> log_;
+    std::deque<SimPiece> pieceLog_;
     bool logging_ = true;
     State state_ = State::Header;
     std::vector<std::uint8_t> input_;  // bytes written and not yet consumed

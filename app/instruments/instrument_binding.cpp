@@ -47,7 +47,8 @@ TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels,
     for (const QString& name : KnownSimulatedModels(simulatedModels, &unknown)) {
         SimModel model;
         SimModelFor(name.toStdString(), ++number, &model);
-        SimAttachSpectrometer(simulator, std::move(model));
+        // Nothing in the program reads the wire log: it stays off.
+        SimAttachSpectrometer(simulator, std::move(model))->setLogging(false);
         LogInfo("devices", QStringLiteral("simulated %1 attached").arg(name));
     }
     if (!unknown.isEmpty()) LogWarning("devices", UnknownSimulatedModelsText(unknown));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -335,6 +336,38 @@ TEST_F(SimFixture, ClockAndLogSwitch) {
     EXPECT_EQ(instrument->usbSerial(), "SIM0001");
     EXPECT_TRUE(instrument->transactions().empty());
     EXPECT_TRUE(instrument->pieces().empty());
+}
+
+// A long run keeps only the newest transactions and pieces: the log's
+// memory stays bounded, and what it keeps is the most recent, in order.
+TEST_F(SimFixture, LogKeepsTheNewestTransactionsOnly) {
+    auto instrument = bus.attach(SimProfile{});
+    Device d;
+    ASSERT_TRUE(openAt(0, &d));
+    // Enough to overflow both rings (three pieces a transaction).
+    const std::size_t asked =
+        std::max(SimInstrument::kSimLogTransactions, SimInstrument::kSimLogPieces / 3) + 300;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t k = 0; k < asked; ++k) {
+        ASSERT_EQ(ask(&d, k % 2 ? kCodeProtocolVersion : kCodeProbe), k % 2 ? 0x107u : 1u);
+        ids.push_back(getU32(d.area + kMsgId));
+    }
+    const auto log = instrument->transactions();
+    ASSERT_EQ(log.size(), SimInstrument::kSimLogTransactions);
+    for (std::size_t k = 0; k < log.size(); ++k) {
+        const std::size_t n = asked - log.size() + k;
+        EXPECT_EQ(log[k].id, ids[n]) << k;
+        EXPECT_EQ(log[k].code, n % 2 ? kCodeProtocolVersion : kCodeProbe) << k;
+    }
+    // The newest piece is the last transaction's reply.
+    const auto pieces = instrument->pieces();
+    ASSERT_EQ(pieces.size(), SimInstrument::kSimLogPieces);
+    EXPECT_FALSE(pieces.back().write);
+    EXPECT_EQ(pieces.back().requested, 16u);
+    instrument->clearLog();
+    EXPECT_TRUE(instrument->transactions().empty());
+    EXPECT_EQ(ask(&d, kCodeProbe), 1u);
+    EXPECT_EQ(instrument->transactions().size(), 1u);
 }
 
 // Image transfers: every piece of the data phase gets its own reply, then

@@ -1,0 +1,102 @@
+// What the view page's capture benchmarks share: an offscreen QApplication,
+// message boxes and sounds that never wait for a user, and the view page in
+// continuous capture on simulated RX610T instruments (automatic exposure,
+// every quantity computed, the program's own scheduler timing).
+#pragma once
+
+#include <QApplication>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/capture/capture_scheduler.h"
+#include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/window/message_boxes.h"
+#include "colour/compute_all.h"
+#include "colour/result_ops.h"
+#include "pages/frm_view.h"
+#include "sim_instruments.h"
+
+inline QApplication& ViewBenchApplication() {
+    static int argc = 1;
+    static char name[] = "bench_view";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// No box may wait for a user here.
+class TQuietBoxes final : public TMessageBoxes {
+public:
+    void ShowMessage(const QString&) override { ++Shown; }
+    Answer AskOkCancel(const QString&, const QString&) override {
+        ++Shown;
+        return Ok;
+    }
+    void ShowWarning(const QString&, const QString&) override { ++Shown; }
+    int Shown = 0;
+};
+
+class TQuietSounds final : public TSounds {
+public:
+    void Beep(int, int) override {}
+};
+
+// The view page shown at 1001 x 680 with `count` simulated instruments in
+// continuous capture; Error is empty when the run started.
+class TViewCaptureBench {
+public:
+    explicit TViewCaptureBench(int count, bool simLogging = false)
+        : instruments_(count, simLogging), saved_(EngineHooks()) {
+        ViewBenchApplication();
+        SetMessageBoxes(&boxes_);
+        SetSounds(&sounds_);
+        devices_ = instruments_.Devices;
+        SetDispatchDevices(&api_);
+        SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+        page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, nullptr, nullptr,
+                                           TViewServices());
+        page_->resize(1001, 680);
+        page_->show();
+        QApplication::processEvents();
+        if (std::find(devices_.begin(), devices_.end(), nullptr) != devices_.end()) {
+            Error = "an instrument did not open";
+            return;
+        }
+        page_->SetDevices(&devices_, 1, 0);
+        page_->ContinuousClicked(true);
+        if (page_->ContinuousCapture() != 1 ||
+            page_->List().Items.size() != static_cast<std::size_t>(count))
+            Error = "no continuous run";
+    }
+    ~TViewCaptureBench() {
+        page_->ContinuousClicked(false);
+        page_.reset();
+        WaitCaptureTasksIdle(20000);
+        SetEngineHooks(saved_);
+        SetDispatchDevices(nullptr);
+        SetSounds(nullptr);
+        SetMessageBoxes(nullptr);
+    }
+    TViewCaptureBench(const TViewCaptureBench&) = delete;
+    TViewCaptureBench& operator=(const TViewCaptureBench&) = delete;
+
+    TfrmView& Page() { return *page_; }
+    bool Running() { return page_->ContinuousCapture() == 1; }
+    std::string Error;
+
+private:
+    TBenchInstruments instruments_;
+    TEngineHooks saved_;
+    TQuietBoxes boxes_;
+    TQuietSounds sounds_;
+    TDeviceApiDispatch api_;
+    std::vector<TDevice*> devices_;
+    std::int32_t averaging_ = 1;
+    std::uint8_t sound_ = 0, mask_ = 0;
+    std::unique_ptr<TfrmView> page_;
+};
