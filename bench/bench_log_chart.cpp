@@ -1,9 +1,10 @@
-// Data-logging chart at 10,000 records: a repaint of the chart (target under
-// 100 ms) with the page's five shown and five hidden series and with all ten
-// shown, and the chart's part of one logging tick: a point on each of the
-// ten series from the newest data set record and the value axis fitted,
-// without and with the redrawing of the lines that follows it. The chart is
-// shown in a window, as on the page.
+// Data-logging chart at 1,000 to 86,400 records (a day at one sample a
+// second): a repaint of the chart (target: the same cost at every length,
+// 86,400 within twice 1,000) with the page's five shown and five hidden
+// series and with all ten shown, and the chart's part of one logging tick
+// at 10,000 records: a point on each of the ten series from the newest data
+// set record and the value axis fitted, without and with the redrawing of
+// the lines that follows it. The chart is shown in a window, as on the page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,14 +25,14 @@ namespace {
 
 constexpr int kRecords = 10000;
 
-// A log of 10,000 samples and the page's ten default columns, the record
+// A log of `records` samples and the page's ten default columns, the record
 // window doubled as the page does.
 struct TLogChartBench {
-    TLogChartBench() {
+    explicit TLogChartBench(int records = kRecords) {
         view.resize(1000, 600);
         chart->legend()->hide();
         TMeasureResult* r = SpcNewResult();
-        for (int k = 0; k < kRecords; ++k) {
+        for (int k = 0; k < records; ++k) {
             const TLogTankItem* item =
                 list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"12345678");
             cds.AppendRecord(item, k + 1);
@@ -40,7 +41,7 @@ struct TLogChartBench {
         const QStringList names = LogQuantityDefaults();
         for (int i = 0; i < kLogQuantityCount; ++i) tm.AddQuantitySeries(&list, names[i], i);
         std::int32_t window = 20;
-        while (window <= kRecords) window *= 2;
+        while (window <= records) window *= 2;
         tm.SetXMax(window);
         view.show();
         QApplication::processEvents();
@@ -67,12 +68,16 @@ struct TLogChartBench {
 };
 
 void BM_LogChartRepaint(benchmark::State& state) {
-    TLogChartBench bench;
+    const int records = static_cast<int>(state.range(1));
+    TLogChartBench bench(records);
     bench.ShowHalf(state.range(0) != 0);
     for (auto _ : state) bench.view.viewport()->repaint();
-    state.counters["points"] = static_cast<double>(kRecords) * (state.range(0) ? 10 : 5);
+    state.counters["samples"] = static_cast<double>(records) * (state.range(0) ? 10 : 5);
 }
-BENCHMARK(BM_LogChartRepaint)->ArgName("all_ten")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogChartRepaint)
+    ->ArgNames({"all_ten", "records"})
+    ->ArgsProduct({{0, 1}, {1000, 10000, 50000, 86400}})
+    ->Unit(benchmark::kMillisecond);
 
 // The chart's part of a tick: the newest record's point on every series
 // and the value axis fitted (the record and item are not part of it);

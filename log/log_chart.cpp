@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QValueAxis>
 #include <QVariant>
@@ -23,6 +22,7 @@
 #include "files/column_names.h"
 #include "log/log_cds.h"
 #include "log/log_tank_q.h"
+#include "pages/column_decimator.h"
 
 namespace {
 
@@ -33,8 +33,6 @@ constexpr int kMarkReach = 3;
 // this many times its height on the value axis.
 constexpr double kLabelGap = 14;
 constexpr double kLabelRows = 2;
-// Set on a series that gained points not drawn yet.
-constexpr char kStaleProperty[] = "logStale";
 // New points are drawn at most this often (25 times a second).
 constexpr int kRedrawMs = 40;
 // Fitted value axis: values closer than this part of their size count as
@@ -291,6 +289,7 @@ TLogAxisRange LogFitAxisRange(double low, double high, double plotHeight, int ma
 
 TLogtm::TLogtm(QChart* chart, TLogTankQMgr* items) : chart_(chart), items_(items) {
     InitAxes();
+    lines_ = std::make_unique<TColumnDecimator>(chart_, axisX_);
     spectrumMode_ = 1;
     if (chart_) {
         redrawTimer_ = new QTimer(chart_);
@@ -303,6 +302,7 @@ TLogtm::TLogtm(QChart* chart, TLogTankQMgr* items) : chart_(chart), items_(items
 TLogtm::~TLogtm() {
     QObject::disconnect(resized_);
     delete redrawTimer_.data();
+    lines_.reset();
     for (TSeriesEntry& e : series_) {
         if (!e.Series) continue;
         if (chart_ && ChartHasSeries(e.Series)) chart_->removeSeries(e.Series);
@@ -373,11 +373,6 @@ QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& na
     e.Source = LogQuantitySource(name);
     series->setName(name);
     series->setObjectName(e.Source.Key);
-    QObject::connect(series, &QAbstractSeries::visibleChanged, series, [series] {
-        if (!series->isVisible() || !series->property(kStaleProperty).toBool()) return;
-        series->setProperty(kStaleProperty, false);
-        series->replace(series->points());
-    });
     StyleSeries(series, LogSeriesColor(columnIndex));
     if (items) {
         QList<QPointF> points;
@@ -387,7 +382,7 @@ QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& na
             if (item) points.append(QPointF(p, LogHistoryValue(e.Source, *item)));
             ++p;
         }
-        series->replace(points);
+        lines_->SetSamples(series, std::move(points));
         resetExtent(e);
     }
     series_.push_back(std::move(e));
@@ -418,6 +413,7 @@ void TLogtm::FreeQuantitySeries() {
     for (TSeriesEntry& e : series_) {
         if (!e.Series) continue;
         DetachSeries(e.Series);
+        lines_->Forget(e.Series);
         delete e.Series.data();
     }
     series_.clear();
@@ -465,6 +461,10 @@ QString TLogtm::SeriesKey(const QString& title) const {
     return s ? s->objectName() : QString();
 }
 
+const QList<QPointF>& TLogtm::SeriesPoints(const QLineSeries* series) const {
+    return lines_->Samples(series);
+}
+
 std::vector<QLineSeries*> TLogtm::QuantitySeries() const {
     std::vector<QLineSeries*> out;
     for (const TSeriesEntry& e : series_)
@@ -484,7 +484,7 @@ void TLogtm::SetSeriesMarks(QLineSeries* series, bool shown) {
 void TLogtm::resetExtent(TSeriesEntry& e) {
     e.HasValues = false;
     if (!e.Series) return;
-    for (const QPointF& p : e.Series->points()) {
+    for (const QPointF& p : lines_->Samples(e.Series)) {
         const double y = p.y();
         if (!std::isfinite(y)) continue;
         if (!e.HasValues) {
@@ -498,14 +498,10 @@ void TLogtm::resetExtent(TSeriesEntry& e) {
 }
 
 void TLogtm::addPoint(TSeriesEntry& e, double x, double y) {
-    {
-        // The chart rebuilds a line's whole outline on every change: the
-        // point is taken quietly and the line redrawn once by Redraw (a
-        // hidden one when it is shown again).
-        const QSignalBlocker quiet(e.Series);
-        e.Series->append(x, y);
-    }
-    e.Series->setProperty(kStaleProperty, true);
+    // The chart rebuilds a line's whole outline on every change: the point
+    // is kept and the line redrawn once by Redraw (a hidden one when it is
+    // shown again).
+    lines_->AppendSample(e.Series, QPointF(x, y));
     if (redrawTimer_ && !redrawTimer_->isActive()) redrawTimer_->start();
     if (!std::isfinite(y)) return;
     if (!e.HasValues) {
@@ -554,12 +550,8 @@ void TLogtm::AddRecordPoints(const TLogCDS* dataSet, int record, bool luxFlag) {
 
 void TLogtm::Redraw() {
     if (redrawTimer_) redrawTimer_->stop();
-    for (TSeriesEntry& e : series_) {
-        QLineSeries* s = e.Series;
-        if (!s || !s->isVisible() || !s->property(kStaleProperty).toBool()) continue;
-        s->setProperty(kStaleProperty, false);
-        s->replace(s->points());
-    }
+    for (TSeriesEntry& e : series_)
+        if (e.Series) lines_->Refresh(e.Series);
 }
 
 // ---- Value axis ---------------------------------------------------------------------
@@ -708,7 +700,7 @@ void TLogtm::PlotItemSpectrum(TLogTankItem* item, QLineSeries* series) {
                       : 0;
     points.reserve(n);
     for (int i = 0; i < n; ++i) points.append(QPointF(s.StartNm + i, s.Values[i] * factor));
-    series->replace(points);
+    lines_->SetSamples(series, std::move(points));
 }
 
 QChart* TLogtm::Chart() const { return chart_; }

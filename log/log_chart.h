@@ -7,9 +7,12 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QMetaObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 
 class QAbstractSeries;
 class QChart;
+class TColumnDecimator;
 class QLineSeries;
 class QTimer;
 class QValueAxis;
@@ -137,6 +141,9 @@ public:
     QValueAxis* AxisY() const { return axisY_; }
     // The quantity series in creation order.
     std::vector<QLineSeries*> QuantitySeries() const;
+    // Every point of a series (the series itself holds only those its plot
+    // can show: see TColumnDecimator).
+    const QList<QPointF>& SeriesPoints(const QLineSeries* series) const;
     // The key of a series of the list ("" for none).
     QString SeriesKey(const QString& title) const;
 
@@ -166,6 +173,7 @@ private:
 
     QPointer<QChart> chart_;
     QMetaObject::Connection resized_;
+    std::unique_ptr<TColumnDecimator> lines_;
     QPointer<QTimer> redrawTimer_;  // single shot, a child of the chart
     TLogTankQMgr* items_;
     std::vector<TSeriesEntry> series_;

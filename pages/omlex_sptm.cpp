@@ -20,6 +20,7 @@
 #include "colour/records.h"
 #include "pages/axis_ticks.h"
 #include "pages/chart_cursor.h"
+#include "pages/column_decimator.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
                        TSPTankQMgr* items)
     : chart_(chart), markerGrid_(markerGrid), items_(items), colourDialog_(colourDialog) {
     InitAxes();
+    lines_ = std::make_unique<TColumnDecimator>(chart_, axisX_);
     CreateMarkers();
     Mode = kSptmRel;
     if (markerGrid_) {
@@ -201,12 +203,17 @@ QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
 }
 
 void TOmlexSptm::FillSeries(QLineSeries* series, TSPTankItem* item) {
-    series->replace(SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale));
+    lines_->SetSamples(series,
+                       SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale));
 }
 
 void TOmlexSptm::ReplotSeries(QLineSeries* series, TSPTankItem* item) {
     if (!series || !item || !item->Result || !item->Result->Spectrum) return;
-    series->replace(SptmCurvePoints(*item->Result, Mode, Umol, item->Result->PeakValue));
+    lines_->SetSamples(series, SptmCurvePoints(*item->Result, Mode, Umol, item->Result->PeakValue));
+}
+
+const QList<QPointF>& TOmlexSptm::SeriesPoints(const QLineSeries* series) const {
+    return lines_->Samples(series);
 }
 
 void TOmlexSptm::RemoveItem(const QString& name) {
@@ -217,6 +224,7 @@ void TOmlexSptm::RemoveItem(const QString& name) {
     // The page frees the item next: forget it.
     if (currentItem_ && FieldText(currentItem_->Name) == name) currentItem_ = nullptr;
     DetachSeries(series);
+    lines_->Forget(series);
     delete series;
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "colour/wavelength_color.h"
@@ -25,6 +26,7 @@ class QRect;
 class QTableWidget;
 class QValueAxis;
 class TColorDialog;
+class TColumnDecimator;
 class TSPTankQMgr;
 struct TMeasureResult;
 struct TSPTankItem;
@@ -147,6 +149,9 @@ public:
     QLineSeries* Highlighted() const { return highlighted_; }
     QLineSeries* FindSeries(const QString& name) const;
     const std::vector<QLineSeries*>& ItemSeries() const { return itemSeries_; }
+    // Every point of an item's curve (the series itself holds only those its
+    // plot can show: see TColumnDecimator).
+    const QList<QPointF>& SeriesPoints(const QLineSeries* series) const;
     QAreaSeries* Fill() const { return fill_; }
     QLineSeries* PlantSeries() const { return plantCurve_; }
     QChart* Chart() const { return chart_; }
@@ -162,6 +167,7 @@ private:
     void applyYTicks();
 
     QChart* chart_;
+    std::unique_ptr<TColumnDecimator> lines_;
     QTableWidget* markerGrid_;
     QPointer<QAbstractItemDelegate> gridDelegate_;  // owned, a child of the grid
     std::vector<QLineSeries*> itemSeries_;

@@ -155,10 +155,11 @@ TEST_F(LogRunTest, TimerRunTakesItsSamplesAndFinishes) {
     // Every series took one point per sample at its record number.
     const QLineSeries* cct = p.LogChart()->FindSeries("CCT");
     ASSERT_NE(cct, nullptr);
+    const QList<QPointF> points = p.LogChart()->SeriesPoints(cct);
     QList<double> xs;
-    for (const QPointF& pt : cct->points()) xs << pt.x();
+    for (const QPointF& pt : points) xs << pt.x();
     EXPECT_EQ(xs, (QList<double>{1, 2, 3, 4}));
-    EXPECT_NEAR(cct->points().last().y(), p.DataSet().Number(3, u"CCT"), 1e-3);
+    EXPECT_NEAR(points.last().y(), p.DataSet().Number(3, u"CCT"), 1e-3);
     EXPECT_EQ(p.NextRecordIndex(), 5);
     EXPECT_EQ(p.lblRemainCounts->text(), "0");
     EXPECT_FALSE(p.Running());

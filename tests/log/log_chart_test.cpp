@@ -10,6 +10,7 @@
 #include <QLineSeries>
 #include <QPixmap>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -83,9 +84,10 @@ protected:
             list.AddMeasurement(r.get(), u"RX610T", u"12345678");
         }
     }
+    // Every point of a series (the series draws those its plot can show).
     QList<QPointF> Points(const char* title) const {
         const QLineSeries* s = tm->FindSeries(QString::fromUtf8(title));
-        return s ? s->points() : QList<QPointF>();
+        return s ? tm->SeriesPoints(s) : QList<QPointF>();
     }
     int ChartSeriesTitled(const QString& title) const {
         int n = 0;
@@ -493,7 +495,7 @@ TEST_F(LogChartTest, RecordWindowDoublesAtRecords20And40) {
     EXPECT_EQ(shown[39], 80);
     EXPECT_EQ(shown.back(), 80);
     EXPECT_EQ(window, 80);
-    EXPECT_EQ(tm->FindSeries("CCT")->count(), 45);
+    EXPECT_EQ(Points("CCT").size(), 45);
     Shot("log_chart_45.png");
     // After a load of 20 items the next sample doubles it too.
     EXPECT_EQ(LogXWindowAfterSample(1, 20, 20), 40);
@@ -536,3 +538,41 @@ TEST_F(LogChartTest, ItemSpectraFollowTheSpectrumMode) {
 }
 
 }  // namespace
+
+// A long log: the chart draws a few points per pixel column, the lines keep
+// every extreme (a single-sample spike too), the fitted axis and the series'
+// points come from every sample, and a resize draws the line anew.
+TEST_F(LogChartTest, LongLogDrawsAFewPointsPerColumnFromEverySample) {
+    const int n = 6000;
+    AddItems(n);
+    list.Items[n / 2]->Result.Cct = 90000;  // one sample far above the rest
+    tm->AddQuantitySeries(&list, "CCT", 0);
+    tm->SetXMax(8192);
+    view.show();
+    QApplication::processEvents();
+    const QLineSeries* s = tm->FindSeries("CCT");
+    const int columns = static_cast<int>(std::ceil(chart->plotArea().width()));
+    ASSERT_GT(columns, 100);
+    EXPECT_LE(s->count(), 2 * columns + 2);
+    EXPECT_LT(s->count(), n / 2);
+    ASSERT_EQ(Points("CCT").size(), n);
+    EXPECT_EQ(Points("CCT")[n / 2].y(), 90000);
+    const QList<QPointF> drawn = s->points();
+    const auto top =
+        std::max_element(drawn.begin(), drawn.end(),
+                         [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    EXPECT_EQ(*top, QPointF(n / 2 + 1, 90000));
+    EXPECT_GE(YRange().second, 90000);
+    EXPECT_LE(YRange().first, list.Items.front()->Result.Cct);
+    Shot("log_chart_long.png");
+    const qsizetype wide = s->count();
+    view.resize(400, 500);
+    QApplication::processEvents();
+    EXPECT_LT(s->count(), wide);
+    const QList<QPointF> narrow = s->points();
+    EXPECT_TRUE(
+        std::any_of(narrow.begin(), narrow.end(), [](const QPointF& p) { return p.y() == 90000; }));
+    // Zoomed in to records 2990..3010: every sample there is drawn.
+    tm->SetXRange(2990, 3010);
+    EXPECT_EQ(s->count(), 21 + 2);
+}
