@@ -55,6 +55,7 @@ void BM_MeasurementReportPage(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     static TMeasurementReportForms forms;
+    forms.LoadPictures();  // as the first report of a batch does
     TReportPage& page = PageNumber == 1 ? static_cast<TReportPage&>(forms.Page1) : forms.Page2;
     TSPTankItem* item = NewItem();
     TQRItemInfo info;

@@ -7,9 +7,20 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 
-TMeasurementReportForms::TMeasurementReportForms()
-    : Pictures(LoadReportPictures()), Page1(Pictures), Page2(Pictures) {
+TMeasurementReportForms::TMeasurementReportForms() : Page1(Pictures), Page2(Pictures) {
     SetDecimalSeparator(DecimalSeparatorOf(QLocale()));
+}
+
+void TMeasurementReportForms::LoadPictures() {
+    if (picturesLoaded_) return;
+    Pictures = LoadReportPictures();
+    picturesLoaded_ = true;
+}
+
+void TMeasurementReportForms::EndBatch() {
+    Single.PageCounter = 0;
+    Pictures = TReportPictures();
+    picturesLoaded_ = false;
 }
 
 void TMeasurementReportForms::SetFolder(const QString& folder) {
@@ -60,6 +71,7 @@ bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRIte
         return form.ExportReport(item, row, info.FileName, info.UserName, info.LightSource,
                                  pdfFlag);
     }
+    LoadPictures();
     const bool page1 = Page1.ExportReport(item, info);
     const bool page2 = Page2.ExportReport(item, info);
     return page1 && page2;

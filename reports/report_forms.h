@@ -23,14 +23,21 @@ public:
     // dialog's texts), so that what the user typed is not lost. The PDF flag
     // reaches the PPFD form (the partner's writes a JPEG page when it is 0).
     bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) override;
-    void EndBatch() override { Single.PageCounter = 0; }
+    // Ends a batch of reports: the single-page counter restarts and the
+    // report pictures are given back.
+    void EndBatch() override;
+    // The report pictures (two diagram backgrounds of kDiagramSide pixels
+    // square among them) are read when a report needs them, not before, and
+    // kept until the batch ends.
+    void LoadPictures();
+    bool PicturesLoaded() const { return picturesLoaded_; }
 
     // The folder of the temporary page image (empty: the user's settings folder).
     void SetFolder(const QString& folder);
     void SetDecimalSeparator(char separator);
     static bool IsPpfdModel(const TSPTankItem& item);
 
-    TReportPictures Pictures;
+    TReportPictures Pictures;  // empty until LoadPictures
     TfmTQRA2View Page1;
     TfmTQRA2View2 Page2;
     TspQRItemPPF Ppfd;
@@ -40,4 +47,7 @@ public:
     // The form the HT300N items go to in Edition.
     TspQRItemPPF& PpfdForm();
     const TspQRItemPPF& PpfdForm() const;
+
+private:
+    bool picturesLoaded_ = false;
 };

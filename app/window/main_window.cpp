@@ -58,6 +58,20 @@ public:
     }
 };
 
+// The skin's style sheet on the window and the hint delays (hints show after
+// 500 ms and hide after 5000 ms) on the application. Set before the window
+// has its child widgets: set later, either restyles every widget there is.
+void ApplySkin(QWidget* window) {
+    if (!dynamic_cast<THintDelayStyle*>(QApplication::style()))
+        QApplication::setStyle(new THintDelayStyle);
+    const QString skin = ResourcePath(QStringLiteral("skin/Cold.qss"));
+    if (QFile file(skin); file.open(QIODevice::ReadOnly)) {
+        window->setStyleSheet(QString::fromUtf8(file.readAll()));
+    } else {
+        LogInfo("skin", QStringLiteral("no skin installed (%1)").arg(skin));
+    }
+}
+
 const QString kGlobalInfo = QStringLiteral("GLOBAL_INFO");
 const QString kFormInfo = QStringLiteral("FORM_INFO");
 
@@ -135,6 +149,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
         else
             QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
     });
+    ApplySkin(this);
     // 1, 3, 4: the form with the sheets the edition keeps and its images.
     buildForm();
     // 5, 6.
@@ -555,15 +570,6 @@ void TForm1::FormShow() {
         Splash->repaint();
         QTimer::singleShot(splashMs_, Splash, [splash = Splash] { splash->hide(); });
     }
-    const QString skin = ResourcePath(QStringLiteral("skin/Cold.qss"));
-    if (QFile file(skin); file.open(QIODevice::ReadOnly)) {
-        setStyleSheet(QString::fromUtf8(file.readAll()));
-    } else {
-        LogInfo("skin", QStringLiteral("no skin installed (%1)").arg(skin));
-    }
-    // Hints show after 500 ms and hide after 5000 ms.
-    if (!dynamic_cast<THintDelayStyle*>(QApplication::style()))
-        QApplication::setStyle(new THintDelayStyle);
     const QImage about =
         LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
     if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));

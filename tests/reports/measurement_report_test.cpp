@@ -480,13 +480,18 @@ TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
     ASSERT_TRUE(QDir().mkpath(settings));
     TMeasurementReportForms forms;
     forms.SetFolder(settings);
-    ASSERT_FALSE(forms.Pictures.Logo.isNull());
+    // The pictures are read by the first report, not when the forms are made.
+    EXPECT_FALSE(forms.PicturesLoaded());
+    EXPECT_TRUE(forms.Pictures.Cie1931.isNull());
     const ItemPtr item = FixedItem();
     TQRItemInfo info;
     info.FileName = dir.filePath("rep");
     // A stale page image is replaced and removed.
     ASSERT_TRUE(WriteAll(QDir(settings).filePath("logReport.jpg"), "stale"));
     ASSERT_TRUE(forms.ExportReport(*item, info, 1));
+    ASSERT_TRUE(forms.PicturesLoaded());
+    ASSERT_FALSE(forms.Pictures.Logo.isNull());
+    EXPECT_EQ(forms.Pictures.Cie1931.size(), QSize(kDiagramSide, kDiagramSide));
     for (const char* name : {"rep_p1.pdf", "rep_p2.pdf"}) {
         const QString path = dir.filePath(name);
         const TToolRun pdfinfo = RunTool("pdfinfo", {path});
@@ -523,6 +528,14 @@ TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
         << kind.Output.toStdString();
     const TToolRun words = RunTool("pdftotext", {dir.filePath("kind_p2.pdf"), "-"});
     EXPECT_TRUE(words.Output.contains("Kim")) << words.Output.toStdString();
+    // The end of the batch gives the pictures back; the next report reads them again.
+    forms.EndBatch();
+    EXPECT_FALSE(forms.PicturesLoaded());
+    EXPECT_TRUE(forms.Pictures.Cie1931.isNull());
+    EXPECT_TRUE(forms.Pictures.Cie1976.isNull());
+    info.FileName = dir.filePath("again");
+    ASSERT_TRUE(forms.ExportReport(*item, info, 1));
+    EXPECT_EQ(forms.Pictures.Cie1976.size(), QSize(kDiagramSide, kDiagramSide));
     qunsetenv("LUMORA_RESOURCE_DIR");
 }
 
