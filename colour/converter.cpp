@@ -301,6 +301,50 @@ bool allFinite(const float* v, int n) {
     return bad == 0;
 }
 
+// The weight tables each thread built last from a table observer, with what
+// they were built from. Compute-all builds converters of equal illuminant
+// and observer again and again (the test source under CRI and CQS; the
+// reference of a steady colour temperature from one call to the next): a
+// build equal in the illuminant's count, range, scale and values, the
+// observer and the use of the norm copies the kept table, id included.
+struct TKeptWeights {
+    const TObserverOnGrid* Observer = nullptr;  // null: empty
+    bool NormUsed = false;
+    TKeptSpectrum Illuminant;
+    TConverterWeights Table;
+};
+
+thread_local std::unique_ptr<TKeptRing<TKeptWeights, 8>> tKeptWeights;
+
+void copyWeights(TConverterWeights* to, const TConverterWeights& from) {
+    std::memcpy(static_cast<void*>(to), &from, offsetof(TConverterWeights, W));
+    for (int j = 0; j < 3; ++j)
+        std::memcpy(to->W[j], from.W[j], sizeof(float) * static_cast<std::size_t>(from.Points[j]));
+}
+
+bool keptWeights(const TObserverOnGrid* observer, bool normUsed, const TSpectrum* illuminant,
+                 TConverterWeights* out) {
+    if (!tKeptWeights) return false;
+    for (const TKeptWeights& k : tKeptWeights->Slot) {
+        if (k.Observer == observer && k.NormUsed == normUsed &&
+            k.Illuminant.Same(illuminant, illuminant->Count)) {
+            copyWeights(out, k.Table);
+            return true;
+        }
+    }
+    return false;
+}
+
+void keepWeights(const TObserverOnGrid* observer, bool normUsed, const TSpectrum* illuminant,
+                 const TConverterWeights& table) {
+    if (!tKeptWeights) tKeptWeights = std::make_unique<TKeptRing<TKeptWeights, 8>>();
+    TKeptWeights& k = tKeptWeights->Oldest();
+    k.Observer = observer;
+    k.NormUsed = normUsed;
+    k.Illuminant.Keep(illuminant, illuminant->Count);
+    copyWeights(&k.Table, table);
+}
+
 bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     if (c->Weights) {
         SpcFree(c->Weights);
@@ -323,6 +367,13 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
     // mode is set once, before its table.
     float norm = 0;
     const bool normUsed = c->Mode != ModeTlci && c->Mode != ModeTm30;
+    // Only a table observer's weights are kept: its grid values name it.
+    const bool keep =
+        observer && c->Illuminant.Count >= 0 && c->Illuminant.Count <= kSpectrumCapacity;
+    if (keep && keptWeights(observer, normUsed, &c->Illuminant, w)) {
+        c->Weights = w;
+        return true;
+    }
     float obsValues[TConverterWeights::kCapacity];
     float illuminantValues[TConverterWeights::kCapacity];
     for (int j = 0; j < 3; ++j) {
@@ -367,6 +418,7 @@ bool prepareWeights(TSpectralConverter* c, const TObserverOnGrid* observer) {
         }
     }
     w->Id = gNextWeightsId.fetch_add(1, std::memory_order_relaxed);
+    if (keep) keepWeights(observer, normUsed, &c->Illuminant, *w);
     c->Weights = w;
     return true;
 }

@@ -214,3 +214,45 @@ TEST(ConverterWeights, KeptIntegrationsFollowEveryChangeOfTheInput) {
 }
 
 }  // namespace
+
+// Weight tables are kept per thread and copied into a converter built again
+// from an equal illuminant, observer and mode family: every such converter
+// converts as the pointwise integration does, and an illuminant that differs
+// in one value, its range or its scale, another observer or a mode without
+// the norm gets a table of its own.
+TEST(ConverterWeights, KeptTablesServeOnlyEqualBuilds) {
+    const std::vector<TSpectrum> in = inputs();
+    const TSpectrum light = testspectra::load("CIE_LED-B4");
+    TSpectrum oneValue = light;
+    oneValue.Values[oneValue.Count / 2] *= 1.0001f;
+    TSpectrum scaled = light;
+    scaled.Scale *= 2;
+    TSpectrum shifted = light;
+    shifted.StartNm += 1;
+    shifted.EndNm += 1;
+    const TSpectrum* illuminants[] = {&light, &oneValue, &scaled, &shifted, &light};
+    const struct {
+        TObserverType observer;
+        std::uint32_t mode;
+    } builds[] = {{kObserverCie1931, ModeCri},     {kObserverCie1931, ModeCqs},
+                  {kObserverCie1964, ModeTm30},    {kObserverCie1931, ModeTm30},
+                  {kObserverTlciCamera, ModeTlci}, {kObserverCie1931, ModeCri}};
+    // Twice round, so the second round builds from kept tables.
+    for (int round = 0; round < 2; ++round) {
+        for (const TSpectrum* illuminant : illuminants) {
+            for (const auto& b : builds) {
+                ConverterPtr c(
+                    SpcNewConverter(kIlluminantCustom, illuminant, b.observer, nullptr, b.mode));
+                ASSERT_NE(c, nullptr);
+                for (const TSpectrum& s : in) {
+                    float fast[3] = {}, slow[3] = {};
+                    const int rf = c->Convert(c.get(), fast, &s);
+                    const int rs = SpcConvertPointwise(c.get(), slow, &s);
+                    ASSERT_EQ(rf, rs);
+                    ASSERT_EQ(std::memcmp(fast, slow, sizeof fast), 0)
+                        << "round " << round << " observer " << b.observer << " mode " << b.mode;
+                }
+            }
+        }
+    }
+}
