@@ -280,13 +280,19 @@ void TfrmView::DrainTick() {
             if (!item) return;
             list_.FillFromResult(item, slot.Result);
             updateItemPanes(item);
-            frmSptm1->ShowItem(FieldText(item->Name));
+            // Showing a curve refills the marker grid: only for one hidden.
+            const QString name = FieldText(item->Name);
+            if (!frmSptm1->IsShown(name)) frmSptm1->ShowItem(name);
             last = item;
         });
     held.Release();
     if (last) {
         frmQuickView1->ShowItem(last, illuminance_ != 0);
-        if (frmSptm1->CurrentItem()) frmSptm1->SearchPeak(frmSptm1->CurrentItem());
+        // The marker values of the replotted curves, once for the batch.
+        if (frmSptm1->CurrentItem())
+            frmSptm1->SearchPeak(frmSptm1->CurrentItem());
+        else
+            frmSptm1->RefreshMarkerGrid();
     }
     if (r != TDrainResult::Failed && !slotFailed) return;
     // A failed batch or an instrument gone: the run ends.

@@ -86,3 +86,7 @@ void TViewSpectrum::HideFixedMarkers() {
 void TViewSpectrum::SearchPeak(TSPTankItem* item) {
     if (item) frame_->SearchPeak(item);
 }
+
+void TViewSpectrum::RefreshMarkerGrid() {
+    if (TOmlexSptm* chart = frame_->Sptm()) chart->RefreshMarkerGrid();
+}

@@ -34,6 +34,8 @@ public:
     void ShowFill(TSPTankItem* item);
     void HideFixedMarkers();
     void SearchPeak(TSPTankItem* item);
+    // The marker grid anew from the curves as they are (after replots).
+    void RefreshMarkerGrid();
 
     // The page's current item, which is also the chart's: the peak display
     // and the scaling buttons act on it.
