@@ -1,10 +1,9 @@
 // Memory over a long continuous capture: 16 simulated RX610T instruments
-// (their wire log at the simulator's default, as a test leaves it) in
-// continuous capture on the view page, the window's event loop running as
-// in the program. The resident memory after the first minute and at the
-// end of the run; the target is an end within 10 % of the first minute.
-// The run lasts LUMORA_SOAK_SECONDS (default one hour; 180 s where the
-// environment variable CI is set).
+// (their wire log off, as the program leaves it; LUMORA_SOAK_SIM_LOG=1
+// switches it on) in continuous capture on the view page, its drain timer
+// and the window's event loop running as in the program. The resident memory after the first minute
+// and at the end of the run; the target is an end within 10 % of the first minute. The run lasts
+// LUMORA_SOAK_SECONDS (default one hour; 180 s where the environment variable CI is set).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -44,11 +43,13 @@ void BM_SimSoakSixteenContinuous(benchmark::State& state) {
     const int seconds = soakSeconds();
     const int firstMs = seconds >= 120 ? 60000 : seconds * 500;
     for (auto _ : state) {
-        TViewCaptureBench bench(16, true);
+        TViewCaptureBench bench(16, qEnvironmentVariableIntValue("LUMORA_SOAK_SIM_LOG") == 1);
         if (!bench.Error.empty()) {
             state.SkipWithError(bench.Error.c_str());
             break;
         }
+        // The page's drain timer, as the main window runs it while the page shows.
+        bench.Page().SetTimerEnabled(true);
         const double start = residentMb();
         runFor(firstMs);
         const double first = residentMb();

@@ -156,8 +156,8 @@ public:
     // Copies of the logs, oldest first; clearLog empties both. The logs are
     // rings: they keep the newest kSimLogTransactions transactions and
     // kSimLogPieces pieces, so a long run does not grow without end.
-    static constexpr std::size_t kSimLogTransactions = 1024;
-    static constexpr std::size_t kSimLogPieces = 8192;
+    static constexpr std::size_t kSimLogTransactions = 16384;
+    static constexpr std::size_t kSimLogPieces = 65536;
     std::vector<SimTransaction> transactions() const;
     std::vector<SimPiece> pieces() const;
     void clearLog();
