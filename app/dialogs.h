@@ -17,9 +17,10 @@ struct TDevice;
 class TSettingsDialog {
 public:
     virtual ~TSettingsDialog() = default;
-    // Shows the dialog modally and returns when it has closed (closing it in
-    // any way counts as OK); the record then holds what the dialog wrote.
-    virtual void ShowModal() = 0;
+    // Shows the dialog modally and returns when it has closed: true when it
+    // closed as OK (its OK button or its close box), the record then holding
+    // what the dialog wrote; false when cancelled, the record unchanged.
+    virtual bool ShowModal() = 0;
 };
 
 // The column setup of a page's quantity columns. Calling order:

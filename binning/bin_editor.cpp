@@ -394,18 +394,19 @@ void TBinEdt::showNotice(const TBinEditNotice& notice) {
         case TBinEditNotice::None:
             return;
         case TBinEditNotice::Key:
-            MessageBoxes().ShowMessage(message(notice.Text));
+            MessageBoxes().Show(MessageKind(QString::fromLatin1(notice.Text)),
+                                message(notice.Text));
             return;
         case TBinEditNotice::Literal:
             MessageBoxes().ShowMessage(QString::fromLatin1(notice.Text));
             return;
         case TBinEditNotice::EllipseName:
-            MessageBoxes().ShowMessage(message("M_CHK_INPUT_NUMBERS") + QStringLiteral("(") +
+            MessageBoxes().ShowWarning(message("M_CHK_INPUT_NUMBERS") + QStringLiteral("(") +
                                        message("lbElpsName.Caption") +
                                        QStringLiteral(" 2700~8000)"));
             return;
         case TBinEditNotice::TitleMissing:
-            MessageBoxes().ShowMessage(message("M_CHK_INPUT_TITLE") + QStringLiteral("(") +
+            MessageBoxes().ShowWarning(message("M_CHK_INPUT_TITLE") + QStringLiteral("(") +
                                        message("lbBinEdtTitle.Caption") + QStringLiteral(")"));
             return;
     }

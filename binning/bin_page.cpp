@@ -439,7 +439,7 @@ void TframeBin::cbBinExpTimeEnter() {
             cbBinExpTime->setCurrentIndex(-1);
             cbBinExpTime->setEditText(QStringLiteral("100 ms"));
         }
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
     cbBinExpTime->setCurrentIndex(-1);
@@ -451,14 +451,14 @@ void TframeBin::cbBinExpTimeEnter() {
 void TframeBin::sbtnBinCaptureClick() {
     if (capture_.Running()) return;
     if (!device_) {
-        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         return;
     }
     exposure_ = GetExposure();
     const bool longExposure = device_->LongExposure != 0;
     // A typed time is checked before it reaches the instrument.
     if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
     const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
@@ -502,7 +502,7 @@ void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString
     if (!result || !measured) {
         // The measurement on show and its point stay; no beep.
         LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));
-        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED"));
+        MessageBoxes().ShowError(message("M_CAPTURE_FAILED"));
         return;
     }
     TBinTankItem* previous = list_.First();
@@ -706,7 +706,7 @@ void TframeBin::miBinLoadBinClick() {
     if (converted) takeTable(temp);
     // The temporary text never stays behind.
     if (!temp.isEmpty()) QFile::remove(temp);
-    if (!converted) MessageBoxes().ShowMessage(message("M_CK_CAN_NOT_OPEN_EXCEL"));
+    if (!converted) MessageBoxes().ShowError(message("M_CK_CAN_NOT_OPEN_EXCEL"));
 }
 
 void TframeBin::miBinLoadMKClick() {
@@ -726,15 +726,16 @@ void TframeBin::miBinLoadMKClick() {
 
 void TframeBin::miBinSaveDataClick() {
     if (editor_->Bins().empty() && editor_->Ellipses().empty()) {
-        MessageBoxes().ShowMessage(message("M_BIN_NO_BIN_SAVE"));
+        MessageBoxes().ShowWarning(message("M_BIN_NO_BIN_SAVE"));
         return;
     }
     const QString chosen = FileDialogs().SaveFile(kBinFilter);
     if (chosen.isEmpty()) return;
     const QString path = InsertBinPrefix(chosen);
     const bool ok = editor_->SaveBinFile(path);
-    MessageBoxes().ShowMessage(path + QStringLiteral(" ") +
-                               message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+    MessageBoxes().Show(
+        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
+        path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
 }
 
 void TframeBin::miBinSaveImageClick() {
@@ -750,6 +751,7 @@ void TframeBin::miBinSaveImageClick() {
             TMessageBoxes::Ok)
         return;
     const bool ok = WriteJpegFile(picture, path, 90);
-    MessageBoxes().ShowMessage(path + QStringLiteral(" ") +
-                               message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+    MessageBoxes().Show(
+        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
+        path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
 }

@@ -375,7 +375,7 @@ void TframeChecker::sbtnChkLockClick() {
     if (!locked_) {
         QString problem;
         if (!TermsValid(&problem)) {
-            MessageBoxes().ShowMessage(problem);
+            MessageBoxes().ShowWarning(problem);
             return;
         }
         SaveTerms();
@@ -401,7 +401,7 @@ void TframeChecker::LimitBoxExit(QLineEdit* box) {
         if (box != sMin[i] && box != sMax[i]) continue;
         const TTermsProblem problem{
             box == sMin[i] ? TTermsProblem::MinNotNumber : TTermsProblem::MaxNotNumber, i};
-        MessageBoxes().ShowMessage(TermsProblemText(
+        MessageBoxes().ShowWarning(TermsProblemText(
             problem, sFea[i]->text(), rowCaption("slbMin", "Min"), rowCaption("slbMax", "Max"),
             message("M_SET_NOT_A_NUMBER"), QString()));
         break;
@@ -420,7 +420,7 @@ void TframeChecker::LimitBoxEnter(QLineEdit* box) {
 
 void TframeChecker::ssbCHKlistClick() {
     if (!device_) {
-        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         return;
     }
     columnDialog_->SetupKind(kCheckerColumnKind);
@@ -458,7 +458,7 @@ void TframeChecker::cbChkExpTimeEnter() {
             cbChkExpTime->setCurrentIndex(-1);
             cbChkExpTime->setEditText(QStringLiteral("100 ms"));
         }
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
     cbChkExpTime->setEditText(QStringLiteral("%1 %2").arg(typed).arg(
@@ -471,18 +471,18 @@ void TframeChecker::cbChkExpTimeEnter() {
 void TframeChecker::sbtnChkCaptureClick() {
     if (capture_.Running()) return;
     if (!locked_) {
-        MessageBoxes().ShowMessage(message("M_CHK_CLICK_TERM_LOCK"));
+        MessageBoxes().ShowWarning(message("M_CHK_CLICK_TERM_LOCK"));
         return;
     }
     if (!device_) {
-        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         return;
     }
     // Terms read from the file are locked without a check: a limit that is
     // not a number, or a range that is empty, is never used.
     QString problem;
     if (!TermsValid(&problem)) {
-        MessageBoxes().ShowMessage(problem);
+        MessageBoxes().ShowWarning(problem);
         return;
     }
     CaptureAndCheck();
@@ -504,7 +504,7 @@ bool TframeChecker::CaptureAndCheck() {
     const bool longExposure = device_->LongExposure != 0;
     // A typed time is checked here, before anything reaches the instrument.
     if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return false;
     }
     const QString serial = deviceText(device_->Serial);
@@ -545,7 +545,7 @@ void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QSt
         // Nothing is shown, checked or sounded; the last check stands.
         capturePending_ = false;
         LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));
-        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED"));
+        MessageBoxes().ShowError(message("M_CAPTURE_FAILED"));
         return;
     }
     TSPTankItem* item = list_.AddMeasurement(result, model, serial);
@@ -621,7 +621,7 @@ void TframeChecker::PlayVerdictSound(bool pass) {
 
 void TframeChecker::sbtnSaveChkClick() {
     if (capturePending_) {
-        MessageBoxes().ShowMessage(message("M_DEV_WAIT_FOR_RESULT_TO_SAVE"));
+        MessageBoxes().ShowWarning(message("M_DEV_WAIT_FOR_RESULT_TO_SAVE"));
         return;
     }
     const QString chosen = FileDialogs().SaveFile(QStringLiteral("Txt files (*.txt)|*.txt;"));
@@ -637,7 +637,7 @@ void TframeChecker::sbtnSaveChkClick() {
     if (!WriteCheckerResultFile(path, file)) {
         LogWarning(kModule,
                    QStringLiteral("the result file %1 could not be written").arg(LogQuoted(path)));
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));
         return;
     }
     MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));

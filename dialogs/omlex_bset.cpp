@@ -258,7 +258,7 @@ void TOmlexBSet::loadColumns() {
     const TColumnRead read = ReadColumnSection(k->Section, k->Defaults, nullptr);
     if (read.State == TColumnRead::NoFolder) return;
     if (read.State == TColumnRead::Unreadable) {
-        MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
+        MessageBoxes().ShowError(message("M_CAN_OPEN_INI_FILE"));
         return;
     }
     slbBasic->clear();
@@ -332,11 +332,11 @@ void TOmlexBSet::ssbRightClick() {
     slbBasicClick();
     const int s = SourceRowIndex(activeSource_);
     const int c = ChosenRowIndex();
-    if (s < 0) return MessageBoxes().ShowMessage(message("M_SETUP_CHICK_LEFT_WINDOW"));
-    if (c < 0) return MessageBoxes().ShowMessage(message("M_SETUP_CHICK_RIGHT_WINDOW"));
+    if (s < 0) return MessageBoxes().ShowWarning(message("M_SETUP_CHICK_LEFT_WINDOW"));
+    if (c < 0) return MessageBoxes().ShowWarning(message("M_SETUP_CHICK_RIGHT_WINDOW"));
     const QString name = sourceList(activeSource_)->item(s)->text().trimmed();
     if (isAlreadyChosen(name))
-        return MessageBoxes().ShowMessage(message("M_SETUP_ITEM_ALREADY_EXIST"));
+        return MessageBoxes().ShowWarning(message("M_SETUP_ITEM_ALREADY_EXIST"));
     QListWidgetItem* row = slbBasic->item(c);
     row->setText(row->text().left(kPrefixLength) + name);
     if (c < slbBasic->count() - 1) {
@@ -356,8 +356,8 @@ void TOmlexBSet::swapNames(int a, int b) {
 
 void TOmlexBSet::ssbUpClick() {
     const int c = ChosenRowIndex();
-    if (c < 0) return MessageBoxes().ShowMessage(message("M_SETUP_CHICK_RIGHT_WINDOW"));
-    if (c == 0) return MessageBoxes().ShowMessage(message("M_SETUP_ITEM_ALREADY_FISRT"));
+    if (c < 0) return MessageBoxes().ShowWarning(message("M_SETUP_CHICK_RIGHT_WINDOW"));
+    if (c == 0) return MessageBoxes().ShowWarning(message("M_SETUP_ITEM_ALREADY_FISRT"));
     swapNames(c - 1, c);
     slbBasic->setCurrentRow(c - 1);
     slbBasicClick();
@@ -365,9 +365,9 @@ void TOmlexBSet::ssbUpClick() {
 
 void TOmlexBSet::ssbDownClick() {
     const int c = ChosenRowIndex();
-    if (c < 0) return MessageBoxes().ShowMessage(message("M_SETUP_CHICK_RIGHT_WINDOW"));
+    if (c < 0) return MessageBoxes().ShowWarning(message("M_SETUP_CHICK_RIGHT_WINDOW"));
     if (c == slbBasic->count() - 1)
-        return MessageBoxes().ShowMessage(message("M_SETUP_ITEM_ALREADY_LAST"));
+        return MessageBoxes().ShowWarning(message("M_SETUP_ITEM_ALREADY_LAST"));
     swapNames(c, c + 1);
     slbBasic->setCurrentRow(c + 1);
     slbBasicClick();
@@ -385,7 +385,7 @@ void TOmlexBSet::tbCommitClick() {
                                      nameOfChosen(slbBasic->item(i)).left(kMaxColumnNameLength));
             if (!written) {
                 // The dialog stays open with its rows; nothing is reported as committed.
-                MessageBoxes().ShowMessage(message("M_CAN_OPEN_INI_FILE"));
+                MessageBoxes().ShowError(message("M_CAN_OPEN_INI_FILE"));
                 return;
             }
         }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "app/capture/measure_dispatch.h"
+#include "app/settings/sp_lang.h"
 #include "app/store/sp_tank_q.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
@@ -144,7 +145,7 @@ void TPPFDSET::ApplyRange(TSPTankItem* item) {
     const std::optional<int> end = wholeNanometres(edppfend->text());
     if (!start || !end) {
         // Nothing stored; the dialog stays open for a correction.
-        MessageBoxes().ShowMessage(
+        MessageBoxes().ShowWarning(
             DialogMessage(messages_, QStringLiteral("M_PFD_RANGE_NOT_A_NUMBER")));
         return;
     }
@@ -152,7 +153,10 @@ void TPPFDSET::ApplyRange(TSPTankItem* item) {
     const float first = result->Spectrum->StartNm;
     const float last = result->Spectrum->EndNm;
     if (*start < first || *end > last || *end < *start) {
-        MessageBoxes().ShowMessage(QStringLiteral("wavelength range error!"));
+        MessageBoxes().ShowWarning(
+            QStringLiteral("wavelength range error! ") +
+            AllowedRangeText(DialogMessage(messages_, QStringLiteral("M_ALLOWED_RANGE")),
+                             QString::number(first), QString::number(last)));
         edppfstart->setText(QString::number(first));
         edppfend->setText(QString::number(last));
         RangeChanged = false;

@@ -90,6 +90,14 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
     return v;
 }
 
+std::pair<QString, QString> SettingsFieldRange(const QString& field) {
+    const QString intMax = QString::number(2147483647);
+    if (field == u"MaxTime") return {QStringLiteral("1"), QString::number(kMaxSyncTimeMs)};
+    if (field == u"PrescanTime" || field == u"PrescanLevel")
+        return {QStringLiteral("0"), QStringLiteral("3e38")};
+    return {QStringLiteral("1"), intMax};
+}
+
 TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       settings_(settings),
@@ -195,6 +203,9 @@ TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
     sButton1->setObjectName(QStringLiteral("sButton1"));
     sButton1->setGeometry(187, 303, 75, 25);
     sButton1->setDefault(true);
+    sButton2 = new QPushButton(QStringLiteral("Cancel"), this);
+    sButton2->setObjectName(QStringLiteral("sButton2"));
+    sButton2->setGeometry(270, 303, 100, 25);
 
     const auto add = [this](QObject* o, const char* cls) {
         components_.push_back({o, QString::fromLatin1(cls)});
@@ -230,6 +241,7 @@ TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
     add(rbSyncModeFast, "TsRadioButton");
     add(rbSyncModeNormal, "TsRadioButton");
     add(sButton1, "TsButton");
+    add(sButton2, "TsButton");
 
     // Each change of a sound switch turns its flag over.
     connect(sSlider0, &QAbstractButton::toggled, this, [this] {
@@ -241,6 +253,7 @@ TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
     connect(sSlider2, &QAbstractButton::toggled, this,
             [this](bool on) { EnableSyncModeControls(on); });
     connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+    connect(sButton2, &QPushButton::clicked, this, [this] { sButton2Click(); });
 
     ApplyLanguage(settings_ ? settings_->Language : QStringLiteral("ENG"));
     EnableSyncModeControls(false);
@@ -250,7 +263,47 @@ TfmSet::TfmSet(QWidget* owner, const IniFile* langFile, TAppSettings* settings)
 
 TfmSet::~TfmSet() { SaveSettings(); }
 
-void TfmSet::ShowModal() { exec(); }
+bool TfmSet::ShowModal() {
+    shown_ = shownState();
+    return exec() == QDialog::Accepted;
+}
+
+std::vector<QLineEdit*> TfmSet::edits() const {
+    return {edtAvgTimes,
+            edtFreqSet,
+            edtMaxTime,
+            edtSyncModeLCycNumber,
+            edtSyncModeLeastSampleNumber,
+            edtSyncModePreScanTime,
+            edtSyncModePreScanLevel};
+}
+
+std::vector<QAbstractButton*> TfmSet::switches() const {
+    return {sSlider0,     sSlider1,       sSlider2,        rbFastMode,
+            rbNormalMode, rbSyncModeFast, rbSyncModeNormal};
+}
+
+TfmSet::TShownState TfmSet::shownState() const {
+    TShownState state;
+    if (settings_) state.Settings = *settings_;
+    for (const QLineEdit* e : edits()) state.Edits.push_back(e->text());
+    for (const QAbstractButton* b : switches()) state.Switches.push_back(b->isChecked());
+    return state;
+}
+
+void TfmSet::restore(const TShownState& state) {
+    for (size_t i = 0; i < state.Edits.size(); ++i) edits()[i]->setText(state.Edits[i]);
+    // The switches go back before the record: turning a sound switch over
+    // turns its flag over too.
+    for (size_t i = 0; i < state.Switches.size(); ++i) switches()[i]->setChecked(state.Switches[i]);
+    if (settings_) *settings_ = state.Settings;
+    ApplyLanguage(settings_ ? settings_->Language : QStringLiteral("ENG"));
+}
+
+void TfmSet::sButton2Click() {
+    restore(shown_);
+    done(QDialog::Rejected);
+}
 
 void TfmSet::ApplyLanguage(const QString& code) {
     ApplyFormTexts(SettingsDialogTexts(), this, components_, langFile_, code);
@@ -337,7 +390,15 @@ void TfmSet::sButton1Click() {
             langFile_,
             notNumber ? QStringLiteral("M_SET_NOT_A_NUMBER") : QStringLiteral("M_SET_OUT_OF_RANGE"),
             code);
-        MessageBoxes().ShowMessage(fieldCaption(field) + QStringLiteral(": ") + text);
+        QString message = fieldCaption(field) + QStringLiteral(": ") + text;
+        if (!notNumber) {
+            const auto [least, most] = SettingsFieldRange(field);
+            message +=
+                u' ' + AllowedRangeText(
+                           LanguageMessage(langFile_, QStringLiteral("M_ALLOWED_RANGE"), code),
+                           least, most);
+        }
+        MessageBoxes().ShowWarning(message);
         return;
     }
     if (settings_) {

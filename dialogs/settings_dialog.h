@@ -6,12 +6,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <optional>
 #include <vector>
 
 #include "app/dialogs.h"
+#include "app/settings/app_settings.h"
 #include "app/window/language_rules.h"
 
+class QAbstractButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +43,9 @@ struct TSettingsValues {
 // "LeastSamples", "PrescanTime", "PrescanLevel") in `badField` with `notNumber` telling why.
 std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, QString* badField,
                                                   bool* notNumber);
+// The least and most value `field` (a name ParseSettingsEntry gives)
+// takes, as shown to the user.
+std::pair<QString, QString> SettingsFieldRange(const QString& field);
 // Largest maximum time in ms whose microseconds still fit 32 bits.
 inline constexpr std::int32_t kMaxSyncTimeMs = 2147483;
 
@@ -52,7 +58,7 @@ public:
     // Writes "SETTING" from the edits as they are.
     ~TfmSet() override;
 
-    void ShowModal() override;
+    bool ShowModal() override;
     void ApplyLanguage(const QString& code);
     void EnableSyncModeControls(bool on);
     void LoadSettings();
@@ -61,6 +67,7 @@ public:
     // Handlers.
     void LanguageClick(const QString& code);  // the eight language buttons
     void sButton1Click();                     // OK
+    void sButton2Click();                     // Cancel
 
     const std::vector<TComponent>& Components() const { return components_; }
 
@@ -102,12 +109,25 @@ public:
     QRadioButton* rbSyncModeFast;
     QRadioButton* rbSyncModeNormal;
     QPushButton* sButton1;
+    QPushButton* sButton2;  // Cancel: the record and edits as they were when shown
 
 protected:
     void reject() override;
 
 private:
     QString fieldCaption(const QString& field) const;
+    // The record, the edits and the switches as they were when the dialog
+    // was shown, for Cancel.
+    struct TShownState {
+        TAppSettings Settings;
+        std::vector<QString> Edits;
+        std::vector<bool> Switches;
+    };
+    TShownState shownState() const;
+    void restore(const TShownState& state);
+    std::vector<QLineEdit*> edits() const;
+    std::vector<QAbstractButton*> switches() const;
+    TShownState shown_;
     TAppSettings* settings_;
     const IniFile* langFile_;
     std::vector<TComponent> components_;

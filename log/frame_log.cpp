@@ -150,7 +150,8 @@ void TframeLog::InitPage() {
     }
     columnDialog_->Hide();
     schedule_.Warn = [this](const char* titleKey, const QString& prefix, const char* textKey) {
-        MessageBoxes().ShowWarning(message(titleKey), prefix + message(textKey));
+        MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
+                               prefix + message(textKey));
     };
     schedule_.Notice = [](const QString& text) { MessageBoxes().ShowMessage(text); };
 
@@ -256,7 +257,7 @@ void TframeLog::buildForm() {
     srbCount = new QRadioButton(QStringLiteral(" Counter Mode"), sgbLogSetting);
     srbCount->setObjectName(QStringLiteral("srbCount"));
     cbLogInterval = editableBox(sgbLogSetting, "cbLogInterval",
-                                QStringLiteral("the interval time between mesurement"), 70);
+                                QStringLiteral("the interval time between measurements"), 70);
     cbLogunit = editableBox(sgbLogSetting, "cbLogunit", QString(), 70);
     auto* sltInterval = label(sgbLogSetting, "sltInterval", QStringLiteral("Interval :"));
     spLogMode0 = new QFrame(sgbLogSetting);
@@ -592,7 +593,8 @@ QString TframeLog::message(const char* key) const {
 }
 
 void TframeLog::warn(const char* titleKey, const char* textKey) {
-    MessageBoxes().ShowWarning(message(titleKey), message(textKey));
+    MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
+                           message(textKey));
 }
 
 QString TframeLog::clockText() const {
@@ -694,7 +696,7 @@ void TframeLog::cbExpTimeEnter() {
     cbExpTime->setEditText(typed.BoxText);
     if (!running_) scheduler_->Worker->ExposureTime = typed.WorkerTime;
     if (!typed.Accepted) {
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
     exposure_ = typed.Value;

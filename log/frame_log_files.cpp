@@ -55,7 +55,7 @@ bool TframeLog::PrepareTemporaryFile() {
 }
 
 bool TframeLog::OpenTemporaryFile() {
-    MessageBoxes().ShowWarning(QStringLiteral("Confimation"),
+    MessageBoxes().ShowWarning(QStringLiteral("Confirmation"),
                                QStringLiteral("Assign a location to create a temporary file."));
     const QString chosen = FileDialogs().SaveFile(saveFilter_);
     if (chosen.isEmpty()) return false;
@@ -65,14 +65,14 @@ bool TframeLog::OpenTemporaryFile() {
     CloseTemporaryFile();
     if (QFile::exists(path) && !QFile::remove(path)) {
         LogWarning(kModule, QStringLiteral("cannot replace the temporary file %1").arg(path));
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));
         return false;
     }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Append)) {
         LogWarning(kModule, QStringLiteral("cannot create the temporary file %1: %2")
                                 .arg(path, file->errorString()));
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));
         return false;
     }
     tempFile_ = std::move(file);
@@ -143,7 +143,8 @@ void TframeLog::tbtnLoadLogClick() {
     reader.join();
     progress.close();
     logList_.Items.insert(logList_.Items.end(), read.begin(), read.end());
-    MessageBoxes().ShowMessage(message(TLogTankQMgr::LoadMessageKey(code).toLatin1().constData()));
+    const QString key = TLogTankQMgr::LoadMessageKey(code);
+    MessageBoxes().Show(MessageKind(key), message(key.toLatin1().constData()));
     if (code != kLogReadDone && code != kLogReadLastRowCut) return;
     LoadColumns();
     logChart_->SetXMax(static_cast<int>(logList_.Items.size()));
@@ -214,7 +215,7 @@ void TframeLog::SaveLog(int kind) {
         warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
     } else {
         LogWarning(kModule, QStringLiteral("cannot write the log file %1").arg(path));
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));
     }
 }
 
@@ -257,5 +258,6 @@ void TframeLog::miLogSaveReportClick() {
     const bool ok =
         reportForm_ && reportForm_->ExportReport(columns, logList_.Items, file, code, path);
     if (!ok) LogWarning(kModule, QStringLiteral("the log report %1 was not written").arg(path));
-    MessageBoxes().ShowMessage(message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+    MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
+                        message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
 }

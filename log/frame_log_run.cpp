@@ -79,7 +79,7 @@ void TframeLog::tbtnLogGoClick() {
     // A typed exposure reaches the instrument only when it fits it.
     if (!autoExposure_ &&
         !Tm30ExposureAccepted(ExposureValue(), illuminance_ != 0, longExposure())) {
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
     if (!PrepareTemporaryFile()) return;
@@ -245,7 +245,7 @@ void TframeLog::failRun() {
     sampleTakenThisRun_ = false;
     PostStopCommand(scheduler_);
     sampleCount_ = 0;
-    MessageBoxes().ShowMessage(QString::fromLatin1(kConnectionError));
+    MessageBoxes().ShowError(QString::fromLatin1(kConnectionError));
 }
 
 void TframeLog::endCheck() {

@@ -315,7 +315,7 @@ void TfrTransm::cbChkExpTimeReturn() {
         const int index = cbChkExpTime->findText(typed.Text);
         if (index >= 0) cbChkExpTime->setCurrentIndex(index);
         cbChkExpTime->setEditText(typed.Text);
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")));
         return;
     }
     cbChkExpTime->setEditText(typed.Text);
@@ -464,7 +464,7 @@ void TfrTransm::UpdateRangeMode() {
 void TfrTransm::tbtnRangeSureClick() {
     int end = 0;
     if (!ReadWholeNumber(edtwave_end->text(), &end)) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
     }
     const int typedEnd = end;
@@ -473,7 +473,7 @@ void TfrTransm::tbtnRangeSureClick() {
     area_->MoveMarkerFullScale(QStringLiteral("Mark2"), end);
     int start = 0;
     if (!ReadWholeNumber(edtwave_start->text(), &start)) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
     }
     const int typedStart = start;
@@ -494,7 +494,7 @@ void TfrTransm::tbtnCenterSureClick() {
     const int c = DigitsValue(edtCenter->text());
     int width = 0;
     if (!ReadWholeNumber(cbwid->currentText(), &width) || width < 1 || width > 50) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
     }
     width_ = width;
@@ -525,7 +525,9 @@ void TfrTransm::cbwidReturn() {
         width_ = 1;
         ShowBandAverage(BandCentre(), width_);
         DrawBand(BandCentre(), width_);
-        MessageBoxes().ShowMessage(QStringLiteral("Out of range."));
+        MessageBoxes().ShowWarning(QStringLiteral("Out of range. ") +
+                                   AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
+                                                    QStringLiteral("1"), QStringLiteral("50")));
         return;
     }
     cbwid->setEditText(QString::number(v));
@@ -573,7 +575,7 @@ void TfrTransm::tbtnTranSaveClick() {
     const QString filter = QStringLiteral("Excel files (*.xls;)|*.xls;");
     // A template and an inspection make a result, however dense the sample.
     if (!templateStored_ || !inspectionStored_) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_BIN_SAVE_FAIL")));
+        MessageBoxes().ShowError(message(QStringLiteral("M_BIN_SAVE_FAIL")));
         return;
     }
     QString path = FileDialogs().SaveFile(filter);
@@ -584,7 +586,8 @@ void TfrTransm::tbtnTranSaveClick() {
     if (ratioComputed_)
         ok = WriteTransmittanceFile(path, data_.Template, data_.Inspection, data_.Ratio,
                                     sMemoBin->toPlainText(), rangeStart_, rangeEnd_, '.');
-    MessageBoxes().ShowMessage(
+    MessageBoxes().Show(
+        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
         message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
 }
 

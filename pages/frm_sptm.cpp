@@ -393,7 +393,7 @@ void TfrmSptm::cbSptmMaxValueReturn() {
         if (sptm_) sptm_->SetAbsoluteMax(*v);
         return;
     }
-    MessageBoxes().ShowMessage(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
+    MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
     cbSptmMaxValue->setEditText(enteredText_);
 }
 

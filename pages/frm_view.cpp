@@ -134,7 +134,7 @@ void TfrmView::buildForm() {
     sbtnCapture =
         speedButton(toolBar, "sbtnCapture", QStringLiteral("Capture"), TToolbarPicture::Capture,
                     QStringLiteral("Capture Data From SpectrumMeter"));
-    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continous\nCapture"),
+    sbtnConCapture = speedButton(toolBar, "sbtnConCapture", QStringLiteral("Continuous\nCapture"),
                                  TToolbarPicture::ContinuousCapture,
                                  QStringLiteral("Continued Capture Data From Device"));
     sbtnConCapture->setCheckable(true);
@@ -209,11 +209,11 @@ void TfrmView::buildForm() {
     QAction* saveImage = menuEntry(popSave, "miSaveImage", QStringLiteral("Save View Image"));
     menuEntry(popSave, "N2", QStringLiteral("-Save Report-"), true, true);
     QAction* repSel = menuEntry(popSave, "miSaveSelData2Rep",
-                                QStringLiteral("Save Seleted Data To Report"), false);
+                                QStringLiteral("Save Selected Data To Report"), false);
     QAction* repAll =
         menuEntry(popSave, "miSaveAllData2Rep", QStringLiteral("Save All Data To Report"), false);
     QAction* repSelPdf = menuEntry(popSave, "miSaveSelData2RepPDF",
-                                   QStringLiteral("Save Seleted Data To Report(PDF)"));
+                                   QStringLiteral("Save Selected Data To Report(PDF)"));
     QAction* repAllPdf =
         menuEntry(popSave, "miSaveAllData2RepPDF", QStringLiteral("Save All Data To Report(PDF)"));
     sbtnSaveData->setMenu(popSave);
@@ -481,14 +481,14 @@ void TfrmView::RemoveCheckedItems() {
     const TDataTable& t = frmSpData1->cdsSPTank;
     if (t.RowCount() == 0) {
         current_ = nullptr;
-        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_REMOVE"));
+        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_REMOVE"));
         return;
     }
     QStringList names;
     for (int r = 0; r < t.RowCount(); ++r)
         if (rowChecked(r)) names << rowName(r);
     if (names.isEmpty()) {
-        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
+        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_SELECTED"));
         return;
     }
     if (!ask("M_VIEW_REMOVE_SELECTED_ITEMS", "M_CONFIRMATION")) return;
@@ -502,7 +502,7 @@ void TfrmView::RemoveAllItems() {
     const TDataTable& t = frmSpData1->cdsSPTank;
     if (t.RowCount() == 0) {
         current_ = nullptr;
-        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_REMOVE"));
+        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_REMOVE"));
         return;
     }
     if (!ask("M_VIEW_REMOVE_ALL_ITEMS", "M_CONFIRMATION")) return;

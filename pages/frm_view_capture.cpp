@@ -84,7 +84,7 @@ void TfrmView::ExposureEntered() {
     cbExpTime->setEditText(typed.BoxText);
     scheduler_->Worker->ExposureTime = typed.WorkerTime;
     if (!typed.Accepted) {
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
     exposure_ = typed.Value;
@@ -96,7 +96,7 @@ void TfrmView::BeepIfEnabled() {
 
 void TfrmView::CaptureClicked() {
     if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
-        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         return;
     }
     CaptureOnce();
@@ -105,14 +105,14 @@ void TfrmView::CaptureClicked() {
 TSPTankItem* TfrmView::CaptureOnce() {
     captureFlags_.fill(1);
     if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
-        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         return nullptr;
     }
     const int exposure = ReadExposureSetting();
     // A typed exposure that is no number in the instrument's range never
     // reaches the instruments.
     if (!automatic_ && exposure <= 0) {
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return nullptr;
     }
     exposure_ = exposure;
@@ -165,15 +165,15 @@ TSPTankItem* TfrmView::CaptureOnce() {
     if (!failed.isEmpty()) {
         LogWarning(kModule,
                    QStringLiteral("capture failed: %1").arg(failed.join(QStringLiteral(", "))));
-        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
-                                   failed.join(QStringLiteral(", ")));
+        MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
+                                 failed.join(QStringLiteral(", ")));
     }
     return last;
 }
 
 void TfrmView::AveragedCapture() {
     if (deviceIndexes_[0] == -1 || deviceCount_ == 0 || !devices_[0]) {
-        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         return;
     }
     bool ok = false;
@@ -181,7 +181,7 @@ void TfrmView::AveragedCapture() {
     const int exposure = ReadExposureSetting();
     // A count of 0 would divide by zero; an unreadable typed time is refused.
     if (!ok || n < 1 || (!automatic_ && exposure <= 0)) {
-        MessageBoxes().ShowMessage(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
     exposure_ = exposure;
@@ -189,8 +189,8 @@ void TfrmView::AveragedCapture() {
     if (!result) return;
     if (!MeasureAveraged(devices_[0], result, automatic_ ? 1 : 0, exposure, n)) {
         SpcFreeResult(result);
-        MessageBoxes().ShowMessage(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
-                                   QString::fromLatin1(devices_[0]->Serial));
+        MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
+                                 QString::fromLatin1(devices_[0]->Serial));
         return;
     }
     TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(devices_[0]->ModelName),
@@ -215,7 +215,7 @@ void TfrmView::ReleaseContinuousButton() {
 
 void TfrmView::ContinuousClicked(bool pressed) {
     if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
-        MessageBoxes().ShowMessage(message("M_DEV_CONNECT_FIRST"));
+        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         sbtnConCapture->setChecked(false);
         return;
     }
@@ -303,7 +303,7 @@ void TfrmView::DrainTick() {
     PostStopCommand(scheduler_);
     // The run ends for all; the user is told which instruments failed.
     failedNames.removeDuplicates();
-    MessageBoxes().ShowMessage(
+    MessageBoxes().ShowError(
         QString::fromLatin1(kConnectionError) +
         (failedNames.isEmpty() ? QString() : QStringLiteral("\n") + failedNames.join(u", ")));
     for (int i = 0; i + 1 < deviceCount_; ++i)

@@ -129,7 +129,7 @@ void TfrmView::SaveOneItem(TSPTankItem* item) {
     if (SaveItemToFile(item, path)) {
         MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message("M_BIN_SAVE_DONE"));
     } else {
-        MessageBoxes().ShowMessage(SaveFailureText({path}));
+        MessageBoxes().ShowError(SaveFailureText({path}));
     }
 }
 
@@ -149,7 +149,7 @@ TViewListCounts TfrmView::GetListCounts() const { return ViewListCounts(frmSpDat
 void TfrmView::AskSaveItemsToFiles(bool selected) {
     const TViewListCounts counts = GetListCounts();
     if (counts.Rows == 0 || (selected && counts.CheckedRows == 0)) {
-        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
+        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_SELECTED"));
         return;
     }
     if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION"))
@@ -183,7 +183,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
         }
     }
     if (!failed.isEmpty()) {
-        MessageBoxes().ShowMessage(SaveFailureText(failed));
+        MessageBoxes().ShowError(SaveFailureText(failed));
     } else if (written > 0) {
         MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
     }
@@ -199,7 +199,7 @@ void TfrmView::SaveAllToOneFile() {
         if (item->State != 0) ++checked;
     }
     if (checked == 0) {
-        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
+        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_SELECTED"));
         return;
     }
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
@@ -207,7 +207,8 @@ void TfrmView::SaveAllToOneFile() {
     const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
     const bool ok =
         services_.WriteAllMeasurementsFile && services_.WriteAllMeasurementsFile(path, list_.Items);
-    MessageBoxes().ShowMessage(message(ok ? "M_BIN_SAVE_DONE" : "M_ELPS_SAVE_FAIL"));
+    MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
+                        message(ok ? "M_BIN_SAVE_DONE" : "M_ELPS_SAVE_FAIL"));
 }
 
 QImage TfrmView::PagePicture() {
@@ -226,7 +227,7 @@ void TfrmView::SaveImage() {
     if (WriteJpegFile(picture, path)) {
         MessageBoxes().ShowMessage(path + QStringLiteral(" ") + message("M_BIN_SAVE_DONE"));
     } else {
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));
     }
 }
 
@@ -247,7 +248,7 @@ void TfrmView::AskExportReports(bool selected, bool pdf) {
     if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION"))
         return;
     if (selected && counts.CheckedRows == 0) {
-        MessageBoxes().ShowMessage(message("M_VIEW_NO_DATA_SELECTED"));
+        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_SELECTED"));
         return;
     }
     ExportReports(selected, pdf);
@@ -338,7 +339,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     bar.close();
     if (services_.Reports) services_.Reports->EndBatch();
     if (failed > 0) {
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_FAIL"));
+        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));
     } else if (reports > 0) {
         MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
     }

@@ -19,11 +19,11 @@ TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, 
                                   int averaging, const char* module,
                                   const std::function<QString(const QString&)>& message) {
     if (!device) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_DEV_CONNECT_FIRST")));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_DEV_CONNECT_FIRST")));
         return nullptr;
     }
     if (!autoMode && !Tm30ExposureAccepted(exposure, illuminance, device->LongExposure != 0)) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")));
         return nullptr;
     }
     TMeasureResult* result = SpcNewResult();
@@ -34,7 +34,7 @@ TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, 
         SpcFreeResult(result);
         LogWarning(module,
                    QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device->Serial)));
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_CAPTURE_FAILED")));
+        MessageBoxes().ShowError(message(QStringLiteral("M_CAPTURE_FAILED")));
         return nullptr;
     }
     return result;

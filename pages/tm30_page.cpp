@@ -131,7 +131,7 @@ void TfrmTM30::buildForm() {
     Chart1 = new TColourBarChart(kSampleCount,
                                  numberedCategories(QStringLiteral("CES"), 1, kSampleCount), this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->chart()->setTitle(QStringLiteral("Color Eavluation Sample"));
+    Chart1->chart()->setTitle(QStringLiteral("Color Evaluation Sample"));
     Chart1->chart()->setTitleBrush(Qt::white);
     Chart1->CategoryAxis()->setLabelsAngle(-90);
     // On the screen the 99 sample names, turned, are wider than their slots
@@ -294,7 +294,7 @@ void TfrmTM30::Load() {
 
 void TfrmTM30::Save() {
     if (!current_) {
-        MessageBoxes().ShowMessage(message(QStringLiteral("M_BIN_SAVE_FAIL")));
+        MessageBoxes().ShowError(message(QStringLiteral("M_BIN_SAVE_FAIL")));
         return;
     }
     const QString chosen = saveFileName(QString());
@@ -303,7 +303,8 @@ void TfrmTM30::Save() {
     const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral(".xls"));
     const bool ok =
         services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *current_);
-    MessageBoxes().ShowMessage(
+    MessageBoxes().Show(
+        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
         message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
 }
 
@@ -337,7 +338,8 @@ void TfrmTM30::Report() {
         const bool ok2 = pages->ExportPage2(*current_, info);
         ok = ok1 && ok2;
     }
-    MessageBoxes().ShowMessage(
+    MessageBoxes().Show(
+        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
         message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
 }
 

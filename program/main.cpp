@@ -17,6 +17,7 @@
 #include "app/instruments/instrument_binding.h"
 #include "app/settings/app_log.h"
 #include "app/settings/edition.h"
+#include "app/settings/sp_lang.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
@@ -130,18 +131,27 @@ int main(int argc, char** argv) {
     closeOnSignals(app);
     int exitCode = 0;
     const int guarded = RunGuarded([&] {
-        // A second start ends here, before anything is built or saved.
+        // A second start ends here, before anything is built or saved: it
+        // brings the running window to the front, or says that one runs.
         TInstanceLock instanceLock;
         if (!instanceLock.TryAcquire()) {
-            if (instanceLock.Problem().isEmpty()) {
-                LogInfo("start", QStringLiteral("another instance is running; this one ends"));
+            if (!instanceLock.Problem().isEmpty()) {
+                // The lock cannot be made (the runtime folder cannot be
+                // written): the program cannot tell whether it runs twice.
+                LogWarning("start", instanceLock.Problem());
+                exitCode = 1;
+                if (!gTerminating) MessageBoxes().ShowError(instanceLock.Problem());
                 return;
             }
-            // The lock cannot be made (the runtime folder cannot be
-            // written): the program cannot tell whether it runs twice.
-            LogWarning("start", instanceLock.Problem());
-            exitCode = 1;
-            if (!gTerminating) MessageBoxes().ShowMessage(instanceLock.Problem());
+            if (ShowRunningInstance()) {
+                LogInfo("start", QStringLiteral("another instance is running; its window was "
+                                                "brought to the front and this one ends"));
+                return;
+            }
+            LogInfo("start", QStringLiteral("another instance is running; this one ends"));
+            const TSpLang lang;
+            if (!gTerminating)
+                MessageBoxes().ShowWarning(lang.GetMessage(QStringLiteral("M_ALREADY_RUNNING")));
             return;
         }
         TPagesFactory pages;
@@ -178,6 +188,13 @@ int main(int argc, char** argv) {
         setup.InstanceLock = &instanceLock;
         TForm1 form(setup);
         const TStartupDialogs startupDialogs(&form);
+        TInstanceBeacon beacon;
+        beacon.Listen([&form] {
+            form.setWindowState((form.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            form.show();
+            form.raise();
+            form.activateWindow();
+        });
         form.show();
         // A signal during the start-up (a box of the start may have been
         // open) skips the message loop.

@@ -42,6 +42,7 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_START_WAVELENGTH", "Start Wavelength"},
     {"M_END_WAVELENGTH", "End Wavelength"},
     {"M_WARNING", "Warning"},
+    {"M_CONFIRMATION", "Confirmation"},
     {"M_DEV_CONNECT_FIRST", "Please connect an instrument first."},
     {"M_DARK_FORM_CAPTION", "Dark Calibration"},
     {"M_DARK_DARK_IN_PROCESS", "Dark Calibration In Process ..."},
@@ -49,6 +50,8 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_DARK_DARK_FAILED", "Dark calibration failed."},
     {"M_DARK_DARK_PROCESS", "Dark Calibration In Process ..."},
     {"M_SET_NOT_A_NUMBER", "not a number. Please correct the value."},
+    {"M_ALLOWED_RANGE", "Allowed: %1 to %2."},
+    {"M_ALREADY_RUNNING", "Brenvik Lumora is already running."},
     {"M_VIEW_INPUT_POSITIVE_INTEGER", "Please enter a positive number."},
 };
 }  // namespace
@@ -95,6 +98,13 @@ std::unique_ptr<IniFile> OpenLanguageFile(const QString& path, TLanguageFileStat
     }
     if (state) *state = found;
     return file;
+}
+
+QString AllowedRangeText(const QString& format, const QString& least, const QString& most) {
+    const bool usable =
+        format.contains(QLatin1String("%1")) && format.contains(QLatin1String("%2"));
+    return (usable ? format : BuiltInEnglishMessage(QStringLiteral("M_ALLOWED_RANGE")))
+        .arg(least, most);
 }
 
 QString LanguageMessage(const IniFile* languageFile, const QString& key, const QString& code) {

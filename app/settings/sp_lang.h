@@ -42,6 +42,10 @@ enum class TLanguageFileState { Loaded, Missing, Unreadable, NoTexts };
 // read, or holds no section of a language code (the program then shows its
 // English texts, as without the file); `state` says which.
 std::unique_ptr<IniFile> OpenLanguageFile(const QString& path, TLanguageFileState* state);
+// The allowed range of a value, "%1" and "%2" of the message "M_ALLOWED_RANGE"
+// (`format`, as looked up) filled with `least` and `most`; the English text
+// when the language file gives no usable format.
+QString AllowedRangeText(const QString& format, const QString& least, const QString& most);
 
 // Reads "LANG" of "GLOBAL_INFO" from the settings file (default "ENG"). A
 // code that names no language is logged and read as "ENG". Empty when the

@@ -1,5 +1,6 @@
 #include "app/window/device_tree.h"
 
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "app/instruments/instrument_library.h"
@@ -8,6 +9,13 @@
 
 namespace {
 QString narrow(const QByteArray& text) { return QString::fromLocal8Bit(text); }
+
+// The serial a top node shows, without the connected mark that follows it.
+QString nodeSerial(const QTreeWidgetItem* top) {
+    const QString text = top->text(0);
+    const qsizetype mark = text.indexOf(u'(');
+    return mark < 0 ? text : text.left(mark);
+}
 }  // namespace
 
 TOmlexDevMgr::TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices,
@@ -148,4 +156,35 @@ void TOmlexDevMgr::SetNodeState(QTreeWidgetItem* node, bool bold) {
 
 void TOmlexDevMgr::MarkBold(QTreeWidgetItem* node) {
     if (node) SetNodeState(node, true);
+}
+
+TOmlexDevMgr::TTreeView TOmlexDevMgr::SaveView() const {
+    TTreeView view;
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = tree_->topLevelItem(i);
+        if (top->isExpanded()) view.Expanded << nodeSerial(top);
+    }
+    QTreeWidgetItem* current = tree_->currentItem();
+    if (current && current->isSelected()) {
+        const QTreeWidgetItem* top = current->parent() ? current->parent() : current;
+        view.SelectedSerial = nodeSerial(top);
+        view.SelectedChild = current->parent() ? top->indexOfChild(current) : -1;
+    }
+    view.Scroll = tree_->verticalScrollBar()->value();
+    return view;
+}
+
+void TOmlexDevMgr::RestoreView(const TTreeView& view) {
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree_->topLevelItem(i);
+        const QString serial = nodeSerial(top);
+        if (view.Expanded.contains(serial)) top->setExpanded(true);
+        if (view.SelectedSerial.isEmpty() || serial != view.SelectedSerial) continue;
+        QTreeWidgetItem* node = top;
+        if (view.SelectedChild >= 0 && view.SelectedChild < top->childCount())
+            node = top->child(view.SelectedChild);
+        tree_->setCurrentItem(node);
+        node->setSelected(true);
+    }
+    tree_->verticalScrollBar()->setValue(view.Scroll);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,18 @@ public:
     QTreeWidgetItem* FindNode(const QString& serial) const;
     void SetNodeState(QTreeWidgetItem* node, bool bold);
     void MarkBold(QTreeWidgetItem* node);
+
+    // What the user has opened and selected in the tree, by instrument
+    // serial, so that a rebuild (a language switch) can put it back.
+    struct TTreeView {
+        QStringList Expanded;    // serials of the expanded top nodes
+        QString SelectedSerial;  // serial of the selected node's top node; empty: none
+        int SelectedChild = -1;  // the selected child's row, -1: the top node itself
+        int Scroll = 0;
+    };
+    TTreeView SaveView() const;
+    // Expands and selects what `view` names among the present nodes.
+    void RestoreView(const TTreeView& view);
 
     const QByteArray& ConnectedSerial() const { return connectedSerial_; }
     int NodeCount() const { return nodeCount_; }

@@ -32,6 +32,7 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/edition.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/qt_translations.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/dark_dialog.h"
 #include "app/window/device_tree.h"
@@ -519,8 +520,12 @@ QString TForm1::GetMessageText(const QString& key, const QString& code) const {
 }
 
 void TForm1::ApplyLanguage(const QString& code) {
+    // The tree is rebuilt in the new language as the user left it.
+    const TOmlexDevMgr::TTreeView treeView = DevMgr->SaveView();
     DevMgr->Refresh(AllDevices);
+    DevMgr->RestoreView(treeView);
     Lang->SetLanguageCode(code);
+    InstallQtTranslations(code);
     if (LogPage) LogPage->ApplyLanguage(code);
     if (ViewPage) ViewPage->ApplyLanguage(code);
     if (CheckerPage) CheckerPage->ApplyLanguage(code);
@@ -528,7 +533,7 @@ void TForm1::ApplyLanguage(const QString& code) {
     if (Tm30Page) Tm30Page->ApplyLanguage(code);
     if (BinPage) BinPage->ApplyLanguage(code);
     if (TransmitPage) TransmitPage->ApplyLanguage(code);
-    setWindowTitle(QStringLiteral("Brenvik Lumora"));
+    setWindowTitle(QString::fromLatin1(kProgramName));
     ApplyLanguageRules(components_, LangFile.get(), code);
     CheckBox1->setText(QStringLiteral("Auto Dark Calibration"));
     setMatrix->setText(QStringLiteral("set Matrix"));
@@ -602,11 +607,11 @@ bool TForm1::FormClose() {
     const QSize restored = restoredSize();
     if (isMaximized() || isMinimized() || isFullScreen()) showNormal();
     if (LogPage && LogPage->Logging()) {
-        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_LOG_STOP_LOG_FISRT")));
+        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_LOG_STOP_LOG_FISRT")));
         return false;
     }
     if (ViewPage && ViewPage->ContinuousCapture()) {
-        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
+        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
         return false;
     }
     // Captures not saved would be gone: the user says so first.

@@ -63,7 +63,7 @@ bool TForm1::HasRx410dOrLqm800(const std::vector<TDevice*>& list) {
 
 void TForm1::btnConnectClick() {
     if (AllDevices.size() > static_cast<size_t>(kMaxConnectedDevices)) {
-        MessageBoxes().ShowMessage(QStringLiteral("Device max size is 16!"));
+        MessageBoxes().ShowWarning(QStringLiteral("Device max size is 16!"));
         return;
     }
     ClearConnectedDevices();
@@ -145,7 +145,7 @@ void TForm1::btnDisconnectClick() {
     if (ConnectState == 1) {
         takeBackDevices();
     } else {
-        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_DEV_NO_DEVICE_CONNECT_NOW")));
+        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_DEV_NO_DEVICE_CONNECT_NOW")));
     }
     MultiCheck->setEnabled(true);
     CheckBox1->setEnabled(false);
@@ -234,7 +234,8 @@ TDevice* TForm1::ConnectFirstDevice() {
 // Settings, clock and dark calibration.
 
 void TForm1::btnSettingClick() {
-    if (SettingsDialog) SettingsDialog->ShowModal();
+    // Cancel changes nothing, so there is nothing to apply.
+    if (SettingsDialog && !SettingsDialog->ShowModal()) return;
     SettingsChanged();
 }
 
@@ -292,7 +293,7 @@ void TForm1::CheckBox1Click() {
     }
     SetAutoDarkAll(0);
     if (CountShutterDevices() > 0)
-        MessageBoxes().ShowMessage(QStringLiteral("You need manual dark calibration."));
+        MessageBoxes().ShowWarning(QStringLiteral("You need manual dark calibration."));
 }
 
 void TForm1::btnDarkClick() { RunDarkCalibration(); }
@@ -307,7 +308,7 @@ bool TForm1::RunDarkCalibration() {
         withoutShutter = withoutShutter || !control_.HasShutter(d);
     }
     if (withoutShutter)
-        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_DEV_PUT_SENSOR_ON_RX410")));
+        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_DEV_PUT_SENSOR_ON_RX410")));
     fmDark->show();
     const bool ok = control_.DarkCalibrateDevices(indexes);
     fmDark->SetDispMode(ok);
@@ -326,7 +327,7 @@ void TForm1::S1Click() {
     const TDeviceFacts facts = library_.Facts(device);
     if (!facts.Connected) return;
     if (facts.ProtocolVersion < 262) {
-        MessageBoxes().ShowMessage(QStringLiteral("Please update your firmwave."));
+        MessageBoxes().ShowWarning(QStringLiteral("Please update your firmware."));
         return;
     }
     const QByteArray text =
@@ -337,18 +338,18 @@ void TForm1::S1Click() {
     if (text == "grid close") GroupBox2->setVisible(false);
     const std::optional<float> value = CountDigits(text) > 0 ? ParseSpdGain(text) : std::nullopt;
     if (!value) {
-        MessageBoxes().ShowMessage(QStringLiteral("Please input the correct gain."));
+        MessageBoxes().ShowWarning(QStringLiteral("Please input the correct gain."));
         return;
     }
     std::array<float, 4> gains{};
     if (!control_.GetSpdGains(device, gains)) {
         // Nothing is written: the three other gains are unknown.
-        MessageBoxes().ShowMessage(QStringLiteral("something are error."));
+        MessageBoxes().ShowError(QStringLiteral("something are error."));
         return;
     }
     gains[3] = *value;
     if (!control_.SetSpdGains(device, gains)) {
-        MessageBoxes().ShowMessage(QStringLiteral("something are error."));
+        MessageBoxes().ShowError(QStringLiteral("something are error."));
         return;
     }
     control_.StoreSpdGain(device, *value);
@@ -360,6 +361,7 @@ void TForm1::setMatrixClick() {
     TDevice* device = ConnectedDevices.front();
     const int n = sComboBox1->currentIndex();
     const bool ok = control_.SelectMatrix(control_.IndexBySerial(library_.Facts(device).Serial), n);
-    MessageBoxes().ShowMessage(ok ? QStringLiteral("set matrix success.")
-                                  : QStringLiteral("something are error."));
+    MessageBoxes().Show(
+        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
+        ok ? QStringLiteral("set matrix success.") : QStringLiteral("something are error."));
 }

@@ -36,11 +36,11 @@ int TForm1::TabImage(QWidget* sheet) const {
 
 bool TForm1::pcMainChanging() {
     if (activeSheet_ == fsLOG && LogPage && LogPage->Logging()) {
-        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_LOG_SWITCH_TO_OTHER_MODE")));
+        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_LOG_SWITCH_TO_OTHER_MODE")));
         return false;
     }
     if (activeSheet_ == fsVIEW && ViewPage && ViewPage->ContinuousCapture() == 1) {
-        MessageBoxes().ShowMessage(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
+        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
         return false;
     }
     return true;

@@ -109,12 +109,11 @@ void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
     request.standardChannel = StandardFirmware == 1;
     request.downloadFolder = UpdateDownloadFolder();
     if (request.downloadFolder.empty()) {
-        MessageBoxes().ShowMessage(
-            QStringLiteral("Firmware download: no folder for the download."));
+        MessageBoxes().ShowError(QStringLiteral("Firmware download: no folder for the download."));
         return;
     }
     if (!IsSafePathPart(request.model) || !IsSafePathPart(request.version)) {
-        MessageBoxes().ShowMessage(
+        MessageBoxes().ShowError(
             QStringLiteral("Firmware download: the model or version text cannot be used."));
         return;
     }
@@ -125,8 +124,8 @@ void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
                                 firmwareUsbSerial_.toStdString(), firmwareModelCode_),
                             &error) &&
         !error.empty())
-        MessageBoxes().ShowMessage(QStringLiteral("Firmware download failed: ") +
-                                   QString::fromStdString(error));
+        MessageBoxes().ShowError(QStringLiteral("Firmware download failed: ") +
+                                 QString::fromStdString(error));
 }
 
 int TForm1::CheckSoftwareUpdate() {

@@ -4,36 +4,74 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSet>
+#include <QSpacerItem>
+#include <QStyle>
+#include <memory>
 
 #include "app/settings/app_log.h"
 
 namespace {
-// A modal box whose text is always shown as it stands: texts that come from
-// outside (a server's version text, a file's serial) must not be taken for
-// markup.
+// The width of a title bar that shows `title` whole: the text in the title
+// font with room for the window's icon and buttons.
+int titleBarWidth(const QWidget& box, const QString& title) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) +
+           box.style()->pixelMetric(QStyle::PM_TitleBarHeight) * 4;
+}
+
+// A box whose text is always shown as it stands (texts that come from
+// outside, a server's version text or a file's serial, must not be taken
+// for markup), titled with the program's name when it has no title, and at
+// least as wide as its title needs.
+QMessageBox* newBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                    QMessageBox::StandardButtons buttons, QWidget* parent) {
+    const QString shown = title.isEmpty() ? QString::fromLatin1(kProgramName) : title;
+    auto* box = new QMessageBox(icon, shown, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    // QMessageBox sizes itself to its text; a spacer across its grid keeps
+    // it from becoming narrower than the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(*box, shown), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 QMessageBox::StandardButton runBox(QMessageBox::Icon icon, const QString& title,
                                    const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    std::unique_ptr<QMessageBox> box(
+        newBox(icon, title, text, buttons, QApplication::activeWindow()));
+    return static_cast<QMessageBox::StandardButton>(box->exec());
+}
+
+QMessageBox::Icon iconOf(TMessageBoxes::Kind kind) {
+    switch (kind) {
+        case TMessageBoxes::Warning:
+            return QMessageBox::Warning;
+        case TMessageBoxes::Error:
+            return QMessageBox::Critical;
+        case TMessageBoxes::Information:
+            break;
+    }
+    return QMessageBox::Information;
 }
 
 class QtMessageBoxes final : public TMessageBoxes {
 public:
-    void ShowMessage(const QString& text) override {
-        LogInfo("box", text);
-        runBox(QMessageBox::Information, QApplication::applicationDisplayName(), text,
-               QMessageBox::Ok);
+    void ShowBox(Kind kind, const QString& title, const QString& text) override {
+        LogInfo("box", title.isEmpty() ? text : title + QStringLiteral(": ") + text);
+        runBox(iconOf(kind), title, text, QMessageBox::Ok);
     }
     void ShowNotice(QWidget* parent, const QString& text) override {
         LogInfo("box", text);
-        auto* box =
-            new QMessageBox(QMessageBox::Information, QApplication::applicationDisplayName(), text,
-                            QMessageBox::Ok, parent);
-        box->setTextFormat(Qt::PlainText);
+        QMessageBox* box =
+            newBox(QMessageBox::Information, QString(), text, QMessageBox::Ok, parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
         box->show();
@@ -44,10 +82,6 @@ public:
                        QMessageBox::Ok
                    ? Ok
                    : Cancel;
-    }
-    void ShowWarning(const QString& title, const QString& text) override {
-        LogInfo("box", title + QStringLiteral(": ") + text);
-        runBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
     }
     QString AskText(const QString& caption, const QString& prompt,
                     const QString& initial) override {
@@ -116,6 +150,31 @@ QtSounds gQtSounds;
 TSounds* gSounds = nullptr;  // window thread only
 }  // namespace
 
+TMessageBoxes::Kind MessageKind(const QString& key) {
+    static const QStringList errors = {"M_BIN_SAVE_FAIL",
+                                       "M_ELPS_SAVE_FAIL",
+                                       "M_CAPTURE_FAILED",
+                                       "M_CAN_OPEN_INI_FILE",
+                                       "M_CK_CAN_NOT_OPEN_EXCEL",
+                                       "M_LOG_LOAD_WRONG_FILE",
+                                       "M_LOG_TEMP_FILE_WRITE_FAIL",
+                                       "M_DARK_DARK_FAILED"};
+    static const QStringList information = {"M_BIN_SAVE_DONE",
+                                            "M_LOG_LOAD_SUCCESS",
+                                            "M_LOG_RECORD_IS_STOP",
+                                            "M_BIN_ADD_POINT_SUCCESS",
+                                            "M_BIN_MOD_POINT_SUCCESS",
+                                            "M_BIN_DEL_POINT_SUCCESS",
+                                            "M_ELPS_ADD_POINT_SUCCESS",
+                                            "M_ELPS_MOD_POINT_SUCCESS",
+                                            "M_ELPS_DEL_POINT_SUCCESS",
+                                            "M_DARK_DARK_SUCCESS",
+                                            "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD"};
+    if (errors.contains(key)) return TMessageBoxes::Error;
+    if (information.contains(key)) return TMessageBoxes::Information;
+    return TMessageBoxes::Warning;
+}
+
 TMessageBoxes& MessageBoxes() { return gBoxes ? *gBoxes : gQtBoxes; }
 
 void ShowFileProblemOnce(const QString& path, const QString& text) {
@@ -125,7 +184,7 @@ void ShowFileProblemOnce(const QString& path, const QString& text) {
         return;
     }
     told.insert(path);
-    MessageBoxes().ShowMessage(text);
+    MessageBoxes().ShowError(text);
 }
 void SetMessageBoxes(TMessageBoxes* boxes) { gBoxes = boxes; }
 

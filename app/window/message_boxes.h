@@ -10,22 +10,39 @@
 
 class QWidget;
 
+// The program's name, the title of boxes that have no title of their own.
+inline constexpr char kProgramName[] = "Brenvik Lumora";
+
 class TMessageBoxes {
 public:
     enum Answer { Ok, Cancel };
+    // What a box tells, shown by its icon.
+    enum Kind { Information, Warning, Error };
     virtual ~TMessageBoxes() = default;
-    // A plain information box with one OK button.
-    virtual void ShowMessage(const QString& text) = 0;
-    // The same box without waiting for it: it stays over `parent` (which
-    // closes it when it goes) while the program goes on.
+    // A box with one OK button and the icon of its kind; an empty title
+    // shows the program's name. The title is never cut short.
+    virtual void ShowBox(Kind kind, const QString& title, const QString& text) = 0;
+    // An information box titled with the program's name.
+    void ShowMessage(const QString& text) { ShowBox(Information, QString(), text); }
+    // An information box with a title of its own.
+    void ShowInformation(const QString& title, const QString& text) {
+        ShowBox(Information, title, text);
+    }
+    // A warning box (something the user must do or correct first).
+    void ShowWarning(const QString& text) { ShowBox(Warning, QString(), text); }
+    void ShowWarning(const QString& title, const QString& text) { ShowBox(Warning, title, text); }
+    // An error box (something failed).
+    void ShowError(const QString& text) { ShowBox(Error, QString(), text); }
+    // A box of `kind` titled with the program's name.
+    void Show(Kind kind, const QString& text) { ShowBox(kind, QString(), text); }
+    // The same information box without waiting for it: it stays over
+    // `parent` (which closes it when it goes) while the program goes on.
     virtual void ShowNotice(QWidget* parent, const QString& text) {
         (void)parent;
         ShowMessage(text);
     }
-    // A box with a title and OK and Cancel buttons.
+    // A question box with a title and OK and Cancel buttons.
     virtual Answer AskOkCancel(const QString& title, const QString& text) = 0;
-    // A warning box with a title and one OK button.
-    virtual void ShowWarning(const QString& title, const QString& text) = 0;
     // An input box; the typed text, or an empty text when cancelled.
     // Boxes that answer no input (the default) give an empty text.
     virtual QString AskText(const QString& caption, const QString& prompt, const QString& initial) {
@@ -35,6 +52,11 @@ public:
         return QString();
     }
 };
+
+// The kind of box that shows the message of a language key: failures are
+// errors, successes and reports of a state are information, everything
+// else (a step to take first, a value to correct) is a warning.
+TMessageBoxes::Kind MessageKind(const QString& key);
 
 // The installed boxes (modal Qt boxes until something else is installed).
 TMessageBoxes& MessageBoxes();

@@ -12,10 +12,10 @@ int RunGuarded(const std::function<void()>& body) {
     } catch (const std::exception& e) {
         LogError("start",
                  QStringLiteral("start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
-        MessageBoxes().ShowMessage(QString::fromLocal8Bit(e.what()));
+        MessageBoxes().ShowError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         LogError("start", QStringLiteral("start-up failed"));
-        MessageBoxes().ShowMessage(QString());
+        MessageBoxes().ShowError(QString());
     }
     return 0;
 }

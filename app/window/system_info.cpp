@@ -92,10 +92,13 @@ QStringList AboutSystemLines(const TSystemFacts& f) {
     lines << f.Description;
     if (!f.Architecture.isEmpty()) lines << QStringLiteral("Architecture: ") + f.Architecture;
     if (!f.Platform.isEmpty()) lines << QStringLiteral("Platform: ") + f.Platform;
+    // Only what the system has: Linux has no service packs (its build is
+    // the kernel's third number).
     lines << QStringLiteral("Build: %1").arg(f.Build);
     lines << QStringLiteral("Major: %1 / Minor: %2").arg(f.Major).arg(f.Minor);
-    lines << QStringLiteral("Service Pack - Major: %1 / Minor: %2")
-                 .arg(f.ServicePackMajor)
-                 .arg(f.ServicePackMinor);
+    if (f.Platform == QLatin1String("Windows"))
+        lines << QStringLiteral("Service Pack - Major: %1 / Minor: %2")
+                     .arg(f.ServicePackMajor)
+                     .arg(f.ServicePackMinor);
     return lines;
 }

@@ -399,13 +399,14 @@ TEST_F(Connecting, SpdGainAndMatrix) {
 class TAnsweringSettings final : public TSettingsDialog {
 public:
     explicit TAnsweringSettings(TAppSettings* s) : settings(s) {}
-    void ShowModal() override {
+    bool ShowModal() override {
         ++shown;
         settings->Language = QStringLiteral("DEU");
         settings->SyncMode = 1;
         settings->Averaging = 4;
         settings->AeMode = 1;
         settings->AeLevel = 20000;
+        return true;
     }
     TAppSettings* settings;
     int shown = 0;

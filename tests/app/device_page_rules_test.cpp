@@ -201,8 +201,9 @@ TEST(AboutPage, LinuxFactsAndLines) {
                   QStringLiteral("Architecture: IntelX64"),
                   QStringLiteral("Build: 0"),
                   QStringLiteral("Major: 6 / Minor: 1"),
-                  QStringLiteral("Service Pack - Major: 0 / Minor: 0"),
               }));
+    // Nothing on Linux names a service pack.
+    EXPECT_FALSE(AboutSystemLines(LinuxSystemInfo().Facts()).join(u'\n').contains("Service Pack"));
     TSystemFacts bad =
         LinuxFactsFrom("", "garbage", QString(), QStringLiteral("aarch64"), QSize(800, 600));
     EXPECT_EQ(

@@ -160,7 +160,10 @@ public:
 class TFakeSettingsDialog final : public TSettingsDialog {
 public:
     explicit TFakeSettingsDialog(TAppSettings* settings) : Settings(settings) {}
-    void ShowModal() override { ++Shown; }
+    bool ShowModal() override {
+        ++Shown;
+        return true;
+    }
     TAppSettings* Settings;
     int Shown = 0;
 };

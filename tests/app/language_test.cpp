@@ -7,13 +7,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <random>
 
 #include "app/fake_pages.h"
 #include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/qt_translations.h"
 #include "app/settings/sp_lang.h"
+#include "app/window/device_tree.h"
 #include "app/window/language_rules.h"
 #include "app/window/main_window.h"
 
@@ -81,6 +85,109 @@ TEST(SpLang, BuiltInEnglishTextsAreTheShippedOnes) {
         EXPECT_EQ(BuiltInEnglishMessage(key), shipped.readString("ENG", key, "<missing>"))
             << key.toStdString();
     EXPECT_TRUE(BuiltInEnglishMessage("M_NO_SUCH_KEY").isNull());
+}
+
+// Every text of the shipped file that a language section holds in English
+// is a name, symbol or unit that stays as it is, or a word that the
+// language spells the same; a new English copy in a translated section
+// fails here until it is translated or listed.
+TEST(SpLang, ShippedSectionsHoldNoEnglishCopies) {
+    const QString path = QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini");
+    IniFile shipped(path);
+    // Key, and the sections where its English text stays (empty: all).
+    const std::pair<const char*, QStringList> allowed[] = {
+        // Language names, shown in their own language everywhere.
+        {"sbtnENG.Caption", {}},
+        {"sbtnCHT.Caption", {}},
+        {"sbtnJPN.Caption", {}},
+        {"sbtnDEU.Caption", {}},
+        {"sbtnITA.Caption", {}},
+        {"sbtnESP.Caption", {}},
+        {"sbtnRUS.Caption", {}},
+        {"sbtnFRA.Caption", {}},
+        {"sbtnENG.Hint", {}},
+        {"sbtnCHT.Hint", {}},
+        {"sbtnJPN.Hint", {}},
+        {"sbtnDEU.Hint", {}},
+        {"sbtnITA.Hint", {}},
+        {"sbtnESP.Hint", {}},
+        {"sbtnRUS.Hint", {}},
+        {"sbtnFRA.Hint", {}},
+        // Menu entries the binning page sets to these texts after each translation.
+        {"miBinLoadBin.Caption", {}},
+        {"miBinLoadMK.Caption", {}},
+        // Diagram names, coordinate symbols, units, chart mode symbols.
+        {"srbCIE1931.Caption", {}},
+        {"srbCIE1976.Caption", {}},
+        {"lbX1.Caption", {}},
+        {"lbY1.Caption", {}},
+        {"lbX2.Caption", {}},
+        {"lbY2.Caption", {}},
+        {"lbX3.Caption", {}},
+        {"lbY3.Caption", {}},
+        {"lbX4.Caption", {}},
+        {"lbY4.Caption", {}},
+        {"lbElpsX.Caption", {}},
+        {"lbElpsY.Caption", {}},
+        {"lbElpsA.Caption", {}},
+        {"lbElpsB.Caption", {}},
+        {"cbMircomolchk.Caption", {}},
+        {"ssbREL.Caption", {}},
+        {"ssbFIT.Caption", {}},
+        {"ssbABS.Caption", {}},
+        {"sslBinElps.SliderCaptionOn", {}},
+        // Words these languages spell as English does.
+        {"GroupBox2.Caption", {"DEU", "FRA"}},
+        {"M_INFORMATION", {"DEU", "FRA"}},
+        {"QRLInf.Caption", {"DEU"}},
+        {"M_CONFIRMATION", {"FRA"}},
+        {"sslBinElps.SliderCaptionOff", {"DEU", "FRA"}},
+        {"gbBinEdt.Caption", {"DEU", "ITA", "ESP"}},
+        {"lbElpsName.Caption", {"DEU"}},
+        {"slbMin.Caption", {"DEU", "ITA", "FRA"}},
+        {"slbMax.Caption", {"DEU", "ITA", "FRA"}},
+        {"sltYMin.Caption", {"DEU", "ITA", "FRA"}},
+        {"sltYMax.Caption", {"DEU", "ITA", "FRA"}},
+        {"sgbTransmition.Caption", {"DEU", "FRA"}},
+        {"slideVoice.SliderCaptionOff", {"ITA"}},
+        {"slideVoice.SliderCaptionOn", {"ITA"}},
+        {"sSliderShowPeak.SliderCaptionOff", {"ITA"}},
+        {"sSliderShowPeak.SliderCaptionOn", {"ITA"}},
+        {"lbBinEdtPt1.Caption", {"FRA"}},
+        {"lbBinEdtPt2.Caption", {"FRA"}},
+        {"lbBinEdtPt3.Caption", {"FRA"}},
+        {"lbBinEdtPt4.Caption", {"FRA"}},
+        {"lbElpsAngle.Caption", {"FRA"}},
+        {"QRLDate.Caption", {"FRA"}},
+        {"tbtnInspection.Caption", {"FRA"}},
+    };
+    auto allowedIn = [&](const QString& key, const QString& code) {
+        for (const auto& [k, codes] : allowed)
+            if (key == QLatin1String(k)) return codes.isEmpty() || codes.contains(code);
+        return false;
+    };
+    // The keys of section "ENG", in file order.
+    QStringList englishKeys;
+    bool inEnglish = false;
+    for (const QString& line : QString::fromUtf8(TAppFolders::ReadFile(path)).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(u'['))
+            inEnglish = t == QLatin1String("[ENG]");
+        else if (inEnglish && t.contains(u'=') && !t.startsWith(u';'))
+            englishKeys << t.left(t.indexOf(u'=')).trimmed();
+    }
+    ASSERT_GT(englishKeys.size(), 300);
+    for (const QString& code : LanguageCodes()) {
+        if (code == QLatin1String("ENG")) continue;
+        for (const QString& key : englishKeys) {
+            const QString english = shipped.readString("ENG", key, QString());
+            if (english.isEmpty()) continue;  // nothing to translate
+            if (shipped.readString(code, key, QString()) == english)
+                EXPECT_TRUE(allowedIn(key, code))
+                    << code.toStdString() << " " << key.toStdString() << " is English: \""
+                    << english.toStdString() << "\"";
+        }
+    }
 }
 
 // One component of each rule, with its name, class and the texts expected
@@ -205,6 +312,8 @@ TEST(LanguageRules, EachClassTakesItsKeysAndFallsBackToItsClassName) {
 
 class MainWindowLanguage : public ::testing::Test {
 protected:
+    // Qt's translations belong to the process: the next test starts in English.
+    void TearDown() override { InstallQtTranslations(QStringLiteral("ENG")); }
     TMainWindowSetup setupFor() {
         TMainWindowSetup setup;
         setup.Library = &library;
@@ -259,6 +368,82 @@ TEST_F(MainWindowLanguage, SwitchingLanguageTranslatesWindowPagesAndMessages) {
     EXPECT_EQ(form->btnConnect->text(), "TButton");
     form->SaveLanguage("DEU");
     EXPECT_TRUE(TAppFolders::ReadFile(folders.SettingsPath()).contains("LANG=DEU"));
+}
+
+// Qt's own texts (box buttons, file dialogs, edit box menus) follow the
+// language from Qt's translations; English, and a language whose
+// translation file is missing, keep Qt's English without a word.
+TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    auto form = makeWindow();
+    const struct {
+        const char* code;
+        const char* cancel;
+        const char* lookIn;
+    } cases[] = {
+        {"DEU", "Abbrechen", "Suchen in:"},
+        {"JPN", "キャンセル", "アドレス:"},
+        {"CHT", "取消", "尋找於："},
+        {"ENG", "Cancel", "Look in:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        form->ApplyLanguage(QString::fromLatin1(c.code));
+        EXPECT_EQ(cancel(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"),
+                  QString::fromUtf8(c.lookIn));
+    }
+    form->ApplyLanguage("FRA");
+    EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Undo"), "&Undo");
+    QTemporaryDir empty;
+    EXPECT_FALSE(InstallQtTranslations("DEU", empty.path()));
+    EXPECT_EQ(cancel(), "Cancel");
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+    const std::pair<const char*, const char*> locales[] = {
+        {"ENG", ""},   {"CHT", "zh_TW"}, {"JPN", "ja"}, {"DEU", "de"}, {"ITA", "it"},
+        {"ESP", "es"}, {"RUS", "ru"},    {"FRA", "fr"}, {"XYZ", ""}};
+    for (const auto& [code, locale] : locales)
+        EXPECT_EQ(QtLocaleName(QString::fromLatin1(code)), QString::fromLatin1(locale)) << code;
+    form->ApplyLanguage("ENG");
+}
+
+// Switching the language rebuilds the device tree in the new language as
+// the user left it: the same nodes open, the same node selected.
+TEST_F(MainWindowLanguage, SwitchingLanguageKeepsTheDeviceTreeOpenAndSelected) {
+    folders.WriteLanguage("[ENG]\nM_MODEL=Model\n[DEU]\nM_MODEL=Modell\n");
+    auto form = makeWindow();
+    for (const char* serial : {"A1000001", "A1000002", "A1000003"}) library.Add(serial, "RX610T");
+    form->TimerDevRefreshTimer();
+    QTreeWidget* tree = form->tvDeviceList;
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    tree->topLevelItem(0)->setExpanded(true);
+    tree->topLevelItem(2)->setExpanded(true);
+    QTreeWidgetItem* model = tree->topLevelItem(2)->child(1);
+    tree->setCurrentItem(model);
+    ASSERT_TRUE(model->text(0).startsWith("Model"));
+
+    form->LangCode = "DEU";
+    form->ApplyLanguage(form->LangCode);
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(tree->topLevelItem(1)->isExpanded());
+    EXPECT_TRUE(tree->topLevelItem(2)->isExpanded());
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_TRUE(tree->currentItem()->isSelected());
+    EXPECT_EQ(tree->currentItem()->parent(), tree->topLevelItem(2));
+    EXPECT_TRUE(tree->currentItem()->text(0).startsWith("Modell"));
+    EXPECT_EQ(tree->selectedItems().size(), 1);
+
+    // A selected top node stays selected; nothing selected stays so.
+    tree->setCurrentItem(tree->topLevelItem(1));
+    form->LangCode = "ENG";
+    form->ApplyLanguage(form->LangCode);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
+    EXPECT_TRUE(form->DevMgr->SelectedDevice() != nullptr);
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+    form->ApplyLanguage("DEU");
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
 }
 
 // Without the language file the window keeps its English texts, the

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 #include "app/gui_fixture.h"
 
@@ -49,6 +50,63 @@ TEST(QtMessageBoxes, TextsArePlainAndAnswersFollowTheButton) {
     EXPECT_EQ(MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"),
                                          QStringLiteral("Update now?")),
               TMessageBoxes::Ok);
+}
+
+// Each kind of box carries its icon; a box without a title of its own is
+// titled with the program's name, and every box is wide enough to show its
+// title whole however short its text.
+TEST(QtMessageBoxes, IconFollowsTheKindAndTheTitleIsShownWhole) {
+    EnsureApplication();
+    SetMessageBoxes(nullptr);
+    struct Seen {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        int width = 0;
+        int titleWidth = 0;
+    };
+    const auto closeNextBox = [](Seen* seen) {
+        QTimer::singleShot(0, [seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen->icon = box->icon();
+            seen->title = box->windowTitle();
+            seen->width = box->width();
+            QFont font = box->font();
+            font.setBold(true);
+            seen->titleWidth = QFontMetrics(font).horizontalAdvance(seen->title);
+            box->button(QMessageBox::Ok)->click();
+        });
+    };
+    const QString longTitle = QStringLiteral("A title much longer than the text it stands over");
+    const struct {
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+        QString title;
+    } cases[] = {
+        {[] { MessageBoxes().ShowMessage(QStringLiteral("Saved.")); }, QMessageBox::Information,
+         QStringLiteral("Brenvik Lumora")},
+        {[] { MessageBoxes().ShowError(QStringLiteral("Saving failed.")); }, QMessageBox::Critical,
+         QStringLiteral("Brenvik Lumora")},
+        {[] { MessageBoxes().ShowWarning(QStringLiteral("No.")); }, QMessageBox::Warning,
+         QStringLiteral("Brenvik Lumora")},
+        {[&] { MessageBoxes().ShowWarning(longTitle, QStringLiteral("No.")); },
+         QMessageBox::Warning, longTitle},
+        {[&] { MessageBoxes().ShowInformation(longTitle, QStringLiteral("Ok.")); },
+         QMessageBox::Information, longTitle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        Seen seen;
+        closeNextBox(&seen);
+        c.show();
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.title, c.title);
+        EXPECT_GT(seen.width, seen.titleWidth);
+    }
+    // The kinds of the language file's messages.
+    EXPECT_EQ(MessageKind(QStringLiteral("M_BIN_SAVE_FAIL")), TMessageBoxes::Error);
+    EXPECT_EQ(MessageKind(QStringLiteral("M_BIN_SAVE_DONE")), TMessageBoxes::Information);
+    EXPECT_EQ(MessageKind(QStringLiteral("M_DEV_CONNECT_FIRST")), TMessageBoxes::Warning);
 }
 
 }  // namespace

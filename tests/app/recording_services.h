@@ -15,19 +15,26 @@
 
 class TRecordingBoxes final : public TMessageBoxes {
 public:
-    void ShowMessage(const QString& text) override { show(text); }
+    // A box without a title of its own is noted by its text, one with a
+    // title as "title: text"; Kinds notes its icon in the same order.
+    void ShowBox(Kind kind, const QString& title, const QString& text) override {
+        Kinds << (kind == Error     ? QStringLiteral("error")
+                  : kind == Warning ? QStringLiteral("warning")
+                                    : QStringLiteral("information"));
+        show(title.isEmpty() ? text : title + QStringLiteral(": ") + text);
+    }
     Answer AskOkCancel(const QString& title, const QString& text) override {
+        Kinds << QStringLiteral("question");
         show(title + QStringLiteral(": ") + text);
         return NextAnswer;
     }
-    void ShowWarning(const QString& title, const QString& text) override {
-        show(title + QStringLiteral(": ") + text);
-    }
     QString AskText(const QString& caption, const QString& prompt, const QString&) override {
         Shown << caption + QStringLiteral(": ") + prompt;
+        Kinds << QStringLiteral("input");
         return NextText;
     }
     QStringList Shown;
+    QStringList Kinds;
     Answer NextAnswer = Ok;
     QString NextText;
     // Runs while a box is "open" (a test runs the event loop in it, as a

@@ -78,7 +78,7 @@ protected:
     QTemporaryDir config, runtime;
 };
 
-TEST_F(AppProcess, ASecondStartEndsAtOnceAndAStartAfterACleanCloseWorks) {
+TEST_F(AppProcess, ASecondStartShowsTheRunningWindowAndAStartAfterACleanCloseWorks) {
     Program first(env, {"-v"});
     ASSERT_TRUE(first.waitFor("main window shown")) << first.output.toStdString();
 
@@ -90,6 +90,10 @@ TEST_F(AppProcess, ASecondStartEndsAtOnceAndAStartAfterACleanCloseWorks) {
     EXPECT_TRUE(second.output.contains("another instance is running"))
         << second.output.toStdString();
     EXPECT_FALSE(second.output.contains("main window shown"));
+    // It knocked, and the running instance brought its window to the front.
+    EXPECT_TRUE(second.output.contains("its window was brought to the front"))
+        << second.output.toStdString();
+    EXPECT_TRUE(first.waitFor("a later start asked for the window")) << first.output.toStdString();
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
     EXPECT_EQ(first.closeNormally(), 0) << first.output.toStdString();

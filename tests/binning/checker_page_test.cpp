@@ -122,14 +122,13 @@ public:
 // Boxes that note the verdict on show when a question comes up.
 class VerdictNotingBoxes final : public TMessageBoxes {
 public:
-    void ShowMessage(const QString& text) override { Shown << text; }
+    void ShowBox(Kind, const QString& title, const QString& text) override {
+        Shown << (title.isEmpty() ? text : title + QStringLiteral(": ") + text);
+    }
     Answer AskOkCancel(const QString& title, const QString& text) override {
         Shown << title + QStringLiteral(": ") + text;
         BannerThen << (Banner ? Banner->text() : QString());
         return Cancel;
-    }
-    void ShowWarning(const QString& title, const QString& text) override {
-        Shown << title + QStringLiteral(": ") + text;
     }
     QStringList Shown, BannerThen;
     QLabel* Banner = nullptr;

@@ -88,7 +88,7 @@ TEST_F(BandDialog, RefusedBandsKeepTheBandAndShowTheSpectrumLimits) {
         EXPECT_FALSE(dialog.RangeChanged);
         EXPECT_EQ(target.item.Result->PfdCustomStart, 0);
     }
-    EXPECT_EQ(folders.boxes.Shown, QStringList(3, "wavelength range error!"));
+    EXPECT_EQ(folders.boxes.Shown, QStringList(3, "wavelength range error! Allowed: 380 to 780."));
 }
 
 // A text that is no whole number: a message, nothing stored, still open.

@@ -44,10 +44,12 @@ protected:
     std::unique_ptr<TfmSet> make() {
         return std::make_unique<TfmSet>(nullptr, langFile.get(), &settings);
     }
-    void runModal(TfmSet& dialog, std::function<void()> action) {
+    // ShowModal's answer: true when the dialog closed as OK.
+    bool runModal(TfmSet& dialog, std::function<void()> action) {
         QTimer::singleShot(0, &dialog, std::move(action));
-        dialog.ShowModal();
+        const bool ok = dialog.ShowModal();
         EXPECT_FALSE(dialog.isVisible());
+        return ok;
     }
 
     TAppFolders folders;
@@ -60,7 +62,7 @@ TEST_F(SettingsDialog, OkFillsTheRecordFromTheEditsAndSwitches) {
     auto dialog = make();
     EXPECT_EQ(dialog->edtMaxTime->text(), "750");
     EXPECT_FALSE(dialog->edtMaxTime->isEnabled());
-    runModal(*dialog, [&] { dialog->sButton1->click(); });
+    EXPECT_TRUE(runModal(*dialog, [&] { dialog->sButton1->click(); }));
     EXPECT_EQ(settings.MaxTimeMs, 750);  // never seen by the user, taken all the same
     EXPECT_EQ(settings.Frequency, 59.0f);
     EXPECT_EQ(settings.Averaging, 1);
@@ -164,7 +166,9 @@ TEST_F(SettingsDialog, RefusedTextNamesTheFieldStoresNothingAndKeepsTheDialogOpe
         dialog->close();
     });
     EXPECT_EQ(folders.boxes.Shown,
-              (QStringList{"Average: is not a number", "max time (ms): is out of range"}));
+              (QStringList{"Average: is not a number",
+                           "max time (ms): is out of range Allowed: 1 to 2147483."}));
+    EXPECT_EQ(folders.boxes.Kinds, (QStringList{"warning", "warning"}));
     EXPECT_EQ(settings.Frequency, before.Frequency);
     EXPECT_EQ(settings.Averaging, before.Averaging);
     EXPECT_EQ(settings.AeLevel, 0);
@@ -191,6 +195,69 @@ TEST_F(SettingsDialog, LanguageButtonTakesEffectEvenWhenClosedByTheCloseBox) {
     EXPECT_EQ(dialog->sbtnENG->text(), "TsButton");  // a missing key shows the class name
     // The switches show the fixed keys' defaults.
     EXPECT_EQ(dialog->sSlider0->CurrentCaption(), "TsSlider On");
+}
+
+// A refused value names the range it must lie in, in the dialog's language
+// (the shipped texts).
+TEST_F(SettingsDialog, OutOfRangeTextNamesTheAllowedRangeInTheLanguage) {
+    langFile =
+        std::make_unique<IniFile>(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    const struct {
+        const char* language;
+        const char* field;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"ENG", "avg", "0",
+         "Average Times: out of range. Please correct the value. Allowed: 1 to 2147483647."},
+        {"DEU", "avg", "-3",
+         "Mittelungen: außerhalb des Bereichs. Bitte den Wert korrigieren. Erlaubt: 1 bis "
+         "2147483647."},
+        {"JPN", "freq", "0.5",
+         "周波数 (Hz): 範囲外です。値を修正してください。 許容範囲：1 ～ 2147483647。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        folders.boxes.Shown.clear();
+        settings.Language = QString::fromLatin1(c.language);
+        auto dialog = make();
+        (QLatin1String(c.field) == QLatin1String("avg") ? dialog->edtAvgTimes : dialog->edtFreqSet)
+            ->setText(QString::fromLatin1(c.text));
+        dialog->sButton1Click();
+        EXPECT_EQ(folders.boxes.Shown, QStringList{QString::fromUtf8(c.shown)});
+    }
+}
+
+// Cancel leaves the record, the edits and the switches as they were when
+// the dialog was shown, language and sound switches included.
+TEST_F(SettingsDialog, CancelLeavesEverythingAsItWas) {
+    auto dialog = make();
+    const TAppSettings before = settings;
+    EXPECT_FALSE(runModal(*dialog, [&] {
+        dialog->sbtnDEU->click();
+        dialog->sSlider0->click();
+        dialog->sSlider2->click();
+        dialog->rbNormalMode->setChecked(true);
+        dialog->edtAvgTimes->setText("9");
+        EXPECT_EQ(settings.Language, "DEU");
+        EXPECT_EQ(settings.PassSound, 0);
+        dialog->sButton2->click();
+    }));
+    EXPECT_EQ(settings.Language, before.Language);
+    EXPECT_EQ(settings.PassSound, before.PassSound);
+    EXPECT_EQ(settings.Averaging, before.Averaging);
+    EXPECT_EQ(dialog->edtAvgTimes->text(), "1");
+    EXPECT_FALSE(dialog->sSlider2->isChecked());
+    EXPECT_FALSE(dialog->edtMaxTime->isEnabled());
+    EXPECT_TRUE(dialog->rbFastMode->isChecked());
+    EXPECT_TRUE(dialog->sSlider0->isChecked());
+    EXPECT_EQ(dialog->windowTitle(), "Setting");
+    // The next showing starts from the present state again.
+    EXPECT_TRUE(runModal(*dialog, [&] {
+        dialog->edtAvgTimes->setText("3");
+        dialog->sButton1->click();
+    }));
+    EXPECT_EQ(settings.Averaging, 3);
 }
 
 TEST_F(SettingsDialog, SoundSwitchTurnsItsFlagOverOnEveryChange) {

@@ -118,7 +118,7 @@ TEST_F(LogFilesTest, TemporaryFileHeaderOnceLinesPerSampleAppendAfterStopDeleteA
     // First run: the location is asked, header and one line per sample.
     ASSERT_TRUE(p.PrepareTemporaryFile());
     EXPECT_EQ(rec.Boxes.Shown,
-              QStringList{"Confimation: Assign a location to create a temporary file."});
+              QStringList{"Confirmation: Assign a location to create a temporary file."});
     EXPECT_EQ(p.TemporaryFilePath(), at("run1.xls"));
     p.AppendTemporaryLine(a.get());
     p.AppendTemporaryLine(b.get());
@@ -349,6 +349,7 @@ TEST_F(LogFilesTest, SaveKindsWriteTheLogTableGoldens) {
         SCOPED_TRACE(c.golden);
         page.reset();
         rec.Boxes.Shown.clear();
+        rec.Boxes.Kinds.clear();
         fill({logItem(c.model), logItem(c.model, u"second row", 6504)});
         const QString path = at(c.golden);
         QFile::remove(path);
@@ -361,6 +362,7 @@ TEST_F(LogFilesTest, SaveKindsWriteTheLogTableGoldens) {
         }
         EXPECT_EQ(rec.Files.Calls.last(), "save Txt files (*.txt)|*.txt;");
         EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_CONFIRMATION", "M_BIN_SAVE_DONE")});
+        EXPECT_EQ(rec.Boxes.Kinds, QStringList{"information"});  // "Saved." is no warning
         expectGolden(c.golden, readFile(path));
     }
 }
@@ -369,6 +371,7 @@ TEST_F(LogFilesTest, SaveRefusalsOverwriteQuestionAndFailure) {
     TframeLog& p = Page();
     p.SaveLog(0);
     EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE")});
+    EXPECT_EQ(rec.Boxes.Kinds, QStringList{"warning"});
     EXPECT_TRUE(rec.Files.Calls.isEmpty());
     fill({logItem(u"RX610T")});
     // An existing log.txt: the question names it; Cancel writes nothing.
@@ -382,10 +385,12 @@ TEST_F(LogFilesTest, SaveRefusalsOverwriteQuestionAndFailure) {
     EXPECT_EQ(readFile(at("log.txt")), "old");
     // A folder that is not there: the failure, not the success.
     rec.Boxes.Shown.clear();
+    rec.Boxes.Kinds.clear();
     rec.Boxes.NextAnswer = TMessageBoxes::Ok;
     rec.Files.NextSave = at("no/such/log");
     p.SaveLog(1);
     EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_BIN_SAVE_FAIL")});
+    EXPECT_EQ(rec.Boxes.Kinds, QStringList{"error"});  // "Saving failed." is no information
     EXPECT_EQ(p.LogList().Items.size(), 1u);
 }
 

@@ -230,7 +230,7 @@ TEST_F(TransmPageTest, RangeAndBandEdits) {
     services.Boxes.Shown.clear();
     page->cbwid->setEditText("60");
     PressReturn(page->cbwid->lineEdit());
-    EXPECT_EQ(services.Boxes.Shown, QStringList{"Out of range."});
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"Out of range. Allowed: 1 to 50."});
     EXPECT_EQ(page->BandWidth(), 1);
     EXPECT_EQ(page->cbwid->currentText(), "1");
     page->cbwid->setEditText("20");
