@@ -32,12 +32,11 @@ inline QApplication& ViewBenchApplication() {
 // No box may wait for a user here.
 class TQuietBoxes final : public TMessageBoxes {
 public:
-    void ShowMessage(const QString&) override { ++Shown; }
+    void ShowBox(Kind, const QString&, const QString&) override { ++Shown; }
     Answer AskOkCancel(const QString&, const QString&) override {
         ++Shown;
         return Ok;
     }
-    void ShowWarning(const QString&, const QString&) override { ++Shown; }
     int Shown = 0;
 };
 
