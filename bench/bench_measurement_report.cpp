@@ -1,5 +1,5 @@
-// One page of the two-page measurement report filled from a measurement,
-// drawn, JPEG-encoded and wrapped into its PDF (target: under 1 s per page).
+// One page of the two-page measurement report filled from a measurement and
+// drawn onto its PDF document (target: under 1 s per page).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -62,8 +62,7 @@ void BM_MeasurementReportPage(benchmark::State& state) {
     info.BasicNames = {"CCT", "LUX", "x", "y", "CRI"};
     info.FileName = dir.filePath("rep");
     for (auto _ : state) {
-        const QImage image = page.DrawPage(*item, info);
-        const bool ok = SavePageAsPdf(image, page.PageFile(info), dir.path());
+        const bool ok = page.ExportReport(*item, info);
         benchmark::DoNotOptimize(ok);
         if (!ok) state.SkipWithError("page not written");
     }

@@ -1,5 +1,4 @@
-// One A2 report page drawn, encoded and wrapped into its PDF (target: under
-// 1 s per page).
+// One A2 report page drawn onto its PDF document (target: under 1 s per page).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -22,9 +21,7 @@ void EnsureApp() {
 }
 
 // A page with the kinds of content the reports draw: boxes, lines, text.
-QImage DrawPage() {
-    QImage page = NewPageImage();
-    QPainter p(&page);
+void DrawPage(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(ReportFont("Calibri", 14));
     for (int row = 0; row < 40; ++row) {
@@ -36,15 +33,13 @@ QImage DrawPage() {
     }
     p.setPen(QPen(Qt::black, 2));
     p.drawEllipse(QPointF(1100, 1600), 400, 400);
-    return page;
 }
 
 void BM_ReportPageToPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     for (auto _ : state) {
-        const QImage page = DrawPage();
-        const bool ok = SavePageAsPdf(page, dir.filePath("page.pdf"), dir.path());
+        const bool ok = SavePageAsPdf(kA2PagePixels, &DrawPage, dir.filePath("page.pdf"));
         benchmark::DoNotOptimize(ok);
         if (!ok) state.SkipWithError("page not written");
     }

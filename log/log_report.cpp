@@ -1,12 +1,8 @@
 #include "log/log_report.h"
 
-#include <QChart>
 #include <QFile>
-#include <QGraphicsLayout>
-#include <QLineSeries>
 #include <QLocale>
 #include <QPainter>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -21,6 +17,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "dialogs/dialog_factory.h"
+#include "draw/trend_chart.h"
 #include "log/log_chart.h"
 #include "reports/page_canvas.h"
 #include "reports/ppfd_report.h"
@@ -56,25 +53,6 @@ void fitted(QPainter& p, QRect box, const QImage& image, bool alignRight = false
     const QSize size = image.size().scaled(box.size(), Qt::KeepAspectRatio);
     const int left = alignRight ? box.right() + 1 - size.width() : box.left();
     p.drawImage(QRect(QPoint(left, box.top() + (box.height() - size.height()) / 2), size), image);
-}
-
-// The value axis of a low chart: at most two steps of 1, 2, 2.5 or 5 times
-// a power of ten from a multiple of the step below lo to one above hi.
-struct TNiceRange {
-    double Bottom, Top, Step;
-};
-TNiceRange niceRange(double lo, double hi) {
-    const double span = hi - lo;
-    if (!(span > 0) || !std::isfinite(span)) return {lo - 1, hi + 1, std::max(hi - lo + 2, 1.0)};
-    double power = std::pow(10.0, std::floor(std::log10(span / 2)));
-    for (int guard = 0; guard < 8; ++guard, power *= 10)
-        for (const double m : {1.0, 2.0, 2.5, 5.0}) {
-            const double step = m * power;
-            const double bottom = std::floor(lo / step) * step;
-            const double top = std::max(std::ceil(hi / step) * step, bottom + step);
-            if ((top - bottom) / step <= 2.0 + 1e-9) return {bottom, top, step};
-        }
-    return {lo, hi, span};
 }
 
 QString labValue(int k) { return QStringLiteral("labValue%1").arg(k + 1); }
@@ -120,54 +98,23 @@ QString LogReportCaption(const TLogReportColumn& column, char sep) {
     return caption;
 }
 
+namespace {
+
+TChartStyle LogChartStyle() {
+    TChartStyle style;
+    style.Font = pixelFont(10);
+    style.MarkFont = style.Font;
+    style.TitleFont = style.Font;
+    return style;
+}
+
+}  // namespace
+
 QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QChart chart;
-    chart.legend()->hide();
-    chart.setBackgroundBrush(Qt::white);
-    chart.setBackgroundRoundness(0);
-    chart.setMargins(QMargins(2, 8, 8, 0));
-    chart.layout()->setContentsMargins(0, 0, 0, 0);
-    auto* line = new QLineSeries;
-    line->setPen(QPen(colour, 1.5));
-    line->setColor(colour);
-    // The point marks while they stand apart; a long log is drawn as its line.
-    line->setPointsVisible(static_cast<int>(values.size()) * 6 <= size.width());
-    line->setMarkerSize(4);
-    double lo = 0, hi = 0;
-    bool any = false;
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) {
-        const float v = values[i];
-        if (!std::isfinite(v)) continue;
-        points.append(QPointF(static_cast<double>(i), v));
-        lo = any ? std::min<double>(lo, v) : v;
-        hi = any ? std::max<double>(hi, v) : v;
-        any = true;
-    }
-    line->append(points);
-    chart.addSeries(line);
-    auto* x = new QValueAxis;
-    auto* y = new QValueAxis;
-    const double last = values.size() > 1 ? static_cast<double>(values.size() - 1) : 1.0;
-    x->setRange(0, last);
-    x->setLabelFormat(QStringLiteral("%d"));
-    // Whole record numbers, at most ten steps.
-    x->setTickType(QValueAxis::TicksDynamic);
-    x->setTickAnchor(0);
-    x->setTickInterval(LogAxisTickInterval(last, 1, 10));
-    // A flat series gets a band around its value; the ends are rounded to
-    // numbers a reader takes in at a glance.
-    const double pad = hi > lo ? 0.0 : std::max(std::fabs(hi) * 0.1, 1.0);
-    const TNiceRange range = niceRange(lo - pad, hi + pad);
-    y->setRange(range.Bottom, range.Top);
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickAnchor(range.Bottom);
-    y->setTickInterval(range.Step);
-    y->setLabelFormat(QStringLiteral("%.4g"));
-    RenderReportChart(chart, line, x, y, QColor(225, 225, 225), image, Qt::black);
+    QPainter p(&image);
+    DrawTrendChart(p, QRectF(QPointF(0, 0), size), values, colour, LogChartStyle());
     return image;
 }
 
@@ -220,10 +167,10 @@ void TlogReportForm::ApplyLanguage(const QString& code) {
     LanguageCode = code;
     for (const TReportLabel& l : Labels.Items()) {
         if (l.Class != u"TQRLabel" || !l.Name.startsWith(u"Langlab")) continue;
-        const QString key = l.Name + QStringLiteral(".Caption");
-        Labels.SetText(l.Name, langFile_
-                                   ? langFile_->readString(code, key, QStringLiteral("TQRLabel"))
-                                   : QStringLiteral("TQRLabel"));
+        TQRItemInfo info;
+        info.LangCode = code;
+        info.LangIni = langFile_;
+        Labels.SetText(l.Name, ReportCaption(info, l.Name, l.Design));
     }
 }
 
@@ -240,7 +187,7 @@ void TlogReportForm::FillInformation(const TLogTankItem& item, const TQRItemInfo
 void TlogReportForm::ClearCharts() {
     Spectrum = QImage();
     for (int k = 0; k < kLogReportColumns; ++k) {
-        Charts[k] = QImage();
+        ChartValues[k].clear();
         Labels.SetText(labValue(k), QString());
     }
 }
@@ -275,7 +222,7 @@ bool TlogReportForm::ExportReport(const TLogReportColumns& columns,
         values.resize(items.size(), NAN);
         TLogReportColumn column = columns[k];
         column.Values = values;
-        Charts[k] = DrawLogTrendChart(values, kLogReportLineColours[k], chartSize());
+        ChartValues[k] = values;
         Labels.SetText(labValue(k), LogReportCaption(column, DecimalSeparator));
     }
     return SavePageAsPdf(pdfPath);
@@ -285,6 +232,12 @@ QImage TlogReportForm::DrawPage() const {
     QImage page = NewPageImage(kA4PagePixels);
     if (page.isNull()) return page;
     QPainter p(&page);
+    Paint(p);
+    return page;
+}
+
+void TlogReportForm::Paint(QPainter& p) const {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const int left = kLogInfoRect.left(), width = kLogInfoRect.width();
@@ -344,13 +297,14 @@ QImage TlogReportForm::DrawPage() const {
         const int y = kLogChartTop + k * kLogChartStep;
         text(p, QRect(left + 4, y, width - 8, kLogCaptionHeight), Labels.Text(labValue(k)), 13,
              Qt::AlignLeft | Qt::AlignVCenter, true);
-        if (!Charts[k].isNull()) p.drawImage(QPoint(left, y + kLogCaptionHeight), Charts[k]);
+        if (!ChartValues[k].empty())
+            DrawTrendChart(p, QRectF(QPointF(left, y + kLogCaptionHeight), chartSize()),
+                           ChartValues[k], kLogReportLineColours[k], LogChartStyle());
     }
-    return page;
+    p.restore();
 }
 
 bool TlogReportForm::SavePageAsPdf(const QString& pdfPath) const {
-    const QImage page = DrawPage();
-    if (page.isNull()) return false;
-    return ::SavePageAsPdf(page, pdfPath, Folder.isEmpty() ? AppDataFolder() : Folder);
+    return ::SavePageAsPdf(
+        kA4PagePixels, [this](QPainter& p) { Paint(p); }, pdfPath);
 }

@@ -3,8 +3,8 @@
 // (report information and the first log item), the first item's absolute
 // spectrum coloured by wavelength, and five trend charts, one per plotted
 // quantity, each captioned with the quantity's name and value range. The
-// page is drawn with QPainter (charts off screen with Qt Charts) and written
-// through the page image as a one-page PDF.
+// page is drawn with QPainter (the trend charts by DrawTrendChart) onto a
+// one-page PDF document.
 #pragma once
 
 #include <QImage>
@@ -19,6 +19,7 @@
 #include "reports/measurement_report.h"
 
 class IniFile;
+class QPainter;
 class TReportInfoDialog;
 class TSpLang;
 struct TLogTankItem;
@@ -49,9 +50,9 @@ QString LogReportLogoFile(int edition);
 // takes the unit " mW/m^2".
 QString LogReportCaption(const TLogReportColumn& column, char decimalSeparator);
 
-// One trend chart: the points (i, values[i]) as a line with point marks in
-// the colour given, the value range on the left axis, the record index on
-// the bottom axis; no titles.
+// One trend chart (DrawTrendChart) in a picture: the points (i, values[i])
+// as a line with point marks in the colour given, the left axis fitted to
+// the values, the record index on the bottom axis; no titles.
 QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour, QSize size);
 
 class TlogReportForm final : public TLogReport {
@@ -76,8 +77,10 @@ public:
     // Loads the picture at the resource folder + relative path only when
     // that file exists; false (image left null) otherwise.
     static bool LoadPicture(QImage& image, const QString& relative);
-    // Draws the page and writes it through the page image.
+    // Draws the page onto its PDF document.
     bool SavePageAsPdf(const QString& pdfPath) const;
+    // Draws the page in page pixels (794 x 1123).
+    void Paint(QPainter& p) const;
     QImage DrawPage() const;
 
     // Where the information dialog comes from: null is the program's shared
@@ -91,7 +94,8 @@ public:
     TReportLabels Labels;  // LanglabTitle, QRL..., labPhoneNumber, labValue1 to labValue5
     QStringList MemoLines;
     QImage Logo, Info, Spectrum;
-    std::array<QImage, kLogReportColumns> Charts;
+    // The values of the five trend charts (one per item).
+    std::array<std::vector<float>, kLogReportColumns> ChartValues;
 
 private:
     const IniFile* langFile_;

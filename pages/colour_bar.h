@@ -1,12 +1,4 @@
 // One bar of the pages' bar charts, each bar with its own colour.
 #pragma once
 
-#include <QColor>
-#include <QString>
-
-struct TBar {
-    double X = 0;
-    double Height = 0;
-    QString Label;
-    QColor Color;
-};
+#include "draw/bar.h"

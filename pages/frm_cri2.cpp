@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <array>
 
 #include "app/store/sp_tank_q.h"
+#include "draw/cri_radar.h"
 #include "pages/cri_radar.h"
 #include "pages/cri_rules.h"
 
@@ -51,18 +53,15 @@ void TTfrmCRI2::DrawRadar() {
     }
     composition_ = QImage(w, h, QImage::Format_RGB32);
     QPainter p(&composition_);
-    p.drawImage(QRect(0, 0, w, h), background_);
+    p.fillRect(QRect(0, 0, w, h), ScreenCriRadarStyle().Background);
     if (item_ && item_->Result) {
         const TCriRadarGeometry g(w, h);
-        QPoint points[TCriRadarGeometry::kSpokes];
+        std::array<QPoint, TCriRadarGeometry::kSpokes> points;
         for (int i = 0; i < TCriRadarGeometry::kSpokes; ++i)
             points[i] = g.Vertex(i, TCriRadarGeometry::SpokeValue(*item_->Result, i));
-        p.setPen(QPen(QColor(0x3B, 0x3B, 0x3B), 2));
-        for (int i = 0; i < TCriRadarGeometry::kSpokes; ++i)
-            p.drawLine(points[i], points[(i + 1) % TCriRadarGeometry::kSpokes]);
-        p.setPen(QPen(Qt::blue, 4));
-        p.setBrush(Qt::NoBrush);
-        for (const QPoint& pt : points) p.drawRect(QRect(pt - QPoint(1, 1), pt + QPoint(1, 1)));
+        DrawCriRadar(p, QRectF(0, 0, w, h), ScreenCriRadarStyle(), &points);
+    } else {
+        DrawCriRadar(p, QRectF(0, 0, w, h), ScreenCriRadarStyle(), nullptr);
     }
     p.end();
     Image2->setPixmap(QPixmap::fromImage(composition_));

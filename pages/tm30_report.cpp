@@ -1,13 +1,8 @@
 #include "pages/tm30_report.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QDir>
 #include <QFile>
-#include <QGraphicsScene>
 #include <QPainter>
-#include <QScatterSeries>
-#include <QValueAxis>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,7 +14,8 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
-#include "pages/tm30_charts.h"
+#include "draw/bar_chart.h"
+#include "draw/rf_rg_plot.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_vector_panel.h"
 #include "reports/page_canvas.h"
@@ -121,19 +117,6 @@ void drawCommon(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info, c
             ReportCaption(info, QStringLiteral("QRLPhoneNumber")), Qt::AlignCenter);
 }
 
-// Light chart colours for paper.
-void lightChart(QChart* chart) {
-    chart->setBackgroundBrush(Qt::white);
-    chart->setBackgroundRoundness(0);
-    chart->legend()->hide();
-    for (QAbstractAxis* axis : chart->axes()) {
-        axis->setLabelsColor(Qt::black);
-        axis->setTitleBrush(Qt::black);
-        axis->setGridLineColor(QColor(200, 200, 200));
-        axis->setLinePenColor(Qt::black);
-    }
-}
-
 // The report's hue charts mark each bar with its value as a whole number.
 std::vector<TBar> wholeValueMarks(std::vector<TBar> bars) {
     for (TBar& bar : bars) {
@@ -143,23 +126,15 @@ std::vector<TBar> wholeValueMarks(std::vector<TBar> bars) {
     return bars;
 }
 
-void markStyle(TColourBarChart& chart, const QFont& font) {
-    chart.SetLabelsColor(Qt::black);
-    chart.SetLabelsFont(font);
-    chart.SetLabelsVisible(true);
-}
-
-// The chart of a view drawn into a picture of the given size.
-QImage renderChart(QChartView& view, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QChart* chart = view.chart();
-    chart->resize(size);
-    view.scene()->setSceneRect(QRectF(QPointF(0, 0), size));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    view.scene()->render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
-    return image;
+// The report's charts: white, light grey grid, black Calibri labels.
+TChartStyle reportChartStyle(const TFonts& f) {
+    TChartStyle style;
+    style.Grid = QColor(200, 200, 200);
+    style.Font = f.Small;
+    style.MarkFont = f.Small;
+    style.TitleFont = f.Small;
+    style.TitleFont.setBold(true);
+    return style;
 }
 
 QColor wavelengthColour(double nm) {
@@ -402,14 +377,21 @@ namespace {
 
 // A page with the parts both pages share, the rest drawn by body.
 template <typename Body>
-QImage drawPage(const TSPTankItem& item, const TQRItemInfo& info, Body body) {
-    QImage page = NewPageImage();
-    if (page.isNull() || !item.Result) return page;
+void paintPage(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info, Body body) {
+    if (!item.Result) return;
     const TFonts f;
-    QPainter p(&page);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     drawCommon(p, item, info, f);
     body(p, *item.Result, f);
+    p.restore();
+}
+
+QImage pageImage(const TPagePaint& paint) {
+    QImage page = NewPageImage();
+    if (page.isNull()) return page;
+    QPainter p(&page);
+    paint(p);
     return page;
 }
 
@@ -417,7 +399,16 @@ QImage drawPage(const TSPTankItem& item, const TQRItemInfo& info, Body body) {
 
 QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, const QImage& wheel,
                            const TWavelengthColour& colourOf) {
-    return drawPage(item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
+    return pageImage([&](QPainter& p) { PaintTm30ReportPage1(p, item, info, wheel, colourOf); });
+}
+
+QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
+    return pageImage([&](QPainter& p) { PaintTm30ReportPage2(p, item, info); });
+}
+
+void PaintTm30ReportPage1(QPainter& painter, const TSPTankItem& item, const TQRItemInfo& info,
+                          const QImage& wheel, const TWavelengthColour& colourOf) {
+    paintPage(painter, item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
         p.setFont(f.Heading);
         boxText(p, QRect(kLeft, 516, 600, 40), ReportCaption(info, QStringLiteral("QRLSp")));
         p.drawImage(QPoint(kLeft + 55, 560), DrawSpectrumPicture(r, QSize(1400, 600), colourOf));
@@ -436,19 +427,8 @@ QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, con
         boxText(p, QRect(kLeft + 510, 1222, 460, 30), QStringLiteral("Color distortion graphics"),
                 Qt::AlignCenter);
 
-        TRfRgChart plot;
-        lightChart(plot.chart());
-        plot.Point()->setColor(QColor(255, 0, 0));
-        plot.Point()->setPointLabelsColor(Qt::black);
-        plot.SetLabelsVisible(true);
-        plot.SetPoint(r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg));
-        const auto axes = plot.chart()->axes();
-        for (QAbstractAxis* axis : axes) {
-            axis->setTitleText(axis->alignment() == Qt::AlignBottom
-                                   ? QStringLiteral("Fidelity Index, Rf")
-                                   : QStringLiteral("Gamut Index, Rg"));
-        }
-        p.drawImage(QPoint(kLeft + 1010, 1220), renderChart(plot, QSize(500, 460)));
+        DrawRfRgPlot(p, QRectF(kLeft + 1010, 1220, 500, 460), r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg),
+                     QColor(255, 0, 0), reportChartStyle(f));
 
         // Legend under the vector graphic.
         p.setFont(f.Text);
@@ -459,32 +439,24 @@ QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, con
     });
 }
 
-QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
-    return drawPage(item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
+void PaintTm30ReportPage2(QPainter& painter, const TSPTankItem& item, const TQRItemInfo& info) {
+    paintPage(painter, item, info, [&](QPainter& p, const TMeasureResult& r, const TFonts& f) {
         p.setFont(f.Heading);
         boxText(p, QRect(kLeft, 516, 800, 40), QStringLiteral("Color Rendition by Hue"));
         QStringList bins;
         for (int j = 1; j <= kHueBinCount; ++j) bins << QString::number(j);
-        {
-            TColourBarChart chart(kHueBinCount, bins);
-            lightChart(chart.chart());
-            chart.SetBars(wholeValueMarks(RfHueBars(r)));
-            chart.SetValueRange(0, 100);
-            markStyle(chart, f.Small);
-            chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"),
-                            QStringLiteral("Fidelity Index, Rfh,j"));
-            p.drawImage(QPoint(kLeft, 560), renderChart(chart, QSize(500, 535)));
-        }
-        {
-            TColourBarChart chart(kHueBinCount, bins);
-            lightChart(chart.chart());
-            chart.SetBars(wholeValueMarks(ChromaShiftBars(r)));
-            chart.FitValueRange();
-            markStyle(chart, f.Small);
-            chart.SetTitles(QStringLiteral("Hue Angle Bin(j)"),
-                            QStringLiteral("Change of Chroma (%)"));
-            p.drawImage(QPoint(kLeft + 520, 560), renderChart(chart, QSize(500, 535)));
-        }
+        const TChartStyle style = reportChartStyle(f);
+        TBarChart rfHue;
+        rfHue.Bars = wholeValueMarks(RfHueBars(r));
+        rfHue.Categories = bins;
+        rfHue.BottomTitle = QStringLiteral("Hue Angle Bin(j)");
+        rfHue.LeftTitle = QStringLiteral("Fidelity Index, Rfh,j");
+        DrawBarChart(p, QRectF(kLeft, 560, 500, 535), rfHue, style);
+        TBarChart chroma = rfHue;
+        chroma.Bars = wholeValueMarks(ChromaShiftBars(r));
+        chroma.Fit = true;
+        chroma.LeftTitle = QStringLiteral("Change of Chroma (%)");
+        DrawBarChart(p, QRectF(kLeft + 520, 560, 500, 535), chroma, style);
         // Hue-bin table.
         const int tx = kHueTableX;
         const int ty = kHueTableRowsY - 66;
@@ -528,26 +500,26 @@ QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
         {
             QStringList samples;
             for (int i = 1; i <= kSampleCount; ++i) samples << QStringLiteral("CES%1").arg(i);
-            TColourBarChart chart(kSampleCount, samples);
-            lightChart(chart.chart());
-            chart.SetBars(SampleBars(r));
-            chart.SetValueRange(0, 100);
-            chart.SetLabelsVisible(false);
-            chart.CategoryAxis()->setLabelsAngle(-90);
-            chart.SetTitles(QString(), QStringLiteral("Fidelity Index, Rf"));
-            p.drawImage(QPoint(kLeft + 57, 1194), renderChart(chart, QSize(1397, 548)));
+            TBarChart chart;
+            chart.Bars = SampleBars(r);
+            for (TBar& bar : chart.Bars) bar.Label.clear();
+            chart.Categories = samples;
+            chart.TurnCategories = true;
+            chart.LeftTitle = QStringLiteral("Fidelity Index, Rf");
+            DrawBarChart(p, QRectF(kLeft + 57, 1194, 1397, 548), chart, reportChartStyle(f));
         }
     });
 }
 
 bool TTm30Report::ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) {
-    const QImage page = DrawTm30ReportPage1(item, info, LoadTm30Picture(), ColourOf);
-    const QString path = ReportPageFileName(info.FileName, QStringLiteral("_p1"));
-    return Folder.isEmpty() ? SavePageAsPdf(page, path) : SavePageAsPdf(page, path, Folder);
+    const QImage wheel = LoadTm30Picture();
+    return SavePageAsPdf(
+        kA2PagePixels, [&](QPainter& p) { PaintTm30ReportPage1(p, item, info, wheel, ColourOf); },
+        ReportPageFileName(info.FileName, QStringLiteral("_p1")));
 }
 
 bool TTm30Report::ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) {
-    const QImage page = DrawTm30ReportPage2(item, info);
-    const QString path = ReportPageFileName(info.FileName, QStringLiteral("_p2"));
-    return Folder.isEmpty() ? SavePageAsPdf(page, path) : SavePageAsPdf(page, path, Folder);
+    return SavePageAsPdf(
+        kA2PagePixels, [&](QPainter& p) { PaintTm30ReportPage2(p, item, info); },
+        ReportPageFileName(info.FileName, QStringLiteral("_p2")));
 }

@@ -15,6 +15,9 @@
 #include "pages/tm30_page.h"
 #include "pages/tm30_vector.h"
 #include "reports/report_texts.h"
+#include "reports/save_page_as_pdf.h"
+
+class QPainter;
 
 struct TMeasureResult;
 struct TQRItemInfo;
@@ -60,9 +63,13 @@ inline constexpr int kHueTableRowsY = 560 + 66;
 QImage DrawTm30ReportPage1(const TSPTankItem& item, const TQRItemInfo& info, const QImage& wheel,
                            const TWavelengthColour& colourOf);
 QImage DrawTm30ReportPage2(const TSPTankItem& item, const TQRItemInfo& info);
+// The same pages drawn in page pixels (1587 x 2245) onto any painter.
+void PaintTm30ReportPage1(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info,
+                          const QImage& wheel, const TWavelengthColour& colourOf);
+void PaintTm30ReportPage2(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info);
 
-// The report pages of the TM-30 page: each page drawn and written through
-// SavePageAsPdf, page 1 first.
+// The report pages of the TM-30 page: each page drawn onto its PDF document
+// (SavePageAsPdf), page 1 first.
 class TTm30Report final : public TTm30ReportPages {
 public:
     bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) override;

@@ -4,8 +4,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -59,7 +57,8 @@ void TReportLabels::ApplyReportLanguage(const QString& langCode, const IniFile* 
     info.LangCode = langCode;
     info.LangIni = langIni;
     for (TReportLabel& l : items_)
-        if (IsTranslatedReportLabel(l.Class, l.Name)) l.Caption = ReportCaption(info, l.Name);
+        if (IsTranslatedReportLabel(l.Class, l.Name))
+            l.Caption = ReportCaption(info, l.Name, l.Design);
 }
 
 // ---- Planckian locus ---------------------------------------------------------
@@ -410,8 +409,6 @@ TReportPictures LoadReportPictures() {
     if (p.Cie1931.isNull()) p.Cie1931 = DrawCieBackground(kCieKind1931, kDiagramSide);
     p.Cie1976 = loadPicture(QStringLiteral("images/ReportImg/cie1976.jpg"), true);
     if (p.Cie1976.isNull()) p.Cie1976 = DrawCieBackground(kCieKind1976, kDiagramSide);
-    p.Radar = loadPicture(QStringLiteral("images/ReportImg/radar_cri.jpg"), true);
-    if (p.Radar.isNull()) p.Radar = DrawRadarBackground(kRadarSide);
     p.BoxInformation = loadPicture(QStringLiteral("images/ReportImg/box_information.jpg"), false);
     p.BoxBasic = loadPicture(QStringLiteral("images/ReportImg/box_basic.jpg"), false);
     p.BoxFeature = loadPicture(QStringLiteral("images/ReportImg/box_feature.jpg"), false);
@@ -431,40 +428,12 @@ QImage TReportPage::DrawPage(const TSPTankItem& item, const TQRItemInfo& info) {
 }
 
 bool TReportPage::ExportReport(const TSPTankItem& item, const TQRItemInfo& info) {
-    const QString path = PageFile(info);
-    if (info.ExportKind == 0) {
-        const QImage page = DrawPage(item, info);
-        return Folder.isEmpty() ? SavePageAsPdf(page, path) : SavePageAsPdf(page, path, Folder);
-    }
     Fill(item, info);
-    // The document goes to a temporary file that replaces the target only
-    // when every byte is written.
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        LogWarning(kModule, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return false;
-    }
-    {
-        QPdfWriter writer(&file);
-        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
-        writer.setResolution(kReportDpi);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A2), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter p;
-        if (!p.begin(&writer)) {
-            LogWarning(kModule, QStringLiteral("cannot write %1").arg(path));
-            file.cancelWriting();
-            return false;
-        }
-        Paint(p);
-        if (!p.end()) file.cancelWriting();
-    }
-    if (!CommitSaveFile(file, &reason)) {
-        LogWarning(kModule, QStringLiteral("cannot write %1: %2").arg(path, reason));
-        return false;
-    }
-    return true;
+    // Kind 0 writes the page on an A4 sheet, any other kind on the page's own A2 sheet.
+    const QSizeF sheet =
+        info.ExportKind == 0 ? kPdfPageSizePt : QPageSize(QPageSize::A2).size(QPageSize::Point);
+    return SavePageAsPdf(
+        kA2PagePixels, [this](QPainter& p) { Paint(p); }, PageFile(info), sheet);
 }
 
 TfmTQRA2View::TfmTQRA2View(const TReportPictures& pictures) : pictures_(pictures) {

@@ -4,8 +4,8 @@
 // Page 2 (TfmTQRA2View2): the CRI, CQS, TLCI and TM-30 bars, the CRI radar
 // and the R, C and Q tables. Each page is filled from one item and one
 // report-information record, drawn on the report canvas (A2 at 96 pixels per
-// inch) and written as a PDF file: export kind 0 through the page image
-// (SavePageAsPdf), any other kind with QPdfWriter (text kept as text).
+// inch) and written as a PDF document (SavePageAsPdf): export kind 0 on an
+// A4 sheet, any other kind on an A2 sheet.
 #pragma once
 
 #include <QColor>
@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "draw/bar_chart.h"
 
 class IniFile;
 class QPainter;
@@ -123,7 +125,7 @@ std::vector<TFeatureField> FeatureFields(const TSPTankItem& item, char decimalSe
 // The report pictures beside the program: what is there, and what stands in
 // for what is missing (each miss logged once).
 struct TReportPictures {
-    QImage Cie1931, Cie1976, BoxInformation, BoxBasic, BoxFeature, Logo, Radar;
+    QImage Cie1931, Cie1976, BoxInformation, BoxBasic, BoxFeature, Logo;
 };
 inline constexpr int kDiagramSide = 3600;  // the diagram backgrounds of the report
 inline constexpr int kRadarSide = 827;
@@ -132,9 +134,10 @@ inline constexpr int kRadarSide = 827;
 // logo stays null and is left out.
 TReportPictures LoadReportPictures();
 
-// The CRI radar background: a regular 16-sided polygon (its outer edge the
-// value 100 at 0.84745765 of the half width) of 16 coloured sectors, "CRI"
-// at the top and R1 to R15 clockwise, dashed rings every tenth.
+// The CRI radar background (PaperCriRadarStyle): a regular 16-sided polygon
+// (its outer edge the value 100 at 0.84745765 of the half width) of 16
+// coloured sectors, "CRI" at the top and R1 to R15 clockwise, dashed rings
+// every tenth.
 QImage DrawRadarBackground(int side);
 
 class TReportPage {
@@ -183,14 +186,21 @@ struct TBarChartData {
 };
 enum class TBarChartKind { Cri, Cqs, Tlci, Tm30 };
 TBarChartData BarChartData(TBarChartKind kind, const TMeasureResult& result, char decimalSeparator);
-// The chart of the bars (Qt Charts) in a picture of the given size, each bar
-// marked with its value rounded to a whole number.
+// The chart of the bars, each bar marked with its value to one decimal as
+// the tables show it (a missing value has neither bar nor mark); the value axis from 0
+// (or 1.1 times the lowest value below 0) to 1.12 times the highest of the
+// values and 100.
+TBarChart ReportBarChart(const TBarChartData& data, char decimalSeparator = '.');
+// The look of the report's charts: white, light grey grid, Calibri labels.
+TChartStyle ReportChartStyle();
+// The chart drawn into a picture of the given size.
 QImage DrawBarChart(const TBarChartData& data, QSize size);
 // The 16 radar vertices on a square picture of the given width: Ra at the
 // top, R1 to R15 clockwise.
 std::array<QPoint, 16> RadarPoints(const TMeasureResult& result, int width);
-// The radar: the background stretched to W x W, the polygon and its points.
-QImage DrawCriRadar(const QImage& background, const TMeasureResult* result, int width);
+// The radar of W x W pixels with the polygon and its points (none without a result).
+QImage DrawCriRadar(const TMeasureResult* result, int width);
+inline constexpr int kReportRadarSide = 400;
 
 class TfmTQRA2View2 final : public TReportPage {
 public:
@@ -200,7 +210,9 @@ public:
     void Paint(QPainter& p) const override;
 
     std::array<QString, 5> BasicNames, BasicValues;
-    QImage Radar, ImgCri, ImgCqs, ImgTlci, ImgTm30;
+    bool HasResult = false;
+    std::array<QPoint, 16> RadarVertices{};
+    TBarChart CriBars, CqsBars, TlciBars, Tm30Bars;
     std::array<QString, 15> RValues, QValues;
     std::array<QString, 16> CValues;
 

@@ -1,14 +1,8 @@
 // Page 2 of the measurement report (bars, radar, tables) and the forms as
 // the view's report command uses them.
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QGraphicsScene>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedBarSeries>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -17,6 +11,8 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "draw/bar_chart.h"
+#include "draw/cri_radar.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
 #include "reports/report_page_draw.h"
@@ -24,10 +20,6 @@
 
 namespace {
 
-const QColor kCriColours[15] = {{248, 191, 161}, {207, 190, 110}, {133, 185, 84},  {12, 178, 166},
-                                {59, 175, 222},  {74, 165, 218},  {163, 154, 199}, {226, 169, 188},
-                                {220, 0, 40},    {249, 245, 0},   {0, 154, 102},   {32, 89, 166},
-                                {254, 240, 227}, {1, 144, 88},    {253, 220, 185}};
 const QColor kCqsColours[15] = {{181, 36, 49},  {222, 105, 58}, {221, 138, 32}, {213, 168, 40},
                                 {175, 180, 57}, {114, 159, 69}, {0, 139, 84},   {0, 135, 120},
                                 {19, 134, 144}, {0, 107, 141},  {0, 84, 129},   {70, 76, 127},
@@ -62,7 +54,7 @@ TBarChartData BarChartData(TBarChartKind kind, const TMeasureResult& r, char sep
         case TBarChartKind::Cri:
             d.Title = title("CRI: ", r.CriRa);
             d.Values.assign(r.CriR, r.CriR + 15);
-            d.Colours = kCriColours;
+            d.Colours = kCriColours.data();
             break;
         case TBarChartKind::Cqs:
             d.Title = title("CQS: ", r.CqsQa);
@@ -85,55 +77,43 @@ TBarChartData BarChartData(TBarChartKind kind, const TMeasureResult& r, char sep
     return d;
 }
 
+TBarChart ReportBarChart(const TBarChartData& data, char decimalSeparator) {
+    TBarChart chart;
+    const int n = static_cast<int>(data.Values.size());
+    double low = 0, high = 100;
+    for (int i = 0; i < n; ++i) {
+        const double v = data.Values[static_cast<size_t>(i)];
+        TBar bar;
+        bar.X = i;
+        bar.Height = v;
+        bar.Color = data.Colours[i];
+        if (IsDrawnValue(v)) {
+            bar.Label = fixed1(static_cast<float>(v), decimalSeparator);
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        chart.Bars.push_back(bar);
+        chart.Categories << QString::number(i + 1);
+    }
+    chart.Min = low < 0 ? low * 1.1 : 0;
+    chart.Max = high * 1.12;
+    return chart;
+}
+
+TChartStyle ReportChartStyle() {
+    TChartStyle style;
+    style.Grid = QColor(233, 233, 233);
+    style.Font = ReportFont(QStringLiteral("Calibri"), 9);
+    style.MarkFont = ReportFont(QStringLiteral("Calibri"), 8, true);
+    style.TitleFont = ReportFont(QStringLiteral("Calibri"), 10, true);
+    return style;
+}
+
 QImage DrawBarChart(const TBarChartData& data, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const int n = static_cast<int>(data.Values.size());
-    QChart chart;
-    chart.legend()->hide();
-    chart.setBackgroundBrush(Qt::white);
-    chart.setBackgroundRoundness(0);
-    chart.setPlotAreaBackgroundBrush(Qt::white);
-    chart.setPlotAreaBackgroundVisible(true);
-    // One set per bar, each holding its value at its own place only, so that
-    // every bar has its own colour.
-    auto* series = new QStackedBarSeries;
-    series->setBarWidth(0.7);
-    double low = 0, high = 100;
-    for (int i = 0; i < n; ++i) {
-        auto* set = new QBarSet(QString());
-        for (int j = 0; j < n; ++j)
-            *set << (j == i && std::isfinite(data.Values[i]) ? data.Values[i] : 0.0);
-        set->setColor(data.Colours[i]);
-        set->setBorderColor(data.Colours[i]);
-        series->append(set);
-        if (std::isfinite(data.Values[i])) {
-            low = std::min<double>(low, data.Values[i]);
-            high = std::max<double>(high, data.Values[i]);
-        }
-    }
-    chart.addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    QStringList categories;
-    for (int i = 1; i <= n; ++i) categories << QString::number(i);
-    x->append(categories);
-    auto* y = new QValueAxis;
-    y->setRange(low < 0 ? low * 1.1 : 0, high * 1.12);
-    y->setLabelFormat(QStringLiteral("%d"));
-    RenderReportChart(chart, series, x, y, QColor(233, 233, 233), image, Qt::black);
     QPainter p(&image);
-    // Marks: each bar's value as a whole number above it.
-    QFont mark = ReportFont(QStringLiteral("Calibri"), 8, true);
-    p.setFont(mark);
-    p.setPen(Qt::black);
-    for (int i = 0; i < n; ++i) {
-        const double v = std::isfinite(data.Values[i]) ? data.Values[i] : 0.0;
-        const QPointF at = chart.mapToPosition(QPointF(i, std::max(v, 0.0)), series);
-        const QString label =
-            QString::number(static_cast<long long>(std::llround(std::clamp(v, -1e9, 1e9))));
-        p.drawText(QRectF(at.x() - 30, at.y() - 18, 60, 16), Qt::AlignHCenter | Qt::AlignBottom,
-                   label);
-    }
+    DrawBarChart(p, QRectF(QPointF(0, 0), size), ReportBarChart(data), ReportChartStyle());
     return image;
 }
 
@@ -158,63 +138,17 @@ QImage DrawRadarBackground(int side) {
     image.fill(Qt::white);
     if (side < 8) return image;
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(side / 2, side / 2);
-    const double r = kRadarEdge * (side / 2);
-    const auto at = [&](double k, double radius) {
-        const double a = (k - 3) * 22.5 * M_PI / 180.0;
-        return QPointF(c.x() + radius * std::cos(a), c.y() + radius * std::sin(a));
-    };
-    // Sectors centred on their spokes: R1 to R15 in their colours, CRI grey.
-    for (int k = 0; k < 16; ++k) {
-        // The polygon's edge runs between the vertices on the spokes, so the
-        // sector is the triangle fan from the half-way points on that edge.
-        const QPointF v0 = at(k - 1, r), v1 = at(k, r), v2 = at(k + 1, r);
-        QPolygonF fan;
-        fan << c << (v0 + v1) / 2 << v1 << (v1 + v2) / 2;
-        QColor fill = k < 15 ? kCriColours[k] : QColor(200, 200, 200);
-        fill = fill.lighter(115);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPolygon(fan);
-    }
-    p.setBrush(Qt::NoBrush);
-    // Rings every tenth, dashed; the outer edge solid.
-    for (int ring = 1; ring <= 10; ++ring) {
-        QPolygonF poly;
-        for (int k = 0; k < 16; ++k) poly << at(k, r * ring / 10.0);
-        p.setPen(QPen(QColor(90, 90, 90), ring == 10 ? 3 : 1,
-                      ring == 10 ? Qt::SolidLine : Qt::DashLine));
-        p.drawPolygon(poly);
-    }
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    for (int k = 0; k < 16; ++k) p.drawLine(c, at(k, r));
-    QFont font = ReportFont(QStringLiteral("Calibri"), 12, true);
-    font.setPixelSize(std::max(8, side / 26));
-    p.setFont(font);
-    p.setPen(Qt::black);
-    for (int k = 0; k < 16; ++k) {
-        // Just outside the edge, near enough that the names stay inside the picture.
-        const QPointF q = at(k, r + side * 0.045);
-        const QString label = k < 15 ? QStringLiteral("R%1").arg(k + 1) : QStringLiteral("CRI");
-        p.drawText(QRectF(q.x() - side * 0.08, q.y() - side * 0.03, side * 0.16, side * 0.06),
-                   Qt::AlignCenter, label);
-    }
+    DrawCriRadar(p, QRectF(0, 0, side, side), PaperCriRadarStyle(), nullptr);
     return image;
 }
 
-QImage DrawCriRadar(const QImage& background, const TMeasureResult* result, int width) {
+QImage DrawCriRadar(const TMeasureResult* result, int width) {
     QImage work(width, width, QImage::Format_RGB32);
     work.fill(Qt::white);
     QPainter p(&work);
-    if (!background.isNull()) p.drawImage(QRect(0, 0, width, width), background);
-    if (result) {
-        const std::array<QPoint, 16> pts = RadarPoints(*result, width);
-        p.setPen(QPen(QColor(59, 59, 59), 2));
-        for (int k = 0; k < 16; ++k) p.drawLine(pts[k], pts[(k + 1) % 16]);
-        p.setPen(QPen(QColor(0, 0, 255), 4));
-        for (const QPoint& q : pts) p.drawRect(QRect(q.x() - 1, q.y() - 1, 2, 2));
-    }
+    const std::array<QPoint, 16> points =
+        result ? RadarPoints(*result, width) : std::array<QPoint, 16>{};
+    DrawCriRadar(p, QRectF(0, 0, width, width), PaperCriRadarStyle(), result ? &points : nullptr);
     return work;
 }
 
@@ -239,26 +173,26 @@ QString TfmTQRA2View2::PageFile(const TQRItemInfo& info) const {
 
 void TfmTQRA2View2::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
     const TMeasureResult* r = item.Result;
-    Radar = DrawCriRadar(pictures_.Radar, r, 400);
+    HasResult = r != nullptr;
+    if (r) RadarVertices = RadarPoints(*r, kReportRadarSide);
     const struct {
         TBarChartKind kind;
         const char* label;
-        QImage* target;
-        QSize size;
-    } charts[] = {{TBarChartKind::Cri, "QRlbCRI", &ImgCri, QSize(520, 400)},
-                  {TBarChartKind::Tm30, "QRlbTM30", &ImgTm30, QSize(696, 400)},
-                  {TBarChartKind::Cqs, "QRlbCQS", &ImgCqs, QSize(520, 400)},
-                  {TBarChartKind::Tlci, "QRlbTLCI", &ImgTlci, QSize(743, 400)}};
+        TBarChart* target;
+    } charts[] = {{TBarChartKind::Cri, "QRlbCRI", &CriBars},
+                  {TBarChartKind::Tm30, "QRlbTM30", &Tm30Bars},
+                  {TBarChartKind::Cqs, "QRlbCQS", &CqsBars},
+                  {TBarChartKind::Tlci, "QRlbTLCI", &TlciBars}};
+    Labels.ApplyReportLanguage(info.LangCode, info.LangIni);
     for (const auto& c : charts) {
         if (!r) {
-            *c.target = QImage();
+            *c.target = TBarChart();
             continue;
         }
         const TBarChartData data = BarChartData(c.kind, *r, DecimalSeparator);
         Labels.SetText(QLatin1String(c.label), data.Title);
-        *c.target = DrawBarChart(data, c.size);
+        *c.target = ReportBarChart(data, DecimalSeparator);
     }
-    Labels.ApplyReportLanguage(info.LangCode, info.LangIni);
     FillBasicBox(item, info, DecimalSeparator, BasicNames, BasicValues);
     FillInformation(Labels, item, info);
     Memo = info.Memo;
@@ -299,13 +233,20 @@ void TfmTQRA2View2::Paint(QPainter& p) const {
     d.Heading(QRect(92, 382, 500, 50), Labels.Text("QRlbCRI"));
     d.Heading(QRect(642, 382, 500, 50), Labels.Text("QRlbCQS"));
     d.Heading(QRect(1172, 382, 330, 50), Labels.Text("QRLabel10"));
-    d.Picture(QRect(52, 450, 520, 400), ImgCri);
-    d.Picture(QRect(586, 450, 520, 400), ImgCqs);
-    d.Picture(QRect(1128, 450, 400, 400), Radar);
+    const TChartStyle style = ReportChartStyle();
+    const auto bars = [&](QRect box, const TBarChart& chart) {
+        if (HasResult)
+            DrawBarChart(p, QRectF(box.translated(kDetailLeft, kDetailTop)), chart, style);
+    };
+    bars(QRect(52, 450, 520, 400), CriBars);
+    bars(QRect(586, 450, 520, 400), CqsBars);
+    DrawCriRadar(p,
+                 QRectF(kDetailLeft + 1128, kDetailTop + 450, kReportRadarSide, kReportRadarSide),
+                 PaperCriRadarStyle(), HasResult ? &RadarVertices : nullptr);
     d.Heading(QRect(92, 877, 600, 50), Labels.Text("QRlbTM30"));
     d.Heading(QRect(799, 877, 600, 50), Labels.Text("QRlbTLCI"));
-    d.Picture(QRect(52, 945, 696, 400), ImgTm30);
-    d.Picture(QRect(754, 945, 743, 400), ImgTlci);
+    bars(QRect(52, 945, 696, 400), Tm30Bars);
+    bars(QRect(754, 945, 743, 400), TlciBars);
     const auto caption = [&](int top, const char* name) {
         d.Text(QRect(kDetailLeft + 52, kDetailTop + top, 1200, 30),
                Labels.Text(QLatin1String(name)), 21);

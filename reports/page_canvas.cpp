@@ -27,5 +27,8 @@ QFont ReportFont(const QString& family, qreal pointSize, bool bold) {
     QFont font(ReportFontFamily(family));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    // Without shaping no ligature stands for two letters ("ti" in Carlito),
+    // so every word of a PDF report can be searched and copied as typed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }

@@ -20,5 +20,6 @@ QImage NewPageImage(QSize size = kA2PagePixels);
 // stays); other names are returned unchanged.
 QString ReportFontFamily(const QString& family);
 
-// A font of the mapped family in points (sized for kReportDpi).
+// A font of the mapped family in points (sized for kReportDpi), set without
+// ligatures.
 QFont ReportFont(const QString& family, qreal pointSize, bool bold = false);

@@ -377,7 +377,7 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
     info.LangIni = LangIni;
     for (const TReportLabel& l : Labels.Items())
         if (l.Class == u"TQRLabel" && !l.Name.startsWith(u"QRLab"))
-            Labels.SetText(l.Name, ReportCaption(info, l.Name));
+            Labels.SetText(l.Name, ReportCaption(info, l.Name, l.Design));
     if (partner_) Labels.SetText(QStringLiteral("QRLMdl"), QStringLiteral("Instrument :"));
     Features = PpfdFeatures(item, DecimalSeparator);
     Basic = PpfdBasicRows(item, DecimalSeparator);
@@ -610,15 +610,14 @@ bool TspQRItemPPF::ExportReport(const TSPTankItem& item, const TPpfdRow& row,
                                 const QString& outputPath, const QString& userText,
                                 const QString& lightSourceText, int pdfFlag) {
     FillReport(item, row, userText, lightSourceText);
-    const QImage page = DrawPage();
     const QString path = OutputFile(outputPath, pdfFlag);
     if (partner_ && pdfFlag == 0) {
-        const bool ok = WriteJpegFile(page, path);
+        const bool ok = WriteJpegFile(DrawPage(), path);
         if (!ok) LogWarning(kModule, QStringLiteral("cannot write %1").arg(path));
         return ok;
     }
-    const QString folder = Folder.isEmpty() ? AppDataFolder() : Folder;
-    return SavePageAsPdf(page, path, folder, QLatin1String(kPpfdPageImageName));
+    return SavePageAsPdf(
+        kA3PagePixels, [this](QPainter& p) { Paint(p); }, path);
 }
 
 // ---- The single-page form --------------------------------------------------------------

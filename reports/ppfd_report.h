@@ -23,7 +23,6 @@ struct TMeasureResult;
 struct TSPTankItem;
 
 inline constexpr QSize kA3PagePixels{1123, 1587};
-inline constexpr char kPpfdPageImageName[] = "tmp.jpg";
 
 // The texts of the view's list row that the report reads.
 struct TPpfdRow {

@@ -1,6 +1,7 @@
 #include "reports/report_texts.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
@@ -67,8 +68,36 @@ QString SubModelSuffix(const char* idText) {
     return suffix.left(count);
 }
 
-QString ReportCaption(const TQRItemInfo& info, const QString& labelName) {
-    const QString fallback = QStringLiteral("TQRLabel");
+QString BuiltInReportCaption(const QString& labelName) {
+    static const std::pair<const char*, const char*> kCaptions[] = {
+        {"LanglabTitle", "LOG REPORT"},
+        {"QRLAdr", "Address"},
+        {"QRLCompany", "Company"},
+        {"QRLDate", "Date :"},
+        {"QRLFea", "Feature"},
+        {"QRLInf", "Information"},
+        {"QRLLit", "Light Source :"},
+        {"QRLMdl", "Model NO. :"},
+        {"QRLMemo", "Memo :"},
+        {"QRLPhoneNumber", "Phone number"},
+        {"QRLPost", "Postcode/town"},
+        {"QRLSp", "Spectrum"},
+        {"QRLTM30Tit", "TM30 TEST REPORT"},
+        {"QRLTestLoc", "Test location"},
+        {"QRLTime", "Measure Time :"},
+        {"QRLTit", "SPECTRUM TEST REPORT"},
+        {"QRLUser", "User :"},
+        {"QRLbic", "BASIC"},
+        {"QRLdensty", "Relative intensity"},
+    };
+    for (const auto& [name, caption] : kCaptions)
+        if (labelName == QLatin1String(name)) return QString::fromLatin1(caption);
+    return QString();
+}
+
+QString ReportCaption(const TQRItemInfo& info, const QString& labelName, const QString& design) {
+    QString fallback = BuiltInReportCaption(labelName);
+    if (fallback.isEmpty()) fallback = design;
     if (!info.LangIni) return fallback;
     return info.LangIni->readString(info.LangCode, labelName + QStringLiteral(".Caption"),
                                     fallback);

@@ -17,9 +17,15 @@ QString ReportPageFileName(const QString& chosen, const QString& pageSuffix);
 // and its degree sign, the byte pair A2 58); empty without "_".
 QString SubModelSuffix(const char* idText);
 
+// The English caption of a report label, as the English section of the
+// language file has it (empty for a label it does not name).
+QString BuiltInReportCaption(const QString& labelName);
+
 // A label's caption from the record's language file: key name + ".Caption"
-// in the record's language section, "TQRLabel" when missing.
-QString ReportCaption(const TQRItemInfo& info, const QString& labelName);
+// in the record's language section. Without the file or the key the built-in
+// English caption, else the label's design caption.
+QString ReportCaption(const TQRItemInfo& info, const QString& labelName,
+                      const QString& design = QString());
 
 // Whether a report label takes its caption from the language file: its class
 // is exactly "TQRLabel" and its name begins with "QRL" but not with "QRLa"

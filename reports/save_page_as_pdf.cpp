@@ -1,44 +1,60 @@
 #include "reports/save_page_as_pdf.h"
 
-#include <QDir>
-#include <QFile>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include "app/settings/app_log.h"
-#include "app/settings/app_paths.h"
-#include "files/wait_for_file.h"
-#include "reports/jpeg_to_pdf.h"
-#include "reports/jpeg_writer.h"
+#include "app/settings/save_file.h"
+#include "reports/page_canvas.h"
 
 namespace {
 constexpr char kModule[] = "report";
 }
 
-bool SavePageAsPdf(const QImage& page, const QString& pdfPath, const QString& folder,
-                   const QString& imageName) {
-    if (folder.isEmpty()) {
-        LogWarning(
-            kModule,
-            QStringLiteral("no settings folder for the page image; %1 not written").arg(pdfPath));
+bool SavePageAsPdf(QSize pagePixels, const TPagePaint& paint, const QString& pdfPath,
+                   QSizeF pageSizePt) {
+    if (pagePixels.isEmpty() || pageSizePt.isEmpty() || pdfPath.isEmpty()) {
+        LogWarning(kModule, QStringLiteral("empty page; %1 not written").arg(pdfPath));
         return false;
     }
-    const QString jpegPath = QDir(folder).filePath(imageName);
-    // A stale page image must not be wrapped in place of this page.
-    if (QFile::exists(jpegPath) && !QFile::remove(jpegPath)) {
-        LogWarning(kModule, QStringLiteral("cannot replace %1").arg(jpegPath));
+    // The document is made in memory and the file replaced in one step, so a
+    // failed write leaves no half-written report behind.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
+        writer.setCreator(QStringLiteral("Lumora"));
+        writer.setTitle(QFileInfo(pdfPath).completeBaseName());
+        // The fonts of the forms are sized in points for 96 pixels per inch.
+        writer.setResolution(kReportDpi);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(pageSizePt, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter p;
+        if (!p.begin(&writer)) {
+            LogWarning(kModule, QStringLiteral("cannot draw %1").arg(pdfPath));
+            return false;
+        }
+        p.scale(writer.width() / static_cast<double>(pagePixels.width()),
+                writer.height() / static_cast<double>(pagePixels.height()));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        paint(p);
+        if (!p.end()) {
+            LogWarning(kModule, QStringLiteral("cannot draw %1").arg(pdfPath));
+            return false;
+        }
+    }
+    QString reason;
+    if (!WriteFileWhole(pdfPath, buffer.data(), &reason)) {
+        LogWarning(kModule, QStringLiteral("cannot write %1: %2").arg(pdfPath, reason));
         return false;
     }
-    bool ok = false;
-    if (WriteJpegFile(page, jpegPath, kPageJpegQuality)) {
-        ok = WaitForFile(jpegPath, kPageImageWaitMs);
-    } else {
-        LogWarning(kModule, QStringLiteral("cannot write the page image %1").arg(jpegPath));
-    }
-    const bool converted = ok && ConvertJpegToPdf(jpegPath, pdfPath);
-    if (ok && !converted) LogWarning(kModule, QStringLiteral("cannot write %1").arg(pdfPath));
-    if (QFile::exists(jpegPath)) QFile::remove(jpegPath);
-    return ok && converted;
-}
-
-bool SavePageAsPdf(const QImage& page, const QString& pdfPath) {
-    return SavePageAsPdf(page, pdfPath, AppDataFolder());
+    return true;
 }

@@ -1,21 +1,25 @@
-// Writes one drawn report page as a one-page PDF file through the temporary
-// page image "logReport.jpg" in the settings folder. All reports share that
-// name, so pages are written one after another on the window thread.
+// Writes one report page as a one-page PDF document: the page's own QPainter
+// drawing, in page pixels at 96 pixels per inch, is drawn onto a QPdfWriter
+// page and scaled to fill it, so texts stay texts (their fonts embedded) and
+// lines stay sharp at any zoom. The PDF page is A4 portrait (595 x 841
+// points) whatever the report's own paper size.
 #pragma once
 
-#include <QImage>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
+#include <functional>
 
-inline constexpr char kPageImageName[] = "logReport.jpg";
-inline constexpr int kPageImageWaitMs = 3000;
+class QPainter;
 
-// The page is encoded (JPEG, quality 90) into the page image in folder
-// ("logReport.jpg" unless another name is given),
-// replacing a stale one; the PDF is written from it and the image deleted.
-// True when the page image was there and the PDF was written. False, with
-// no PDF written, when the folder is empty or unwritable, the page is null,
-// or the PDF cannot be written.
-bool SavePageAsPdf(const QImage& page, const QString& pdfPath, const QString& folder,
-                   const QString& imageName = QLatin1String(kPageImageName));
-// The same in the user's settings folder (AppDataFolder()).
-bool SavePageAsPdf(const QImage& page, const QString& pdfPath);
+inline constexpr QSizeF kPdfPageSizePt{595, 841};
+
+// Draws a page in page pixels.
+using TPagePaint = std::function<void(QPainter&)>;
+
+// Draws the page of pagePixels through paint onto a PDF 1.4 page of
+// pageSizePt points and writes the file, replacing an existing one only
+// when the whole document was written. False, with no file written, when
+// the size is empty or the file cannot be written.
+bool SavePageAsPdf(QSize pagePixels, const TPagePaint& paint, const QString& pdfPath,
+                   QSizeF pageSizePt = kPdfPageSizePt);

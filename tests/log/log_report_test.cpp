@@ -147,7 +147,7 @@ TEST_F(LogFixture, InformationBlockFromTheDialogAndTheFirstItem) {
     EXPECT_EQ(l.Text("QRLAdr"), "Address:  1 Road");
     EXPECT_EQ(l.Text("QRLDate"), "Date :2024/05/06");
     EXPECT_EQ(l.Text("QRLTime"), "Time :12:34:56");
-    EXPECT_EQ(l.Text("QRLCompany"), "TQRLabel:  Acme");  // no key in the file
+    EXPECT_EQ(l.Text("QRLCompany"), "Company:  Acme");  // no key in the file: English
     EXPECT_EQ(l.Text("labPhoneNumber"), "555-0101");
     EXPECT_EQ(f->MemoLines, QStringList{"shelf 3"});
     EXPECT_EQ(l.Text("labValue1"), "CCT : 2700 ~ 6500");
@@ -161,39 +161,28 @@ TEST_F(LogFixture, InformationBlockFromTheDialogAndTheFirstItem) {
     EXPECT_EQ(l.Text("QRLUser"), "User :  Ann");
 }
 
-TEST_F(LogFixture, CancelledDialogStillWritesTheReportAndAMissingTitleKeyShowsTheClassName) {
+TEST_F(LogFixture, CancelledDialogStillWritesTheReportAndAMissingTitleKeyShowsEnglish) {
     QTemporaryDir langDir;
     const QString langPath = langDir.filePath("glang.ini");
     ASSERT_TRUE(WriteAll(langPath, "[ENG]\nQRLUser.Caption=User :\n"));
     IniFile lang(langPath);
     auto f = form(&lang);
-    EXPECT_EQ(f->Labels.Text("LanglabTitle"), "TQRLabel");
+    EXPECT_EQ(f->Labels.Text("LanglabTitle"), "LOG REPORT");
     dialog.ok = false;
     ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", dir.filePath("rep.pdf")));
     EXPECT_EQ(f->Labels.Text("QRLUser"), "User :  ");
     EXPECT_TRUE(QFile::exists(dir.filePath("rep.pdf")));
 }
 
-TEST_F(LogFixture, WritesOneA4PageOfOneJpegAndRemovesThePageImage) {
+TEST_F(LogFixture, WritesOneA4PageAsADocument) {
     const IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
     auto f = form(&lang);
     const QString pdf = dir.filePath("log report.pdf");
     ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", pdf));
     EXPECT_EQ(f->Labels.Text("LanglabTitle"), "LOG REPORT");
     EXPECT_FALSE(QFile::exists(dir.filePath("logReport.jpg")));
-    const TToolRun info = RunTool("pdfinfo", {pdf});
-    ASSERT_EQ(info.ExitCode, 0) << info.Output.toStdString();
-    EXPECT_TRUE(info.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")))
-        << info.Output.toStdString();
-    EXPECT_TRUE(info.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
-    EXPECT_TRUE(info.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")))
-        << info.Output.toStdString();
-    const TToolRun images = RunTool("pdfimages", {"-list", pdf});
-    ASSERT_EQ(images.ExitCode, 0);
-    EXPECT_TRUE(
-        images.Output.contains(QRegularExpression("image\\s+794\\s+1123\\s+rgb\\s+3\\s+8\\s+jpeg")))
-        << images.Output.toStdString();
-    EXPECT_EQ(images.Output.count("image"), 1);
+    // Title, captions with their ranges and the axis numbers are text.
+    ExpectDocumentPdf(pdf, {"LOG REPORT", "Information", "CCT : 2700 ~ 6500", "Acme", "0.32"});
     // A person looks at the page: LUMORA_SHOT_DIR gets it as PNG.
     const QString shots = qEnvironmentVariable("LUMORA_SHOT_DIR");
     if (!shots.isEmpty())
@@ -214,14 +203,15 @@ TEST_F(LogFixture, PageShowsTheSpectrumInItsColoursAndTheTrendLines) {
             greenish += c.green() > 150 && c.red() < 150 && c.blue() < 120;
         }
     EXPECT_GT(greenish, 500);
-    // Each trend chart carries its own line colour.
+    // Each trend chart carries its own line colour on the page.
     for (int k = 0; k < kLogReportColumns; ++k) {
-        const QImage& chart = f->Charts[k];
-        ASSERT_FALSE(chart.isNull());
+        ASSERT_EQ(f->ChartValues[k].size(), list.size());
         const QColor want = kLogReportLineColours[k];
+        const int top = kLogChartTop + k * kLogChartStep + kLogCaptionHeight;
         int hits = 0;
-        for (int y = 0; y < chart.height(); ++y)
-            for (int x = 0; x < chart.width(); ++x) hits += chart.pixelColor(x, y) == want;
+        for (int y = top; y < top + kLogChartHeight; ++y)
+            for (int x = kLogInfoRect.left(); x < kLogInfoRect.right(); ++x)
+                hits += page.pixelColor(x, y) == want;
         EXPECT_GT(hits, 20) << "chart " << k;
     }
 }
@@ -260,3 +250,41 @@ TEST_F(LogFixture, RefusedWritesAndShortColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of a chart picture that hold the line's colour.
+std::pair<int, int> LineRows(const QImage& chart, const QColor& colour) {
+    int top = chart.height(), bottom = -1;
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x)
+            if (chart.pixelColor(x, y) == colour) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return {top, bottom};
+}
+
+}  // namespace
+
+// Chromaticity columns change in their third decimal: the value axis fits
+// them, so the line spans most of the chart's height instead of lying flat.
+TEST(LogTrendChart, AxisFitsSmallValuesAndLeavesMissingOnesOut) {
+    EnsureGuiApplication();
+    const QColor red(255, 0, 0);
+    const struct {
+        const char* name;
+        std::vector<float> values;
+    } cases[] = {{"x", {0.3127f, 0.3131f, 0.3140f, 0.3122f}},
+                 {"v'", {0.4683f, 0.4690f, 0.4677f, 0.4686f}},
+                 {"CCT with a masked value", {6504, -999, 6550, 6480}},
+                 {"Duv with a NaN", {0.0021f, NAN, 0.0035f, 0.0030f}}};
+    for (const auto& c : cases) {
+        const QImage chart = DrawLogTrendChart(c.values, red, QSize(714, 92));
+        const auto [top, bottom] = LineRows(chart, red);
+        EXPECT_GT(bottom - top, 92 / 3) << c.name;
+    }
+    // Nothing but missing values: an empty chart, no line.
+    const QImage empty = DrawLogTrendChart({NAN, -999}, red, QSize(714, 92));
+    EXPECT_EQ(LineRows(empty, red).second, -1);
+}

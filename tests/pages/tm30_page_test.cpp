@@ -608,7 +608,7 @@ TEST_F(Tm30CaptureTest, ReportOfACaptureWritesBothPdfPages) {
     EXPECT_EQ(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
               (QStringList{"REP_p1.pdf", "REP_p2.pdf"}));
     for (const char* name : {"REP_p1.pdf", "REP_p2.pdf"})
-        ExpectOnePageA2JpegPdf(dir.filePath(QLatin1String(name)));
+        ExpectOnePageDocumentPdf(dir.filePath(QLatin1String(name)), {"Rf", "Rg"});
     EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
     // For a person: LUMORA_TM30_REPORT_DIR keeps copies of both pages.
     const QString keep = qEnvironmentVariable("LUMORA_TM30_REPORT_DIR");

@@ -101,8 +101,8 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     EXPECT_EQ(t.Date, "Date:null");
     EXPECT_EQ(t.Model, "Model NO. :  KX-2760_45");
     EXPECT_EQ(t.User, "User :  Ann");
-    EXPECT_EQ(t.Company, "TQRLabel:  ACME");  // no key in the file
-    EXPECT_EQ(t.LightSource, "TQRLabelLED");
+    EXPECT_EQ(t.Company, "Company:  ACME");  // no key in the file: English
+    EXPECT_EQ(t.LightSource, "Light Source :LED");
     EXPECT_EQ(t.Phone, "555");
     EXPECT_EQ(t.RfBox, "Rf 87.3");
     EXPECT_EQ(t.RgBox, "Rg 101.2");
@@ -278,7 +278,8 @@ TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
             EXPECT_EQ(written, (QStringList{base + "_p1.pdf", base + "_p2.pdf"})) << name;
             ASSERT_EQ(boxes.Shown.size(), 1) << boxes.Shown.join("|").toStdString();
             EXPECT_EQ(boxes.Shown[0], "M_BIN_SAVE_DONE");
-            for (const QString& file : written) ExpectOnePageA2JpegPdf(QDir(folder).filePath(file));
+            for (const QString& file : written)
+                ExpectOnePageDocumentPdf(QDir(folder).filePath(file), {"TM30 TEST REPORT"});
         }
         EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
 

@@ -120,11 +120,13 @@ TEST_F(ViewPpfdReportTest, Ht300nCaptureGivesOnePdfPageWithTheTypedTexts) {
     EXPECT_TRUE(info.contains(QRegularExpression("PDF version:\\s+1\\.4")));
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595 x 841 pts \\(A4\\)")));
+    // A document: the typed texts are text, no picture stands for the page.
+    const QString words = ToolOutput("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(words.contains("Ann Tester")) << words.toStdString();
+    EXPECT_TRUE(words.contains("Grow light")) << words.toStdString();
     const QString images = ToolOutput("pdfimages", {"-list", pdf});
-    EXPECT_EQ(images.count(QRegularExpression("\\n\\s+1\\s+\\d+\\s+image")), 1)
+    EXPECT_FALSE(images.contains(QRegularExpression("image\\s+1123\\s+1587")))
         << images.toStdString();
-    EXPECT_TRUE(
-        images.contains(QRegularExpression("image\\s+1123\\s+1587\\s+rgb\\s+3\\s+8\\s+jpeg")));
     EXPECT_FALSE(QFile::exists(QDir(dir_.path()).filePath("tmp.jpg")));
     EXPECT_EQ(forms_->Ppfd.Labels.Text("QRLabel21"), "Ann Tester");
     EXPECT_EQ(forms_->Ppfd.Labels.Text("QRLabel31"), "Grow light");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -13,10 +14,11 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "full_disk.h"
-#include "reports/jpeg_to_pdf.h"
 #include "reports/jpeg_writer.h"
+#include "reports/page_canvas.h"
 #include "reports/report_forms.h"
 #include "reports/report_test_support.h"
+#include "reports/save_page_as_pdf.h"
 
 namespace {
 
@@ -65,12 +67,13 @@ std::vector<Writer> Writers() {
          }},
         {"page as pdf",
          {"page.pdf"},
-         [](const QString& folder, const QString& work) {
-             const QString jpeg = work + QStringLiteral("/page.jpg");
-             return WriteJpegFile(SmallPicture(), jpeg) &&
-                    ConvertJpegToPdf(jpeg, folder + QStringLiteral("/page.pdf"));
+         [](const QString& folder, const QString&) {
+             return SavePageAsPdf(
+                 kA2PagePixels,
+                 [](QPainter& p) { p.drawImage(QRect(0, 0, 1587, 2245), SmallPicture()); },
+                 folder + QStringLiteral("/page.pdf"));
          }},
-        {"report of page images", {"rep_p1.pdf", "rep_p2.pdf"}, report(0)},
+        {"report on A4 sheets", {"rep_p1.pdf", "rep_p2.pdf"}, report(0)},
         {"report through the pdf writer", {"rep_p1.pdf", "rep_p2.pdf"}, report(1)},
     };
 }

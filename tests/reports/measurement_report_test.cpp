@@ -250,7 +250,7 @@ TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
     EXPECT_EQ(page.Labels.Text("QRLTit"), "PRUEFBERICHT");
     EXPECT_EQ(page.Labels.Text("QRLabel50"),
               "CRI values, only R1-R8 are used to calculate final CRI value");
-    EXPECT_EQ(page.Labels.Text("QRLPost"), "TQRLabel:  ");  // no key
+    EXPECT_EQ(page.Labels.Text("QRLPost"), "Postcode/town:  ");  // no key: English
     EXPECT_EQ(page.Labels.Text("QRlbCRI"), "CRI: -999.00");
 
     // A second export shows only its own texts.
@@ -267,14 +267,14 @@ TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
     CopyToField(item->Model, u"RX610T");
     info.LangIni = nullptr;
     page1.Fill(*item, info);
-    EXPECT_EQ(page1.Labels.Text("QRLMdl"), QString::fromUtf8("TQRLabel  RX610T_60°"));
-    EXPECT_EQ(page1.Labels.Text("QRLTime"), "TQRLabel09:08:07");
-    EXPECT_EQ(page1.Labels.Text("QRLDate"), "TQRLabel2026/12/14");
+    EXPECT_EQ(page1.Labels.Text("QRLMdl"), QString::fromUtf8("Model NO. :  RX610T_60°"));
+    EXPECT_EQ(page1.Labels.Text("QRLTime"), "Measure Time :09:08:07");
+    EXPECT_EQ(page1.Labels.Text("QRLDate"), "Date :2026/12/14");
     EXPECT_EQ(page1.Labels.Text("lab1931"), "CIE1931");
     EXPECT_EQ(page1.Labels.Text("vm3"), "umolm-2s-1");
     item->Result->IdText[0] = 0;
     page1.Fill(*item, info);
-    EXPECT_EQ(page1.Labels.Text("QRLMdl"), "TQRLabel  RX610T");
+    EXPECT_EQ(page1.Labels.Text("QRLMdl"), "Model NO. :  RX610T");
 }
 
 TEST(PlanckLocus, RowsMatchRobertsonsPoints) {
@@ -461,60 +461,41 @@ TEST(PageTwoCharts, RadarVerticesAndTheMirroredLowValues) {
     pts = RadarPoints(r, 400);
     EXPECT_EQ(pts[3], QPoint(53, 200));
     EXPECT_EQ(pts[7], QPoint(200, 19));
-    QImage white(10, 10, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    const QImage radar = DrawCriRadar(white, &r, 400);
+    const QImage radar = DrawCriRadar(&r, 400);
     for (const QPoint& p : {pts[3], pts[7], pts[15]})
         EXPECT_TRUE(IsBlue(radar.pixel(p))) << p.x() << "," << p.y();
-    // Without an item only the background.
-    EXPECT_EQ(CountColour(DrawCriRadar(white, nullptr, 400), Qt::white), 400 * 400);
+    // Without an item only the background: no blue vertex.
+    const QImage background = DrawCriRadar(nullptr, 400);
+    for (const QPoint& p : {pts[3], pts[7], pts[15]})
+        EXPECT_FALSE(IsBlue(background.pixel(p))) << p.x() << "," << p.y();
 }
 
 // ---- whole exports ------------------------------------------------------------
 
-TEST(MeasurementReportExport, BothPagesAsOnePageA4PdfsAndFailuresReported) {
+TEST(MeasurementReportExport, BothPagesAsOnePageA4DocumentsAndFailuresReported) {
     EnsureGuiApplication();
     qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
     QTemporaryDir dir;
-    const QString settings = dir.filePath("settings");
-    ASSERT_TRUE(QDir().mkpath(settings));
     TMeasurementReportForms forms;
-    forms.SetFolder(settings);
     // The pictures are read by the first report, not when the forms are made.
     EXPECT_FALSE(forms.PicturesLoaded());
     EXPECT_TRUE(forms.Pictures.Cie1931.isNull());
     const ItemPtr item = FixedItem();
     TQRItemInfo info;
     info.FileName = dir.filePath("rep");
-    // A stale page image is replaced and removed.
-    ASSERT_TRUE(WriteAll(QDir(settings).filePath("logReport.jpg"), "stale"));
+    info.BasicNames = {"CCT", "LUX", "x", "y", "CRI"};
     ASSERT_TRUE(forms.ExportReport(*item, info, 1));
     ASSERT_TRUE(forms.PicturesLoaded());
     ASSERT_FALSE(forms.Pictures.Logo.isNull());
     EXPECT_EQ(forms.Pictures.Cie1931.size(), QSize(kDiagramSide, kDiagramSide));
-    for (const char* name : {"rep_p1.pdf", "rep_p2.pdf"}) {
-        const QString path = dir.filePath(name);
-        const TToolRun pdfinfo = RunTool("pdfinfo", {path});
-        ASSERT_EQ(pdfinfo.ExitCode, 0) << name;
-        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")));
-        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
-        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
-        const TToolRun images = RunTool("pdfimages", {"-list", path});
-        EXPECT_TRUE(images.Output.contains(
-            QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
-            << images.Output.toStdString();
-    }
-    EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
+    // Headings, names and measured values are text.
+    ExpectDocumentPdf(dir.filePath("rep_p1.pdf"), {"CCT", "Spectrum", "CIE1931", "5000"});
+    ExpectDocumentPdf(dir.filePath("rep_p2.pdf"), {"CRI", "R15", "TLCI", "CQS Q values"});
 
-    // A folder that cannot be written, or no settings folder: false.
+    // A folder that cannot be written: false, nothing written.
     info.FileName = dir.filePath("missing/rep");
     EXPECT_FALSE(forms.ExportReport(*item, info, 1));
-    forms.SetFolder(QString());
-    qputenv("LUMORA_CONFIG_DIR", "");
-    info.FileName = dir.filePath("rep2");
-    EXPECT_FALSE(forms.ExportReport(*item, info, 1));
-    EXPECT_FALSE(QFile::exists(dir.filePath("rep2_p1.pdf")));
-    qunsetenv("LUMORA_CONFIG_DIR");
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/rep_p1.pdf")));
 
     // A non-zero export kind: the same pages through the PDF writer, text kept.
     info.ExportKind = 1;

@@ -147,7 +147,7 @@ TEST(PpfdReport, MarkerMemoAndPeakLabel) {
     EXPECT_EQ(form.Labels.Text("QRLabel31"), "LED");
     EXPECT_EQ(form.Labels.Text("QRLabel27"), "2020/05/01 13:45:07");
     EXPECT_EQ(form.Labels.Text("QRLabel29"), "HT300N");
-    EXPECT_EQ(form.Labels.Text("QRLUser"), "TQRLabel");  // no language file
+    EXPECT_EQ(form.Labels.Text("QRLUser"), "User :");  // no language file: English
     EXPECT_EQ(form.Labels.Text("QRLabel6"), "CIE1931");
     ASSERT_TRUE(form.PeakLabelShown);
     EXPECT_EQ(form.PeakLabel, "Max = 12.50(mW/m2)");
@@ -304,14 +304,7 @@ TEST_F(ReportCaptureTest, Ht300nCaptureGivesOnePagePdfWithTheTypedTexts) {
     EXPECT_EQ(forms.Ppfd.Labels.Text("QRLUser"), "User :");
     EXPECT_EQ(forms.Ppfd.Labels.Text("QRLTit"), "SPECTRUM TEST REPORT");
     const QString pdf = dir.filePath("grow.pdf");
-    const TToolRun pdfinfo = RunTool("pdfinfo", {pdf});
-    EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")));
-    EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
-    EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
-    const TToolRun images = RunTool("pdfimages", {"-list", pdf});
-    EXPECT_TRUE(images.Output.contains(
-        QRegularExpression("image\\s+1123\\s+1587\\s+rgb\\s+3\\s+8\\s+jpeg")))
-        << images.Output.toStdString();
+    ExpectDocumentPdf(pdf, {"SPECTRUM TEST REPORT", "User :", "Ann Tester", "Grow light", "PPFD"});
     EXPECT_FALSE(QFile::exists(dir.filePath("tmp.jpg")));
     forms.Single.PageCounter = 7;
     reports.EndBatch();

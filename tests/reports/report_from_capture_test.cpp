@@ -65,18 +65,7 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
     EXPECT_EQ(forms.Page1.Labels.Text("QRLMdl"), QString::fromUtf8("Model NO. :  RX610T_60°"));
     EXPECT_EQ(forms.Page1.Labels.Text("QRLUser"), "User :  Ann Tester");
 
-    for (const QString& path : files) {
-        const TToolRun pdfinfo = RunTool("pdfinfo", {path});
-        ASSERT_EQ(pdfinfo.ExitCode, 0) << path.toStdString();
-        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")));
-        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
-        EXPECT_TRUE(pdfinfo.Output.contains(QRegularExpression("Page size:\\s+595 x 841 pts")));
-        const TToolRun images = RunTool("pdfimages", {"-list", path});
-        EXPECT_TRUE(images.Output.contains(
-            QRegularExpression("image\\s+1587\\s+2245\\s+rgb\\s+3\\s+8\\s+jpeg")))
-            << images.Output.toStdString();
-        EXPECT_EQ(images.Output.count(QStringLiteral("jpeg")), 1);
-    }
+    for (const QString& path : files) ExpectDocumentPdf(path, {"Ann Tester", "RX610T"});
     EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
 
     const QByteArray keep = qgetenv("LUMORA_KEEP_REPORTS");

@@ -49,3 +49,42 @@ inline bool WriteAll(const QString& path, const QByteArray& data) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
+
+// A report page written as a document: PDF 1.4, one page of the given size
+// in points, no picture standing for the page (at most maxImages pictures:
+// logos and diagram backgrounds), every given text found by pdftotext and
+// every font embedded (pdffonts).
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+inline void ExpectDocumentPdf(const QString& path, const QStringList& texts,
+                              const QString& pageSize = QStringLiteral("595 x 841 pts"),
+                              int maxImages = 20) {
+    SCOPED_TRACE(path.toStdString());
+    const TToolRun info = RunTool("pdfinfo", {path});
+    ASSERT_EQ(info.ExitCode, 0) << info.Output.toStdString();
+    EXPECT_TRUE(info.Output.contains(QRegularExpression("PDF version:\\s+1\\.4")))
+        << info.Output.toStdString();
+    EXPECT_TRUE(info.Output.contains(QRegularExpression("Pages:\\s+1\\n")));
+    EXPECT_TRUE(
+        info.Output.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + pageSize)))
+        << info.Output.toStdString();
+    const TToolRun words = RunTool("pdftotext", {path, "-"});
+    for (const QString& text : texts)
+        EXPECT_TRUE(words.Output.contains(text))
+            << "missing " << text.toStdString() << " in " << words.Output.toStdString();
+    const TToolRun fonts = RunTool("pdffonts", {path});
+    const QStringList lines = fonts.Output.split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_FALSE(lines.isEmpty()) << fonts.Output.toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(
+            QRegularExpression("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$")))
+            << "not embedded: " << line.toStdString();
+    const TToolRun images = RunTool("pdfimages", {"-list", path});
+    EXPECT_LE(images.Output.count(QRegularExpression("\\n\\s*\\d+\\s+\\d+\\s+image")), maxImages)
+        << images.Output.toStdString();
+    EXPECT_FALSE(images.Output.contains(QRegularExpression("image\\s+1587\\s+2245")))
+        << images.Output.toStdString();
+}

@@ -1,0 +1,49 @@
+// The look of a chart the draw functions share: background, grid, axis and
+// label colours and the fonts of the tick labels, marks and titles.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+
+struct TChartStyle {
+    QColor Background = Qt::white;
+    QColor Grid{225, 225, 225};
+    QColor Axis = Qt::black;
+    QColor Labels = Qt::black;
+    QFont Font;       // tick labels
+    QFont MarkFont;   // the bars' value marks
+    QFont TitleFont;  // axis titles
+};
+
+// A value axis whose ends and step are numbers read at a glance: the step is
+// 1, 2, 2.5 or 5 times a power of ten, the ends multiples of the step around
+// lo..hi, at most maxSteps steps. A flat or empty range gets a band of one
+// step around its value; a range that is not finite gives 0..1.
+struct TNiceRange {
+    double Bottom = 0, Top = 1, Step = 1;
+};
+TNiceRange NiceRange(double lo, double hi, int maxSteps);
+
+// The text of a tick value: at most four significant digits, no "-0".
+QString TickText(double value);
+
+class QPainter;
+
+// The plot area of a chart in box, with room at the left for the value
+// labels and the left title and at the bottom for bottomRoom pixels of
+// category or index labels and the bottom title; the background, the grid
+// at the value ticks, the value labels, the titles and the axis lines drawn.
+struct TPlotArea {
+    QRectF Plot;
+    TNiceRange Range;
+    double ToY(double value) const {
+        return Plot.bottom() - (value - Range.Bottom) / (Range.Top - Range.Bottom) * Plot.height();
+    }
+};
+TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range,
+                         const QString& leftTitle, const QString& bottomTitle, double bottomRoom,
+                         const TChartStyle& style);
+
+// Whether a value is drawn: finite and not the missing mark -999.
+bool IsDrawnValue(double value);

@@ -1,0 +1,402 @@
+// Every report page and every shared drawing rendered from a fixed
+// measurement (the CIE F2 test spectrum, every quantity computed) and from
+// the same measurement with its quantities missing (-999) or not numbers,
+// each compared with its golden picture.
+#include "golden.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/store/log_item.h"
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
+#include "draw/bar_chart.h"
+#include "draw/cri_radar.h"
+#include "draw/rf_rg_plot.h"
+#include "draw/trend_chart.h"
+#include "log/log_report.h"
+#include "pages/cri_radar.h"
+#include "pages/cri_rules.h"
+#include "pages/tm30_page_rules.h"
+#include "pages/tm30_report.h"
+#include "pages/tm30_vector_panel.h"
+#include "reports/measurement_report.h"
+#include "reports/page_canvas.h"
+#include "reports/ppfd_report.h"
+#include "reports/report_forms.h"
+
+namespace {
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "test_draw";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+enum class TVariant { Measured, Missing, NotANumber };
+
+const char* Suffix(TVariant v) {
+    switch (v) {
+        case TVariant::Measured:
+            return "";
+        case TVariant::Missing:
+            return "-missing";
+        case TVariant::NotANumber:
+            return "-nan";
+    }
+    return "";
+}
+
+template <typename T, size_t N>
+void Fill(T (&values)[N], float v) {
+    std::fill_n(reinterpret_cast<float*>(values), sizeof(values) / sizeof(float), v);
+}
+
+// Every quantity a report or drawing shows set to v; a value that is not a
+// number also reaches a few points of the spectrum.
+void Spoil(TMeasureResult& r, float v) {
+    for (float* f : {&r.CriRa,
+                     &r.CqsQa,
+                     &r.Tlci,
+                     &r.Rg,
+                     &r.Rf,
+                     &r.Gai,
+                     &r.DominantWl,
+                     &r.Lux,
+                     &r.Duv,
+                     &r.DeltaX,
+                     &r.DeltaY,
+                     &r.DeltaUp,
+                     &r.DeltaVp,
+                     &r.Purity,
+                     &r.FootCandles,
+                     &r.Pfd,
+                     &r.Ppfd,
+                     &r.PfdUv,
+                     &r.PfdB,
+                     &r.PfdG,
+                     &r.PfdR,
+                     &r.PfdFr,
+                     &r.PfdBgRatio,
+                     &r.PfdRfrRatio,
+                     &r.PfdCustom,
+                     &r.LuxPhotopic,
+                     &r.LuxScotopic,
+                     &r.SpRatio,
+                     &r.Irradiance,
+                     &r.BluePercent,
+                     &r.BlueRatio,
+                     &r.MelIrradiance,
+                     &r.MelDaylightLux,
+                     &r.MelanopicLux,
+                     &r.MelanopicRatio,
+                     &r.PctFlicker,
+                     &r.PeakWl,
+                     &r.Tm30Cct})
+        *f = v;
+    Fill(r.Xyz, v);
+    Fill(r.Yxy, v);
+    Fill(r.Xyz10, v);
+    Fill(r.Yxy10, v);
+    Fill(r.Yuv, v);
+    Fill(r.Yupvp, v);
+    Fill(r.Yupvp10, v);
+    Fill(r.CriR, v);
+    Fill(r.CqsQ, v);
+    Fill(r.TlciPatch, v);
+    Fill(r.RfHue, v);
+    Fill(r.ChromaShift, v);
+    Fill(r.HueShift, v);
+    Fill(r.Tm30RfSample, v);
+    Fill(r.Tm30RefHuePoint, v);
+    Fill(r.Tm30TestHuePoint, v);
+    if (std::isnan(v)) {
+        r.PeakValue = v;
+        for (int i = 0; i < r.Spectrum->Count; i += 37) r.Spectrum->Values[i] = v;
+    }
+}
+
+struct TItemDeleter {
+    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
+};
+using ItemPtr = std::unique_ptr<TSPTankItem, TItemDeleter>;
+
+ItemPtr Measurement(TVariant variant, const char16_t* model = u"KX-2760") {
+    ItemPtr item(NewTankItem());
+    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/CIE_F2.tsv");
+    std::string header;
+    std::getline(in, header);
+    TSpectrum& s = *item->Result->Spectrum;
+    float w, v;
+    int n = 0;
+    while (in >> w >> v && n < kSpectrumCapacity) {
+        if (n == 0) s.StartNm = w;
+        s.EndNm = w;
+        s.Values[n++] = v;
+    }
+    s.Count = n;
+    s.Scale = 1;
+    EXPECT_GT(n, 100) << "test spectrum missing";
+    SpcComputeAll(item->Result);
+    CopyToField(item->Model, model);
+    CopyToField(item->Time, u"2024/05/06_07:08:09");
+    std::strcpy(item->Result->IdText, "A1232");
+    if (variant == TVariant::Missing) Spoil(*item->Result, -999.0f);
+    if (variant == TVariant::NotANumber) Spoil(*item->Result, NAN);
+    return item;
+}
+
+TQRItemInfo Record() {
+    TQRItemInfo info;
+    info.BasicNames = {"CCT", "LUX", "x", "y", "CRI"};
+    info.Company = QStringLiteral("Acme Lighting");
+    info.Address = QStringLiteral("1 Road");
+    info.PostcodeTown = QStringLiteral("12345 Town");
+    info.TestLocation = QStringLiteral("Lab 2");
+    info.UserName = QStringLiteral("Ann");
+    info.LightSource = QStringLiteral("F2 lamp");
+    info.Phone = QStringLiteral("555-0101");
+    info.Memo = QStringLiteral("shelf 3");
+    return info;
+}
+
+// A page of pagePixels drawn by paint at the golden's width.
+QImage RenderPage(QSize pagePixels, int width, const std::function<void(QPainter&)>& paint) {
+    const double scale = static_cast<double>(width) / pagePixels.width();
+    QImage image(width, static_cast<int>(std::lround(pagePixels.height() * scale)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(scale, scale);
+    paint(p);
+    return image;
+}
+
+QImage RenderDrawing(QSize size, const std::function<void(QPainter&)>& paint) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return image;
+}
+
+constexpr int kPageWidth = 480;
+
+class GoldenTest : public ::testing::TestWithParam<TVariant> {
+protected:
+    void SetUp() override {
+        EnsureApp();
+        // The pictures the build draws beside the program.
+        qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+        variant = GetParam();
+    }
+    void TearDown() override { qunsetenv("LUMORA_RESOURCE_DIR"); }
+    QString Name(const char* base) const {
+        return QLatin1String(base) + QLatin1String(Suffix(variant));
+    }
+    TVariant variant = TVariant::Measured;
+};
+
+TEST_P(GoldenTest, MeasurementReportPages) {
+    const ItemPtr item = Measurement(variant);
+    const TQRItemInfo info = Record();
+    TMeasurementReportForms forms;
+    forms.Page1.Fill(*item, info);
+    ExpectMatchesGolden(
+        RenderPage(kA2PagePixels, kPageWidth, [&](QPainter& p) { forms.Page1.Paint(p); }),
+        Name("measurement-p1"));
+    forms.Page2.Fill(*item, info);
+    ExpectMatchesGolden(
+        RenderPage(kA2PagePixels, kPageWidth, [&](QPainter& p) { forms.Page2.Paint(p); }),
+        Name("measurement-p2"));
+}
+
+TEST_P(GoldenTest, PpfdReportPages) {
+    const ItemPtr item = Measurement(variant, u"HT300N");
+    const TPpfdRow row{QStringLiteral("shelf 3"), QStringLiteral("545"), QStringLiteral("1.25")};
+    TspQRItemPPF form;
+    form.FillReport(*item, row, QStringLiteral("Ann"), QStringLiteral("Grow light"));
+    ExpectMatchesGolden(RenderPage(kA3PagePixels, kPageWidth, [&](QPainter& p) { form.Paint(p); }),
+                        Name("ppfd"));
+    TspQRItemPPF_zarel partner;
+    partner.FillReport(*item, row, QStringLiteral("Ann"), QStringLiteral("Grow light"));
+    ExpectMatchesGolden(
+        RenderPage(kA3PagePixels, kPageWidth, [&](QPainter& p) { partner.Paint(p); }),
+        Name("ppfd-partner"));
+}
+
+TEST_P(GoldenTest, Tm30ReportPages) {
+    const ItemPtr item = Measurement(variant);
+    const TQRItemInfo info = Record();
+    const QImage wheel = LoadTm30Picture();
+    ExpectMatchesGolden(
+        RenderPage(kA2PagePixels, kPageWidth,
+                   [&](QPainter& p) { PaintTm30ReportPage1(p, *item, info, wheel, {}); }),
+        Name("tm30-p1"));
+    ExpectMatchesGolden(RenderPage(kA2PagePixels, kPageWidth,
+                                   [&](QPainter& p) { PaintTm30ReportPage2(p, *item, info); }),
+                        Name("tm30-p2"));
+}
+
+class SilentReportInfo final : public TReportInfoDialog {
+public:
+    void BindInfo(TQRItemInfo* info) override { bound_ = info; }
+    void ShowModal() override {
+        if (bound_) *bound_ = Record();
+    }
+
+private:
+    TQRItemInfo* bound_ = nullptr;
+};
+
+TEST_P(GoldenTest, LogReportPage) {
+    // Twenty log items of a slowly warming lamp; item 7 carries the variant.
+    std::vector<std::unique_ptr<TLogTankItem>> owned;
+    std::vector<TLogTankItem*> items;
+    TLogReportColumns columns;
+    const char* names[] = {"LUX", "CCT", "x", "y", "v'"};
+    const char* units[] = {" lx", " K", "", "", ""};
+    for (int c = 0; c < kLogReportColumns; ++c) {
+        columns[c].Name = QLatin1String(names[c]);
+        columns[c].Unit = QLatin1String(units[c]);
+    }
+    const ItemPtr measured = Measurement(variant);
+    for (int i = 0; i < 20; ++i) {
+        auto item = std::make_unique<TLogTankItem>();
+        CopyToField(item->Model, u"KX-2760");
+        CopyToField(item->Time, u"2024/05/06_12:34:56");
+        item->Result.Spectrum = *measured->Result->Spectrum;
+        item->Result.PeakValue = measured->Result->PeakValue;
+        const double t = i / 19.0;
+        const float spoilt = variant == TVariant::Missing ? -999.0f : NAN;
+        const bool bad = variant != TVariant::Measured && i == 7;
+        const float values[] = {static_cast<float>(520 + 30 * t), static_cast<float>(4100 + 60 * t),
+                                static_cast<float>(0.3721 - 0.0012 * t),
+                                static_cast<float>(0.3751 - 0.0009 * t),
+                                static_cast<float>(0.4981 - 0.0007 * t)};
+        for (int c = 0; c < kLogReportColumns; ++c)
+            columns[c].Values.push_back(bad ? spoilt : values[c]);
+        items.push_back(item.get());
+        owned.push_back(std::move(item));
+    }
+    SilentReportInfo dialog;
+    TlogReportForm form(nullptr, nullptr, 1);
+    form.ReportInfo = &dialog;
+    form.DecimalSeparator = '.';
+    QTemporaryDir dir;
+    ASSERT_TRUE(form.ExportReport(columns, items, nullptr, QStringLiteral("ENG"),
+                                  dir.filePath(QStringLiteral("log.pdf"))));
+    ExpectMatchesGolden(RenderPage(kA4PagePixels, kPageWidth, [&](QPainter& p) { form.Paint(p); }),
+                        Name("log-report"));
+}
+
+TEST_P(GoldenTest, Drawings) {
+    const ItemPtr item = Measurement(variant);
+    const TMeasureResult& r = *item->Result;
+    // The report's CRI bars and radar.
+    ExpectMatchesGolden(DrawBarChart(BarChartData(TBarChartKind::Cri, r, '.'), QSize(520, 400)),
+                        Name("cri-bars"));
+    ExpectMatchesGolden(DrawCriRadar(&r, 400), Name("cri-radar-paper"));
+    // The page's radar.
+    ExpectMatchesGolden(
+        RenderDrawing(QSize(300, 300),
+                      [&](QPainter& p) {
+                          std::array<QPoint, 16> points;
+                          const TCriRadarGeometry g(300, 300);
+                          for (int i = 0; i < 16; ++i)
+                              points[i] = g.Vertex(i, TCriRadarGeometry::SpokeValue(r, i));
+                          DrawCriRadar(p, QRectF(0, 0, 300, 300), ScreenCriRadarStyle(), &points);
+                      }),
+        Name("cri-radar-screen"));
+    // TM-30: the hue bars, the Rf-Rg plot and the colour vector graphic.
+    TChartStyle style = ReportChartStyle();
+    TBarChart hue;
+    hue.Bars = RfHueBars(r);
+    for (int j = 1; j <= 16; ++j) hue.Categories << QString::number(j);
+    hue.BottomTitle = QStringLiteral("Hue Angle Bin(j)");
+    hue.LeftTitle = QStringLiteral("Fidelity Index, Rfh,j");
+    ExpectMatchesGolden(
+        RenderDrawing(QSize(400, 400),
+                      [&](QPainter& p) { DrawBarChart(p, QRectF(0, 0, 400, 400), hue, style); }),
+        Name("tm30-hue-bars"));
+    ExpectMatchesGolden(RenderDrawing(QSize(400, 360),
+                                      [&](QPainter& p) {
+                                          DrawRfRgPlot(p, QRectF(0, 0, 400, 360), r.Rf, r.Rg,
+                                                       RfRgLabel(r.Rf, r.Rg), Qt::red, style);
+                                      }),
+                        Name("tm30-rf-rg"));
+    THuePoints reference{}, test{};
+    for (int i = 0; i < 16; ++i) {
+        reference[i] = {r.Tm30RefHuePoint[i][0], r.Tm30RefHuePoint[i][1]};
+        test[i] = {r.Tm30TestHuePoint[i][0], r.Tm30TestHuePoint[i][1]};
+    }
+    QImage vector = LoadTm30Picture().scaled(400, 400).convertToFormat(QImage::Format_RGB32);
+    DrawReportVectorGraphic(vector, reference, test);
+    ExpectMatchesGolden(vector, Name("tm30-vector"));
+    // A log trend chart of chromaticity values.
+    std::vector<float> trend;
+    for (int i = 0; i < 30; ++i) trend.push_back(r.Yxy[1] + 0.0004f * std::sin(i * 0.4f));
+    ExpectMatchesGolden(DrawLogTrendChart(trend, QColor(0, 0, 255), QSize(714, 92)),
+                        Name("log-trend"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, GoldenTest,
+                         ::testing::Values(TVariant::Measured, TVariant::Missing,
+                                           TVariant::NotANumber),
+                         [](const ::testing::TestParamInfo<TVariant>& info) {
+                             return info.param == TVariant::Measured  ? std::string("Measured")
+                                    : info.param == TVariant::Missing ? std::string("Missing")
+                                                                      : std::string("NotANumber");
+                         });
+
+}  // namespace
+
+#include <gtest/gtest-spi.h>
+
+namespace {
+
+// A rendering that differs from its golden fails and leaves the rendered and
+// the difference picture beside the test's output.
+TEST(GoldenCompare, ADifferenceFailsAndWritesBothPictures) {
+    if (qEnvironmentVariableIsSet("LUMORA_RENDER_GOLDENS")) GTEST_SKIP() << "rendering goldens";
+    EnsureApp();
+    const ItemPtr item = Measurement(TVariant::Measured);
+    QImage bars =
+        DrawBarChart(BarChartData(TBarChartKind::Cri, *item->Result, '.'), QSize(520, 400));
+    ExpectMatchesGolden(bars, QStringLiteral("cri-bars"));
+    // A few pixels within the tolerance still match.
+    for (int x = 0; x < 20; ++x) bars.setPixel(x, 0, qRgb(0, 0, 0));
+    ExpectMatchesGolden(bars, QStringLiteral("cri-bars"));
+    const QDir out(QDir::current().filePath(QStringLiteral("golden-diff")));
+    QFile::remove(out.filePath(QStringLiteral("cri-bars.diff.png")));
+    {
+        QPainter p(&bars);
+        p.fillRect(QRect(100, 100, 60, 60), Qt::black);
+    }
+    EXPECT_NONFATAL_FAILURE(ExpectMatchesGolden(bars, QStringLiteral("cri-bars")), "pixels differ");
+    const QImage diff(out.filePath(QStringLiteral("cri-bars.diff.png")));
+    ASSERT_FALSE(diff.isNull());
+    EXPECT_EQ(diff.pixel(130, 130), qRgb(255, 0, 0));
+    EXPECT_EQ(QImage(out.filePath(QStringLiteral("cri-bars.rendered.png"))).pixel(130, 130),
+              qRgb(0, 0, 0));
+}
+
+}  // namespace
