@@ -219,6 +219,7 @@ TEST_P(GoldenTest, MeasurementReportPages) {
     const ItemPtr item = Measurement(variant);
     const TQRItemInfo info = Record();
     TMeasurementReportForms forms;
+    forms.LoadPictures();
     forms.Page1.Fill(*item, info);
     ExpectMatchesGolden(
         RenderPage(kA2PagePixels, kPageWidth, [&](QPainter& p) { forms.Page1.Paint(p); }),
