@@ -11,11 +11,16 @@
 
 namespace {
 
-QColor fillColour(float nm) {
-    const TColor c = WavelengthToColor(nm);
-    QColor colour(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-    colour.setAlphaF(kSpectrumFillOpacity);
+QColor fillColour(const TSpectrumCurve& curve, size_t i) {
+    QColor colour;
+    if (!curve.Colours.empty()) {
+        colour = curve.Colours[i];
+    } else {
+        const TColor c = WavelengthToColor(curve.ColourNm[i]);
+        colour = QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                        static_cast<int>((c >> 16) & 0xFF));
+    }
+    colour.setAlphaF(std::clamp(curve.Opacity, 0.0, 1.0));
     return colour;
 }
 
@@ -30,15 +35,16 @@ QPointF TSpectrumFrame::ToPixel(double nm, double value) const {
 }
 
 void DrawSpectrumFill(QPainter& p, const TSpectrumFrame& frame, const TSpectrumCurve& curve) {
-    const size_t n = std::min(curve.Points.size(), curve.ColourNm.size());
+    const size_t n = std::min(curve.Points.size(),
+                              curve.Colours.empty() ? curve.ColourNm.size() : curve.Colours.size());
     if (n < 2 || std::none_of(curve.Points.begin(), curve.Points.begin() + n,
                               [](const QPointF& q) { return drawnValue(q.y()) != 0; }))
         return;
     constexpr double kFar = 1e6;
     const double base = frame.ToPixel(frame.X0, std::max(frame.Y0, 0.0)).y();
     // One area under the whole curve, its brush a horizontal gradient of a
-    // stop per point in the colour of the point's wavelength: no seams
-    // between the steps at any zoom.
+    // band per point in the point's colour: no seams between the bands at any
+    // zoom.
     QPainterPath area;
     double first = 0, last = 0;
     bool open = false;
@@ -59,12 +65,24 @@ void DrawSpectrumFill(QPainter& p, const TSpectrumFrame& frame, const TSpectrumC
     area.lineTo(last, base);
     area.closeSubpath();
     QLinearGradient gradient(first, 0, last, 0);
+    QGradientStops stops;
+    const auto at = [&](size_t i) {
+        return (frame.ToPixel(curve.Points[i].x(), 0).x() - first) / (last - first);
+    };
+    constexpr double kEdge = 1e-7;
     for (size_t i = 0; i < n; ++i) {
-        const double x = frame.ToPixel(curve.Points[i].x(), 0).x();
-        if (std::isfinite(x))
-            gradient.setColorAt(std::clamp((x - first) / (last - first), 0.0, 1.0),
-                                fillColour(curve.ColourNm[i]));
+        const double x = at(i);
+        if (!std::isfinite(x)) continue;
+        const double from = i > 0 && std::isfinite(at(i - 1)) ? (at(i - 1) + x) / 2 : x;
+        const double to = i + 1 < n && std::isfinite(at(i + 1)) ? (x + at(i + 1)) / 2 : x;
+        const QColor colour = fillColour(curve, i);
+        const double a = std::clamp(i > 0 ? from + kEdge : from, 0.0, 1.0);
+        const double b = std::clamp(to, 0.0, 1.0);
+        if (!stops.isEmpty() && a < stops.back().first) continue;
+        stops.append({a, colour});
+        if (b > a) stops.append({b, colour});
     }
+    gradient.setStops(stops);
     p.save();
     p.setClipRect(frame.Plot, Qt::IntersectClip);
     p.setPen(Qt::NoPen);

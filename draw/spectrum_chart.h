@@ -1,9 +1,11 @@
 // The spectrum curve with its wavelength-coloured fill, as the spectrum page
 // and the reports draw it: the area under the curve, each point in the
-// display colour of its own wavelength (WavelengthToColor), 20 % transparent. The reports draw it
+// display colour of its own wavelength (WavelengthToColor), 20 % transparent
+// unless the caller says otherwise. The reports draw it
 // inside a whole chart with its value grid, wavelength labels and titles.
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -16,6 +18,8 @@ class QPainter;
 struct TSpectrumCurve {
     std::vector<QPointF> Points;  // (nm, value) by rising wavelength
     std::vector<float> ColourNm;  // the wavelength whose colour point i takes
+    std::vector<QColor> Colours;  // when set: the colour of point i, instead of ColourNm's
+    double Opacity = 0.8;
 };
 
 // Where (nm, value) lands: x0..x1 nm across the plot, y0..y1 up it.
@@ -25,11 +29,10 @@ struct TSpectrumFrame {
     QPointF ToPixel(double nm, double value) const;
 };
 
-// Opacity of the fill.
-inline constexpr double kSpectrumFillOpacity = 0.8;
-
-// The area under the curve down to the value 0, clipped to the plot. Values
-// that are not finite or are the missing mark -999 count as 0.
+// The area under the curve down to the value 0, clipped to the plot; each
+// point's colour fills the band from halfway to the point before to halfway
+// to the point after. Values that are not finite or are the missing mark
+// -999 count as 0.
 void DrawSpectrumFill(QPainter& p, const TSpectrumFrame& frame, const TSpectrumCurve& curve);
 
 struct TSpectrumChart {
