@@ -82,6 +82,7 @@ public:
         curve_ = std::move(curve);
         update();
     }
+    const TSpectrumCurve& Curve() const { return curve_; }
     void PlotChanged() { prepareGeometryChange(); }
     QRectF boundingRect() const override { return chart_->plotArea(); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
@@ -324,15 +325,21 @@ void TOmlexSptm::ShowFill(TSPTankItem* item) {
     fill_->upperSeries()->replace(points);
     fill_->setVisible(true);
     AttachSeries(fill_);
+    ShowCurveFill(points, item->Result->Spectrum->StartNm, 0.8);
+}
+
+void TOmlexSptm::ShowCurveFill(const QList<QPointF>& points, float startNm, double opacity) {
     // Each nanometre in its own colour.
     TSpectrumCurve curve;
+    curve.Opacity = opacity;
     curve.Points.assign(points.begin(), points.end());
-    const float s = item->Result->Spectrum->StartNm;
     for (int i = 0; i < static_cast<int>(points.size()); ++i)
-        curve.ColourNm.push_back(s + static_cast<float>(i));
+        curve.ColourNm.push_back(startNm + static_cast<float>(i));
     fillItem_->SetCurve(std::move(curve));
     fillItem_->setVisible(true);
 }
+
+const TSpectrumCurve& TOmlexSptm::FillCurve() const { return fillItem_->Curve(); }
 
 void TOmlexSptm::ClearFill() {
     fill_->upperSeries()->clear();

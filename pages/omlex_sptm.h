@@ -28,6 +28,7 @@ class QValueAxis;
 class TColorDialog;
 class TColumnDecimator;
 class TSpectrumFillItem;
+struct TSpectrumCurve;
 class TSPTankQMgr;
 struct TMeasureResult;
 struct TSPTankItem;
@@ -84,6 +85,10 @@ public:
     void ReplotAll();
     void ShowFill(TSPTankItem* item);
     void ClearFill();
+    // The wavelength-coloured fill under points, one a nanometre from
+    // startNm, at the opacity (ShowFill's is the current item's at 0.8).
+    void ShowCurveFill(const QList<QPointF>& points, float startNm, double opacity);
+    const TSpectrumCurve& FillCurve() const;
     void ClearPlantCurve();
     bool ShowPlantCurve(int index);
 
