@@ -16,6 +16,7 @@
 #include "colour/wavelength_color.h"
 #include "draw/bar_chart.h"
 #include "draw/rf_rg_plot.h"
+#include "draw/spectrum_chart.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_vector_panel.h"
 #include "reports/page_canvas.h"
@@ -356,17 +357,15 @@ QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size,
         p.drawText(QRect(x - 30, plot.bottom() + 4, 60, 20), Qt::AlignHCenter, QString::number(nm));
         p.setPen(QPen(QColor(210, 210, 210), 1));
     }
-    // The area: one column per nanometre in the wavelength's colour.
+    // The area: each nanometre in its own colour, opaque.
+    TSpectrumCurve curve;
+    curve.Opacity = 1;
     for (int i = 0; i <= n; ++i) {
         const double v = static_cast<double>(spectrum->Values[i]) * peak;
-        if (!std::isfinite(v) || v <= 0.0) continue;
-        const int left = static_cast<int>(xPix(start + i - 0.5));
-        const int right = static_cast<int>(std::ceil(xPix(start + i + 0.5)));
-        const int y = static_cast<int>(yPix(std::min(v, top)));
-        p.fillRect(QRect(QPoint(std::max(left, plot.left()), y),
-                         QPoint(std::min(right, plot.right()), plot.bottom())),
-                   colourOf ? colourOf(start + i) : wavelengthColour(start + i));
+        curve.Points.emplace_back(start + i, std::isfinite(v) ? std::min(v, top) : 0.0);
+        curve.Colours.push_back(colourOf ? colourOf(start + i) : wavelengthColour(start + i));
     }
+    DrawSpectrumFill(p, TSpectrumFrame{plot, x0, x1, 0.0, top * 1.1}, curve);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(plot);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "draw/bar_chart.h"
+#include "draw/spectrum_chart.h"
 
 class IniFile;
 class QPainter;
@@ -128,7 +129,7 @@ public:
 
     std::array<QString, 5> BasicNames, BasicValues;
     std::vector<TFeatureField> Fields;
-    QImage Spectrum;
+    TSpectrumChart Spectrum;
     // The measured chromaticity: x, y and u', v'.
     double X = 0, Y = 0, U = 0, V = 0;
 

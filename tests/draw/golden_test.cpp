@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@
 #include "pages/cri_radar.h"
 #include "pages/cri_rules.h"
 #include "pages/omlex_cie.h"
+#include "pages/omlex_sptm.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
@@ -38,6 +41,7 @@
 #include "reports/page_canvas.h"
 #include "reports/ppfd_report.h"
 #include "reports/report_forms.h"
+#include "reports/report_page_draw.h"
 
 namespace {
 
@@ -384,6 +388,34 @@ TEST_P(GoldenTest, Drawings) {
         ExpectMatchesGolden(page, Name(qPrintable(name + QStringLiteral("-page"))));
         for (int i = 0; i < 4; ++i) cie.ZoomIn();
         ExpectMatchesGolden(page, Name(qPrintable(name + QStringLiteral("-page-zoom"))));
+    }
+    // The spectrum with its wavelength-coloured fill: the report's chart and
+    // the page's chart with the fill under the current item.
+    ExpectMatchesGolden(RenderDrawing(QSize(734, 184),
+                                      [&](QPainter& p) {
+                                          DrawSpectrumChart(p, QRectF(0, 0, 734, 184),
+                                                            ReportSpectrumChart(r, 734),
+                                                            ReportSpectrumStyle());
+                                      }),
+                        Name("spectrum-report"));
+    {
+        TSPTankQMgr store;
+        auto* chart = new QChart;
+        QChartView view(chart);
+        view.resize(600, 300);
+        chart->legend()->hide();
+        TOmlexSptm sptm(chart, nullptr, nullptr, &store);
+        TSPTankItem* copy = NewTankItem();
+        *copy->Result->Spectrum = *r.Spectrum;
+        copy->Result->PeakValue = r.PeakValue;
+        copy->Result->PeakWl = r.PeakWl;
+        CopyToField(copy->Name, u"F2");
+        store.Add(copy);
+        ASSERT_TRUE(sptm.AddItem(copy));
+        sptm.ShowFill(copy);
+        view.show();
+        QApplication::processEvents();
+        ExpectMatchesGolden(view.grab().toImage(), Name("spectrum-page"));
     }
     // A log trend chart of chromaticity values.
     std::vector<float> trend;
