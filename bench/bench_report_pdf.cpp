@@ -76,7 +76,6 @@ void BM_MeasurementReportPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     static TMeasurementReportForms forms;
-    forms.SetFolder(dir.path());
     TReportPage& page = PageNumber == 1 ? static_cast<TReportPage&>(forms.Page1) : forms.Page2;
     TSPTankItem* item = MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
@@ -92,7 +91,6 @@ void BM_PpfdReportPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     TspQRItemPPF form;
-    form.Folder = dir.path();
     TSPTankItem* item = MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TPpfdRow row{QStringLiteral("shelf 3"), QStringLiteral("545"), QStringLiteral("1.25")};
@@ -108,7 +106,6 @@ void BM_Tm30ReportPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     TTm30Report report;
-    report.Folder = dir.path();
     TSPTankItem* item = MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TQRItemInfo info = Info(dir);
@@ -161,7 +158,6 @@ void BM_LogReportPdf(benchmark::State& state) {
     SilentReportInfo dialog;
     TlogReportForm form(nullptr, nullptr);
     form.ReportInfo = &dialog;
-    form.Folder = dir.path();
     for (auto _ : state)
         if (!form.ExportReport(columns, items, nullptr, QStringLiteral("ENU"),
                                dir.filePath("log.pdf")))

@@ -95,7 +95,6 @@ void BM_Tm30ReportBothPages(benchmark::State& state) {
     DrawHueWheel(kHueWheelSide).save(dir.filePath(QLatin1String(kHueWheelFile)), "JPG", 90);
     qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(dir.path()));
     TTm30Report report;
-    report.Folder = dir.path();
     TQRItemInfo info;
     info.Company = QStringLiteral("ACME");
     info.UserName = QStringLiteral("Ann");

@@ -154,8 +154,6 @@ public:
     // Fills and draws the page as an image.
     QImage DrawPage(const TSPTankItem& item, const TQRItemInfo& info);
 
-    // The folder of the temporary page image (empty: the user's settings folder).
-    QString Folder;
     char DecimalSeparator = '.';
     TReportLabels Labels;
     // The information box texts.

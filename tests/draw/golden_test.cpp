@@ -25,13 +25,16 @@
 #include "colour/records.h"
 #include "draw/bar_chart.h"
 #include "draw/cri_radar.h"
+#include "draw/gai_diagram.h"
 #include "draw/rf_rg_plot.h"
+#include "draw/tm30_vector.h"
 #include "draw/trend_chart.h"
 #include "log/log_report.h"
 #include "pages/cri_radar.h"
 #include "pages/cri_rules.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_report.h"
+#include "pages/tm30_vector.h"
 #include "pages/tm30_vector_panel.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
@@ -349,9 +352,29 @@ TEST_P(GoldenTest, Drawings) {
         reference[i] = {r.Tm30RefHuePoint[i][0], r.Tm30RefHuePoint[i][1]};
         test[i] = {r.Tm30TestHuePoint[i][0], r.Tm30TestHuePoint[i][1]};
     }
-    QImage vector = LoadTm30Picture().scaled(400, 400).convertToFormat(QImage::Format_RGB32);
-    DrawReportVectorGraphic(vector, reference, test);
-    ExpectMatchesGolden(vector, Name("tm30-vector"));
+    const QImage wheel = LoadTm30Picture();
+    ExpectMatchesGolden(RenderDrawing(QSize(400, 400),
+                                      [&](QPainter& p) {
+                                          DrawTm30VectorGraphic(
+                                              p, QRectF(0, 0, 400, 400), wheel, QSizeF(400, 400),
+                                              QPointF(), &reference, &test, PaperTm30VectorStyle());
+                                      }),
+                        Name("tm30-vector"));
+    // The page's view of it.
+    TTm30VectorView view;
+    view.SetPicture(wheel);
+    view.SetViewSize(QSize(280, 280));
+    view.ResetView();
+    view.SetPoints(reference, test);
+    ExpectMatchesGolden(view.Compose(), Name("tm30-vector-screen"));
+    // The quick view's GAI diagram.
+    ExpectMatchesGolden(RenderDrawing(QSize(300, 300),
+                                      [&](QPainter& p) {
+                                          DrawGaiDiagram(p, QRectF(0, 0, 300, 300),
+                                                         GaiPoint(r.CriRa, r.Gai),
+                                                         ScreenGaiDiagramStyle());
+                                      }),
+                        Name("gai"));
     // A log trend chart of chromaticity values.
     std::vector<float> trend;
     for (int i = 0; i < 30; ++i) trend.push_back(r.Yxy[1] + 0.0004f * std::sin(i * 0.4f));

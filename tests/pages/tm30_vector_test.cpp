@@ -14,64 +14,6 @@
 
 namespace {
 
-struct PixelCase {
-    float x, y, w, h;
-    QPoint expected;
-};
-
-TEST(HuePointToPixel, EdgesCentreAndMirror) {
-    const PixelCase cases[] = {
-        {0.0f, 0.0f, 280, 280, {140, 140}},
-        {1.5f, 1.5f, 280, 280, {280, 0}},
-        {-1.5f, -1.5f, 280, 280, {0, 280}},
-        {0.0f, 0.0f, 281, 279, {140, 139}},   // truncated halves
-        {-2.25f, 0.0f, 300, 300, {75, 150}},  // beyond -1.5 mirrored: |(-0.75) / 3| * 300
-        {0.75f, -0.75f, 400, 200, {300, 150}},
-    };
-    for (const PixelCase& c : cases) {
-        EXPECT_EQ(HuePointToPixel(c.x, c.y, c.w, c.h), c.expected) << c.x << "," << c.y;
-    }
-    EXPECT_FALSE(HuePointDrawable(std::numeric_limits<float>::quiet_NaN(), 0.0f));
-    EXPECT_FALSE(HuePointDrawable(0.0f, -999.0f));
-    EXPECT_TRUE(HuePointDrawable(-1.2f, 1.4f));
-    // Huge coordinates stay within int range instead of overflowing.
-    EXPECT_EQ(HuePointToPixel(1e30f, 0.0f, 280, 280).x(), std::numeric_limits<int>::max());
-}
-
-// Black pixels of a white image after drawing an arrow head with a 1 px pen.
-QImage ArrowImage(int sx, int sy, int tx, int ty, int length, int angle) {
-    QImage image(100, 100, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1));
-    DrawArrowHead(p, sx, sy, tx, ty, length, angle);
-    return image;
-}
-
-bool Black(const QImage& image, int x, int y) { return image.pixel(x, y) == qRgb(0, 0, 0); }
-
-TEST(DrawArrowHead, StrokesBackFromTheTip) {
-    // Pointing right: strokes to (42, 45) and (42, 54) from (50, 50).
-    QImage right = ArrowImage(10, 50, 50, 50, 9, 30);
-    EXPECT_TRUE(Black(right, 42, 45));
-    EXPECT_TRUE(Black(right, 42, 54));
-    EXPECT_FALSE(Black(right, 55, 50));
-    EXPECT_FALSE(Black(right, 30, 50));  // the shaft is not part of the head
-
-    // Zero length points at -90 degrees: both strokes go below the tip, 30 degrees
-    // either side of the vertical, ending at (45, 57) and (54, 57).
-    QImage zero = ArrowImage(50, 50, 50, 50, 9, 30);
-    EXPECT_TRUE(Black(zero, 45, 57));
-    EXPECT_TRUE(Black(zero, 54, 57));
-    for (int y = 35; y < 50; ++y) EXPECT_FALSE(Black(zero, 50, y)) << y;
-
-    // Straight down (dx 0, dy > 0) is 90 degrees: strokes above the tip.
-    QImage down = ArrowImage(50, 10, 50, 60, 20, 40);
-    EXPECT_TRUE(Black(down, 37,
-                      44));  // 60 + 20 sin(230 deg) = 44.7 -> 44; 50 + 20 cos(230 deg) = 37.1 -> 37
-    EXPECT_TRUE(Black(down, 62, 44));
-}
-
 TEST(FitVectorImage, EvenSquareCentredInThePanel) {
     EXPECT_EQ(FitVectorImage(400, 300), QRect(60, 10, 280, 280));
     EXPECT_EQ(FitVectorImage(401, 300), QRect(60, 10, 280, 280));
@@ -191,17 +133,6 @@ TEST(VectorViewPan, NoPictureDrawsNothing) {
     EXPECT_EQ(view.Scale(), 0.0f);
     const QImage image = view.Compose();
     EXPECT_EQ(CountColour(image, qRgb(255, 255, 255)), 100 * 100);
-}
-
-TEST(Tm30Colours, TablesAndClamping) {
-    EXPECT_EQ(HueBinColor(1), QColor(155, 82, 92));
-    EXPECT_EQ(HueBinColor(16), QColor(196, 128, 155));
-    EXPECT_EQ(SampleColor(1), QColor(255, 186, 182));  // stored 263 186 182
-    EXPECT_EQ((SampleColorTriple(1)), (std::array<int, 3>{263, 186, 182}));
-    EXPECT_EQ(SampleColor(53), QColor(0, 130, 91));
-    EXPECT_EQ(SampleColor(99), QColor(192, 79, 107));
-    EXPECT_EQ(SampleColor(0), QColor(0, 0, 0));
-    EXPECT_EQ(SampleColor(100), QColor(0, 0, 0));
 }
 
 // The build draws the wheel into the program's images/ with the diagrams;
