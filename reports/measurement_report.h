@@ -128,17 +128,10 @@ struct TReportPictures {
     QImage Cie1931, Cie1976, BoxInformation, BoxBasic, BoxFeature, Logo;
 };
 inline constexpr int kDiagramSide = 3600;  // the diagram backgrounds of the report
-inline constexpr int kRadarSide = 827;
 // Loads "images/ReportImg/..." and "Logo.jpg" from the resource folder. A
-// missing diagram or radar background is drawn here; a missing box picture or
-// logo stays null and is left out.
+// missing diagram background is drawn here; a missing box picture or logo
+// stays null and is left out.
 TReportPictures LoadReportPictures();
-
-// The CRI radar background (PaperCriRadarStyle): a regular 16-sided polygon
-// (its outer edge the value 100 at 0.84745765 of the half width) of 16
-// coloured sectors, "CRI" at the top and R1 to R15 clockwise, dashed rings
-// every tenth.
-QImage DrawRadarBackground(int side);
 
 class TReportPage {
 public:

@@ -137,15 +137,6 @@ std::array<QPoint, 16> RadarPoints(const TMeasureResult& r, int width) {
     return points;
 }
 
-QImage DrawRadarBackground(int side) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (side < 8) return image;
-    QPainter p(&image);
-    DrawCriRadar(p, QRectF(0, 0, side, side), PaperCriRadarStyle(), nullptr);
-    return image;
-}
-
 QImage DrawCriRadar(const TMeasureResult* result, int width) {
     QImage work(width, width, QImage::Format_RGB32);
     work.fill(Qt::white);
