@@ -25,6 +25,7 @@
 #include "colour/records.h"
 #include "draw/bar_chart.h"
 #include "draw/cri_radar.h"
+#include "draw/draw_support.h"
 #include "draw/gai_diagram.h"
 #include "draw/rf_rg_plot.h"
 #include "draw/tm30_vector.h"
@@ -42,13 +43,6 @@
 #include "reports/report_forms.h"
 
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_draw";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 enum class TVariant { Measured, Missing, NotANumber };
 
@@ -206,7 +200,7 @@ constexpr int kPageWidth = 480;
 class GoldenTest : public ::testing::TestWithParam<TVariant> {
 protected:
     void SetUp() override {
-        EnsureApp();
+        EnsureDrawApp();
         // The pictures the build draws beside the program.
         qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
         variant = GetParam();
@@ -401,7 +395,7 @@ namespace {
 // the difference picture beside the test's output.
 TEST(GoldenCompare, ADifferenceFailsAndWritesBothPictures) {
     if (qEnvironmentVariableIsSet("LUMORA_RENDER_GOLDENS")) GTEST_SKIP() << "rendering goldens";
-    EnsureApp();
+    EnsureDrawApp();
     const ItemPtr item = Measurement(TVariant::Measured);
     QImage bars =
         DrawBarChart(BarChartData(TBarChartKind::Cri, *item->Result, '.'), QSize(520, 400));

@@ -5,19 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <cmath>
 #include <limits>
 
-namespace {
+#include "draw/draw_support.h"
 
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_draw";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-}
+namespace {
 
 struct PixelCase {
     float x, y, w, h;
@@ -88,23 +82,6 @@ TEST(Tm30Colours, TablesAndClamping) {
     EXPECT_EQ(SampleColor(100), QColor(0, 0, 0));
 }
 
-int CountColour(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
-    return n;
-}
-
-THuePoints Circle(float radius) {
-    THuePoints points{};
-    for (int i = 0; i < kHueBinCount; ++i) {
-        const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
-        points[i] = {static_cast<float>(radius * std::cos(a)),
-                     static_cast<float>(radius * std::sin(a))};
-    }
-    return points;
-}
-
 QImage Graphic(int side, const THuePoints* reference, const THuePoints* test,
                const TTm30VectorStyle& style, const QImage& background = QImage()) {
     QImage image(side, side, QImage::Format_RGB32);
@@ -130,9 +107,9 @@ bool Near(const QImage& image, QPoint at, const QColor& colour) {
 // The page and the report draw the same polygons and arrows, each in the
 // colours and widths of its style.
 TEST(Tm30VectorGraphic, BothStylesDrawThePolygonsAndArrowsAtTheirPixels) {
-    EnsureApp();
-    const THuePoints reference = Circle(1.0f);
-    const THuePoints test = Circle(1.2f);
+    EnsureDrawApp();
+    const THuePoints reference = HueCircle(1.0f);
+    const THuePoints test = HueCircle(1.2f);
     for (const TTm30VectorStyle& style : {ScreenTm30VectorStyle(), PaperTm30VectorStyle()}) {
         SCOPED_TRACE(style.PolygonWidth);
         const QImage image = Graphic(460, &reference, &test, style);
@@ -153,7 +130,7 @@ TEST(Tm30VectorGraphic, BothStylesDrawThePolygonsAndArrowsAtTheirPixels) {
 }
 
 TEST(Tm30VectorGraphic, GridOfEachStyle) {
-    EnsureApp();
+    EnsureDrawApp();
     // The page: dotted black lines at trunc(k * 280 / 6).
     const QImage screen = Graphic(280, nullptr, nullptr, ScreenTm30VectorStyle());
     for (const int x : {46, 93, 140, 186, 233}) {
@@ -172,14 +149,14 @@ TEST(Tm30VectorGraphic, GridOfEachStyle) {
 // Missing (-999), not-a-number and far-off points: only the lines between
 // drawable points, nothing drawn past the view, never a fault.
 TEST(Tm30VectorGraphic, BadPointsDrawOnlyTheLinesBetweenGoodOnes) {
-    EnsureApp();
+    EnsureDrawApp();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (const float bad : {-999.0f, nan, inf}) {
         THuePoints missing{};
         for (auto& point : missing) point = {bad, bad};
         for (const TTm30VectorStyle& style : {ScreenTm30VectorStyle(), PaperTm30VectorStyle()}) {
-            const THuePoints reference = Circle(1.0f);
+            const THuePoints reference = HueCircle(1.0f);
             QImage image = Graphic(300, &reference, &missing, style);
             EXPECT_EQ(CountColour(image, style.Test.rgb()), 0) << bad;
             EXPECT_EQ(CountColour(image, style.Arrow.rgb()), 0) << bad;
@@ -189,15 +166,15 @@ TEST(Tm30VectorGraphic, BadPointsDrawOnlyTheLinesBetweenGoodOnes) {
         }
     }
     // One bad point leaves out its two edges and its arrow only.
-    THuePoints reference = Circle(1.0f);
+    THuePoints reference = HueCircle(1.0f);
     reference[3] = {nan, 0.0f};
-    const THuePoints test = Circle(1.2f);
+    const THuePoints test = HueCircle(1.2f);
     const TTm30VectorStyle style = ScreenTm30VectorStyle();
     const QImage image = Graphic(460, &reference, &test, style);
-    EXPECT_FALSE(Near(image, Middle(reference[2], Circle(1.0f)[3], 460), style.Reference));
+    EXPECT_FALSE(Near(image, Middle(reference[2], HueCircle(1.0f)[3], 460), style.Reference));
     EXPECT_TRUE(Near(image, Middle(reference[5], reference[6], 460), style.Reference));
     // Points far beyond the plot are cut at the view.
-    THuePoints far = Circle(1.0f);
+    THuePoints far = HueCircle(1.0f);
     far[0] = {1e30f, -1e30f};
     const QImage cut = Graphic(200, &far, &far, style);
     EXPECT_EQ(cut.size(), QSize(200, 200));
@@ -205,12 +182,12 @@ TEST(Tm30VectorGraphic, BadPointsDrawOnlyTheLinesBetweenGoodOnes) {
 
 // The page's pan moves the background picture, not the polygons.
 TEST(Tm30VectorGraphic, PanMovesThePictureOnly) {
-    EnsureApp();
+    EnsureDrawApp();
     QImage background(200, 400, QImage::Format_RGB32);
     background.fill(Qt::yellow);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x) background.setPixel(x, y, qRgb(0, 128, 0));
-    const THuePoints reference = Circle(1.0f);
+    const THuePoints reference = HueCircle(1.0f);
     const TTm30VectorStyle style = ScreenTm30VectorStyle();
     QImage image(200, 200, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -20,6 +20,7 @@
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "colour/wavelength_color.h"
+#include "draw/draw_support.h"
 #include "files/file_readers.h"
 #include "pages/pages_fixture.h"
 #include "pages/pdf_checks.h"
@@ -31,16 +32,6 @@ struct ItemDeleter {
     void operator()(TSPTankItem* item) const { FreeTankItem(item); }
 };
 using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
-
-THuePoints Circle(float radius) {
-    THuePoints points{};
-    for (int i = 0; i < kHueBinCount; ++i) {
-        const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
-        points[i] = {static_cast<float>(radius * std::cos(a)),
-                     static_cast<float>(radius * std::sin(a))};
-    }
-    return points;
-}
 
 TEST(ReportNames, PageFilesByChosenName) {
     const struct {
@@ -117,18 +108,11 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     EXPECT_EQ(t.RfBox, "Rf N/A");
 }
 
-int CountColour(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
-    return n;
-}
-
 const QRgb kGrey = qRgb(160, 160, 164);
 
 TEST(DistortionGraphic, TestPointsOutsideGreyExactlyTheOutsideOfTheReferencePolygon) {
-    const THuePoints reference = Circle(1.0f);
-    const THuePoints test = Circle(1.3f);
+    const THuePoints reference = HueCircle(1.0f);
+    const THuePoints test = HueCircle(1.3f);
     const TClosedPolygon inner = DistortionPolygon(reference, test, 460, 460);
     for (int i = 0; i < kHueBinCount; ++i) {
         const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
@@ -154,8 +138,8 @@ TEST(DistortionGraphic, TestPointsOutsideGreyExactlyTheOutsideOfTheReferencePoly
 }
 
 TEST(DistortionGraphic, InnerPolygonTakesTheTestPointsWhereTheyLieInside) {
-    const THuePoints reference = Circle(1.0f);
-    const THuePoints test = Circle(0.5f);
+    const THuePoints reference = HueCircle(1.0f);
+    const THuePoints test = HueCircle(0.5f);
     const TClosedPolygon inner = DistortionPolygon(reference, test, 300, 300);
     const QPoint p = HuePointToPixel(test[3][0], test[3][1], 300, 300);
     EXPECT_NEAR(inner[3].x(), p.x(), 1.0);
@@ -185,8 +169,8 @@ TEST(ReportVectorGraphic, PolygonsAtTheirPixelsAndTheLegendInTheirColours) {
     EnsureApplication();
     ItemPtr item(NewTankItem());
     ASSERT_TRUE(item);
-    const THuePoints reference = Circle(1.0f);
-    const THuePoints test = Circle(1.2f);
+    const THuePoints reference = HueCircle(1.0f);
+    const THuePoints test = HueCircle(1.2f);
     for (int i = 0; i < kHueBinCount; ++i)
         for (int k = 0; k < 2; ++k) {
             item->Result->Tm30RefHuePoint[i][k] = reference[i][k];

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "draw/draw_support.h"
 #include "pages/pages_fixture.h"
 #include "pages/tm30_vector_panel.h"
 
@@ -19,23 +20,6 @@ TEST(FitVectorImage, EvenSquareCentredInThePanel) {
     EXPECT_EQ(FitVectorImage(401, 300), QRect(60, 10, 280, 280));
     EXPECT_EQ(FitVectorImage(300, 402), QRect(10, 61, 280, 280));
     EXPECT_EQ(FitVectorImage(20, 20).size(), QSize(0, 0));
-}
-
-int CountColour(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
-    return n;
-}
-
-THuePoints Circle(float radius, float turn = 0.0f) {
-    THuePoints points{};
-    for (int i = 0; i < kHueBinCount; ++i) {
-        const double a = (i + 0.5 + turn) * 2 * M_PI / kHueBinCount;
-        points[i] = {static_cast<float>(radius * std::cos(a)),
-                     static_cast<float>(radius * std::sin(a))};
-    }
-    return points;
 }
 
 class VectorView : public ::testing::Test {
@@ -67,13 +51,13 @@ TEST_F(VectorView, BeforeDataOnlyBackgroundAndDottedGrid) {
 }
 
 TEST_F(VectorView, PolygonsAndArrowsAtTheirPixels) {
-    view.SetPoints(Circle(1.0f), Circle(1.2f));
+    view.SetPoints(HueCircle(1.0f), HueCircle(1.2f));
     const QImage image = view.Compose();
     EXPECT_GT(CountColour(image, qRgb(0, 0, 255)), 100);
     EXPECT_GT(CountColour(image, qRgb(255, 0, 0)), 100);
     EXPECT_GT(CountColour(image, qRgb(0, 255, 170)), 20);
     // Each reference point and test point lies on its line.
-    const THuePoints ref = Circle(1.0f);
+    const THuePoints ref = HueCircle(1.0f);
     const QPoint p = HuePointToPixel(ref[0][0], ref[0][1], 280, 280);
     bool blueNear = false;
     for (int dy = -1; dy <= 1; ++dy)
@@ -83,9 +67,9 @@ TEST_F(VectorView, PolygonsAndArrowsAtTheirPixels) {
 }
 
 TEST_F(VectorView, MissingPointsDrawNothingOfTheirs) {
-    THuePoints test = Circle(1.1f);
+    THuePoints test = HueCircle(1.1f);
     for (auto& point : test) point = {-999.0f, -999.0f};
-    THuePoints reference = Circle(1.0f);
+    THuePoints reference = HueCircle(1.0f);
     reference[3] = {std::numeric_limits<float>::quiet_NaN(), 0.0f};
     view.SetPoints(reference, test);
     const QImage image = view.Compose();
