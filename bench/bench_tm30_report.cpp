@@ -27,7 +27,7 @@ void EnsureApp() {
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);  // the report's charts are widgets
+        new QApplication(argc, argv);  // the report pages draw text
     }
 }
 
