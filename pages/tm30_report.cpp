@@ -175,46 +175,6 @@ TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo&
     return t;
 }
 
-void DrawReportVectorGraphic(QImage& picture, const THuePoints& reference, const THuePoints& test) {
-    const int w = picture.width();
-    const int h = picture.height();
-    QPainter p(&picture);
-    p.setPen(QPen(kMediumGrey, 3));
-    const int step = w / 6;
-    for (int k = 0; k <= 6; ++k) {
-        const int x = 1 + k * step;
-        if (x >= 0 && x <= w) p.drawLine(x, 0, x, h);
-    }
-    for (int k = 0; k <= 6; ++k) {
-        const int y = 1 + k * step;
-        if (y >= 0 && y <= h) p.drawLine(0, y, w, y);
-    }
-    const float fw = static_cast<float>(w);
-    const float fh = static_cast<float>(h);
-    const auto ok = [](const std::array<float, 2>& a) { return HuePointDrawable(a[0], a[1]); };
-    const auto px = [&](const std::array<float, 2>& a) {
-        return HuePointToPixel(a[0], a[1], fw, fh);
-    };
-    for (int i = 0; i < kHueBinCount; ++i) {
-        const int j = (i + 1) % kHueBinCount;
-        if (ok(reference[i]) && ok(reference[j])) {
-            p.setPen(QPen(QColor(0, 0, 255), 8));
-            p.drawLine(px(reference[i]), px(reference[j]));
-        }
-        if (ok(test[i]) && ok(test[j])) {
-            p.setPen(QPen(QColor(255, 0, 0), 8));
-            p.drawLine(px(test[i]), px(test[j]));
-        }
-        if (ok(reference[i]) && ok(test[i])) {
-            p.setPen(QPen(Qt::black, 4));
-            const QPoint a = px(reference[i]);
-            const QPoint b = px(test[i]);
-            p.drawLine(a, b);
-            DrawArrowHead(p, a.x(), a.y(), b.x(), b.y(), 20, 40);
-        }
-    }
-}
-
 TClosedPolygon DistortionPolygon(const THuePoints& reference, const THuePoints& test, int w,
                                  int h) {
     const double cx = w / 2;
@@ -415,10 +375,9 @@ void PaintTm30ReportPage1(QPainter& painter, const TSPTankItem& item, const TQRI
         boxText(p, QRect(kLeft, 1176, 800, 40), QStringLiteral("General Color Rendition"));
         const THuePoints reference = huePoints(r.Tm30RefHuePoint);
         const THuePoints test = huePoints(r.Tm30TestHuePoint);
-        QImage vector = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGB32);
-        DrawReportVectorGraphic(vector, reference, test);
-        p.drawImage(QPoint(kLeft + 10, 1220), vector);
+        const TTm30VectorStyle vectorStyle = PaperTm30VectorStyle();
+        DrawTm30VectorGraphic(p, QRectF(kLeft + 10, 1220, 460, 460), wheel, QSizeF(460, 460),
+                              QPointF(), &reference, &test, vectorStyle);
         QImage distortion = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         DrawDistortionGraphic(distortion, reference, test);
         p.drawImage(QPoint(kLeft + 510, 1220), distortion);
@@ -429,12 +388,12 @@ void PaintTm30ReportPage1(QPainter& painter, const TSPTankItem& item, const TQRI
         DrawRfRgPlot(p, QRectF(kLeft + 1010, 1220, 500, 460), r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg),
                      QColor(255, 0, 0), reportChartStyle(f));
 
-        // Legend under the vector graphic.
+        // Legend under the vector graphic, in the colours of its polygons.
         p.setFont(f.Text);
         boxText(p, QRect(kLeft + 10, 1690, 140, 36), QStringLiteral("reference :"));
-        p.fillRect(QRect(kLeft + 150, 1698, 60, 20), QColor(0, 0, 255));
+        p.fillRect(QRect(kLeft + 150, 1698, 60, 20), vectorStyle.Reference);
         boxText(p, QRect(kLeft + 240, 1690, 80, 36), QStringLiteral("test :"));
-        p.fillRect(QRect(kLeft + 320, 1698, 60, 20), QColor(255, 0, 0));
+        p.fillRect(QRect(kLeft + 320, 1698, 60, 20), vectorStyle.Test);
     });
 }
 

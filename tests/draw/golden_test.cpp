@@ -27,7 +27,10 @@
 #include "colour/records.h"
 #include "draw/bar_chart.h"
 #include "draw/cri_radar.h"
+#include "draw/draw_support.h"
+#include "draw/gai_diagram.h"
 #include "draw/rf_rg_plot.h"
+#include "draw/tm30_vector.h"
 #include "draw/trend_chart.h"
 #include "log/log_report.h"
 #include "pages/cri_radar.h"
@@ -36,6 +39,7 @@
 #include "pages/omlex_sptm.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_report.h"
+#include "pages/tm30_vector.h"
 #include "pages/tm30_vector_panel.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
@@ -44,13 +48,6 @@
 #include "reports/report_page_draw.h"
 
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_draw";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 enum class TVariant { Measured, Missing, NotANumber };
 
@@ -208,7 +205,7 @@ constexpr int kPageWidth = 480;
 class GoldenTest : public ::testing::TestWithParam<TVariant> {
 protected:
     void SetUp() override {
-        EnsureApp();
+        EnsureDrawApp();
         // The pictures the build draws beside the program.
         qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
         variant = GetParam();
@@ -354,9 +351,29 @@ TEST_P(GoldenTest, Drawings) {
         reference[i] = {r.Tm30RefHuePoint[i][0], r.Tm30RefHuePoint[i][1]};
         test[i] = {r.Tm30TestHuePoint[i][0], r.Tm30TestHuePoint[i][1]};
     }
-    QImage vector = LoadTm30Picture().scaled(400, 400).convertToFormat(QImage::Format_RGB32);
-    DrawReportVectorGraphic(vector, reference, test);
-    ExpectMatchesGolden(vector, Name("tm30-vector"));
+    const QImage wheel = LoadTm30Picture();
+    ExpectMatchesGolden(RenderDrawing(QSize(400, 400),
+                                      [&](QPainter& p) {
+                                          DrawTm30VectorGraphic(
+                                              p, QRectF(0, 0, 400, 400), wheel, QSizeF(400, 400),
+                                              QPointF(), &reference, &test, PaperTm30VectorStyle());
+                                      }),
+                        Name("tm30-vector"));
+    // The page's view of it.
+    TTm30VectorView vectorView;
+    vectorView.SetPicture(wheel);
+    vectorView.SetViewSize(QSize(280, 280));
+    vectorView.ResetView();
+    vectorView.SetPoints(reference, test);
+    ExpectMatchesGolden(vectorView.Compose(), Name("tm30-vector-screen"));
+    // The quick view's GAI diagram.
+    ExpectMatchesGolden(RenderDrawing(QSize(300, 300),
+                                      [&](QPainter& p) {
+                                          DrawGaiDiagram(p, QRectF(0, 0, 300, 300),
+                                                         GaiPoint(r.CriRa, r.Gai),
+                                                         ScreenGaiDiagramStyle());
+                                      }),
+                        Name("gai"));
     // The report's chromaticity diagrams, whole and zoomed, and the page's,
     // fitted and zoomed in four steps.
     const TReportPictures pictures = LoadReportPictures();
@@ -443,7 +460,7 @@ namespace {
 // the difference picture beside the test's output.
 TEST(GoldenCompare, ADifferenceFailsAndWritesBothPictures) {
     if (qEnvironmentVariableIsSet("LUMORA_RENDER_GOLDENS")) GTEST_SKIP() << "rendering goldens";
-    EnsureApp();
+    EnsureDrawApp();
     const ItemPtr item = Measurement(TVariant::Measured);
     QImage bars =
         DrawBarChart(BarChartData(TBarChartKind::Cri, *item->Result, '.'), QSize(520, 400));

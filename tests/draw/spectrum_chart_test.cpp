@@ -4,21 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 
 #include "colour/wavelength_color.h"
+#include "draw/draw_support.h"
 
 namespace {
-
-void EnsureGui() {
-    static int argc = 1;
-    static char name[] = "test_draw";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-}
 
 QColor Wavelength(float nm) {
     const TColor c = WavelengthToColor(nm);
@@ -45,7 +38,7 @@ TSpectrumCurve Flat(double value) {
 }
 
 TEST(SpectrumFill, EachBandInItsWavelengthsColour) {
-    EnsureGui();
+    EnsureDrawApp();
     TSpectrumCurve curve = Flat(1);
     curve.Opacity = 1;
     const QImage image = Fill(curve);
@@ -71,7 +64,7 @@ TEST(SpectrumFill, EachBandInItsWavelengthsColour) {
 }
 
 TEST(SpectrumFill, BadValuesCountAsZeroAndNothingLeavesThePlot) {
-    EnsureGui();
+    EnsureDrawApp();
     // -999 and NaN at 500 nm: a gap down to 0 there, the rest filled.
     for (double bad : {-999.0, std::nan(""), static_cast<double>(INFINITY)}) {
         TSpectrumCurve curve = Flat(1);

@@ -464,7 +464,6 @@ TEST_F(LogFilesTest, ReportThroughTheProgramFormWritesThePdf) {
     } info;
     TlogReportForm form(nullptr, lang.get());
     form.ReportInfo = &info;
-    form.Folder = dir.path();
     TframeLog& p = Page(&form);
     fill({logItem(u"RX610T"), logItem(u"RX610T", u"", 3000)});
     for (int i = 0; i < kLogQuantities; ++i) p.lLogV[i]->setText("CCT");

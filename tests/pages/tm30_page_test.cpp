@@ -595,7 +595,6 @@ TEST_F(Tm30CaptureTest, ReportOfACaptureWritesBothPdfPages) {
     const QString settings = dir.filePath("settings");
     ASSERT_TRUE(QDir().mkpath(settings));
     TTm30Report report;
-    report.Folder = settings;
     services.ReportPages = &report;
     services.SaveFileName = [&](const QString&) { return dir.filePath("REP.PDF"); };
     page = std::make_unique<TfrmTM30>(context, services);

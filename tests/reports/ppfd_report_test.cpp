@@ -212,7 +212,6 @@ TEST(PpfdReport, PartnerFormWritesPdfOrJpegByFlag) {
     EnsureGuiApplication();
     QTemporaryDir dir;
     TspQRItemPPF_zarel form;
-    form.Folder = dir.path();
     const ItemPtr item = PlantItem();
     const TPpfdRow row{"memo", "450", "3.2"};
     ASSERT_TRUE(form.ExportReport(*item, row, dir.filePath("grow"), "u", "l", 1));
@@ -238,7 +237,6 @@ TEST(PpfdReport, PartnerEditionSendsHt300nItemsToThePartnerForm) {
     for (const int edition : {1, kPartnerEdition}) {
         TMeasurementReportForms forms;
         forms.Edition = edition;
-        forms.SetFolder(dir.path());
         TMeasurementReports& reports = forms;
         EXPECT_EQ(reports.ReportFiles(*item, info, 1), QStringList{dir.filePath("grow.pdf")});
         QFile::remove(dir.filePath("grow.pdf"));
@@ -295,7 +293,6 @@ TEST_F(ReportCaptureTest, Ht300nCaptureGivesOnePagePdfWithTheTypedTexts) {
     info.LangCode = "ENG";
     info.LangIni = &lang;
     TMeasurementReportForms forms;
-    forms.SetFolder(dir.path());
     TMeasurementReports& reports = forms;
     EXPECT_EQ(reports.ReportFiles(*item, info, 1), QStringList{dir.filePath("grow.pdf")});
     ASSERT_TRUE(reports.ExportReport(*item, info, 1));
