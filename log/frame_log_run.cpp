@@ -82,6 +82,7 @@ void TframeLog::tbtnLogGoClick() {
         MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
         return;
     }
+    if (!TakeTypedSchedule()) return;
     if (!PrepareTemporaryFile()) return;
     if (cdsLOGTank.RecordCount() > 0) nextRecord_ = cdsLOGTank.RecordCount() + 1;
     if (schedule_.Mode == 0) {
