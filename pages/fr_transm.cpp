@@ -31,6 +31,7 @@
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
 #include "device/device.h"
+#include "files/workbook_import.h"
 #include "pages/exposure_box.h"
 #include "pages/page_capture.h"
 #include "pages/tm30_page_rules.h"
@@ -591,9 +592,11 @@ void TfrTransm::sbtnLoadDataClick() {
     const QString path = FileDialogs().OpenFile(QString());
     if (path.isEmpty()) return;
     ClearData();
+    ClearWorkbookImportCode();
     if (!ReadTransmittanceFile(path, data_)) {
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_WARNING")),
-                                   message(QStringLiteral("M_LOG_LOAD_WRONG_FILE")));
+        MessageBoxes().ShowWarning(
+            message(QStringLiteral("M_WARNING")),
+            message(QLatin1String(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE"))));
         return;
     }
     rangeStart_ = data_.Start;

@@ -394,6 +394,14 @@ TEST_F(TransmCaptureTest, FailuresChangeNothing) {
               QStringList{English("M_WARNING") + ": " + English("M_LOG_LOAD_WRONG_FILE")});
     EXPECT_TRUE(page->List().Items.empty());
     EXPECT_EQ(page->transmit_value->text(), "0.00%");
+    // A workbook whose text passes the import's limit says so.
+    services.Boxes.Shown.clear();
+    services.Files.NextOpen =
+        QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/workbooks/too_large.xlsx");
+    page->sbtnLoadDataClick();
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_WARNING") + ": " + English("M_WORKBOOK_TOO_LARGE")});
+    EXPECT_TRUE(page->List().Items.empty());
 }
 
 }  // namespace
