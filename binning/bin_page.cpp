@@ -38,6 +38,7 @@
 #include "pages/exposure_box.h"
 #include "pages/frm_cie.h"
 #include "pages/omlex_cie.h"
+#include "pages/page_capture.h"
 #include "pages/speed_button.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/toolbar_pictures.h"
@@ -517,8 +518,7 @@ void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString
     classify(*item);
     FreeBinTankItem(previous);
     if (IsSaturated(result))
-        MessageBoxes().AskOkCancel(message("M_WARNING"),
-                                   QStringLiteral("%1 is over exporsure.").arg(serial));
+        MessageBoxes().AskOkCancel(message("M_WARNING"), OverExposureText(serial));
 }
 
 void TframeBin::classify(const TBinTankItem& item) {

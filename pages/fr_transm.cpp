@@ -361,7 +361,7 @@ void TfrTransm::Capture(TTransmRole role) {
         ShowRangeAverage();
     }
     if (IsSaturated(result)) {
-        const QString text = QStringLiteral("%1 is over exporsure.").arg(serial).left(63);
+        const QString text = OverExposureText(serial).left(63);
         MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")), text);
     }
     SpcFreeResult(result);

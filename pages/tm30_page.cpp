@@ -243,8 +243,7 @@ void TfrmTM30::Capture() {
         }
     }
     if (IsSaturated(result)) {
-        MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")),
-                                   QStringLiteral("%1 is over exporsure.").arg(serial));
+        MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")), OverExposureText(serial));
     }
     SpcFreeResult(result);
 }

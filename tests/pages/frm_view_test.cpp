@@ -825,7 +825,7 @@ TEST_F(ViewCaptureTest, SaturatedInstrumentsAreNamed) {
     page->CaptureOnce();
     EXPECT_TRUE(rec.Boxes.Shown.contains(LanguageMessage(nullptr, "M_WARNING", QString()) + ": " +
                                          QString::fromLatin1(devices[1]->Serial) +
-                                         " is over exporsure."))
+                                         " is overexposed."))
         << rec.Boxes.Shown.join('|').toStdString();
 }
 
