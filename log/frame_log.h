@@ -14,10 +14,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/pages.h"
 #include "colour/stopwatch.h"
@@ -25,6 +28,7 @@
 #include "log/log_cds.h"
 #include "log/log_schedule.h"
 #include "log/log_tank_q.h"
+#include "log/log_view_rules.h"
 
 class IniFile;
 class QAction;
@@ -139,7 +143,13 @@ public:
     void DrainRing();
 
     // ---- Quantities and chart view (frame_log_view.cpp) ---------------------
+    // The columns named in the settings: their labels and series (points
+    // from the log list).
     void LoadColumns();
+    // The same for the names read, with points[i] the history points of
+    // name i where given (made off the window thread); the series' points
+    // then wait for the chart's HandOverPoints.
+    void ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPointF>> points);
     void ApplySeriesChoice();
     void ShowCheckedSeries(bool photometric);
     // After each sample: the record window and the shown half.

@@ -54,14 +54,24 @@ TLogSeriesRows seriesRows(const TframeLog& page) {
 }  // namespace
 
 void TframeLog::LoadColumns() {
-    const TLogQuantityNames read = ReadLogQuantityNames(illuminance_);
+    ShowColumns(ReadLogQuantityNames(illuminance_), {});
+    while (logChart_->HandOverPoints()) {
+    }
+}
+
+void TframeLog::ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPointF>> points) {
     // Without a settings folder the columns stay as they are.
     if (read.State == TLogQuantityNames::NoFolder) return;
     if (read.State == TLogQuantityNames::Unreadable)
         ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
     logChart_->FreeQuantitySeries();
-    for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i)
-        logChart_->AddQuantitySeries(&logList_, read.Names[i], i);
+    for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        QList<QPointF> made =
+            at < points.size() ? std::move(points[at])
+                               : LogHistoryPoints(LogQuantitySource(read.Names[i]), logList_.Items);
+        logChart_->AddQuantitySeries(read.Names[i], i, std::move(made));
+    }
     for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i)
         lLogV[i]->setText(read.Names[i]);
     ApplySeriesChoice();

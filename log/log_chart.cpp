@@ -230,6 +230,18 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
     return LogItemQuantityValue(source.Quantity, &item);
 }
 
+QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
+                                const std::vector<TLogTankItem*>& items) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(items.size()));
+    int p = 1;
+    for (const TLogTankItem* item : items) {
+        if (item) points.append(QPointF(p, LogHistoryValue(source, *item)));
+        ++p;
+    }
+    return points;
+}
+
 QColor LogQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 TColor LogTColor(const QColor& c) {
@@ -364,8 +376,42 @@ bool TLogtm::AddQuantitySeries(TLogTankQMgr* items, const QString& name, int col
     return true;
 }
 
+bool TLogtm::AddQuantitySeries(const QString& name, int columnIndex, QList<QPointF> points) {
+    if (FindSeries(name)) return false;
+    QLineSeries* series = newSeries(name, columnIndex, nullptr);
+    if (!series) return false;
+    TSeriesEntry& e = series_.back();
+    resetExtent(e, points);
+    e.Waiting = std::move(points);
+    e.IsWaiting = true;
+    AttachSeries(series);
+    return true;
+}
+
+bool TLogtm::HandOverPoints() {
+    for (TSeriesEntry& e : series_) {
+        if (!e.IsWaiting) continue;
+        handOver(e);
+        return true;
+    }
+    return false;
+}
+
+void TLogtm::handOver(TSeriesEntry& e) {
+    if (!e.IsWaiting) return;
+    e.IsWaiting = false;
+    if (e.Series) lines_->SetSamples(e.Series, std::move(e.Waiting));
+    e.Waiting = {};
+}
+
 QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& name,
                                           int columnIndex) {
+    if (!items) return newSeries(name, columnIndex, nullptr);
+    QList<QPointF> points = LogHistoryPoints(LogQuantitySource(name), items->Items);
+    return newSeries(name, columnIndex, &points);
+}
+
+QLineSeries* TLogtm::newSeries(const QString& name, int columnIndex, QList<QPointF>* points) {
     if (!chart_) return nullptr;
     auto* series = new QLineSeries(chart_);
     TSeriesEntry e;
@@ -374,15 +420,8 @@ QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& na
     series->setName(name);
     series->setObjectName(e.Source.Key);
     StyleSeries(series, LogSeriesColor(columnIndex));
-    if (items) {
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(items->Items.size()));
-        int p = 1;
-        for (const TLogTankItem* item : items->Items) {
-            if (item) points.append(QPointF(p, LogHistoryValue(e.Source, *item)));
-            ++p;
-        }
-        lines_->SetSamples(series, std::move(points));
+    if (points) {
+        lines_->SetSamples(series, std::move(*points));
         resetExtent(e);
     }
     series_.push_back(std::move(e));
@@ -462,6 +501,8 @@ QString TLogtm::SeriesKey(const QString& title) const {
 }
 
 const QList<QPointF>& TLogtm::SeriesPoints(const QLineSeries* series) const {
+    for (const TSeriesEntry& e : series_)
+        if (e.IsWaiting && e.Series == series) return e.Waiting;
     return lines_->Samples(series);
 }
 
@@ -482,9 +523,12 @@ void TLogtm::SetSeriesMarks(QLineSeries* series, bool shown) {
 // ---- Points -----------------------------------------------------------------------
 
 void TLogtm::resetExtent(TSeriesEntry& e) {
+    if (e.Series) resetExtent(e, lines_->Samples(e.Series));
+}
+
+void TLogtm::resetExtent(TSeriesEntry& e, const QList<QPointF>& points) {
     e.HasValues = false;
-    if (!e.Series) return;
-    for (const QPointF& p : lines_->Samples(e.Series)) {
+    for (const QPointF& p : points) {
         const double y = p.y();
         if (!std::isfinite(y)) continue;
         if (!e.HasValues) {
@@ -543,6 +587,7 @@ void TLogtm::AddRecordPoints(const TLogCDS* dataSet, int record, bool luxFlag) {
     const int last = data->RecordCount() - 1;
     for (TSeriesEntry& e : series_) {
         if (!e.Series) continue;
+        handOver(e);  // the new point follows the history
         addPoint(e, record, liveValue(e, *data, last, luxFlag));
     }
     if (yAutomatic_) refit();
@@ -684,6 +729,8 @@ void TLogtm::RedrawItemSpectra() {
 void TLogtm::RedrawItemSpectrum(TLogTankItem* item) {
     if (!item) return;
     if (TSeriesEntry* e = entryOf(FieldText(item->Name))) {
+        e->IsWaiting = false;
+        e->Waiting = {};
         PlotItemSpectrum(item, e->Series);
         resetExtent(*e);
     }
