@@ -3,7 +3,9 @@
 // the wall time from the click to the page drawn with the loaded chart, and
 // the longest gap between two ticks of a 10 ms timer on the window thread
 // from the click until the window has drawn the loaded chart (the longest
-// time the window could not answer).
+// time the window could not answer); and the time the window thread takes
+// to make the chart's columns again from the loaded log (as a commit of the
+// column set-up dialog does).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -81,6 +83,7 @@ void BM_LoadLogOnPage(benchmark::State& state) {
         last = now;
     });
     double wallMs = 0;
+    double columnsMs = 0;
     for (auto _ : state) {
         clock.start();
         last = 0;
@@ -98,12 +101,19 @@ void BM_LoadLogOnPage(benchmark::State& state) {
         state.PauseTiming();
         if (page->LogList().Items.size() != static_cast<std::size_t>(rows))
             state.SkipWithError("the log did not load");
+        // The columns made again from the loaded log (a commit of the
+        // column set-up dialog), all on the window thread.
+        QElapsedTimer columns;
+        columns.start();
+        page->LoadColumns();
+        columnsMs = static_cast<double>(columns.nsecsElapsed()) / 1e6;
         page->tbtnDeleteLogClick();
         QApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["wall_ms"] = wallMs;
     state.counters["longest_gap_ms"] = static_cast<double>(longestGap) / 1e6;
+    state.counters["columns_ms"] = columnsMs;
     page.reset();
     SetMessageBoxes(nullptr);
     SetFileDialogs(nullptr);

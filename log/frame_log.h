@@ -74,6 +74,9 @@ struct TLogPageServices {
 
 // Number of logged quantities: five of the mW/m2 half, five of the umol half.
 constexpr int kLogQuantities = 10;
+// From this many items on, the chart's points of the log are made off the
+// window thread.
+constexpr std::size_t kLongLogItems = 10000;
 
 class TframeLog final : public QWidget, public TLogPage {
 public:
@@ -144,7 +147,7 @@ public:
 
     // ---- Quantities and chart view (frame_log_view.cpp) ---------------------
     // The columns named in the settings: their labels and series (points
-    // from the log list).
+    // from the log list, made off the window thread for a long log).
     void LoadColumns();
     // The same for the names read, with points[i] the history points of
     // name i where given (made off the window thread); the series' points
@@ -367,6 +370,13 @@ private:
     bool mirroring_ = false;      // the schedule is being written into the boxes
     bool endPending_ = false;     // the last sample is in; the end check follows
     QTimer* endTimer_ = nullptr;  // single shot: the end check after the last sample
+
+    // Runs work on a thread of its own while the window handles its events
+    // (clicks and keys wait), and returns when it has ended.
+    static void RunOffWindowThread(const std::function<void()>& work);
+    // Hands the chart's waiting points to its lines, one line at a time and
+    // the window's events handled between them when betweenEvents.
+    void HandOverChartPoints(bool betweenEvents);
 
     // ---- Files and report -----------------------------------------------------
     // The file a save or the report writes: refused (empty) for an empty

@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
-#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -67,12 +66,8 @@ void LoadLogOffWindow(const QString& path, const TLogQuantityNames& columns, TLo
     if ((loaded.Code != kLogReadDone && loaded.Code != kLogReadLastRowCut) ||
         columns.State == TLogQuantityNames::NoFolder)
         return;
-    const qsizetype n = std::min<qsizetype>(kLogQuantities, columns.Names.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        loaded.Points.push_back(
-            LogHistoryPoints(LogQuantitySource(columns.Names[i]), loaded.Items));
-        percent = LogLoadPercent(TLogLoadStage::ChartPoints, i + 1, n);
-    }
+    loaded.Points = LogHistoryPointsOf(columns.Names.mid(0, kLogQuantities), loaded.Items);
+    percent = LogLoadPercent(TLogLoadStage::ChartPoints, 1, 1);
 }
 
 }  // namespace
@@ -141,6 +136,21 @@ void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
 
 // ---- Load and Delete ---------------------------------------------------------------
 
+void TframeLog::RunOffWindowThread(const std::function<void()>& work) {
+    QEventLoop wait;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
+
+void TframeLog::HandOverChartPoints(bool betweenEvents) {
+    while (logChart_->HandOverPoints())
+        if (betweenEvents) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TframeLog::tbtnLoadLogClick() {
     if (!logList_.Items.empty()) {
         warn("M_CONFIRMATION", "M_LOG_DELETE_LOG_FIRST");
@@ -160,19 +170,13 @@ void TframeLog::tbtnLoadLogClick() {
     progress.setMinimumDuration(300);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    QEventLoop wait;
     QTimer bar;
     bar.setInterval(kLoadProgressMs);
     QObject::connect(&bar, &QTimer::timeout, &progress, [&] { progress.setValue(percent.load()); });
     bar.start();
-    std::thread loader([&] {
-        LoadLogOffWindow(path, columns, loaded, percent);
-        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-    });
     // Clicks and keys wait until the log is in (a second Load meanwhile
     // would find the list still empty).
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    loader.join();
+    RunOffWindowThread([&] { LoadLogOffWindow(path, columns, loaded, percent); });
     bar.stop();
     const int code = loaded.Code;
     const bool read = code == kLogReadDone || code == kLogReadLastRowCut;
@@ -184,10 +188,7 @@ void TframeLog::tbtnLoadLogClick() {
         ShowColumns(columns, std::move(loaded.Points));
         ShowCheckedSeries(sModeSwitch->isChecked());
         if (srbFIT->isChecked()) logChart_->SetYAutomatic();
-        // The lines are handed their points one at a time, the window
-        // handling its events between them.
-        while (logChart_->HandOverPoints())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        HandOverChartPoints(true);
         logFinished_ = true;
     }
     progress.close();

@@ -54,9 +54,18 @@ TLogSeriesRows seriesRows(const TframeLog& page) {
 }  // namespace
 
 void TframeLog::LoadColumns() {
-    ShowColumns(ReadLogQuantityNames(illuminance_), {});
-    while (logChart_->HandOverPoints()) {
-    }
+    const TLogQuantityNames read = ReadLogQuantityNames(illuminance_);
+    // The points of a long log are made off the window thread (never
+    // during a run: its samples join the list).
+    const bool aside = !running_ && read.State != TLogQuantityNames::NoFolder &&
+                       logList_.Items.size() >= kLongLogItems;
+    std::vector<QList<QPointF>> points;
+    if (aside)
+        RunOffWindowThread([&] {
+            points = LogHistoryPointsOf(read.Names.mid(0, kLogQuantities), logList_.Items);
+        });
+    ShowColumns(read, std::move(points));
+    HandOverChartPoints(aside);
 }
 
 void TframeLog::ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPointF>> points) {
@@ -64,16 +73,13 @@ void TframeLog::ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPo
     if (read.State == TLogQuantityNames::NoFolder) return;
     if (read.State == TLogQuantityNames::Unreadable)
         ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
+    const QStringList names = read.Names.mid(0, kLogQuantities);
+    if (points.size() < static_cast<std::size_t>(names.size()))
+        points = LogHistoryPointsOf(names, logList_.Items);
     logChart_->FreeQuantitySeries();
-    for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        QList<QPointF> made =
-            at < points.size() ? std::move(points[at])
-                               : LogHistoryPoints(LogQuantitySource(read.Names[i]), logList_.Items);
-        logChart_->AddQuantitySeries(read.Names[i], i, std::move(made));
-    }
-    for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i)
-        lLogV[i]->setText(read.Names[i]);
+    for (int i = 0; i < names.size(); ++i)
+        logChart_->AddQuantitySeries(names[i], i, std::move(points[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < names.size(); ++i) lLogV[i]->setText(names[i]);
     ApplySeriesChoice();
 }
 

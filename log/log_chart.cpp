@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "app/store/log_item.h"
@@ -240,6 +241,28 @@ QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
         ++p;
     }
     return points;
+}
+
+std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
+                                               const std::vector<TLogTankItem*>& items) {
+    // Below this many items the points are made on the calling thread alone.
+    constexpr std::size_t kSideBySide = 10000;
+    std::vector<QList<QPointF>> out(static_cast<std::size_t>(names.size()));
+    const auto make = [&](qsizetype i) {
+        out[static_cast<std::size_t>(i)] = LogHistoryPoints(LogQuantitySource(names[i]), items);
+    };
+    std::vector<std::thread> pool;
+    qsizetype mine = names.size();  // the names before this one are made here
+    for (; items.size() >= kSideBySide && mine > 1; --mine) {
+        try {
+            pool.emplace_back(make, mine - 1);
+        } catch (...) {
+            break;  // the rest here
+        }
+    }
+    for (qsizetype i = 0; i < mine; ++i) make(i);
+    for (std::thread& t : pool) t.join();
+    return out;
 }
 
 QColor LogQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }

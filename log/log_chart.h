@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
 // thread may make them.
 QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
                                 const std::vector<TLogTankItem*>& items);
+// The history points of each name's source, the names side by side on
+// their own threads for a long list.
+std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
+                                               const std::vector<TLogTankItem*>& items);
 
 // A colour value (red in the low byte) as a QColor, and back.
 QColor LogQColor(TColor colour);

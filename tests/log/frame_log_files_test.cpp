@@ -303,6 +303,39 @@ TEST_F(LogFilesTest, LoadReadsOffTheWindowThreadAndTellsACutLastRow) {
     EXPECT_TRUE(p.LogFinished());
 }
 
+// The columns made again from a long log (the column set-up dialog's
+// commit): the points are made off the window thread and the lines filled
+// one at a time, the window handling its events meanwhile; every sample is
+// the item's value.
+TEST_F(LogFilesTest, ColumnsOfALongLogAreMadeWhileTheWindowHandlesItsEvents) {
+    TframeLog& p = Page();
+    std::unique_ptr<TLogTankItem> proto(logItem(u"HT300N"));
+    const int n = static_cast<int>(kLongLogItems);
+    for (int k = 0; k < n; ++k) {
+        auto* item = new TLogTankItem(*proto);
+        item->Result.Cct = 2000 + static_cast<std::uint32_t>(k % 1000);
+        p.LogList().Add(item);
+    }
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start(0);
+    p.LoadColumns();
+    turn.stop();
+    EXPECT_GT(turns, 0);
+    const std::vector<QLineSeries*> series = p.LogChart()->QuantitySeries();
+    ASSERT_EQ(series.size(), static_cast<std::size_t>(kLogQuantities));
+    for (const QLineSeries* s : series) {
+        SCOPED_TRACE(s->name().toStdString());
+        const TLogQuantitySource source = LogQuantitySource(s->name());
+        const QList<QPointF>& samples = p.LogChart()->SeriesPoints(s);
+        ASSERT_EQ(samples.size(), n);
+        for (int k = 0; k < n; k += 997)
+            EXPECT_EQ(samples[k], QPointF(k + 1, LogHistoryValue(source, *p.LogList().Items[k])));
+    }
+    EXPECT_FALSE(p.LogChart()->HandOverPoints());
+}
+
 // Samples never saved: Delete asks first, and Cancel keeps the log and its
 // temporary file; after a save it asks no more. Once the file is removed
 // its path is forgotten: another file that takes the name later stays.

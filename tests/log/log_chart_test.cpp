@@ -637,3 +637,25 @@ TEST_F(LogChartTest, PointsMadeBeforeAndHandedOverEndAsSeriesMadeFromTheList) {
     EXPECT_EQ(cct.back().x(), n + 1);
     EXPECT_FALSE(tm->HandOverPoints());
 }
+
+// The points of several names made side by side (a long list) are those
+// made one name at a time.
+TEST_F(LogChartTest, PointsOfSeveralNamesSideBySideAreThoseOfEachName) {
+    AddItems(7);
+    std::vector<TLogTankItem*> items;
+    for (int k = 0; k < 12000; ++k) items.push_back(list.Items[static_cast<std::size_t>(k % 7)]);
+    items[5000] = nullptr;  // an empty place stays empty
+    const QStringList names = {"CCT", "LUX", "x", "BL%", "555nm", "Pct Flicker", "u'"};
+    for (const std::size_t n : {std::size_t{12000}, std::size_t{40}}) {
+        const std::vector<TLogTankItem*> some(items.begin(),
+                                              items.begin() + static_cast<std::ptrdiff_t>(n));
+        const std::vector<QList<QPointF>> all = LogHistoryPointsOf(names, some);
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(names.size()));
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(all[static_cast<std::size_t>(i)],
+                      LogHistoryPoints(LogQuantitySource(names[i]), some))
+                << names[i].toStdString() << " " << n;
+    }
+    EXPECT_EQ(LogHistoryPointsOf(names, items)[0].size(), 11999);
+    EXPECT_TRUE(LogHistoryPointsOf({}, items).empty());
+}
