@@ -3,9 +3,9 @@
 // the wall time from the click to the page drawn with the loaded chart, and
 // the longest gap between two ticks of a 10 ms timer on the window thread
 // from the click until the window has drawn the loaded chart (the longest
-// time the window could not answer); and the time the window thread takes
-// to make the chart's columns again from the loaded log (as a commit of the
-// column set-up dialog does).
+// time the window could not answer); and the time to make the chart's
+// columns again from the loaded log (as a commit of the column set-up
+// dialog does) with the longest gap meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -84,6 +84,7 @@ void BM_LoadLogOnPage(benchmark::State& state) {
     });
     double wallMs = 0;
     double columnsMs = 0;
+    qint64 columnsGap = 0;
     for (auto _ : state) {
         clock.start();
         last = 0;
@@ -103,10 +104,18 @@ void BM_LoadLogOnPage(benchmark::State& state) {
             state.SkipWithError("the log did not load");
         // The columns made again from the loaded log (a commit of the
         // column set-up dialog), all on the window thread.
+        const qint64 loadGap = longestGap;
+        longestGap = 0;
+        last = clock.nsecsElapsed();
+        ticker.start();
         QElapsedTimer columns;
         columns.start();
         page->LoadColumns();
         columnsMs = static_cast<double>(columns.nsecsElapsed()) / 1e6;
+        QApplication::processEvents();
+        ticker.stop();
+        columnsGap = std::max(longestGap, clock.nsecsElapsed() - last);
+        longestGap = loadGap;
         page->tbtnDeleteLogClick();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -114,6 +123,7 @@ void BM_LoadLogOnPage(benchmark::State& state) {
     state.counters["wall_ms"] = wallMs;
     state.counters["longest_gap_ms"] = static_cast<double>(longestGap) / 1e6;
     state.counters["columns_ms"] = columnsMs;
+    state.counters["columns_gap_ms"] = static_cast<double>(columnsGap) / 1e6;
     page.reset();
     SetMessageBoxes(nullptr);
     SetFileDialogs(nullptr);
