@@ -706,21 +706,25 @@ void TframeBin::miBinLoadBinClick() {
     }
     const QString folder = dataFolder();
     const QString temp = folder.isEmpty() ? QString() : folder + QStringLiteral("/filetmp.xls");
+    ClearWorkbookImportCode();
     const bool converted = !temp.isEmpty() && BinFileCheckComMethod(path, temp) && IsBinFile(temp);
     if (converted) takeTable(temp);
     // The temporary text never stays behind.
     if (!temp.isEmpty()) QFile::remove(temp);
-    if (!converted) MessageBoxes().ShowError(message("M_CK_CAN_NOT_OPEN_EXCEL"));
+    if (!converted)
+        MessageBoxes().ShowError(message(WorkbookRefusalKey("M_CK_CAN_NOT_OPEN_EXCEL")));
 }
 
 void TframeBin::miBinLoadMKClick() {
     const QString path = FileDialogs().OpenFile(kBinFilter);
     if (path.isEmpty()) return;
     TBinTankItem* previous = list_.First();
+    ClearWorkbookImportCode();
     TBinTankItem* item = list_.AddFromFile(path);
     if (!item) {
         // The point on show and its labels stay.
-        MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
+        MessageBoxes().ShowWarning(message("M_WARNING"),
+                                   message(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE")));
         return;
     }
     takeOut(previous);

@@ -62,7 +62,7 @@ TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range
     for (int i = 0; i <= steps; ++i) {
         const double v = range.Bottom + i * range.Step;
         const double y = area.ToY(v);
-        p.setPen(QPen(style.Grid, 1));
+        p.setPen(QPen(style.Grid, 1, style.GridStyle));
         p.drawLine(QPointF(left, y), QPointF(right, y));
         p.setPen(style.Labels);
         p.drawText(

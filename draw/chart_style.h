@@ -9,6 +9,7 @@
 struct TChartStyle {
     QColor Background = Qt::white;
     QColor Grid{225, 225, 225};
+    Qt::PenStyle GridStyle = Qt::SolidLine;
     QColor Axis = Qt::black;
     QColor Labels = Qt::black;
     QFont Font;       // tick labels

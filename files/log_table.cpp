@@ -32,7 +32,8 @@ namespace {
 
 constexpr int kMaxTitles = 100;
 constexpr std::size_t kMaxTitle = 24;
-constexpr std::size_t kMaxToken = 15;
+// A spectrum cell: any number text the writer writes (FileFixed6).
+constexpr std::size_t kMaxToken = kMaxNumberText;
 constexpr int kMaxCellBytes = 30;
 
 bool isPlantModel(QStringView model) {
@@ -212,10 +213,10 @@ void AppendLogHeader(std::string& out, const TLogColumns& c) {
     out += "\r\n";
 }
 
-void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& item, char sep) {
+bool AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& item, char sep) {
     const TLogResult& r = item.Result;
     const QString model = FieldText(item.Model);
-    std::string num;
+    TFileNumbers numbers(sep);
     forEachColumn(c, [&](const TCol& col) {
         switch (col.cell) {
             case TCell::Model:
@@ -235,23 +236,22 @@ void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
                 textCell(out, FieldText(item.Memo));
                 break;
             case TCell::Quantity:
-                cell(out, FileFixed6(num, LogItemQuantityValue(col.name, &item), sep));
+                cell(out, numbers.Fixed6(LogItemQuantityValue(col.name, &item)));
                 break;
             case TCell::Purity:
-                cell(out, FileFixed6(num, r.Purity, sep));
+                cell(out, numbers.Fixed6(r.Purity));
                 break;
             case TCell::ITime:
-                cell(out, FileFixed6(num, integrationTimeIn(r, c.microseconds), sep));
+                cell(out, numbers.Fixed6(integrationTimeIn(r, c.microseconds)));
                 break;
             case TCell::Plant: {
                 const float v =
                     isPlantModel(model) ? LogItemQuantityValue(col.name, &item) : kNotAvailable;
-                cell(out, FileFixed6(num, v, sep));
+                cell(out, numbers.Fixed6(v));
                 break;
             }
             case TCell::Flicker:
-                cell(out,
-                     FileFixed6(num, isFlickerModel(model) ? r.PctFlicker : kNotAvailable, sep));
+                cell(out, numbers.Fixed6(isFlickerModel(model) ? r.PctFlicker : kNotAvailable));
                 break;
         }
     });
@@ -270,14 +270,16 @@ void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
                 v = c.kind == 2 ? SpcPhotonFluxAt(s.Values[i], nm) * r.PeakValue
                                 : s.Values[i] * r.PeakValue;
             }
-            cell(out, FileFixed6(num, v, specSep));
+            cell(out, numbers.Fixed6(v, specSep));
         }
     }
     out += "\r\n";
+    return numbers.Finite();
 }
 
 bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& items, int kind,
-                       char sep) {
+                       char sep, bool* finite) {
+    if (finite) *finite = true;
     if (items.empty() || !items.front()) return false;
     const TLogColumns columns = LogTableColumns(*items.front(), kind);
     QSaveFile file(path);
@@ -296,7 +298,11 @@ bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& it
     }
     for (const TLogTankItem* item : items) {
         if (!item) continue;
-        AppendLogRow(line, columns, *item, sep);
+        if (!AppendLogRow(line, columns, *item, sep)) {
+            if (finite) *finite = false;
+            file.cancelWriting();
+            return false;
+        }
         if (!put()) {
             file.cancelWriting();
             return false;
@@ -306,13 +312,17 @@ bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& it
 }
 
 bool AppendLogRecord(const TLogTankItem* item, QIODevice* file, bool withHeader,
-                     TLogColumns& columns, char sep) {
+                     TLogColumns& columns, char sep, bool* finite) {
+    if (finite) *finite = true;
     if (!item || !file || !file->isOpen() || !(file->openMode() & QIODevice::WriteOnly))
         return false;
     if (withHeader || !columns.valid) columns = TemporaryLogColumns(*item);
     std::string text;
     if (withHeader) AppendLogHeader(text, columns);
-    AppendLogRow(text, columns, *item, sep);
+    if (!AppendLogRow(text, columns, *item, sep)) {
+        if (finite) *finite = false;
+        return false;
+    }
     const bool append = (file->openMode() & QIODevice::Append) != 0;
     if (!append && !file->isSequential() && !file->seek(file->size())) return false;
     const qint64 n = static_cast<qint64>(text.size());

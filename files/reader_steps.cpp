@@ -111,9 +111,19 @@ std::string& FileFixed6(std::string& out, float value, char sep) {
     return out;
 }
 
+const std::string& TFileNumbers::Fixed6(float value, char sep) {
+    finite_ = finite_ && std::isfinite(value);
+    return FileFixed6(text_, value, sep);
+}
+
+const std::string& TFileNumbers::General(float value) {
+    finite_ = finite_ && std::isfinite(value);
+    return FormatGeneral(text_, value, sep_);
+}
+
 bool IsNumberText(std::string_view text) {
     if (text.empty() || text.size() > kMaxNumberText) return false;
-    char buf[32];
+    char buf[kMaxNumberText + 1];
     bool digit = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         buf[i] = text[i];
@@ -126,8 +136,8 @@ bool IsNumberText(std::string_view text) {
 float NumberOf(std::string_view text) {
     // Correctly rounded, so that "0.001" is the float 0.001 the readers
     // compare with; the engine's routine takes what from_chars does not.
-    char buf[32];
-    const std::size_t n = text.size() < 31 ? text.size() : 31;
+    char buf[kMaxNumberText + 1];
+    const std::size_t n = text.size() < kMaxNumberText ? text.size() : kMaxNumberText;
     for (std::size_t i = 0; i < n; ++i) buf[i] = text[i] == ',' ? '.' : text[i];
     buf[n] = '\0';
     float v = 0.0f;

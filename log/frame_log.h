@@ -125,6 +125,11 @@ public:
     // The schedule from the set-up boxes (they are read, checked and, where
     // corrected, written back).
     void UpdateSchedule();
+    // Takes a schedule box text that was typed and not taken yet (the
+    // toolbar buttons take no focus, so its box was never left): false,
+    // with the schedule's message, when it is refused or corrected; a
+    // refused text leaves the schedule last taken.
+    bool TakeTypedSchedule();
     void ShowRemainingTime();
     void ShowTotalTime();
 
@@ -366,8 +371,10 @@ private:
     std::uint8_t special_ = 0;          // an RX410D or an LQM800 is connected
 
     TLogSchedule schedule_;
-    bool ready_ = false;          // construction done
-    bool mirroring_ = false;      // the schedule is being written into the boxes
+    bool ready_ = false;        // construction done
+    bool mirroring_ = false;    // the schedule is being written into the boxes
+    int scheduleWarnings_ = 0;  // warnings and notices of the schedule so far
+    int scheduleNotices_ = 0;
     bool endPending_ = false;     // the last sample is in; the end check follows
     QTimer* endTimer_ = nullptr;  // single shot: the end check after the last sample
 

@@ -116,7 +116,9 @@ void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
     // file: lines follow from the next Start.
     if (!item || !sSaveDataInst->isChecked() || !tempFile_ || !tempFile_->isOpen()) return;
     if (tempHeaderDue_) tempColumns_ = TLogColumns{};
-    if (AppendLogRecord(item, tempFile_.get(), tempHeaderDue_, tempColumns_, decimalSeparator())) {
+    bool finite = true;
+    if (AppendLogRecord(item, tempFile_.get(), tempHeaderDue_, tempColumns_, decimalSeparator(),
+                        &finite)) {
         tempHeaderDue_ = false;
         return;
     }
@@ -125,7 +127,8 @@ void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
                QStringLiteral("a line of the temporary file %1 was not written").arg(tempPath_));
     if (tempWarned_) return;
     tempWarned_ = true;
-    const QString text = message("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") + tempPath_;
+    QString text = message("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") + tempPath_;
+    if (!finite) text += u'\n' + message("M_FILE_VALUE_NOT_FINITE");
     if (takingSamples_)
         heldWarning_ = text;
     else
@@ -253,9 +256,16 @@ QString TframeLog::askSavePath(const QString& filter, QString (*rule)(const QStr
 void TframeLog::SaveLog(int kind) {
     const QString path = askSavePath(QStringLiteral("Txt files (*.txt)|*.txt;"), &LogTextFileName);
     if (path.isEmpty()) return;
-    if (WriteLogTableFile(path, logList_.Items, kind, decimalSeparator())) {
+    bool finite = true;
+    if (WriteLogTableFile(path, logList_.Items, kind, decimalSeparator(), &finite)) {
         unsaved_ = false;
         warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
+    } else if (!finite) {
+        LogWarning(
+            kModule,
+            QStringLiteral("the log holds a NaN or infinite value: %1 not written").arg(path));
+        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL") + u'\n' +
+                                 message("M_FILE_VALUE_NOT_FINITE"));
     } else {
         LogWarning(kModule, QStringLiteral("cannot write the log file %1").arg(path));
         MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));

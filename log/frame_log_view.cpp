@@ -151,7 +151,7 @@ void TframeLog::ToggleMarks() {
     // Shown again from the second series on: the form's own empty first
     // series is left alone.
     for (qsizetype k = marksShown_ ? 0 : 1; k < all.size(); ++k)
-        TLogtm::SetSeriesMarks(qobject_cast<QLineSeries*>(all[k]), !marksShown_);
+        logChart_->SetSeriesMarks(qobject_cast<QLineSeries*>(all[k]), !marksShown_);
     marksShown_ = !marksShown_;
     ssbMark->setChecked(marksShown_);
 }

@@ -15,12 +15,15 @@
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/wavelength_color.h"
 
 class QAbstractSeries;
 class QChart;
+class QPainter;
+class TLogValueLabels;
 class TColumnDecimator;
 class QLineSeries;
 class QTimer;
@@ -153,8 +156,16 @@ public:
     void RedrawItemSpectrum(TLogTankItem* item);
     void PlotItemSpectrum(TLogTankItem* item, QLineSeries* series);
 
-    // Value marks (labels at the points) of one series.
-    static void SetSeriesMarks(QLineSeries* series, bool shown);
+    // Value marks (labels at the points) of one series. A quantity series
+    // labels each point it draws with its value by GroupedFormatPattern of
+    // the series' largest value (digit groups and the decimal separator of
+    // the program's locale); another series shows the chart's own labels.
+    void SetSeriesMarks(QLineSeries* series, bool shown);
+    bool SeriesMarksShown(const QLineSeries* series) const;
+    // The texts the marks of a series show now, one per drawn point inside
+    // the axes' ranges, left to right (none while its marks are off or it is
+    // hidden).
+    QStringList SeriesValueLabels(const QLineSeries* series) const;
 
     QChart* Chart() const;
     QValueAxis* AxisX() const { return axisX_; }
@@ -182,7 +193,9 @@ private:
         // History points not handed to the series yet.
         QList<QPointF> Waiting;
         bool IsWaiting = false;
+        bool Marks = false;  // value marks shown
     };
+    friend class TLogValueLabels;
 
     QLineSeries* newSeries(const QString& name, int columnIndex, QList<QPointF>* points);
     void handOver(TSeriesEntry& entry);
@@ -196,8 +209,14 @@ private:
     double plotHeight() const;
     void applyYRange();
     void applyXRange();
+    const TSeriesEntry* entryOf(const QLineSeries* series) const;
+    // Anchor (the point's position) and text of each value mark of a series.
+    std::vector<std::pair<QPointF, QString>> valueLabels(const TSeriesEntry& entry) const;
+    void paintValueLabels(QPainter* painter) const;
+    void valueLabelsChanged();
 
     QPointer<QChart> chart_;
+    QPointer<TLogValueLabels> labels_;  // a child item of the chart
     QMetaObject::Connection resized_;
     std::unique_ptr<TColumnDecimator> lines_;
     QPointer<QTimer> redrawTimer_;  // single shot, a child of the chart

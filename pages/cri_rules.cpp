@@ -66,9 +66,3 @@ QPoint TCriRadarGeometry::Vertex(int spoke, float value) const {
 float TCriRadarGeometry::SpokeValue(const TMeasureResult& result, int spoke) {
     return spoke < 15 ? result.CriR[spoke] : result.CriRa;
 }
-
-std::optional<QPointF> GaiPoint(float ra, float gai) {
-    if (!std::isfinite(ra) || !std::isfinite(gai) || ra == kNotAvailable || gai == kNotAvailable)
-        return std::nullopt;
-    return QPointF(ra, gai > 120.0f ? 120.0 : gai);
-}

@@ -1,12 +1,9 @@
-// What the CRI bar, CRI radar and GAI frames show, without widgets: the
-// fifteen coloured bars, the bar chart's value range, the radar's geometry
-// and the point of the GAI chart.
+// What the CRI bar and CRI radar frames show, without widgets: the fifteen
+// coloured bars, the bar chart's value range and the radar's geometry.
 #pragma once
 
 #include <QPoint>
-#include <QPointF>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "pages/colour_bar.h"
@@ -52,7 +49,3 @@ private:
     int half_;
     int r100_;
 };
-
-// The GAI chart's point (CRI Ra across, GAI up): a GAI above 120 at 120.
-// None when either value is missing (-999) or not a number.
-std::optional<QPointF> GaiPoint(float ra, float gai);

@@ -23,6 +23,7 @@
 #include "app/window/run_guarded.h"
 #include "colour/records.h"
 #include "device/device.h"
+#include "files/workbook_import.h"
 #include "pages/exposure_box.h"
 #include "pages/page_capture.h"
 #include "pages/speed_button.h"
@@ -281,11 +282,13 @@ QString TfrmTM30::saveFileName(const QString& filter) {
 void TfrmTM30::Load() {
     const QString path = openFileName();
     if (path.isEmpty()) return;
+    ClearWorkbookImportCode();
     TSPTankItem* item = list_.AddFromFile(path, 1);
     if (!item) {
         // The measurement on show stays.
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_WARNING")),
-                                   message(QStringLiteral("M_LOG_LOAD_WRONG_FILE")));
+        MessageBoxes().ShowWarning(
+            message(QStringLiteral("M_WARNING")),
+            message(QLatin1String(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE"))));
         return;
     }
     replaceCurrent(item);

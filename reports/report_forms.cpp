@@ -23,13 +23,6 @@ void TMeasurementReportForms::EndBatch() {
     picturesLoaded_ = false;
 }
 
-void TMeasurementReportForms::SetFolder(const QString& folder) {
-    Page1.Folder = folder;
-    Page2.Folder = folder;
-    Ppfd.Folder = folder;
-    PartnerPpfd.Folder = folder;
-}
-
 void TMeasurementReportForms::SetDecimalSeparator(char separator) {
     Page1.DecimalSeparator = separator;
     Page2.DecimalSeparator = separator;

@@ -32,8 +32,6 @@ public:
     void LoadPictures();
     bool PicturesLoaded() const { return picturesLoaded_; }
 
-    // The folder of the temporary page image (empty: the user's settings folder).
-    void SetFolder(const QString& folder);
     void SetDecimalSeparator(char separator);
     static bool IsPpfdModel(const TSPTankItem& item);
 

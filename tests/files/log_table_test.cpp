@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -277,6 +278,59 @@ TEST(LogTableFile, TextCellsAreCutAndCannotMoveColumns) {
     EXPECT_EQ(row[4], "a memo with a tab and more tha");
 }
 
+// Values up to the largest float read back as the same float, spectrum
+// cells above 1e8 too; a NaN or infinite value refuses the log at write
+// time (no file) and the temporary file's row (nothing appended).
+TEST(LogTableFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
+    const float kLarge[] = {1.0e24f,
+                            -3.0e26f,
+                            1.0e30f,
+                            1.5e31f,
+                            -2.5e33f,
+                            7.77e35f,
+                            1.0e38f,
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max()};
+    const float kNonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+    TempFiles tmp;
+    for (const float v : kLarge) {
+        SCOPED_TRACE(v);
+        LogPtr a = fixedLog(u"HT300N");
+        a->Result.Xyz[0] = v;
+        a->Result.PeakValue = 1.0e9f;
+        for (const int kind : {0, 1}) {
+            const std::string text = writeLog(tmp, {a.get()}, kind, ',');
+            LogList read;
+            ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone) << kind;
+            ASSERT_EQ(read.items.size(), 1u);
+            // With the spectrum (kind 1) the quantities are computed from it.
+            if (kind == 0) EXPECT_EQ(LogItemQuantityValue("X", read.items[0]), v);
+        }
+    }
+    for (const float v : kNonFinite) {
+        SCOPED_TRACE(v);
+        LogPtr a = fixedLog(u"HT300N");
+        LogPtr b = fixedLog(u"HT300N");
+        b->Result.Xyz[0] = v;
+        const QString path = tmp.path(QStringLiteral("nan.txt"));
+        bool finite = true;
+        EXPECT_FALSE(WriteLogTableFile(path, {a.get(), b.get()}, 0, '.', &finite));
+        EXPECT_FALSE(finite);
+        EXPECT_FALSE(QFile::exists(path));
+        QFile file(tmp.path(QStringLiteral("temp.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        TLogColumns columns;
+        EXPECT_TRUE(AppendLogRecord(a.get(), &file, true, columns, '.', &finite));
+        EXPECT_TRUE(finite);
+        const qint64 size = file.size();
+        EXPECT_FALSE(AppendLogRecord(b.get(), &file, false, columns, '.', &finite));
+        EXPECT_FALSE(finite);
+        EXPECT_EQ(file.size(), size);
+    }
+}
+
 TEST(LogTableFile, WriterFailures) {
     TempFiles tmp;
     LogPtr a = fixedLog(u"HT300N");
@@ -428,9 +482,15 @@ TEST(LogTableReader, CasesOfHeadersAndRows) {
         {"title of 25 characters", header("abcdefghijklmnopqrstuvwxy\t") + "\r\n", kLogReadNotLog,
          0},
         {"title of 24 characters", header("abcdefghijklmnopqrstuvwx\t") + "\r\n", kLogReadDone, 0},
-        {"spectrum token of 16 characters",
+        // Any number the writer writes is taken (the largest floats take 40
+        // characters); a longer one is not.
+        {"spectrum token of 40 characters",
          header("LambdaPV\t" + spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t1\t" +
-             spectrumCells(380, 779, "1") + "1.00000000000000\t\r\n",
+             spectrumCells(380, 779, "1") + "1." + std::string(38, '0') + "\t\r\n",
+         kLogReadDone, 1},
+        {"spectrum token of 41 characters",
+         header("LambdaPV\t" + spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t1\t" +
+             spectrumCells(380, 779, "1") + "1." + std::string(39, '0') + "\t\r\n",
          kLogReadNotLog, 0},
         {"spectrum cells missing",
          header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 700, "1") +

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
 #include <QRadioButton>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -475,6 +477,16 @@ TEST_F(LogFilesTest, SaveRefusalsOverwriteQuestionAndFailure) {
     EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_BIN_SAVE_FAIL")});
     EXPECT_EQ(rec.Boxes.Kinds, QStringList{"error"});  // "Saving failed." is no information
     EXPECT_EQ(p.LogList().Items.size(), 1u);
+    // A value no reader could take back: the failure says why, no file.
+    TLogTankItem* bad = logItem(u"RX610T");
+    bad->Result.Xyz[0] = std::numeric_limits<float>::infinity();
+    fill({bad});
+    rec.Boxes.Shown.clear();
+    rec.Files.NextSave = at("inf.txt");
+    p.SaveLog(0);
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{text("M_BIN_SAVE_FAIL") + "\n" + text("M_FILE_VALUE_NOT_FINITE")});
+    EXPECT_FALSE(QFile::exists(at("inf.txt")));
 }
 
 // ---- Report ----------------------------------------------------------------------------------
@@ -547,7 +559,6 @@ TEST_F(LogFilesTest, ReportThroughTheProgramFormWritesThePdf) {
     } info;
     TlogReportForm form(nullptr, lang.get());
     form.ReportInfo = &info;
-    form.Folder = dir.path();
     TframeLog& p = Page(&form);
     fill({logItem(u"RX610T"), logItem(u"RX610T", u"", 3000)});
     for (int i = 0; i < kLogQuantities; ++i) p.lLogV[i]->setText("CCT");

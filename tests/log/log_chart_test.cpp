@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QDeadlineTimer>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPixmap>
 #include <QValueAxis>
 #include <algorithm>
@@ -255,6 +256,40 @@ TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
     tm->HideSeries("CRI");
     tm->SetSeriesColor("CRI", 0xFF);
     EXPECT_EQ(chart->series().size(), 6);
+}
+
+// The value marks show each drawn point by the pattern of the series'
+// largest value (GroupedFormatPattern), in the program's locale.
+TEST_F(LogChartTest, ValueMarksFollowTheGroupedPatternOfTheLargestValue) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    AddItems(3);  // CCT 5000, 5010, 5020; x 0.3, 0.301, 0.302
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "CCT", 0));
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "x", 1));
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "Lv", 2));
+    QLineSeries* cct = tm->FindSeries("CCT");
+    QLineSeries* x = tm->FindSeries("x");
+    EXPECT_TRUE(tm->SeriesValueLabels(cct).isEmpty());  // marks off
+    tm->SetSeriesMarks(cct, true);
+    tm->SetSeriesMarks(x, true);
+    EXPECT_TRUE(tm->SeriesMarksShown(cct));
+    EXPECT_FALSE(tm->SeriesMarksShown(tm->FindSeries("Lv")));
+    EXPECT_FALSE(cct->pointLabelsVisible());  // the chart's own six-digit labels stay off
+    EXPECT_EQ(tm->SeriesValueLabels(cct), QStringList({"5,000", "5,010", "5,020"}));
+    EXPECT_EQ(tm->SeriesValueLabels(x), QStringList({"0.3", "0.301", "0.302"}));
+    Tick(1234.56f, 4);  // CCT 17345.6 -> 17345 (integer), x 1.53456: three decimals now
+    tm->Redraw();
+    EXPECT_EQ(tm->SeriesValueLabels(cct).last(), "17,345");
+    EXPECT_EQ(tm->SeriesValueLabels(x), QStringList({"0.3", "0.301", "0.302", "1.535"}));
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(tm->SeriesValueLabels(x).last(), "1,535");
+    EXPECT_EQ(tm->SeriesValueLabels(cct).first(), "5.000");
+    Shot("log_value_marks.png");
+    tm->HideSeries("CCT");
+    EXPECT_TRUE(tm->SeriesValueLabels(cct).isEmpty());
+    tm->SetSeriesMarks(x, false);
+    EXPECT_TRUE(tm->SeriesValueLabels(x).isEmpty());
+    QLocale::setDefault(before);
 }
 
 TEST_F(LogChartTest, WavelengthColumnsReadTheSpectrumTimesThePeak) {

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractBarSeries>
-#include <QAreaSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
-#include <QLineSeries>
-#include <QScatterSeries>
+#include <QPainter>
 #include <QValueAxis>
 #include <cmath>
 #include <limits>
@@ -184,44 +182,51 @@ TEST_F(CriRadarTest, MissingAndNonNumberValuesDrawWithinThePicture) {
 
 class GaiTest : public ::testing::Test {
 protected:
-    void Show() {
+    // The frame as shown, and where its values lie: the frame draws through
+    // DrawGaiDiagram, so the same drawing into an image of its size gives
+    // the same plot.
+    QImage Shown(TGaiPlot& plot) {
         frame.resize(400, 400);
         frame.show();
         QApplication::processEvents();
+        QImage drawn(frame.size(), QImage::Format_RGB32);
+        QPainter p(&drawn);
+        TGaiDiagramStyle style = ScreenGaiDiagramStyle();
+        style.Chart.Font = frame.font();
+        style.Chart.TitleFont = frame.font();
+        plot = DrawGaiDiagram(p, QRectF(drawn.rect()), frame.Point(), style);
+        return frame.grab().toImage();
     }
     bool app = (EnsureApplication(), true);
     TfrmGAI frame;
 };
 
-TEST_F(GaiTest, ReferenceRegionAndPointsAsCriAndGai) {
-    EXPECT_EQ(frame.sArea->lowerSeries()->points(), (QList<QPointF>{{80, 80}, {100, 80}}));
-    EXPECT_EQ(frame.sArea->upperSeries()->points(), (QList<QPointF>{{80, 100}, {100, 100}}));
-    EXPECT_EQ(frame.Series1->points(), (QList<QPointF>{{80, 0}, {80, 100}}));
-    EXPECT_EQ(frame.Series4->points(), (QList<QPointF>{{0, 100}, {100, 100}}));
-
+TEST_F(GaiTest, RegionAndPointAsCriAndGai) {
     TItem high = CriItem(85, 0, 130);
     frame.ShowGAI(high.get());
-    EXPECT_EQ(frame.GAI->points(), (QList<QPointF>{{85, 120}}));
+    EXPECT_EQ(frame.Point(), QPointF(85, 120));
     TItem edge = CriItem(85, 0, 120);
     frame.ShowGAI(edge.get());
-    EXPECT_EQ(frame.GAI->points(), (QList<QPointF>{{85, 120}}));
+    EXPECT_EQ(frame.Point(), QPointF(85, 120));
 
     TItem inside = CriItem(85, 0, 95);
     frame.ShowGAI(inside.get());
-    Show();
-    const QPointF p = frame.GAI->points().front();
-    EXPECT_TRUE(p.x() > 80 && p.x() < 100 && p.y() > 80 && p.y() < 100);
-    QChart* chart = frame.Chart4->chart();
-    const QPoint at = frame.Chart4->mapFromScene(chart->mapToPosition(p, frame.GAI));
-    const QImage img = frame.Chart4->grab().toImage();
+    TGaiPlot plot;
+    QImage img = Shown(plot);
+    const QPoint at = plot.ToPixel(QPointF(85, 95)).toPoint();
     EXPECT_EQ(img.pixelColor(at), QColor(0x80, 0xFF, 0x00));
-    // Beside the point, still inside the region, its colour.
-    const QPoint region =
-        frame.Chart4->mapFromScene(chart->mapToPosition(QPointF(95, 85), frame.GAI));
-    EXPECT_EQ(img.pixelColor(region), QColor(0xFF, 0x80, 0x80));
+    // Beside the point, still inside the region, its colour; outside it the background.
+    EXPECT_EQ(img.pixelColor(plot.ToPixel(QPointF(95, 85)).toPoint()), QColor(0xFF, 0x80, 0x80));
+    EXPECT_EQ(img.pixelColor(plot.ToPixel(QPointF(45, 63)).toPoint()), QColor(0x3B, 0x3B, 0x3B));
+    // The region's edges run across the chart as dark red lines: GAI 80 at CRI 33.
+    const QColor line = img.pixelColor(plot.ToPixel(QPointF(33, 80)).toPoint());
+    EXPECT_GT(line.red() - line.green(), 50);
+    EXPECT_EQ(line.green(), line.blue());
 
     frame.ClearGAI();
-    EXPECT_EQ(frame.GAI->count(), 0);
+    EXPECT_FALSE(frame.Point());
+    img = Shown(plot);
+    EXPECT_EQ(img.pixelColor(at), QColor(0xFF, 0x80, 0x80));
     frame.ClearGAI();  // nothing left to remove
 }
 
@@ -231,10 +236,10 @@ TEST_F(GaiTest, MissingValuesGiveNoPoint) {
          {std::pair{-999.0f, 80.0f}, {85.0f, -999.0f}, {nan, 80.0f}, {85.0f, nan}}) {
         TItem item = CriItem(ra, 0, gai);
         frame.ShowGAI(item.get());
-        EXPECT_EQ(frame.GAI->count(), 0);
+        EXPECT_FALSE(frame.Point());
     }
     frame.ShowGAI(nullptr);
-    EXPECT_EQ(frame.GAI->count(), 0);
+    EXPECT_FALSE(frame.Point());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLineSeries>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -186,10 +186,20 @@ TEST_F(QuickViewTest, PanelsFollowTheRadioButtonsAndTheHiddenTm30OneShowsBasic) 
     EXPECT_EQ(shown(), QStringList{"plCRI"});
     view.srbCIR2->click();
     EXPECT_EQ(shown(), QStringList{"plCRI2"});
-    view.frmGAI1->Series1->clear();
     view.srbGAI->click();
     EXPECT_EQ(shown(), QStringList{"plGAI"});
-    EXPECT_EQ(view.frmGAI1->Series1->count(), 2);  // the reference drawn again
+    // The marked region drawn: its colour fills the middle of CRI 80..100, GAI 80..100.
+    {
+        TfrmGAI& gai = *view.frmGAI1;
+        QImage drawn(gai.size(), QImage::Format_RGB32);
+        QPainter p(&drawn);
+        TGaiDiagramStyle style = ScreenGaiDiagramStyle();
+        style.Chart.Font = gai.font();
+        style.Chart.TitleFont = gai.font();
+        const TGaiPlot plot = DrawGaiDiagram(p, QRectF(drawn.rect()), std::nullopt, style);
+        EXPECT_EQ(gai.grab().toImage().pixelColor(plot.ToPixel(QPointF(90, 90)).toPoint()),
+                  QColor(0xFF, 0x80, 0x80));
+    }
     view.fk->click();
     EXPECT_EQ(shown(), QStringList{"plBasic"});
 }

@@ -385,6 +385,16 @@ TEST_F(Tm30PageTest, LoadShowsTheMeasurementAndGarbageKeepsIt) {
     EXPECT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
     EXPECT_EQ(Page().CurrentItem(), item);
     EXPECT_EQ(Page().List().Items.size(), 1u);
+    // A workbook whose text passes the import's limit says so.
+    boxes.Shown.clear();
+    nextOpen = QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/workbooks/too_large.xlsx");
+    Page().Load();
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_WORKBOOK_TOO_LARGE")});
+    EXPECT_EQ(Page().CurrentItem(), item);
+    boxes.Shown.clear();
+    nextOpen = garbage;  // the next refusal is the plain one again
+    Page().Load();
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
 
     // Loading another replaces the first; the list holds one item.
     nextOpen = SpectrumFile("CIE_D65");
@@ -595,7 +605,6 @@ TEST_F(Tm30CaptureTest, ReportOfACaptureWritesBothPdfPages) {
     const QString settings = dir.filePath("settings");
     ASSERT_TRUE(QDir().mkpath(settings));
     TTm30Report report;
-    report.Folder = settings;
     services.ReportPages = &report;
     services.SaveFileName = [&](const QString&) { return dir.filePath("REP.PDF"); };
     page = std::make_unique<TfrmTM30>(context, services);

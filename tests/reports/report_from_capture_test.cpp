@@ -56,7 +56,6 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
     EXPECT_EQ(info.UserName, "Ann Tester");
 
     TMeasurementReportForms forms;
-    forms.SetFolder(settings);
     TMeasurementReports& reports = forms;
     const QStringList files = reports.ReportFiles(*item, info, 1);
     EXPECT_EQ(files, (QStringList{dir.filePath("rep_p1.pdf"), dir.filePath("rep_p2.pdf")}));
