@@ -81,13 +81,21 @@ int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items);
 // The reading steps on a text already in memory (line ends as in the file).
 int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items);
 
-// Progress of a read: rows read and all rows; false cancels the read
-// (kLogReadCancelled, nothing added). Called on the calling thread.
-using TLogReadProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+// The steps of a read, each telling its progress: the file's bytes read
+// (bytes), the text split into its rows (bytes of the text) and the rows
+// read (rows).
+enum class TLogReadStep { Reading, Splitting, Rows };
+// Progress of a read: the step, what of it is done and its whole; false
+// cancels the read (kLogReadCancelled, nothing added). Called on the
+// calling thread.
+using TLogReadProgress =
+    std::function<bool(TLogReadStep step, std::int64_t done, std::int64_t total)>;
 constexpr int kLogReadCancelled = -5;
-// The same, the rows read on several threads (the rows are independent:
-// each row's quantities are computed from its own cells) while the calling
-// thread reports the progress every 30 ms or so.
+// The same, the file read in pieces and the text split with the progress
+// told between them, then the rows read on several threads at a lower
+// priority (the rows are independent: each row's quantities are computed
+// from its own cells) while the calling thread reports the progress every
+// 30 ms or so.
 int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items,
                      const TLogReadProgress& progress);
 int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items,

@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "app/store/log_item.h"
@@ -259,6 +260,40 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
     return LogItemQuantityValue(source.Quantity, &item);
 }
 
+QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
+                                const std::vector<TLogTankItem*>& items) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(items.size()));
+    int p = 1;
+    for (const TLogTankItem* item : items) {
+        if (item) points.append(QPointF(p, LogHistoryValue(source, *item)));
+        ++p;
+    }
+    return points;
+}
+
+std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
+                                               const std::vector<TLogTankItem*>& items) {
+    // Below this many items the points are made on the calling thread alone.
+    constexpr std::size_t kSideBySide = 10000;
+    std::vector<QList<QPointF>> out(static_cast<std::size_t>(names.size()));
+    const auto make = [&](qsizetype i) {
+        out[static_cast<std::size_t>(i)] = LogHistoryPoints(LogQuantitySource(names[i]), items);
+    };
+    std::vector<std::thread> pool;
+    qsizetype mine = names.size();  // the names before this one are made here
+    for (; items.size() >= kSideBySide && mine > 1; --mine) {
+        try {
+            pool.emplace_back(make, mine - 1);
+        } catch (...) {
+            break;  // the rest here
+        }
+    }
+    for (qsizetype i = 0; i < mine; ++i) make(i);
+    for (std::thread& t : pool) t.join();
+    return out;
+}
+
 QColor LogQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 TColor LogTColor(const QColor& c) {
@@ -399,8 +434,42 @@ bool TLogtm::AddQuantitySeries(TLogTankQMgr* items, const QString& name, int col
     return true;
 }
 
+bool TLogtm::AddQuantitySeries(const QString& name, int columnIndex, QList<QPointF> points) {
+    if (FindSeries(name)) return false;
+    QLineSeries* series = newSeries(name, columnIndex, nullptr);
+    if (!series) return false;
+    TSeriesEntry& e = series_.back();
+    resetExtent(e, points);
+    e.Waiting = std::move(points);
+    e.IsWaiting = true;
+    AttachSeries(series);
+    return true;
+}
+
+bool TLogtm::HandOverPoints() {
+    for (TSeriesEntry& e : series_) {
+        if (!e.IsWaiting) continue;
+        handOver(e);
+        return true;
+    }
+    return false;
+}
+
+void TLogtm::handOver(TSeriesEntry& e) {
+    if (!e.IsWaiting) return;
+    e.IsWaiting = false;
+    if (e.Series) lines_->SetSamples(e.Series, std::move(e.Waiting));
+    e.Waiting = {};
+}
+
 QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& name,
                                           int columnIndex) {
+    if (!items) return newSeries(name, columnIndex, nullptr);
+    QList<QPointF> points = LogHistoryPoints(LogQuantitySource(name), items->Items);
+    return newSeries(name, columnIndex, &points);
+}
+
+QLineSeries* TLogtm::newSeries(const QString& name, int columnIndex, QList<QPointF>* points) {
     if (!chart_) return nullptr;
     auto* series = new QLineSeries(chart_);
     TSeriesEntry e;
@@ -416,15 +485,8 @@ QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& na
         QObject::connect(series, &QXYSeries::pointsRemoved, labels_, changed);
         QObject::connect(series, &QAbstractSeries::visibleChanged, labels_, changed);
     }
-    if (items) {
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(items->Items.size()));
-        int p = 1;
-        for (const TLogTankItem* item : items->Items) {
-            if (item) points.append(QPointF(p, LogHistoryValue(e.Source, *item)));
-            ++p;
-        }
-        lines_->SetSamples(series, std::move(points));
+    if (points) {
+        lines_->SetSamples(series, std::move(*points));
         resetExtent(e);
     }
     series_.push_back(std::move(e));
@@ -504,6 +566,8 @@ QString TLogtm::SeriesKey(const QString& title) const {
 }
 
 const QList<QPointF>& TLogtm::SeriesPoints(const QLineSeries* series) const {
+    for (const TSeriesEntry& e : series_)
+        if (e.IsWaiting && e.Series == series) return e.Waiting;
     return lines_->Samples(series);
 }
 
@@ -597,9 +661,12 @@ void TLogtm::valueLabelsChanged() {
 // ---- Points -----------------------------------------------------------------------
 
 void TLogtm::resetExtent(TSeriesEntry& e) {
+    if (e.Series) resetExtent(e, lines_->Samples(e.Series));
+}
+
+void TLogtm::resetExtent(TSeriesEntry& e, const QList<QPointF>& points) {
     e.HasValues = false;
-    if (!e.Series) return;
-    for (const QPointF& p : lines_->Samples(e.Series)) {
+    for (const QPointF& p : points) {
         const double y = p.y();
         if (!std::isfinite(y)) continue;
         if (!e.HasValues) {
@@ -658,6 +725,7 @@ void TLogtm::AddRecordPoints(const TLogCDS* dataSet, int record, bool luxFlag) {
     const int last = data->RecordCount() - 1;
     for (TSeriesEntry& e : series_) {
         if (!e.Series) continue;
+        handOver(e);  // the new point follows the history
         addPoint(e, record, liveValue(e, *data, last, luxFlag));
     }
     if (yAutomatic_) refit();
@@ -799,6 +867,8 @@ void TLogtm::RedrawItemSpectra() {
 void TLogtm::RedrawItemSpectrum(TLogTankItem* item) {
     if (!item) return;
     if (TSeriesEntry* e = entryOf(FieldText(item->Name))) {
+        e->IsWaiting = false;
+        e->Waiting = {};
         PlotItemSpectrum(item, e->Series);
         resetExtent(*e);
     }
