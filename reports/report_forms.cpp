@@ -69,3 +69,28 @@ bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRIte
     const bool page2 = Page2.ExportReport(item, info);
     return page1 && page2;
 }
+
+TMeasurementReportForms& TLazyMeasurementReportForms::Forms() const {
+    const std::lock_guard lock(mutex_);
+    if (!forms_) forms_ = std::make_unique<TMeasurementReportForms>();
+    return *forms_;
+}
+
+bool TLazyMeasurementReportForms::Built() const {
+    const std::lock_guard lock(mutex_);
+    return forms_ != nullptr;
+}
+
+QStringList TLazyMeasurementReportForms::ReportFiles(const TSPTankItem& item,
+                                                     const TQRItemInfo& info, int pdfFlag) const {
+    return Forms().ReportFiles(item, info, pdfFlag);
+}
+
+bool TLazyMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info,
+                                               int pdfFlag) {
+    return Forms().ExportReport(item, info, pdfFlag);
+}
+
+void TLazyMeasurementReportForms::EndBatch() {
+    if (Built()) Forms().EndBatch();
+}

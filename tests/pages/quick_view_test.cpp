@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBarSet>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "pages/frm_gai.h"
 #include "pages/frm_quick_view.h"
 #include "pages/pages_fixture.h"
+#include "pages/tm30_charts.h"
 
 namespace {
 
@@ -260,6 +262,53 @@ TEST_F(QuickViewTest, ACommittedColumnSetupReloadsAndShowsTheCurrentRowAgain) {
     EXPECT_EQ(Names(view.frmBasic1).mid(0, 2), (QStringList{"Duv", "Lv"}));
     EXPECT_EQ(Stored("COLUMN2"), "Lv");
     EXPECT_EQ(Values(view.frmBasic1).mid(0, 3), (QStringList{"0.0021", "523.3", "0.3287"}));
+}
+
+// A chart panel shows the last item it was given when it is selected, and
+// follows every item while it is in view.
+TEST_F(QuickViewTest, ChartPanelsShowTheLastItemWhenSelected) {
+    TfrmQuickView view;
+    view.Bind(&list, nullptr);
+    view.resize(300, 300);
+    view.show();
+    QApplication::processEvents();
+    TSPTankItem* a = AddItem();
+    TSPTankItem* b = AddItem();
+    for (int i = 0; i < 15; ++i) {
+        a->Result->CriR[i] = static_cast<float>(50 + i);
+        b->Result->CriR[i] = static_cast<float>(80 + i);
+    }
+    const auto bar = [&](int i) {
+        TColourBarChart* chart = view.frmCRI1->Chart3;
+        return chart->Set(i)->at(chart->Slot(i));
+    };
+    const auto radar = [&] {
+        view.TfrmCRI21->DrawRadar();
+        return view.TfrmCRI21->Composition();
+    };
+    view.ShowItem(a, true);
+    view.ShowItem(b, true);
+    view.srbCRI->click();
+    EXPECT_EQ(bar(0), 80.0);
+    EXPECT_EQ(bar(14), 94.0);
+    view.ShowItem(a, true);  // in view: follows at once
+    EXPECT_EQ(bar(14), 64.0);
+    view.srbCIR2->click();
+    EXPECT_EQ(view.TfrmCRI21->BoundItem(), a);
+    const QImage ofA = view.TfrmCRI21->Composition();
+    EXPECT_EQ(ofA, radar());
+    view.ShowItem(b, true);
+    const QImage ofB = view.TfrmCRI21->Composition();
+    EXPECT_NE(ofB, ofA);
+    EXPECT_EQ(ofB, radar());
+    view.srbBASIC->click();
+    view.ShowItem(a, true);
+    view.srbCRI->click();
+    EXPECT_EQ(bar(14), 64.0);
+    // An item forgotten while the radar is hidden: it lets go of it.
+    view.ForgetItem(a);
+    EXPECT_EQ(view.TfrmCRI21->BoundItem(), nullptr);
+    EXPECT_EQ(bar(14), 64.0);
 }
 
 TEST_F(QuickViewTest, ThePanelsLetGoOfAnItemBeforeItIsFreed) {
