@@ -86,8 +86,12 @@ void TRfRgView::SetLabelsVisible(bool on) {
 void TRfRgView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    labelBox_ = DrawRfRgPlot(p, QRectF(rect()), rf_, rg_, labelsVisible_ ? label_ : QString(),
-                             QColor(0, 0, 255), withFont(ScreenChartStyle(), font()),
+    const TChartStyle style = withFont(ScreenChartStyle(), font());
+    // Room at the right for the whole of the last value label, "100".
+    p.fillRect(rect(), style.Background);
+    const double room = QFontMetricsF(font()).horizontalAdvance(QStringLiteral("100")) / 2;
+    labelBox_ = DrawRfRgPlot(p, QRectF(rect()).adjusted(0, 0, -room, 0), rf_, rg_,
+                             labelsVisible_ ? label_ : QString(), QColor(0, 0, 255), style,
                              QStringLiteral("Rf"), QStringLiteral("Rg"));
 }
 
