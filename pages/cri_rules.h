@@ -19,7 +19,8 @@ QColor ColorOfTColor(std::uint32_t color);
 // or all 0 without one. A value that is not a number shows as 0.
 std::vector<TBar> CriBars(const TMeasureResult* result);
 // Lower end of the bar chart's value axis (its upper end is 100): 0, or
-// below the lowest bar, on a multiple of 10.
+// below the lowest bar, on a multiple of 10. Missing (-999) values, which
+// draw no bar, do not count.
 double CriAxisMinimum(const std::vector<TBar>& bars);
 // Distance of the value axis' labels for a range from `minimum` to 100: 20,
 // or wider for a deep negative range so that the labels keep apart.

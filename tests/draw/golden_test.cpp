@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,8 +32,10 @@
 #include "draw/tm30_vector.h"
 #include "draw/trend_chart.h"
 #include "log/log_report.h"
+#include "pages/chart_views.h"
 #include "pages/cri_radar.h"
 #include "pages/cri_rules.h"
+#include "pages/frm_cri.h"
 #include "pages/omlex_cie.h"
 #include "pages/omlex_sptm.h"
 #include "pages/tm30_page_rules.h"
@@ -46,6 +47,7 @@
 #include "reports/ppfd_report.h"
 #include "reports/report_forms.h"
 #include "reports/report_page_draw.h"
+#include "support/f2_measurement.h"
 
 namespace {
 
@@ -138,24 +140,12 @@ struct TItemDeleter {
 using ItemPtr = std::unique_ptr<TSPTankItem, TItemDeleter>;
 
 ItemPtr Measurement(TVariant variant, const char16_t* model = u"KX-2760") {
-    ItemPtr item(NewTankItem());
-    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/CIE_F2.tsv");
-    std::string header;
-    std::getline(in, header);
-    TSpectrum& s = *item->Result->Spectrum;
-    float w, v;
-    int n = 0;
-    while (in >> w >> v && n < kSpectrumCapacity) {
-        if (n == 0) s.StartNm = w;
-        s.EndNm = w;
-        s.Values[n++] = v;
+    ItemPtr item(F2MeasuredItem());
+    if (!item) {
+        ADD_FAILURE() << "test spectrum missing";
+        item.reset(NewTankItem());
     }
-    s.Count = n;
-    s.Scale = 1;
-    EXPECT_GT(n, 100) << "test spectrum missing";
-    SpcComputeAll(item->Result);
     CopyToField(item->Model, model);
-    CopyToField(item->Time, u"2024/05/06_07:08:09");
     std::strcpy(item->Result->IdText, "A1232");
     if (variant == TVariant::Missing) Spoil(*item->Result, -999.0f);
     if (variant == TVariant::NotANumber) Spoil(*item->Result, NAN);
@@ -317,6 +307,13 @@ TEST_P(GoldenTest, Drawings) {
     // The report's CRI bars and radar.
     ExpectMatchesGolden(DrawBarChart(BarChartData(TBarChartKind::Cri, r, '.'), QSize(520, 400)),
                         Name("cri-bars"));
+    // The quick view's CRI bars, as its frame draws them.
+    {
+        TfrmCRI frame;
+        frame.resize(420, 360);
+        frame.ShowCRI(item.get());
+        ExpectMatchesGolden(frame.grab().toImage(), Name("cri-bars-screen"));
+    }
     ExpectMatchesGolden(DrawCriRadar(&r, 400), Name("cri-radar-paper"));
     // The page's radar.
     ExpectMatchesGolden(
@@ -346,6 +343,34 @@ TEST_P(GoldenTest, Drawings) {
                                                        RfRgLabel(r.Rf, r.Rg), Qt::red, style);
                                       }),
                         Name("tm30-rf-rg"));
+    // The TM-30 page's Rf-Rg plot and bar charts, as their widgets draw them.
+    {
+        TRfRgView rfRg;
+        rfRg.resize(400, 300);
+        rfRg.SetPoint(r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg));
+        ExpectMatchesGolden(rfRg.grab().toImage(), Name("tm30-rf-rg-screen"));
+        const struct {
+            TBarChart chart;
+            std::vector<TBar> bars;
+            QString title;
+            QSize size;
+            const char* name;
+        } pageCharts[] = {
+            {Tm30RfHueChart(), RfHueBars(r), QString(), QSize(450, 300), "tm30-hue-bars-screen"},
+            {Tm30ChromaShiftChart(), ChromaShiftBars(r), QString(), QSize(450, 300),
+             "tm30-chroma-bars-screen"},
+            {Tm30SampleChart(), SampleBars(r), QStringLiteral("Color Evaluation Sample"),
+             QSize(900, 240), "tm30-sample-bars-screen"},
+        };
+        for (const auto& c : pageCharts) {
+            TBarChartView view;
+            view.resize(c.size);
+            view.SetChart(c.chart);
+            view.SetBars(c.bars);
+            view.SetTitle(c.title);
+            ExpectMatchesGolden(view.grab().toImage(), Name(c.name));
+        }
+    }
     THuePoints reference{}, test{};
     for (int i = 0; i < 16; ++i) {
         reference[i] = {r.Tm30RefHuePoint[i][0], r.Tm30RefHuePoint[i][1]};

@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
 #include <QPainter>
-#include <QValueAxis>
 #include <cmath>
 #include <limits>
 #include <memory>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "pages/chart_views.h"
 #include "pages/cri_rules.h"
 #include "pages/frm_cri.h"
 #include "pages/frm_cri2.h"
 #include "pages/frm_gai.h"
 #include "pages/pages_fixture.h"
-#include "pages/tm30_charts.h"
 
 namespace {
 
@@ -35,12 +30,12 @@ TItem CriItem(float ra, float ri, float gai = 100.0f) {
     return item;
 }
 
-// Colour of the chart's pixel at a value position of its first series.
-QColor PixelAt(QChartView* view, const QPointF& value) {
-    QChart* chart = view->chart();
-    const QPointF scene = chart->mapToPosition(value, chart->series().front());
-    const QPoint at = view->mapFromScene(scene);
-    return view->grab().toImage().pixelColor(at);
+// Colour of the frame's pixel at a value along bar i, as the frame paints it.
+QColor PixelAt(TBarChartView* view, double value, int bar) {
+    const QImage shot = view->grab().toImage();
+    const TBarChartLayout& layout = view->Layout();
+    return shot.pixelColor(QPoint(static_cast<int>(layout.ValueAt(value)),
+                                  static_cast<int>(layout.SlotCentre(bar, 15))));
 }
 
 class CriBarTest : public ::testing::Test {
@@ -50,7 +45,12 @@ protected:
         frame.show();
         QApplication::processEvents();
     }
-    QBarSet* Set(int i) { return frame.Chart3->Set(i); }
+    const TBar& Bar(int i) const { return frame.Chart3->Chart().Bars.at(static_cast<size_t>(i)); }
+    // The value axis as drawn.
+    TNiceRange Drawn() {
+        frame.Chart3->grab();
+        return frame.Chart3->Layout().Area.Range;
+    }
 
     bool app = (EnsureApplication(), true);
     TfrmCRI frame;
@@ -58,14 +58,15 @@ protected:
 
 TEST_F(CriBarTest, ClearLeavesFifteenZeroBarsInTheTableColours) {
     frame.ClearCRI();
+    ASSERT_EQ(frame.Chart3->Chart().Bars.size(), 15u);
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Set(i)->label(), QStringLiteral("R%1").arg(i + 1));
-        EXPECT_EQ(Set(i)->at(frame.Chart3->Slot(i)), 0.0);
-        EXPECT_EQ(Set(i)->color(), ColorOfTColor(kCriBarColors[i]));
+        EXPECT_EQ(Bar(i).Label, QStringLiteral("R%1").arg(i + 1));
+        EXPECT_EQ(Bar(i).Height, 0.0);
+        EXPECT_EQ(Bar(i).Color, ColorOfTColor(kCriBarColors[i]));
     }
-    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), 0.0);
-    EXPECT_EQ(frame.Chart3->ValueAxis()->max(), 100.0);
+    EXPECT_EQ(Drawn().Bottom, 0.0);
+    EXPECT_EQ(Drawn().Top, 100.0);
     EXPECT_EQ(ColorOfTColor(0x2800DC), QColor(0xDC, 0x00, 0x28));  // R9 is red
 }
 
@@ -74,34 +75,50 @@ TEST_F(CriBarTest, BarsShowR1OnTopInTheirColoursAndNegativeValuesExtendTheAxis) 
     item->Result->CriR[8] = -42;  // R9
     frame.ShowCRI(item.get());
     Show();
-    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), -50.0);
-    EXPECT_EQ(frame.Chart3->ValueAxis()->max(), 100.0);
-    QChart* chart = frame.Chart3->chart();
-    QAbstractSeries* series = chart->series().front();
-    const auto slot = [&](int bar) { return frame.Chart3->Slot(bar); };
-    // R1 on top, R15 at the bottom.
-    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(0)), series).y(),
-              chart->mapToPosition(QPointF(0, slot(1)), series).y());
-    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(1)), series).y(),
-              chart->mapToPosition(QPointF(0, slot(14)), series).y());
+    EXPECT_EQ(Drawn().Bottom, -50.0);
+    EXPECT_EQ(Drawn().Top, 100.0);
+    // The value labels at multiples of the frame's step from zero, up to 100.
+    EXPECT_EQ(frame.Chart3->Layout().Ticks, QStringList({"-50", "0", "50", "100"}));
+    frame.ShowCRI(CriItem(80, 30).get());
+    EXPECT_EQ(Drawn().Bottom, 0.0);
+    EXPECT_EQ(frame.Chart3->Layout().Ticks, QStringList({"0", "20", "40", "60", "80", "100"}));
+    frame.ShowCRI(item.get());
+    // R1 on top, R15 at the bottom, each name beside its own bar.
+    const auto& names = frame.Chart3->Layout().Names;
+    ASSERT_EQ(names.size(), 15u);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(names[i].Text, QStringLiteral("R%1").arg(i + 1));
+        EXPECT_NEAR(names[i].Box.center().y(), frame.Chart3->Layout().SlotCentre(i, 15), 0.5);
+        EXPECT_LE(names[i].Box.right(), frame.Chart3->Layout().Area.Plot.left());
+        if (i > 0) {
+            EXPECT_LT(names[i - 1].Box.bottom(), names[i].Box.bottom());
+        }
+    }
     for (int i : {0, 1, 7, 14}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(PixelAt(frame.Chart3, QPointF(45, slot(i))), ColorOfTColor(kCriBarColors[i]));
+        EXPECT_EQ(PixelAt(frame.Chart3, 45, i), ColorOfTColor(kCriBarColors[i]));
     }
-    EXPECT_EQ(PixelAt(frame.Chart3, QPointF(-21, slot(8))), QColor(0xDC, 0x00, 0x28));
+    EXPECT_EQ(PixelAt(frame.Chart3, -21, 8), QColor(0xDC, 0x00, 0x28));
     // Past the end of a bar the dark background shows.
-    EXPECT_EQ(PixelAt(frame.Chart3, QPointF(95, slot(0))), QColor(0x3B, 0x3B, 0x3B));
+    EXPECT_EQ(PixelAt(frame.Chart3, 95, 0), QColor(0x3B, 0x3B, 0x3B));
 }
 
-TEST_F(CriBarTest, MissingAndNonNumberValuesStayDrawable) {
-    TItem item = CriItem(-999, -999);
+// A missing value (-999) draws no bar and does not stretch the axis to
+// -1000 (which flattened every measured bar); a value that is not a number
+// shows as 0.
+TEST_F(CriBarTest, MissingAndNonNumberValuesDrawNoBar) {
+    TItem item = CriItem(-999, 80);
+    item->Result->CriR[0] = -999;
     item->Result->CriR[2] = std::numeric_limits<float>::quiet_NaN();
     frame.ShowCRI(item.get());
-    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), -1000.0);
-    EXPECT_EQ(Set(0)->at(frame.Chart3->Slot(0)), -999.0);
-    EXPECT_EQ(Set(2)->at(frame.Chart3->Slot(2)), 0.0);
     Show();
-    EXPECT_FALSE(frame.Chart3->grab().isNull());
+    EXPECT_EQ(Bar(0).Height, -999.0);
+    EXPECT_EQ(Bar(2).Height, 0.0);
+    EXPECT_EQ(Drawn().Bottom, 0.0);
+    const QColor background(0x3B, 0x3B, 0x3B);
+    EXPECT_EQ(PixelAt(frame.Chart3, 1, 0), background);
+    EXPECT_EQ(PixelAt(frame.Chart3, 1, 2), background);
+    EXPECT_EQ(PixelAt(frame.Chart3, 50, 1), ColorOfTColor(kCriBarColors[1]));
 }
 
 TEST(CriRadarGeometryTest, VerticesAtHandComputedPixels) {
