@@ -19,13 +19,13 @@
 #include "colour/records.h"
 #include "dialogs/plant_dialogs.h"
 #include "pages/basic_rules.h"
+#include "pages/chart_views.h"
 #include "pages/frm_basic.h"
 #include "pages/frm_cri.h"
 #include "pages/frm_cri2.h"
 #include "pages/frm_gai.h"
 #include "pages/frm_quick_view.h"
 #include "pages/pages_fixture.h"
-#include "pages/tm30_charts.h"
 
 namespace {
 
@@ -279,8 +279,7 @@ TEST_F(QuickViewTest, ChartPanelsShowTheLastItemWhenSelected) {
         b->Result->CriR[i] = static_cast<float>(80 + i);
     }
     const auto bar = [&](int i) {
-        TColourBarChart* chart = view.frmCRI1->Chart3;
-        return chart->Set(i)->at(chart->Slot(i));
+        return view.frmCRI1->Chart3->Chart().Bars.at(static_cast<std::size_t>(i)).Height;
     };
     const auto radar = [&] {
         view.TfrmCRI21->DrawRadar();

@@ -103,7 +103,6 @@ TEST_F(ReportCaptureTest, ProgramFormsAreBuiltByTheFirstReport) {
     EXPECT_EQ(reports.ReportFiles(*item, info, 1),
               (QStringList{dir.filePath("rep_p1.pdf"), dir.filePath("rep_p2.pdf")}));
     ASSERT_TRUE(forms.Built());
-    forms.Forms().SetFolder(dir.path());
     EXPECT_FALSE(forms.Forms().PicturesLoaded());
     ASSERT_TRUE(reports.ExportReport(*item, info, 1));
     EXPECT_TRUE(forms.Forms().PicturesLoaded());
