@@ -142,7 +142,7 @@ void TframeLog::tbtnLoadLogClick() {
     }
     reader.join();
     progress.close();
-    logList_.Items.insert(logList_.Items.end(), read.begin(), read.end());
+    logList_.Adopt(read);
     const QString key = TLogTankQMgr::LoadMessageKey(code);
     MessageBoxes().Show(MessageKind(key), message(key.toLatin1().constData()));
     if (code != kLogReadDone && code != kLogReadLastRowCut) return;
@@ -210,7 +210,7 @@ QString TframeLog::askSavePath(const QString& filter, QString (*rule)(const QStr
 void TframeLog::SaveLog(int kind) {
     const QString path = askSavePath(QStringLiteral("Txt files (*.txt)|*.txt;"), &LogTextFileName);
     if (path.isEmpty()) return;
-    if (WriteLogTableFile(path, logList_.Items, kind, decimalSeparator())) {
+    if (WriteLogTableFile(path, logList_.View(), kind, decimalSeparator())) {
         unsaved_ = false;
         warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
     } else {
@@ -242,8 +242,8 @@ void TframeLog::FillReportSeries(TLogReportColumns& columns) const {
         c.Unit = QuantityReportUnit(c.Name, luminance);
         c.Values.clear();
         c.Values.reserve(logList_.Items.size());
-        for (const TLogTankItem* item : logList_.Items)
-            c.Values.push_back(ItemQuantityValue(item, c.Name));
+        for (const auto& item : logList_.Items)
+            c.Values.push_back(ItemQuantityValue(item.get(), c.Name));
     }
 }
 
@@ -256,7 +256,7 @@ void TframeLog::miLogSaveReportClick() {
     const IniFile* file = lang_ && lang_->LanguageFile() ? lang_->LanguageFile() : langFile_;
     const QString code = lang_ ? lang_->LanguageCode() : QStringLiteral("ENG");
     const bool ok =
-        reportForm_ && reportForm_->ExportReport(columns, logList_.Items, file, code, path);
+        reportForm_ && reportForm_->ExportReport(columns, logList_.View(), file, code, path);
     if (!ok) LogWarning(kModule, QStringLiteral("the log report %1 was not written").arg(path));
     MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
                         message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));

@@ -378,7 +378,7 @@ QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& na
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(items->Items.size()));
         int p = 1;
-        for (const TLogTankItem* item : items->Items) {
+        for (const auto& item : items->Items) {
             if (item) points.append(QPointF(p, LogHistoryValue(e.Source, *item)));
             ++p;
         }
@@ -517,7 +517,7 @@ double TLogtm::liveValue(TSeriesEntry& e, const TLogDataSet& data, int record, b
     TLogQuantitySource& src = e.Source;
     if (src.kind == TLogQuantitySource::Kind::NewestItem) {
         const TLogTankItem* newest =
-            items_ && !items_->Items.empty() ? items_->Items.back() : nullptr;
+            items_ && !items_->Items.empty() ? items_->Items.back().get() : nullptr;
         return newest ? LogHistoryValue(src, *newest) : kNotAvailable;
     }
     if (src.Key == u"LUX" && !luxFlag)
@@ -678,7 +678,7 @@ void TLogtm::SetSpectrumMode(int mode) {
 
 void TLogtm::RedrawItemSpectra() {
     if (!items_) return;
-    for (TLogTankItem* item : items_->Items) RedrawItemSpectrum(item);
+    for (const auto& item : items_->Items) RedrawItemSpectrum(item.get());
 }
 
 void TLogtm::RedrawItemSpectrum(TLogTankItem* item) {

@@ -8,6 +8,7 @@
 
 #include "app/instruments/instrument_library.h"
 #include "app/instruments/sub_model.h"
+#include "app/store/model_traits.h"
 
 QByteArray EditionModelName(int edition, const QByteArray& model) {
     if (model == "VK800N") return "KIRU ONE";
@@ -65,7 +66,7 @@ TProductPicture ProductPictureFor(const QByteArray& name, int kind, bool connect
         {"VS-470", "ZAREL.jpg", "ZARELC.jpg", 1},   {"HT500N", "Hexo2.jpg", "Hexo2C.jpg", 1},
     };
     TProductPicture out;
-    if (name == "KX-2760B") {
+    if (ModelTraitsOf(name).SubModelPictures) {
         static const char* const kinds[] = {"KXB",       "KX-2774",   "KX-2764",
                                             "KX-2773",   "PWL-2760",  "KX-2770B",
                                             "KX-2764-5", "KX-2764-6", "KX-2764-5A"};

@@ -99,7 +99,7 @@ protected:
     QString box(const char* title, const char* key) const { return text(title) + ": " + text(key); }
     QString at(const char* name) const { return dir.filePath(QLatin1String(name)); }
     void fill(std::initializer_list<TLogTankItem*> items) {
-        for (TLogTankItem* i : items) Page().LogList().Add(i);
+        for (TLogTankItem* i : items) Page().LogList().Add(std::unique_ptr<TLogTankItem>(i));
     }
 
     QTemporaryDir resources, dir;

@@ -238,7 +238,7 @@ TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
             EXPECT_EQ(s->at(p).x(), p + 1);
             EXPECT_FLOAT_EQ(
                 static_cast<float>(s->at(p).y()),
-                LogItemQuantityValue(names[i], list.Items[static_cast<std::size_t>(p)]));
+                LogItemQuantityValue(names[i], list.Items[static_cast<std::size_t>(p)].get()));
         }
     }
     Tick(7, 4);
