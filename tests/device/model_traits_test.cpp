@@ -157,4 +157,26 @@ TEST(ModelTraits, CaptureAndWindowTraits) {
     EXPECT_TRUE(ModelTraitsOf(none).Name.empty());
 }
 
+// An edition's name of a model is one its device list keeps.
+TEST(ModelTraits, EditionNamesAreListedInTheirEdition) {
+    const struct {
+        const char* model;
+        int edition;
+        const char* shown;
+    } cases[] = {{"RX610T", 1, "KX-2760"},
+                 {"TS140N", 1, "KX-2760B"},
+                 {"VK800N", 2, "KIRU ONE"},
+                 {"VS900N", 3, "VS-470"}};
+    for (const auto& c : cases) {
+        const TModelTraits& t = ModelTraitsOf(c.model);
+        EXPECT_EQ(t.ShownAs, c.shown) << c.model;
+        EXPECT_TRUE(t.ShownAsIn < 0 || t.ShownAsIn == c.edition) << c.model;
+        EXPECT_EQ(ModelTraitsOf(t.ShownAs).ListedIn, c.edition) << c.model;
+        EXPECT_EQ(t.ListedIn, 0) << c.model;
+    }
+    EXPECT_FALSE(ModelTraitsOf("KIRU ONE").Picture.empty());
+    EXPECT_EQ(ModelTraitsOf("KIRU ONE").PhotonPages, -1);
+    EXPECT_TRUE(ModelTraitsOf("TS140N").Picture.empty());
+}
+
 }  // namespace
