@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,13 +14,13 @@
 #include "app/store/log_item.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "colour/compute_all.h"
 #include "colour/records.h"
 #include "log/log_report.h"
 #include "pages/tm30_report.h"
 #include "reports/measurement_report.h"
 #include "reports/ppfd_report.h"
 #include "reports/report_forms.h"
+#include "support/f2_measurement.h"
 
 namespace {
 
@@ -33,33 +32,6 @@ void EnsureApp() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         new QApplication(argc, argv);
     }
-}
-
-// A measurement of a public test spectrum (CIE F2), every quantity computed.
-TSPTankItem* MeasuredItem() {
-    TSPTankItem* item = NewTankItem();
-    if (!item) return nullptr;
-    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/CIE_F2.tsv");
-    std::string header;
-    std::getline(in, header);
-    TSpectrum& s = *item->Result->Spectrum;
-    float w, v;
-    int n = 0;
-    while (in >> w >> v && n < kSpectrumCapacity) {
-        if (n == 0) s.StartNm = w;
-        s.EndNm = w;
-        s.Values[n++] = v;
-    }
-    s.Count = n;
-    s.Scale = 1;
-    if (n < 2) {
-        FreeTankItem(item);
-        return nullptr;
-    }
-    SpcComputeAll(item->Result);
-    CopyToField(item->Model, u"KX-2760");
-    CopyToField(item->Time, u"2024/05/06_07:08:09");
-    return item;
 }
 
 TQRItemInfo Info(const QTemporaryDir& dir) {
@@ -78,7 +50,7 @@ void BM_MeasurementReportPdf(benchmark::State& state) {
     static TMeasurementReportForms forms;
     forms.SetFolder(dir.path());
     TReportPage& page = PageNumber == 1 ? static_cast<TReportPage&>(forms.Page1) : forms.Page2;
-    TSPTankItem* item = MeasuredItem();
+    TSPTankItem* item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TQRItemInfo info = Info(dir);
     for (auto _ : state)
@@ -93,7 +65,7 @@ void BM_PpfdReportPdf(benchmark::State& state) {
     QTemporaryDir dir;
     TspQRItemPPF form;
     form.Folder = dir.path();
-    TSPTankItem* item = MeasuredItem();
+    TSPTankItem* item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TPpfdRow row{QStringLiteral("shelf 3"), QStringLiteral("545"), QStringLiteral("1.25")};
     for (auto _ : state)
@@ -109,7 +81,7 @@ void BM_Tm30ReportPdf(benchmark::State& state) {
     QTemporaryDir dir;
     TTm30Report report;
     report.Folder = dir.path();
-    TSPTankItem* item = MeasuredItem();
+    TSPTankItem* item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TQRItemInfo info = Info(dir);
     for (auto _ : state) {

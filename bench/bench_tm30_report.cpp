@@ -8,16 +8,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <string>
 
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "colour/compute_all.h"
 #include "colour/records.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector.h"
+#include "support/f2_measurement.h"
 
 namespace {
 
@@ -55,36 +52,9 @@ void BM_Tm30DistortionGraphic460(benchmark::State& state) {
 }
 BENCHMARK(BM_Tm30DistortionGraphic460)->Unit(benchmark::kMillisecond);
 
-// A measurement of a public test spectrum (CIE F2), every quantity computed.
-TSPTankItem* MeasuredItem() {
-    TSPTankItem* item = NewTankItem();
-    if (!item) return nullptr;
-    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/CIE_F2.tsv");
-    std::string header;
-    std::getline(in, header);
-    TSpectrum& s = *item->Result->Spectrum;
-    float w, v;
-    int n = 0;
-    while (in >> w >> v && n < kSpectrumCapacity) {
-        if (n == 0) s.StartNm = w;
-        s.EndNm = w;
-        s.Values[n++] = v;
-    }
-    s.Count = n;
-    s.Scale = 1;
-    if (n < 2) {
-        FreeTankItem(item);
-        return nullptr;
-    }
-    SpcComputeAll(item->Result);
-    CopyToField(item->Model, u"KX-2760");
-    CopyToField(item->Time, u"2024/05/06_07:08:09");
-    return item;
-}
-
 void BM_Tm30ReportBothPages(benchmark::State& state) {
     EnsureApp();
-    TSPTankItem* item = MeasuredItem();
+    TSPTankItem* item = F2MeasuredItem();
     if (!item) {
         state.SkipWithError("test spectrum missing");
         return;

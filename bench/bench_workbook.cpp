@@ -5,7 +5,6 @@
 // one import, over what was held before it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <zip.h>
 
 #include <atomic>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "files/workbook_import.h"
+#include "support/zip_bytes.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -85,28 +85,6 @@ void* aligned_alloc(std::size_t a, std::size_t n) {
 
 namespace {
 
-std::string zipOf(const std::vector<std::pair<const char*, std::string>>& entries) {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &err);
-    zip_source_keep(out);
-    zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &err);
-    for (const auto& [name, content] : entries)
-        zip_file_add(z, name, zip_source_buffer(z, content.data(), content.size(), 0),
-                     ZIP_FL_OVERWRITE);
-    zip_close(z);
-    zip_source_open(out);
-    zip_source_seek(out, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(out);
-    zip_source_seek(out, 0, SEEK_SET);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    zip_source_read(out, bytes.data(), static_cast<zip_uint64_t>(size));
-    zip_source_close(out);
-    zip_source_free(out);
-    zip_error_fini(&err);
-    return bytes;
-}
-
 const std::string& sharedStringWorkbook() {
     static const std::string bytes = [] {
         const std::string ns =
@@ -120,7 +98,7 @@ const std::string& sharedStringWorkbook() {
             sheet += "</row>";
         }
         sheet += "</sheetData></worksheet>";
-        return zipOf({{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheet}});
+        return ZipOf({{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheet}});
     }();
     return bytes;
 }

@@ -439,7 +439,9 @@ void TframeBin::cbBinExpTimeEnter() {
             cbBinExpTime->setCurrentIndex(-1);
             cbBinExpTime->setEditText(QStringLiteral("100 ms"));
         }
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
+                                                     message("M_ALLOWED_RANGE"), unitFlag_ != 0,
+                                                     longExposure));
         return;
     }
     cbBinExpTime->setCurrentIndex(-1);
@@ -458,7 +460,9 @@ void TframeBin::sbtnBinCaptureClick() {
     const bool longExposure = device_->LongExposure != 0;
     // A typed time is checked before it reaches the instrument.
     if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
+                                                     message("M_ALLOWED_RANGE"), unitFlag_ != 0,
+                                                     longExposure));
         return;
     }
     const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;

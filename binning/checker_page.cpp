@@ -33,6 +33,7 @@
 #include "files/checker_result_file.h"
 #include "pages/exposure_box.h"
 #include "pages/speed_button.h"
+#include "pages/tm30_page_rules.h"
 
 namespace {
 
@@ -458,7 +459,9 @@ void TframeChecker::cbChkExpTimeEnter() {
             cbChkExpTime->setCurrentIndex(-1);
             cbChkExpTime->setEditText(QStringLiteral("100 ms"));
         }
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
+                                                     message("M_ALLOWED_RANGE"), unitFlag_ != 0,
+                                                     longExposure));
         return;
     }
     cbChkExpTime->setEditText(QStringLiteral("%1 %2").arg(typed).arg(
@@ -504,7 +507,9 @@ bool TframeChecker::CaptureAndCheck() {
     const bool longExposure = device_->LongExposure != 0;
     // A typed time is checked here, before anything reaches the instrument.
     if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
+                                                     message("M_ALLOWED_RANGE"), unitFlag_ != 0,
+                                                     longExposure));
         return false;
     }
     const QString serial = deviceText(device_->Serial);

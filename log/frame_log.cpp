@@ -696,7 +696,9 @@ void TframeLog::cbExpTimeEnter() {
     cbExpTime->setEditText(typed.BoxText);
     if (!running_) scheduler_->Worker->ExposureTime = typed.WorkerTime;
     if (!typed.Accepted) {
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
+                                                     message("M_ALLOWED_RANGE"), illuminance_ != 0,
+                                                     longExposure()));
         return;
     }
     exposure_ = typed.Value;

@@ -79,7 +79,9 @@ void TframeLog::tbtnLogGoClick() {
     // A typed exposure reaches the instrument only when it fits it.
     if (!autoExposure_ &&
         !Tm30ExposureAccepted(ExposureValue(), illuminance_ != 0, longExposure())) {
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
+                                                     message("M_ALLOWED_RANGE"), illuminance_ != 0,
+                                                     longExposure()));
         return;
     }
     if (!PrepareTemporaryFile()) return;

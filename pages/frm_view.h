@@ -175,6 +175,8 @@ private:
     // UpdateItemInViews without the quick view.
     void updateItemPanes(TSPTankItem* item);
     QString message(const char* key) const;
+    // "M_VIEW_WRONG_EXPORE_TIME" with the range of the first instrument.
+    void warnWrongExposure() const;
     bool ask(const char* key, const char* captionKey);
     void putForward(TSPTankItem* item, bool capture);
     void freeItem(TSPTankItem* item);

@@ -84,10 +84,16 @@ void TfrmView::ExposureEntered() {
     cbExpTime->setEditText(typed.BoxText);
     scheduler_->Worker->ExposureTime = typed.WorkerTime;
     if (!typed.Accepted) {
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+        warnWrongExposure();
         return;
     }
     exposure_ = typed.Value;
+}
+
+void TfrmView::warnWrongExposure() const {
+    MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
+                                                 message("M_ALLOWED_RANGE"), illuminance_ != 0,
+                                                 devices_[0] && devices_[0]->LongExposure != 0));
 }
 
 void TfrmView::BeepIfEnabled() {
@@ -111,8 +117,9 @@ TSPTankItem* TfrmView::CaptureOnce() {
     const int exposure = ReadExposureSetting();
     // A typed exposure that is no number in the instrument's range never
     // reaches the instruments.
-    if (!automatic_ && exposure <= 0) {
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+    if (!automatic_ && !Tm30ExposureAccepted(exposure, illuminance_ != 0,
+                                             devices_[0] && devices_[0]->LongExposure != 0)) {
+        warnWrongExposure();
         return nullptr;
     }
     exposure_ = exposure;
@@ -179,9 +186,14 @@ void TfrmView::AveragedCapture() {
     bool ok = false;
     const int n = sComboBox1->currentText().trimmed().toInt(&ok);
     const int exposure = ReadExposureSetting();
-    // A count of 0 would divide by zero; an unreadable typed time is refused.
-    if (!ok || n < 1 || (!automatic_ && exposure <= 0)) {
-        MessageBoxes().ShowWarning(message("M_VIEW_WRONG_EXPORE_TIME"));
+    // A count of 0 would divide by zero; a typed time out of range is refused.
+    if (!ok || n < 1) {
+        MessageBoxes().ShowWarning(message("M_VIEW_INPUT_POSITIVE_INTEGER"));
+        return;
+    }
+    if (!automatic_ &&
+        !Tm30ExposureAccepted(exposure, illuminance_ != 0, devices_[0]->LongExposure != 0)) {
+        warnWrongExposure();
         return;
     }
     exposure_ = exposure;

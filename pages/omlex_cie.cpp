@@ -12,8 +12,6 @@
 #include "app/store/sp_tank_q.h"
 #include "bins/bin_mgr.h"
 #include "colour/records.h"
-#include "colour/std_tables.h"
-#include "colour/xy_to_uv.h"
 
 const float TOmlexCIE::kZoomFactor[kZoomSteps] = {1, 1.25f, 1.5f, 1.75f, 2,  2.5f, 3,  3.5f, 4, 5,
                                                   7, 9,     11,   13,    15, 17,   20, 25,   35};
@@ -33,6 +31,14 @@ QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) &
 
 bool Plausible(double c) { return std::isfinite(c) && std::fabs(c) <= kFarChromaticity; }
 
+// The page's diagram: the red locus two pixels wide, crosses of 20 pixels,
+// whole pixels without smoothing.
+TCieDiagramStyle PageCieStyle() {
+    TCieDiagramStyle s;
+    s.Backdrop = QColor(kBackdrop);
+    return s;
+}
+
 QString CutName(const QString& name) { return name.left(TOmlexCIE::kNameLength); }
 
 }  // namespace
@@ -51,39 +57,10 @@ TOmlexCIE::TOmlexCIE(QImage* image, int kind, int option)
         background_ = DrawCieBackground(kind_, kDrawnBackgroundSide);
     }
     background_ = background_.convertToFormat(QImage::Format_RGB32);
-    locus_ = PlanckianLocus(kind_);
     ZoomFit();
 }
 
 TOmlexCIE::~TOmlexCIE() = default;
-
-std::vector<std::array<float, 3>> PlanckianLocus(int kind) {
-    // Planck's law summed with the four-decimal 5 nm CIE 1931 functions.
-    constexpr double c1 = 3.74183e-16, c2 = 0.014388;
-    const TCmf5nmTable& cmf = SpcCie1931Cmf5nm();
-    std::vector<std::array<float, 3>> locus;
-    locus.reserve(TOmlexCIE::kLocusPoints);
-    for (int t = 1000; t < 30000; t += 50) {
-        double X = 0, Y = 0, Z = 0;
-        for (int row = 0; row < TCmf5nmTable::kRows; ++row) {
-            const double nm = (380 + 5 * row) * 1e-9;
-            const double m = c1 * std::pow(nm, -5) / (std::exp(c2 / (nm * t)) - 1);
-            X += m * cmf.Rows[row][0];
-            Y += m * cmf.Rows[row][1];
-            Z += m * cmf.Rows[row][2];
-        }
-        const float x = static_cast<float>(X / (X + Y + Z)),
-                    y = static_cast<float>(Y / (X + Y + Z));
-        if (kind == kCieKind1976) {
-            double u = 0, v = 0;
-            XyToUv(x, y, u, v);
-            locus.push_back({static_cast<float>(t), static_cast<float>(u), static_cast<float>(v)});
-        } else {
-            locus.push_back({static_cast<float>(t), x, y});
-        }
-    }
-    return locus;
-}
 
 bool TOmlexCIE::imageUsable() const {
     return image_ && !image_->isNull() && image_->width() > 0 && image_->height() > 0 &&
@@ -148,55 +125,33 @@ void TOmlexCIE::compose() {
     // Pixel (px, py) of the whole zoomed picture lands at (px - offX, py - offY).
     p.translate(-offX, -offY);
     p.setClipRect(QRect(0, 0, w, h));
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(QRectF(0, 0, w, h), background_);
-    p.setRenderHint(QPainter::Antialiasing, false);
     const TCieMapping map(w, h);
-
-    // Planckian locus.
-    p.setPen(QPen(Qt::red, 2));
-    for (int i = 1; i < static_cast<int>(locus_.size()); ++i) {
-        int x0, y0, x1, y1;
-        if (map.ToPixel(locus_[i - 1][1], locus_[i - 1][2], x0, y0) &&
-            map.ToPixel(locus_[i][1], locus_[i][2], x1, y1))
-            p.drawLine(x0, y0, x1, y1);
-    }
-
-    if (binView_) drawBins(p, map);
-    if (ellipseView_) drawEllipses(p, map);
-
-    // Points, in list order; the selected one with the wider pen.
-    for (const auto& point : points_) {
-        if (point->Visible == 0) continue;
-        int x = 0, y = 0;
-        if (!Plausible(point->C1) || !Plausible(point->C2) ||
-            !map.ToPixel(point->C1, point->C2, x, y))
-            continue;
-        p.setPen(QPen(ToQColor(point->Colour), point.get() == selected_ ? 3 : 2));
-        p.drawLine(x - 10, y, x + 10, y);
-        p.drawLine(x, y - 10, x, y + 10);
-    }
+    // Points in list order, the selected one with the wider pen.
+    std::vector<TCieMark> marks;
+    for (const auto& point : points_)
+        if (point->Visible != 0)
+            marks.push_back({point->C1, point->C2, ToQColor(point->Colour),
+                             point.get() == selected_ ? 3.0 : 2.0});
+    DrawCieDiagram(p, kind_, map, background_, PageCieStyle(), marks, [&](QPainter& q) {
+        if (binView_) drawBins(q, map);
+        if (ellipseView_) drawEllipses(q, map);
+    });
 }
 
 std::vector<TCieGridLine> TOmlexCIE::GridLines() const {
     std::vector<TCieGridLine> lines;
     if (!imageUsable() || !(scale_ > 0)) return lines;
     const int n = static_cast<int>(10 * kGridFactor[zoomStep_]);
-    const double dispW = background_.width() / scale_, dispH = background_.height() / scale_;
-    const double m = std::min(dispW, dispH);
-    const double left = m * 32 / 512, bottom = m * 20 / 512;
-    const double x0 = left, y0 = dispH - bottom;
+    const TCieMapping map(background_.width() / scale_, background_.height() / scale_);
     const int imgW = image_->width(), imgH = image_->height();
     const auto label = [n](int i) { return QString::number(static_cast<double>(i) / n, 'g', 15); };
-    const double sx = (dispW - left) / n;
     for (int i = 0; i < n; ++i) {
-        const double x = x0 + i * sx;
+        const double x = map.ToPixelF(static_cast<double>(i) / n, 0).x();
         if (static_cast<int>(panX_) <= x && x <= static_cast<int>(imgW + panX_))
             lines.push_back({true, static_cast<int>(x - panX_), label(i)});
     }
-    const double sy = (dispH - bottom) / n;
     for (int i = 0; i < n; ++i) {
-        const double y = y0 - i * sy;
+        const double y = map.ToPixelF(0, static_cast<double>(i) / n).y();
         if (static_cast<int>(panY_) <= y && y <= static_cast<int>(imgH + panY_))
             lines.push_back({false, static_cast<int>(y - panY_), label(i)});
     }

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/window/cie_pictures.h"
 #include "colour/wavelength_color.h"
+#include "draw/cie_diagram.h"
 
 class QPainter;
 class TBinMgr;
@@ -50,10 +50,6 @@ struct TCieGridLabel {
     QRect Box;
     QString Text;
 };
-
-// The Planckian locus of a diagram kind: {K, c1, c2} for 1000 K to 29950 K
-// in steps of 50 K (580 records).
-std::vector<std::array<float, 3>> PlanckianLocus(int kind);
 
 class TOmlexCIE {
 public:
@@ -149,8 +145,8 @@ public:
     float PanY() const { return panY_; }
     const TCiePoint* SelectedPoint() const { return selected_; }
     const std::vector<std::unique_ptr<TCiePoint>>& Points() const { return points_; }
-    // The Planckian locus: {K, c1, c2} for 1000 K to 29950 K in steps of 50 K.
-    const std::vector<std::array<float, 3>>& Locus() const { return locus_; }
+    // The Planckian locus: 1000 K to 29950 K in steps of 50 K.
+    const std::vector<TPlanckPoint>& Locus() const { return PlanckianLocus(kind_); }
     const QImage& Background() const { return background_; }
     // Size of the whole zoomed picture (trunc of the displayed size).
     int DisplayedWidth() const;
@@ -194,7 +190,6 @@ private:
     float panX_ = 0, panY_ = 0;
     int zoomStep_ = 0;
     float fitRatio_ = 1;
-    std::vector<std::array<float, 3>> locus_;
     bool dragging_ = false;
     int lastX_ = 0, lastY_ = 0;
     int composeCount_ = 0;

@@ -23,7 +23,9 @@ TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, 
         return nullptr;
     }
     if (!autoMode && !Tm30ExposureAccepted(exposure, illuminance, device->LongExposure != 0)) {
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")));
+        MessageBoxes().ShowWarning(WrongExposureText(
+            message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")),
+            message(QStringLiteral("M_ALLOWED_RANGE")), illuminance, device->LongExposure != 0));
         return nullptr;
     }
     TMeasureResult* result = SpcNewResult();

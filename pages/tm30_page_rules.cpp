@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/settings/sp_lang.h"
 #include "app/store/number_check.h"
 #include "colour/records.h"
 #include "pages/tm30_vector.h"
@@ -52,9 +53,23 @@ int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
     return ParseExposureText(items[selectedIndex]);
 }
 
+TExposureRange ExposureRange(bool illuminance, bool longExposure) {
+    if (longExposure) return {300, 1000000, true};
+    return {6, illuminance ? 1000 : 20000, false};
+}
+
 bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure) {
-    if (longExposure) return exposure >= 300 && exposure <= 1000000;
-    return exposure >= 6 && exposure <= (illuminance ? 1000 : 20000);
+    const TExposureRange range = ExposureRange(illuminance, longExposure);
+    return exposure >= range.Least && exposure <= range.Most;
+}
+
+QString WrongExposureText(const QString& wrongText, const QString& rangeFormat, bool illuminance,
+                          bool longExposure) {
+    const TExposureRange range = ExposureRange(illuminance, longExposure);
+    const QString unit = range.Microseconds ? QStringLiteral(" us") : QStringLiteral(" ms");
+    return wrongText + u' ' +
+           AllowedRangeText(rangeFormat, QString::number(range.Least) + unit,
+                            QString::number(range.Most) + unit);
 }
 
 QString RfRgLabel(float rf, float rg) {

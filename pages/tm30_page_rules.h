@@ -30,10 +30,25 @@ inline constexpr int kAutoExposurePlaceholder = 13;
 int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
                      const QString& typedText);
 
-// Whether a manual exposure is one the instrument takes, in its own unit:
-// 300..1000000 us on long-exposure instruments, else 6..1000 ms with the
-// illuminance flag set and 6..20000 ms with it clear.
+// The manual exposures an instrument takes, in its own unit: 300..1000000 us
+// on long-exposure instruments, else 6..1000 ms with the illuminance flag set
+// and 6..20000 ms with it clear.
+struct TExposureRange {
+    int Least = 0;
+    int Most = 0;
+    bool Microseconds = false;
+};
+TExposureRange ExposureRange(bool illuminance, bool longExposure);
+
+// Whether a manual exposure lies in ExposureRange.
 bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure);
+
+// The message of a refused exposure: `wrongText` (the text of
+// "M_VIEW_WRONG_EXPORE_TIME"), a blank and the allowed range filled into
+// `rangeFormat` (the text of "M_ALLOWED_RANGE") with the bounds as the
+// exposure box shows them ("6 ms", "1000 us").
+QString WrongExposureText(const QString& wrongText, const QString& rangeFormat, bool illuminance,
+                          bool longExposure);
 
 // "(Rf, Rg)" with both rounded to whole numbers.
 QString RfRgLabel(float rf, float rg);

@@ -7,6 +7,7 @@
 #include "app/store/number_check.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
+#include "pages/tm30_page_rules.h"
 
 namespace {
 
@@ -93,10 +94,8 @@ int DigitsValue(const QString& text) {
 TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance) {
     TTransmTypedExposure out;
     const int v = DigitsValue(text);
-    const int low = longExposure ? 300 : 6;
-    const int high = longExposure ? 1000000 : (illuminance ? 1000 : 20000);
     const QString unit = longExposure ? QStringLiteral(" us") : QStringLiteral(" ms");
-    if (v < low || v > high) {
+    if (!Tm30ExposureAccepted(v, illuminance, longExposure)) {
         out.Text = longExposure ? QStringLiteral("1000 us") : QStringLiteral("100 ms");
         return out;
     }

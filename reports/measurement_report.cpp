@@ -16,11 +16,9 @@
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
-#include "app/window/cie_pictures.h"
-#include "colour/observers.h"
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
-#include "colour/xy_to_uv.h"
+#include "draw/cie_diagram.h"
 #include "reports/page_canvas.h"
 #include "reports/report_page_draw.h"
 #include "reports/report_texts.h"
@@ -62,231 +60,64 @@ void TReportLabels::ApplyReportLanguage(const QString& langCode, const IniFile* 
             l.Caption = ReportCaption(info, l.Name, l.Design);
 }
 
-// ---- Planckian locus ---------------------------------------------------------
-
-TPlanckLocus BuildPlanckLocus() {
-    static TSpectrum xbar, ybar, zbar;
-    static const bool loaded = SpcGetObserver(&xbar, &ybar, &zbar, kObserverCie1931) == 0;
-    // The functions at 5 nm from 380 to 780 nm, each to four decimals.
-    double cmf[81][3] = {};
-    if (loaded) {
-        const TSpectrum* tables[3] = {&xbar, &ybar, &zbar};
-        for (int i = 0; i < 81; ++i) {
-            const double nm = 380 + 5 * i;
-            for (int c = 0; c < 3; ++c) {
-                const TSpectrum& t = *tables[c];
-                const double step = t.Step > 0 ? t.Step : 1.0;
-                const long k = std::lround((nm - t.StartNm) / step);
-                const double v = k >= 0 && k < t.Count && k < kSpectrumCapacity
-                                     ? t.Values[k] * (t.Scale > 0 ? 1.0 : 1.0)
-                                     : 0.0;
-                cmf[i][c] = std::round(v * 1e4) / 1e4;
-            }
-        }
-    }
-    constexpr double c1 = 3.74183e-16;
-    constexpr double c2 = 0.014388;
-    TPlanckLocus locus{};
-    for (int k = 0; k < kLocusRows; ++k) {
-        const double T = 1000.0 + 50.0 * k;
-        double X = 0, Y = 0, Z = 0;
-        for (int i = 0; i < 81; ++i) {
-            const double l = (380 + 5 * i) * 1e-9;
-            const double m = c1 * std::pow(l, -5) / (std::exp(c2 / (l * T)) - 1);
-            X += m * cmf[i][0];
-            Y += m * cmf[i][1];
-            Z += m * cmf[i][2];
-        }
-        const double sum = X + Y + Z;
-        const double x = sum > 0 ? X / sum : 0;
-        const double y = sum > 0 ? Y / sum : 0;
-        double u = 0, v = 0;
-        XyToUv(x, y, u, v);
-        locus[k] = {static_cast<float>(T), static_cast<float>(x), static_cast<float>(y),
-                    static_cast<float>(u), static_cast<float>(v)};
-    }
-    return locus;
-}
-
-// ---- Isotemperature lines ------------------------------------------------------
-
-const std::array<TIsoTempRow, 12> kIsoTempTableUv = {{{20000, 0.18388, 0.27709, -0.32675},
-                                                      {10000, 0.19032, 0.29326, -0.47888},
-                                                      {6667, 0.19962, 0.30921, -0.70471},
-                                                      {5000, 0.21142, 0.32312, -1.0182},
-                                                      {4000, 0.22511, 0.33439, -1.4512},
-                                                      {3333, 0.2401, 0.34308, -2.0637},
-                                                      {2857, 0.25591, 0.34951, -2.9641},
-                                                      {2500, 0.27218, 0.35407, -4.3633},
-                                                      {2222, 0.28863, 0.35714, -6.7262},
-                                                      {2000, 0.30505, 0.35907, -11.324},
-                                                      {1818, 0.32129, 0.36011, -23.325},
-                                                      {1667, 0.33724, 0.36051, -116.45}}};
-
-const std::array<TIsoTempRow, 12> kIsoTempTableXy = {{{20000, 0.25645, 0.25763, -1.01403},
-                                                      {10000, 0.28063, 0.28828, -1.93507},
-                                                      {6667, 0.31101, 0.32116, -6.18336},
-                                                      {5000, 0.3451, 0.35162, 11.17883},
-                                                      {4000, 0.38045, 0.37676, 3.6873},
-                                                      {3333, 0.41502, 0.39535, 2.44455},
-                                                      {2857, 0.44746, 0.40742, 1.92863},
-                                                      {2500, 0.47701, 0.41368, 1.64291},
-                                                      {2222, 0.50338, 0.41525, 1.45962},
-                                                      {2000, 0.52669, 0.41331, 1.33101},
-                                                      {1818, 0.54712, 0.40882, 1.23522},
-                                                      {1667, 0.56508, 0.40271, 1.16074}}};
-
-QPointF ReportDiagramPoint(int width, int height, double a, double b) {
-    const int m = static_cast<int>(width * 0.0625);
-    const int mh = static_cast<int>(height * 0.0390625);
-    const double px = (width - m) * a + m;
-    const double py = (height - mh) * b + mh;
-    return QPointF(px, height - py);
-}
-
-std::vector<TIsoTempMark> IsoTempMarks(int kind, int width, int height) {
-    std::vector<TIsoTempMark> marks;
-    const bool uv = kind == kCieKind1976;
-    for (const TIsoTempRow& row : uv ? kIsoTempTableUv : kIsoTempTableXy) {
-        const double b = uv ? row.B * 1.5 : row.B;
-        // dv'/du' = 1.5 dv/du on the CIE 1976 diagram.
-        const double slope = uv ? row.Slope * 1.5 : row.Slope;
-        const QPointF c = ReportDiagramPoint(width, height, row.A, b);
-        const double px = c.x();
-        const double py = height - c.y();
-        const double t = std::atan(slope);
-        TIsoTempMark mark;
-        mark.Centre = c;
-        mark.End1 = QPointF(px + 30 * std::cos(t), height - (py + 30 * std::sin(t)));
-        mark.End2 = QPointF(px - 30 * std::cos(t), height - (py - 30 * std::sin(t)));
-        const double s = slope > 0 ? -1.0 : 1.0;
-        mark.LabelOrigin = QPointF(std::trunc(px - 70 * s * std::cos(t - M_PI / 18)),
-                                   std::trunc(height - (py - 70 * s * std::sin(t - M_PI / 18))));
-        mark.SlopeAngle = t;
-        mark.TextAngle = slope > 0 ? t + M_PI : t;
-        mark.Text = QString::number(row.Label) + QLatin1Char('K');
-        marks.push_back(mark);
-    }
-    return marks;
-}
-
 // ---- Diagrams --------------------------------------------------------------------
 
-void DrawCieGrid(QImage& picture, char sep) {
-    const int w = picture.width();
-    const int h = picture.height();
-    if (w < 1 || h < 1) return;
-    const double mx = w * 32.0 / 512.0;
-    const double my = h * 20.0 / 512.0;
-    QPainter p(&picture);
-    p.setPen(QPen(QColor(160, 160, 164), 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    QFont font = ReportFont(QStringLiteral("Calibri"), 12);
-    font.setPixelSize(12 * 96 / 72);
-    p.setFont(font);
-    const auto label = [&](int i) {
-        std::string s;
-        return i == 0 ? QStringLiteral("0")
-                      : QStringLiteral("0") + QLatin1Char(sep) + QString::number(i);
-    };
-    const double stepx = (w - mx) * 0.1;
-    for (int i = 0; i < 10; ++i) {
-        const int x = static_cast<int>(i * stepx + mx);
-        p.drawLine(x, 0, x, h);
-        p.drawText(QPoint(static_cast<int>(i * stepx + mx + 5), h - 15 + p.fontMetrics().ascent()),
-                   label(i));
-    }
-    const double stepy = (h - my) * 0.1;
-    for (int i = 0; i < 10; ++i) {
-        const int y = static_cast<int>(h - my - i * stepy);
-        p.drawLine(0, y, w, y);
-        p.drawText(QPoint(5, static_cast<int>(h - my - i * stepy - 18) + p.fontMetrics().ascent()),
-                   label(i));
-    }
+namespace {
+
+// The report's look of a diagram drawn `scale` times the size of the
+// kDiagramSide picture; lines stay at least a pixel wide.
+TCieDiagramStyle reportCieStyle(double scale) {
+    TCieDiagramStyle s;
+    s.Backdrop = Qt::white;
+    s.Antialiasing = true;
+    s.SpectralLocus = QPen(QColor(70, 70, 70), 0.75);
+    s.Planckian = QPen(QColor(255, 0, 0), std::max(1.0, 5 * scale));
+    s.MarkHalf = 40 * scale;
+    return s;
 }
 
-QImage CutZoomWindow(const QImage& diagram, QPointF centre, QSize size, QColor fill) {
-    QImage zoom(size, QImage::Format_RGB32);
-    if (zoom.isNull()) return zoom;
-    zoom.fill(fill);
-    if (!std::isfinite(centre.x()) || !std::isfinite(centre.y())) return zoom;
-    const QImage source = diagram.format() == QImage::Format_RGB32
-                              ? diagram
-                              : diagram.convertToFormat(QImage::Format_RGB32);
-    const double limit = 1e7;
-    const double col = std::clamp(centre.x() - size.width() / 2, -limit, limit);
-    const double row0 = std::clamp(centre.y() - size.height() / 2, -limit, limit);
-    const long c0 = static_cast<long>(col);
-    for (int r = 0; r < size.height(); ++r) {
-        const long sr = static_cast<long>(row0 + r);
-        if (sr < 0 || sr >= source.height()) continue;
-        const long from = std::max(0L, c0);
-        const long to = std::min<long>(source.width(), c0 + size.width());
-        if (from >= to) continue;
-        const auto* src = reinterpret_cast<const QRgb*>(source.constScanLine(static_cast<int>(sr)));
-        auto* dst = reinterpret_cast<QRgb*>(zoom.scanLine(r));
-        std::memcpy(dst + (from - c0), src + from, static_cast<size_t>(to - from) * sizeof(QRgb));
-    }
-    return zoom;
+std::vector<TCieMark> reportMark(double a, double b, double scale) {
+    return {{a, b, QColor(0, 0, 255), std::max(1.0, 5 * scale)}};
 }
 
-TCieDiagramPictures DrawCieDiagram(const QImage& background, int kind, double a, double b,
-                                   const TPlanckLocus& locus, QSize wholeSize, QSize zoomSize,
-                                   char sep) {
-    QImage diagram;
-    if (background.isNull()) {
-        diagram = QImage(kDiagramSide, kDiagramSide, QImage::Format_RGB32);
-        diagram.fill(Qt::white);
-    } else {
-        diagram = background.convertToFormat(QImage::Format_RGB32);
+bool drawable(double a, double b) {
+    return std::isfinite(a) && std::isfinite(b) && std::fabs(a) <= 10 && std::fabs(b) <= 10;
+}
+
+}  // namespace
+
+void PaintReportCieWhole(QPainter& p, const QRectF& box, int kind, const QImage& background,
+                         double a, double b, char sep) {
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    const double scale = box.width() / kDiagramSide;
+    TCieDiagramStyle style = reportCieStyle(scale);
+    style.Grid = true;
+    style.GridText = QColor(160, 160, 164);
+    style.GridFont = ReportFont(QStringLiteral("Calibri"), 12);
+    style.GridFont.setPixelSize(12 * 96 / 72);
+    style.DecimalSeparator = sep;
+    const TCieMapping map = TCieMapping(box.width(), box.height()).Moved(box.left(), box.top());
+    DrawCieDiagram(p, kind, map, background, style, reportMark(a, b, scale));
+    p.restore();
+}
+
+void PaintReportCieZoom(QPainter& p, const QRectF& box, int kind, const QImage& background,
+                        double a, double b) {
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    if (!drawable(a, b)) {
+        p.fillRect(box, Qt::white);
+        p.restore();
+        return;
     }
-    const int W = diagram.width();
-    const int H = diagram.height();
-    const bool uv = kind == kCieKind1976;
-    {
-        QPainter p(&diagram);
-        p.setPen(QPen(QColor(255, 0, 0), 5));
-        QPolygon line;
-        for (const TLocusRow& r : locus) {
-            const QPointF q = ReportDiagramPoint(W, H, uv ? r.U : r.X, uv ? r.V : r.Y);
-            line << QPoint(static_cast<int>(q.x()), static_cast<int>(q.y()));
-        }
-        p.drawPolyline(line);
-    }
-    const QPointF point = ReportDiagramPoint(W, H, a, b);
-    const bool drawable = std::isfinite(point.x()) && std::isfinite(point.y()) &&
-                          std::fabs(point.x()) < 1e6 && std::fabs(point.y()) < 1e6;
-    if (drawable) {
-        QPainter p(&diagram);
-        p.setPen(QPen(QColor(0, 0, 255), 5));
-        p.drawLine(QPointF(point.x() + 40, point.y()), QPointF(point.x() - 40, point.y()));
-        p.drawLine(QPointF(point.x(), point.y() + 40), QPointF(point.x(), point.y() - 40));
-    }
-    TCieDiagramPictures out;
-    const int side = wholeSize.width();
-    out.Whole = diagram.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    DrawCieGrid(out.Whole, sep);
-    {
-        QPainter p(&diagram);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setPen(QPen(Qt::black, 2));
-        p.setBrush(Qt::NoBrush);
-        QFont font = ReportFont(QStringLiteral("Calibri"), 10);
-        font.setPixelSize(10 * 96 / 72);
-        p.setFont(font);
-        for (const TIsoTempMark& m : IsoTempMarks(kind, W, H)) {
-            p.drawLine(m.End1, m.End2);
-            p.save();
-            p.translate(m.LabelOrigin);
-            p.rotate(-m.TextAngle * 180.0 / M_PI);
-            p.drawText(QPointF(0, p.fontMetrics().ascent()), m.Text);
-            p.restore();
-        }
-    }
-    out.Zoom = drawable ? CutZoomWindow(diagram, point, zoomSize, Qt::white)
-                        : CutZoomWindow(diagram, QPointF(NAN, NAN), zoomSize, Qt::white);
-    return out;
+    TCieDiagramStyle style = reportCieStyle(1);
+    style.Isotemperature = true;
+    style.LabelFont = ReportFont(QStringLiteral("Calibri"), 10);
+    style.LabelFont.setPixelSize(10 * 96 / 72);
+    const TCieMapping map = TCieMapping(kDiagramSide, kDiagramSide).Zoomed(1, a, b, box.center());
+    DrawCieDiagram(p, kind, map, background, style, reportMark(a, b, 1));
+    p.restore();
 }
 
 // ---- Feature box ---------------------------------------------------------------
@@ -409,6 +240,10 @@ TReportPictures LoadReportPictures() {
     if (p.Cie1931.isNull()) p.Cie1931 = DrawCieBackground(kCieKind1931, kDiagramSide);
     p.Cie1976 = loadPicture(QStringLiteral("images/ReportImg/cie1976.jpg"), true);
     if (p.Cie1976.isNull()) p.Cie1976 = DrawCieBackground(kCieKind1976, kDiagramSide);
+    p.Cie1931Whole = p.Cie1931.scaled(kWholeDiagramSide, kWholeDiagramSide, Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation);
+    p.Cie1976Whole = p.Cie1976.scaled(kWholeDiagramSide, kWholeDiagramSide, Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation);
     p.BoxInformation = loadPicture(QStringLiteral("images/ReportImg/box_information.jpg"), false);
     p.BoxBasic = loadPicture(QStringLiteral("images/ReportImg/box_basic.jpg"), false);
     p.BoxFeature = loadPicture(QStringLiteral("images/ReportImg/box_feature.jpg"), false);
@@ -455,24 +290,16 @@ QString TfmTQRA2View::PageFile(const TQRItemInfo& info) const {
 
 void TfmTQRA2View::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
     Labels.ApplyReportLanguage(info.LangCode, info.LangIni);
-    PlanckLocus = BuildPlanckLocus();
     FillBasicBox(item, info, DecimalSeparator, BasicNames, BasicValues);
     Fields = FeatureFields(item, DecimalSeparator);
     const TMeasureResult* r = item.Result;
     Spectrum = r ? DrawReportSpectrum(*r, QSize(1468, 368)) : QImage();
     FillInformation(Labels, item, info);
     Memo = info.Memo;
-    const TPlanckLocus& locus = PlanckLocus;
-    const double x = r ? r->Yxy[1] : NAN, y = r ? r->Yxy[2] : NAN;
-    const double u = r ? r->Yupvp[1] : NAN, v = r ? r->Yupvp[2] : NAN;
-    TCieDiagramPictures d1931 = DrawCieDiagram(pictures_.Cie1931, kCieKind1931, x, y, locus,
-                                               QSize(360, 360), QSize(360, 360), DecimalSeparator);
-    Img1931 = d1931.Whole;
-    Img1931Z = d1931.Zoom;
-    TCieDiagramPictures d1976 = DrawCieDiagram(pictures_.Cie1976, kCieKind1976, u, v, locus,
-                                               QSize(354, 354), QSize(354, 360), DecimalSeparator);
-    Img1976 = d1976.Whole;
-    Img1976Z = d1976.Zoom;
+    X = r ? r->Yxy[1] : NAN;
+    Y = r ? r->Yxy[2] : NAN;
+    U = r ? r->Yupvp[1] : NAN;
+    V = r ? r->Yupvp[2] : NAN;
 }
 
 void TfmTQRA2View::Paint(QPainter& p) const {
@@ -484,10 +311,15 @@ void TfmTQRA2View::Paint(QPainter& p) const {
     d.Picture(QRect(38, 450, 1468, 368), Spectrum);
     d.Heading(QRect(92, 852, 400, 50), Labels.Text("lab1931"));
     d.Heading(QRect(834, 852, 400, 50), Labels.Text("lab1976"));
-    d.Picture(QRect(40, 913, 360, 360), Img1931);
-    d.Picture(QRect(406, 913, 360, 360), Img1931Z);
-    d.Picture(QRect(782, 913, 360, 360), Img1976);
-    d.Picture(QRect(1148, 913, 354, 360), Img1976Z);
+    const auto at = [](int left, int width) {
+        return QRectF(left + kDetailLeft, 913 + kDetailTop, width, 360);
+    };
+    PaintReportCieWhole(p, at(40, 360), kCieKind1931, pictures_.Cie1931Whole, X, Y,
+                        DecimalSeparator);
+    PaintReportCieZoom(p, at(406, 360), kCieKind1931, pictures_.Cie1931, X, Y);
+    PaintReportCieWhole(p, at(782, 360), kCieKind1976, pictures_.Cie1976Whole, U, V,
+                        DecimalSeparator);
+    PaintReportCieZoom(p, at(1148, 354), kCieKind1976, pictures_.Cie1976, U, V);
     d.Heading(QRect(92, 1300, 500, 50), Labels.Text("QRLFea"));
     d.FeatureBox(QRect(40, 1368, 1465, 330), pictures_.BoxFeature, Fields, Labels);
     d.Footer(Labels);

@@ -56,62 +56,16 @@ private:
 
 // ---- Page 1 pieces -------------------------------------------------------
 
-// One row of the Planckian locus.
-struct TLocusRow {
-    float T, X, Y, U, V;  // kelvin, CIE 1931 x, y, CIE 1976 u', v'
-};
-inline constexpr int kLocusRows = 580;  // 1000 K to 29950 K in 50 K steps
-using TPlanckLocus = std::array<TLocusRow, kLocusRows>;
-// Planck's law summed at 5 nm from 380 to 780 nm with the CIE 1931 2 degree
-// functions given to four decimals.
-TPlanckLocus BuildPlanckLocus();
-
-// An isotemperature line: its label (K), a point (u, v of CIE 1960, or x, y)
-// and its slope.
-struct TIsoTempRow {
-    int Label;
-    double A, B, Slope;
-};
-extern const std::array<TIsoTempRow, 12> kIsoTempTableUv;
-extern const std::array<TIsoTempRow, 12> kIsoTempTableXy;
-
-// The report frame of a diagram picture of W x H pixels: chromaticity 0 lies
-// trunc(W / 16) from the left and trunc(5 H / 128) from the bottom, 1 at the
-// right and top edges. The point returned is (column, row), not truncated.
-QPointF ReportDiagramPoint(int width, int height, double a, double b);
-
-// Where an isotemperature line and its label are drawn on a diagram of W x H
-// pixels (kind kCieKind1931 or kCieKind1976). On the CIE 1976 diagram the
-// slope is 1.5 times the CIE 1960 slope, as v' = 1.5 v.
-struct TIsoTempMark {
-    QPointF Centre;      // (column, row)
-    QPointF End1, End2;  // the line, 30 pixels either side
-    QPointF LabelOrigin;
-    double SlopeAngle;  // radians, of the slope on the picture's axes (y up)
-    double TextAngle;   // radians counter-clockwise: turned by a half turn for positive slopes
-    QString Text;       // "2857K"
-};
-std::vector<TIsoTempMark> IsoTempMarks(int kind, int width, int height);
-
-// The grid of the whole-diagram picture: dotted medium grey lines every
-// tenth, labelled "0", "0.1" ... "0.9" with the decimal separator.
-void DrawCieGrid(QImage& picture, char decimalSeparator);
-
-// The cut-out of the diagram centred on (column, row): size.width() columns
-// from trunc(column - size.width() / 2), size.height() rows from
-// trunc(row - size.height() / 2). Pixels outside the diagram keep fill.
-QImage CutZoomWindow(const QImage& diagram, QPointF centre, QSize size, QColor fill);
-
-struct TCieDiagramPictures {
-    QImage Whole;  // the whole diagram stretched to a square with the grid
-    QImage Zoom;   // the cut-out around the measured point, isotemperature lines included
-};
-// Draws the locus and the measured point (a, b) on a copy of the background
-// and makes both pictures. A null background gives a white diagram of
-// kDiagramSide pixels.
-TCieDiagramPictures DrawCieDiagram(const QImage& background, int kind, double a, double b,
-                                   const TPlanckLocus& locus, QSize wholeSize, QSize zoomSize,
-                                   char decimalSeparator);
+// The diagrams of page 1, each drawn into its box (DrawCieDiagram): the whole
+// diagram with its grid and the measured point, and the zoom, ten times the
+// whole around the point, with the isotemperature lines. The sizes are those
+// of the diagram drawn at kDiagramSide pixels (the locus 5 pixels wide, the
+// cross 80 pixels), shrunk with it for the whole. A point that is not finite
+// (or -999) leaves the zoom white.
+void PaintReportCieWhole(QPainter& p, const QRectF& box, int kind, const QImage& background,
+                         double a, double b, char decimalSeparator);
+void PaintReportCieZoom(QPainter& p, const QRectF& box, int kind, const QImage& background,
+                        double a, double b);
 
 // One name and value pair of the feature box.
 struct TFeatureField {
@@ -126,8 +80,11 @@ std::vector<TFeatureField> FeatureFields(const TSPTankItem& item, char decimalSe
 // for what is missing (each miss logged once).
 struct TReportPictures {
     QImage Cie1931, Cie1976, BoxInformation, BoxBasic, BoxFeature, Logo;
+    // The diagram backgrounds at kWholeDiagramSide for the whole diagrams.
+    QImage Cie1931Whole, Cie1976Whole;
 };
-inline constexpr int kDiagramSide = 3600;  // the diagram backgrounds of the report
+inline constexpr int kDiagramSide = 3600;      // the diagram backgrounds of the report
+inline constexpr int kWholeDiagramSide = 720;  // twice the whole diagram's box
 inline constexpr int kRadarSide = 827;
 // Loads "images/ReportImg/..." and "Logo.jpg" from the resource folder. A
 // missing diagram or radar background is drawn here; a missing box picture or
@@ -171,8 +128,9 @@ public:
 
     std::array<QString, 5> BasicNames, BasicValues;
     std::vector<TFeatureField> Fields;
-    TPlanckLocus PlanckLocus{};
-    QImage Spectrum, Img1931, Img1931Z, Img1976, Img1976Z;
+    QImage Spectrum;
+    // The measured chromaticity: x, y and u', v'.
+    double X = 0, Y = 0, U = 0, V = 0;
 
 private:
     const TReportPictures& pictures_;

@@ -16,7 +16,7 @@
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
-#include "app/window/cie_pictures.h"
+#include "draw/cie_diagram.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/text_util.h"

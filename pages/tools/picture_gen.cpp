@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/window/cie_pictures.h"
+#include "draw/cie_diagram.h"
 #include "pages/tm30_vector.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "app/window/cie_pictures.h"
+#include "draw/cie_diagram.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
 #include "reports/ppfd_report.h"

@@ -515,11 +515,13 @@ TEST_F(MainWindowLanguage, ShippedLanguageFileCoversEveryKeyInEveryLanguage) {
     EXPECT_TRUE(shipped.malformedLines().isEmpty());
     QStringList keys;
     const QRegularExpression messageKey(QStringLiteral("\"(M_[A-Z0-9_]+)\""));
-    // Every folder whose code shows texts; a folder not there yet is skipped.
-    for (const char* folder :
-         {"/app", "/files", "/bins", "/dialogs", "/reports", "/pages", "/log", "/binning"}) {
-        QDirIterator sources(QStringLiteral(LUMORA_SOURCE_DIR) + QLatin1String(folder),
-                             {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    // Every folder whose code shows texts: the libraries, the shared
+    // drawings and the program itself.
+    for (const char* folder : {"/app", "/files", "/bins", "/dialogs", "/reports", "/pages", "/log",
+                               "/binning", "/draw", "/program"}) {
+        const QString path = QStringLiteral(LUMORA_SOURCE_DIR) + QLatin1String(folder);
+        EXPECT_TRUE(QDir(path).exists()) << folder;
+        QDirIterator sources(path, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
         while (sources.hasNext()) {
             const QString text = QString::fromUtf8(TAppFolders::ReadFile(sources.next()));
             for (auto it = messageKey.globalMatch(text); it.hasNext();)

@@ -157,7 +157,9 @@ TEST_F(BinPageFiles, TypedExposureIsCheckedAtCapture) {
         services.Boxes.Shown.clear();
         page->cbBinExpTime->setEditText(QString::fromLatin1(typed));
         Capture(*page);
-        EXPECT_EQ(services.Boxes.Shown, QStringList{"M_VIEW_WRONG_EXPORE_TIME"}) << typed;
+        EXPECT_EQ(services.Boxes.Shown,
+                  QStringList{"M_VIEW_WRONG_EXPORE_TIME Allowed: 6 ms to 1000 ms."})
+            << typed;
     }
     EXPECT_TRUE(exposures.empty());
     EXPECT_EQ(page->List().Items.size(), 0u);

@@ -384,13 +384,22 @@ TEST_F(BinPage, ExposureEntry) {
         const char* typed;
         bool accepted;
         const char* shown;
+        const char* range;  // the allowed range a refusal names
     };
+    const char* const ms1000 = "6 ms to 1000 ms.";
+    const char* const ms20000 = "6 ms to 20000 ms.";
+    const char* const us = "300 us to 1000000 us.";
     const Case cases[] = {
-        {0, false, "15000", true, "15000 ms"}, {0, false, "50000", false, "100 ms"},
-        {1, false, "1000", true, "1000 ms"},   {1, false, "1001", false, "100 ms"},
-        {0, false, "5", false, "100 ms"},      {1, false, "5", false, "100 ms"},
-        {0, false, "abc", false, "100 ms"},    {1, true, "250", false, "1000 us"},
-        {1, true, "5000", true, "5000 us"},
+        {0, false, "15000", true, "15000 ms", ms20000},
+        {0, false, "50000", false, "100 ms", ms20000},
+        {1, false, "1000", true, "1000 ms", ms1000},
+        {1, false, "1001", false, "100 ms", ms1000},
+        {0, false, "5", false, "100 ms", ms20000},
+        {1, false, "5", false, "100 ms", ms1000},
+        {0, false, "abc", false, "100 ms", ms20000},
+        {1, true, "250", false, "1000 us", us},
+        {0, true, "1000001", false, "1000 us", us},
+        {1, true, "5000", true, "5000 us", us},
     };
     for (const Case& c : cases) {
         device.LongExposure = c.longExposure ? 1 : 0;
@@ -402,7 +411,9 @@ TEST_F(BinPage, ExposureEntry) {
         QApplication::sendEvent(page->cbBinExpTime->lineEdit(), &enter);
         EXPECT_EQ(page->cbBinExpTime->currentText(), c.shown) << c.typed;
         EXPECT_EQ(services.Boxes.Shown,
-                  c.accepted ? QStringList() : QStringList{"M_VIEW_WRONG_EXPORE_TIME"})
+                  c.accepted ? QStringList()
+                             : QStringList{QStringLiteral("M_VIEW_WRONG_EXPORE_TIME Allowed: ") +
+                                           QLatin1String(c.range)})
             << c.typed;
         EXPECT_EQ(page->ExposureValue(), c.accepted ? QString::fromLatin1(c.typed).toInt() : before)
             << c.typed;

@@ -358,52 +358,55 @@ TEST_F(CheckerTest, LimitBoxesRefuseTextsThatAreNoNumbersAndEnterMovesOn) {
     EXPECT_EQ(p.FocusTarget(), p.sMin[0]);
 }
 
+// A refused time names the instrument's range in the user's language.
 TEST_F(CheckerTest, TypedExposureOnEnter) {
     TDevice* ms = open("RX410N");
     ASSERT_NE(ms, nullptr);
     ASSERT_EQ(ms->LongExposure, 0);
+    TDevice* us = open("RX610T", nullptr, 2);
+    ASSERT_NE(us, nullptr);
+    ASSERT_EQ(us->LongExposure, 1);
     TframeChecker& p = Page();
     const struct {
+        TDevice* device;
         std::uint8_t unitFlag;
+        const char* code;
         const char* typed;
-        bool accepted;
         const char* shown;
+        const char* range;  // null: accepted
     } cases[] = {
-        {1, "1500", false, "100 ms"}, {0, "1500", true, "1500 ms"},
-        {1, "1000", true, "1000 ms"}, {1, "5", false, "100 ms"},
-        {0, "fast", false, "100 ms"}, {0, "20000 ms", true, "20000 ms"},
+        {ms, 1, "ENG", "1500", "100 ms", "Allowed: 6 ms to 1000 ms."},
+        {ms, 1, "DEU", "1500", "100 ms", "Erlaubt: 6 ms bis 1000 ms."},
+        {ms, 0, "DEU", "1500", "1500 ms", nullptr},
+        {ms, 1, "ENG", "1000", "1000 ms", nullptr},
+        {ms, 1, "JPN", "5", "100 ms", "許容範囲：6 ms ～ 1000 ms。"},
+        {ms, 0, "ENG", "fast", "100 ms", "Allowed: 6 ms to 20000 ms."},
+        {ms, 0, "DEU", "20001", "100 ms", "Erlaubt: 6 ms bis 20000 ms."},
+        {ms, 0, "ENG", "20000 ms", "20000 ms", nullptr},
+        {us, 1, "ENG", "250", "1000 us", "Allowed: 300 us to 1000000 us."},
+        {us, 0, "DEU", "1000001", "1000 us", "Erlaubt: 300 us bis 1000000 us."},
+        {us, 1, "ENG", "5000", "5000 us", nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        p.SetDevice(ms, c.unitFlag, 0);
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.code, c.typed).arg(c.unitFlag).toStdString());
+        lang->SetLanguageCode(QLatin1String(c.code));
+        p.SetDevice(c.device, c.unitFlag, 0);
         p.tbtnChkManualClick();
         const int before = p.ExposureValue();
         services.Boxes.Shown.clear();
         p.cbChkExpTime->setEditText(QLatin1String(c.typed));
         p.cbChkExpTimeEnter();
         EXPECT_EQ(p.cbChkExpTime->currentText(), c.shown);
-        if (c.accepted) {
+        if (!c.range) {
             EXPECT_TRUE(services.Boxes.Shown.isEmpty());
             EXPECT_EQ(p.ExposureValue(), QString::fromLatin1(c.shown).split(' ')[0].toInt());
         } else {
-            EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_VIEW_WRONG_EXPORE_TIME")});
+            EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_VIEW_WRONG_EXPORE_TIME") + u' ' +
+                                                        QString::fromUtf8(c.range)});
             EXPECT_EQ(p.ExposureValue(), before);
-            EXPECT_EQ(p.cbChkExpTime->currentIndex(), -1);
+            EXPECT_EQ(p.cbChkExpTime->currentIndex(), c.device == us ? 7 : -1);
         }
     }
-
-    TDevice* us = open("RX610T", nullptr, 2);
-    ASSERT_NE(us, nullptr);
-    p.SetDevice(us, 1, 0);
-    p.tbtnChkManualClick();
-    p.cbChkExpTime->setEditText("250");
-    p.cbChkExpTimeEnter();
-    EXPECT_EQ(p.cbChkExpTime->currentText(), "1000 us");
-    EXPECT_EQ(p.cbChkExpTime->currentIndex(), 7);
-    p.cbChkExpTime->setEditText("5000");
-    p.cbChkExpTimeEnter();
-    EXPECT_EQ(p.cbChkExpTime->currentText(), "5000 us");
-    EXPECT_EQ(p.ExposureValue(), 5000);
 }
 
 TEST_F(CheckerTest, CapturesOnlyWhenLockedAndWithAnInstrument) {
@@ -521,12 +524,19 @@ TEST_F(CheckerTest, TypedExposureIsCheckedBeforeItReachesTheInstrument) {
     TframeChecker& p = Page();
     p.SetDevice(device, 1, 0);
     p.tbtnChkManualClick();
-    for (const char* typed : {"fast", "1500 ms", "5"}) {
-        services.Boxes.Shown.clear();
-        p.cbChkExpTime->setEditText(QLatin1String(typed));  // typed, no Enter
-        Capture(p);
-        EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_VIEW_WRONG_EXPORE_TIME")}) << typed;
+    for (const char* code : {"ENG", "DEU"}) {
+        lang->SetLanguageCode(QLatin1String(code));
+        const QString refused = Text("M_VIEW_WRONG_EXPORE_TIME") + u' ' +
+                                QString::fromUtf8(*code == 'E' ? "Allowed: 6 ms to 1000 ms."
+                                                               : "Erlaubt: 6 ms bis 1000 ms.");
+        for (const char* typed : {"fast", "1500 ms", "5"}) {
+            services.Boxes.Shown.clear();
+            p.cbChkExpTime->setEditText(QLatin1String(typed));  // typed, no Enter
+            Capture(p);
+            EXPECT_EQ(services.Boxes.Shown, QStringList{refused}) << code << ' ' << typed;
+        }
     }
+    lang->SetLanguageCode("ENG");
     EXPECT_TRUE(dispatch.Sent.isEmpty());
     EXPECT_EQ(p.LastItem(), nullptr);
     EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");

@@ -30,6 +30,7 @@
 #include "log/log_report.h"
 #include "pages/cri_radar.h"
 #include "pages/cri_rules.h"
+#include "pages/omlex_cie.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
@@ -352,6 +353,38 @@ TEST_P(GoldenTest, Drawings) {
     QImage vector = LoadTm30Picture().scaled(400, 400).convertToFormat(QImage::Format_RGB32);
     DrawReportVectorGraphic(vector, reference, test);
     ExpectMatchesGolden(vector, Name("tm30-vector"));
+    // The report's chromaticity diagrams, whole and zoomed, and the page's,
+    // fitted and zoomed in four steps.
+    const TReportPictures pictures = LoadReportPictures();
+    for (const int kind : {kCieKind1931, kCieKind1976}) {
+        const bool uv = kind == kCieKind1976;
+        const double a = uv ? r.Yupvp[1] : r.Yxy[1], b = uv ? r.Yupvp[2] : r.Yxy[2];
+        const QString name = uv ? QStringLiteral("cie1976") : QStringLiteral("cie1931");
+        ExpectMatchesGolden(RenderDrawing(QSize(360, 360),
+                                          [&](QPainter& p) {
+                                              PaintReportCieWhole(p, QRectF(0, 0, 360, 360), kind,
+                                                                  uv ? pictures.Cie1976Whole
+                                                                     : pictures.Cie1931Whole,
+                                                                  a, b, '.');
+                                          }),
+                            Name(qPrintable(name + QStringLiteral("-report"))));
+        ExpectMatchesGolden(RenderDrawing(QSize(360, 360),
+                                          [&](QPainter& p) {
+                                              PaintReportCieZoom(
+                                                  p, QRectF(0, 0, 360, 360), kind,
+                                                  uv ? pictures.Cie1976 : pictures.Cie1931, a, b);
+                                          }),
+                            Name(qPrintable(name + QStringLiteral("-report-zoom"))));
+        QImage page(300, 300, QImage::Format_RGB32);
+        TOmlexCIE cie(&page, kind);
+        cie.AddPoint(QStringLiteral("F2"), 0x00FFFF, static_cast<float>(a), static_cast<float>(b));
+        cie.AddPoint(QStringLiteral("D65"), 0xFF00FF, uv ? 0.1978f : 0.3127f,
+                     uv ? 0.4683f : 0.3290f);
+        cie.ToggleSelection(QStringLiteral("F2"));
+        ExpectMatchesGolden(page, Name(qPrintable(name + QStringLiteral("-page"))));
+        for (int i = 0; i < 4; ++i) cie.ZoomIn();
+        ExpectMatchesGolden(page, Name(qPrintable(name + QStringLiteral("-page-zoom"))));
+    }
     // A log trend chart of chromaticity values.
     std::vector<float> trend;
     for (int i = 0; i < 30; ++i) trend.push_back(r.Yxy[1] + 0.0004f * std::sin(i * 0.4f));

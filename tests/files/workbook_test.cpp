@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <QFile>
 #include <random>
@@ -11,6 +10,7 @@
 #include "files/spectrum_text.h"
 #include "files/transmittance_file.h"
 #include "files/workbook_import.h"
+#include "support/zip_bytes.h"
 
 namespace {
 
@@ -104,33 +104,6 @@ TEST(Workbook, ReadersReadTheKindsAlike) {
     }
 }
 
-// A zip of the given entries (name, bytes).
-std::string zipOf(const std::vector<std::pair<const char*, std::string>>& entries) {
-    zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &err);
-    zip_source_keep(out);
-    zip_t* z = zip_open_from_source(out, ZIP_TRUNCATE, &err);
-    for (const auto& [name, content] : entries)
-        zip_file_add(z, name, zip_source_buffer(z, content.data(), content.size(), 0),
-                     ZIP_FL_OVERWRITE);
-    zip_close(z);
-    zip_source_open(out);
-    zip_source_seek(out, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(out);
-    zip_source_seek(out, 0, SEEK_SET);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    zip_source_read(out, bytes.data(), static_cast<zip_uint64_t>(size));
-    zip_source_close(out);
-    zip_source_free(out);
-    zip_error_fini(&err);
-    return bytes;
-}
-
-std::string zipOf(const char* entry, const std::string& content) {
-    return zipOf({{entry, content}});
-}
-
 TEST(Workbook, BadInputGivesACodeBelowOne) {
     const std::string xlsx = bytesOf("measurement.xlsx");
     const std::string xls = bytesOf("measurement.xls");
@@ -146,13 +119,13 @@ TEST(Workbook, BadInputGivesACodeBelowOne) {
     } cases[] = {
         {"truncated xlsx", xlsx.substr(0, xlsx.size() / 2)},
         {"truncated xls", xls.substr(0, 1500)},
-        {"zip that is no workbook", zipOf("readme.txt", "hello")},
+        {"zip that is no workbook", ZipOf("readme.txt", "hello")},
         {"PK and nothing", "PK\x03\x04"},
-        {"zip bomb", zipOf("xl/worksheets/sheet1.xml", bomb)},
-        {"DTD", zipOf("xl/worksheets/sheet1.xml", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" +
+        {"zip bomb", ZipOf("xl/worksheets/sheet1.xml", bomb)},
+        {"DTD", ZipOf("xl/worksheets/sheet1.xml", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" +
                                                       sheetHead + "</sheetData></worksheet>")},
         {"shared string out of range",
-         zipOf("xl/worksheets/sheet1.xml",
+         ZipOf("xl/worksheets/sheet1.xml",
                sheetHead +
                    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData></worksheet>")},
         {"odd-length UTF-16",
@@ -177,7 +150,7 @@ TEST(Workbook, BadInputGivesACodeBelowOne) {
     std::string text;
     EXPECT_EQ(
         ImportWorkbookBytes(
-            zipOf(
+            ZipOf(
                 "xl/worksheets/sheet1.xml",
                 sheetHead +
                     "<row><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#DIV/0!</v></c>"
@@ -200,7 +173,7 @@ TEST(Workbook, TabsAndLineEndsInsideACellStayInTheCell) {
     std::string text;
     EXPECT_EQ(
         ImportWorkbookBytes(
-            zipOf({{"xl/sharedStrings.xml", shared},
+            ZipOf({{"xl/sharedStrings.xml", shared},
                    {"xl/worksheets/sheet1.xml",
                     sheetHead +
                         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
@@ -230,7 +203,7 @@ TEST(Workbook, SharedStringsAreKeptOnceAndTheTextIsBounded) {
         return sheet + "</sheetData></worksheet>";
     };
     std::string text;
-    ASSERT_EQ(ImportWorkbookBytes(zipOf({{"xl/sharedStrings.xml", shared},
+    ASSERT_EQ(ImportWorkbookBytes(ZipOf({{"xl/sharedStrings.xml", shared},
                                          {"xl/worksheets/sheet1.xml", sheetOf(10000)}}),
                                   text),
               1);
@@ -239,7 +212,7 @@ TEST(Workbook, SharedStringsAreKeptOnceAndTheTextIsBounded) {
     EXPECT_EQ(text.size(), 100 * row.size());
     EXPECT_EQ(text.substr(0, row.size()), row);
     const std::string tooLarge =
-        zipOf({{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheetOf(600000)}});
+        ZipOf({{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheetOf(600000)}});
     EXPECT_EQ(ImportWorkbookBytes(tooLarge, text), kWorkbookTooLarge);
     EXPECT_EQ(text, "");
     // A reader refuses the file; its caller learns why.
@@ -297,7 +270,7 @@ TEST(Workbook, DatesOfFormattedNumbers) {
         SCOPED_TRACE(c.name);
         const std::string workbook = "<workbook " + ns + ">" + c.workbook + "</workbook>";
         std::string text;
-        EXPECT_EQ(ImportWorkbookBytes(zipOf({{"xl/workbook.xml", workbook},
+        EXPECT_EQ(ImportWorkbookBytes(ZipOf({{"xl/workbook.xml", workbook},
                                              {"xl/styles.xml", styles},
                                              {"xl/worksheets/sheet1.xml", sheet}}),
                                       text),

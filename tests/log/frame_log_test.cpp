@@ -162,25 +162,38 @@ TEST_F(LogPageTest, HandOverOfNormalAndLongExposureInstruments) {
     EXPECT_EQ(p.SpecialModel(), 0);
 }
 
-// A typed exposure and Enter: the range is the instrument's, in its unit.
+// A typed exposure and Enter: the range is the instrument's, in its unit; a
+// refusal names it in the user's language.
 TEST_F(LogPageTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_SOURCE_DIR "/resources");
+    TSpLang lang;
+    qunsetenv("LUMORA_RESOURCE_DIR");
+    context.Lang = &lang;
     struct Case {
         bool longExposure;
         std::uint8_t illuminance;
+        const char* code;
         const char* typed;
         bool accepted;
         const char* boxText;
         int workerTime;
+        const char* range;  // named by a refusal
     };
     const Case cases[] = {
-        {true, 0, "250", false, "1000 us", 1000},  {true, 0, "300", true, "300 us", 300},
-        {false, 0, "5000", true, "5000 ms", 5000}, {false, 1, "5000", false, "100 ms", 100},
-        {false, 1, "5", false, "100 ms", 100},     {false, 1, "abc", false, "100 ms", 100},
-        {false, 1, "1000", true, "1000 ms", 1000},
+        {true, 0, "ENG", "250", false, "1000 us", 1000, "Allowed: 300 us to 1000000 us."},
+        {true, 1, "DEU", "1000001", false, "1000 us", 1000, "Erlaubt: 300 us bis 1000000 us."},
+        {true, 0, "ENG", "300", true, "300 us", 300, nullptr},
+        {false, 0, "DEU", "5000", true, "5000 ms", 5000, nullptr},
+        {false, 1, "DEU", "5000", false, "100 ms", 100, "Erlaubt: 6 ms bis 1000 ms."},
+        {false, 1, "ENG", "5", false, "100 ms", 100, "Allowed: 6 ms to 1000 ms."},
+        {false, 0, "JPN", "abc", false, "100 ms", 100, "許容範囲：6 ms ～ 20000 ms。"},
+        {false, 0, "ENG", "20001", false, "100 ms", 100, "Allowed: 6 ms to 20000 ms."},
+        {false, 1, "ENG", "1000", true, "1000 ms", 1000, nullptr},
     };
     TframeLog& p = Page();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.code, c.typed).toStdString());
+        lang.SetLanguageCode(QLatin1String(c.code));
         auto device = std::make_unique<TDevice>();
         device->LongExposure = c.longExposure ? 1 : 0;
         p.SetDevice(device.get(), c.illuminance, 0);
@@ -195,11 +208,13 @@ TEST_F(LogPageTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
             EXPECT_TRUE(rec.Boxes.Shown.isEmpty());
             EXPECT_EQ(p.ExposureSetting(), QString::fromLatin1(c.typed).toInt());
         } else {
-            EXPECT_EQ(rec.Boxes.Shown, QStringList{msg("M_VIEW_WRONG_EXPORE_TIME")});
+            EXPECT_EQ(rec.Boxes.Shown, QStringList{lang.GetMessage("M_VIEW_WRONG_EXPORE_TIME") +
+                                                   u' ' + QString::fromUtf8(c.range)});
             EXPECT_EQ(p.ExposureSetting(), before);
         }
         p.ClearDevice();
     }
+    page.reset();
 }
 
 // What Start refuses before anything reaches the instrument.
@@ -220,7 +235,8 @@ TEST_F(LogPageTest, StartRefusals) {
     p.cbExpTime->setEditText("3 ms");
     rec.Boxes.Shown.clear();
     p.tbtnLogGoClick();
-    EXPECT_EQ(rec.Boxes.Shown, QStringList{msg("M_VIEW_WRONG_EXPORE_TIME")});
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{msg("M_VIEW_WRONG_EXPORE_TIME") + " Allowed: 6 ms to 1000 ms."});
     EXPECT_FALSE(p.Running());
     p.tbtnLogAutoClick();
 

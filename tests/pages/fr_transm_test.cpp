@@ -161,7 +161,8 @@ TEST_F(TransmPageTest, StartsInFixedRangeWithTheMillisecondList) {
     EXPECT_EQ(page->GetExposureTime(), 100);
     page->cbChkExpTime->setEditText("5");
     PressReturn(page->cbChkExpTime->lineEdit());
-    EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_VIEW_WRONG_EXPORE_TIME")});
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_VIEW_WRONG_EXPORE_TIME") + " Allowed: 6 ms to 1000 ms."});
     EXPECT_EQ(page->cbChkExpTime->currentText(), "100 ms");
     page->cbChkExpTime->setEditText("250");
     PressReturn(page->cbChkExpTime->lineEdit());

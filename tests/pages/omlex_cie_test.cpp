@@ -52,15 +52,15 @@ TEST(CieLocus, ReadAt2856KIsIlluminantA) {
         TOmlexCIE cie(&image, kind);
         const auto& locus = cie.Locus();
         ASSERT_EQ(locus.size(), 580u);
-        EXPECT_EQ(locus.front()[0], 1000.0f);
-        EXPECT_EQ(locus.back()[0], 29950.0f);
+        EXPECT_EQ(locus.front().Kelvin, 1000.0f);
+        EXPECT_EQ(locus.back().Kelvin, 29950.0f);
         const auto& a = locus[(2850 - 1000) / 50];
         const auto& b = locus[(2900 - 1000) / 50];
-        ASSERT_EQ(a[0], 2850.0f);
+        ASSERT_EQ(a.Kelvin, 2850.0f);
         const double f = 6.0 / 50;
         const QPointF published = OnDiagram(kind, 0.44757, 0.40745);
-        EXPECT_NEAR(a[1] + f * (b[1] - a[1]), published.x(), 1e-4) << kind;
-        EXPECT_NEAR(a[2] + f * (b[2] - a[2]), published.y(), 1e-4) << kind;
+        EXPECT_NEAR(a.C1 + f * (b.C1 - a.C1), published.x(), 1e-4) << kind;
+        EXPECT_NEAR(a.C2 + f * (b.C2 - a.C2), published.y(), 1e-4) << kind;
     }
 }
 
@@ -73,7 +73,7 @@ TEST(CieDrawing, LocusAndPointCrossesAtTheMappedPixels) {
         TOmlexCIE cie(&image, kind);
         const auto& a = cie.Locus()[(2850 - 1000) / 50];
         int px = 0, py = 0;
-        ASSERT_TRUE(cie.ImagePixel(a[1], a[2], px, py));
+        ASSERT_TRUE(cie.ImagePixel(a.C1, a.C2, px, py));
         EXPECT_TRUE(ColourNear(image, px, py, qRgb(255, 0, 0))) << kind;
 
         const QPointF d65 = OnDiagram(kind, 0.3127, 0.3290);

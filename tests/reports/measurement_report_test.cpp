@@ -12,14 +12,15 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "app/window/cie_pictures.h"
 #include "colour/records.h"
+#include "draw/cie_diagram.h"
 #include "reports/report_forms.h"
 #include "reports/report_page_draw.h"
 #include "reports/report_test_support.h"
@@ -293,23 +294,6 @@ TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
     EXPECT_EQ(page1.Labels.Text("QRLMdl"), "Model NO. :  RX610T");
 }
 
-TEST(PlanckLocus, RowsMatchRobertsonsPoints) {
-    const TPlanckLocus locus = BuildPlanckLocus();
-    EXPECT_FLOAT_EQ(locus[0].T, 1000.0f);
-    EXPECT_FLOAT_EQ(locus[kLocusRows - 1].T, 29950.0f);
-    for (int kelvin : {2500, 4000, 5000, 10000, 20000}) {
-        const TLocusRow& row = locus[(kelvin - 1000) / 50];
-        ASSERT_FLOAT_EQ(row.T, float(kelvin));
-        for (size_t i = 0; i < kIsoTempTableXy.size(); ++i) {
-            if (kIsoTempTableXy[i].Label != kelvin) continue;
-            EXPECT_NEAR(row.X, kIsoTempTableXy[i].A, 2e-4) << kelvin;
-            EXPECT_NEAR(row.Y, kIsoTempTableXy[i].B, 2e-4) << kelvin;
-            EXPECT_NEAR(row.U, kIsoTempTableUv[i].A, 2e-4) << kelvin;
-            EXPECT_NEAR(row.V, kIsoTempTableUv[i].B * 1.5, 2e-4) << kelvin;
-        }
-    }
-}
-
 bool IsBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }
 bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
 bool IsDark(QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; }
@@ -320,104 +304,90 @@ QImage GreyBackground() {
     return image;
 }
 
-// Dark pixels in the rectangle [x0, x1] x [y0, y1] of a frame turned by angle
-// (radians, counter-clockwise) about origin, as the labels are drawn.
-int DarkInTurnedBox(const QImage& image, QPointF origin, double angle, double x0, double x1,
-                    double y0, double y1) {
-    int dark = 0;
-    for (double x = x0; x <= x1; x += 1)
-        for (double y = y0; y <= y1; y += 1) {
-            const double ix = origin.x() + x * std::cos(angle) + y * std::sin(angle);
-            const double iy = origin.y() - x * std::sin(angle) + y * std::cos(angle);
-            const QPoint p(int(std::floor(ix)), int(std::floor(iy)));
-            if (image.rect().contains(p) && IsDark(image.pixel(p))) ++dark;
-        }
-    return dark;
+// A diagram picture of the size drawn by paint on white.
+QImage RenderDiagram(QSize size, const std::function<void(QPainter&)>& paint) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paint(p);
+    return image;
 }
 
 TEST(CieDiagram, CrossLocusAndIsotemperatureLinesInTheZoom) {
     EnsureGuiApplication();
-    const TPlanckLocus locus = BuildPlanckLocus();
     // A point 0.02 below the 3000 K locus point: the locus runs above the cross.
-    const TLocusRow& r3000 = locus[(3000 - 1000) / 50];
-    const TCieDiagramPictures d =
-        DrawCieDiagram(GreyBackground(), kCieKind1931, r3000.X, r3000.Y - 0.02, locus,
-                       QSize(360, 360), QSize(360, 360), '.');
-    ASSERT_EQ(d.Zoom.size(), QSize(360, 360));
-    ASSERT_EQ(d.Whole.size(), QSize(360, 360));
-    EXPECT_TRUE(IsBlue(d.Zoom.pixel(180, 180)));
-    EXPECT_TRUE(IsBlue(d.Zoom.pixel(180 + 35, 180)));
-    EXPECT_TRUE(IsBlue(d.Zoom.pixel(180, 180 - 35)));
-    EXPECT_FALSE(IsBlue(d.Zoom.pixel(180 + 50, 180)));
-    // 0.02 of y is (3600 - 140) * 0.02 = 69 rows: the red locus crosses the
+    const TPlanckPoint& r3000 = PlanckianLocus(kCieKind1931)[(3000 - 1000) / 50];
+    const QRectF box(0, 0, 360, 360);
+    const QImage zoom = RenderDiagram(QSize(360, 360), [&](QPainter& p) {
+        PaintReportCieZoom(p, box, kCieKind1931, GreyBackground(), r3000.C1, r3000.C2 - 0.02);
+    });
+    EXPECT_TRUE(IsBlue(zoom.pixel(180, 180)));
+    EXPECT_TRUE(IsBlue(zoom.pixel(180 + 35, 180)));
+    EXPECT_TRUE(IsBlue(zoom.pixel(180, 180 - 35)));
+    EXPECT_FALSE(IsBlue(zoom.pixel(180 + 50, 180)));
+    // 0.02 of y is (3600 - 140.6) * 0.02 = 69 rows: the red locus crosses the
     // column of the cross about there.
     int red = 0;
-    for (int y = 100; y < 130; ++y) red += IsRed(d.Zoom.pixel(180, y));
+    for (int y = 100; y < 130; ++y) red += IsRed(zoom.pixel(180, y));
     EXPECT_GE(red, 3);
-    // The whole picture is the stretched diagram with its grid.
-    EXPECT_FALSE(IsRed(d.Whole.pixel(5, 5)));
+    // The whole picture: the diagram with its grid, the cross ten times smaller.
+    const QImage whole = RenderDiagram(QSize(360, 360), [&](QPainter& p) {
+        PaintReportCieWhole(p, box, kCieKind1931, GreyBackground(), r3000.C1, r3000.C2 - 0.02, '.');
+    });
+    EXPECT_FALSE(IsRed(whole.pixel(5, 5)));
+    const QPointF cross = TCieMapping(360, 360).ToPixelF(r3000.C1, r3000.C2 - 0.02);
+    EXPECT_GT(qBlue(whole.pixel(cross.toPoint())), qRed(whole.pixel(cross.toPoint())) + 80);
+    EXPECT_FALSE(IsBlue(whole.pixel((cross + QPointF(8, 0)).toPoint())));
 
-    // Isotemperature marks: lines through their table points, labels turned by
-    // a half turn for the positive slopes of the CIE 1931 diagram (5000 K and
-    // below) and never on the CIE 1976 diagram, whose slopes are 1.5 times the
-    // CIE 1960 ones.
-    const std::vector<TIsoTempMark> xy = IsoTempMarks(kCieKind1931, kDiagramSide, kDiagramSide);
-    const std::vector<TIsoTempMark> uv = IsoTempMarks(kCieKind1976, kDiagramSide, kDiagramSide);
-    ASSERT_EQ(xy.size(), 12u);
-    ASSERT_EQ(uv.size(), 12u);
-    for (size_t i = 0; i < 12; ++i) {
-        const bool positive = kIsoTempTableXy[i].Slope > 0;
-        EXPECT_EQ(positive, kIsoTempTableXy[i].Label <= 5000);
-        EXPECT_NEAR(xy[i].TextAngle, xy[i].SlopeAngle + (positive ? M_PI : 0.0), 1e-12);
-        EXPECT_NEAR(uv[i].TextAngle, uv[i].SlopeAngle, 1e-12);
-        EXPECT_NEAR(std::tan(uv[i].SlopeAngle), 1.5 * kIsoTempTableUv[i].Slope,
-                    1e-9 * std::fabs(kIsoTempTableUv[i].Slope) + 1e-9);
-        EXPECT_NEAR((xy[i].End1 + xy[i].End2).x() / 2, xy[i].Centre.x(), 1e-9);
+    // Isotemperature lines on the zoom around the 3333 K line's locus point:
+    // black along the line's direction, the label beyond its end on the side
+    // of positive Duv, nothing dark on the other side.
+    for (int kind : {kCieKind1931, kCieKind1976}) {
+        const TIsotemperatureLine line = IsotemperatureLines(kind)[5];
+        ASSERT_EQ(line.Text, "3333K");
+        const QImage z = RenderDiagram(QSize(360, 360), [&](QPainter& p) {
+            PaintReportCieZoom(p, box, kind, GreyBackground(), line.Point.x(), line.Point.y());
+        });
+        const TCieMapping map = TCieMapping(kDiagramSide, kDiagramSide)
+                                    .Zoomed(1, line.Point.x(), line.Point.y(), box.center());
+        const QPointF centre = map.ToPixelF(line.Point.x(), line.Point.y());
+        QPointF along = map.ToPixelF(line.Point.x() + line.Direction.x() * 1e-3,
+                                     line.Point.y() + line.Direction.y() * 1e-3) -
+                        centre;
+        along /= std::hypot(along.x(), along.y());
+        EXPECT_LT(along.y(), 0) << "positive Duv lies up";
+        const QPointF onLine = centre + along * 22;
+        EXPECT_TRUE(IsDark(z.pixel(onLine.toPoint())) ||
+                    IsDark(z.pixel(onLine.toPoint() + QPoint(1, 0))))
+            << kind;
+        const auto darkAround = [&](QPointF c) {
+            int n = 0;
+            for (int y = -12; y <= 12; ++y)
+                for (int x = -12; x <= 12; ++x) n += IsDark(z.pixel((c + QPointF(x, y)).toPoint()));
+            return n;
+        };
+        EXPECT_GE(darkAround(centre + along * 70), 15) << kind;
+        EXPECT_LE(darkAround(centre - along * 70), 2) << kind;
     }
-    EXPECT_EQ(xy[6].Text, "2857K");
-    const QPointF at2857 = ReportDiagramPoint(kDiagramSide, kDiagramSide, 0.44746, 0.40742);
-    EXPECT_EQ(xy[6].Centre, at2857);
-
-    // On the zoom around the 3333 K line's point the line is black and its
-    // label lies on the side the half turn puts it.
-    const TIsoTempMark& m = xy[5];
-    const TCieDiagramPictures z =
-        DrawCieDiagram(GreyBackground(), kCieKind1931, kIsoTempTableXy[5].A, kIsoTempTableXy[5].B,
-                       locus, QSize(360, 360), QSize(360, 360), '.');
-    const QPointF zoomOrigin(std::trunc(m.Centre.x() - 180), std::trunc(m.Centre.y() - 180));
-    const QPointF along = (m.End1 - m.Centre) / 30.0;
-    const QPointF onLine = m.Centre + along * 22 - zoomOrigin;
-    EXPECT_TRUE(IsDark(z.Zoom.pixel(onLine.toPoint()))) << onLine.x() << "," << onLine.y();
-    const QPointF label = m.LabelOrigin - zoomOrigin;
-    EXPECT_GE(DarkInTurnedBox(z.Zoom, label, m.TextAngle, 2, 40, 2, 12), 15);
-    EXPECT_LE(DarkInTurnedBox(z.Zoom, label, m.TextAngle, -40, -2, -12, -2), 2);
 }
 
 TEST(CieDiagram, ZoomAtTheEdgeOrOffTheDiagramReadsNothingOutside) {
     EnsureGuiApplication();
-    const TPlanckLocus locus = BuildPlanckLocus();
-    // Points on the edge and off the diagram; the parts of the cut-out off
-    // the diagram keep the white fill.
+    // Points on the edge and off the diagram; the parts of the zoom off the
+    // diagram stay white, and a point that is not finite leaves it white.
     const struct {
         double a, b;
-        QPoint white;  // a pixel of the cut-out that lies off the diagram
-    } cases[] = {{0.0, 0.0, QPoint(177, 359)},     {1.0, 1.0, QPoint(353, 0)},
-                 {-0.1, 0.5, QPoint(0, 180)},      {0.5, 1.2, QPoint(177, 0)},
-                 {5e8, -5e8, QPoint(177, 180)},    {NAN, 0.3, QPoint(177, 180)},
-                 {INFINITY, 0.3, QPoint(177, 180)}};
+        QPoint white;  // a pixel of the zoom that lies off the diagram
+    } cases[] = {{0.0, 0.0, QPoint(177, 359)},      {1.0, 1.0, QPoint(353, 0)},
+                 {-0.1, 0.5, QPoint(0, 180)},       {0.5, 1.2, QPoint(177, 0)},
+                 {5e8, -5e8, QPoint(177, 180)},     {NAN, 0.3, QPoint(177, 180)},
+                 {INFINITY, 0.3, QPoint(177, 180)}, {-999, -999, QPoint(177, 180)}};
     for (const auto& c : cases) {
-        const TCieDiagramPictures d = DrawCieDiagram(GreyBackground(), kCieKind1976, c.a, c.b,
-                                                     locus, QSize(354, 354), QSize(354, 360), '.');
-        ASSERT_EQ(d.Zoom.size(), QSize(354, 360));
-        EXPECT_EQ(d.Zoom.pixel(c.white), qRgb(255, 255, 255)) << c.a << "," << c.b;
+        const QImage zoom = RenderDiagram(QSize(354, 360), [&](QPainter& p) {
+            PaintReportCieZoom(p, QRectF(0, 0, 354, 360), kCieKind1976, GreyBackground(), c.a, c.b);
+        });
+        EXPECT_EQ(zoom.pixel(c.white), qRgb(255, 255, 255)) << c.a << "," << c.b;
     }
-    // The cut-out copies exactly the part inside.
-    QImage small(10, 10, QImage::Format_RGB32);
-    small.fill(Qt::black);
-    const QImage cut = CutZoomWindow(small, QPointF(0, 0), QSize(6, 6), Qt::white);
-    EXPECT_EQ(cut.pixel(2, 2), qRgb(255, 255, 255));
-    EXPECT_EQ(cut.pixel(3, 3), qRgb(0, 0, 0));
-    EXPECT_EQ(cut.pixel(5, 5), qRgb(0, 0, 0));
 }
 
 int CountColour(const QImage& image, QColor colour) {

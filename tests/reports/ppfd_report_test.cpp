@@ -14,7 +14,7 @@
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "app/window/cie_pictures.h"
+#include "draw/cie_diagram.h"
 #include "colour/records.h"
 #include "reports/capture_fixture.h"
 #include "reports/page_canvas.h"
