@@ -1,5 +1,5 @@
 // Chromaticity diagram: one composition (background window, locus, points,
-// grid) of a 600 x 600 view at each zoom step, and the locus alone. Peak memory
+// grid) of a 600 x 600 view at each zoom step, and the isotemperature lines. Peak memory
 // stays that of the view at every step: only the visible window is composed.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -38,9 +38,11 @@ void BM_ComposeAtZoomStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeAtZoomStep)->DenseRange(0, 18)->Unit(benchmark::kMillisecond);
 
-void BM_Locus(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(PlanckianLocus(kCieKind1976).data());
+// The locus is computed once per kind; the isotemperature lines on every
+// report diagram.
+void BM_IsotemperatureLines(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(IsotemperatureLines(kCieKind1976).data());
 }
-BENCHMARK(BM_Locus)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsotemperatureLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -86,10 +86,12 @@ void BM_ReadLogKind1(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLogKind1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Loading a log as the page does: rows read on the cores while the calling
-// thread (the window's) is called back with the progress. The wall time, and
-// the longest gap between two call-backs (the window handles its events in
-// each one), for 10,000 and 86,400 rows (a day at one sample a second).
+// Reading a log as the page's loading thread does: the file read and split
+// with the progress told between pieces, then the rows read on the cores
+// while the calling thread is called back with the progress. The wall time,
+// the time of each step (reading, splitting, rows) and the longest gap
+// between two call-backs (the progress bar stands still that long), for
+// 10,000 and 86,400 rows (a day at one sample a second).
 void BM_LoadLogWithProgress(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     QTemporaryDir dir;
@@ -100,17 +102,21 @@ void BM_LoadLogWithProgress(benchmark::State& state) {
         WriteLogTableFile(path, list.View(), 1, '.');
     }
     double longestGapMs = 0.0;
+    double stepEndMs[3] = {};
     for (auto _ : state) {
         std::vector<TLogTankItem*> items;
         auto last = std::chrono::steady_clock::now();
         const auto start = last;
-        const int code = ReadLogTableFile(path, items, [&](std::int64_t, std::int64_t) {
-            const auto now = std::chrono::steady_clock::now();
-            longestGapMs = std::max(longestGapMs,
-                                    std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-            return true;
-        });
+        const int code =
+            ReadLogTableFile(path, items, [&](TLogReadStep step, std::int64_t, std::int64_t) {
+                const auto now = std::chrono::steady_clock::now();
+                longestGapMs = std::max(
+                    longestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+                stepEndMs[static_cast<int>(step)] =
+                    std::chrono::duration<double, std::milli>(now - start).count();
+                return true;
+            });
         const auto end = std::chrono::steady_clock::now();
         // From the last call-back to the return (the rows handed over).
         longestGapMs =
@@ -121,6 +127,9 @@ void BM_LoadLogWithProgress(benchmark::State& state) {
         for (TLogTankItem* item : items) delete item;
     }
     state.counters["longest_gap_ms"] = longestGapMs;
+    state.counters["reading_ms"] = stepEndMs[0];
+    state.counters["splitting_ms"] = stepEndMs[1] - stepEndMs[0];
+    state.counters["rows_ms"] = stepEndMs[2] - stepEndMs[1];
     state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
     state.SetItemsProcessed(state.iterations() * rows);
 }

@@ -4,7 +4,7 @@
 // seconds (target under 120 MB). Needs a display (run it under xvfb-run);
 // each start gets its own settings and lock folders. LUMORA_BENCH_OTHER_EXE
 // names a second build of the program, measured in the same run beside this
-// build's (before and after a change).
+// build's (before and after a change), also by turns with this build's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -35,53 +35,68 @@ double residentMb(qint64 pid) {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
-void runProgram(benchmark::State& state, const QString& exe) {
-    application();
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
+// One start of the program: the seconds until its window showed and its
+// resident memory after five idle seconds; an empty text when it started,
+// else what went wrong.
+std::string startOnce(const QString& exe, double* seconds, double* rss) {
+    QTemporaryDir folder;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMORA_CONFIG_DIR"), folder.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("LUMORA_RUNTIME_DIR"), folder.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("LUMORA_SIMULATE"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(
+        exe, {QStringLiteral("--simulate"), QStringLiteral("RX610T,TS140N"), QStringLiteral("-v")});
+    QByteArray err;
+    bool shown = false;
+    while (!shown && clock.elapsed() < 60000 && program.state() != QProcess::NotRunning) {
+        program.waitForReadyRead(5);
+        err += program.readAllStandardError();
+        shown = err.contains("main window shown");
     }
+    *seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    if (!shown) {
+        program.kill();
+        program.waitForFinished(5000);
+        return "the window did not show";
+    }
+    QThread::msleep(5000);
+    *rss = residentMb(program.processId());
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    return {};
+}
+
+bool haveDisplay(benchmark::State& state) {
+    application();
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
+    state.SkipWithError("no display: run under xvfb-run");
+    return false;
+}
+
+void runProgram(benchmark::State& state, const QString& exe) {
+    if (!haveDisplay(state)) return;
     double rssSum = 0, rssMax = 0;
     int runs = 0;
     for (auto _ : state) {
-        QTemporaryDir folder;
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMORA_CONFIG_DIR"), folder.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("LUMORA_RUNTIME_DIR"), folder.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("LUMORA_SIMULATE"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::SeparateChannels);
-        QElapsedTimer clock;
-        clock.start();
-        program.start(exe, {QStringLiteral("--simulate"), QStringLiteral("RX610T,TS140N"),
-                            QStringLiteral("-v")});
-        QByteArray err;
-        bool shown = false;
-        while (!shown && clock.elapsed() < 60000 && program.state() != QProcess::NotRunning) {
-            program.waitForReadyRead(5);
-            err += program.readAllStandardError();
-            shown = err.contains("main window shown");
-        }
-        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        if (!shown) {
-            program.kill();
-            program.waitForFinished(5000);
-            state.SkipWithError("the window did not show");
+        double seconds = 0, rss = 0;
+        const std::string error = startOnce(exe, &seconds, &rss);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
             break;
         }
         state.SetIterationTime(seconds);
-        QThread::msleep(5000);
-        const double rss = residentMb(program.processId());
         rssSum += rss;
         rssMax = std::max(rssMax, rss);
         ++runs;
-        program.terminate();
-        if (!program.waitForFinished(10000)) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
     }
     if (runs > 0) {
         state.counters["rss_idle_mb"] = rssSum / runs;
@@ -110,6 +125,44 @@ void BM_ProgramStartTwoSimulatedOther(benchmark::State& state) {
 BENCHMARK(BM_ProgramStartTwoSimulatedOther)
     ->UseManualTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// This build and the other started by turns, so that both meet the same
+// load of the machine: the mean time until each window showed and their
+// ratio (this build's over the other's).
+void BM_ProgramStartBesideOther(benchmark::State& state) {
+    const QString other = qEnvironmentVariable("LUMORA_BENCH_OTHER_EXE");
+    if (other.isEmpty()) {
+        state.SkipWithError("LUMORA_BENCH_OTHER_EXE not set");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    if (!haveDisplay(state)) return;
+    double thisSum = 0, otherSum = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        double thisSeconds = 0, otherSeconds = 0, rss = 0;
+        std::string error = startOnce(QStringLiteral(LUMORA_APP_EXE), &thisSeconds, &rss);
+        if (error.empty()) error = startOnce(other, &otherSeconds, &rss);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(thisSeconds);
+        thisSum += thisSeconds;
+        otherSum += otherSeconds;
+        ++runs;
+    }
+    if (runs > 0 && otherSum > 0) {
+        state.counters["this_ms"] = 1000 * thisSum / runs;
+        state.counters["other_ms"] = 1000 * otherSum / runs;
+        state.counters["ratio"] = thisSum / otherSum;
+    }
+}
+BENCHMARK(BM_ProgramStartBesideOther)
+    ->UseManualTime()
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -48,7 +48,6 @@ void BM_MeasurementReportPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     static TMeasurementReportForms forms;
-    forms.SetFolder(dir.path());
     TReportPage& page = PageNumber == 1 ? static_cast<TReportPage&>(forms.Page1) : forms.Page2;
     TSPTankItem* item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
@@ -64,7 +63,6 @@ void BM_PpfdReportPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     TspQRItemPPF form;
-    form.Folder = dir.path();
     TSPTankItem* item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TPpfdRow row{QStringLiteral("shelf 3"), QStringLiteral("545"), QStringLiteral("1.25")};
@@ -80,7 +78,6 @@ void BM_Tm30ReportPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     TTm30Report report;
-    report.Folder = dir.path();
     TSPTankItem* item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TQRItemInfo info = Info(dir);
@@ -133,7 +130,6 @@ void BM_LogReportPdf(benchmark::State& state) {
     SilentReportInfo dialog;
     TlogReportForm form(nullptr, nullptr);
     form.ReportInfo = &dialog;
-    form.Folder = dir.path();
     for (auto _ : state)
         if (!form.ExportReport(columns, items, nullptr, QStringLiteral("ENU"),
                                dir.filePath("log.pdf")))

@@ -24,7 +24,7 @@ void EnsureApp() {
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);  // the report's charts are widgets
+        new QApplication(argc, argv);  // the report pages draw text
     }
 }
 
@@ -65,7 +65,6 @@ void BM_Tm30ReportBothPages(benchmark::State& state) {
     DrawHueWheel(kHueWheelSide).save(dir.filePath(QLatin1String(kHueWheelFile)), "JPG", 90);
     qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(dir.path()));
     TTm30Report report;
-    report.Folder = dir.path();
     TQRItemInfo info;
     info.Company = QStringLiteral("ACME");
     info.UserName = QStringLiteral("Ann");

@@ -245,9 +245,10 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     ellipseRow("lbElpsB", "b :", "edtElpsB", {230, 62}, lbElpsB, edtElpsB);
     ellipseRow("lbElpsAngle", "Angle :", "edtElpsAngle", {230, 96}, lbElpsAngle, edtElpsAngle);
     edtElpsName->setMaxLength(kBinEditNameLength);
-    tbElpsEdtAdd = button(gbElpsEdt, "tbElpsEdtAdd", "Add Ellipse", {14, 150, 142, 30});
-    tbElpsEdtModify = button(gbElpsEdt, "tbElpsEdtModify", "Modify Ellipse", {164, 150, 142, 30});
-    tbElpsEdtDelete = button(gbElpsEdt, "tbElpsEdtDelete", "Remove Ellipse", {314, 150, 142, 30});
+    // Wide enough for the longer texts of other languages ("Ellipse hinzufügen").
+    tbElpsEdtAdd = button(gbElpsEdt, "tbElpsEdtAdd", "Add Ellipse", {10, 150, 148, 30});
+    tbElpsEdtModify = button(gbElpsEdt, "tbElpsEdtModify", "Modify Ellipse", {161, 150, 148, 30});
+    tbElpsEdtDelete = button(gbElpsEdt, "tbElpsEdtDelete", "Remove Ellipse", {312, 150, 148, 30});
     sImage2 = label(sPnElps, QStringLiteral("sImage2"), QString(), {486, 10, 163, 208});
     sImage4 = label(sPnElps, QStringLiteral("sImage4"), QString(), {486, 10, 163, 208});
     sgElpsTlb = grid(

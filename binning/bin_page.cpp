@@ -38,6 +38,7 @@
 #include "pages/exposure_box.h"
 #include "pages/frm_cie.h"
 #include "pages/omlex_cie.h"
+#include "pages/page_capture.h"
 #include "pages/speed_button.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/toolbar_pictures.h"
@@ -516,8 +517,7 @@ void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString
     if (context_.PassSound && *context_.PassSound) Beep();
     classify(*item);
     if (IsSaturated(result))
-        MessageBoxes().AskOkCancel(message("M_WARNING"),
-                                   QStringLiteral("%1 is over exporsure.").arg(serial));
+        MessageBoxes().AskOkCancel(message("M_WARNING"), OverExposureText(serial));
 }
 
 void TframeBin::classify(const TBinTankItem& item) {
@@ -704,21 +704,25 @@ void TframeBin::miBinLoadBinClick() {
     }
     const QString folder = dataFolder();
     const QString temp = folder.isEmpty() ? QString() : folder + QStringLiteral("/filetmp.xls");
+    ClearWorkbookImportCode();
     const bool converted = !temp.isEmpty() && BinFileCheckComMethod(path, temp) && IsBinFile(temp);
     if (converted) takeTable(temp);
     // The temporary text never stays behind.
     if (!temp.isEmpty()) QFile::remove(temp);
-    if (!converted) MessageBoxes().ShowError(message("M_CK_CAN_NOT_OPEN_EXCEL"));
+    if (!converted)
+        MessageBoxes().ShowError(message(WorkbookRefusalKey("M_CK_CAN_NOT_OPEN_EXCEL")));
 }
 
 void TframeBin::miBinLoadMKClick() {
     const QString path = FileDialogs().OpenFile(kBinFilter);
     if (path.isEmpty()) return;
     TBinTankItem* previous = list_.First();
+    ClearWorkbookImportCode();
     TBinTankItem* item = list_.AddFromFile(path);
     if (!item) {
         // The point on show and its labels stay.
-        MessageBoxes().ShowWarning(message("M_WARNING"), message("M_LOG_LOAD_WRONG_FILE"));
+        MessageBoxes().ShowWarning(message("M_WARNING"),
+                                   message(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE")));
         return;
     }
     const std::unique_ptr<TBinTankItem> shownBefore = takeOut(previous);

@@ -32,6 +32,7 @@
 #include "dialogs/omlex_bset.h"
 #include "files/checker_result_file.h"
 #include "pages/exposure_box.h"
+#include "pages/page_capture.h"
 #include "pages/speed_button.h"
 #include "pages/tm30_page_rules.h"
 
@@ -566,8 +567,7 @@ void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QSt
     }
     capturePending_ = false;
     if (IsSaturated(result)) {
-        MessageBoxes().AskOkCancel(message("M_WARNING"),
-                                   QStringLiteral("%1 is over exporsure.").arg(serial));
+        MessageBoxes().AskOkCancel(message("M_WARNING"), OverExposureText(serial));
     }
 }
 

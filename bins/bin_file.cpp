@@ -90,14 +90,7 @@ private:
         std::size_t line = pos_;
         std::size_t end = lineEnd(line);
         if (end == npos) return BinOutcome::NoRecord;
-        if (titleRead_ && data_.substr(line, end - line) == "\t") {
-            // The name line of a bin without a name, as written: a bin when
-            // its four corner lines follow, else the blank line that ends
-            // the bins.
-            if (readBinRecord(line, end) == BinOutcome::Complete) return BinOutcome::Complete;
-            pos_ = end + 2;
-            return BinOutcome::EndLine;
-        }
+        const bool afterTitle = !titleRead_;
         if (!titleRead_) {
             // The first line is the title, whatever it holds.
             table_.Title =
@@ -106,9 +99,20 @@ private:
             line = end + 2;
             pos_ = line;
             end = lineEnd(line);
-        } else if (isBlank(data_.substr(line, end - line))) {
-            pos_ = end + 2;
-            return BinOutcome::EndLine;
+        }
+        if (end != npos) {
+            // A name line as written (the name, which holds no TAB, and one
+            // TAB) followed by its four corner lines is a bin, whatever the
+            // bytes of its name: an empty or blank name, or one whose first
+            // bytes pass the separator test below.
+            const std::string_view text = data_.substr(line, end - line);
+            if (!text.empty() && text.find('\t') == text.size() - 1 &&
+                readBinRecord(line, end) == BinOutcome::Complete)
+                return BinOutcome::Complete;
+            if (!afterTitle && isBlank(text)) {
+                pos_ = end + 2;
+                return BinOutcome::EndLine;
+            }
         }
         // The separator line right after the title: a table without bins.
         int sum = 0;
@@ -217,25 +221,36 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
     return true;
 }
 
+namespace {
+
+// A name or title as one cell of its line: a TAB would end it and a line
+// end split its line, so both are written as blanks.
+std::string cellText(std::string_view text, bool tabsToo) {
+    std::string out(text);
+    std::replace_if(
+        out.begin(), out.end(),
+        [tabsToo](char c) { return c == '\r' || c == '\n' || (tabsToo && c == '\t'); }, ' ');
+    return out;
+}
+
+}  // namespace
+
 bool FormatBinTable(std::string& out, std::string_view title, std::span<const TBinQuad> bins,
-                    std::span<const TBinEllipse> ellipses, char sep) {
+                    std::span<const TBinEllipse> ellipses, char) {
     out.clear();
     std::string text;
     std::string number;
+    // Numbers are written with a decimal point whatever the caller's
+    // separator (names and the title keep their commas).
     const auto cell = [&](std::string& (*format)(std::string&, float, char), float v, char after) {
-        text += format(number, v, sep);
+        text += format(number, v, '.');
         text.push_back(after);
         if (after == '\r') text.push_back('\n');
     };
-    text += CutText8(beforeNul(title), kBinFileTitleLength);
+    text += cellText(CutText8(beforeNul(title), kBinFileTitleLength), false);
     text += "\r\n";
     for (const TBinQuad& bin : bins) {
-        // A TAB or line end in a name would end it or split its line.
-        std::string name(CutText8(BinName(bin.Name), kBinFileNameLength));
-        std::replace_if(
-            name.begin(), name.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
-            ' ');
-        text += name;
+        text += cellText(CutText8(BinName(bin.Name), kBinFileNameLength), true);
         text += "\t\r\n";
         for (const TBinPoint& p : bin.P) {
             cell(FormatFixed4, p.X, '\t');
@@ -246,7 +261,7 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
     text += kSeparatorLine;
     text += kHeaderLine;
     for (const TBinEllipse& e : ellipses) {
-        text += BinName(e.Name);
+        text += cellText(BinName(e.Name), true);
         text.push_back('\t');
         cell(FormatFixed3, e.Cx, '\t');
         cell(FormatFixed3, e.Cy, '\t');
@@ -256,7 +271,6 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
         if (text.size() > kBinFileTextLimit) return false;
     }
     if (text.size() > kBinFileTextLimit) return false;
-    std::replace(text.begin(), text.end(), ',', '.');
     out = std::move(text);
     return true;
 }

@@ -54,10 +54,12 @@ bool ParseBinTable(const char* data, std::size_t size, BinTable& table,
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 
 // The text of a bin file for the table. Titles are cut to 34 bytes and bin
-// names to 32 (never inside a UTF-8 sequence); ellipse names are written as
-// they are. Numbers are formatted with decimalSeparator, then every ',' of
-// the text becomes '.', in names and title too. False, with out empty, when
-// the text would be longer than kBinFileTextLimit bytes.
+// names to 32 (never inside a UTF-8 sequence); ellipse names are written
+// whole. A TAB or line end in a name, or a line end in the title, is
+// written as a blank, so that every name reads back as one cell. Numbers are
+// written with a decimal point whatever decimalSeparator is; names and the
+// title keep their commas. False, with out empty, when the text would be
+// longer than kBinFileTextLimit bytes.
 bool FormatBinTable(std::string& out, std::string_view title, std::span<const TBinQuad> bins,
                     std::span<const TBinEllipse> ellipses, char decimalSeparator);
 

@@ -124,6 +124,39 @@ std::string& FormatFixed6(std::string& out, float value, char sep) {
     return out;
 }
 
+std::string& FormatPattern(std::string& out, float value, std::string_view pattern, char sep,
+                           char group) {
+    const std::size_t point = pattern.find('.');
+    const std::string_view whole = pattern.substr(0, point);
+    int required = 0;
+    int optional = 0;
+    if (point != std::string_view::npos) {
+        for (const char c : pattern.substr(point + 1)) {
+            if (c == '0')
+                ++required;
+            else if (c == '#')
+                ++optional;
+        }
+    }
+    formatDecimals(out, value, required + optional, sep);
+    if (!std::isfinite(value)) return out;
+    std::size_t end = out.find(sep);
+    if (end != std::string::npos) {
+        // Optional decimals that are trailing zeros go, and the point with
+        // the last decimal.
+        const std::size_t least = end + 1 + static_cast<std::size_t>(required);
+        while (out.size() > least && out.back() == '0') out.pop_back();
+        if (out.size() == end + 1) out.pop_back();
+    } else {
+        end = out.size();
+    }
+    if (group != 0 && whole.find(',') != std::string_view::npos) {
+        const std::size_t first = out[0] == '-' ? 1 : 0;
+        for (std::size_t at = end; at > first + 3; at -= 3) out.insert(at - 3, 1, group);
+    }
+    return out;
+}
+
 std::string& FormatFloatAuto(std::string& out, float value, char sep) {
     int d = 0;
     if (value < 1.0f)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Digits with at most one '.' or ',' that is neither first nor last, and an
 // optional leading '-' (which may stand alone). Null counts as empty.
@@ -32,5 +33,13 @@ std::string& FormatFloatCoarse(std::string& out, float value, char decimalSepara
 // -4 or not below 15, the value widened to double first (0.1f gives
 // "0.100000001490116"). NaN and infinities as in the fixed forms.
 std::string& FormatGeneral(std::string& out, float value, char decimalSeparator);
+// A value by a display pattern of the form "#,##0.###": a ',' in the whole
+// part groups its digits by three with groupSeparator (none when it is 0);
+// each '0' after the point is a decimal always shown, each '#' one shown
+// unless it is a trailing zero (the point goes with the last decimal). The
+// whole part shows at least one digit. Rounding, NaN and infinities as in
+// the fixed forms.
+std::string& FormatPattern(std::string& out, float value, std::string_view pattern,
+                           char decimalSeparator, char groupSeparator);
 // Decimal digits of an integer, with a leading "-" for negatives.
 std::string& FormatInteger(std::string& out, long long value);

@@ -50,13 +50,14 @@ TfmReportInfomation::TfmReportInfomation(QWidget* owner)
     QRLMemo->setGeometry(5, y, 160, 25);
     sRichEdit1 = new QPlainTextEdit(this);
     sRichEdit1->setObjectName(QStringLiteral("sRichEdit1"));
-    sRichEdit1->setGeometry(5, y + 28, 465, 89);
+    // The memo lies right under its label and clear of the OK button.
+    sRichEdit1->setGeometry(5, y + 25, 465, 89);
     QFont memoFont(QStringLiteral("Carlito"));
     memoFont.setPixelSize(13);
     sRichEdit1->setFont(memoFont);
     sButton1 = new QPushButton(QStringLiteral("OK"), this);
     sButton1->setObjectName(QStringLiteral("sButton1"));
-    sButton1->setGeometry((474 - 75) / 2, 332, 75, 25);
+    sButton1->setGeometry((474 - 75) / 2, 364 - 25 - 3, 75, 25);
 
     // Tab order: the memo first, then the edits from top to bottom, then OK.
     QWidget* order[] = {sRichEdit1,  edtName,     edtLS,          edtCompany, edtAdr,

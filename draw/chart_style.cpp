@@ -25,6 +25,20 @@ TNiceRange NiceRange(double lo, double hi, int maxSteps) {
     return {lo, hi, span};
 }
 
+std::vector<double> TickValues(const TNiceRange& range) {
+    std::vector<double> values;
+    if (!(range.Step > 0) || !std::isfinite(range.Bottom) || !std::isfinite(range.Top) ||
+        (range.Top - range.Bottom) / range.Step > 1000)
+        return values;
+    const double first = std::ceil(range.Bottom / range.Step - 1e-9) * range.Step;
+    for (int i = 0;; ++i) {
+        const double v = first + i * range.Step;
+        if (v > range.Top + range.Step * 1e-9) break;
+        values.push_back(v);
+    }
+    return values;
+}
+
 QString TickText(double value) {
     if (std::fabs(value) < 1e-12) value = 0;
     return QString::number(value, 'g', 4);
@@ -33,6 +47,15 @@ QString TickText(double value) {
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+
+TChartStyle ScreenChartStyle() {
+    TChartStyle style;
+    style.Background = QColor(0x3B, 0x3B, 0x3B);
+    style.Grid = QColor(255, 255, 255, 90);
+    style.Axis = Qt::white;
+    style.Labels = Qt::white;
+    return style;
+}
 
 bool IsDrawnValue(double value) { return std::isfinite(value) && value != -999.0; }
 
@@ -43,12 +66,10 @@ TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range
     p.fillRect(box, style.Background);
     const QFontMetricsF fm(style.Font, p.device());
     const QFontMetricsF tm(style.TitleFont, p.device());
-    const int steps =
-        std::clamp(static_cast<int>(std::lround((range.Top - range.Bottom) / range.Step)), 1, 1000);
+    const std::vector<double> ticks = TickValues(range);
     double labelWidth = 0;
-    for (int i = 0; i <= steps; ++i)
-        labelWidth =
-            std::max(labelWidth, fm.horizontalAdvance(TickText(range.Bottom + i * range.Step)));
+    for (const double v : ticks)
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickText(v) + style.ValueSuffix));
     const double pad = std::max(2.0, fm.height() * 0.3);
     const double left =
         box.left() + pad + (leftTitle.isEmpty() ? 0 : tm.height() + pad) + labelWidth + pad;
@@ -59,15 +80,14 @@ TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range
     TPlotArea area{QRectF(QPointF(left, top), QPointF(right, std::max(top + 1, bottom))), range};
     // Grid and value labels.
     p.setFont(style.Font);
-    for (int i = 0; i <= steps; ++i) {
-        const double v = range.Bottom + i * range.Step;
+    for (const double v : ticks) {
         const double y = area.ToY(v);
-        p.setPen(QPen(style.Grid, 1));
+        p.setPen(QPen(style.Grid, 1, style.GridStyle));
         p.drawLine(QPointF(left, y), QPointF(right, y));
         p.setPen(style.Labels);
         p.drawText(
             QRectF(left - pad - labelWidth - 4, y - fm.height() / 2, labelWidth + 4, fm.height()),
-            Qt::AlignRight | Qt::AlignVCenter, TickText(v));
+            Qt::AlignRight | Qt::AlignVCenter, TickText(v) + style.ValueSuffix);
     }
     p.setFont(style.TitleFont);
     p.setPen(style.Labels);

@@ -5,16 +5,21 @@
 #include <QColor>
 #include <QFont>
 #include <QRectF>
+#include <vector>
 
 struct TChartStyle {
     QColor Background = Qt::white;
     QColor Grid{225, 225, 225};
+    Qt::PenStyle GridStyle = Qt::SolidLine;
     QColor Axis = Qt::black;
     QColor Labels = Qt::black;
-    QFont Font;       // tick labels
-    QFont MarkFont;   // the bars' value marks
-    QFont TitleFont;  // axis titles
+    QFont Font;           // tick labels
+    QFont MarkFont;       // the bars' value marks
+    QFont TitleFont;      // axis titles
+    QString ValueSuffix;  // after each value label
 };
+// The pages' charts: dark grey 0x3B3B3B, white labels, axes and a faint grid.
+TChartStyle ScreenChartStyle();
 
 // A value axis whose ends and step are numbers read at a glance: the step is
 // 1, 2, 2.5 or 5 times a power of ten, the ends multiples of the step around
@@ -24,6 +29,9 @@ struct TNiceRange {
     double Bottom = 0, Top = 1, Step = 1;
 };
 TNiceRange NiceRange(double lo, double hi, int maxSteps);
+
+// The values labelled on an axis: the multiples of the step from Bottom to Top.
+std::vector<double> TickValues(const TNiceRange& range);
 
 // The text of a tick value: at most four significant digits, no "-0".
 QString TickText(double value);
@@ -39,6 +47,10 @@ struct TPlotArea {
     TNiceRange Range;
     double ToY(double value) const {
         return Plot.bottom() - (value - Range.Bottom) / (Range.Top - Range.Bottom) * Plot.height();
+    }
+    // Where a value lies across, for a value axis along the bottom.
+    double ToX(double value) const {
+        return Plot.left() + (value - Range.Bottom) / (Range.Top - Range.Bottom) * Plot.width();
     }
 };
 TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range,

@@ -3,14 +3,15 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-void DrawRfRgPlot(QPainter& p, const QRectF& box, double rf, double rg, const QString& label,
-                  const QColor& pointColour, const TChartStyle& style) {
+QRectF DrawRfRgPlot(QPainter& p, const QRectF& box, double rf, double rg, const QString& label,
+                    const QColor& pointColour, const TChartStyle& style, const QString& rfTitle,
+                    const QString& rgTitle) {
     const QFontMetricsF fm(style.Font, p.device());
     const TPlotArea area =
-        DrawValueFrame(p, box, TNiceRange{60, 140, 10}, QStringLiteral("Gamut Index, Rg"),
-                       QStringLiteral("Fidelity Index, Rf"), fm.height() + 2, style);
+        DrawValueFrame(p, box, TNiceRange{60, 140, 10}, rgTitle, rfTitle, fm.height() + 2, style);
     const QRectF& plot = area.Plot;
     const auto toX = [&](double v) { return plot.left() + (v - 50) / 50 * plot.width(); };
+    QRectF labelBox;
     p.save();
     p.setFont(style.Font);
     for (int v = 50; v <= 100; v += 10) {
@@ -26,17 +27,21 @@ void DrawRfRgPlot(QPainter& p, const QRectF& box, double rf, double rg, const QS
     if (IsDrawnValue(rf) && IsDrawnValue(rg) && rf >= 50 && rf <= 100 && rg >= 60 && rg <= 140) {
         const QPointF at(toX(rf), area.ToY(rg));
         p.fillRect(QRectF(at.x() - 5, at.y() - 5, 10, 10), pointColour);
-        p.setPen(style.Labels);
-        const double w = fm.horizontalAdvance(label) + 4;
-        QRectF text(at.x() - w / 2, at.y() - 8 - fm.height(), w, fm.height());
-        // Kept inside the box.
-        if (text.right() > box.right()) text.moveRight(box.right());
-        if (text.left() < box.left()) text.moveLeft(box.left());
-        if (text.top() < box.top()) text.moveTop(at.y() + 8);
-        p.drawText(text, Qt::AlignCenter, label);
+        if (!label.isEmpty()) {
+            p.setPen(style.Labels);
+            const double w = fm.horizontalAdvance(label) + 4;
+            QRectF text(at.x() - w / 2, at.y() - 8 - fm.height(), w, fm.height());
+            // Kept inside the box.
+            if (text.right() > box.right()) text.moveRight(box.right());
+            if (text.left() < box.left()) text.moveLeft(box.left());
+            if (text.top() < box.top()) text.moveTop(at.y() + 8);
+            p.drawText(text, Qt::AlignCenter, label);
+            labelBox = text;
+        }
     }
     p.setPen(QPen(style.Axis, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(plot);
     p.restore();
+    return labelBox;
 }

@@ -10,6 +10,10 @@
 #include <memory>
 #include <new>
 #include <thread>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "app/settings/save_file.h"
 #include "app/store/log_item.h"
@@ -29,7 +33,8 @@ namespace {
 
 constexpr int kMaxTitles = 100;
 constexpr std::size_t kMaxTitle = 24;
-constexpr std::size_t kMaxToken = 15;
+// A spectrum cell: any number text the writer writes (FileFixed6).
+constexpr std::size_t kMaxToken = kMaxNumberText;
 constexpr int kMaxCellBytes = 30;
 
 bool isPlantModel(QStringView model) { return ModelTraitsOf(model).PfdQuantities; }
@@ -204,10 +209,10 @@ void AppendLogHeader(std::string& out, const TLogColumns& c) {
     out += "\r\n";
 }
 
-void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& item, char sep) {
+bool AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& item, char sep) {
     const TLogResult& r = item.Result;
     const QString model = FieldText(item.Model);
-    std::string num;
+    TFileNumbers numbers(sep);
     forEachColumn(c, [&](const TCol& col) {
         switch (col.cell) {
             case TCell::Model:
@@ -227,23 +232,22 @@ void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
                 textCell(out, FieldText(item.Memo));
                 break;
             case TCell::Quantity:
-                cell(out, FileFixed6(num, LogItemQuantityValue(col.name, &item), sep));
+                cell(out, numbers.Fixed6(LogItemQuantityValue(col.name, &item)));
                 break;
             case TCell::Purity:
-                cell(out, FileFixed6(num, r.Purity, sep));
+                cell(out, numbers.Fixed6(r.Purity));
                 break;
             case TCell::ITime:
-                cell(out, FileFixed6(num, integrationTimeIn(r, c.microseconds), sep));
+                cell(out, numbers.Fixed6(integrationTimeIn(r, c.microseconds)));
                 break;
             case TCell::Plant: {
                 const float v =
                     isPlantModel(model) ? LogItemQuantityValue(col.name, &item) : kNotAvailable;
-                cell(out, FileFixed6(num, v, sep));
+                cell(out, numbers.Fixed6(v));
                 break;
             }
             case TCell::Flicker:
-                cell(out,
-                     FileFixed6(num, isFlickerModel(model) ? r.PctFlicker : kNotAvailable, sep));
+                cell(out, numbers.Fixed6(isFlickerModel(model) ? r.PctFlicker : kNotAvailable));
                 break;
         }
     });
@@ -262,14 +266,16 @@ void AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
                 v = c.kind == 2 ? SpcPhotonFluxAt(s.Values[i], nm) * r.PeakValue
                                 : s.Values[i] * r.PeakValue;
             }
-            cell(out, FileFixed6(num, v, specSep));
+            cell(out, numbers.Fixed6(v, specSep));
         }
     }
     out += "\r\n";
+    return numbers.Finite();
 }
 
 bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& items, int kind,
-                       char sep) {
+                       char sep, bool* finite) {
+    if (finite) *finite = true;
     if (items.empty() || !items.front()) return false;
     const TLogColumns columns = LogTableColumns(*items.front(), kind);
     QSaveFile file(path);
@@ -288,7 +294,11 @@ bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& it
     }
     for (const TLogTankItem* item : items) {
         if (!item) continue;
-        AppendLogRow(line, columns, *item, sep);
+        if (!AppendLogRow(line, columns, *item, sep)) {
+            if (finite) *finite = false;
+            file.cancelWriting();
+            return false;
+        }
         if (!put()) {
             file.cancelWriting();
             return false;
@@ -298,13 +308,17 @@ bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& it
 }
 
 bool AppendLogRecord(const TLogTankItem* item, QIODevice* file, bool withHeader,
-                     TLogColumns& columns, char sep) {
+                     TLogColumns& columns, char sep, bool* finite) {
+    if (finite) *finite = true;
     if (!item || !file || !file->isOpen() || !(file->openMode() & QIODevice::WriteOnly))
         return false;
     if (withHeader || !columns.valid) columns = TemporaryLogColumns(*item);
     std::string text;
     if (withHeader) AppendLogHeader(text, columns);
-    AppendLogRow(text, columns, *item, sep);
+    if (!AppendLogRow(text, columns, *item, sep)) {
+        if (finite) *finite = false;
+        return false;
+    }
     const bool append = (file->openMode() & QIODevice::Append) != 0;
     if (!append && !file->isSequential() && !file->seek(file->size())) return false;
     const qint64 n = static_cast<qint64>(text.size());
@@ -459,17 +473,51 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, 
     return true;
 }
 
+// A reading thread gives way to the program's other threads (the window's
+// above all) when they want a core: it runs at a lower priority.
+void yieldToWindow() {
+#ifdef __linux__
+    constexpr int kNiceness = 10;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
+#endif
+}
+
+// The splitting tells its progress after this many bytes.
+constexpr std::size_t kSplitTellBytes = 8 * 1024 * 1024;
+
+// The line starting at pos, without its line end (an LF and one CR before
+// it); pos moves to the next line. lineEnd: an LF ended the line (else it
+// is the text's last line).
+std::string_view nextLogLine(std::string_view text, std::size_t& pos, bool& lineEnd) {
+    const std::size_t from = pos;
+    if (from >= text.size()) {
+        lineEnd = false;
+        return {};
+    }
+    const void* lf = std::memchr(text.data() + from, '\n', text.size() - from);
+    lineEnd = lf != nullptr;
+    if (!lineEnd) {
+        pos = text.size();
+        return text.substr(from);
+    }
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+    pos = at + 1;
+    std::size_t end = at;
+    if (end > from && text[end - 1] == '\r') --end;
+    return text.substr(from, end - from);
+}
+
 }  // namespace
 
-int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items,
+int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items,
                  const TLogReadProgress& progress) {
-    if (raw.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;
-    const std::string normal = NormalizeLineEnds(raw);
-    const std::string_view text(normal);
-    const int size = static_cast<int>(text.size());
-    const int headLen = FindLineEnd(text.data(), 0, size);
-    if (headLen < 0) return kLogReadNotLog;
-    const std::string_view head = text.substr(0, static_cast<std::size_t>(headLen));
+    if (text.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;
+    // Lines end at CR LF, and at an LF alone (a bare LF counts as CR LF);
+    // a CR elsewhere belongs to its line.
+    bool headEnd = false;
+    std::size_t pos = 0;
+    const std::string_view head = nextLogLine(text, pos, headEnd);
+    if (!headEnd) return kLogReadNotLog;
     if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') return kLogReadNotLog;
     TLogHeader h;
     if (!parseLogHeader(head, h)) return kLogReadNotLog;
@@ -477,17 +525,20 @@ int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items,
     // The rows' lines first; the rows are independent and are read on
     // several threads.
     std::vector<std::string_view> lines;
-    std::size_t pos = static_cast<std::size_t>(headLen) + 2;
     // Every cell of a row is followed by a TAB.
     const std::size_t cellsOfRow =
         h.names.size() + (h.spectrum ? static_cast<std::size_t>(h.last - h.first + 1) : 0);
     bool lastCut = false;
+    std::size_t told = 0;
     while (pos < text.size()) {
-        int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
-        const bool lineEnd = len >= 0;
-        if (!lineEnd) len = size - static_cast<int>(pos);  // a last line without its CR LF
-        const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
-        pos += static_cast<std::size_t>(len) + 2;
+        if (progress && pos - told >= kSplitTellBytes) {
+            told = pos;
+            if (!progress(TLogReadStep::Splitting, static_cast<std::int64_t>(pos),
+                          static_cast<std::int64_t>(text.size())))
+                return kLogReadCancelled;
+        }
+        bool lineEnd = false;
+        const std::string_view line = nextLogLine(text, pos, lineEnd);
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;  // blank line
         // A last line without its line end that lacks cells is what a write
         // broken off leaves: the rows before it are whole.
@@ -498,6 +549,9 @@ int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items,
         }
         lines.push_back(line);
     }
+    if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(text.size()),
+                              static_cast<std::int64_t>(text.size())))
+        return kLogReadCancelled;
     std::vector<std::unique_ptr<TLogTankItem>> read(lines.size());
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
@@ -536,7 +590,10 @@ int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items,
     // With a progress to tell, the calling thread reads only at the end.
     for (std::size_t t = progress ? 0 : 1; t < threads; ++t) {
         try {
-            pool.emplace_back(worker);
+            pool.emplace_back([&] {
+                yieldToWindow();
+                worker();
+            });
         } catch (...) {
             break;  // fewer threads
         }
@@ -544,7 +601,7 @@ int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items,
     if (progress && !pool.empty()) {
         // The calling thread tells the progress while the others read.
         while (done.load() < lines.size() && failure.load() == 0 && next.load() < lines.size())
-            if (!progress(static_cast<std::int64_t>(done.load()),
+            if (!progress(TLogReadStep::Rows, static_cast<std::int64_t>(done.load()),
                           static_cast<std::int64_t>(lines.size())))
                 failure = kLogReadCancelled;
             else
@@ -554,7 +611,8 @@ int ReadLogTable(std::string_view raw, std::vector<TLogTankItem*>& items,
     for (std::thread& t : pool) t.join();
     if (failure.load() != 0) return failure.load();
     if (progress)
-        progress(static_cast<std::int64_t>(lines.size()), static_cast<std::int64_t>(lines.size()));
+        progress(TLogReadStep::Rows, static_cast<std::int64_t>(lines.size()),
+                 static_cast<std::int64_t>(lines.size()));
     items.reserve(items.size() + read.size());
     for (auto& item : read) items.push_back(item.release());
     return lastCut ? kLogReadLastRowCut : kLogReadDone;
@@ -567,7 +625,13 @@ int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items) {
 int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items,
                      const TLogReadProgress& progress) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, kMaxLogFileBytes)) return kLogReadNoFile;
+    bool cancelled = false;
+    const auto told = [&](qint64 done, qint64 total) {
+        cancelled = progress && !progress(TLogReadStep::Reading, done, total);
+        return !cancelled;
+    };
+    if (!ReadWholeFile(path, bytes, kMaxLogFileBytes, told))
+        return cancelled ? kLogReadCancelled : kLogReadNoFile;
     return ReadLogTable(bytes, items, progress);
 }
 

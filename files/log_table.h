@@ -38,25 +38,28 @@ TLogColumns LogTableColumns(const TLogTankItem& first, int kind);
 // The temporary file's columns for an item.
 TLogColumns TemporaryLogColumns(const TLogTankItem& item);
 
-// The header line (with its CR LF) and one row of an item.
+// The header line (with its CR LF) and one row of an item; the row's result
+// is false when a number of it is NaN or infinite (no reader takes it).
 void AppendLogHeader(std::string& out, const TLogColumns& columns);
-void AppendLogRow(std::string& out, const TLogColumns& columns, const TLogTankItem& item,
+bool AppendLogRow(std::string& out, const TLogColumns& columns, const TLogTankItem& item,
                   char decimalSeparator);
 
 // Writes the whole list (at least one item) as a new file replacing any
 // old one, row by row. False, with no new file and any old one kept, when
-// the list is empty or the file cannot be created or written.
+// the list is empty, a number is NaN or infinite (finite, when given, then
+// false), or the file cannot be created or written.
 bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& items, int kind,
-                       char decimalSeparator);
+                       char decimalSeparator, bool* finite = nullptr);
 
 // Appends one item to the open temporary log file: the header line first
 // when withHeader is true (columns are then made from this item), then the
 // item's row in the columns kept in columns (made from this item when they
 // are not yet valid). Named numbers use the decimal separator given, the
 // spectrum cells always ".". The file is flushed. False without an open
-// writable file or when the write falls short.
+// writable file, when the write falls short, or (nothing written, finite
+// then false) when a number of the row is NaN or infinite.
 bool AppendLogRecord(const TLogTankItem* item, QIODevice* file, bool withHeader,
-                     TLogColumns& columns, char decimalSeparator);
+                     TLogColumns& columns, char decimalSeparator, bool* finite = nullptr);
 
 // Reader outcomes.
 constexpr int kLogReadDone = -2;    // read (also a file without rows)
@@ -78,13 +81,21 @@ int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items);
 // The reading steps on a text already in memory (line ends as in the file).
 int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items);
 
-// Progress of a read: rows read and all rows; false cancels the read
-// (kLogReadCancelled, nothing added). Called on the calling thread.
-using TLogReadProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+// The steps of a read, each telling its progress: the file's bytes read
+// (bytes), the text split into its rows (bytes of the text) and the rows
+// read (rows).
+enum class TLogReadStep { Reading, Splitting, Rows };
+// Progress of a read: the step, what of it is done and its whole; false
+// cancels the read (kLogReadCancelled, nothing added). Called on the
+// calling thread.
+using TLogReadProgress =
+    std::function<bool(TLogReadStep step, std::int64_t done, std::int64_t total)>;
 constexpr int kLogReadCancelled = -5;
-// The same, the rows read on several threads (the rows are independent:
-// each row's quantities are computed from its own cells) while the calling
-// thread reports the progress every 30 ms or so.
+// The same, the file read in pieces and the text split with the progress
+// told between them, then the rows read on several threads at a lower
+// priority (the rows are independent: each row's quantities are computed
+// from its own cells) while the calling thread reports the progress every
+// 30 ms or so.
 int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items,
                      const TLogReadProgress& progress);
 int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items,

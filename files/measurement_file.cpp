@@ -22,7 +22,7 @@ bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker;
 
 class TLines {
 public:
-    explicit TLines(char sep) : sep_(sep) {}
+    explicit TLines(char sep) : sep_(sep), numbers_(sep) {}
     void text(std::string_view key, const std::string& value) {
         out_ += key;
         out_ += '\t';
@@ -31,6 +31,9 @@ public:
     }
     void f6(std::string_view key, float v) { text(key, FileFixed6(num_, v, sep_)); }
     void g(std::string_view key, float v) { text(key, FormatGeneral(num_, v, sep_)); }
+    // A value the readers take back (the others they compute again from
+    // the spectrum): it must be finite.
+    void read(std::string_view key, float v) { text(key, numbers_.Fixed6(v)); }
     void integer(std::string_view key, long long v) { text(key, FormatInteger(num_, v)); }
     void raw(std::string_view line) {
         out_ += line;
@@ -39,16 +42,19 @@ public:
     std::string& out() { return out_; }
     std::string& num() { return num_; }
     char sep() const { return sep_; }
+    bool finite() const { return numbers_.Finite(); }
 
 private:
     char sep_;
+    TFileNumbers numbers_;
     std::string out_;
     std::string num_;
 };
 
 }  // namespace
 
-std::string MeasurementFileText(const TSPTankItem* item, char sep) {
+std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite) {
+    if (finite) *finite = true;
     if (!item || !item->Result) return {};
     const TMeasureResult& r = *item->Result;
     const QString model = FieldText(item->Model);
@@ -78,7 +84,7 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep) {
     l.f6("deltau'", r.DeltaUp);
     l.f6("deltav'", r.DeltaVp);
     l.g("LambdaP(nm)", r.PeakWl);
-    l.f6("LambdaPValue(mW/m^2)", r.PeakValue);
+    l.read("LambdaPValue(mW/m^2)", r.PeakValue);
     l.g("LambdaD(nm)", r.DominantWl);
     l.f6("X", r.Xyz[0]);
     l.f6("Y", r.Xyz[1]);
@@ -112,7 +118,7 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep) {
                                 std::to_string(set ? r.PfdCustomEnd : 780) + "nm)";
         l.f6(key, r.PfdCustom);
     }
-    if (isFlickerModel(model)) l.f6("Pct Flicker", r.PctFlicker);
+    if (isFlickerModel(model)) l.read("Pct Flicker", r.PctFlicker);
 
     const TSpectrum* s = r.Spectrum;
     if (s) {
@@ -120,24 +126,27 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep) {
         const int start = TruncToInt(s->StartNm);
         const float stop = s->EndNm + 1.0f;
         for (int i = 0; i < count && static_cast<float>(start + i) < stop; ++i) {
-            l.f6(std::to_string(start + i) + "nm(mW/m^2)", s->Values[i] * r.PeakValue);
+            l.read(std::to_string(start + i) + "nm(mW/m^2)", s->Values[i] * r.PeakValue);
         }
         if (ModelTraitsOf(model).PpfdSpectrum) {
             l.raw("");
             l.raw("Wavelength\tPPFD");
             for (int i = 0; i < count && static_cast<float>(start + i) < stop; ++i) {
                 const int nm = start + i;
-                l.f6(std::to_string(nm) + "nm(umol/(m^2*s))",
-                     SpcBandPhotonFlux(&r, nm, nm + 1) * r.PeakValue);
+                l.read(std::to_string(nm) + "nm(umol/(m^2*s))",
+                       SpcBandPhotonFlux(&r, nm, nm + 1) * r.PeakValue);
             }
         }
     }
+    if (finite) *finite = l.finite();
     return std::move(l.out());
 }
 
 bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char sep) {
     if (!item || !item->Result) return false;
-    return WriteWholeFile(path, MeasurementFileText(item, sep));
+    bool finite = true;
+    const std::string text = MeasurementFileText(item, sep, &finite);
+    return finite && WriteWholeFile(path, text);
 }
 
 namespace {

@@ -13,10 +13,14 @@ struct TSPTankItem;
 struct TBinTankItem;
 
 // The file's text for an item (UTF-8, CR LF line ends). Numbers use
-// decimalSeparator ('.' or ',').
-std::string MeasurementFileText(const TSPTankItem* item, char decimalSeparator);
+// decimalSeparator ('.' or ','). finite (when given) tells whether every
+// value the readers take back (the peak value, the flicker value, the
+// spectrum) is finite.
+std::string MeasurementFileText(const TSPTankItem* item, char decimalSeparator,
+                                bool* finite = nullptr);
 // Writes the file (created or replaced whole); false, with any previous file
-// left as it was, when the item has no result or the file cannot be written.
+// left as it was, when the item has no result, a value the readers take back
+// is NaN or infinite, or the file cannot be written.
 bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char decimalSeparator);
 
 // Fills the item's texts, flags and result from the file; mode chooses the

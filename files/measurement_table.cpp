@@ -112,7 +112,8 @@ QString TableTimeText(const QString& time) {
            piece(10, 2) + u':' + piece(12, 2);
 }
 
-std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char sep) {
+std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char sep, bool* finite) {
+    if (finite) *finite = true;
     if (items.empty() || !items.front() || !items.front()->Result) return {};
     const TSPTankItem& head = *items.front();
     const TMeasureResult& hr = *head.Result;
@@ -133,7 +134,7 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
     for (int nm = first; nm <= last; ++nm) cell(out, std::to_string(nm) + "nm(mW/m^2)");
     out += "\r\n";
 
-    std::string num;
+    TFileNumbers numbers(sep);
     for (const TSPTankItem* item : items) {
         if (!checked(item)) continue;
         const TMeasureResult& r = *item->Result;
@@ -143,12 +144,12 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
                       std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText)))));
         cell(out, EncodeText8(TableTimeText(FieldText(item->Time))));
         cell(out, EncodeText8(FieldText(item->Memo)));
-        for (const TColumn& c : kLeadColumns) cell(out, FileFixed6(num, c.get(r), sep));
-        cell(out, FileFixed6(num, static_cast<float>(r.IntegrationTime), sep));
-        for (const TColumn& c : kColumns) cell(out, FileFixed6(num, c.get(r), sep));
+        for (const TColumn& c : kLeadColumns) cell(out, numbers.Fixed6(c.get(r)));
+        cell(out, numbers.Fixed6(static_cast<float>(r.IntegrationTime)));
+        for (const TColumn& c : kColumns) cell(out, numbers.Fixed6(c.get(r)));
         if (flicker) {
             const float v = isFlickerModel(FieldText(item->Model)) ? r.PctFlicker : kNotAvailable;
-            cell(out, FileFixed6(num, v, sep));
+            cell(out, numbers.Fixed6(v));
         }
         // Each spectrum cell holds the item's own value at the column's
         // wavelength, 0 outside the item's range.
@@ -159,17 +160,20 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
         for (int nm = first; nm <= last; ++nm) {
             const int i = nm - start;
             const float v = (nm <= end && i >= 0 && i < count) ? s->Values[i] * r.PeakValue : 0.0f;
-            cell(out, FileFixed6(num, v, sep));
+            cell(out, numbers.Fixed6(v));
         }
         out += "\r\n";
     }
+    if (finite) *finite = numbers.Finite();
     return out;
 }
 
 bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem*>& items,
                               char sep) {
     if (items.empty() || !items.front() || !items.front()->Result) return false;
-    return WriteWholeFile(path, MeasurementTableText(items, sep));
+    bool finite = true;
+    const std::string text = MeasurementTableText(items, sep, &finite);
+    return finite && WriteWholeFile(path, text);
 }
 
 void SetItemNumber(std::string_view name, float value, TSPTankItem* item) {

@@ -16,10 +16,13 @@ struct TMeasureResult;
 // The table's text: header from the first item, one row per checked item
 // (state bit 0). Every row has the header's cells: spectrum cells outside
 // the item's own range hold 0, a flicker cell of a model without flicker
-// -999. Empty for an empty list.
-std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char decimalSeparator);
+// -999. Empty for an empty list. finite (when given) tells whether every
+// number written is finite.
+std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char decimalSeparator,
+                                 bool* finite = nullptr);
 // Writes the table (created or replaced whole); false, with any previous
-// file left as it was, for an empty list or when the file cannot be written.
+// file left as it was, for an empty list, a NaN or infinite value, or when
+// the file cannot be written.
 bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem*>& items,
                               char decimalSeparator);
 

@@ -1,6 +1,7 @@
 #include "files/reader_steps.h"
 
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,16 +14,27 @@
 #include "files/workbook_import.h"
 
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
+    return ReadWholeFile(path, bytes, maxBytes, {});
+}
+
+bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes,
+                   const std::function<bool(qint64 done, qint64 total)>& told) {
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
     if (size < 0 || size > maxBytes) return false;
-    bytes.assign(static_cast<std::size_t>(size), '\0');
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(size));
     qint64 got = 0;
     while (got < size) {
-        const qint64 n = file.read(bytes.data() + got, size - got);
+        const qint64 want = std::min(kPiece, size - got);
+        bytes.resize(static_cast<std::size_t>(got + want));
+        const qint64 n = file.read(bytes.data() + got, want);
         if (n <= 0) return false;
         got += n;
+        bytes.resize(static_cast<std::size_t>(got));
+        if (told && !told(got, size)) return false;
     }
     return true;
 }
@@ -99,9 +111,19 @@ std::string& FileFixed6(std::string& out, float value, char sep) {
     return out;
 }
 
+const std::string& TFileNumbers::Fixed6(float value, char sep) {
+    finite_ = finite_ && std::isfinite(value);
+    return FileFixed6(text_, value, sep);
+}
+
+const std::string& TFileNumbers::General(float value) {
+    finite_ = finite_ && std::isfinite(value);
+    return FormatGeneral(text_, value, sep_);
+}
+
 bool IsNumberText(std::string_view text) {
     if (text.empty() || text.size() > kMaxNumberText) return false;
-    char buf[32];
+    char buf[kMaxNumberText + 1];
     bool digit = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         buf[i] = text[i];
@@ -114,8 +136,8 @@ bool IsNumberText(std::string_view text) {
 float NumberOf(std::string_view text) {
     // Correctly rounded, so that "0.001" is the float 0.001 the readers
     // compare with; the engine's routine takes what from_chars does not.
-    char buf[32];
-    const std::size_t n = text.size() < 31 ? text.size() : 31;
+    char buf[kMaxNumberText + 1];
+    const std::size_t n = text.size() < kMaxNumberText ? text.size() : kMaxNumberText;
     for (std::size_t i = 0; i < n; ++i) buf[i] = text[i] == ',' ? '.' : text[i];
     buf[n] = '\0';
     float v = 0.0f;

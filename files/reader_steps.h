@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ constexpr qint64 kMaxLogFileBytes = 512LL * 1024 * 1024;
 // The whole file; false when it cannot be opened, is larger than maxBytes
 // or reads short.
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes = kMaxDataFileBytes);
+// The same, told (bytes read, file size) after each piece of a few
+// megabytes; told answering false ends the read (false).
+bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes,
+                   const std::function<bool(qint64 done, qint64 total)>& told);
 
 // The text of a measurement or spectrum file: a workbook or UTF-16 text
 // (IsExcelSignature) through the workbook import, any other file as read,
@@ -37,15 +42,35 @@ std::string NormalizeLineEnds(std::string_view text);
 // A text with fewer CR LF line ends than the test needs fails.
 bool IsMeasurementText(std::string_view text);
 
-// The longest number text the readers take (IsNumberText).
-constexpr std::size_t kMaxNumberText = 31;
+// The longest number text the readers take (IsNumberText): every finite
+// float written without decimals ("-340282346638528860000000000000000000000").
+constexpr std::size_t kMaxNumberText = 40;
 // A number cell of the data files: six decimals, fewer for a value so large
-// (from about 1e24) that six would pass kMaxNumberText characters; the
-// decimals dropped lie below the float's precision. From about 1e30 no form
-// fits and the text is longer.
+// (from about 1e33) that six would pass kMaxNumberText characters; the
+// decimals dropped lie below the float's precision, so every finite value
+// reads back as the same float. NaN and infinities give "NAN", "INF" and
+// "-INF", which no reader takes: the writers refuse them (TFileNumbers).
 std::string& FileFixed6(std::string& out, float value, char decimalSeparator);
 
-// A number text of the data files: at most 31 characters, digits with at
+// The number cells of one file being written, as FileFixed6 texts (or, for
+// General, FormatGeneral), remembering whether every value was finite: a
+// writer refuses a file with a NaN or infinite value rather than write a
+// cell that reads back as no number or as 0.
+class TFileNumbers {
+public:
+    explicit TFileNumbers(char decimalSeparator) : sep_(decimalSeparator) {}
+    const std::string& Fixed6(float value) { return Fixed6(value, sep_); }
+    const std::string& Fixed6(float value, char decimalSeparator);
+    const std::string& General(float value);
+    bool Finite() const { return finite_; }
+
+private:
+    char sep_;
+    bool finite_ = true;
+    std::string text_;
+};
+
+// A number text of the data files: at most kMaxNumberText characters, digits with at
 // most one '.' or ',' that is neither first nor last, an optional leading
 // '-', at least one digit.
 bool IsNumberText(std::string_view text);

@@ -552,6 +552,10 @@ std::int32_t LastWorkbookImportCode() { return lastImportCode; }
 
 void ClearWorkbookImportCode() { lastImportCode = 0; }
 
+const char* WorkbookRefusalKey(const char* otherKey) {
+    return lastImportCode == kWorkbookTooLarge ? "M_WORKBOOK_TOO_LARGE" : otherKey;
+}
+
 std::int32_t ImportWorkbookBytes(std::string_view bytes, std::string& text) {
     lastImportCode = importBytes(bytes, text);
     return lastImportCode;

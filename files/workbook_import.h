@@ -47,3 +47,7 @@ std::int32_t ImportWorkbookBytes(std::string_view bytes, std::string& text);
 // (0 when there was none): tells a reader's caller why a workbook failed.
 std::int32_t LastWorkbookImportCode();
 void ClearWorkbookImportCode();
+// The message key of a file a reader refused: "M_WORKBOOK_TOO_LARGE" when
+// the calling thread's last import since ClearWorkbookImportCode passed
+// kWorkbookMaxText, else otherKey.
+const char* WorkbookRefusalKey(const char* otherKey);

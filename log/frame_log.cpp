@@ -150,10 +150,14 @@ void TframeLog::InitPage() {
     }
     columnDialog_->Hide();
     schedule_.Warn = [this](const char* titleKey, const QString& prefix, const char* textKey) {
+        ++scheduleWarnings_;
         MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
                                prefix + message(textKey));
     };
-    schedule_.Notice = [](const QString& text) { MessageBoxes().ShowMessage(text); };
+    schedule_.Notice = [this](const QString& text) {
+        ++scheduleNotices_;
+        MessageBoxes().ShowMessage(text);
+    };
 
     nextRecord_ = 1;
     schedule_.Mode = 0;
@@ -274,6 +278,8 @@ void TframeLog::buildForm() {
     spLogMode1->setObjectName(QStringLiteral("spLogMode1"));
     sLabTotalCount = label(spLogMode1, "sLabTotalCount", QStringLiteral("Count :"));
     cbCount = editableBox(spLogMode1, "cbCount", QString(), 70);
+    // The form's count entries and text ("10"): the schedule reads the box.
+    showBox(schedule_.Count, cbCount);
     auto* mode1 = new QHBoxLayout(spLogMode1);
     mode1->setContentsMargins(0, 0, 0, 0);
     mode1->addWidget(sLabTotalCount);
@@ -777,6 +783,37 @@ void TframeLog::UpdateSchedule() {
     readScheduleBoxes();
     schedule_.Update();
     showSchedule();
+}
+
+bool TframeLog::TakeTypedSchedule() {
+    TLogBox interval, unit, totalValue, totalUnit, count;
+    readBox(cbLogInterval, interval);
+    readBox(cbLogunit, unit);
+    readBox(cbLogTotalValue, totalValue);
+    readBox(cbLogTotalUnit, totalUnit);
+    readBox(cbCount, count);
+    const auto taken = [](const TLogBox& box, const TLogBox& schedule) {
+        return box.Index == schedule.Index && box.Text == schedule.Text;
+    };
+    const bool countTyped = !taken(count, schedule_.Count);
+    if (taken(interval, schedule_.Interval) && taken(unit, schedule_.Unit) &&
+        taken(totalValue, schedule_.TotalValue) && taken(totalUnit, schedule_.TotalUnit) &&
+        !countTyped)
+        return true;
+    const TLogSchedule kept = schedule_;
+    const int warnings = scheduleWarnings_;
+    const int notices = scheduleNotices_;
+    if (countTyped && schedule_.Mode == 1)
+        cbCountCheck();
+    else
+        UpdateSchedule();
+    if (scheduleWarnings_ != warnings) {
+        // The message said why; the boxes show the schedule last taken.
+        schedule_ = kept;
+        showSchedule();
+        return false;
+    }
+    return scheduleNotices_ == notices;
 }
 
 void TframeLog::FillUnitLists(std::int32_t exposure) {

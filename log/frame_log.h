@@ -14,10 +14,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/pages.h"
 #include "colour/stopwatch.h"
@@ -25,6 +28,7 @@
 #include "log/log_cds.h"
 #include "log/log_schedule.h"
 #include "log/log_tank_q.h"
+#include "log/log_view_rules.h"
 
 class IniFile;
 class QAction;
@@ -70,6 +74,9 @@ struct TLogPageServices {
 
 // Number of logged quantities: five of the mW/m2 half, five of the umol half.
 constexpr int kLogQuantities = 10;
+// From this many items on, the chart's points of the log are made off the
+// window thread.
+constexpr std::size_t kLongLogItems = 10000;
 
 class TframeLog final : public QWidget, public TLogPage {
 public:
@@ -118,6 +125,11 @@ public:
     // The schedule from the set-up boxes (they are read, checked and, where
     // corrected, written back).
     void UpdateSchedule();
+    // Takes a schedule box text that was typed and not taken yet (the
+    // toolbar buttons take no focus, so its box was never left): false,
+    // with the schedule's message, when it is refused or corrected; a
+    // refused text leaves the schedule last taken.
+    bool TakeTypedSchedule();
     void ShowRemainingTime();
     // The samples a run in schedule mode 0 still takes, and the label that
     // shows them.
@@ -142,7 +154,13 @@ public:
     void DrainRing();
 
     // ---- Quantities and chart view (frame_log_view.cpp) ---------------------
+    // The columns named in the settings: their labels and series (points
+    // from the log list, made off the window thread for a long log).
     void LoadColumns();
+    // The same for the names read, with points[i] the history points of
+    // name i where given (made off the window thread); the series' points
+    // then wait for the chart's HandOverPoints.
+    void ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPointF>> points);
     void ApplySeriesChoice();
     void ShowCheckedSeries(bool photometric);
     // After each sample: the record window and the shown half.
@@ -358,10 +376,19 @@ private:
     std::uint8_t special_ = 0;          // an RX410D or an LQM800 is connected
 
     TLogSchedule schedule_;
-    bool ready_ = false;          // construction done
-    bool mirroring_ = false;      // the schedule is being written into the boxes
+    bool ready_ = false;        // construction done
+    bool mirroring_ = false;    // the schedule is being written into the boxes
+    int scheduleWarnings_ = 0;  // warnings and notices of the schedule so far
+    int scheduleNotices_ = 0;
     bool endPending_ = false;     // the last sample is in; the end check follows
     QTimer* endTimer_ = nullptr;  // single shot: the end check after the last sample
+
+    // Runs work on a thread of its own while the window handles its events
+    // (clicks and keys wait), and returns when it has ended.
+    static void RunOffWindowThread(const std::function<void()>& work);
+    // Hands the chart's waiting points to its lines, one line at a time and
+    // the window's events handled between them when betweenEvents.
+    void HandOverChartPoints(bool betweenEvents);
 
     // ---- Files and report -----------------------------------------------------
     // The file a save or the report writes: refused (empty) for an empty

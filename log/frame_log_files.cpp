@@ -3,15 +3,16 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -39,6 +40,34 @@ char decimalSeparator() { return DecimalSeparatorOf(QLocale::system()); }
 bool overwriteAgreed(const QString& path, const QString& title, const QString& text) {
     return !QFile::exists(path) ||
            MessageBoxes().AskOkCancel(title, text + path) == TMessageBoxes::Ok;
+}
+
+// What a load makes off the window thread: the items read (owned by the
+// caller), the reader's code and the history points of each column.
+struct TLoadedLog {
+    std::vector<TLogTankItem*> Items;
+    int Code = kLogReadNoFile;
+    std::vector<QList<QPointF>> Points;
+};
+
+// The progress bar follows the load this often.
+constexpr int kLoadProgressMs = 30;
+
+// Reads the log file and makes the chart's points of the columns read
+// (none without a settings folder: the chart keeps its series), telling
+// the progress bar's value in percent.
+void LoadLogOffWindow(const QString& path, const TLogQuantityNames& columns, TLoadedLog& loaded,
+                      std::atomic<int>& percent) {
+    loaded.Code = ReadLogTableFile(path, loaded.Items,
+                                   [&](TLogReadStep step, std::int64_t done, std::int64_t total) {
+                                       percent = LogLoadPercent(LogLoadStageOf(step), done, total);
+                                       return true;
+                                   });
+    if ((loaded.Code != kLogReadDone && loaded.Code != kLogReadLastRowCut) ||
+        columns.State == TLogQuantityNames::NoFolder)
+        return;
+    loaded.Points = LogHistoryPointsOf(columns.Names.mid(0, kLogQuantities), loaded.Items);
+    percent = LogLoadPercent(TLogLoadStage::ChartPoints, 1, 1);
 }
 
 }  // namespace
@@ -87,7 +116,9 @@ void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
     // file: lines follow from the next Start.
     if (!item || !sSaveDataInst->isChecked() || !tempFile_ || !tempFile_->isOpen()) return;
     if (tempHeaderDue_) tempColumns_ = TLogColumns{};
-    if (AppendLogRecord(item, tempFile_.get(), tempHeaderDue_, tempColumns_, decimalSeparator())) {
+    bool finite = true;
+    if (AppendLogRecord(item, tempFile_.get(), tempHeaderDue_, tempColumns_, decimalSeparator(),
+                        &finite)) {
         tempHeaderDue_ = false;
         return;
     }
@@ -96,7 +127,8 @@ void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
                QStringLiteral("a line of the temporary file %1 was not written").arg(tempPath_));
     if (tempWarned_) return;
     tempWarned_ = true;
-    const QString text = message("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") + tempPath_;
+    QString text = message("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") + tempPath_;
+    if (!finite) text += u'\n' + message("M_FILE_VALUE_NOT_FINITE");
     if (takingSamples_)
         heldWarning_ = text;
     else
@@ -107,6 +139,21 @@ void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
 
 // ---- Load and Delete ---------------------------------------------------------------
 
+void TframeLog::RunOffWindowThread(const std::function<void()>& work) {
+    QEventLoop wait;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
+
+void TframeLog::HandOverChartPoints(bool betweenEvents) {
+    while (logChart_->HandOverPoints())
+        if (betweenEvents) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TframeLog::tbtnLoadLogClick() {
     if (!logList_.Items.empty()) {
         warn("M_CONFIRMATION", "M_LOG_DELETE_LOG_FIRST");
@@ -114,43 +161,42 @@ void TframeLog::tbtnLoadLogClick() {
     }
     const QString path = FileDialogs().OpenFile(QStringLiteral("All files (*.*)|*.*;"));
     if (path.isEmpty()) return;
-    // The rows are read and their quantities computed on other threads (all
-    // cores); the window shows the progress and keeps handling its events.
-    std::vector<TLogTankItem*> read;
-    std::atomic<std::int64_t> done{0};
-    std::atomic<std::int64_t> total{0};
-    std::atomic<bool> finished{false};
-    int code = kLogReadNoFile;
+    // The chart's columns: their points are made with the rows.
+    const TLogQuantityNames columns = ReadLogQuantityNames(illuminance_);
+    // The file is read, split and its rows' quantities computed on other
+    // threads (the rows on all cores), then the chart's points made; the
+    // window shows the progress and keeps handling its events meanwhile.
+    TLoadedLog loaded;
+    std::atomic<int> percent{0};
     QProgressDialog progress(QFileInfo(path).fileName(), QString(), 0, 100, this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    std::thread reader([&] {
-        code = ReadLogTableFile(path, read, [&](std::int64_t d, std::int64_t t) {
-            done = d;
-            total = t;
-            return true;
-        });
-        finished = true;
-    });
-    while (!finished.load()) {
-        const std::int64_t t = total.load();
-        progress.setValue(t > 0 ? static_cast<int>(100 * done.load() / t) : 0);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QTimer bar;
+    bar.setInterval(kLoadProgressMs);
+    QObject::connect(&bar, &QTimer::timeout, &progress, [&] { progress.setValue(percent.load()); });
+    bar.start();
+    // Clicks and keys wait until the log is in (a second Load meanwhile
+    // would find the list still empty).
+    RunOffWindowThread([&] { LoadLogOffWindow(path, columns, loaded, percent); });
+    bar.stop();
+    const int code = loaded.Code;
+    const bool read = code == kLogReadDone || code == kLogReadLastRowCut;
+    // The points belong to the rows at their places in an empty list.
+    if (!logList_.Items.empty()) loaded.Points.clear();
+    logList_.Adopt(loaded.Items);
+    if (read) {
+        logChart_->SetXMax(static_cast<int>(logList_.Items.size()));
+        ShowColumns(columns, std::move(loaded.Points));
+        ShowCheckedSeries(sModeSwitch->isChecked());
+        if (srbFIT->isChecked()) logChart_->SetYAutomatic();
+        HandOverChartPoints(true);
+        logFinished_ = true;
     }
-    reader.join();
     progress.close();
-    logList_.Adopt(read);
     const QString key = TLogTankQMgr::LoadMessageKey(code);
     MessageBoxes().Show(MessageKind(key), message(key.toLatin1().constData()));
-    if (code != kLogReadDone && code != kLogReadLastRowCut) return;
-    LoadColumns();
-    logChart_->SetXMax(static_cast<int>(logList_.Items.size()));
-    ShowCheckedSeries(sModeSwitch->isChecked());
-    if (srbFIT->isChecked()) logChart_->SetYAutomatic();
-    logFinished_ = true;
 }
 
 void TframeLog::tbtnDeleteLogClick() {
@@ -210,9 +256,16 @@ QString TframeLog::askSavePath(const QString& filter, QString (*rule)(const QStr
 void TframeLog::SaveLog(int kind) {
     const QString path = askSavePath(QStringLiteral("Txt files (*.txt)|*.txt;"), &LogTextFileName);
     if (path.isEmpty()) return;
-    if (WriteLogTableFile(path, logList_.View(), kind, decimalSeparator())) {
+    bool finite = true;
+    if (WriteLogTableFile(path, logList_.View(), kind, decimalSeparator(), &finite)) {
         unsaved_ = false;
         warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
+    } else if (!finite) {
+        LogWarning(
+            kModule,
+            QStringLiteral("the log holds a NaN or infinite value: %1 not written").arg(path));
+        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL") + u'\n' +
+                                 message("M_FILE_VALUE_NOT_FINITE"));
     } else {
         LogWarning(kModule, QStringLiteral("cannot write the log file %1").arg(path));
         MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));

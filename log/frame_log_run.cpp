@@ -84,6 +84,7 @@ void TframeLog::tbtnLogGoClick() {
                                                      longExposure()));
         return;
     }
+    if (!TakeTypedSchedule()) return;
     if (!PrepareTemporaryFile()) return;
     if (cdsLOGTank.RecordCount() > 0) nextRecord_ = cdsLOGTank.RecordCount() + 1;
     if (schedule_.Mode == 0) {

@@ -55,15 +55,31 @@ TLogSeriesRows seriesRows(const TframeLog& page) {
 
 void TframeLog::LoadColumns() {
     const TLogQuantityNames read = ReadLogQuantityNames(illuminance_);
+    // The points of a long log are made off the window thread (never
+    // during a run: its samples join the list).
+    const bool aside = !running_ && read.State != TLogQuantityNames::NoFolder &&
+                       logList_.Items.size() >= kLongLogItems;
+    std::vector<QList<QPointF>> points;
+    if (aside)
+        RunOffWindowThread([&] {
+            points = LogHistoryPointsOf(read.Names.mid(0, kLogQuantities), logList_.View());
+        });
+    ShowColumns(read, std::move(points));
+    HandOverChartPoints(aside);
+}
+
+void TframeLog::ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPointF>> points) {
     // Without a settings folder the columns stay as they are.
     if (read.State == TLogQuantityNames::NoFolder) return;
     if (read.State == TLogQuantityNames::Unreadable)
         ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
+    const QStringList names = read.Names.mid(0, kLogQuantities);
+    if (points.size() < static_cast<std::size_t>(names.size()))
+        points = LogHistoryPointsOf(names, logList_.View());
     logChart_->FreeQuantitySeries();
-    for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i)
-        logChart_->AddQuantitySeries(&logList_, read.Names[i], i);
-    for (int i = 0; i < kLogQuantities && i < read.Names.size(); ++i)
-        lLogV[i]->setText(read.Names[i]);
+    for (int i = 0; i < names.size(); ++i)
+        logChart_->AddQuantitySeries(names[i], i, std::move(points[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < names.size(); ++i) lLogV[i]->setText(names[i]);
     ApplySeriesChoice();
 }
 
@@ -135,7 +151,7 @@ void TframeLog::ToggleMarks() {
     // Shown again from the second series on: the form's own empty first
     // series is left alone.
     for (qsizetype k = marksShown_ ? 0 : 1; k < all.size(); ++k)
-        TLogtm::SetSeriesMarks(qobject_cast<QLineSeries*>(all[k]), !marksShown_);
+        logChart_->SetSeriesMarks(qobject_cast<QLineSeries*>(all[k]), !marksShown_);
     marksShown_ = !marksShown_;
     ssbMark->setChecked(marksShown_);
 }

@@ -3,8 +3,10 @@
 #include <QAbstractAxis>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsObject>
 #include <QImage>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -13,6 +15,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "app/store/log_item.h"
@@ -159,6 +162,33 @@ int TicksAlong(const QValueAxis* axis, double pixels, bool horizontal, double wi
 
 }  // namespace
 
+// The value marks of the quantity series, drawn over the plot: the chart's
+// own point labels show six significant digits and take no pattern.
+class TLogValueLabels : public QGraphicsObject {
+public:
+    TLogValueLabels(QChart* chart, const TLogtm* owner) : QGraphicsObject(chart), owner_(owner) {
+        setZValue(100);  // over the series
+        setAcceptedMouseButtons(Qt::NoButton);
+        plot_ = chart->plotArea();
+    }
+    void SetPlot(const QRectF& plot) {
+        if (plot == plot_) return;
+        prepareGeometryChange();
+        plot_ = plot;
+    }
+    QRectF boundingRect() const override { return plot_; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        painter->save();
+        painter->setClipRect(plot_);
+        owner_->paintValueLabels(painter);
+        painter->restore();
+    }
+
+private:
+    const TLogtm* owner_;
+    QRectF plot_;
+};
+
 TLogQuantitySource LogQuantitySource(const QString& name) {
     const std::string normal = NormalizeColumnName(name.toStdString());
     const QString asPassed = name;
@@ -230,6 +260,40 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
     return LogItemQuantityValue(source.Quantity, &item);
 }
 
+QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
+                                const std::vector<TLogTankItem*>& items) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(items.size()));
+    int p = 1;
+    for (const TLogTankItem* item : items) {
+        if (item) points.append(QPointF(p, LogHistoryValue(source, *item)));
+        ++p;
+    }
+    return points;
+}
+
+std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
+                                               const std::vector<TLogTankItem*>& items) {
+    // Below this many items the points are made on the calling thread alone.
+    constexpr std::size_t kSideBySide = 10000;
+    std::vector<QList<QPointF>> out(static_cast<std::size_t>(names.size()));
+    const auto make = [&](qsizetype i) {
+        out[static_cast<std::size_t>(i)] = LogHistoryPoints(LogQuantitySource(names[i]), items);
+    };
+    std::vector<std::thread> pool;
+    qsizetype mine = names.size();  // the names before this one are made here
+    for (; items.size() >= kSideBySide && mine > 1; --mine) {
+        try {
+            pool.emplace_back(make, mine - 1);
+        } catch (...) {
+            break;  // the rest here
+        }
+    }
+    for (qsizetype i = 0; i < mine; ++i) make(i);
+    for (std::thread& t : pool) t.join();
+    return out;
+}
+
 QColor LogQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 TColor LogTColor(const QColor& c) {
@@ -296,12 +360,17 @@ TLogtm::TLogtm(QChart* chart, TLogTankQMgr* items) : chart_(chart), items_(items
         redrawTimer_->setSingleShot(true);
         redrawTimer_->setInterval(kRedrawMs);
         QObject::connect(redrawTimer_, &QTimer::timeout, redrawTimer_, [this] { Redraw(); });
+        labels_ = new TLogValueLabels(chart_, this);
+        for (QValueAxis* a : {axisX_, axisY_})
+            QObject::connect(a, &QValueAxis::rangeChanged, labels_,
+                             [this] { valueLabelsChanged(); });
     }
 }
 
 TLogtm::~TLogtm() {
     QObject::disconnect(resized_);
     delete redrawTimer_.data();
+    delete labels_.data();
     lines_.reset();
     for (TSeriesEntry& e : series_) {
         if (!e.Series) continue;
@@ -339,6 +408,7 @@ void TLogtm::InitAxes() {
         // The tick spacing, and a fitted axis's margins, follow the plot's
         // size (the first fit may come before the chart is laid out).
         resized_ = QObject::connect(chart_, &QChart::plotAreaChanged, axisX_, [this] {
+            if (labels_) labels_->SetPlot(chart_->plotArea());
             applyXRange();
             if (yAutomatic_)
                 refit();
@@ -364,8 +434,42 @@ bool TLogtm::AddQuantitySeries(TLogTankQMgr* items, const QString& name, int col
     return true;
 }
 
+bool TLogtm::AddQuantitySeries(const QString& name, int columnIndex, QList<QPointF> points) {
+    if (FindSeries(name)) return false;
+    QLineSeries* series = newSeries(name, columnIndex, nullptr);
+    if (!series) return false;
+    TSeriesEntry& e = series_.back();
+    resetExtent(e, points);
+    e.Waiting = std::move(points);
+    e.IsWaiting = true;
+    AttachSeries(series);
+    return true;
+}
+
+bool TLogtm::HandOverPoints() {
+    for (TSeriesEntry& e : series_) {
+        if (!e.IsWaiting) continue;
+        handOver(e);
+        return true;
+    }
+    return false;
+}
+
+void TLogtm::handOver(TSeriesEntry& e) {
+    if (!e.IsWaiting) return;
+    e.IsWaiting = false;
+    if (e.Series) lines_->SetSamples(e.Series, std::move(e.Waiting));
+    e.Waiting = {};
+}
+
 QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& name,
                                           int columnIndex) {
+    if (!items) return newSeries(name, columnIndex, nullptr);
+    QList<QPointF> points = LogHistoryPoints(LogQuantitySource(name), items->View());
+    return newSeries(name, columnIndex, &points);
+}
+
+QLineSeries* TLogtm::newSeries(const QString& name, int columnIndex, QList<QPointF>* points) {
     if (!chart_) return nullptr;
     auto* series = new QLineSeries(chart_);
     TSeriesEntry e;
@@ -374,15 +478,15 @@ QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& na
     series->setName(name);
     series->setObjectName(e.Source.Key);
     StyleSeries(series, LogSeriesColor(columnIndex));
-    if (items) {
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(items->Items.size()));
-        int p = 1;
-        for (const auto& item : items->Items) {
-            if (item) points.append(QPointF(p, LogHistoryValue(e.Source, *item)));
-            ++p;
-        }
-        lines_->SetSamples(series, std::move(points));
+    if (labels_) {
+        const auto changed = [this] { valueLabelsChanged(); };
+        QObject::connect(series, &QXYSeries::pointsReplaced, labels_, changed);
+        QObject::connect(series, &QXYSeries::pointAdded, labels_, changed);
+        QObject::connect(series, &QXYSeries::pointsRemoved, labels_, changed);
+        QObject::connect(series, &QAbstractSeries::visibleChanged, labels_, changed);
+    }
+    if (points) {
+        lines_->SetSamples(series, std::move(*points));
         resetExtent(e);
     }
     series_.push_back(std::move(e));
@@ -462,6 +566,8 @@ QString TLogtm::SeriesKey(const QString& title) const {
 }
 
 const QList<QPointF>& TLogtm::SeriesPoints(const QLineSeries* series) const {
+    for (const TSeriesEntry& e : series_)
+        if (e.IsWaiting && e.Series == series) return e.Waiting;
     return lines_->Samples(series);
 }
 
@@ -474,17 +580,93 @@ std::vector<QLineSeries*> TLogtm::QuantitySeries() const {
 
 void TLogtm::SetSeriesMarks(QLineSeries* series, bool shown) {
     if (!series) return;
+    for (TSeriesEntry& e : series_) {
+        if (e.Series != series) continue;
+        if (e.Marks != shown) {
+            e.Marks = shown;
+            valueLabelsChanged();
+        }
+        return;
+    }
     series->setPointLabelsFormat(QStringLiteral("@yPoint"));
     series->setPointLabelsClipping(true);
     series->setPointLabelsVisible(shown);
 }
 
+bool TLogtm::SeriesMarksShown(const QLineSeries* series) const {
+    const TSeriesEntry* e = entryOf(series);
+    return e ? e->Marks : series && series->pointLabelsVisible();
+}
+
+const TLogtm::TSeriesEntry* TLogtm::entryOf(const QLineSeries* series) const {
+    if (!series) return nullptr;
+    for (const TSeriesEntry& e : series_)
+        if (e.Series == series) return &e;
+    return nullptr;
+}
+
+std::vector<std::pair<QPointF, QString>> TLogtm::valueLabels(const TSeriesEntry& e) const {
+    std::vector<std::pair<QPointF, QString>> out;
+    if (!chart_ || !e.Marks || !e.Series || !e.Series->isVisible() || !ChartHasSeries(e.Series))
+        return out;
+    std::string pattern;
+    GroupedFormatPattern(pattern, e.HasValues ? static_cast<float>(e.High) : 0.0f);
+    const QLocale locale;
+    const char decimal = DecimalSeparatorOf(locale);
+    const char group = GroupSeparatorOf(locale);
+    const double xLow = axisX_->min(), xHigh = axisX_->max();
+    const double yLow = axisY_->min(), yHigh = axisY_->max();
+    std::string text;
+    // The points the series draws (one column's lowest and highest).
+    for (const QPointF& p : e.Series->points()) {
+        if (!std::isfinite(p.y()) || p.x() < xLow || p.x() > xHigh || p.y() < yLow || p.y() > yHigh)
+            continue;
+        FormatPattern(text, static_cast<float>(p.y()), pattern, decimal, group);
+        out.emplace_back(chart_->mapToPosition(p, e.Series), QString::fromStdString(text));
+    }
+    return out;
+}
+
+QStringList TLogtm::SeriesValueLabels(const QLineSeries* series) const {
+    QStringList out;
+    if (const TSeriesEntry* e = entryOf(series))
+        for (const auto& label : valueLabels(*e)) out << label.second;
+    return out;
+}
+
+void TLogtm::paintValueLabels(QPainter* painter) const {
+    for (const TSeriesEntry& e : series_) {
+        const std::vector<std::pair<QPointF, QString>> labels = valueLabels(e);
+        if (labels.empty()) continue;
+        painter->setFont(e.Series->pointLabelsFont());
+        painter->setPen(e.Series->pointLabelsColor());
+        const QFontMetricsF metrics(painter->font());
+        // Centred over the point, clear of its mark; under it where the
+        // plot's top would cut it.
+        const double top = chart_->plotArea().top();
+        const double gap = kMarkReach + 3;
+        for (const auto& [at, text] : labels) {
+            double baseline = at.y() - gap - metrics.descent();
+            if (baseline - metrics.ascent() < top) baseline = at.y() + gap + metrics.ascent();
+            painter->drawText(QPointF(at.x() - metrics.horizontalAdvance(text) / 2, baseline),
+                              text);
+        }
+    }
+}
+
+void TLogtm::valueLabelsChanged() {
+    if (labels_) labels_->update();
+}
+
 // ---- Points -----------------------------------------------------------------------
 
 void TLogtm::resetExtent(TSeriesEntry& e) {
+    if (e.Series) resetExtent(e, lines_->Samples(e.Series));
+}
+
+void TLogtm::resetExtent(TSeriesEntry& e, const QList<QPointF>& points) {
     e.HasValues = false;
-    if (!e.Series) return;
-    for (const QPointF& p : lines_->Samples(e.Series)) {
+    for (const QPointF& p : points) {
         const double y = p.y();
         if (!std::isfinite(y)) continue;
         if (!e.HasValues) {
@@ -543,6 +725,7 @@ void TLogtm::AddRecordPoints(const TLogCDS* dataSet, int record, bool luxFlag) {
     const int last = data->RecordCount() - 1;
     for (TSeriesEntry& e : series_) {
         if (!e.Series) continue;
+        handOver(e);  // the new point follows the history
         addPoint(e, record, liveValue(e, *data, last, luxFlag));
     }
     if (yAutomatic_) refit();
@@ -684,6 +867,8 @@ void TLogtm::RedrawItemSpectra() {
 void TLogtm::RedrawItemSpectrum(TLogTankItem* item) {
     if (!item) return;
     if (TSeriesEntry* e = entryOf(FieldText(item->Name))) {
+        e->IsWaiting = false;
+        e->Waiting = {};
         PlotItemSpectrum(item, e->Series);
         resetExtent(*e);
     }

@@ -12,14 +12,18 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/wavelength_color.h"
 
 class QAbstractSeries;
 class QChart;
+class QPainter;
+class TLogValueLabels;
 class TColumnDecimator;
 class QLineSeries;
 class QTimer;
@@ -50,6 +54,16 @@ TLogQuantitySource LogQuantitySource(const QString& name);
 
 // The value of a quantity for one item of the log list (a history point).
 double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& item);
+
+// The history points of a quantity over the items: x = 1, 2, ... by list
+// position (a null item leaves its place empty). Reads only the items: any
+// thread may make them.
+QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
+                                const std::vector<TLogTankItem*>& items);
+// The history points of each name's source, the names side by side on
+// their own threads for a long list.
+std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
+                                               const std::vector<TLogTankItem*>& items);
 
 // A colour value (red in the low byte) as a QColor, and back.
 QColor LogQColor(TColor colour);
@@ -91,6 +105,15 @@ public:
     // Series of the quantities, found by title (the name as passed).
     bool AddQuantitySeries(TLogTankQMgr* items, const QString& name, int columnIndex);
     QLineSeries* CreateQuantitySeries(TLogTankQMgr* items, const QString& name, int columnIndex);
+    // The same with the series' history points made before (LogHistoryPoints
+    // of the name's source). The series is attached empty and the value
+    // axis fitted to the points at once; the points wait for HandOverPoints
+    // (the chart redraws a line whenever a series' points or the axis
+    // change, so lines handed over one by one are each drawn once).
+    bool AddQuantitySeries(const QString& name, int columnIndex, QList<QPointF> points);
+    // Hands the next waiting series its points (one line redrawn); false
+    // when none waits.
+    bool HandOverPoints();
     void AttachSeries(QAbstractSeries* series);
     void DetachSeries(QAbstractSeries* series);
     bool ChartHasSeries(QAbstractSeries* series) const;
@@ -133,8 +156,16 @@ public:
     void RedrawItemSpectrum(TLogTankItem* item);
     void PlotItemSpectrum(TLogTankItem* item, QLineSeries* series);
 
-    // Value marks (labels at the points) of one series.
-    static void SetSeriesMarks(QLineSeries* series, bool shown);
+    // Value marks (labels at the points) of one series. A quantity series
+    // labels each point it draws with its value by GroupedFormatPattern of
+    // the series' largest value (digit groups and the decimal separator of
+    // the program's locale); another series shows the chart's own labels.
+    void SetSeriesMarks(QLineSeries* series, bool shown);
+    bool SeriesMarksShown(const QLineSeries* series) const;
+    // The texts the marks of a series show now, one per drawn point inside
+    // the axes' ranges, left to right (none while its marks are off or it is
+    // hidden).
+    QStringList SeriesValueLabels(const QLineSeries* series) const;
 
     QChart* Chart() const;
     QValueAxis* AxisX() const { return axisX_; }
@@ -159,19 +190,33 @@ private:
         double Low = 0;
         double High = 0;
         bool HasValues = false;
+        // History points not handed to the series yet.
+        QList<QPointF> Waiting;
+        bool IsWaiting = false;
+        bool Marks = false;  // value marks shown
     };
+    friend class TLogValueLabels;
 
+    QLineSeries* newSeries(const QString& name, int columnIndex, QList<QPointF>* points);
+    void handOver(TSeriesEntry& entry);
     TSeriesEntry* entryOf(const QString& title);
     void addPoint(TSeriesEntry& entry, double x, double y);
     void resetExtent(TSeriesEntry& entry);
+    void resetExtent(TSeriesEntry& entry, const QList<QPointF>& points);
     double liveValue(TSeriesEntry& entry, const TLogDataSet& data, int record, bool luxFlag);
     void refit();
     int yTicks() const;
     double plotHeight() const;
     void applyYRange();
     void applyXRange();
+    const TSeriesEntry* entryOf(const QLineSeries* series) const;
+    // Anchor (the point's position) and text of each value mark of a series.
+    std::vector<std::pair<QPointF, QString>> valueLabels(const TSeriesEntry& entry) const;
+    void paintValueLabels(QPainter* painter) const;
+    void valueLabelsChanged();
 
     QPointer<QChart> chart_;
+    QPointer<TLogValueLabels> labels_;  // a child item of the chart
     QMetaObject::Connection resized_;
     std::unique_ptr<TColumnDecimator> lines_;
     QPointer<QTimer> redrawTimer_;  // single shot, a child of the chart

@@ -86,8 +86,6 @@ public:
     // Where the information dialog comes from: null is the program's shared
     // report-information dialog.
     TReportInfoDialog* ReportInfo = nullptr;
-    // Folder of the page image (empty: the user's settings folder).
-    QString Folder;
     char DecimalSeparator = '.';
 
     QString LanguageCode;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "colour/records.h"
+#include "draw/chart_style.h"
 
 const std::uint32_t kCriBarColors[15] = {
     0xA1BFF8, 0x6EBECF, 0x54B985, 0xA6B20C, 0xDEAF3B, 0xDAA54A, 0xC79AA3, 0xBCA9E2,
@@ -32,7 +33,9 @@ std::vector<TBar> CriBars(const TMeasureResult* result) {
 
 double CriAxisMinimum(const std::vector<TBar>& bars) {
     double lowest = 0.0;
-    for (const TBar& b : bars) lowest = std::min(lowest, b.Height);
+    // A missing (-999) value draws no bar and takes no room.
+    for (const TBar& b : bars)
+        if (IsDrawnValue(b.Height)) lowest = std::min(lowest, b.Height);
     return std::floor(lowest / 10.0) * 10.0;
 }
 
@@ -65,10 +68,4 @@ QPoint TCriRadarGeometry::Vertex(int spoke, float value) const {
 
 float TCriRadarGeometry::SpokeValue(const TMeasureResult& result, int spoke) {
     return spoke < 15 ? result.CriR[spoke] : result.CriRa;
-}
-
-std::optional<QPointF> GaiPoint(float ra, float gai) {
-    if (!std::isfinite(ra) || !std::isfinite(gai) || ra == kNotAvailable || gai == kNotAvailable)
-        return std::nullopt;
-    return QPointF(ra, gai > 120.0f ? 120.0 : gai);
 }

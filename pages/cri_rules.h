@@ -1,12 +1,9 @@
-// What the CRI bar, CRI radar and GAI frames show, without widgets: the
-// fifteen coloured bars, the bar chart's value range, the radar's geometry
-// and the point of the GAI chart.
+// What the CRI bar and CRI radar frames show, without widgets: the fifteen
+// coloured bars, the bar chart's value range and the radar's geometry.
 #pragma once
 
 #include <QPoint>
-#include <QPointF>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "pages/colour_bar.h"
@@ -22,7 +19,8 @@ QColor ColorOfTColor(std::uint32_t color);
 // or all 0 without one. A value that is not a number shows as 0.
 std::vector<TBar> CriBars(const TMeasureResult* result);
 // Lower end of the bar chart's value axis (its upper end is 100): 0, or
-// below the lowest bar, on a multiple of 10.
+// below the lowest bar, on a multiple of 10. Missing (-999) values, which
+// draw no bar, do not count.
 double CriAxisMinimum(const std::vector<TBar>& bars);
 // Distance of the value axis' labels for a range from `minimum` to 100: 20,
 // or wider for a deep negative range so that the labels keep apart.
@@ -52,7 +50,3 @@ private:
     int half_;
     int r100_;
 };
-
-// The GAI chart's point (CRI Ra across, GAI up): a GAI above 120 at 120.
-// None when either value is missing (-999) or not a number.
-std::optional<QPointF> GaiPoint(float ra, float gai);

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -32,6 +31,7 @@
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
 #include "device/device.h"
+#include "files/workbook_import.h"
 #include "pages/exposure_box.h"
 #include "pages/page_capture.h"
 #include "pages/tm30_page_rules.h"
@@ -220,13 +220,14 @@ void TfrTransm::CreateWorkObjects() {
     compare_->AxisY()->setTitleText(QStringLiteral("mWm-2"));
     area_->AxisX()->setTitleText(QStringLiteral("Wavelength (nm)"));
     area_->AxisY()->setTitleText(QStringLiteral("%"));
-    // The ratio: an area 35 % transparent without area lines, first on the
-    // chart so that the mouse reads its axes.
+    // The ratio's points on the chart's axes, first on the chart so that the
+    // mouse reads them; the chart's fill draws the area.
     ratio_ = new QAreaSeries(new QLineSeries);
     ratio_->upperSeries()->setParent(ratio_);
     QPen none = ratio_->pen();
     none.setStyle(Qt::NoPen);
     ratio_->setPen(none);
+    ratio_->setBrush(Qt::NoBrush);
     area_->AttachSeries(ratio_);
     ratio_->setVisible(false);
     QAreaSeries* bandSeries = band_->Mark().Series;
@@ -360,7 +361,7 @@ void TfrTransm::Capture(TTransmRole role) {
         ShowRangeAverage();
     }
     if (IsSaturated(result)) {
-        const QString text = QStringLiteral("%1 is over exporsure.").arg(serial).left(63);
+        const QString text = OverExposureText(serial).left(63);
         MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")), text);
     }
     SpcFreeResult(result);
@@ -368,22 +369,15 @@ void TfrTransm::Capture(TTransmRole role) {
 
 void TfrTransm::showRatio(const QList<QPointF>& points, float startNm) {
     ratio_->upperSeries()->replace(points);
-    // Each point in the colour of its wavelength, 35 % transparent.
-    QLinearGradient gradient(0, 0, 1, 0);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    const int n = static_cast<int>(points.size());
-    const double first = n ? points.front().x() : 0, last = n ? points.back().x() : 0;
-    for (int i = 0; i < n; ++i)
-        gradient.setColorAt(
-            last > first ? (points[i].x() - first) / (last - first) : 0.0,
-            ToQColor(WavelengthToColor(startNm + static_cast<float>(i)), 255 * 65 / 100));
-    ratio_->setBrush(QBrush(gradient));
     ratio_->setVisible(true);
     area_->AttachSeries(ratio_);
+    // Each point in the colour of its wavelength, 35 % transparent.
+    area_->ShowCurveFill(points, startNm, 0.65);
 }
 
 void TfrTransm::StoreSpectrum(TSPTankItem* item, TTransmRole role) {
     ratio_->upperSeries()->clear();
+    area_->ClearFill();
     if (!item || !item->Result || !item->Result->Spectrum) return;
     const QList<QPointF> points = StoreTransmSpectrum(data_, *item->Result, role);
     data_.Start = rangeStart_;
@@ -565,6 +559,7 @@ void TfrTransm::ClearData() {
     for (const QString& name : {templateName_, inspectionName_, kLoadTemplate, kLoadInspection})
         removeItem(name);
     ratio_->upperSeries()->clear();
+    area_->ClearFill();
     std::fill(std::begin(data_.Template), std::end(data_.Template), 0.0f);
     std::fill(std::begin(data_.Inspection), std::end(data_.Inspection), 0.0f);
     std::fill(std::begin(data_.Ratio), std::end(data_.Ratio), 0.0f);
@@ -597,9 +592,11 @@ void TfrTransm::sbtnLoadDataClick() {
     const QString path = FileDialogs().OpenFile(QString());
     if (path.isEmpty()) return;
     ClearData();
+    ClearWorkbookImportCode();
     if (!ReadTransmittanceFile(path, data_)) {
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_WARNING")),
-                                   message(QStringLiteral("M_LOG_LOAD_WRONG_FILE")));
+        MessageBoxes().ShowWarning(
+            message(QStringLiteral("M_WARNING")),
+            message(QLatin1String(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE"))));
         return;
     }
     rangeStart_ = data_.Start;

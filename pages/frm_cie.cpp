@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/settings/app_paths.h"
 #include "pages/cie_image_view.h"
 #include "pages/zoom_pictures.h"
 
@@ -101,6 +102,11 @@ void TfrmCIE::FitImage(int width, int height, TCieImageView* image) {
     image->Bitmap() = side > 0 ? QImage(side, side, QImage::Format_RGB32) : QImage();
     if (side > 0) image->Bitmap().fill(kDark);
     image->update();
+}
+
+QStringList CieBackgroundPaths() {
+    return {ResourcePath(CieBackgroundFile(kCieKind1931)),
+            ResourcePath(CieBackgroundFile(kCieKind1976))};
 }
 
 void TfrmCIE::CreateDiagrams() {

@@ -3,6 +3,7 @@
 // between them and zooms the shown one; dragging pans it.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -13,6 +14,9 @@ class QRadioButton;
 class QToolButton;
 class TCieImageView;
 struct TSPTankItem;
+
+// The background picture files of the two diagrams, as TOmlexCIE reads them.
+QStringList CieBackgroundPaths();
 
 class TfrmCIE : public QWidget {
     Q_OBJECT

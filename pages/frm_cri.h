@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class TColourBarChart;
+class TBarChartView;
 struct TSPTankItem;
 
 class TfrmCRI final : public QWidget {
@@ -17,5 +17,5 @@ public:
     // Fifteen bars R1..R15 of value 0.
     void ClearCRI();
 
-    TColourBarChart* Chart3;
+    TBarChartView* Chart3;
 };

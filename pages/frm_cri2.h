@@ -16,6 +16,8 @@ public:
 
     // Binds the item (or none) and draws.
     void ShowItem(const TSPTankItem* item);
+    // Binds the item (or none) to be drawn by the next DrawRadar.
+    void BindItem(const TSPTankItem* item) { item_ = item; }
     const TSPTankItem* BoundItem() const { return item_; }
     // Both images become the square of side min(width, height) centred in the
     // frame; then the radar is drawn again.

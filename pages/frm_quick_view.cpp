@@ -148,6 +148,7 @@ void TfrmQuickView::ResetPanels() {
     // a reset list can free its items.
     TfrmCRI21->ShowItem(nullptr);
     current_ = nullptr;
+    stale_.fill(false);
 }
 
 void TfrmQuickView::SetDevice(bool illuminance, bool special, const TDevice* device) {
@@ -164,13 +165,31 @@ void TfrmQuickView::ShowItemByName(const QString& name) {
 void TfrmQuickView::ShowItem(TSPTankItem* item, bool illuminance) {
     current_ = item;
     frmBasic1->ShowItem(item, illuminance);
-    frmCRI1->ShowCRI(item);
-    frmGAI1->ShowGAI(item);
-    TfrmCRI21->ShowItem(item);
+    // A chart panel draws the item when it is shown, a hidden one when it is
+    // selected: a continuous capture redraws only the panel in view.
+    TfrmCRI21->BindItem(item);
+    stale_.fill(true);
+    refreshPanels(false);
+}
+
+void TfrmQuickView::refreshPanels(bool all) {
+    const std::array<QWidget*, 3> panels{plCRI, plGAI, plCRI2};
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        if (!stale_[i] || (!all && !panels[i]->isVisibleTo(this))) continue;
+        stale_[i] = false;
+        if (i == 0)
+            frmCRI1->ShowCRI(current_);
+        else if (i == 1)
+            frmGAI1->ShowGAI(current_);
+        else
+            TfrmCRI21->DrawRadar();
+    }
 }
 
 void TfrmQuickView::ForgetItem(const TSPTankItem* item) {
     if (!item) return;
+    // The hidden panels keep what the item showed, as the shown ones do.
+    if (current_ == item) refreshPanels(true);
     if (TfrmCRI21->BoundItem() == item) TfrmCRI21->ShowItem(nullptr);
     if (current_ == item) current_ = nullptr;
     if (frmBasic1->CurrentItem() == item) frmBasic1->ShowItem(nullptr, illuminance_);
@@ -192,6 +211,7 @@ void TfrmQuickView::SelectPanel(int kind) {
             plBasic->show();
             break;
     }
+    refreshPanels(false);
 }
 
 void TfrmQuickView::srbGAIClick() {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 class QRadioButton;
@@ -80,6 +81,10 @@ public:
     TTfrmCRI2* TfrmCRI21;
 
 private:
+    // Brings the chart panels up to date with the current item: those shown,
+    // or all.
+    void refreshPanels(bool all);
+
     QString message(const char* key) const;
 
     bool illuminance_ = true;
@@ -87,6 +92,8 @@ private:
     const TDevice* device_ = nullptr;
     TSPTankQMgr* list_ = nullptr;
     TSPTankItem* current_ = nullptr;
+    // The chart panels (CRI, GAI, radar) not up to date with current_.
+    std::array<bool, 3> stale_{};
     TDataTable* dataSet_ = nullptr;
     TSpLang* lang_ = nullptr;
 };

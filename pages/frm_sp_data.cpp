@@ -109,9 +109,27 @@ QString TSpDataDelegate::ShownText(QStringView fieldName, const QString& value) 
     return value;
 }
 
+const QIcon& TSpDataDelegate::colourIcon(const QColor& colour, const QSize& size) const {
+    const quint64 key = (quint64{colour.rgba()} << 32) | (quint64(size.width() & 0xFFFF) << 16) |
+                        quint64(size.height() & 0xFFFF);
+    if (const auto found = colourIcons_.constFind(key); found != colourIcons_.cend()) return *found;
+    if (colourIcons_.size() >= 256) colourIcons_.clear();
+    QPixmap pixmap(size);
+    pixmap.fill(colour);
+    return *colourIcons_.insert(key, QIcon(pixmap));
+}
+
 void TSpDataDelegate::initStyleOption(QStyleOptionViewItem* option,
                                       const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    // A colour decoration paints the same kept picture every time: a new
+    // picture for each paint would fill the program's picture cache with
+    // copies of it (Qt keys its cache by picture).
+    if (option->features & QStyleOptionViewItem::HasDecoration) {
+        const QVariant decoration = index.data(Qt::DecorationRole);
+        if (decoration.typeId() == QMetaType::QColor && option->decorationSize.isValid())
+            option->icon = colourIcon(decoration.value<QColor>(), option->decorationSize);
+    }
     const int field = index.column();
     if (table_ && field >= 0 && field < table_->FieldCount() &&
         (option->features & QStyleOptionViewItem::HasDisplay))

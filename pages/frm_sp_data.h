@@ -6,6 +6,8 @@
 // the host page's: it connects to the menu actions and the grid.
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -52,12 +54,14 @@ public:
     // The text a cell shows: a loaded measurement's name (the path it came
     // from) as its file's name, a missing time ("null") as nothing.
     static QString ShownText(QStringView fieldName, const QString& value);
-
-protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    // The picture of a colour decoration, one kept per colour and size.
+    const QIcon& colourIcon(const QColor& colour, const QSize& size) const;
+
     const TDataTable* table_;
+    mutable QHash<quint64, QIcon> colourIcons_;
 };
 
 class TfrmSpData final : public QWidget {

@@ -18,6 +18,7 @@
 #include "pages/frm_quick_view.h"
 #include "pages/frm_view.h"
 #include "pages/omlex_cie.h"
+#include "pages/page_capture.h"
 #include "pages/view_page_rules.h"
 #include "pages/view_spectrum.h"
 
@@ -165,8 +166,8 @@ TSPTankItem* TfrmView::CaptureOnce() {
         if (IsSaturated(results[i]))
             MessageBoxes().AskOkCancel(
                 message("M_WARNING"),
-                QStringLiteral("%1 is over exporsure.")
-                    .arg(devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString()));
+                OverExposureText(devices_[i] ? QString::fromLatin1(devices_[i]->Serial)
+                                             : QString()));
     }
     freeAll();
     if (!failed.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/store/sp_tank_q.h"
+#include "app/window/pictures.h"
 #include "bins/bin_mgr.h"
 #include "colour/records.h"
 
@@ -49,7 +50,7 @@ TOmlexCIE::TOmlexCIE(QImage* image, int kind, int option)
       option_(option),
       bins_(std::make_unique<TBinMgr>(kBinCapacity)) {
     const QString path = ResourcePath(CieBackgroundFile(kind_));
-    background_ = QImage(path);
+    background_ = TakePicture(path);
     if (background_.isNull()) {
         LogWarning("cie", QStringLiteral(
                               "Diagram picture %1 is missing or unreadable; drawn by the program")

@@ -3,9 +3,9 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QFontMetrics>
+#include <QGraphicsItem>
 #include <QHeaderView>
 #include <QLineSeries>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
 #include <QStyledItemDelegate>
@@ -18,6 +18,7 @@
 #include "app/window/message_boxes.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
+#include "draw/spectrum_chart.h"
 #include "pages/axis_ticks.h"
 #include "pages/chart_cursor.h"
 #include "pages/column_decimator.h"
@@ -64,6 +65,39 @@ void SetPenWidth(QAbstractSeries* series, int width) {
 }
 
 bool IsMovable(const TSpectrumMarker& m) { return m.Name != kPeakName; }
+
+}  // namespace
+
+// The wavelength-coloured fill under the current item's curve, drawn on the
+// chart's plot by DrawSpectrumFill with the chart's axes: above the grid,
+// below the curves.
+class TSpectrumFillItem final : public QGraphicsItem {
+public:
+    TSpectrumFillItem(QChart* chart, QValueAxis* x, QValueAxis* y)
+        : QGraphicsItem(chart), chart_(chart), x_(x), y_(y) {
+        // Over the plot background, grid and axes, under the series.
+        setZValue(3.5);
+    }
+    void SetCurve(TSpectrumCurve curve) {
+        curve_ = std::move(curve);
+        update();
+    }
+    const TSpectrumCurve& Curve() const { return curve_; }
+    void PlotChanged() { prepareGeometryChange(); }
+    QRectF boundingRect() const override { return chart_->plotArea(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const TSpectrumFrame frame{chart_->plotArea(), x_->min(), x_->max(), y_->min(), y_->max()};
+        DrawSpectrumFill(*painter, frame, curve_);
+    }
+
+private:
+    QChart* chart_;
+    QValueAxis* x_;
+    QValueAxis* y_;
+    TSpectrumCurve curve_;
+};
+
+namespace {
 
 // Hands the grid's painting of rows 1 and 2 to the chart control.
 class TMarkerGridDelegate final : public QStyledItemDelegate {
@@ -134,12 +168,23 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
     fill_->upperSeries()->setParent(fill_);
     fill_->setParent(chart_);
     fill_->setVisible(false);
+    fill_->setBrush(Qt::NoBrush);
+    fill_->setPen(Qt::NoPen);
+    fillItem_ = new TSpectrumFillItem(chart_, axisX_, axisY_);
+    fillItem_->setVisible(false);
+    fillUpdates_ = {QObject::connect(chart_, &QChart::plotAreaChanged, chart_,
+                                     [this] { fillItem_->PlotChanged(); }),
+                    QObject::connect(axisX_, &QValueAxis::rangeChanged, chart_,
+                                     [this] { fillItem_->update(); }),
+                    QObject::connect(axisY_, &QValueAxis::rangeChanged, chart_,
+                                     [this] { fillItem_->update(); })};
     plantCurve_ = new QLineSeries(chart_);
     plantCurve_->setVisible(false);
 }
 
 TOmlexSptm::~TOmlexSptm() {
     QObject::disconnect(plotAreaChanged_);
+    for (const QMetaObject::Connection& c : fillUpdates_) QObject::disconnect(c);
     // The grid may outlive this object (or be shared with another chart
     // control): this object's delegate must not call back.
     if (gridDelegate_) {
@@ -275,30 +320,31 @@ void TOmlexSptm::ShowFill(TSPTankItem* item) {
     if (!item || !item->Result || !item->Result->Spectrum) return;
     currentItem_ = item;
     fill_->setName(FieldText(item->Name));
-    QPen pen = fill_->pen();
-    pen.setStyle(Qt::NoPen);
-    fill_->setPen(pen);
     const QList<QPointF> points =
         SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale);
     fill_->upperSeries()->replace(points);
-    // Each nanometre in its own colour: a horizontal gradient over the area's
-    // own extent, one stop per point.
-    QLinearGradient gradient(0, 0, 1, 0);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    const float s = item->Result->Spectrum->StartNm;
-    const int n = static_cast<int>(points.size());
-    const double first = n ? points.front().x() : 0, last = n ? points.back().x() : 0;
-    for (int i = 0; i < n; ++i) {
-        const QColor c = ToQColor(WavelengthToColor(s + static_cast<float>(i)), kSeriesAlpha);
-        gradient.setColorAt(last > first ? (points[i].x() - first) / (last - first) : 0.0, c);
-    }
     fill_->setVisible(true);
     AttachSeries(fill_);
-    fill_->setBrush(QBrush(gradient));
-    fill_->setPen(pen);
+    ShowCurveFill(points, item->Result->Spectrum->StartNm, 0.8);
 }
 
-void TOmlexSptm::ClearFill() { fill_->upperSeries()->clear(); }
+void TOmlexSptm::ShowCurveFill(const QList<QPointF>& points, float startNm, double opacity) {
+    // Each nanometre in its own colour.
+    TSpectrumCurve curve;
+    curve.Opacity = opacity;
+    curve.Points.assign(points.begin(), points.end());
+    for (int i = 0; i < static_cast<int>(points.size()); ++i)
+        curve.ColourNm.push_back(startNm + static_cast<float>(i));
+    fillItem_->SetCurve(std::move(curve));
+    fillItem_->setVisible(true);
+}
+
+const TSpectrumCurve& TOmlexSptm::FillCurve() const { return fillItem_->Curve(); }
+
+void TOmlexSptm::ClearFill() {
+    fill_->upperSeries()->clear();
+    fillItem_->SetCurve({});
+}
 
 void TOmlexSptm::ClearPlantCurve() { plantCurve_->clear(); }
 

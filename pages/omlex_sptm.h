@@ -27,6 +27,8 @@ class QTableWidget;
 class QValueAxis;
 class TColorDialog;
 class TColumnDecimator;
+class TSpectrumFillItem;
+struct TSpectrumCurve;
 class TSPTankQMgr;
 struct TMeasureResult;
 struct TSPTankItem;
@@ -83,6 +85,10 @@ public:
     void ReplotAll();
     void ShowFill(TSPTankItem* item);
     void ClearFill();
+    // The wavelength-coloured fill under points, one a nanometre from
+    // startNm, at the opacity (ShowFill's is the current item's at 0.8).
+    void ShowCurveFill(const QList<QPointF>& points, float startNm, double opacity);
+    const TSpectrumCurve& FillCurve() const;
     void ClearPlantCurve();
     bool ShowPlantCurve(int index);
 
@@ -179,11 +185,15 @@ private:
     TColorDialog* colourDialog_;
     float markerHeight_ = 1;
     TSPTankItem* currentItem_ = nullptr;
+    // The fill's curve on the chart's axes (the series draws nothing itself);
+    // fillItem_, a child of the chart, draws it with DrawSpectrumFill.
     QAreaSeries* fill_ = nullptr;
+    TSpectrumFillItem* fillItem_ = nullptr;
     QLineSeries* plantCurve_ = nullptr;
     float lastFitMax_ = 0;
     QValueAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     double yInterval_ = 0.1;  // the left axis's interval as asked
     QMetaObject::Connection plotAreaChanged_;
+    std::vector<QMetaObject::Connection> fillUpdates_;
 };

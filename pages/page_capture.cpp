@@ -57,6 +57,10 @@ private:
 
 }  // namespace
 
+QString OverExposureText(const QString& serial) {
+    return QStringLiteral("%1 is overexposed.").arg(serial);
+}
+
 std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler) {
     return std::make_unique<TCaptureSchedulerHandle>(scheduler);
 }

@@ -18,6 +18,9 @@ TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, 
                                   int averaging, const char* module,
                                   const std::function<QString(const QString&)>& message);
 
+// The warning shown when a capture of the instrument `serial` saturated.
+QString OverExposureText(const QString& serial);
+
 // A page's capture scheduler as the main window stops it at close (the
 // scheduler is not owned).
 std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler);

@@ -1,7 +1,6 @@
 #include "pages/tm30_page.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -23,22 +22,17 @@
 #include "app/window/run_guarded.h"
 #include "colour/records.h"
 #include "device/device.h"
+#include "files/workbook_import.h"
+#include "pages/chart_views.h"
 #include "pages/exposure_box.h"
 #include "pages/page_capture.h"
 #include "pages/speed_button.h"
-#include "pages/tm30_charts.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
 
 namespace {
 
 constexpr char kModule[] = "tm30";
-
-QStringList numberedCategories(const QString& prefix, int first, int count) {
-    QStringList list;
-    for (int i = 0; i < count; ++i) list << prefix + QString::number(first + i);
-    return list;
-}
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
                          const QString& hint = {}) {
@@ -106,41 +100,23 @@ void TfrmTM30::buildForm() {
     sButton1->setToolTip(QStringLiteral("Series1"));
     sButton1->setText(QStringLiteral("123"));
 
-    chartRfRg = new TRfRgChart(this);
+    chartRfRg = new TRfRgView(this);
     chartRfRg->setObjectName(QStringLiteral("chartRfRg"));
-    const QStringList bins = numberedCategories(QString(), 1, kHueBinCount);
-    const QString binTitle = QStringLiteral("(j-1) x 22.5 ＜ Hue Angle Bin(j) ≦ j x 22.5");
-    chartRfhj = new TColourBarChart(kHueBinCount, bins, this);
+    chartRfhj = new TBarChartView(this);
     chartRfhj->setObjectName(QStringLiteral("chartRfhj"));
-    chartRfhj->SetTitles(binTitle, QStringLiteral("Fidelity Index, Rfh,j"));
-    chartRfhj->SetValueRange(0, 100);
-    chartRfhj->SetLabelsVisible(true);
-    chartCS = new TColourBarChart(kHueBinCount, bins, this);
+    chartRfhj->SetChart(Tm30RfHueChart());
+    chartCS = new TBarChartView(this);
     chartCS->setObjectName(QStringLiteral("chartCS"));
-    chartCS->SetTitles(binTitle, QStringLiteral("Change of Chroma"));
-    chartCS->SetLabelsVisible(true);
-    // The bars are percent, and so is their axis.
-    chartCS->SetValueSuffix(QStringLiteral("%"));
-    chartCS->FitValueRange();
-    chartRfRg->SetLabelsVisible(true);
+    chartCS->SetChart(Tm30ChromaShiftChart());
     charts_ = new QStackedWidget(this);
     charts_->addWidget(chartRfRg);
     charts_->addWidget(chartRfhj);
     charts_->addWidget(chartCS);
 
-    Chart1 = new TColourBarChart(kSampleCount,
-                                 numberedCategories(QStringLiteral("CES"), 1, kSampleCount), this);
+    Chart1 = new TBarChartView(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->chart()->setTitle(QStringLiteral("Color Evaluation Sample"));
-    Chart1->chart()->setTitleBrush(Qt::white);
-    Chart1->CategoryAxis()->setLabelsAngle(-90);
-    // On the screen the 99 sample names, turned, are wider than their slots
-    // and would run into each other: every second or fifth of them shows
-    // whole (the report's wider chart shows them all).
-    Chart1->SetThinnedNames(true);
-    Chart1->SetTitles(QString(), QStringLiteral("Fidelity Index, Rf"));
-    Chart1->SetValueRange(0, 100);
-    Chart1->SetLabelsVisible(false);
+    Chart1->SetTitle(QStringLiteral("Color Evaluation Sample"));
+    Chart1->SetChart(Tm30SampleChart());
 
     auto* chartChoice = new QHBoxLayout;
     chartChoice->addWidget(new QLabel(QStringLiteral("TM30 Chart"), this));
@@ -182,8 +158,8 @@ void TfrmTM30::buildForm() {
         if (on) charts_->setCurrentWidget(chartCS);
     });
     connect(sButton1, &QToolButton::clicked, this, [this] {
-        chartRfhj->SetLabelsVisible(!chartRfhj->LabelsVisible());
-        chartCS->SetLabelsVisible(!chartCS->LabelsVisible());
+        chartRfhj->SetMarksVisible(!chartRfhj->MarksVisible());
+        chartCS->SetMarksVisible(!chartCS->MarksVisible());
         chartRfRg->SetLabelsVisible(!chartRfRg->LabelsVisible());
     });
 }
@@ -242,8 +218,7 @@ void TfrmTM30::Capture() {
         }
     }
     if (IsSaturated(result)) {
-        MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")),
-                                   QStringLiteral("%1 is over exporsure.").arg(serial));
+        MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")), OverExposureText(serial));
     }
     SpcFreeResult(result);
 }
@@ -265,7 +240,6 @@ void TfrmTM30::showResult(const TSPTankItem& item) {
     chartRfhj->SetBars(rfHueBars_);
     chromaBars_ = ChromaShiftBars(r);
     chartCS->SetBars(chromaBars_);
-    chartCS->FitValueRange();
 }
 
 QString TfrmTM30::openFileName() {
@@ -281,11 +255,13 @@ QString TfrmTM30::saveFileName(const QString& filter) {
 void TfrmTM30::Load() {
     const QString path = openFileName();
     if (path.isEmpty()) return;
+    ClearWorkbookImportCode();
     TSPTankItem* item = list_.AddFromFile(path, 1);
     if (!item) {
         // The measurement on show stays.
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_WARNING")),
-                                   message(QStringLiteral("M_LOG_LOAD_WRONG_FILE")));
+        MessageBoxes().ShowWarning(
+            message(QStringLiteral("M_WARNING")),
+            message(QLatin1String(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE"))));
         return;
     }
     replaceCurrent(item);

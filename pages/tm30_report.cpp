@@ -16,6 +16,7 @@
 #include "colour/wavelength_color.h"
 #include "draw/bar_chart.h"
 #include "draw/rf_rg_plot.h"
+#include "draw/spectrum_chart.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_vector_panel.h"
 #include "reports/page_canvas.h"
@@ -174,46 +175,6 @@ TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo&
     return t;
 }
 
-void DrawReportVectorGraphic(QImage& picture, const THuePoints& reference, const THuePoints& test) {
-    const int w = picture.width();
-    const int h = picture.height();
-    QPainter p(&picture);
-    p.setPen(QPen(kMediumGrey, 3));
-    const int step = w / 6;
-    for (int k = 0; k <= 6; ++k) {
-        const int x = 1 + k * step;
-        if (x >= 0 && x <= w) p.drawLine(x, 0, x, h);
-    }
-    for (int k = 0; k <= 6; ++k) {
-        const int y = 1 + k * step;
-        if (y >= 0 && y <= h) p.drawLine(0, y, w, y);
-    }
-    const float fw = static_cast<float>(w);
-    const float fh = static_cast<float>(h);
-    const auto ok = [](const std::array<float, 2>& a) { return HuePointDrawable(a[0], a[1]); };
-    const auto px = [&](const std::array<float, 2>& a) {
-        return HuePointToPixel(a[0], a[1], fw, fh);
-    };
-    for (int i = 0; i < kHueBinCount; ++i) {
-        const int j = (i + 1) % kHueBinCount;
-        if (ok(reference[i]) && ok(reference[j])) {
-            p.setPen(QPen(QColor(0, 0, 255), 8));
-            p.drawLine(px(reference[i]), px(reference[j]));
-        }
-        if (ok(test[i]) && ok(test[j])) {
-            p.setPen(QPen(QColor(255, 0, 0), 8));
-            p.drawLine(px(test[i]), px(test[j]));
-        }
-        if (ok(reference[i]) && ok(test[i])) {
-            p.setPen(QPen(Qt::black, 4));
-            const QPoint a = px(reference[i]);
-            const QPoint b = px(test[i]);
-            p.drawLine(a, b);
-            DrawArrowHead(p, a.x(), a.y(), b.x(), b.y(), 20, 40);
-        }
-    }
-}
-
 TClosedPolygon DistortionPolygon(const THuePoints& reference, const THuePoints& test, int w,
                                  int h) {
     const double cx = w / 2;
@@ -356,17 +317,15 @@ QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size,
         p.drawText(QRect(x - 30, plot.bottom() + 4, 60, 20), Qt::AlignHCenter, QString::number(nm));
         p.setPen(QPen(QColor(210, 210, 210), 1));
     }
-    // The area: one column per nanometre in the wavelength's colour.
+    // The area: each nanometre in its own colour, opaque.
+    TSpectrumCurve curve;
+    curve.Opacity = 1;
     for (int i = 0; i <= n; ++i) {
         const double v = static_cast<double>(spectrum->Values[i]) * peak;
-        if (!std::isfinite(v) || v <= 0.0) continue;
-        const int left = static_cast<int>(xPix(start + i - 0.5));
-        const int right = static_cast<int>(std::ceil(xPix(start + i + 0.5)));
-        const int y = static_cast<int>(yPix(std::min(v, top)));
-        p.fillRect(QRect(QPoint(std::max(left, plot.left()), y),
-                         QPoint(std::min(right, plot.right()), plot.bottom())),
-                   colourOf ? colourOf(start + i) : wavelengthColour(start + i));
+        curve.Points.emplace_back(start + i, std::isfinite(v) ? std::min(v, top) : 0.0);
+        curve.Colours.push_back(colourOf ? colourOf(start + i) : wavelengthColour(start + i));
     }
+    DrawSpectrumFill(p, TSpectrumFrame{plot, x0, x1, 0.0, top * 1.1}, curve);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(plot);
@@ -416,10 +375,9 @@ void PaintTm30ReportPage1(QPainter& painter, const TSPTankItem& item, const TQRI
         boxText(p, QRect(kLeft, 1176, 800, 40), QStringLiteral("General Color Rendition"));
         const THuePoints reference = huePoints(r.Tm30RefHuePoint);
         const THuePoints test = huePoints(r.Tm30TestHuePoint);
-        QImage vector = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGB32);
-        DrawReportVectorGraphic(vector, reference, test);
-        p.drawImage(QPoint(kLeft + 10, 1220), vector);
+        const TTm30VectorStyle vectorStyle = PaperTm30VectorStyle();
+        DrawTm30VectorGraphic(p, QRectF(kLeft + 10, 1220, 460, 460), wheel, QSizeF(460, 460),
+                              QPointF(), &reference, &test, vectorStyle);
         QImage distortion = wheel.scaled(460, 460, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         DrawDistortionGraphic(distortion, reference, test);
         p.drawImage(QPoint(kLeft + 510, 1220), distortion);
@@ -430,12 +388,12 @@ void PaintTm30ReportPage1(QPainter& painter, const TSPTankItem& item, const TQRI
         DrawRfRgPlot(p, QRectF(kLeft + 1010, 1220, 500, 460), r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg),
                      QColor(255, 0, 0), reportChartStyle(f));
 
-        // Legend under the vector graphic.
+        // Legend under the vector graphic, in the colours of its polygons.
         p.setFont(f.Text);
         boxText(p, QRect(kLeft + 10, 1690, 140, 36), QStringLiteral("reference :"));
-        p.fillRect(QRect(kLeft + 150, 1698, 60, 20), QColor(0, 0, 255));
+        p.fillRect(QRect(kLeft + 150, 1698, 60, 20), vectorStyle.Reference);
         boxText(p, QRect(kLeft + 240, 1690, 80, 36), QStringLiteral("test :"));
-        p.fillRect(QRect(kLeft + 320, 1698, 60, 20), QColor(255, 0, 0));
+        p.fillRect(QRect(kLeft + 320, 1698, 60, 20), vectorStyle.Test);
     });
 }
 

@@ -44,8 +44,6 @@ TClosedPolygon DistortionPolygon(const THuePoints& reference, const THuePoints& 
 // Every pixel that the same-side test puts outside the closed polygon turns
 // medium grey (160, 160, 164); scan line by scan line.
 void GreyOutsidePolygon(QImage& picture, const TClosedPolygon& polygon);
-// The colour vector graphic of the report (grid, polygons, black arrows).
-void DrawReportVectorGraphic(QImage& picture, const THuePoints& reference, const THuePoints& test);
 // Display colour of a wavelength in nm.
 using TWavelengthColour = std::function<QColor(double)>;
 
@@ -74,8 +72,6 @@ class TTm30Report final : public TTm30ReportPages {
 public:
     bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) override;
     bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) override;
-    // The settings folder of the page image (empty: the user's settings folder).
-    QString Folder;
     // Colours of the spectrum picture (none: WavelengthToColor).
     TWavelengthColour ColourOf;
 };

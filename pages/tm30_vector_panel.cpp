@@ -50,13 +50,15 @@ void TTm30VectorPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QImage surface = Surface();
     if (!surface.isNull()) p.drawImage(imageRect_.topLeft(), surface);
-    // Legend: "ref" over a blue line, "test" over a red line.
+    // Legend: "ref" over a line in the reference polygon's colour, "test"
+    // over one in the test polygon's.
+    const TTm30VectorStyle style = ScreenTm30VectorStyle();
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(QPoint(6, 14), QStringLiteral("ref"));
     p.drawText(QPoint(46, 14), QStringLiteral("test"));
-    p.setPen(QPen(QColor(0, 0, 255), 2));
+    p.setPen(QPen(style.Reference, style.PolygonWidth));
     p.drawLine(6, 20, 36, 20);
-    p.setPen(QPen(QColor(255, 0, 0), 2));
+    p.setPen(QPen(style.Test, style.PolygonWidth));
     p.drawLine(46, 20, 76, 20);
 }
 

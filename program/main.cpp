@@ -20,6 +20,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
+#include "app/window/pictures.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
 #include "binning/bin_page.h"
@@ -30,6 +31,7 @@
 #include "files/file_readers.h"
 #include "log/frame_log.h"
 #include "log/log_report.h"
+#include "pages/frm_cie.h"
 #include "pages/page_factory.h"
 #include "reports/report_forms.h"
 
@@ -154,6 +156,9 @@ int main(int argc, char** argv) {
                 MessageBoxes().ShowWarning(lang.GetMessage(QStringLiteral("M_ALREADY_RUNNING")));
             return;
         }
+        // The diagram backgrounds of the view page are decoded on worker
+        // threads while the window is built.
+        const TPictureDecoding cieBackgrounds(CieBackgroundPaths());
         TPagesFactory pages;
         pages.CheckerPage = [](const TPageContext& context) -> TDevicePage* {
             return new TframeChecker(context);
@@ -170,9 +175,9 @@ int main(int argc, char** argv) {
         pages.LogPage = [](const TPageContext& context, TLogReport* report) -> TLogPage* {
             return new TframeLog(context, report);
         };
-        // The report forms are built once, before the main window, and serve
-        // every report of the view page.
-        TMeasurementReportForms reportForms;
+        // The report forms are built by the first report and serve every
+        // report of the view page after it.
+        TLazyMeasurementReportForms reportForms;
         pages.ViewServices.Reports = &reportForms;
         TDialogs dialogs;
         TMainWindowSetup setup;

@@ -293,7 +293,7 @@ void TfmTQRA2View::Fill(const TSPTankItem& item, const TQRItemInfo& info) {
     FillBasicBox(item, info, DecimalSeparator, BasicNames, BasicValues);
     Fields = FeatureFields(item, DecimalSeparator);
     const TMeasureResult* r = item.Result;
-    Spectrum = r ? DrawReportSpectrum(*r, QSize(1468, 368)) : QImage();
+    Spectrum = r ? ReportSpectrumChart(*r, 1468) : TSpectrumChart();
     FillInformation(Labels, item, info);
     Memo = info.Memo;
     X = r ? r->Yxy[1] : NAN;
@@ -308,7 +308,8 @@ void TfmTQRA2View::Paint(QPainter& p) const {
     d.InformationBoxes(Labels, Memo, pictures_.BoxInformation, pictures_.BoxBasic, BasicNames,
                        BasicValues);
     d.Heading(QRect(92, 382, 500, 50), Labels.Text("QRLSp"));
-    d.Picture(QRect(38, 450, 1468, 368), Spectrum);
+    DrawSpectrumChart(p, QRectF(38 + kDetailLeft, 450 + kDetailTop, 1468, 368), Spectrum,
+                      ReportSpectrumStyle());
     d.Heading(QRect(92, 852, 400, 50), Labels.Text("lab1931"));
     d.Heading(QRect(834, 852, 400, 50), Labels.Text("lab1976"));
     const auto at = [](int left, int width) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "draw/bar_chart.h"
+#include "draw/spectrum_chart.h"
 
 class IniFile;
 class QPainter;
@@ -85,17 +86,10 @@ struct TReportPictures {
 };
 inline constexpr int kDiagramSide = 3600;      // the diagram backgrounds of the report
 inline constexpr int kWholeDiagramSide = 720;  // twice the whole diagram's box
-inline constexpr int kRadarSide = 827;
 // Loads "images/ReportImg/..." and "Logo.jpg" from the resource folder. A
-// missing diagram or radar background is drawn here; a missing box picture or
-// logo stays null and is left out.
+// missing diagram background is drawn here; a missing box picture or logo
+// stays null and is left out.
 TReportPictures LoadReportPictures();
-
-// The CRI radar background (PaperCriRadarStyle): a regular 16-sided polygon
-// (its outer edge the value 100 at 0.84745765 of the half width) of 16
-// coloured sectors, "CRI" at the top and R1 to R15 clockwise, dashed rings
-// every tenth.
-QImage DrawRadarBackground(int side);
 
 class TReportPage {
 public:
@@ -111,8 +105,6 @@ public:
     // Fills and draws the page as an image.
     QImage DrawPage(const TSPTankItem& item, const TQRItemInfo& info);
 
-    // The folder of the temporary page image (empty: the user's settings folder).
-    QString Folder;
     char DecimalSeparator = '.';
     TReportLabels Labels;
     // The information box texts.
@@ -128,7 +120,7 @@ public:
 
     std::array<QString, 5> BasicNames, BasicValues;
     std::vector<TFeatureField> Fields;
-    QImage Spectrum;
+    TSpectrumChart Spectrum;
     // The measured chromaticity: x, y and u', v'.
     double X = 0, Y = 0, U = 0, V = 0;
 

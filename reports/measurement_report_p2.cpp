@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "colour/records.h"
 #include "draw/bar_chart.h"
 #include "draw/cri_radar.h"
+#include "draw/tm30_colours.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
 #include "reports/report_page_draw.h"
@@ -30,10 +32,12 @@ const QColor kTlciColours[24] = {{106, 81, 69},   {187, 149, 135}, {100, 118, 14
                                  {60, 69, 130},   {79, 130, 77},   {160, 78, 70},   {208, 184, 87},
                                  {171, 107, 139}, {74, 125, 154},  {235, 234, 233}, {194, 194, 193},
                                  {154, 153, 153}, {116, 115, 115}, {79, 79, 79},    {47, 47, 47}};
-const QColor kTm30Colours[16] = {{155, 82, 92},   {174, 103, 87}, {195, 131, 79},  {209, 172, 102},
-                                 {171, 158, 94},  {136, 154, 94}, {97, 141, 98},   {86, 186, 158},
-                                 {110, 169, 161}, {52, 128, 135}, {68, 121, 151},  {150, 164, 200},
-                                 {131, 129, 157}, {121, 93, 138}, {156, 126, 148}, {196, 128, 155}};
+// The TM-30 bars in the hue-bin colours.
+const std::array<QColor, kHueBinCount> kTm30Colours = [] {
+    std::array<QColor, kHueBinCount> colours;
+    for (int j = 0; j < kHueBinCount; ++j) colours[j] = HueBinColor(j + 1);
+    return colours;
+}();
 
 constexpr double kRadarEdge = 0.84745765;
 
@@ -71,7 +75,7 @@ TBarChartData BarChartData(TBarChartKind kind, const TMeasureResult& r, char sep
         case TBarChartKind::Tm30:
             d.Title = title("TM30: ", r.Rf);
             d.Values.assign(r.RfHue, r.RfHue + 16);
-            d.Colours = kTm30Colours;
+            d.Colours = kTm30Colours.data();
             break;
     }
     return d;
@@ -131,15 +135,6 @@ std::array<QPoint, 16> RadarPoints(const TMeasureResult& r, int width) {
                            std::abs(static_cast<int>(std::isfinite(fy) ? fy : 0)));
     }
     return points;
-}
-
-QImage DrawRadarBackground(int side) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (side < 8) return image;
-    QPainter p(&image);
-    DrawCriRadar(p, QRectF(0, 0, side, side), PaperCriRadarStyle(), nullptr);
-    return image;
 }
 
 QImage DrawCriRadar(const TMeasureResult* result, int width) {

@@ -106,7 +106,6 @@ public:
     // The main window's language.
     QString LangCode;
     const IniFile* LangIni = nullptr;
-    QString Folder;  // of the page image; empty: the user's settings folder
     char DecimalSeparator = '.';
 
     TReportLabels Labels;

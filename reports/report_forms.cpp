@@ -24,13 +24,6 @@ void TMeasurementReportForms::EndBatch() {
     picturesLoaded_ = false;
 }
 
-void TMeasurementReportForms::SetFolder(const QString& folder) {
-    Page1.Folder = folder;
-    Page2.Folder = folder;
-    Ppfd.Folder = folder;
-    PartnerPpfd.Folder = folder;
-}
-
 void TMeasurementReportForms::SetDecimalSeparator(char separator) {
     Page1.DecimalSeparator = separator;
     Page2.DecimalSeparator = separator;
@@ -76,4 +69,29 @@ bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRIte
     const bool page1 = Page1.ExportReport(item, info);
     const bool page2 = Page2.ExportReport(item, info);
     return page1 && page2;
+}
+
+TMeasurementReportForms& TLazyMeasurementReportForms::Forms() const {
+    const std::lock_guard lock(mutex_);
+    if (!forms_) forms_ = std::make_unique<TMeasurementReportForms>();
+    return *forms_;
+}
+
+bool TLazyMeasurementReportForms::Built() const {
+    const std::lock_guard lock(mutex_);
+    return forms_ != nullptr;
+}
+
+QStringList TLazyMeasurementReportForms::ReportFiles(const TSPTankItem& item,
+                                                     const TQRItemInfo& info, int pdfFlag) const {
+    return Forms().ReportFiles(item, info, pdfFlag);
+}
+
+bool TLazyMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info,
+                                               int pdfFlag) {
+    return Forms().ExportReport(item, info, pdfFlag);
+}
+
+void TLazyMeasurementReportForms::EndBatch() {
+    if (Built()) Forms().EndBatch();
 }

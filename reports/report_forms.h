@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+#include <mutex>
 
 #include "app/settings/edition.h"
 #include "app/store/measurement_reports.h"
@@ -32,8 +34,6 @@ public:
     void LoadPictures();
     bool PicturesLoaded() const { return picturesLoaded_; }
 
-    // The folder of the temporary page image (empty: the user's settings folder).
-    void SetFolder(const QString& folder);
     void SetDecimalSeparator(char separator);
     static bool IsPpfdModel(const TSPTankItem& item);
 
@@ -50,4 +50,21 @@ public:
 
 private:
     bool picturesLoaded_ = false;
+};
+
+// The report forms as the program hands them to the view page: built by the
+// first report (their pictures read then), not while the program starts.
+class TLazyMeasurementReportForms final : public TMeasurementReports {
+public:
+    QStringList ReportFiles(const TSPTankItem& item, const TQRItemInfo& info,
+                            int pdfFlag) const override;
+    bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) override;
+    void EndBatch() override;
+    // The forms, built when first asked for.
+    TMeasurementReportForms& Forms() const;
+    bool Built() const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::unique_ptr<TMeasurementReportForms> forms_;
 };

@@ -1,11 +1,6 @@
 #include "reports/report_page_draw.h"
 
-#include <QChart>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
-#include <QLineSeries>
 #include <QPainter>
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +9,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
+#include "draw/spectrum_chart.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
 #include "reports/report_texts.h"
@@ -157,65 +153,6 @@ void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRIt
 
 namespace {
 
-// The chart of the points (wavelength, value), the area under each step in
-// the colour of colourNm[i], 20 % transparent; x from x0 to x1 nm.
-QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>& colourNm,
-                    double x0, double x1, QSize size, bool normalised) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    double top = 0;
-    for (const QPointF& q : points) top = std::max(top, q.y());
-    QChart chart;
-    chart.legend()->hide();
-    chart.setBackgroundBrush(Qt::white);
-    chart.setBackgroundRoundness(0);
-    if (!normalised) {
-        chart.setTitle(QStringLiteral("mWm-2"));
-        chart.setTitleFont(ReportFont(QStringLiteral("Calibri"), 11));
-        // A low chart gives its margins to the plot, so that the axis title
-        // keeps its place.
-        if (size.height() < 300) {
-            chart.setMargins(QMargins(4, 0, 12, 0));
-            chart.layout()->setContentsMargins(0, 0, 0, 0);
-        }
-    }
-    auto* line = new QLineSeries;
-    line->setPen(Qt::NoPen);
-    for (const QPointF& q : points) line->append(q);
-    chart.addSeries(line);
-    auto* x = new QValueAxis;
-    auto* y = new QValueAxis;
-    if (!normalised) x->setTitleText(QStringLiteral("wavelength(nm)"));
-    x->setLabelFormat(QStringLiteral("%d"));
-    x->setRange(x0, x1);
-    // A tick every 20 nm on a wide chart, every 50 nm on a narrow one.
-    const double tickNm = size.width() >= 1000 ? 20.0 : 50.0;
-    x->setTickCount(std::clamp(static_cast<int>((x1 - x0) / tickNm) + 1, 2, 41));
-    y->setRange(0, normalised ? 1.0 : top > 0 ? top * 1.05 : 1.0);
-    if (normalised) y->setTickCount(11);
-    y->setLabelFormat(QStringLiteral("%.3g"));
-    x->setTitleFont(ReportFont(QStringLiteral("Calibri"), 10));
-    RenderReportChart(chart, line, x, y, QColor(220, 220, 220), image,
-                      normalised ? Qt::white : Qt::black);
-    QPainter p(&image);
-    // The area, one column per step in the colour of its wavelength.
-    const QRectF plot = chart.plotArea();
-    p.setClipRect(plot);
-    p.setPen(Qt::NoPen);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QPointF base0 = chart.mapToPosition(QPointF(0, 0), line);
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        const QPointF a = chart.mapToPosition(points[i], line);
-        const QPointF b = chart.mapToPosition(points[i + 1], line);
-        QColor c = colourOf(colourNm[i]);
-        c.setAlphaF(0.8);
-        p.setBrush(c);
-        const QPointF poly[4] = {QPointF(a.x(), base0.y()), a, b, QPointF(b.x(), base0.y())};
-        p.drawPolygon(poly, 4);
-    }
-    return image;
-}
-
 // Whole nanometres from the spectrum's start to its end (cut toward zero),
 // never more than it holds; 0 for a spectrum without width.
 int spectrumSteps(const TSpectrum* s) {
@@ -225,52 +162,70 @@ int spectrumSteps(const TSpectrum* s) {
         std::min<double>(s->EndNm - s->StartNm, std::min(s->Count, kSpectrumCapacity)));
 }
 
-QImage drawSpectrum(const TMeasureResult& result, QSize size, bool normalised) {
-    const TSpectrum* s = result.Spectrum;
-    const int n = spectrumSteps(s);
-    const double peak = normalised ? 1.0 : std::isfinite(result.PeakValue) ? result.PeakValue : 0.0;
-    std::vector<QPointF> points;
-    std::vector<float> colourNm;
-    points.reserve(static_cast<size_t>(n));
-    colourNm.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
+// count points of value i times peak at start + i + shift nm, coloured by
+// start + i; the axis from the first to the last point.
+TSpectrumChart spectrumChart(const TSpectrum* s, int count, double shift, double peak,
+                             double width) {
+    TSpectrumChart chart;
+    if (!std::isfinite(peak)) peak = 0;
+    chart.Curve.Points.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
         const double y = s->Values[i] * peak;
-        points.emplace_back(s->StartNm + i + 1, std::isfinite(y) ? y : 0.0);
-        colourNm.push_back(static_cast<float>(s->StartNm + i));
+        chart.Curve.Points.emplace_back(s->StartNm + i + shift, std::isfinite(y) ? y : 0.0);
+        chart.Curve.ColourNm.push_back(static_cast<float>(s->StartNm + i));
     }
-    const double x0 = n > 0 ? s->StartNm : 380;
-    const double x1 = n > 0 ? s->StartNm + n : 780;
-    return drawSpectrum(points, colourNm, x0, x1, size, normalised);
+    chart.X0 = count > 0 ? s->StartNm : 380;
+    chart.X1 = count > 1 ? s->StartNm + count - 1 + shift : 780;
+    // A label every 20 nm on a wide chart, every 50 nm on a narrow one.
+    chart.TickNm = width >= 1000 ? 20.0 : 50.0;
+    return chart;
+}
+
+QImage spectrumPicture(const TSpectrumChart& chart, QSize size, bool whiteLabels) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    DrawSpectrumChart(p, QRectF(QPointF(0, 0), size), chart, ReportSpectrumStyle(whiteLabels));
+    return image;
 }
 
 }  // namespace
 
-QImage DrawReportSpectrum(const TMeasureResult& result, QSize size) {
-    return drawSpectrum(result, size, false);
+TChartStyle ReportSpectrumStyle(bool whiteLabels) {
+    TChartStyle style;
+    style.Grid = QColor(220, 220, 220);
+    style.Labels = whiteLabels ? QColor(Qt::white) : QColor(Qt::black);
+    style.Font = ReportFont(QStringLiteral("Calibri"), 9);
+    style.TitleFont = ReportFont(QStringLiteral("Calibri"), 10);
+    return style;
+}
+
+TSpectrumChart ReportSpectrumChart(const TMeasureResult& result, double width) {
+    const TSpectrum* s = result.Spectrum;
+    TSpectrumChart chart = spectrumChart(s, spectrumSteps(s), 1, result.PeakValue, width);
+    chart.Title = QStringLiteral("mWm-2");
+    chart.BottomTitle = QStringLiteral("wavelength(nm)");
+    return chart;
 }
 
 QImage DrawNormalisedSpectrum(const TMeasureResult& result, QSize size) {
-    return drawSpectrum(result, size, true);
+    const TSpectrum* s = result.Spectrum;
+    TSpectrumChart chart = spectrumChart(s, spectrumSteps(s), 1, 1.0, size.width());
+    chart.Top = 1;
+    return spectrumPicture(chart, size, true);
 }
 
 QImage DrawSpectrumFromStart(const TSpectrum& spectrum, float peakValue, QSize size) {
-    const TSpectrum* s = &spectrum;
-    const int steps = spectrumSteps(s);
+    const int steps = spectrumSteps(&spectrum);
     // n + 1 points, never more than the spectrum holds.
-    const int count = steps > 0 ? std::min(steps + 1, std::min(s->Count, kSpectrumCapacity)) : 0;
-    const double peak = std::isfinite(peakValue) ? peakValue : 0.0;
-    std::vector<QPointF> points;
-    std::vector<float> colourNm;
-    points.reserve(static_cast<size_t>(count));
-    colourNm.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const double y = s->Values[i] * peak;
-        points.emplace_back(s->StartNm + i, std::isfinite(y) ? y : 0.0);
-        colourNm.push_back(static_cast<float>(s->StartNm + i));
-    }
-    const double x0 = count > 0 ? s->StartNm : 380;
-    const double x1 = count > 1 ? s->StartNm + count - 1 : 780;
-    return drawSpectrum(points, colourNm, x0, x1, size, false);
+    const int count =
+        steps > 0 ? std::min(steps + 1, std::min(spectrum.Count, kSpectrumCapacity)) : 0;
+    TSpectrumChart chart = spectrumChart(&spectrum, count, 0, peakValue, size.width());
+    chart.Title = QStringLiteral("mWm-2");
+    chart.BottomTitle = QStringLiteral("wavelength(nm)");
+    return spectrumPicture(chart, size, false);
 }
 
 void AddInformationLabels(TReportLabels& labels) {
@@ -304,30 +259,4 @@ void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char sep,
         values[k] =
             QString::fromStdString(s) + QuantityReportUnit(info.BasicNames[k], item.UnitFlag);
     }
-}
-
-void RenderReportChart(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
-                       const QColor& grid, QImage& image, const QColor& labels) {
-    for (QAbstractAxis* a : {x, y}) {
-        a->setLabelsFont(ReportFont(QStringLiteral("Calibri"), 9));
-        a->setLabelsColor(labels);
-        a->setGridLineColor(grid);
-        // A report shows its numbers whole, never cut to "...".
-        a->setTruncateLabels(false);
-    }
-    chart.addAxis(x, Qt::AlignBottom);
-    chart.addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    const QSize size = image.size();
-    QGraphicsScene scene;
-    scene.addItem(&chart);
-    chart.resize(size);
-    scene.setSceneRect(QRectF(QPointF(0, 0), size));
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
-    }
-    scene.removeItem(&chart);
 }

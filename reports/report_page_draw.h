@@ -12,10 +12,8 @@
 #include <array>
 #include <vector>
 
-class QAbstractAxis;
-class QAbstractSeries;
-class QChart;
-class QColor;
+#include "draw/spectrum_chart.h"
+
 class QPainter;
 class TReportLabels;
 struct TFeatureField;
@@ -65,16 +63,22 @@ void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRIt
 void FillInformation(TReportLabels& labels, const QString& model, const char* idText,
                      const QString& time, const TQRItemInfo& info);
 
-// The spectrum chart: n = trunc(end - start) points at start + i + 1 nm of
-// value i times the peak value, each coloured by WavelengthToColor(start + i),
-// 20 % transparent; title "mWm-2", bottom axis "wavelength(nm)".
-QImage DrawReportSpectrum(const TMeasureResult& result, QSize size);
+// The spectrum charts of the reports (DrawSpectrumChart). The measurement
+// report's: n = trunc(end - start) points at start + i + 1 nm of value i
+// times the peak value, each coloured by WavelengthToColor(start + i); title
+// "mWm-2", bottom axis "wavelength(nm)"; a wavelength label every 20 nm on a
+// chart at least 1000 wide, else every 50 nm.
+TSpectrumChart ReportSpectrumChart(const TMeasureResult& result, double width);
+// The report charts' look: white, light grey grid, Calibri labels (white
+// ones where the page prints its own).
+TChartStyle ReportSpectrumStyle(bool whiteLabels = false);
 // The same chart with the normalised values on a fixed axis of 0 to 1,
-// without titles and with white axis labels (the page prints its own).
+// without titles and with white axis labels, as a picture.
 QImage DrawNormalisedSpectrum(const TMeasureResult& result, QSize size);
-// The absolute chart of a spectrum from its start: trunc(end - start) + 1
-// points at start + i nm (never more than it holds) of value i times the
-// peak value, each coloured by WavelengthToColor(start + i).
+// The absolute chart of a spectrum from its start, titled as the measurement
+// report's, as a picture:
+// trunc(end - start) + 1 points at start + i nm (never more than it holds) of
+// value i times the peak value, each coloured by WavelengthToColor(start + i).
 QImage DrawSpectrumFromStart(const TSpectrum& spectrum, float peakValue, QSize size);
 
 // The labels both pages have: title, information box, footer.
@@ -84,9 +88,3 @@ void AddInformationLabels(TReportLabels& labels);
 // text and report unit.
 void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char decimalSeparator,
                   std::array<QString, 5>& names, std::array<QString, 5>& values);
-
-// Gives a report chart its two axes (bottom, left; Calibri labels and grid
-// lines in the given colours), attaches the series and draws the chart
-// into the image. The chart keeps its geometry, so mapToPosition works after.
-void RenderReportChart(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y,
-                       const QColor& grid, QImage& image, const QColor& labels);

@@ -215,6 +215,17 @@ char DecimalSeparatorOf(const QLocale& locale) {
     return '.';
 }
 
+char GroupSeparatorOf(const QLocale& locale) {
+    const char decimal = DecimalSeparatorOf(locale);
+    const QString s = locale.groupSeparator();
+    if (s.size() == 1) {
+        const char16_t c = s.at(0).unicode();
+        if (c < 0x80 && c != static_cast<unsigned char>(decimal)) return static_cast<char>(c);
+        if (c == 0xA0 || c == 0x202F || c == 0x2009) return ' ';
+    }
+    return decimal == ',' ? '.' : ',';
+}
+
 std::string& GroupedFormatPattern(std::string& out, float value) {
     const float a = std::fabs(value);
     if (a < 1.0f)

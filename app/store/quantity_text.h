@@ -23,6 +23,11 @@ struct TLogTankItem;
 // The decimal separator of a locale, as the formatters take it ('.' or ',';
 // any separator that is not a single 8-bit character falls back to '.').
 char DecimalSeparatorOf(const QLocale& locale);
+// The digit-group separator of a locale as the formatters take it: its own
+// when that is one 8-bit character other than the decimal separator, a
+// blank for a wide space (as in French), else ',' or '.' (whichever is not
+// the decimal separator).
+char GroupSeparatorOf(const QLocale& locale);
 
 // The number pattern itself (not a formatted value) by the magnitude:
 // "#,##0.####" below 1, "#,##0.###" below 10, "#,##0.##" below 100,

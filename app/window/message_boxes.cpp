@@ -4,13 +4,16 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSet>
 #include <QSpacerItem>
+#include <QSplitter>
 #include <QStyle>
+#include <QTreeView>
 #include <memory>
 
 #include "app/settings/app_log.h"
@@ -94,26 +97,51 @@ public:
 QtMessageBoxes gQtBoxes;
 TMessageBoxes* gBoxes = nullptr;  // window thread only
 
+// Qt's file dialog, large enough that its side bar and its columns show
+// their texts whole in longer languages: the size, type and date columns
+// take the width of their texts once a folder has been read. The chosen
+// files; none when cancelled.
+QStringList runFileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
+                          const QString& folder, const QString& filter,
+                          QFileDialog::Options options) {
+    QFileDialog dialog(QApplication::activeWindow(), QString(), folder, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(fileMode);
+    dialog.setOptions(options);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(kFileDialogWidth, kFileDialogHeight)));
+    if (auto* splitter = dialog.findChild<QSplitter*>())
+        splitter->setSizes({kFileDialogSideBar, dialog.width() - kFileDialogSideBar});
+    auto* view = dialog.findChild<QTreeView*>();
+    auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+    if (model)
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+            for (int column = 1; column < view->model()->columnCount(); ++column)
+                view->resizeColumnToContents(column);
+        });
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
 // The dialogs keep the folder of the last chosen file; the program's working
 // folder is never changed.
 class QtFileDialogs final : public TFileDialogs {
 public:
     QString OpenFile(const QString& filter) override {
-        return remember(QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                     lastFolder_, QtFileFilter(filter), nullptr,
-                                                     kOptions));
+        const QStringList paths = runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                                                lastFolder_, QtFileFilter(filter), kOptions);
+        return remember(paths.value(0));
     }
     QStringList OpenFiles(const QString& filter) override {
-        const QStringList paths =
-            QFileDialog::getOpenFileNames(QApplication::activeWindow(), QString(), lastFolder_,
-                                          QtFileFilter(filter), nullptr, kOptions);
+        const QStringList paths = runFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFiles,
+                                                lastFolder_, QtFileFilter(filter), kOptions);
         if (!paths.isEmpty()) remember(paths.front());
         return paths;
     }
     QString SaveFile(const QString& filter) override {
-        return remember(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                                     lastFolder_, QtFileFilter(filter), nullptr,
-                                                     kOptions | QFileDialog::DontConfirmOverwrite));
+        const QStringList paths =
+            runFileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, lastFolder_,
+                          QtFileFilter(filter), kOptions | QFileDialog::DontConfirmOverwrite);
+        return remember(paths.value(0));
     }
 
 private:

@@ -86,6 +86,11 @@ public:
     virtual QString SaveFile(const QString& filter) = 0;
 };
 
+// The least size of Qt's file dialogs and the width of their side bar.
+constexpr int kFileDialogWidth = 860;
+constexpr int kFileDialogHeight = 500;
+constexpr int kFileDialogSideBar = 170;
+
 // The installed file dialogs (Qt's until something else is installed).
 TFileDialogs& FileDialogs();
 // Installs file dialogs (not owned); null restores Qt's.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <mutex>
 
 #include "app/settings/app_log.h"
 
@@ -118,4 +119,41 @@ QImage LoadPictureFile(const QString& path) {
     if (image.isNull())
         LogWarning("pictures", QStringLiteral("picture cannot be read: %1").arg(path));
     return image;
+}
+
+namespace {
+std::mutex gDecodingMutex;
+TPictureDecoding* gDecoding = nullptr;
+}  // namespace
+
+TPictureDecoding::TPictureDecoding(const QStringList& paths) {
+    for (const QString& path : paths)
+        if (!pending_.count(path))
+            pending_.emplace(path, std::async(std::launch::async, [path] { return QImage(path); }));
+    const std::lock_guard lock(gDecodingMutex);
+    if (!gDecoding) gDecoding = this;
+}
+
+TPictureDecoding::~TPictureDecoding() {
+    {
+        const std::lock_guard lock(gDecodingMutex);
+        if (gDecoding == this) gDecoding = nullptr;
+    }
+    for (auto& [path, picture] : pending_)
+        if (picture.valid()) picture.wait();
+}
+
+QImage TakePicture(const QString& path) {
+    std::future<QImage> picture;
+    {
+        const std::lock_guard lock(gDecodingMutex);
+        if (gDecoding) {
+            const auto found = gDecoding->pending_.find(path);
+            if (found != gDecoding->pending_.end()) {
+                picture = std::move(found->second);
+                gDecoding->pending_.erase(found);
+            }
+        }
+    }
+    return picture.valid() ? picture.get() : QImage(path);
 }

@@ -4,6 +4,9 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <future>
+#include <map>
 
 // The start picture (size of the splash window's client area).
 QImage DrawStartPicture(int width, int height);
@@ -14,3 +17,22 @@ QImage DrawTabImage(int index);
 QString TabImageName(int index);
 // A picture file when it exists and loads; a null image otherwise (logged).
 QImage LoadPictureFile(const QString& path);
+
+// Picture files the window needs while it is built, decoded on worker threads
+// meanwhile; TakePicture hands each one over. Threads not taken from are
+// joined when the object goes. One at a time.
+class TPictureDecoding {
+public:
+    explicit TPictureDecoding(const QStringList& paths);
+    ~TPictureDecoding();
+    TPictureDecoding(const TPictureDecoding&) = delete;
+    TPictureDecoding& operator=(const TPictureDecoding&) = delete;
+
+private:
+    friend QImage TakePicture(const QString& path);
+    std::map<QString, std::future<QImage>> pending_;
+};
+// The picture of a file as QImage(path) reads it: the one decoded ahead by
+// TPictureDecoding when it was started there and not taken yet (waiting for
+// it), else read now.
+QImage TakePicture(const QString& path);

@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
     const QDir dir(images);
     bool ok = save(DrawCieBackground(kCieKind1931, kDiagramSide), dir.filePath("cie1931.jpg"));
     ok &= save(DrawCieBackground(kCieKind1976, kDiagramSide), dir.filePath("cie1976.jpg"));
-    ok &= save(DrawRadarBackground(kRadarSide), dir.filePath("radar_cri.jpg"));
     ok &= save(boxPicture(970, 255), dir.filePath("box_information.jpg"));
     ok &= save(boxPicture(469, 255), dir.filePath("box_basic.jpg"));
     ok &= save(boxPicture(1465, 330), dir.filePath("box_feature.jpg"));

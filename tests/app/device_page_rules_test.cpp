@@ -8,6 +8,9 @@
 
 #include "app/gui_fixture.h"
 #include "app/instruments/instrument_library.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/shown_whole.h"
 #include "app/window/dark_dialog.h"
 #include "app/window/system_info.h"
 #include "app/window/tab_layout.h"
@@ -249,4 +252,23 @@ TEST(DarkDialog, LabelSequence) {
     dark.SetDispMode(true);
     EXPECT_EQ(dark.slbCaption->text(), QStringLiteral("<M_DARK_DARK_SUCCESS>"));
     dark.hide();
+}
+
+// Each of its texts is shown whole in every language of the shipped file.
+TEST(DarkDialog, TextsShownWholeInEveryLanguage) {
+    EnsureApplication();
+    const IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    for (const QString& code : LanguageCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        TfmDark dark([&](const QString& key) { return LanguageMessage(&lang, key, code); });
+        dark.show();
+        QApplication::processEvents();
+        EXPECT_EQ(TextsNotShownWhole(dark), QStringList()) << "in process";
+        for (const bool success : {false, true}) {
+            dark.SetDispMode(success);
+            QApplication::processEvents();
+            EXPECT_EQ(TextsNotShownWhole(dark), QStringList()) << "success " << success;
+        }
+        dark.sbtnCommit->click();
+    }
 }

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 
 #include "app/gui_fixture.h"
+#include "app/settings/qt_translations.h"
 
 namespace {
 
@@ -166,6 +171,67 @@ TEST(QtFileDialogs, SaveTakesAnExistingFileWithoutAskingAndCancelAnswersNothing)
     EXPECT_TRUE(FileDialogs().OpenFiles(QString()).isEmpty());
     rejectNext();
     EXPECT_FALSE(ColorDialog().ChooseColor(Qt::red).has_value());
+}
+
+// Qt's file dialog in German and Japanese shows its side bar and the size,
+// type and date of each entry whole.
+TEST(QtFileDialogs, EntriesAndSideBarAreShownWholeInLongerLanguages) {
+    EnsureApplication();
+    SetFileDialogs(nullptr);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Messungen"));
+    TAppFolders::WriteFile(dir.path() + QStringLiteral("/lamp.txt"), "1");
+    // The dialog opens in the folder of the last chosen file.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(dir.path() + QStringLiteral("/lamp.txt"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_FALSE(FileDialogs().OpenFile(QString()).isEmpty());
+    for (const char* code : {"DEU", "JPN"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(InstallQtTranslations(QLatin1String(code)));
+        QStringList cut;
+        QSize size;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            size = dialog->size();
+            auto* view = dialog->findChild<QTreeView*>();
+            ASSERT_NE(view, nullptr);
+            // Until the folder has been read and its columns fitted.
+            for (int i = 0; i < 200 && view->model()->rowCount(view->rootIndex()) < 2; ++i) {
+                QThread::msleep(10);
+                QApplication::processEvents();
+            }
+            QApplication::processEvents();
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                for (int column = 1; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column, view->rootIndex());
+                    const QString text = index.data().toString();
+                    // An item's text has a margin of 3 px on either side.
+                    if (view->fontMetrics().horizontalAdvance(text) + 6 > view->columnWidth(column))
+                        cut << text;
+                }
+            }
+            auto* side = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+            ASSERT_NE(side, nullptr);
+            for (int row = 0; row < side->model()->rowCount(); ++row) {
+                const QString text = side->model()->index(row, 0).data().toString();
+                if (side->fontMetrics().horizontalAdvance(text) + side->iconSize().width() >
+                    side->viewport()->width())
+                    cut << text;
+            }
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        EXPECT_TRUE(FileDialogs().SaveFile(QString()).isEmpty());
+        EXPECT_GE(size.width(), kFileDialogWidth);
+        EXPECT_GE(size.height(), kFileDialogHeight);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+    }
+    InstallQtTranslations(QStringLiteral("ENG"));
 }
 
 // The recorders answer each service without a modal loop; the capture beep is

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 
 // The tab pictures keep their file names, but what a drawn one shows follows
 // the tab that shows it: the view tab's picture is not the checker's tick and
@@ -14,4 +15,24 @@ TEST(TabPictures, EachTabShowsItsOwnSubject) {
     EXPECT_NE(DrawTabImage(8), DrawTabImage(9));  // log / binning, highlighted
     EXPECT_NE(DrawTabImage(1), DrawTabImage(7));  // the view tab before and after entry
     EXPECT_TRUE(DrawTabImage(20).isNull() || DrawTabImage(20).pixel(48, 48) == 0u);
+}
+
+// A picture decoded ahead is handed over once, with the pixels a direct read
+// gives; a second take, or a file not decoded ahead, is read on the spot.
+TEST(PictureDecoding, HandsOverWhatADirectReadGives) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+    ASSERT_TRUE(DrawTabImage(1).save(a));
+    ASSERT_TRUE(DrawTabImage(4).save(b));
+    {
+        const TPictureDecoding decoding({a, dir.filePath("missing.png")});
+        EXPECT_EQ(TakePicture(a), QImage(a));
+        EXPECT_EQ(TakePicture(a), QImage(a));
+        EXPECT_EQ(TakePicture(b), QImage(b));
+        EXPECT_TRUE(TakePicture(dir.filePath("missing.png")).isNull());
+    }
+    // Gone: every read is direct.
+    EXPECT_EQ(TakePicture(b), QImage(b));
+    // One not taken from is joined when it goes.
+    { const TPictureDecoding untouched({a, b}); }
 }

@@ -277,6 +277,12 @@ TEST(QuantityText, DecimalSeparatorIsTheCallers) {
     EXPECT_EQ(valueText("CCT", items.tank, ','), "5234");
     EXPECT_EQ(DecimalSeparatorOf(QLocale(QLocale::German)), ',');
     EXPECT_EQ(DecimalSeparatorOf(QLocale::c()), '.');
+    // Digit groups: the locale's own, a blank for a wide space, else the
+    // separator that is not the decimal one.
+    EXPECT_EQ(GroupSeparatorOf(QLocale::c()), ',');
+    EXPECT_EQ(GroupSeparatorOf(QLocale(QLocale::German)), '.');
+    EXPECT_EQ(GroupSeparatorOf(QLocale(QLocale::French)), ' ');
+    EXPECT_EQ(GroupSeparatorOf(QLocale(QLocale::German, QLocale::Switzerland)), ',');
 }
 
 TEST(QuantityText, ReportUnitOfMelFollowsTheLuminanceFlag) {

@@ -17,6 +17,7 @@
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "app/shown_whole.h"
 #include "app/window/language_rules.h"
 #include "binning/bin_editor_rules.h"
 #include "binning/editor_fixture.h"
@@ -620,3 +621,25 @@ TEST_F(BinEditor, BothPanelsAsAPersonSeesThem) {
 }
 
 }  // namespace
+
+// Both panels of the editor show their texts whole in every language of
+// the shipped language file.
+TEST(BinEditorTexts, ShownWholeInEveryLanguage) {
+    EnsureEditorApplication();
+    const IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    for (const QString& code : LanguageCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        TBinEdt editor(
+            nullptr, [&](const QString& key) { return LanguageMessage(&lang, key, code); }, &lang);
+        editor.SetLanguage(code);
+        for (const bool ellipses : {false, true}) {
+            editor.ShowPanel(ellipses);
+            editor.show();
+            QApplication::processEvents();
+            const QStringList faults = TextsNotShownWhole(editor);
+            EXPECT_TRUE(faults.isEmpty())
+                << "ellipses " << ellipses << ": " << faults.join("; ").toStdString();
+            editor.hide();
+        }
+    }
+}

@@ -33,6 +33,10 @@
 
 namespace {
 
+// A small .xlsx whose decoded text passes the workbook import's limit.
+const QString kTooLargeWorkbook =
+    QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/workbooks/too_large.xlsx");
+
 // Clicks Capture and serves the window's events until the capture's result
 // is shown (a refused capture ends at once).
 void Capture(TframeBin& page) {
@@ -284,6 +288,12 @@ TEST_F(BinPage, MeasurementFileLoadsWithoutAnInstrumentAndNeverBeeps) {
     page->miBinLoadMKClick();
     EXPECT_EQ(services.Boxes.Shown, QStringList{"M_WARNING: M_LOG_LOAD_WRONG_FILE"});
     EXPECT_EQ(pointNames(page->Diagram1931()), path);
+    // A workbook whose text passes the import's limit says so.
+    services.Boxes.Shown.clear();
+    services.Files.NextOpen = kTooLargeWorkbook;
+    page->miBinLoadMKClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_WARNING: M_WORKBOOK_TOO_LARGE"});
+    EXPECT_EQ(pointNames(page->Diagram1931()), path);
 }
 
 TEST(BinPageRules, SavedNames) {
@@ -342,6 +352,11 @@ TEST_F(BinPage, TablesWithCctTitlesReloadAndGarbageIsRefused) {
         EXPECT_EQ(page->Editor().Bins().size(), 1u);
         EXPECT_FALSE(QFile::exists(config.filePath(QStringLiteral("filetmp.xls"))));
     }
+    // A workbook whose text passes the import's limit says so.
+    services.Boxes.Shown.clear();
+    EXPECT_EQ(loadTable(kTooLargeWorkbook), "CCT range");
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_WORKBOOK_TOO_LARGE"});
+    EXPECT_EQ(page->Editor().Bins().size(), 1u);
 }
 
 TEST_F(BinPage, SavingTheTable) {

@@ -562,9 +562,8 @@ TEST_F(CheckerTest, SaturatedCaptureWarnsAfterTheVerdict) {
     SetMessageBoxes(&boxes);
     Capture(p);
     SetMessageBoxes(&services.Boxes);
-    ASSERT_EQ(boxes.Shown,
-              QStringList{Text("M_WARNING") + ": " + QString::fromLatin1(device->Serial) +
-                          " is over exporsure."});
+    ASSERT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " +
+                                       QString::fromLatin1(device->Serial) + " is overexposed."});
     EXPECT_EQ(boxes.BannerThen,
               QStringList{"F A I L"});  // the defaults 0..1 fail the lamp's values
     EXPECT_EQ(services.Sounds.Beeps.size(), 3);

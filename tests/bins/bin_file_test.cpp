@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,8 @@ TEST(BinFile, WriterCutsAndRounds) {
     t.Ellipses.push_back(makeEllipse("3000", 0.43724f, 0.40449f, 0.0094f, 0.004f, 53.125f));
     const std::string text = format(t, ',');
     EXPECT_EQ(text.substr(0, 36), std::string(34, 'T') + "\r\n");
-    EXPECT_NE(text.find("A.B\t\r\n-0.1234\t0.1234\r\n"), std::string::npos);
+    // Numbers take a point; a name keeps its comma.
+    EXPECT_NE(text.find("A,B\t\r\n-0.1234\t0.1234\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\n" + std::string(32, 'n') + "\t\r\n0.0000\t0.0000\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("\r\n3000\t0.437\t0.404\t0.00940\t0.00400\t53.13\r\n"), std::string::npos);
@@ -101,7 +103,7 @@ TEST(BinFile, WriterCutsAndRounds) {
     ASSERT_TRUE(parse(text, read));
     EXPECT_EQ(read.Title, std::string(34, 'T'));
     ASSERT_EQ(read.Bins.size(), 2u);
-    EXPECT_EQ(BinName(read.Bins[0].Name), "A.B");
+    EXPECT_EQ(BinName(read.Bins[0].Name), "A,B");
     // A negative corner reads back whole: its '-' is not cut as a foreign character.
     EXPECT_EQ(read.Bins[0].P[0].X, cellValue("-0.1234"));
     EXPECT_EQ(read.Bins[0].P[0].Y, cellValue("0.1234"));
@@ -147,6 +149,67 @@ TEST(BinFile, NamesThatEndedTheBinsReadBackWithTheBinsAfterThem) {
               "3000\t0.437\t0.404\t0.0094\t0.004\t53.1\r\n",
           back);
     EXPECT_EQ(back.Bins.size(), 1u);
+    EXPECT_EQ(back.Ellipses.size(), 1u);
+}
+
+// Every name reads back as written, with every bin after it, whatever its
+// bytes: names whose first bytes pass the reader's separator test (five
+// bytes summing to 45, as five TABs do), blank and empty names, names like
+// the ellipse header, commas, bytes that are no UTF-8. Only a TAB or line
+// end becomes a blank.
+TEST(BinFile, AwkwardNamesReadBackWithTheBinsAfterThem) {
+    const std::array<float, 8> c = {0.40f, 0.39f, 0.42f, 0.395f, 0.415f, 0.41f, 0.395f, 0.405f};
+    const struct {
+        const char* name;
+        const char* read;
+    } names[] = {
+        {"\xC3\xA9"
+         "AA?",
+         "\xC3\xA9"
+         "AA?"},  // -61 - 87 + 65 + 65 + 63 = 45
+        {"\x0B\x0B\x0B\x0B\x01", "\x0B\x0B\x0B\x0B\x01"},
+        {"\xDD", "\xDD"},  // -35 + TAB, CR, LF and the corner line's '0': 45
+        {"\t\t\t\t\t", "     "},
+        {"-", "-"},
+        {" ", " "},
+        {"   ", "   "},
+        {"", ""},
+        {"CCT", "CCT"},
+        {"CCT\tPoint(cx)", "CCT Point(cx)"},
+        {"A,B", "A,B"},
+        {"0.5", "0.5"},
+        {"1\r\n2", "1  2"},
+        {"\x80\x81\xFE\xFF", "\x80\x81\xFE\xFF"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(testing::PrintToString(std::string(n.name)));
+        for (const bool first : {true, false}) {
+            BinTable t = demoTable();
+            t.Title = "T\r\nitle";
+            t.Bins.clear();
+            if (!first) t.Bins.push_back(makeQuad("A", c));
+            t.Bins.push_back(makeQuad(n.name, c));
+            t.Bins.push_back(makeQuad("Z", c));
+            t.Ellipses.push_back(makeEllipse(n.name, 0.43f, 0.40f, 0.01f, 0.004f, 12.5f));
+            BinTable back;
+            ASSERT_TRUE(parse(format(t, ','), back));
+            EXPECT_EQ(back.Title, "T  itle");
+            ASSERT_EQ(back.Bins.size(), t.Bins.size());
+            EXPECT_EQ(BinName(back.Bins[first ? 0 : 1].Name), n.read);
+            EXPECT_EQ(BinName(back.Bins.back().Name), "Z");
+            EXPECT_EQ(back.Bins[first ? 0 : 1].P[3].Y, cellValue("0.4050"));
+            ASSERT_EQ(back.Ellipses.size(), 2u);
+            EXPECT_EQ(BinName(back.Ellipses[1].Name), n.read);
+            EXPECT_EQ(back.Ellipses[1].Angle, cellValue("12.50"));
+        }
+    }
+    // A table without bins still reads as one: its separator line follows
+    // the title.
+    BinTable t = demoTable();
+    t.Bins.clear();
+    BinTable back;
+    ASSERT_TRUE(parse(format(t), back));
+    EXPECT_TRUE(back.Bins.empty());
     EXPECT_EQ(back.Ellipses.size(), 1u);
 }
 

@@ -113,6 +113,43 @@ TEST(NumberFormat, NonFiniteValues) {
     }
 }
 
+// Display patterns: digit groups, decimals always shown ('0') and shown
+// unless trailing zeros ('#'), half away from zero.
+TEST(NumberFormat, Patterns) {
+    const struct {
+        float value;
+        const char* pattern;
+        char decimal, group;
+        const char* text;
+    } cases[] = {
+        {1234.5678f, "#,##0.#", '.', ',', "1,234.6"},
+        {1234.5678f, "#,##0.#", ',', '.', "1.234,6"},
+        {1234.5678f, "#,##0.#", ',', ' ', "1 234,6"},
+        {1234.5678f, "#,##0.#", '.', 0, "1234.6"},
+        {-1234567.0f, "#,##0.#", '.', ',', "-1,234,567"},
+        {999.96f, "#,##0.#", '.', ',', "1,000"},
+        {100.0f, "#,##0.#", '.', ',', "100"},
+        {123.0f, "#,##0.#", '.', ',', "123"},
+        {0.12345f, "#,##0.####", '.', ',', "0.1235"},
+        {0.5f, "#,##0.####", '.', ',', "0.5"},
+        {-0.00001f, "#,##0.####", '.', ',', "0"},
+        {5.0f, "#,##0.###", '.', ',', "5"},
+        {-5.25f, "#,##0.###", '.', ',', "-5.25"},
+        {99.999f, "#,##0.##", '.', ',', "100"},
+        {12.3f, "0.00", '.', ',', "12.30"},
+        {12.0f, "0.0#", '.', ',', "12.0"},
+        {1.0e9f, "#,##0", '.', ',', "1,000,000,000"},
+        {std::numeric_limits<float>::quiet_NaN(), "#,##0.#", '.', ',', "NAN"},
+        {-std::numeric_limits<float>::infinity(), "#,##0.#", '.', ',', "-INF"},
+    };
+    std::string out = "old";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.text);
+        EXPECT_EQ(&FormatPattern(out, c.value, c.pattern, c.decimal, c.group), &out);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
 TEST(NumberFormat, Integers) {
     std::string out;
     EXPECT_EQ(FormatInteger(out, 0), "0");

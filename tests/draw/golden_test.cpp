@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,28 +26,30 @@
 #include "colour/records.h"
 #include "draw/bar_chart.h"
 #include "draw/cri_radar.h"
+#include "draw/draw_support.h"
+#include "draw/gai_diagram.h"
 #include "draw/rf_rg_plot.h"
+#include "draw/tm30_vector.h"
 #include "draw/trend_chart.h"
 #include "log/log_report.h"
+#include "pages/chart_views.h"
 #include "pages/cri_radar.h"
 #include "pages/cri_rules.h"
+#include "pages/frm_cri.h"
 #include "pages/omlex_cie.h"
+#include "pages/omlex_sptm.h"
 #include "pages/tm30_page_rules.h"
 #include "pages/tm30_report.h"
+#include "pages/tm30_vector.h"
 #include "pages/tm30_vector_panel.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
 #include "reports/ppfd_report.h"
 #include "reports/report_forms.h"
+#include "reports/report_page_draw.h"
+#include "support/f2_measurement.h"
 
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_draw";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
 
 enum class TVariant { Measured, Missing, NotANumber };
 
@@ -137,24 +140,12 @@ struct TItemDeleter {
 using ItemPtr = std::unique_ptr<TSPTankItem, TItemDeleter>;
 
 ItemPtr Measurement(TVariant variant, const char16_t* model = u"KX-2760") {
-    ItemPtr item(NewTankItem());
-    std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/CIE_F2.tsv");
-    std::string header;
-    std::getline(in, header);
-    TSpectrum& s = *item->Result->Spectrum;
-    float w, v;
-    int n = 0;
-    while (in >> w >> v && n < kSpectrumCapacity) {
-        if (n == 0) s.StartNm = w;
-        s.EndNm = w;
-        s.Values[n++] = v;
+    ItemPtr item(F2MeasuredItem());
+    if (!item) {
+        ADD_FAILURE() << "test spectrum missing";
+        item.reset(NewTankItem());
     }
-    s.Count = n;
-    s.Scale = 1;
-    EXPECT_GT(n, 100) << "test spectrum missing";
-    SpcComputeAll(item->Result);
     CopyToField(item->Model, model);
-    CopyToField(item->Time, u"2024/05/06_07:08:09");
     std::strcpy(item->Result->IdText, "A1232");
     if (variant == TVariant::Missing) Spoil(*item->Result, -999.0f);
     if (variant == TVariant::NotANumber) Spoil(*item->Result, NAN);
@@ -204,7 +195,7 @@ constexpr int kPageWidth = 480;
 class GoldenTest : public ::testing::TestWithParam<TVariant> {
 protected:
     void SetUp() override {
-        EnsureApp();
+        EnsureDrawApp();
         // The pictures the build draws beside the program.
         qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
         variant = GetParam();
@@ -316,6 +307,13 @@ TEST_P(GoldenTest, Drawings) {
     // The report's CRI bars and radar.
     ExpectMatchesGolden(DrawBarChart(BarChartData(TBarChartKind::Cri, r, '.'), QSize(520, 400)),
                         Name("cri-bars"));
+    // The quick view's CRI bars, as its frame draws them.
+    {
+        TfrmCRI frame;
+        frame.resize(420, 360);
+        frame.ShowCRI(item.get());
+        ExpectMatchesGolden(frame.grab().toImage(), Name("cri-bars-screen"));
+    }
     ExpectMatchesGolden(DrawCriRadar(&r, 400), Name("cri-radar-paper"));
     // The page's radar.
     ExpectMatchesGolden(
@@ -345,14 +343,62 @@ TEST_P(GoldenTest, Drawings) {
                                                        RfRgLabel(r.Rf, r.Rg), Qt::red, style);
                                       }),
                         Name("tm30-rf-rg"));
+    // The TM-30 page's Rf-Rg plot and bar charts, as their widgets draw them.
+    {
+        TRfRgView rfRg;
+        rfRg.resize(400, 300);
+        rfRg.SetPoint(r.Rf, r.Rg, RfRgLabel(r.Rf, r.Rg));
+        ExpectMatchesGolden(rfRg.grab().toImage(), Name("tm30-rf-rg-screen"));
+        const struct {
+            TBarChart chart;
+            std::vector<TBar> bars;
+            QString title;
+            QSize size;
+            const char* name;
+        } pageCharts[] = {
+            {Tm30RfHueChart(), RfHueBars(r), QString(), QSize(450, 300), "tm30-hue-bars-screen"},
+            {Tm30ChromaShiftChart(), ChromaShiftBars(r), QString(), QSize(450, 300),
+             "tm30-chroma-bars-screen"},
+            {Tm30SampleChart(), SampleBars(r), QStringLiteral("Color Evaluation Sample"),
+             QSize(900, 240), "tm30-sample-bars-screen"},
+        };
+        for (const auto& c : pageCharts) {
+            TBarChartView view;
+            view.resize(c.size);
+            view.SetChart(c.chart);
+            view.SetBars(c.bars);
+            view.SetTitle(c.title);
+            ExpectMatchesGolden(view.grab().toImage(), Name(c.name));
+        }
+    }
     THuePoints reference{}, test{};
     for (int i = 0; i < 16; ++i) {
         reference[i] = {r.Tm30RefHuePoint[i][0], r.Tm30RefHuePoint[i][1]};
         test[i] = {r.Tm30TestHuePoint[i][0], r.Tm30TestHuePoint[i][1]};
     }
-    QImage vector = LoadTm30Picture().scaled(400, 400).convertToFormat(QImage::Format_RGB32);
-    DrawReportVectorGraphic(vector, reference, test);
-    ExpectMatchesGolden(vector, Name("tm30-vector"));
+    const QImage wheel = LoadTm30Picture();
+    ExpectMatchesGolden(RenderDrawing(QSize(400, 400),
+                                      [&](QPainter& p) {
+                                          DrawTm30VectorGraphic(
+                                              p, QRectF(0, 0, 400, 400), wheel, QSizeF(400, 400),
+                                              QPointF(), &reference, &test, PaperTm30VectorStyle());
+                                      }),
+                        Name("tm30-vector"));
+    // The page's view of it.
+    TTm30VectorView vectorView;
+    vectorView.SetPicture(wheel);
+    vectorView.SetViewSize(QSize(280, 280));
+    vectorView.ResetView();
+    vectorView.SetPoints(reference, test);
+    ExpectMatchesGolden(vectorView.Compose(), Name("tm30-vector-screen"));
+    // The quick view's GAI diagram.
+    ExpectMatchesGolden(RenderDrawing(QSize(300, 300),
+                                      [&](QPainter& p) {
+                                          DrawGaiDiagram(p, QRectF(0, 0, 300, 300),
+                                                         GaiPoint(r.CriRa, r.Gai),
+                                                         ScreenGaiDiagramStyle());
+                                      }),
+                        Name("gai"));
     // The report's chromaticity diagrams, whole and zoomed, and the page's,
     // fitted and zoomed in four steps.
     const TReportPictures pictures = LoadReportPictures();
@@ -385,6 +431,34 @@ TEST_P(GoldenTest, Drawings) {
         for (int i = 0; i < 4; ++i) cie.ZoomIn();
         ExpectMatchesGolden(page, Name(qPrintable(name + QStringLiteral("-page-zoom"))));
     }
+    // The spectrum with its wavelength-coloured fill: the report's chart and
+    // the page's chart with the fill under the current item.
+    ExpectMatchesGolden(RenderDrawing(QSize(734, 184),
+                                      [&](QPainter& p) {
+                                          DrawSpectrumChart(p, QRectF(0, 0, 734, 184),
+                                                            ReportSpectrumChart(r, 734),
+                                                            ReportSpectrumStyle());
+                                      }),
+                        Name("spectrum-report"));
+    {
+        TSPTankQMgr store;
+        auto* chart = new QChart;
+        QChartView view(chart);
+        view.resize(600, 300);
+        chart->legend()->hide();
+        TOmlexSptm sptm(chart, nullptr, nullptr, &store);
+        TSPTankItem* copy = NewTankItem();
+        *copy->Result->Spectrum = *r.Spectrum;
+        copy->Result->PeakValue = r.PeakValue;
+        copy->Result->PeakWl = r.PeakWl;
+        CopyToField(copy->Name, u"F2");
+        store.Add(copy);
+        ASSERT_TRUE(sptm.AddItem(copy));
+        sptm.ShowFill(copy);
+        view.show();
+        QApplication::processEvents();
+        ExpectMatchesGolden(view.grab().toImage(), Name("spectrum-page"));
+    }
     // A log trend chart of chromaticity values.
     std::vector<float> trend;
     for (int i = 0; i < 30; ++i) trend.push_back(r.Yxy[1] + 0.0004f * std::sin(i * 0.4f));
@@ -411,7 +485,7 @@ namespace {
 // the difference picture beside the test's output.
 TEST(GoldenCompare, ADifferenceFailsAndWritesBothPictures) {
     if (qEnvironmentVariableIsSet("LUMORA_RENDER_GOLDENS")) GTEST_SKIP() << "rendering goldens";
-    EnsureApp();
+    EnsureDrawApp();
     const ItemPtr item = Measurement(TVariant::Measured);
     QImage bars =
         DrawBarChart(BarChartData(TBarChartKind::Cri, *item->Result, '.'), QSize(520, 400));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -277,6 +278,59 @@ TEST(LogTableFile, TextCellsAreCutAndCannotMoveColumns) {
     EXPECT_EQ(row[4], "a memo with a tab and more tha");
 }
 
+// Values up to the largest float read back as the same float, spectrum
+// cells above 1e8 too; a NaN or infinite value refuses the log at write
+// time (no file) and the temporary file's row (nothing appended).
+TEST(LogTableFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
+    const float kLarge[] = {1.0e24f,
+                            -3.0e26f,
+                            1.0e30f,
+                            1.5e31f,
+                            -2.5e33f,
+                            7.77e35f,
+                            1.0e38f,
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max()};
+    const float kNonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+    TempFiles tmp;
+    for (const float v : kLarge) {
+        SCOPED_TRACE(v);
+        LogPtr a = fixedLog(u"HT300N");
+        a->Result.Xyz[0] = v;
+        a->Result.PeakValue = 1.0e9f;
+        for (const int kind : {0, 1}) {
+            const std::string text = writeLog(tmp, {a.get()}, kind, ',');
+            LogList read;
+            ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone) << kind;
+            ASSERT_EQ(read.items.size(), 1u);
+            // With the spectrum (kind 1) the quantities are computed from it.
+            if (kind == 0) EXPECT_EQ(LogItemQuantityValue("X", read.items[0]), v);
+        }
+    }
+    for (const float v : kNonFinite) {
+        SCOPED_TRACE(v);
+        LogPtr a = fixedLog(u"HT300N");
+        LogPtr b = fixedLog(u"HT300N");
+        b->Result.Xyz[0] = v;
+        const QString path = tmp.path(QStringLiteral("nan.txt"));
+        bool finite = true;
+        EXPECT_FALSE(WriteLogTableFile(path, {a.get(), b.get()}, 0, '.', &finite));
+        EXPECT_FALSE(finite);
+        EXPECT_FALSE(QFile::exists(path));
+        QFile file(tmp.path(QStringLiteral("temp.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        TLogColumns columns;
+        EXPECT_TRUE(AppendLogRecord(a.get(), &file, true, columns, '.', &finite));
+        EXPECT_TRUE(finite);
+        const qint64 size = file.size();
+        EXPECT_FALSE(AppendLogRecord(b.get(), &file, false, columns, '.', &finite));
+        EXPECT_FALSE(finite);
+        EXPECT_EQ(file.size(), size);
+    }
+}
+
 TEST(LogTableFile, WriterFailures) {
     TempFiles tmp;
     LogPtr a = fixedLog(u"HT300N");
@@ -428,9 +482,15 @@ TEST(LogTableReader, CasesOfHeadersAndRows) {
         {"title of 25 characters", header("abcdefghijklmnopqrstuvwxy\t") + "\r\n", kLogReadNotLog,
          0},
         {"title of 24 characters", header("abcdefghijklmnopqrstuvwx\t") + "\r\n", kLogReadDone, 0},
-        {"spectrum token of 16 characters",
+        // Any number the writer writes is taken (the largest floats take 40
+        // characters); a longer one is not.
+        {"spectrum token of 40 characters",
          header("LambdaPV\t" + spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t1\t" +
-             spectrumCells(380, 779, "1") + "1.00000000000000\t\r\n",
+             spectrumCells(380, 779, "1") + "1." + std::string(38, '0') + "\t\r\n",
+         kLogReadDone, 1},
+        {"spectrum token of 41 characters",
+         header("LambdaPV\t" + spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t1\t" +
+             spectrumCells(380, 779, "1") + "1." + std::string(39, '0') + "\t\r\n",
          kLogReadNotLog, 0},
         {"spectrum cells missing",
          header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 700, "1") +
@@ -627,3 +687,138 @@ TEST(LogTableReader, MutatedFilesEndInARefusalOrConsistentItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row of the items in the whole log's columns (kind 1) of the first.
+std::string rowsOf(const std::vector<TLogTankItem*>& items) {
+    std::string out;
+    if (items.empty()) return out;
+    const TLogColumns columns = LogTableColumns(*items.front(), 1);
+    for (const TLogTankItem* item : items) AppendLogRow(out, columns, *item, '.');
+    return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t p = text.find(from); p != std::string::npos;
+         p = text.find(from, p + to.size()))
+        text.replace(p, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+// The reader splits lines at CR LF and at a bare LF, and leaves any other CR
+// in its line: a text reads exactly as its line-end normalised form, row
+// for row and value for value.
+TEST(LogTableReader, LineEndsReadAsTheirNormalisedText) {
+    TempFiles tmp;
+    LogPtr a = fixedLog(u"HT300N"), b = fixedLog(u"HT300N"), c = fixedLog(u"RX610T");
+    CopyToField(b->Memo, u"second");
+    const std::string crlf = writeLog(tmp, {a.get(), b.get(), c.get()}, 1);
+    std::string mixed = crlf;
+    mixed.erase(mixed.rfind("\r\n"), 1);  // the last row ends in a bare LF
+    std::string memoCr = crlf;
+    memoCr.insert(memoCr.find("second") + 3, "\r");
+    const std::string cases[] = {
+        crlf,
+        replaced(crlf, "\r\n", "\n"),
+        mixed,
+        replaced(crlf, "\r\n", "\r\r\n"),
+        memoCr,
+        crlf + "\r\n\n \t\n",
+        crlf.substr(0, crlf.size() - 2),    // no line end after the last row
+        crlf.substr(0, crlf.size() - 500),  // the last row cut
+        "\n" + crlf,
+        crlf.substr(0, crlf.find('\n')) + "\r",
+    };
+    int index = 0;
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(index++);
+        LogList raw, normal;
+        const int code = ReadLogTable(text, raw.items);
+        EXPECT_EQ(code, ReadLogTable(NormalizeLineEnds(text), normal.items));
+        EXPECT_EQ(raw.items.size(), normal.items.size());
+        EXPECT_EQ(rowsOf(raw.items), rowsOf(normal.items));
+    }
+    LogList whole;
+    ASSERT_EQ(ReadLogTable(cases[1], whole.items), kLogReadDone);
+    ASSERT_EQ(whole.items.size(), 3u);
+    EXPECT_EQ(FieldText(whole.items[1]->Memo), u"second");
+    LogList cr;
+    ASSERT_EQ(ReadLogTable(memoCr, cr.items), kLogReadDone);
+    EXPECT_EQ(FieldText(cr.items[1]->Memo), u"sec\rond");
+}
+
+// A file read with progress tells its steps in order: the bytes read, in
+// pieces, up to the file's size, the text split up to its size, then the
+// rows; an answer of false at any step cancels the read and adds nothing.
+TEST(LogTableFile, ReadTellsTheBytesReadTheSplitAndTheRowsAndCanBeCancelledAtEachStep) {
+    TempFiles tmp;
+    std::vector<LogPtr> owned;
+    std::vector<TLogTankItem*> items;
+    for (int i = 0; i < 1200; ++i) {
+        owned.push_back(fixedLog(u"HT300N"));
+        items.push_back(owned.back().get());
+    }
+    const std::string text = writeLog(tmp, items, 1);
+    const QString path = tmp.path(QStringLiteral("log.txt"));
+    const auto size = static_cast<std::int64_t>(text.size());
+    ASSERT_GT(size, 4 * 1024 * 1024);  // more than one piece
+    struct Told {
+        TLogReadStep step;
+        std::int64_t done, total;
+    };
+    std::vector<Told> told;
+    LogList read;
+    ASSERT_EQ(ReadLogTableFile(path, read.items,
+                               [&](TLogReadStep step, std::int64_t done, std::int64_t total) {
+                                   told.push_back({step, done, total});
+                                   return true;
+                               }),
+              kLogReadDone);
+    EXPECT_EQ(read.items.size(), 1200u);
+    ASSERT_FALSE(told.empty());
+    int reading = 0;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        const Told& t = told[i];
+        reading += t.step == TLogReadStep::Reading;
+        EXPECT_LE(t.done, t.total);
+        if (i == 0) continue;
+        const Told& before = told[i - 1];
+        EXPECT_GE(static_cast<int>(t.step), static_cast<int>(before.step)) << i;
+        if (t.step == before.step) EXPECT_GE(t.done, before.done) << i;
+    }
+    EXPECT_GE(reading, 2);
+    const auto lastOf = [&](TLogReadStep step) {
+        for (auto it = told.rbegin(); it != told.rend(); ++it)
+            if (it->step == step) return *it;
+        return Told{step, -1, -1};
+    };
+    EXPECT_EQ(lastOf(TLogReadStep::Reading).done, size);
+    EXPECT_EQ(lastOf(TLogReadStep::Reading).total, size);
+    EXPECT_EQ(lastOf(TLogReadStep::Splitting).done, size);
+    EXPECT_EQ(lastOf(TLogReadStep::Rows).done, 1200);
+    EXPECT_EQ(lastOf(TLogReadStep::Rows).total, 1200);
+    for (const TLogReadStep cancelAt :
+         {TLogReadStep::Reading, TLogReadStep::Splitting, TLogReadStep::Rows}) {
+        LogList cancelled;
+        EXPECT_EQ(ReadLogTableFile(path, cancelled.items,
+                                   [&](TLogReadStep step, std::int64_t, std::int64_t) {
+                                       return step != cancelAt;
+                                   }),
+                  kLogReadCancelled)
+            << static_cast<int>(cancelAt);
+        EXPECT_TRUE(cancelled.items.empty());
+    }
+    // Without a file: nothing told.
+    told.clear();
+    LogList none;
+    EXPECT_EQ(ReadLogTableFile(tmp.path(QStringLiteral("missing.txt")), none.items,
+                               [&](TLogReadStep step, std::int64_t done, std::int64_t total) {
+                                   told.push_back({step, done, total});
+                                   return true;
+                               }),
+              kLogReadNoFile);
+    EXPECT_TRUE(told.empty());
+}

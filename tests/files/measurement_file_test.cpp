@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "file_fixture.h"
@@ -139,6 +141,55 @@ TEST(MeasurementFile, RoundTripKeepsTheItem) {
         EXPECT_NEAR(b.Lux, o.Lux, 1e-4 * o.Lux + 1e-6);
         EXPECT_NEAR(b.CriRa, o.CriRa, 0.01);
     }
+}
+
+// Values up to the largest float are written so that the reader takes them
+// back as the same float; a NaN or infinite value the reader takes back is
+// refused at write time (no file) instead of a line that reads as no number.
+TEST(MeasurementFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
+    const float kLarge[] = {1.0e24f,
+                            -3.0e26f,
+                            1.0e30f,
+                            1.5e31f,
+                            -2.5e33f,
+                            7.77e35f,
+                            1.0e38f,
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max()};
+    const float kNonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+    TempFiles tmp;
+    for (const char sep : {'.', ','}) {
+        for (const float v : kLarge) {
+            SCOPED_TRACE(v);
+            ItemPtr orig = computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5));
+            orig->Result->PctFlicker = v;
+            ASSERT_TRUE(WriteMeasurementFile(tmp.path("big.txt"), orig.get(), sep));
+            ItemPtr back = storeItem();
+            ASSERT_TRUE(ReadMeasurementFile(tmp.path("big.txt"), back.get(), 0));
+            EXPECT_EQ(back->Result->PctFlicker, v);
+        }
+    }
+    for (const float v : kNonFinite) {
+        SCOPED_TRACE(v);
+        for (const int where : {0, 1, 2}) {
+            ItemPtr orig = computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5));
+            if (where == 0) orig->Result->PctFlicker = v;
+            if (where == 1) orig->Result->PeakValue = v;
+            if (where == 2) orig->Result->Spectrum->Values[7] = v;
+            bool finite = true;
+            MeasurementFileText(orig.get(), '.', &finite);
+            EXPECT_FALSE(finite);
+            const QString path = tmp.path("nan.txt");
+            EXPECT_FALSE(WriteMeasurementFile(path, orig.get(), '.'));
+            EXPECT_FALSE(QFile::exists(path));
+        }
+    }
+    // A quantity the reader computes again is written as it is.
+    ItemPtr orig = computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5));
+    orig->Result->Gai = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(WriteMeasurementFile(tmp.path("gai.txt"), orig.get(), '.'));
 }
 
 TEST(MeasurementFile, BinReaderKeepsItsFields) {

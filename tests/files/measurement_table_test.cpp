@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,48 @@ TEST(MeasurementTable, RoundTripKeepsIdentityAndSpectrumAndRecomputes) {
     }
     EXPECT_EQ(FieldText(back.items[1]->Time), u"2024/03/05_14:07:09");
     EXPECT_EQ(back.items[1]->UnitFlag, 1);  // RX610T
+}
+
+// Values up to the largest float read back as the same float; a NaN or
+// infinite value refuses the table at write time (no file).
+TEST(MeasurementTable, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
+    const float kLarge[] = {1.0e24f,
+                            -3.0e26f,
+                            1.0e30f,
+                            1.5e31f,
+                            -2.5e33f,
+                            7.77e35f,
+                            1.0e38f,
+                            std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max()};
+    const float kNonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+    TempFiles tmp;
+    for (const float v : kLarge) {
+        SCOPED_TRACE(v);
+        std::vector<ItemPtr> items;
+        items.push_back(computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5)));
+        items[0]->Result->PctFlicker = v;
+        items[0]->Result->PeakValue = 1.0e9f;  // spectrum cells above 1e8
+        ASSERT_TRUE(WriteAllMeasurementsFile(tmp.path("big.txt"), raw(items), ','));
+        ItemList back;
+        ASSERT_TRUE(ReadMultiRecordFile(tmp.path("big.txt"), back.items));
+        ASSERT_EQ(back.items.size(), 1u);
+        EXPECT_EQ(back.items[0]->Result->PctFlicker, v);
+    }
+    for (const float v : kNonFinite) {
+        SCOPED_TRACE(v);
+        std::vector<ItemPtr> items;
+        items.push_back(computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5)));
+        items.push_back(computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5)));
+        items[1]->Result->Gai = v;
+        bool finite = true;
+        MeasurementTableText(raw(items), '.', &finite);
+        EXPECT_FALSE(finite);
+        EXPECT_FALSE(WriteAllMeasurementsFile(tmp.path("nan.txt"), raw(items), '.'));
+        EXPECT_FALSE(QFile::exists(tmp.path("nan.txt")));
+    }
 }
 
 // Tables by hand (no spectrum columns): cells are stored by column name.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "files/reader_steps.h"
@@ -43,15 +44,29 @@ TEST(TextCodec, EncodingCutsWholeCharacters) {
     EXPECT_EQ(EncodeText8Cut(q("abc"), 0), "");
 }
 
-// Numbers the writers write are numbers the readers take: six decimals
-// until the text would pass 31 characters (from about 1e24), then fewer.
+// Numbers the writers write are numbers the readers take back as the same
+// float: six decimals until the text would pass 40 characters (from about
+// 1e33), then fewer, down to none for the largest floats.
 TEST(ReaderSteps, WrittenNumbersReadBack) {
     const struct {
         float value;
         std::size_t decimals;
     } cases[] = {
-        {123.456f, 6}, {-999.0f, 6}, {1.0e23f, 6},  {1.0e24f, 5}, {-1.0e24f, 4},
-        {3.0e26f, 3},  {5.0e28f, 1}, {-9.0e28f, 0}, {1.0e30f, 0}, {-3.4e29f, 0},
+        {123.456f, 6},
+        {-999.0f, 6},
+        {1.0e23f, 6},
+        {1.0e24f, 6},
+        {-1.0e24f, 6},
+        {3.0e26f, 6},
+        {1.0e30f, 6},
+        {1.0e32f, 6},
+        {-1.0e32f, 5},
+        {1.0e33f, 6},
+        {-1.0e33f, 5},
+        {3.0e36f, 2},
+        {1.0e38f, 1},
+        {std::numeric_limits<float>::max(), 0},
+        {-std::numeric_limits<float>::max(), 0},
     };
     std::string num;
     for (const auto& c : cases) {

@@ -6,15 +6,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QValueAxis>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -219,27 +222,75 @@ TEST_F(LogFilesTest, AFailedLineWarnsOncePerRunAndTheRunKeepsItsSamples) {
 // ---- Load and Delete -------------------------------------------------------------------
 
 // A log of many rows loads off the window thread: the window handles its
-// events (a timer keeps ticking) while the rows are read, and a file whose
-// last row was cut loads its whole rows and says so.
+// events (a timer keeps ticking) while the file is read and its rows
+// computed, and again between the chart's lines while they are filled; the
+// rows, and the chart's every sample, are those the file reads as (the
+// reader on the calling thread) and the chart's value axis fits them. A
+// file whose last row was cut loads its whole rows and says so.
 TEST_F(LogFilesTest, LoadReadsOffTheWindowThreadAndTellsACutLastRow) {
     std::vector<std::unique_ptr<TLogTankItem>> items;
     std::vector<TLogTankItem*> list;
     for (int i = 0; i < 1500; ++i) {
-        items.emplace_back(logItem(u"HT300N"));
+        items.emplace_back(logItem(u"HT300N", u"", 2856 + i % 97));
+        items.back()->Result.Lux = 100.0f + static_cast<float>(i % 13);
         list.push_back(items.back().get());
     }
     ASSERT_TRUE(WriteLogTableFile(at("big.txt"), list, 1, '.'));
     TframeLog& p = Page();
+    p.resize(1000, 700);
+    p.show();
     int ticks = 0;
-    QTimer timer;
+    int ticksWhileFilling = 0;
+    QTimer timer, turn;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    // Every turn of the event loop: the rows are in, the chart not yet whole.
+    QObject::connect(&turn, &QTimer::timeout,
+                     [&] { ticksWhileFilling += !p.LogList().Items.empty() && !p.LogFinished(); });
     timer.start(5);
+    turn.start(0);
     rec.Files.NextOpen = at("big.txt");
     p.tbtnLoadLogClick();
     timer.stop();
+    turn.stop();
     EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_SUCCESS")});
     ASSERT_EQ(p.LogList().Items.size(), 1500u);
     EXPECT_GT(ticks, 2);
+    EXPECT_GT(ticksWhileFilling, 0);
+    // The rows as the file reads on this thread, value for value.
+    {
+        std::vector<TLogTankItem*> back;
+        ASSERT_EQ(ReadLogTableFile(at("big.txt"), back), kLogReadDone);
+        std::string loaded, direct;
+        const TLogColumns columns = LogTableColumns(*back.front(), 1);
+        for (const auto& item : p.LogList().Items) AppendLogRow(loaded, columns, *item, '.');
+        for (TLogTankItem* item : back) {
+            AppendLogRow(direct, columns, *item, '.');
+            delete item;
+        }
+        EXPECT_EQ(loaded, direct);
+    }
+    // Every series holds a sample of every row; the shown half is shown.
+    TLogtm& chart = *p.LogChart();
+    const std::vector<QLineSeries*> series = chart.QuantitySeries();
+    ASSERT_EQ(series.size(), static_cast<std::size_t>(kLogQuantities));
+    for (int i = 0; i < kLogQuantities; ++i) {
+        const QLineSeries* s = series[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(s->name().toStdString());
+        EXPECT_EQ(s->name(), p.lLogV[i]->text());
+        EXPECT_EQ(s->isVisible(), p.scbLogV[i]->isChecked() && i < kLogQuantities / 2);
+        const TLogQuantitySource source = LogQuantitySource(s->name());
+        const QList<QPointF>& samples = chart.SeriesPoints(s);
+        ASSERT_EQ(samples.size(), 1500);
+        for (int k = 0; k < 1500; ++k)
+            ASSERT_EQ(samples[k], QPointF(k + 1, LogHistoryValue(source, *p.LogList().Items[k])))
+                << k;
+        if (s->isVisible()) EXPECT_GT(s->count(), 0);
+    }
+    EXPECT_EQ(chart.GetXMax(), 1500);
+    const double yMin = chart.AxisY()->min(), yMax = chart.AxisY()->max();
+    chart.SetYAutomatic();
+    EXPECT_EQ(chart.AxisY()->min(), yMin);
+    EXPECT_EQ(chart.AxisY()->max(), yMax);
     p.tbtnDeleteLogClick();
     // The same file cut inside its last row.
     std::string bytes = readFile(at("big.txt"));
@@ -251,6 +302,39 @@ TEST_F(LogFilesTest, LoadReadsOffTheWindowThreadAndTellsACutLastRow) {
     EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_LAST_ROW_CUT")});
     EXPECT_EQ(p.LogList().Items.size(), 1499u);
     EXPECT_TRUE(p.LogFinished());
+}
+
+// The columns made again from a long log (the column set-up dialog's
+// commit): the points are made off the window thread and the lines filled
+// one at a time, the window handling its events meanwhile; every sample is
+// the item's value.
+TEST_F(LogFilesTest, ColumnsOfALongLogAreMadeWhileTheWindowHandlesItsEvents) {
+    TframeLog& p = Page();
+    std::unique_ptr<TLogTankItem> proto(logItem(u"HT300N"));
+    const int n = static_cast<int>(kLongLogItems);
+    for (int k = 0; k < n; ++k) {
+        auto item = std::make_unique<TLogTankItem>(*proto);
+        item->Result.Cct = 2000 + static_cast<std::uint32_t>(k % 1000);
+        p.LogList().Add(std::move(item));
+    }
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start(0);
+    p.LoadColumns();
+    turn.stop();
+    EXPECT_GT(turns, 0);
+    const std::vector<QLineSeries*> series = p.LogChart()->QuantitySeries();
+    ASSERT_EQ(series.size(), static_cast<std::size_t>(kLogQuantities));
+    for (const QLineSeries* s : series) {
+        SCOPED_TRACE(s->name().toStdString());
+        const TLogQuantitySource source = LogQuantitySource(s->name());
+        const QList<QPointF>& samples = p.LogChart()->SeriesPoints(s);
+        ASSERT_EQ(samples.size(), n);
+        for (int k = 0; k < n; k += 997)
+            EXPECT_EQ(samples[k], QPointF(k + 1, LogHistoryValue(source, *p.LogList().Items[k])));
+    }
+    EXPECT_FALSE(p.LogChart()->HandOverPoints());
 }
 
 // Samples never saved: Delete asks first, and Cancel keeps the log and its
@@ -392,6 +476,16 @@ TEST_F(LogFilesTest, SaveRefusalsOverwriteQuestionAndFailure) {
     EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_BIN_SAVE_FAIL")});
     EXPECT_EQ(rec.Boxes.Kinds, QStringList{"error"});  // "Saving failed." is no information
     EXPECT_EQ(p.LogList().Items.size(), 1u);
+    // A value no reader could take back: the failure says why, no file.
+    TLogTankItem* bad = logItem(u"RX610T");
+    bad->Result.Xyz[0] = std::numeric_limits<float>::infinity();
+    fill({bad});
+    rec.Boxes.Shown.clear();
+    rec.Files.NextSave = at("inf.txt");
+    p.SaveLog(0);
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{text("M_BIN_SAVE_FAIL") + "\n" + text("M_FILE_VALUE_NOT_FINITE")});
+    EXPECT_FALSE(QFile::exists(at("inf.txt")));
 }
 
 // ---- Report ----------------------------------------------------------------------------------
@@ -464,7 +558,6 @@ TEST_F(LogFilesTest, ReportThroughTheProgramFormWritesThePdf) {
     } info;
     TlogReportForm form(nullptr, lang.get());
     form.ReportInfo = &info;
-    form.Folder = dir.path();
     TframeLog& p = Page(&form);
     fill({logItem(u"RX610T"), logItem(u"RX610T", u"", 3000)});
     for (int i = 0; i < kLogQuantities; ++i) p.lLogV[i]->setText("CCT");

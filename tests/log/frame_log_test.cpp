@@ -255,6 +255,59 @@ TEST_F(LogPageTest, StartRefusals) {
     EXPECT_TRUE(p.srbPeriod->isEnabled());
 }
 
+// A schedule text typed and not taken yet (the toolbar buttons take no
+// focus, so its box is never left) is taken at Start: a number is, a
+// non-number stops the Start with the schedule's message and leaves the
+// schedule last taken.
+TEST_F(LogPageTest, StartTakesATypedIntervalAndRefusesANonNumber) {
+    TframeLog& p = Page();
+    auto device = std::make_unique<TDevice>();
+    p.SetDevice(device.get(), 1, 0);
+    p.cbLogunit->setCurrentIndex(p.cbLogunit->findText(" min"));
+    p.cbLogunitChange();
+    p.cbLogInterval->setCurrentIndex(p.cbLogInterval->findText("5"));
+    p.UpdateSchedule();
+    const QString interval = p.lblInterval->text();
+    const QString counts = p.lblRemainCounts->text();
+    for (const char* bad : {"abc", "", "1.5", "5s", "-2", "0"}) {
+        SCOPED_TRACE(bad);
+        p.cbLogInterval->setEditText(QString::fromLatin1(bad));
+        rec.Boxes.Shown.clear();
+        p.tbtnLogGoClick();
+        EXPECT_EQ(rec.Boxes.Shown,
+                  QStringList{titled("M_WARNING", "M_LOG_INPUT_INTERGER_GREATER_ONE")});
+        EXPECT_FALSE(p.Running());
+        EXPECT_EQ(p.cbLogInterval->currentText(), "5");
+        EXPECT_EQ(p.lblInterval->text(), interval);
+        EXPECT_EQ(p.lblRemainCounts->text(), counts);
+    }
+    // The same in the total box and, in counter mode, the count box.
+    p.cbLogTotalValue->setEditText("x");
+    rec.Boxes.Shown.clear();
+    p.tbtnLogGoClick();
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{titled("M_WARNING", "M_LOG_INPUT_INTERGER_GREATER_ONE")});
+    EXPECT_EQ(p.lblRemainCounts->text(), counts);
+    EXPECT_FALSE(p.Running());
+    // A typed number is taken: 2 min in 1 min leaves no sample to take.
+    p.cbLogInterval->setEditText("2");
+    rec.Boxes.Shown.clear();
+    p.tbtnLogGoClick();
+    EXPECT_EQ(p.lblInterval->text(), "2  min");
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
+    EXPECT_FALSE(p.Running());
+    p.srbCount->setChecked(true);
+    p.srbCountClick();
+    EXPECT_EQ(p.cbCount->currentText(), "10");  // the form's count
+    p.cbCount->setEditText("many");
+    rec.Boxes.Shown.clear();
+    p.tbtnLogGoClick();
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{titled("M_CONFIRMATION", "M_VIEW_INPUT_POSITIVE_INTEGER")});
+    EXPECT_FALSE(p.Running());
+    EXPECT_EQ(p.cbCount->currentText(), "10");
+}
+
 // The predicted stop is a time of day: whole days drop out.
 TEST_F(LogPageTest, PredictedStopTimeWrapsAtMidnight) {
     TframeLog& p = Page();  // now 22:30:00

@@ -152,17 +152,17 @@ TEST_F(LogViewTest, ColumnDialogRereadsTheColumnsAndMarksKeepTheirState) {
     p.ssbMark->click();  // marks on: every quantity series shows its values
     EXPECT_TRUE(p.ssbMark->isChecked());
     EXPECT_FALSE(p.Series2->pointLabelsVisible());  // the form's own series is left alone
-    EXPECT_TRUE(p.LogChart()->FindSeries("CCT")->pointLabelsVisible());
+    EXPECT_TRUE(p.LogChart()->SeriesMarksShown(p.LogChart()->FindSeries("CCT")));
     dialog->OnShow = [this] { WriteIni("[LOG_INFO]\nCOLUMN5=CRI\n"); };
     p.ssbLOGlist->click();
     EXPECT_EQ(dialog->Kinds, QList<int>{2});  // the mW/m2 half is shown
     EXPECT_EQ(dialog->UnitFlags, QList<bool>{false});
     EXPECT_EQ(Labels()[4], "CRI");
     EXPECT_EQ(p.LogChart()->FindSeries("CCT"), nullptr);
-    EXPECT_TRUE(p.LogChart()->FindSeries("CRI")->pointLabelsVisible());
+    EXPECT_TRUE(p.LogChart()->SeriesMarksShown(p.LogChart()->FindSeries("CRI")));
     EXPECT_TRUE(p.ssbMark->isChecked());
     p.ssbMark->click();
-    EXPECT_FALSE(p.LogChart()->FindSeries("CRI")->pointLabelsVisible());
+    EXPECT_FALSE(p.LogChart()->SeriesMarksShown(p.LogChart()->FindSeries("CRI")));
     p.sModeSwitch->click();
     dialog->Commit = false;  // cancelled: nothing is read again
     p.ssbLOGlist->click();

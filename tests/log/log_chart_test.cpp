@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QDeadlineTimer>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPixmap>
 #include <QValueAxis>
 #include <algorithm>
@@ -255,6 +256,40 @@ TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
     tm->HideSeries("CRI");
     tm->SetSeriesColor("CRI", 0xFF);
     EXPECT_EQ(chart->series().size(), 6);
+}
+
+// The value marks show each drawn point by the pattern of the series'
+// largest value (GroupedFormatPattern), in the program's locale.
+TEST_F(LogChartTest, ValueMarksFollowTheGroupedPatternOfTheLargestValue) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    AddItems(3);  // CCT 5000, 5010, 5020; x 0.3, 0.301, 0.302
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "CCT", 0));
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "x", 1));
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "Lv", 2));
+    QLineSeries* cct = tm->FindSeries("CCT");
+    QLineSeries* x = tm->FindSeries("x");
+    EXPECT_TRUE(tm->SeriesValueLabels(cct).isEmpty());  // marks off
+    tm->SetSeriesMarks(cct, true);
+    tm->SetSeriesMarks(x, true);
+    EXPECT_TRUE(tm->SeriesMarksShown(cct));
+    EXPECT_FALSE(tm->SeriesMarksShown(tm->FindSeries("Lv")));
+    EXPECT_FALSE(cct->pointLabelsVisible());  // the chart's own six-digit labels stay off
+    EXPECT_EQ(tm->SeriesValueLabels(cct), QStringList({"5,000", "5,010", "5,020"}));
+    EXPECT_EQ(tm->SeriesValueLabels(x), QStringList({"0.3", "0.301", "0.302"}));
+    Tick(1234.56f, 4);  // CCT 17345.6 -> 17345 (integer), x 1.53456: three decimals now
+    tm->Redraw();
+    EXPECT_EQ(tm->SeriesValueLabels(cct).last(), "17,345");
+    EXPECT_EQ(tm->SeriesValueLabels(x), QStringList({"0.3", "0.301", "0.302", "1.535"}));
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(tm->SeriesValueLabels(x).last(), "1,535");
+    EXPECT_EQ(tm->SeriesValueLabels(cct).first(), "5.000");
+    Shot("log_value_marks.png");
+    tm->HideSeries("CCT");
+    EXPECT_TRUE(tm->SeriesValueLabels(cct).isEmpty());
+    tm->SetSeriesMarks(x, false);
+    EXPECT_TRUE(tm->SeriesValueLabels(x).isEmpty());
+    QLocale::setDefault(before);
 }
 
 TEST_F(LogChartTest, WavelengthColumnsReadTheSpectrumTimesThePeak) {
@@ -575,4 +610,88 @@ TEST_F(LogChartTest, LongLogDrawsAFewPointsPerColumnFromEverySample) {
     // Zoomed in to records 2990..3010: every sample there is drawn.
     tm->SetXRange(2990, 3010);
     EXPECT_EQ(s->count(), 21 + 2);
+}
+
+// Points made before (off the window thread on a load) and handed over one
+// series at a time end as the series made from the list do: every sample,
+// the drawn points and the fitted value axis. Until its hand-over a series
+// draws nothing, reads its samples, and the value axis already fits them; a
+// live point hands the history over first and follows it.
+TEST_F(LogChartTest, PointsMadeBeforeAndHandedOverEndAsSeriesMadeFromTheList) {
+    const int n = 3000;
+    AddItems(n);
+    list.Items[n / 3]->Result.Cct = 90000;
+    const QStringList names = {"CCT", "LUX", "x", "BL%", "555nm"};
+    view.show();
+    // The same chart made from the list, beside it.
+    QChart* other = new QChart;
+    QChartView otherView{other};
+    otherView.resize(view.size());
+    other->legend()->hide();
+    TLogtm fromList(other, &list);
+    otherView.show();
+    tm->SetXMax(n);
+    fromList.SetXMax(n);
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(fromList.AddQuantitySeries(&list, names[i], i));
+        const QList<QPointF> made = LogHistoryPoints(LogQuantitySource(names[i]), list.View());
+        EXPECT_TRUE(tm->AddQuantitySeries(names[i], i, made));
+        EXPECT_FALSE(tm->AddQuantitySeries(names[i], i, made));  // one series a title
+    }
+    QApplication::processEvents();
+    const std::pair<double, double> fitted = YRange();
+    EXPECT_LE(fitted.first, 0.3);
+    EXPECT_GE(fitted.second, 90000);
+    for (const QString& name : names) {
+        EXPECT_EQ(tm->FindSeries(name)->count(), 0) << name.toStdString();
+        EXPECT_EQ(tm->SeriesPoints(tm->FindSeries(name)).size(), n);
+    }
+    int handed = 0;
+    while (tm->HandOverPoints()) ++handed;
+    EXPECT_EQ(handed, names.size());
+    QApplication::processEvents();
+    EXPECT_EQ(YRange(), fitted);
+    EXPECT_EQ(YRange(), std::make_pair(fromList.AxisY()->min(), fromList.AxisY()->max()));
+    for (const QString& name : names) {
+        const QLineSeries* a = tm->FindSeries(name);
+        const QLineSeries* b = fromList.FindSeries(name);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(tm->SeriesPoints(a), fromList.SeriesPoints(b)) << name.toStdString();
+        EXPECT_EQ(a->points(), b->points()) << name.toStdString();
+        EXPECT_LT(a->count(), n);
+        EXPECT_EQ(a->objectName(), b->objectName());
+        EXPECT_EQ(a->color(), b->color());
+    }
+    // A live point after points made before: the history first.
+    tm->FreeQuantitySeries();
+    tm->AddQuantitySeries("CCT", 0, LogHistoryPoints(LogQuantitySource("CCT"), list.View()));
+    Tick(1.0f, n + 1);
+    const QList<QPointF> cct = Points("CCT");
+    ASSERT_EQ(cct.size(), n + 1);
+    EXPECT_EQ(cct[n / 3], QPointF(n / 3 + 1, 90000));
+    EXPECT_EQ(cct.back().x(), n + 1);
+    EXPECT_FALSE(tm->HandOverPoints());
+}
+
+// The points of several names made side by side (a long list) are those
+// made one name at a time.
+TEST_F(LogChartTest, PointsOfSeveralNamesSideBySideAreThoseOfEachName) {
+    AddItems(7);
+    std::vector<TLogTankItem*> items;
+    for (int k = 0; k < 12000; ++k)
+        items.push_back(list.Items[static_cast<std::size_t>(k % 7)].get());
+    items[5000] = nullptr;  // an empty place stays empty
+    const QStringList names = {"CCT", "LUX", "x", "BL%", "555nm", "Pct Flicker", "u'"};
+    for (const std::size_t n : {std::size_t{12000}, std::size_t{40}}) {
+        const std::vector<TLogTankItem*> some(items.begin(),
+                                              items.begin() + static_cast<std::ptrdiff_t>(n));
+        const std::vector<QList<QPointF>> all = LogHistoryPointsOf(names, some);
+        ASSERT_EQ(all.size(), static_cast<std::size_t>(names.size()));
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(all[static_cast<std::size_t>(i)],
+                      LogHistoryPoints(LogQuantitySource(names[i]), some))
+                << names[i].toStdString() << " " << n;
+    }
+    EXPECT_EQ(LogHistoryPointsOf(names, items)[0].size(), 11999);
+    EXPECT_TRUE(LogHistoryPointsOf({}, items).empty());
 }

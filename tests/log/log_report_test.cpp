@@ -88,7 +88,6 @@ struct LogFixture : ::testing::Test {
                                          int edition = kBuildEdition) {
         auto f = std::make_unique<TlogReportForm>(lang, nullptr, edition);
         f->ReportInfo = &dialog;
-        f->Folder = dir.path();
         f->DecimalSeparator = '.';
         f->ApplyLanguage("ENG");
         return f;

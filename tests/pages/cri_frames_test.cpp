@@ -1,26 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractBarSeries>
-#include <QAreaSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
-#include <QLineSeries>
-#include <QScatterSeries>
-#include <QValueAxis>
+#include <QPainter>
 #include <cmath>
 #include <limits>
 #include <memory>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "pages/chart_views.h"
 #include "pages/cri_rules.h"
 #include "pages/frm_cri.h"
 #include "pages/frm_cri2.h"
 #include "pages/frm_gai.h"
 #include "pages/pages_fixture.h"
-#include "pages/tm30_charts.h"
 
 namespace {
 
@@ -37,12 +30,12 @@ TItem CriItem(float ra, float ri, float gai = 100.0f) {
     return item;
 }
 
-// Colour of the chart's pixel at a value position of its first series.
-QColor PixelAt(QChartView* view, const QPointF& value) {
-    QChart* chart = view->chart();
-    const QPointF scene = chart->mapToPosition(value, chart->series().front());
-    const QPoint at = view->mapFromScene(scene);
-    return view->grab().toImage().pixelColor(at);
+// Colour of the frame's pixel at a value along bar i, as the frame paints it.
+QColor PixelAt(TBarChartView* view, double value, int bar) {
+    const QImage shot = view->grab().toImage();
+    const TBarChartLayout& layout = view->Layout();
+    return shot.pixelColor(QPoint(static_cast<int>(layout.ValueAt(value)),
+                                  static_cast<int>(layout.SlotCentre(bar, 15))));
 }
 
 class CriBarTest : public ::testing::Test {
@@ -52,7 +45,12 @@ protected:
         frame.show();
         QApplication::processEvents();
     }
-    QBarSet* Set(int i) { return frame.Chart3->Set(i); }
+    const TBar& Bar(int i) const { return frame.Chart3->Chart().Bars.at(static_cast<size_t>(i)); }
+    // The value axis as drawn.
+    TNiceRange Drawn() {
+        frame.Chart3->grab();
+        return frame.Chart3->Layout().Area.Range;
+    }
 
     bool app = (EnsureApplication(), true);
     TfrmCRI frame;
@@ -60,14 +58,15 @@ protected:
 
 TEST_F(CriBarTest, ClearLeavesFifteenZeroBarsInTheTableColours) {
     frame.ClearCRI();
+    ASSERT_EQ(frame.Chart3->Chart().Bars.size(), 15u);
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Set(i)->label(), QStringLiteral("R%1").arg(i + 1));
-        EXPECT_EQ(Set(i)->at(frame.Chart3->Slot(i)), 0.0);
-        EXPECT_EQ(Set(i)->color(), ColorOfTColor(kCriBarColors[i]));
+        EXPECT_EQ(Bar(i).Label, QStringLiteral("R%1").arg(i + 1));
+        EXPECT_EQ(Bar(i).Height, 0.0);
+        EXPECT_EQ(Bar(i).Color, ColorOfTColor(kCriBarColors[i]));
     }
-    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), 0.0);
-    EXPECT_EQ(frame.Chart3->ValueAxis()->max(), 100.0);
+    EXPECT_EQ(Drawn().Bottom, 0.0);
+    EXPECT_EQ(Drawn().Top, 100.0);
     EXPECT_EQ(ColorOfTColor(0x2800DC), QColor(0xDC, 0x00, 0x28));  // R9 is red
 }
 
@@ -76,34 +75,50 @@ TEST_F(CriBarTest, BarsShowR1OnTopInTheirColoursAndNegativeValuesExtendTheAxis) 
     item->Result->CriR[8] = -42;  // R9
     frame.ShowCRI(item.get());
     Show();
-    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), -50.0);
-    EXPECT_EQ(frame.Chart3->ValueAxis()->max(), 100.0);
-    QChart* chart = frame.Chart3->chart();
-    QAbstractSeries* series = chart->series().front();
-    const auto slot = [&](int bar) { return frame.Chart3->Slot(bar); };
-    // R1 on top, R15 at the bottom.
-    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(0)), series).y(),
-              chart->mapToPosition(QPointF(0, slot(1)), series).y());
-    EXPECT_LT(chart->mapToPosition(QPointF(0, slot(1)), series).y(),
-              chart->mapToPosition(QPointF(0, slot(14)), series).y());
+    EXPECT_EQ(Drawn().Bottom, -50.0);
+    EXPECT_EQ(Drawn().Top, 100.0);
+    // The value labels at multiples of the frame's step from zero, up to 100.
+    EXPECT_EQ(frame.Chart3->Layout().Ticks, QStringList({"-50", "0", "50", "100"}));
+    frame.ShowCRI(CriItem(80, 30).get());
+    EXPECT_EQ(Drawn().Bottom, 0.0);
+    EXPECT_EQ(frame.Chart3->Layout().Ticks, QStringList({"0", "20", "40", "60", "80", "100"}));
+    frame.ShowCRI(item.get());
+    // R1 on top, R15 at the bottom, each name beside its own bar.
+    const auto& names = frame.Chart3->Layout().Names;
+    ASSERT_EQ(names.size(), 15u);
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_EQ(names[i].Text, QStringLiteral("R%1").arg(i + 1));
+        EXPECT_NEAR(names[i].Box.center().y(), frame.Chart3->Layout().SlotCentre(i, 15), 0.5);
+        EXPECT_LE(names[i].Box.right(), frame.Chart3->Layout().Area.Plot.left());
+        if (i > 0) {
+            EXPECT_LT(names[i - 1].Box.bottom(), names[i].Box.bottom());
+        }
+    }
     for (int i : {0, 1, 7, 14}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(PixelAt(frame.Chart3, QPointF(45, slot(i))), ColorOfTColor(kCriBarColors[i]));
+        EXPECT_EQ(PixelAt(frame.Chart3, 45, i), ColorOfTColor(kCriBarColors[i]));
     }
-    EXPECT_EQ(PixelAt(frame.Chart3, QPointF(-21, slot(8))), QColor(0xDC, 0x00, 0x28));
+    EXPECT_EQ(PixelAt(frame.Chart3, -21, 8), QColor(0xDC, 0x00, 0x28));
     // Past the end of a bar the dark background shows.
-    EXPECT_EQ(PixelAt(frame.Chart3, QPointF(95, slot(0))), QColor(0x3B, 0x3B, 0x3B));
+    EXPECT_EQ(PixelAt(frame.Chart3, 95, 0), QColor(0x3B, 0x3B, 0x3B));
 }
 
-TEST_F(CriBarTest, MissingAndNonNumberValuesStayDrawable) {
-    TItem item = CriItem(-999, -999);
+// A missing value (-999) draws no bar and does not stretch the axis to
+// -1000 (which flattened every measured bar); a value that is not a number
+// shows as 0.
+TEST_F(CriBarTest, MissingAndNonNumberValuesDrawNoBar) {
+    TItem item = CriItem(-999, 80);
+    item->Result->CriR[0] = -999;
     item->Result->CriR[2] = std::numeric_limits<float>::quiet_NaN();
     frame.ShowCRI(item.get());
-    EXPECT_EQ(frame.Chart3->ValueAxis()->min(), -1000.0);
-    EXPECT_EQ(Set(0)->at(frame.Chart3->Slot(0)), -999.0);
-    EXPECT_EQ(Set(2)->at(frame.Chart3->Slot(2)), 0.0);
     Show();
-    EXPECT_FALSE(frame.Chart3->grab().isNull());
+    EXPECT_EQ(Bar(0).Height, -999.0);
+    EXPECT_EQ(Bar(2).Height, 0.0);
+    EXPECT_EQ(Drawn().Bottom, 0.0);
+    const QColor background(0x3B, 0x3B, 0x3B);
+    EXPECT_EQ(PixelAt(frame.Chart3, 1, 0), background);
+    EXPECT_EQ(PixelAt(frame.Chart3, 1, 2), background);
+    EXPECT_EQ(PixelAt(frame.Chart3, 50, 1), ColorOfTColor(kCriBarColors[1]));
 }
 
 TEST(CriRadarGeometryTest, VerticesAtHandComputedPixels) {
@@ -184,44 +199,51 @@ TEST_F(CriRadarTest, MissingAndNonNumberValuesDrawWithinThePicture) {
 
 class GaiTest : public ::testing::Test {
 protected:
-    void Show() {
+    // The frame as shown, and where its values lie: the frame draws through
+    // DrawGaiDiagram, so the same drawing into an image of its size gives
+    // the same plot.
+    QImage Shown(TGaiPlot& plot) {
         frame.resize(400, 400);
         frame.show();
         QApplication::processEvents();
+        QImage drawn(frame.size(), QImage::Format_RGB32);
+        QPainter p(&drawn);
+        TGaiDiagramStyle style = ScreenGaiDiagramStyle();
+        style.Chart.Font = frame.font();
+        style.Chart.TitleFont = frame.font();
+        plot = DrawGaiDiagram(p, QRectF(drawn.rect()), frame.Point(), style);
+        return frame.grab().toImage();
     }
     bool app = (EnsureApplication(), true);
     TfrmGAI frame;
 };
 
-TEST_F(GaiTest, ReferenceRegionAndPointsAsCriAndGai) {
-    EXPECT_EQ(frame.sArea->lowerSeries()->points(), (QList<QPointF>{{80, 80}, {100, 80}}));
-    EXPECT_EQ(frame.sArea->upperSeries()->points(), (QList<QPointF>{{80, 100}, {100, 100}}));
-    EXPECT_EQ(frame.Series1->points(), (QList<QPointF>{{80, 0}, {80, 100}}));
-    EXPECT_EQ(frame.Series4->points(), (QList<QPointF>{{0, 100}, {100, 100}}));
-
+TEST_F(GaiTest, RegionAndPointAsCriAndGai) {
     TItem high = CriItem(85, 0, 130);
     frame.ShowGAI(high.get());
-    EXPECT_EQ(frame.GAI->points(), (QList<QPointF>{{85, 120}}));
+    EXPECT_EQ(frame.Point(), QPointF(85, 120));
     TItem edge = CriItem(85, 0, 120);
     frame.ShowGAI(edge.get());
-    EXPECT_EQ(frame.GAI->points(), (QList<QPointF>{{85, 120}}));
+    EXPECT_EQ(frame.Point(), QPointF(85, 120));
 
     TItem inside = CriItem(85, 0, 95);
     frame.ShowGAI(inside.get());
-    Show();
-    const QPointF p = frame.GAI->points().front();
-    EXPECT_TRUE(p.x() > 80 && p.x() < 100 && p.y() > 80 && p.y() < 100);
-    QChart* chart = frame.Chart4->chart();
-    const QPoint at = frame.Chart4->mapFromScene(chart->mapToPosition(p, frame.GAI));
-    const QImage img = frame.Chart4->grab().toImage();
+    TGaiPlot plot;
+    QImage img = Shown(plot);
+    const QPoint at = plot.ToPixel(QPointF(85, 95)).toPoint();
     EXPECT_EQ(img.pixelColor(at), QColor(0x80, 0xFF, 0x00));
-    // Beside the point, still inside the region, its colour.
-    const QPoint region =
-        frame.Chart4->mapFromScene(chart->mapToPosition(QPointF(95, 85), frame.GAI));
-    EXPECT_EQ(img.pixelColor(region), QColor(0xFF, 0x80, 0x80));
+    // Beside the point, still inside the region, its colour; outside it the background.
+    EXPECT_EQ(img.pixelColor(plot.ToPixel(QPointF(95, 85)).toPoint()), QColor(0xFF, 0x80, 0x80));
+    EXPECT_EQ(img.pixelColor(plot.ToPixel(QPointF(45, 63)).toPoint()), QColor(0x3B, 0x3B, 0x3B));
+    // The region's edges run across the chart as dark red lines: GAI 80 at CRI 33.
+    const QColor line = img.pixelColor(plot.ToPixel(QPointF(33, 80)).toPoint());
+    EXPECT_GT(line.red() - line.green(), 50);
+    EXPECT_EQ(line.green(), line.blue());
 
     frame.ClearGAI();
-    EXPECT_EQ(frame.GAI->count(), 0);
+    EXPECT_FALSE(frame.Point());
+    img = Shown(plot);
+    EXPECT_EQ(img.pixelColor(at), QColor(0xFF, 0x80, 0x80));
     frame.ClearGAI();  // nothing left to remove
 }
 
@@ -231,10 +253,10 @@ TEST_F(GaiTest, MissingValuesGiveNoPoint) {
          {std::pair{-999.0f, 80.0f}, {85.0f, -999.0f}, {nan, 80.0f}, {85.0f, nan}}) {
         TItem item = CriItem(ra, 0, gai);
         frame.ShowGAI(item.get());
-        EXPECT_EQ(frame.GAI->count(), 0);
+        EXPECT_FALSE(frame.Point());
     }
     frame.ShowGAI(nullptr);
-    EXPECT_EQ(frame.GAI->count(), 0);
+    EXPECT_FALSE(frame.Point());
 }
 
 }  // namespace

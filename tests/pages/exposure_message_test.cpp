@@ -98,12 +98,6 @@ protected:
                                 resources.dir.filePath("lang/glang.ini")));
         SimPageTest::SetUp();
         lang = std::make_unique<TSpLang>();
-        timing.StopPollMs = 20;
-        timing.WorkerWaitMs = 100;
-        timing.ControllerWaitMs = 100;
-        timing.CaptureWaitMs = 20000;
-        services.Timing = &timing;
-        services.CaptureWaitMs = 20000;
     }
     void TearDown() override {
         SimPageTest::TearDown();
@@ -114,8 +108,7 @@ protected:
     QTemporaryDir config;
     TRecordedServices rec;
     std::unique_ptr<TSpLang> lang;
-    TCaptureTiming timing;
-    TViewServices services;
+    TViewServices services;  // nothing reaches an instrument
     std::int32_t averaging = 1;
     std::uint8_t sound = 0;
     std::uint8_t mask = 0;
@@ -135,48 +128,48 @@ TEST_F(ExposureMessagePages, EveryRefusalNamesTheInstrumentsRange) {
     // Each call site: hand the page the instrument, type a time out of
     // range, trigger the check.
     using TSite = std::function<void(TDevice*, std::uint8_t illuminance, const QString& typed)>;
+    // The view page in manual mode on instrument `d`, `typed` in its box.
+    const auto manualView = [&](TDevice* d, std::uint8_t illuminance, const QString& typed) {
+        devices[0] = d;
+        view.SetDevices(&devices, illuminance, 0);
+        view.SetExposureMode(false);
+        view.sComboBox1->setEditText("3");
+        view.cbExpTime->setEditText(typed);
+    };
+    // The transmittance page likewise.
+    const auto manualTransm = [&](TDevice* d, std::uint8_t illuminance, const QString& typed) {
+        transm.SetDevice(d, illuminance);
+        transm.tbtnTranManualClick();
+        transm.cbChkExpTime->setCurrentIndex(-1);
+        transm.cbChkExpTime->setEditText(typed);
+    };
     const struct {
         const char* name;
         TSite run;
     } sites[] = {
         {"view Enter",
          [&](TDevice* d, std::uint8_t illuminance, const QString& typed) {
-             devices[0] = d;
-             view.SetDevices(&devices, illuminance, 0);
-             view.SetExposureMode(false);
-             view.cbExpTime->setEditText(typed);
+             manualView(d, illuminance, typed);
              view.ExposureEntered();
          }},
         {"view Capture",
          [&](TDevice* d, std::uint8_t illuminance, const QString& typed) {
-             devices[0] = d;
-             view.SetDevices(&devices, illuminance, 0);
-             view.SetExposureMode(false);
-             view.cbExpTime->setEditText(typed);
+             manualView(d, illuminance, typed);
              EXPECT_EQ(view.CaptureOnce(), nullptr);
          }},
         {"view averaged capture",
          [&](TDevice* d, std::uint8_t illuminance, const QString& typed) {
-             devices[0] = d;
-             view.SetDevices(&devices, illuminance, 0);
-             view.SetExposureMode(false);
-             view.sComboBox1->setEditText("3");
-             view.cbExpTime->setEditText(typed);
+             manualView(d, illuminance, typed);
              view.AveragedCapture();
          }},
         {"transmittance Enter",
          [&](TDevice* d, std::uint8_t illuminance, const QString& typed) {
-             transm.SetDevice(d, illuminance);
-             transm.tbtnTranManualClick();
-             transm.cbChkExpTime->setEditText(typed);
+             manualTransm(d, illuminance, typed);
              transm.cbChkExpTimeReturn();
          }},
         {"transmittance Capture",
          [&](TDevice* d, std::uint8_t illuminance, const QString& typed) {
-             transm.SetDevice(d, illuminance);
-             transm.tbtnTranManualClick();
-             transm.cbChkExpTime->setCurrentIndex(-1);
-             transm.cbChkExpTime->setEditText(typed);
+             manualTransm(d, illuminance, typed);
              transm.tbtnTemplateClick();
          }},
     };

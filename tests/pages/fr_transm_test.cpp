@@ -26,6 +26,7 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
+#include "draw/spectrum_chart.h"
 #include "pages/pages_fixture.h"
 #include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
@@ -304,15 +305,15 @@ TEST_F(TransmCaptureTest, FilterAveragesSaveAndLoad) {
     page->edtCenter->setText("600");
     page->tbtnCenterSureClick();
     EXPECT_NEAR(Percent(page->transmit_value->text()), MeanFilter(580, 620), 1.0);
-    // The ratio area: every nanometre in its colour.
-    const QGradient* gradient = page->RatioSeries()->brush().gradient();
-    ASSERT_NE(gradient, nullptr);
-    const auto stops = gradient->stops();
-    ASSERT_EQ(stops.size(), page->RatioSeries()->upperSeries()->count());
+    // The ratio area: every nanometre in its colour, 35 % transparent, drawn
+    // by the chart's spectrum fill.
+    const TSpectrumCurve& fill = page->AreaChart()->FillCurve();
+    ASSERT_EQ(fill.Points.size(), static_cast<size_t>(page->RatioSeries()->upperSeries()->count()));
+    ASSERT_EQ(fill.ColourNm.size(), fill.Points.size());
+    EXPECT_DOUBLE_EQ(fill.Opacity, 0.65);
     for (int i : {70, 175, 220}) {
-        const TColor c = WavelengthToColor(static_cast<float>(first + i));
-        EXPECT_EQ(stops[i].second.rgb(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).rgb())
-            << i;
+        EXPECT_EQ(fill.ColourNm[i], static_cast<float>(first + i)) << i;
+        EXPECT_EQ(fill.Points[i], page->RatioSeries()->upperSeries()->at(i)) << i;
     }
     // What a user sees, written as a picture when LUMORA_SHOT_DIR names a folder.
     if (const QByteArray folder = qgetenv("LUMORA_SHOT_DIR"); !folder.isEmpty()) {
@@ -393,6 +394,14 @@ TEST_F(TransmCaptureTest, FailuresChangeNothing) {
               QStringList{English("M_WARNING") + ": " + English("M_LOG_LOAD_WRONG_FILE")});
     EXPECT_TRUE(page->List().Items.empty());
     EXPECT_EQ(page->transmit_value->text(), "0.00%");
+    // A workbook whose text passes the import's limit says so.
+    services.Boxes.Shown.clear();
+    services.Files.NextOpen =
+        QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/workbooks/too_large.xlsx");
+    page->sbtnLoadDataClick();
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_WARNING") + ": " + English("M_WORKBOOK_TOO_LARGE")});
+    EXPECT_TRUE(page->List().Items.empty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
@@ -283,6 +284,29 @@ TEST_F(ViewPageTest, LoadedRowsShowTheFileNameAndNoNullTime) {
         EXPECT_EQ(TSpDataDelegate::ShownText(c.Field, QString::fromUtf8(c.Value)),
                   QString::fromUtf8(c.Shown))
             << c.Value;
+}
+
+// The colour cell paints the same kept picture at every paint: a new picture
+// per paint would fill Qt's picture cache with copies during a long capture.
+TEST_F(ViewPageTest, ColourCellPaintsOneKeptPicture) {
+    load({SpectrumFile("CIE_A")});
+    const TDataTable& t = page->frmSpData1->cdsSPTank;
+    QTableView* grid = page->frmSpData1->dbgTank;
+    const QModelIndex cell = grid->model()->index(0, t.FieldIndex(u"Color"));
+    auto* delegate = dynamic_cast<TSpDataDelegate*>(grid->itemDelegateForIndex(cell));
+    ASSERT_NE(delegate, nullptr);
+    const QColor colour = grid->model()->data(cell, Qt::DecorationRole).value<QColor>();
+    ASSERT_TRUE(colour.isValid());
+    qint64 first = 0;
+    for (int paint = 0; paint < 3; ++paint) {
+        QStyleOptionViewItem option;
+        option.decorationSize = QSize(16, 16);
+        delegate->initStyleOption(&option, cell);
+        ASSERT_FALSE(option.icon.isNull());
+        if (paint == 0) first = option.icon.cacheKey();
+        EXPECT_EQ(option.icon.cacheKey(), first) << paint;
+        EXPECT_EQ(option.icon.pixmap(QSize(16, 16)).toImage().pixelColor(8, 8), colour);
+    }
 }
 
 // The memo is typed into the data list (its cell alone takes text) and the
@@ -801,7 +825,7 @@ TEST_F(ViewCaptureTest, SaturatedInstrumentsAreNamed) {
     page->CaptureOnce();
     EXPECT_TRUE(rec.Boxes.Shown.contains(LanguageMessage(nullptr, "M_WARNING", QString()) + ": " +
                                          QString::fromLatin1(devices[1]->Serial) +
-                                         " is over exporsure."))
+                                         " is overexposed."))
         << rec.Boxes.Shown.join('|').toStdString();
 }
 

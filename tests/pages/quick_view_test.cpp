@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QBarSet>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLineSeries>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "pages/frm_gai.h"
 #include "pages/frm_quick_view.h"
 #include "pages/pages_fixture.h"
+#include "pages/tm30_charts.h"
 
 namespace {
 
@@ -186,10 +188,20 @@ TEST_F(QuickViewTest, PanelsFollowTheRadioButtonsAndTheHiddenTm30OneShowsBasic) 
     EXPECT_EQ(shown(), QStringList{"plCRI"});
     view.srbCIR2->click();
     EXPECT_EQ(shown(), QStringList{"plCRI2"});
-    view.frmGAI1->Series1->clear();
     view.srbGAI->click();
     EXPECT_EQ(shown(), QStringList{"plGAI"});
-    EXPECT_EQ(view.frmGAI1->Series1->count(), 2);  // the reference drawn again
+    // The marked region drawn: its colour fills the middle of CRI 80..100, GAI 80..100.
+    {
+        TfrmGAI& gai = *view.frmGAI1;
+        QImage drawn(gai.size(), QImage::Format_RGB32);
+        QPainter p(&drawn);
+        TGaiDiagramStyle style = ScreenGaiDiagramStyle();
+        style.Chart.Font = gai.font();
+        style.Chart.TitleFont = gai.font();
+        const TGaiPlot plot = DrawGaiDiagram(p, QRectF(drawn.rect()), std::nullopt, style);
+        EXPECT_EQ(gai.grab().toImage().pixelColor(plot.ToPixel(QPointF(90, 90)).toPoint()),
+                  QColor(0xFF, 0x80, 0x80));
+    }
     view.fk->click();
     EXPECT_EQ(shown(), QStringList{"plBasic"});
 }
@@ -250,6 +262,53 @@ TEST_F(QuickViewTest, ACommittedColumnSetupReloadsAndShowsTheCurrentRowAgain) {
     EXPECT_EQ(Names(view.frmBasic1).mid(0, 2), (QStringList{"Duv", "Lv"}));
     EXPECT_EQ(Stored("COLUMN2"), "Lv");
     EXPECT_EQ(Values(view.frmBasic1).mid(0, 3), (QStringList{"0.0021", "523.3", "0.3287"}));
+}
+
+// A chart panel shows the last item it was given when it is selected, and
+// follows every item while it is in view.
+TEST_F(QuickViewTest, ChartPanelsShowTheLastItemWhenSelected) {
+    TfrmQuickView view;
+    view.Bind(&list, nullptr);
+    view.resize(300, 300);
+    view.show();
+    QApplication::processEvents();
+    TSPTankItem* a = AddItem();
+    TSPTankItem* b = AddItem();
+    for (int i = 0; i < 15; ++i) {
+        a->Result->CriR[i] = static_cast<float>(50 + i);
+        b->Result->CriR[i] = static_cast<float>(80 + i);
+    }
+    const auto bar = [&](int i) {
+        TColourBarChart* chart = view.frmCRI1->Chart3;
+        return chart->Set(i)->at(chart->Slot(i));
+    };
+    const auto radar = [&] {
+        view.TfrmCRI21->DrawRadar();
+        return view.TfrmCRI21->Composition();
+    };
+    view.ShowItem(a, true);
+    view.ShowItem(b, true);
+    view.srbCRI->click();
+    EXPECT_EQ(bar(0), 80.0);
+    EXPECT_EQ(bar(14), 94.0);
+    view.ShowItem(a, true);  // in view: follows at once
+    EXPECT_EQ(bar(14), 64.0);
+    view.srbCIR2->click();
+    EXPECT_EQ(view.TfrmCRI21->BoundItem(), a);
+    const QImage ofA = view.TfrmCRI21->Composition();
+    EXPECT_EQ(ofA, radar());
+    view.ShowItem(b, true);
+    const QImage ofB = view.TfrmCRI21->Composition();
+    EXPECT_NE(ofB, ofA);
+    EXPECT_EQ(ofB, radar());
+    view.srbBASIC->click();
+    view.ShowItem(a, true);
+    view.srbCRI->click();
+    EXPECT_EQ(bar(14), 64.0);
+    // An item forgotten while the radar is hidden: it lets go of it.
+    view.ForgetItem(a);
+    EXPECT_EQ(view.TfrmCRI21->BoundItem(), nullptr);
+    EXPECT_EQ(bar(14), 64.0);
 }
 
 TEST_F(QuickViewTest, ThePanelsLetGoOfAnItemBeforeItIsFreed) {

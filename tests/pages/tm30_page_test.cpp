@@ -5,20 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
-#include <QGraphicsTextItem>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -42,11 +36,11 @@
 #include "dialogs/report_info_dialog.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
+#include "pages/chart_views.h"
 #include "pages/page_factory.h"
 #include "pages/pages_fixture.h"
 #include "pages/pdf_checks.h"
 #include "pages/sim_page_fixture.h"
-#include "pages/tm30_charts.h"
 #include "pages/tm30_report.h"
 #include "pages/tm30_vector_panel.h"
 #include "sim/device_fixture.h"
@@ -231,71 +225,6 @@ TEST(Tm30Rules, BarsAndLabels) {
     SpcFreeResult(r);
 }
 
-// The hue charts mark each bar with the text the page computed for it, over
-// a positive bar and under a negative one, inside the plot.
-TEST(Tm30Charts, MarksShowTheBarsOwnTexts) {
-    EnsureApplication();
-    TMeasureResult* r = SpcNewResult();
-    ASSERT_NE(r, nullptr);
-    for (int j = 0; j < 16; ++j) {
-        r->RfHue[j] = 95.0f;
-        r->ChromaShift[j] = 0.02f;
-    }
-    r->RfHue[0] = 100.0f;
-    r->RfHue[1] = 99.99f;
-    r->ChromaShift[0] = 0.0014f;
-    r->ChromaShift[2] = -0.0456f;
-    QStringList bins;
-    for (int j = 1; j <= 16; ++j) bins << QString::number(j);
-    TColourBarChart rfhj(16, bins);
-    rfhj.SetBars(RfHueBars(*r));
-    rfhj.SetValueRange(0, 100);
-    TColourBarChart cs(16, bins);
-    std::vector<TBar> chroma = ChromaShiftBars(*r);
-    chroma[5].Label.clear();
-    cs.SetBars(chroma);
-    cs.SetValueRange(-10, 10);  // room for the marks beyond the bars
-    for (TColourBarChart* chart : {&rfhj, &cs}) {
-        chart->resize(600, 400);
-        chart->SetLabelsVisible(true);
-        chart->show();
-    }
-    QApplication::processEvents();
-    EXPECT_EQ(rfhj.Mark(0)->text(), "100.0");
-    EXPECT_EQ(rfhj.Mark(1)->text(), "100.0");
-    EXPECT_EQ(cs.Mark(0)->text(), "0.1%");
-    EXPECT_EQ(cs.Mark(2)->text(), "-4.6%");
-    EXPECT_FALSE(cs.Mark(5)->isVisible());  // an empty label draws no mark
-    for (TColourBarChart* chart : {&rfhj, &cs}) {
-        const QRectF plot = chart->chart()->plotArea();
-        for (int i = 0; i < 16; ++i) {
-            if (i == 5 && chart == &cs) continue;
-            const QGraphicsSimpleTextItem* mark = chart->Mark(i);
-            ASSERT_TRUE(mark->isVisible()) << i;
-            const QRectF box = mark->mapRectToParent(mark->boundingRect());
-            EXPECT_TRUE(plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << i;
-            // Centred on its own bar.
-            const QPointF bar =
-                chart->chart()->mapToPosition(QPointF(i, 0), chart->chart()->series().first());
-            EXPECT_NEAR(box.center().x(), bar.x(), 1.0) << i;
-        }
-    }
-    // Over a positive bar, under a negative one.
-    const auto top = [&](int i) {
-        return cs.chart()->mapToPosition(QPointF(i, cs.Set(i)->at(i)),
-                                         cs.chart()->series().first());
-    };
-    EXPECT_LE(cs.Mark(4)->mapRectToParent(cs.Mark(4)->boundingRect()).bottom(), top(4).y());
-    EXPECT_GE(cs.Mark(2)->mapRectToParent(cs.Mark(2)->boundingRect()).top(), top(2).y());
-    // Marks wider than their slot do not run into each other.
-    const QRectF first = rfhj.Mark(0)->mapRectToParent(rfhj.Mark(0)->boundingRect());
-    const QRectF second = rfhj.Mark(1)->mapRectToParent(rfhj.Mark(1)->boundingRect());
-    EXPECT_FALSE(first.intersects(second));
-    rfhj.SetLabelsVisible(false);
-    EXPECT_FALSE(rfhj.Mark(0)->isVisible());
-    SpcFreeResult(r);
-}
-
 TEST_F(Tm30PageTest, StartsInAutomaticModeWithTheDrawnWheelAndNoData) {
     TfrmTM30& p = Page();
     EXPECT_TRUE(p.AutoExposure());
@@ -320,9 +249,86 @@ TEST_F(Tm30PageTest, InstalledPictureIsUsed) {
     EXPECT_EQ(Page().VectorPanel()->View().Picture().size(), QSize(90, 90));
 }
 
+// The hue charts mark each bar with the text the page computed for it, over
+// a positive bar and under a negative one, inside the plot, centred on the
+// bar; marks wider than their slot read upwards and keep apart; the marks
+// button hides and shows them. The bars are painted in their own colours.
+TEST_F(Tm30PageTest, HueChartMarksShowTheBarsOwnTexts) {
+    TMeasureResult* r = SpcNewResult();
+    ASSERT_NE(r, nullptr);
+    for (int j = 0; j < 16; ++j) {
+        r->RfHue[j] = 95.0f;
+        r->ChromaShift[j] = 0.02f;
+    }
+    r->RfHue[0] = 100.0f;
+    r->RfHue[1] = 99.99f;
+    r->ChromaShift[0] = 0.0014f;
+    r->ChromaShift[2] = -0.0456f;
+    TfrmTM30& p = Page();
+    p.resize(908, 610);
+    auto* rfhj = p.findChild<TBarChartView*>(QStringLiteral("chartRfhj"));
+    auto* cs = p.findChild<TBarChartView*>(QStringLiteral("chartCS"));
+    ASSERT_TRUE(rfhj && cs);
+    rfhj->SetBars(RfHueBars(*r));
+    std::vector<TBar> chroma = ChromaShiftBars(*r);
+    chroma[5].Label.clear();
+    cs->SetBars(chroma);
+    const auto markOf = [](const TBarChartView* chart, int bar) -> const TBarChartLayout::TText* {
+        for (const TBarChartLayout::TText& mark : chart->Layout().Marks)
+            if (mark.Bar == bar) return &mark;
+        return nullptr;
+    };
+    for (TBarChartView* chart : {rfhj, cs}) {
+        chart->resize(450, 300);
+        const QImage shot = chart->grab().toImage();
+        const TBarChartLayout& layout = chart->Layout();
+        const QRectF plot = layout.Area.Plot;
+        const std::vector<TBar>& bars = chart->Chart().Bars;
+        for (int i = 0; i < 16; ++i) {
+            // Each bar in its colour, halfway between zero and its end.
+            const double mid = (layout.Area.ToY(0) + layout.Area.ToY(bars[i].Height)) / 2;
+            EXPECT_EQ(shot.pixelColor(QPoint(static_cast<int>(layout.SlotCentre(i, 16)),
+                                             static_cast<int>(mid))),
+                      bars[i].Color)
+                << i;
+            const TBarChartLayout::TText* mark = markOf(chart, i);
+            if (chart == cs && i == 5) {
+                EXPECT_EQ(mark, nullptr);  // an empty label draws no mark
+                continue;
+            }
+            ASSERT_NE(mark, nullptr) << i;
+            EXPECT_EQ(mark->Text, bars[i].Label);
+            EXPECT_TRUE(plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(mark->Box)) << i;
+            EXPECT_NEAR(mark->Box.center().x(), layout.SlotCentre(i, 16), 1.0) << i;
+        }
+    }
+    EXPECT_EQ(markOf(rfhj, 0)->Text, "100.0");
+    EXPECT_EQ(markOf(rfhj, 1)->Text, "100.0");
+    EXPECT_EQ(markOf(cs, 0)->Text, "0.1%");
+    EXPECT_EQ(markOf(cs, 2)->Text, "-4.6%");
+    // Over a positive bar, under a negative one.
+    EXPECT_LE(markOf(cs, 4)->Box.bottom(), cs->Layout().Area.ToY(chroma[4].Height));
+    EXPECT_GE(markOf(cs, 2)->Box.top(), cs->Layout().Area.ToY(chroma[2].Height));
+    // Marks wider than their slot do not run into each other.
+    for (TBarChartView* chart : {rfhj, cs}) {
+        const auto& marks = chart->Layout().Marks;
+        for (size_t i = 1; i < marks.size(); ++i)
+            EXPECT_FALSE(marks[i - 1].Box.intersects(marks[i].Box)) << i;
+    }
+    // The marks button hides them and shows them again.
+    auto* button = p.findChild<QToolButton*>(QStringLiteral("sButton1"));
+    button->click();
+    rfhj->grab();
+    EXPECT_TRUE(rfhj->Layout().Marks.empty());
+    button->click();
+    rfhj->grab();
+    EXPECT_EQ(rfhj->Layout().Marks.size(), 16u);
+    SpcFreeResult(r);
+}
+
 // At the page's size in the default window the bin numbers under the hue
-// charts show whole, and the label of a point at Rf 100 stays inside the
-// chart's view.
+// charts show whole and apart, and the label of a point at Rf 100 stays
+// inside the chart's view.
 TEST_F(Tm30PageTest, ChartLabelsShowWholeAtTheDefaultSize) {
     nextOpen = SpectrumFile("CIE_F2");
     TfrmTM30& p = Page();
@@ -330,28 +336,36 @@ TEST_F(Tm30PageTest, ChartLabelsShowWholeAtTheDefaultSize) {
     ASSERT_NE(p.CurrentItem(), nullptr);
     p.resize(908, 610);
     p.show();
-    auto* rfRg = p.findChild<TRfRgChart*>(QStringLiteral("chartRfRg"));
+    QApplication::processEvents();
+    auto* rfRg = p.findChild<TRfRgView*>(QStringLiteral("chartRfRg"));
     ASSERT_NE(rfRg, nullptr);
+    for (const char* name : {"chartRfhj", "chartCS"}) {
+        auto* chart = p.findChild<TBarChartView*>(QLatin1String(name));
+        ASSERT_NE(chart, nullptr) << name;
+        chart->resize(rfRg->size());
+        chart->grab();
+        const auto& names = chart->Layout().Names;
+        ASSERT_EQ(names.size(), 16u) << name;
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(names[i].Text, QString::number(i + 1));
+            EXPECT_TRUE(QRectF(chart->rect()).contains(names[i].Box)) << name << i;
+            if (i > 0) {
+                EXPECT_FALSE(names[i - 1].Box.intersects(names[i].Box)) << name << i;
+            }
+        }
+    }
+    // The label shows when a point is on show, and the marks button hides it.
+    rfRg->grab();
+    EXPECT_FALSE(rfRg->LabelBox().isEmpty());
     const QString label = RfRgLabel(100.0f, 100.0f);
     rfRg->SetPoint(100.0f, 100.0f, label);
-    for (const char* name : {"chartRfhj", "chartCS"}) {
-        auto* chart = p.findChild<TColourBarChart*>(QLatin1String(name));
-        ASSERT_NE(chart, nullptr) << name;
-        chart->show();
-        QApplication::processEvents();
-        EXPECT_FALSE(chart->CategoryAxis()->labelsTruncated()) << name;
-    }
-    rfRg->show();
-    QApplication::processEvents();
-    const QFontMetrics metrics(rfRg->Point()->pointLabelsFont());
-    const QPointF at =
-        rfRg->mapFromScene(rfRg->chart()->mapToPosition(QPointF(100, 100), rfRg->Point()));
-    // The label is centred over the point: past the plot area it shows only
-    // unclipped, and it keeps some pixels to spare for a wider font.
-    const double right = at.x() + metrics.horizontalAdvance(label) / 2.0;
-    if (right > rfRg->chart()->plotArea().right())
-        EXPECT_FALSE(rfRg->Point()->pointLabelsClipping());
-    EXPECT_LE(right + 10, rfRg->width());
+    rfRg->grab();
+    const QRectF box = rfRg->LabelBox();
+    EXPECT_GE(box.width(), QFontMetricsF(rfRg->font()).horizontalAdvance(label));
+    EXPECT_TRUE(QRectF(rfRg->rect()).contains(box));
+    p.findChild<QToolButton*>(QStringLiteral("sButton1"))->click();
+    rfRg->grab();
+    EXPECT_TRUE(rfRg->LabelBox().isEmpty());
 }
 
 TEST_F(Tm30PageTest, CaptureWithoutADeviceAsksForOne) {
@@ -385,6 +399,16 @@ TEST_F(Tm30PageTest, LoadShowsTheMeasurementAndGarbageKeepsIt) {
     EXPECT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
     EXPECT_EQ(Page().CurrentItem(), item);
     EXPECT_EQ(Page().List().Items.size(), 1u);
+    // A workbook whose text passes the import's limit says so.
+    boxes.Shown.clear();
+    nextOpen = QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/workbooks/too_large.xlsx");
+    Page().Load();
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_WORKBOOK_TOO_LARGE")});
+    EXPECT_EQ(Page().CurrentItem(), item);
+    boxes.Shown.clear();
+    nextOpen = garbage;  // the next refusal is the plain one again
+    Page().Load();
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
 
     // Loading another replaces the first; the list holds one item.
     nextOpen = SpectrumFile("CIE_D65");
@@ -595,7 +619,6 @@ TEST_F(Tm30CaptureTest, ReportOfACaptureWritesBothPdfPages) {
     const QString settings = dir.filePath("settings");
     ASSERT_TRUE(QDir().mkpath(settings));
     TTm30Report report;
-    report.Folder = settings;
     services.ReportPages = &report;
     services.SaveFileName = [&](const QString&) { return dir.filePath("REP.PDF"); };
     page = std::make_unique<TfrmTM30>(context, services);
@@ -660,19 +683,9 @@ TEST_F(Tm30CaptureTest, TypedExposureOutsideTheInstrumentsRangeIsRefused) {
 }  // namespace
 namespace {
 
-// The texts of a chart view's axes as drawn, visible ones only.
-QStringList DrawnTexts(QChartView* view) {
-    QStringList texts;
-    for (QGraphicsItem* item : view->scene()->items()) {
-        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-        if (text && text->isVisible()) texts << text->toPlainText();
-    }
-    return texts;
-}
-
 // On the page at its default size the chroma-shift axis reads in percent,
 // at round steps, like the bars' own marks; the 99 sample names show whole,
-// every k-th of them, never cut to an ellipsis.
+// every k-th of them, apart from each other.
 TEST_F(Tm30PageTest, ChromaAxisInPercentAndSampleNamesWholeOrThinned) {
     nextOpen = SpectrumFile("CIE_F2");
     TfrmTM30& p = Page();
@@ -684,39 +697,36 @@ TEST_F(Tm30PageTest, ChromaAxisInPercentAndSampleNamesWholeOrThinned) {
         p.findChild<QRadioButton*>(QStringLiteral("rbCS"))->click();
         QApplication::processEvents();
         const std::string where = std::to_string(size.width());
-        auto* cs = p.findChild<TColourBarChart*>(QStringLiteral("chartCS"));
+        auto* cs = p.findChild<TBarChartView*>(QStringLiteral("chartCS"));
         ASSERT_NE(cs, nullptr);
-        int percent = 0;
-        const QRectF plot = cs->chart()->plotArea();
-        for (QGraphicsItem* item : cs->scene()->items()) {
-            const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-            if (!text || !text->isVisible() || text->sceneBoundingRect().right() > plot.left() + 1)
-                continue;
-            const QString label = text->toPlainText();
-            if (label.isEmpty() || label.contains(u'C')) continue;  // the axis title
+        cs->grab();
+        const TBarChartLayout& axis = cs->Layout();
+        EXPECT_GE(axis.Ticks.size(), 3) << where;
+        for (const QString& label : axis.Ticks) {
             ASSERT_TRUE(label.endsWith(u'%')) << label.toStdString() << " " << where;
             bool ok = false;
             const double value = label.chopped(1).toDouble(&ok);
             EXPECT_TRUE(ok) << label.toStdString();
             EXPECT_NEAR(value, std::round(value / 5) * 5, 1e-9) << label.toStdString();
-            ++percent;
         }
-        EXPECT_GE(percent, 3) << where;
+        // The axis holds every bar.
+        for (const TBar& bar : p.ChromaShiftBarsShown()) {
+            EXPECT_GE(bar.Height, axis.Area.Range.Bottom);
+            EXPECT_LE(bar.Height, axis.Area.Range.Top);
+        }
 
-        auto* samples = p.findChild<TColourBarChart*>(QStringLiteral("Chart1"));
+        auto* samples = p.findChild<TBarChartView*>(QStringLiteral("Chart1"));
         ASSERT_NE(samples, nullptr);
-        EXPECT_FALSE(samples->CategoryAxis()->labelsTruncated()) << where;
-        for (const QString& text : DrawnTexts(samples)) {
-            EXPECT_FALSE(text.contains(QChar(0x22EE)) || text.contains(QChar(0x2026)) ||
-                         text.contains(QLatin1String("...")))
-                << text.toStdString() << " " << where;
-        }
+        samples->grab();
         std::vector<int> numbers;
-        for (const QString& name : samples->ShownNames()) {
-            const QString plain = QString(name).remove(QChar(0x200B));
-            if (plain.isEmpty()) continue;
-            ASSERT_TRUE(plain.startsWith(QLatin1String("CES"))) << plain.toStdString();
-            numbers.push_back(plain.mid(3).toInt());
+        const auto& names = samples->Layout().Names;
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_TRUE(names[i].Text.startsWith(QLatin1String("CES"))) << where;
+            numbers.push_back(names[i].Text.mid(3).toInt());
+            EXPECT_TRUE(QRectF(samples->rect()).contains(names[i].Box)) << where;
+            if (i > 0) {
+                EXPECT_FALSE(names[i - 1].Box.intersects(names[i].Box)) << where << i;
+            }
         }
         ASSERT_GE(numbers.size(), 9u) << where;
         const int step = numbers[1] - numbers[0];

@@ -20,6 +20,7 @@
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "colour/wavelength_color.h"
+#include "draw/draw_support.h"
 #include "files/file_readers.h"
 #include "pages/pages_fixture.h"
 #include "pages/pdf_checks.h"
@@ -31,16 +32,6 @@ struct ItemDeleter {
     void operator()(TSPTankItem* item) const { FreeTankItem(item); }
 };
 using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
-
-THuePoints Circle(float radius) {
-    THuePoints points{};
-    for (int i = 0; i < kHueBinCount; ++i) {
-        const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
-        points[i] = {static_cast<float>(radius * std::cos(a)),
-                     static_cast<float>(radius * std::sin(a))};
-    }
-    return points;
-}
 
 TEST(ReportNames, PageFilesByChosenName) {
     const struct {
@@ -117,18 +108,11 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     EXPECT_EQ(t.RfBox, "Rf N/A");
 }
 
-int CountColour(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
-    return n;
-}
-
 const QRgb kGrey = qRgb(160, 160, 164);
 
 TEST(DistortionGraphic, TestPointsOutsideGreyExactlyTheOutsideOfTheReferencePolygon) {
-    const THuePoints reference = Circle(1.0f);
-    const THuePoints test = Circle(1.3f);
+    const THuePoints reference = HueCircle(1.0f);
+    const THuePoints test = HueCircle(1.3f);
     const TClosedPolygon inner = DistortionPolygon(reference, test, 460, 460);
     for (int i = 0; i < kHueBinCount; ++i) {
         const double a = (i + 0.5) * 2 * M_PI / kHueBinCount;
@@ -154,8 +138,8 @@ TEST(DistortionGraphic, TestPointsOutsideGreyExactlyTheOutsideOfTheReferencePoly
 }
 
 TEST(DistortionGraphic, InnerPolygonTakesTheTestPointsWhereTheyLieInside) {
-    const THuePoints reference = Circle(1.0f);
-    const THuePoints test = Circle(0.5f);
+    const THuePoints reference = HueCircle(1.0f);
+    const THuePoints test = HueCircle(0.5f);
     const TClosedPolygon inner = DistortionPolygon(reference, test, 300, 300);
     const QPoint p = HuePointToPixel(test[3][0], test[3][1], 300, 300);
     EXPECT_NEAR(inner[3].x(), p.x(), 1.0);
@@ -178,27 +162,39 @@ TEST(DistortionGraphic, InnerPolygonTakesTheTestPointsWhereTheyLieInside) {
     EXPECT_EQ(CountColour(untouched, qRgb(255, 255, 255)), 300 * 300);
 }
 
-TEST(ReportVectorGraphic, PolygonsAtTheirPixels) {
-    const THuePoints reference = Circle(1.0f);
-    const THuePoints test = Circle(1.2f);
-    QImage picture(460, 460, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    DrawReportVectorGraphic(picture, reference, test);
+// Page 1's colour vector graphic at its place (460 x 460 at 48, 1220) with
+// its polygons and black arrows, and the legend under it in the colours the
+// polygons are drawn in.
+TEST(ReportVectorGraphic, PolygonsAtTheirPixelsAndTheLegendInTheirColours) {
+    EnsureApplication();
+    ItemPtr item(NewTankItem());
+    ASSERT_TRUE(item);
+    const THuePoints reference = HueCircle(1.0f);
+    const THuePoints test = HueCircle(1.2f);
+    for (int i = 0; i < kHueBinCount; ++i)
+        for (int k = 0; k < 2; ++k) {
+            item->Result->Tm30RefHuePoint[i][k] = reference[i][k];
+            item->Result->Tm30TestHuePoint[i][k] = test[i][k];
+        }
+    QImage wheel(460, 460, QImage::Format_RGB32);
+    wheel.fill(Qt::white);
+    const QImage page = DrawTm30ReportPage1(*item, TQRItemInfo(), wheel, {});
+    const QPoint origin(38 + 10, 1220);
+    const auto middle = [&](const std::array<float, 2>& a, const std::array<float, 2>& b) {
+        return origin +
+               (HuePointToPixel(a[0], a[1], 460, 460) + HuePointToPixel(b[0], b[1], 460, 460)) / 2;
+    };
+    // The legend's swatches: "reference :" at 188, "test :" at 358, 1698..1718.
+    const QRgb referenceSwatch = page.pixel(38 + 180, 1708);
+    const QRgb testSwatch = page.pixel(38 + 350, 1708);
+    EXPECT_EQ(referenceSwatch, qRgb(0, 0, 255));
+    EXPECT_EQ(testSwatch, qRgb(255, 0, 0));
     for (int i = 0; i < kHueBinCount; ++i) {
         const int j = (i + 1) % kHueBinCount;
-        const QPoint r = (HuePointToPixel(reference[i][0], reference[i][1], 460, 460) +
-                          HuePointToPixel(reference[j][0], reference[j][1], 460, 460)) /
-                         2;
-        const QPoint t = (HuePointToPixel(test[i][0], test[i][1], 460, 460) +
-                          HuePointToPixel(test[j][0], test[j][1], 460, 460)) /
-                         2;
-        EXPECT_EQ(picture.pixel(r), qRgb(0, 0, 255)) << i;
-        EXPECT_EQ(picture.pixel(t), qRgb(255, 0, 0)) << i;
+        EXPECT_EQ(page.pixel(middle(reference[i], reference[j])), referenceSwatch) << i;
+        EXPECT_EQ(page.pixel(middle(test[i], test[j])), testSwatch) << i;
         // The arrow from the reference to the test point is black.
-        const QPoint a = (HuePointToPixel(reference[i][0], reference[i][1], 460, 460) +
-                          HuePointToPixel(test[i][0], test[i][1], 460, 460)) /
-                         2;
-        EXPECT_EQ(picture.pixel(a), qRgb(0, 0, 0)) << i;
+        EXPECT_EQ(page.pixel(middle(reference[i], test[i])), qRgb(0, 0, 0)) << i;
     }
 }
 
@@ -243,7 +239,6 @@ TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
     TRecordingBoxes boxes;
     SetMessageBoxes(&boxes);
     TTm30Report report;
-    report.Folder = settings;
 
     // A measurement to report: a spectrum text of CIE F2.
     QFile in(QString::fromUtf8(LUMORA_TEST_DATA_DIR "/spectra/CIE_F2.tsv"));

@@ -36,20 +36,19 @@ QImage SmallPicture() {
     return image;
 }
 
-// Each writer, given the folder to write into and a folder of its own for
-// page images; the names of the files it (re)writes there.
+// Each writer, given the folder to write into; the names of the files it
+// (re)writes there.
 struct Writer {
     const char* name;
     QStringList files;
-    std::function<bool(const QString& folder, const QString& work)> write;
+    std::function<bool(const QString& folder)> write;
 };
 
 std::vector<Writer> Writers() {
     auto report = [](int kind) {
-        return [kind](const QString& folder, const QString& work) {
+        return [kind](const QString& folder) {
             EnsureGuiApplication();
             TMeasurementReportForms forms;
-            forms.SetFolder(work);
             std::unique_ptr<TSPTankItem, ItemDeleter> item(NewTankItem());
             item->Result->Cct = 5000;
             CopyToField(item->Model, u"RX410D");
@@ -62,12 +61,12 @@ std::vector<Writer> Writers() {
     return {
         {"picture",
          {"pic.jpg"},
-         [](const QString& folder, const QString&) {
+         [](const QString& folder) {
              return WriteJpegFile(SmallPicture(), folder + QStringLiteral("/pic.jpg"));
          }},
         {"page as pdf",
          {"page.pdf"},
-         [](const QString& folder, const QString&) {
+         [](const QString& folder) {
              return SavePageAsPdf(
                  kA2PagePixels,
                  [](QPainter& p) { p.drawImage(QRect(0, 0, 1587, 2245), SmallPicture()); },
@@ -92,11 +91,10 @@ TEST(ReportsOnAFullDisk, TheExportFailsAndEarlierFilesStay) {
         SCOPED_TRACE(w.name);
         full_disk::TFullFileSystem disk;
         if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
-        QTemporaryDir work;
         const QString folder = disk.Path(QString()).chopped(1);
         WriteGood(folder, w.files);
         ASSERT_TRUE(disk.Fill());
-        EXPECT_FALSE(w.write(folder, work.path()));
+        EXPECT_FALSE(w.write(folder));
         for (const QString& name : w.files)
             EXPECT_EQ(full_disk::ReadAll(folder + u'/' + name), kGood);
         EXPECT_EQ(FilesIn(folder), w.files);
@@ -108,16 +106,16 @@ TEST(ReportsOnAFullDisk, AFailingDeviceFailsTheExportAndEarlierFilesStay) {
     qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.name);
-        QTemporaryDir dir, work;
+        QTemporaryDir dir;
         WriteGood(dir.path(), w.files);
         {
             const full_disk::TFileSizeLimit limit(200);
-            EXPECT_FALSE(w.write(dir.path(), work.path()));
+            EXPECT_FALSE(w.write(dir.path()));
         }
         for (const QString& name : w.files)
             EXPECT_EQ(full_disk::ReadAll(dir.filePath(name)), kGood);
         EXPECT_EQ(FilesIn(dir.path()), w.files);
-        EXPECT_TRUE(w.write(dir.path(), work.path()));
+        EXPECT_TRUE(w.write(dir.path()));
         for (const QString& name : w.files)
             EXPECT_GT(full_disk::ReadAll(dir.filePath(name)).size(), 200);
     }

@@ -558,14 +558,14 @@ TEST(MeasurementReportExport, PhotonFluxUnitsShowWhole) {
     }
 }
 
-// The spoke names around the radar stay inside its picture (as drawn for
-// the picture file and at the report's 400 pixels): no dark pixel on its
-// outer frame.
+// The spoke names around the radar stay inside its picture (at the report's
+// 400 pixels and at the 827 of the form's stored picture): no dark pixel on
+// its outer frame.
 TEST(PageTwoCharts, RadarSpokeNamesStayInsideThePicture) {
     EnsureGuiApplication();
-    for (const int side : {kRadarSide, 400}) {
+    for (const int side : {827, 400}) {
         SCOPED_TRACE(side);
-        const QImage image = DrawRadarBackground(side);
+        const QImage image = DrawCriRadar(nullptr, side);
         int dark = 0;
         for (int i = 0; i < side; ++i)
             for (const QPoint p :

@@ -14,8 +14,8 @@
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "draw/cie_diagram.h"
 #include "colour/records.h"
+#include "draw/cie_diagram.h"
 #include "reports/capture_fixture.h"
 #include "reports/page_canvas.h"
 #include "reports/report_forms.h"
@@ -212,7 +212,6 @@ TEST(PpfdReport, PartnerFormWritesPdfOrJpegByFlag) {
     EnsureGuiApplication();
     QTemporaryDir dir;
     TspQRItemPPF_zarel form;
-    form.Folder = dir.path();
     const ItemPtr item = PlantItem();
     const TPpfdRow row{"memo", "450", "3.2"};
     ASSERT_TRUE(form.ExportReport(*item, row, dir.filePath("grow"), "u", "l", 1));
@@ -238,7 +237,6 @@ TEST(PpfdReport, PartnerEditionSendsHt300nItemsToThePartnerForm) {
     for (const int edition : {1, kPartnerEdition}) {
         TMeasurementReportForms forms;
         forms.Edition = edition;
-        forms.SetFolder(dir.path());
         TMeasurementReports& reports = forms;
         EXPECT_EQ(reports.ReportFiles(*item, info, 1), QStringList{dir.filePath("grow.pdf")});
         QFile::remove(dir.filePath("grow.pdf"));
@@ -295,7 +293,6 @@ TEST_F(ReportCaptureTest, Ht300nCaptureGivesOnePagePdfWithTheTypedTexts) {
     info.LangCode = "ENG";
     info.LangIni = &lang;
     TMeasurementReportForms forms;
-    forms.SetFolder(dir.path());
     TMeasurementReports& reports = forms;
     EXPECT_EQ(reports.ReportFiles(*item, info, 1), QStringList{dir.filePath("grow.pdf")});
     ASSERT_TRUE(reports.ExportReport(*item, info, 1));

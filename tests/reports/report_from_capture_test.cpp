@@ -56,7 +56,6 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
     EXPECT_EQ(info.UserName, "Ann Tester");
 
     TMeasurementReportForms forms;
-    forms.SetFolder(settings);
     TMeasurementReports& reports = forms;
     const QStringList files = reports.ReportFiles(*item, info, 1);
     EXPECT_EQ(files, (QStringList{dir.filePath("rep_p1.pdf"), dir.filePath("rep_p2.pdf")}));
@@ -78,6 +77,40 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
             QFile::copy(path, target);
         }
     }
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
+// The program's report forms are built (their pictures read) by the first
+// report, not while the program starts; an ended batch before any report
+// builds nothing.
+TEST_F(ReportCaptureTest, ProgramFormsAreBuiltByTheFirstReport) {
+    EnsureGuiApplication();
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    QTemporaryDir dir;
+    const TankItemPtr item = Capture("RX610T", u"RX610T", u"2026/12/14_10:11:12");
+    ASSERT_NE(item, nullptr);
+    IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    TQRItemInfo info;
+    info.BasicNames = {"CCT", "LUX"};
+    info.LangCode = "ENG";
+    info.LangIni = &lang;
+    info.FileName = dir.filePath("rep.pdf");
+
+    TLazyMeasurementReportForms forms;
+    TMeasurementReports& reports = forms;
+    reports.EndBatch();
+    EXPECT_FALSE(forms.Built());
+    EXPECT_EQ(reports.ReportFiles(*item, info, 1),
+              (QStringList{dir.filePath("rep_p1.pdf"), dir.filePath("rep_p2.pdf")}));
+    ASSERT_TRUE(forms.Built());
+    forms.Forms().SetFolder(dir.path());
+    EXPECT_FALSE(forms.Forms().PicturesLoaded());
+    ASSERT_TRUE(reports.ExportReport(*item, info, 1));
+    EXPECT_TRUE(forms.Forms().PicturesLoaded());
+    reports.EndBatch();
+    EXPECT_FALSE(forms.Forms().PicturesLoaded());
+    for (const QString& path : reports.ReportFiles(*item, info, 1))
+        ExpectDocumentPdf(path, {"RX610T"});
     qunsetenv("LUMORA_RESOURCE_DIR");
 }
 

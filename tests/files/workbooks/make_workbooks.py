@@ -140,3 +140,20 @@ for r in range(1, 2001):
     for c in range(1, 21):
         sheet.cell(row=r, column=c, value="repeated shared text " * 5)
 book.save(os.path.join(HERE, "repeated.xlsx"))
+
+
+# too_large.xlsx: one shared string of 32767 characters named by 600,000
+# cells (the import keeps 127 characters a cell): its decoded text passes the
+# import's 64 MB limit while the file stays small.
+def write_too_large(path):
+    import zipfile
+    ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+    shared = "<sst " + ns + "><si><t>" + "x" * 32767 + "</t></si></sst>"
+    row = "<row>" + '<c t="s"><v>0</v></c>' * 100 + "</row>"
+    sheet = "<worksheet " + ns + "><sheetData>" + row * 6000 + "</sheetData></worksheet>"
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("xl/sharedStrings.xml", shared)
+        z.writestr("xl/worksheets/sheet1.xml", sheet)
+
+
+write_too_large(os.path.join(HERE, "too_large.xlsx"))

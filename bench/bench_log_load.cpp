@@ -1,0 +1,139 @@
+// Loading a log on the data-logging page as the user does (Load, a file of
+// 10,000 or 86,400 rows with their spectra, a day at one sample a second):
+// the wall time from the click to the page drawn with the loaded chart, and
+// the longest gap between two ticks of a 10 ms timer on the window thread
+// from the click until the window has drawn the loaded chart (the longest
+// time the window could not answer); and the time to make the chart's
+// columns again from the loaded log (as a commit of the column set-up
+// dialog does) with the longest gap meanwhile.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/window/message_boxes.h"
+#include "colour/records.h"
+#include "files/log_table.h"
+#include "log/frame_log.h"
+#include "log/log_tank_q.h"
+#include "log_bench_samples.h"
+
+namespace {
+
+// No box waits for a user; Load's file dialog answers the file to load.
+class TBenchBoxes final : public TMessageBoxes {
+public:
+    void ShowBox(Kind, const QString&, const QString&) override {}
+    Answer AskOkCancel(const QString&, const QString&) override { return Ok; }
+};
+
+class TBenchFiles final : public TFileDialogs {
+public:
+    QString OpenFile(const QString&) override { return Next; }
+    QStringList OpenFiles(const QString&) override { return {Next}; }
+    QString SaveFile(const QString&) override { return {}; }
+    QString Next;
+};
+
+// A log file of `rows` samples with their spectra (as Save with spectrum
+// writes it).
+bool writeLog(const QString& path, int rows) {
+    TLogTankQMgr list;
+    TMeasureResult* r = SpcNewResult();
+    for (int k = 0; k < rows; ++k) list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"1234");
+    SpcFreeResult(r);
+    return WriteLogTableFile(path, list.View(), 1, '.');
+}
+
+void BM_LoadLogOnPage(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    EnsureBenchApplication();
+    QTemporaryDir config;
+    qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
+    TBenchBoxes boxes;
+    TBenchFiles files;
+    SetMessageBoxes(&boxes);
+    SetFileDialogs(&files);
+    QTemporaryDir dir;
+    files.Next = dir.filePath(QStringLiteral("log.txt"));
+    if (!writeLog(files.Next, rows)) state.SkipWithError("the log was not written");
+    std::uint8_t mask = 0;
+    TPageContext context;
+    context.MaskMissingOption = &mask;
+    auto page = std::make_unique<TframeLog>(context, nullptr);
+    page->resize(1200, 800);
+    page->show();
+    QApplication::processEvents();
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
+    double wallMs = 0;
+    double columnsMs = 0;
+    qint64 columnsGap = 0;
+    for (auto _ : state) {
+        clock.start();
+        last = 0;
+        ticker.start();
+        page->tbtnLoadLogClick();
+        // Until the window has drawn the page with the loaded chart.
+        page->repaint();
+        QApplication::processEvents();
+        wallMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        // A few more ticks: a gap that ends after the drawing is counted.
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 50) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        ticker.stop();
+        state.PauseTiming();
+        if (page->LogList().Items.size() != static_cast<std::size_t>(rows))
+            state.SkipWithError("the log did not load");
+        // The columns made again from the loaded log (a commit of the
+        // column set-up dialog), all on the window thread.
+        const qint64 loadGap = longestGap;
+        longestGap = 0;
+        last = clock.nsecsElapsed();
+        ticker.start();
+        QElapsedTimer columns;
+        columns.start();
+        page->LoadColumns();
+        columnsMs = static_cast<double>(columns.nsecsElapsed()) / 1e6;
+        QApplication::processEvents();
+        ticker.stop();
+        columnsGap = std::max(longestGap, clock.nsecsElapsed() - last);
+        longestGap = loadGap;
+        page->tbtnDeleteLogClick();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["wall_ms"] = wallMs;
+    state.counters["longest_gap_ms"] = static_cast<double>(longestGap) / 1e6;
+    state.counters["columns_ms"] = columnsMs;
+    state.counters["columns_gap_ms"] = static_cast<double>(columnsGap) / 1e6;
+    page.reset();
+    SetMessageBoxes(nullptr);
+    SetFileDialogs(nullptr);
+    qunsetenv("LUMORA_CONFIG_DIR");
+}
+BENCHMARK(BM_LoadLogOnPage)
+    ->Arg(10000)
+    ->Arg(86400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
