@@ -63,7 +63,7 @@ void BM_WriteLogKind1(benchmark::State& state) {
     const QString path = dir.filePath(QStringLiteral("log.txt"));
     const long before = peakRssKb();
     for (auto _ : state) {
-        if (!WriteLogTableFile(path, list.Items, 1, '.')) state.SkipWithError("write failed");
+        if (!WriteLogTableFile(path, list.View(), 1, '.')) state.SkipWithError("write failed");
     }
     state.counters["extra_peak_KB"] = static_cast<double>(peakRssKb() - before);
     state.counters["file_MB"] = static_cast<double>(QFile(path).size()) / 1048576.0;
@@ -75,7 +75,7 @@ void BM_ReadLogKind1(benchmark::State& state) {
     fillList(list, kItems);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.txt"));
-    WriteLogTableFile(path, list.Items, 1, '.');
+    WriteLogTableFile(path, list.View(), 1, '.');
     list.Clear();
     for (auto _ : state) {
         std::vector<TLogTankItem*> items;
@@ -99,7 +99,7 @@ void BM_LoadLogWithProgress(benchmark::State& state) {
     {
         TLogTankQMgr list;
         fillList(list, rows);
-        WriteLogTableFile(path, list.Items, 1, '.');
+        WriteLogTableFile(path, list.View(), 1, '.');
     }
     double longestGapMs = 0.0;
     double stepEndMs[3] = {};

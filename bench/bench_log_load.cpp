@@ -48,7 +48,7 @@ bool writeLog(const QString& path, int rows) {
     TMeasureResult* r = SpcNewResult();
     for (int k = 0; k < rows; ++k) list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"1234");
     SpcFreeResult(r);
-    return WriteLogTableFile(path, list.Items, 1, '.');
+    return WriteLogTableFile(path, list.View(), 1, '.');
 }
 
 void BM_LoadLogOnPage(benchmark::State& state) {

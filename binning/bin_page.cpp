@@ -513,10 +513,9 @@ void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString
     TBinTankItem* previous = list_.First();
     TBinTankItem* item = list_.AddMeasurement(result, model, serial);
     if (!item) return;
-    takeOut(previous);
+    const std::unique_ptr<TBinTankItem> shownBefore = takeOut(previous);
     if (context_.PassSound && *context_.PassSound) Beep();
     classify(*item);
-    FreeBinTankItem(previous);
     if (IsSaturated(result))
         MessageBoxes().AskOkCancel(message("M_WARNING"), OverExposureText(serial));
 }
@@ -536,20 +535,19 @@ void TframeBin::classify(const TBinTankItem& item) {
     ShowValues(item);
 }
 
-bool TframeBin::takeOut(TBinTankItem* item) {
-    if (!item) return false;
+std::unique_ptr<TBinTankItem> TframeBin::takeOut(TBinTankItem* item) {
+    if (!item) return nullptr;
     const QString name = FieldText(item->Name);
-    if (!list_.Take(name)) return false;
+    std::unique_ptr<TBinTankItem> taken = list_.Take(name);
+    if (!taken) return nullptr;
     cie1931_->RemovePoint(name);
     cie1976_->RemovePoint(name);
-    return true;
+    return taken;
 }
 
 void TframeBin::RemovePreviousItem() {
-    TBinTankItem* previous = list_.First();
-    if (!takeOut(previous)) return;
-    if (lastShown_ == previous) lastShown_ = nullptr;
-    FreeBinTankItem(previous);
+    const std::unique_ptr<TBinTankItem> previous = takeOut(list_.First());
+    if (previous && lastShown_ == previous.get()) lastShown_ = nullptr;
 }
 
 void TframeBin::ShowValues(const TBinTankItem& item) {
@@ -727,9 +725,8 @@ void TframeBin::miBinLoadMKClick() {
                                    message(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE")));
         return;
     }
-    takeOut(previous);
+    const std::unique_ptr<TBinTankItem> shownBefore = takeOut(previous);
     classify(*item);
-    FreeBinTankItem(previous);
 }
 
 void TframeBin::miBinSaveDataClick() {

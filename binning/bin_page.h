@@ -169,7 +169,9 @@ private:
     void classify(const TBinTankItem& item);
     // Takes the item (an entry of the list) out of the list and its point
     // off both diagrams; the caller frees it.
-    bool takeOut(TBinTankItem* item);
+    // Takes the entry out of the list and its points off the diagrams; the
+    // entry is the caller's then (null when it was not in the list).
+    std::unique_ptr<TBinTankItem> takeOut(TBinTankItem* item);
     void takeTable(const QString& path);
     void setDiagramBins();
     void setDiagramEllipses();

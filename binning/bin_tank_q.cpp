@@ -9,37 +9,25 @@
 namespace {
 
 // A new entry with its own zeroed result record; null when memory is short.
-TBinTankItem* newItem() {
-    auto* item = new (std::nothrow) TBinTankItem;
+std::unique_ptr<TBinTankItem> newItem() {
+    std::unique_ptr<TBinTankItem> item(new (std::nothrow) TBinTankItem);
     if (!item) return nullptr;
     item->Result = SpcNewResult();
-    if (!item->Result) {
-        delete item;
-        return nullptr;
-    }
+    if (!item->Result) return nullptr;
     item->Color = kBinPointColor;
     return item;
 }
 
 }  // namespace
 
-void FreeBinTankItem(TBinTankItem* item) {
-    if (!item) return;
-    SpcFreeResult(item->Result);
-    delete item;
-}
-
 TBinTankQMgr::TBinTankQMgr() = default;
 
-TBinTankQMgr::~TBinTankQMgr() {
-    for (TBinTankItem* item : Items) FreeBinTankItem(item);
-    Items.clear();
-}
+TBinTankQMgr::~TBinTankQMgr() = default;
 
 TBinTankItem* TBinTankQMgr::AddMeasurement(const TMeasureResult* result, QStringView model,
                                            QStringView serial) {
     if (!result) return nullptr;
-    TBinTankItem* item = newItem();
+    std::unique_ptr<TBinTankItem> item = newItem();
     if (!item) return nullptr;
     SpcCopyResult(item->Result, result);
     item->Valid = 1;
@@ -48,29 +36,28 @@ TBinTankItem* TBinTankQMgr::AddMeasurement(const TMeasureResult* result, QString
     CopyToField(item->Time, CaptureTimeText(Now ? Now() : QDateTime::currentDateTime()));
     item->Origin = 1;
     CopyToField(item->Name, QString::asprintf("%04u", RunningNumber));
-    MaskMissingQuantities(item, MaskOption);
-    Append(item);
+    MaskMissingQuantities(item.get(), MaskOption);
+    TBinTankItem* entry = item.get();
+    Append(std::move(item));
     ++RunningNumber;
-    return item;
+    return entry;
 }
 
 TBinTankItem* TBinTankQMgr::AddFromFile(const QString& path) {
-    TBinTankItem* item = newItem();
+    std::unique_ptr<TBinTankItem> item = newItem();
     if (!item) return nullptr;
     CopyToField(item->Model, u"KX-2760");
     CopyToField(item->SN, u" ");
     CopyToField(item->Memo, u" ");
     CopyToField(item->Time, u"null");
-    if (!ReadBinMeasurementFile(path, item, 0)) {
-        FreeBinTankItem(item);
-        return nullptr;
-    }
+    if (!ReadBinMeasurementFile(path, item.get(), 0)) return nullptr;
     item->Valid = 1;
     item->Origin = 0;
     CopyToField(item->Name, path);
-    MaskMissingQuantities(item, MaskOption);
-    Append(item);
-    return item;
+    MaskMissingQuantities(item.get(), MaskOption);
+    TBinTankItem* entry = item.get();
+    Append(std::move(item));
+    return entry;
 }
 
 void TBinTankQMgr::MaskMissingQuantities(TBinTankItem* item, const std::uint8_t* option) {
@@ -78,18 +65,17 @@ void TBinTankQMgr::MaskMissingQuantities(TBinTankItem* item, const std::uint8_t*
     MaskModelQuantities(*item->Result, FieldText(item->Model), option);
 }
 
-TBinTankItem* TBinTankQMgr::Take(QStringView name) {
-    const auto it = std::find_if(Items.begin(), Items.end(), [&](const TBinTankItem* item) {
-        return FieldText(item->Name) == name;
-    });
+std::unique_ptr<TBinTankItem> TBinTankQMgr::Take(QStringView name) {
+    const auto it = std::find_if(Items.begin(), Items.end(),
+                                 [&](const auto& item) { return FieldText(item->Name) == name; });
     if (it == Items.end()) return nullptr;
-    TBinTankItem* item = *it;
+    std::unique_ptr<TBinTankItem> item = std::move(*it);
     Items.erase(it);
     return item;
 }
 
-bool TBinTankQMgr::Append(TBinTankItem* item) {
+bool TBinTankQMgr::Append(std::unique_ptr<TBinTankItem> item) {
     if (!item) return false;
-    Items.push_back(item);
+    Items.push_back(std::move(item));
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/store/sp_tank_q.h"
@@ -19,27 +20,23 @@ struct TMeasureResult;
 // which stands out on every part of the chromaticity background).
 inline constexpr std::int32_t kBinPointColor = 0x000000;
 
-// Frees an entry and its result record; null is ignored.
-void FreeBinTankItem(TBinTankItem* item);
-
 class TBinTankQMgr {
 public:
     TBinTankQMgr();
-    // Frees every entry still in the list with its record.
     ~TBinTankQMgr();
     TBinTankQMgr(const TBinTankQMgr&) = delete;
     TBinTankQMgr& operator=(const TBinTankQMgr&) = delete;
 
-    std::uint32_t RunningNumber = 0;           // number of the next capture's name
-    std::vector<TBinTankItem*> Items;          // owned, in insertion order
+    std::uint32_t RunningNumber = 0;                   // number of the next capture's name
+    std::vector<std::unique_ptr<TBinTankItem>> Items;  // in insertion order
     const std::uint8_t* MaskOption = nullptr;  // the shared masking option, set by the owner
     // Clock of the capture time texts (tests replace it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
     // A live capture: the entry holds its own copy of result (the caller
     // keeps its record), is named "%04d" of the running number, which then
-    // advances. Model and serial are cut to their fields. Null when result
-    // is null or memory is short.
+    // advances. Model and serial are cut to their fields. The list keeps the
+    // entry. Null when result is null or memory is short.
     TBinTankItem* AddMeasurement(const TMeasureResult* result, QStringView model,
                                  QStringView serial);
     // An entry read from a saved measurement file, named by the path (cut to
@@ -51,13 +48,11 @@ public:
     // the byte behind option is 1.
     static void MaskMissingQuantities(TBinTankItem* item, const std::uint8_t* option);
     // Takes the first entry of exactly that name out of the list and hands it
-    // to the caller (FreeBinTankItem frees it). Null when no entry has the
-    // name.
-    TBinTankItem* Take(QStringView name);
-    // Take without handing the entry back: true when one was taken out (the
-    // caller must have kept a pointer to it, e.g. from First).
+    // to the caller. Null when no entry has the name.
+    std::unique_ptr<TBinTankItem> Take(QStringView name);
+    // Take, the entry freed: true when one was taken out.
     bool Remove(QStringView name) { return Take(name) != nullptr; }
     // Appends the entry (null is refused with false).
-    bool Append(TBinTankItem* item);
-    TBinTankItem* First() const { return Items.empty() ? nullptr : Items.front(); }
+    bool Append(std::unique_ptr<TBinTankItem> item);
+    TBinTankItem* First() const { return Items.empty() ? nullptr : Items.front().get(); }
 };

@@ -10,6 +10,7 @@
 #include "device/engine_measure.h"
 #include "device/engine_open.h"
 #include "device/file_transfer.h"
+#include "device/model_traits.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
         // Every instrument whose frames the engine corrects for temperature
         // (RX410D and WN004) reports its temperature: passing 0 would clamp
         // the correction to the coldest row and bend the spectrum.
-        readTemperature = d->TempCompensation != 0 || std::strcmp(d->ModelName, "RX410D") == 0;
+        readTemperature = d->TempCompensation != 0 || ModelTraitsOf(d->ModelName).ReadsTemperature;
     }
     // Read from the held device itself: by index, the slot may already belong
     // to another instrument once this one has been taken out of the list. A

@@ -9,6 +9,7 @@
 
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
+#include "app/store/model_traits.h"
 #include "app/window/message_boxes.h"
 #include "device/device.h"
 #include "dialogs/column_settings.h"
@@ -106,11 +107,7 @@ const QStringList& HclQuantityNames() {
     return names;
 }
 
-bool HasPfdQuantities(const QByteArray& model) {
-    for (const char* m : {"RX410S PREMIUM", "HT300N", "HT500N", "LQM800", "VS-470"})
-        if (model == m) return true;
-    return false;
-}
+bool HasPfdQuantities(const QByteArray& model) { return ModelTraitsOf(model).PfdQuantities; }
 
 TColumnSourceRows ColumnSourceRows(std::uint32_t kind, bool unitFlag, const QByteArray* model,
                                    bool withHcl) {
@@ -138,7 +135,7 @@ TColumnSourceRows ColumnSourceRows(std::uint32_t kind, bool unitFlag, const QByt
         hcl();
         if (HasPfdQuantities(*model)) pfd();
         if (kind == 2) {
-            const bool wide = *model == "HT500N";
+            const bool wide = ModelTraitsOf(*model).WideRange;
             for (int nm = wide ? 350 : 360; nm <= (wide ? 800 : 780); ++nm)
                 rows.Basic << row(QStringLiteral("%1nm").arg(nm));
         }

@@ -17,6 +17,7 @@
 
 #include "app/settings/save_file.h"
 #include "app/store/log_item.h"
+#include "app/store/model_traits.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
@@ -36,14 +37,9 @@ constexpr std::size_t kMaxTitle = 24;
 constexpr std::size_t kMaxToken = kMaxNumberText;
 constexpr int kMaxCellBytes = 30;
 
-bool isPlantModel(QStringView model) {
-    return model == u"RX410S PREMIUM" || model == u"LQM800" || model == u"HT500N" ||
-           model == u"HT300N" || model == u"VS-470";
-}
+bool isPlantModel(QStringView model) { return ModelTraitsOf(model).PfdQuantities; }
 
-bool isFlickerModel(QStringView model) {
-    return model == u"RX410D" || model == u"LQM800" || model == u"WN004";
-}
+bool isFlickerModel(QStringView model) { return ModelTraitsOf(model).Flicker; }
 
 void spectrumRange(const TLogResult& r, int& first, int& last) {
     first = 0;
@@ -345,12 +341,12 @@ void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* i
         CopyToField(item->Name, value);
     } else if (name == "Model") {
         CopyToField(item->Model, value);
-        const float first = value == u"RX410N" ? 360.0f : 380.0f;
+        const float first = ModelTraitsOf(value).SpectrumFrom360 ? 360.0f : 380.0f;
         if (result && result->Spectrum) {
             result->Spectrum->StartNm = first;
             result->Spectrum->EndNm = first + 400.0f;
         }
-        item->UnitFlag = (value == u"RX610T" || value == u"TS140N") ? 1 : 0;
+        item->UnitFlag = ModelTraitsOf(value).Luminance ? 1 : 0;
     } else if (name == "SN") {
         CopyToField(item->SN, value);
     } else if (name == "Time") {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/store/model_traits.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "colour/photometry.h"
@@ -15,17 +16,9 @@
 
 namespace {
 
-bool isOneOf(const QString& model, std::initializer_list<const char*> models) {
-    for (const char* m : models)
-        if (model == QLatin1StringView(m)) return true;
-    return false;
-}
+bool isPlantLightModel(const QString& model) { return ModelTraitsOf(model).PfdFileLines; }
 
-bool isPlantLightModel(const QString& model) {
-    return isOneOf(model, {"RX410S PREMIUM", "HT300N", "HT500N", "LQM800", "LQM800 ", "VS-470"});
-}
-
-bool isFlickerModel(const QString& model) { return isOneOf(model, {"RX410D", "LQM800", "WN004"}); }
+bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker; }
 
 class TLines {
 public:
@@ -135,7 +128,7 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite)
         for (int i = 0; i < count && static_cast<float>(start + i) < stop; ++i) {
             l.read(std::to_string(start + i) + "nm(mW/m^2)", s->Values[i] * r.PeakValue);
         }
-        if (model == u"HT500N") {
+        if (ModelTraitsOf(model).PpfdSpectrum) {
             l.raw("");
             l.raw("Wavelength\tPPFD");
             for (int i = 0; i < count && static_cast<float>(start + i) < stop; ++i) {
@@ -163,22 +156,29 @@ enum class TReaderKind { View, Bin };
 void applyModelTable(const QString& model, TMeasureResult& r, std::uint8_t& unitFlag,
                      TReaderKind kind) {
     const bool view = kind == TReaderKind::View;
-    if (isOneOf(model, {"RX610T", "KX-2760", "KX-2760B", "TS140N"})) {
-        r.TimeInMicroseconds = 1;
-        unitFlag = 1;
-    } else if (isOneOf(model, {"RX410N PREMIUM", "RX410S PREMIUM", "VK800N"})) {
-        r.TimeInMicroseconds = 1;
-    } else if (model == u"HT500N") {
-        r.TimeInMicroseconds = 1;
-        if (view) unitFlag = 1;
-    } else if (isOneOf(model, {"KX-2774", "KX-2764", "KX-2773", "KX-2770B", "PWL-2760", "KX-2764-5",
-                               "KX-2764-6"})) {
-        if (view) {
+    switch (ModelTraitsOf(model).FileUnits) {
+        case TFileUnits::MicrosecondsLuminance:
             r.TimeInMicroseconds = 1;
             unitFlag = 1;
-        }
-    } else if (model == u"VS-470") {
-        r.TimeInMicroseconds = 0;
+            break;
+        case TFileUnits::Microseconds:
+            r.TimeInMicroseconds = 1;
+            break;
+        case TFileUnits::MicrosecondsViewLv:
+            r.TimeInMicroseconds = 1;
+            if (view) unitFlag = 1;
+            break;
+        case TFileUnits::ViewMicrosecondsLv:
+            if (view) {
+                r.TimeInMicroseconds = 1;
+                unitFlag = 1;
+            }
+            break;
+        case TFileUnits::Milliseconds:
+            r.TimeInMicroseconds = 0;
+            break;
+        case TFileUnits::Kept:
+            break;
     }
 }
 

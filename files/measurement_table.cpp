@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "app/store/model_traits.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
@@ -20,9 +21,7 @@ constexpr int kMaxNamedColumns = 100;
 constexpr std::size_t kMaxColumnName = 24;
 constexpr std::size_t kMaxCell = 255;
 
-bool isFlickerModel(const QString& model) {
-    return model == u"RX410D" || model == u"LQM800" || model == u"WN004";
-}
+bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker; }
 
 bool checked(const TSPTankItem* item) { return item && item->Result && (item->State & 1) != 0; }
 
@@ -293,7 +292,7 @@ void SetItemText(std::string_view name, const QString& value, TSPTankItem* item)
         CopyToField(item->Name, value);
     } else if (name == "Model") {
         CopyToField(item->Model, value);
-        item->UnitFlag = (value == u"RX610T" || value == u"TS140N") ? 1 : 0;
+        item->UnitFlag = ModelTraitsOf(value).Luminance ? 1 : 0;
     } else if (name == "SN") {
         CopyToField(item->SN, value);
     } else if (name == "Time") {
@@ -398,7 +397,7 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
             SetItemText(name, text, item);
         }
         // The model whose spectrum starts at 360 nm, in whichever column.
-        if (text == u"RX410N") {
+        if (ModelTraitsOf(text).SpectrumFrom360) {
             r.Spectrum->StartNm = 360.0f;
             r.Spectrum->EndNm = 760.0f;
         }

@@ -773,7 +773,7 @@ void TframeLog::showSchedule() {
     remainingSeconds_ = schedule_.RemainingSeconds;
     lblInterval->setText(schedule_.IntervalLabel);
     lblTotalCounts->setText(QString::number(sampleCount_));
-    lblRemainCounts->setText(QString::number(sampleCount_));
+    ShowRemainingCount(sampleCount_);
     ShowRemainingTime();
     ShowTotalTime();
 }
@@ -854,10 +854,15 @@ void TframeLog::stpPeriodChange() {
     if (interval > 0.0) {
         const auto n = static_cast<std::int32_t>(remainingSeconds_ / interval);
         lblTotalCounts->setText(QString::number(n));
-        lblRemainCounts->setText(QString::number(n));
+        ShowRemainingCount(n);
     }
     ShowRemainingTime();
     ShowTotalTime();
+}
+
+void TframeLog::ShowRemainingCount(std::int32_t count) {
+    remainingCount_ = count;
+    lblRemainCounts->setText(QString::number(count));
 }
 
 void TframeLog::ShowRemainingTime() {

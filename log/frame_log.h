@@ -131,6 +131,9 @@ public:
     // refused text leaves the schedule last taken.
     bool TakeTypedSchedule();
     void ShowRemainingTime();
+    // The samples a run in schedule mode 0 still takes, and the label that
+    // shows them.
+    void ShowRemainingCount(std::int32_t count);
     void ShowTotalTime();
 
     // ---- The run (frame_log_run.cpp) ----------------------------------------
@@ -222,6 +225,7 @@ public:
     int Mode() const { return schedule_.Mode; }
     std::int32_t RemainingSeconds() const { return remainingSeconds_; }
     std::int32_t SampleCount() const { return sampleCount_; }
+    std::int32_t RemainingCount() const { return remainingCount_; }
     double IntervalSeconds() const { return intervalSeconds_; }
     bool Running() const { return running_; }
     std::uint8_t Illuminance() const { return illuminance_; }
@@ -350,6 +354,7 @@ private:
     TCaptureScheduler* scheduler_ = nullptr;
     std::unique_ptr<TPageScheduler> pageScheduler_;
     std::int32_t sampleCount_ = 10;
+    std::int32_t remainingCount_ = 0;  // shown by lblRemainCounts
     bool running_ = false;
     int yMinIndex_ = 0;
     int yMaxIndex_ = 0;

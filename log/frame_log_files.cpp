@@ -185,7 +185,7 @@ void TframeLog::tbtnLoadLogClick() {
     const bool read = code == kLogReadDone || code == kLogReadLastRowCut;
     // The points belong to the rows at their places in an empty list.
     if (!logList_.Items.empty()) loaded.Points.clear();
-    logList_.Items.insert(logList_.Items.end(), loaded.Items.begin(), loaded.Items.end());
+    logList_.Adopt(loaded.Items);
     if (read) {
         logChart_->SetXMax(static_cast<int>(logList_.Items.size()));
         ShowColumns(columns, std::move(loaded.Points));
@@ -257,7 +257,7 @@ void TframeLog::SaveLog(int kind) {
     const QString path = askSavePath(QStringLiteral("Txt files (*.txt)|*.txt;"), &LogTextFileName);
     if (path.isEmpty()) return;
     bool finite = true;
-    if (WriteLogTableFile(path, logList_.Items, kind, decimalSeparator(), &finite)) {
+    if (WriteLogTableFile(path, logList_.View(), kind, decimalSeparator(), &finite)) {
         unsaved_ = false;
         warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
     } else if (!finite) {
@@ -295,8 +295,8 @@ void TframeLog::FillReportSeries(TLogReportColumns& columns) const {
         c.Unit = QuantityReportUnit(c.Name, luminance);
         c.Values.clear();
         c.Values.reserve(logList_.Items.size());
-        for (const TLogTankItem* item : logList_.Items)
-            c.Values.push_back(ItemQuantityValue(item, c.Name));
+        for (const auto& item : logList_.Items)
+            c.Values.push_back(ItemQuantityValue(item.get(), c.Name));
     }
 }
 
@@ -309,7 +309,7 @@ void TframeLog::miLogSaveReportClick() {
     const IniFile* file = lang_ && lang_->LanguageFile() ? lang_->LanguageFile() : langFile_;
     const QString code = lang_ ? lang_->LanguageCode() : QStringLiteral("ENG");
     const bool ok =
-        reportForm_ && reportForm_->ExportReport(columns, logList_.Items, file, code, path);
+        reportForm_ && reportForm_->ExportReport(columns, logList_.View(), file, code, path);
     if (!ok) LogWarning(kModule, QStringLiteral("the log report %1 was not written").arg(path));
     MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
                         message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));

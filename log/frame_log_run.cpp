@@ -90,7 +90,7 @@ void TframeLog::tbtnLogGoClick() {
     if (schedule_.Mode == 0) {
         // The samples left: the full count after a schedule change, the
         // rest after a Stop.
-        sampleCount_ = positiveCount(lblRemainCounts->text());
+        sampleCount_ = std::max<std::int32_t>(0, remainingCount_);
         if (sampleCount_ == 0) {
             SetRunButtons(false);
             EnableSettings(true);
@@ -231,7 +231,7 @@ void TframeLog::AddSample(const TMeasureResult* result) {
         ++nextRecord_;
     }
     tempHeaderDue_ = false;
-    lblRemainCounts->setText(QString::number(sampleCount_));
+    ShowRemainingCount(sampleCount_);
     AfterSample();
     if (!fixedY_) logChart_->SetYAutomatic();
 }
@@ -255,7 +255,7 @@ void TframeLog::endCheck() {
     endPending_ = false;
     if (sampleCount_ != 0) return;
     TmrRemain->stop();
-    lblRemainCounts->setText(QStringLiteral("0"));
+    ShowRemainingCount(0);
     SetRunButtons(false);
     lblStopTime->setText(clockText());
     EnableSettings(true);

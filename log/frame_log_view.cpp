@@ -62,7 +62,7 @@ void TframeLog::LoadColumns() {
     std::vector<QList<QPointF>> points;
     if (aside)
         RunOffWindowThread([&] {
-            points = LogHistoryPointsOf(read.Names.mid(0, kLogQuantities), logList_.Items);
+            points = LogHistoryPointsOf(read.Names.mid(0, kLogQuantities), logList_.View());
         });
     ShowColumns(read, std::move(points));
     HandOverChartPoints(aside);
@@ -75,7 +75,7 @@ void TframeLog::ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPo
         ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
     const QStringList names = read.Names.mid(0, kLogQuantities);
     if (points.size() < static_cast<std::size_t>(names.size()))
-        points = LogHistoryPointsOf(names, logList_.Items);
+        points = LogHistoryPointsOf(names, logList_.View());
     logChart_->FreeQuantitySeries();
     for (int i = 0; i < names.size(); ++i)
         logChart_->AddQuantitySeries(names[i], i, std::move(points[static_cast<std::size_t>(i)]));

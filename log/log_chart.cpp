@@ -465,7 +465,7 @@ void TLogtm::handOver(TSeriesEntry& e) {
 QLineSeries* TLogtm::CreateQuantitySeries(TLogTankQMgr* items, const QString& name,
                                           int columnIndex) {
     if (!items) return newSeries(name, columnIndex, nullptr);
-    QList<QPointF> points = LogHistoryPoints(LogQuantitySource(name), items->Items);
+    QList<QPointF> points = LogHistoryPoints(LogQuantitySource(name), items->View());
     return newSeries(name, columnIndex, &points);
 }
 
@@ -699,7 +699,7 @@ double TLogtm::liveValue(TSeriesEntry& e, const TLogDataSet& data, int record, b
     TLogQuantitySource& src = e.Source;
     if (src.kind == TLogQuantitySource::Kind::NewestItem) {
         const TLogTankItem* newest =
-            items_ && !items_->Items.empty() ? items_->Items.back() : nullptr;
+            items_ && !items_->Items.empty() ? items_->Items.back().get() : nullptr;
         return newest ? LogHistoryValue(src, *newest) : kNotAvailable;
     }
     if (src.Key == u"LUX" && !luxFlag)
@@ -861,7 +861,7 @@ void TLogtm::SetSpectrumMode(int mode) {
 
 void TLogtm::RedrawItemSpectra() {
     if (!items_) return;
-    for (TLogTankItem* item : items_->Items) RedrawItemSpectrum(item);
+    for (const auto& item : items_->Items) RedrawItemSpectrum(item.get());
 }
 
 void TLogtm::RedrawItemSpectrum(TLogTankItem* item) {

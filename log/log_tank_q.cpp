@@ -1,6 +1,7 @@
 #include "log/log_tank_q.h"
 
 #include <new>
+#include <utility>
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -12,12 +13,10 @@ constexpr std::int32_t kPalette[5] = {0x1FC38F, 0x7768D3, 0x5CF4FF, 0xDAAB88, 0x
 
 }  // namespace
 
-TLogTankQMgr::~TLogTankQMgr() { Clear(); }
-
 TLogTankItem* TLogTankQMgr::AddMeasurement(const TMeasureResult* result, QStringView model,
                                            QStringView serial) {
     if (!result) return nullptr;
-    auto* item = new (std::nothrow) TLogTankItem{};
+    std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
     if (!item) return nullptr;
     CompactLogResult(item->Result, *result);
     item->State = 1;
@@ -28,20 +27,34 @@ TLogTankItem* TLogTankQMgr::AddMeasurement(const TMeasureResult* result, QString
     item->Color = PaletteColor(static_cast<int>(Items.size()));
     item->Live = 1;
     CopyToField(item->Name, QString::asprintf("%04d", NameCounter));
-    MaskMissingQuantities(item, MaskOption);
-    Items.push_back(item);
+    MaskMissingQuantities(item.get(), MaskOption);
+    Items.push_back(std::move(item));
     ++NameCounter;
-    return item;
+    return Items.back().get();
 }
 
 void TLogTankQMgr::MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option) {
     ::MaskMissingQuantities(item, option);
 }
 
-bool TLogTankQMgr::Add(TLogTankItem* item) {
+bool TLogTankQMgr::Add(std::unique_ptr<TLogTankItem> item) {
     if (!item) return false;
-    Items.push_back(item);
+    Items.push_back(std::move(item));
     return true;
+}
+
+void TLogTankQMgr::Adopt(std::vector<TLogTankItem*>& read) {
+    Items.reserve(Items.size() + read.size());
+    for (TLogTankItem*& item : read)
+        Add(std::unique_ptr<TLogTankItem>(std::exchange(item, nullptr)));
+    read.clear();
+}
+
+std::vector<TLogTankItem*> TLogTankQMgr::View() const {
+    std::vector<TLogTankItem*> items;
+    items.reserve(Items.size());
+    for (const auto& item : Items) items.push_back(item.get());
+    return items;
 }
 
 std::int32_t TLogTankQMgr::PaletteColor(int n) {
@@ -49,14 +62,13 @@ std::int32_t TLogTankQMgr::PaletteColor(int n) {
     return kPalette[i < 0 ? -i : i];
 }
 
-void TLogTankQMgr::Clear() {
-    for (TLogTankItem* item : Items) delete item;
-    Items.clear();
-}
+void TLogTankQMgr::Clear() { Items.clear(); }
 
 int TLogTankQMgr::LoadFromFile(const QString& path,
                                const std::function<void(const QString& key)>& showMessage) {
-    const int code = ReadLogTableFile(path, Items);
+    std::vector<TLogTankItem*> read;
+    const int code = ReadLogTableFile(path, read);
+    Adopt(read);
     if (showMessage) showMessage(LoadMessageKey(code));
     return code;
 }

@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/store/log_item.h"
@@ -17,27 +18,31 @@ struct TMeasureResult;
 class TLogTankQMgr {
 public:
     TLogTankQMgr() = default;
-    ~TLogTankQMgr();
     TLogTankQMgr(const TLogTankQMgr&) = delete;
     TLogTankQMgr& operator=(const TLogTankQMgr&) = delete;
 
-    std::int32_t NameCounter = 0;              // number of the next captured item; only grows
-    std::vector<TLogTankItem*> Items;          // owned, in order of arrival
+    std::int32_t NameCounter = 0;  // number of the next captured item; only grows
+    std::vector<std::unique_ptr<TLogTankItem>> Items;  // in order of arrival
     const std::uint8_t* MaskOption = nullptr;  // the shared MaskMissingOption, set by the page
     // Clock of the capture time texts (tests replace it).
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
-    // New item from a capture, masked and appended; null when result is null
-    // or memory is short (nothing counted then).
+    // New item from a capture, masked and appended (the list keeps it); null
+    // when result is null or memory is short (nothing counted then).
     TLogTankItem* AddMeasurement(const TMeasureResult* result, QStringView model,
                                  QStringView serial);
     // The -999 masking of the item's model when the byte behind option is 1.
     static void MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option);
-    // Appends an item (taken over); false for null.
-    bool Add(TLogTankItem* item);
+    // Appends an item; false for null.
+    bool Add(std::unique_ptr<TLogTankItem> item);
+    // Takes over the items a log table reader made, in their order.
+    void Adopt(std::vector<TLogTankItem*>& read);
+    // The items in order, for the writers and the report (the list keeps
+    // them).
+    std::vector<TLogTankItem*> View() const;
     // Palette entry n mod 5 (negative n counts as its magnitude).
     static std::int32_t PaletteColor(int n);
-    // Frees every item; the name counter stays.
+    // Drops every item; the name counter stays.
     void Clear();
     // Reads a log table file into the list (rows appended as they are, the
     // counter unchanged) and tells the outcome through showMessage with

@@ -5,6 +5,7 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/store/data_table.h"
+#include "app/store/model_traits.h"
 #include "app/store/number_check.h"
 #include "pages/tm30_report.h"
 
@@ -94,7 +95,7 @@ bool WriteSplitterSizes(const TSplitterSizes& sizes) {
 }
 
 TBand DefaultPfdBand(const QString& firstModel) {
-    return firstModel == u"HT500N" ? TBand{350, 800} : TBand{380, 780};
+    return ModelTraitsOf(firstModel).WideRange ? TBand{350, 800} : TBand{380, 780};
 }
 
 QStringList LuxColumnLabels(bool illuminance) {
@@ -157,7 +158,7 @@ int ReportGauge(int done, int pages) {
     return static_cast<int>(static_cast<long long>(std::clamp(done, 0, pages)) * 100 / pages);
 }
 
-int ReportPageCount(const QString& model) { return model == u"HT300N" ? 1 : 2; }
+int ReportPageCount(const QString& model) { return ModelTraitsOf(model).ReportPages(); }
 
 TViewListCounts ViewListCounts(const TDataTable& dataSet) {
     TViewListCounts c;

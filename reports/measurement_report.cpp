@@ -12,6 +12,7 @@
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/save_file.h"
+#include "app/store/model_traits.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -135,8 +136,7 @@ std::vector<TFeatureField> FeatureFields(const TSPTankItem& item, char sep) {
     };
     const auto fmt = [&](TFormat f, float v) { return text(f(s, v, sep)); };
     const QString lumUnit = item.UnitFlag ? QStringLiteral(" nits") : QStringLiteral(" lx");
-    const QString model = FieldText(item.Model);
-    const bool flicker = model == u"RX410D" || model == u"LQM800";
+    const bool flicker = ModelTraitsOf(FieldText(item.Model)).Flicker;
     const QString itime =
         r->IntegrationTime == -999
             ? QStringLiteral(": N/A")

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <string>
 
+#include "app/store/model_traits.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -39,7 +40,7 @@ const TspQRItemPPF& TMeasurementReportForms::PpfdForm() const {
 }
 
 bool TMeasurementReportForms::IsPpfdModel(const TSPTankItem& item) {
-    return FieldText(item.Model) == u"HT300N";
+    return ModelTraitsOf(FieldText(item.Model)).PpfdReport;
 }
 
 QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem& item, const TQRItemInfo& info,

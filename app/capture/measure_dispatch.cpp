@@ -10,6 +10,7 @@
 #include "colour/photometry.h"
 #include "colour/records.h"
 #include "colour/shims.h"
+#include "device/model_traits.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ private:
     TDispatchDeviceFields fields_;
 };
 
-bool sameText(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
 }  // namespace
 
 void SetDispatchDevices(TDispatchDevices* devices) { gDevices.store(devices); }
@@ -50,12 +49,11 @@ TPfdBand& PfdCustomBand() {
 
 TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName,
                                  bool oldFirmware, std::int32_t syncMode) {
-    const char* model = modelName != nullptr ? modelName : "";
-    const bool rx410d = sameText(model, "RX410D");
-    if (protocolVersion < 259 || (rx410d && oldFirmware)) return TCaptureRoute::DeviceMeasure;
+    const TModelTraits& model = ModelTraitsOf(modelName);
+    if (protocolVersion < 259 || (model.PlainCaptureOnOldFirmware && oldFirmware))
+        return TCaptureRoute::DeviceMeasure;
     if (syncMode != 0) return TCaptureRoute::EngineMeasure;
-    if (!rx410d && !sameText(model, "LQM800") && !sameText(model, "WN004"))
-        return TCaptureRoute::AveragedMeasure;
+    if (!model.InstrumentMeasure) return TCaptureRoute::AveragedMeasure;
     return TCaptureRoute::DeviceMeasure;
 }
 

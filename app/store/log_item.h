@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <cstdint>
 
+#include "app/store/model_traits.h"
 #include "colour/records.h"
 
 // The quantities of a TMeasureResult under the same member names, so that
@@ -77,6 +78,11 @@ struct TLogResult {
 // empty one).
 void CompactLogResult(TLogResult& out, const TMeasureResult& full);
 
+// Characters of an item's time text, its terminator included: the
+// 19-character "yyyy/mm/dd_hh:nn:ss" of a capture, or what a file held, cut.
+// The same for the items of every list.
+inline constexpr int kTimeTextSize = 20;
+
 // One logged sample. Texts are NUL-terminated 16-bit texts cut to their
 // field like those of TSPTankItem.
 struct TLogTankItem {
@@ -88,7 +94,7 @@ struct TLogTankItem {
     char16_t Model[16] = {};
     char16_t SN[9] = {};
     char16_t Memo[256] = {};
-    char16_t Time[20] = {};  // "yyyy/mm/dd_hh:nn:ss"
+    char16_t Time[kTimeTextSize] = {};  // "yyyy/mm/dd_hh:nn:ss"
     TLogResult Result = {};
 };
 
@@ -103,25 +109,18 @@ void MaskQuantitiesOfModel(R& r, QStringView model) {
     auto pfdBands = [&] { r.Ppfd = r.PfdUv = r.PfdB = r.PfdG = r.PfdR = r.PfdFr = na; };
     auto deltas = [&] { r.DeltaX = r.DeltaY = r.DeltaUp = r.DeltaVp = na; };
     auto xyz = [&] { r.Xyz[0] = r.Xyz[1] = r.Xyz[2] = na; };
-    if (model == u"RX410N" || model == u"KD-580") {
-        r.Duv = r.Purity = na;
-        for (int i = 8; i < 15; ++i) r.CriR[i] = na;  // R9 to R15
-        pfdBands();
-        deltas();
-        r.PctFlicker = r.Gai = r.CqsQa = na;
-        xyz();
-        r.SpRatio = r.Tlci = na;
-    } else if (model == u"RX410D") {
-        r.Duv = r.DominantWl = r.Purity = na;
-        pfdBands();
-        deltas();
-        r.Gai = r.CqsQa = na;
-        xyz();
-        r.SpRatio = r.Tlci = na;
-    } else if (model == u"RX410S") {
-        r.PctFlicker = na;
-    } else if (model == u"RX410NPLUS") {
-        pfdBands();
-        r.Gai = na;
-    }
+    const std::uint32_t missing = ModelTraitsOf(model).Missing;
+    if (missing & kMissDuv) r.Duv = na;
+    if (missing & kMissDominantWl) r.DominantWl = na;
+    if (missing & kMissPurity) r.Purity = na;
+    if (missing & kMissR9ToR15)
+        for (int i = 8; i < 15; ++i) r.CriR[i] = na;
+    if (missing & kMissPfdBands) pfdBands();
+    if (missing & kMissDeltas) deltas();
+    if (missing & kMissFlicker) r.PctFlicker = na;
+    if (missing & kMissGai) r.Gai = na;
+    if (missing & kMissCqs) r.CqsQa = na;
+    if (missing & kMissXyz) xyz();
+    if (missing & kMissSpRatio) r.SpRatio = na;
+    if (missing & kMissTlci) r.Tlci = na;
 }

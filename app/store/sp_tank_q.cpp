@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/capture/engine_hooks.h"
+#include "app/store/model_traits.h"
 #include "colour/records.h"
 
 namespace {
@@ -52,6 +53,8 @@ TSPTankItem* NewTankItem() {
     }
     return item;
 }
+
+TBinTankItem::~TBinTankItem() { SpcFreeResult(Result); }
 
 void FreeTankItem(TSPTankItem* item) {
     if (!item) return;
@@ -291,10 +294,7 @@ bool TSPTankQMgr::AddFromMultiFile(const QString& path, std::vector<TSPTankItem*
     return addFromTable(path, newItems, true, readers(), [&](TSPTankItem* item) {
         item->State = 1;
         item->Color = PaletteColor(ColorCounter++);
-        const QString model = FieldText(item->Model);
-        const bool milliseconds = model == u"RX410N" || model == u"RX410S" || model == u"RX410D" ||
-                                  model == u"RX410NPLUS" || model == u"HT300N" ||
-                                  model == u"VS-470";
+        const bool milliseconds = ModelTraitsOf(FieldText(item->Model)).MillisecondTimes;
         item->Result->TimeInMicroseconds = milliseconds ? 0 : 1;
         item->Live = 0;
         nameFromFile(item, path);

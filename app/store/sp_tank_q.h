@@ -25,24 +25,30 @@ struct TSPTankItem {
     char16_t Model[16];
     char16_t SN[9];
     char16_t Memo[256];
-    char16_t Time[20];        // "yyyy/mm/dd_hh:nn:ss" or "null"
-    char16_t ReportText[19];  // read by the view page's report; the store does not set it
-    TMeasureResult* Result;   // owned
+    char16_t Time[kTimeTextSize];  // "yyyy/mm/dd_hh:nn:ss" or "null"
+    char16_t ReportText[19];       // read by the view page's report; the store does not set it
+    TMeasureResult* Result;        // owned
 };
 
 // One measurement of the binning page's list. Texts are NUL-terminated 16-bit
-// texts, cut to the field like those of TSPTankItem.
+// texts, cut to the field like those of TSPTankItem. The entry owns its
+// result record and frees it with itself.
 struct TBinTankItem {
+    TBinTankItem() = default;
+    ~TBinTankItem();
+    TBinTankItem(const TBinTankItem&) = delete;
+    TBinTankItem& operator=(const TBinTankItem&) = delete;
+
     std::uint8_t Valid = 0;   // 1 for every entry the list creates
     std::int32_t Origin = 0;  // 1: a live capture; 0: read from a file
     char16_t Name[256] = {};  // "%04d" for a capture, the file's path for a file
     char16_t Model[16] = {};
     char16_t SN[9] = {};
     char16_t Memo[256] = {};
-    char16_t Time[25] = {};            // "yyyy/mm/dd_hh:nn:ss" or "null"
-    std::uint8_t UnitFlag = 0;         // 1: luminance measurement (set by the file reader)
+    char16_t Time[kTimeTextSize] = {};  // "yyyy/mm/dd_hh:nn:ss" or "null"
+    std::uint8_t UnitFlag = 0;          // 1: luminance measurement (set by the file reader)
     std::int32_t Color = 0;            // colour of its point on the diagrams (Windows colour value)
-    TMeasureResult* Result = nullptr;  // owned by the list's entry
+    TMeasureResult* Result = nullptr;  // owned (SpcNewResult)
 };
 
 // A zeroed item with its own zeroed result record; null when memory is short.

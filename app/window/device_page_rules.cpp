@@ -8,30 +8,18 @@
 
 #include "app/instruments/instrument_library.h"
 #include "app/instruments/sub_model.h"
+#include "app/store/model_traits.h"
 
 QByteArray EditionModelName(int edition, const QByteArray& model) {
-    if (model == "VK800N") return "KIRU ONE";
-    if (model == "VS900N") return "VS-470";
-    if (edition == 1) {
-        if (model == "RX610T") return "KX-2760";
-        if (model == "TS140N") return "KX-2760B";
-    }
-    return model;
+    const TModelTraits& traits = ModelTraitsOf(model);
+    if (traits.ShownAs.empty() || (traits.ShownAsIn >= 0 && traits.ShownAsIn != edition))
+        return model;
+    return QByteArray(traits.ShownAs.data(), static_cast<qsizetype>(traits.ShownAs.size()));
 }
 
 bool EditionKeeps(int edition, const QByteArray& name) {
-    switch (edition) {
-        case 0:
-            return true;
-        case 1:
-            return name == "KX-2760" || name == "KX-2760B";
-        case 2:
-            return name == "KIRU ONE";
-        case 3:
-            return name == "VS-470";
-        default:
-            return false;
-    }
+    if (edition == 0) return true;
+    return edition >= 1 && edition <= 3 && ModelTraitsOf(name).ListedIn == edition;
 }
 
 QByteArray FilterModelName(const TDeviceFacts& facts) {
@@ -49,23 +37,9 @@ QByteArray DisplayModelName(int edition, const QByteArray& model) {
 }
 
 TProductPicture ProductPictureFor(const QByteArray& name, int kind, bool connected) {
-    struct Rule {
-        const char* Model;
-        const char* Picture;
-        const char* Connected;
-        int Photon;
-    };
-    static const Rule rules[] = {
-        {"RX410N", "N.jpg", "NC.jpg", 0},           {"RX410S", "S.jpg", "SC.jpg", 0},
-        {"RX410D", "D.jpg", "DC.jpg", 0},           {"RX410NPLUS", "NP.jpg", "NPC.jpg", 0},
-        {"RX610T", "T.jpg", "TC.jpg", 0},           {"LQM800", "P.jpg", "DC.jpg", 1},
-        {"WN004", "WN004.jpg", "WN004C.jpg", 1},    {"RX410N PREMIUM", "NPE.jpg", "NPEC.jpg", 0},
-        {"RX410S PREMIUM", "SP.jpg", "SPC.jpg", 1}, {"HT300N", "Hexo.jpg", "HexoC.jpg", 1},
-        {"KX-2760", "KX.jpg", "KXC.jpg", 0},        {"KIRU ONE", "KIRU.jpg", "KIRUC.jpg", -1},
-        {"VS-470", "ZAREL.jpg", "ZARELC.jpg", 1},   {"HT500N", "Hexo2.jpg", "Hexo2C.jpg", 1},
-    };
+    const TModelTraits& model = ModelTraitsOf(name);
     TProductPicture out;
-    if (name == "KX-2760B") {
+    if (model.SubModelPictures) {
         static const char* const kinds[] = {"KXB",       "KX-2774",   "KX-2764",
                                             "KX-2773",   "PWL-2760",  "KX-2770B",
                                             "KX-2764-5", "KX-2764-6", "KX-2764-5A"};
@@ -75,13 +49,12 @@ TProductPicture ProductPictureFor(const QByteArray& name, int kind, bool connect
         out.PhotonModel = connected ? 0 : -1;
         return out;
     }
-    for (const Rule& r : rules) {
-        if (name != r.Model) continue;
-        out.File = QString::fromLatin1(connected ? r.Connected : r.Picture);
-        out.PhotonModel = connected ? r.Photon : -1;
-        return out;
-    }
-    return out;  // "TS140N" and unknown models: the current picture remains
+    // "TS140N" and unknown models have none: the current picture remains.
+    if (model.Picture.empty()) return out;
+    const std::string_view file = connected ? model.ConnectedPicture : model.Picture;
+    out.File = QString::fromLatin1(file.data(), static_cast<qsizetype>(file.size()));
+    out.PhotonModel = connected ? model.PhotonPages : -1;
+    return out;
 }
 
 QImage DrawProductPicture(const QString& displayName, bool connected, int width, int height) {

@@ -5,6 +5,7 @@
 
 #include "app/instruments/instrument_library.h"
 #include "app/instruments/sub_model.h"
+#include "app/store/model_traits.h"
 #include "app/window/device_page_rules.h"
 
 namespace {
@@ -44,7 +45,7 @@ void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
         QString::number(f.StartNm));
     add(messageText_(QStringLiteral("M_END_WAVELENGTH")) + QStringLiteral(" : ") +
         QString::number(f.EndNm));
-    if (f.ProtocolVersion > 261 || model == "RX610T")
+    if (f.ProtocolVersion > 261 || ModelTraitsOf(model).SpdGainRow)
         add(QStringLiteral("SPD gain : ") +
             QString::number(static_cast<double>(f.SpdGain), 'f', 4));
 }

@@ -15,6 +15,7 @@
 #include "app/instruments/instrument_library.h"
 #include "app/pages.h"
 #include "app/settings/app_log.h"
+#include "app/store/model_traits.h"
 #include "app/window/dark_dialog.h"
 #include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
@@ -55,8 +56,7 @@ TDevice* TForm1::enteredDevice(TDevice* device) {
 
 bool TForm1::HasRx410dOrLqm800(const std::vector<TDevice*>& list) {
     for (TDevice* d : list) {
-        const QByteArray model = library_.Facts(d).ModelName;
-        if (model == "RX410D" || model == "LQM800") return true;
+        if (ModelTraitsOf(library_.Facts(d).ModelName).SpecialModel) return true;
     }
     return false;
 }

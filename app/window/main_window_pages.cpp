@@ -14,6 +14,7 @@
 #include "app/instruments/instrument_library.h"
 #include "app/pages.h"
 #include "app/settings/app_paths.h"
+#include "app/store/model_traits.h"
 #include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
 #include "app/window/main_window.h"
@@ -182,7 +183,7 @@ void TForm1::ShowImage(TDevice* device) {
     const QByteArray name = named != EditionNames.end()
                                 ? named->second
                                 : EditionModelName(Edition, FilterModelName(facts));
-    const int kind = name == "KX-2760B" ? library_.SubModelKind(device) : 0;
+    const int kind = ModelTraitsOf(name).SubModelPictures ? library_.SubModelKind(device) : 0;
     const TProductPicture picture = ProductPictureFor(name, kind, facts.Connected);
     if (picture.File.isEmpty()) return;
     if (picture.PhotonModel >= 0) PhotonModel = static_cast<std::uint8_t>(picture.PhotonModel);
@@ -203,7 +204,7 @@ void TForm1::tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& positio
     if (button == Qt::LeftButton) ShowImage(device);
     const TDeviceFacts facts = library_.Facts(device);
     const bool gainCommands =
-        facts.ProtocolVersion >= 262 || facts.ModelName == "RX610T" || facts.ModelName == "TS140N";
+        facts.ProtocolVersion >= 262 || ModelTraitsOf(facts.ModelName).GainCommands;
     if (!facts.Connected || !gainCommands || button != Qt::RightButton) return;
     QTreeWidgetItem* node = tvDeviceList->itemAt(position);
     if (!node) return;

@@ -11,6 +11,7 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/edition.h"
 #include "app/settings/ini_file.h"
+#include "app/store/model_traits.h"
 #include "app/update/progress_window.h"
 #include "app/update/update_instrument.h"
 #include "app/update/update_service.h"
@@ -90,7 +91,7 @@ void TForm1::firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
         firmwareUsbSerial_ = queries[i].UsbSerial;
         firmwareModelCode_ = queries[i].ModelCode;
     }
-    if (model == "HT500N" && newerFirmware &&
+    if (ModelTraitsOf(model).FirmwareDownload && newerFirmware &&
         MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"),
                                    MessageText(QStringLiteral("M_DO_UPDATEFW"))) ==
             TMessageBoxes::Ok)

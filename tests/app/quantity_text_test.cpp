@@ -164,7 +164,10 @@ struct Items {
         bin.Result = tank->Result;
         CompactLogResult(log.Result, *tank->Result);
     }
-    ~Items() { FreeTankItem(tank); }
+    ~Items() {
+        bin.Result = nullptr;  // the tank item's record, freed with it
+        FreeTankItem(tank);
+    }
 };
 
 std::string valueText(const char* name, const TSPTankItem* item, char sep = '.') {

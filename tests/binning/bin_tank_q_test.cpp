@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "files/measurement_file.h"
 
 namespace {
 
@@ -68,6 +70,12 @@ protected:
 
 QString text(const auto& field) { return FieldText(field); }
 
+std::vector<TBinTankItem*> entries(const TBinTankQMgr& list) {
+    std::vector<TBinTankItem*> out;
+    for (const auto& item : list.Items) out.push_back(item.get());
+    return out;
+}
+
 TEST_F(BinTankList, CapturesCountOnAcrossAFileEntryAndKeepTheirOwnCopy) {
     list.Now = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
     ResultPtr capture = filledResult();
@@ -81,7 +89,7 @@ TEST_F(BinTankList, CapturesCountOnAcrossAFileEntryAndKeepTheirOwnCopy) {
     EXPECT_EQ(text(first->Name), u"0000");
     EXPECT_EQ(text(second->Name), u"0001");
     EXPECT_EQ(list.RunningNumber, 2u);
-    EXPECT_EQ(list.Items, (std::vector<TBinTankItem*>{first, file, second}));
+    EXPECT_EQ(entries(list), (std::vector<TBinTankItem*>{first, file, second}));
     EXPECT_EQ(first->Valid, 1);
     EXPECT_EQ(first->Origin, 1);
     EXPECT_EQ(text(first->Model), u"RX410S");
@@ -114,6 +122,25 @@ TEST_F(BinTankList, FileEntryWithoutIdentityLinesKeepsTheDefaults) {
     EXPECT_EQ(text(item->Memo), u" ");
     EXPECT_EQ(text(item->Time), u"null");
     EXPECT_EQ(list.RunningNumber, 0u);
+}
+
+// A time text longer than a capture's is cut alike in the binning list's
+// entries and in the other pages' items: every list keeps the same 19
+// characters of it.
+TEST_F(BinTankList, LongTimeTextIsCutAsInTheOtherLists) {
+    std::string bytes = measurementText(true);
+    const std::string time = "2024/11/02_08:30:00";
+    bytes.replace(bytes.find(time), time.size(), time + " +01:00 (summer)");
+    TBinTankItem* entry = list.AddFromFile(write(QStringLiteral("long.txt"), bytes));
+    ASSERT_TRUE(entry);
+    std::unique_ptr<TSPTankItem, void (*)(TSPTankItem*)> view(NewTankItem(), FreeTankItem);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ReadMeasurementText(bytes, view.get(), 0));
+    EXPECT_EQ(text(entry->Time), u"2024/11/02_08:30:00");
+    EXPECT_EQ(text(entry->Time), text(view->Time));
+    TLogTankItem logged;
+    CopyToField(logged.Time, text(entry->Time) + QStringLiteral(" +01:00"));
+    EXPECT_EQ(text(logged.Time), text(entry->Time));
 }
 
 // Model, serial and path texts longer than their fields are cut to them.
@@ -224,27 +251,25 @@ TEST_F(BinTankList, RemoveTakesOnlyTheFirstOfADoubledNameAndHandsItBack) {
     CopyToField(b->Name, u"0000");  // two entries named 0000
     TBinTankItem* c = list.AddMeasurement(capture.get(), u"RX410S", u"S");
 
-    TBinTankItem* taken = list.Take(u"0000");
-    EXPECT_EQ(taken, a);
-    EXPECT_EQ(list.Items, (std::vector<TBinTankItem*>{b, c}));
+    std::unique_ptr<TBinTankItem> taken = list.Take(u"0000");
+    EXPECT_EQ(taken.get(), a);
+    EXPECT_EQ(entries(list), (std::vector<TBinTankItem*>{b, c}));
     // The caller owns it now, record included.
     EXPECT_FLOAT_EQ(taken->Result->Yxy[1], 0.437f);
-    FreeBinTankItem(taken);
+    taken.reset();
 
     EXPECT_TRUE(list.Remove(u"0000"));
-    EXPECT_EQ(list.Items, std::vector<TBinTankItem*>{c});
-    FreeBinTankItem(b);
+    EXPECT_EQ(entries(list), std::vector<TBinTankItem*>{c});
     EXPECT_FALSE(list.Remove(u"0000"));
     EXPECT_FALSE(list.Remove(u"000"));  // exact names only
     EXPECT_EQ(list.Take(u"0002 "), nullptr);
-    EXPECT_EQ(list.Items, std::vector<TBinTankItem*>{c});
+    EXPECT_EQ(entries(list), std::vector<TBinTankItem*>{c});
 
-    EXPECT_TRUE(list.Append(taken = list.Take(u"0002")));
+    EXPECT_TRUE(list.Append(list.Take(u"0002")));
     EXPECT_FALSE(list.Append(nullptr));
     EXPECT_EQ(list.First(), c);
     ASSERT_TRUE(list.Remove(u"0002"));
     EXPECT_EQ(list.First(), nullptr);
-    FreeBinTankItem(c);
 }
 
 // Failed reads add nothing and leak nothing (the test runs under ASan).

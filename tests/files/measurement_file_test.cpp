@@ -210,7 +210,6 @@ TEST(MeasurementFile, BinReaderKeepsItsFields) {
     EXPECT_EQ(bin.Result->TimeInMicroseconds, 0);
     EXPECT_STREQ(bin.Result->IdText, "");
     EXPECT_NEAR(bin.Result->Yxy[1], orig->Result->Yxy[1], 1e-5);
-    SpcFreeResult(bin.Result);
 }
 
 // Small files by hand: a header, a scale line and rows.

@@ -102,7 +102,7 @@ protected:
     QString box(const char* title, const char* key) const { return text(title) + ": " + text(key); }
     QString at(const char* name) const { return dir.filePath(QLatin1String(name)); }
     void fill(std::initializer_list<TLogTankItem*> items) {
-        for (TLogTankItem* i : items) Page().LogList().Add(i);
+        for (TLogTankItem* i : items) Page().LogList().Add(std::unique_ptr<TLogTankItem>(i));
     }
 
     QTemporaryDir resources, dir;
@@ -262,8 +262,7 @@ TEST_F(LogFilesTest, LoadReadsOffTheWindowThreadAndTellsACutLastRow) {
         ASSERT_EQ(ReadLogTableFile(at("big.txt"), back), kLogReadDone);
         std::string loaded, direct;
         const TLogColumns columns = LogTableColumns(*back.front(), 1);
-        for (const TLogTankItem* item : p.LogList().Items)
-            AppendLogRow(loaded, columns, *item, '.');
+        for (const auto& item : p.LogList().Items) AppendLogRow(loaded, columns, *item, '.');
         for (TLogTankItem* item : back) {
             AppendLogRow(direct, columns, *item, '.');
             delete item;
@@ -314,9 +313,9 @@ TEST_F(LogFilesTest, ColumnsOfALongLogAreMadeWhileTheWindowHandlesItsEvents) {
     std::unique_ptr<TLogTankItem> proto(logItem(u"HT300N"));
     const int n = static_cast<int>(kLongLogItems);
     for (int k = 0; k < n; ++k) {
-        auto* item = new TLogTankItem(*proto);
+        auto item = std::make_unique<TLogTankItem>(*proto);
         item->Result.Cct = 2000 + static_cast<std::uint32_t>(k % 1000);
-        p.LogList().Add(item);
+        p.LogList().Add(std::move(item));
     }
     int turns = 0;
     QTimer turn;

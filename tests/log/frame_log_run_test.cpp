@@ -249,7 +249,7 @@ TEST_F(LogRunTest, HandOverAndManualRunUseTheInstrumentsExposureUnit) {
         EXPECT_EQ(ids(), (QList<int>{1, 2}));
         EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
         EXPECT_EQ(sim->lastExposure(), c.received);
-        for (const TLogTankItem* item : p.LogList().Items) {
+        for (const auto& item : p.LogList().Items) {
             EXPECT_EQ(item->Result.IntegrationTime, static_cast<std::int32_t>(c.received));
             EXPECT_EQ(item->Result.TimeInMicroseconds, c.microseconds);
         }
@@ -284,6 +284,28 @@ TEST_F(LogRunTest, StopThenStartGoesOnAtTheNextIdWithTheStopwatchResumed) {
     EXPECT_EQ(p.NextRecordIndex(), kept + 1);
     ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
     EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4}));
+}
+
+// The samples left after a Stop are the run's own state: the label only
+// shows them, and what it shows is never read back.
+TEST_F(LogRunTest, StartAfterStopTakesTheSamplesLeftFromTheRunNotFromItsLabel) {
+    TframeLog& p = Ready(0, 2);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(runUntil([&] { return p.DataSet().RecordCount() >= 1; }));
+    p.tbtnLogStopClick();
+    const int kept = p.DataSet().RecordCount();
+    ASSERT_LT(kept, 4);
+    EXPECT_EQ(p.RemainingCount(), 4 - kept);
+    p.lblRemainCounts->setText(QStringLiteral("n/a"));
+    rec.Boxes.Shown.clear();
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    EXPECT_EQ(p.SampleCount(), 4 - kept);
+    EXPECT_EQ(p.CaptureScheduler()->TargetCount.load(), 4 - kept);
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(p.RemainingCount(), 0);
+    EXPECT_EQ(p.lblRemainCounts->text(), "0");
 }
 
 // A batch that timed out and a capture that failed at once end the run the

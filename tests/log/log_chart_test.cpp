@@ -239,7 +239,7 @@ TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
             EXPECT_EQ(s->at(p).x(), p + 1);
             EXPECT_FLOAT_EQ(
                 static_cast<float>(s->at(p).y()),
-                LogItemQuantityValue(names[i], list.Items[static_cast<std::size_t>(p)]));
+                LogItemQuantityValue(names[i], list.Items[static_cast<std::size_t>(p)].get()));
         }
     }
     Tick(7, 4);
@@ -634,7 +634,7 @@ TEST_F(LogChartTest, PointsMadeBeforeAndHandedOverEndAsSeriesMadeFromTheList) {
     fromList.SetXMax(n);
     for (int i = 0; i < names.size(); ++i) {
         EXPECT_TRUE(fromList.AddQuantitySeries(&list, names[i], i));
-        const QList<QPointF> made = LogHistoryPoints(LogQuantitySource(names[i]), list.Items);
+        const QList<QPointF> made = LogHistoryPoints(LogQuantitySource(names[i]), list.View());
         EXPECT_TRUE(tm->AddQuantitySeries(names[i], i, made));
         EXPECT_FALSE(tm->AddQuantitySeries(names[i], i, made));  // one series a title
     }
@@ -664,7 +664,7 @@ TEST_F(LogChartTest, PointsMadeBeforeAndHandedOverEndAsSeriesMadeFromTheList) {
     }
     // A live point after points made before: the history first.
     tm->FreeQuantitySeries();
-    tm->AddQuantitySeries("CCT", 0, LogHistoryPoints(LogQuantitySource("CCT"), list.Items));
+    tm->AddQuantitySeries("CCT", 0, LogHistoryPoints(LogQuantitySource("CCT"), list.View()));
     Tick(1.0f, n + 1);
     const QList<QPointF> cct = Points("CCT");
     ASSERT_EQ(cct.size(), n + 1);
@@ -678,7 +678,8 @@ TEST_F(LogChartTest, PointsMadeBeforeAndHandedOverEndAsSeriesMadeFromTheList) {
 TEST_F(LogChartTest, PointsOfSeveralNamesSideBySideAreThoseOfEachName) {
     AddItems(7);
     std::vector<TLogTankItem*> items;
-    for (int k = 0; k < 12000; ++k) items.push_back(list.Items[static_cast<std::size_t>(k % 7)]);
+    for (int k = 0; k < 12000; ++k)
+        items.push_back(list.Items[static_cast<std::size_t>(k % 7)].get());
     items[5000] = nullptr;  // an empty place stays empty
     const QStringList names = {"CCT", "LUX", "x", "BL%", "555nm", "Pct Flicker", "u'"};
     for (const std::size_t n : {std::size_t{12000}, std::size_t{40}}) {

@@ -181,7 +181,7 @@ TEST(LogItemList, LoadFromFileAppendsRowsAndTellsTheOutcome) {
     source.AddMeasurement(r.get(), u"HT300N", u"A1");
     source.AddMeasurement(r.get(), u"HT300N", u"A2");
     const QString path = dir.filePath(QStringLiteral("log.txt"));
-    ASSERT_TRUE(WriteLogTableFile(path, source.Items, 0, '.'));
+    ASSERT_TRUE(WriteLogTableFile(path, source.View(), 0, '.'));
 
     TLogTankQMgr list;
     list.NameCounter = 4;

@@ -176,6 +176,22 @@ TEST(FeatureBox, TheFiftySixTextsOfAFixedRecord) {
     EXPECT_EQ(ByValueLabel(FeatureFields(*item, ','))["vx"].Value, ":  0,3451");
 }
 
+// The flicker pair follows the models that measure flicker, the same ones
+// whose files carry "Pct Flicker".
+TEST(FeatureBox, FlickerPairOfTheFlickerModels) {
+    const struct {
+        const char* model;
+        bool shown;
+    } cases[] = {{"RX410D", true},  {"LQM800", true},  {"WN004", true},
+                 {"RX410N", false}, {"HT300N", false}, {"RX610T", false}};
+    for (const auto& c : cases) {
+        const ItemPtr item = FixedItem(c.model, 0);
+        auto f = ByValueLabel(FeatureFields(*item, '.'));
+        EXPECT_EQ(f["vflk"].Name, c.shown ? "Pct Flicker" : "") << c.model;
+        EXPECT_EQ(f["vflk"].Value, c.shown ? ":  12.34 %" : "") << c.model;
+    }
+}
+
 TEST(FeatureBox, UnitFlagModelsAndTheMissingTime) {
     // Luminance item: "Lv" and " nits" for LUX and MEL; the next item without
     // the flag shows "LUX" and " lx" again.
