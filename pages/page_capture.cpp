@@ -11,6 +11,7 @@
 #include "app/pages.h"
 #include "app/settings/app_log.h"
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "device/device.h"
 #include "pages/tm30_page_rules.h"
@@ -57,6 +58,19 @@ private:
 
 std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler) {
     return std::make_unique<TCaptureSchedulerHandle>(scheduler);
+}
+
+bool StopCaptureOffWindowThread(QWidget* page, TCaptureScheduler* scheduler, const QString& caption,
+                                const QString& text) {
+    // An idle scheduler answers at once: no thread for it.
+    if (scheduler == nullptr || scheduler->Running.load() == 0) return ::StopCapture(scheduler);
+    TWaitDialog wait(page);
+    wait.setWindowTitle(caption);
+    wait.SetText(text);
+    bool stopped = false;
+    RunOffWindowThread([scheduler, &stopped] { stopped = ::StopCapture(scheduler); },
+                       {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
+    return stopped;
 }
 
 // What the worker and the page share: the page, cleared when the run goes.

@@ -12,6 +12,7 @@
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
+#include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
 #include "reports/measurement_report.h"
@@ -159,8 +160,8 @@ namespace {
 
 // The chart of the points (wavelength, value), the area under each step in
 // the colour of colourNm[i], 20 % transparent; x from x0 to x1 nm.
-QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>& colourNm,
-                    double x0, double x1, QSize size, bool normalised) {
+QImage drawSpectrumChart(const std::vector<QPointF>& points, const std::vector<float>& colourNm,
+                         double x0, double x1, QSize size, bool normalised) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     double top = 0;
@@ -213,6 +214,16 @@ QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>
         const QPointF poly[4] = {QPointF(a.x(), base0.y()), a, b, QPointF(b.x(), base0.y())};
         p.drawPolygon(poly, 4);
     }
+    return image;
+}
+
+// Qt Charts works on the window thread only: a report written on a worker
+// has its chart drawn there.
+QImage drawSpectrum(const std::vector<QPointF>& points, const std::vector<float>& colourNm,
+                    double x0, double x1, QSize size, bool normalised) {
+    QImage image;
+    RunOnWindowThread(
+        [&] { image = drawSpectrumChart(points, colourNm, x0, x1, size, normalised); });
     return image;
 }
 
