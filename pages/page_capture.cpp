@@ -116,7 +116,11 @@ bool TPageCaptureRun::Start(TMeasure measure, TDone done) {
             // Page under this lock before the page's posted events go.
             QMetaObject::invokeMethod(
                 shared->Page,
-                [record, running, measured, done = std::move(done)] {
+                [shared, record, running, measured, done = std::move(done)] {
+                    // Taking the lock the post was made under orders the
+                    // worker's writes before this step in a way that
+                    // ThreadSanitizer sees (Qt's queue lock it cannot).
+                    { std::lock_guard<std::mutex> sync(shared->Mutex); }
                     *running = false;
                     done(record.get(), measured);
                 },
