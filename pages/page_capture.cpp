@@ -73,6 +73,14 @@ bool StopCaptureOffWindowThread(QWidget* page, TCaptureScheduler* scheduler, con
     return stopped;
 }
 
+namespace {
+// Held while a worker posts a page's step and taken by the step first.
+std::mutex& stepPostLock() {
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
 // What the worker and the page share: the page, cleared when the run goes.
 struct TPageCaptureRun::TShared {
     std::mutex Mutex;
@@ -114,13 +122,15 @@ bool TPageCaptureRun::Start(TMeasure measure, TDone done) {
             if (!shared->Page) return;
             // The page is alive while the lock is held: its run clears
             // Page under this lock before the page's posted events go.
+            std::lock_guard<std::mutex> post(stepPostLock());
             QMetaObject::invokeMethod(
                 shared->Page,
-                [shared, record, running, measured, done = std::move(done)] {
+                [record, running, measured, done = std::move(done)] {
                     // Taking the lock the post was made under orders the
-                    // worker's writes before this step in a way that
-                    // ThreadSanitizer sees (Qt's queue lock it cannot).
-                    { std::lock_guard<std::mutex> sync(shared->Mutex); }
+                    // worker's writes (this step's captures among them)
+                    // before the step in a way that ThreadSanitizer sees;
+                    // Qt's queue lock it cannot.
+                    { std::lock_guard<std::mutex> sync(stepPostLock()); }
                     *running = false;
                     done(record.get(), measured);
                 },
