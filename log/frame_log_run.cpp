@@ -19,6 +19,7 @@
 #include "device/device.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
+#include "pages/page_capture.h"
 #include "pages/tm30_page_rules.h"
 
 namespace {
@@ -302,5 +303,6 @@ bool TframeLog::StopLogging() {
     TmrRemain->stop();
     sampleTakenThisRun_ = false;
     EnableSettings(true);
-    return ::StopCapture(scheduler_);
+    return StopCaptureOffWindowThread(this, scheduler_, message("M_FORM_PROCESS"),
+                                      message("M_WAIT_STOP"));
 }

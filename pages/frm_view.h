@@ -103,6 +103,11 @@ public:
     // A list entry chosen.
     void ExposureChosen();
     TSPTankItem* CaptureOnce();
+    // MeasureDevicesSync of the page's instruments into results on a worker
+    // thread, the capture flags filled from it; a wait window names the
+    // instruments and which have answered.
+    void MeasureOffWindowThread(const std::vector<TMeasureResult*>& results, int count,
+                                int exposure, int averaging);
     void CaptureClicked();
     void AveragedCapture();
     void ContinuousClicked(bool pressed);

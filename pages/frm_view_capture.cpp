@@ -6,11 +6,13 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/settings/app_log.h"
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "device/device.h"
@@ -138,8 +140,7 @@ TSPTankItem* TfrmView::CaptureOnce() {
     // A task that does not finish in time leaves its byte as set here: 2
     // marks "no answer", so a timed-out instrument makes no item.
     std::fill(captureFlags_.begin(), captureFlags_.begin() + count, std::uint8_t{2});
-    MeasureDevicesSync(deviceIndexes_.data(), captureFlags_.data(), results.data(), count,
-                       automatic_ ? 1 : 0, exposure, averaging, services_.CaptureWaitMs);
+    MeasureOffWindowThread(results, count, exposure, averaging);
     QStringList failed;
     TSPTankItem* last = nullptr;
     for (int i = 0; i < count; ++i) {
@@ -179,6 +180,43 @@ TSPTankItem* TfrmView::CaptureOnce() {
     return last;
 }
 
+void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& results, int count,
+                                      int exposure, int averaging) {
+    // The worker has its own copies of what it reads; the flags and records
+    // are the page's again once it has been joined.
+    struct TJob {
+        std::array<int, kCaptureMaxDevices> Indexes{};
+        std::array<std::uint8_t, kCaptureMaxDevices> Flags{};
+        std::array<std::atomic<std::uint8_t>, kCaptureMaxDevices> Answered{};
+    } job;
+    job.Indexes = deviceIndexes_;
+    job.Flags = captureFlags_;
+    QStringList serials;
+    for (int i = 0; i < count; ++i)
+        serials << (devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString::number(i));
+    TWaitDialog wait(this);
+    wait.setWindowTitle(message("M_FORM_PROCESS"));
+    wait.SetText(message("M_WAIT_CAPTURE"));
+    const auto showState = [&] {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines << message(job.Answered[i].load() != 0 ? "M_WAIT_ANSWERED" : "M_WAIT_NO_ANSWER")
+                         .arg(serials[i]);
+        wait.SetLines(lines);
+    };
+    showState();
+    const int autoExposure = automatic_ ? 1 : 0;
+    const int waitMs = services_.CaptureWaitMs;
+    RunOffWindowThread(
+        [&job, &results, count, autoExposure, exposure, averaging, waitMs] {
+            MeasureDevicesSync(job.Indexes.data(), job.Flags.data(), results.data(), count,
+                               autoExposure, exposure, averaging, waitMs, nullptr,
+                               job.Answered.data());
+        },
+        {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = showState});
+    captureFlags_ = job.Flags;
+}
+
 void TfrmView::AveragedCapture() {
     if (deviceIndexes_[0] == -1 || deviceCount_ == 0 || !devices_[0]) {
         MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
@@ -200,7 +238,22 @@ void TfrmView::AveragedCapture() {
     exposure_ = exposure;
     TMeasureResult* result = SpcNewResult();
     if (!result) return;
-    if (!MeasureAveraged(devices_[0], result, automatic_ ? 1 : 0, exposure, n)) {
+    // n captures of the instrument: on a worker, as the single capture.
+    bool measured = false;
+    {
+        TDevice* device = devices_[0];
+        const int autoExposure = automatic_ ? 1 : 0;
+        TWaitDialog wait(this);
+        wait.setWindowTitle(message("M_FORM_PROCESS"));
+        wait.SetText(message("M_WAIT_CAPTURE"));
+        wait.SetLines({message("M_WAIT_NO_ANSWER").arg(QString::fromLatin1(device->Serial))});
+        RunOffWindowThread(
+            [&measured, device, result, autoExposure, exposure, n] {
+                measured = MeasureAveraged(device, result, autoExposure, exposure, n);
+            },
+            {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
+    }
+    if (!measured) {
         SpcFreeResult(result);
         MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
                                  QString::fromLatin1(devices_[0]->Serial));
@@ -267,11 +320,14 @@ void TfrmView::StartContinuousCapture() {
 
 bool TfrmView::StopContinuousCapture() {
     continuous_ = 0;
-    return StopCapture(scheduler_);
+    return StopCaptureOffWindowThread(this, scheduler_, message("M_FORM_PROCESS"),
+                                      message("M_WAIT_STOP"));
 }
 
 void TfrmView::DrainTick() {
-    if (continuous_ != 1) return;
+    // While a wait of the window runs (a report export reads the items) the
+    // batch waits for the next tick.
+    if (continuous_ != 1 || WindowThreadWaiting()) return;
     bool slotFailed = false;
     QStringList failedNames;
     TSPTankItem* last = nullptr;

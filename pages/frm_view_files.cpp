@@ -14,6 +14,7 @@
 #include "app/store/qr_item_info.h"
 #include "app/update/progress_window.h"
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "files/workbook_import.h"
 #include "pages/frm_basic.h"
@@ -318,7 +319,17 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
                 if (oneSetting_) infoAsked_ = true;
             }
         }
-        const bool ok = services_.Reports && services_.Reports->ExportReport(*item, info, pdfFlag);
+        // The writing (about a third of a second a report) runs on a worker
+        // while the window repaints and the progress window stays up.
+        bar.setWindowTitle(message("M_FORM_PROCESS"));
+        bar.show();
+        bool ok = false;
+        if (TMeasurementReports* reports = services_.Reports) {
+            const TSPTankItem& written = *item;
+            RunOffWindowThread([reports, &written, &info, pdfFlag,
+                                &ok] { ok = reports->ExportReport(written, info, pdfFlag); },
+                               {.Progress = &bar});
+        }
         const int itemPages =
             services_.Reports
                 ? static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size())
@@ -326,8 +337,6 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         done += itemPages;
         gauge_ = pages > 0 ? done * 100 / std::max(pages, done) : 100;
         gaugeSteps_.push_back(gauge_);
-        bar.setWindowTitle(message("M_FORM_PROCESS"));
-        bar.show();
         bar.SetGauge(gauge_);
         ++k;
         if (ok) {

@@ -11,6 +11,7 @@
 #include "app/pages.h"
 #include "app/settings/app_log.h"
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "device/device.h"
 #include "pages/tm30_page_rules.h"
@@ -65,6 +66,27 @@ std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler) {
     return std::make_unique<TCaptureSchedulerHandle>(scheduler);
 }
 
+bool StopCaptureOffWindowThread(QWidget* page, TCaptureScheduler* scheduler, const QString& caption,
+                                const QString& text) {
+    // An idle scheduler answers at once: no thread for it.
+    if (scheduler == nullptr || scheduler->Running.load() == 0) return ::StopCapture(scheduler);
+    TWaitDialog wait(page);
+    wait.setWindowTitle(caption);
+    wait.SetText(text);
+    bool stopped = false;
+    RunOffWindowThread([scheduler, &stopped] { stopped = ::StopCapture(scheduler); },
+                       {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
+    return stopped;
+}
+
+namespace {
+// Held while a worker posts a page's step and taken by the step first.
+std::mutex& stepPostLock() {
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
 // What the worker and the page share: the page, cleared when the run goes.
 struct TPageCaptureRun::TShared {
     std::mutex Mutex;
@@ -106,9 +128,15 @@ bool TPageCaptureRun::Start(TMeasure measure, TDone done) {
             if (!shared->Page) return;
             // The page is alive while the lock is held: its run clears
             // Page under this lock before the page's posted events go.
+            std::lock_guard<std::mutex> post(stepPostLock());
             QMetaObject::invokeMethod(
                 shared->Page,
                 [record, running, measured, done = std::move(done)] {
+                    // Taking the lock the post was made under orders the
+                    // worker's writes (this step's captures among them)
+                    // before the step in a way that ThreadSanitizer sees;
+                    // Qt's queue lock it cannot.
+                    { std::lock_guard<std::mutex> sync(stepPostLock()); }
                     *running = false;
                     done(record.get(), measured);
                 },

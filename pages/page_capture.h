@@ -6,6 +6,7 @@
 #include <memory>
 
 class QObject;
+class QWidget;
 class TPageScheduler;
 struct TCaptureScheduler;
 struct TDevice;
@@ -24,6 +25,13 @@ QString OverExposureText(const QString& serial);
 // A page's capture scheduler as the main window stops it at close (the
 // scheduler is not owned).
 std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler);
+
+// StopCapture of a page's scheduler (which waits up to its stop polls for
+// a batch in progress) on a worker thread, while the window goes on serving
+// its events; a wait window over the page shows `text` when the stop takes
+// more than a moment. The scheduler's answer: true when it stopped.
+bool StopCaptureOffWindowThread(QWidget* page, TCaptureScheduler* scheduler, const QString& caption,
+                                const QString& text);
 
 // One capture of a page's instrument on a worker thread, so that the window
 // goes on serving its events while the instrument measures (an exposure of

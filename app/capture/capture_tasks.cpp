@@ -387,7 +387,8 @@ bool TDarkTask::Start(const std::shared_ptr<TDarkTask>& task, TTaskThreads& owne
 
 bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
                         TMeasureResult* const* results, int count, int autoExposure,
-                        int exposureTime, int averaging, int waitMs, TDeviceWorkers* workers) {
+                        int exposureTime, int averaging, int waitMs, TDeviceWorkers* workers,
+                        std::atomic<std::uint8_t>* answered) {
     if (count <= 0) return true;
     if (indexes == nullptr || resultBytes == nullptr || results == nullptr) return false;
     std::vector<std::shared_ptr<TSyncModeTask>> tasks;
@@ -409,8 +410,25 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
         events.push_back(task->Event());
         tasks.push_back(std::move(task));
     }
-    const bool allDone =
-        SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs);
+    const int n = static_cast<int>(events.size());
+    bool allDone;
+    if (answered == nullptr) {
+        allDone = SpcWaitAllEvents(events.data(), n, waitMs < 0 ? 0 : waitMs);
+    } else {
+        // In slices, marking each task that has ended meanwhile.
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            allDone = SpcWaitAllEvents(events.data(), n,
+                                       static_cast<int>(std::clamp<long long>(left, 0, 50)));
+            for (int i = 0; i < n; ++i)
+                if (answered[i].load() == 0 && SpcWaitEvent(events[i], 0)) answered[i].store(1);
+            if (allDone || left <= 0) break;
+        }
+    }
     // Results of the tasks that have ended; a late task keeps writing only
     // into its own record and stays with its owner until joined.
     for (std::size_t i = 0; i < tasks.size(); ++i) {

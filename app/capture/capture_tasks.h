@@ -180,11 +180,14 @@ private:
 // that did not finish). False when a task could not be started or not every
 // task finished in time. With workers, each task runs on its instrument's
 // worker there (a task still queued when the wait runs out is given up),
-// else on a new thread of CaptureTaskThreads.
+// else on a new thread of CaptureTaskThreads. With answered, byte i is set
+// to 1 while the call waits, as soon as device i's task has ended (for a
+// window that shows the instruments' state).
 bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
                         TMeasureResult* const* results, int count, int autoExposure,
                         int exposureTime, int averaging, int waitMs = kCaptureWaitMs,
-                        TDeviceWorkers* workers = nullptr);
+                        TDeviceWorkers* workers = nullptr,
+                        std::atomic<std::uint8_t>* answered = nullptr);
 // Dark calibration of count devices at once; false when a task could not
 // be started, the wait ran out or any device's dark calibration failed.
 bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs);

@@ -53,6 +53,10 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_ALLOWED_RANGE", "Allowed: %1 to %2."},
     {"M_ALREADY_RUNNING", "Brenvik Lumora is already running."},
     {"M_VIEW_INPUT_POSITIVE_INTEGER", "Please enter a positive number."},
+    {"M_WAIT_CAPTURE", "Capturing ..."},
+    {"M_WAIT_STOP", "Stopping the capture ..."},
+    {"M_WAIT_ANSWERED", "%1: answered"},
+    {"M_WAIT_NO_ANSWER", "%1: waiting for its answer"},
 };
 }  // namespace
 

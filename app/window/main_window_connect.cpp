@@ -21,6 +21,7 @@
 #include "app/window/device_tree.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 
 namespace {
 bool contains(const std::vector<TDevice*>& list, TDevice* d) {
@@ -154,6 +155,9 @@ void TForm1::btnDisconnectClick() {
 }
 
 void TForm1::TimerDevRefreshTimer() {
+    // A wait on a worker (a capture, a stop, a dark calibration) uses the
+    // instruments it started with: a change of the list is taken after it.
+    if (WindowThreadWaiting()) return;
     if (!libraryRunning_ || !library_.TakeListChanged()) return;
     const std::vector<TDevice*> before = AllDevices;
     FilterDeviceList();
@@ -299,7 +303,6 @@ void TForm1::CheckBox1Click() {
 void TForm1::btnDarkClick() { RunDarkCalibration(); }
 
 bool TForm1::RunDarkCalibration() {
-    if (DarkSettleMs > 0) QThread::msleep(static_cast<unsigned long>(DarkSettleMs));
     std::vector<int> indexes;
     bool withoutShutter = false;
     for (TDevice* d : ConnectedDevices) {
@@ -310,7 +313,17 @@ bool TForm1::RunDarkCalibration() {
     if (withoutShutter)
         MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_DEV_PUT_SENSOR_ON_RX410")));
     fmDark->show();
-    const bool ok = control_.DarkCalibrateDevices(indexes);
+    // The settling pause and the calibration (up to the 60 s wait) run on a
+    // worker; the dark dialog shows it in process meanwhile.
+    bool ok = false;
+    const int settleMs = DarkSettleMs;
+    TDeviceControl& control = control_;
+    RunOffWindowThread(
+        [settleMs, &control, &indexes, &ok] {
+            if (settleMs > 0) QThread::msleep(static_cast<unsigned long>(settleMs));
+            ok = control.DarkCalibrateDevices(indexes);
+        },
+        {.Progress = fmDark});
     fmDark->SetDispMode(ok);
     return ok;
 }

@@ -28,6 +28,7 @@
 #include "colour/shims.h"
 #include "device/device_api.h"
 #include "device/protocol.h"
+#include "sim/held_spectrometer.h"
 #include "sim_instruments.h"
 
 namespace {
@@ -165,6 +166,31 @@ TEST_F(ConnectingSimulated, MultiConnectSetsEveryInstrumentAndTheDarkButtonDarke
     EXPECT_EQ(sent(*second), dark);
     EXPECT_TRUE(first->shutterOpen());
     EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
+}
+
+// The dark calibration runs on a worker: while the instrument holds it, the
+// window serves its events (a timer of the window lets the instrument go),
+// and the calibration sends and shows what it did before.
+TEST_F(ConnectingSimulated, DarkCalibrationOfASilentInstrumentKeepsTheWindowServing) {
+    auto form = makeWindow();
+    SimModel m;
+    ASSERT_TRUE(SimModelFor("RX610T", 1, &m));
+    auto instrument = THeldSpectrometer::Plug(sim.driver, m);
+    refresh(*form);
+    ASSERT_EQ(form->AllDevices.size(), 1u);
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    instrument->clearLog();
+
+    instrument->Hold();
+    const TWindowTicks ticks(instrument.get(), 5);
+    form->btnDarkClick();
+    EXPECT_GE(ticks.HeldTicks(), 5);
+    EXPECT_EQ(sent(*instrument), (Codes{code(kRowShutter), code(kRowDark), code(kRowShutter)}));
+    EXPECT_TRUE(instrument->shutterOpen());
+    EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
+    instrument->Release();
 }
 
 // The pages' illuminance flag: 1 ("LUX") only for an instrument outside the

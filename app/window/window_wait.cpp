@@ -1,0 +1,253 @@
+#include "app/window/window_wait.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+int gWaiting = 0;  // window thread only
+
+// What workers ask the window thread to run while it waits for them. The
+// hand-over uses this project's own lock and the dispatcher's wake-up (no
+// functor passes through Qt's event queue).
+struct TWindowCall {
+    const std::function<void()>* Fn = nullptr;
+    std::exception_ptr Error;
+    bool Done = false;
+};
+struct TWindowCalls {
+    std::mutex Mutex;  // guards Pending and every call's Error and Done
+    std::condition_variable Ran;
+    std::deque<TWindowCall*> Pending;
+    // The window thread's dispatcher while a wait serves events; null else.
+    std::atomic<QAbstractEventDispatcher*> Dispatcher{nullptr};
+};
+TWindowCalls& windowCalls() {
+    static TWindowCalls calls;
+    return calls;
+}
+
+// Runs the calls the workers asked for (window thread).
+void runWindowCalls() {
+    TWindowCalls& calls = windowCalls();
+    std::deque<TWindowCall*> pending;
+    {
+        std::lock_guard<std::mutex> g(calls.Mutex);
+        pending.swap(calls.Pending);
+    }
+    if (pending.empty()) return;
+    for (TWindowCall* call : pending) {
+        std::exception_ptr error;
+        try {
+            (*call->Fn)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> g(calls.Mutex);
+        call->Error = error;
+        call->Done = true;
+    }
+    calls.Ran.notify_all();
+}
+
+bool isInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Holds back input to the windows while a wait runs, and their closing by
+// the user; the progress window and boxes opened meanwhile keep theirs.
+class TInputHold final : public QObject {
+public:
+    explicit TInputHold(QWidget* progress) : progress_(progress) { qApp->installEventFilter(this); }
+    ~TInputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool close = event->type() == QEvent::Close && event->spontaneous();
+        if (!close && !isInput(event->type())) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        QWidget* window = widget->window();
+        if (progress_ && window == progress_->window()) return close ? holdClose(event) : false;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && window == modal->window())
+            return false;
+        if (close) return holdClose(event);
+        return true;
+    }
+
+private:
+    static bool holdClose(QEvent* event) {
+        event->ignore();
+        return true;
+    }
+
+    QPointer<QWidget> progress_;
+};
+
+}  // namespace
+
+bool WindowThreadWaiting() { return gWaiting > 0; }
+
+void RunOnWindowThread(const std::function<void()>& fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    TWindowCalls& calls = windowCalls();
+    TWindowCall call;
+    call.Fn = &fn;
+    std::unique_lock<std::mutex> g(calls.Mutex);
+    QAbstractEventDispatcher* dispatcher = calls.Dispatcher.load();
+    if (!dispatcher) {
+        // No wait serves the window thread's events: its own queue.
+        g.unlock();
+        QMetaObject::invokeMethod(
+            app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    calls.Pending.push_back(&call);
+    dispatcher->wakeUp();
+    calls.Ran.wait(g, [&call] { return call.Done; });
+    if (call.Error) std::rethrow_exception(call.Error);
+}
+
+void RunOffWindowThread(const std::function<void()>& work, const TWindowWait& wait) {
+    // Shared with the thread.
+    struct TState {
+        std::atomic<bool> Done{false};
+        std::exception_ptr Error;  // written by the thread before Done
+    };
+    auto state = std::make_shared<TState>();
+    ++gWaiting;
+    {
+        const TInputHold hold(wait.Progress);
+        QTimer tick;
+        if (wait.Tick) {
+            QObject::connect(&tick, &QTimer::timeout, &tick, [&wait] { wait.Tick(); });
+            tick.start(std::max(1, wait.TickMs));
+        }
+        QTimer show;
+        if (wait.Progress && wait.ShowAfterMs >= 0) {
+            show.setSingleShot(true);
+            QPointer<QWidget> progress = wait.Progress;
+            QObject::connect(&show, &QTimer::timeout, &show, [progress] {
+                if (progress) progress->show();
+            });
+            show.start(wait.ShowAfterMs);
+        }
+        TWindowCalls& calls = windowCalls();
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        QAbstractEventDispatcher* outer = calls.Dispatcher.exchange(dispatcher);
+        std::thread worker([state, &work, dispatcher] {
+            try {
+                work();
+            } catch (...) {
+                state->Error = std::current_exception();
+            }
+            state->Done.store(true, std::memory_order_release);
+            // Wakes the window thread's wait for events.
+            if (dispatcher) dispatcher->wakeUp();
+        });
+        // Not QEventLoop::exec: a loop that the program's exit ends would
+        // leave the thread running; this one ends with the work only.
+        while (!state->Done.load(std::memory_order_acquire)) {
+            runWindowCalls();
+            if (state->Done.load(std::memory_order_acquire)) break;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        worker.join();
+        {
+            std::lock_guard<std::mutex> g(calls.Mutex);
+            calls.Dispatcher.store(outer);
+        }
+        runWindowCalls();            // those asked for before the wait ended
+        if (wait.Tick) wait.Tick();  // the state the work left
+    }
+    --gWaiting;
+    if (wait.Progress && wait.ShowAfterMs >= 0) wait.Progress->hide();
+    if (state->Error) std::rethrow_exception(state->Error);
+}
+
+TWaitDialog::TWaitDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("fmWait"));
+    auto* layout = new QVBoxLayout(this);
+    lblText = new QLabel(this);
+    lblText->setObjectName(QStringLiteral("lblText"));
+    pbWait = new QProgressBar(this);
+    pbWait->setObjectName(QStringLiteral("pbWait"));
+    pbWait->setTextVisible(false);
+    pbWait->setMinimumWidth(280);
+    lblLines = new QLabel(this);
+    lblLines->setObjectName(QStringLiteral("lblLines"));
+    layout->addWidget(lblText);
+    layout->addWidget(pbWait);
+    layout->addWidget(lblLines);
+    SetPercent(-1);
+}
+
+void TWaitDialog::SetText(const QString& text) { lblText->setText(text); }
+
+void TWaitDialog::SetLines(const QStringList& lines) {
+    lblLines->setText(lines.join(u'\n'));
+    lblLines->setVisible(!lines.isEmpty());
+}
+
+void TWaitDialog::SetPercent(int percent) {
+    if (percent < 0) {
+        pbWait->setRange(0, 0);
+    } else {
+        pbWait->setRange(0, 100);
+        pbWait->setValue(std::min(percent, 100));
+    }
+}
+
+void TWaitDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TWaitDialog::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous() && WindowThreadWaiting()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
