@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "app/capture/capture_tasks.h"
 #include "app/settings/sp_lang.h"
@@ -386,19 +387,28 @@ TEST_F(LogRunTest, TicksReturnPromptlyWhileACaptureHoldsTheHandOver) {
         ASSERT_TRUE(
             gateChanged.wait_for(lock, std::chrono::seconds(20), [this] { return capturing; }));
     }
-    for (int i = 0; i < 10; ++i) {
-        QElapsedTimer t;
-        t.start();
-        p.TmrRemainTimer();
-        EXPECT_LT(t.elapsed(), 20) << "tick " << i;
-    }
+    // A tick that waited for the capture would return only once the gate
+    // opens: a watchdog opens it after a long while, and the ticks must
+    // have returned before that.
+    bool ticksDone = false;
+    bool openedByWatchdog = false;
+    std::thread watchdog([this, &ticksDone, &openedByWatchdog] {
+        std::unique_lock<std::mutex> lock(gate);
+        if (!gateChanged.wait_for(lock, std::chrono::seconds(30), [&] { return ticksDone; }))
+            openedByWatchdog = true;
+        released = true;
+        gateChanged.notify_all();
+    });
+    for (int i = 0; i < 10; ++i) p.TmrRemainTimer();
     EXPECT_EQ(p.DataSet().RecordCount(), 0);
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty());
     {
         std::lock_guard<std::mutex> lock(gate);
-        released = true;
+        ticksDone = true;
     }
     gateChanged.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(openedByWatchdog) << "a tick waited for the capture";
     ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
     EXPECT_EQ(ids(), (QList<int>{1, 2}));
 }
