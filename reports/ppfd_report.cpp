@@ -484,7 +484,12 @@ void TspQRItemPPF::Paint(QPainter& p) const {
         const QString c = Labels.Text(QLatin1String(caption));
         const int cw = std::min(fm.horizontalAdvance(c), w);
         text(band(x, y, cw + 2, 30), c, 14);
-        text(band(x + cw + 5, y, w - cw - 5, 30), Labels.Text(QLatin1String(value)), 14);
+        // A value wider than its place (a date with its time) is drawn smaller
+        // instead of being cut.
+        const QString v = Labels.Text(QLatin1String(value));
+        const int room = w - cw - 5, needed = fm.horizontalAdvance(v);
+        const double points = needed > room ? std::max(9.0, 14.0 * room / needed) : 14.0;
+        text(band(x + cw + 5, y, room, 30), v, points);
     };
     pair(50, row1, "QRLUser", "QRLabel21", 300);
     pair(right, row1, "QRLTime", "QRLabel27", 345);

@@ -11,59 +11,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
 
 int gWaiting = 0;  // window thread only
-
-// What workers ask the window thread to run while it waits for them. The
-// hand-over uses this project's own lock and the dispatcher's wake-up (no
-// functor passes through Qt's event queue).
-struct TWindowCall {
-    const std::function<void()>* Fn = nullptr;
-    std::exception_ptr Error;
-    bool Done = false;
-};
-struct TWindowCalls {
-    std::mutex Mutex;  // guards Pending and every call's Error and Done
-    std::condition_variable Ran;
-    std::deque<TWindowCall*> Pending;
-    // The window thread's dispatcher while a wait serves events; null else.
-    std::atomic<QAbstractEventDispatcher*> Dispatcher{nullptr};
-};
-TWindowCalls& windowCalls() {
-    static TWindowCalls calls;
-    return calls;
-}
-
-// Runs the calls the workers asked for (window thread).
-void runWindowCalls() {
-    TWindowCalls& calls = windowCalls();
-    std::deque<TWindowCall*> pending;
-    {
-        std::lock_guard<std::mutex> g(calls.Mutex);
-        pending.swap(calls.Pending);
-    }
-    if (pending.empty()) return;
-    for (TWindowCall* call : pending) {
-        std::exception_ptr error;
-        try {
-            (*call->Fn)();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard<std::mutex> g(calls.Mutex);
-        call->Error = error;
-        call->Done = true;
-    }
-    calls.Ran.notify_all();
-}
 
 bool isInput(QEvent::Type type) {
     switch (type) {
@@ -121,30 +75,6 @@ private:
 
 bool WindowThreadWaiting() { return gWaiting > 0; }
 
-void RunOnWindowThread(const std::function<void()>& fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        fn();
-        return;
-    }
-    TWindowCalls& calls = windowCalls();
-    TWindowCall call;
-    call.Fn = &fn;
-    std::unique_lock<std::mutex> g(calls.Mutex);
-    QAbstractEventDispatcher* dispatcher = calls.Dispatcher.load();
-    if (!dispatcher) {
-        // No wait serves the window thread's events: its own queue.
-        g.unlock();
-        QMetaObject::invokeMethod(
-            app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
-        return;
-    }
-    calls.Pending.push_back(&call);
-    dispatcher->wakeUp();
-    calls.Ran.wait(g, [&call] { return call.Done; });
-    if (call.Error) std::rethrow_exception(call.Error);
-}
-
 void RunOffWindowThread(const std::function<void()>& work, const TWindowWait& wait) {
     // Shared with the thread.
     struct TState {
@@ -169,9 +99,7 @@ void RunOffWindowThread(const std::function<void()>& work, const TWindowWait& wa
             });
             show.start(wait.ShowAfterMs);
         }
-        TWindowCalls& calls = windowCalls();
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        QAbstractEventDispatcher* outer = calls.Dispatcher.exchange(dispatcher);
         std::thread worker([state, &work, dispatcher] {
             try {
                 work();
@@ -184,17 +112,9 @@ void RunOffWindowThread(const std::function<void()>& work, const TWindowWait& wa
         });
         // Not QEventLoop::exec: a loop that the program's exit ends would
         // leave the thread running; this one ends with the work only.
-        while (!state->Done.load(std::memory_order_acquire)) {
-            runWindowCalls();
-            if (state->Done.load(std::memory_order_acquire)) break;
+        while (!state->Done.load(std::memory_order_acquire))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
         worker.join();
-        {
-            std::lock_guard<std::mutex> g(calls.Mutex);
-            calls.Dispatcher.store(outer);
-        }
-        runWindowCalls();            // those asked for before the wait ended
         if (wait.Tick) wait.Tick();  // the state the work left
     }
     --gWaiting;

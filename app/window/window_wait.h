@@ -34,11 +34,6 @@ struct TWindowWait {
 void RunOffWindowThread(const std::function<void()>& work, const TWindowWait& wait = {});
 // True while a RunOffWindowThread call waits (window thread only).
 bool WindowThreadWaiting();
-// Runs fn on the window thread and returns when it has run: at once when
-// called there (or without an application), else from the events that the
-// window thread serves while it waits for the calling worker. For the few
-// things of Qt that work on the window thread only (Qt Charts' drawing).
-void RunOnWindowThread(const std::function<void()>& fn);
 
 // The progress window of a wait: a text, a bar (busy, or a percentage) and
 // one line per instrument with its state. It has no close button and

@@ -78,6 +78,28 @@ protected:
         SimPageTest::TearDown();
     }
 
+    // An RX610T lit by the 3000 K light, and the page with the ANSI
+    // quadrangles loaded and that instrument chosen.
+    std::shared_ptr<SimSpectrometer> ReadyUnder3000K() {
+        const SimModel m = model("RX610T", 1);
+        auto sim = plug(m);
+        float start = 0;
+        std::vector<float> light = planck3000(&start);
+        sim->setLight(light, start);
+        DevScanHotPlug();
+        TDevice* device = DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
+        EXPECT_NE(device, nullptr);
+        TBinPageServices pageServices;
+        pageServices.Messages = [](const QString& key) { return key; };
+        pageServices.DecimalSeparator = '.';
+        page = std::make_unique<TframeBin>(context, pageServices);
+        services.Files.NextOpen =
+            QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
+        page->miBinLoadBinClick();
+        if (device) page->SetDevice(device, 1, 0);
+        return device ? sim : nullptr;
+    }
+
     TRecordedServices services;
     QTemporaryDir config;
     std::int32_t averaging = 1;
@@ -88,23 +110,8 @@ protected:
 };
 
 TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
-    SimModel m = model("RX610T", 1);
-    auto sim = plug(m);
-    float start = 0;
-    std::vector<float> light = planck3000(&start);
-    sim->setLight(light, start);
-    DevScanHotPlug();
-    TDevice* device = DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
-    ASSERT_NE(device, nullptr);
-
-    TBinPageServices pageServices;
-    pageServices.Messages = [](const QString& key) { return key; };
-    pageServices.DecimalSeparator = '.';
-    page = std::make_unique<TframeBin>(context, pageServices);
-    services.Files.NextOpen =
-        QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
-    page->miBinLoadBinClick();
-    page->SetDevice(device, 1, 0);
+    auto sim = ReadyUnder3000K();
+    ASSERT_NE(sim, nullptr);
     Capture(*page);
     EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join(u'|').toStdString();
     const TBinTankItem* item = page->LastShownItem();
@@ -155,22 +162,8 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
 // button are disabled and a second click starts nothing; the result is the
 // one a capture on the window thread gave.
 TEST_F(BinPageSim, CaptureLeavesTheWindowServingEvents) {
-    SimModel m = model("RX610T", 1);
-    auto sim = plug(m);
-    float start = 0;
-    std::vector<float> light = planck3000(&start);
-    sim->setLight(light, start);
-    DevScanHotPlug();
-    TDevice* device = DevGetByIndex(DevIndexBySerial(m.serial.c_str()));
-    ASSERT_NE(device, nullptr);
-    TBinPageServices pageServices;
-    pageServices.Messages = [](const QString& key) { return key; };
-    pageServices.DecimalSeparator = '.';
-    page = std::make_unique<TframeBin>(context, pageServices);
-    services.Files.NextOpen =
-        QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/ansi_quadrangles.txt");
-    page->miBinLoadBinClick();
-    page->SetDevice(device, 1, 0);
+    auto sim = ReadyUnder3000K();
+    ASSERT_NE(sim, nullptr);
 
     THeldCommand held;
     sim->setObserver([&](std::uint16_t, int) { held.Hold(); });

@@ -27,7 +27,7 @@ struct TraitCase {
 // name. WN004 measures flicker like RX410D and LQM800: its files carry the
 // flicker value and so does its report.
 const TraitCase kCases[] = {
-    // name             flick  pfd    lines  instr  spec   lum    wide   360    pages
+    // name             flick  pfd    lines  instr  specl  lum    wide   360    pages
     {"RX410N", false, false, false, false, false, false, false, true, 2},
     {"RX410S", false, false, false, false, false, false, false, false, 2},
     {"RX410D", true, false, false, true, true, false, false, false, 2},

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,21 @@
 #include "colour/records.h"
 
 namespace files_test {
+
+// Large finite values every writer must write so that its reader takes them
+// back as the same float, and the values no writer may write.
+inline constexpr float kLargeFloats[] = {1.0e24f,
+                                         -3.0e26f,
+                                         1.0e30f,
+                                         1.5e31f,
+                                         -2.5e33f,
+                                         7.77e35f,
+                                         1.0e38f,
+                                         std::numeric_limits<float>::max(),
+                                         -std::numeric_limits<float>::max()};
+inline constexpr float kNonFiniteFloats[] = {std::numeric_limits<float>::quiet_NaN(),
+                                             std::numeric_limits<float>::infinity(),
+                                             -std::numeric_limits<float>::infinity()};
 
 struct ItemDeleter {
     void operator()(TSPTankItem* item) const { FreeTankItem(item); }

@@ -282,20 +282,8 @@ TEST(LogTableFile, TextCellsAreCutAndCannotMoveColumns) {
 // cells above 1e8 too; a NaN or infinite value refuses the log at write
 // time (no file) and the temporary file's row (nothing appended).
 TEST(LogTableFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
-    const float kLarge[] = {1.0e24f,
-                            -3.0e26f,
-                            1.0e30f,
-                            1.5e31f,
-                            -2.5e33f,
-                            7.77e35f,
-                            1.0e38f,
-                            std::numeric_limits<float>::max(),
-                            -std::numeric_limits<float>::max()};
-    const float kNonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity()};
     TempFiles tmp;
-    for (const float v : kLarge) {
+    for (const float v : kLargeFloats) {
         SCOPED_TRACE(v);
         LogPtr a = fixedLog(u"HT300N");
         a->Result.Xyz[0] = v;
@@ -309,7 +297,7 @@ TEST(LogTableFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
             if (kind == 0) EXPECT_EQ(LogItemQuantityValue("X", read.items[0]), v);
         }
     }
-    for (const float v : kNonFinite) {
+    for (const float v : kNonFiniteFloats) {
         SCOPED_TRACE(v);
         LogPtr a = fixedLog(u"HT300N");
         LogPtr b = fixedLog(u"HT300N");

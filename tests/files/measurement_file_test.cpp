@@ -147,21 +147,9 @@ TEST(MeasurementFile, RoundTripKeepsTheItem) {
 // back as the same float; a NaN or infinite value the reader takes back is
 // refused at write time (no file) instead of a line that reads as no number.
 TEST(MeasurementFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
-    const float kLarge[] = {1.0e24f,
-                            -3.0e26f,
-                            1.0e30f,
-                            1.5e31f,
-                            -2.5e33f,
-                            7.77e35f,
-                            1.0e38f,
-                            std::numeric_limits<float>::max(),
-                            -std::numeric_limits<float>::max()};
-    const float kNonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity()};
     TempFiles tmp;
     for (const char sep : {'.', ','}) {
-        for (const float v : kLarge) {
+        for (const float v : kLargeFloats) {
             SCOPED_TRACE(v);
             ItemPtr orig = computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5));
             orig->Result->PctFlicker = v;
@@ -171,7 +159,7 @@ TEST(MeasurementFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
             EXPECT_EQ(back->Result->PctFlicker, v);
         }
     }
-    for (const float v : kNonFinite) {
+    for (const float v : kNonFiniteFloats) {
         SCOPED_TRACE(v);
         for (const int where : {0, 1, 2}) {
             ItemPtr orig = computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5));

@@ -131,20 +131,8 @@ TEST(MeasurementTable, RoundTripKeepsIdentityAndSpectrumAndRecomputes) {
 // Values up to the largest float read back as the same float; a NaN or
 // infinite value refuses the table at write time (no file).
 TEST(MeasurementTable, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
-    const float kLarge[] = {1.0e24f,
-                            -3.0e26f,
-                            1.0e30f,
-                            1.5e31f,
-                            -2.5e33f,
-                            7.77e35f,
-                            1.0e38f,
-                            std::numeric_limits<float>::max(),
-                            -std::numeric_limits<float>::max()};
-    const float kNonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
-                                std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity()};
     TempFiles tmp;
-    for (const float v : kLarge) {
+    for (const float v : kLargeFloats) {
         SCOPED_TRACE(v);
         std::vector<ItemPtr> items;
         items.push_back(computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5)));
@@ -156,7 +144,7 @@ TEST(MeasurementTable, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
         ASSERT_EQ(back.items.size(), 1u);
         EXPECT_EQ(back.items[0]->Result->PctFlicker, v);
     }
-    for (const float v : kNonFinite) {
+    for (const float v : kNonFiniteFloats) {
         SCOPED_TRACE(v);
         std::vector<ItemPtr> items;
         items.push_back(computedItem(u"LQM800", 380, whiteLed(380, 780, 0.5)));
