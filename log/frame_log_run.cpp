@@ -122,17 +122,18 @@ void TframeLog::StartCaptureRun() {
     // taken yet would cancel this start: it is taken first (the controller
     // answers a queued command at once, so this waits a moment at most).
     if (scheduler_->Running.load() != 0) ::StopCapture(scheduler_);
-    scheduler_->Continuous = 0;
-    scheduler_->Endless = 0;
-    scheduler_->PeriodMs = std::max(1, truncToInt32(intervalSeconds_ * 1000.0));
-    scheduler_->TargetCount = sampleCount_;
-    scheduler_->Worker->AutoExposure = autoExposure_ ? 1 : 0;
-    scheduler_->Worker->ExposureTime = ExposureValue();
     // A failure left over from the last run (seen only after its samples)
     // is not this run's.
     AcknowledgeBatchFailure(scheduler_->Worker);
     TDevice* devices[1] = {device_};
-    StartCapture(scheduler_, devices, 1, firstStart_);
+    StartCapture(scheduler_, {.Mode = TCaptureRunMode::Timed,
+                              .PeriodMs = std::max(1, truncToInt32(intervalSeconds_ * 1000.0)),
+                              .Endless = false,
+                              .TargetCount = sampleCount_,
+                              .Exposure = {ExposureModeOf(autoExposure_), ExposureValue()},
+                              .Devices = devices,
+                              .Count = 1,
+                              .AllocateResults = firstStart_});
     if (!firstSamplePending_) stopwatch_.Resume();
     firstStart_ = false;
     running_ = true;

@@ -337,8 +337,10 @@ void TfrTransm::removeItem(const QString& name) {
 void TfrTransm::Capture(TTransmRole role) {
     // On a failure the data on show stays and nothing beeps.
     const int exposure = GetExposureTime();
-    TMeasureResult* result = CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0,
-                                               averaging_ ? *averaging_ : 1, kModule,
+    const TPageCaptureRequest request{.Device = device_,
+                                      .Exposure = {ExposureModeOf(autoMode_), exposure},
+                                      .Averaging = averaging_ ? *averaging_ : 1};
+    TMeasureResult* result = CapturePageResult(request, illuminance_ != 0, kModule,
                                                [this](const QString& key) { return message(key); });
     if (!result) return;
     exposure_ = exposure;

@@ -72,7 +72,7 @@ int TfrmView::ReadExposureSetting() const {
 
 void TfrmView::ExposureChosen() {
     exposure_ = ReadExposureSetting();
-    scheduler_->Worker->ExposureTime = exposure_;
+    SetCaptureExposureTime(scheduler_, exposure_);
 }
 
 void TfrmView::ExposureEntered() {
@@ -85,7 +85,7 @@ void TfrmView::ExposureEntered() {
     }
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
-    scheduler_->Worker->ExposureTime = typed.WorkerTime;
+    SetCaptureExposureTime(scheduler_, typed.WorkerTime);
     if (!typed.Accepted) {
         warnWrongExposure();
         return;
@@ -304,13 +304,12 @@ void TfrmView::ContinuousClicked(bool pressed) {
 }
 
 void TfrmView::StartContinuousCapture() {
-    scheduler_->Continuous = 1;
-    scheduler_->Endless = 1;
-    scheduler_->PeriodMs = 2000;
-    scheduler_->TargetCount = 10;
-    scheduler_->Worker->AutoExposure = automatic_ ? 1 : 0;
-    scheduler_->Worker->ExposureTime = ReadExposureSetting();
-    StartCapture(scheduler_, devices_.data(), deviceCount_, firstStart_);
+    StartCapture(scheduler_, {.Mode = TCaptureRunMode::Continuous,
+                              .Endless = true,
+                              .Exposure = {ExposureModeOf(automatic_), ReadExposureSetting()},
+                              .Devices = devices_.data(),
+                              .Count = deviceCount_,
+                              .AllocateResults = firstStart_});
     firstStart_ = false;
     continuous_ = 1;
     // A failed batch stopped the drain: the new run is drained again while

@@ -199,11 +199,12 @@ void TfrmTM30::replaceCurrent(TSPTankItem* item) {
 
 void TfrmTM30::Capture() {
     // On a failure the measurement on show stays and nothing beeps.
-    const int exposure = GetExposureTime();
-    const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    TMeasureResult* result =
-        CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0, averaging, kModule,
-                          [this](const QString& key) { return message(key); });
+    const TPageCaptureRequest request{
+        .Device = device_,
+        .Exposure = {ExposureModeOf(autoMode_), GetExposureTime()},
+        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
+    TMeasureResult* result = CapturePageResult(request, illuminance_ != 0, kModule,
+                                               [this](const QString& key) { return message(key); });
     if (!result) return;
     const QString serial = QString::fromLatin1(device_->Serial);
     TSPTankItem* item =
