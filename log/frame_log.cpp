@@ -64,6 +64,15 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
+// A small drawn picture beside a panel's controls.
+QLabel* panelPicture(QWidget* parent, const char* name, TToolbarPicture which, int side) {
+    auto* image = new QLabel(parent);
+    image->setObjectName(QLatin1String(name));
+    image->setPixmap(QPixmap::fromImage(ToolbarPicture(which, side)));
+    image->setFixedSize(side, side);
+    return image;
+}
+
 // The five default series colours, by column index.
 const QColor kPanelColors[5] = {QColor(0x8F, 0xC3, 0x1F), QColor(0xEB, 0x68, 0x77),
                                 QColor(0xFF, 0xF4, 0x5C), QColor(0x88, 0xAB, 0xDA),
@@ -183,9 +192,7 @@ void TframeLog::InitPage() {
     ShowCheckedSeries(true);
 }
 
-void TframeLog::buildForm() {
-    resize(1001, 680);
-    // ---- Toolbar ----
+QHBoxLayout* TframeLog::buildToolbar() {
     // The main buttons carry 32-pixel pictures, Setting and Marks 24-pixel
     // ones. Nine buttons with their captions beside the pictures are wider
     // than the page in the default window: the captions go under the pictures.
@@ -251,8 +258,12 @@ void TframeLog::buildForm() {
     toolbar->addWidget(sModeSwitch);
     toolbar->addStretch(1);
     keepToolbarHeight();
+    return toolbar;
+}
 
-    // ---- Log mode (set-up) ----
+// The schedule: the two modes with their boxes, what the run will take and
+// has taken, and the temporary file box.
+QGroupBox* TframeLog::buildSchedulePanel() {
     sgbLogSetting = new QGroupBox(QStringLiteral("Log Mode"), this);
     sgbLogSetting->setObjectName(QStringLiteral("sgbLogSetting"));
     srbPeriod = new QRadioButton(QStringLiteral(" Timer Mode"), sgbLogSetting);
@@ -304,17 +315,9 @@ void TframeLog::buildForm() {
     sSaveDataInst = new QCheckBox(QStringLiteral("Save temporary file"), sgbLogSetting);
     sSaveDataInst->setObjectName(QStringLiteral("sSaveDataInst"));
 
-    // Small drawn pictures beside the panels' controls.
-    const auto picture = [](QWidget* parent, const char* name, TToolbarPicture which, int side) {
-        auto* image = new QLabel(parent);
-        image->setObjectName(QLatin1String(name));
-        image->setPixmap(QPixmap::fromImage(ToolbarPicture(which, side)));
-        image->setFixedSize(side, side);
-        return image;
-    };
-    sImage2 = picture(sgbLogSetting, "sImage2", TToolbarPicture::Clock, 24);
-    sImage3 = picture(sgbLogSetting, "sImage3", TToolbarPicture::Stopwatch, 24);
-    sImage4 = picture(sgbLogSetting, "sImage4", TToolbarPicture::Tally, 24);
+    sImage2 = panelPicture(sgbLogSetting, "sImage2", TToolbarPicture::Clock, 24);
+    sImage3 = panelPicture(sgbLogSetting, "sImage3", TToolbarPicture::Stopwatch, 24);
+    sImage4 = panelPicture(sgbLogSetting, "sImage4", TToolbarPicture::Tally, 24);
     auto* modes = new QHBoxLayout;
     modes->setContentsMargins(0, 0, 0, 0);
     modes->addWidget(sImage3);
@@ -344,46 +347,53 @@ void TframeLog::buildForm() {
     setting->addWidget(Label3, 8, 0);
     setting->addWidget(lblStopTime, 8, 1);
     setting->addWidget(sSaveDataInst, 9, 0, 1, 4);
+    return sgbLogSetting;
+}
 
-    // ---- Quantities: two halves of five ----
-    const auto half = [this](const char* name, int first) {
-        auto* panel = new QFrame(this);
-        panel->setObjectName(QLatin1String(name));
-        auto* rows = new QGridLayout(panel);
-        rows->setContentsMargins(4, 2, 4, 2);
-        for (int i = first; i < first + 5; ++i) {
-            const int k = i + 1;
-            scbLogV[i] = new QCheckBox(panel);
-            scbLogV[i]->setObjectName(QStringLiteral("scbLogV%1").arg(k));
-            scbLogV[i]->setChecked(true);
-            lLogV[i] = new QLabel(panel);
-            lLogV[i]->setObjectName(QStringLiteral("lLogV%1").arg(k));
-            spLogV[i] = new QFrame(panel);
-            spLogV[i]->setObjectName(QStringLiteral("spLogV%1").arg(k));
-            spLogV[i]->setToolTip(QStringLiteral("Change the series color"));
-            spLogV[i]->setFrameShape(QFrame::Box);
-            spLogV[i]->setAutoFillBackground(true);
-            spLogV[i]->setFixedSize(24, 16);
-            spLogV[i]->setCursor(Qt::PointingHandCursor);
-            setPanelColor(spLogV[i], kPanelColors[i % 5]);
-            spLogV[i]->installEventFilter(this);
-            rows->addWidget(scbLogV[i], i - first, 0);
-            rows->addWidget(lLogV[i], i - first, 1);
-            rows->addWidget(spLogV[i], i - first, 2);
-        }
-        rows->setColumnStretch(1, 1);
-        return panel;
-    };
-    panel_milliWatts = half("panel_milliWatts", 0);
-    panel_umol = half("panel_umol", 5);
-    sImage5 = picture(panel_milliWatts, "sImage5", TToolbarPicture::Sun, 24);
-    sImage6 = picture(panel_umol, "sImage6", TToolbarPicture::Leaf, 24);
+// One half of the quantity list: five rows of check box, name and colour panel.
+QFrame* TframeLog::buildQuantityHalf(const char* name, int first) {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QLatin1String(name));
+    auto* rows = new QGridLayout(panel);
+    rows->setContentsMargins(4, 2, 4, 2);
+    for (int i = first; i < first + 5; ++i) {
+        const int k = i + 1;
+        scbLogV[i] = new QCheckBox(panel);
+        scbLogV[i]->setObjectName(QStringLiteral("scbLogV%1").arg(k));
+        scbLogV[i]->setChecked(true);
+        lLogV[i] = new QLabel(panel);
+        lLogV[i]->setObjectName(QStringLiteral("lLogV%1").arg(k));
+        spLogV[i] = new QFrame(panel);
+        spLogV[i]->setObjectName(QStringLiteral("spLogV%1").arg(k));
+        spLogV[i]->setToolTip(QStringLiteral("Change the series color"));
+        spLogV[i]->setFrameShape(QFrame::Box);
+        spLogV[i]->setAutoFillBackground(true);
+        spLogV[i]->setFixedSize(24, 16);
+        spLogV[i]->setCursor(Qt::PointingHandCursor);
+        setPanelColor(spLogV[i], kPanelColors[i % 5]);
+        spLogV[i]->installEventFilter(this);
+        rows->addWidget(scbLogV[i], i - first, 0);
+        rows->addWidget(lLogV[i], i - first, 1);
+        rows->addWidget(spLogV[i], i - first, 2);
+    }
+    rows->setColumnStretch(1, 1);
+    return panel;
+}
+
+// The two halves of five quantities, each with its picture.
+void TframeLog::buildQuantityPanels() {
+    panel_milliWatts = buildQuantityHalf("panel_milliWatts", 0);
+    panel_umol = buildQuantityHalf("panel_umol", 5);
+    sImage5 = panelPicture(panel_milliWatts, "sImage5", TToolbarPicture::Sun, 24);
+    sImage6 = panelPicture(panel_umol, "sImage6", TToolbarPicture::Leaf, 24);
     for (const auto& [panel, image] :
          {std::pair{panel_milliWatts, sImage5}, std::pair{panel_umol, sImage6}})
         static_cast<QGridLayout*>(panel->layout())
             ->addWidget(image, 0, 3, 5, 1, Qt::AlignHCenter | Qt::AlignTop);
+}
 
-    // ---- Value and record axes ----
+// The value axis: fit or fixed, with the fixed limits.
+QGroupBox* TframeLog::buildValueAxisPanel() {
     auto* yBox = new QGroupBox(QStringLiteral("Y axis"), this);
     yBox->setObjectName(QStringLiteral("sgbLogY"));
     srbFIT = new QRadioButton(QStringLiteral("FIT"), yBox);
@@ -403,7 +413,7 @@ void TframeLog::buildForm() {
         editableBox(yBox, "cbLogtmMaxValue", QStringLiteral("Set the max Y value to chart"), 80);
     cbLogtmMinValue->addItems(yEntries);
     cbLogtmMaxValue->addItems(yEntries);
-    sImage7 = picture(yBox, "sImage7", TToolbarPicture::ValueAxis, 16);
+    sImage7 = panelPicture(yBox, "sImage7", TToolbarPicture::ValueAxis, 16);
     auto* yRows = new QGridLayout(yBox);
     yRows->addWidget(srbFIT, 0, 0);
     yRows->addWidget(srbABS, 0, 1);
@@ -412,6 +422,11 @@ void TframeLog::buildForm() {
     yRows->addWidget(cbLogtmMinValue, 1, 1, 1, 2);
     yRows->addWidget(label(yBox, "sltYMax", QStringLiteral("Max")), 2, 0);
     yRows->addWidget(cbLogtmMaxValue, 2, 1, 1, 2);
+    return yBox;
+}
+
+// The record window box and its zoom and shift bars (hidden).
+void TframeLog::buildRecordWindow() {
     cbLogtmHMaxValue =
         editableBox(this, "cbLogtmHMaxValue", QStringLiteral("Set the max X value to chart"), 70);
     cbLogtmHMaxValue->addItems({"10", "20", "30", "40", "50", "100", "200", "250", "500", "1000",
@@ -428,8 +443,10 @@ void TframeLog::buildForm() {
     strbLogHShift->setRange(1, 1);
     strbLogHShift->setToolTip(QStringLiteral("Switch to other X areas"));
     strbLogHShift->hide();
+}
 
-    // ---- Chart ----
+// The chart of the quantity series.
+void TframeLog::buildChart() {
     Chart2 = new QChart;
     Chart2->setObjectName(QStringLiteral("Chart2"));
     Chart2->legend()->hide();
@@ -449,6 +466,16 @@ void TframeLog::buildForm() {
     Chart2View->setObjectName(QStringLiteral("Chart2View"));
     Chart2View->setRenderHint(QPainter::Antialiasing);
     Chart2View->setMinimumSize(400, 300);
+}
+
+void TframeLog::buildForm() {
+    resize(1001, 680);
+    QHBoxLayout* toolbar = buildToolbar();
+    buildSchedulePanel();
+    buildQuantityPanels();
+    QGroupBox* yBox = buildValueAxisPanel();
+    buildRecordWindow();
+    buildChart();
 
     auto* left = new QVBoxLayout;
     left->addWidget(sgbLogSetting);

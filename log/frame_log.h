@@ -39,6 +39,7 @@ class QComboBox;
 class QFile;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineSeries;
 class QMenu;
@@ -312,7 +313,15 @@ protected:
 
 private:
     void InitPage();
+    // The page's layout from its panels, each built by its own builder.
     void buildForm();
+    QHBoxLayout* buildToolbar();
+    QGroupBox* buildSchedulePanel();
+    QFrame* buildQuantityHalf(const char* name, int first);
+    void buildQuantityPanels();
+    QGroupBox* buildValueAxisPanel();
+    void buildRecordWindow();
+    void buildChart();
     void keepToolbarHeight();
     void connectControls();
     QString message(const char* key) const;
