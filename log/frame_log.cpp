@@ -137,14 +137,13 @@ TframeLog::~TframeLog() {
     TmrRemain->stop();
     endTimer_->stop();
     if (scheduler_) {
-        if (running_) ::StopCapture(scheduler_);
+        if (rules_.Running()) ::StopCapture(scheduler_);
         DestroyCaptureScheduler(scheduler_);
     }
     CloseTemporaryFile();
 }
 
 void TframeLog::InitPage() {
-    exposure_ = 100;
     scheduler_ = CreateCaptureScheduler(services_.Timing, services_.Hooks);
     pageScheduler_ = NewPageScheduler(scheduler_);
     logList_.MaskOption = maskOption_;
@@ -158,38 +157,56 @@ void TframeLog::InitPage() {
         });
     }
     columnDialog_->Hide();
-    schedule_.Warn = [this](const char* titleKey, const QString& prefix, const char* textKey) {
-        ++scheduleWarnings_;
-        MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
-                               prefix + message(textKey));
-    };
-    schedule_.Notice = [this](const QString& text) {
-        ++scheduleNotices_;
-        MessageBoxes().ShowMessage(text);
-    };
+    rules_.SetScheduleMessages(
+        [this](const char* titleKey, const QString& prefix, const char* textKey) {
+            applyView();
+            MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
+                                   prefix + message(textKey));
+        },
+        [this](const QString& text) {
+            applyView();
+            MessageBoxes().ShowMessage(text);
+        });
 
-    nextRecord_ = 1;
-    schedule_.Mode = 0;
-    marksShown_ = false;
-    remainingSeconds_ = 60;
-    xWindow_ = 20;
-    sampleCount_ = 10;
-    running_ = false;
-    fixedY_ = false;
     ClearDevice();
     ResetYRange();
-    firstStart_ = true;
-    firstSamplePending_ = true;
-    sampleTakenThisRun_ = false;
-    logFinished_ = false;
-    illuminance_ = 0;
+    // Until an instrument is handed over, the illuminance flag is 0.
     UpdateSchedule();
-    panel_milliWatts->show();
-    panel_umol->hide();
+    applyView();
     tempFile_.reset();
     tempPath_.clear();
     tempHeaderDue_ = true;
     ShowCheckedSeries(true);
+}
+
+void TframeLog::applyView() {
+    const TLogPageView& v = rules_.View();
+    tbtnLogGo->setChecked(v.GoChecked);
+    tbtnLogStop->setChecked(v.StopChecked);
+    tbtnLogAuto->setChecked(v.AutoChecked);
+    tbtnLogManual->setChecked(v.ManualChecked);
+    tbtnLogAuto->setEnabled(v.AutoEnabled);
+    tbtnLogManual->setEnabled(v.ManualEnabled);
+    cbExpTime->setEnabled(v.ExposureBoxEnabled);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{srbPeriod, srbCount, cbLogInterval, stpPeriod, cbCount,
+                                         cbLogunit, cbLogTotalValue, cbLogTotalUnit})
+        w->setEnabled(v.SettingsEnabled);
+    spLogMode0->setVisible(v.TimerPanelShown);
+    spLogMode1->setVisible(v.CounterPanelShown);
+    panel_milliWatts->setVisible(v.MilliWattsShown);
+    panel_umol->setVisible(v.UmolShown);
+    lblInterval->setText(v.IntervalText);
+    lblTotalCounts->setText(v.TotalCountsText);
+    lblRemainCounts->setText(v.RemainCountsText);
+    lblTotaltime->setText(v.TotalTimeText);
+    lblRemain->setText(v.RemainText);
+    lblStartTime->setText(v.StartTimeText);
+    lblStopTime->setText(v.StopTimeText);
+    cbLogtmMinValue->setEnabled(v.YLimitsEnabled);
+    cbLogtmMaxValue->setEnabled(v.YLimitsEnabled);
+    ssbMark->setChecked(v.MarksChecked);
+    for (int i = 0; i < kLogQuantities; ++i) lLogV[i]->setText(v.QuantityNames[i]);
 }
 
 QHBoxLayout* TframeLog::buildToolbar() {
@@ -290,7 +307,7 @@ QGroupBox* TframeLog::buildSchedulePanel() {
     sLabTotalCount = label(spLogMode1, "sLabTotalCount", QStringLiteral("Count :"));
     cbCount = editableBox(spLogMode1, "cbCount", QString(), 70);
     // The form's count entries and text ("10"): the schedule reads the box.
-    showBox(schedule_.Count, cbCount);
+    showBox(rules_.Schedule().Count, cbCount);
     auto* mode1 = new QHBoxLayout(spLogMode1);
     mode1->setContentsMargins(0, 0, 0, 0);
     mode1->addWidget(sLabTotalCount);
@@ -625,7 +642,12 @@ QString TframeLog::message(const char* key) const {
     return lang_ ? lang_->GetMessage(k) : BuiltInEnglishMessage(k);
 }
 
+void TframeLog::warn(const TLogMessage& m) {
+    if (m) warn(m.Title, m.Text);
+}
+
 void TframeLog::warn(const char* titleKey, const char* textKey) {
+    applyView();
     MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
                            message(textKey));
 }
@@ -638,45 +660,20 @@ bool TframeLog::longExposure() const { return device_ && device_->LongExposure !
 
 // ---- Device hand-over -------------------------------------------------------
 
-namespace {
-
-// Selects in box the entry kept had selected, or types its typed text;
-// false when the entry is not in the box's list.
-bool keepBox(TLogBox& box, const TLogBox& kept) {
-    if (kept.Index < 0) {
-        if (kept.Text.isEmpty()) return false;
-        box.Type(kept.Text);
-        return true;
-    }
-    const int i = box.Items.indexOf(kept.Selected());
-    if (i < 0) return false;
-    box.Select(i);
-    return true;
-}
-
-}  // namespace
-
 void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
     device_ = device;
-    illuminance_ = illuminance;
-    special_ = special;
+    rules_.SetDevice(device != nullptr, illuminance, special);
     // The instrument's lists replace the boxes' entries; the schedule the
     // user set stays where the new lists still hold it.
-    readScheduleBoxes();
-    const TLogBox interval = schedule_.Interval, unit = schedule_.Unit,
-                  totalValue = schedule_.TotalValue, totalUnit = schedule_.TotalUnit;
+    rules_.ReadBoxes(readScheduleBoxes());
+    const TLogScheduleBoxes kept = rules_.Boxes();
     FillExposureList();
-    if (keepBox(schedule_.Unit, unit)) {
-        schedule_.FillIntervalList();
-        keepBox(schedule_.Interval, interval);
-    }
-    if (keepBox(schedule_.TotalUnit, totalUnit)) keepBox(schedule_.TotalValue, totalValue);
-    schedule_.Update();
+    rules_.KeepSchedule(kept);
     showSchedule();
     LoadColumns();
 }
 
-void TframeLog::ClearDevice() { SetDevice(nullptr, illuminance_, 0); }
+void TframeLog::ClearDevice() { SetDevice(nullptr, rules_.Illuminance(), 0); }
 
 // ---- Exposure -----------------------------------------------------------------
 
@@ -689,16 +686,14 @@ void TframeLog::FillExposureList() {
 }
 
 void TframeLog::SetExposureMode(bool automatic) {
-    autoExposure_ = automatic;
-    tbtnLogAuto->setChecked(automatic);
-    tbtnLogManual->setChecked(!automatic);
-    cbExpTime->setEnabled(!automatic && !running_);
-    if (!automatic) exposure_ = ExposureValue();
-    if (scheduler_ && !running_) {
+    rules_.SetExposureMode(automatic);
+    applyView();
+    if (!automatic) rules_.SetExposure(ExposureValue());
+    if (scheduler_ && !rules_.Running()) {
         scheduler_->Worker->AutoExposure = automatic ? 1 : 0;
         scheduler_->Worker->ExposureTime = ExposureValue();
     }
-    FillUnitLists(exposure_);
+    FillUnitLists(rules_.Exposure());
 }
 
 void TframeLog::tbtnLogManualClick() {
@@ -713,191 +708,119 @@ int TframeLog::ExposureValue() const {
     int index = cbExpTime->currentIndex();
     // A text typed over the selected entry counts as typed.
     if (index >= 0 && index < items.size() && items[index] != text) index = -1;
-    return ViewExposureSetting(autoExposure_, index, items, text, longExposure());
+    return ViewExposureSetting(rules_.AutoExposure(), index, items, text, longExposure());
 }
 
 void TframeLog::cbExpTimeCloseUp() {
-    exposure_ = ExposureValue();
-    FillUnitLists(exposure_);
+    rules_.SetExposure(ExposureValue());
+    FillUnitLists(rules_.Exposure());
     UpdateSchedule();
 }
 
 void TframeLog::cbExpTimeEnter() {
+    const bool illuminance = rules_.Illuminance() != 0;
     const TTypedExposure typed =
-        CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure());
+        CheckTypedExposure(cbExpTime->currentText(), illuminance, longExposure());
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
-    if (!running_) scheduler_->Worker->ExposureTime = typed.WorkerTime;
+    if (!rules_.Running()) scheduler_->Worker->ExposureTime = typed.WorkerTime;
     if (!typed.Accepted) {
         MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), illuminance_ != 0,
+                                                     message("M_ALLOWED_RANGE"), illuminance,
                                                      longExposure()));
         return;
     }
-    exposure_ = typed.Value;
+    rules_.SetExposure(typed.Value);
     UpdateSchedule();
 }
 
 // ---- Mode and locks -------------------------------------------------------------
 
-void TframeLog::ShowModePanel(int mode) {
-    spLogMode0->setVisible(mode == 0);
-    spLogMode1->setVisible(mode == 1);
-}
-
-void TframeLog::LockExposureControls(bool lock) {
-    tbtnLogAuto->setEnabled(!lock);
-    tbtnLogManual->setEnabled(!lock);
-    cbExpTime->setEnabled(!lock && !autoExposure_);
-}
-
-// While a run is in progress every set-up control is locked, so that the
-// schedule shown is the one the run was started with.
-void TframeLog::EnableSettings(bool on) {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{srbPeriod, srbCount, cbLogInterval, stpPeriod, cbCount,
-                                         cbLogunit, cbLogTotalValue, cbLogTotalUnit})
-        w->setEnabled(on);
-    LockExposureControls(!on);
-}
-
 void TframeLog::srbPeriodClick() {
-    schedule_.Mode = 0;
-    ShowModePanel(0);
-    LockExposureControls(false);
+    rules_.SetMode(0);
+    applyView();
     UpdateSchedule();
     DrainRing();
 }
 
 void TframeLog::srbCountClick() {
-    schedule_.Mode = 1;
-    ShowModePanel(1);
-    LockExposureControls(false);
+    rules_.SetMode(1);
+    applyView();
     UpdateSchedule();
     DrainRing();
 }
 
 // ---- Schedule ---------------------------------------------------------------------
 
-void TframeLog::readScheduleBoxes() {
-    readBox(cbLogInterval, schedule_.Interval);
-    readBox(cbLogunit, schedule_.Unit);
-    readBox(cbLogTotalValue, schedule_.TotalValue);
-    readBox(cbLogTotalUnit, schedule_.TotalUnit);
-    readBox(cbCount, schedule_.Count);
+TLogScheduleBoxes TframeLog::readScheduleBoxes() const {
+    TLogScheduleBoxes boxes;
+    readBox(cbLogInterval, boxes.Interval);
+    readBox(cbLogunit, boxes.Unit);
+    readBox(cbLogTotalValue, boxes.TotalValue);
+    readBox(cbLogTotalUnit, boxes.TotalUnit);
+    readBox(cbCount, boxes.Count);
+    return boxes;
 }
 
 void TframeLog::showSchedule() {
+    const TLogSchedule& schedule = rules_.Schedule();
     mirroring_ = true;
-    showBox(schedule_.Interval, cbLogInterval);
-    showBox(schedule_.Unit, cbLogunit);
-    showBox(schedule_.TotalValue, cbLogTotalValue);
-    showBox(schedule_.TotalUnit, cbLogTotalUnit);
-    showBox(schedule_.Count, cbCount);
+    showBox(schedule.Interval, cbLogInterval);
+    showBox(schedule.Unit, cbLogunit);
+    showBox(schedule.TotalValue, cbLogTotalValue);
+    showBox(schedule.TotalUnit, cbLogTotalUnit);
+    showBox(schedule.Count, cbCount);
     mirroring_ = false;
-    intervalSeconds_ = schedule_.IntervalSeconds;
-    sampleCount_ = schedule_.SampleCount;
-    remainingSeconds_ = schedule_.RemainingSeconds;
-    lblInterval->setText(schedule_.IntervalLabel);
-    lblTotalCounts->setText(QString::number(sampleCount_));
-    ShowRemainingCount(sampleCount_);
-    ShowRemainingTime();
-    ShowTotalTime();
+    applyView();
 }
 
 void TframeLog::UpdateSchedule() {
     if (mirroring_) return;
-    readScheduleBoxes();
-    schedule_.Update();
+    rules_.UpdateSchedule(readScheduleBoxes());
     showSchedule();
 }
 
 bool TframeLog::TakeTypedSchedule() {
-    TLogBox interval, unit, totalValue, totalUnit, count;
-    readBox(cbLogInterval, interval);
-    readBox(cbLogunit, unit);
-    readBox(cbLogTotalValue, totalValue);
-    readBox(cbLogTotalUnit, totalUnit);
-    readBox(cbCount, count);
-    const auto taken = [](const TLogBox& box, const TLogBox& schedule) {
-        return box.Index == schedule.Index && box.Text == schedule.Text;
-    };
-    const bool countTyped = !taken(count, schedule_.Count);
-    if (taken(interval, schedule_.Interval) && taken(unit, schedule_.Unit) &&
-        taken(totalValue, schedule_.TotalValue) && taken(totalUnit, schedule_.TotalUnit) &&
-        !countTyped)
-        return true;
-    const TLogSchedule kept = schedule_;
-    const int warnings = scheduleWarnings_;
-    const int notices = scheduleNotices_;
-    if (countTyped && schedule_.Mode == 1)
-        cbCountCheck();
-    else
-        UpdateSchedule();
-    if (scheduleWarnings_ != warnings) {
-        // The message said why; the boxes show the schedule last taken.
-        schedule_ = kept;
-        showSchedule();
-        return false;
-    }
-    return scheduleNotices_ == notices;
+    const TLogPageRules::TTyped typed = rules_.TakeTypedSchedule(readScheduleBoxes());
+    if (typed == TLogPageRules::TTyped::Unchanged) return true;
+    showSchedule();
+    return typed == TLogPageRules::TTyped::Taken;
 }
 
 void TframeLog::FillUnitLists(std::int32_t exposure) {
-    readScheduleBoxes();
-    schedule_.FillUnitLists(exposure, autoExposure_, longExposure());
+    rules_.FillUnitLists(readScheduleBoxes(), exposure, longExposure());
     showSchedule();
 }
 
 void TframeLog::FillIntervalList() {
-    readScheduleBoxes();
-    schedule_.FillIntervalList();
+    rules_.FillIntervalList(readScheduleBoxes());
     showSchedule();
 }
 
 void TframeLog::cbLogunitChange() {
-    exposure_ = ExposureValue();
+    rules_.SetExposure(ExposureValue());
     FillIntervalList();
 }
 
 void TframeLog::cbLogunitKey() {
-    exposure_ = ExposureValue();
-    FillUnitLists(exposure_);
+    rules_.SetExposure(ExposureValue());
+    FillUnitLists(rules_.Exposure());
     UpdateSchedule();
 }
 
 void TframeLog::cbCountCheck() {
-    readScheduleBoxes();
-    schedule_.CheckCount();
+    rules_.CheckCount(readScheduleBoxes());
     showSchedule();
 }
 
 void TframeLog::stpPeriodChange() {
     const QTime t = stpPeriod->time();
-    remainingSeconds_ = t.hour() * 3600 + t.minute() * 60 + t.second();
-    readScheduleBoxes();
+    rules_.ReadBoxes(readScheduleBoxes());
+    TLogSchedule& schedule = rules_.Schedule();
     const double interval =
-        schedule_.TextToSeconds(cbLogInterval->currentText() + u' ' + schedule_.Unit.Selected());
-    if (interval > 0.0) {
-        const auto n = static_cast<std::int32_t>(remainingSeconds_ / interval);
-        lblTotalCounts->setText(QString::number(n));
-        ShowRemainingCount(n);
-    }
-    ShowRemainingTime();
-    ShowTotalTime();
-}
-
-void TframeLog::ShowRemainingCount(std::int32_t count) {
-    remainingCount_ = count;
-    lblRemainCounts->setText(QString::number(count));
-}
-
-void TframeLog::ShowRemainingTime() {
-    lblRemain->setText(TLogSchedule::DurationText(remainingSeconds_));
-}
-
-void TframeLog::ShowTotalTime() {
-    lblTotaltime->setText(TLogSchedule::DurationText(remainingSeconds_));
+        schedule.TextToSeconds(schedule.Interval.Text + u' ' + schedule.Unit.Selected());
+    rules_.PeriodChanged(t.hour() * 3600 + t.minute() * 60 + t.second(), interval);
+    applyView();
 }
 
 // ---- Texts ----------------------------------------------------------------------------
