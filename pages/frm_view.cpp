@@ -118,7 +118,7 @@ TfrmView::~TfrmView() {
     }
     // The panes let go of the items before the list frees them.
     frmQuickView1->ResetPanels();
-    current_ = nullptr;
+    selection_.LetGo();
 }
 
 void TfrmView::buildForm() {
@@ -447,8 +447,7 @@ void TfrmView::ToggleItemHighlight(const QString& name) {
 
 void TfrmView::freeItem(TSPTankItem* item) {
     // Every pane lets go of the item before it is freed.
-    if (current_ == item) current_ = nullptr;
-    if (firstContinuousItem_ == item) firstContinuousItem_ = nullptr;
+    selection_.Forget(item);
     if (frmSptm1->CurrentItem() == item) frmSptm1->SetCurrentItem(nullptr);
     for (TSPTankItem*& slot : list_.DeviceItems)
         if (slot == item) slot = nullptr;
@@ -511,7 +510,7 @@ void TfrmView::CheckAllItems() {
             ShowItemMarks(name);
         }
     }
-    current_ = nullptr;
+    selection_.LetGo();
 }
 
 void TfrmView::UncheckAllItems() {
@@ -527,7 +526,7 @@ void TfrmView::UncheckAllItems() {
 
 void TfrmView::RemoveCheckedItems() {
     const TViewListStep step = TViewListRules::RemoveChecked(GetListCounts());
-    if (step.Refusal && step.LetsGoOfCurrent) current_ = nullptr;
+    if (step.Refusal && step.LetsGoOfCurrent) selection_.LetGo();
     if (!takeStep(step)) return;
     const TDataTable& t = frmSpData1->cdsSPTank;
     QStringList names;
@@ -541,25 +540,25 @@ void TfrmView::RemoveCheckedItems() {
 
 void TfrmView::RemoveAllItems() {
     const TViewListStep step = TViewListRules::RemoveAll(GetListCounts());
-    if (step.Refusal && step.LetsGoOfCurrent) current_ = nullptr;
+    if (step.Refusal && step.LetsGoOfCurrent) selection_.LetGo();
     if (!takeStep(step)) return;
     const TDataTable& t = frmSpData1->cdsSPTank;
     QStringList names;
     for (int r = 0; r < t.RowCount(); ++r) names << rowName(r);
     for (const QString& name : names) RemoveItem(name);
-    if (step.LetsGoOfCurrent) current_ = nullptr;
+    if (step.LetsGoOfCurrent) selection_.LetGo();
 }
 
 void TfrmView::RowClicked(int row, int field) {
-    if (capture_.Continuous()) return;
     const TDataTable& t = frmSpData1->cdsSPTank;
-    if (t.RowCount() == 0 || row < 0 || row >= t.RowCount()) return;
-    const QString name = rowName(row);
-    TSPTankItem* item = list_.FindByName(name);
-    if (!item) return;
-    // The grid has no indicator column: the State column is field 0.
-    if (field == 0) item->State = item->State == 0 ? 1 : 0;
-    if (CountCheckedItems() == 0) {
+    const bool inRange = row >= 0 && row < t.RowCount();
+    const QString name = inRange ? rowName(row) : QString();
+    TSPTankItem* item = inRange ? list_.FindByName(name) : nullptr;
+    const TViewRowClick click = TViewSelection::RowClicked(capture_.Continuous() != 0, item, field);
+    if (click.Ignored) return;
+    if (click.ToggleCheck) item->State = item->State == 0 ? 1 : 0;
+    const TViewRowShow show = selection_.ShowRow(item, CountCheckedItems(), rowChecked(row));
+    if (show.Alone) {
         frmSptm1->SetCurrentItem(item);
         HideAllItemMarks();
         frmQuickView1->ShowItemByName(name);
@@ -569,11 +568,8 @@ void TfrmView::RowClicked(int row, int field) {
         frmSptm1->ClearFill();
         frmQuickView1->ShowItemByName(name);
         ToggleItemHighlight(name);
-        if (current_) HideItemMarks(FieldText(current_->Name));
-        if (rowChecked(row)) {
-            current_ = item;
-            ShowItemMarks(name);
-        }
+        if (show.HideMarksOf) HideItemMarks(FieldText(show.HideMarksOf->Name));
+        if (show.ShowMarks) ShowItemMarks(name);
     }
     frmSptm1->SetCurrentItem(item);
     frmSptm1->SearchPeak(item);
@@ -586,14 +582,15 @@ void TfrmView::CellClicked(int row, const QString& fieldName) {
     if (t.RowCount() == 0 || row < 0 || row >= t.RowCount()) return;
     const QString name = rowName(row);
     TSPTankItem* item = list_.FindByName(name);
-    const int field = t.FieldIndex(fieldName);
-    if (field == 0) {
+    const TViewCellClick click =
+        TViewSelection::CellClicked(t.FieldIndex(fieldName), fieldName, item);
+    if (click.FlipCheck) {
         const bool state = !rowChecked(row);
         postState(t, name, state);
         list_.SetChecked(name, state);
-        if (current_ && FieldText(current_->Name) == name) current_ = nullptr;
+        selection_.CheckChanged(name);
         SetItemShown(name, state);
-    } else if (field == 1 && item) {
+    } else if (click.ChooseColour) {
         const std::int32_t c = item->Color;
         const auto chosen =
             ColorDialog().ChooseColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
@@ -607,22 +604,19 @@ void TfrmView::CellClicked(int row, const QString& fieldName) {
             cie1976()->SetPointColor(name, static_cast<TColor>(color));
         }
     }
-    if (fieldName == QLatin1String("Save")) {
-        if (item && item->Live == 1) SaveOneItem(item);
-    } else if (fieldName == QLatin1String("Remove")) {
-        if (ask("M_VIEW_REMOVE_ITEM", "M_CONFIRMATION")) {
-            RemoveItem(name);
-            frmSptm1->ClearFill();
-        }
+    if (click.Save) {
+        SaveOneItem(item);
+    } else if (click.AskRemove && ask("M_VIEW_REMOVE_ITEM", "M_CONFIRMATION")) {
+        RemoveItem(name);
+        frmSptm1->ClearFill();
     }
 }
 
 void TfrmView::putForward(TSPTankItem* item, bool capture) {
-    if (current_) HideItemMarks(FieldText(current_->Name));
-    item->State = 0;
+    if (TSPTankItem* replaced = selection_.PutForward(item))
+        HideItemMarks(FieldText(replaced->Name));
     if (capture) frmSptm1->ClearFill();
     AddItemToViews(item);
-    current_ = item;
     if (capture) {
         frmSptm1->SetCurrentItem(item);
         frmSptm1->SearchPeak(item);

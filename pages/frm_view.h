@@ -17,6 +17,7 @@
 #include "pages/view_capture_rules.h"
 #include "pages/view_list_rules.h"
 #include "pages/view_page_rules.h"
+#include "pages/view_selection.h"
 
 class QAction;
 class QComboBox;
@@ -142,7 +143,7 @@ public:
 
     // What tests and the program read.
     TSPTankQMgr& List() { return list_; }
-    TSPTankItem* CurrentItem() const { return current_; }
+    TSPTankItem* CurrentItem() const { return selection_.Current(); }
     TCaptureScheduler* CaptureScheduler() const { return scheduler_; }
     bool AutomaticExposure() const { return capture_.Automatic(); }
     int ExposureValue() const { return capture_.Exposure(); }
@@ -225,14 +226,13 @@ private:
     TSPTankQMgr list_;
     TViewCaptureRules capture_;
     TViewListRules listRules_;
+    TViewSelection selection_;
 
     std::array<TDevice*, kCaptureMaxDevices> devices_{};
     std::array<int, kCaptureMaxDevices> deviceIndexes_{};
-    TSPTankItem* current_ = nullptr;
 
     TCaptureScheduler* scheduler_ = nullptr;
     std::unique_ptr<TPageScheduler> pageScheduler_;
-    TSPTankItem* firstContinuousItem_ = nullptr;
     std::array<std::uint8_t, kCaptureMaxDevices> captureFlags_{};
 
     std::array<int, 4> paneSizes_{100, 300, 300, 300};

@@ -263,7 +263,7 @@ void TfrmView::SetCaptureButtons(bool running) {
 }
 
 void TfrmView::ReleaseContinuousButton() {
-    firstContinuousItem_ = nullptr;
+    selection_.SetFirstContinuous(nullptr);
     SetCaptureButtons(false);
 }
 
@@ -274,16 +274,16 @@ void TfrmView::ContinuousClicked(bool pressed) {
             applyCaptureView();
             return;
         case TContinuousStep::CaptureFirst:
-            firstContinuousItem_ = CaptureOnce();
-            if (firstContinuousItem_) frmSptm1->ClearFill();
-            capture_.ContinuousFirstCapture(firstContinuousItem_ != nullptr);
+            selection_.SetFirstContinuous(CaptureOnce());
+            if (selection_.FirstContinuous()) frmSptm1->ClearFill();
+            capture_.ContinuousFirstCapture(selection_.FirstContinuous() != nullptr);
             applyCaptureView();
-            if (firstContinuousItem_) StartContinuousCapture();
+            if (selection_.FirstContinuous()) StartContinuousCapture();
             return;
         case TContinuousStep::Stop:
             break;
     }
-    firstContinuousItem_ = nullptr;
+    selection_.SetFirstContinuous(nullptr);
     applyCaptureView();
     StopContinuousCapture();
     for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)

@@ -121,9 +121,7 @@ QString TfrmView::SaveFailureText(const QStringList& paths) const {
 void TfrmView::SaveOneItem(TSPTankItem* item) {
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
-    const QString base = WithoutExtension(chosen, QStringLiteral(".txt"));
-    const QString path =
-        AddSavePrefix(base + IdTextSuffix(item->Result->IdText) + QStringLiteral(".txt"));
+    const QString path = RunFileName(chosen, 1, 0, item->Result->IdText);
     bool go = true;
     askOverwrite(path, &go);
     if (!go) return;
@@ -231,7 +229,6 @@ void TfrmView::AskExportReports(bool selected, bool pdf) {
 void TfrmView::ExportReports(bool selected, bool pdf) {
     const QString chosen = FileDialogs().SaveFile(kPdfFiles);
     if (chosen.isEmpty()) return;
-    const QString base = WithoutExtension(chosen, QStringLiteral(".pdf"));
     const TViewListCounts counts = GetListCounts();
     const int m = selected ? counts.CheckedRows : counts.Rows;
     int pages = selected ? counts.CheckedReportPages : counts.ReportPages;
@@ -263,7 +260,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         if (!item) continue;
         const int row = rowOf(name);
         CopyToField(item->Memo, row >= 0 ? t.Value(row, u"Memo").toString() : QString());
-        const QString path = m < 2 ? base : NumberedName(base, k);
+        const QString path = ReportRunFileName(chosen, m, k);
         info.LangCode = langCode_.isEmpty() && lang_ ? lang_->LanguageCode() : langCode_;
         info.FileName = path;
         info.Memo = FieldText(item->Memo);
