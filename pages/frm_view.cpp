@@ -402,12 +402,6 @@ void TfrmView::AddItemToViews(TSPTankItem* item) {
     frmQuickView1->ShowItem(item, capture_.Illuminance());
 }
 
-void TfrmView::UpdateItemInViews(TSPTankItem* item) {
-    if (!item) return;
-    updateItemPanes(item);
-    frmQuickView1->ShowItem(item, capture_.Illuminance());
-}
-
 void TfrmView::updateItemPanes(TSPTankItem* item) {
     if (TOmlexCDS* cds = frmSpData1->Cds()) cds->UpdateRow(item);
     frmSptm1->ReplotItem(item);

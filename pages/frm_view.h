@@ -78,7 +78,6 @@ public:
 
     // Panes kept in step.
     void AddItemToViews(TSPTankItem* item);
-    void UpdateItemInViews(TSPTankItem* item);
     void ShowItemMarks(const QString& name);
     void HideItemMarks(const QString& name);
     void SetItemShown(const QString& name, bool shown);
@@ -115,8 +114,6 @@ public:
     void AveragedCapture();
     void ContinuousClicked(bool pressed);
     void StartContinuousCapture();
-    void SetCaptureButtons(bool running);
-    void BeepIfEnabled();
     // One tick of Timer1.
     void DrainTick();
 
@@ -145,12 +142,9 @@ public:
     TSPTankQMgr& List() { return list_; }
     TSPTankItem* CurrentItem() const { return selection_.Current(); }
     TCaptureScheduler* CaptureScheduler() const { return scheduler_; }
-    bool AutomaticExposure() const { return capture_.Automatic(); }
     int ExposureValue() const { return capture_.Exposure(); }
-    int DeviceCount() const { return capture_.DeviceCount(); }
     const TViewCaptureRules& CaptureRules() const { return capture_; }
-    int ReportProgress() const { return listRules_.Gauge(); }
-    const std::vector<int>& GaugeSteps() const { return listRules_.GaugeSteps(); }
+    const TViewListRules& ListRules() const { return listRules_; }
     std::array<int, 4> PaneSizes() const;
 
     TViewSpectrum* frmSptm1 = nullptr;
@@ -192,7 +186,7 @@ private:
     void buildPanes(QWidget* toolBar);
     void connectDataList();
     void buildTimers();
-    // UpdateItemInViews without the quick view.
+    // The item's row, curve and points after new values.
     void updateItemPanes(TSPTankItem* item);
     QString message(const char* key) const;
     // "M_VIEW_WRONG_EXPORE_TIME" with the range of the first instrument.

@@ -99,10 +99,6 @@ void TfrmView::warnWrongExposure() const {
                                                  capture_.LongExposure()));
 }
 
-void TfrmView::BeepIfEnabled() {
-    if (captureSound_ && *captureSound_) Beep();
-}
-
 bool TfrmView::refused(const TViewCaptureStep& step) const {
     if (step.Go()) return false;
     if (step.Refusal == std::string_view("M_VIEW_WRONG_EXPORE_TIME")) {
@@ -163,7 +159,7 @@ TSPTankItem* TfrmView::CaptureOnce() {
         putForward(item, true);
         last = item;
     }
-    if (last) BeepIfEnabled();
+    if (last && captureSound_ && *captureSound_) Beep();
     for (int i = 0; i < count; ++i) {
         if (IsSaturated(results[i]))
             MessageBoxes().AskOkCancel(
@@ -257,14 +253,10 @@ void TfrmView::AveragedCapture() {
     SpcFreeResult(result);
 }
 
-void TfrmView::SetCaptureButtons(bool running) {
-    capture_.ShowRunning(running);
-    applyCaptureView();
-}
-
 void TfrmView::ReleaseContinuousButton() {
     selection_.SetFirstContinuous(nullptr);
-    SetCaptureButtons(false);
+    capture_.ReleaseContinuous();
+    applyCaptureView();
 }
 
 void TfrmView::ContinuousClicked(bool pressed) {

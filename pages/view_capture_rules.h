@@ -92,11 +92,11 @@ public:
     void SetTimerWanted(bool wanted) { timerWanted_ = wanted; }
     bool TimerWanted() const { return timerWanted_; }
 
-    // The toolbar's capture buttons for a run going on or not.
-    void ShowRunning(bool running);
     TViewCaptureView View() const;
 
 private:
+    // The toolbar's capture buttons for a run going on or not.
+    void ShowRunning(bool running);
     // A manual exposure the instrument cannot take.
     bool exposureRefused(int setting) const;
 
