@@ -1,0 +1,41 @@
+// The report-information dialog's decisions, driven without widgets.
+#include "dialogs/report_info_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "app/store/qr_item_info.h"
+
+namespace {
+
+TEST(ReportInfoRules, StoresTheTextsAsTypedAndFillsAnEmptyMemoUnlessLive) {
+    const TReportInfoEntry typed{"Ann",       "LED 4000 K", "Acme",   "Main St 1",
+                                 "1234 Town", "Hall B",     "+1 555", ""};
+    struct Case {
+        int live;
+        const char* memo;
+        const char* stored;
+    } cases[] = {
+        {0, "", "run 7.spd"},
+        {1, "", ""},
+        {0, "typed memo", "typed memo"},
+        {1, "typed memo", "typed memo"},
+    };
+    for (const Case& c : cases) {
+        TQRItemInfo info;
+        info.FileName = QStringLiteral("/data/site/run 7.spd");
+        info.LiveCapture = c.live;
+        TReportInfoEntry entry = typed;
+        entry.Memo = QString::fromLatin1(c.memo);
+        StoreReportInfo(entry, info);
+        EXPECT_EQ(info.UserName, "Ann");
+        EXPECT_EQ(info.LightSource, "LED 4000 K");
+        EXPECT_EQ(info.Company, "Acme");
+        EXPECT_EQ(info.Address, "Main St 1");
+        EXPECT_EQ(info.PostcodeTown, "1234 Town");
+        EXPECT_EQ(info.TestLocation, "Hall B");
+        EXPECT_EQ(info.Phone, "+1 555");
+        EXPECT_EQ(info.Memo, QString::fromLatin1(c.stored)) << c.live << " " << c.memo;
+    }
+}
+
+}  // namespace
