@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "app/store/qr_item_info.h"
 
 namespace {
@@ -27,13 +29,10 @@ TEST(ReportInfoRules, StoresTheTextsAsTypedAndFillsAnEmptyMemoUnlessLive) {
         TReportInfoEntry entry = typed;
         entry.Memo = QString::fromLatin1(c.memo);
         StoreReportInfo(entry, info);
-        EXPECT_EQ(info.UserName, "Ann");
-        EXPECT_EQ(info.LightSource, "LED 4000 K");
-        EXPECT_EQ(info.Company, "Acme");
-        EXPECT_EQ(info.Address, "Main St 1");
-        EXPECT_EQ(info.PostcodeTown, "1234 Town");
-        EXPECT_EQ(info.TestLocation, "Hall B");
-        EXPECT_EQ(info.Phone, "+1 555");
+        const QStringList stored{info.UserName,     info.LightSource,  info.Company, info.Address,
+                                 info.PostcodeTown, info.TestLocation, info.Phone};
+        EXPECT_EQ(stored, (QStringList{"Ann", "LED 4000 K", "Acme", "Main St 1", "1234 Town",
+                                       "Hall B", "+1 555"}));
         EXPECT_EQ(info.Memo, QString::fromLatin1(c.stored)) << c.live << " " << c.memo;
     }
 }

@@ -10,14 +10,12 @@
 
 namespace {
 
+// The fields the rules read or change, as the main window starts them.
 TAppSettings defaults() {
     TAppSettings s;
     s.Language = QStringLiteral("ENG");
-    s.PassSound = 1;
-    s.FailSound = 1;
-    s.Averaging = 1;
-    s.Frequency = 60;
-    s.MaxTimeMs = 500;
+    s.PassSound = s.FailSound = 1;
+    s.Averaging = 1, s.Frequency = 60, s.MaxTimeMs = 500;
     return s;
 }
 
