@@ -103,6 +103,21 @@ void TfrTransm::buildForm() {
     setPalette(pal);
     setAutoFillBackground(true);
 
+    QHBoxLayout* tools = buildToolBar();
+    buildCharts();
+    QHBoxLayout* range = buildRangePanel();
+    buildMemo();
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(tools);
+    page->addWidget(sgbTranSpectrum, 1);
+    page->addLayout(range);
+    page->addWidget(sgbTransmition, 1);
+    page->addWidget(sMemoBin);
+    connectHandlers();
+}
+
+QHBoxLayout* TfrTransm::buildToolBar() {
     tbtnTranAuto = SpeedButton(this, "tbtnTranAuto", QStringLiteral("Auto\nMode"),
                                QStringLiteral("Automatic Exposure Mode"));
     tbtnTranManual = SpeedButton(this, "tbtnTranManual", QStringLiteral("Manual\nMode"),
@@ -127,7 +142,12 @@ void TfrTransm::buildForm() {
                                          tbtnInspection, tbtnTranSave, sbtnLoadData, ssb_clear})
         tools->addWidget(w);
     tools->addStretch(1);
+    cbChkExpTime->lineEdit()->installEventFilter(this);
+    return tools;
+}
 
+// The spectrum chart and the transmission chart, each in its group.
+void TfrTransm::buildCharts() {
     sgbTranSpectrum = new QGroupBox(QStringLiteral("Spectrum"), this);
     sgbTranSpectrum->setObjectName(QStringLiteral("sgbTranSpectrum"));
     Chart_compare = NewChart(sgbTranSpectrum, "Chart_compare", &compareChart_);
@@ -138,7 +158,10 @@ void TfrTransm::buildForm() {
     Chart_area->viewport()->setMouseTracking(true);
     Chart_area->viewport()->installEventFilter(this);
     (new QVBoxLayout(sgbTransmition))->addWidget(Chart_area);
+}
 
+// The wavelength range (static or moved around a centre) and the result.
+QHBoxLayout* TfrTransm::buildRangePanel() {
     srbStatic_range = new QRadioButton(QStringLiteral("Static range"), this);
     srbStatic_range->setObjectName(QStringLiteral("srbStatic_range"));
     srbDynamic_move = new QRadioButton(QStringLiteral("Dynamic move"), this);
@@ -172,7 +195,11 @@ void TfrTransm::buildForm() {
         range->addWidget(w);
     range->addStretch(1);
     range->addWidget(sgbResult);
+    cbwid->lineEdit()->installEventFilter(this);
+    return range;
+}
 
+void TfrTransm::buildMemo() {
     sMemoBin = new QPlainTextEdit(QStringLiteral("Memo:"), this);
     sMemoBin->setObjectName(QStringLiteral("sMemoBin"));
     sMemoBin->setToolTip(QStringLiteral("Memo something here "));
@@ -180,16 +207,9 @@ void TfrTransm::buildForm() {
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->hide();
+}
 
-    auto* page = new QVBoxLayout(this);
-    page->addLayout(tools);
-    page->addWidget(sgbTranSpectrum, 1);
-    page->addLayout(range);
-    page->addWidget(sgbTransmition, 1);
-    page->addWidget(sMemoBin);
-
-    cbChkExpTime->lineEdit()->installEventFilter(this);
-    cbwid->lineEdit()->installEventFilter(this);
+void TfrTransm::connectHandlers() {
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
     connect(tbtnTranAuto, &QToolButton::clicked, this, guarded([this] { tbtnTranAutoClick(); }));
