@@ -17,7 +17,6 @@
 
 #include "app/settings/ini_file.h"
 #include "app/store/quantity_text.h"
-#include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
 #include "bins/bin_file.h"
 #include "colour/text8.h"
@@ -389,8 +388,7 @@ bool TBinEdt::SaveBinFile(const QString& path, std::span<const TBinQuad> bins,
 }
 
 void TBinEdt::FormShow() {
-    const IniFile* file = langFile_ ? langFile_ : (Form1 ? Form1->LangFile.get() : nullptr);
-    ApplyFormTexts(BinEditorTexts(), this, components_, file, languageCode_);
+    ApplyFormTexts(BinEditorTexts(), this, components_, langFile_, languageCode_);
 }
 
 void TBinEdt::showEvent(QShowEvent* event) {
