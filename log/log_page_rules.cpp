@@ -411,61 +411,46 @@ void TLogPageRules::EnterYBox(bool isMin, const QString& text, int index) {
     }
 }
 
-TLogLimitChange TLogPageRules::ChooseYMin(double value, const QString& maxText) {
+// A minimum must stay below the other box's maximum, a maximum above its
+// minimum; a box holding no number counts as the limit last taken from it.
+TLogLimitChange TLogPageRules::limit(bool isMin, std::optional<double> value,
+                                     const QString& otherText, bool chosen) {
+    double& own = isMin ? yMin_ : yMax_;
+    const double other = LogTypedYValue(otherText).value_or(isMin ? yMax_ : yMin_);
     TLogLimitChange change;
-    if (LogTypedYValue(maxText).value_or(yMax_) > value) {
-        yMin_ = value;
+    if (value && (isMin ? *value < other : *value > other)) {
+        own = *value;
         change.Taken = true;
-        change.Value = value;
+        change.Value = *value;
         return change;
     }
-    change.Message = {"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"};
-    change.RestoreIndexed = true;
-    change.RestoreIndex = yMinIndex_;
+    // A typed text that is no number goes back silently.
+    if (value)
+        change.Message = isMin ? TLogMessage{"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"}
+                               : TLogMessage{"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
+    if (chosen) {
+        change.RestoreIndexed = true;
+        change.RestoreIndex = isMin ? yMinIndex_ : yMaxIndex_;
+    } else {
+        change.RestoreText = LogYText(own);
+    }
     return change;
+}
+
+TLogLimitChange TLogPageRules::ChooseYMin(double value, const QString& maxText) {
+    return limit(true, value, maxText, true);
 }
 
 TLogLimitChange TLogPageRules::ChooseYMax(double value, const QString& minText) {
-    TLogLimitChange change;
-    if (value > LogTypedYValue(minText).value_or(yMin_)) {
-        yMax_ = value;
-        change.Taken = true;
-        change.Value = value;
-        return change;
-    }
-    change.Message = {"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
-    change.RestoreIndexed = true;
-    change.RestoreIndex = yMaxIndex_;
-    return change;
+    return limit(false, value, minText, true);
 }
 
 TLogLimitChange TLogPageRules::TypeYMin(const QString& text, const QString& maxText) {
-    TLogLimitChange change;
-    const std::optional<double> typed = LogTypedYValue(text);
-    if (typed && *typed < LogTypedYValue(maxText).value_or(yMax_)) {
-        yMin_ = *typed;
-        change.Taken = true;
-        change.Value = *typed;
-        return change;
-    }
-    // Not a number: the box shows the limit it holds again, silently.
-    if (typed) change.Message = {"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"};
-    change.RestoreText = LogYText(yMin_);
-    return change;
+    return limit(true, LogTypedYValue(text), maxText, false);
 }
 
 TLogLimitChange TLogPageRules::TypeYMax(const QString& text, const QString& minText) {
-    TLogLimitChange change;
-    const std::optional<double> typed = LogTypedYValue(text);
-    if (typed && *typed > LogTypedYValue(minText).value_or(yMin_)) {
-        yMax_ = *typed;
-        change.Taken = true;
-        change.Value = *typed;
-        return change;
-    }
-    if (typed) change.Message = {"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
-    change.RestoreText = LogYText(yMax_);
-    return change;
+    return limit(false, LogTypedYValue(text), minText, false);
 }
 
 void TLogPageRules::ResetY() {

@@ -243,6 +243,8 @@ private:
     void takeSchedule();
     void showRemainingCount(std::int32_t count);
     void showRemainingTime();
+    TLogLimitChange limit(bool isMin, std::optional<double> value, const QString& otherText,
+                          bool chosen);
 
     TLogPageView view_;
     TLogSchedule schedule_;
@@ -255,24 +257,31 @@ private:
     bool autoExposure_ = true;
     std::int32_t exposure_ = 100;
 
+    // Where the run stands.
     bool running_ = false;
-    bool logFinished_ = false;
-    bool firstStart_ = true;
+    bool logFinished_ = false;  // a run ended or a log was loaded: Delete first
+    bool firstStart_ = true;    // the scheduler was never started
+    // No sample since the page began or the log was deleted (the stopwatch
+    // has not run).
     bool firstSamplePending_ = true;
     bool sampleTakenThisRun_ = false;
-    bool endPending_ = false;
+    bool endPending_ = false;  // the last sample is in; the end check follows
     bool connectionLost_ = false;
-    bool unsaved_ = false;
+    bool unsaved_ = false;  // samples taken since the log was last saved or loaded
     std::int32_t nextRecord_ = 1;
+    // Before a run the run's duration, then the countdown from the first sample.
     std::int32_t remainingSeconds_ = 60;
     std::int32_t durationAtFirstSample_ = 0;
     double intervalSeconds_ = 0.0;
-    std::int32_t sampleCount_ = 10;
-    std::int32_t remainingCount_ = 0;
+    std::int32_t sampleCount_ = 10;    // the samples the run still takes
+    std::int32_t remainingCount_ = 0;  // shown as the samples left
 
-    std::int32_t xWindow_ = 20;
+    // The chart's view.
+    std::int32_t xWindow_ = 20;  // the record window
     bool marksShown_ = false;
     bool fixedY_ = false;
+    // The value axis limits last taken, and the entries the boxes had when
+    // they got the focus.
     double yMin_ = 0.0;
     double yMax_ = 0.0;
     int yMinIndex_ = 0;
