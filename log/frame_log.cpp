@@ -73,12 +73,8 @@ QLabel* panelPicture(QWidget* parent, const char* name, TToolbarPicture which, i
     return image;
 }
 
-// The five default series colours, by column index.
-const QColor kPanelColors[5] = {QColor(0x8F, 0xC3, 0x1F), QColor(0xEB, 0x68, 0x77),
-                                QColor(0xFF, 0xF4, 0x5C), QColor(0x88, 0xAB, 0xDA),
-                                QColor(0xF3, 0x98, 0x00)};
-
 void setPanelColor(QFrame* panel, const QColor& color) {
+    if (panel->palette().color(QPalette::Window) == color) return;
     QPalette p = panel->palette();
     p.setColor(QPalette::Window, color);
     panel->setPalette(p);
@@ -206,7 +202,12 @@ void TframeLog::applyView() {
     cbLogtmMinValue->setEnabled(v.YLimitsEnabled);
     cbLogtmMaxValue->setEnabled(v.YLimitsEnabled);
     ssbMark->setChecked(v.MarksChecked);
-    for (int i = 0; i < kLogQuantities; ++i) lLogV[i]->setText(v.QuantityNames[i]);
+    for (int i = 0; i < kLogQuantities; ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        lLogV[i]->setText(v.QuantityNames[i]);
+        scbLogV[i]->setChecked(v.Ticked[row]);
+        setPanelColor(spLogV[i], LogQColor(v.Colours[row]));
+    }
 }
 
 QHBoxLayout* TframeLog::buildToolbar() {
@@ -387,7 +388,6 @@ QFrame* TframeLog::buildQuantityHalf(const char* name, int first) {
         spLogV[i]->setAutoFillBackground(true);
         spLogV[i]->setFixedSize(24, 16);
         spLogV[i]->setCursor(Qt::PointingHandCursor);
-        setPanelColor(spLogV[i], kPanelColors[i % 5]);
         spLogV[i]->installEventFilter(this);
         rows->addWidget(scbLogV[i], i - first, 0);
         rows->addWidget(lLogV[i], i - first, 1);

@@ -383,6 +383,22 @@ void TLogPageRules::SetQuantityName(int i, const QString& name) {
     if (i >= 0 && i < view_.QuantityNames.size()) view_.QuantityNames[i] = name;
 }
 
+void TLogPageRules::TickQuantity(int i, bool ticked) {
+    if (i >= 0 && i < kLogQuantityCount) view_.Ticked[static_cast<std::size_t>(i)] = ticked;
+}
+
+void TLogPageRules::SetQuantityColour(int i, TColor colour) {
+    if (i >= 0 && i < kLogQuantityCount) view_.Colours[static_cast<std::size_t>(i)] = colour;
+}
+
+TLogSeriesRows TLogPageRules::SeriesRows() const {
+    TLogSeriesRows rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = {view_.QuantityNames[static_cast<qsizetype>(i)], view_.Ticked[i],
+                   view_.Colours[i]};
+    return rows;
+}
+
 void TLogPageRules::SwitchHalf() {
     view_.MilliWattsShown = !view_.MilliWattsShown;
     view_.UmolShown = !view_.UmolShown;

@@ -11,12 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
 
 #include "log/log_schedule.h"
+#include "log/log_view_rules.h"
 
 // What the page's widgets show of its state.
 struct TLogPageView {
@@ -42,8 +44,14 @@ struct TLogPageView {
     QString StopTimeText = QStringLiteral("00:00:00");
     bool YLimitsEnabled = false;  // the fixed value axis boxes
     bool MarksChecked = false;
-    // The ten quantity names the rows show (empty until the columns are read).
-    QStringList QuantityNames = QStringList(10, QString());
+    // The ten quantity rows: names (empty until the columns are read),
+    // ticks and colours (five defaults, by row of each half).
+    QStringList QuantityNames = QStringList(kLogQuantityCount, QString());
+    std::array<bool, kLogQuantityCount> Ticked = {true, true, true, true, true,
+                                                  true, true, true, true, true};
+    std::array<TColor, kLogQuantityCount> Colours = {0x1FC38F, 0x7768EB, 0x5CF4FF, 0xDAAB88,
+                                                     0x0098F3, 0x1FC38F, 0x7768EB, 0x5CF4FF,
+                                                     0xDAAB88, 0x0098F3};
 };
 
 // A message box of the page: a title key and a text key.
@@ -212,6 +220,11 @@ public:
     // ---- Quantities and value axis ------------------------------------------------
     void SetQuantityName(int i, const QString& name);
     const QStringList& QuantityNames() const { return view_.QuantityNames; }
+    // Row i's check box ticked or cleared; its series colour chosen.
+    void TickQuantity(int i, bool ticked);
+    void SetQuantityColour(int i, TColor colour);
+    // The rows as the chart's series choice takes them.
+    TLogSeriesRows SeriesRows() const;
     // The unit switch: the other half shown.
     void SwitchHalf();
     bool FixedY() const { return fixedY_; }

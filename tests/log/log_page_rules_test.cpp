@@ -297,7 +297,7 @@ TEST_F(LogPageRulesTest, ValueAxisLimitsChosenAndTyped) {
     EXPECT_FALSE(rules.View().YLimitsEnabled);
 }
 
-TEST_F(LogPageRulesTest, RecordWindowGrowsMarksKeepTheirStateAndHalvesSwitch) {
+TEST_F(LogPageRulesTest, RecordWindowMarksHalvesAndQuantityRows) {
     struct Case {
         std::int64_t items;
         std::optional<int> xMax;
@@ -322,6 +322,17 @@ TEST_F(LogPageRulesTest, RecordWindowGrowsMarksKeepTheirStateAndHalvesSwitch) {
     rules.SetQuantityName(10, QStringLiteral("out of range"));
     EXPECT_EQ(rules.QuantityNames().size(), 10);
     EXPECT_EQ(rules.QuantityNames()[3], "CCT");
+    // Rows: ticked, in the five default colours of each half, until changed.
+    EXPECT_EQ(rules.SeriesRows()[5].Colour, rules.SeriesRows()[0].Colour);
+    EXPECT_EQ(rules.SeriesRows()[0].Colour, 0x1FC38Fu);  // 8F C3 1F as red, green, blue
+    rules.TickQuantity(3, false);
+    rules.SetQuantityColour(7, 0x563412);
+    const TLogSeriesRows rows = rules.SeriesRows();
+    EXPECT_EQ(rows[3].Name, "CCT");
+    EXPECT_FALSE(rows[3].Ticked);
+    EXPECT_TRUE(rows[4].Ticked);
+    EXPECT_EQ(rows[7].Colour, 0x563412u);
+    EXPECT_FALSE(rules.View().Ticked[3]);
 }
 
 }  // namespace
