@@ -219,12 +219,14 @@ void TframeLog::cbLogtmHMaxValueCloseUp() {
 }
 
 void TframeLog::cbLogtmHMaxValueEnter() {
-    if (const std::optional<int> w = LogTypedXWindow(cbLogtmHMaxValue->currentText())) {
-        logChart_->SetXMax(*w);
+    const TLogLimitChange change =
+        rules_.TypeRecordWindow(cbLogtmHMaxValue->currentText(), logChart_->GetXMax());
+    if (change.Taken) {
+        logChart_->SetXMax(static_cast<int>(change.Value));
         return;
     }
-    warn("M_CONFIRMATION", "M_LOG_INPUT_INTERGER_GREATER_ONE");
-    cbLogtmHMaxValue->setEditText(QString::number(logChart_->GetXMax()));
+    warn(change.Message);
+    cbLogtmHMaxValue->setEditText(change.RestoreText);
 }
 
 void TframeLog::strbLogHRangeChange() {

@@ -469,6 +469,18 @@ TLogLimitChange TLogPageRules::TypeYMax(const QString& text, const QString& minT
     return limit(false, LogTypedYValue(text), minText, false);
 }
 
+TLogLimitChange TLogPageRules::TypeRecordWindow(const QString& text, int shownWindow) const {
+    TLogLimitChange change;
+    if (const std::optional<int> w = LogTypedXWindow(text)) {
+        change.Taken = true;
+        change.Value = *w;
+        return change;
+    }
+    change.Message = {"M_CONFIRMATION", "M_LOG_INPUT_INTERGER_GREATER_ONE"};
+    change.RestoreText = QString::number(shownWindow);
+    return change;
+}
+
 void TLogPageRules::ResetY() {
     yMin_ = 0;
     yMax_ = 0;

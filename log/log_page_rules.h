@@ -243,6 +243,9 @@ public:
     // A limit typed (Enter), against the other box's text.
     TLogLimitChange TypeYMin(const QString& text, const QString& maxText);
     TLogLimitChange TypeYMax(const QString& text, const QString& minText);
+    // A record window typed (Enter): a whole number above 1 is taken, any
+    // other text refused and the box shows the chart's window again.
+    TLogLimitChange TypeRecordWindow(const QString& text, int shownWindow) const;
     // Both limits 0, the axis fitted.
     void ResetY();
     // The marks toggled: true when they are shown now.

@@ -309,6 +309,15 @@ TEST_F(LogPageRulesTest, RecordWindowMarksHalvesAndQuantityRows) {
         SCOPED_TRACE(c.items);
         EXPECT_EQ(rules.GrowRecordWindow(c.items), c.xMax);
     }
+    // A typed window: a whole number above 1, else the shown window comes back.
+    EXPECT_EQ(rules.TypeRecordWindow("50", 40).Value, 50.0);
+    for (const char* bad : {"1", "0", "x", "2.5", ""}) {
+        SCOPED_TRACE(bad);
+        const TLogLimitChange w = rules.TypeRecordWindow(bad, 40);
+        EXPECT_FALSE(w.Taken);
+        EXPECT_EQ(key(w.Message), "M_CONFIRMATION|M_LOG_INPUT_INTERGER_GREATER_ONE");
+        EXPECT_EQ(w.RestoreText, "40");
+    }
     EXPECT_TRUE(rules.ToggleMarks());
     EXPECT_TRUE(rules.View().MarksChecked);
     rules.KeepMarks();
