@@ -31,12 +31,6 @@ QString fieldText(const char* field, std::size_t size) {
     return QString::fromLatin1(field, static_cast<int>(qstrnlen(field, size)));
 }
 
-std::int32_t truncToInt32(double v) {
-    if (!(v > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
-    if (!(v < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
-}
-
 }  // namespace
 
 void TframeLog::DrainRing() {
@@ -81,7 +75,7 @@ void TframeLog::StartCaptureRun() {
     if (scheduler_->Running.load() != 0) ::StopCapture(scheduler_);
     scheduler_->Continuous = 0;
     scheduler_->Endless = 0;
-    scheduler_->PeriodMs = std::max(1, truncToInt32(rules_.IntervalSeconds() * 1000.0));
+    scheduler_->PeriodMs = rules_.CapturePeriodMs();
     scheduler_->TargetCount = rules_.SampleCount();
     scheduler_->Worker->AutoExposure = rules_.AutoExposure() ? 1 : 0;
     scheduler_->Worker->ExposureTime = ExposureValue();

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::int32_t truncToInt32(double v) {
-    if (!(v > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
-    if (!(v < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
-}
-
 // A whole number above 0 in a text of digits only; 0 otherwise.
 std::int32_t positiveCount(const QString& text) {
     if (text.isEmpty()) return 0;
@@ -246,6 +240,10 @@ void TLogPageRules::RunStarting() {
     endPending_ = false;
 }
 
+int TLogPageRules::CapturePeriodMs() const {
+    return std::max(1, LogTruncToInt32(intervalSeconds_ * 1000.0));
+}
+
 bool TLogPageRules::TakeFirstStart() { return std::exchange(firstStart_, false); }
 
 void TLogPageRules::RunStarted(const QString& clock, QTime now) {
@@ -261,7 +259,7 @@ void TLogPageRules::PredictStopTime(QTime now) {
 bool TLogPageRules::Tick(double elapsedSeconds) {
     if (sampleCount_ == 0) return false;
     if (sampleTakenThisRun_)
-        remainingSeconds_ = truncToInt32(durationAtFirstSample_ - elapsedSeconds);
+        remainingSeconds_ = LogTruncToInt32(durationAtFirstSample_ - elapsedSeconds);
     return true;
 }
 

@@ -144,6 +144,8 @@ public:
     // from the boxes (no count when it is not above 0).
     void PeriodChanged(std::int32_t seconds, double intervalSeconds);
     double IntervalSeconds() const { return intervalSeconds_; }
+    // The scheduler's period: the interval in whole ms, at least 1.
+    int CapturePeriodMs() const;
     std::int32_t SampleCount() const { return sampleCount_; }
     std::int32_t RemainingCount() const { return remainingCount_; }
     std::int32_t RemainingSeconds() const { return remainingSeconds_; }

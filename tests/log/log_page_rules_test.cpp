@@ -80,6 +80,7 @@ TEST_F(LogPageRulesTest, ATimerRunLocksTheSetUpCountsDownAndFinishesTheLog) {
     const TLogPageView& v = rules.View();
     EXPECT_EQ(v.TotalCountsText, "3");
     EXPECT_EQ(v.TotalTimeText, "00:02:00");  // from the first sample to the last
+    EXPECT_EQ(rules.CapturePeriodMs(), 60000);
     EXPECT_TRUE(v.StopChecked);
     EXPECT_TRUE(v.SettingsEnabled);
     EXPECT_FALSE(v.ExposureBoxEnabled);  // automatic exposure
