@@ -315,6 +315,7 @@ private:
     void buildForm();
     QHBoxLayout* buildToolbar();
     QGroupBox* buildSchedulePanel();
+    void buildModeFrames();
     QFrame* buildQuantityHalf(const char* name, int first);
     void buildQuantityPanels();
     QGroupBox* buildValueAxisPanel();
