@@ -89,10 +89,8 @@ void TfrmView::LoadTableFile(bool compare) {
 }
 
 bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
-    const int row = rowOf(FieldText(item->Name));
-    const QString memo =
-        row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
-    CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
+    const QString name = FieldText(item->Name);
+    CopyToField(item->Memo, MemoForFile(ViewRowMemo(frmSpData1->cdsSPTank, name), name));
     const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
     // Only a written file makes the row saved.
     if (ok)
@@ -150,11 +148,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
     const int n = selected ? counts.CheckedRows : counts.Rows;
     int written = 0;
     QStringList failed;
-    QStringList names;
-    const TDataTable& t = frmSpData1->cdsSPTank;
-    for (int r = 0; r < t.RowCount(); ++r)
-        if (!selected || rowChecked(r)) names << rowName(r);
-    for (const QString& name : names) {
+    for (const QString& name : ViewRowNames(frmSpData1->cdsSPTank, selected)) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
         const QString path = RunFileName(chosen, n, written, item->Result->IdText);
@@ -175,10 +169,8 @@ void TfrmView::SaveItemsToFiles(bool selected) {
 void TfrmView::SaveAllToOneFile() {
     int checked = 0;
     for (TSPTankItem* item : list_.Items) {
-        const int row = rowOf(FieldText(item->Name));
-        const QString memo =
-            row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
-        CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
+        const QString name = FieldText(item->Name);
+        CopyToField(item->Memo, MemoForFile(ViewRowMemo(frmSpData1->cdsSPTank, name), name));
         if (item->State != 0) ++checked;
     }
     if (!takeStep(TViewListRules::SaveToOneFile(checked))) return;
@@ -242,10 +234,8 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     int k = 1;
     int reports = 0;
     int failed = 0;
-    QStringList names;
     const TDataTable& t = frmSpData1->cdsSPTank;
-    for (int r = 0; r < t.RowCount(); ++r)
-        if (!selected || rowChecked(r)) names << rowName(r);
+    const QStringList names = ViewRowNames(t, selected);
     // The gauge counts the pages as the report writer writes them.
     if (services_.Reports) {
         pages = 0;
@@ -258,8 +248,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     for (const QString& name : names) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
-        const int row = rowOf(name);
-        CopyToField(item->Memo, row >= 0 ? t.Value(row, u"Memo").toString() : QString());
+        CopyToField(item->Memo, ViewRowMemo(t, name));
         const QString path = ReportRunFileName(chosen, m, k);
         info.LangCode = langCode_.isEmpty() && lang_ ? lang_->LanguageCode() : langCode_;
         info.FileName = path;

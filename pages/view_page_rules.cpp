@@ -160,6 +160,32 @@ int ReportGauge(int done, int pages) {
 
 int ReportPageCount(const QString& model) { return ModelTraitsOf(model).ReportPages(); }
 
+int ViewRowOf(const TDataTable& dataSet, const QString& name) {
+    for (int row = 0; row < dataSet.RowCount(); ++row)
+        if (ViewRowName(dataSet, row) == name) return row;
+    return -1;
+}
+
+QString ViewRowName(const TDataTable& dataSet, int row) {
+    return dataSet.Value(row, u"Name").toString();
+}
+
+bool ViewRowChecked(const TDataTable& dataSet, int row) {
+    return dataSet.Value(row, u"State").toBool();
+}
+
+QStringList ViewRowNames(const TDataTable& dataSet, bool checkedOnly) {
+    QStringList names;
+    for (int row = 0; row < dataSet.RowCount(); ++row)
+        if (!checkedOnly || ViewRowChecked(dataSet, row)) names << ViewRowName(dataSet, row);
+    return names;
+}
+
+QString ViewRowMemo(const TDataTable& dataSet, const QString& name) {
+    const int row = ViewRowOf(dataSet, name);
+    return row >= 0 ? dataSet.Value(row, u"Memo").toString() : QString();
+}
+
 TViewListCounts ViewListCounts(const TDataTable& dataSet) {
     TViewListCounts c;
     for (int row = 0; row < dataSet.RowCount(); ++row) {

@@ -96,5 +96,15 @@ struct TViewListCounts {
 };
 // One walk over the data set's "State" and "Model" columns.
 TViewListCounts ViewListCounts(const TDataTable& dataSet);
+
+// The data set's rows by their "Name": the first row of a name (-1 for
+// none), a row's name and check ("State"), the names of all rows or of the
+// checked ones in row order, and the "Memo" of the named row (empty without
+// one).
+int ViewRowOf(const TDataTable& dataSet, const QString& name);
+QString ViewRowName(const TDataTable& dataSet, int row);
+bool ViewRowChecked(const TDataTable& dataSet, int row);
+QStringList ViewRowNames(const TDataTable& dataSet, bool checkedOnly);
+QString ViewRowMemo(const TDataTable& dataSet, const QString& name);
 // Pages of one item's report: 1 for the PPFD report of "HT300N", else 2.
 int ReportPageCount(const QString& model);
