@@ -662,18 +662,12 @@ void TfrmView::ApplyLanguage(const QString& code) {
     TTextMember member = ViewFrameTexts();
     member.DefaultsWithoutFile = true;
     ApplyFormTexts(member, this, components, langFile_, code);
-    // Fixed texts in every language.
-    for (QAction* a : popSave->actions())
-        if (a->objectName() == QLatin1String("N5"))
-            a->setText(QStringLiteral("[Multi Records To One File]"));
-    for (QAction* a : popLaod->actions()) {
-        if (a->objectName() == QLatin1String("loadF2")) a->setText(QStringLiteral("KX-2760 File"));
-        if (a->objectName() == QLatin1String("miLoadMultiRecoeds"))
-            a->setText(QStringLiteral("KX-2760 File (multiple)"));
+    for (const TFixedText& fixed : ViewFixedTexts()) {
+        const QString name = QLatin1String(fixed.Name), text = QLatin1String(fixed.Text);
+        if (auto* a = findChild<QAction*>(name)) a->setText(text);
+        if (auto* b = findChild<QAbstractButton*>(name)) b->setText(text);
+        if (auto* g = findChild<QGroupBox*>(name)) g->setTitle(text);
     }
-    sSpeedButton2->setText(QStringLiteral("Avg captrue"));
-    if (auto* g = findChild<QGroupBox*>(QStringLiteral("sGroupBox2")))
-        g->setTitle(QStringLiteral("CIE1931/CIE1976"));
 }
 
 std::array<int, 4> TfrmView::PaneSizes() const {

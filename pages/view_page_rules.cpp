@@ -105,6 +105,17 @@ QStringList LuxColumnLabels(bool illuminance) {
     return {QStringLiteral("Lv"), QStringLiteral("Lv-Scotopic"), QStringLiteral("Lv-Photopic")};
 }
 
+const std::vector<TFixedText>& ViewFixedTexts() {
+    static const std::vector<TFixedText> texts = {
+        {"N5", "[Multi Records To One File]"},
+        {"loadF2", "KX-2760 File"},
+        {"miLoadMultiRecoeds", "KX-2760 File (multiple)"},
+        {"sSpeedButton2", "Avg captrue"},
+        {"sGroupBox2", "CIE1931/CIE1976"},
+    };
+    return texts;
+}
+
 QString AddSavePrefix(const QString& path) {
     if (path.contains(QLatin1String("ZIRI_"))) return path;
     QString out = path;

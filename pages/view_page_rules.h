@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "pages/tm30_page_rules.h"
 
@@ -59,6 +60,14 @@ TBand DefaultPfdBand(const QString& firstModel);
 
 // Labels of the columns "LUX", "Lux-Scotopic", "Lux-Photopic" for the naming.
 QStringList LuxColumnLabels(bool illuminance);
+
+// A control's text that stays the same in every language.
+struct TFixedText {
+    const char* Name;  // the control's (or menu entry's) object name
+    const char* Text;
+};
+// The view page's fixed texts, set after the language's.
+const std::vector<TFixedText>& ViewFixedTexts();
 
 // "ZIRI_" before the file-name part of the path (after its last "/" or
 // "\"), unless the path holds "ZIRI_" already.
