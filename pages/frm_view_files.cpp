@@ -22,6 +22,7 @@
 #include "pages/frm_sp_data.h"
 #include "pages/frm_view.h"
 #include "pages/view_page_rules.h"
+#include "pages/view_run.h"
 #include "pages/view_spectrum.h"
 #include "reports/jpeg_writer.h"
 
@@ -145,25 +146,23 @@ void TfrmView::SaveItemsToFiles(bool selected) {
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const TViewListCounts counts = GetListCounts();
-    const int n = selected ? counts.CheckedRows : counts.Rows;
-    int written = 0;
-    QStringList failed;
+    TViewRun run(TViewRunKind::MeasurementFiles, chosen,
+                 selected ? counts.CheckedRows : counts.Rows);
     for (const QString& name : ViewRowNames(frmSpData1->cdsSPTank, selected)) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
-        const QString path = RunFileName(chosen, n, written, item->Result->IdText);
+        const QString path = run.NextPath(item->Result->IdText);
         bool go = true;
         askOverwrite(path, &go);
-        if (!go) continue;
-        // Only a written file takes a number.
-        if (SaveItemToFile(item, path)) {
-            ++written;
-        } else {
-            failed << path;
+        if (!go) {
+            run.Skipped();
+            continue;
         }
+        run.Done(SaveItemToFile(item, path), path);
     }
-    const TViewRunOutcome outcome = TViewListRules::Outcome(written, failed.size());
-    showOutcome(outcome, outcome == TViewRunOutcome::Failed ? SaveFailureText(failed) : QString());
+    showOutcome(run.Outcome(), run.Outcome() == TViewRunOutcome::Failed
+                                   ? SaveFailureText(run.Failed())
+                                   : QString());
 }
 
 void TfrmView::SaveAllToOneFile() {
@@ -231,9 +230,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
             info.BasicNames[i] = frmQuickView1->frmBasic1->slName[i]->text();
     TPrscBar& bar = progressWindow();
     bar.SetGauge(0);
-    int k = 1;
-    int reports = 0;
-    int failed = 0;
+    TViewRun run(TViewRunKind::Reports, chosen, m);
     const TDataTable& t = frmSpData1->cdsSPTank;
     const QStringList names = ViewRowNames(t, selected);
     // The gauge counts the pages as the report writer writes them.
@@ -249,7 +246,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
         CopyToField(item->Memo, ViewRowMemo(t, name));
-        const QString path = ReportRunFileName(chosen, m, k);
+        const QString path = run.NextPath();
         info.LangCode = langCode_.isEmpty() && lang_ ? lang_->LanguageCode() : langCode_;
         info.FileName = path;
         info.Memo = FieldText(item->Memo);
@@ -266,7 +263,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
             }
         }
         if (!go) {
-            ++k;
+            run.Skipped();
             continue;
         }
         if (services_.ReportInfo) {
@@ -289,16 +286,11 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
                 ? static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size())
                 : ReportPageCount(FieldText(item->Model));
         bar.SetGauge(listRules_.PagesWritten(itemPages));
-        ++k;
-        if (ok) {
-            ++reports;
-        } else {
-            ++failed;
-        }
+        run.Done(ok, path);
     }
     bar.close();
     if (services_.Reports) services_.Reports->EndBatch();
-    showOutcome(TViewListRules::Outcome(reports, failed), message("M_BIN_SAVE_FAIL"));
+    showOutcome(run.Outcome(), message("M_BIN_SAVE_FAIL"));
 }
 
 TPrscBar& TfrmView::progressWindow() {
