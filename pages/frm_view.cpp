@@ -197,7 +197,11 @@ QWidget* TfrmView::buildToolBar() {
     bar->addWidget(sSpeedButton2);
     bar->addWidget(sComboBox1);
     bar->addStretch(1);
+    connectToolBar();
+    return toolBar;
+}
 
+void TfrmView::connectToolBar() {
     connect(sbtnCapture, &QToolButton::clicked, this, guarded([this] { CaptureClicked(); }));
     connect(sbtnConCapture, &QToolButton::clicked, this,
             [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
@@ -215,7 +219,6 @@ QWidget* TfrmView::buildToolBar() {
     connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this,
             guarded([this] { ExposureEntered(); }));
     connect(sSpeedButton2, &QToolButton::clicked, this, guarded([this] { AveragedCapture(); }));
-    return toolBar;
 }
 
 void TfrmView::buildLoadMenu() {

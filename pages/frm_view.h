@@ -180,6 +180,7 @@ private:
     void buildForm();
     // The panels of the page, each with its handlers.
     QWidget* buildToolBar();
+    void connectToolBar();
     void buildLoadMenu();
     void buildSaveMenu();
     void buildPanes(QWidget* toolBar);
