@@ -247,13 +247,8 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         if (!item) continue;
         CopyToField(item->Memo, ViewRowMemo(t, name));
         const QString path = run.NextPath();
-        info.LangCode = langCode_.isEmpty() && lang_ ? lang_->LanguageCode() : langCode_;
-        info.FileName = path;
-        info.Memo = FieldText(item->Memo);
-        info.LiveCapture = item->Live;
-        info.LangIni = langFile_;
-        info.ExportKind = 0;
-        info.ExtraText.clear();
+        PrepareReportInfo(info, *item, path, langCode_, lang_ ? lang_->LanguageCode() : QString(),
+                          langFile_);
         bool go = true;
         if (services_.Reports) {
             for (const QString& file : services_.Reports->ReportFiles(*item, info, pdfFlag)) {

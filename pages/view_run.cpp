@@ -1,5 +1,20 @@
 #include "pages/view_run.h"
 
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+
+void PrepareReportInfo(TQRItemInfo& info, const TSPTankItem& item, const QString& path,
+                       const QString& langCode, const QString& fallbackCode,
+                       const IniFile* langFile) {
+    info.LangCode = langCode.isEmpty() ? fallbackCode : langCode;
+    info.FileName = path;
+    info.Memo = FieldText(item.Memo);
+    info.LiveCapture = item.Live;
+    info.LangIni = langFile;
+    info.ExportKind = 0;
+    info.ExtraText.clear();
+}
+
 TViewRun::TViewRun(TViewRunKind kind, const QString& chosen, int count)
     : kind_(kind), chosen_(chosen), count_(count) {}
 

@@ -9,7 +9,18 @@
 
 #include "pages/view_list_rules.h"
 
+class IniFile;
+struct TQRItemInfo;
+struct TSPTankItem;
+
 enum class TViewRunKind { MeasurementFiles, Reports };
+
+// The report information of one item's report at `path`: the item's memo and
+// capture flag, the language (the page's, else `fallbackCode`) and its file;
+// the texts the information dialog keeps from report to report stay.
+void PrepareReportInfo(TQRItemInfo& info, const TSPTankItem& item, const QString& path,
+                       const QString& langCode, const QString& fallbackCode,
+                       const IniFile* langFile);
 
 class TViewRun {
 public:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings/ini_file.h"
+#include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
+
 namespace {
 
 TEST(ViewRunTest, OnlyAWrittenMeasurementFileTakesANumber) {
@@ -43,6 +47,29 @@ TEST(ViewRunTest, AReportKeepsItsPlaceWhateverBecameOfTheOnesBefore) {
     EXPECT_EQ(one.NextPath(), "/d/rep");
     one.Skipped();
     EXPECT_EQ(one.Outcome(), TViewRunOutcome::Nothing);
+}
+
+TEST(ViewRunTest, EachReportTakesItsItemAndKeepsTheDialogsTexts) {
+    TQRItemInfo info;
+    info.UserName = "inspector";
+    info.Memo = "old memo";
+    info.ExtraText = "left over";
+    info.ExportKind = 1;
+    TSPTankItem item{};
+    CopyToField(item.Memo, QStringLiteral("desk lamp"));
+    item.Live = 1;
+    const IniFile langFile{QString()};
+    PrepareReportInfo(info, item, "/d/rep-002", "", "DEU", &langFile);
+    EXPECT_EQ(info.FileName, "/d/rep-002");
+    EXPECT_EQ(info.Memo, "desk lamp");
+    EXPECT_EQ(info.LiveCapture, 1);
+    EXPECT_EQ(info.LangCode, "DEU");  // the page has no language of its own yet
+    EXPECT_EQ(info.LangIni, &langFile);
+    EXPECT_EQ(info.ExportKind, 0);
+    EXPECT_TRUE(info.ExtraText.isEmpty());
+    EXPECT_EQ(info.UserName, "inspector");
+    PrepareReportInfo(info, item, "/d/rep-003", "JPN", "DEU", nullptr);
+    EXPECT_EQ(info.LangCode, "JPN");
 }
 
 }  // namespace
