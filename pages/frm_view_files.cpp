@@ -90,8 +90,7 @@ void TfrmView::LoadTableFile(bool compare) {
 }
 
 bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
-    const QString name = FieldText(item->Name);
-    CopyToField(item->Memo, MemoForFile(ViewRowMemo(frmSpData1->cdsSPTank, name), name));
+    CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
     const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
     // Only a written file makes the row saved.
     if (ok)
@@ -166,13 +165,9 @@ void TfrmView::SaveItemsToFiles(bool selected) {
 }
 
 void TfrmView::SaveAllToOneFile() {
-    int checked = 0;
-    for (TSPTankItem* item : list_.Items) {
-        const QString name = FieldText(item->Name);
-        CopyToField(item->Memo, MemoForFile(ViewRowMemo(frmSpData1->cdsSPTank, name), name));
-        if (item->State != 0) ++checked;
-    }
-    if (!takeStep(TViewListRules::SaveToOneFile(checked))) return;
+    for (TSPTankItem* item : list_.Items)
+        CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
+    if (!takeStep(TViewListRules::SaveToOneFile(TViewListRules::CheckedItems(list_.Items)))) return;
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");

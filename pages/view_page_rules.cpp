@@ -197,6 +197,10 @@ QString ViewRowMemo(const TDataTable& dataSet, const QString& name) {
     return row >= 0 ? dataSet.Value(row, u"Memo").toString() : QString();
 }
 
+QString ViewFileMemo(const TDataTable& dataSet, const QString& name) {
+    return MemoForFile(ViewRowMemo(dataSet, name), name);
+}
+
 TViewListCounts ViewListCounts(const TDataTable& dataSet) {
     TViewListCounts c;
     for (int row = 0; row < dataSet.RowCount(); ++row) {

@@ -115,5 +115,7 @@ QString ViewRowName(const TDataTable& dataSet, int row);
 bool ViewRowChecked(const TDataTable& dataSet, int row);
 QStringList ViewRowNames(const TDataTable& dataSet, bool checkedOnly);
 QString ViewRowMemo(const TDataTable& dataSet, const QString& name);
+// The memo a measurement file of the named item gets from its row (MemoForFile).
+QString ViewFileMemo(const TDataTable& dataSet, const QString& name);
 // Pages of one item's report: 1 for the PPFD report of "HT300N", else 2.
 int ReportPageCount(const QString& model);

@@ -217,6 +217,12 @@ TEST(ViewPageRulesTest, RowsByNameCheckAndMemo) {
     EXPECT_EQ(ViewRowMemo(table, "0001"), "lamp");
     EXPECT_EQ(ViewRowMemo(table, "0003"), "desk");
     EXPECT_EQ(ViewRowMemo(table, "0004"), "");
+    // A memo that only repeats the name is not written.
+    EXPECT_EQ(ViewFileMemo(table, "0001"), "lamp");
+    ASSERT_TRUE(table.EditRow(3));
+    table.SetField(u"Memo", QStringLiteral("0003"));
+    ASSERT_TRUE(table.Post());
+    EXPECT_EQ(ViewFileMemo(table, "0003"), "");
     EXPECT_TRUE(ViewRowNames(TDataTable(), false).isEmpty());
 }
 
