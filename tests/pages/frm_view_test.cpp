@@ -727,6 +727,21 @@ TEST_F(ViewPageTest, PaneSizesLanguageAndPicture) {
     EXPECT_EQ(picture.size(), page->Panel1->size());
 }
 
+TEST_F(ViewPageTest, FixedTextsStayInEveryLanguage) {
+    for (const char* code : {"DEU", "JPN", "ENG"}) {
+        SCOPED_TRACE(code);
+        Page().ApplyLanguage(code);
+        const auto entry = [this](const char* name) {
+            return page->findChild<QAction*>(QLatin1String(name))->text();
+        };
+        EXPECT_EQ(entry("N5"), "[Multi Records To One File]");
+        EXPECT_EQ(entry("loadF2"), "KX-2760 File");
+        EXPECT_EQ(entry("miLoadMultiRecoeds"), "KX-2760 File (multiple)");
+        EXPECT_EQ(page->sSpeedButton2->text(), "Avg captrue");
+        EXPECT_EQ(page->findChild<QGroupBox*>("sGroupBox2")->title(), "CIE1931/CIE1976");
+    }
+}
+
 // Captures over simulated instruments under the simulator's default light.
 class ViewCaptureTest : public SimPageTest {
 protected:
