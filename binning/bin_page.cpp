@@ -26,6 +26,7 @@
 #include "app/window/run_guarded.h"
 #include "binning/bin_editor.h"
 #include "binning/bin_page_rules.h"
+#include "binning/capture_controls.h"
 #include "binning/page_notice_box.h"
 #include "bins/bin_file.h"
 #include "colour/records.h"
@@ -390,14 +391,8 @@ char TframeBin::decimalSeparator() const {
 
 void TframeBin::showView() {
     const TBinPageView& view = rules_.View();
-    sCoolBar3->setEnabled(!view.Capturing);
-    sbtnBinCapture->setEnabled(!view.Capturing);
-    ssbBINlist->setEnabled(!view.Capturing);
-    if (view.Capturing)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
-    ShowExposureMode(view.AutoExposure, tbtnBinAuto, tbtnBinManual, cbBinExpTime);
+    ShowCaptureControls(rules_.Controls(), this, {sCoolBar3, sbtnBinCapture, ssbBINlist},
+                        tbtnBinAuto, tbtnBinManual, cbBinExpTime);
     slElpsStep->setVisible(view.EllipseView);
     cbElpsStep->setVisible(view.EllipseView);
     sgbElps->setVisible(view.EllipseView);
@@ -470,14 +465,11 @@ void TframeBin::SetExposureMode(bool automatic) {
 int TframeBin::GetExposure() const { return ExposureBoxTime(rules_.AutoExposure(), cbBinExpTime); }
 
 void TframeBin::cbBinExpTimeEnter() {
-    const TExposureEntry entry = rules_.EnterExposure(cbBinExpTime->currentText());
-    if (entry.BoxIndex) cbBinExpTime->setCurrentIndex(*entry.BoxIndex);
-    if (!entry.BoxText.isEmpty()) cbBinExpTime->setEditText(entry.BoxText);
-    ShowPageNotice(entry.Notice);
+    ShowExposureEntry(rules_.EnterExposure(cbBinExpTime->currentText()), cbBinExpTime);
 }
 
 void TframeBin::sbtnBinCaptureClick() {
-    const TBinCaptureStart start = rules_.CaptureClicked(GetExposure());
+    const TCaptureStart start = rules_.CaptureClicked(GetExposure());
     if (!start.Start) {
         ShowPageNotice(start.Notice);
         return;
