@@ -5,7 +5,10 @@
 // and says which message the dialog shows.
 #pragma once
 
+#include <QString>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,10 +78,25 @@ public:
     TBinEditNotice ReleaseOnBinGrid(int row, int column);
     TBinEditNotice ReleaseOnEllipseGrid(int row, int column);
 
+    // The edit texts that a click on a data row (from 1; 0 is the header
+    // row) fills in, as the row's grid cells show them; none beyond the
+    // list.
+    std::optional<TBinEditTexts> BinRowEdits(int row) const;
+    std::optional<BinEllipseTexts> EllipseRowEdits(int row) const;
+
     // 1 (clearing the flag) when the bins changed, else 2 (clearing it) when
     // the ellipses changed, else 0.
     int TakeChangeKind();
 };
+
+// Whether grid cell (row, column) of a grid with `rows` data rows is a mark
+// cell that a release ticks or unticks.
+bool IsMarkCell(int row, int column, std::size_t rows);
+
+// The text of a notice: the message of its key, its literal text, or the
+// message with the caption of the edit it names (the caption's own key).
+QString BinEditNoticeText(const TBinEditNotice& notice,
+                          const std::function<QString(const QString& key)>& messages);
 
 // Whether the bin panel may close with this title: it needs a character
 // other than spaces and TABs, and only characters below 128.
