@@ -219,7 +219,7 @@ QVBoxLayout* TframeBin::buildDiagramPanel() {
     cbElpsStep = new QComboBox(sPanelMain);
     cbElpsStep->setObjectName(QStringLiteral("cbElpsStep"));
     for (int i = 1; i <= 11; ++i) cbElpsStep->addItem(QString::number(i));
-    cbElpsStep->setCurrentIndex(2);
+    cbElpsStep->setCurrentIndex(rules_.EllipseStep() - 1);
     sbtnZoomIn =
         pictureButton(sPanelMain, "sbtnZoomIn", DrawZoomPicture(0, kSmallPictureSide, kZoomInk),
                       QStringLiteral("Zoom in"));
@@ -622,9 +622,10 @@ void TframeBin::sslBinElpsSliderChange() {
 }
 
 void TframeBin::cbElpsStepCloseUp() {
-    const int n = cbElpsStep->currentText().toInt();
+    // The entries are the steps 1 to 11 in order.
+    rules_.SelectEllipseStep(cbElpsStep->currentIndex() + 1);
     for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
-        d->SetEllipseStep(n);
+        d->SetEllipseStep(rules_.EllipseStep());
         d->SetEllipseMode(rules_.View().EllipseView);
         d->Redraw();
     }

@@ -94,8 +94,11 @@ public:
     // show once when the file cannot be read (empty: none).
     QString TakeColumns(const TColumnRead& read);
 
-    // The BIN/Ellipse switch and the diagram choice.
+    // The BIN/Ellipse switch, the MacAdam step drawn (1 to 11, chosen as
+    // the entry of that number) and the diagram choice.
     void ToggleEllipseView();
+    void SelectEllipseStep(int step) { ellipseStep_ = step; }
+    int EllipseStep() const { return ellipseStep_; }
     void SelectDiagram(bool cie1976) { view_.Cie1976 = cie1976; }
 
     // The stored table the editor loads before it first opens (empty:
@@ -118,6 +121,7 @@ public:
 private:
     TBinPageView view_;
     bool editorPreloaded_ = false;
+    int ellipseStep_ = 3;
     // The item whose values are shown (the list's one item).
     const TBinTankItem* lastShown_ = nullptr;
 };

@@ -142,6 +142,7 @@ TEST_F(BinPageDecisions, ViewsAndFileBoxes) {
     EXPECT_FALSE(rules.View().EllipseView);
     rules.SelectDiagram(true);
     EXPECT_TRUE(rules.View().Cie1976);
+    EXPECT_EQ(rules.EllipseStep(), 3);  // the step the page opens with
 
     EXPECT_EQ(rules.SaveTableRefusal(false), warning("M_BIN_NO_BIN_SAVE"));
     EXPECT_EQ(rules.SaveTableRefusal(true), TPageNotice{});
