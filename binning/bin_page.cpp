@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +25,7 @@
 #include "app/window/run_guarded.h"
 #include "binning/bin_editor.h"
 #include "binning/bin_page_rules.h"
+#include "binning/bin_table_file.h"
 #include "binning/capture_controls.h"
 #include "binning/page_notice_box.h"
 #include "bins/bin_file.h"
@@ -647,27 +647,6 @@ void TframeBin::sbtnZoomFitClick() { shownDiagram().ZoomFit(); }
 
 // ---- Files -------------------------------------------------------------------
 
-bool TframeBin::IsBinFile(const QString& path) {
-    std::string bytes;
-    if (!ReadFileBytes(path.toStdU16String(), bytes) || IsExcelSignature(bytes)) return false;
-    return IsBinTableText(bytes);
-}
-
-bool TframeBin::BinFileCheckComMethod(const QString& source, const QString& target) {
-    std::string bytes;
-    if (!ReadFileBytes(source.toStdU16String(), bytes)) return false;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    if (!IsExcelSignature(bytes)) return false;  // the target stays empty
-    std::string text;
-    const bool imported = services_.ImportWorkbook
-                              ? services_.ImportWorkbook(source, text)
-                              : ImportExcelFile(source, text) >= kWorkbookOtherHeader;
-    if (!imported) return false;
-    return out.write(text.data(), static_cast<qint64>(text.size())) ==
-           static_cast<qint64>(text.size());
-}
-
 void TframeBin::takeTable(const QString& path) {
     cie1931_->LoadBinFile(path, rules_.View().EllipseView);
     cie1976_->LoadBinFile(path, rules_.View().EllipseView);
@@ -680,18 +659,14 @@ void TframeBin::takeTable(const QString& path) {
 void TframeBin::miBinLoadBinClick() {
     const QString path = FileDialogs().OpenFile(kBinFilter);
     if (path.isEmpty()) return;
-    if (IsBinFile(path)) {
-        takeTable(path);
-        return;
-    }
-    const QString folder = dataFolder();
-    const QString temp = folder.isEmpty() ? QString() : folder + QStringLiteral("/filetmp.xls");
-    ClearWorkbookImportCode();
-    const bool converted = !temp.isEmpty() && BinFileCheckComMethod(path, temp) && IsBinFile(temp);
-    if (converted) takeTable(temp);
-    // The temporary text never stays behind.
-    if (!temp.isEmpty()) QFile::remove(temp);
-    if (!converted) ShowPageNotice(rules_.TableRefused());
+    const TWorkbookImport import =
+        services_.ImportWorkbook ? services_.ImportWorkbook
+                                 : [](const QString& source, std::string& text) {
+                                       return ImportExcelFile(source, text) >= kWorkbookOtherHeader;
+                                   };
+    if (!OpenBinTableFile(path, dataFolder(), import,
+                          [this](const QString& table) { takeTable(table); }))
+        ShowPageNotice(rules_.TableRefused());
 }
 
 void TframeBin::miBinLoadMKClick() {
