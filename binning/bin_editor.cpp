@@ -19,7 +19,6 @@
 #include "app/store/quantity_text.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
-#include "bins/bin_file.h"
 #include "colour/text8.h"
 #include "dialogs/form_texts.h"
 
@@ -330,6 +329,9 @@ void TBinEdt::listComponents() {
 }
 
 void TBinEdt::connectControls() {
+    // The title follows every change of its edit.
+    connect(edtTitle, &QLineEdit::textChanged, this,
+            [this](const QString& text) { table_.Title = toU16(text); });
     connect(tbBinEdtAdd, &QPushButton::clicked, this, [this] { tbBinEdtAddClick(); });
     connect(tbBinEdtModify, &QPushButton::clicked, this, [this] { tbBinEdtModifyClick(); });
     connect(tbBinEdtDelete, &QPushButton::clicked, this, [this] { tbBinEdtDeleteClick(); });
@@ -364,19 +366,9 @@ void TBinEdt::SetDecimalSeparator(char separator) {
 }
 
 bool TBinEdt::LoadBinFile(const QString& path) {
-    table_.Bins.clear();
-    table_.Ellipses.clear();
-    std::string bytes;
-    BinTable table;
-    bool ok = ReadFileBytes(path.toStdU16String(), bytes);
-    if (ok) {
-        BinReadLimits limits;
-        limits.MaxTitle = kEditorTitleLength;
-        ok = ParseBinTable(bytes.data(), bytes.size(), table, limits);
-        edtTitle->setText(QString::fromStdU16String(Text8ToUtf16(table.Title)));
-        table_.Bins = std::move(table.Bins);
-        table_.Ellipses = std::move(table.Ellipses);
-    }
+    const bool ok = table_.Load(path.toStdU16String());
+    const QString title = fromU16(table_.Title);
+    if (edtTitle->text() != title) edtTitle->setText(title);
     RefreshBinGrid();
     RefreshEllipseGrid();
     return ok;
@@ -384,8 +376,7 @@ bool TBinEdt::LoadBinFile(const QString& path) {
 
 bool TBinEdt::SaveBinFile(const QString& path, std::span<const TBinQuad> bins,
                           std::span<const TBinEllipse> ellipses) {
-    return WriteBinFile(path.toStdU16String(), edtTitle->text().toStdString(), bins, ellipses,
-                        table_.DecimalSeparator);
+    return table_.Save(path.toStdU16String(), bins, ellipses);
 }
 
 void TBinEdt::FormShow() {
@@ -550,7 +541,7 @@ void TBinEdt::ClearBinEdits() {
 void TBinEdt::ClearEllipseEdits() { setEllipseEdits({}); }
 
 void TBinEdt::tbBinEdtCloseClick() {
-    const TBinEditNotice notice = CheckBinTitle(toU16(edtTitle->text()));
+    const TBinEditNotice notice = CheckBinTitle(table_.Title);
     if (notice.kind != TBinEditNotice::None) {
         showNotice(notice);
         return;
@@ -563,6 +554,6 @@ void TBinEdt::tbElpsEdtCloseClick() { closeDialog(); }
 void TBinEdt::reject() { closeDialog(); }
 
 void TBinEdt::closeDialog() {
-    titleResult_ = edtTitle->text();
+    titleResult_ = fromU16(table_.Title);
     done(QDialog::Accepted);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bins/bin_file.h"
 #include "colour/number_text.h"
 #include "colour/text8.h"
 
@@ -199,6 +200,27 @@ TBinEditNotice TBinEditorTable::ReleaseOnBinGrid(int row, int column) {
 
 TBinEditNotice TBinEditorTable::ReleaseOnEllipseGrid(int row, int column) {
     return releaseOnGrid(Ellipses, row, column);
+}
+
+bool TBinEditorTable::Load(const std::filesystem::path& path) {
+    Bins.clear();
+    Ellipses.clear();
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    BinTable table;
+    BinReadLimits limits;
+    limits.MaxTitle = kEditorTitleLength;
+    const bool ok = ParseBinTable(bytes.data(), bytes.size(), table, limits);
+    Title = Text8ToUtf16(table.Title).substr(0, kBinEditTitleLength);
+    Bins = std::move(table.Bins);
+    Ellipses = std::move(table.Ellipses);
+    return ok;
+}
+
+bool TBinEditorTable::Save(const std::filesystem::path& path, std::span<const TBinQuad> bins,
+                           std::span<const TBinEllipse> ellipses) const {
+    return WriteBinFile(path, QString::fromStdU16String(Title).toStdString(), bins, ellipses,
+                        DecimalSeparator);
 }
 
 std::optional<TBinEditTexts> TBinEditorTable::BinRowEdits(int row) const {

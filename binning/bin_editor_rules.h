@@ -7,8 +7,10 @@
 
 #include <QString>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,17 @@ public:
     bool EllipsesChanged = false;
     // Separator of the corner texts that a repaired order writes back.
     char DecimalSeparator = '.';
+    // The title as its edit holds it (at most kBinEditTitleLength).
+    std::u16string Title;
+
+    // Replaces both lists and the title by the file's table (the title cut
+    // to what its edit holds); a file that cannot be opened empties both
+    // lists and keeps the title. False when the file cannot be opened or
+    // not all of it is a table (what was read stays).
+    bool Load(const std::filesystem::path& path);
+    // Writes the title and the given lists as a bin file.
+    bool Save(const std::filesystem::path& path, std::span<const TBinQuad> bins,
+              std::span<const TBinEllipse> ellipses) const;
 
     // Bin panel. Add and Modify put crossed corners into an uncrossed order
     // before storing them; on success the name and corner texts are emptied.

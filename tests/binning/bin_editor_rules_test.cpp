@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 TEST(BinEditorRows, ARowClickFillsTheEditsAsTheGridShowsThem) {
@@ -63,6 +66,37 @@ TEST(BinEditorRows, NoticeTexts) {
               "<M_CHK_INPUT_NUMBERS>(<lbElpsName.Caption> 2700~8000)");
     EXPECT_EQ(BinEditNoticeText(CheckBinTitle(u"  \t"), messages),
               "<M_CHK_INPUT_TITLE>(<lbBinEdtTitle.Caption>)");
+}
+
+// The table's file: the golden bytes back through Load and Save, a long
+// title cut to what its edit holds, and a file that cannot be opened.
+TEST(BinEditorRows, LoadAndSaveTheTable) {
+    const QString demo = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt");
+    QFile in(demo);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray golden = in.readAll();
+    TBinEditorTable table;
+    ASSERT_TRUE(table.Load(demo.toStdU16String()));
+    EXPECT_EQ(table.Title, u"Demo");
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.xls"));
+    ASSERT_TRUE(table.Save(saved.toStdU16String(), table.Bins, table.Ellipses));
+    QFile out(saved);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), golden);
+
+    const QString longTitle = dir.filePath(QStringLiteral("long.xls"));
+    QFile f(longTitle);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(40, 'T') + golden.mid(golden.indexOf('\r')));
+    f.close();
+    table.Load(longTitle.toStdU16String());
+    EXPECT_EQ(table.Title, std::u16string(kBinEditTitleLength, u'T'));
+
+    EXPECT_FALSE(table.Load(dir.filePath(QStringLiteral("missing.xls")).toStdU16String()));
+    EXPECT_TRUE(table.Bins.empty());
+    EXPECT_TRUE(table.Ellipses.empty());
+    EXPECT_EQ(table.Title, std::u16string(kBinEditTitleLength, u'T'));
 }
 
 }  // namespace
