@@ -157,7 +157,6 @@ private:
     void showNotice(const TBinEditNotice& notice);
     void binAction(TBinEditNotice (TBinEditorTable::*action)(TBinEditTexts&));
     void ellipseAction(TBinEditNotice (TBinEditorTable::*action)(BinEllipseTexts&));
-    QString message(const char* key) const;
     TBinEditTexts binEdits() const;
     void setBinEdits(const TBinEditTexts& edits);
     BinEllipseTexts ellipseEdits() const;
