@@ -199,6 +199,35 @@ TEST_F(ViewWaitsTest, StopBehindABatchOfASilentInstrumentKeepsTheWindowServing) 
     EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
 }
 
+// The start of a continuous run while another caller's transfer is held in
+// the instrument (under the instrument's lock): the window thread does not
+// wait for that transfer, so the start returns while the held command still
+// waits. A start that waited would return only once the hold ends (let go
+// here afterwards, or after the instrument's own 8 s limit).
+TEST_F(ViewWaitsTest, StartWhileAnInstrumentIsHeldInATransferReturnsAtOnce) {
+    makePage();
+    const int index = DevIndexBySerial("SIM00001");
+    instrument_->Hold();
+    std::thread transfer([index] { DevMeasure(nullptr, index, 1, 0); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (instrument_->HeldCommands() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(instrument_->HeldCommands(), 0);
+
+    page_->StartContinuousCapture();
+    const int passed = instrument_->PassedHeldCommands();
+    instrument_->Release();
+    transfer.join();
+    EXPECT_EQ(passed, 0) << "Start waited for the held transfer";
+    EXPECT_EQ(page_->ContinuousCapture(), 1);
+    // The run captures the instrument once it answers again.
+    TCaptureScheduler* scheduler = page_->CaptureScheduler();
+    EXPECT_TRUE(drainUntil([&] { return scheduler->Worker->Batches.load() > 1; }));
+    page_->ContinuousClicked(false);
+    EXPECT_EQ(page_->ContinuousCapture(), 0);
+    EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
+}
+
 TEST_F(ViewWaitsTest, ReportsAreWrittenWithTheWindowServingAndGiveTheSameFiles) {
     TMeasurementReportForms forms;
     TWindowGatedReports reports(forms);

@@ -46,6 +46,11 @@ public:
         std::lock_guard<std::mutex> g(mutex_);
         return heldCommands_;
     }
+    // Held commands that have gone on (let go, or held for the longest time).
+    int PassedHeldCommands() const {
+        std::lock_guard<std::mutex> g(mutex_);
+        return passedHeldCommands_;
+    }
 
 protected:
     std::uint16_t execute(const SimCommand& command, const SimHandler& handler,
@@ -57,6 +62,7 @@ protected:
                 // Never for good: a test whose window does not serve its
                 // events fails instead of hanging.
                 released_.wait_for(g, std::chrono::seconds(8), [this] { return !held_; });
+                ++passedHeldCommands_;
             }
         }
         return SimSpectrometer::execute(command, handler, data);
@@ -67,6 +73,7 @@ private:
     std::condition_variable released_;
     bool held_ = false;
     int heldCommands_ = 0;
+    int passedHeldCommands_ = 0;
 };
 
 // Counts the ticks of a timer on the window thread; once the instrument has
