@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -77,15 +78,21 @@ private:
 };
 
 // Counts the ticks of a timer on the window thread; once the instrument has
-// held a command, it is let go after `releaseAfter` ticks.
+// held a command, it is let go after `releaseAfter` ticks (or `action` runs
+// then in its place, where given).
 class TWindowTicks {
 public:
-    TWindowTicks(THeldSpectrometer* instrument, int releaseAfter)
-        : instrument_(instrument), releaseAfter_(releaseAfter) {
+    TWindowTicks(THeldSpectrometer* instrument, int releaseAfter, std::function<void()> action = {})
+        : instrument_(instrument), releaseAfter_(releaseAfter), action_(std::move(action)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             ++ticks_;
             if (instrument_ && instrument_->HeldCommands() > 0) {
-                if (++heldTicks_ == releaseAfter_) instrument_->Release();
+                if (++heldTicks_ == releaseAfter_) {
+                    if (action_)
+                        action_();
+                    else
+                        instrument_->Release();
+                }
             }
         });
         timer_.start(5);
@@ -98,6 +105,7 @@ private:
     QTimer timer_;
     THeldSpectrometer* instrument_;
     int releaseAfter_;
+    std::function<void()> action_;
     int ticks_ = 0;
     int heldTicks_ = 0;
 };
