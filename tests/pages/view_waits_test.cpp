@@ -280,7 +280,7 @@ TEST_F(ViewWaitsTest, ReportsAreWrittenWithTheWindowServingAndGiveTheSameFiles) 
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         EXPECT_TRUE(f.read(5).startsWith("%PDF-")) << name;
     }
-    EXPECT_EQ(page_->GaugeSteps(), (std::vector<int>{0, 50, 100}));
+    EXPECT_EQ(page_->ListRules().GaugeSteps(), (std::vector<int>{0, 50, 100}));
     ASSERT_FALSE(rec_.Boxes.Shown.isEmpty());
     EXPECT_EQ(rec_.Boxes.Shown.back(), lang_.GetMessage(QStringLiteral("M_BIN_SAVE_DONE")));
 }
