@@ -102,6 +102,14 @@ int DevIndexBySerial(const char* serial) {
     return d ? DevSlotOf(d->UsbSerial) : -1;
 }
 
+int DevIndexBySerialOf(const TDevice* device) {
+    std::lock_guard<std::mutex> list(DevListMutex());
+    const TDevice* d = listedLocked(device);
+    if (!d) return -1;
+    const TDevice* first = DevFindBySerial(d->Serial);
+    return first ? DevSlotOf(first->UsbSerial) : -1;
+}
+
 int DevMarkAllDisconnected() {
     std::lock_guard<std::mutex> list(DevListMutex());
     for (TDevice* d = DevGetFirst(); d; d = d->Next) d->Connected = 0;

@@ -68,6 +68,11 @@ int DevIndexOfDevice(const TDevice* device);
 // Index of the open device whose Serial equals the text, claiming a slot;
 // -1 when none has it or no slot is free.
 int DevIndexBySerial(const char* serial);
+// DevIndexBySerial of an open device's Serial; -1 when the device is not
+// open. The serial is set before the device is listed and never changed, so
+// it is read under the list lock alone: the device's lock, which a transfer
+// holds, is never waited for.
+int DevIndexBySerialOf(const TDevice* device);
 // Clears Connected of every open device; returns 1.
 int DevMarkAllDisconnected();
 

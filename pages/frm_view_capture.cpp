@@ -168,8 +168,10 @@ TSPTankItem* TfrmView::CaptureOnce() {
     if (!failed.isEmpty()) {
         LogWarning(kModule,
                    QStringLiteral("capture failed: %1").arg(failed.join(QStringLiteral(", "))));
-        MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
-                                 failed.join(QStringLiteral(", ")));
+        // A capture the program's end cut short ends as a Stop: no box.
+        if (!ProgramEnding().load())
+            MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
+                                     failed.join(QStringLiteral(", ")));
     }
     return last;
 }
@@ -205,7 +207,7 @@ void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& result
         [&job, &results, count, autoExposure, exposure, averaging, waitMs] {
             MeasureDevicesSync(job.Indexes.data(), job.Flags.data(), results.data(), count,
                                autoExposure, exposure, averaging, waitMs, nullptr,
-                               job.Answered.data());
+                               job.Answered.data(), &ProgramEnding());
         },
         {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = showState});
     captureFlags_ = job.Flags;

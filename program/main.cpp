@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
 #include "app/instruments/instrument_binding.h"
@@ -77,6 +78,9 @@ void closeOnSignals(QApplication& app) {
         [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], &byte, 1);
         if (!gTerminating) LogInfo("start", QStringLiteral("termination signal: the program ends"));
         gTerminating = true;
+        // A capture wait in progress (a silent instrument may hold it up to
+        // its time limit) ends at once.
+        ProgramEnding().store(true);
         closeModalWidgets();
         // exit(), not quit(): quit() would first ask the window to close,
         // which a running log refuses.

@@ -253,7 +253,8 @@ TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing, const TCapture
                                      TMeasureResult* const* results, int count, int autoExposure,
                                      int exposureTime, int averaging, int waitMs) {
             return MeasureDevicesSync(indexes, resultBytes, results, count, autoExposure,
-                                      exposureTime, averaging, waitMs, workers);
+                                      exposureTime, averaging, waitMs, workers, nullptr,
+                                      &ProgramEnding());
         };
     }
     if (!w->Hooks.IndexOf) w->Hooks.IndexOf = defaultIndexOf;

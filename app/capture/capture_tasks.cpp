@@ -385,10 +385,41 @@ bool TDarkTask::Start(const std::shared_ptr<TDarkTask>& task, TTaskThreads& owne
     return startTask(task, owner);
 }
 
+namespace {
+
+// Waits for all n events at most waitMs, in slices: after each slice the
+// events set meanwhile are marked in answered (when given), and the wait
+// ends early once abort (when given) is set. True when all were set.
+bool waitAllEvents(TSpcEvent* const* events, int n, int waitMs, std::atomic<std::uint8_t>* answered,
+                   const std::atomic<bool>* abort) {
+    if (answered == nullptr && abort == nullptr)
+        return SpcWaitAllEvents(events, n, waitMs < 0 ? 0 : waitMs);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const bool allDone =
+            SpcWaitAllEvents(events, n, static_cast<int>(std::clamp<long long>(left, 0, 50)));
+        if (answered != nullptr)
+            for (int i = 0; i < n; ++i)
+                if (answered[i].load() == 0 && SpcWaitEvent(events[i], 0)) answered[i].store(1);
+        if (allDone) return true;
+        if (left <= 0 || (abort != nullptr && abort->load())) return false;
+    }
+}
+
+}  // namespace
+
+std::atomic<bool>& ProgramEnding() {
+    static std::atomic<bool> ending{false};
+    return ending;
+}
+
 bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
                         TMeasureResult* const* results, int count, int autoExposure,
                         int exposureTime, int averaging, int waitMs, TDeviceWorkers* workers,
-                        std::atomic<std::uint8_t>* answered) {
+                        std::atomic<std::uint8_t>* answered, const std::atomic<bool>* abort) {
     if (count <= 0) return true;
     if (indexes == nullptr || resultBytes == nullptr || results == nullptr) return false;
     std::vector<std::shared_ptr<TSyncModeTask>> tasks;
@@ -410,25 +441,8 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
         events.push_back(task->Event());
         tasks.push_back(std::move(task));
     }
-    const int n = static_cast<int>(events.size());
-    bool allDone;
-    if (answered == nullptr) {
-        allDone = SpcWaitAllEvents(events.data(), n, waitMs < 0 ? 0 : waitMs);
-    } else {
-        // In slices, marking each task that has ended meanwhile.
-        using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
-            allDone = SpcWaitAllEvents(events.data(), n,
-                                       static_cast<int>(std::clamp<long long>(left, 0, 50)));
-            for (int i = 0; i < n; ++i)
-                if (answered[i].load() == 0 && SpcWaitEvent(events[i], 0)) answered[i].store(1);
-            if (allDone || left <= 0) break;
-        }
-    }
+    const bool allDone =
+        waitAllEvents(events.data(), static_cast<int>(events.size()), waitMs, answered, abort);
     // Results of the tasks that have ended; a late task keeps writing only
     // into its own record and stays with its owner until joined.
     for (std::size_t i = 0; i < tasks.size(); ++i) {
@@ -445,7 +459,8 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
     return started && allDone;
 }
 
-bool DarkCalibrateDevices(const int* indexes, int count, int waitMs) {
+bool DarkCalibrateDevices(const int* indexes, int count, int waitMs,
+                          const std::atomic<bool>* abort) {
     if (count <= 0) return true;
     if (indexes == nullptr) return false;
     std::vector<std::shared_ptr<TDarkTask>> tasks;
@@ -461,7 +476,7 @@ bool DarkCalibrateDevices(const int* indexes, int count, int waitMs) {
         events.push_back(task->Event());
         tasks.push_back(std::move(task));
     }
-    if (!SpcWaitAllEvents(events.data(), static_cast<int>(events.size()), waitMs < 0 ? 0 : waitMs))
+    if (!waitAllEvents(events.data(), static_cast<int>(events.size()), waitMs, nullptr, abort))
         return false;
     bool allOk = started;
     for (const auto& task : tasks) allOk = allOk && task->ResultByte() != 0;

@@ -182,15 +182,26 @@ private:
 // worker there (a task still queued when the wait runs out is given up),
 // else on a new thread of CaptureTaskThreads. With answered, byte i is set
 // to 1 while the call waits, as soon as device i's task has ended (for a
-// window that shows the instruments' state).
+// window that shows the instruments' state). With abort, the wait ends as
+// soon as it is set, as a wait that ran out does.
 bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
                         TMeasureResult* const* results, int count, int autoExposure,
                         int exposureTime, int averaging, int waitMs = kCaptureWaitMs,
                         TDeviceWorkers* workers = nullptr,
-                        std::atomic<std::uint8_t>* answered = nullptr);
+                        std::atomic<std::uint8_t>* answered = nullptr,
+                        const std::atomic<bool>* abort = nullptr);
 // Dark calibration of count devices at once; false when a task could not
-// be started, the wait ran out or any device's dark calibration failed.
-bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs);
+// be started, the wait ran out (or was ended by abort) or any device's dark
+// calibration failed.
+bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs,
+                          const std::atomic<bool>* abort = nullptr);
+
+// Set when the program is told to end (a termination signal): the program's
+// capture waits watch it and end at once, so a run ends as Stop ends it
+// however long its instruments would keep it. The captures still running
+// end into their own records and are joined at the close. Never cleared by
+// the program.
+std::atomic<bool>& ProgramEnding();
 
 // Capture and dark tasks that have not ended yet (late tasks of timed-out
 // waits included, and tasks queued on or running on device workers).

@@ -131,15 +131,9 @@ void TDeviceApiDispatch::SetModelName(int index, const char* name) {
 }
 
 int TDeviceApiDispatch::IndexOf(TDevice* device) {
-    // The object may already be closed: it is read only while it is listed.
-    TDeviceGuard d = DevHold(device);
-    if (!d) return -1;
-    char serial[sizeof d->Serial];
-    {
-        TSpcLockGuard lock(&d->Lock);
-        copyText(serial, d->Serial);
-    }
-    return DevIndexBySerial(serial);
+    // The object may already be closed: it is read only while it is listed,
+    // and without its lock, so a transfer in progress never holds this up.
+    return DevIndexBySerialOf(device);
 }
 
 bool TDeviceApiDispatch::CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,

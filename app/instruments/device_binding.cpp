@@ -257,7 +257,8 @@ bool TDeviceApiControl::SetAutoExposureTarget(int index, int mode, int level) {
 
 bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes) {
     if (DispatchDevices())
-        return ::DarkCalibrateDevices(indexes.data(), static_cast<int>(indexes.size()));
+        return ::DarkCalibrateDevices(indexes.data(), static_cast<int>(indexes.size()),
+                                      kCaptureWaitMs, &ProgramEnding());
     bool ok = true;
     for (const int index : indexes) {
         bool sync = false;

@@ -76,6 +76,19 @@ protected:
         return codes;
     }
     static std::uint16_t code(int row) { return DevCommandCode(DevProtocolLevel(0x107), row); }
+    // An RX610T that can be held silent, plugged in and connected; null when
+    // it did not connect.
+    std::shared_ptr<THeldSpectrometer> connectHeld(TForm1& form) {
+        SimModel m;
+        if (!SimModelFor("RX610T", 1, &m)) return nullptr;
+        auto instrument = THeldSpectrometer::Plug(sim.driver, m);
+        if (!TSimInstruments::TwoPasses()) return nullptr;
+        form.TimerDevRefreshTimer();
+        if (form.AllDevices.size() != 1u) return nullptr;
+        form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(0));
+        form.btnConnectClick();
+        return form.ConnectState == 1 ? instrument : nullptr;
+    }
     TDeviceGuard held(TDevice* device) { return sim.library.Hold(device); }
     // A click on a node of the device tree.
     static void press(TForm1& form, QTreeWidgetItem* node, Qt::MouseButton button) {
@@ -173,14 +186,8 @@ TEST_F(ConnectingSimulated, MultiConnectSetsEveryInstrumentAndTheDarkButtonDarke
 // and the calibration sends and shows what it did before.
 TEST_F(ConnectingSimulated, DarkCalibrationOfASilentInstrumentKeepsTheWindowServing) {
     auto form = makeWindow();
-    SimModel m;
-    ASSERT_TRUE(SimModelFor("RX610T", 1, &m));
-    auto instrument = THeldSpectrometer::Plug(sim.driver, m);
-    refresh(*form);
-    ASSERT_EQ(form->AllDevices.size(), 1u);
-    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
-    form->btnConnectClick();
-    ASSERT_EQ(form->ConnectState, 1);
+    auto instrument = connectHeld(*form);
+    ASSERT_NE(instrument, nullptr);
     instrument->clearLog();
 
     instrument->Hold();
@@ -191,6 +198,34 @@ TEST_F(ConnectingSimulated, DarkCalibrationOfASilentInstrumentKeepsTheWindowServ
     EXPECT_TRUE(instrument->shutterOpen());
     EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
     instrument->Release();
+}
+
+// The program's end (set from the window thread, as a termination signal
+// does) ends the dark calibration's wait for a silent instrument at once: it
+// returns while the instrument still holds its command, as a failure.
+TEST_F(ConnectingSimulated, TheProgramsEndEndsADarkCalibrationWaitForASilentInstrument) {
+    // The program's own dispatch, whose dark calibration runs as tasks.
+    TDeviceApiDispatch api;
+    SetDispatchDevices(&api);
+    auto form = makeWindow();
+    auto instrument = connectHeld(*form);
+    ASSERT_NE(instrument, nullptr);
+
+    instrument->Hold();
+    int passed = -1;
+    {
+        const TWindowTicks end(instrument.get(), 3, [] { ProgramEnding().store(true); });
+        form->btnDarkClick();
+        passed = instrument->PassedHeldCommands();
+    }
+    ProgramEnding().store(false);
+    instrument->Release();
+    EXPECT_EQ(passed, 0) << "the dark calibration waited for the instrument";
+    EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_FAILED"));
+    // The close joins the dark task, which the instrument has let go.
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(CaptureTasksRunning(), 0);
+    SetDispatchDevices(nullptr);
 }
 
 // The pages' illuminance flag: 1 ("LUX") only for an instrument outside the

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/capture/capture_tasks.h"
 #include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
@@ -96,6 +97,7 @@ protected:
     void TearDown() override {
         if (instrument_) instrument_->Release();
         page_.reset();
+        ProgramEnding().store(false);
         SimPageTest::TearDown();
         qunsetenv("LUMORA_CONFIG_DIR");
     }
@@ -108,6 +110,26 @@ protected:
                                            &lang_, services_);
         page_->SetDevices(&devices_, 1, 0);
     }
+    // A continuous run whose batch waits for the held instrument, stopped
+    // and started again: its next Stop waits behind that batch. Null when
+    // the run did not get there.
+    TCaptureScheduler* runStartedBehindAHeldBatch() {
+        makePage();
+        page_->ContinuousClicked(true);
+        TCaptureScheduler* scheduler = page_->CaptureScheduler();
+        const std::int64_t first = scheduler->Worker->Batches.load();
+        if (page_->ContinuousCapture() != 1 ||
+            !drainUntil([&] { return scheduler->Worker->Batches.load() > first + 1; }))
+            return nullptr;
+        instrument_->Hold();
+        if (!drainUntil([&] { return instrument_->HeldCommands() > 0; })) return nullptr;
+        page_->ContinuousClicked(false);
+        page_->StartContinuousCapture();
+        return scheduler->Running.load() == 1 ? scheduler : nullptr;
+    }
+    // What a termination signal does to the capture waits.
+    static void endProgram() { ProgramEnding().store(true); }
+
     // Drains batches (as the page's timer does) until pred holds.
     template <typename Pred>
     bool drainUntil(Pred pred) {
@@ -168,25 +190,8 @@ TEST_F(ViewWaitsTest, ACaptureOfASilentInstrumentWaitsOutItsLimitWithTheWindowSe
 // for a batch of a silent instrument (the Stop before it, then a new start)
 // takes it only once the batch has ended.
 TEST_F(ViewWaitsTest, StopBehindABatchOfASilentInstrumentKeepsTheWindowServing) {
-    makePage();
-    page_->ContinuousClicked(true);
-    ASSERT_EQ(page_->ContinuousCapture(), 1);
-    TCaptureScheduler* scheduler = page_->CaptureScheduler();
-    const std::int64_t first = scheduler->Worker->Batches.load();
-    ASSERT_TRUE(drainUntil([&] { return scheduler->Worker->Batches.load() > first + 1; }));
-    // The next batch waits for the instrument; Stop, start again, Stop.
-    instrument_->Hold();
-    ASSERT_TRUE(drainUntil([&] { return instrument_->HeldCommands() > 0; }));
-    page_->ContinuousClicked(false);
-    const int index = DevIndexBySerial("SIM00001");
-    StartCapture(scheduler,
-                 {.Mode = TCaptureRunMode::Continuous,
-                  .Endless = true,
-                  .Exposure = {ExposureModeOf(scheduler->Worker->AutoExposure.load() != 0),
-                               scheduler->Worker->ExposureTime.load()},
-                  .Indexes = &index,
-                  .Count = 1});
-    ASSERT_EQ(scheduler->Running.load(), 1);
+    TCaptureScheduler* scheduler = runStartedBehindAHeldBatch();
+    ASSERT_NE(scheduler, nullptr);
 
     const TWindowTicks ticks(instrument_.get(), 5);
     EXPECT_TRUE(page_->StopContinuousCapture());
@@ -196,6 +201,63 @@ TEST_F(ViewWaitsTest, StopBehindABatchOfASilentInstrumentKeepsTheWindowServing) 
     EXPECT_EQ(page_->ContinuousCapture(), 0);
     EXPECT_TRUE(drainUntil([&] { return scheduler->Worker->Running.load() == 0; }));
     EXPECT_EQ(page_->List().Items.size(), 1u);
+    EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
+}
+
+// The start of a continuous run while another caller's transfer is held in
+// the instrument (under the instrument's lock): the window thread does not
+// wait for that transfer, so the start returns while the held command still
+// waits. A start that waited would return only once the hold ends (let go
+// here afterwards, or after the instrument's own 8 s limit).
+TEST_F(ViewWaitsTest, StartWhileAnInstrumentIsHeldInATransferReturnsAtOnce) {
+    makePage();
+    const int index = DevIndexBySerial("SIM00001");
+    instrument_->Hold();
+    std::thread transfer([index] { DevMeasure(nullptr, index, 1, 0); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (instrument_->HeldCommands() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(instrument_->HeldCommands(), 0);
+
+    page_->StartContinuousCapture();
+    const int passed = instrument_->PassedHeldCommands();
+    instrument_->Release();
+    transfer.join();
+    EXPECT_EQ(passed, 0) << "Start waited for the held transfer";
+    EXPECT_EQ(page_->ContinuousCapture(), 1);
+    // The run captures the instrument once it answers again.
+    TCaptureScheduler* scheduler = page_->CaptureScheduler();
+    EXPECT_TRUE(drainUntil([&] { return scheduler->Worker->Batches.load() > 1; }));
+    page_->ContinuousClicked(false);
+    EXPECT_EQ(page_->ContinuousCapture(), 0);
+    EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
+}
+
+// The program's end (a termination signal sets the flag from the window
+// thread while a wait runs) ends the capture waits at once: a capture and a
+// Stop of a continuous run behind a silent instrument return while its held
+// command still waits, and they end as a Stop does, without a box.
+TEST_F(ViewWaitsTest, TheProgramsEndEndsACaptureWaitForASilentInstrument) {
+    makePage();
+    instrument_->Hold();
+    const TWindowTicks end(instrument_.get(), 3, endProgram);
+    EXPECT_EQ(page_->CaptureOnce(), nullptr);
+    EXPECT_EQ(instrument_->PassedHeldCommands(), 0) << "the capture waited for the instrument";
+    EXPECT_TRUE(page_->List().Items.empty());
+    EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
+}
+
+TEST_F(ViewWaitsTest, TheProgramsEndEndsAStopBehindABatchOfASilentInstrument) {
+    TCaptureScheduler* scheduler = runStartedBehindAHeldBatch();
+    ASSERT_NE(scheduler, nullptr);
+
+    const TWindowTicks end(instrument_.get(), 3, endProgram);
+    EXPECT_TRUE(page_->StopContinuousCapture());
+    EXPECT_EQ(instrument_->PassedHeldCommands(), 0) << "the Stop waited for the instrument";
+    EXPECT_EQ(page_->ContinuousCapture(), 0);
+    EXPECT_EQ(scheduler->Running.load(), 0);
+    EXPECT_TRUE(drainUntil([&] { return scheduler->Worker->Running.load() == 0; }));
+    EXPECT_EQ(instrument_->PassedHeldCommands(), 0);
     EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -46,6 +47,11 @@ public:
         std::lock_guard<std::mutex> g(mutex_);
         return heldCommands_;
     }
+    // Held commands that have gone on (let go, or held for the longest time).
+    int PassedHeldCommands() const {
+        std::lock_guard<std::mutex> g(mutex_);
+        return passedHeldCommands_;
+    }
 
 protected:
     std::uint16_t execute(const SimCommand& command, const SimHandler& handler,
@@ -57,6 +63,7 @@ protected:
                 // Never for good: a test whose window does not serve its
                 // events fails instead of hanging.
                 released_.wait_for(g, std::chrono::seconds(8), [this] { return !held_; });
+                ++passedHeldCommands_;
             }
         }
         return SimSpectrometer::execute(command, handler, data);
@@ -67,18 +74,25 @@ private:
     std::condition_variable released_;
     bool held_ = false;
     int heldCommands_ = 0;
+    int passedHeldCommands_ = 0;
 };
 
 // Counts the ticks of a timer on the window thread; once the instrument has
-// held a command, it is let go after `releaseAfter` ticks.
+// held a command, it is let go after `releaseAfter` ticks (or `action` runs
+// then in its place, where given).
 class TWindowTicks {
 public:
-    TWindowTicks(THeldSpectrometer* instrument, int releaseAfter)
-        : instrument_(instrument), releaseAfter_(releaseAfter) {
+    TWindowTicks(THeldSpectrometer* instrument, int releaseAfter, std::function<void()> action = {})
+        : instrument_(instrument), releaseAfter_(releaseAfter), action_(std::move(action)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             ++ticks_;
             if (instrument_ && instrument_->HeldCommands() > 0) {
-                if (++heldTicks_ == releaseAfter_) instrument_->Release();
+                if (++heldTicks_ == releaseAfter_) {
+                    if (action_)
+                        action_();
+                    else
+                        instrument_->Release();
+                }
             }
         });
         timer_.start(5);
@@ -91,6 +105,7 @@ private:
     QTimer timer_;
     THeldSpectrometer* instrument_;
     int releaseAfter_;
+    std::function<void()> action_;
     int ticks_ = 0;
     int heldTicks_ = 0;
 };
