@@ -107,6 +107,24 @@ TEST(QuantityTable, SpellingsAndSecondNamesReadTheFieldOfTheirQuantity) {
     }
 }
 
+TEST(QuantityTable, TheHeaderAFileWritesReadsBackAsItsQuantity) {
+    // A header is read back through the spellings: it must be the spelling
+    // of a row that reads the same field ("Lv(nits)" of "LUX" reads as "Lv").
+    const TQuantities q = NumberedRecord();
+    for (const TQuantityRow& row : kQuantityTable) {
+        const std::string header = FileHeaderOf(row);
+        const TQuantityRow* readAs = nullptr;
+        for (const TQuantityRow& other : kQuantityTable)
+            for (const char* spelling : other.FileColumns)
+                if (spelling && header == spelling) readAs = &other;
+        if (!readAs) readAs = FindQuantity(header);
+        ASSERT_NE(readAs, nullptr) << row.Name << " writes " << header;
+        EXPECT_EQ(readAs->Get(q), row.Get(q)) << row.Name << " writes " << header;
+    }
+    EXPECT_EQ(QuantityRow("CCT"), FindQuantity("CCT"));
+    EXPECT_EQ(QuantityRow("no such quantity"), nullptr);
+}
+
 TEST(QuantityTable, ColumnSetupListsAreNumberedAndOfferValueTexts) {
     std::map<TSetupList, std::vector<int>> orders;
     for (const TQuantityRow& row : kQuantityTable) {
