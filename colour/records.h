@@ -23,64 +23,34 @@ struct TSpectrum {
     float Step;
 };
 
-// One measurement and everything computed from it. Created, freed and
-// copied only through SpcNewResult, SpcFreeResult and SpcCopyResult.
-struct TMeasureResult {
-    std::int32_t IlluminantCode;
+// The quantities of a measurement: what the pages, files, reports and the
+// log read by name (app/store/quantity_table.h says which quantity is which
+// member). The result record and the log's compact record both hold them.
+struct TQuantities {
     float Xyz[3];
     float Yxy[3];
     float Xyz10[3];
     float Yxy10[3];
-    float Yuv[3];
     float Yupvp[3];
     float Yupvp10[3];
-    // Lab; Luv; L C h; U* V* W*; Hunter-type Lab
-    float RefColour[5][3];
     float CriRa;
     float CriR[15];
     float CqsQa;
-    float CqsQ[15];
     float Tlci;
-    float TlciPatch[18];
-    float CriSampleXyz[15][3];
-    float CriSampleYupvp[15][3];
-    float Tm30Cct;
-    TSpectrum* Tm30Reference;  // owned
-    TSpectrum* Tm30Test;       // owned
-    float Tm30RefJab[99][4];
-    float Tm30TestJab[99][4];
-    float Tm30DeltaE[99];
-    float Tm30RfSampleRaw[99];
-    float Tm30RfSample[99];
-    float Tm30RefBin[17][5];
-    float Tm30TestBin[17][5];
     float Rg;
     float Rf;
-    float Tm30RfRaw;
-    float RfHue[16];
-    float Tm30RfHueRaw[16];
-    float Tm30RefArea;
-    float Tm30TestArea;
-    float Tm30RefHuePoint[16][2];
-    float Tm30TestHuePoint[16][2];
-    float ChromaShift[16];
-    float HueShift[16];
     float Gai;
     std::uint32_t Cct;
-    TSpectrum* Spectrum;      // owned: the measured spectrum
-    TSpectrum* SpectrumCri;   // owned: work copy for CRI and GAI
-    TSpectrum* SpectrumCqs;   // owned: work copy for CQS
-    TSpectrum* SpectrumTlci;  // owned: work copy for TLCI
     float DominantWl;
     std::int16_t TimeInMicroseconds;
-    std::int16_t UnitFlag;
+    std::int16_t UnitFlag;  // non-zero: a luminance measurement
     float Lux;
     float Duv;
     float DeltaX;
     float DeltaY;
     float DeltaUp;
     float DeltaVp;
-    float Purity;
+    float Purity;  // fraction
     float FootCandles;
     float Pfd;
     float Ppfd;
@@ -106,15 +76,51 @@ struct TMeasureResult {
     float ChloropicLux;
     float ErythropicLux;
     float CyanopicLux;
-    float XyzFactors[3];
-    float SpectrumFactor;
-    double CorrectionMatrix[3][3];
     float PctFlicker;  // fraction; -999 when not available
     std::int32_t PfdCustomStart;
     std::int32_t PfdCustomEnd;
     float PeakWl;
     float PeakValue;
     std::int32_t IntegrationTime;  // us or ms by TimeInMicroseconds; -999 when not available
+};
+
+// One measurement and everything computed from it. Created, freed and
+// copied only through SpcNewResult, SpcFreeResult and SpcCopyResult.
+struct TMeasureResult : TQuantities {
+    std::int32_t IlluminantCode;
+    float Yuv[3];
+    // Lab; Luv; L C h; U* V* W*; Hunter-type Lab
+    float RefColour[5][3];
+    float CqsQ[15];
+    float TlciPatch[18];
+    float CriSampleXyz[15][3];
+    float CriSampleYupvp[15][3];
+    float Tm30Cct;
+    TSpectrum* Tm30Reference;  // owned
+    TSpectrum* Tm30Test;       // owned
+    float Tm30RefJab[99][4];
+    float Tm30TestJab[99][4];
+    float Tm30DeltaE[99];
+    float Tm30RfSampleRaw[99];
+    float Tm30RfSample[99];
+    float Tm30RefBin[17][5];
+    float Tm30TestBin[17][5];
+    float Tm30RfRaw;
+    float RfHue[16];
+    float Tm30RfHueRaw[16];
+    float Tm30RefArea;
+    float Tm30TestArea;
+    float Tm30RefHuePoint[16][2];
+    float Tm30TestHuePoint[16][2];
+    float ChromaShift[16];
+    float HueShift[16];
+    TSpectrum* Spectrum;      // owned: the measured spectrum
+    TSpectrum* SpectrumCri;   // owned: work copy for CRI and GAI
+    TSpectrum* SpectrumCqs;   // owned: work copy for CQS
+    TSpectrum* SpectrumTlci;  // owned: work copy for TLCI
+    float XyzFactors[3];
+    float SpectrumFactor;
+    double CorrectionMatrix[3][3];
     std::int32_t RawCount;
     float RawWavelength[kRawPointCapacity];
     float RawValue[kRawPointCapacity];

@@ -6,10 +6,12 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <vector>
 
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/store/model_traits.h"
+#include "app/store/quantity_table.h"
 #include "app/window/message_boxes.h"
 #include "device/device.h"
 #include "dialogs/column_settings.h"
@@ -23,9 +25,16 @@ bool gSourceListClicked = false;
 
 constexpr int kSourceHeight = 352;
 
-QStringList texts(std::initializer_list<const char*> names) {
+// The names a source list offers, in its order.
+QStringList setupList(TSetupList list) {
+    std::vector<const TQuantityRow*> rows;
+    for (const TQuantityRow& row : kQuantityTable)
+        if (row.Setup.List == list) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](const TQuantityRow* a, const TQuantityRow* b) {
+        return a->Setup.Order < b->Setup.Order;
+    });
     QStringList out;
-    for (const char* n : names) out << QString::fromLatin1(n);
+    for (const TQuantityRow* row : rows) out << QString::fromLatin1(row->Name);
     return out;
 }
 
@@ -76,27 +85,17 @@ QListWidget* makeList(QWidget* parent, const char* name, int rowHeight, int font
 }  // namespace
 
 const QStringList& BasicQuantityNames() {
-    static const QStringList names = texts(
-        {"I-Time",   "LUX",     "CCT",    "Duv",     " X",   " Y",   "Z",       "x",      "y",
-         "u'",       "v'",      "x10",    "y10",     "u'10", "v'10", "LambdaD", "deltax", "deltay",
-         "deltau'",  "deltav'", "Purity", "S/P",     "fc",   "CRI",  "Rf",      "Rg",     "TLCI",
-         "GAI",      "CQS",     "R1",     "R2",      "R3",   "R4",   "R5",      "R6",     "R7",
-         "R8",       "R9",      "R10",    "R11",     "R12",  "R13",  "R14",     "R15",    "LambdaP",
-         "LambdaPV", "IRR",     "BL%",    "BL Ratio"});
+    static const QStringList names = setupList(TSetupList::Basic);
     return names;
 }
 
 const QStringList& PfdQuantityNames() {
-    static const QStringList names =
-        texts({"PPFD", "PFD-B", "PFD-G", "PFD-R", "PFD-UV", "PFD-FR", "PFD", "PFD-B:G ratio",
-               "PFD-R:FR ratio", "PFD-custom"});
+    static const QStringList names = setupList(TSetupList::Pfd);
     return names;
 }
 
 const QStringList& HclQuantityNames() {
-    static const QStringList names =
-        texts({"MEL Irradiance", "MEL Daylight Lux", "Rhodopic Lux", "Chloropic Lux",
-               "Erythropic Lux", "Cyanopic Lux", "Melanopic Lux", "Melanopic Ratio"});
+    static const QStringList names = setupList(TSetupList::Hcl);
     return names;
 }
 

@@ -1,6 +1,9 @@
 #include "files/column_names.h"
 
 #include <array>
+#include <unordered_map>
+
+#include "app/store/quantity_table.h"
 
 namespace {
 
@@ -9,128 +12,28 @@ struct Variant {
     std::string_view canonical;
 };
 
-// Every known spelling with its canonical name, in the order of the
-// canonical names. No spelling occurs twice. "Model" and "SN" themselves are
-// not spellings of this table: they pass through unchanged, which gives the
-// same text.
-constexpr std::array kVariants{
+// The spellings of the list columns. Every other known spelling is a
+// quantity's (the file columns of the table of quantities). "Model", "SN",
+// "Id", "Time" and "Memo" themselves pass through unchanged.
+constexpr std::array kListVariants{
     Variant{"Model Name", "Model"},
     Variant{"Serial Number", "SN"},
     Variant{"ID", "Id"},
-    Variant{"Id", "Id"},
-    Variant{"Time", "Time"},
-    Variant{"Memo", "Memo"},
-    Variant{"I-Time", "I-Time"},
-    Variant{"I-Time(us)", "I-Time"},
-    Variant{"I-Time(ms)", "I-Time"},
-    Variant{"x", "x"},
-    Variant{"y", "y"},
-    Variant{"u'", "u'"},
-    Variant{"v'", "v'"},
-    Variant{"x10", "x10"},
-    Variant{"y10", "y10"},
-    Variant{"u'10", "u'10"},
-    Variant{"v'10", "v'10"},
-    Variant{"CCT", "CCT"},
-    Variant{"CCT(K)", "CCT"},
-    Variant{"LUX", "LUX"},
-    Variant{"LUX(lx)", "LUX"},
-    Variant{"Lv", "Lv"},
-    Variant{"Lv(nits)", "Lv"},
-    Variant{"LambdaD", "LambdaD"},
-    Variant{"LambdaD(nm)", "LambdaD"},
-    Variant{"Duv", "Duv"},
-    Variant{"dx", "deltax"},
-    Variant{"deltax", "deltax"},
-    Variant{"dy", "deltay"},
-    Variant{"deltay", "deltay"},
-    Variant{"du", "deltau'"},
-    Variant{"deltau", "deltau'"},
-    Variant{"deltau'", "deltau'"},
-    Variant{"dv", "deltav'"},
-    Variant{"deltav", "deltav'"},
-    Variant{"deltav'", "deltav'"},
-    Variant{"Purity", "Purity"},
-    Variant{"Purity(%)", "Purity"},
-    Variant{"fc", "fc"},
-    Variant{"CRI", "CRI"},
-    Variant{"R1", "R1"},
-    Variant{"R2", "R2"},
-    Variant{"R3", "R3"},
-    Variant{"R4", "R4"},
-    Variant{"R5", "R5"},
-    Variant{"R6", "R6"},
-    Variant{"R7", "R7"},
-    Variant{"R8", "R8"},
-    Variant{"R9", "R9"},
-    Variant{"R10", "R10"},
-    Variant{"R11", "R11"},
-    Variant{"R12", "R12"},
-    Variant{"R13", "R13"},
-    Variant{"R14", "R14"},
-    Variant{"R15", "R15"},
-    Variant{"LambdaP", "LambdaP"},
-    Variant{"lambdaP", "LambdaP"},
-    Variant{"LambdaP(nm)", "LambdaP"},
-    Variant{"LambdaPValue", "LambdaPV"},
-    Variant{"LambdaPV", "LambdaPV"},
-    Variant{"lambdaPV", "LambdaPV"},
-    Variant{"LambdaPValue(mW/m^2)", "LambdaPV"},
-    Variant{"PPF", "PPFD"},
-    Variant{"PPFD", "PPFD"},
-    Variant{"PPFD(400~700nm)", "PPFD"},
-    Variant{"PPF-UV", "PFD-UV"},
-    Variant{"PFD-UV", "PFD-UV"},
-    Variant{"PFD-UV(380~400nm)", "PFD-UV"},
-    Variant{"PPF-B", "PFD-B"},
-    Variant{"PFD-B", "PFD-B"},
-    Variant{"PFD-B(400~500nm)", "PFD-B"},
-    Variant{"PPF-G", "PFD-G"},
-    Variant{"PFD-G", "PFD-G"},
-    Variant{"PFD-G(500~600nm)", "PFD-G"},
-    Variant{"PPF-R", "PFD-R"},
-    Variant{"PFD-R", "PFD-R"},
-    Variant{"PFD-R(600~700nm)", "PFD-R"},
-    Variant{"PPF-NIR", "PFD-FR"},
-    Variant{"PFD-IR", "PFD-FR"},
-    Variant{"PFD-FR", "PFD-FR"},
-    Variant{"PFD-FR(700~780nm)", "PFD-FR"},
-    Variant{"PFD", "PFD"},
-    Variant{"PFD(380~780nm)", "PFD"},
-    Variant{"IRR", "IRR"},
-    Variant{"IRR(W/m^2)", "IRR"},
-    Variant{"Flicker", "Pct Flicker"},
-    Variant{"PFlicker", "Pct Flicker"},
-    Variant{"Pct Flicker", "Pct Flicker"},
-    Variant{"X", "X"},
-    Variant{"Y", "Y"},
-    Variant{"Z", "Z"},
-    Variant{"TLCI", "TLCI"},
-    Variant{"CQS", "CQS"},
-    Variant{"GAI", "GAI"},
-    Variant{"SP-ratio", "S/P"},
-    Variant{"S/P", "S/P"},
-    Variant{"Rf", "Rf"},
-    Variant{"Rg", "Rg"},
-    Variant{"MEL Irradiance", "MEL Irradiance"},
-    Variant{"MEL Daylight Lux", "MEL Daylight Lux"},
-    Variant{"Rhodopic Lux", "Rhodopic Lux"},
-    Variant{"Chloropic Lux", "Chloropic Lux"},
-    Variant{"Erythropic Lux", "Erythropic Lux"},
-    Variant{"Cyanopic Lux", "Cyanopic Lux"},
-    Variant{"Melanopic Lux", "Melanopic Lux"},
-    Variant{"Melanopic Ratio", "Melanopic Ratio"},
-    Variant{"PFD-B:G ratio", "PFD-B:G ratio"},
-    Variant{"PFD-R:FR ratio", "PFD-R:FR ratio"},
-    Variant{"BL%", "BL%"},
-    Variant{"PFD-custom", "PFD-custom"},
 };
 
 }  // namespace
 
 std::string NormalizeColumnName(std::string_view name) {
-    for (const Variant& v : kVariants) {
+    for (const Variant& v : kListVariants) {
         if (v.text == name) return std::string(v.canonical);
     }
-    return std::string(name);
+    static const std::unordered_map<std::string_view, std::string_view> quantitySpellings = [] {
+        std::unordered_map<std::string_view, std::string_view> m;
+        for (const TQuantityRow& row : kQuantityTable)
+            for (const char* spelling : row.FileColumns)
+                if (spelling) m.emplace(spelling, row.Name);
+        return m;
+    }();
+    const auto it = quantitySpellings.find(name);
+    return std::string(it == quantitySpellings.end() ? name : it->second);
 }

@@ -18,6 +18,7 @@
 #include "app/settings/save_file.h"
 #include "app/store/log_item.h"
 #include "app/store/model_traits.h"
+#include "app/store/quantity_table.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
@@ -73,50 +74,57 @@ constexpr TCol kHead[] = {
     {"Model Name", TCell::Model, nullptr},
     {"Serial Number", TCell::SN, nullptr},
 };
+// A quantity's column under the header the table of quantities gives it.
+constexpr TCol quantityCol(TCell cell, const char* name) {
+    return {FileHeaderOf(*QuantityRow(name)), cell, name};
+}
 constexpr TCol kColour[] = {
-    {"x", TCell::Quantity, "x"},
-    {"y", TCell::Quantity, "y"},
-    {"x10", TCell::Quantity, "x10"},
-    {"y10", TCell::Quantity, "y10"},
-    {"u'", TCell::Quantity, "u'"},
-    {"v'", TCell::Quantity, "v'"},
-    {"u'10", TCell::Quantity, "u'10"},
-    {"v'10", TCell::Quantity, "v'10"},
-    {"deltax", TCell::Quantity, "deltax"},
-    {"deltay", TCell::Quantity, "deltay"},
-    {"deltau'", TCell::Quantity, "deltau'"},
-    {"deltav'", TCell::Quantity, "deltav'"},
-    {"LambdaP(nm)", TCell::Quantity, "LambdaP"},
-    {"LambdaPValue(mW/m^2)", TCell::Quantity, "LambdaPV"},
-    {"LambdaD(nm)", TCell::Quantity, "LambdaD"},
-    {"X", TCell::Quantity, "X"},
-    {"Y", TCell::Quantity, "Y"},
-    {"Z", TCell::Quantity, "Z"},
+    quantityCol(TCell::Quantity, "x"),       quantityCol(TCell::Quantity, "y"),
+    quantityCol(TCell::Quantity, "x10"),     quantityCol(TCell::Quantity, "y10"),
+    quantityCol(TCell::Quantity, "u'"),      quantityCol(TCell::Quantity, "v'"),
+    quantityCol(TCell::Quantity, "u'10"),    quantityCol(TCell::Quantity, "v'10"),
+    quantityCol(TCell::Quantity, "deltax"),  quantityCol(TCell::Quantity, "deltay"),
+    quantityCol(TCell::Quantity, "deltau'"), quantityCol(TCell::Quantity, "deltav'"),
+    quantityCol(TCell::Quantity, "LambdaP"), quantityCol(TCell::Quantity, "LambdaPV"),
+    quantityCol(TCell::Quantity, "LambdaD"), quantityCol(TCell::Quantity, "X"),
+    quantityCol(TCell::Quantity, "Y"),       quantityCol(TCell::Quantity, "Z"),
 };
 constexpr TCol kRendering[] = {
-    {"S/P", TCell::Quantity, "S/P"},   {"Purity(%)", TCell::Purity, nullptr},
-    {"CRI", TCell::Quantity, "CRI"},   {"R1", TCell::Quantity, "R1"},
-    {"R2", TCell::Quantity, "R2"},     {"R3", TCell::Quantity, "R3"},
-    {"R4", TCell::Quantity, "R4"},     {"R5", TCell::Quantity, "R5"},
-    {"R6", TCell::Quantity, "R6"},     {"R7", TCell::Quantity, "R7"},
-    {"R8", TCell::Quantity, "R8"},     {"R9", TCell::Quantity, "R9"},
-    {"R10", TCell::Quantity, "R10"},   {"R11", TCell::Quantity, "R11"},
-    {"R12", TCell::Quantity, "R12"},   {"R13", TCell::Quantity, "R13"},
-    {"R14", TCell::Quantity, "R14"},   {"R15", TCell::Quantity, "R15"},
-    {"CQS", TCell::Quantity, "CQS"},   {"GAI", TCell::Quantity, "GAI"},
-    {"TLCI", TCell::Quantity, "TLCI"}, {"Rf", TCell::Quantity, "Rf"},
-    {"Rg", TCell::Quantity, "Rg"},     {"IRR", TCell::Quantity, "IRR"},
+    quantityCol(TCell::Quantity, "S/P"),
+    {FileHeaderOf(*QuantityRow("Purity")), TCell::Purity, nullptr},
+    quantityCol(TCell::Quantity, "CRI"),
+    quantityCol(TCell::Quantity, "R1"),
+    quantityCol(TCell::Quantity, "R2"),
+    quantityCol(TCell::Quantity, "R3"),
+    quantityCol(TCell::Quantity, "R4"),
+    quantityCol(TCell::Quantity, "R5"),
+    quantityCol(TCell::Quantity, "R6"),
+    quantityCol(TCell::Quantity, "R7"),
+    quantityCol(TCell::Quantity, "R8"),
+    quantityCol(TCell::Quantity, "R9"),
+    quantityCol(TCell::Quantity, "R10"),
+    quantityCol(TCell::Quantity, "R11"),
+    quantityCol(TCell::Quantity, "R12"),
+    quantityCol(TCell::Quantity, "R13"),
+    quantityCol(TCell::Quantity, "R14"),
+    quantityCol(TCell::Quantity, "R15"),
+    quantityCol(TCell::Quantity, "CQS"),
+    quantityCol(TCell::Quantity, "GAI"),
+    quantityCol(TCell::Quantity, "TLCI"),
+    quantityCol(TCell::Quantity, "Rf"),
+    quantityCol(TCell::Quantity, "Rg"),
+    quantityCol(TCell::Quantity, "IRR"),
 };
 constexpr TCol kPfdBands[] = {
-    {"PFD", TCell::Plant, "PFD"},       {"PPFD", TCell::Plant, "PPFD"},
-    {"PFD-UV", TCell::Plant, "PFD-UV"}, {"PFD-B", TCell::Plant, "PFD-B"},
-    {"PFD-G", TCell::Plant, "PFD-G"},   {"PFD-R", TCell::Plant, "PFD-R"},
-    {"PFD-FR", TCell::Plant, "PFD-FR"},
+    quantityCol(TCell::Plant, "PFD"),    quantityCol(TCell::Plant, "PPFD"),
+    quantityCol(TCell::Plant, "PFD-UV"), quantityCol(TCell::Plant, "PFD-B"),
+    quantityCol(TCell::Plant, "PFD-G"),  quantityCol(TCell::Plant, "PFD-R"),
+    quantityCol(TCell::Plant, "PFD-FR"),
 };
 constexpr TCol kPfdRatios[] = {
-    {"PFD-B:G ratio", TCell::Plant, "PFD-B:G ratio"},
-    {"PFD-R:FR ratio", TCell::Plant, "PFD-R:FR ratio"},
-    {"PFD-custom", TCell::Plant, "PFD-custom"},
+    quantityCol(TCell::Plant, "PFD-B:G ratio"),
+    quantityCol(TCell::Plant, "PFD-R:FR ratio"),
+    quantityCol(TCell::Plant, "PFD-custom"),
 };
 
 // Calls fn(column) for every named column of the set, in file order.
@@ -128,21 +136,21 @@ void forEachColumn(const TLogColumns& c, Fn&& fn) {
     fn(TCol{"Memo", TCell::Memo, nullptr});
     const bool nits = c.temporary && c.luminance;
     fn(TCol{c.temporary && !c.luminance ? "LUX(lx)" : "Lv(nits)", TCell::Quantity, "LUX"});
-    fn(TCol{"fc", TCell::Quantity, "fc"});
-    fn(TCol{"CCT(K)", TCell::Quantity, "CCT"});
-    fn(TCol{"Duv", TCell::Quantity, "Duv"});
+    fn(quantityCol(TCell::Quantity, "fc"));
+    fn(quantityCol(TCell::Quantity, "CCT"));
+    fn(quantityCol(TCell::Quantity, "Duv"));
     fn(TCol{c.microseconds ? "I-Time(us)" : "I-Time(ms)", TCell::ITime, nullptr});
     for (const TCol& col : kColour) fn(col);
     if (c.temporary) {
         fn(TCol{nits ? "MEL(nits)" : "MEL(lx)", TCell::Quantity, "MEL"});
-        fn(TCol{"M/P", TCell::Quantity, "M/P"});
+        fn(quantityCol(TCell::Quantity, "M/P"));
     }
     for (const TCol& col : kRendering) fn(col);
     if (c.temporary) {
         // Every model has these columns in the temporary file.
         for (const TCol& col : kPfdBands) fn(TCol{col.title, TCell::Quantity, col.name});
     } else {
-        fn(TCol{"BL%", TCell::Quantity, "BL%"});
+        fn(quantityCol(TCell::Quantity, "BL%"));
         if (c.plant) {
             for (const TCol& col : kPfdBands) fn(col);
             for (const TCol& col : kPfdRatios) fn(col);

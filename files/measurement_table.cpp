@@ -1,11 +1,13 @@
 #include "files/measurement_table.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
 
 #include "app/store/model_traits.h"
+#include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
@@ -25,76 +27,38 @@ bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker;
 
 bool checked(const TSPTankItem* item) { return item && item->Result && (item->State & 1) != 0; }
 
-// Value getters of header groups 2 to 6, in header order.
+// The quantities of header groups 2 to 6, in header order: the table of
+// quantities gives each its header and its record field.
 struct TColumn {
     const char* header;
-    float (*get)(const TMeasureResult&);
+    const TQuantityRow* quantity;
 };
 
-#define COL(h, expr)                                                                 \
-    TColumn {                                                                        \
-        h, [](const TMeasureResult& r) -> float { return static_cast<float>(expr); } \
+template <std::size_t N>
+std::array<TColumn, N> columnsOf(const char* const (&names)[N]) {
+    std::array<TColumn, N> columns{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const TQuantityRow* row = FindQuantity(names[i]);
+        columns[i] = {FileHeaderOf(*row), row};
     }
+    return columns;
+}
 
-const TColumn kLeadColumns[] = {
-    COL("Lv(nits)", r.Lux),
-    COL("fc", r.FootCandles),
-    COL("CCT(K)", r.Cct),
-    COL("Duv", r.Duv),
-};
-const TColumn kColumns[] = {
-    COL("x", r.Yxy[1]),
-    COL("y", r.Yxy[2]),
-    COL("x10", r.Yxy10[1]),
-    COL("y10", r.Yxy10[2]),
-    COL("u'", r.Yupvp[1]),
-    COL("v'", r.Yupvp[2]),
-    COL("u'10", r.Yupvp10[1]),
-    COL("v'10", r.Yupvp10[2]),
-    COL("deltax", r.DeltaX),
-    COL("deltay", r.DeltaY),
-    COL("deltau'", r.DeltaUp),
-    COL("deltav'", r.DeltaVp),
-    COL("LambdaP(nm)", r.PeakWl),
-    COL("LambdaPValue(mW/m^2)", r.PeakValue),
-    COL("LambdaD(nm)", r.DominantWl),
-    COL("X", r.Xyz[0]),
-    COL("Y", r.Xyz[1]),
-    COL("Z", r.Xyz[2]),
-    COL("S/P", r.SpRatio),
-    COL("Purity(%)", r.Purity),
-    COL("CRI", r.CriRa),
-    COL("R1", r.CriR[0]),
-    COL("R2", r.CriR[1]),
-    COL("R3", r.CriR[2]),
-    COL("R4", r.CriR[3]),
-    COL("R5", r.CriR[4]),
-    COL("R6", r.CriR[5]),
-    COL("R7", r.CriR[6]),
-    COL("R8", r.CriR[7]),
-    COL("R9", r.CriR[8]),
-    COL("R10", r.CriR[9]),
-    COL("R11", r.CriR[10]),
-    COL("R12", r.CriR[11]),
-    COL("R13", r.CriR[12]),
-    COL("R14", r.CriR[13]),
-    COL("R15", r.CriR[14]),
-    COL("CQS", r.CqsQa),
-    COL("GAI", r.Gai),
-    COL("TLCI", r.Tlci),
-    COL("Rf", r.Rf),
-    COL("Rg", r.Rg),
-    COL("IRR", r.Irradiance),
-    COL("PFD", r.Pfd),
-    COL("PPFD", r.Ppfd),
-    COL("PFD-UV", r.PfdUv),
-    COL("PFD-B", r.PfdB),
-    COL("PFD-G", r.PfdG),
-    COL("PFD-R", r.PfdR),
-    COL("PFD-FR", r.PfdFr),
-};
+constexpr const char* kLeadNames[] = {"LUX", "fc", "CCT", "Duv"};
+constexpr const char* kColumnNames[] = {
+    "x",      "y",       "x10",     "y10",     "u'",       "v'",      "u'10", "v'10", "deltax",
+    "deltay", "deltau'", "deltav'", "LambdaP", "LambdaPV", "LambdaD", "X",    "Y",    "Z",
+    "S/P",    "Purity",  "CRI",     "R1",      "R2",       "R3",      "R4",   "R5",   "R6",
+    "R7",     "R8",      "R9",      "R10",     "R11",      "R12",     "R13",  "R14",  "R15",
+    "CQS",    "GAI",     "TLCI",    "Rf",      "Rg",       "IRR",     "PFD",  "PPFD", "PFD-UV",
+    "PFD-B",  "PFD-G",   "PFD-R",   "PFD-FR"};
 
-#undef COL
+const auto kLeadColumns = columnsOf(kLeadNames);
+const auto kColumns = columnsOf(kColumnNames);
+
+float valueOf(const TColumn& c, const TMeasureResult& r) {
+    return static_cast<float>(c.quantity->Get(r));
+}
 
 void cell(std::string& out, std::string_view text) {
     out += text;
@@ -144,9 +108,9 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
                       std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText)))));
         cell(out, EncodeText8(TableTimeText(FieldText(item->Time))));
         cell(out, EncodeText8(FieldText(item->Memo)));
-        for (const TColumn& c : kLeadColumns) cell(out, numbers.Fixed6(c.get(r)));
+        for (const TColumn& c : kLeadColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         cell(out, numbers.Fixed6(static_cast<float>(r.IntegrationTime)));
-        for (const TColumn& c : kColumns) cell(out, numbers.Fixed6(c.get(r)));
+        for (const TColumn& c : kColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         if (flicker) {
             const float v = isFlickerModel(FieldText(item->Model)) ? r.PctFlicker : kNotAvailable;
             cell(out, numbers.Fixed6(v));

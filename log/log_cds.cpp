@@ -1,6 +1,10 @@
 #include "log/log_cds.h"
 
+#include <algorithm>
+#include <array>
+
 #include "app/store/log_item.h"
+#include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "files/measurement_table.h"
@@ -8,103 +12,47 @@
 
 namespace {
 
-using Get = double (*)(const TLogResult&);
-
+// One number field: a quantity of the table of quantities, or an end of
+// the spectrum's range.
 struct TNumberField {
-    const char* name;
-    TLogFieldType type;
-    Get get;
+    const char* name = nullptr;
+    TLogFieldType type = TLogFieldType::Float;
+    const TQuantityRow* quantity = nullptr;  // null: a spectrum end
+    bool longEnd = false;
 };
 
-#define NUM(n, expr)                                                                  \
-    TNumberField {                                                                    \
-        n, TLogFieldType::Float, [](const TLogResult& r) -> double { return (expr); } \
-    }
-#define CRI(i) NUM("R" #i, r.CriR[(i)-1])
+constexpr int kNumberFieldCount = 69;
+// The two spectrum ends follow the quantity field of this place.
+constexpr int kSpectrumEndsAfter = 51;
 
 // Fields 8 to 76, in field order (after the seven identity fields).
-const TNumberField kNumbers[] = {
-    TNumberField{"I-Time", TLogFieldType::Integer,
-                 [](const TLogResult& r) -> double { return r.IntegrationTime; }},
-    NUM("x", r.Yxy[1]),
-    NUM("y", r.Yxy[2]),
-    NUM("u'", r.Yupvp[1]),
-    NUM("v'", r.Yupvp[2]),
-    NUM("x10", r.Yxy10[1]),
-    NUM("y10", r.Yxy10[2]),
-    NUM("u'10", r.Yupvp10[1]),
-    NUM("v'10", r.Yupvp10[2]),
-    NUM("CCT", static_cast<double>(r.Cct)),
-    NUM("LUX", r.Lux),
-    NUM("LambdaD", TruncToInt(r.DominantWl)),
-    NUM("Duv", r.Duv),
-    NUM("deltax", r.DeltaX),
-    NUM("deltay", r.DeltaY),
-    NUM("deltau'", r.DeltaUp),
-    NUM("deltav'", r.DeltaVp),
-    NUM("Purity", r.Purity),
-    NUM("S/P", r.SpRatio),
-    NUM("fc", r.FootCandles),
-    NUM("CRI", r.CriRa),
-    NUM("Rf", r.Rf),
-    NUM("Rg", r.Rg),
-    NUM("IRR", r.Irradiance),
-    CRI(1),
-    CRI(2),
-    CRI(3),
-    CRI(4),
-    CRI(5),
-    CRI(6),
-    CRI(7),
-    CRI(8),
-    CRI(9),
-    CRI(10),
-    CRI(11),
-    CRI(12),
-    CRI(13),
-    CRI(14),
-    CRI(15),
-    NUM("LambdaP", r.PeakWl),
-    NUM("LambdaPV", r.PeakValue),
-    NUM("PPFD", r.Ppfd),
-    NUM("PFD-UV", r.PfdUv),
-    NUM("PFD-B", r.PfdB),
-    NUM("PFD-G", r.PfdG),
-    NUM("PFD-R", r.PfdR),
-    NUM("PFD-FR", r.PfdFr),
-    NUM("PFD", r.Pfd),
-    NUM("PFD-B:G ratio", r.PfdBgRatio),
-    NUM("PFD-R:FR ratio", r.PfdRfrRatio),
-    NUM("PFD-custom", r.PfdCustom),
-    TNumberField{"Short", TLogFieldType::Integer,
-                 [](const TLogResult& r) -> double { return TruncToInt(r.Spectrum.StartNm); }},
-    TNumberField{"Long", TLogFieldType::Integer,
-                 [](const TLogResult& r) -> double { return TruncToInt(r.Spectrum.EndNm); }},
-    NUM("XX", r.Xyz[0]),
-    NUM("YY", r.Xyz[1]),
-    NUM("Z", r.Xyz[2]),
-    NUM("TLCI", r.Tlci),
-    NUM("CQS", r.CqsQa),
-    NUM("GAI", r.Gai),
-    NUM("MEL Irradiance", r.MelIrradiance),
-    NUM("MEL Daylight Lux", r.MelDaylightLux),
-    NUM("Rhodopic Lux", r.RhodopicLux),
-    NUM("Chloropic Lux", r.ChloropicLux),
-    NUM("Erythropic Lux", r.ErythropicLux),
-    NUM("Cyanopic Lux", r.CyanopicLux),
-    NUM("Melanopic Lux", r.MelanopicLux),
-    NUM("Melanopic Ratio", r.MelanopicRatio),
-    NUM("BL%", r.BluePercent),
-    NUM("BL Ratio", r.BlueRatio),
-};
+constexpr std::array<TNumberField, kNumberFieldCount> MakeNumbers() {
+    std::array<TNumberField, kNumberFieldCount> fields{};
+    for (const TQuantityRow& row : kQuantityTable) {
+        const int order = row.Log.Order;
+        if (order == 0) continue;
+        const int at = order <= kSpectrumEndsAfter ? order - 1 : order + 1;
+        fields[static_cast<std::size_t>(at)] = {
+            row.Log.Name, row.Log.Integer ? TLogFieldType::Integer : TLogFieldType::Float, &row};
+    }
+    fields[kSpectrumEndsAfter] = {"Short", TLogFieldType::Integer};
+    fields[kSpectrumEndsAfter + 1] = {"Long", TLogFieldType::Integer, nullptr, true};
+    return fields;
+}
+constexpr std::array<TNumberField, kNumberFieldCount> kNumbers = MakeNumbers();
+static_assert(std::all_of(kNumbers.begin(), kNumbers.end(),
+                          [](const TNumberField& f) { return f.name != nullptr; }),
+              "every number field has a quantity of the table or a spectrum end");
 
-#undef CRI
-#undef NUM
+double NumberOf(const TNumberField& f, const TLogResult& r) {
+    if (!f.quantity) return TruncToInt(f.longEnd ? r.Spectrum.EndNm : r.Spectrum.StartNm);
+    const double v = f.quantity->Get(r);
+    return f.quantity->Log.Whole ? TruncToInt(static_cast<float>(v)) : v;
+}
 
 // Field index of the first number field and of the 350 nm column.
 constexpr int kFirstNumberField = 7;
-constexpr int kFirstSpectrumField =
-    kFirstNumberField + static_cast<int>(sizeof kNumbers / sizeof kNumbers[0]);
+constexpr int kFirstSpectrumField = kFirstNumberField + kNumberFieldCount;
 
 }  // namespace
 
@@ -215,7 +163,7 @@ int TLogCDS::AppendRecord(const TLogTankItem* item, int id) {
     d.SetText(rec, 6, QString());
     const TLogResult& r = item->Result;
     int field = kFirstNumberField;
-    for (const TNumberField& f : kNumbers) d.SetNumber(rec, field++, f.get(r));
+    for (const TNumberField& f : kNumbers) d.SetNumber(rec, field++, NumberOf(f, r));
 
     // Spectrum columns inside the spectrum's whole-nm range hold its values;
     // the others stay 0. Wavelengths outside 350-800 nm have no column.

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "app/store/log_item.h"
+#include "app/store/quantity_table.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
@@ -45,42 +46,6 @@ constexpr double kLabelResolution = 1e-5;
 constexpr double kFlatMargin = 0.05;
 constexpr double kMostMarkMargin = 0.1;
 
-struct TNamedKey {
-    const char* Name;
-    const char* Key;
-};
-// Quantities whose key differs from their name; live and history read the
-// quantity of the same name.
-constexpr TNamedKey kFirstKeys[] = {
-    {"u'", "u"},
-    {"v'", "v"},
-    {"u'10", "u10"},
-    {"v'10", "v10"},
-    {"deltau'", "deltau"},
-    {"deltav'", "deltav"},
-    {"I-Time", "ITIME"},
-    {"PFD-UV", "PPFUV"},
-    {"PFD-B", "PPFB"},
-    {"PFD-G", "PPFG"},
-    {"PFD-R", "PPFR"},
-    {"PFD-FR", "PPFNIR"},
-    {"PFD-B:G ratio", "BGratio"},
-    {"PFD-R:FR ratio", "RFRratio"},
-    {"PFD-custom", "PFDcustom"},
-};
-// The same, after the wavelength columns.
-constexpr TNamedKey kLaterKeys[] = {
-    {"S/P", "SPratio"},
-    {"MEL Irradiance", "MELIrradiance"},
-    {"MEL Daylight Lux", "MELDaylightLux"},
-    {"Rhodopic Lux", "RhodopicLux"},
-    {"Chloropic Lux", "ChloropicLux"},
-    {"Erythropic Lux", "ErythropicLux"},
-    {"Cyanopic Lux", "CyanopicLux"},
-    {"Melanopic Lux", "MelanopicLux"},
-    {"Melanopic Ratio", "MelanopicRatio"},
-};
-
 TLogQuantitySource Plain(const QString& key, const QString& field, const std::string& quantity) {
     TLogQuantitySource s;
     s.Key = key;
@@ -92,11 +57,8 @@ TLogQuantitySource Plain(const QString& key, const QString& field, const std::st
 // The stored fraction of a percentage quantity (the value the data set
 // holds); the quantity lookup gives these in percent.
 double StoredFraction(const std::string& quantity, const TLogResult& r) {
-    if (quantity == "Purity") return r.Purity;
-    if (quantity == "BL%") return r.BluePercent;
-    if (quantity == "BL Ratio") return r.BlueRatio;
-    if (quantity == "Pct Flicker") return r.PctFlicker;
-    return kNotAvailable;
+    const TQuantityRow* row = FindQuantity(quantity);
+    return row && row->Times100 ? row->Get(r) : kNotAvailable;
 }
 
 // Leading digits of a wavelength column name ("555nm" -> 555), 0 for none.
@@ -192,8 +154,25 @@ private:
 TLogQuantitySource LogQuantitySource(const QString& name) {
     const std::string normal = NormalizeColumnName(name.toStdString());
     const QString asPassed = name;
-    for (const TNamedKey& k : kFirstKeys)
-        if (normal == k.Name) return Plain(QLatin1String(k.Key), QLatin1String(k.Name), k.Name);
+    // A quantity with a series key of its own (none of their spellings
+    // holds "nm").
+    if (const TQuantityRow* row = FindQuantity(normal); row && row->Series.Key) {
+        const QString key = QLatin1String(row->Series.Key);
+        if (row->Series.Kind == TLogSeriesKind::NewestItem) {
+            // The data set has no field for these: live points take the
+            // newest item's value, as its history point does.
+            TLogQuantitySource s;
+            s.kind = TLogQuantitySource::Kind::NewestItem;
+            s.Key = key;
+            s.Quantity = normal;
+            s.Factor = row->Times100 ? 0.01 : 1.0;
+            return s;
+        }
+        TLogQuantitySource s = Plain(key, QLatin1String(row->Log.Name), row->Name);
+        if (row->Series.Kind == TLogSeriesKind::Fraction)
+            s.kind = TLogQuantitySource::Kind::Fraction;
+        return s;
+    }
     if (name.contains(QLatin1String("nm"))) {
         TLogQuantitySource s;
         s.kind = TLogQuantitySource::Kind::Wavelength;
@@ -202,34 +181,8 @@ TLogQuantitySource LogQuantitySource(const QString& name) {
         s.Nm = LeadingWavelength(name);
         return s;
     }
-    for (const TNamedKey& k : kLaterKeys) {
-        if (normal != k.Name) continue;
-        return Plain(QLatin1String(k.Key), QLatin1String(k.Name), k.Name);
-    }
-    if (normal == "M/P" || normal == "Pct Flicker") {
-        // The data set has no field for these: live points take the newest
-        // item's value, as its history point does.
-        TLogQuantitySource s;
-        s.kind = TLogQuantitySource::Kind::NewestItem;
-        s.Key = normal == "M/P" ? QStringLiteral("MPratio") : QStringLiteral("PctFlicker");
-        s.Quantity = normal;
-        s.Factor = normal == "M/P" ? 1.0 : 0.01;
-        return s;
-    }
-    if (normal == "BL%" || normal == "BL Ratio") {
-        TLogQuantitySource s =
-            Plain(normal == "BL%" ? QStringLiteral("BL") : QStringLiteral("BLRATIO"),
-                  QString::fromStdString(normal), normal);
-        s.kind = TLogQuantitySource::Kind::Fraction;
-        return s;
-    }
     if (name.startsWith(u'X')) return Plain(QStringLiteral("XX"), QStringLiteral("XX"), "X");
     if (name.startsWith(u'Y')) return Plain(QStringLiteral("YY"), QStringLiteral("YY"), "Y");
-    if (normal == "Purity") {
-        TLogQuantitySource s = Plain(QStringLiteral("Purity"), QStringLiteral("Purity"), "Purity");
-        s.kind = TLogQuantitySource::Kind::Fraction;
-        return s;
-    }
     if (normal == "LUX" || normal == "Lv")
         return Plain(asPassed, QStringLiteral("LUX"), asPassed.toStdString());
     return Plain(asPassed, asPassed, asPassed.toStdString());

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -29,8 +30,6 @@ namespace {
 constexpr char kModule[] = "report";
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
-
-using TFormat = std::string& (*)(std::string&, float, char);
 
 }  // namespace
 
@@ -122,98 +121,116 @@ void PaintReportCieZoom(QPainter& p, const QRectF& box, int kind, const QImage& 
 
 // ---- Feature box ---------------------------------------------------------------
 
+namespace {
+
+enum class TFeatureUnit : std::uint8_t {
+    None,
+    Report,       // the quantity's report unit
+    PercentSign,  // "%" joined to the value
+};
+
+// One name and value of the feature box. Its value is the quantity's value
+// text (app/store/quantity_table.h gives the format).
+struct TFeatureCell {
+    int Row, Column;
+    const char* NameLabel;
+    const char* Name;  // as the box shows it; null: the quantity's name
+    const char* Quantity;
+    const char* ValueLabel;
+    bool Wide;  // two blanks after the colon
+    TFeatureUnit Unit;
+};
+
+// Columns: 0 CCT..., 1 x10..., 2 deltas, 3 wavelengths and indexes, 4 photon
+// flux, 5 S/P ... , 6 and 7 the special rendering indexes. "LUX" stands for
+// "Lv" on a luminance measurement.
+constexpr TFeatureCell kFeatureCells[] = {
+    {0, 0, "QRLabel33", nullptr, "CCT", "vcct", false, TFeatureUnit::Report},
+    {0, 1, "QRLabel167", nullptr, "x10", "vx10", true, TFeatureUnit::None},
+    {0, 2, "QRLabel35", "delta-x", "deltax", "vdx", true, TFeatureUnit::None},
+    {0, 3, "QRLabel47", nullptr, "LambdaD", "vld", true, TFeatureUnit::Report},
+    {0, 4, "QRLabel68", nullptr, "PPFD", "vppfd", true, TFeatureUnit::None},
+    {0, 5, "QRLabel15", nullptr, "S/P", "vsp", false, TFeatureUnit::None},
+    {0, 6, "QRLabel56", nullptr, "R3", "vr3", true, TFeatureUnit::None},
+    {0, 7, "QRLabel71", nullptr, "R10", "vr10", true, TFeatureUnit::None},
+    {1, 0, "QRLabel41", nullptr, "LUX", "vlux", false, TFeatureUnit::Report},
+    {1, 1, "QRLabel168", nullptr, "y10", "vy10", true, TFeatureUnit::None},
+    {1, 2, "QRLabel46", "delta-y", "deltay", "vdy", true, TFeatureUnit::None},
+    {1, 3, "QRLabel54", nullptr, "LambdaP", "vlp", true, TFeatureUnit::Report},
+    {1, 4, "QRLabel171", nullptr, "PFD", "vpfd", true, TFeatureUnit::None},
+    {1, 5, "QRLabel172", nullptr, "IRR", "virr", true, TFeatureUnit::Report},
+    {1, 6, "QRLabel63", nullptr, "R4", "vr4", true, TFeatureUnit::None},
+    {1, 7, "QRLabel40", nullptr, "R11", "vr11", true, TFeatureUnit::None},
+    {2, 0, "QRLabel43", nullptr, "I-Time", "vtime", false, TFeatureUnit::None},
+    {2, 1, "QRLabel169", nullptr, "u'10", "vu10", true, TFeatureUnit::None},
+    {2, 2, "QRLabel53", "delta-u'", "deltau'", "vdu", true, TFeatureUnit::None},
+    {2, 3, "QRLabel67", nullptr, "Purity", "vpty", true, TFeatureUnit::PercentSign},
+    {2, 4, "QRLabel55", nullptr, "PFD-B", "vpfdb", true, TFeatureUnit::None},
+    {2, 5, "QRLabel16", nullptr, "CQS", "vcqs", true, TFeatureUnit::None},
+    {2, 6, "QRLabel70", nullptr, "R5", "vr5", true, TFeatureUnit::None},
+    {2, 7, "QRLabel51", nullptr, "R12", "vr12", true, TFeatureUnit::None},
+    {3, 0, "QRLabel34", nullptr, "x", "vx", true, TFeatureUnit::None},
+    {3, 1, "QRLabel170", nullptr, "v'10", "vv10", true, TFeatureUnit::None},
+    {3, 2, "QRLabel60", "delta-v'", "deltav'", "vdv", true, TFeatureUnit::None},
+    {3, 3, "QRLabel36", nullptr, "fc", "vfc", true, TFeatureUnit::None},
+    {3, 4, "QRLabel48", nullptr, "PFD-G", "vpfdg", true, TFeatureUnit::None},
+    {3, 5, "QRLabel42", nullptr, "CRI", "vcri", true, TFeatureUnit::None},
+    {3, 6, "QRLabel39", nullptr, "R6", "vr6", true, TFeatureUnit::None},
+    {3, 7, "QRLabel58", nullptr, "R13", "vr13", true, TFeatureUnit::None},
+    {4, 0, "QRLabel45", nullptr, "y", "vy", true, TFeatureUnit::None},
+    {4, 1, "QRLabel18", nullptr, "X", "vxx", true, TFeatureUnit::None},
+    {4, 2, "QRLabel66", nullptr, "Duv", "vduv", true, TFeatureUnit::None},
+    {4, 3, "QRLabel28", nullptr, "Rf", "vrf", true, TFeatureUnit::None},
+    {4, 4, "QRLabel37", nullptr, "PFD-R", "vpfdr", true, TFeatureUnit::None},
+    {4, 5, "QRLabel26", nullptr, "TLCI", "vtlci", true, TFeatureUnit::None},
+    {4, 6, "QRLabel50", nullptr, "R7", "vr7", true, TFeatureUnit::None},
+    {4, 7, "QRLabel65", nullptr, "R14", "vr14", true, TFeatureUnit::None},
+    {5, 0, "QRLabel52", nullptr, "u'", "vu", true, TFeatureUnit::None},
+    {5, 1, "QRLabel20", nullptr, "Y", "vyy", true, TFeatureUnit::None},
+    {5, 2, "QRLabel165", nullptr, "MEL", "veml", false, TFeatureUnit::Report},
+    {5, 3, "QRLabel30", nullptr, "Rg", "vrg", true, TFeatureUnit::None},
+    {5, 4, "QRLabel62", nullptr, "PFD-UV", "vpfduv", true, TFeatureUnit::None},
+    {5, 5, "QRLabel38", nullptr, "R1", "vr1", true, TFeatureUnit::None},
+    {5, 6, "QRLabel57", nullptr, "R8", "vr8", true, TFeatureUnit::None},
+    {5, 7, "QRLabel72", nullptr, "R15", "vr15", true, TFeatureUnit::None},
+    {6, 0, "QRLabel59", nullptr, "v'", "vv", true, TFeatureUnit::None},
+    {6, 1, "QRLabel23", nullptr, "Z", "vzz", true, TFeatureUnit::None},
+    {6, 2, "QRLabel61", nullptr, "LambdaPV", "vlpv", true, TFeatureUnit::Report},
+    {6, 3, "QRLabel24", nullptr, "GAI", "vgai", true, TFeatureUnit::None},
+    {6, 4, "QRLabel69", nullptr, "PFD-FR", "vpfdfr", true, TFeatureUnit::None},
+    {6, 5, "QRLabel44", nullptr, "Pct Flicker", "vflk", true, TFeatureUnit::Report},
+    {6, 6, "QRLabel49", nullptr, "R2", "vr2", true, TFeatureUnit::None},
+    {6, 7, "QRLabel64", nullptr, "R9", "vr9", true, TFeatureUnit::None},
+};
+
+}  // namespace
+
 std::vector<TFeatureField> FeatureFields(const TSPTankItem& item, char sep) {
     std::vector<TFeatureField> fields;
     const TMeasureResult* r = item.Result;
     if (!r) return fields;
-    const QString two = QStringLiteral(":  ");
-    const QString one = QStringLiteral(": ");
-    std::string s;
-    const auto add = [&](int row, int col, const char* nameLabel, const QString& name,
-                         const char* valueLabel, const QString& value) {
-        fields.push_back(
-            {row, col, QLatin1String(nameLabel), name, QLatin1String(valueLabel), value});
-    };
-    const auto fmt = [&](TFormat f, float v) { return text(f(s, v, sep)); };
-    const QString lumUnit = item.UnitFlag ? QStringLiteral(" nits") : QStringLiteral(" lx");
     const bool flicker = ModelTraitsOf(FieldText(item.Model)).Flicker;
-    const QString itime =
-        r->IntegrationTime == -999
-            ? QStringLiteral(": N/A")
-            : one + fmt(&FormatFixed0, static_cast<float>(r->IntegrationTime)) +
-                  (r->TimeInMicroseconds ? QStringLiteral(" us") : QStringLiteral(" ms"));
-    // Columns: 0 CCT..., 1 x10..., 2 deltas, 3 wavelengths and indexes, 4 photon flux,
-    // 5 S/P ... , 6 and 7 the special rendering indexes.
-    const float* R = r->CriR;
-    const auto rv = [&](int k) { return two + fmt(&FormatFixed1, R[k - 1]); };
-    const auto rn = [](int k) { return QStringLiteral("R%1").arg(k); };
-
-    add(0, 0, "QRLabel33", "CCT", "vcct",
-        one + fmt(&FormatFixed0, static_cast<float>(r->Cct)) + " K");
-    add(0, 1, "QRLabel167", "x10", "vx10", two + fmt(&FormatFixed4, r->Yxy10[1]));
-    add(0, 2, "QRLabel35", "delta-x", "vdx", two + fmt(&FormatFixed4, r->DeltaX));
-    add(0, 3, "QRLabel47", "LambdaD", "vld", two + fmt(&FormatFixed0, r->DominantWl) + " nm");
-    add(0, 4, "QRLabel68", "PPFD", "vppfd", two + fmt(&FormatFloatAuto, r->Ppfd));
-    add(0, 5, "QRLabel15", "S/P", "vsp", one + fmt(&FormatFixed2, r->SpRatio));
-    add(0, 6, "QRLabel56", rn(3), "vr3", rv(3));
-    add(0, 7, "QRLabel71", rn(10), "vr10", rv(10));
-
-    add(1, 0, "QRLabel41", item.UnitFlag ? QStringLiteral("Lv") : QStringLiteral("LUX"), "vlux",
-        one + fmt(&FormatFloatAuto, r->Lux) + lumUnit);
-    add(1, 1, "QRLabel168", "y10", "vy10", two + fmt(&FormatFixed4, r->Yxy10[2]));
-    add(1, 2, "QRLabel46", "delta-y", "vdy", two + fmt(&FormatFixed4, r->DeltaY));
-    add(1, 3, "QRLabel54", "LambdaP", "vlp", two + fmt(&FormatFixed0, r->PeakWl) + " nm");
-    add(1, 4, "QRLabel171", "PFD", "vpfd", two + fmt(&FormatFloatAuto, r->Pfd));
-    add(1, 5, "QRLabel172", "IRR", "virr", two + fmt(&FormatFloatAuto, r->Irradiance) + " W/m^2");
-    add(1, 6, "QRLabel63", rn(4), "vr4", rv(4));
-    add(1, 7, "QRLabel40", rn(11), "vr11", rv(11));
-
-    add(2, 0, "QRLabel43", "I-Time", "vtime", itime);
-    add(2, 1, "QRLabel169", "u'10", "vu10", two + fmt(&FormatFixed4, r->Yupvp10[1]));
-    add(2, 2, "QRLabel53", "delta-u'", "vdu", two + fmt(&FormatFixed4, r->DeltaUp));
-    add(2, 3, "QRLabel67", "Purity", "vpty", two + fmt(&FormatFixed2, r->Purity * 100) + "%");
-    add(2, 4, "QRLabel55", "PFD-B", "vpfdb", two + fmt(&FormatFloatAuto, r->PfdB));
-    add(2, 5, "QRLabel16", "CQS", "vcqs", two + fmt(&FormatFixed1, r->CqsQa));
-    add(2, 6, "QRLabel70", rn(5), "vr5", rv(5));
-    add(2, 7, "QRLabel51", rn(12), "vr12", rv(12));
-
-    add(3, 0, "QRLabel34", "x", "vx", two + fmt(&FormatFixed4, r->Yxy[1]));
-    add(3, 1, "QRLabel170", "v'10", "vv10", two + fmt(&FormatFixed4, r->Yupvp10[2]));
-    add(3, 2, "QRLabel60", "delta-v'", "vdv", two + fmt(&FormatFixed4, r->DeltaVp));
-    add(3, 3, "QRLabel36", "fc", "vfc", two + fmt(&FormatFloatAuto, r->FootCandles));
-    add(3, 4, "QRLabel48", "PFD-G", "vpfdg", two + fmt(&FormatFloatAuto, r->PfdG));
-    add(3, 5, "QRLabel42", "CRI", "vcri", two + fmt(&FormatFixed1, r->CriRa));
-    add(3, 6, "QRLabel39", rn(6), "vr6", rv(6));
-    add(3, 7, "QRLabel58", rn(13), "vr13", rv(13));
-
-    add(4, 0, "QRLabel45", "y", "vy", two + fmt(&FormatFixed4, r->Yxy[2]));
-    add(4, 1, "QRLabel18", "X", "vxx", two + fmt(&FormatFixed2, r->Xyz[0]));
-    add(4, 2, "QRLabel66", "Duv", "vduv", two + fmt(&FormatFixed4, r->Duv));
-    add(4, 3, "QRLabel28", "Rf", "vrf", two + fmt(&FormatFixed1, r->Rf));
-    add(4, 4, "QRLabel37", "PFD-R", "vpfdr", two + fmt(&FormatFloatAuto, r->PfdR));
-    add(4, 5, "QRLabel26", "TLCI", "vtlci", two + fmt(&FormatFixed1, r->Tlci));
-    add(4, 6, "QRLabel50", rn(7), "vr7", rv(7));
-    add(4, 7, "QRLabel65", rn(14), "vr14", rv(14));
-
-    add(5, 0, "QRLabel52", "u'", "vu", two + fmt(&FormatFixed4, r->Yupvp[1]));
-    add(5, 1, "QRLabel20", "Y", "vyy", two + fmt(&FormatFixed2, r->Xyz[1]));
-    add(5, 2, "QRLabel165", "MEL", "veml", one + fmt(&FormatFloatAuto, r->MelanopicLux) + lumUnit);
-    add(5, 3, "QRLabel30", "Rg", "vrg", two + fmt(&FormatFixed1, r->Rg));
-    add(5, 4, "QRLabel62", "PFD-UV", "vpfduv", two + fmt(&FormatFloatAuto, r->PfdUv));
-    add(5, 5, "QRLabel38", rn(1), "vr1", rv(1));
-    add(5, 6, "QRLabel57", rn(8), "vr8", rv(8));
-    add(5, 7, "QRLabel72", rn(15), "vr15", rv(15));
-
-    add(6, 0, "QRLabel59", "v'", "vv", two + fmt(&FormatFixed4, r->Yupvp[2]));
-    add(6, 1, "QRLabel23", "Z", "vzz", two + fmt(&FormatFixed2, r->Xyz[2]));
-    add(6, 2, "QRLabel61", "LambdaPV", "vlpv",
-        two + fmt(&FormatFloatAuto, r->PeakValue) + " mW/m^2");
-    add(6, 3, "QRLabel24", "GAI", "vgai", two + fmt(&FormatFixed1, r->Gai));
-    add(6, 4, "QRLabel69", "PFD-FR", "vpfdfr", two + fmt(&FormatFloatAuto, r->PfdFr));
-    add(6, 5, "QRLabel44", flicker ? QStringLiteral("Pct Flicker") : QString(), "vflk",
-        flicker ? two + fmt(&FormatFixed2, r->PctFlicker * 100) + " %" : QString());
-    add(6, 6, "QRLabel49", rn(2), "vr2", rv(2));
-    add(6, 7, "QRLabel64", rn(9), "vr9", rv(9));
+    std::string s;
+    for (const TFeatureCell& cell : kFeatureCells) {
+        QString quantity = QLatin1String(cell.Quantity);
+        if (quantity == u"LUX" && item.UnitFlag) quantity = QStringLiteral("Lv");
+        QString name = cell.Name ? QString(QLatin1String(cell.Name)) : quantity;
+        QString value;
+        if (quantity == u"I-Time" && r->IntegrationTime == -999) {
+            value = QStringLiteral(": N/A");
+        } else if (quantity == u"Pct Flicker" && !flicker) {
+            name.clear();  // the model measures no flicker
+        } else {
+            QuantityValueText(quantity, &item, s, sep);
+            value = (cell.Wide ? QStringLiteral(":  ") : QStringLiteral(": ")) + text(s);
+            if (cell.Unit == TFeatureUnit::Report)
+                value += QuantityReportUnit(quantity, item.UnitFlag);
+            else if (cell.Unit == TFeatureUnit::PercentSign)
+                value += u'%';
+        }
+        fields.push_back({cell.Row, cell.Column, QLatin1String(cell.NameLabel), name,
+                          QLatin1String(cell.ValueLabel), value});
+    }
     return fields;
 }
 

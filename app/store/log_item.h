@@ -12,64 +12,10 @@
 #include "app/store/model_traits.h"
 #include "colour/records.h"
 
-// The quantities of a TMeasureResult under the same member names, so that
-// code reading a quantity by name serves both records.
-struct TLogResult {
-    float Xyz[3];
-    float Yxy[3];
-    float Xyz10[3];
-    float Yxy10[3];
-    float Yupvp[3];
-    float Yupvp10[3];
-    float CriRa;
-    float CriR[15];
-    float CqsQa;
-    float Tlci;
-    float Rg;
-    float Rf;
-    float Gai;
-    std::uint32_t Cct;
-    float DominantWl;
-    std::int16_t TimeInMicroseconds;
-    std::int16_t UnitFlag;  // non-zero: a luminance measurement
-    float Lux;
-    float Duv;
-    float DeltaX;
-    float DeltaY;
-    float DeltaUp;
-    float DeltaVp;
-    float Purity;  // fraction
-    float FootCandles;
-    float Pfd;
-    float Ppfd;
-    float PfdUv;
-    float PfdB;
-    float PfdG;
-    float PfdR;
-    float PfdFr;
-    float PfdBgRatio;
-    float PfdRfrRatio;
-    float PfdCustom;
-    float LuxPhotopic;
-    float LuxScotopic;
-    float SpRatio;
-    float Irradiance;
-    float BluePercent;
-    float BlueRatio;
-    float MelIrradiance;
-    float MelDaylightLux;
-    float MelanopicLux;
-    float MelanopicRatio;
-    float RhodopicLux;
-    float ChloropicLux;
-    float ErythropicLux;
-    float CyanopicLux;
-    float PctFlicker;  // fraction
-    std::int32_t PfdCustomStart;
-    std::int32_t PfdCustomEnd;
-    float PeakWl;
-    float PeakValue;
-    std::int32_t IntegrationTime;  // us or ms by TimeInMicroseconds
+// The compact record: the quantities of a TMeasureResult (the same struct,
+// so code reading a quantity serves both records), its ID text and the
+// measured spectrum.
+struct TLogResult : TQuantities {
     char IdText[36];
     TSpectrum Spectrum;  // the measured spectrum, normalised to its peak
 };

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -27,7 +28,9 @@ struct TQuantityField {
 
 constexpr int kQuantityCatalogueSize = 81;
 constexpr int kFirstQuantityRow = 12;  // "I-Time"; rows before it are list columns
-extern const TQuantityField kQuantityCatalogue[kQuantityCatalogueSize];
+// The list columns, then one per quantity of the table of quantities that
+// has a data list column, in the table's order.
+extern const std::array<TQuantityField, kQuantityCatalogueSize> kQuantityCatalogue;
 
 class TOmlexCDS {
 public:

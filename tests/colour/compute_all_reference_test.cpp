@@ -38,6 +38,9 @@ struct Field {
     std::size_t words;
 };
 
+// The result record holds its quantities as a base: GCC gives the offsets
+// of such a record all the same.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #define LUMORA_FIELD(f) \
     Field { #f, offsetof(TMeasureResult, f), sizeof(TMeasureResult::f) / 4 }
 
