@@ -73,17 +73,18 @@ void TframeLog::StartCaptureRun() {
     // taken yet would cancel this start: it is taken first (the controller
     // answers a queued command at once, so this waits a moment at most).
     if (scheduler_->Running.load() != 0) ::StopCapture(scheduler_);
-    scheduler_->Continuous = 0;
-    scheduler_->Endless = 0;
-    scheduler_->PeriodMs = rules_.CapturePeriodMs();
-    scheduler_->TargetCount = rules_.SampleCount();
-    scheduler_->Worker->AutoExposure = rules_.AutoExposure() ? 1 : 0;
-    scheduler_->Worker->ExposureTime = ExposureValue();
     // A failure left over from the last run (seen only after its samples)
     // is not this run's.
     AcknowledgeBatchFailure(scheduler_->Worker);
     TDevice* devices[1] = {device_};
-    StartCapture(scheduler_, devices, 1, rules_.TakeFirstStart());
+    StartCapture(scheduler_, {.Mode = TCaptureRunMode::Timed,
+                              .PeriodMs = rules_.CapturePeriodMs(),
+                              .Endless = false,
+                              .TargetCount = rules_.SampleCount(),
+                              .Exposure = {ExposureModeOf(rules_.AutoExposure()), ExposureValue()},
+                              .Devices = devices,
+                              .Count = 1,
+                              .AllocateResults = rules_.TakeFirstStart()});
     if (rules_.StopwatchRunning()) stopwatch_.Resume();
     rules_.CaptureStarted();
     TmrRemain->start();
