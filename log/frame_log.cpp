@@ -696,8 +696,7 @@ void TframeLog::SetExposureMode(bool automatic) {
     applyView();
     if (!automatic) rules_.SetExposure(ExposureValue());
     if (scheduler_ && !rules_.Running()) {
-        scheduler_->Worker->AutoExposure = automatic ? 1 : 0;
-        scheduler_->Worker->ExposureTime = ExposureValue();
+        SetCaptureExposure(scheduler_, {ExposureModeOf(automatic), ExposureValue()});
     }
     FillUnitLists(rules_.Exposure());
 }
@@ -729,7 +728,7 @@ void TframeLog::cbExpTimeEnter() {
         CheckTypedExposure(cbExpTime->currentText(), illuminance, longExposure());
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
-    if (!rules_.Running()) scheduler_->Worker->ExposureTime = typed.WorkerTime;
+    if (!rules_.Running()) SetCaptureExposureTime(scheduler_, typed.WorkerTime);
     if (!typed.Accepted) {
         MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
                                                      message("M_ALLOWED_RANGE"), illuminance,
