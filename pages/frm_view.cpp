@@ -207,13 +207,11 @@ void TfrmView::connectToolBar() {
             [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
     connect(sbtnAuto, &QToolButton::clicked, this, guarded([this] {
                 SetExposureMode(true);
-                scheduler_->Worker->AutoExposure = 1;
-                scheduler_->Worker->ExposureTime = ReadExposureSetting();
+                SetCaptureExposure(scheduler_, {TExposureMode::Auto, ReadExposureSetting()});
             }));
     connect(sbtnManual, &QToolButton::clicked, this, guarded([this] {
                 SetExposureMode(false);
-                scheduler_->Worker->AutoExposure = 0;
-                scheduler_->Worker->ExposureTime = ReadExposureSetting();
+                SetCaptureExposure(scheduler_, {TExposureMode::Manual, ReadExposureSetting()});
             }));
     connect(cbExpTime, &QComboBox::activated, this, guarded([this] { ExposureChosen(); }));
     connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this,

@@ -81,7 +81,7 @@ int TfrmView::ReadExposureSetting() const {
 
 void TfrmView::ExposureChosen() {
     capture_.ExposureChosen(ReadExposureSetting());
-    scheduler_->Worker->ExposureTime = capture_.Exposure();
+    SetCaptureExposureTime(scheduler_, capture_.Exposure());
 }
 
 void TfrmView::ExposureEntered() {
@@ -89,7 +89,7 @@ void TfrmView::ExposureEntered() {
     applyCaptureView();
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
-    scheduler_->Worker->ExposureTime = typed.WorkerTime;
+    SetCaptureExposureTime(scheduler_, typed.WorkerTime);
     refused({.Refusal = typed.Accepted ? nullptr : "M_VIEW_WRONG_EXPORE_TIME"});
 }
 
@@ -280,13 +280,13 @@ void TfrmView::ContinuousClicked(bool pressed) {
 }
 
 void TfrmView::StartContinuousCapture() {
-    scheduler_->Continuous = 1;
-    scheduler_->Endless = 1;
-    scheduler_->PeriodMs = 2000;
-    scheduler_->TargetCount = 10;
-    scheduler_->Worker->AutoExposure = capture_.Automatic() ? 1 : 0;
-    scheduler_->Worker->ExposureTime = ReadExposureSetting();
-    StartCapture(scheduler_, devices_.data(), capture_.DeviceCount(), capture_.FirstStart());
+    StartCapture(scheduler_,
+                 {.Mode = TCaptureRunMode::Continuous,
+                  .Endless = true,
+                  .Exposure = {ExposureModeOf(capture_.Automatic()), ReadExposureSetting()},
+                  .Devices = devices_.data(),
+                  .Count = capture_.DeviceCount(),
+                  .AllocateResults = capture_.FirstStart()});
     capture_.ContinuousStarted();
     // A failed batch stopped the drain: the new run is drained again while
     // the page is shown.

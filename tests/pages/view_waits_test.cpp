@@ -179,7 +179,13 @@ TEST_F(ViewWaitsTest, StopBehindABatchOfASilentInstrumentKeepsTheWindowServing) 
     ASSERT_TRUE(drainUntil([&] { return instrument_->HeldCommands() > 0; }));
     page_->ContinuousClicked(false);
     const int index = DevIndexBySerial("SIM00001");
-    StartCaptureIndexes(scheduler, &index, 1, false);
+    StartCapture(scheduler,
+                 {.Mode = TCaptureRunMode::Continuous,
+                  .Endless = true,
+                  .Exposure = {ExposureModeOf(scheduler->Worker->AutoExposure.load() != 0),
+                               scheduler->Worker->ExposureTime.load()},
+                  .Indexes = &index,
+                  .Count = 1});
     ASSERT_EQ(scheduler->Running.load(), 1);
 
     const TWindowTicks ticks(instrument_.get(), 5);
