@@ -617,7 +617,7 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
         band.FirstNm = start.StartNm;
         band.LastNm = start.EndNm;
     }
-    ApplyLuxLabels(illuminance != 0);
+    ApplyLuxColumnLabels(frmSpData1->cdsSPTank, illuminance != 0);
     frmQuickView1->SetDevice(illuminance != 0, special != 0, devices_[0]);
     FillExposureList();
 }
@@ -628,20 +628,6 @@ void TfrmView::takeDevices(int count, bool illuminance) {
 }
 
 void TfrmView::ClearDevices() { SetDevices(nullptr, capture_.Illuminance() ? 1 : 0, 0); }
-
-void TfrmView::ApplyLuxLabels(bool illuminance) {
-    TDataTable& t = frmSpData1->cdsSPTank;
-    const char* names[] = {"LUX", "Lux-Scotopic", "Lux-Photopic"};
-    const QStringList labels = LuxColumnLabels(illuminance);
-    for (int k = 0; k < 3 && k < labels.size(); ++k) {
-        for (int f = 0; f < t.FieldCount(); ++f) {
-            if (t.FieldAt(f).Name.compare(QLatin1String(names[k]), Qt::CaseInsensitive) == 0) {
-                t.SetDisplayLabel(f, labels[k]);
-                break;
-            }
-        }
-    }
-}
 
 void TfrmView::ApplyLanguage(const QString& code) {
     frmSptm1->ApplyLanguage(code);

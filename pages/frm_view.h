@@ -91,7 +91,6 @@ public:
     // A click on data-set row `row` in the column of field index `field`.
     void RowClicked(int row, int field);
     void CellClicked(int row, const QString& fieldName);
-    void ApplyLuxLabels(bool illuminance);
     void LoadSplitterSizes();
     void PollCustomBand();
 

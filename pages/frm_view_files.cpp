@@ -165,7 +165,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
 }
 
 void TfrmView::SaveAllToOneFile() {
-    for (TSPTankItem* item : list_.Items)
+    for (const auto& item : list_.Items)
         CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
     if (!takeStep(TViewListRules::SaveToOneFile(TViewListRules::CheckedItems(list_.Items)))) return;
     const QString chosen = FileDialogs().SaveFile(kTextFiles);

@@ -39,21 +39,14 @@ TViewRunOutcome TViewListRules::Outcome(int done, int failed) {
     return done > 0 ? TViewRunOutcome::Done : TViewRunOutcome::Nothing;
 }
 
-int TViewListRules::UnsavedCount(const std::vector<TSPTankItem*>& items,
-                                 const TDataTable& dataSet) {
-    int count = 0;
-    for (const TSPTankItem* item : items) {
-        if (item->Live == 0) continue;
-        const int row = ViewRowOf(dataSet, FieldText(item->Name));
-        if (row >= 0 && dataSet.Value(row, u"Saved").toString() != u"Yes") ++count;
-    }
-    return count;
+bool TViewListRules::Unsaved(const TSPTankItem& item, const TDataTable& dataSet) {
+    // Captures only: a loaded measurement is in its file already.
+    if (item.Live == 0) return false;
+    const int row = ViewRowOf(dataSet, FieldText(item.Name));
+    return row >= 0 && dataSet.Value(row, u"Saved").toString() != u"Yes";
 }
 
-int TViewListRules::CheckedItems(const std::vector<TSPTankItem*>& items) {
-    return static_cast<int>(std::count_if(items.begin(), items.end(),
-                                          [](const TSPTankItem* i) { return i->State != 0; }));
-}
+bool TViewListRules::Checked(const TSPTankItem& item) { return item.State != 0; }
 
 void TViewListRules::AllReportsChosen(bool oneSetting) {
     oneSetting_ = oneSetting;

@@ -49,9 +49,24 @@ public:
     static TViewRunOutcome Outcome(int done, int failed);
     // The captures (live items) whose row is not marked saved ("Saved" is
     // "Yes"); a loaded measurement is in its file already.
-    static int UnsavedCount(const std::vector<TSPTankItem*>& items, const TDataTable& dataSet);
+    // `items`: the list's items (pointers, owning or not).
+    template <typename TItems>
+    static int UnsavedCount(const TItems& items, const TDataTable& dataSet) {
+        int count = 0;
+        for (const auto& item : items)
+            if (Unsaved(*item, dataSet)) ++count;
+        return count;
+    }
+    static bool Unsaved(const TSPTankItem& item, const TDataTable& dataSet);
     // The items checked (any bit of State).
-    static int CheckedItems(const std::vector<TSPTankItem*>& items);
+    template <typename TItems>
+    static int CheckedItems(const TItems& items) {
+        int count = 0;
+        for (const auto& item : items)
+            if (Checked(*item)) ++count;
+        return count;
+    }
+    static bool Checked(const TSPTankItem& item);
 
     // Report runs. "Save All Data To Report(PDF)": `oneSetting` is the
     // answer to "M_DO_ALLREPORT_SET"; with it the report information is

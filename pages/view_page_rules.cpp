@@ -116,6 +116,20 @@ const std::vector<TFixedText>& ViewFixedTexts() {
     return texts;
 }
 
+void ApplyLuxColumnLabels(TDataTable& dataSet, bool illuminance) {
+    const char* names[] = {"LUX", "Lux-Scotopic", "Lux-Photopic"};
+    const QStringList labels = LuxColumnLabels(illuminance);
+    for (int k = 0; k < 3 && k < labels.size(); ++k) {
+        for (int f = 0; f < dataSet.FieldCount(); ++f) {
+            if (dataSet.FieldAt(f).Name.compare(QLatin1String(names[k]), Qt::CaseInsensitive) ==
+                0) {
+                dataSet.SetDisplayLabel(f, labels[k]);
+                break;
+            }
+        }
+    }
+}
+
 QString AddSavePrefix(const QString& path) {
     if (path.contains(QLatin1String("ZIRI_"))) return path;
     QString out = path;

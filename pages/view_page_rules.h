@@ -60,6 +60,8 @@ TBand DefaultPfdBand(const QString& firstModel);
 
 // Labels of the columns "LUX", "Lux-Scotopic", "Lux-Photopic" for the naming.
 QStringList LuxColumnLabels(bool illuminance);
+// Gives the data set's columns of those names (in any case) their labels.
+void ApplyLuxColumnLabels(TDataTable& dataSet, bool illuminance);
 
 // A control's text that stays the same in every language.
 struct TFixedText {

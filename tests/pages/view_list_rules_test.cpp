@@ -112,8 +112,8 @@ TEST(ViewListRulesTest, OnlyCapturesWhoseRowIsNotSavedAreUnsaved) {
     values[1].State = 1;
     values[4].State = -1;  // any bit counts
     EXPECT_EQ(TViewListRules::CheckedItems(items), 2);
-    EXPECT_EQ(TViewListRules::CheckedItems({}), 0);
-    EXPECT_EQ(TViewListRules::UnsavedCount({}, table), 0);
+    EXPECT_EQ(TViewListRules::CheckedItems(std::vector<TSPTankItem*>{}), 0);
+    EXPECT_EQ(TViewListRules::UnsavedCount(std::vector<TSPTankItem*>{}, table), 0);
     EXPECT_EQ(TViewListRules::UnsavedCount(items, TDataTable()), 0);
 }
 

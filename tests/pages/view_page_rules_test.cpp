@@ -117,6 +117,22 @@ TEST(ViewPageRulesTest, BandAndColumnNaming) {
     EXPECT_EQ(LuxColumnLabels(false), (QStringList{"Lv", "Lv-Scotopic", "Lv-Photopic"}));
 }
 
+TEST(ViewPageRulesTest, LuxColumnsTakeTheNamingsLabels) {
+    TDataTable table;
+    for (const char* name : {"Name", "lux", "LUX-SCOTOPIC", "Lux-Photopic", "Luxury"})
+        ASSERT_TRUE(table.AddFieldDef(QLatin1String(name), kFieldWideString, 16, false));
+    ASSERT_TRUE(table.CreateDataSet());
+    const auto labels = [&table] {
+        QStringList l;
+        for (int f = 0; f < table.FieldCount(); ++f) l << table.FieldAt(f).DisplayLabel;
+        return l;
+    };
+    ApplyLuxColumnLabels(table, false);
+    EXPECT_EQ(labels(), (QStringList{"Name", "Lv", "Lv-Scotopic", "Lv-Photopic", "Luxury"}));
+    ApplyLuxColumnLabels(table, true);
+    EXPECT_EQ(labels(), (QStringList{"Name", "LUX", "LUX-Scotopic", "LUX-Photopic", "Luxury"}));
+}
+
 TEST(ViewPageRulesTest, FileNamesOfSavedItems) {
     EXPECT_EQ(AddSavePrefix("/data/run.txt"), "/data/ZIRI_run.txt");
     EXPECT_EQ(AddSavePrefix("C:\\data\\run.txt"), "C:\\data\\ZIRI_run.txt");
