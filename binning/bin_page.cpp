@@ -474,28 +474,20 @@ void TframeBin::sbtnBinCaptureClick() {
         ShowPageNotice(start.Notice);
         return;
     }
-    const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    const int autoFlag = start.AutoFlag;
-    const int exposure = start.Exposure;
     // What the worker needs is taken now: the device may change meanwhile.
-    TPageCaptureRun::TMeasure measure;
-    if (services_.Measure) {
-        measure = [m = services_.Measure, device = device_, autoFlag, exposure, averaging](
-                      TMeasureResult* r) { return m(device, r, autoFlag, exposure, averaging); };
-    } else {
-        TDispatchDevices* devices = DispatchDevices();
-        const int index = devices ? devices->IndexOf(device_) : -1;
-        measure = [index, autoFlag, exposure, averaging](TMeasureResult* r) {
-            return index >= 0 && MeasureDevice(index, r, autoFlag, exposure, averaging);
-        };
-    }
+    const TPageCaptureRequest request{
+        .Device = device_,
+        .Exposure = {ExposureModeOf(start.AutoFlag != 0), start.Exposure},
+        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
     const QString serial = deviceText(device_->Serial);
     const QString model = deviceText(device_->ModelName);
     showView();
-    const bool started =
-        capture_.Start(std::move(measure), [this, serial, model](TMeasureResult* r, bool ok) {
+    const bool started = capture_.Start(
+        request,
+        [this, serial, model](TMeasureResult* r, bool ok) {
             RunGuarded([&] { captureDone(r, ok, serial, model); });
-        });
+        },
+        services_.Measure);
     if (!started) captureDone(nullptr, false, serial, model);
 }
 

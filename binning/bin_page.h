@@ -39,11 +39,9 @@ struct TMeasureResult;
 
 // What the page calls outside itself; empty functions take the program's own.
 struct TBinPageServices {
-    // One capture of the device into the record (MeasureDevice on the
-    // device's index); false when it failed.
-    std::function<bool(TDevice* device, TMeasureResult* result, int autoExposure, int exposure,
-                       int averaging)>
-        Measure;
+    // One capture of the request's device into the record (none:
+    // MeasurePageRequest); false when it failed.
+    TPageCaptureRun::TMeasure Measure;
     // The workbook's first sheet as tab-separated text, whole; false when
     // the file is no workbook or cannot be read (none: ImportExcelFile).
     std::function<bool(const QString& path, std::string& text)> ImportWorkbook;

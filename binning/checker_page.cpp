@@ -527,20 +527,15 @@ bool TframeChecker::CaptureAndCheck() {
     }
     const QString serial = deviceText(device_->Serial);
     const QString model = deviceText(device_->ModelName);
-    TDispatchDevices* devices = DispatchDevices();
-    // An instrument that has gone since the last device refresh has no index.
-    const int index = devices ? devices->IndexOf(device_) : -1;
-    const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    const int autoFlag = start.AutoFlag;
-    const int exposure = start.Exposure;
+    // An instrument that has gone since the last device refresh fails.
+    const TPageCaptureRequest request{
+        .Device = device_,
+        .Exposure = {ExposureModeOf(start.AutoFlag != 0), start.Exposure},
+        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
     showView();
-    const bool started = capture_.Start(
-        [index, autoFlag, exposure, averaging](TMeasureResult* r) {
-            return index >= 0 && MeasureDevice(index, r, autoFlag, exposure, averaging);
-        },
-        [this, serial, model](TMeasureResult* r, bool ok) {
-            RunGuarded([&] { captureDone(r, ok, serial, model); });
-        });
+    const bool started = capture_.Start(request, [this, serial, model](TMeasureResult* r, bool ok) {
+        RunGuarded([&] { captureDone(r, ok, serial, model); });
+    });
     if (!started) captureDone(nullptr, false, serial, model);
     return started;
 }
