@@ -132,7 +132,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
       systemInfo_(setup.SystemInfo),
       splashMs_(setup.SplashMs),
       startNotices_(setup.StartNotices) {
-    RequireFactories(setup);
+    requireFactories(setup);
     Form1 = this;
     installIniWriteFailureHandler();
     ApplySkin(this);
@@ -154,7 +154,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     startDeviceRefresh();
 }
 
-void TForm1::RequireFactories(const TMainWindowSetup& setup) {
+void TForm1::requireFactories(const TMainWindowSetup& setup) {
     // The pages and dialogs come from the libraries above this one; without
     // them there is no window to build.
     if (!setup.Pages || !setup.Dialogs)

@@ -313,7 +313,7 @@ private:
     template <class W>
     W* component(W* widget, const char* name, const char* className);
     // The start-up steps of the constructor, in their order.
-    static void RequireFactories(const TMainWindowSetup& setup);
+    static void requireFactories(const TMainWindowSetup& setup);
     void installIniWriteFailureHandler();
     void buildForm();
     void resetStartState();
