@@ -23,10 +23,7 @@ TfmDark::TfmDark(TMessageText messageText, QWidget* parent)
     connect(sbtnCommit, &QPushButton::clicked, this, [this] { sbtnCommitClick(); });
 }
 
-void TfmDark::FormShow() {
-    setWindowTitle(messageText_(QStringLiteral("M_DARK_FORM_CAPTION")));
-    slbCaption->setText(messageText_(QStringLiteral("M_DARK_DARK_IN_PROCESS")));
-}
+void TfmDark::FormShow() { apply(DarkDialogViewFor(TDarkStep::Started)); }
 
 void TfmDark::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -34,14 +31,18 @@ void TfmDark::showEvent(QShowEvent* event) {
 }
 
 void TfmDark::SetDispMode(bool success) {
-    sbtnCommit->show();
-    slbCaption->setText(messageText_(success ? QStringLiteral("M_DARK_DARK_SUCCESS")
-                                             : QStringLiteral("M_DARK_DARK_FAILED")));
+    apply(DarkDialogViewFor(success ? TDarkStep::Succeeded : TDarkStep::Failed));
 }
 
 void TfmDark::sbtnCommitClick() {
-    hide();
-    slbCaption->setText(messageText_(QStringLiteral("M_DARK_DARK_PROCESS")));
-    sbtnCommit->hide();
+    apply(DarkDialogViewFor(TDarkStep::Closed));
     setResult(QDialog::Accepted);
+}
+
+void TfmDark::apply(const TDarkDialogView& view) {
+    if (view.Hide) hide();
+    if (!view.TitleKey.isEmpty()) setWindowTitle(messageText_(view.TitleKey));
+    if (view.CloseShown && *view.CloseShown) sbtnCommit->show();
+    slbCaption->setText(messageText_(view.LabelKey));
+    if (view.CloseShown && !*view.CloseShown) sbtnCommit->hide();
 }

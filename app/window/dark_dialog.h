@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "app/window/dark_dialog_rules.h"
+
 class QLabel;
 class QPushButton;
 
@@ -27,5 +29,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Shows a step's view (the order keeps the dialog's earlier sequence:
+    // hidden first, Close shown before its text and hidden after it).
+    void apply(const TDarkDialogView& view);
     TMessageText messageText_;
 };

@@ -36,6 +36,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/window/dark_dialog.h"
 #include "app/window/device_tree.h"
+#include "app/window/main_window_rules.h"
 #include "app/window/message_boxes.h"
 #include "app/window/pictures.h"
 #include "app/window/single_instance.h"
@@ -131,13 +132,38 @@ TForm1::TForm1(const TMainWindowSetup& setup)
       systemInfo_(setup.SystemInfo),
       splashMs_(setup.SplashMs),
       startNotices_(setup.StartNotices) {
+    requireFactories(setup);
+    Form1 = this;
+    SetDialogMessageText([this](const QString& key) { return MessageText(key); });
+    installIniWriteFailureHandler();
+    ApplySkin(this);
+    // The form with the sheets the edition keeps and their images.
+    buildForm();
+    resetStartState();
+    startLibrary();
+    loadStartSettings();
+    Lang = std::make_unique<TSpLang>();  // quiet: the window has reported the files
+    pcMain->setCurrentIndex(0);
+    const TPageContext context = pageContext();
+    TDialogFactory& dialogs = *setup.Dialogs;
+    createLogReport(*setup.Pages, dialogs, context);
+    showProduct();
+    createSettingsDialog(dialogs);
+    createPages(*setup.Pages, context);
+    showFirstSheet();
+    connectControls();
+    startDeviceRefresh();
+}
+
+void TForm1::requireFactories(const TMainWindowSetup& setup) {
     // The pages and dialogs come from the libraries above this one; without
     // them there is no window to build.
     if (!setup.Pages || !setup.Dialogs)
         throw std::invalid_argument(setup.Pages ? "the main window was given no dialog factory"
                                                 : "the main window was given no page factory");
-    Form1 = this;
-    SetDialogMessageText([this](const QString& key) { return MessageText(key); });
+}
+
+void TForm1::installIniWriteFailureHandler() {
     // A settings file that cannot be written (a read-only folder, a full
     // disk) is said once, on the window thread, naming the file and why.
     SetIniWriteFailureHandler([this](const QString& path, const QString& reason) {
@@ -151,10 +177,9 @@ TForm1::TForm1(const TMainWindowSetup& setup)
         else
             QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
     });
-    ApplySkin(this);
-    // 1, 3, 4: the form with the sheets the edition keeps and its images.
-    buildForm();
-    // 5, 6.
+}
+
+void TForm1::resetStartState() {
     MaskMissingOption = 0;
     IlluminanceMode = 0;
     PassSound = 1;
@@ -164,20 +189,23 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     ExposureMode = 0;
     AllDevices.clear();
     ConnectedDevices.clear();
-    // 7. The instrument library.
+}
+
+void TForm1::startLibrary() {
     libraryRunning_ = library_.Initialize(true, 300);
     if (!libraryRunning_) LogError("start", QStringLiteral("the instrument library did not start"));
-    // 8.
     DevMgr = std::make_unique<TOmlexDevMgr>(
         tvDeviceList, AllDevices, library_, [this](const QString& key) { return MessageText(key); },
         Edition);
-    // 9, 10.
+}
+
+void TForm1::loadStartSettings() {
     LoadLanguageSetting();
     LoadWindowSize();
     setMinimumSize(kMinWidth, kMinHeight);
-    // 11, 12.
-    Lang = std::make_unique<TSpLang>();  // quiet: the window has reported the files
-    pcMain->setCurrentIndex(0);
+}
+
+TPageContext TForm1::pageContext() {
     TPageContext context;
     context.Owner = this;
     context.Lang = Lang.get();
@@ -186,19 +214,25 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     context.PassSound = &PassSound;
     context.FailSound = &FailSound;
     context.AveragingCount = &AveragingCount;
-    TDialogFactory& dialogs = *setup.Dialogs;
-    // 13, 14.
-    LogReport = setup.Pages->CreateLogReport(context);
+    return context;
+}
+
+void TForm1::createLogReport(TPageFactory& pages, TDialogFactory& dialogs,
+                             const TPageContext& context) {
+    LogReport = pages.CreateLogReport(context);
     if (!LogReport) LogError("start", QStringLiteral("the page factory made no log report"));
     ColumnSetup = dialogs.CreateColumnSetup();
     if (ColumnSetup) ColumnSetup->Hide();
-    // 15.
+}
+
+void TForm1::showProduct() {
     ProductText = QStringLiteral("Brenvik Lumora 1.2.0.8");
     slbCopyright->setText(QString::fromUtf8(CopyrightLineFor(Edition)));
-    // 16; 17 (the dark-calibration dialog) belongs to the dialogs' change.
     Splash = new TfmSplash(ProductText, Edition);
     Splash->hide();
-    // 18, 19.
+}
+
+void TForm1::createSettingsDialog(TDialogFactory& dialogs) {
     Settings.Language = LangCode;
     Settings.PassSound = PassSound;
     Settings.FailSound = FailSound;
@@ -209,29 +243,33 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     Settings.Frequency = 60;
     Settings.MaxTimeMs = 500;
     SettingsDialog = dialogs.CreateSettingsDialog(&Settings, LangFile.get());
-    // 20 - 22 and the pages of the editions that keep their sheets.
+}
+
+void TForm1::createPages(TPageFactory& pages, const TPageContext& context) {
     // A page the factory does not make is logged and its sheet stays empty;
     // the window skips the missing page wherever it calls the pages.
-    ViewPage = setup.Pages->CreateViewPage(context);
+    ViewPage = pages.CreateViewPage(context);
     fillPanel(Panel1, pageWidget(ViewPage, "view"));
-    LogPage = setup.Pages->CreateLogPage(context, LogReport);
+    LogPage = pages.CreateLogPage(context, LogReport);
     fillPanel(Panel_log, pageWidget(LogPage, "log"));
-    CheckerPage = setup.Pages->CreateCheckerPage(context);
+    CheckerPage = pages.CreateCheckerPage(context);
     fillPanel(Panel_chk, pageWidget(CheckerPage, "checker"));
     if (plTM30) {
-        Tm30Page = setup.Pages->CreateTm30Page(context);
+        Tm30Page = pages.CreateTm30Page(context);
         fillPanel(plTM30, pageWidget(Tm30Page, "TM-30"));
     }
     if (Panel_transm) {
-        TransmitPage = setup.Pages->CreateTransmitPage(context);
+        TransmitPage = pages.CreateTransmitPage(context);
         fillPanel(Panel_transm, pageWidget(TransmitPage, "transmission"));
     }
     if (sPanel5) {
-        BinPage = setup.Pages->CreateBinPage(context);
+        BinPage = pages.CreateBinPage(context);
         fillPanel(sPanel5, pageWidget(BinPage, "binning"));
         if (BinPage) BinPage->RefreshDiagrams();
     }
-    // 23 - 25.
+}
+
+void TForm1::showFirstSheet() {
     MultiDeviceMode = 0;
     ApplyLanguage(LangCode);
     pcMain->setCurrentIndex(0);
@@ -240,6 +278,9 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     Now = [] { return QDateTime::currentDateTime(); };
     fmDark = new TfmDark([this](const QString& key) { return MessageText(key); }, this);
     fmDark->hide();
+}
+
+void TForm1::connectControls() {
     connect(pcMain, &QTabWidget::currentChanged, this,
             [this](int index) { onCurrentChanged(index); });
     connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
@@ -252,7 +293,9 @@ TForm1::TForm1(const TMainWindowSetup& setup)
     connect(S1, &QAction::triggered, this, [this] { S1Click(); });
     connect(ssb_pre, &QToolButton::clicked, this, [this] { ssb_preClick(); });
     connect(ssb_next, &QToolButton::clicked, this, [this] { ssb_nextClick(); });
+}
 
+void TForm1::startDeviceRefresh() {
     TimerDevRefresh = new QTimer(this);
     TimerDevRefresh->setInterval(50);
     connect(TimerDevRefresh, &QTimer::timeout, this, [this] { TimerDevRefreshTimer(); });
@@ -633,20 +676,19 @@ bool TForm1::FormClose() {
     // The size saved is the size of the restored window.
     const QSize restored = restoredSize();
     if (isMaximized() || isMinimized() || isFullScreen()) showNormal();
-    if (LogPage && LogPage->Logging()) {
-        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_LOG_STOP_LOG_FISRT")));
-        return false;
-    }
-    if (ViewPage && ViewPage->ContinuousCapture()) {
-        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
-        return false;
-    }
     // Captures not saved would be gone: the user says so first.
-    if (const int unsaved = ViewPage ? ViewPage->UnsavedCount() : 0;
-        unsaved > 0 &&
-        MessageBoxes().AskOkCancel(
-            MessageText(QStringLiteral("M_CONFIRMATION")),
-            MessageText(QStringLiteral("M_VIEW_CLOSE_UNSAVED")).arg(unsaved)) != TMessageBoxes::Ok)
+    const bool logging = LogPage && LogPage->Logging();
+    const bool continuous = !logging && ViewPage && ViewPage->ContinuousCapture();
+    const int unsaved = logging || continuous || !ViewPage ? 0 : ViewPage->UnsavedCount();
+    const TCloseCheck check = CloseCheckFor(logging, continuous, unsaved);
+    if (check.Kind == TCloseCheck::TKind::Refuse) {
+        MessageBoxes().ShowWarning(MessageText(check.MessageKey));
+        return false;
+    }
+    if (check.Kind == TCloseCheck::TKind::AskUnsaved &&
+        MessageBoxes().AskOkCancel(MessageText(QStringLiteral("M_CONFIRMATION")),
+                                   MessageText(check.MessageKey).arg(check.Unsaved)) !=
+            TMessageBoxes::Ok)
         return false;
     savedSize_ = restored;
     SaveWindowSize();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/settings/app_settings.h"
 #include "app/update/update_service.h"
 #include "app/window/language_rules.h"
+#include "app/window/main_window_rules.h"
 
 class IniFile;
 class QAction;
@@ -56,6 +58,7 @@ class TViewPage;
 class TfmSplash;
 struct TDevice;
 struct TEditionSheets;
+struct TPageContext;
 
 // What the program hands to the main window. Without Pages or Dialogs the
 // main window's constructor throws std::invalid_argument.
@@ -324,6 +327,24 @@ private:
     void buildPageHosts();
     void buildAboutSheet();
     void buildTabScrollButtons(QWidget* central);
+    // The start-up steps of the constructor, in their order.
+    static void requireFactories(const TMainWindowSetup& setup);
+    void installIniWriteFailureHandler();
+    void resetStartState();
+    // Starts the instrument library and the device tree over it.
+    void startLibrary();
+    // The language, the language file and the window size.
+    void loadStartSettings();
+    TPageContext pageContext();
+    void createLogReport(TPageFactory& pages, TDialogFactory& dialogs, const TPageContext& context);
+    // The product text, the copyright line and the splash.
+    void showProduct();
+    void createSettingsDialog(TDialogFactory& dialogs);
+    void createPages(TPageFactory& pages, const TPageContext& context);
+    // The language applied, the first sheet shown and the dark dialog made.
+    void showFirstSheet();
+    void connectControls();
+    void startDeviceRefresh();
     void FormShow();
     // Stops the view and log pages' captures, then tells their schedulers to quit.
     void stopSchedulers();
@@ -334,6 +355,12 @@ private:
     void onCurrentChanged(int index);
     void takeBackDevices();
     void resetAfterDisconnect();
+    // Shows the device sheet's controls for the present connection.
+    void applyDeviceSheetView();
+    // Which sheet a page of pcMain is (none for an unknown widget).
+    std::optional<TMainSheet> sheetOf(const QWidget* page) const;
+    // Shows the sheet's tab picture: entered, or reset after another was entered.
+    void showSheetImage(QWidget* sheet, bool entered);
     TDevice* enteredDevice(TDevice* device);
 
     TInstrumentLibrary& library_;

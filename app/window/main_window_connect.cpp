@@ -20,14 +20,9 @@
 #include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
 #include "app/window/main_window.h"
+#include "app/window/main_window_rules.h"
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
-
-namespace {
-bool contains(const std::vector<TDevice*>& list, TDevice* d) {
-    return std::find(list.begin(), list.end(), d) != list.end();
-}
-}  // namespace
 
 void TForm1::FilterDeviceList() {
     AllDevices.clear();
@@ -63,7 +58,7 @@ bool TForm1::HasRx410dOrLqm800(const std::vector<TDevice*>& list) {
 }
 
 void TForm1::btnConnectClick() {
-    if (AllDevices.size() > static_cast<size_t>(kMaxConnectedDevices)) {
+    if (TooManyToConnect(AllDevices.size())) {
         MessageBoxes().ShowWarning(QStringLiteral("Device max size is 16!"));
         return;
     }
@@ -105,11 +100,16 @@ void TForm1::btnConnectClick() {
     if (Tm30Page) Tm30Page->SetDevice(ConnectedDevices.front(), IlluminanceMode);
     if (BinPage) BinPage->SetDevice(ConnectedDevices.front(), IlluminanceMode, special);
     if (TransmitPage) TransmitPage->SetDevice(ConnectedDevices.front(), IlluminanceMode);
-    btnConnect->setEnabled(false);
-    btnDark->setEnabled(true);
-    setTabImage(tsDEVICE, 13);
-    MultiCheck->setEnabled(false);
+    applyDeviceSheetView();
     StartFirmwareVersionCheck();
+}
+
+void TForm1::applyDeviceSheetView() {
+    const TDeviceSheetView view = DeviceSheetViewFor(ConnectState == 1);
+    btnConnect->setEnabled(view.ConnectEnabled);
+    btnDark->setEnabled(view.DarkEnabled);
+    MultiCheck->setEnabled(view.MultiCheckEnabled);
+    setTabImage(tsDEVICE, view.TabImage);
 }
 
 void TForm1::resetAfterDisconnect() {
@@ -133,20 +133,18 @@ void TForm1::takeBackDevices() {
     ClearConnectedDevices();
     ChosenDevices.clear();
     ConnectState = 0;
-    setTabImage(tsDEVICE, 6);
+    applyDeviceSheetView();
     DevMgr->Refresh(AllDevices);
     DevMgr->ClearConnected();
-    btnConnect->setEnabled(true);
-    btnDark->setEnabled(false);
     ImgProduct->clear();
     ProductPictureFile.clear();
 }
 
 void TForm1::btnDisconnectClick() {
-    if (ConnectState == 1) {
+    if (const QString refusal = DisconnectRefusalFor(ConnectState == 1); refusal.isEmpty()) {
         takeBackDevices();
     } else {
-        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_DEV_NO_DEVICE_CONNECT_NOW")));
+        MessageBoxes().ShowWarning(MessageText(refusal));
     }
     MultiCheck->setEnabled(true);
     CheckBox1->setEnabled(false);
@@ -186,19 +184,15 @@ void TForm1::TimerDevRefreshTimer() {
         resetAfterDisconnect();
         return;
     }
-    if (btnConnect->isEnabled()) return;
     // A library that reports a change without one (an instrument that stays
     // plugged but cannot be opened) keeps the connection.
-    bool vanished = false;
-    for (TDevice* d : ConnectedDevices) vanished = vanished || !contains(AllDevices, d);
-    if (before == AllDevices && !vanished) return;
+    if (ConnectState != 1 || !ListChangeDropsConnection(before, AllDevices, ConnectedDevices))
+        return;
     ClearPageDevices();
     ClearConnectedDevices();
     ChosenDevices.clear();
-    setTabImage(tsDEVICE, 6);
     ConnectState = 0;
-    btnDark->setEnabled(false);
-    btnConnect->setEnabled(true);
+    applyDeviceSheetView();
     resetAfterDisconnect();
 }
 

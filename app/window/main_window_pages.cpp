@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 #include "app/instruments/instrument_library.h"
 #include "app/pages.h"
@@ -18,6 +19,7 @@
 #include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
 #include "app/window/main_window.h"
+#include "app/window/main_window_rules.h"
 #include "app/window/message_boxes.h"
 #include "app/window/pictures.h"
 #include "app/window/system_info.h"
@@ -35,16 +37,34 @@ int TForm1::TabImage(QWidget* sheet) const {
     return it == tabImages_.end() ? -1 : it->second;
 }
 
+std::optional<TMainSheet> TForm1::sheetOf(const QWidget* page) const {
+    if (!page) return std::nullopt;
+    if (page == tsDEVICE) return TMainSheet::Device;
+    if (page == fsVIEW) return TMainSheet::View;
+    if (page == fsLOG) return TMainSheet::Log;
+    if (page == fsBIN) return TMainSheet::Bin;
+    if (page == fsCHECKER) return TMainSheet::Checker;
+    if (page == fsTRANSMIT) return TMainSheet::Transmit;
+    if (page == fsTM30) return TMainSheet::Tm30;
+    if (page == tsABOUT) return TMainSheet::About;
+    return std::nullopt;
+}
+
+void TForm1::showSheetImage(QWidget* sheet, bool entered) {
+    const std::optional<TMainSheet> which = sheetOf(sheet);
+    if (!which) return;
+    setTabImage(sheet, SheetImageFor(*which, entered, ConnectState == 1, Edition));
+}
+
 bool TForm1::pcMainChanging() {
-    if (activeSheet_ == fsLOG && LogPage && LogPage->Logging()) {
-        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_LOG_SWITCH_TO_OTHER_MODE")));
-        return false;
-    }
-    if (activeSheet_ == fsVIEW && ViewPage && ViewPage->ContinuousCapture() == 1) {
-        MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE")));
-        return false;
-    }
-    return true;
+    const std::optional<TMainSheet> active = sheetOf(activeSheet_);
+    if (!active) return true;
+    const QString refusal = LeaveRefusalFor(
+        *active, *active == TMainSheet::Log && LogPage && LogPage->Logging(),
+        *active == TMainSheet::View && ViewPage && ViewPage->ContinuousCapture() == 1);
+    if (refusal.isEmpty()) return true;
+    MessageBoxes().ShowWarning(MessageText(refusal));
+    return false;
 }
 
 void TForm1::onCurrentChanged(int index) {
@@ -62,15 +82,8 @@ void TForm1::onCurrentChanged(int index) {
 }
 
 void TForm1::ResetTabImages() {
-    const bool kiru = Edition == 2;
-    setTabImage(tsDEVICE, ConnectState == 1 ? 12 : 0);
-    setTabImage(fsVIEW, 1);
-    setTabImage(fsLOG, 2);
-    setTabImage(fsCHECKER, 4);
-    setTabImage(tsABOUT, kiru ? 16 : 5);
-    setTabImage(fsBIN, 3);
-    setTabImage(fsTRANSMIT, 14);
-    setTabImage(fsTM30, 18);
+    for (QWidget* sheet : {tsDEVICE, fsVIEW, fsLOG, fsCHECKER, tsABOUT, fsBIN, fsTRANSMIT, fsTM30})
+        showSheetImage(sheet, false);
 }
 
 void TForm1::pcMainChange() {
@@ -90,12 +103,12 @@ void TForm1::pcMainChange() {
 
 void TForm1::EnterDevicePage() {
     tpDevice->show();
-    setTabImage(tsDEVICE, ConnectState == 1 ? 13 : 6);
+    showSheetImage(tsDEVICE, true);
 }
 
 void TForm1::EnterViewPage() {
     if (!ViewPage) return;
-    setTabImage(fsVIEW, 7);
+    showSheetImage(fsVIEW, true);
     Panel1->show();
     RestoreConnectedDevices();
     ViewPage->RefreshDiagrams();
@@ -104,7 +117,7 @@ void TForm1::EnterViewPage() {
 
 void TForm1::EnterLogPage() {
     if (!ViewPage) return;
-    setTabImage(fsLOG, 8);
+    showSheetImage(fsLOG, true);
     Panel_log->show();
     KeepSingleDevice();
     ViewPage->SetTimerEnabled(false);
@@ -112,7 +125,7 @@ void TForm1::EnterLogPage() {
 
 void TForm1::EnterCheckerPage() {
     if (!ViewPage) return;
-    setTabImage(fsCHECKER, 10);
+    showSheetImage(fsCHECKER, true);
     Panel_chk->show();
     KeepSingleDevice();
     ViewPage->SetTimerEnabled(false);
@@ -120,7 +133,7 @@ void TForm1::EnterCheckerPage() {
 
 void TForm1::EnterBinPage() {
     if (!ViewPage || !BinPage) return;
-    setTabImage(fsBIN, 9);
+    showSheetImage(fsBIN, true);
     if (sPanel5) sPanel5->show();
     BinPage->RefreshDiagrams();
     KeepSingleDevice();
@@ -129,7 +142,7 @@ void TForm1::EnterBinPage() {
 
 void TForm1::EnterTransmitPage() {
     if (!ViewPage) return;
-    setTabImage(fsTRANSMIT, 15);
+    showSheetImage(fsTRANSMIT, true);
     if (Panel_transm) Panel_transm->show();
     KeepSingleDevice();
     ViewPage->SetTimerEnabled(false);
@@ -137,7 +150,7 @@ void TForm1::EnterTransmitPage() {
 
 void TForm1::EnterAboutPage() {
     tpAbout->show();
-    setTabImage(tsABOUT, Edition == 2 ? 17 : 11);
+    showSheetImage(tsABOUT, true);
     sMemo1->setPlainText(ProductText);
     TSystemInfoSource& source = systemInfo_ ? *systemInfo_ : LinuxSystemInfo();
     sMemoSysInfo->setPlainText(AboutSystemLines(source.Facts()).join(QLatin1Char('\n')));

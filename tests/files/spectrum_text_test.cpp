@@ -189,6 +189,29 @@ TEST(SpectrumText, ValuesBelowTheFloatRangeReadAsZero) {
     EXPECT_EQ(r->PeakWl, 625.0f);
 }
 
+// Files once read as a spectrum (every value NaN, or light at 0 nm and
+// below); the failing inputs are kept under tests/bad_input.
+TEST(SpectrumText, RefusesOverflowAfterTheUnitAndWavelengthsNotAboveZero) {
+    const QString folder = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bad_input/");
+    const struct {
+        const char* file;
+        int unit;
+    } cases[] = {
+        {"spectrum_overflow_after_unit.txt", 2},  // 3e38 in mW x 1000
+        {"spectrum_zero_wavelength.txt", 1},
+        {"spectrum_negative_wavelength.txt", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ResultPtr r(SpcNewResult());
+        EXPECT_FALSE(ReadSpectrumTextFile(folder + QLatin1String(c.file), r.get(), 0, c.unit));
+    }
+    // The overflowing file in milliwatt is a spectrum.
+    ResultPtr r(SpcNewResult());
+    EXPECT_TRUE(ReadSpectrumTextFile(folder + QStringLiteral("spectrum_overflow_after_unit.txt"),
+                                     r.get(), 0, 1));
+}
+
 TEST(SpectrumText, MissingFileFails) {
     TempFiles tmp;
     ResultPtr r(SpcNewResult());

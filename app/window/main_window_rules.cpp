@@ -1,0 +1,71 @@
+#include "app/window/main_window_rules.h"
+
+#include <algorithm>
+
+#include "app/window/device_page_rules.h"
+
+TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsaved) {
+    if (logging)
+        return {TCloseCheck::TKind::Refuse, QStringLiteral("M_LOG_STOP_LOG_FISRT"), unsaved};
+    if (continuousCapture)
+        return {TCloseCheck::TKind::Refuse, QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE"), unsaved};
+    if (unsaved > 0)
+        return {TCloseCheck::TKind::AskUnsaved, QStringLiteral("M_VIEW_CLOSE_UNSAVED"), unsaved};
+    return {TCloseCheck::TKind::Close, QString(), unsaved};
+}
+
+QString LeaveRefusalFor(TMainSheet active, bool logging, bool continuousCapture) {
+    if (active == TMainSheet::Log && logging) return QStringLiteral("M_LOG_SWITCH_TO_OTHER_MODE");
+    if (active == TMainSheet::View && continuousCapture)
+        return QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE");
+    return {};
+}
+
+int SheetImageFor(TMainSheet sheet, bool entered, bool connected, int edition) {
+    const bool kiru = edition == 2;
+    switch (sheet) {
+        case TMainSheet::Device:
+            return entered ? (connected ? 13 : 6) : (connected ? 12 : 0);
+        case TMainSheet::View:
+            return entered ? 7 : 1;
+        case TMainSheet::Log:
+            return entered ? 8 : 2;
+        case TMainSheet::Bin:
+            return entered ? 9 : 3;
+        case TMainSheet::Checker:
+            return entered ? 10 : 4;
+        case TMainSheet::Transmit:
+            return entered ? 15 : 14;
+        case TMainSheet::Tm30:
+            return entered ? -1 : 18;
+        case TMainSheet::About:
+            return entered ? (kiru ? 17 : 11) : (kiru ? 16 : 5);
+    }
+    return -1;
+}
+
+TDeviceSheetView DeviceSheetViewFor(bool connected) {
+    TDeviceSheetView view;
+    view.ConnectEnabled = !connected;
+    view.DarkEnabled = connected;
+    view.MultiCheckEnabled = !connected;
+    view.TabImage = SheetImageFor(TMainSheet::Device, true, connected, 0);
+    return view;
+}
+
+bool TooManyToConnect(std::size_t listed) {
+    return listed > static_cast<std::size_t>(kMaxConnectedDevices);
+}
+
+QString DisconnectRefusalFor(bool connected) {
+    return connected ? QString() : QStringLiteral("M_DEV_NO_DEVICE_CONNECT_NOW");
+}
+
+bool ListChangeDropsConnection(const std::vector<TDevice*>& before,
+                               const std::vector<TDevice*>& after,
+                               const std::vector<TDevice*>& connected) {
+    const bool vanished = std::any_of(connected.begin(), connected.end(), [&](TDevice* d) {
+        return std::find(after.begin(), after.end(), d) == after.end();
+    });
+    return before != after || vanished;
+}

@@ -1,0 +1,61 @@
+// Decisions of the main window that need no widgets: what the close asks
+// first, when the active sheet may be left, what connecting and
+// disconnecting show on the device sheet, which picture each tab shows, and
+// when a change of the instrument list drops the connection. The window
+// passes its state in and shows what comes out.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+struct TDevice;
+
+// What the close of the window does first.
+struct TCloseCheck {
+    enum class TKind {
+        Close,       // nothing holds it: the window closes
+        Refuse,      // a warning (MessageKey) and the window stays
+        AskUnsaved,  // asks (MessageKey with "%1" the count) before closing
+    };
+    TKind Kind = TKind::Close;
+    QString MessageKey;
+    int Unsaved = 0;
+};
+// A running log refuses first, then a continuous capture; unsaved captures
+// are asked about.
+TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsaved);
+
+// The sheets of the main window.
+enum class TMainSheet { Device, View, Log, Bin, Checker, Transmit, Tm30, About };
+
+// The warning that keeps the active sheet from being left (empty: it may be
+// left): the log sheet while logging, the view sheet while capturing
+// continuously.
+QString LeaveRefusalFor(TMainSheet active, bool logging, bool continuousCapture);
+
+// The picture of a sheet's tab: entered is the sheet just entered (pictures
+// of the sheets left are reset); the device and about pictures depend on the
+// connection and the edition. -1: the sheet's picture is not set this way.
+int SheetImageFor(TMainSheet sheet, bool entered, bool connected, int edition);
+
+// The device sheet's controls while instruments are connected or not.
+struct TDeviceSheetView {
+    bool ConnectEnabled = true;
+    bool DarkEnabled = false;
+    bool MultiCheckEnabled = true;
+    int TabImage = 6;
+};
+TDeviceSheetView DeviceSheetViewFor(bool connected);
+
+// Connect refuses a list of more instruments than may be connected at once.
+bool TooManyToConnect(std::size_t listed);
+// Disconnect with nothing connected is told with this warning (empty: none).
+QString DisconnectRefusalFor(bool connected);
+
+// After the library reported a changed list: true when the connection goes
+// (the list is not the one before, or a connected instrument left it). A
+// change reported without one keeps the connection.
+bool ListChangeDropsConnection(const std::vector<TDevice*>& before,
+                               const std::vector<TDevice*>& after,
+                               const std::vector<TDevice*>& connected);

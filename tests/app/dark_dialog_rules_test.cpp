@@ -1,0 +1,32 @@
+// The dark-calibration dialog's steps, without widgets.
+#include "app/window/dark_dialog_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TEST(DarkDialogRules, EachStepShowsItsMessageAndClose) {
+    struct TCase {
+        TDarkStep Step;
+        const char* Title;
+        const char* Label;
+        std::optional<bool> CloseShown;
+        bool Hide;
+    };
+    const TCase cases[] = {
+        // Close keeps what it was: a run started again before Close was
+        // pressed leaves it shown.
+        {TDarkStep::Started, "M_DARK_FORM_CAPTION", "M_DARK_DARK_IN_PROCESS", std::nullopt, false},
+        {TDarkStep::Succeeded, "", "M_DARK_DARK_SUCCESS", true, false},
+        {TDarkStep::Failed, "", "M_DARK_DARK_FAILED", true, false},
+        {TDarkStep::Closed, "", "M_DARK_DARK_PROCESS", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TDarkDialogView view = DarkDialogViewFor(c.Step);
+        EXPECT_EQ(view.TitleKey, QString::fromLatin1(c.Title));
+        EXPECT_EQ(view.LabelKey, QString::fromLatin1(c.Label));
+        EXPECT_EQ(view.CloseShown, c.CloseShown);
+        EXPECT_EQ(view.Hide, c.Hide);
+    }
+}
+}  // namespace

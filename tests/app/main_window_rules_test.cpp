@@ -1,0 +1,111 @@
+// The main window's decisions, driven without widgets.
+#include "app/window/main_window_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+using TKind = TCloseCheck::TKind;
+
+TEST(MainWindowRules, CloseRefusesWhileRunningAndAsksAboutUnsavedCaptures) {
+    struct TCase {
+        bool Logging;
+        bool Continuous;
+        int Unsaved;
+        TKind Kind;
+        const char* Key;
+    };
+    const TCase cases[] = {
+        {false, false, 0, TKind::Close, ""},
+        {false, false, 3, TKind::AskUnsaved, "M_VIEW_CLOSE_UNSAVED"},
+        {true, false, 3, TKind::Refuse, "M_LOG_STOP_LOG_FISRT"},
+        // The log run is named before the continuous capture.
+        {true, true, 0, TKind::Refuse, "M_LOG_STOP_LOG_FISRT"},
+        {false, true, 2, TKind::Refuse, "M_VIEW_SWITCH_TO_OTHER_MODE"},
+        {false, false, -1, TKind::Close, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Logging << c.Continuous << c.Unsaved);
+        const TCloseCheck check = CloseCheckFor(c.Logging, c.Continuous, c.Unsaved);
+        EXPECT_EQ(check.Kind, c.Kind);
+        EXPECT_EQ(check.MessageKey, QString::fromLatin1(c.Key));
+        if (check.Kind == TKind::AskUnsaved) {
+            EXPECT_EQ(check.Unsaved, c.Unsaved);
+        }
+    }
+}
+
+TEST(MainWindowRules, OnlyARunningLogOrContinuousCaptureHoldsItsOwnSheet) {
+    EXPECT_EQ(LeaveRefusalFor(TMainSheet::Log, true, false), "M_LOG_SWITCH_TO_OTHER_MODE");
+    EXPECT_EQ(LeaveRefusalFor(TMainSheet::View, false, true), "M_VIEW_SWITCH_TO_OTHER_MODE");
+    EXPECT_TRUE(LeaveRefusalFor(TMainSheet::Log, false, true).isEmpty());
+    EXPECT_TRUE(LeaveRefusalFor(TMainSheet::View, true, false).isEmpty());
+    for (TMainSheet other : {TMainSheet::Device, TMainSheet::Bin, TMainSheet::Checker,
+                             TMainSheet::Transmit, TMainSheet::Tm30, TMainSheet::About})
+        EXPECT_TRUE(LeaveRefusalFor(other, true, true).isEmpty());
+}
+
+TEST(MainWindowRules, SheetPicturesFollowEntryConnectionAndEdition) {
+    struct TCase {
+        TMainSheet Sheet;
+        bool Entered;
+        bool Connected;
+        int Edition;
+        int Image;
+    };
+    const TCase cases[] = {
+        {TMainSheet::Device, true, false, 1, 6},    {TMainSheet::Device, true, true, 1, 13},
+        {TMainSheet::Device, false, false, 1, 0},   {TMainSheet::Device, false, true, 1, 12},
+        {TMainSheet::View, true, true, 1, 7},       {TMainSheet::View, false, true, 1, 1},
+        {TMainSheet::Log, true, false, 1, 8},       {TMainSheet::Log, false, false, 1, 2},
+        {TMainSheet::Bin, true, false, 1, 9},       {TMainSheet::Bin, false, false, 1, 3},
+        {TMainSheet::Checker, true, false, 1, 10},  {TMainSheet::Checker, false, false, 1, 4},
+        {TMainSheet::Transmit, true, false, 1, 15}, {TMainSheet::Transmit, false, false, 1, 14},
+        {TMainSheet::Tm30, false, false, 1, 18},    {TMainSheet::About, true, false, 1, 11},
+        {TMainSheet::About, false, false, 1, 5},    {TMainSheet::About, true, false, 2, 17},
+        {TMainSheet::About, false, true, 2, 16},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.Sheet) << c.Entered << c.Connected << c.Edition);
+        EXPECT_EQ(SheetImageFor(c.Sheet, c.Entered, c.Connected, c.Edition), c.Image);
+    }
+}
+
+TEST(MainWindowRules, DeviceSheetControlsFollowTheConnection) {
+    const TDeviceSheetView connected = DeviceSheetViewFor(true);
+    EXPECT_FALSE(connected.ConnectEnabled);
+    EXPECT_TRUE(connected.DarkEnabled);
+    EXPECT_FALSE(connected.MultiCheckEnabled);
+    EXPECT_EQ(connected.TabImage, 13);
+    const TDeviceSheetView free = DeviceSheetViewFor(false);
+    EXPECT_TRUE(free.ConnectEnabled);
+    EXPECT_FALSE(free.DarkEnabled);
+    EXPECT_TRUE(free.MultiCheckEnabled);
+    EXPECT_EQ(free.TabImage, 6);
+
+    EXPECT_FALSE(TooManyToConnect(0));
+    EXPECT_FALSE(TooManyToConnect(16));
+    EXPECT_TRUE(TooManyToConnect(17));
+    EXPECT_EQ(DisconnectRefusalFor(false), "M_DEV_NO_DEVICE_CONNECT_NOW");
+    EXPECT_TRUE(DisconnectRefusalFor(true).isEmpty());
+}
+
+TEST(MainWindowRules, AListChangeDropsTheConnectionOnlyWhenTheListReallyChanged) {
+    // Only the addresses count: the devices are never looked into.
+    TDevice* a = reinterpret_cast<TDevice*>(0x10);
+    TDevice* b = reinterpret_cast<TDevice*>(0x20);
+    TDevice* c = reinterpret_cast<TDevice*>(0x30);
+    const std::vector<TDevice*> ab{a, b};
+    // A change reported without one keeps it.
+    EXPECT_FALSE(ListChangeDropsConnection(ab, ab, {a}));
+    EXPECT_FALSE(ListChangeDropsConnection(ab, ab, {}));
+    // A new instrument, a lost one, another order.
+    EXPECT_TRUE(ListChangeDropsConnection(ab, {a, b, c}, {a}));
+    EXPECT_TRUE(ListChangeDropsConnection(ab, {a}, {a}));
+    EXPECT_TRUE(ListChangeDropsConnection(ab, {b, a}, {a}));
+    // A connected instrument not in the list.
+    EXPECT_TRUE(ListChangeDropsConnection(ab, ab, {c}));
+}
+}  // namespace
