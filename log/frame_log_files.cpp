@@ -14,7 +14,6 @@
 #include <QToolButton>
 #include <atomic>
 #include <string>
-#include <thread>
 
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
@@ -22,6 +21,7 @@
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 #include "dialogs/switch_button.h"
 #include "files/column_names.h"
 #include "log/frame_log.h"
@@ -140,13 +140,9 @@ void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
 // ---- Load and Delete ---------------------------------------------------------------
 
 void TframeLog::RunOffWindowThread(const std::function<void()>& work) {
-    QEventLoop wait;
-    std::thread worker([&] {
-        work();
-        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    // The program's wait: the window serves its events, input to the other
+    // windows is held back, and the thread is joined before this returns.
+    ::RunOffWindowThread(work);
 }
 
 void TframeLog::HandOverChartPoints(bool betweenEvents) {
