@@ -14,7 +14,6 @@
 #include <QToolButton>
 #include <atomic>
 #include <string>
-#include <thread>
 
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
@@ -22,6 +21,7 @@
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 #include "dialogs/switch_button.h"
 #include "files/column_names.h"
 #include "log/frame_log.h"
@@ -139,14 +139,10 @@ void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
 
 // ---- Load and Delete ---------------------------------------------------------------
 
+// The program's one wait off the window thread (its end wakes the window
+// thread through the event dispatcher, not through a queued call).
 void TframeLog::RunOffWindowThread(const std::function<void()>& work) {
-    QEventLoop wait;
-    std::thread worker([&] {
-        work();
-        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    ::RunOffWindowThread(work);
 }
 
 void TframeLog::HandOverChartPoints(bool betweenEvents) {
