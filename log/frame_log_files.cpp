@@ -139,9 +139,9 @@ void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
 
 // ---- Load and Delete ---------------------------------------------------------------
 
+// The program's one wait off the window thread (its end wakes the window
+// thread through the event dispatcher, not through a queued call).
 void TframeLog::RunOffWindowThread(const std::function<void()>& work) {
-    // The program's wait: the window serves its events, input to the other
-    // windows is held back, and the thread is joined before this returns.
     ::RunOffWindowThread(work);
 }
 
