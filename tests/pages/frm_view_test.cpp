@@ -35,7 +35,7 @@
 #include "app/store/measurement_reports.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
-#include "app/update/progress_window.h"
+#include "app/window/progress_window.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
