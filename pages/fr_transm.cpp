@@ -329,9 +329,8 @@ void TfrTransm::cbChkExpTimeReturn() {
 
 void TfrTransm::removeItem(const QString& name) {
     if (name.isEmpty()) return;
-    TSPTankItem* item = list_.FindByName(name);
     compare_->RemoveItem(name);
-    if (item && list_.RemoveByName(name)) FreeTankItem(item);
+    list_.RemoveByName(name);
 }
 
 void TfrTransm::Capture(TTransmRole role) {

@@ -388,7 +388,8 @@ void TfrmView::SetItemShown(const QString& name, bool shown) {
 }
 
 void TfrmView::HideAllItemMarks() {
-    for (TSPTankItem* item : list_.Items) HideItemMarks(FieldText(item->Name));
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items)
+        HideItemMarks(FieldText(item->Name));
 }
 
 void TfrmView::ToggleItemHighlight(const QString& name) {
@@ -397,30 +398,30 @@ void TfrmView::ToggleItemHighlight(const QString& name) {
     cie1976()->ToggleSelection(name);
 }
 
-void TfrmView::freeItem(TSPTankItem* item) {
-    // Every pane lets go of the item before it is freed.
-    if (current_ == item) current_ = nullptr;
-    if (firstContinuousItem_ == item) firstContinuousItem_ = nullptr;
-    if (frmSptm1->CurrentItem() == item) frmSptm1->SetCurrentItem(nullptr);
+void TfrmView::freeItem(std::unique_ptr<TSPTankItem> item) {
+    // Every pane lets go of the item before it is freed (on return).
+    if (current_ == item.get()) current_ = nullptr;
+    if (firstContinuousItem_ == item.get()) firstContinuousItem_ = nullptr;
+    if (frmSptm1->CurrentItem() == item.get()) frmSptm1->SetCurrentItem(nullptr);
     for (TSPTankItem*& slot : list_.DeviceItems)
-        if (slot == item) slot = nullptr;
-    frmQuickView1->ForgetItem(item);
-    FreeTankItem(item);
+        if (slot == item.get()) slot = nullptr;
+    frmQuickView1->ForgetItem(item.get());
 }
 
 void TfrmView::RemoveItem(const QString& name) {
-    TSPTankItem* item = list_.FindByName(name);
-    if (!item || list_.RemoveByName(name) == 0) return;
+    std::unique_ptr<TSPTankItem> item = list_.Take(name);
+    if (!item) return;
     if (TOmlexCDS* cds = frmSpData1->Cds()) cds->DeleteRow(name);
     frmSptm1->RemoveItem(name);
     cie1931()->RemovePoint(name);
     cie1976()->RemovePoint(name);
-    freeItem(item);
+    freeItem(std::move(item));
 }
 
 int TfrmView::CountCheckedItems() const {
-    return static_cast<int>(std::count_if(list_.Items.begin(), list_.Items.end(),
-                                          [](const TSPTankItem* i) { return i->State != 0; }));
+    return static_cast<int>(
+        std::count_if(list_.Items.begin(), list_.Items.end(),
+                      [](const std::unique_ptr<TSPTankItem>& i) { return i->State != 0; }));
 }
 
 QString TfrmView::rowName(int row) const {
@@ -456,7 +457,7 @@ void TfrmView::CheckAllItems() {
     TDataTable& t = frmSpData1->cdsSPTank;
     if (t.RowCount() > 0) {
         // By name: the rows may move while the list is sorted on State.
-        for (TSPTankItem* item : list_.Items) {
+        for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
             const QString name = FieldText(item->Name);
             postState(t, name, true);
             item->State = -1;  // all bits
@@ -469,7 +470,7 @@ void TfrmView::CheckAllItems() {
 void TfrmView::UncheckAllItems() {
     TDataTable& t = frmSpData1->cdsSPTank;
     if (t.RowCount() == 0) return;
-    for (TSPTankItem* item : list_.Items) {
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
         const QString name = FieldText(item->Name);
         postState(t, name, false);
         item->State = 0;

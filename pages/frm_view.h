@@ -184,7 +184,7 @@ private:
     void warnWrongExposure() const;
     bool ask(const char* key, const char* captionKey);
     void putForward(TSPTankItem* item, bool capture);
-    void freeItem(TSPTankItem* item);
+    void freeItem(std::unique_ptr<TSPTankItem> item);
     int rowOf(const QString& name) const;
     QString rowName(int row) const;
     bool rowChecked(int row) const;

@@ -137,7 +137,7 @@ void TfrmView::SaveOneItem(TSPTankItem* item) {
 int TfrmView::UnsavedCount() const {
     // Captures only: a loaded measurement is in its file already.
     int count = 0;
-    for (const TSPTankItem* item : list_.Items) {
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
         if (item->Live == 0) continue;
         const int row = rowOf(FieldText(item->Name));
         if (row >= 0 && frmSpData1->cdsSPTank.Value(row, u"Saved").toString() != u"Yes") ++count;
@@ -192,7 +192,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
 
 void TfrmView::SaveAllToOneFile() {
     int checked = 0;
-    for (TSPTankItem* item : list_.Items) {
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
         const int row = rowOf(FieldText(item->Name));
         const QString memo =
             row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
@@ -206,8 +206,8 @@ void TfrmView::SaveAllToOneFile() {
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
-    const bool ok =
-        services_.WriteAllMeasurementsFile && services_.WriteAllMeasurementsFile(path, list_.Items);
+    const bool ok = services_.WriteAllMeasurementsFile &&
+                    services_.WriteAllMeasurementsFile(path, list_.View());
     MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
                         message(ok ? "M_BIN_SAVE_DONE" : "M_ELPS_SAVE_FAIL"));
 }

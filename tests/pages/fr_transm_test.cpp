@@ -79,10 +79,10 @@ TEST(TransmRules, AveragesOfTheRatio) {
 // 401 nm keeps its first 401 values.
 TEST(TransmRules, StoredSpectraAndTheirRatio) {
     TTransmittanceData data;
-    TSPTankItem* a = MakeGaussItem("a", 550, 100, 10);
+    const std::unique_ptr<TSPTankItem> a = MakeGaussItem("a", 550, 100, 10);
     std::vector<float> wide(1001, 1.0f);
     wide[600] = 0.5f;
-    TSPTankItem* b = MakeSpectrumItem("b", 300, wide, 8);
+    const std::unique_ptr<TSPTankItem> b = MakeSpectrumItem("b", 300, wide, 8);
     const QList<QPointF> templatePoints =
         StoreTransmSpectrum(data, *a->Result, TTransmRole::Template);
     EXPECT_EQ(templatePoints.size(), 401);
@@ -96,8 +96,6 @@ TEST(TransmRules, StoredSpectraAndTheirRatio) {
     EXPECT_FLOAT_EQ(data.Inspection[400], 8);
     EXPECT_FLOAT_EQ(data.Ratio[170], 80);
     EXPECT_FLOAT_EQ(data.Ratio[0], 100);  // far out in the band's tail: capped
-    FreeTankItem(a);
-    FreeTankItem(b);
 }
 
 TEST(TransmRules, TypedExposure) {

@@ -53,10 +53,6 @@ TEST(BasicRulesTest, NotAvailableTextsNamingAndCustomNames) {
     EXPECT_EQ(NameFontSize("PFD-custom"), 10);
 }
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-
 // A settings folder of its own, recorded boxes and a quick view.
 class QuickViewTest : public ::testing::Test {
 protected:
@@ -89,7 +85,7 @@ protected:
     }
     // An item of the list with known values.
     TSPTankItem* AddItem() {
-        TSPTankItem* item = NewTankItem();
+        TSPTankItem* item = list.Add(NewTankItem());
         CopyToField(item->Name, u"0001");
         TMeasureResult& r = *item->Result;
         r.Cct = 5234;
@@ -100,7 +96,6 @@ protected:
         r.Lux = 523.25f;
         r.Duv = 0.0021f;
         r.PfdCustom = 7.25f;
-        list.Add(item);
         return item;
     }
 
@@ -329,7 +324,6 @@ TEST_F(QuickViewTest, ThePanelsLetGoOfAnItemBeforeItIsFreed) {
     EXPECT_EQ(view.TfrmCRI21->BoundItem(), nullptr);
     EXPECT_EQ(view.frmBasic1->CurrentItem(), nullptr);
     list.RemoveByName(u"0001");
-    FreeTankItem(item);
     view.resize(320, 280);  // redraws the radar: no item left to read
     QApplication::processEvents();
     view.TfrmCRI21->FrameCanResize(250, 250);
