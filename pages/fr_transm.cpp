@@ -244,8 +244,8 @@ void TfrTransm::CreateWorkObjects() {
     band_->SetRangeMark(500, width_);
     bandMode_ = false;
     srbStatic_range->setChecked(true);
-    edtwave_start->setText(QStringLiteral("360"));
-    edtwave_end->setText(QStringLiteral("760"));
+    showChosenStart(360);
+    showChosenEnd(760);
     UpdateRangeMode();
     DrawRangeMarks();
 }
@@ -271,8 +271,8 @@ void TfrTransm::SetDevice(TDevice* device, std::uint8_t illuminance) {
     for (const char* name : {"Mark1", "Mark2"})
         area_->FindMarker(QLatin1String(name))->Series->setVisible(!bandMode_);
     band_->Mark().Series->setVisible(bandMode_);
-    edtwave_start->setText(QString::number(lastDeviceStart_));
-    edtwave_end->setText(QString::number(lastDeviceEnd_));
+    showChosenStart(lastDeviceStart_);
+    showChosenEnd(lastDeviceEnd_);
     FillExposureList();
     DrawRangeMarks();
 }
@@ -386,14 +386,18 @@ void TfrTransm::StoreSpectrum(TSPTankItem* item, TTransmRole role) {
     (role == TTransmRole::Template ? templateStored_ : inspectionStored_) = true;
 }
 
+void TfrTransm::showChosenStart(int start) {
+    chosenStart_ = start;
+    edtwave_start->setText(QString::number(start));
+}
+
+void TfrTransm::showChosenEnd(int end) {
+    chosenEnd_ = end;
+    edtwave_end->setText(QString::number(end));
+}
+
 void TfrTransm::ShowRangeAverage() {
-    int start = 0, end = 0;
-    if (!ReadWholeNumber(edtwave_start->text(), &start) ||
-        !ReadWholeNumber(edtwave_end->text(), &end)) {
-        transmit_value->setText(QStringLiteral("range error!"));
-        return;
-    }
-    transmit_value->setText(RangeAverageText(data_, start, end, rangeStart_));
+    transmit_value->setText(RangeAverageText(data_, chosenStart_, chosenEnd_, rangeStart_));
 }
 
 void TfrTransm::ShowBandAverage(int centre, int width) {
@@ -414,11 +418,8 @@ void TfrTransm::DrawRangeLine(int wavelength, QLineSeries* series) {
 }
 
 void TfrTransm::DrawRangeMarks() {
-    int start = 0, end = 0;
-    if (ReadWholeNumber(edtwave_start->text(), &start))
-        DrawRangeLine(start, area_->FindMarker(QStringLiteral("Mark1"))->Series);
-    if (ReadWholeNumber(edtwave_end->text(), &end))
-        DrawRangeLine(end, area_->FindMarker(QStringLiteral("Mark2"))->Series);
+    DrawRangeLine(chosenStart_, area_->FindMarker(QStringLiteral("Mark1"))->Series);
+    DrawRangeLine(chosenEnd_, area_->FindMarker(QStringLiteral("Mark2"))->Series);
     DrawBand(BandCentre(), width_);
 }
 
@@ -464,7 +465,7 @@ void TfrTransm::tbtnRangeSureClick() {
     }
     const int typedEnd = end;
     if (end > rangeEnd_ || end < rangeStart_) end = rangeEnd_;
-    edtwave_end->setText(QString::number(end));
+    showChosenEnd(end);
     area_->MoveMarkerFullScale(QStringLiteral("Mark2"), end);
     int start = 0;
     if (!ReadWholeNumber(edtwave_start->text(), &start)) {
@@ -473,11 +474,11 @@ void TfrTransm::tbtnRangeSureClick() {
     }
     const int typedStart = start;
     if (start < rangeStart_ || start > rangeEnd_) start = rangeStart_;
-    edtwave_start->setText(QString::number(start));
+    showChosenStart(start);
     area_->MoveMarkerFullScale(QStringLiteral("Mark1"), start);
     if (typedEnd < typedStart) {
-        edtwave_start->setText(QString::number(rangeStart_));
-        edtwave_end->setText(QString::number(rangeEnd_));
+        showChosenStart(rangeStart_);
+        showChosenEnd(rangeEnd_);
         area_->MoveMarkerFullScale(QStringLiteral("Mark1"), rangeStart_);
         area_->MoveMarkerFullScale(QStringLiteral("Mark2"), rangeEnd_);
     }
@@ -493,12 +494,10 @@ void TfrTransm::tbtnCenterSureClick() {
         return;
     }
     width_ = width;
-    if (static_cast<long long>(c) < static_cast<long long>(rangeStart_) + width_ ||
-        static_cast<long long>(c) > static_cast<long long>(rangeEnd_) - width_)
-        edtCenter->setText(QStringLiteral("500"));
-    else
-        edtCenter->setText(QString::number(c));
-    const int centre = edtCenter->text().toInt();
+    const bool inside = static_cast<long long>(c) >= static_cast<long long>(rangeStart_) + width_ &&
+                        static_cast<long long>(c) <= static_cast<long long>(rangeEnd_) - width_;
+    const int centre = inside ? c : 500;
+    edtCenter->setText(QString::number(centre));
     band_->SetRangeMark(centre, width_);
     ShowBandAverage(centre, width_);
     DrawBand(centre, width_);
@@ -547,8 +546,8 @@ void TfrTransm::Chart_areaMouseMove(const QPointF& at) {
     }
     if (!area_->Dragging()) return;
     area_->DragMarkerFullScale(at);
-    edtwave_start->setText(QString::number(area_->FindMarker(QStringLiteral("Mark1"))->Wavelength));
-    edtwave_end->setText(QString::number(area_->FindMarker(QStringLiteral("Mark2"))->Wavelength));
+    showChosenStart(area_->FindMarker(QStringLiteral("Mark1"))->Wavelength);
+    showChosenEnd(area_->FindMarker(QStringLiteral("Mark2"))->Wavelength);
     ShowRangeAverage();
 }
 
