@@ -265,8 +265,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     const int pdfFlag = pdf ? 1 : 0;
     TQRItemInfo info;
     for (int i = 0; i < 5; ++i)
-        if (frmQuickView1->frmBasic1 && frmQuickView1->frmBasic1->slName[i])
-            info.BasicNames[i] = frmQuickView1->frmBasic1->slName[i]->text();
+        if (frmQuickView1->frmBasic1) info.BasicNames[i] = frmQuickView1->frmBasic1->Name(i);
     gauge_ = 0;
     gaugeSteps_ = {0};
     TPrscBar& bar = progressWindow();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
@@ -45,6 +46,7 @@
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/measurement_table.h"
+#include "pages/frm_basic.h"
 #include "pages/frm_cie.h"
 #include "pages/frm_quick_view.h"
 #include "pages/frm_sp_data.h"
@@ -73,12 +75,14 @@ public:
             out.write("%PDF-1.4\n");
         }
         Users << info.UserName;
+        BasicNames << info.BasicNames;
         PdfFlags << pdfFlag;
         if (Progress) GaugeSeen << Progress->GaugeValue();
         return true;
     }
     void EndBatch() override { ++Batches; }
     QStringList Users;
+    QList<std::array<QString, 5>> BasicNames;
     QList<int> PdfFlags;
     const TPrscBar* Progress = nullptr;
     QList<int> GaugeSeen;  // the progress window's gauge at each export
@@ -429,6 +433,21 @@ TEST_F(ViewPageTest, GaugeCountsPagesAsWritten) {
     rec.Files.NextSave = dir.filePath("g");
     page->ExportReports(false, true);
     EXPECT_EQ(page->GaugeSteps(), (std::vector<int>{0, 33, 100}));
+}
+
+// The report's basic box names the quantities of the quick view's basic
+// panel, also the PFD-custom one that the panel shows as its band.
+TEST_F(ViewPageTest, ReportTakesTheBasicQuantityNamesNotTheirCaptions) {
+    load({SpectrumFile("CIE_A")});
+    TfrmBasic& basic = *page->frmQuickView1->frmBasic1;
+    basic.SetNames({"PFD-custom", "LUX", "CCT", "x", "y"});
+    page->frmQuickView1->ShowItem(page->List().Items[0].get(), true);
+    ASSERT_TRUE(basic.slName[0]->text().startsWith("PFD-custom\n("));
+    rec.Files.NextSave = dir.filePath("b");
+    page->ExportReports(false, true);
+    ASSERT_EQ(reports.BasicNames.size(), 1);
+    EXPECT_EQ(reports.BasicNames[0],
+              (std::array<QString, 5>{"PFD-custom", "LUX", "CCT", "x", "y"}));
 }
 
 // The loads of the menu's hidden entries, through the entries themselves.

@@ -155,6 +155,24 @@ TEST_F(QuickViewTest, UnknownEmptyAndOverlongNamesShowAnEmptyValue) {
     EXPECT_EQ(values[3], "0.3123");
 }
 
+// The values of a row chosen in the list are those the shown item gets: the
+// PFD-custom name, shown as its band, still names its quantity.
+TEST_F(QuickViewTest, ValuesByNameUnderThePfdCustomBandCaption) {
+    TPPFDSET::SetBand(400, 700);
+    WriteSettings("[BASIC_INFO]\nCOLUMN1=PFD-custom\nCOLUMN2=LUX\n");
+    TfrmQuickView view;
+    view.Bind(&list, nullptr);
+    TSPTankItem* item = AddItem();
+    view.ShowItem(item, true);
+    ASSERT_EQ(view.frmBasic1->slName[0]->text(), "PFD-custom\n(400~700nm)");
+    const QStringList shown = Values(view.frmBasic1);
+    EXPECT_EQ(shown[0], "7.250");
+    view.ShowValuesByName(QStringLiteral("0001"));
+    EXPECT_EQ(Values(view.frmBasic1), shown);
+    EXPECT_EQ(view.frmBasic1->Name(0), "PFD-custom");
+    TPPFDSET::SetBand(380, 780);
+}
+
 TEST_F(QuickViewTest, UnreadableSettingsAreReportedAndTheNamesStay) {
     WriteSettings("[BASIC_INFO]\nCOLUMN1=Duv\n");
     TfrmQuickView view;
@@ -331,10 +349,7 @@ TEST_F(QuickViewTest, ThePanelsLetGoOfAnItemBeforeItIsFreed) {
 
 class BasicFrameTest : public QuickViewTest {
 protected:
-    void SetNames(const QStringList& names) {
-        for (int i = 0; i < 5; ++i) frame.slName[static_cast<size_t>(i)]->setText(names.value(i));
-        frame.FitNameFonts();
-    }
+    void SetNames(const QStringList& names) { frame.SetNames(names); }
     TfrmBasic frame;
 };
 
@@ -384,7 +399,10 @@ TEST_F(BasicFrameTest, ResetFitsTheFontsAndZeroesTheValues) {
     SetNames({"CCT", "x", "y", "LambdaD", "LambdaP"});
     TSPTankItem* item = AddItem();
     frame.ShowItem(item, true);
-    frame.slName[0]->setText(QStringLiteral("PFD-B:G ratio"));
+    SetNames({"PFD-B:G ratio", "x", "y", "LambdaD", "LambdaP"});
+    QFont large = frame.slName[0]->font();
+    large.setPointSize(18);
+    frame.slName[0]->setFont(large);
     frame.Reset();
     EXPECT_EQ(Values(&frame), (QStringList{"0", "0", "0", "0", "0"}));
     EXPECT_EQ(frame.slName[0]->font().pointSize(), 12);
