@@ -239,10 +239,8 @@ void TframeBin::buildForm() {
     sgbBIN = new QGroupBox(QStringLiteral("SPECTRUM DATA"), sPanelMain);
     sgbBIN->setObjectName(QStringLiteral("sgbBIN"));
     auto* values = new QGridLayout(sgbBIN);
-    const char* names[] = {"CCT", "x", "y", "u'", "v'"};
     for (int k = 0; k < 5; ++k) {
-        slName[k] =
-            label(sgbBIN, QStringLiteral("slName%1").arg(k + 1), QString::fromLatin1(names[k]));
+        slName[k] = label(sgbBIN, QStringLiteral("slName%1").arg(k + 1), names_[k]);
         slValue[k] = label(sgbBIN, QStringLiteral("slValue%1").arg(k + 1), QStringLiteral("0"));
         slValue[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         values->addWidget(slName[k], k, 0);
@@ -554,8 +552,9 @@ void TframeBin::ShowValues(const TBinTankItem& item) {
     lastShown_ = &item;
     const char separator = decimalSeparator();
     for (int k = 0; k < 5; ++k) {
-        const TBinValueRow row = BinValueRow(slName[k]->text(), unitFlag_ != 0, &item, separator);
-        slName[k]->setText(row.Caption);
+        const TBinValueRow row = BinValueRow(names_[k], unitFlag_ != 0, &item, separator);
+        names_[k] = row.Caption;
+        slName[k]->setText(names_[k]);
         slValue[k]->setText(row.Value);
     }
 }
@@ -568,7 +567,10 @@ void TframeBin::LoadColumns(std::uint8_t unitFlag) {
         ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
         return;
     }
-    for (int k = 0; k < 5 && k < read.Names.size(); ++k) slName[k]->setText(read.Names[k]);
+    for (int k = 0; k < 5 && k < read.Names.size(); ++k) {
+        names_[k] = read.Names[k];
+        slName[k]->setText(names_[k]);
+    }
 }
 
 void TframeBin::ssbBINlistClick() {

@@ -193,6 +193,9 @@ private:
     TBinTankQMgr list_;
     // The item whose values are shown (the list's one item).
     const TBinTankItem* lastShown_ = nullptr;
+    // The quantity name of each value row, in the naming of the last values
+    // shown.
+    std::array<QString, 5> names_{"CCT", "x", "y", "u'", "v'"};
     std::uint8_t unitFlag_ = 0;
     std::uint8_t pfdModel_ = 0;
     QString languageCode_ = QStringLiteral("ENG");

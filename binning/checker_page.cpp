@@ -143,7 +143,8 @@ void TframeChecker::buildForm() {
         sChk[i]->setEnabled(false);
         sFea[i] = new QLabel(this);
         sFea[i]->setObjectName(QStringLiteral("sFea%1").arg(k));
-        sVal[i] = new QLabel(QStringLiteral("0.0000"), this);
+        values_[i] = QStringLiteral("0.0000");
+        sVal[i] = new QLabel(values_[i], this);
         sVal[i]->setObjectName(QStringLiteral("sVal%1").arg(k));
         sVal[i]->setAlignment(Qt::AlignCenter);
         sRes[i] = new QLabel(this);
@@ -287,7 +288,10 @@ void TframeChecker::LoadColumns(std::uint8_t unitFlag) {
     const TColumnRead read = ReadColumnSection(kind->Section, kind->Defaults, &unitFlag);
     // Without a settings folder the names stay as they are.
     if (read.State == TColumnRead::NoFolder) return;
-    for (int i = 0; i < kCheckerRows && i < read.Names.size(); ++i) sFea[i]->setText(read.Names[i]);
+    for (int i = 0; i < kCheckerRows && i < read.Names.size(); ++i) {
+        names_[i] = read.Names[i];
+        sFea[i]->setText(names_[i]);
+    }
 }
 
 void TframeChecker::LoadTerms() {
@@ -341,7 +345,7 @@ bool TframeChecker::SaveTerms() {
 
 TCheckerRow TframeChecker::Row(int row) const {
     const int i = row - 1;
-    return {sChk[i]->isChecked(), sVal[i]->text(), sMin[i]->text(), sMax[i]->text()};
+    return {sChk[i]->isChecked(), values_[i], sMin[i]->text(), sMax[i]->text()};
 }
 
 QString TframeChecker::rowCaption(const char* headingName, const char* fallback) const {
@@ -357,7 +361,7 @@ bool TframeChecker::TermsValid(QString* problemText) {
     const int i = problem.Row;
     focusInto(problem.Kind == TTermsProblem::MaxNotNumber ? sMax[i] : sMin[i]);
     if (problemText)
-        *problemText = TermsProblemText(problem, sFea[i]->text(), rowCaption("slbMin", "Min"),
+        *problemText = TermsProblemText(problem, names_[i], rowCaption("slbMin", "Min"),
                                         rowCaption("slbMax", "Max"), message("M_SET_NOT_A_NUMBER"),
                                         message("M_CHK_MIN_MUST_LESS_MAX"));
     return false;
@@ -403,9 +407,9 @@ void TframeChecker::LimitBoxExit(QLineEdit* box) {
         if (box != sMin[i] && box != sMax[i]) continue;
         const TTermsProblem problem{
             box == sMin[i] ? TTermsProblem::MinNotNumber : TTermsProblem::MaxNotNumber, i};
-        MessageBoxes().ShowWarning(TermsProblemText(
-            problem, sFea[i]->text(), rowCaption("slbMin", "Min"), rowCaption("slbMax", "Max"),
-            message("M_SET_NOT_A_NUMBER"), QString()));
+        MessageBoxes().ShowWarning(TermsProblemText(problem, names_[i], rowCaption("slbMin", "Min"),
+                                                    rowCaption("slbMax", "Max"),
+                                                    message("M_SET_NOT_A_NUMBER"), QString()));
         break;
     }
     focusInto(box);
@@ -570,8 +574,12 @@ void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QSt
 
 void TframeChecker::ShowValues(const TSPTankItem* item) {
     const char separator = decimalSeparator();
-    for (int i = 0; i < kCheckerRows; ++i)
-        sVal[i]->setText(ShownValueText(sFea[i]->text(), item, separator));
+    for (int i = 0; i < kCheckerRows; ++i) showValue(i, ShownValueText(names_[i], item, separator));
+}
+
+void TframeChecker::showValue(int index, const QString& text) {
+    values_[index] = text;
+    sVal[index]->setText(text);
 }
 
 void TframeChecker::setMark(int index, TRowMark mark) {
@@ -595,8 +603,7 @@ bool TframeChecker::Evaluate() {
             setMark(i, pass ? TRowMark::Tick : TRowMark::Cross);
             failed = failed || !pass;
         }
-        if (sVal[i]->text() != u"N/A")
-            sVal[i]->setText(EvaluatedValueText(sFea[i]->text(), lastItem_, separator));
+        if (values_[i] != u"N/A") showValue(i, EvaluatedValueText(names_[i], lastItem_, separator));
     }
     if (!measured) return false;
     showVerdict(!failed);
@@ -631,8 +638,8 @@ void TframeChecker::sbtnSaveChkClick() {
     TCheckerResult file;
     for (int i = 0; i < kCheckerRows; ++i) {
         if (!sChk[i]->isChecked()) continue;
-        file.Rows.push_back({sFea[i]->text(), sVal[i]->text(), sMin[i]->text(), sMax[i]->text(),
-                             marks_[i] == TRowMark::Tick});
+        file.Rows.push_back(
+            {names_[i], values_[i], sMin[i]->text(), sMax[i]->text(), marks_[i] == TRowMark::Tick});
     }
     file.Memo = sMemoChk->toPlainText();
     const QString path = CheckerResultPath(chosen);

@@ -117,6 +117,7 @@ private:
     void showCapturing(bool running);
     QString rowCaption(const char* headingName, const char* fallback) const;
     void setMark(int index, TRowMark mark);
+    void showValue(int index, const QString& text);
     void setLockedLook(bool locked);
     void showVerdict(bool pass);
     void focusInto(QWidget* widget);
@@ -136,6 +137,9 @@ private:
     std::uint8_t unitFlag_ = 0;
     std::uint8_t pfdModel_ = 0;
     TRowMark marks_[kCheckerRows] = {};
+    // Each row's quantity name and the value text it shows.
+    QString names_[kCheckerRows];
+    QString values_[kCheckerRows];
     QWidget* focusTarget_ = nullptr;
     QWidget* toolbar_ = nullptr;
     // Last member: goes first, so that no capture step reaches a page being
