@@ -95,11 +95,12 @@ void runContinuous(benchmark::State& state, const int* indexes, int count) {
     };
     TCaptureScheduler* s = CreateCaptureScheduler(&timing, &captureHooks);
     workers = s->Worker->DeviceWorkers;
-    s->Continuous = 1;
-    s->Endless = 1;
-    s->Worker->AutoExposure = 1;
-    s->Worker->ExposureTime = 13;
-    StartCaptureIndexes(s, indexes, count, true);
+    StartCapture(s, {.Mode = TCaptureRunMode::Continuous,
+                     .Endless = true,
+                     .Exposure = {TExposureMode::Auto, 13},
+                     .Indexes = indexes,
+                     .Count = count,
+                     .AllocateResults = true});
 
     std::int64_t batches = 0;
     double latencyNs = 0;

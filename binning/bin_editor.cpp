@@ -184,10 +184,27 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     font.setPixelSize(12);
     setFont(font);
     const bool zarel = edition == 3;
-    const QList<QPixmap> images = BinEditorButtonImages(zarel);
     const QRect client(0, 0, kClientWidth, kClientHeight);
+    buildBinPanel(client);
+    buildEllipsePanel(client);
+    showEditionPictures(zarel);
+    listComponents();
+    connectControls();
 
-    // Bin panel.
+    table_.DecimalSeparator = DecimalSeparatorOf(QLocale());
+    RefreshBinGrid();
+    RefreshEllipseGrid();
+    ShowPanel(false);
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+TBinEdt::~TBinEdt() = default;
+
+void TBinEdt::buildBinPanel(const QRect& client) {
     sPnBIN = new QWidget(this);
     sPnBIN->setObjectName(QStringLiteral("sPnBIN"));
     sPnBIN->setGeometry(client);
@@ -226,8 +243,9 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
                      QStringLiteral("P4 Y")},
                     80, {8, 226, 641, 220});
     tbBinEdtClose = button(sPnBIN, "tbBinEdtClose", "Close", {569, 454, 80, 28});
+}
 
-    // Ellipse panel.
+void TBinEdt::buildEllipsePanel(const QRect& client) {
     sPnElps = new QWidget(this);
     sPnElps->setObjectName(QStringLiteral("sPnElps"));
     sPnElps->setGeometry(client);
@@ -257,8 +275,10 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
          QStringLiteral("y"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Angle")},
         100, {8, 226, 641, 220});
     tbElpsEdtClose = button(sPnElps, "tbElpsEdtClose", "Close", {569, 454, 80, 28});
+}
 
-    // Button images and the edition's pictures.
+void TBinEdt::showEditionPictures(bool zarel) {
+    const QList<QPixmap> images = BinEditorButtonImages(zarel);
     for (QPushButton* b : {tbBinEdtAdd, tbElpsEdtAdd}) b->setIcon(QIcon(images[0]));
     for (QPushButton* b : {tbBinEdtModify, tbElpsEdtModify}) b->setIcon(QIcon(images[3]));
     for (QPushButton* b : {tbBinEdtDelete, tbElpsEdtDelete}) b->setIcon(QIcon(images[4]));
@@ -270,8 +290,10 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     sImage2->setVisible(!zarel);
     sImage3->setVisible(zarel);
     sImage4->setVisible(zarel);
+}
 
-    // Component order of the form texts.
+// Component order of the form texts.
+void TBinEdt::listComponents() {
     const auto add = [this](QObject* o, const char* cls) {
         components_.push_back({o, QString::fromLatin1(cls)});
     };
@@ -305,7 +327,9 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
     add(tbElpsEdtDelete, "TButton");
     add(sgElpsTlb, "TsStringGrid");
     add(tbElpsEdtClose, "TButton");
+}
 
+void TBinEdt::connectControls() {
     connect(tbBinEdtAdd, &QPushButton::clicked, this, [this] { tbBinEdtAddClick(); });
     connect(tbBinEdtModify, &QPushButton::clicked, this, [this] { tbBinEdtModifyClick(); });
     connect(tbBinEdtDelete, &QPushButton::clicked, this, [this] { tbBinEdtDeleteClick(); });
@@ -321,19 +345,7 @@ TBinEdt::TBinEdt(QWidget* owner, TMessageText messageText, const IniFile* langFi
             [this](int row, int) { sgElpsTlbClick(row + 1); });
     sgBinTlb->viewport()->installEventFilter(this);
     sgElpsTlb->viewport()->installEventFilter(this);
-
-    table_.DecimalSeparator = DecimalSeparatorOf(QLocale());
-    RefreshBinGrid();
-    RefreshEllipseGrid();
-    ShowPanel(false);
-    // Centred on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
 }
-
-TBinEdt::~TBinEdt() = default;
 
 void TBinEdt::ShowPanel(bool ellipses) {
     sPnBIN->setVisible(!ellipses);

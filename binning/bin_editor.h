@@ -147,6 +147,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One builder per panel, then the pictures, the text order and the
+    // signals.
+    void buildBinPanel(const QRect& client);
+    void buildEllipsePanel(const QRect& client);
+    void showEditionPictures(bool zarel);
+    void listComponents();
+    void connectControls();
     void showNotice(const TBinEditNotice& notice);
     void binAction(TBinEditNotice (TBinEditorTable::*action)(TBinEditTexts&));
     void ellipseAction(TBinEditNotice (TBinEditorTable::*action)(BinEllipseTexts&));

@@ -26,6 +26,7 @@
 #include "app/window/run_guarded.h"
 #include "binning/bin_editor.h"
 #include "binning/bin_page_rules.h"
+#include "binning/page_notice_box.h"
 #include "bins/bin_file.h"
 #include "colour/records.h"
 #include "device/device.h"
@@ -91,7 +92,10 @@ QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
 }  // namespace
 
 TframeBin::TframeBin(const TPageContext& context, TBinPageServices services, QWidget* parent)
-    : QWidget(parent), context_(context), services_(std::move(services)) {
+    : QWidget(parent),
+      context_(context),
+      services_(std::move(services)),
+      rules_([this](const QString& key) { return message(key); }) {
     setObjectName(QStringLiteral("frameBin"));
     buildForm();
     // The diagrams, then the editor and the list.
@@ -103,8 +107,7 @@ TframeBin::TframeBin(const TPageContext& context, TBinPageServices services, QWi
     imgCIE1976->SetDiagram(cie1976_.get());
     cie1931_->SetPaintedCallback([this] { imgCIE1931->update(); });
     cie1976_->SetPaintedCallback([this] { imgCIE1976->update(); });
-    plCIE1931->show();
-    plCIE1976->hide();
+    showView();
     editor_ = std::make_unique<TBinEdt>(context_.Owner, TMessageText{}, context_.LangFile);
     if (services_.DecimalSeparator) editor_->SetDecimalSeparator(services_.DecimalSeparator);
     list_.MaskOption = context_.MaskMissingOption;
@@ -119,8 +122,25 @@ void TframeBin::buildForm() {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    page->addWidget(buildToolbar());
 
-    // Toolbar.
+    // Below the toolbar: diagrams, result column, status bar.
+    sPanelMain = new QWidget(this);
+    sPanelMain->setObjectName(QStringLiteral("sPanelMain"));
+    auto* main = new QVBoxLayout(sPanelMain);
+    main->setContentsMargins(4, 4, 4, 4);
+    auto* body = new QHBoxLayout;
+    body->addLayout(buildDiagramPanel(), 3);
+    body->addLayout(buildResultColumn(), 1);
+    main->addLayout(body, 1);
+    main->addLayout(buildStatusBar());
+    page->addWidget(sPanelMain, 1);
+
+    listComponents();
+    connectControls();
+}
+
+QWidget* TframeBin::buildToolbar() {
     sCoolBar3 = new QWidget(this);
     sCoolBar3->setObjectName(QStringLiteral("sCoolBar3"));
     auto* bar = new QHBoxLayout(sCoolBar3);
@@ -166,14 +186,10 @@ void TframeBin::buildForm() {
                                                       sbtnBinEllipse})
         bar->addWidget(w);
     bar->addStretch(1);
-    page->addWidget(sCoolBar3);
+    return sCoolBar3;
+}
 
-    // Below the toolbar: diagrams, result column, status bar.
-    sPanelMain = new QWidget(this);
-    sPanelMain->setObjectName(QStringLiteral("sPanelMain"));
-    auto* main = new QVBoxLayout(sPanelMain);
-    main->setContentsMargins(4, 4, 4, 4);
-    auto* body = new QHBoxLayout;
+QVBoxLayout* TframeBin::buildDiagramPanel() {
     auto* diagrams = new QVBoxLayout;
     auto* area = new QWidget(sPanelMain);
     area->setObjectName(QStringLiteral("sPanelDiagrams"));
@@ -220,8 +236,10 @@ void TframeBin::buildForm() {
     strip->addWidget(sbtnZoomOut);
     strip->addWidget(sbtnZoomFit);
     diagrams->addLayout(strip);
-    body->addLayout(diagrams, 3);
+    return diagrams;
+}
 
+QVBoxLayout* TframeBin::buildResultColumn() {
     auto* column = new QVBoxLayout;
     auto* views = new QHBoxLayout;
     srbCIE1931 = new QRadioButton(QStringLiteral("CIE1931"), sPanelMain);
@@ -239,8 +257,10 @@ void TframeBin::buildForm() {
     sgbBIN = new QGroupBox(QStringLiteral("SPECTRUM DATA"), sPanelMain);
     sgbBIN->setObjectName(QStringLiteral("sgbBIN"));
     auto* values = new QGridLayout(sgbBIN);
+    const char* names[] = {"CCT", "x", "y", "u'", "v'"};
     for (int k = 0; k < 5; ++k) {
-        slName[k] = label(sgbBIN, QStringLiteral("slName%1").arg(k + 1), names_[k]);
+        slName[k] =
+            label(sgbBIN, QStringLiteral("slName%1").arg(k + 1), QString::fromLatin1(names[k]));
         slValue[k] = label(sgbBIN, QStringLiteral("slValue%1").arg(k + 1), QStringLiteral("0"));
         slValue[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         values->addWidget(slName[k], k, 0);
@@ -271,9 +291,10 @@ void TframeBin::buildForm() {
     result->addWidget(slblBinName);
     column->addWidget(sgbBINResult);
     column->addStretch(1);
-    body->addLayout(column, 1);
-    main->addLayout(body, 1);
+    return column;
+}
 
+QHBoxLayout* TframeBin::buildStatusBar() {
     auto* status = new QHBoxLayout;
     sMemoBin = new QPlainTextEdit(QStringLiteral("Memo:"), sPanelMain);
     sMemoBin->setObjectName(QStringLiteral("sMemoBin"));
@@ -284,12 +305,10 @@ void TframeBin::buildForm() {
                        QSize(120, 60), ToolbarPicture(TToolbarPicture::Capture, 48));
     status->addWidget(sMemoBin, 1);
     status->addWidget(sbtnBinCapture);
-    main->addLayout(status);
-    page->addWidget(sPanelMain, 1);
-    sgbElps->hide();
-    slElpsStep->hide();
-    cbElpsStep->hide();
+    return status;
+}
 
+void TframeBin::listComponents() {
     const auto add = [this](QObject* o, const char* cls) {
         components_.push_back({o, QString::fromLatin1(cls)});
     };
@@ -326,7 +345,9 @@ void TframeBin::buildForm() {
     add(miBinLoadMK, "TMenuItem");
     add(miBinSaveData, "TMenuItem");
     add(miBinSaveImage, "TMenuItem");
+}
 
+void TframeBin::connectControls() {
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
     connect(sbtnBinCapture, &QToolButton::clicked, this,
@@ -334,7 +355,7 @@ void TframeBin::buildForm() {
     connect(tbtnBinAuto, &QToolButton::clicked, this, guarded([this] { tbtnBinAutoClick(); }));
     connect(tbtnBinManual, &QToolButton::clicked, this, guarded([this] { tbtnBinManualClick(); }));
     connect(cbBinExpTime, &QComboBox::activated, this,
-            guarded([this] { exposure_ = GetExposure(); }));
+            guarded([this] { rules_.TakeExposure(GetExposure()); }));
     connect(ssbBINlist, &QToolButton::clicked, this, guarded([this] { ssbBINlistClick(); }));
     connect(sbtnBinEditor, &QToolButton::clicked, this, guarded([this] { sbtnBinEditorClick(); }));
     connect(sbtnBinEllipse, &QToolButton::clicked, this,
@@ -353,11 +374,10 @@ void TframeBin::buildForm() {
     connect(miBinSaveImage, &QAction::triggered, this, guarded([this] { miBinSaveImageClick(); }));
 }
 
-QString TframeBin::message(const char* key) const {
-    const QString k = QString::fromLatin1(key);
-    if (services_.Messages) return services_.Messages(k);
-    return context_.Lang ? context_.Lang->GetMessage(k)
-                         : LanguageMessage(nullptr, k, QStringLiteral("ENG"));
+QString TframeBin::message(const QString& key) const {
+    if (services_.Messages) return services_.Messages(key);
+    return context_.Lang ? context_.Lang->GetMessage(key)
+                         : LanguageMessage(nullptr, key, QStringLiteral("ENG"));
 }
 
 QString TframeBin::dataFolder() const {
@@ -368,6 +388,32 @@ char TframeBin::decimalSeparator() const {
     return services_.DecimalSeparator ? services_.DecimalSeparator : DecimalSeparatorOf(QLocale());
 }
 
+void TframeBin::showView() {
+    const TBinPageView& view = rules_.View();
+    sCoolBar3->setEnabled(!view.Capturing);
+    sbtnBinCapture->setEnabled(!view.Capturing);
+    ssbBINlist->setEnabled(!view.Capturing);
+    if (view.Capturing)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    ShowExposureMode(view.AutoExposure, tbtnBinAuto, tbtnBinManual, cbBinExpTime);
+    slElpsStep->setVisible(view.EllipseView);
+    cbElpsStep->setVisible(view.EllipseView);
+    sgbElps->setVisible(view.EllipseView);
+    plCIE1931->setVisible(!view.Cie1976);
+    plCIE1976->setVisible(view.Cie1976);
+    for (std::size_t k = 0; k < slName.size(); ++k) {
+        slName[k]->setText(view.Names[k]);
+        slValue[k]->setText(view.Values[k]);
+    }
+    slblBinName->setText(view.Result);
+    slSDCM->setText(view.Sdcm);
+    slbBinName->setText(view.TableTitle);
+}
+
+TOmlexCIE& TframeBin::shownDiagram() { return rules_.View().Cie1976 ? *cie1976_ : *cie1931_; }
+
 void TframeBin::ApplyLanguage(const QString& code) {
     languageCode_ = code;
     ApplyFormTexts(BinPageTexts(), this, components_, context_.LangFile, code);
@@ -375,13 +421,12 @@ void TframeBin::ApplyLanguage(const QString& code) {
 
 void TframeBin::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
     device_ = device;
-    unitFlag_ = illuminance;
-    pfdModel_ = special;
+    rules_.SetDevice(device != nullptr, device && device->LongExposure != 0, illuminance, special);
     fillExposureList();
-    LoadColumns(unitFlag_);
+    LoadColumns(illuminance);
 }
 
-void TframeBin::ClearDevice() { SetDevice(nullptr, unitFlag_, 0); }
+void TframeBin::ClearDevice() { SetDevice(nullptr, rules_.UnitFlag(), 0); }
 
 void TframeBin::RefreshDiagrams() {
     TfrmCIE::FitImage(plCIE1931->width(), plCIE1931->height(), imgCIE1931);
@@ -413,109 +458,66 @@ bool TframeBin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TframeBin::fillExposureList() {
-    FillExposureBox(cbBinExpTime, Tm30ExposureList(true, device_ && device_->LongExposure != 0));
-    SetExposureMode(true);
+    FillExposureBox(cbBinExpTime, rules_.ResetExposure());
+    showView();
 }
 
 void TframeBin::SetExposureMode(bool automatic) {
-    autoExposure_ = automatic;
-    ShowExposureMode(automatic, tbtnBinAuto, tbtnBinManual, cbBinExpTime);
+    rules_.SetExposureMode(automatic);
+    showView();
 }
 
-int TframeBin::GetExposure() const { return ExposureBoxTime(autoExposure_, cbBinExpTime); }
+int TframeBin::GetExposure() const { return ExposureBoxTime(rules_.AutoExposure(), cbBinExpTime); }
 
 void TframeBin::cbBinExpTimeEnter() {
-    QString digits;
-    ExtractDigits(cbBinExpTime->currentText(), digits);
-    bool ok = false;
-    const long long v = digits.toLongLong(&ok);
-    const bool longExposure = device_ && device_->LongExposure != 0;
-    const int value = ok && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : -50;
-    if (!ok || !Tm30ExposureAccepted(value, unitFlag_ != 0, longExposure)) {
-        if (longExposure) {
-            cbBinExpTime->setCurrentIndex(7);
-        } else {
-            cbBinExpTime->setCurrentIndex(-1);
-            cbBinExpTime->setEditText(QStringLiteral("100 ms"));
-        }
-        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), unitFlag_ != 0,
-                                                     longExposure));
-        return;
-    }
-    cbBinExpTime->setCurrentIndex(-1);
-    cbBinExpTime->setEditText(QString::number(value) +
-                              (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
-    exposure_ = value;
+    const TExposureEntry entry = rules_.EnterExposure(cbBinExpTime->currentText());
+    if (entry.BoxIndex) cbBinExpTime->setCurrentIndex(*entry.BoxIndex);
+    if (!entry.BoxText.isEmpty()) cbBinExpTime->setEditText(entry.BoxText);
+    ShowPageNotice(entry.Notice);
 }
 
 void TframeBin::sbtnBinCaptureClick() {
-    if (capture_.Running()) return;
-    if (!device_) {
-        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
+    const TBinCaptureStart start = rules_.CaptureClicked(GetExposure());
+    if (!start.Start) {
+        ShowPageNotice(start.Notice);
         return;
     }
-    exposure_ = GetExposure();
-    const bool longExposure = device_->LongExposure != 0;
-    // A typed time is checked before it reaches the instrument.
-    if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
-        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), unitFlag_ != 0,
-                                                     longExposure));
-        return;
-    }
-    const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    const int autoFlag = autoExposure_ ? 1 : 0;
-    const int exposure = exposure_;
     // What the worker needs is taken now: the device may change meanwhile.
-    TPageCaptureRun::TMeasure measure;
-    if (services_.Measure) {
-        measure = [m = services_.Measure, device = device_, autoFlag, exposure, averaging](
-                      TMeasureResult* r) { return m(device, r, autoFlag, exposure, averaging); };
-    } else {
-        TDispatchDevices* devices = DispatchDevices();
-        const int index = devices ? devices->IndexOf(device_) : -1;
-        measure = [index, autoFlag, exposure, averaging](TMeasureResult* r) {
-            return index >= 0 && MeasureDevice(index, r, autoFlag, exposure, averaging);
-        };
-    }
+    const TPageCaptureRequest request{
+        .Device = device_,
+        .Exposure = {ExposureModeOf(start.AutoFlag != 0), start.Exposure},
+        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
     const QString serial = deviceText(device_->Serial);
     const QString model = deviceText(device_->ModelName);
-    showCapturing(true);
-    const bool started =
-        capture_.Start(std::move(measure), [this, serial, model](TMeasureResult* r, bool ok) {
+    showView();
+    const bool started = capture_.Start(
+        request,
+        [this, serial, model](TMeasureResult* r, bool ok) {
             RunGuarded([&] { captureDone(r, ok, serial, model); });
-        });
+        },
+        services_.Measure);
     if (!started) captureDone(nullptr, false, serial, model);
-}
-
-void TframeBin::showCapturing(bool running) {
-    sCoolBar3->setEnabled(!running);
-    sbtnBinCapture->setEnabled(!running);
-    ssbBINlist->setEnabled(!running);
-    if (running)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
 }
 
 void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString& serial,
                             const QString& model) {
-    showCapturing(false);
     if (!result || !measured) {
-        // The measurement on show and its point stay; no beep.
+        const TPageNotice failed = rules_.CaptureFailed();
+        showView();
+        // No beep.
         LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));
-        MessageBoxes().ShowError(message("M_CAPTURE_FAILED"));
+        ShowPageNotice(failed);
         return;
     }
+    rules_.CaptureMeasured();
+    showView();
     TBinTankItem* previous = list_.First();
     TBinTankItem* item = list_.AddMeasurement(result, model, serial);
     if (!item) return;
     const std::unique_ptr<TBinTankItem> shownBefore = takeOut(previous);
     if (context_.PassSound && *context_.PassSound) Beep();
     classify(*item);
-    if (IsSaturated(result))
-        MessageBoxes().AskOkCancel(message("M_WARNING"), OverExposureText(serial));
+    if (IsSaturated(result)) ShowPageNotice(rules_.SaturationNotice(serial));
 }
 
 void TframeBin::classify(const TBinTankItem& item) {
@@ -525,12 +527,12 @@ void TframeBin::classify(const TBinTankItem& item) {
     const float y = item.Result->Yxy[2];
     char text[1024];
     const bool found = cie1931_->FindBins(text, sizeof text, x, y);
-    slblBinName->setText(
-        BinResultText(found ? QString::fromUtf8(text) : QString(), message("M_BIN_GET_NOTHING")));
-    slSDCM->setText(cie1931_->GetEllipseStep(text, sizeof text, x, y, decimalSeparator())
-                        ? QString::fromUtf8(text)
-                        : QStringLiteral("0"));
-    ShowValues(item);
+    const QString names = found ? QString::fromUtf8(text) : QString();
+    std::optional<QString> step;
+    if (cie1931_->GetEllipseStep(text, sizeof text, x, y, decimalSeparator()))
+        step = QString::fromUtf8(text);
+    rules_.Classified(item, names, step, decimalSeparator());
+    showView();
 }
 
 std::unique_ptr<TBinTankItem> TframeBin::takeOut(TBinTankItem* item) {
@@ -545,42 +547,31 @@ std::unique_ptr<TBinTankItem> TframeBin::takeOut(TBinTankItem* item) {
 
 void TframeBin::RemovePreviousItem() {
     const std::unique_ptr<TBinTankItem> previous = takeOut(list_.First());
-    if (previous && lastShown_ == previous.get()) lastShown_ = nullptr;
+    rules_.ItemTakenOut(previous.get());
 }
 
 void TframeBin::ShowValues(const TBinTankItem& item) {
-    lastShown_ = &item;
-    const char separator = decimalSeparator();
-    for (int k = 0; k < 5; ++k) {
-        const TBinValueRow row = BinValueRow(names_[k], unitFlag_ != 0, &item, separator);
-        names_[k] = row.Caption;
-        slName[k]->setText(names_[k]);
-        slValue[k]->setText(row.Value);
-    }
+    rules_.ShowValues(item, decimalSeparator());
+    showView();
 }
 
 void TframeBin::LoadColumns(std::uint8_t unitFlag) {
     const TColumnKind* kind = FindColumnKind(kColumnKindBin);
     const TColumnRead read = ReadColumnSection(kind->Section, kind->Defaults, &unitFlag);
-    if (read.State == TColumnRead::NoFolder) return;
-    if (read.State == TColumnRead::Unreadable) {
-        ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
-        return;
-    }
-    for (int k = 0; k < 5 && k < read.Names.size(); ++k) {
-        names_[k] = read.Names[k];
-        slName[k]->setText(names_[k]);
-    }
+    const QString problem = rules_.TakeColumns(read);
+    if (!problem.isEmpty()) ShowFileProblemOnce(SettingsFilePath(), problem);
+    showView();
 }
 
 void TframeBin::ssbBINlistClick() {
     if (!columnSetup_) return;
     columnSetup_->SetupKind(kColumnKindBin);
-    columnSetup_->SetDeviceItems(kColumnKindBin, unitFlag_ != 0, device_, pfdModel_ != 0);
+    columnSetup_->SetDeviceItems(kColumnKindBin, rules_.UnitFlag() != 0, device_,
+                                 rules_.PfdModel() != 0);
     columnSetup_->ShowModal();
     if (columnSetup_->TakeCommitFlag()) {
-        LoadColumns(unitFlag_);
-        if (lastShown_) ShowValues(*lastShown_);
+        LoadColumns(rules_.UnitFlag());
+        if (rules_.LastShown()) ShowValues(*rules_.LastShown());
     }
 }
 
@@ -602,37 +593,30 @@ void TframeBin::setDiagramEllipses() {
 }
 
 void TframeBin::openEditor(bool ellipses) {
-    if (!editorPreloaded_) {
-        const QString folder = dataFolder();
-        if (!folder.isEmpty()) {
-            const QString stored = folder + QStringLiteral("/LoadBIN.xls");
-            if (QFileInfo::exists(stored)) editor_->LoadBinFile(stored);
-            editorPreloaded_ = true;
-        }
-    }
+    const QString stored = rules_.EditorPreloadPath(dataFolder());
+    if (!stored.isEmpty() && QFileInfo::exists(stored)) editor_->LoadBinFile(stored);
     editor_->SetLanguage(context_.Lang ? context_.Lang->LanguageCode() : languageCode_);
     editor_->ShowPanel(ellipses);
     if (services_.ShowEditor)
         services_.ShowEditor(*editor_);
     else
         editor_->ShowModal();
-    const int kind = editor_->TakeChangeKind();
-    if (!ellipses && kind == 1) setDiagramBins();
-    if (ellipses && kind == 2) setDiagramEllipses();
-    if ((!ellipses && kind == 1) || (ellipses && kind == 2)) {
-        cie1931_->SelectBinView(ellipseView_);
-        cie1976_->SelectBinView(ellipseView_);
+    const TBinEditorClosed closed =
+        rules_.EditorClosed(ellipses, editor_->TakeChangeKind(), editor_->TitleResult());
+    if (closed.CopyBins) setDiagramBins();
+    if (closed.CopyEllipses) setDiagramEllipses();
+    if (closed.CopyBins || closed.CopyEllipses) {
+        cie1931_->SelectBinView(rules_.View().EllipseView);
+        cie1976_->SelectBinView(rules_.View().EllipseView);
     }
-    slbBinName->setText(editor_->TitleResult());
+    showView();
 }
 
 void TframeBin::sslBinElpsSliderChange() {
-    ellipseView_ = !ellipseView_;
-    slElpsStep->setVisible(ellipseView_);
-    cbElpsStep->setVisible(ellipseView_);
-    sgbElps->setVisible(ellipseView_);
+    rules_.ToggleEllipseView();
+    showView();
     for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
-        d->SetEllipseMode(ellipseView_);
+        d->SetEllipseMode(rules_.View().EllipseView);
         d->Redraw();
     }
 }
@@ -641,30 +625,24 @@ void TframeBin::cbElpsStepCloseUp() {
     const int n = cbElpsStep->currentText().toInt();
     for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
         d->SetEllipseStep(n);
-        d->SetEllipseMode(ellipseView_);
+        d->SetEllipseMode(rules_.View().EllipseView);
         d->Redraw();
     }
 }
 
 void TframeBin::srbCIE1931Click() {
-    plCIE1931->show();
-    plCIE1976->hide();
+    rules_.SelectDiagram(false);
+    showView();
 }
 
 void TframeBin::srbCIE1976Click() {
-    plCIE1976->show();
-    plCIE1931->hide();
+    rules_.SelectDiagram(true);
+    showView();
 }
 
-void TframeBin::sbtnZoomInClick() {
-    (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomIn();
-}
-void TframeBin::sbtnZoomOutClick() {
-    (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomOut();
-}
-void TframeBin::sbtnZoomFitClick() {
-    (plCIE1931->isVisibleTo(this) ? cie1931_ : cie1976_)->ZoomFit();
-}
+void TframeBin::sbtnZoomInClick() { shownDiagram().ZoomIn(); }
+void TframeBin::sbtnZoomOutClick() { shownDiagram().ZoomOut(); }
+void TframeBin::sbtnZoomFitClick() { shownDiagram().ZoomFit(); }
 
 // ---- Files -------------------------------------------------------------------
 
@@ -690,9 +668,10 @@ bool TframeBin::BinFileCheckComMethod(const QString& source, const QString& targ
 }
 
 void TframeBin::takeTable(const QString& path) {
-    cie1931_->LoadBinFile(path, ellipseView_);
-    cie1976_->LoadBinFile(path, ellipseView_);
-    slbBinName->setText(cie1931_->GetBinTitle());
+    cie1931_->LoadBinFile(path, rules_.View().EllipseView);
+    cie1976_->LoadBinFile(path, rules_.View().EllipseView);
+    rules_.TableLoaded(cie1931_->GetBinTitle());
+    showView();
     editor_->LoadBinFile(path);
     CloseHook();
 }
@@ -711,8 +690,7 @@ void TframeBin::miBinLoadBinClick() {
     if (converted) takeTable(temp);
     // The temporary text never stays behind.
     if (!temp.isEmpty()) QFile::remove(temp);
-    if (!converted)
-        MessageBoxes().ShowError(message(WorkbookRefusalKey("M_CK_CAN_NOT_OPEN_EXCEL")));
+    if (!converted) ShowPageNotice(rules_.TableRefused());
 }
 
 void TframeBin::miBinLoadMKClick() {
@@ -722,9 +700,7 @@ void TframeBin::miBinLoadMKClick() {
     ClearWorkbookImportCode();
     TBinTankItem* item = list_.AddFromFile(path);
     if (!item) {
-        // The point on show and its labels stay.
-        MessageBoxes().ShowWarning(message("M_WARNING"),
-                                   message(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE")));
+        ShowPageNotice(rules_.MeasurementFileRefused());
         return;
     }
     const std::unique_ptr<TBinTankItem> shownBefore = takeOut(previous);
@@ -732,17 +708,16 @@ void TframeBin::miBinLoadMKClick() {
 }
 
 void TframeBin::miBinSaveDataClick() {
-    if (editor_->Bins().empty() && editor_->Ellipses().empty()) {
-        MessageBoxes().ShowWarning(message("M_BIN_NO_BIN_SAVE"));
+    const TPageNotice refusal =
+        rules_.SaveTableRefusal(!editor_->Bins().empty() || !editor_->Ellipses().empty());
+    if (refusal.Kind != TPageNotice::None) {
+        ShowPageNotice(refusal);
         return;
     }
     const QString chosen = FileDialogs().SaveFile(kBinFilter);
     if (chosen.isEmpty()) return;
     const QString path = InsertBinPrefix(chosen);
-    const bool ok = editor_->SaveBinFile(path);
-    MessageBoxes().Show(
-        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
-        path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+    ShowPageNotice(rules_.SavedNotice(path, editor_->SaveBinFile(path)));
 }
 
 void TframeBin::miBinSaveImageClick() {
@@ -752,13 +727,6 @@ void TframeBin::miBinSaveImageClick() {
     const QString chosen = FileDialogs().SaveFile(QStringLiteral("*.jpg"));
     if (chosen.isEmpty()) return;
     const QString path = ChangeFileExtension(chosen, QStringLiteral(".jpg"));
-    if (QFileInfo::exists(path) &&
-        MessageBoxes().AskOkCancel(message("M_WARNING"),
-                                   message("M_BIN_SAVE_OVERWRITE") + path + QStringLiteral("?")) !=
-            TMessageBoxes::Ok)
-        return;
-    const bool ok = WriteJpegFile(picture, path, 90);
-    MessageBoxes().Show(
-        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
-        path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL"));
+    if (QFileInfo::exists(path) && !ShowPageNotice(rules_.OverwriteQuestion(path))) return;
+    ShowPageNotice(rules_.SavedNotice(path, WriteJpegFile(picture, path, 90)));
 }

@@ -16,16 +16,19 @@
 
 #include "app/pages.h"
 #include "app/window/language_rules.h"
+#include "binning/bin_page_rules.h"
 #include "binning/bin_tank_q.h"
 #include "pages/page_capture.h"
 
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QAction;
 class QPlainTextEdit;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class TBinEdt;
 class TCieImageView;
@@ -36,11 +39,9 @@ struct TMeasureResult;
 
 // What the page calls outside itself; empty functions take the program's own.
 struct TBinPageServices {
-    // One capture of the device into the record (MeasureDevice on the
-    // device's index); false when it failed.
-    std::function<bool(TDevice* device, TMeasureResult* result, int autoExposure, int exposure,
-                       int averaging)>
-        Measure;
+    // One capture of the request's device into the record (none:
+    // MeasurePageRequest); false when it failed.
+    TPageCaptureRun::TMeasure Measure;
     // The workbook's first sheet as tab-separated text, whole; false when
     // the file is no workbook or cannot be read (none: ImportExcelFile).
     std::function<bool(const QString& path, std::string& text)> ImportWorkbook;
@@ -106,13 +107,14 @@ public:
     const TOmlexCIE& Diagram1976() const { return *cie1976_; }
     TBinEdt& Editor() { return *editor_; }
     const TBinTankQMgr& List() const { return list_; }
-    const TBinTankItem* LastShownItem() const { return lastShown_; }
-    bool AutoExposure() const { return autoExposure_; }
+    const TBinTankItem* LastShownItem() const { return rules_.LastShown(); }
+    bool AutoExposure() const { return rules_.AutoExposure(); }
     // From a capture's start until its result is shown.
     bool CaptureRunning() const { return capture_.Running(); }
-    int ExposureValue() const { return exposure_; }
-    bool EllipseView() const { return ellipseView_; }
-    std::uint8_t UnitFlag() const { return unitFlag_; }
+    int ExposureValue() const { return rules_.Exposure(); }
+    bool EllipseView() const { return rules_.View().EllipseView; }
+    std::uint8_t UnitFlag() const { return rules_.UnitFlag(); }
+    const TBinPageRules& Rules() const { return rules_; }
     const std::vector<TComponent>& Components() const { return components_; }
 
     QToolButton* sbtnLoadBinFile;
@@ -157,47 +159,46 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page is built panel by panel: the toolbar, the diagrams with
+    // their strip, the result column and the status bar; then the form
+    // texts' component order and the signals.
     void buildForm();
+    QWidget* buildToolbar();
+    QVBoxLayout* buildDiagramPanel();
+    QVBoxLayout* buildResultColumn();
+    QHBoxLayout* buildStatusBar();
+    void listComponents();
+    void connectControls();
+    // Copies the rules' view state into the controls.
+    void showView();
+    // The diagram whose panel is shown.
+    TOmlexCIE& shownDiagram();
     void fillExposureList();
     void openEditor(bool ellipses);
     // The capture's step on the window thread: the item, its classification
     // and the warnings; the page's buttons are enabled again.
     void captureDone(TMeasureResult* result, bool measured, const QString& serial,
                      const QString& model);
-    // Buttons that start other work are disabled while a capture runs.
-    void showCapturing(bool running);
     void classify(const TBinTankItem& item);
-    // Takes the item (an entry of the list) out of the list and its point
-    // off both diagrams; the caller frees it.
     // Takes the entry out of the list and its points off the diagrams; the
     // entry is the caller's then (null when it was not in the list).
     std::unique_ptr<TBinTankItem> takeOut(TBinTankItem* item);
     void takeTable(const QString& path);
     void setDiagramBins();
     void setDiagramEllipses();
-    QString message(const char* key) const;
+    QString message(const QString& key) const;
     QString dataFolder() const;
     char decimalSeparator() const;
 
     TPageContext context_;
     TBinPageServices services_;
+    TBinPageRules rules_;
     std::unique_ptr<TOmlexCIE> cie1931_;
     std::unique_ptr<TOmlexCIE> cie1976_;
     std::unique_ptr<TBinEdt> editor_;
     std::unique_ptr<TColumnSetupDialog> columnSetup_;
-    bool ellipseView_ = false;
-    bool editorPreloaded_ = false;
     TDevice* device_ = nullptr;
-    int exposure_ = 13;
-    bool autoExposure_ = true;
     TBinTankQMgr list_;
-    // The item whose values are shown (the list's one item).
-    const TBinTankItem* lastShown_ = nullptr;
-    // The quantity name of each value row, in the naming of the last values
-    // shown.
-    std::array<QString, 5> names_{"CCT", "x", "y", "u'", "v'"};
-    std::uint8_t unitFlag_ = 0;
-    std::uint8_t pfdModel_ = 0;
     QString languageCode_ = QStringLiteral("ENG");
     std::vector<TComponent> components_;
     // Last member: goes first, so that no capture step reaches a page being

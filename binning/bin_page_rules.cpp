@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
+#include "dialogs/column_settings.h"
+#include "files/workbook_import.h"
+#include "pages/page_capture.h"
 
 bool IsBinTableText(std::string_view bytes) {
     static constexpr std::string_view kHeader = "CCT\tPoint(cx)\tPoint(cy)";
@@ -48,4 +52,138 @@ TBinValueRow BinValueRow(const QString& caption, bool unitFlag, const TBinTankIt
 
 QString BinResultText(const QString& names, const QString& noBinText) {
     return names.isEmpty() ? noBinText : QStringLiteral("BIN: ") + names;
+}
+
+TBinPageRules::TBinPageRules(TPageMessages messages) : messages_(std::move(messages)) {}
+
+QString TBinPageRules::message(const char* key) const {
+    return messages_(QString::fromLatin1(key));
+}
+
+void TBinPageRules::SetDevice(bool present, bool longExposure, std::uint8_t unitFlag,
+                              std::uint8_t pfdModel) {
+    device_ = present;
+    longExposure_ = present && longExposure;
+    unitFlag_ = unitFlag;
+    pfdModel_ = pfdModel;
+}
+
+TExposureList TBinPageRules::ResetExposure() {
+    view_.AutoExposure = true;
+    return Tm30ExposureList(true, longExposure_);
+}
+
+void TBinPageRules::SetExposureMode(bool automatic) { view_.AutoExposure = automatic; }
+
+TExposureEntry TBinPageRules::EnterExposure(const QString& typed) {
+    QString digits;
+    ExtractDigits(typed, digits);
+    bool ok = false;
+    const long long v = digits.toLongLong(&ok);
+    const int value = ok && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : -50;
+    TExposureEntry entry = ExposureEntry(value, unitFlag_ != 0, longExposure_, messages_);
+    if (entry.Accepted) {
+        entry.BoxIndex = -1;
+        exposure_ = entry.Exposure;
+    }
+    return entry;
+}
+
+TBinCaptureStart TBinPageRules::CaptureClicked(int boxExposure) {
+    TBinCaptureStart start;
+    if (view_.Capturing) return start;
+    if (!device_) {
+        start.Notice = {TPageNotice::Warning, QString(), message("M_DEV_CONNECT_FIRST")};
+        return start;
+    }
+    exposure_ = boxExposure;
+    // A typed time is checked before it reaches the instrument.
+    if (!view_.AutoExposure && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure_)) {
+        start.Notice = WrongExposureNotice(unitFlag_ != 0, longExposure_, messages_);
+        return start;
+    }
+    start.Start = true;
+    start.AutoFlag = view_.AutoExposure ? 1 : 0;
+    start.Exposure = exposure_;
+    view_.Capturing = true;
+    return start;
+}
+
+TPageNotice TBinPageRules::CaptureFailed() {
+    view_.Capturing = false;
+    // The measurement on show and its point stay.
+    return {TPageNotice::Error, QString(), message("M_CAPTURE_FAILED")};
+}
+
+void TBinPageRules::CaptureMeasured() { view_.Capturing = false; }
+
+TPageNotice TBinPageRules::SaturationNotice(const QString& serial) const {
+    return {TPageNotice::Question, message("M_WARNING"), OverExposureText(serial)};
+}
+
+void TBinPageRules::Classified(const TBinTankItem& item, const QString& binNames,
+                               const std::optional<QString>& step, char decimalSeparator) {
+    view_.Result = BinResultText(binNames, message("M_BIN_GET_NOTHING"));
+    view_.Sdcm = step ? *step : QStringLiteral("0");
+    ShowValues(item, decimalSeparator);
+}
+
+void TBinPageRules::ShowValues(const TBinTankItem& item, char decimalSeparator) {
+    lastShown_ = &item;
+    for (std::size_t k = 0; k < view_.Names.size(); ++k) {
+        const TBinValueRow row =
+            BinValueRow(view_.Names[k], unitFlag_ != 0, &item, decimalSeparator);
+        view_.Names[k] = row.Caption;
+        view_.Values[k] = row.Value;
+    }
+}
+
+void TBinPageRules::ItemTakenOut(const TBinTankItem* item) {
+    if (item && lastShown_ == item) lastShown_ = nullptr;
+}
+
+QString TBinPageRules::TakeColumns(const TColumnRead& read) {
+    if (read.State == TColumnRead::NoFolder) return {};
+    if (read.State == TColumnRead::Unreadable) return message("M_CAN_OPEN_INI_FILE");
+    for (qsizetype k = 0; k < qsizetype(view_.Names.size()) && k < read.Names.size(); ++k)
+        view_.Names[static_cast<std::size_t>(k)] = read.Names[k];
+    return {};
+}
+
+void TBinPageRules::ToggleEllipseView() { view_.EllipseView = !view_.EllipseView; }
+
+QString TBinPageRules::EditorPreloadPath(const QString& dataFolder) {
+    if (editorPreloaded_ || dataFolder.isEmpty()) return {};
+    editorPreloaded_ = true;
+    return dataFolder + QStringLiteral("/LoadBIN.xls");
+}
+
+TBinEditorClosed TBinPageRules::EditorClosed(bool ellipses, int changeKind, const QString& title) {
+    view_.TableTitle = title;
+    return {!ellipses && changeKind == 1, ellipses && changeKind == 2};
+}
+
+TPageNotice TBinPageRules::TableRefused() const {
+    return {TPageNotice::Error, QString(), message(WorkbookRefusalKey("M_CK_CAN_NOT_OPEN_EXCEL"))};
+}
+
+TPageNotice TBinPageRules::MeasurementFileRefused() const {
+    // The point on show and its labels stay.
+    return {TPageNotice::Warning, message("M_WARNING"),
+            message(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE"))};
+}
+
+TPageNotice TBinPageRules::SaveTableRefusal(bool hasBins) const {
+    if (hasBins) return {};
+    return {TPageNotice::Warning, QString(), message("M_BIN_NO_BIN_SAVE")};
+}
+
+TPageNotice TBinPageRules::SavedNotice(const QString& path, bool ok) const {
+    return {ok ? TPageNotice::Information : TPageNotice::Error, QString(),
+            path + QStringLiteral(" ") + message(ok ? "M_BIN_SAVE_DONE" : "M_BIN_SAVE_FAIL")};
+}
+
+TPageNotice TBinPageRules::OverwriteQuestion(const QString& path) const {
+    return {TPageNotice::Question, message("M_WARNING"),
+            message("M_BIN_SAVE_OVERWRITE") + path + QStringLiteral("?")};
 }

@@ -1,12 +1,21 @@
 // What the binning page decides without widgets: whether a file holds a bin
-// table, the names it saves under, and the texts of its value labels and
-// classification result.
+// table, the names it saves under, the texts of its value labels and
+// classification result, and (TBinPageRules) what its buttons, menus and
+// boxes do, with the state the page shows (TBinPageView).
 #pragma once
 
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "binning/exposure_entry.h"
+#include "binning/page_notice.h"
+#include "pages/tm30_page_rules.h"
+
 struct TBinTankItem;
+struct TColumnRead;
 
 // Whether the bytes are a bin table text: some line begins with the three
 // TAB-separated cells "CCT", "Point(cx)" and "Point(cy)" (the ellipse
@@ -33,3 +42,126 @@ TBinValueRow BinValueRow(const QString& caption, bool unitFlag, const TBinTankIt
 
 // The result label: "BIN: " and the names, or the no-bin text.
 QString BinResultText(const QString& names, const QString& noBinText);
+
+// What the binning page shows; the widget copies it into its controls.
+struct TBinPageView {
+    // From a capture's start until its result is shown: the toolbar, the
+    // capture and column buttons are disabled and the cursor is busy.
+    bool Capturing = false;
+    // The exposure buttons and the exposure box (enabled in manual mode).
+    bool AutoExposure = true;
+    // The ellipse view: the step box, its label and the SDCM group shown.
+    bool EllipseView = false;
+    // The CIE 1976 diagram shown instead of the CIE 1931 one.
+    bool Cie1976 = false;
+    // The five value rows: quantity names and value texts.
+    std::array<QString, 5> Names = {QStringLiteral("CCT"), QStringLiteral("x"), QStringLiteral("y"),
+                                    QStringLiteral("u'"), QStringLiteral("v'")};
+    std::array<QString, 5> Values = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                                     QStringLiteral("0"), QStringLiteral("0")};
+    // The classification result, the MacAdam step and the table's title.
+    QString Result = QStringLiteral("None");
+    QString Sdcm = QStringLiteral("0");
+    QString TableTitle = QStringLiteral("No BIN File");
+};
+
+// Whether a capture starts, and with what.
+struct TBinCaptureStart {
+    bool Start = false;
+    int AutoFlag = 1;
+    int Exposure = kAutoExposurePlaceholder;
+    TPageNotice Notice;  // why none starts (none while one runs)
+};
+
+// What the diagrams take from the editor once it closed.
+struct TBinEditorClosed {
+    bool CopyBins = false;
+    bool CopyEllipses = false;
+};
+
+// The binning page's state and decisions: events in, a view state and the
+// boxes to show out.
+class TBinPageRules {
+public:
+    explicit TBinPageRules(TPageMessages messages);
+
+    const TBinPageView& View() const { return view_; }
+
+    // The instrument (none: present false) and its flags.
+    void SetDevice(bool present, bool longExposure, std::uint8_t unitFlag, std::uint8_t pfdModel);
+    bool HasDevice() const { return device_; }
+    bool LongExposure() const { return longExposure_; }
+    std::uint8_t UnitFlag() const { return unitFlag_; }
+    std::uint8_t PfdModel() const { return pfdModel_; }
+
+    // The exposure list of the instrument; the page goes back to automatic
+    // exposure.
+    TExposureList ResetExposure();
+    void SetExposureMode(bool automatic);
+    bool AutoExposure() const { return view_.AutoExposure; }
+    // A time taken from the exposure box (chosen from the list).
+    void TakeExposure(int exposure) { exposure_ = exposure; }
+    int Exposure() const { return exposure_; }
+    // Enter in the exposure box with its text.
+    TExposureEntry EnterExposure(const QString& typed);
+
+    // The capture button with the exposure box's time: refused while one
+    // runs (silently), without an instrument, or with a manual time out of
+    // range; else the capture is running.
+    TBinCaptureStart CaptureClicked(int boxExposure);
+    // The capture's end: failed (the error to show) or measured.
+    TPageNotice CaptureFailed();
+    void CaptureMeasured();
+    bool Capturing() const { return view_.Capturing; }
+    // The question after a saturated capture (its answer changes nothing).
+    TPageNotice SaturationNotice(const QString& serial) const;
+
+    // A new item classified: the bin names found (empty: none) and the
+    // MacAdam step text (none: outside every ellipse); its values shown.
+    void Classified(const TBinTankItem& item, const QString& binNames,
+                    const std::optional<QString>& step, char decimalSeparator);
+    // The value rows of the item with the current names.
+    void ShowValues(const TBinTankItem& item, char decimalSeparator);
+    // The item left the list: it is no longer the one shown.
+    void ItemTakenOut(const TBinTankItem* item);
+    const TBinTankItem* LastShown() const { return lastShown_; }
+
+    // The column names read from the settings file; the problem text to
+    // show once when the file cannot be read (empty: none).
+    QString TakeColumns(const TColumnRead& read);
+
+    // The BIN/Ellipse switch and the diagram choice.
+    void ToggleEllipseView();
+    void SelectDiagram(bool cie1976) { view_.Cie1976 = cie1976; }
+
+    // The stored table the editor loads before it first opens (empty:
+    // none); asked each time until the data folder is known.
+    QString EditorPreloadPath(const QString& dataFolder);
+    // The editor closed on a panel with a change kind (1 bins, 2 ellipses)
+    // and its title.
+    TBinEditorClosed EditorClosed(bool ellipses, int changeKind, const QString& title);
+    // A bin table file taken, with its title.
+    void TableLoaded(const QString& title) { view_.TableTitle = title; }
+
+    // Boxes of the file menus.
+    TPageNotice TableRefused() const;
+    TPageNotice MeasurementFileRefused() const;
+    // Saving a table needs bins or ellipses.
+    TPageNotice SaveTableRefusal(bool hasBins) const;
+    TPageNotice SavedNotice(const QString& path, bool ok) const;
+    TPageNotice OverwriteQuestion(const QString& path) const;
+
+private:
+    QString message(const char* key) const;
+
+    TPageMessages messages_;
+    TBinPageView view_;
+    bool device_ = false;
+    bool longExposure_ = false;
+    std::uint8_t unitFlag_ = 0;
+    std::uint8_t pfdModel_ = 0;
+    int exposure_ = kAutoExposurePlaceholder;
+    bool editorPreloaded_ = false;
+    // The item whose values are shown (the list's one item).
+    const TBinTankItem* lastShown_ = nullptr;
+};

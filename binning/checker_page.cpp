@@ -519,22 +519,17 @@ bool TframeChecker::CaptureAndCheck() {
     }
     const QString serial = deviceText(device_->Serial);
     const QString model = deviceText(device_->ModelName);
-    TDispatchDevices* devices = DispatchDevices();
-    // An instrument that has gone since the last device refresh has no index.
-    const int index = devices ? devices->IndexOf(device_) : -1;
-    const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    const int autoFlag = autoExposure_ ? 1 : 0;
-    const int exposure = exposure_;
+    // An instrument that has gone since the last device refresh fails.
+    const TPageCaptureRequest request{
+        .Device = device_,
+        .Exposure = {ExposureModeOf(autoExposure_), exposure_},
+        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
     // Saving waits for the check from now on.
     capturePending_ = true;
     showCapturing(true);
-    const bool started = capture_.Start(
-        [index, autoFlag, exposure, averaging](TMeasureResult* r) {
-            return index >= 0 && MeasureDevice(index, r, autoFlag, exposure, averaging);
-        },
-        [this, serial, model](TMeasureResult* r, bool ok) {
-            RunGuarded([&] { captureDone(r, ok, serial, model); });
-        });
+    const bool started = capture_.Start(request, [this, serial, model](TMeasureResult* r, bool ok) {
+        RunGuarded([&] { captureDone(r, ok, serial, model); });
+    });
     if (!started) captureDone(nullptr, false, serial, model);
     return started;
 }

@@ -21,7 +21,6 @@ namespace {
 bool gChosenListClicked = false;
 bool gSourceListClicked = false;
 
-constexpr int kPrefixLength = 4;  // " 1. "
 constexpr int kSourceHeight = 352;
 
 QStringList texts(std::initializer_list<const char*> names) {
@@ -29,12 +28,6 @@ QStringList texts(std::initializer_list<const char*> names) {
     for (const char* n : names) out << QString::fromLatin1(n);
     return out;
 }
-
-QString chosenRowText(int row, const QString& name) {
-    return QStringLiteral(" %1. ").arg(row + 1) + name;
-}
-
-QString nameOfChosen(const QListWidgetItem* item) { return item->text().mid(kPrefixLength); }
 
 QPixmap drawImage(int index, bool zarel) {
     QPixmap pixmap(32, 32);
@@ -240,9 +233,7 @@ void TOmlexBSet::SetupKind(std::uint32_t kind) {
 }
 
 void TOmlexBSet::fitChosenList() {
-    int height = 0;
-    if (kind_ == 1 || kind_ == 2 || kind_ == 8) height = 177;
-    if (kind_ == 4) height = 260;
+    const int height = TColumnSetupRules::ChosenListHeight(kind_);
     if (!height) return;
     slbBasic->resize(slbBasic->width(), height);
     ssbUp->move(ssbUp->x(), height + 14);
@@ -258,9 +249,26 @@ void TOmlexBSet::loadColumns() {
         MessageBoxes().ShowError(message("M_CAN_OPEN_INI_FILE"));
         return;
     }
+    rules_.SetChosen(read.Names);
     slbBasic->clear();
-    for (int i = 0; i < read.Names.size(); ++i) slbBasic->addItem(chosenRowText(i, read.Names[i]));
+    slbBasic->addItems(rules_.ChosenRows());
     slbBasic->setCurrentRow(0);
+}
+
+void TOmlexBSet::showChosenRows() {
+    const QStringList rows = rules_.ChosenRows();
+    for (int i = 0; i < rows.size() && i < slbBasic->count(); ++i)
+        slbBasic->item(i)->setText(rows[i]);
+}
+
+void TOmlexBSet::apply(const TColumnSetupMove& move) {
+    if (!move.RefusalKey.isEmpty())
+        return MessageBoxes().ShowWarning(message(move.RefusalKey.toLatin1().constData()));
+    showChosenRows();
+    if (move.SelectRow >= 0) {
+        slbBasic->setCurrentRow(move.SelectRow);
+        slbBasicClick();
+    }
 }
 
 void TOmlexBSet::SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device,
@@ -273,6 +281,7 @@ void TOmlexBSet::SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice
             QByteArray(device->ModelName, qstrnlen(device->ModelName, sizeof device->ModelName));
     const TColumnSourceRows rows =
         ColumnSourceRows(kind, unitFlag, device ? &model : nullptr, slbHCL != nullptr);
+    rules_.SetSources(rows.Basic, rows.Pfd, rows.Hcl);
     slbBS->clear();
     slbPPFD->clear();
     if (slbHCL) slbHCL->clear();
@@ -319,67 +328,23 @@ void TOmlexBSet::slbHCLClick() {
 
 void TOmlexBSet::slbBasicClick() { gChosenListClicked = true; }
 
-bool TOmlexBSet::isAlreadyChosen(const QString& name) const {
-    for (int i = 0; i < slbBasic->count(); ++i)
-        if (nameOfChosen(slbBasic->item(i)) == name) return true;
-    return false;
-}
-
 void TOmlexBSet::ssbRightClick() {
     slbBasicClick();
-    const int s = SourceRowIndex(activeSource_);
-    const int c = ChosenRowIndex();
-    if (s < 0) return MessageBoxes().ShowWarning(message("M_SETUP_CHICK_LEFT_WINDOW"));
-    if (c < 0) return MessageBoxes().ShowWarning(message("M_SETUP_CHICK_RIGHT_WINDOW"));
-    const QString name = sourceList(activeSource_)->item(s)->text().trimmed();
-    if (isAlreadyChosen(name))
-        return MessageBoxes().ShowWarning(message("M_SETUP_ITEM_ALREADY_EXIST"));
-    QListWidgetItem* row = slbBasic->item(c);
-    row->setText(row->text().left(kPrefixLength) + name);
-    if (c < slbBasic->count() - 1) {
-        slbBasic->setCurrentRow(c + 1);
-        slbBasicClick();
-    }
+    apply(rules_.Place(activeSource_, SourceRowIndex(activeSource_), ChosenRowIndex()));
 }
 
-void TOmlexBSet::swapNames(int a, int b) {
-    QListWidgetItem* ra = slbBasic->item(a);
-    QListWidgetItem* rb = slbBasic->item(b);
-    const QString nameA = nameOfChosen(ra).left(kMaxColumnNameLength);
-    const QString nameB = nameOfChosen(rb).left(kMaxColumnNameLength);
-    ra->setText(ra->text().left(kPrefixLength) + nameB);
-    rb->setText(rb->text().left(kPrefixLength) + nameA);
-}
+void TOmlexBSet::ssbUpClick() { apply(rules_.MoveUp(ChosenRowIndex())); }
 
-void TOmlexBSet::ssbUpClick() {
-    const int c = ChosenRowIndex();
-    if (c < 0) return MessageBoxes().ShowWarning(message("M_SETUP_CHICK_RIGHT_WINDOW"));
-    if (c == 0) return MessageBoxes().ShowWarning(message("M_SETUP_ITEM_ALREADY_FISRT"));
-    swapNames(c - 1, c);
-    slbBasic->setCurrentRow(c - 1);
-    slbBasicClick();
-}
-
-void TOmlexBSet::ssbDownClick() {
-    const int c = ChosenRowIndex();
-    if (c < 0) return MessageBoxes().ShowWarning(message("M_SETUP_CHICK_RIGHT_WINDOW"));
-    if (c == slbBasic->count() - 1)
-        return MessageBoxes().ShowWarning(message("M_SETUP_ITEM_ALREADY_LAST"));
-    swapNames(c, c + 1);
-    slbBasic->setCurrentRow(c + 1);
-    slbBasicClick();
-}
+void TOmlexBSet::ssbDownClick() { apply(rules_.MoveDown(ChosenRowIndex())); }
 
 void TOmlexBSet::tbCommitClick() {
     if (const TColumnKind* k = FindColumnKind(static_cast<int>(kind_))) {
         if (const QString path = SettingsFilePath(); !path.isEmpty()) {
             IniFile file(path);
-            const int rows = std::min<int>(k->Defaults.size(), slbBasic->count());
+            const QStringList names = rules_.NamesToCommit(k->Defaults.size());
             bool written = file.isReadable();
-            for (int i = 0; written && i < rows; ++i)
-                written =
-                    file.writeString(k->Section, ColumnKey(i + 1),
-                                     nameOfChosen(slbBasic->item(i)).left(kMaxColumnNameLength));
+            for (int i = 0; written && i < names.size(); ++i)
+                written = file.writeString(k->Section, ColumnKey(i + 1), names[i]);
             if (!written) {
                 // The dialog stays open with its rows; nothing is reported as committed.
                 MessageBoxes().ShowError(message("M_CAN_OPEN_INI_FILE"));

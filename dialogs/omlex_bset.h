@@ -1,8 +1,8 @@
 // The column-setup dialog: the user picks and orders the quantities of a
-// page's fixed value columns. The choice is read from and committed to the
-// page's section of the settings file (dialogs/column_settings.h); nothing
-// travels in memory. Calling order on every page: SetupKind(k),
-// SetDeviceItems(k, ...), ShowModal(), TakeCommitFlag().
+// page's fixed value columns (its decisions are TColumnSetupRules'). The choice is read from and
+// committed to the page's section of the settings file (dialogs/column_settings.h); nothing travels
+// in memory. Calling order on every page: SetupKind(k), SetDeviceItems(k, ...), ShowModal(),
+// TakeCommitFlag().
 #pragma once
 
 #include <QDialog>
@@ -12,6 +12,7 @@
 
 #include "app/dialogs.h"
 #include "app/settings/edition.h"
+#include "dialogs/column_setup_rules.h"
 #include "dialogs/dialog_messages.h"
 
 class QListWidget;
@@ -101,10 +102,13 @@ private:
     QString message(const char* key) const;
     void loadColumns();
     void fitChosenList();
-    void swapNames(int a, int b);
-    bool isAlreadyChosen(const QString& name) const;
+    // Shows the rules' chosen rows in the list's items, the selection kept.
+    void showChosenRows();
+    // Shows a move's refusal, or selects its row.
+    void apply(const TColumnSetupMove& move);
 
     TMessageText messageText_;
+    TColumnSetupRules rules_;
     std::uint32_t kind_ = 0;
     int activeSource_ = 0;
     bool committed_ = false;

@@ -17,6 +17,7 @@
 #include "colour/photometry.h"
 #include "colour/records.h"
 #include "dialogs/number_entry.h"
+#include "dialogs/pfd_band_rules.h"
 
 namespace {
 
@@ -55,13 +56,6 @@ void darkBackground(QWidget* w) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
     w->setFont(font);
-}
-
-// A whole number of nanometres, nothing else.
-std::optional<int> wholeNanometres(const QString& text) {
-    const std::optional<std::int64_t> n = WholeNumberText(text);
-    if (!n || *n < INT32_MIN || *n > INT32_MAX) return std::nullopt;
-    return static_cast<int>(*n);
 }
 
 }  // namespace
@@ -141,32 +135,30 @@ void TPPFDSET::SetBand(int startNm, int endNm) {
 
 void TPPFDSET::ApplyRange(TSPTankItem* item) {
     if (!item || !item->Result || !item->Result->Spectrum) return;
-    const std::optional<int> start = wholeNanometres(edppfstart->text());
-    const std::optional<int> end = wholeNanometres(edppfend->text());
-    if (!start || !end) {
+    TMeasureResult* result = item->Result;
+    const TPfdBandCheck check = CheckPfdBand(edppfstart->text(), edppfend->text(),
+                                             result->Spectrum->StartNm, result->Spectrum->EndNm);
+    if (check.Outcome == TPfdBandCheck::NotANumber) {
         // Nothing stored; the dialog stays open for a correction.
         MessageBoxes().ShowWarning(
             DialogMessage(messages_, QStringLiteral("M_PFD_RANGE_NOT_A_NUMBER")));
         return;
     }
-    TMeasureResult* result = item->Result;
-    const float first = result->Spectrum->StartNm;
-    const float last = result->Spectrum->EndNm;
-    if (*start < first || *end > last || *end < *start) {
+    if (check.Outcome == TPfdBandCheck::OutOfSpectrum) {
         MessageBoxes().ShowWarning(
             QStringLiteral("wavelength range error! ") +
             AllowedRangeText(DialogMessage(messages_, QStringLiteral("M_ALLOWED_RANGE")),
-                             QString::number(first), QString::number(last)));
-        edppfstart->setText(QString::number(first));
-        edppfend->setText(QString::number(last));
+                             QString::number(check.First), QString::number(check.Last)));
+        edppfstart->setText(QString::number(check.First));
+        edppfend->setText(QString::number(check.Last));
         RangeChanged = false;
         done(1);
         return;
     }
-    SetBand(*start, *end);
-    result->PfdCustomStart = *start;
-    result->PfdCustomEnd = *end;
-    SpcComputeCustomPfd(result, *start, *end);
+    SetBand(check.Start, check.End);
+    result->PfdCustomStart = check.Start;
+    result->PfdCustomEnd = check.End;
+    SpcComputeCustomPfd(result, check.Start, check.End);
     RangeChanged = true;
     done(1);
 }

@@ -1,6 +1,5 @@
 #include "dialogs/report_info_dialog.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,6 +7,7 @@
 
 #include "app/store/qr_item_info.h"
 #include "dialogs/form_texts.h"
+#include "dialogs/report_info_rules.h"
 
 TfmReportInfomation::TfmReportInfomation(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
@@ -90,16 +90,10 @@ void TfmReportInfomation::ApplyLanguage() {
 
 void TfmReportInfomation::StoreInfo() {
     if (!info_) return;
-    TQRItemInfo& r = *info_;
-    r.UserName = edtName->text();
-    r.LightSource = edtLS->text();
-    r.Company = edtCompany->text();
-    r.Address = edtAdr->text();
-    r.PostcodeTown = edtPostcode->text();
-    r.TestLocation = edtLocation->text();
-    r.Phone = edtPhoneNumber->text();
-    r.Memo = sRichEdit1->toPlainText();
-    if (r.Memo.isEmpty() && r.LiveCapture == 0) r.Memo = QFileInfo(r.FileName).fileName();
+    StoreReportInfo(
+        {edtName->text(), edtLS->text(), edtCompany->text(), edtAdr->text(), edtPostcode->text(),
+         edtLocation->text(), edtPhoneNumber->text(), sRichEdit1->toPlainText()},
+        *info_);
 }
 
 void TfmReportInfomation::sButton1Click() {

@@ -2,7 +2,9 @@
 // (language, sounds, averaging, exposure mode and the sync-mode options) and
 // keeps the frequency, maximum time and averaging texts in section
 // "SETTING" of the settings file (read at construction, written when the
-// dialog is destroyed).
+// dialog is destroyed). Its decisions are TSettingsDialogRules'
+// (dialogs/settings_dialog_rules.h); the widget shows the form and passes
+// the clicks in.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include "app/dialogs.h"
 #include "app/settings/app_settings.h"
 #include "app/window/language_rules.h"
+#include "dialogs/settings_dialog_rules.h"
 
 class QAbstractButton;
 class QGroupBox;
@@ -22,32 +25,6 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 class TSwitchButton;
-
-// What OK takes from the edits, converted and checked before anything is
-// stored. Decimal numbers take a point or a comma.
-struct TSettingsEntry {
-    QString Averaging, Frequency, MaxTime, Cycles, LeastSamples, PrescanTime, PrescanLevel;
-};
-struct TSettingsValues {
-    std::int32_t Averaging = 0;
-    std::int32_t Frequency = 0;  // truncated toward zero
-    std::int32_t MaxTime = 0;
-    std::int32_t Cycles = 0;
-    std::int32_t LeastSamples = 0;
-    float PrescanTime = 0;
-    float PrescanLevel = 0;
-};
-// The values, or the name of the first field that is not a number or out of
-// range (averaging >= 1, frequency > 0, maximum time 1..2147483 ms, cycles
-// and least samples >= 1, prescan values >= 0): ("Averaging", "Frequency", "MaxTime", "Cycles",
-// "LeastSamples", "PrescanTime", "PrescanLevel") in `badField` with `notNumber` telling why.
-std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, QString* badField,
-                                                  bool* notNumber);
-// The least and most value `field` (a name ParseSettingsEntry gives)
-// takes, as shown to the user.
-std::pair<QString, QString> SettingsFieldRange(const QString& field);
-// Largest maximum time in ms whose microseconds still fit 32 bits.
-inline constexpr std::int32_t kMaxSyncTimeMs = 2147483;
 
 class TfmSet final : public QDialog, public TSettingsDialog {
 public:
@@ -115,20 +92,22 @@ protected:
     void reject() override;
 
 private:
+    // The panels of the form, built in this order.
+    void buildFrame();
+    void buildSoundPanel(const QFont& wide);
+    void buildLanguagePanel(const QFont& wide);
+    void buildAveragingAndExposurePanels();
+    void buildSyncModePanel(const QFont& wide);
+    void buildSyncOptionsPanel();
+    void buildButtons();
+    void listComponents();
+    void connectHandlers();
+
     QString fieldCaption(const QString& field) const;
-    // The record, the edits and the switches as they were when the dialog
-    // was shown, for Cancel.
-    struct TShownState {
-        TAppSettings Settings;
-        std::vector<QString> Edits;
-        std::vector<bool> Switches;
-    };
-    TShownState shownState() const;
-    void restore(const TShownState& state);
-    std::vector<QLineEdit*> edits() const;
-    std::vector<QAbstractButton*> switches() const;
-    TShownState shown_;
-    TAppSettings* settings_;
+    // The form as the widgets show it, and shown again.
+    TSettingsForm form() const;
+    void showForm(const TSettingsForm& form);
+    TSettingsDialogRules rules_;
     const IniFile* langFile_;
     std::vector<TComponent> components_;
 };

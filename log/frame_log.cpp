@@ -64,6 +64,15 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
+// A small drawn picture beside a panel's controls.
+QLabel* panelPicture(QWidget* parent, const char* name, TToolbarPicture which, int side) {
+    auto* image = new QLabel(parent);
+    image->setObjectName(QLatin1String(name));
+    image->setPixmap(QPixmap::fromImage(ToolbarPicture(which, side)));
+    image->setFixedSize(side, side);
+    return image;
+}
+
 // The five default series colours, by column index.
 const QColor kPanelColors[5] = {QColor(0x8F, 0xC3, 0x1F), QColor(0xEB, 0x68, 0x77),
                                 QColor(0xFF, 0xF4, 0x5C), QColor(0x88, 0xAB, 0xDA),
@@ -128,14 +137,13 @@ TframeLog::~TframeLog() {
     TmrRemain->stop();
     endTimer_->stop();
     if (scheduler_) {
-        if (running_) ::StopCapture(scheduler_);
+        if (rules_.Running()) ::StopCapture(scheduler_);
         DestroyCaptureScheduler(scheduler_);
     }
     CloseTemporaryFile();
 }
 
 void TframeLog::InitPage() {
-    exposure_ = 100;
     scheduler_ = CreateCaptureScheduler(services_.Timing, services_.Hooks);
     pageScheduler_ = NewPageScheduler(scheduler_);
     logList_.MaskOption = maskOption_;
@@ -149,43 +157,59 @@ void TframeLog::InitPage() {
         });
     }
     columnDialog_->Hide();
-    schedule_.Warn = [this](const char* titleKey, const QString& prefix, const char* textKey) {
-        ++scheduleWarnings_;
-        MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
-                               prefix + message(textKey));
-    };
-    schedule_.Notice = [this](const QString& text) {
-        ++scheduleNotices_;
-        MessageBoxes().ShowMessage(text);
-    };
+    rules_.SetScheduleMessages(
+        [this](const char* titleKey, const QString& prefix, const char* textKey) {
+            applyView();
+            MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
+                                   prefix + message(textKey));
+        },
+        [this](const QString& text) {
+            applyView();
+            MessageBoxes().ShowMessage(text);
+        });
 
-    nextRecord_ = 1;
-    schedule_.Mode = 0;
-    marksShown_ = false;
-    remainingSeconds_ = 60;
-    xWindow_ = 20;
-    sampleCount_ = 10;
-    running_ = false;
-    fixedY_ = false;
     ClearDevice();
     ResetYRange();
-    firstStart_ = true;
-    firstSamplePending_ = true;
-    sampleTakenThisRun_ = false;
-    logFinished_ = false;
-    illuminance_ = 0;
+    // Until an instrument is handed over, the illuminance flag is 0.
     UpdateSchedule();
-    panel_milliWatts->show();
-    panel_umol->hide();
+    applyView();
     tempFile_.reset();
     tempPath_.clear();
     tempHeaderDue_ = true;
     ShowCheckedSeries(true);
 }
 
-void TframeLog::buildForm() {
-    resize(1001, 680);
-    // ---- Toolbar ----
+void TframeLog::applyView() {
+    const TLogPageView& v = rules_.View();
+    tbtnLogGo->setChecked(v.GoChecked);
+    tbtnLogStop->setChecked(v.StopChecked);
+    tbtnLogAuto->setChecked(v.AutoChecked);
+    tbtnLogManual->setChecked(v.ManualChecked);
+    tbtnLogAuto->setEnabled(v.AutoEnabled);
+    tbtnLogManual->setEnabled(v.ManualEnabled);
+    cbExpTime->setEnabled(v.ExposureBoxEnabled);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{srbPeriod, srbCount, cbLogInterval, stpPeriod, cbCount,
+                                         cbLogunit, cbLogTotalValue, cbLogTotalUnit})
+        w->setEnabled(v.SettingsEnabled);
+    spLogMode0->setVisible(v.TimerPanelShown);
+    spLogMode1->setVisible(v.CounterPanelShown);
+    panel_milliWatts->setVisible(v.MilliWattsShown);
+    panel_umol->setVisible(v.UmolShown);
+    lblInterval->setText(v.IntervalText);
+    lblTotalCounts->setText(v.TotalCountsText);
+    lblRemainCounts->setText(v.RemainCountsText);
+    lblTotaltime->setText(v.TotalTimeText);
+    lblRemain->setText(v.RemainText);
+    lblStartTime->setText(v.StartTimeText);
+    lblStopTime->setText(v.StopTimeText);
+    cbLogtmMinValue->setEnabled(v.YLimitsEnabled);
+    cbLogtmMaxValue->setEnabled(v.YLimitsEnabled);
+    ssbMark->setChecked(v.MarksChecked);
+    for (int i = 0; i < kLogQuantities; ++i) lLogV[i]->setText(v.QuantityNames[i]);
+}
+
+QHBoxLayout* TframeLog::buildToolbar() {
     // The main buttons carry 32-pixel pictures, Setting and Marks 24-pixel
     // ones. Nine buttons with their captions beside the pictures are wider
     // than the page in the default window: the captions go under the pictures.
@@ -251,8 +275,12 @@ void TframeLog::buildForm() {
     toolbar->addWidget(sModeSwitch);
     toolbar->addStretch(1);
     keepToolbarHeight();
+    return toolbar;
+}
 
-    // ---- Log mode (set-up) ----
+// The schedule: the two modes with their boxes, what the run will take and
+// has taken, and the temporary file box.
+QGroupBox* TframeLog::buildSchedulePanel() {
     sgbLogSetting = new QGroupBox(QStringLiteral("Log Mode"), this);
     sgbLogSetting->setObjectName(QStringLiteral("sgbLogSetting"));
     srbPeriod = new QRadioButton(QStringLiteral(" Timer Mode"), sgbLogSetting);
@@ -279,7 +307,7 @@ void TframeLog::buildForm() {
     sLabTotalCount = label(spLogMode1, "sLabTotalCount", QStringLiteral("Count :"));
     cbCount = editableBox(spLogMode1, "cbCount", QString(), 70);
     // The form's count entries and text ("10"): the schedule reads the box.
-    showBox(schedule_.Count, cbCount);
+    showBox(rules_.Schedule().Count, cbCount);
     auto* mode1 = new QHBoxLayout(spLogMode1);
     mode1->setContentsMargins(0, 0, 0, 0);
     mode1->addWidget(sLabTotalCount);
@@ -304,17 +332,9 @@ void TframeLog::buildForm() {
     sSaveDataInst = new QCheckBox(QStringLiteral("Save temporary file"), sgbLogSetting);
     sSaveDataInst->setObjectName(QStringLiteral("sSaveDataInst"));
 
-    // Small drawn pictures beside the panels' controls.
-    const auto picture = [](QWidget* parent, const char* name, TToolbarPicture which, int side) {
-        auto* image = new QLabel(parent);
-        image->setObjectName(QLatin1String(name));
-        image->setPixmap(QPixmap::fromImage(ToolbarPicture(which, side)));
-        image->setFixedSize(side, side);
-        return image;
-    };
-    sImage2 = picture(sgbLogSetting, "sImage2", TToolbarPicture::Clock, 24);
-    sImage3 = picture(sgbLogSetting, "sImage3", TToolbarPicture::Stopwatch, 24);
-    sImage4 = picture(sgbLogSetting, "sImage4", TToolbarPicture::Tally, 24);
+    sImage2 = panelPicture(sgbLogSetting, "sImage2", TToolbarPicture::Clock, 24);
+    sImage3 = panelPicture(sgbLogSetting, "sImage3", TToolbarPicture::Stopwatch, 24);
+    sImage4 = panelPicture(sgbLogSetting, "sImage4", TToolbarPicture::Tally, 24);
     auto* modes = new QHBoxLayout;
     modes->setContentsMargins(0, 0, 0, 0);
     modes->addWidget(sImage3);
@@ -344,46 +364,53 @@ void TframeLog::buildForm() {
     setting->addWidget(Label3, 8, 0);
     setting->addWidget(lblStopTime, 8, 1);
     setting->addWidget(sSaveDataInst, 9, 0, 1, 4);
+    return sgbLogSetting;
+}
 
-    // ---- Quantities: two halves of five ----
-    const auto half = [this](const char* name, int first) {
-        auto* panel = new QFrame(this);
-        panel->setObjectName(QLatin1String(name));
-        auto* rows = new QGridLayout(panel);
-        rows->setContentsMargins(4, 2, 4, 2);
-        for (int i = first; i < first + 5; ++i) {
-            const int k = i + 1;
-            scbLogV[i] = new QCheckBox(panel);
-            scbLogV[i]->setObjectName(QStringLiteral("scbLogV%1").arg(k));
-            scbLogV[i]->setChecked(true);
-            lLogV[i] = new QLabel(panel);
-            lLogV[i]->setObjectName(QStringLiteral("lLogV%1").arg(k));
-            spLogV[i] = new QFrame(panel);
-            spLogV[i]->setObjectName(QStringLiteral("spLogV%1").arg(k));
-            spLogV[i]->setToolTip(QStringLiteral("Change the series color"));
-            spLogV[i]->setFrameShape(QFrame::Box);
-            spLogV[i]->setAutoFillBackground(true);
-            spLogV[i]->setFixedSize(24, 16);
-            spLogV[i]->setCursor(Qt::PointingHandCursor);
-            setPanelColor(spLogV[i], kPanelColors[i % 5]);
-            spLogV[i]->installEventFilter(this);
-            rows->addWidget(scbLogV[i], i - first, 0);
-            rows->addWidget(lLogV[i], i - first, 1);
-            rows->addWidget(spLogV[i], i - first, 2);
-        }
-        rows->setColumnStretch(1, 1);
-        return panel;
-    };
-    panel_milliWatts = half("panel_milliWatts", 0);
-    panel_umol = half("panel_umol", 5);
-    sImage5 = picture(panel_milliWatts, "sImage5", TToolbarPicture::Sun, 24);
-    sImage6 = picture(panel_umol, "sImage6", TToolbarPicture::Leaf, 24);
+// One half of the quantity list: five rows of check box, name and colour panel.
+QFrame* TframeLog::buildQuantityHalf(const char* name, int first) {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QLatin1String(name));
+    auto* rows = new QGridLayout(panel);
+    rows->setContentsMargins(4, 2, 4, 2);
+    for (int i = first; i < first + 5; ++i) {
+        const int k = i + 1;
+        scbLogV[i] = new QCheckBox(panel);
+        scbLogV[i]->setObjectName(QStringLiteral("scbLogV%1").arg(k));
+        scbLogV[i]->setChecked(true);
+        lLogV[i] = new QLabel(panel);
+        lLogV[i]->setObjectName(QStringLiteral("lLogV%1").arg(k));
+        spLogV[i] = new QFrame(panel);
+        spLogV[i]->setObjectName(QStringLiteral("spLogV%1").arg(k));
+        spLogV[i]->setToolTip(QStringLiteral("Change the series color"));
+        spLogV[i]->setFrameShape(QFrame::Box);
+        spLogV[i]->setAutoFillBackground(true);
+        spLogV[i]->setFixedSize(24, 16);
+        spLogV[i]->setCursor(Qt::PointingHandCursor);
+        setPanelColor(spLogV[i], kPanelColors[i % 5]);
+        spLogV[i]->installEventFilter(this);
+        rows->addWidget(scbLogV[i], i - first, 0);
+        rows->addWidget(lLogV[i], i - first, 1);
+        rows->addWidget(spLogV[i], i - first, 2);
+    }
+    rows->setColumnStretch(1, 1);
+    return panel;
+}
+
+// The two halves of five quantities, each with its picture.
+void TframeLog::buildQuantityPanels() {
+    panel_milliWatts = buildQuantityHalf("panel_milliWatts", 0);
+    panel_umol = buildQuantityHalf("panel_umol", 5);
+    sImage5 = panelPicture(panel_milliWatts, "sImage5", TToolbarPicture::Sun, 24);
+    sImage6 = panelPicture(panel_umol, "sImage6", TToolbarPicture::Leaf, 24);
     for (const auto& [panel, image] :
          {std::pair{panel_milliWatts, sImage5}, std::pair{panel_umol, sImage6}})
         static_cast<QGridLayout*>(panel->layout())
             ->addWidget(image, 0, 3, 5, 1, Qt::AlignHCenter | Qt::AlignTop);
+}
 
-    // ---- Value and record axes ----
+// The value axis: fit or fixed, with the fixed limits.
+QGroupBox* TframeLog::buildValueAxisPanel() {
     auto* yBox = new QGroupBox(QStringLiteral("Y axis"), this);
     yBox->setObjectName(QStringLiteral("sgbLogY"));
     srbFIT = new QRadioButton(QStringLiteral("FIT"), yBox);
@@ -403,7 +430,7 @@ void TframeLog::buildForm() {
         editableBox(yBox, "cbLogtmMaxValue", QStringLiteral("Set the max Y value to chart"), 80);
     cbLogtmMinValue->addItems(yEntries);
     cbLogtmMaxValue->addItems(yEntries);
-    sImage7 = picture(yBox, "sImage7", TToolbarPicture::ValueAxis, 16);
+    sImage7 = panelPicture(yBox, "sImage7", TToolbarPicture::ValueAxis, 16);
     auto* yRows = new QGridLayout(yBox);
     yRows->addWidget(srbFIT, 0, 0);
     yRows->addWidget(srbABS, 0, 1);
@@ -412,6 +439,11 @@ void TframeLog::buildForm() {
     yRows->addWidget(cbLogtmMinValue, 1, 1, 1, 2);
     yRows->addWidget(label(yBox, "sltYMax", QStringLiteral("Max")), 2, 0);
     yRows->addWidget(cbLogtmMaxValue, 2, 1, 1, 2);
+    return yBox;
+}
+
+// The record window box and its zoom and shift bars (hidden).
+void TframeLog::buildRecordWindow() {
     cbLogtmHMaxValue =
         editableBox(this, "cbLogtmHMaxValue", QStringLiteral("Set the max X value to chart"), 70);
     cbLogtmHMaxValue->addItems({"10", "20", "30", "40", "50", "100", "200", "250", "500", "1000",
@@ -428,8 +460,10 @@ void TframeLog::buildForm() {
     strbLogHShift->setRange(1, 1);
     strbLogHShift->setToolTip(QStringLiteral("Switch to other X areas"));
     strbLogHShift->hide();
+}
 
-    // ---- Chart ----
+// The chart of the quantity series.
+void TframeLog::buildChart() {
     Chart2 = new QChart;
     Chart2->setObjectName(QStringLiteral("Chart2"));
     Chart2->legend()->hide();
@@ -449,6 +483,16 @@ void TframeLog::buildForm() {
     Chart2View->setObjectName(QStringLiteral("Chart2View"));
     Chart2View->setRenderHint(QPainter::Antialiasing);
     Chart2View->setMinimumSize(400, 300);
+}
+
+void TframeLog::buildForm() {
+    resize(1001, 680);
+    QHBoxLayout* toolbar = buildToolbar();
+    buildSchedulePanel();
+    buildQuantityPanels();
+    QGroupBox* yBox = buildValueAxisPanel();
+    buildRecordWindow();
+    buildChart();
 
     auto* left = new QVBoxLayout;
     left->addWidget(sgbLogSetting);
@@ -598,7 +642,12 @@ QString TframeLog::message(const char* key) const {
     return lang_ ? lang_->GetMessage(k) : BuiltInEnglishMessage(k);
 }
 
+void TframeLog::warn(const TLogMessage& m) {
+    if (m) warn(m.Title, m.Text);
+}
+
 void TframeLog::warn(const char* titleKey, const char* textKey) {
+    applyView();
     MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
                            message(textKey));
 }
@@ -611,45 +660,20 @@ bool TframeLog::longExposure() const { return device_ && device_->LongExposure !
 
 // ---- Device hand-over -------------------------------------------------------
 
-namespace {
-
-// Selects in box the entry kept had selected, or types its typed text;
-// false when the entry is not in the box's list.
-bool keepBox(TLogBox& box, const TLogBox& kept) {
-    if (kept.Index < 0) {
-        if (kept.Text.isEmpty()) return false;
-        box.Type(kept.Text);
-        return true;
-    }
-    const int i = box.Items.indexOf(kept.Selected());
-    if (i < 0) return false;
-    box.Select(i);
-    return true;
-}
-
-}  // namespace
-
 void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
     device_ = device;
-    illuminance_ = illuminance;
-    special_ = special;
+    rules_.SetDevice(device != nullptr, illuminance, special);
     // The instrument's lists replace the boxes' entries; the schedule the
     // user set stays where the new lists still hold it.
-    readScheduleBoxes();
-    const TLogBox interval = schedule_.Interval, unit = schedule_.Unit,
-                  totalValue = schedule_.TotalValue, totalUnit = schedule_.TotalUnit;
+    rules_.ReadBoxes(readScheduleBoxes());
+    const TLogScheduleBoxes kept = rules_.Boxes();
     FillExposureList();
-    if (keepBox(schedule_.Unit, unit)) {
-        schedule_.FillIntervalList();
-        keepBox(schedule_.Interval, interval);
-    }
-    if (keepBox(schedule_.TotalUnit, totalUnit)) keepBox(schedule_.TotalValue, totalValue);
-    schedule_.Update();
+    rules_.KeepSchedule(kept);
     showSchedule();
     LoadColumns();
 }
 
-void TframeLog::ClearDevice() { SetDevice(nullptr, illuminance_, 0); }
+void TframeLog::ClearDevice() { SetDevice(nullptr, rules_.Illuminance(), 0); }
 
 // ---- Exposure -----------------------------------------------------------------
 
@@ -662,16 +686,14 @@ void TframeLog::FillExposureList() {
 }
 
 void TframeLog::SetExposureMode(bool automatic) {
-    autoExposure_ = automatic;
-    tbtnLogAuto->setChecked(automatic);
-    tbtnLogManual->setChecked(!automatic);
-    cbExpTime->setEnabled(!automatic && !running_);
-    if (!automatic) exposure_ = ExposureValue();
-    if (scheduler_ && !running_) {
+    rules_.SetExposureMode(automatic);
+    applyView();
+    if (!automatic) rules_.SetExposure(ExposureValue());
+    if (scheduler_ && !rules_.Running()) {
         scheduler_->Worker->AutoExposure = automatic ? 1 : 0;
         scheduler_->Worker->ExposureTime = ExposureValue();
     }
-    FillUnitLists(exposure_);
+    FillUnitLists(rules_.Exposure());
 }
 
 void TframeLog::tbtnLogManualClick() {
@@ -686,191 +708,119 @@ int TframeLog::ExposureValue() const {
     int index = cbExpTime->currentIndex();
     // A text typed over the selected entry counts as typed.
     if (index >= 0 && index < items.size() && items[index] != text) index = -1;
-    return ViewExposureSetting(autoExposure_, index, items, text, longExposure());
+    return ViewExposureSetting(rules_.AutoExposure(), index, items, text, longExposure());
 }
 
 void TframeLog::cbExpTimeCloseUp() {
-    exposure_ = ExposureValue();
-    FillUnitLists(exposure_);
+    rules_.SetExposure(ExposureValue());
+    FillUnitLists(rules_.Exposure());
     UpdateSchedule();
 }
 
 void TframeLog::cbExpTimeEnter() {
+    const bool illuminance = rules_.Illuminance() != 0;
     const TTypedExposure typed =
-        CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure());
+        CheckTypedExposure(cbExpTime->currentText(), illuminance, longExposure());
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
-    if (!running_) scheduler_->Worker->ExposureTime = typed.WorkerTime;
+    if (!rules_.Running()) scheduler_->Worker->ExposureTime = typed.WorkerTime;
     if (!typed.Accepted) {
         MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), illuminance_ != 0,
+                                                     message("M_ALLOWED_RANGE"), illuminance,
                                                      longExposure()));
         return;
     }
-    exposure_ = typed.Value;
+    rules_.SetExposure(typed.Value);
     UpdateSchedule();
 }
 
 // ---- Mode and locks -------------------------------------------------------------
 
-void TframeLog::ShowModePanel(int mode) {
-    spLogMode0->setVisible(mode == 0);
-    spLogMode1->setVisible(mode == 1);
-}
-
-void TframeLog::LockExposureControls(bool lock) {
-    tbtnLogAuto->setEnabled(!lock);
-    tbtnLogManual->setEnabled(!lock);
-    cbExpTime->setEnabled(!lock && !autoExposure_);
-}
-
-// While a run is in progress every set-up control is locked, so that the
-// schedule shown is the one the run was started with.
-void TframeLog::EnableSettings(bool on) {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{srbPeriod, srbCount, cbLogInterval, stpPeriod, cbCount,
-                                         cbLogunit, cbLogTotalValue, cbLogTotalUnit})
-        w->setEnabled(on);
-    LockExposureControls(!on);
-}
-
 void TframeLog::srbPeriodClick() {
-    schedule_.Mode = 0;
-    ShowModePanel(0);
-    LockExposureControls(false);
+    rules_.SetMode(0);
+    applyView();
     UpdateSchedule();
     DrainRing();
 }
 
 void TframeLog::srbCountClick() {
-    schedule_.Mode = 1;
-    ShowModePanel(1);
-    LockExposureControls(false);
+    rules_.SetMode(1);
+    applyView();
     UpdateSchedule();
     DrainRing();
 }
 
 // ---- Schedule ---------------------------------------------------------------------
 
-void TframeLog::readScheduleBoxes() {
-    readBox(cbLogInterval, schedule_.Interval);
-    readBox(cbLogunit, schedule_.Unit);
-    readBox(cbLogTotalValue, schedule_.TotalValue);
-    readBox(cbLogTotalUnit, schedule_.TotalUnit);
-    readBox(cbCount, schedule_.Count);
+TLogScheduleBoxes TframeLog::readScheduleBoxes() const {
+    TLogScheduleBoxes boxes;
+    readBox(cbLogInterval, boxes.Interval);
+    readBox(cbLogunit, boxes.Unit);
+    readBox(cbLogTotalValue, boxes.TotalValue);
+    readBox(cbLogTotalUnit, boxes.TotalUnit);
+    readBox(cbCount, boxes.Count);
+    return boxes;
 }
 
 void TframeLog::showSchedule() {
+    const TLogSchedule& schedule = rules_.Schedule();
     mirroring_ = true;
-    showBox(schedule_.Interval, cbLogInterval);
-    showBox(schedule_.Unit, cbLogunit);
-    showBox(schedule_.TotalValue, cbLogTotalValue);
-    showBox(schedule_.TotalUnit, cbLogTotalUnit);
-    showBox(schedule_.Count, cbCount);
+    showBox(schedule.Interval, cbLogInterval);
+    showBox(schedule.Unit, cbLogunit);
+    showBox(schedule.TotalValue, cbLogTotalValue);
+    showBox(schedule.TotalUnit, cbLogTotalUnit);
+    showBox(schedule.Count, cbCount);
     mirroring_ = false;
-    intervalSeconds_ = schedule_.IntervalSeconds;
-    sampleCount_ = schedule_.SampleCount;
-    remainingSeconds_ = schedule_.RemainingSeconds;
-    lblInterval->setText(schedule_.IntervalLabel);
-    lblTotalCounts->setText(QString::number(sampleCount_));
-    ShowRemainingCount(sampleCount_);
-    ShowRemainingTime();
-    ShowTotalTime();
+    applyView();
 }
 
 void TframeLog::UpdateSchedule() {
     if (mirroring_) return;
-    readScheduleBoxes();
-    schedule_.Update();
+    rules_.UpdateSchedule(readScheduleBoxes());
     showSchedule();
 }
 
 bool TframeLog::TakeTypedSchedule() {
-    TLogBox interval, unit, totalValue, totalUnit, count;
-    readBox(cbLogInterval, interval);
-    readBox(cbLogunit, unit);
-    readBox(cbLogTotalValue, totalValue);
-    readBox(cbLogTotalUnit, totalUnit);
-    readBox(cbCount, count);
-    const auto taken = [](const TLogBox& box, const TLogBox& schedule) {
-        return box.Index == schedule.Index && box.Text == schedule.Text;
-    };
-    const bool countTyped = !taken(count, schedule_.Count);
-    if (taken(interval, schedule_.Interval) && taken(unit, schedule_.Unit) &&
-        taken(totalValue, schedule_.TotalValue) && taken(totalUnit, schedule_.TotalUnit) &&
-        !countTyped)
-        return true;
-    const TLogSchedule kept = schedule_;
-    const int warnings = scheduleWarnings_;
-    const int notices = scheduleNotices_;
-    if (countTyped && schedule_.Mode == 1)
-        cbCountCheck();
-    else
-        UpdateSchedule();
-    if (scheduleWarnings_ != warnings) {
-        // The message said why; the boxes show the schedule last taken.
-        schedule_ = kept;
-        showSchedule();
-        return false;
-    }
-    return scheduleNotices_ == notices;
+    const TLogPageRules::TTyped typed = rules_.TakeTypedSchedule(readScheduleBoxes());
+    if (typed == TLogPageRules::TTyped::Unchanged) return true;
+    showSchedule();
+    return typed == TLogPageRules::TTyped::Taken;
 }
 
 void TframeLog::FillUnitLists(std::int32_t exposure) {
-    readScheduleBoxes();
-    schedule_.FillUnitLists(exposure, autoExposure_, longExposure());
+    rules_.FillUnitLists(readScheduleBoxes(), exposure, longExposure());
     showSchedule();
 }
 
 void TframeLog::FillIntervalList() {
-    readScheduleBoxes();
-    schedule_.FillIntervalList();
+    rules_.FillIntervalList(readScheduleBoxes());
     showSchedule();
 }
 
 void TframeLog::cbLogunitChange() {
-    exposure_ = ExposureValue();
+    rules_.SetExposure(ExposureValue());
     FillIntervalList();
 }
 
 void TframeLog::cbLogunitKey() {
-    exposure_ = ExposureValue();
-    FillUnitLists(exposure_);
+    rules_.SetExposure(ExposureValue());
+    FillUnitLists(rules_.Exposure());
     UpdateSchedule();
 }
 
 void TframeLog::cbCountCheck() {
-    readScheduleBoxes();
-    schedule_.CheckCount();
+    rules_.CheckCount(readScheduleBoxes());
     showSchedule();
 }
 
 void TframeLog::stpPeriodChange() {
     const QTime t = stpPeriod->time();
-    remainingSeconds_ = t.hour() * 3600 + t.minute() * 60 + t.second();
-    readScheduleBoxes();
+    rules_.ReadBoxes(readScheduleBoxes());
+    TLogSchedule& schedule = rules_.Schedule();
     const double interval =
-        schedule_.TextToSeconds(cbLogInterval->currentText() + u' ' + schedule_.Unit.Selected());
-    if (interval > 0.0) {
-        const auto n = static_cast<std::int32_t>(remainingSeconds_ / interval);
-        lblTotalCounts->setText(QString::number(n));
-        ShowRemainingCount(n);
-    }
-    ShowRemainingTime();
-    ShowTotalTime();
-}
-
-void TframeLog::ShowRemainingCount(std::int32_t count) {
-    remainingCount_ = count;
-    lblRemainCounts->setText(QString::number(count));
-}
-
-void TframeLog::ShowRemainingTime() {
-    lblRemain->setText(TLogSchedule::DurationText(remainingSeconds_));
-}
-
-void TframeLog::ShowTotalTime() {
-    lblTotaltime->setText(TLogSchedule::DurationText(remainingSeconds_));
+        schedule.TextToSeconds(schedule.Interval.Text + u' ' + schedule.Unit.Selected());
+    rules_.PeriodChanged(t.hour() * 3600 + t.minute() * 60 + t.second(), interval);
+    applyView();
 }
 
 // ---- Texts ----------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "colour/stopwatch.h"
 #include "files/log_table.h"
 #include "log/log_cds.h"
+#include "log/log_page_rules.h"
 #include "log/log_schedule.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
@@ -39,6 +40,7 @@ class QComboBox;
 class QFile;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineSeries;
 class QMenu;
@@ -94,9 +96,9 @@ public:
     // Ends the run (no message): the scheduler is told to stop; false when it
     // did not become idle in its wait.
     bool StopLogging() override;
-    std::uint8_t Logging() const override { return running_ ? 1 : 0; }
-    std::uint8_t ConnectionError() const override { return connectionLost_ ? 1 : 0; }
-    void ClearConnectionError() override { connectionLost_ = false; }
+    std::uint8_t Logging() const override { return rules_.Running() ? 1 : 0; }
+    std::uint8_t ConnectionError() const override { return rules_.ConnectionLost() ? 1 : 0; }
+    void ClearConnectionError() override { rules_.ClearConnectionLost(); }
     TPageScheduler* Scheduler() override { return pageScheduler_.get(); }
 
     // ---- Exposure and set-up (frame_log.cpp) -------------------------------
@@ -110,9 +112,6 @@ public:
     void cbExpTimeCloseUp();
     // Enter in the exposure box: checks and takes a typed exposure.
     void cbExpTimeEnter();
-    void ShowModePanel(int mode);
-    void LockExposureControls(bool lock);
-    void EnableSettings(bool on);
     void srbPeriodClick();
     void srbCountClick();
     void cbLogunitChange();
@@ -130,11 +129,6 @@ public:
     // with the schedule's message, when it is refused or corrected; a
     // refused text leaves the schedule last taken.
     bool TakeTypedSchedule();
-    void ShowRemainingTime();
-    // The samples a run in schedule mode 0 still takes, and the label that
-    // shows them.
-    void ShowRemainingCount(std::int32_t count);
-    void ShowTotalTime();
 
     // ---- The run (frame_log_run.cpp) ----------------------------------------
     void tbtnLogGoClick();
@@ -148,8 +142,8 @@ public:
     // file, a data set record with the next Id and a point on every series.
     void AddSample(const TMeasureResult* result);
     void StartCaptureRun();
+    // The predicted stop time: now plus the remaining seconds.
     void ShowPredictedStopTime();
-    void SetRunButtons(bool on);
     // Gives every filled slot back unread.
     void DrainRing();
 
@@ -161,6 +155,8 @@ public:
     // name i where given (made off the window thread); the series' points
     // then wait for the chart's HandOverPoints.
     void ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPointF>> points);
+    // Quantity i's name (its row's label) without its series.
+    void SetQuantityName(int i, const QString& name);
     void ApplySeriesChoice();
     void ShowCheckedSeries(bool photometric);
     // After each sample: the record window and the shown half.
@@ -207,7 +203,7 @@ public:
     QString TemporaryFilePath() const { return tempPath_; }
     bool TemporaryHeaderDue() const { return tempHeaderDue_; }
     // The log holds samples that were never saved.
-    bool HasUnsavedSamples() const { return unsaved_; }
+    bool HasUnsavedSamples() const { return rules_.Unsaved(); }
     // The five plotted quantities of the shown half for the report: name,
     // unit and one value per log item.
     void FillReportSeries(TLogReportColumns& columns) const;
@@ -217,24 +213,26 @@ public:
     static float ItemQuantityValue(const TLogTankItem* item, const QString& name);
 
     // ---- State (for tests and the other parts of the page) -----------------
-    bool LogFinished() const { return logFinished_; }
+    // The page's state and decisions, without its widgets.
+    const TLogPageRules& Rules() const { return rules_; }
+    bool LogFinished() const { return rules_.LogFinished(); }
     TDevice* Device() const { return device_; }
-    std::int32_t ExposureSetting() const { return exposure_; }
-    bool AutoExposure() const { return autoExposure_; }
-    std::int32_t NextRecordIndex() const { return nextRecord_; }
-    int Mode() const { return schedule_.Mode; }
-    std::int32_t RemainingSeconds() const { return remainingSeconds_; }
-    std::int32_t SampleCount() const { return sampleCount_; }
-    std::int32_t RemainingCount() const { return remainingCount_; }
-    double IntervalSeconds() const { return intervalSeconds_; }
-    bool Running() const { return running_; }
-    std::uint8_t Illuminance() const { return illuminance_; }
-    std::uint8_t SpecialModel() const { return special_; }
+    std::int32_t ExposureSetting() const { return rules_.Exposure(); }
+    bool AutoExposure() const { return rules_.AutoExposure(); }
+    std::int32_t NextRecordIndex() const { return rules_.NextRecord(); }
+    int Mode() const { return rules_.Mode(); }
+    std::int32_t RemainingSeconds() const { return rules_.RemainingSeconds(); }
+    std::int32_t SampleCount() const { return rules_.SampleCount(); }
+    std::int32_t RemainingCount() const { return rules_.RemainingCount(); }
+    double IntervalSeconds() const { return rules_.IntervalSeconds(); }
+    bool Running() const { return rules_.Running(); }
+    std::uint8_t Illuminance() const { return rules_.Illuminance(); }
+    std::uint8_t SpecialModel() const { return rules_.Special(); }
     TLogTankQMgr& LogList() { return logList_; }
     TLogCDS& LogCds() { return *logCds_; }
     TLogDataSet& DataSet() { return cdsLOGTank; }
     TLogtm* LogChart() { return logChart_.get(); }
-    TLogSchedule& Schedule() { return schedule_; }
+    TLogSchedule& Schedule() { return rules_.Schedule(); }
     TCaptureScheduler* CaptureScheduler() const { return scheduler_; }
     TStopwatch& Stopwatch() { return stopwatch_; }
     const TLogPageServices& Services() const { return services_; }
@@ -312,14 +310,28 @@ protected:
 
 private:
     void InitPage();
+    // The page's layout from its panels, each built by its own builder.
     void buildForm();
+    QHBoxLayout* buildToolbar();
+    QGroupBox* buildSchedulePanel();
+    QFrame* buildQuantityHalf(const char* name, int first);
+    void buildQuantityPanels();
+    QGroupBox* buildValueAxisPanel();
+    void buildRecordWindow();
+    void buildChart();
     void keepToolbarHeight();
     void connectControls();
     QString message(const char* key) const;
     void warn(const char* titleKey, const char* textKey);
+    // The view state shown, then the message's box.
+    void warn(const TLogMessage& m);
+    // The rules' view state into the widgets.
+    void applyView();
     // The schedule's boxes into the combo boxes and back.
     void showSchedule();
-    void readScheduleBoxes();
+    TLogScheduleBoxes readScheduleBoxes() const;
+    // A value axis limit taken by the chart, or refused and its box shown again.
+    void applyLimit(const TLogLimitChange& change, QComboBox* box, bool isMin);
     // The end of a run by count (also after a failed batch).
     void endCheck();
     // A failed batch or a failed capture: the run ends with the connection error.
@@ -330,57 +342,26 @@ private:
     TPageContext context_;
     TLogPageServices services_;
 
-    // Page state: the run's schedule and where the run stands.
-    bool logFinished_ = false;
+    TLogPageRules rules_;
     TSpLang* lang_ = nullptr;    // not owned
     TDevice* device_ = nullptr;  // not owned
-    bool firstStart_ = true;
-    std::int32_t exposure_ = 100;
-    std::int32_t nextRecord_ = 1;
-    // The mode (0 timer, 1 counter) is schedule_.Mode.
-    std::int32_t remainingSeconds_ = 60;
-    std::int32_t durationAtFirstSample_ = 0;
     TLogDataSet cdsLOGTank;
     std::unique_ptr<TLogCDS> logCds_;
     TLogTankQMgr logList_;
     std::unique_ptr<TLogtm> logChart_;
-    bool marksShown_ = false;
-    bool autoExposure_ = true;
-    std::int32_t xWindow_ = 20;
-    bool fixedY_ = false;
-    double yMin_ = 0.0;
-    double yMax_ = 0.0;
-    double intervalSeconds_ = 0.0;
     TCaptureScheduler* scheduler_ = nullptr;
     std::unique_ptr<TPageScheduler> pageScheduler_;
-    std::int32_t sampleCount_ = 10;
-    std::int32_t remainingCount_ = 0;  // shown by lblRemainCounts
-    bool running_ = false;
-    int yMinIndex_ = 0;
-    int yMaxIndex_ = 0;
-    // The count restore value is schedule_.CountRestore (the last accepted count).
     std::shared_ptr<TColumnSetupDialog> columnDialog_;
     IniFile* langFile_ = nullptr;  // not owned
     TStopwatch stopwatch_;
-    bool firstSamplePending_ = true;
-    bool sampleTakenThisRun_ = false;
     std::uint8_t* maskOption_ = nullptr;  // not owned
-    std::uint8_t illuminance_ = 0;
-    bool connectionLost_ = false;
     bool tempHeaderDue_ = true;
-    // Samples were taken since the log was last saved or loaded.
-    bool unsaved_ = false;
     QString tempPath_;
     std::unique_ptr<QFile> tempFile_;
     TLogReport* reportForm_ = nullptr;  // not owned
-    std::uint8_t special_ = 0;          // an RX410D or an LQM800 is connected
 
-    TLogSchedule schedule_;
-    bool ready_ = false;        // construction done
-    bool mirroring_ = false;    // the schedule is being written into the boxes
-    int scheduleWarnings_ = 0;  // warnings and notices of the schedule so far
-    int scheduleNotices_ = 0;
-    bool endPending_ = false;     // the last sample is in; the end check follows
+    bool ready_ = false;          // construction done
+    bool mirroring_ = false;      // the schedule is being written into the boxes
     QTimer* endTimer_ = nullptr;  // single shot: the end check after the last sample
 
     // Runs work on a thread of its own while the window handles its events

@@ -158,14 +158,14 @@ void TframeLog::HandOverChartPoints(bool betweenEvents) {
 }
 
 void TframeLog::tbtnLoadLogClick() {
-    if (!logList_.Items.empty()) {
-        warn("M_CONFIRMATION", "M_LOG_DELETE_LOG_FIRST");
+    if (const TLogMessage refused = rules_.LoadRefusal(logList_.Items.empty())) {
+        warn(refused);
         return;
     }
     const QString path = FileDialogs().OpenFile(QStringLiteral("All files (*.*)|*.*;"));
     if (path.isEmpty()) return;
     // The chart's columns: their points are made with the rows.
-    const TLogQuantityNames columns = ReadLogQuantityNames(illuminance_);
+    const TLogQuantityNames columns = ReadLogQuantityNames(rules_.Illuminance());
     // The file is read, split and its rows' quantities computed on other
     // threads (the rows on all cores), then the chart's points made; the
     // window shows the progress and keeps handling its events meanwhile.
@@ -195,7 +195,7 @@ void TframeLog::tbtnLoadLogClick() {
         ShowCheckedSeries(sModeSwitch->isChecked());
         if (srbFIT->isChecked()) logChart_->SetYAutomatic();
         HandOverChartPoints(true);
-        logFinished_ = true;
+        rules_.LogLoaded();
     }
     progress.close();
     const QString key = TLogTankQMgr::LoadMessageKey(code);
@@ -203,30 +203,24 @@ void TframeLog::tbtnLoadLogClick() {
 }
 
 void TframeLog::tbtnDeleteLogClick() {
-    if (running_) {
-        warn("M_WARNING", "M_LOG_STOP_LOG_FISRT");
+    if (const TLogMessage refused = rules_.DeleteRefusal()) {
+        warn(refused);
         return;
     }
     // Samples never saved are removed with their temporary file only when
     // the user agrees.
-    if (unsaved_ && !logList_.Items.empty() &&
+    if (rules_.DeleteAsks(logList_.Items.empty()) &&
         MessageBoxes().AskOkCancel(message("M_WARNING"), message("M_LOG_DELETE_UNSAVED")) !=
             TMessageBoxes::Ok)
         return;
-    unsaved_ = false;
+    rules_.LogDeleted(kDeletedXWindow);
     logCds_->Clear();
     logList_.Clear();
     LoadColumns();
     logChart_->SetXMax(kDeletedXWindow);
-    xWindow_ = kDeletedXWindow;
-    nextRecord_ = 1;
     DrainRing();
     UpdateSchedule();
-    firstSamplePending_ = true;
-    sampleTakenThisRun_ = false;
-    marksShown_ = false;
-    ssbMark->setChecked(false);
-    logFinished_ = false;
+    applyView();
     CloseTemporaryFile();
     // Once removed, the path is forgotten: a later Delete never removes
     // another file that took the name.
@@ -240,12 +234,8 @@ void TframeLog::tbtnDeleteLogClick() {
 // ---- Text saves ----------------------------------------------------------------------
 
 QString TframeLog::askSavePath(const QString& filter, QString (*rule)(const QString&)) {
-    if (logList_.Items.empty()) {
-        warn("M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE");
-        return QString();
-    }
-    if (running_) {
-        warn("M_CONFIRMATION", "M_LOG_STOP_LOG_FISRT");
+    if (const TLogMessage refused = rules_.SaveRefusal(logList_.Items.empty())) {
+        warn(refused);
         return QString();
     }
     saveFilter_ = filter;
@@ -261,7 +251,7 @@ void TframeLog::SaveLog(int kind) {
     if (path.isEmpty()) return;
     bool finite = true;
     if (WriteLogTableFile(path, logList_.View(), kind, decimalSeparator(), &finite)) {
-        unsaved_ = false;
+        rules_.LogSaved();
         warn("M_CONFIRMATION", "M_BIN_SAVE_DONE");
     } else if (!finite) {
         LogWarning(
@@ -294,7 +284,7 @@ void TframeLog::FillReportSeries(TLogReportColumns& columns) const {
     const std::uint8_t luminance = logList_.Items.empty() ? 0 : logList_.Items.front()->UnitFlag;
     for (int k = 0; k < kLogReportColumns; ++k) {
         TLogReportColumn& c = columns[k];
-        c.Name = lLogV[first + k]->text();
+        c.Name = rules_.QuantityNames()[first + k];
         c.Unit = QuantityReportUnit(c.Name, luminance);
         c.Values.clear();
         c.Values.reserve(logList_.Items.size());

@@ -37,23 +37,7 @@ std::int32_t truncToInt32(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-// A whole number above 0 in a text of digits only; 0 otherwise.
-std::int32_t positiveCount(const QString& text) {
-    if (text.isEmpty()) return 0;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return 0;
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    return ok && n > 0 ? n : 0;
-}
-
 }  // namespace
-
-void TframeLog::SetRunButtons(bool on) {
-    tbtnLogGo->setChecked(on);
-    tbtnLogStop->setChecked(!on);
-    running_ = on;
-}
 
 void TframeLog::DrainRing() {
     if (!scheduler_ || !scheduler_->Worker || !scheduler_->Worker->Ring) return;
@@ -65,56 +49,29 @@ void TframeLog::DrainRing() {
 
 void TframeLog::tbtnLogGoClick() {
     DrainRing();
-    // The button shows the state of the run, not the click.
-    tbtnLogGo->setChecked(running_);
-    tbtnLogStop->setChecked(!running_);
-    if (logFinished_) {
-        warn("M_WARNING", "M_LOG_DELETE_LOG_FIRST");
-        return;
-    }
-    if (!device_) {
-        warn("M_WARNING", "M_DEV_CONNECT_FIRST");
-        return;
-    }
-    if (running_) return;
-    // A typed exposure reaches the instrument only when it fits it.
-    if (!autoExposure_ &&
-        !Tm30ExposureAccepted(ExposureValue(), illuminance_ != 0, longExposure())) {
+    const bool illuminance = rules_.Illuminance() != 0;
+    const TLogDecision start =
+        rules_.StartClick(Tm30ExposureAccepted(ExposureValue(), illuminance, longExposure()));
+    applyView();
+    if (start.What == TLogDecision::Refused) warn(start.Message);
+    if (start.What == TLogDecision::WrongExposure)
         MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), illuminance_ != 0,
+                                                     message("M_ALLOWED_RANGE"), illuminance,
                                                      longExposure()));
-        return;
-    }
+    if (start.What != TLogDecision::Go) return;
     if (!TakeTypedSchedule()) return;
     if (!PrepareTemporaryFile()) return;
-    if (cdsLOGTank.RecordCount() > 0) nextRecord_ = cdsLOGTank.RecordCount() + 1;
-    if (schedule_.Mode == 0) {
-        // The samples left: the full count after a schedule change, the
-        // rest after a Stop.
-        sampleCount_ = std::max<std::int32_t>(0, remainingCount_);
-        if (sampleCount_ == 0) {
-            SetRunButtons(false);
-            EnableSettings(true);
-            warn("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP");
-            return;
-        }
-    } else if (sampleCount_ <= 0) {
-        sampleCount_ = positiveCount(cbCount->currentText());
-        if (sampleCount_ == 0) {
-            warn("M_CONFIRMATION", "M_VIEW_INPUT_POSITIVE_INTEGER");
-            return;
-        }
+    if (const TLogMessage refused = rules_.TakeRunCount(cdsLOGTank.RecordCount())) {
+        warn(refused);
+        return;
     }
-    SetRunButtons(true);
-    sampleTakenThisRun_ = false;
-    endPending_ = false;
+    rules_.RunStarting();
     StartCaptureRun();
-    EnableSettings(false);
-    lblStartTime->setText(clockText());
-    ShowPredictedStopTime();
+    rules_.RunStarted(clockText(), services_.Now().time());
+    applyView();
     LogInfo(kModule, QStringLiteral("run started: %1 samples every %2 s")
-                         .arg(sampleCount_)
-                         .arg(intervalSeconds_));
+                         .arg(rules_.SampleCount())
+                         .arg(rules_.IntervalSeconds()));
 }
 
 void TframeLog::StartCaptureRun() {
@@ -122,45 +79,39 @@ void TframeLog::StartCaptureRun() {
     // taken yet would cancel this start: it is taken first (the controller
     // answers a queued command at once, so this waits a moment at most).
     if (scheduler_->Running.load() != 0) ::StopCapture(scheduler_);
-    scheduler_->Continuous = 0;
-    scheduler_->Endless = 0;
-    scheduler_->PeriodMs = std::max(1, truncToInt32(intervalSeconds_ * 1000.0));
-    scheduler_->TargetCount = sampleCount_;
-    scheduler_->Worker->AutoExposure = autoExposure_ ? 1 : 0;
-    scheduler_->Worker->ExposureTime = ExposureValue();
     // A failure left over from the last run (seen only after its samples)
     // is not this run's.
     AcknowledgeBatchFailure(scheduler_->Worker);
     TDevice* devices[1] = {device_};
-    StartCapture(scheduler_, devices, 1, firstStart_);
-    if (!firstSamplePending_) stopwatch_.Resume();
-    firstStart_ = false;
-    running_ = true;
+    StartCapture(scheduler_,
+                 {.Mode = TCaptureRunMode::Timed,
+                  .PeriodMs = std::max(1, truncToInt32(rules_.IntervalSeconds() * 1000.0)),
+                  .Endless = false,
+                  .TargetCount = rules_.SampleCount(),
+                  .Exposure = {ExposureModeOf(rules_.AutoExposure()), ExposureValue()},
+                  .Devices = devices,
+                  .Count = 1,
+                  .AllocateResults = rules_.TakeFirstStart()});
+    if (rules_.StopwatchRunning()) stopwatch_.Resume();
+    rules_.CaptureStarted();
     TmrRemain->start();
 }
 
-// The predicted end: now plus the remaining seconds, as a time of day.
 void TframeLog::ShowPredictedStopTime() {
-    const QTime now = services_.Now().time();
-    const std::int64_t total = static_cast<std::int64_t>(now.hour()) * 3600 + now.minute() * 60 +
-                               now.second() + std::max<std::int32_t>(0, remainingSeconds_);
-    const auto h = static_cast<int>((total / 3600) % 24);
-    const auto m = static_cast<int>((total % 3600) / 60);
-    const auto s = static_cast<int>(total % 60);
-    lblStopTime->setText(QString::asprintf("%02d:%02d:%02d", h, m, s));
+    rules_.PredictStopTime(services_.Now().time());
+    applyView();
 }
 
 // ---- The tick -------------------------------------------------------------------
 
 void TframeLog::TmrRemainTimer() {
-    if (sampleCount_ == 0) {
+    if (!rules_.Tick(stopwatch_.Elapsed())) {
         TmrRemain->stop();
         return;
     }
-    if (sampleTakenThisRun_)
-        remainingSeconds_ = truncToInt32(durationAtFirstSample_ - stopwatch_.Elapsed());
     TakeSample();
-    if (remainingSeconds_ >= 0) ShowRemainingTime();
+    rules_.TickDone();
+    applyView();
 }
 
 void TframeLog::TakeSample() {
@@ -181,8 +132,8 @@ void TframeLog::TakeSample() {
 }
 
 void TframeLog::TakeSlotSamples() {
-    if (!running_) {
-        if (sampleCount_ == 0 && !endPending_) endCheck();
+    if (!rules_.Running()) {
+        if (rules_.SampleCount() == 0 && !rules_.EndPending()) endCheck();
         return;
     }
     bool failed = false;
@@ -195,13 +146,7 @@ void TframeLog::TakeSlotSamples() {
                 failed = true;
                 return;
             }
-            sampleTakenThisRun_ = true;
-            if (firstSamplePending_) {
-                stopwatch_.Start();
-                durationAtFirstSample_ = remainingSeconds_;
-                firstSamplePending_ = false;
-            }
-            --sampleCount_;
+            if (rules_.SampleArrived()) stopwatch_.Start();
             AddSample(slot.Result);
         },
         true);
@@ -212,9 +157,8 @@ void TframeLog::TakeSlotSamples() {
         return;
     }
     // The last sample is in: the end check follows shortly, off this tick.
-    if (sampleCount_ == 0) {
+    if (rules_.LastSampleIn()) {
         TmrRemain->setInterval(100);
-        endPending_ = true;
         endTimer_->start();
     }
 }
@@ -225,16 +169,15 @@ void TframeLog::AddSample(const TMeasureResult* result) {
     const QString serial = device_ ? fieldText(device_->Serial, sizeof device_->Serial) : QString();
     TLogTankItem* item = logList_.AddMeasurement(result, model, serial);
     if (item) {
-        unsaved_ = true;
         AppendTemporaryLine(item);
-        logCds_->AppendRecord(item, nextRecord_);
-        logChart_->AddRecordPoints(logCds_.get(), nextRecord_, illuminance_ != 0);
-        ++nextRecord_;
+        logCds_->AppendRecord(item, rules_.NextRecord());
+        logChart_->AddRecordPoints(logCds_.get(), rules_.NextRecord(), rules_.Illuminance() != 0);
     }
+    rules_.SampleAdded(item != nullptr);
+    applyView();
     tempHeaderDue_ = false;
-    ShowRemainingCount(sampleCount_);
     AfterSample();
-    if (!fixedY_) logChart_->SetYAutomatic();
+    if (!rules_.FixedY()) logChart_->SetYAutomatic();
 }
 
 // A failed batch (the capture timed out) or a failed capture of the
@@ -243,52 +186,32 @@ void TframeLog::failRun() {
     LogWarning(kModule, QStringLiteral("capture failed; the run ends after %1 samples")
                             .arg(cdsLOGTank.RecordCount()));
     TmrRemain->stop();
-    SetRunButtons(false);
-    connectionLost_ = true;
-    if (!firstSamplePending_) stopwatch_.Pause();
-    sampleTakenThisRun_ = false;
+    if (rules_.RunFailed()) stopwatch_.Pause();
+    applyView();
     PostStopCommand(scheduler_);
-    sampleCount_ = 0;
     MessageBoxes().ShowError(QString::fromLatin1(kConnectionError));
 }
 
 void TframeLog::endCheck() {
-    endPending_ = false;
-    if (sampleCount_ != 0) return;
+    if (!rules_.EndCheck(clockText())) return;
     TmrRemain->stop();
-    ShowRemainingCount(0);
-    SetRunButtons(false);
-    lblStopTime->setText(clockText());
-    EnableSettings(true);
-    sampleTakenThisRun_ = false;
     PostStopCommand(scheduler_);
-    if (!firstSamplePending_) stopwatch_.Pause();
+    if (rules_.StopwatchRunning()) stopwatch_.Pause();
     warn("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP");
-    logFinished_ = true;
     LogInfo(kModule, QStringLiteral("run finished with %1 records").arg(cdsLOGTank.RecordCount()));
 }
 
 // ---- Stop -----------------------------------------------------------------------
 
 void TframeLog::tbtnLogStopClick() {
-    if (!device_) {
-        warn("M_WARNING", "M_DEV_CONNECT_FIRST");
-        SetRunButtons(false);
-        return;
-    }
-    if (!running_ || logFinished_ || endPending_) {
-        tbtnLogGo->setChecked(running_);
-        tbtnLogStop->setChecked(!running_);
-        return;
-    }
+    const TLogDecision stop = rules_.StopClick(clockText());
+    applyView();
+    if (stop.What == TLogDecision::Refused) warn(stop.Message);
+    if (stop.What != TLogDecision::Go) return;
     stopwatch_.Pause();
     TmrRemain->stop();
-    EnableSettings(true);
-    sampleTakenThisRun_ = false;
     PostStopCommand(scheduler_);
-    SetRunButtons(false);
-    lblStopTime->setText(clockText());
-    warn("M_WARNING", "M_LOG_RECORD_IS_STOP");
+    warn(stop.Message);
     DrainRing();
 }
 
@@ -296,13 +219,10 @@ void TframeLog::tbtnLogStopClick() {
 // ends without a message and the log stays; the scheduler is idle when this
 // returns true.
 bool TframeLog::StopLogging() {
-    if (running_ && !firstSamplePending_) stopwatch_.Pause();
-    running_ = false;
-    endPending_ = false;
+    if (rules_.StopLogging()) stopwatch_.Pause();
     endTimer_->stop();
     TmrRemain->stop();
-    sampleTakenThisRun_ = false;
-    EnableSettings(true);
+    applyView();
     return StopCaptureOffWindowThread(this, scheduler_, message("M_FORM_PROCESS"),
                                       message("M_WAIT_STOP"));
 }

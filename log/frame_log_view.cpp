@@ -34,17 +34,12 @@ void setPanelColour(QFrame* panel, const QColor& colour) {
     panel->setPalette(p);
 }
 
-// The value a Y box holds: the typed or chosen number, else the fallback.
-double boxValue(const QComboBox* box, double fallback) {
-    return LogTypedYValue(box->currentText()).value_or(fallback);
-}
-
 // The page's rows of labels, check boxes and colour panels.
 TLogSeriesRows seriesRows(const TframeLog& page) {
     TLogSeriesRows rows;
     for (int i = 0; i < kLogQuantities; ++i) {
         TLogSeriesRow& row = rows[static_cast<std::size_t>(i)];
-        row.Name = page.lLogV[i]->text();
+        row.Name = page.Rules().QuantityNames()[i];
         row.Ticked = page.scbLogV[i]->isChecked();
         row.Colour = panelColour(page.spLogV[i]);
     }
@@ -54,10 +49,10 @@ TLogSeriesRows seriesRows(const TframeLog& page) {
 }  // namespace
 
 void TframeLog::LoadColumns() {
-    const TLogQuantityNames read = ReadLogQuantityNames(illuminance_);
+    const TLogQuantityNames read = ReadLogQuantityNames(rules_.Illuminance());
     // The points of a long log are made off the window thread (never
     // during a run: its samples join the list).
-    const bool aside = !running_ && read.State != TLogQuantityNames::NoFolder &&
+    const bool aside = !rules_.Running() && read.State != TLogQuantityNames::NoFolder &&
                        logList_.Items.size() >= kLongLogItems;
     std::vector<QList<QPointF>> points;
     if (aside)
@@ -79,8 +74,14 @@ void TframeLog::ShowColumns(const TLogQuantityNames& read, std::vector<QList<QPo
     logChart_->FreeQuantitySeries();
     for (int i = 0; i < names.size(); ++i)
         logChart_->AddQuantitySeries(names[i], i, std::move(points[static_cast<std::size_t>(i)]));
-    for (int i = 0; i < names.size(); ++i) lLogV[i]->setText(names[i]);
+    for (int i = 0; i < names.size(); ++i) rules_.SetQuantityName(i, names[i]);
+    applyView();
     ApplySeriesChoice();
+}
+
+void TframeLog::SetQuantityName(int i, const QString& name) {
+    rules_.SetQuantityName(i, name);
+    applyView();
 }
 
 void TframeLog::ApplySeriesChoice() {
@@ -92,28 +93,26 @@ void TframeLog::ShowCheckedSeries(bool photometric) {
 }
 
 void TframeLog::AfterSample() {
-    const std::int32_t grown = LogXWindowAfterSample(
-        nextRecord_, static_cast<std::int64_t>(logList_.Items.size()), xWindow_);
-    if (grown != xWindow_) {
+    if (const std::optional<int> xMax =
+            rules_.GrowRecordWindow(static_cast<std::int64_t>(logList_.Items.size()))) {
         strbLogHRange->setValue(1);
         strbLogHShift->setRange(1, 1);
         strbLogHShift->setValue(1);
-        logChart_->SetXMax(2 * xWindow_);
-        cbLogtmHMaxValue->setEditText(QString::number(2 * xWindow_));
-        xWindow_ = grown;
+        logChart_->SetXMax(*xMax);
+        cbLogtmHMaxValue->setEditText(QString::number(*xMax));
     }
     ShowCheckedSeries(sModeSwitch->isChecked());
 }
 
 void TframeLog::scbLogVClick(int i) {
     if (i < 0 || i >= kLogQuantities) return;
-    const QString name = lLogV[i]->text();
+    const QString name = rules_.QuantityNames()[i];
     if (scbLogV[i]->isChecked())
         logChart_->ShowSeries(name);
     else
         logChart_->HideSeries(name);
     logChart_->SetSeriesColor(name, panelColour(spLogV[i]));
-    if (!fixedY_) logChart_->SetYAutomatic();
+    if (!rules_.FixedY()) logChart_->SetYAutomatic();
 }
 
 void TframeLog::spLogVClick(int i) {
@@ -122,12 +121,12 @@ void TframeLog::spLogVClick(int i) {
         ColorDialog().ChooseColor(spLogV[i]->palette().color(QPalette::Window));
     if (!chosen) return;
     setPanelColour(spLogV[i], LogQColor(LogTColor(*chosen)));
-    logChart_->SetSeriesColor(lLogV[i]->text(), panelColour(spLogV[i]));
+    logChart_->SetSeriesColor(rules_.QuantityNames()[i], panelColour(spLogV[i]));
 }
 
 void TframeLog::sModeSwitchChange() {
-    panel_milliWatts->setVisible(!panel_milliWatts->isVisibleTo(this));
-    panel_umol->setVisible(!panel_umol->isVisibleTo(this));
+    rules_.SwitchHalf();
+    applyView();
     // The value axis fits the other half, in fixed mode too.
     logChart_->SetYAutomatic();
     ApplySeriesChoice();
@@ -136,51 +135,42 @@ void TframeLog::sModeSwitchChange() {
 void TframeLog::ssbLOGlistClick() {
     const std::uint32_t kind = sModeSwitch->isChecked() ? 2 : 8;
     columnDialog_->SetupKind(kind);
-    columnDialog_->SetDeviceItems(kind, illuminance_ != 0, device_, special_ != 0);
+    columnDialog_->SetDeviceItems(kind, rules_.Illuminance() != 0, device_, rules_.Special() != 0);
     columnDialog_->ShowModal();
     if (!columnDialog_->TakeCommitFlag()) return;
     LoadColumns();
     // The marks keep their state, and the new series take it.
-    marksShown_ = !marksShown_;
+    rules_.KeepMarks();
     ToggleMarks();
-    if (!fixedY_) logChart_->SetYAutomatic();
+    if (!rules_.FixedY()) logChart_->SetYAutomatic();
 }
 
 void TframeLog::ToggleMarks() {
     const QList<QAbstractSeries*> all = Chart2->series();
     // Shown again from the second series on: the form's own empty first
     // series is left alone.
-    for (qsizetype k = marksShown_ ? 0 : 1; k < all.size(); ++k)
-        logChart_->SetSeriesMarks(qobject_cast<QLineSeries*>(all[k]), !marksShown_);
-    marksShown_ = !marksShown_;
-    ssbMark->setChecked(marksShown_);
+    const bool shown = rules_.ToggleMarks();
+    for (qsizetype k = shown ? 1 : 0; k < all.size(); ++k)
+        logChart_->SetSeriesMarks(qobject_cast<QLineSeries*>(all[k]), shown);
+    applyView();
 }
 
 void TframeLog::srbFITClick() {
-    fixedY_ = false;
+    rules_.FitY();
     logChart_->SetYAutomatic();
-    cbLogtmMinValue->setEnabled(false);
-    cbLogtmMaxValue->setEnabled(false);
+    applyView();
 }
 
 void TframeLog::srbABSClick() {
-    // A box holding no number keeps the limit last taken from it.
-    const double max = boxValue(cbLogtmMaxValue, yMax_);
-    const double min = boxValue(cbLogtmMinValue, yMin_);
-    fixedY_ = true;
+    const auto [max, min] =
+        rules_.FixY(cbLogtmMinValue->currentText(), cbLogtmMaxValue->currentText());
     logChart_->SetYRange(max, min);
-    cbLogtmMinValue->setEnabled(true);
-    cbLogtmMaxValue->setEnabled(true);
+    applyView();
 }
 
 void TframeLog::YBoxEnter(QComboBox* box) {
-    if (box == cbLogtmMinValue) {
-        yMin_ = boxValue(box, yMin_);
-        yMinIndex_ = box->currentIndex();
-    } else if (box == cbLogtmMaxValue) {
-        yMax_ = boxValue(box, yMax_);
-        yMaxIndex_ = box->currentIndex();
-    }
+    if (box == cbLogtmMinValue || box == cbLogtmMaxValue)
+        rules_.EnterYBox(box == cbLogtmMinValue, box->currentText(), box->currentIndex());
 }
 
 double TframeLog::YMinChoice() const {
@@ -193,68 +183,48 @@ double TframeLog::YMaxChoice() const {
     return LogYChoice(i >= 0 ? cbLogtmMaxValue->itemText(i) : cbLogtmMaxValue->currentText());
 }
 
-void TframeLog::cbLogtmMinValueCloseUp() {
-    const double v = YMinChoice();
-    if (boxValue(cbLogtmMaxValue, yMax_) > v) {
-        logChart_->SetYMin(v);
-        yMin_ = v;
+void TframeLog::applyLimit(const TLogLimitChange& change, QComboBox* box, bool isMin) {
+    if (change.Taken) {
+        if (isMin)
+            logChart_->SetYMin(change.Value);
+        else
+            logChart_->SetYMax(change.Value);
         return;
     }
-    warn("M_WARNING", "M_CHK_MIN_MUST_LESS_MAX");
-    cbLogtmMinValue->setCurrentIndex(yMinIndex_);
+    warn(change.Message);
+    if (change.RestoreIndexed)
+        box->setCurrentIndex(change.RestoreIndex);
+    else
+        box->setEditText(change.RestoreText);
+}
+
+void TframeLog::cbLogtmMinValueCloseUp() {
+    applyLimit(rules_.ChooseYMin(YMinChoice(), cbLogtmMaxValue->currentText()), cbLogtmMinValue,
+               true);
 }
 
 void TframeLog::cbLogtmMaxValueCloseUp() {
-    const double v = YMaxChoice();
-    if (v > boxValue(cbLogtmMinValue, yMin_)) {
-        logChart_->SetYMax(v);
-        yMax_ = v;
-        return;
-    }
-    warn("M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN");
-    cbLogtmMaxValue->setCurrentIndex(yMaxIndex_);
+    applyLimit(rules_.ChooseYMax(YMaxChoice(), cbLogtmMinValue->currentText()), cbLogtmMaxValue,
+               false);
 }
 
 void TframeLog::cbLogtmMinValueEnter() {
-    const std::optional<double> typed = LogTypedYValue(cbLogtmMinValue->currentText());
-    if (!typed) {
-        // Not a number: the box shows the limit it holds again.
-        cbLogtmMinValue->setEditText(LogYText(yMin_));
-        return;
-    }
-    if (*typed < boxValue(cbLogtmMaxValue, yMax_)) {
-        logChart_->SetYMin(*typed);
-        yMin_ = *typed;
-        return;
-    }
-    warn("M_WARNING", "M_CHK_MIN_MUST_LESS_MAX");
-    cbLogtmMinValue->setEditText(LogYText(yMin_));
+    applyLimit(rules_.TypeYMin(cbLogtmMinValue->currentText(), cbLogtmMaxValue->currentText()),
+               cbLogtmMinValue, true);
 }
 
 void TframeLog::cbLogtmMaxValueEnter() {
-    const std::optional<double> typed = LogTypedYValue(cbLogtmMaxValue->currentText());
-    if (!typed) {
-        cbLogtmMaxValue->setEditText(LogYText(yMax_));
-        return;
-    }
-    if (*typed > boxValue(cbLogtmMinValue, yMin_)) {
-        logChart_->SetYMax(*typed);
-        yMax_ = *typed;
-        return;
-    }
-    warn("M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN");
-    cbLogtmMaxValue->setEditText(LogYText(yMax_));
+    applyLimit(rules_.TypeYMax(cbLogtmMaxValue->currentText(), cbLogtmMinValue->currentText()),
+               cbLogtmMaxValue, false);
 }
 
 void TframeLog::ResetYRange() {
     cbLogtmMinValue->setCurrentIndex(0);
     cbLogtmMaxValue->setCurrentIndex(10);
-    yMin_ = 0;
-    yMax_ = 0;
+    rules_.ResetY();
     logChart_->SetYRange(0, 0);
     logChart_->SetYAutomatic();
-    cbLogtmMinValue->setEnabled(false);
-    cbLogtmMaxValue->setEnabled(false);
+    applyView();
 }
 
 int TframeLog::XWindowChoice() const {

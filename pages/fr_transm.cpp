@@ -103,6 +103,21 @@ void TfrTransm::buildForm() {
     setPalette(pal);
     setAutoFillBackground(true);
 
+    QHBoxLayout* tools = buildToolBar();
+    buildCharts();
+    QHBoxLayout* range = buildRangePanel();
+    buildMemo();
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(tools);
+    page->addWidget(sgbTranSpectrum, 1);
+    page->addLayout(range);
+    page->addWidget(sgbTransmition, 1);
+    page->addWidget(sMemoBin);
+    connectHandlers();
+}
+
+QHBoxLayout* TfrTransm::buildToolBar() {
     tbtnTranAuto = SpeedButton(this, "tbtnTranAuto", QStringLiteral("Auto\nMode"),
                                QStringLiteral("Automatic Exposure Mode"));
     tbtnTranManual = SpeedButton(this, "tbtnTranManual", QStringLiteral("Manual\nMode"),
@@ -127,7 +142,12 @@ void TfrTransm::buildForm() {
                                          tbtnInspection, tbtnTranSave, sbtnLoadData, ssb_clear})
         tools->addWidget(w);
     tools->addStretch(1);
+    cbChkExpTime->lineEdit()->installEventFilter(this);
+    return tools;
+}
 
+// The spectrum chart and the transmission chart, each in its group.
+void TfrTransm::buildCharts() {
     sgbTranSpectrum = new QGroupBox(QStringLiteral("Spectrum"), this);
     sgbTranSpectrum->setObjectName(QStringLiteral("sgbTranSpectrum"));
     Chart_compare = NewChart(sgbTranSpectrum, "Chart_compare", &compareChart_);
@@ -138,7 +158,10 @@ void TfrTransm::buildForm() {
     Chart_area->viewport()->setMouseTracking(true);
     Chart_area->viewport()->installEventFilter(this);
     (new QVBoxLayout(sgbTransmition))->addWidget(Chart_area);
+}
 
+// The wavelength range (static or moved around a centre) and the result.
+QHBoxLayout* TfrTransm::buildRangePanel() {
     srbStatic_range = new QRadioButton(QStringLiteral("Static range"), this);
     srbStatic_range->setObjectName(QStringLiteral("srbStatic_range"));
     srbDynamic_move = new QRadioButton(QStringLiteral("Dynamic move"), this);
@@ -172,7 +195,11 @@ void TfrTransm::buildForm() {
         range->addWidget(w);
     range->addStretch(1);
     range->addWidget(sgbResult);
+    cbwid->lineEdit()->installEventFilter(this);
+    return range;
+}
 
+void TfrTransm::buildMemo() {
     sMemoBin = new QPlainTextEdit(QStringLiteral("Memo:"), this);
     sMemoBin->setObjectName(QStringLiteral("sMemoBin"));
     sMemoBin->setToolTip(QStringLiteral("Memo something here "));
@@ -180,16 +207,9 @@ void TfrTransm::buildForm() {
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->hide();
+}
 
-    auto* page = new QVBoxLayout(this);
-    page->addLayout(tools);
-    page->addWidget(sgbTranSpectrum, 1);
-    page->addLayout(range);
-    page->addWidget(sgbTransmition, 1);
-    page->addWidget(sMemoBin);
-
-    cbChkExpTime->lineEdit()->installEventFilter(this);
-    cbwid->lineEdit()->installEventFilter(this);
+void TfrTransm::connectHandlers() {
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
     connect(tbtnTranAuto, &QToolButton::clicked, this, guarded([this] { tbtnTranAutoClick(); }));
@@ -289,8 +309,7 @@ void TfrTransm::FillExposureList() {
 
 void TfrTransm::FillWidthList() {
     cbwid->clear();
-    cbwid->addItems({QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"),
-                     QStringLiteral("20"), QStringLiteral("50")});
+    cbwid->addItems(TransmWidthList());
     cbwid->setCurrentIndex(0);
 }
 
@@ -336,8 +355,10 @@ void TfrTransm::removeItem(const QString& name) {
 void TfrTransm::Capture(TTransmRole role) {
     // On a failure the data on show stays and nothing beeps.
     const int exposure = GetExposureTime();
-    TMeasureResult* result = CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0,
-                                               averaging_ ? *averaging_ : 1, kModule,
+    const TPageCaptureRequest request{.Device = device_,
+                                      .Exposure = {ExposureModeOf(autoMode_), exposure},
+                                      .Averaging = averaging_ ? *averaging_ : 1};
+    TMeasureResult* result = CapturePageResult(request, illuminance_ != 0, kModule,
                                                [this](const QString& key) { return message(key); });
     if (!result) return;
     exposure_ = exposure;
@@ -439,16 +460,17 @@ void TfrTransm::DrawBand(int centre, int width) {
 }
 
 void TfrTransm::UpdateRangeMode() {
-    bandMode_ = !srbStatic_range->isChecked();
-    cbwid->setEnabled(bandMode_);
-    edtwave_start->setEnabled(!bandMode_);
-    edtwave_end->setEnabled(!bandMode_);
-    tbtnRangeSure->setEnabled(!bandMode_);
-    tbtnCenterSure->setEnabled(bandMode_);
-    edtCenter->setEnabled(bandMode_);
+    const TTransmRangeModeView view = TransmRangeMode(srbStatic_range->isChecked());
+    bandMode_ = view.BandMode;
+    cbwid->setEnabled(view.BandControls);
+    edtwave_start->setEnabled(view.RangeControls);
+    edtwave_end->setEnabled(view.RangeControls);
+    tbtnRangeSure->setEnabled(view.RangeControls);
+    tbtnCenterSure->setEnabled(view.BandControls);
+    edtCenter->setEnabled(view.BandControls);
     for (const char* name : {"Mark1", "Mark2"})
-        area_->FindMarker(QLatin1String(name))->Series->setVisible(!bandMode_);
-    band_->Mark().Series->setVisible(bandMode_);
+        area_->FindMarker(QLatin1String(name))->Series->setVisible(view.RangeControls);
+    band_->Mark().Series->setVisible(view.BandControls);
     if (!bandMode_) {
         ShowRangeAverage();
         return;
@@ -458,25 +480,21 @@ void TfrTransm::UpdateRangeMode() {
 }
 
 void TfrTransm::tbtnRangeSureClick() {
-    int end = 0;
-    if (!ReadWholeNumber(edtwave_end->text(), &end)) {
+    const TTransmTypedRange typed =
+        CheckTransmRange(edtwave_start->text(), edtwave_end->text(), rangeStart_, rangeEnd_);
+    if (!typed.End) {
         MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
     }
-    const int typedEnd = end;
-    if (end > rangeEnd_ || end < rangeStart_) end = rangeEnd_;
-    showChosenEnd(end);
-    area_->MoveMarkerFullScale(QStringLiteral("Mark2"), end);
-    int start = 0;
-    if (!ReadWholeNumber(edtwave_start->text(), &start)) {
+    showChosenEnd(*typed.End);
+    area_->MoveMarkerFullScale(QStringLiteral("Mark2"), *typed.End);
+    if (!typed.Start) {
         MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
     }
-    const int typedStart = start;
-    if (start < rangeStart_ || start > rangeEnd_) start = rangeStart_;
-    showChosenStart(start);
-    area_->MoveMarkerFullScale(QStringLiteral("Mark1"), start);
-    if (typedEnd < typedStart) {
+    showChosenStart(*typed.Start);
+    area_->MoveMarkerFullScale(QStringLiteral("Mark1"), *typed.Start);
+    if (typed.Reversed) {
         showChosenStart(rangeStart_);
         showChosenEnd(rangeEnd_);
         area_->MoveMarkerFullScale(QStringLiteral("Mark1"), rangeStart_);
@@ -487,47 +505,37 @@ void TfrTransm::tbtnRangeSureClick() {
 }
 
 void TfrTransm::tbtnCenterSureClick() {
-    const int c = DigitsValue(edtCenter->text());
-    int width = 0;
-    if (!ReadWholeNumber(cbwid->currentText(), &width) || width < 1 || width > 50) {
+    const TTransmTypedBand typed =
+        CheckTransmBand(edtCenter->text(), cbwid->currentText(), rangeStart_, rangeEnd_);
+    if (!typed.Width) {
         MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
     }
-    width_ = width;
-    const bool inside = static_cast<long long>(c) >= static_cast<long long>(rangeStart_) + width_ &&
-                        static_cast<long long>(c) <= static_cast<long long>(rangeEnd_) - width_;
-    const int centre = inside ? c : 500;
-    edtCenter->setText(QString::number(centre));
-    band_->SetRangeMark(centre, width_);
-    ShowBandAverage(centre, width_);
-    DrawBand(centre, width_);
+    width_ = *typed.Width;
+    edtCenter->setText(QString::number(typed.Centre));
+    band_->SetRangeMark(typed.Centre, width_);
+    ShowBandAverage(typed.Centre, width_);
+    DrawBand(typed.Centre, width_);
 }
 
 void TfrTransm::cbwidCloseUp() {
     const int index = cbwid->findText(cbwid->currentText(), Qt::MatchExactly);
-    int width = index >= 0 ? cbwid->itemText(index).toInt() : DigitsValue(cbwid->currentText());
-    if (width < 1 || width > 50) width = 1;
-    width_ = width;
+    width_ =
+        TransmChosenWidth(index >= 0 ? cbwid->itemText(index) : cbwid->currentText(), index >= 0);
     ShowBandAverage(BandCentre(), width_);
     DrawBand(BandCentre(), width_);
 }
 
 void TfrTransm::cbwidReturn() {
-    const int v = DigitsValue(cbwid->currentText());
-    if (v > 50 || v < 1) {
-        cbwid->setEditText(QStringLiteral("1"));
-        width_ = 1;
-        ShowBandAverage(BandCentre(), width_);
-        DrawBand(BandCentre(), width_);
+    const TTransmTypedWidth typed = CheckTransmWidth(cbwid->currentText());
+    cbwid->setEditText(typed.Text);
+    width_ = typed.Width;
+    ShowBandAverage(BandCentre(), width_);
+    DrawBand(BandCentre(), width_);
+    if (!typed.Accepted)
         MessageBoxes().ShowWarning(QStringLiteral("Out of range. ") +
                                    AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
                                                     QStringLiteral("1"), QStringLiteral("50")));
-        return;
-    }
-    cbwid->setEditText(QString::number(v));
-    width_ = v;
-    ShowBandAverage(BandCentre(), width_);
-    DrawBand(BandCentre(), width_);
 }
 
 void TfrTransm::Chart_areaMouseDown(double x, double y) {

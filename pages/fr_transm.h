@@ -23,6 +23,7 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -121,7 +122,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page's panels: the tool bar, the two charts, the range panel and
+    // the memo, then the handlers.
     void buildForm();
+    QHBoxLayout* buildToolBar();
+    void buildCharts();
+    QHBoxLayout* buildRangePanel();
+    void buildMemo();
+    void connectHandlers();
     QString message(const QString& key) const;
     void removeItem(const QString& name);
     void showRatio(const QList<QPointF>& points, float startNm);

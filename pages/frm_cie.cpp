@@ -12,6 +12,7 @@
 
 #include "app/settings/app_paths.h"
 #include "pages/cie_image_view.h"
+#include "pages/cie_page_rules.h"
 #include "pages/zoom_pictures.h"
 
 namespace {
@@ -96,9 +97,9 @@ TfrmCIE::~TfrmCIE() {
 }
 
 void TfrmCIE::FitImage(int width, int height, TCieImageView* image) {
-    int side = (std::min(width, height) - 19) & ~1;
-    if (side < 1) side = 0;
-    image->setGeometry((width - side) / 2, (height - side) / 2, side, side);
+    const TCieImagePlace place = CieImagePlace(width, height);
+    const int side = place.Side;
+    image->setGeometry(place.Geometry);
     image->Bitmap() = side > 0 ? QImage(side, side, QImage::Format_RGB32) : QImage();
     if (side > 0) image->Bitmap().fill(kDark);
     image->update();
@@ -134,30 +135,38 @@ void TfrmCIE::AddMeasurement(const TSPTankItem& item) {
 
 void TfrmCIE::sbtnZoomInClick() {
     if (!cie1931_) return;
-    if (tpCIE1931->isVisibleTo(this)) cie1931_->ZoomIn();
-    if (tpCIE1976->isVisibleTo(this)) cie1976_->ZoomIn();
+    if (rules_.ZoomReaches(kCieKind1931)) cie1931_->ZoomIn();
+    if (rules_.ZoomReaches(kCieKind1976)) cie1976_->ZoomIn();
 }
 
 void TfrmCIE::sbtnZoomOutClick() {
     if (!cie1931_) return;
-    if (tpCIE1931->isVisibleTo(this)) cie1931_->ZoomOut();
-    if (tpCIE1976->isVisibleTo(this)) cie1976_->ZoomOut();
+    if (rules_.ZoomReaches(kCieKind1931)) cie1931_->ZoomOut();
+    if (rules_.ZoomReaches(kCieKind1976)) cie1976_->ZoomOut();
 }
 
 void TfrmCIE::sbtnZoomFitClick() {
     if (!cie1931_) return;
-    if (tpCIE1931->isVisibleTo(this)) cie1931_->ZoomFit();
-    if (tpCIE1976->isVisibleTo(this)) cie1976_->ZoomFit();
+    if (rules_.ZoomReaches(kCieKind1931)) cie1931_->ZoomFit();
+    if (rules_.ZoomReaches(kCieKind1976)) cie1976_->ZoomFit();
 }
 
 void TfrmCIE::srbCIE1931Click() {
-    tpCIE1931->show();
-    tpCIE1976->hide();
+    rules_.Show(kCieKind1931);
+    showChosenPanel();
 }
 
 void TfrmCIE::srbCIE1976Click() {
-    tpCIE1976->show();
-    tpCIE1931->hide();
+    rules_.Show(kCieKind1976);
+    showChosenPanel();
+}
+
+// The chosen panel is shown before the other is hidden.
+void TfrmCIE::showChosenPanel() {
+    QWidget* shown = rules_.Shown() == kCieKind1976 ? tpCIE1976 : tpCIE1931;
+    QWidget* hidden = shown == tpCIE1931 ? tpCIE1976 : tpCIE1931;
+    shown->show();
+    hidden->hide();
 }
 
 bool TfrmCIE::eventFilter(QObject* watched, QEvent* event) {

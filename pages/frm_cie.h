@@ -1,12 +1,14 @@
 // The CIE frame of the measurement view: a CIE 1931 and a CIE 1976
 // chromaticity diagram, one shown at a time, with a tool bar that switches
-// between them and zooms the shown one; dragging pans it.
+// between them and zooms the shown one; dragging pans it. Which one is
+// shown, and where its image sits, is TCiePageRules' decision.
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 
+#include "pages/cie_page_rules.h"
 #include "pages/omlex_cie.h"
 
 class QFrame;
@@ -62,6 +64,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showChosenPanel();
+
+    TCiePageRules rules_;
     QWidget* panels_;  // holds the two panels
     std::unique_ptr<TOmlexCIE> cie1931_;
     std::unique_ptr<TOmlexCIE> cie1976_;

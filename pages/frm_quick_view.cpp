@@ -148,7 +148,7 @@ void TfrmQuickView::ResetPanels() {
     // a reset list can free its items.
     TfrmCRI21->ShowItem(nullptr);
     current_ = nullptr;
-    stale_.fill(false);
+    rules_.Reset();
 }
 
 void TfrmQuickView::SetDevice(bool illuminance, bool special, const TDevice* device) {
@@ -168,22 +168,15 @@ void TfrmQuickView::ShowItem(TSPTankItem* item, bool illuminance) {
     // A chart panel draws the item when it is shown, a hidden one when it is
     // selected: a continuous capture redraws only the panel in view.
     TfrmCRI21->BindItem(item);
-    stale_.fill(true);
+    rules_.ItemShown();
     refreshPanels(false);
 }
 
 void TfrmQuickView::refreshPanels(bool all) {
-    const std::array<QWidget*, 3> panels{plCRI, plGAI, plCRI2};
-    for (std::size_t i = 0; i < panels.size(); ++i) {
-        if (!stale_[i] || (!all && !panels[i]->isVisibleTo(this))) continue;
-        stale_[i] = false;
-        if (i == 0)
-            frmCRI1->ShowCRI(current_);
-        else if (i == 1)
-            frmGAI1->ShowGAI(current_);
-        else
-            TfrmCRI21->DrawRadar();
-    }
+    const TQuickCharts draw = rules_.TakeCharts(all);
+    if (draw[0]) frmCRI1->ShowCRI(current_);
+    if (draw[1]) frmGAI1->ShowGAI(current_);
+    if (draw[2]) TfrmCRI21->DrawRadar();
 }
 
 void TfrmQuickView::ForgetItem(const TSPTankItem* item) {
@@ -196,21 +189,10 @@ void TfrmQuickView::ForgetItem(const TSPTankItem* item) {
 }
 
 void TfrmQuickView::SelectPanel(int kind) {
-    for (QWidget* p : {plBasic, plCRI, plGAI, plCRI2}) p->hide();
-    switch (kind) {
-        case 1:
-            plCRI->show();
-            break;
-        case 2:
-            plGAI->show();
-            break;
-        case 4:
-            plCRI2->show();
-            break;
-        default:
-            plBasic->show();
-            break;
-    }
+    rules_.Select(kind);
+    const std::array<QWidget*, 4> panels{plBasic, plCRI, plGAI, plCRI2};
+    for (QWidget* p : panels) p->hide();
+    panels[static_cast<std::size_t>(rules_.Shown())]->show();
     refreshPanels(false);
 }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pages/quick_view_rules.h"
+
 class QRadioButton;
 class QPushButton;
 class QToolButton;
@@ -92,8 +94,8 @@ private:
     const TDevice* device_ = nullptr;
     TSPTankQMgr* list_ = nullptr;
     TSPTankItem* current_ = nullptr;
-    // The chart panels (CRI, GAI, radar) not up to date with current_.
-    std::array<bool, 3> stale_{};
+    // The panel shown and the chart panels not up to date with current_.
+    TQuickViewRules rules_;
     TDataTable* dataSet_ = nullptr;
     TSpLang* lang_ = nullptr;
 };

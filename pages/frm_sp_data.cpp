@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kMinFont = 8;
-constexpr int kMaxFont = 14;
 constexpr int kStartFont = 9;
 
 const QString kAscendingMark = QStringLiteral("  \u25BC");
@@ -320,11 +318,13 @@ void TfrmSpData::setGridFontSize(int size) {
 }
 
 void TfrmSpData::ssbFontUpClick() {
-    if (GridFontSize() <= kMaxFont - 1) setGridFontSize(GridFontSize() + 1);
+    if (const std::optional<int> size = TSpDataRules::FontUp(GridFontSize()))
+        setGridFontSize(*size);
 }
 
 void TfrmSpData::ssbFontDownClick() {
-    if (GridFontSize() >= kMinFont + 1) setGridFontSize(GridFontSize() - 1);
+    if (const std::optional<int> size = TSpDataRules::FontDown(GridFontSize()))
+        setGridFontSize(*size);
 }
 
 void TfrmSpData::dbgTankTitleClick(int column) {
@@ -333,11 +333,11 @@ void TfrmSpData::dbgTankTitleClick(int column) {
     QFont title = dbgTank->horizontalHeader()->font();
     title.setBold(false);
     dbgTank->horizontalHeader()->setFont(title);
-    if (!cdsSPTank.Active() || column < 0 || column >= cdsSPTank.FieldCount()) return;
-    const bool descending = sortToggle_ == 1;
-    order_->sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    order_->SetTitleMark(column, descending ? kDescendingMark : kAscendingMark);
-    sortToggle_ = descending ? 0 : 1;
+    const TSpDataSort sort =
+        rules_.TitleClicked(column, cdsSPTank.FieldCount(), cdsSPTank.Active());
+    if (!sort.Sorts) return;
+    order_->sort(column, sort.Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    order_->SetTitleMark(column, sort.Descending ? kDescendingMark : kAscendingMark);
 }
 
 void TfrmSpData::fitColumnWidths() {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/store/data_table.h"
+#include "pages/sp_data_rules.h"
 
 class IniFile;
 class QAction;
@@ -121,5 +122,5 @@ private:
     std::unique_ptr<TOmlexCDS> cds_;
     std::unique_ptr<TDataTableModel> model_;
     TSpDataSortModel* order_;
-    int sortToggle_ = 0;
+    TSpDataRules rules_;
 };

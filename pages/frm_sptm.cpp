@@ -35,8 +35,6 @@
 namespace {
 
 const QColor kDark(0x3B, 0x3B, 0x3B);
-// Longest typed maximum read (a longer text is refused).
-constexpr int kMaxTypedLength = 40;
 
 void PaintDark(QWidget* w) {
     QPalette pal = w->palette();
@@ -125,20 +123,6 @@ QLabel* ChartLabel(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
-const char* const kPlantNames[] = {"Chlorophyll A", "Chlorophyll B", "Beta carotene",
-                                   "Phytochrome A red", "Phytochrome A far red"};
-
-// A typed maximum: a plain positive number of reasonable length, else none.
-std::optional<float> PositiveNumber(const QString& text) {
-    if (text.isEmpty() || text.size() > kMaxTypedLength) return std::nullopt;
-    const QByteArray narrow = text.toLatin1();
-    if (QString::fromLatin1(narrow) != text || !IsFloatTextA(narrow.constData()))
-        return std::nullopt;
-    const float v = SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
-    if (!std::isfinite(v) || !(v > 0) || v >= 3.0e38f) return std::nullopt;
-    return v;
-}
-
 }  // namespace
 
 TfrmSptm::TfrmSptm(QWidget* owner) : QWidget(owner) {
@@ -157,7 +141,12 @@ void TfrmSptm::buildForm() {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    buildToolBar(page);
+    buildChartAndMarkPanel(page);
+    connectHandlers();
+}
 
+void TfrmSptm::buildToolBar(QVBoxLayout* page) {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("plTool"));
     auto* tools = new QHBoxLayout(bar);
@@ -198,7 +187,11 @@ void TfrmSptm::buildForm() {
     tools->addWidget(sLabel1);
     tools->addWidget(sSliderShowPeak);
     page->addWidget(bar);
+    cbSptmMaxValue->installEventFilter(this);
+    cbSptmMaxValue->lineEdit()->installEventFilter(this);
+}
 
+void TfrmSptm::buildChartAndMarkPanel(QVBoxLayout* page) {
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     chart_ = new QChart;
@@ -243,10 +236,9 @@ void TfrmSptm::buildForm() {
     plMark->setMinimumHeight(60);
     Splitter1->setSizes({1000, 170});
     page->addWidget(Splitter1, 1);
+}
 
-    cbSptmMaxValue->installEventFilter(this);
-    cbSptmMaxValue->lineEdit()->installEventFilter(this);
-
+void TfrmSptm::connectHandlers() {
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
     connect(ssbREL, &QToolButton::clicked, this, guarded([this] { ssbRELClick(); }));
@@ -269,7 +261,7 @@ void TfrmSptm::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile) {
         FillMaxValueList();
         ShowMarkPanel(srbMark->isChecked());
     }
-    showPeak_ = false;
+    rules_.Bind();
     sSliderShowPeak->setChecked(false);
     slbPeak->hide();
     slbWidth->hide();
@@ -277,7 +269,6 @@ void TfrmSptm::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile) {
     slWidth->clear();
     lang_ = lang;
     langFile_ = langFile;
-    relActive_ = false;
 }
 
 void TfrmSptm::AddItem(TSPTankItem* item) {
@@ -288,10 +279,8 @@ void TfrmSptm::AddItem(TSPTankItem* item) {
 
 void TfrmSptm::FillMaxValueList() {
     cbSptmMaxValue->clear();
-    for (int decade = 10; decade <= 10000; decade *= 10)
-        for (int m = 1; m <= 9; ++m) cbSptmMaxValue->addItem(QString::number(m * decade));
-    cbSptmMaxValue->addItem(QStringLiteral("100000"));
-    cbSptmMaxValue->setCurrentIndex(1);
+    cbSptmMaxValue->addItems(TSptmPageRules::MaxValueList());
+    cbSptmMaxValue->setCurrentIndex(TSptmPageRules::kMaxListStart);
     if (sptm_) sptm_->SetRelative();
     cbSptmMaxValue->setEnabled(false);
 }
@@ -302,16 +291,12 @@ float TfrmSptm::ReadMaxValue() const {
         index >= 0 && cbSptmMaxValue->itemText(index) == cbSptmMaxValue->currentText()
             ? cbSptmMaxValue->itemText(index)
             : cbSptmMaxValue->currentText();
-    return PositiveNumber(text).value_or(1.0f);
+    return TSptmPageRules::MaxValueOrOne(text);
 }
 
 void TfrmSptm::SetAxisTitles(int mode) {
     if (!sptm_) return;
-    QString left;
-    if (mode != kSptmRel)
-        left = cbMircomolchk->isChecked() ? QStringLiteral("PPFD (μmolm-2s-1)")
-                                          : QStringLiteral("mWm-2");
-    sptm_->AxisY()->setTitleText(left);
+    sptm_->AxisY()->setTitleText(TSptmPageRules::LeftAxisTitle(mode, cbMircomolchk->isChecked()));
     sptm_->AxisX()->setTitleText(QStringLiteral("Wavelength (nm)"));
 }
 
@@ -320,7 +305,7 @@ void TfrmSptm::ShowMarkPanel(bool on) { plMark->setVisible(on); }
 void TfrmSptm::SearchPeak(TSPTankItem* item) {
     if (!sptm_) return;
     sptm_->HideFixedMarkers();
-    if (!showPeak_ || !item || !item->Result || !item->Result->Spectrum) {
+    if (!rules_.ShowPeak() || !item || !item->Result || !item->Result->Spectrum) {
         slPeak->clear();
         slbPeak->hide();
         return;
@@ -330,11 +315,9 @@ void TfrmSptm::SearchPeak(TSPTankItem* item) {
     slPeak->setText(QString::number(std::round(static_cast<double>(peak.PeakWl)), 'f', 0));
     slPeak->adjustSize();
     slbPeak->show();
-    float height = 1;
-    if (sptm_->Mode == kSptmAbs)
-        height = std::max(ReadMaxValue(), sptm_->LastFitMax());
-    else if (sptm_->Mode == kSptmFit)
-        height = sptm_->YAxisMax();
+    const float height = TSptmPageRules::PeakMarkerHeight(
+        sptm_->Mode, sptm_->Mode == kSptmAbs ? ReadMaxValue() : 1.0f, sptm_->LastFitMax(),
+        sptm_->YAxisMax());
     const double wl =
         std::isfinite(peak.PeakWl) ? std::trunc(static_cast<double>(peak.PeakWl)) : 0.0;
     sptm_->PlaceMarker(QStringLiteral("Peak"), static_cast<int>(std::clamp(wl, -1e9, 1e9)), height);
@@ -352,10 +335,11 @@ void TfrmSptm::showCurrent() {
 // scaled, the current curve shown and its peak searched again.
 void TfrmSptm::applyScaling(int mode) {
     if (!sptm_) return;
+    const TSptmScalingView view = rules_.ChooseScaling(mode, sptm_->Umol);
     (mode == kSptmRel ? ssbREL : mode == kSptmFit ? ssbFIT : ssbABS)->setChecked(true);
     sptm_->ClearFill();
     sptm_->ClearPlantCurve();
-    if (mode != kSptmRel) slbplant->hide();
+    if (view.HidePlantLabel) slbplant->hide();
     if (mode == kSptmRel) {
         sptm_->SetRelative();
     } else if (mode == kSptmFit) {
@@ -366,13 +350,12 @@ void TfrmSptm::applyScaling(int mode) {
         sptm_->SetAbsolute(v);
     }
     showCurrent();
-    if (mode == kSptmRel && sptm_->Umol) {
-        sptm_->ShowPlantCurve(plantIndex_);
+    if (view.ShowPlantCurve) {
+        sptm_->ShowPlantCurve(rules_.PlantIndex());
         slbplant->show();
     }
-    cbSptmMaxValue->setEnabled(mode == kSptmAbs);
+    cbSptmMaxValue->setEnabled(view.MaxListEnabled);
     SetAxisTitles(mode);
-    relActive_ = mode == kSptmRel;
 }
 
 void TfrmSptm::ssbRELClick() { applyScaling(kSptmRel); }
@@ -385,16 +368,16 @@ void TfrmSptm::cbSptmMaxValueCloseUp() {
     if (sptm_) sptm_->SetAbsoluteMax(ReadMaxValue());
 }
 
-void TfrmSptm::cbSptmMaxValueEnter() { enteredText_ = cbSptmMaxValue->currentText(); }
+void TfrmSptm::cbSptmMaxValueEnter() { rules_.MaxValueEntered(cbSptmMaxValue->currentText()); }
 
 void TfrmSptm::cbSptmMaxValueReturn() {
-    const std::optional<float> v = PositiveNumber(cbSptmMaxValue->currentText());
+    const std::optional<float> v = rules_.MaxValueReturned(cbSptmMaxValue->currentText());
     if (v) {
         if (sptm_) sptm_->SetAbsoluteMax(*v);
         return;
     }
     MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
-    cbSptmMaxValue->setEditText(enteredText_);
+    cbSptmMaxValue->setEditText(rules_.RestoredText());
 }
 
 void TfrmSptm::cbMircomolchkClick() {
@@ -403,7 +386,7 @@ void TfrmSptm::cbMircomolchkClick() {
     sptm_->Umol = on;
     btdoumol->setVisible(on);
     slbplant->setVisible(on);
-    applyScaling(sptm_->Mode == kSptmAbs || sptm_->Mode == kSptmFit ? sptm_->Mode : kSptmRel);
+    applyScaling(TSptmPageRules::ScalingAfterUmol(sptm_->Mode));
     sptm_->ReplotAll();
     sptm_->RedrawMarkers();
 }
@@ -420,11 +403,11 @@ int TfrmSptm::choosePlantCurve() {
 
 void TfrmSptm::btdoumolClick() {
     if (!sptm_) return;
-    plantIndex_ = choosePlantCurve();
+    const TSptmPlantView view = rules_.ChoosePlant(choosePlantCurve());
     sptm_->ClearPlantCurve();
-    if (!relActive_) return;
-    if (plantIndex_ >= 0 && plantIndex_ < kPlantCurveCount && sptm_->ShowPlantCurve(plantIndex_)) {
-        slbplant->setText(QString::fromLatin1(kPlantNames[plantIndex_]));
+    if (!rules_.RelActive()) return;
+    if (view.TryCurve && sptm_->ShowPlantCurve(rules_.PlantIndex())) {
+        slbplant->setText(view.Label);
         slbplant->show();
     } else {
         slbplant->clear();
@@ -433,8 +416,7 @@ void TfrmSptm::btdoumolClick() {
 }
 
 void TfrmSptm::sSliderShowPeakChanging() {
-    showPeak_ = !showPeak_;
-    sSliderShowPeak->setChecked(showPeak_);
+    sSliderShowPeak->setChecked(rules_.TogglePeak());
     if (sptm_ && sptm_->CurrentItem()) SearchPeak(sptm_->CurrentItem());
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "pages/omlex_sptm.h"
+#include "pages/sptm_page_rules.h"
 
 class IniFile;
 class QCheckBox;
@@ -17,6 +18,7 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
+class QVBoxLayout;
 class QSplitter;
 class QTableWidget;
 class QToolButton;
@@ -68,8 +70,8 @@ public:
     void sSliderShowPeakChanging();
     void srbMarkClick();
 
-    bool ShowPeak() const { return showPeak_; }
-    bool RelActive() const { return relActive_; }
+    bool ShowPeak() const { return rules_.ShowPeak(); }
+    bool RelActive() const { return rules_.RelActive(); }
 
     QToolButton* ssbREL;
     QToolButton* ssbFIT;
@@ -94,7 +96,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The frame's panels: the tool bar, the chart with its peak labels and
+    // the marker panel, then the handlers.
     void buildForm();
+    void buildToolBar(QVBoxLayout* page);
+    void buildChartAndMarkPanel(QVBoxLayout* page);
+    void connectHandlers();
     void showCurrent();
     void applyScaling(int mode);
     int choosePlantCurve();
@@ -105,10 +112,7 @@ private:
     TSPTankQMgr* list_ = nullptr;
     TSpLang* lang_ = nullptr;
     const IniFile* langFile_ = nullptr;
-    bool showPeak_ = false;
-    QString enteredText_;
-    bool relActive_ = false;
-    int plantIndex_ = -1;
+    TSptmPageRules rules_;
     TPlantSet* plantDialog_ = nullptr;
     std::unique_ptr<TPlantSet> ownPlantDialog_;
 };

@@ -74,6 +74,12 @@ QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool v
     return a;
 }
 
+// Every handler runs guarded: nothing thrown leaves a slot.
+template <typename F>
+auto guarded(F f) {
+    return [f] { RunGuarded(f); };
+}
+
 }  // namespace
 
 TfrmView::TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound,
@@ -107,12 +113,12 @@ TfrmView::~TfrmView() {
     Timer1->stop();
     Timer2->stop();
     if (scheduler_) {
-        if (continuous_) StopCapture(scheduler_);
+        if (capture_.Continuous()) StopCapture(scheduler_);
         DestroyCaptureScheduler(scheduler_);
     }
     // The panes let go of the items before the list frees them.
     frmQuickView1->ResetPanels();
-    current_ = nullptr;
+    selection_.LetGo();
 }
 
 void TfrmView::buildForm() {
@@ -121,7 +127,14 @@ void TfrmView::buildForm() {
     setPalette(pal);
     setAutoFillBackground(true);
     resize(1001, 680);
+    QWidget* toolBar = buildToolBar();
+    buildLoadMenu();
+    buildSaveMenu();
+    buildPanes(toolBar);
+    buildTimers();
+}
 
+QWidget* TfrmView::buildToolBar() {
     auto* toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("sbcToolBar"));
     toolBar->setFixedHeight(64);
@@ -178,6 +191,25 @@ void TfrmView::buildForm() {
     bar->addWidget(sComboBox1);
     bar->addStretch(1);
 
+    connect(sbtnCapture, &QToolButton::clicked, this, guarded([this] { CaptureClicked(); }));
+    connect(sbtnConCapture, &QToolButton::clicked, this,
+            [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
+    connect(sbtnAuto, &QToolButton::clicked, this, guarded([this] {
+                SetExposureMode(true);
+                SetCaptureExposure(scheduler_, {TExposureMode::Auto, ReadExposureSetting()});
+            }));
+    connect(sbtnManual, &QToolButton::clicked, this, guarded([this] {
+                SetExposureMode(false);
+                SetCaptureExposure(scheduler_, {TExposureMode::Manual, ReadExposureSetting()});
+            }));
+    connect(cbExpTime, &QComboBox::activated, this, guarded([this] { ExposureChosen(); }));
+    connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this,
+            guarded([this] { ExposureEntered(); }));
+    connect(sSpeedButton2, &QToolButton::clicked, this, guarded([this] { AveragedCapture(); }));
+    return toolBar;
+}
+
+void TfrmView::buildLoadMenu() {
     popLaod = new QMenu(sbtnLoadData);
     popLaod->setObjectName(QStringLiteral("popLaod"));
     menuEntry(popLaod, "loadF1", QStringLiteral("-General Format-"), true, true);
@@ -195,6 +227,16 @@ void TfrmView::buildForm() {
     sbtnLoadData->setMenu(popLaod);
     sbtnLoadData->setPopupMode(QToolButton::InstantPopup);
 
+    connect(loadF2, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(1); }));
+    connect(loadF4, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(2); }));
+    connect(loadF5, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(1); }));
+    connect(loadF6, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(0); }));
+    connect(loadF7, &QAction::triggered, this, guarded([this] { LoadCs2000Files(); }));
+    connect(loadMulti, &QAction::triggered, this, guarded([this] { LoadTableFile(false); }));
+    connect(loadCompare, &QAction::triggered, this, guarded([this] { LoadTableFile(true); }));
+}
+
+void TfrmView::buildSaveMenu() {
     popSave = new QMenu(sbtnSaveData);
     popSave->setObjectName(QStringLiteral("popSave"));
     menuEntry(popSave, "N4", QStringLiteral("-One Record To One File-"), true, true);
@@ -219,6 +261,20 @@ void TfrmView::buildForm() {
     sbtnSaveData->setMenu(popSave);
     sbtnSaveData->setPopupMode(QToolButton::InstantPopup);
 
+    connect(saveSel, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(true); }));
+    connect(saveAll, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(false); }));
+    connect(saveOne, &QAction::triggered, this, guarded([this] { SaveAllToOneFile(); }));
+    connect(saveImage, &QAction::triggered, this, guarded([this] { SaveImage(); }));
+    connect(repSel, &QAction::triggered, this, guarded([this] { AskExportReports(true, false); }));
+    connect(repAll, &QAction::triggered, this, guarded([this] { AskExportReports(false, false); }));
+    connect(repSelPdf, &QAction::triggered, this, guarded([this] {
+                listRules_.SelectedReportsChosen();
+                AskExportReports(true, true);
+            }));
+    connect(repAllPdf, &QAction::triggered, this, guarded([this] { ExportAllReportsClicked(); }));
+}
+
+void TfrmView::buildPanes(QWidget* toolBar) {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* page = new QVBoxLayout(this);
@@ -262,52 +318,10 @@ void TfrmView::buildForm() {
     auto* body = new QVBoxLayout(Panel1);
     body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(Splitter1);
+    connectDataList();
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(50);
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(1000);
-    Timer2->start();
-
-    // Every handler runs guarded: nothing thrown leaves a slot.
-    const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
-    connect(loadF2, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(1); }));
-    connect(loadF4, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(2); }));
-    connect(loadF5, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(1); }));
-    connect(loadF6, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(0); }));
-    connect(loadF7, &QAction::triggered, this, guarded([this] { LoadCs2000Files(); }));
-    connect(loadMulti, &QAction::triggered, this, guarded([this] { LoadTableFile(false); }));
-    connect(loadCompare, &QAction::triggered, this, guarded([this] { LoadTableFile(true); }));
-    connect(saveSel, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(true); }));
-    connect(saveAll, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(false); }));
-    connect(saveOne, &QAction::triggered, this, guarded([this] { SaveAllToOneFile(); }));
-    connect(saveImage, &QAction::triggered, this, guarded([this] { SaveImage(); }));
-    connect(repSel, &QAction::triggered, this, guarded([this] { AskExportReports(true, false); }));
-    connect(repAll, &QAction::triggered, this, guarded([this] { AskExportReports(false, false); }));
-    connect(repSelPdf, &QAction::triggered, this, guarded([this] {
-                oneSetting_ = false;
-                AskExportReports(true, true);
-            }));
-    connect(repAllPdf, &QAction::triggered, this, guarded([this] { ExportAllReportsClicked(); }));
-    connect(sbtnCapture, &QToolButton::clicked, this, guarded([this] { CaptureClicked(); }));
-    connect(sbtnConCapture, &QToolButton::clicked, this,
-            [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
-    connect(sbtnAuto, &QToolButton::clicked, this, guarded([this] {
-                SetExposureMode(true);
-                scheduler_->Worker->AutoExposure = 1;
-                scheduler_->Worker->ExposureTime = ReadExposureSetting();
-            }));
-    connect(sbtnManual, &QToolButton::clicked, this, guarded([this] {
-                SetExposureMode(false);
-                scheduler_->Worker->AutoExposure = 0;
-                scheduler_->Worker->ExposureTime = ReadExposureSetting();
-            }));
-    connect(cbExpTime, &QComboBox::activated, this, guarded([this] { ExposureChosen(); }));
-    connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this,
-            guarded([this] { ExposureEntered(); }));
-    connect(sSpeedButton2, &QToolButton::clicked, this, guarded([this] { AveragedCapture(); }));
-    connect(Timer1, &QTimer::timeout, this, guarded([this] { DrainTick(); }));
-    connect(Timer2, &QTimer::timeout, this, guarded([this] { PollCustomBand(); }));
+void TfrmView::connectDataList() {
     connect(frmSpData1->S1, &QAction::triggered, this, guarded([this] { CheckAllItems(); }));
     connect(frmSpData1->S2, &QAction::triggered, this, guarded([this] { UncheckAllItems(); }));
     connect(frmSpData1->miRemoveSelData, &QAction::triggered, this, guarded([this] {
@@ -332,6 +346,16 @@ void TfrmView::buildForm() {
     });
 }
 
+void TfrmView::buildTimers() {
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+    Timer2->start();
+    connect(Timer1, &QTimer::timeout, this, guarded([this] { DrainTick(); }));
+    connect(Timer2, &QTimer::timeout, this, guarded([this] { PollCustomBand(); }));
+}
+
 QString TfrmView::message(const char* key) const {
     const QString k = QLatin1String(key);
     return lang_ ? lang_->GetMessage(k) : LanguageMessage(nullptr, k, QString());
@@ -339,6 +363,28 @@ QString TfrmView::message(const char* key) const {
 
 bool TfrmView::ask(const char* key, const char* captionKey) {
     return MessageBoxes().AskOkCancel(message(captionKey), message(key)) == TMessageBoxes::Ok;
+}
+
+bool TfrmView::takeStep(const TViewListStep& step) {
+    if (step.Silent) return false;
+    if (step.Refusal) {
+        MessageBoxes().ShowWarning(message(step.Refusal));
+        return false;
+    }
+    if (step.Question && !ask(step.Question, "M_CONFIRMATION")) return false;
+    if (step.RefusalAfterQuestion) {
+        MessageBoxes().ShowWarning(message(step.RefusalAfterQuestion));
+        return false;
+    }
+    return true;
+}
+
+void TfrmView::showOutcome(TViewRunOutcome outcome, const QString& failure) {
+    if (outcome == TViewRunOutcome::Failed) {
+        MessageBoxes().ShowError(failure);
+    } else if (outcome == TViewRunOutcome::Done) {
+        MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
+    }
 }
 
 TOmlexCIE* TfrmView::cie1931() const { return frmCIE1->Cie1931(); }
@@ -351,13 +397,7 @@ void TfrmView::AddItemToViews(TSPTankItem* item) {
     frmSptm1->AddItem(item);
     frmSpData1->AddRow(item);
     frmCIE1->AddMeasurement(*item);
-    frmQuickView1->ShowItem(item, illuminance_ != 0);
-}
-
-void TfrmView::UpdateItemInViews(TSPTankItem* item) {
-    if (!item) return;
-    updateItemPanes(item);
-    frmQuickView1->ShowItem(item, illuminance_ != 0);
+    frmQuickView1->ShowItem(item, capture_.Illuminance());
 }
 
 void TfrmView::updateItemPanes(TSPTankItem* item) {
@@ -400,8 +440,7 @@ void TfrmView::ToggleItemHighlight(const QString& name) {
 
 void TfrmView::freeItem(std::unique_ptr<TSPTankItem> item) {
     // Every pane lets go of the item before it is freed (on return).
-    if (current_ == item.get()) current_ = nullptr;
-    if (firstContinuousItem_ == item.get()) firstContinuousItem_ = nullptr;
+    selection_.Forget(item.get());
     if (frmSptm1->CurrentItem() == item.get()) frmSptm1->SetCurrentItem(nullptr);
     for (TSPTankItem*& slot : list_.DeviceItems)
         if (slot == item.get()) slot = nullptr;
@@ -464,7 +503,7 @@ void TfrmView::CheckAllItems() {
             ShowItemMarks(name);
         }
     }
-    current_ = nullptr;
+    selection_.LetGo();
 }
 
 void TfrmView::UncheckAllItems() {
@@ -479,20 +518,13 @@ void TfrmView::UncheckAllItems() {
 }
 
 void TfrmView::RemoveCheckedItems() {
+    const TViewListStep step = TViewListRules::RemoveChecked(GetListCounts());
+    if (step.Refusal && step.LetsGoOfCurrent) selection_.LetGo();
+    if (!takeStep(step)) return;
     const TDataTable& t = frmSpData1->cdsSPTank;
-    if (t.RowCount() == 0) {
-        current_ = nullptr;
-        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_REMOVE"));
-        return;
-    }
     QStringList names;
     for (int r = 0; r < t.RowCount(); ++r)
         if (rowChecked(r)) names << rowName(r);
-    if (names.isEmpty()) {
-        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_SELECTED"));
-        return;
-    }
-    if (!ask("M_VIEW_REMOVE_SELECTED_ITEMS", "M_CONFIRMATION")) return;
     for (const QString& name : names) {
         HideItemMarks(name);
         RemoveItem(name);
@@ -500,29 +532,26 @@ void TfrmView::RemoveCheckedItems() {
 }
 
 void TfrmView::RemoveAllItems() {
+    const TViewListStep step = TViewListRules::RemoveAll(GetListCounts());
+    if (step.Refusal && step.LetsGoOfCurrent) selection_.LetGo();
+    if (!takeStep(step)) return;
     const TDataTable& t = frmSpData1->cdsSPTank;
-    if (t.RowCount() == 0) {
-        current_ = nullptr;
-        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_REMOVE"));
-        return;
-    }
-    if (!ask("M_VIEW_REMOVE_ALL_ITEMS", "M_CONFIRMATION")) return;
     QStringList names;
     for (int r = 0; r < t.RowCount(); ++r) names << rowName(r);
     for (const QString& name : names) RemoveItem(name);
-    current_ = nullptr;
+    if (step.LetsGoOfCurrent) selection_.LetGo();
 }
 
 void TfrmView::RowClicked(int row, int field) {
-    if (continuous_) return;
     const TDataTable& t = frmSpData1->cdsSPTank;
-    if (t.RowCount() == 0 || row < 0 || row >= t.RowCount()) return;
-    const QString name = rowName(row);
-    TSPTankItem* item = list_.FindByName(name);
-    if (!item) return;
-    // The grid has no indicator column: the State column is field 0.
-    if (field == 0) item->State = item->State == 0 ? 1 : 0;
-    if (CountCheckedItems() == 0) {
+    const bool inRange = row >= 0 && row < t.RowCount();
+    const QString name = inRange ? rowName(row) : QString();
+    TSPTankItem* item = inRange ? list_.FindByName(name) : nullptr;
+    const TViewRowClick click = TViewSelection::RowClicked(capture_.Continuous() != 0, item, field);
+    if (click.Ignored) return;
+    if (click.ToggleCheck) item->State = item->State == 0 ? 1 : 0;
+    const TViewRowShow show = selection_.ShowRow(item, CountCheckedItems(), rowChecked(row));
+    if (show.Alone) {
         frmSptm1->SetCurrentItem(item);
         HideAllItemMarks();
         frmQuickView1->ShowItemByName(name);
@@ -532,11 +561,8 @@ void TfrmView::RowClicked(int row, int field) {
         frmSptm1->ClearFill();
         frmQuickView1->ShowItemByName(name);
         ToggleItemHighlight(name);
-        if (current_) HideItemMarks(FieldText(current_->Name));
-        if (rowChecked(row)) {
-            current_ = item;
-            ShowItemMarks(name);
-        }
+        if (show.HideMarksOf) HideItemMarks(FieldText(show.HideMarksOf->Name));
+        if (show.ShowMarks) ShowItemMarks(name);
     }
     frmSptm1->SetCurrentItem(item);
     frmSptm1->SearchPeak(item);
@@ -549,14 +575,15 @@ void TfrmView::CellClicked(int row, const QString& fieldName) {
     if (t.RowCount() == 0 || row < 0 || row >= t.RowCount()) return;
     const QString name = rowName(row);
     TSPTankItem* item = list_.FindByName(name);
-    const int field = t.FieldIndex(fieldName);
-    if (field == 0) {
+    const TViewCellClick click =
+        TViewSelection::CellClicked(t.FieldIndex(fieldName), fieldName, item);
+    if (click.FlipCheck) {
         const bool state = !rowChecked(row);
         postState(t, name, state);
         list_.SetChecked(name, state);
-        if (current_ && FieldText(current_->Name) == name) current_ = nullptr;
+        selection_.CheckChanged(name);
         SetItemShown(name, state);
-    } else if (field == 1 && item) {
+    } else if (click.ChooseColour) {
         const std::int32_t c = item->Color;
         const auto chosen =
             ColorDialog().ChooseColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
@@ -570,22 +597,19 @@ void TfrmView::CellClicked(int row, const QString& fieldName) {
             cie1976()->SetPointColor(name, static_cast<TColor>(color));
         }
     }
-    if (fieldName == QLatin1String("Save")) {
-        if (item && item->Live == 1) SaveOneItem(item);
-    } else if (fieldName == QLatin1String("Remove")) {
-        if (ask("M_VIEW_REMOVE_ITEM", "M_CONFIRMATION")) {
-            RemoveItem(name);
-            frmSptm1->ClearFill();
-        }
+    if (click.Save) {
+        SaveOneItem(item);
+    } else if (click.AskRemove && ask("M_VIEW_REMOVE_ITEM", "M_CONFIRMATION")) {
+        RemoveItem(name);
+        frmSptm1->ClearFill();
     }
 }
 
 void TfrmView::putForward(TSPTankItem* item, bool capture) {
-    if (current_) HideItemMarks(FieldText(current_->Name));
-    item->State = 0;
+    if (TSPTankItem* replaced = selection_.PutForward(item))
+        HideItemMarks(FieldText(replaced->Name));
     if (capture) frmSptm1->ClearFill();
     AddItemToViews(item);
-    current_ = item;
     if (capture) {
         frmSptm1->SetCurrentItem(item);
         frmSptm1->SearchPeak(item);
@@ -598,25 +622,25 @@ void TfrmView::putForward(TSPTankItem* item, bool capture) {
 
 void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance,
                           std::uint8_t special) {
-    illuminance_ = illuminance;
     if (!devices) {
         devices_.fill(nullptr);
         deviceIndexes_.fill(-1);
-        deviceCount_ = 0;
+        capture_.SetDevices(0, false, false, illuminance != 0);
         FillExposureList();
         return;
     }
     if (devices->empty()) {
-        deviceCount_ = 0;
+        takeDevices(0, illuminance != 0);
         frmQuickView1->SetDevice(illuminance != 0, special != 0, nullptr);
         return;
     }
-    deviceCount_ = std::min<int>(static_cast<int>(devices->size()), kCaptureMaxDevices);
+    const int count = std::min<int>(static_cast<int>(devices->size()), kCaptureMaxDevices);
     TDispatchDevices* api = DispatchDevices();
-    for (int i = 0; i < deviceCount_; ++i) {
+    for (int i = 0; i < count; ++i) {
         devices_[i] = (*devices)[i];
         deviceIndexes_[i] = api ? api->IndexOf(devices_[i]) : -1;
     }
+    takeDevices(count, illuminance != 0);
     TPfdBand& band = PfdCustomBand();
     if (band.FirstNm.load() == 0) {
         const TBand start =
@@ -629,7 +653,12 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
     FillExposureList();
 }
 
-void TfrmView::ClearDevices() { SetDevices(nullptr, illuminance_, 0); }
+void TfrmView::takeDevices(int count, bool illuminance) {
+    capture_.SetDevices(count, deviceIndexes_[0] != -1,
+                        devices_[0] && devices_[0]->LongExposure != 0, illuminance);
+}
+
+void TfrmView::ClearDevices() { SetDevices(nullptr, capture_.Illuminance() ? 1 : 0, 0); }
 
 void TfrmView::ApplyLuxLabels(bool illuminance) {
     TDataTable& t = frmSpData1->cdsSPTank;
@@ -719,7 +748,7 @@ void TfrmView::SaveSplitterSizes() {
 void TfrmView::RefreshDiagrams() { frmCIE1->RefreshDiagrams(); }
 
 void TfrmView::SetTimerEnabled(bool enabled) {
-    timerWanted_ = enabled;
+    capture_.SetTimerWanted(enabled);
     if (enabled) {
         Timer1->start();
     } else {

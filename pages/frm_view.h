@@ -14,7 +14,10 @@
 #include "app/capture/capture_scheduler.h"
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
+#include "pages/view_capture_rules.h"
+#include "pages/view_list_rules.h"
 #include "pages/view_page_rules.h"
+#include "pages/view_selection.h"
 
 class QAction;
 class QComboBox;
@@ -65,17 +68,16 @@ public:
     bool StopContinuousCapture() override;
     void SaveSplitterSizes() override;
     void RefreshDiagrams() override;
-    std::int32_t ContinuousCapture() const override { return continuous_; }
+    std::int32_t ContinuousCapture() const override { return capture_.Continuous(); }
     int UnsavedCount() const override;
     void ReleaseContinuousButton() override;
-    std::uint8_t ConnectionError() const override { return connectionError_; }
-    void ClearConnectionError() override { connectionError_ = 0; }
+    std::uint8_t ConnectionError() const override { return capture_.ConnectionError(); }
+    void ClearConnectionError() override { capture_.ClearConnectionError(); }
     TPageScheduler* Scheduler() override { return pageScheduler_.get(); }
     void SetTimerEnabled(bool enabled) override;
 
     // Panes kept in step.
     void AddItemToViews(TSPTankItem* item);
-    void UpdateItemInViews(TSPTankItem* item);
     void ShowItemMarks(const QString& name);
     void HideItemMarks(const QString& name);
     void SetItemShown(const QString& name, bool shown);
@@ -112,8 +114,6 @@ public:
     void AveragedCapture();
     void ContinuousClicked(bool pressed);
     void StartContinuousCapture();
-    void SetCaptureButtons(bool running);
-    void BeepIfEnabled();
     // One tick of Timer1.
     void DrainTick();
 
@@ -140,13 +140,11 @@ public:
 
     // What tests and the program read.
     TSPTankQMgr& List() { return list_; }
-    TSPTankItem* CurrentItem() const { return current_; }
+    TSPTankItem* CurrentItem() const { return selection_.Current(); }
     TCaptureScheduler* CaptureScheduler() const { return scheduler_; }
-    bool AutomaticExposure() const { return automatic_; }
-    int ExposureValue() const { return exposure_; }
-    int DeviceCount() const { return deviceCount_; }
-    int ReportProgress() const { return gauge_; }
-    const std::vector<int>& GaugeSteps() const { return gaugeSteps_; }
+    int ExposureValue() const { return capture_.Exposure(); }
+    const TViewCaptureRules& CaptureRules() const { return capture_; }
+    const TViewListRules& ListRules() const { return listRules_; }
     std::array<int, 4> PaneSizes() const;
 
     TViewSpectrum* frmSptm1 = nullptr;
@@ -176,13 +174,31 @@ protected:
 
 private:
     void applyPaneSizes();
+    // The toolbar shows the capture state.
+    void applyCaptureView();
+    // The capture rules take the page's instruments.
+    void takeDevices(int count, bool illuminance);
     void buildForm();
-    // UpdateItemInViews without the quick view.
+    // The panels of the page, each with its handlers.
+    QWidget* buildToolBar();
+    void buildLoadMenu();
+    void buildSaveMenu();
+    void buildPanes(QWidget* toolBar);
+    void connectDataList();
+    void buildTimers();
+    // The item's row, curve and points after new values.
     void updateItemPanes(TSPTankItem* item);
     QString message(const char* key) const;
     // "M_VIEW_WRONG_EXPORE_TIME" with the range of the first instrument.
     void warnWrongExposure() const;
+    // Shows a capture's refusal: true when refused.
+    bool refused(const TViewCaptureStep& step) const;
     bool ask(const char* key, const char* captionKey);
+    // Runs a list command's step: its warnings and question; true when the
+    // command goes on.
+    bool takeStep(const TViewListStep& step);
+    // Tells the user how a run ended; `failure` is the text of a failed run.
+    void showOutcome(TViewRunOutcome outcome, const QString& failure);
     void putForward(TSPTankItem* item, bool capture);
     void freeItem(std::unique_ptr<TSPTankItem> item);
     int rowOf(const QString& name) const;
@@ -202,29 +218,18 @@ private:
     QString langCode_;
     TViewServices services_;
     TSPTankQMgr list_;
+    TViewCaptureRules capture_;
+    TViewListRules listRules_;
+    TViewSelection selection_;
 
-    int deviceCount_ = 0;
     std::array<TDevice*, kCaptureMaxDevices> devices_{};
     std::array<int, kCaptureMaxDevices> deviceIndexes_{};
-    std::uint8_t illuminance_ = 1;
-    TSPTankItem* current_ = nullptr;
 
     TCaptureScheduler* scheduler_ = nullptr;
     std::unique_ptr<TPageScheduler> pageScheduler_;
-    bool automatic_ = true;
-    int exposure_ = 13;
-    std::int32_t continuous_ = 0;
-    TSPTankItem* firstContinuousItem_ = nullptr;
     std::array<std::uint8_t, kCaptureMaxDevices> captureFlags_{};
-    bool firstStart_ = true;
-    bool timerWanted_ = false;  // the window shows the page: its drain timer runs
-    std::uint8_t connectionError_ = 0;
 
     std::array<int, 4> paneSizes_{100, 300, 300, 300};
     bool shownOnce_ = false;
-    bool oneSetting_ = false;
-    bool infoAsked_ = false;
-    int gauge_ = 0;
-    std::vector<int> gaugeSteps_;
     TPrscBar* ownProgress_ = nullptr;  // child of the page
 };

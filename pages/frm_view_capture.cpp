@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <string_view>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
@@ -51,60 +52,65 @@ private:
 }  // namespace
 
 void TfrmView::FillExposureList() {
-    const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
-    const TExposureList list = ViewExposureList(longExposure);
+    const TExposureList list = ViewExposureList(capture_.LongExposure());
     FillExposureBox(cbExpTime, list);
     SetExposureMode(true);
 }
 
 void TfrmView::SetExposureMode(bool automatic) {
-    automatic_ = automatic;
-    ShowExposureMode(automatic, sbtnAuto, sbtnManual, cbExpTime);
+    capture_.SetExposureMode(automatic);
+    applyCaptureView();
+}
+
+void TfrmView::applyCaptureView() {
+    const TViewCaptureView view = capture_.View();
+    sbtnCapture->setEnabled(view.CaptureEnabled);
+    sbtnConCapture->setChecked(view.ContinuousChecked);
+    ShowExposureMode(view.Automatic, sbtnAuto, sbtnManual, cbExpTime);
+    sSpeedButton2->setVisible(view.AveragingShown);
+    sComboBox1->setVisible(view.AveragingShown);
 }
 
 int TfrmView::ReadExposureSetting() const {
     QStringList items;
     for (int i = 0; i < cbExpTime->count(); ++i) items << cbExpTime->itemText(i);
     const QString text = cbExpTime->currentText();
-    return ViewExposureSetting(automatic_, items.indexOf(text), items, text,
-                               devices_[0] && devices_[0]->LongExposure != 0);
+    return ViewExposureSetting(capture_.Automatic(), items.indexOf(text), items, text,
+                               capture_.LongExposure());
 }
 
 void TfrmView::ExposureChosen() {
-    exposure_ = ReadExposureSetting();
-    scheduler_->Worker->ExposureTime = exposure_;
+    capture_.ExposureChosen(ReadExposureSetting());
+    SetCaptureExposureTime(scheduler_, capture_.Exposure());
 }
 
 void TfrmView::ExposureEntered() {
-    const bool longExposure = devices_[0] && devices_[0]->LongExposure != 0;
-    const TTypedExposure typed =
-        CheckTypedExposure(cbExpTime->currentText(), illuminance_ != 0, longExposure);
-    if (typed.ShowAveraging) {
-        sSpeedButton2->setVisible(*typed.ShowAveraging);
-        sComboBox1->setVisible(*typed.ShowAveraging);
-    }
+    const TTypedExposure typed = capture_.ExposureTyped(cbExpTime->currentText());
+    applyCaptureView();
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
-    scheduler_->Worker->ExposureTime = typed.WorkerTime;
-    if (!typed.Accepted) {
-        warnWrongExposure();
-        return;
-    }
-    exposure_ = typed.Value;
+    SetCaptureExposureTime(scheduler_, typed.WorkerTime);
+    if (!typed.Accepted) warnWrongExposure();
 }
 
 void TfrmView::warnWrongExposure() const {
     MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                 message("M_ALLOWED_RANGE"), illuminance_ != 0,
-                                                 devices_[0] && devices_[0]->LongExposure != 0));
+                                                 message("M_ALLOWED_RANGE"), capture_.Illuminance(),
+                                                 capture_.LongExposure()));
 }
 
-void TfrmView::BeepIfEnabled() {
-    if (captureSound_ && *captureSound_) Beep();
+bool TfrmView::refused(const TViewCaptureStep& step) const {
+    if (step.Go()) return false;
+    if (step.Refusal == std::string_view("M_VIEW_WRONG_EXPORE_TIME")) {
+        warnWrongExposure();
+    } else {
+        MessageBoxes().ShowWarning(message(step.Refusal));
+    }
+    return true;
 }
 
 void TfrmView::CaptureClicked() {
-    if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
+    if (!capture_.Connected()) {
         MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         return;
     }
@@ -113,20 +119,11 @@ void TfrmView::CaptureClicked() {
 
 TSPTankItem* TfrmView::CaptureOnce() {
     captureFlags_.fill(1);
-    if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
-        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
-        return nullptr;
-    }
-    const int exposure = ReadExposureSetting();
-    // A typed exposure that is no number in the instrument's range never
-    // reaches the instruments.
-    if (!automatic_ && !Tm30ExposureAccepted(exposure, illuminance_ != 0,
-                                             devices_[0] && devices_[0]->LongExposure != 0)) {
-        warnWrongExposure();
-        return nullptr;
-    }
-    exposure_ = exposure;
-    const int count = deviceCount_;
+    const TViewCaptureStep step =
+        capture_.Capture(ReadExposureSetting(), averagingCount_ ? *averagingCount_ : 1);
+    if (refused(step)) return nullptr;
+    const int exposure = step.Exposure;
+    const int count = capture_.DeviceCount();
     std::vector<TMeasureResult*> results(static_cast<std::size_t>(count), nullptr);
     for (auto& r : results) r = SpcNewResult();
     const auto freeAll = [&results] {
@@ -136,7 +133,7 @@ TSPTankItem* TfrmView::CaptureOnce() {
         freeAll();
         return nullptr;
     }
-    const int averaging = averagingCount_ && *averagingCount_ > 0 ? *averagingCount_ : 1;
+    const int averaging = step.Averaging;
     // A task that does not finish in time leaves its byte as set here: 2
     // marks "no answer", so a timed-out instrument makes no item.
     std::fill(captureFlags_.begin(), captureFlags_.begin() + count, std::uint8_t{2});
@@ -157,12 +154,12 @@ TSPTankItem* TfrmView::CaptureOnce() {
             failed << serial;
             continue;
         }
-        item->UnitFlag = illuminance_ ? 0 : 1;
+        item->UnitFlag = capture_.Illuminance() ? 0 : 1;
         list_.DeviceItems[i] = item;
         putForward(item, true);
         last = item;
     }
-    if (last) BeepIfEnabled();
+    if (last && captureSound_ && *captureSound_) Beep();
     for (int i = 0; i < count; ++i) {
         if (IsSaturated(results[i]))
             MessageBoxes().AskOkCancel(
@@ -205,7 +202,7 @@ void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& result
         wait.SetLines(lines);
     };
     showState();
-    const int autoExposure = automatic_ ? 1 : 0;
+    const int autoExposure = capture_.Automatic() ? 1 : 0;
     const int waitMs = services_.CaptureWaitMs;
     RunOffWindowThread(
         [&job, &results, count, autoExposure, exposure, averaging, waitMs] {
@@ -218,31 +215,18 @@ void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& result
 }
 
 void TfrmView::AveragedCapture() {
-    if (deviceIndexes_[0] == -1 || deviceCount_ == 0 || !devices_[0]) {
-        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
-        return;
-    }
-    bool ok = false;
-    const int n = sComboBox1->currentText().trimmed().toInt(&ok);
-    const int exposure = ReadExposureSetting();
-    // A count of 0 would divide by zero; a typed time out of range is refused.
-    if (!ok || n < 1) {
-        MessageBoxes().ShowWarning(message("M_VIEW_INPUT_POSITIVE_INTEGER"));
-        return;
-    }
-    if (!automatic_ &&
-        !Tm30ExposureAccepted(exposure, illuminance_ != 0, devices_[0]->LongExposure != 0)) {
-        warnWrongExposure();
-        return;
-    }
-    exposure_ = exposure;
+    const TViewCaptureStep step = capture_.AveragedCapture(
+        devices_[0] != nullptr, ReadExposureSetting(), sComboBox1->currentText());
+    if (refused(step)) return;
+    const int exposure = step.Exposure;
+    const int n = step.Averaging;
     TMeasureResult* result = SpcNewResult();
     if (!result) return;
     // n captures of the instrument: on a worker, as the single capture.
     bool measured = false;
     {
         TDevice* device = devices_[0];
-        const int autoExposure = automatic_ ? 1 : 0;
+        const int autoExposure = capture_.Automatic() ? 1 : 0;
         TWaitDialog wait(this);
         wait.setWindowTitle(message("M_FORM_PROCESS"));
         wait.SetText(message("M_WAIT_CAPTURE"));
@@ -269,57 +253,51 @@ void TfrmView::AveragedCapture() {
     SpcFreeResult(result);
 }
 
-void TfrmView::SetCaptureButtons(bool running) {
-    sbtnCapture->setEnabled(!running);
-    sbtnConCapture->setChecked(running);
-}
-
 void TfrmView::ReleaseContinuousButton() {
-    firstContinuousItem_ = nullptr;
-    SetCaptureButtons(false);
+    selection_.SetFirstContinuous(nullptr);
+    capture_.ReleaseContinuous();
+    applyCaptureView();
 }
 
 void TfrmView::ContinuousClicked(bool pressed) {
-    if (deviceIndexes_[0] == -1 || deviceCount_ == 0) {
-        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
-        sbtnConCapture->setChecked(false);
-        return;
+    switch (capture_.ContinuousPressed(pressed)) {
+        case TContinuousStep::Refused:
+            MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
+            applyCaptureView();
+            return;
+        case TContinuousStep::CaptureFirst:
+            selection_.SetFirstContinuous(CaptureOnce());
+            if (selection_.FirstContinuous()) frmSptm1->ClearFill();
+            capture_.ContinuousFirstCapture(selection_.FirstContinuous() != nullptr);
+            applyCaptureView();
+            if (selection_.FirstContinuous()) StartContinuousCapture();
+            return;
+        case TContinuousStep::Stop:
+            break;
     }
-    if (pressed) {
-        firstContinuousItem_ = CaptureOnce();
-        if (firstContinuousItem_) {
-            frmSptm1->ClearFill();
-            SetCaptureButtons(true);
-            StartContinuousCapture();
-        } else {
-            SetCaptureButtons(false);
-        }
-        return;
-    }
-    firstContinuousItem_ = nullptr;
-    SetCaptureButtons(false);
+    selection_.SetFirstContinuous(nullptr);
+    applyCaptureView();
     StopContinuousCapture();
-    for (int i = 0; i + 1 < deviceCount_; ++i)
+    for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
         if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
 }
 
 void TfrmView::StartContinuousCapture() {
-    scheduler_->Continuous = 1;
-    scheduler_->Endless = 1;
-    scheduler_->PeriodMs = 2000;
-    scheduler_->TargetCount = 10;
-    scheduler_->Worker->AutoExposure = automatic_ ? 1 : 0;
-    scheduler_->Worker->ExposureTime = ReadExposureSetting();
-    StartCapture(scheduler_, devices_.data(), deviceCount_, firstStart_);
-    firstStart_ = false;
-    continuous_ = 1;
+    StartCapture(scheduler_,
+                 {.Mode = TCaptureRunMode::Continuous,
+                  .Endless = true,
+                  .Exposure = {ExposureModeOf(capture_.Automatic()), ReadExposureSetting()},
+                  .Devices = devices_.data(),
+                  .Count = capture_.DeviceCount(),
+                  .AllocateResults = capture_.FirstStart()});
+    capture_.ContinuousStarted();
     // A failed batch stopped the drain: the new run is drained again while
     // the page is shown.
-    if (timerWanted_ && !Timer1->isActive()) Timer1->start();
+    if (capture_.TimerWanted() && !Timer1->isActive()) Timer1->start();
 }
 
 bool TfrmView::StopContinuousCapture() {
-    continuous_ = 0;
+    capture_.ContinuousStopped();
     return StopCaptureOffWindowThread(this, scheduler_, message("M_FORM_PROCESS"),
                                       message("M_WAIT_STOP"));
 }
@@ -327,7 +305,7 @@ bool TfrmView::StopContinuousCapture() {
 void TfrmView::DrainTick() {
     // While a wait of the window runs (a report export reads the items) the
     // batch waits for the next tick.
-    if (continuous_ != 1 || WindowThreadWaiting()) return;
+    if (!capture_.DrainTakesBatch(WindowThreadWaiting())) return;
     bool slotFailed = false;
     QStringList failedNames;
     TSPTankItem* last = nullptr;
@@ -356,7 +334,7 @@ void TfrmView::DrainTick() {
         });
     held.Release();
     if (last) {
-        frmQuickView1->ShowItem(last, illuminance_ != 0);
+        frmQuickView1->ShowItem(last, capture_.Illuminance());
         // The marker values of the replotted curves, once for the batch.
         if (frmSptm1->CurrentItem())
             frmSptm1->SearchPeak(frmSptm1->CurrentItem());
@@ -365,16 +343,15 @@ void TfrmView::DrainTick() {
     }
     if (r != TDrainResult::Failed && !slotFailed) return;
     // A failed batch or an instrument gone: the run ends.
-    SetCaptureButtons(false);
+    capture_.DrainFailed();
+    applyCaptureView();
     Timer1->stop();
-    continuous_ = 0;
-    connectionError_ = 1;
     PostStopCommand(scheduler_);
     // The run ends for all; the user is told which instruments failed.
     failedNames.removeDuplicates();
     MessageBoxes().ShowError(
         QString::fromLatin1(kConnectionError) +
         (failedNames.isEmpty() ? QString() : QStringLiteral("\n") + failedNames.join(u", ")));
-    for (int i = 0; i + 1 < deviceCount_; ++i)
+    for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
         if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
 }

@@ -121,9 +121,7 @@ QString TfrmView::SaveFailureText(const QStringList& paths) const {
 void TfrmView::SaveOneItem(TSPTankItem* item) {
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
-    const QString base = WithoutExtension(chosen, QStringLiteral(".txt"));
-    const QString path =
-        AddSavePrefix(base + IdTextSuffix(item->Result->IdText) + QStringLiteral(".txt"));
+    const QString path = RunFileName(chosen, 1, 0, item->Result->IdText);
     bool go = true;
     askOverwrite(path, &go);
     if (!go) return;
@@ -135,26 +133,13 @@ void TfrmView::SaveOneItem(TSPTankItem* item) {
 }
 
 int TfrmView::UnsavedCount() const {
-    // Captures only: a loaded measurement is in its file already.
-    int count = 0;
-    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
-        if (item->Live == 0) continue;
-        const int row = rowOf(FieldText(item->Name));
-        if (row >= 0 && frmSpData1->cdsSPTank.Value(row, u"Saved").toString() != u"Yes") ++count;
-    }
-    return count;
+    return TViewListRules::UnsavedCount(list_.View(), frmSpData1->cdsSPTank);
 }
 
 TViewListCounts TfrmView::GetListCounts() const { return ViewListCounts(frmSpData1->cdsSPTank); }
 
 void TfrmView::AskSaveItemsToFiles(bool selected) {
-    const TViewListCounts counts = GetListCounts();
-    if (counts.Rows == 0 || (selected && counts.CheckedRows == 0)) {
-        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_SELECTED"));
-        return;
-    }
-    if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION"))
-        return;
+    if (!takeStep(TViewListRules::SaveToFiles(GetListCounts(), selected))) return;
     SaveItemsToFiles(selected);
 }
 
@@ -183,11 +168,8 @@ void TfrmView::SaveItemsToFiles(bool selected) {
             failed << path;
         }
     }
-    if (!failed.isEmpty()) {
-        MessageBoxes().ShowError(SaveFailureText(failed));
-    } else if (written > 0) {
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
-    }
+    const TViewRunOutcome outcome = TViewListRules::Outcome(written, failed.size());
+    showOutcome(outcome, outcome == TViewRunOutcome::Failed ? SaveFailureText(failed) : QString());
 }
 
 void TfrmView::SaveAllToOneFile() {
@@ -199,10 +181,7 @@ void TfrmView::SaveAllToOneFile() {
         CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
         if (item->State != 0) ++checked;
     }
-    if (checked == 0) {
-        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_SELECTED"));
-        return;
-    }
+    if (!takeStep(TViewListRules::SaveToOneFile(checked))) return;
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
@@ -235,30 +214,21 @@ void TfrmView::SaveImage() {
 void TfrmView::ExportAllReportsClicked() {
     if (MessageBoxes().AskOkCancel(QStringLiteral("All report Setting"),
                                    message("M_DO_ALLREPORT_SET")) == TMessageBoxes::Ok) {
-        oneSetting_ = true;
-        infoAsked_ = false;
+        listRules_.AllReportsChosen(true);
     } else {
-        oneSetting_ = false;
+        listRules_.AllReportsChosen(false);
     }
     AskExportReports(false, true);
 }
 
 void TfrmView::AskExportReports(bool selected, bool pdf) {
-    const TViewListCounts counts = GetListCounts();
-    if (counts.Rows == 0) return;
-    if (!ask(selected ? "M_VIEW_SAVE_SELECTED_ITEMS" : "M_VIEW_SAVE_ALL_ITEMS", "M_CONFIRMATION"))
-        return;
-    if (selected && counts.CheckedRows == 0) {
-        MessageBoxes().ShowWarning(message("M_VIEW_NO_DATA_SELECTED"));
-        return;
-    }
+    if (!takeStep(TViewListRules::ExportReports(GetListCounts(), selected))) return;
     ExportReports(selected, pdf);
 }
 
 void TfrmView::ExportReports(bool selected, bool pdf) {
     const QString chosen = FileDialogs().SaveFile(kPdfFiles);
     if (chosen.isEmpty()) return;
-    const QString base = WithoutExtension(chosen, QStringLiteral(".pdf"));
     const TViewListCounts counts = GetListCounts();
     const int m = selected ? counts.CheckedRows : counts.Rows;
     int pages = selected ? counts.CheckedReportPages : counts.ReportPages;
@@ -266,12 +236,9 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     TQRItemInfo info;
     for (int i = 0; i < 5; ++i)
         if (frmQuickView1->frmBasic1) info.BasicNames[i] = frmQuickView1->frmBasic1->Name(i);
-    gauge_ = 0;
-    gaugeSteps_ = {0};
     TPrscBar& bar = progressWindow();
     bar.SetGauge(0);
     int k = 1;
-    int done = 0;
     int reports = 0;
     int failed = 0;
     QStringList names;
@@ -286,12 +253,13 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
                 pages +=
                     static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size());
     }
+    listRules_.StartGauge(pages);
     for (const QString& name : names) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
         const int row = rowOf(name);
         CopyToField(item->Memo, row >= 0 ? t.Value(row, u"Memo").toString() : QString());
-        const QString path = m < 2 ? base : NumberedName(base, k);
+        const QString path = ReportRunFileName(chosen, m, k);
         info.LangCode = langCode_.isEmpty() && lang_ ? lang_->LanguageCode() : langCode_;
         info.FileName = path;
         info.Memo = FieldText(item->Memo);
@@ -313,10 +281,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         }
         if (services_.ReportInfo) {
             services_.ReportInfo->BindInfo(&info);
-            if (!oneSetting_ || !infoAsked_) {
-                services_.ReportInfo->ShowModal();
-                if (oneSetting_) infoAsked_ = true;
-            }
+            if (listRules_.AskReportInfo()) services_.ReportInfo->ShowModal();
         }
         // The writing (about a third of a second a report) runs on a worker
         // while the window repaints and the progress window stays up.
@@ -333,10 +298,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
             services_.Reports
                 ? static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size())
                 : ReportPageCount(FieldText(item->Model));
-        done += itemPages;
-        gauge_ = pages > 0 ? done * 100 / std::max(pages, done) : 100;
-        gaugeSteps_.push_back(gauge_);
-        bar.SetGauge(gauge_);
+        bar.SetGauge(listRules_.PagesWritten(itemPages));
         ++k;
         if (ok) {
             ++reports;
@@ -346,11 +308,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     }
     bar.close();
     if (services_.Reports) services_.Reports->EndBatch();
-    if (failed > 0) {
-        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));
-    } else if (reports > 0) {
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
-    }
+    showOutcome(TViewListRules::Outcome(reports, failed), message("M_BIN_SAVE_FAIL"));
 }
 
 TPrscBar& TfrmView::progressWindow() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "colour/wavelength_color.h"
+#include "pages/sptm_page_rules.h"
 
 class QAbstractSeries;
 class QAreaSeries;
@@ -32,9 +33,6 @@ struct TSpectrumCurve;
 class TSPTankQMgr;
 struct TMeasureResult;
 struct TSPTankItem;
-
-// Scaling modes.
-enum TSptmMode : int { kSptmAbs = 0, kSptmRel = 1, kSptmFit = 2 };
 
 struct TSpectrumMarker {
     QString Name;
@@ -54,7 +52,6 @@ QList<QPointF> SptmCurvePoints(const TMeasureResult& result, int mode, bool umol
 // Plant pigment reference curves 0..4 (chlorophyll A, chlorophyll B, beta
 // carotene, phytochrome A red, phytochrome A far red): value i at 350 + i nm,
 // each with its maximum 1; an index outside 0..4 gives none.
-constexpr int kPlantCurveCount = 5;
 constexpr int kPlantCurveFirstNm = 350;
 constexpr int kPlantCurvePoints = 401;
 const std::array<float, kPlantCurvePoints>* PlantCurve(int index);

@@ -16,14 +16,24 @@
 #include "device/device.h"
 #include "pages/tm30_page_rules.h"
 
-TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, bool illuminance,
-                                  int averaging, const char* module,
+bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record) {
+    TDispatchDevices* devices = DispatchDevices();
+    const int index = devices && request.Device ? devices->IndexOf(request.Device) : -1;
+    return index >= 0 && MeasureDevice(index, record, AutoExposureFlag(request.Exposure.Mode),
+                                       request.Exposure.Time, request.Averaging);
+}
+
+TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
+                                  const char* module,
                                   const std::function<QString(const QString&)>& message) {
+    TDevice* device = request.Device;
+    const int exposure = request.Exposure.Time;
     if (!device) {
         MessageBoxes().ShowWarning(message(QStringLiteral("M_DEV_CONNECT_FIRST")));
         return nullptr;
     }
-    if (!autoMode && !Tm30ExposureAccepted(exposure, illuminance, device->LongExposure != 0)) {
+    if (request.Exposure.Mode == TExposureMode::Manual &&
+        !Tm30ExposureAccepted(exposure, illuminance, device->LongExposure != 0)) {
         MessageBoxes().ShowWarning(WrongExposureText(
             message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")),
             message(QStringLiteral("M_ALLOWED_RANGE")), illuminance, device->LongExposure != 0));
@@ -31,9 +41,7 @@ TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, 
     }
     TMeasureResult* result = SpcNewResult();
     if (!result) return nullptr;
-    TDispatchDevices* devices = DispatchDevices();
-    const int index = devices ? devices->IndexOf(device) : -1;
-    if (!MeasureDevice(index, result, autoMode ? 1 : 0, exposure, averaging)) {
+    if (!MeasurePageRequest(request, result)) {
         SpcFreeResult(result);
         LogWarning(module,
                    QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device->Serial)));
@@ -103,8 +111,9 @@ TPageCaptureRun::~TPageCaptureRun() {
     shared_->Page = nullptr;
 }
 
-bool TPageCaptureRun::Start(TMeasure measure, TDone done) {
-    if (running_ || !measure || !done) return false;
+bool TPageCaptureRun::Start(const TPageCaptureRequest& request, TDone done, TMeasure measure) {
+    if (running_ || !done) return false;
+    if (!measure) measure = MeasurePageRequest;
     // The record lives as long as the last holder of this pointer: the
     // worker, then the posted step (run or dropped).
     std::shared_ptr<TMeasureResult> record(SpcNewResult(), [](TMeasureResult* r) {
@@ -114,11 +123,12 @@ bool TPageCaptureRun::Start(TMeasure measure, TDone done) {
     running_ = true;
     std::shared_ptr<TShared> shared = shared_;
     bool* running = &running_;
-    const bool started = CaptureTaskThreads().Start(
-        [shared, record, running, measure = std::move(measure), done = std::move(done)]() mutable {
+    const bool started =
+        CaptureTaskThreads().Start([shared, record, running, request, measure = std::move(measure),
+                                    done = std::move(done)]() mutable {
             bool measured = false;
             try {
-                measured = measure(record.get());
+                measured = measure(request, record.get());
             } catch (const std::exception& e) {
                 LogWarning("capture", QStringLiteral("capture failed: %1").arg(e.what()));
             } catch (...) {

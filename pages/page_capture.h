@@ -5,18 +5,32 @@
 #include <functional>
 #include <memory>
 
+#include "app/capture/capture_scheduler.h"
+
 class QObject;
 class QWidget;
 class TPageScheduler;
-struct TCaptureScheduler;
 struct TDevice;
 struct TMeasureResult;
 
+// One capture of a page's single instrument.
+struct TPageCaptureRequest {
+    TDevice* Device = nullptr;
+    TCaptureExposure Exposure;
+    int Averaging = 1;
+};
+
+// Captures the request's instrument into the record (MeasureDevice on the
+// instrument's index, looked up when it runs); false when the instrument has
+// gone or the capture failed.
+bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record);
+
 // Checks that an instrument is there and that a typed exposure fits it (in
-// the instrument's own unit), then measures. On any failure the page's
-// message is shown and null is returned: nothing is kept and nothing beeps.
-TMeasureResult* CapturePageResult(TDevice* device, bool autoMode, int exposure, bool illuminance,
-                                  int averaging, const char* module,
+// the instrument's own unit: lux with illuminance), then measures. On any
+// failure the page's message is shown and null is returned: nothing is kept
+// and nothing beeps.
+TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
+                                  const char* module,
                                   const std::function<QString(const QString&)>& message);
 
 // The warning shown when a capture of the instrument `serial` saturated.
@@ -48,12 +62,14 @@ public:
     TPageCaptureRun(const TPageCaptureRun&) = delete;
     TPageCaptureRun& operator=(const TPageCaptureRun&) = delete;
 
-    using TMeasure = std::function<bool(TMeasureResult* record)>;
+    using TMeasure =
+        std::function<bool(const TPageCaptureRequest& request, TMeasureResult* record)>;
     using TDone = std::function<void(TMeasureResult* record, bool measured)>;
-    // Runs measure on a worker with a new record, then done on the page's
-    // thread with the record and measure's answer. False (nothing runs)
-    // while a capture runs, without a record or when no thread starts.
-    bool Start(TMeasure measure, TDone done);
+    // Runs measure (MeasurePageRequest when empty) with the request and a
+    // new record on a worker, then done on the page's thread with the record
+    // and measure's answer. False (nothing runs) while a capture runs,
+    // without a record or when no thread starts.
+    bool Start(const TPageCaptureRequest& request, TDone done, TMeasure measure = {});
     // From Start until its step has run.
     bool Running() const { return running_; }
 

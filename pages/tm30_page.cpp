@@ -54,6 +54,13 @@ TfrmTM30::TfrmTM30(const TPageContext& context, TTm30Services services, QWidget*
 TfrmTM30::~TfrmTM30() = default;
 
 void TfrmTM30::buildForm() {
+    QHBoxLayout* top = buildToolBar();
+    buildCharts();
+    layoutPanels(top);
+    connectHandlers();
+}
+
+QHBoxLayout* TfrmTM30::buildToolBar() {
     auto* top = new QHBoxLayout;
     sbtnLoadData = speedButton(this, "sbtnLoadData", QStringLiteral("Load\nData"));
     sbtnSaveChk = speedButton(this, "sbtnSaveChk", QStringLiteral("Save\nData"));
@@ -85,7 +92,12 @@ void TfrmTM30::buildForm() {
                                                       sbtnAuto, sbtnManual, cbExpTime})
         top->addWidget(w);
     top->addStretch(1);
+    return top;
+}
 
+// The vector graphic, the three TM-30 charts with their choice and the
+// sample chart.
+void TfrmTM30::buildCharts() {
     sPanel2 = new TTm30VectorPanel(LoadTm30Picture(), this);
 
     rbRfRgPlot = new QRadioButton(QStringLiteral("Rf Rg Plot"), this);
@@ -117,7 +129,9 @@ void TfrmTM30::buildForm() {
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->SetTitle(QStringLiteral("Color Evaluation Sample"));
     Chart1->SetChart(Tm30SampleChart());
+}
 
+void TfrmTM30::layoutPanels(QHBoxLayout* top) {
     auto* chartChoice = new QHBoxLayout;
     chartChoice->addWidget(new QLabel(QStringLiteral("TM30 Chart"), this));
     for (QWidget* w : std::initializer_list<QWidget*>{rbRfRgPlot, rbRfhj, rbCS, sButton1})
@@ -139,7 +153,9 @@ void TfrmTM30::buildForm() {
     page->addLayout(top);
     page->addLayout(middle, 3);
     page->addLayout(samples, 2);
+}
 
+void TfrmTM30::connectHandlers() {
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
     connect(sbtnLoadData, &QToolButton::clicked, this, guarded([this] { Load(); }));
@@ -196,11 +212,12 @@ void TfrmTM30::replaceCurrent(TSPTankItem* item) {
 
 void TfrmTM30::Capture() {
     // On a failure the measurement on show stays and nothing beeps.
-    const int exposure = GetExposureTime();
-    const int averaging = context_.AveragingCount ? *context_.AveragingCount : 1;
-    TMeasureResult* result =
-        CapturePageResult(device_, autoMode_, exposure, illuminance_ != 0, averaging, kModule,
-                          [this](const QString& key) { return message(key); });
+    const TPageCaptureRequest request{
+        .Device = device_,
+        .Exposure = {ExposureModeOf(autoMode_), GetExposureTime()},
+        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
+    TMeasureResult* result = CapturePageResult(request, illuminance_ != 0, kModule,
+                                               [this](const QString& key) { return message(key); });
     if (!result) return;
     const QString serial = QString::fromLatin1(device_->Serial);
     TSPTankItem* item =

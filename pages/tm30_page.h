@@ -16,6 +16,7 @@
 
 class QAction;
 class QButtonGroup;
+class QHBoxLayout;
 class QComboBox;
 class QRadioButton;
 class QStackedWidget;
@@ -83,7 +84,13 @@ public:
     QString RfRgPointLabel() const { return rfRgLabel_; }
 
 private:
+    // The page's panels: the tool bar, the charts, their layout, then the
+    // handlers.
     void buildForm();
+    QHBoxLayout* buildToolBar();
+    void buildCharts();
+    void layoutPanels(QHBoxLayout* top);
+    void connectHandlers();
     void fillExposureList();
     void showResult(const TSPTankItem& item);
     void replaceCurrent(TSPTankItem* item);

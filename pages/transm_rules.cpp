@@ -104,3 +104,60 @@ TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure,
     out.Text = QString::number(v) + unit;
     return out;
 }
+
+TTransmTypedRange CheckTransmRange(const QString& startText, const QString& endText, int rangeStart,
+                                   int rangeEnd) {
+    TTransmTypedRange out;
+    int end = 0;
+    if (!ReadWholeNumber(endText, &end)) return out;
+    out.End = end > rangeEnd || end < rangeStart ? rangeEnd : end;
+    int start = 0;
+    if (!ReadWholeNumber(startText, &start)) return out;
+    out.Start = start < rangeStart || start > rangeEnd ? rangeStart : start;
+    out.Reversed = end < start;
+    return out;
+}
+
+QStringList TransmWidthList() {
+    return {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
+            QStringLiteral("50")};
+}
+
+int TransmChosenWidth(const QString& text, bool inList) {
+    const int width = inList ? text.toInt() : DigitsValue(text);
+    return width < 1 || width > kTransmMaxWidth ? 1 : width;
+}
+
+TTransmTypedWidth CheckTransmWidth(const QString& text) {
+    TTransmTypedWidth out;
+    const int v = DigitsValue(text);
+    if (v > kTransmMaxWidth || v < 1) {
+        out.Text = QStringLiteral("1");
+        return out;
+    }
+    out.Accepted = true;
+    out.Width = v;
+    out.Text = QString::number(v);
+    return out;
+}
+
+TTransmTypedBand CheckTransmBand(const QString& centreText, const QString& widthText,
+                                 int rangeStart, int rangeEnd) {
+    TTransmTypedBand out;
+    const int c = DigitsValue(centreText);
+    int width = 0;
+    if (!ReadWholeNumber(widthText, &width) || width < 1 || width > kTransmMaxWidth) return out;
+    out.Width = width;
+    const bool outside = static_cast<long long>(c) < static_cast<long long>(rangeStart) + width ||
+                         static_cast<long long>(c) > static_cast<long long>(rangeEnd) - width;
+    out.Centre = outside ? 500 : c;
+    return out;
+}
+
+TTransmRangeModeView TransmRangeMode(bool staticRange) {
+    TTransmRangeModeView view;
+    view.BandMode = !staticRange;
+    view.RangeControls = !view.BandMode;
+    view.BandControls = view.BandMode;
+    return view;
+}

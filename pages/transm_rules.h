@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "files/transmittance_file.h"
 
@@ -49,3 +51,49 @@ bool ReadWholeNumber(const QString& text, int* value);
 // The digits of a text as a number (ExtractDigits' rule: -50 without
 // digits); huge texts saturate.
 int DigitsValue(const QString& text);
+
+// The fixed range's OK: the typed end and start (the end read first), each
+// outside rangeStart..rangeEnd replaced by that end of the range. A text
+// that is no whole number stops the reading there (none). A typed end
+// below the typed start puts both back to the range's ends.
+struct TTransmTypedRange {
+    std::optional<int> End;
+    std::optional<int> Start;
+    bool Reversed = false;
+};
+TTransmTypedRange CheckTransmRange(const QString& startText, const QString& endText, int rangeStart,
+                                   int rangeEnd);
+
+// The band widths offered, the first one chosen.
+QStringList TransmWidthList();
+// The most a band width may be (the least is 1).
+inline constexpr int kTransmMaxWidth = 50;
+// The width the list gives: the chosen entry, else the digits typed; 1 when
+// outside 1..50.
+int TransmChosenWidth(const QString& text, bool inList);
+// The width typed with Enter: its digits within 1..50 (the box then shows
+// them), else refused with "1".
+struct TTransmTypedWidth {
+    bool Accepted = false;
+    int Width = 1;
+    QString Text;
+};
+TTransmTypedWidth CheckTransmWidth(const QString& text);
+// The band's OK: the width must be a whole number within 1..50 (none
+// refuses); a centre that would put the band outside rangeStart..rangeEnd
+// becomes 500.
+struct TTransmTypedBand {
+    std::optional<int> Width;
+    int Centre = 500;
+};
+TTransmTypedBand CheckTransmBand(const QString& centreText, const QString& widthText,
+                                 int rangeStart, int rangeEnd);
+
+// What each range mode enables: the band controls in band mode, the fixed
+// range controls and markers otherwise.
+struct TTransmRangeModeView {
+    bool BandMode = false;
+    bool RangeControls = true;
+    bool BandControls = false;
+};
+TTransmRangeModeView TransmRangeMode(bool staticRange);

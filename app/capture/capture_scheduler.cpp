@@ -313,11 +313,24 @@ void DestroyCaptureScheduler(TCaptureScheduler* scheduler) {
     delete scheduler;
 }
 
-void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int count,
-                         bool allocate) {
+void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request) {
     if (scheduler == nullptr) return;
-    count = std::clamp(count, 0, kCaptureMaxDevices);
+    const int count = std::clamp(request.Count, 0, kCaptureMaxDevices);
     TCaptureWorker* w = scheduler->Worker;
+    int indexes[kCaptureMaxDevices];
+    for (int i = 0; i < count; ++i) {
+        if (request.Devices != nullptr) {
+            w->Devices[i] = request.Devices[i];
+            indexes[i] = w->Devices[i] != nullptr ? w->Hooks.IndexOf(w->Devices[i]) : -1;
+        } else {
+            indexes[i] = request.Indexes != nullptr ? request.Indexes[i] : -1;
+        }
+    }
+    scheduler->Continuous = request.Mode == TCaptureRunMode::Continuous ? 1 : 0;
+    scheduler->Endless = request.Endless ? 1 : 0;
+    scheduler->PeriodMs = request.PeriodMs;
+    scheduler->TargetCount = request.TargetCount;
+    SetCaptureExposure(scheduler, request.Exposure);
     {
         std::lock_guard<std::mutex> g(scheduler->Lock);
         scheduler->DeviceCount.store(count);
@@ -338,21 +351,19 @@ void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int c
             w->Run.DeviceIndexes[i] = i < count ? indexes[i] : -1;
         w->Run.Slots = scheduler->Slots;
         w->Run.ResetRing = true;
-        w->Run.AllocateResults = allocate;
+        w->Run.AllocateResults = request.AllocateResults;
     }
     PostSchedulerCommand(scheduler, kCaptureCmdStart);
 }
 
-void StartCapture(TCaptureScheduler* scheduler, TDevice* const* devices, int count, bool allocate) {
+void SetCaptureExposure(TCaptureScheduler* scheduler, const TCaptureExposure& exposure) {
     if (scheduler == nullptr) return;
-    count = std::clamp(count, 0, kCaptureMaxDevices);
-    TCaptureWorker* w = scheduler->Worker;
-    int indexes[kCaptureMaxDevices];
-    for (int i = 0; i < count; ++i) {
-        w->Devices[i] = devices != nullptr ? devices[i] : nullptr;
-        indexes[i] = w->Devices[i] != nullptr ? w->Hooks.IndexOf(w->Devices[i]) : -1;
-    }
-    StartCaptureIndexes(scheduler, indexes, count, allocate);
+    scheduler->Worker->AutoExposure = AutoExposureFlag(exposure.Mode);
+    scheduler->Worker->ExposureTime = exposure.Time;
+}
+
+void SetCaptureExposureTime(TCaptureScheduler* scheduler, int time) {
+    if (scheduler != nullptr) scheduler->Worker->ExposureTime = time;
 }
 
 bool StopCapture(TCaptureScheduler* scheduler) {

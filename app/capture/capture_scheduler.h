@@ -88,6 +88,50 @@ struct TCaptureHooks {
     TCaptureClock* Clock = nullptr;
 };
 
+// How a capture sets its exposure.
+enum class TExposureMode : std::uint8_t {
+    Manual,  // the given time
+    Auto,    // the instrument finds the time
+};
+
+// The exposure of a capture: its mode and the time in the instrument's own
+// unit (read in both modes; the manual one captures with it).
+struct TCaptureExposure {
+    TExposureMode Mode = TExposureMode::Manual;
+    int Time = 0;
+};
+constexpr TExposureMode ExposureModeOf(bool automatic) {
+    return automatic ? TExposureMode::Auto : TExposureMode::Manual;
+}
+// The instrument calls' auto-exposure flag of a mode (1: auto).
+constexpr int AutoExposureFlag(TExposureMode mode) { return mode == TExposureMode::Auto ? 1 : 0; }
+
+// How a scheduler runs its batches.
+enum class TCaptureRunMode : std::uint8_t {
+    Continuous,  // batch after batch until stopped; the page drains each batch
+    Timed,       // one batch per timer tick; the page takes one slot at a time
+};
+
+// One run of a scheduler, as a page starts it.
+struct TCaptureRequest {
+    TCaptureRunMode Mode = TCaptureRunMode::Timed;
+    // Timed runs: the timer's period (0: a single tick), and whether the run
+    // goes on until stopped or ends at the tick that finds TargetCount
+    // samples taken.
+    int PeriodMs = 0;
+    bool Endless = false;
+    int TargetCount = 0;
+    TCaptureExposure Exposure;
+    // The instruments of the run (at most 16) in the page's order: device
+    // objects, or device indexes where Devices is null.
+    TDevice* const* Devices = nullptr;
+    const int* Indexes = nullptr;
+    int Count = 0;
+    // Allocate the worker's result records anew (the slots are allocated at
+    // the first start whatever this says).
+    bool AllocateResults = false;
+};
+
 // One buffer handed to a page.
 struct TCaptureSlot {
     std::int32_t Sequence;   // worker's slot counter when the worker took the slot
@@ -109,8 +153,9 @@ struct TCaptureWorker {
     std::atomic<std::int32_t> StopRequested{0};
     std::atomic<std::int32_t> Continuous{0};
     TFFRing* Ring = nullptr;
-    std::atomic<std::int32_t> ExposureTime{0};  // written by the page
-    std::atomic<std::int32_t> AutoExposure{0};  // written by the page
+    // The exposure of the next batches (StartCapture, SetCaptureExposure).
+    std::atomic<std::int32_t> ExposureTime{0};
+    std::atomic<std::int32_t> AutoExposure{0};
     std::atomic<std::int32_t> SlotCounter{0};
     std::atomic<std::int32_t> DeviceCount{0};
     TDevice* Devices[kCaptureMaxDevices] = {};  // page's order; window thread only
@@ -144,10 +189,11 @@ struct TCaptureWorker {
 
 struct TCaptureScheduler {
     std::atomic<std::int32_t> Running{0};
-    std::atomic<std::int32_t> Continuous{0};   // set by the page
-    std::atomic<std::int32_t> Endless{0};      // set by the page
-    std::atomic<std::int32_t> PeriodMs{0};     // set by the page
-    std::atomic<std::int32_t> TargetCount{0};  // set by the page
+    // The run's request, written by StartCapture.
+    std::atomic<std::int32_t> Continuous{0};
+    std::atomic<std::int32_t> Endless{0};
+    std::atomic<std::int32_t> PeriodMs{0};
+    std::atomic<std::int32_t> TargetCount{0};
     TCaptureWorker* Worker = nullptr;
     std::atomic<std::int32_t> DeviceCount{0};
     TCaptureSlot* Slots = nullptr;  // 32, allocated at the first start
@@ -177,12 +223,12 @@ TCaptureWorker* CreateCaptureWorker(const TCaptureTiming* timing = nullptr,
                                     const TCaptureHooks* hooks = nullptr);
 void DestroyCaptureWorker(TCaptureWorker* worker);
 
-// Prepares a run of the given devices (at most 16) and posts start. The
-// slots are allocated at the first start whatever the allocate flag says.
-void StartCapture(TCaptureScheduler* scheduler, TDevice* const* devices, int count, bool allocate);
-// The same with device indexes in place of device objects.
-void StartCaptureIndexes(TCaptureScheduler* scheduler, const int* indexes, int count,
-                         bool allocate);
+// Prepares the requested run and posts start.
+void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request);
+// Changes the exposure of a run's next batches.
+void SetCaptureExposure(TCaptureScheduler* scheduler, const TCaptureExposure& exposure);
+// Changes only the exposure time of a run's next batches.
+void SetCaptureExposureTime(TCaptureScheduler* scheduler, int time);
 // Posts stop and waits for Running to clear; true when it cleared.
 bool StopCapture(TCaptureScheduler* scheduler);
 void QuitCaptureScheduler(TCaptureScheduler* scheduler);

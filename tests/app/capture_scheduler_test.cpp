@@ -91,19 +91,23 @@ SchedulerPtr makeScheduler(FakeBatch& fake, const TCaptureTiming& timing = fastT
 }
 
 void startContinuous(TCaptureScheduler* s, const std::vector<int>& indexes, bool allocate = true) {
-    s->Continuous = 1;
-    s->Endless = 1;
-    s->PeriodMs = 2000;
-    s->TargetCount = 10;
-    StartCaptureIndexes(s, indexes.data(), static_cast<int>(indexes.size()), allocate);
+    StartCapture(s, {.Mode = TCaptureRunMode::Continuous,
+                     .PeriodMs = 2000,
+                     .Endless = true,
+                     .TargetCount = 10,
+                     .Indexes = indexes.data(),
+                     .Count = static_cast<int>(indexes.size()),
+                     .AllocateResults = allocate});
 }
 
 void startTimed(TCaptureScheduler* s, int periodMs, int target, bool endless, int device = 0) {
-    s->Continuous = 0;
-    s->Endless = endless ? 1 : 0;
-    s->PeriodMs = periodMs;
-    s->TargetCount = target;
-    StartCaptureIndexes(s, &device, 1, true);
+    StartCapture(s, {.Mode = TCaptureRunMode::Timed,
+                     .PeriodMs = periodMs,
+                     .Endless = endless,
+                     .TargetCount = target,
+                     .Indexes = &device,
+                     .Count = 1,
+                     .AllocateResults = true});
 }
 
 template <typename Pred>
@@ -256,13 +260,15 @@ public:
     }
     void start(int devices, int periodMs, int target, bool endless) {
         TCaptureScheduler* s = scheduler.get();
-        s->Continuous = 0;
-        s->Endless = endless ? 1 : 0;
-        s->PeriodMs = periodMs;
-        s->TargetCount = target;
         std::vector<int> indexes(static_cast<std::size_t>(devices));
         for (int i = 0; i < devices; ++i) indexes[static_cast<std::size_t>(i)] = i;
-        StartCaptureIndexes(s, indexes.data(), devices, true);
+        StartCapture(s, {.Mode = TCaptureRunMode::Timed,
+                         .PeriodMs = periodMs,
+                         .Endless = endless,
+                         .TargetCount = target,
+                         .Indexes = indexes.data(),
+                         .Count = devices,
+                         .AllocateResults = true});
         step(0);
     }
     // Moves the clock; returns once every batch that fell due has run and
@@ -489,11 +495,13 @@ TEST(CaptureScheduler, SilentInstrumentFailsTheBatchThroughTheDispatch) {
     TCaptureTiming t = fastTiming();
     t.CaptureWaitMs = 50;
     auto s = SchedulerPtr(CreateCaptureScheduler(&t, nullptr));
-    s->Continuous = 1;
-    s->Endless = 1;
     TDevice* devices[3] = {FakeDispatchDevices::object(0), FakeDispatchDevices::object(1),
                            FakeDispatchDevices::object(2)};
-    StartCapture(s.get(), devices, 3, true);
+    StartCapture(s.get(), {.Mode = TCaptureRunMode::Continuous,
+                           .Endless = true,
+                           .Devices = devices,
+                           .Count = 3,
+                           .AllocateResults = true});
     EXPECT_TRUE(waitFor(
         [&] { return DrainCaptureBatch(s->Worker, 100, nullptr) == TDrainResult::Failed; }));
     EXPECT_TRUE(StopCapture(s.get()));
@@ -509,12 +517,13 @@ TEST(CaptureScheduler, ContinuousCaptureThroughTheDispatch) {
     TCaptureTiming t = fastTiming();
     t.CaptureWaitMs = 10000;
     auto s = SchedulerPtr(CreateCaptureScheduler(&t, nullptr));
-    s->Worker->AutoExposure = 1;
-    s->Worker->ExposureTime = 13;
     const int indexes[4] = {3, 2, 1, 0};
-    s->Continuous = 1;
-    s->Endless = 1;
-    StartCaptureIndexes(s.get(), indexes, 4, true);
+    StartCapture(s.get(), {.Mode = TCaptureRunMode::Continuous,
+                           .Endless = true,
+                           .Exposure = {TExposureMode::Auto, 13},
+                           .Indexes = indexes,
+                           .Count = 4,
+                           .AllocateResults = true});
     EXPECT_EQ(drainBatch(s->Worker), (std::vector<float>{40, 30, 20, 10}));
     EXPECT_TRUE(StopCapture(s.get()));
     s.reset();

@@ -334,14 +334,15 @@ TEST_F(ThreeInstruments, ContinuousCaptureOfTheDeviceObjects) {
     timing.StopPollMs = 1;
     timing.StopPolls = 20000;
     TCaptureScheduler* s = CreateCaptureScheduler(&timing);
-    s->Continuous = 1;
-    s->Endless = 1;
-    s->Worker->AutoExposure = 1;
-    s->Worker->ExposureTime = 13;
     // In the page's order, not the index order.
     TDevice* devices[3] = {DevGetByIndex(indexes[2]), DevGetByIndex(indexes[0]),
                            DevGetByIndex(indexes[1])};
-    StartCapture(s, devices, 3, true);
+    StartCapture(s, {.Mode = TCaptureRunMode::Continuous,
+                     .Endless = true,
+                     .Exposure = {TExposureMode::Auto, 13},
+                     .Devices = devices,
+                     .Count = 3,
+                     .AllocateResults = true});
     float lux[3] = {};
     TDrainResult drained = TDrainResult::Nothing;
     const Clock::time_point until = Clock::now() + std::chrono::seconds(20);

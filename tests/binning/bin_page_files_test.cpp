@@ -43,8 +43,8 @@ protected:
         std::strcpy(device.ModelName, "RX410S");
         context.PassSound = &passSound;
         TBinPageServices s;
-        s.Measure = [this](TDevice*, TMeasureResult* r, int, int exposure, int) {
-            exposures.push_back(exposure);
+        s.Measure = [this](const TPageCaptureRequest& request, TMeasureResult* r) {
+            exposures.push_back(request.Exposure.Time);
             r->Yxy[1] = 0.437f;
             r->Yxy[2] = 0.404f;
             return true;

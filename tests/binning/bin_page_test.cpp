@@ -73,9 +73,8 @@ protected:
     void makePage(char decimalSeparator) {
         page.reset();
         TBinPageServices services;
-        services.Measure = [this](TDevice*, TMeasureResult* r, int autoExposure, int exposure,
-                                  int) {
-            calls.push_back({autoExposure, exposure});
+        services.Measure = [this](const TPageCaptureRequest& request, TMeasureResult* r) {
+            calls.push_back({AutoExposureFlag(request.Exposure.Mode), request.Exposure.Time});
             if (!measureOk) return false;
             r->Yxy[1] = x;
             r->Yxy[2] = y;

@@ -504,7 +504,7 @@ TEST_F(LogFilesTest, ReportNamesColumnsOfTheShownHalfAndOutcome) {
     fill({logItem(u"RX610T"), logItem(u"RX610T", u"", 6500)});
     const char* names[] = {"CCT",  "LUX",   "555nm", "x",     "CRI",
                            "PPFD", "PFD-B", "PFD-G", "PFD-R", "PFD-FR"};
-    for (int i = 0; i < kLogQuantities; ++i) p.lLogV[i]->setText(names[i]);
+    for (int i = 0; i < kLogQuantities; ++i) p.SetQuantityName(i, names[i]);
     const struct {
         const char* chosen;
         const char* written;
@@ -556,7 +556,7 @@ TEST_F(LogFilesTest, ReportThroughTheProgramFormWritesThePdf) {
     form.ReportInfo = &info;
     TframeLog& p = Page(&form);
     fill({logItem(u"RX610T"), logItem(u"RX610T", u"", 3000)});
-    for (int i = 0; i < kLogQuantities; ++i) p.lLogV[i]->setText("CCT");
+    for (int i = 0; i < kLogQuantities; ++i) p.SetQuantityName(i, "CCT");
     p.sModeSwitch->setChecked(true);
     rec.Files.NextSave = at("log report");
     p.miLogSaveReportClick();

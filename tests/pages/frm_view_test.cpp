@@ -412,7 +412,7 @@ TEST_F(ViewPageTest, ReportsAreNumberedWithTheGaugeAndTheInfoDialogOnceOrPerRepo
         }
         EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
     }
-    EXPECT_EQ(page->GaugeSteps(), (std::vector<int>{0, 14, 42, 71, 100}));
+    EXPECT_EQ(page->ListRules().GaugeSteps(), (std::vector<int>{0, 14, 42, 71, 100}));
     // Answered Cancel: the dialog for every report (no file exists for
     // "fresh", so no overwrite question).
     info.Shown = 0;
@@ -432,7 +432,7 @@ TEST_F(ViewPageTest, GaugeCountsPagesAsWritten) {
     page->frmSpData1->Cds()->UpdateRow(page->List().Items[0].get());
     rec.Files.NextSave = dir.filePath("g");
     page->ExportReports(false, true);
-    EXPECT_EQ(page->GaugeSteps(), (std::vector<int>{0, 33, 100}));
+    EXPECT_EQ(page->ListRules().GaugeSteps(), (std::vector<int>{0, 33, 100}));
 }
 
 // The report's basic box names the quantities of the quick view's basic

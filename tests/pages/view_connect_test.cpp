@@ -102,7 +102,7 @@ TEST_F(ViewInMainWindowTest, CaptureReachesEveryConnectedInstrumentAfterASingleI
     form->pcMain->setCurrentWidget(form->fsLOG);
     ASSERT_EQ(form->ConnectedDevices.size(), 1u);
     form->pcMain->setCurrentWidget(form->fsVIEW);
-    EXPECT_EQ(view->DeviceCount(), 2);
+    EXPECT_EQ(view->CaptureRules().DeviceCount(), 2);
     first->clearLog();
     second->clearLog();
     ASSERT_NE(view->CaptureOnce(), nullptr);

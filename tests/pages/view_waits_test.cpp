@@ -179,7 +179,13 @@ TEST_F(ViewWaitsTest, StopBehindABatchOfASilentInstrumentKeepsTheWindowServing) 
     ASSERT_TRUE(drainUntil([&] { return instrument_->HeldCommands() > 0; }));
     page_->ContinuousClicked(false);
     const int index = DevIndexBySerial("SIM00001");
-    StartCaptureIndexes(scheduler, &index, 1, false);
+    StartCapture(scheduler,
+                 {.Mode = TCaptureRunMode::Continuous,
+                  .Endless = true,
+                  .Exposure = {ExposureModeOf(scheduler->Worker->AutoExposure.load() != 0),
+                               scheduler->Worker->ExposureTime.load()},
+                  .Indexes = &index,
+                  .Count = 1});
     ASSERT_EQ(scheduler->Running.load(), 1);
 
     const TWindowTicks ticks(instrument_.get(), 5);
@@ -212,7 +218,7 @@ TEST_F(ViewWaitsTest, ReportsAreWrittenWithTheWindowServingAndGiveTheSameFiles) 
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         EXPECT_TRUE(f.read(5).startsWith("%PDF-")) << name;
     }
-    EXPECT_EQ(page_->GaugeSteps(), (std::vector<int>{0, 50, 100}));
+    EXPECT_EQ(page_->ListRules().GaugeSteps(), (std::vector<int>{0, 50, 100}));
     ASSERT_FALSE(rec_.Boxes.Shown.isEmpty());
     EXPECT_EQ(rec_.Boxes.Shown.back(), lang_.GetMessage(QStringLiteral("M_BIN_SAVE_DONE")));
 }

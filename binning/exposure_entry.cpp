@@ -1,0 +1,31 @@
+#include "binning/exposure_entry.h"
+
+#include "pages/tm30_page_rules.h"
+
+TPageNotice WrongExposureNotice(bool illuminance, bool longExposure,
+                                const TPageMessages& messages) {
+    return {
+        TPageNotice::Warning, QString(),
+        WrongExposureText(messages(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")),
+                          messages(QStringLiteral("M_ALLOWED_RANGE")), illuminance, longExposure)};
+}
+
+TExposureEntry ExposureEntry(int typed, bool illuminance, bool longExposure,
+                             const TPageMessages& messages) {
+    TExposureEntry entry;
+    if (!Tm30ExposureAccepted(typed, illuminance, longExposure)) {
+        if (longExposure) {
+            entry.BoxIndex = 7;
+        } else {
+            entry.BoxIndex = -1;
+            entry.BoxText = QStringLiteral("100 ms");
+        }
+        entry.Notice = WrongExposureNotice(illuminance, longExposure, messages);
+        return entry;
+    }
+    entry.Accepted = true;
+    entry.Exposure = typed;
+    entry.BoxText =
+        QString::number(typed) + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms"));
+    return entry;
+}

@@ -1,0 +1,23 @@
+#include "binning/page_notice_box.h"
+
+#include "app/window/message_boxes.h"
+#include "binning/page_notice.h"
+
+bool ShowPageNotice(const TPageNotice& notice) {
+    switch (notice.Kind) {
+        case TPageNotice::None:
+            return false;
+        case TPageNotice::Question:
+            return MessageBoxes().AskOkCancel(notice.Title, notice.Text) == TMessageBoxes::Ok;
+        case TPageNotice::Information:
+            MessageBoxes().ShowBox(TMessageBoxes::Information, notice.Title, notice.Text);
+            return false;
+        case TPageNotice::Warning:
+            MessageBoxes().ShowBox(TMessageBoxes::Warning, notice.Title, notice.Text);
+            return false;
+        case TPageNotice::Error:
+            MessageBoxes().ShowBox(TMessageBoxes::Error, notice.Title, notice.Text);
+            return false;
+    }
+    return false;
+}

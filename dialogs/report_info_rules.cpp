@@ -1,0 +1,18 @@
+#include "dialogs/report_info_rules.h"
+
+#include <QFileInfo>
+
+#include "app/store/qr_item_info.h"
+
+void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info) {
+    info.UserName = entry.UserName;
+    info.LightSource = entry.LightSource;
+    info.Company = entry.Company;
+    info.Address = entry.Address;
+    info.PostcodeTown = entry.PostcodeTown;
+    info.TestLocation = entry.TestLocation;
+    info.Phone = entry.Phone;
+    info.Memo = entry.Memo;
+    if (info.Memo.isEmpty() && info.LiveCapture == 0)
+        info.Memo = QFileInfo(info.FileName).fileName();
+}

@@ -1,0 +1,16 @@
+// What the report-information dialog decides, without widgets: the typed
+// texts stored into the report's record, an empty memo filled in.
+#pragma once
+
+#include <QString>
+
+struct TQRItemInfo;
+
+// The dialog's edits as typed.
+struct TReportInfoEntry {
+    QString UserName, LightSource, Company, Address, PostcodeTown, TestLocation, Phone, Memo;
+};
+
+// Writes the texts into the record; an empty memo of a record that is no
+// live capture becomes the file name without its folder.
+void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info);

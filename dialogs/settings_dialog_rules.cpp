@@ -1,0 +1,160 @@
+#include "dialogs/settings_dialog_rules.h"
+
+#include <cmath>
+
+#include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "dialogs/number_entry.h"
+
+namespace {
+
+const QString kSetting = QStringLiteral("SETTING");
+const QString kFreqDefault = QStringLiteral("60");
+const QString kMaxTimeDefault = QStringLiteral("500");
+const QString kAvgDefault = QStringLiteral("1");
+
+}  // namespace
+
+std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, QString* badField,
+                                                  bool* notNumber) {
+    TSettingsValues v;
+    auto refuse = [&](const char* field, bool number) {
+        if (badField) *badField = QString::fromLatin1(field);
+        if (notNumber) *notNumber = number;
+        return std::optional<TSettingsValues>();
+    };
+    // Whole numbers within [least, most].
+    auto whole = [&](const QString& text, std::int64_t least, std::int64_t most, std::int32_t& out,
+                     const char* field) {
+        const std::optional<std::int64_t> n = WholeNumberText(text);
+        if (!n) return refuse(field, true), false;
+        if (*n < least || *n > most) return refuse(field, false), false;
+        out = static_cast<std::int32_t>(*n);
+        return true;
+    };
+    constexpr std::int64_t kIntMax = 2147483647;
+    if (!whole(entry.Averaging, 1, kIntMax, v.Averaging, "Averaging")) return std::nullopt;
+    const std::optional<double> frequency = DecimalNumberText(entry.Frequency);
+    if (!frequency) return refuse("Frequency", true);
+    if (std::trunc(*frequency) < 1 || *frequency >= 2147483648.0) return refuse("Frequency", false);
+    v.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
+    if (!whole(entry.MaxTime, 1, kMaxSyncTimeMs, v.MaxTime, "MaxTime")) return std::nullopt;
+    if (!whole(entry.Cycles, 1, kIntMax, v.Cycles, "Cycles")) return std::nullopt;
+    if (!whole(entry.LeastSamples, 1, kIntMax, v.LeastSamples, "LeastSamples")) return std::nullopt;
+    const std::optional<double> prescanTime = DecimalNumberText(entry.PrescanTime);
+    if (!prescanTime) return refuse("PrescanTime", true);
+    if (*prescanTime < 0 || *prescanTime > 3.0e38) return refuse("PrescanTime", false);
+    v.PrescanTime = static_cast<float>(*prescanTime);
+    const std::optional<double> prescanLevel = DecimalNumberText(entry.PrescanLevel);
+    if (!prescanLevel) return refuse("PrescanLevel", true);
+    if (*prescanLevel < 0 || *prescanLevel > 3.0e38) return refuse("PrescanLevel", false);
+    v.PrescanLevel = static_cast<float>(*prescanLevel);
+    return v;
+}
+
+std::pair<QString, QString> SettingsFieldRange(const QString& field) {
+    const QString intMax = QString::number(2147483647);
+    if (field == u"MaxTime") return {QStringLiteral("1"), QString::number(kMaxSyncTimeMs)};
+    if (field == u"PrescanTime" || field == u"PrescanLevel")
+        return {QStringLiteral("0"), QStringLiteral("3e38")};
+    return {QStringLiteral("1"), intMax};
+}
+
+QString SettingsRefusalText(const TSettingsRefusal& refusal, const QString& caption,
+                            const std::function<QString(const QString& key)>& message) {
+    QString text = caption + QStringLiteral(": ") +
+                   message(refusal.NotNumber ? QStringLiteral("M_SET_NOT_A_NUMBER")
+                                             : QStringLiteral("M_SET_OUT_OF_RANGE"));
+    if (!refusal.NotNumber) {
+        const auto [least, most] = SettingsFieldRange(refusal.Field);
+        text += u' ' + AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")), least, most);
+    }
+    return text;
+}
+
+QString TSettingsDialogRules::Language() const {
+    return settings_ ? settings_->Language : QStringLiteral("ENG");
+}
+
+void TSettingsDialogRules::SelectLanguage(const QString& code) {
+    if (settings_) settings_->Language = code;
+}
+
+void TSettingsDialogRules::SoundSwitchChanged(int which) {
+    if (!settings_) return;
+    if (which == 0) settings_->PassSound ^= 1;
+    if (which == 1) settings_->FailSound ^= 1;
+}
+
+void TSettingsDialogRules::Shown(const TSettingsForm& form) {
+    shownRecord_ = settings_ ? *settings_ : TAppSettings();
+    shownForm_ = form;
+}
+
+void TSettingsDialogRules::RestoreShownRecord() {
+    if (settings_) *settings_ = shownRecord_;
+}
+
+std::optional<TSettingsRefusal> TSettingsDialogRules::Accept(const TSettingsForm& form) {
+    TSettingsRefusal refusal;
+    const std::optional<TSettingsValues> v =
+        ParseSettingsEntry(form.Entry, &refusal.Field, &refusal.NotNumber);
+    if (!v) return refusal;
+    if (settings_) {
+        TAppSettings& s = *settings_;
+        s.Averaging = v->Averaging;
+        s.Frequency = static_cast<float>(v->Frequency);
+        s.SyncTiming = form.SyncFast ? 0 : 1;
+        s.SyncMode = form.SyncMode ? 1 : 0;
+        s.ExposureMode = form.FastExposure ? 0 : 1;
+        s.MaxTimeMs = v->MaxTime;
+        s.Cycles = v->Cycles;
+        s.LeastSamples = v->LeastSamples;
+        s.PrescanTime = v->PrescanTime;
+        s.PrescanLevel = v->PrescanLevel;
+        s.AeMode = 1;
+        s.AeLevel = 20000;
+    }
+    return std::nullopt;
+}
+
+bool TSettingsDialogRules::StoredTextUsable(const QString& field, const QString& text) {
+    TSettingsEntry entry{QStringLiteral("1"), QStringLiteral("60"), QStringLiteral("500"),
+                         QStringLiteral("1"), QStringLiteral("1"),  QStringLiteral("0"),
+                         QStringLiteral("0")};
+    if (field == u"Frequency") entry.Frequency = text;
+    if (field == u"MaxTime") entry.MaxTime = text;
+    if (field == u"Averaging") entry.Averaging = text;
+    return ParseSettingsEntry(entry, nullptr, nullptr).has_value();
+}
+
+void TSettingsDialogRules::LoadStoredTexts(TSettingsEntry& entry) {
+    const QString path = SettingsFilePath();
+    if (path.isEmpty()) return;
+    const IniFile file(path);
+    auto load = [&](QString& out, const char* key, const QString& fallback, const char* field) {
+        const QString text = file.readString(kSetting, QString::fromLatin1(key), fallback);
+        if (StoredTextUsable(QString::fromLatin1(field), text)) {
+            out = text;
+            return;
+        }
+        LogWarning("settings", QStringLiteral("SETTING %1=\"%2\" is not usable; \"%3\" taken")
+                                   .arg(QLatin1String(key), text, fallback));
+        out = fallback;
+    };
+    load(entry.Frequency, "FREQ", kFreqDefault, "Frequency");
+    load(entry.MaxTime, "MAX_TIME", kMaxTimeDefault, "MaxTime");
+    load(entry.Averaging, "AVG_TIMES", kAvgDefault, "Averaging");
+}
+
+void TSettingsDialogRules::SaveStoredTexts(const TSettingsEntry& entry) {
+    const QString path = SettingsFilePath();
+    if (path.isEmpty()) return;
+    IniFile file(path);
+    bool ok = file.writeString(kSetting, QStringLiteral("FREQ"), entry.Frequency);
+    ok = ok && file.writeString(kSetting, QStringLiteral("MAX_TIME"), entry.MaxTime);
+    ok = ok && file.writeString(kSetting, QStringLiteral("AVG_TIMES"), entry.Averaging);
+    if (!ok) LogWarning("settings", QStringLiteral("SETTING not written to %1").arg(path));
+}

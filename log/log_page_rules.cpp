@@ -1,0 +1,481 @@
+#include "log/log_page_rules.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "log/log_view_rules.h"
+
+namespace {
+
+std::int32_t truncToInt32(double v) {
+    if (!(v > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
+    if (!(v < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
+// A whole number above 0 in a text of digits only; 0 otherwise.
+std::int32_t positiveCount(const QString& text) {
+    if (text.isEmpty()) return 0;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return 0;
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+// Selects in box the entry kept had selected, or types its typed text;
+// false when the entry is not in the box's list.
+bool keepBox(TLogBox& box, const TLogBox& kept) {
+    if (kept.Index < 0) {
+        if (kept.Text.isEmpty()) return false;
+        box.Type(kept.Text);
+        return true;
+    }
+    const int i = box.Items.indexOf(kept.Selected());
+    if (i < 0) return false;
+    box.Select(i);
+    return true;
+}
+
+// The predicted end: now plus the remaining seconds, as a time of day.
+QString predictedStopText(QTime now, std::int32_t remainingSeconds) {
+    const std::int64_t total = static_cast<std::int64_t>(now.hour()) * 3600 + now.minute() * 60 +
+                               now.second() + std::max<std::int32_t>(0, remainingSeconds);
+    const auto h = static_cast<int>((total / 3600) % 24);
+    const auto m = static_cast<int>((total % 3600) / 60);
+    const auto s = static_cast<int>(total % 60);
+    return QString::asprintf("%02d:%02d:%02d", h, m, s);
+}
+
+}  // namespace
+
+void TLogPageRules::SetScheduleMessages(
+    std::function<void(const char*, const QString&, const char*)> warn,
+    std::function<void(const QString&)> notice) {
+    schedule_.Warn = [this, warn = std::move(warn)](const char* titleKey, const QString& prefix,
+                                                    const char* textKey) {
+        ++scheduleWarnings_;
+        if (warn) warn(titleKey, prefix, textKey);
+    };
+    schedule_.Notice = [this, notice = std::move(notice)](const QString& text) {
+        ++scheduleNotices_;
+        if (notice) notice(text);
+    };
+}
+
+// ---- Instrument and exposure ------------------------------------------------
+
+void TLogPageRules::SetDevice(bool connected, std::uint8_t illuminance, std::uint8_t special) {
+    connected_ = connected;
+    illuminance_ = illuminance;
+    special_ = special;
+}
+
+void TLogPageRules::SetExposureMode(bool automatic) {
+    autoExposure_ = automatic;
+    view_.AutoChecked = automatic;
+    view_.ManualChecked = !automatic;
+    view_.ExposureBoxEnabled = !automatic && !running_;
+}
+
+void TLogPageRules::LockExposureControls(bool lock) {
+    view_.AutoEnabled = !lock;
+    view_.ManualEnabled = !lock;
+    view_.ExposureBoxEnabled = !lock && !autoExposure_;
+}
+
+// While a run is in progress every set-up control is locked, so that the
+// schedule shown is the one the run was started with.
+void TLogPageRules::EnableSettings(bool on) {
+    view_.SettingsEnabled = on;
+    LockExposureControls(!on);
+}
+
+// ---- Schedule -----------------------------------------------------------------
+
+void TLogPageRules::SetMode(int mode) {
+    schedule_.Mode = mode;
+    view_.TimerPanelShown = mode == 0;
+    view_.CounterPanelShown = mode == 1;
+    LockExposureControls(false);
+}
+
+void TLogPageRules::ReadBoxes(const TLogScheduleBoxes& boxes) {
+    schedule_.Interval = boxes.Interval;
+    schedule_.Unit = boxes.Unit;
+    schedule_.TotalValue = boxes.TotalValue;
+    schedule_.TotalUnit = boxes.TotalUnit;
+    schedule_.Count = boxes.Count;
+}
+
+TLogScheduleBoxes TLogPageRules::Boxes() const {
+    return {schedule_.Interval, schedule_.Unit, schedule_.TotalValue, schedule_.TotalUnit,
+            schedule_.Count};
+}
+
+void TLogPageRules::takeSchedule() {
+    intervalSeconds_ = schedule_.IntervalSeconds;
+    sampleCount_ = schedule_.SampleCount;
+    remainingSeconds_ = schedule_.RemainingSeconds;
+    view_.IntervalText = schedule_.IntervalLabel;
+    view_.TotalCountsText = QString::number(sampleCount_);
+    showRemainingCount(sampleCount_);
+    showRemainingTime();
+    view_.TotalTimeText = TLogSchedule::DurationText(remainingSeconds_);
+}
+
+void TLogPageRules::showRemainingCount(std::int32_t count) {
+    remainingCount_ = count;
+    view_.RemainCountsText = QString::number(count);
+}
+
+void TLogPageRules::showRemainingTime() {
+    view_.RemainText = TLogSchedule::DurationText(remainingSeconds_);
+}
+
+void TLogPageRules::UpdateSchedule(const TLogScheduleBoxes& boxes) {
+    ReadBoxes(boxes);
+    schedule_.Update();
+    takeSchedule();
+}
+
+void TLogPageRules::CheckCount(const TLogScheduleBoxes& boxes) {
+    ReadBoxes(boxes);
+    schedule_.CheckCount();
+    takeSchedule();
+}
+
+void TLogPageRules::FillUnitLists(const TLogScheduleBoxes& boxes, std::int32_t exposure,
+                                  bool longExposure) {
+    ReadBoxes(boxes);
+    schedule_.FillUnitLists(exposure, autoExposure_, longExposure);
+    takeSchedule();
+}
+
+void TLogPageRules::FillIntervalList(const TLogScheduleBoxes& boxes) {
+    ReadBoxes(boxes);
+    schedule_.FillIntervalList();
+    takeSchedule();
+}
+
+void TLogPageRules::KeepSchedule(const TLogScheduleBoxes& kept) {
+    if (keepBox(schedule_.Unit, kept.Unit)) {
+        schedule_.FillIntervalList();
+        keepBox(schedule_.Interval, kept.Interval);
+    }
+    if (keepBox(schedule_.TotalUnit, kept.TotalUnit))
+        keepBox(schedule_.TotalValue, kept.TotalValue);
+    schedule_.Update();
+    takeSchedule();
+}
+
+TLogPageRules::TTyped TLogPageRules::TakeTypedSchedule(const TLogScheduleBoxes& boxes) {
+    const auto taken = [](const TLogBox& box, const TLogBox& schedule) {
+        return box.Index == schedule.Index && box.Text == schedule.Text;
+    };
+    const bool countTyped = !taken(boxes.Count, schedule_.Count);
+    if (taken(boxes.Interval, schedule_.Interval) && taken(boxes.Unit, schedule_.Unit) &&
+        taken(boxes.TotalValue, schedule_.TotalValue) &&
+        taken(boxes.TotalUnit, schedule_.TotalUnit) && !countTyped)
+        return TTyped::Unchanged;
+    const TLogSchedule kept = schedule_;
+    const int warnings = scheduleWarnings_;
+    const int notices = scheduleNotices_;
+    if (countTyped && schedule_.Mode == 1)
+        CheckCount(boxes);
+    else
+        UpdateSchedule(boxes);
+    if (scheduleWarnings_ != warnings) {
+        // The message said why; the boxes show the schedule last taken.
+        schedule_ = kept;
+        takeSchedule();
+        return TTyped::Refused;
+    }
+    return scheduleNotices_ == notices ? TTyped::Taken : TTyped::Refused;
+}
+
+void TLogPageRules::PeriodChanged(std::int32_t seconds, double intervalSeconds) {
+    remainingSeconds_ = seconds;
+    if (intervalSeconds > 0.0) {
+        const auto n = static_cast<std::int32_t>(remainingSeconds_ / intervalSeconds);
+        view_.TotalCountsText = QString::number(n);
+        showRemainingCount(n);
+    }
+    showRemainingTime();
+    view_.TotalTimeText = TLogSchedule::DurationText(remainingSeconds_);
+}
+
+// ---- The run --------------------------------------------------------------------
+
+void TLogPageRules::setRunButtons(bool on) {
+    view_.GoChecked = on;
+    view_.StopChecked = !on;
+    running_ = on;
+}
+
+TLogDecision TLogPageRules::StartClick(bool exposureAccepted) {
+    view_.GoChecked = running_;
+    view_.StopChecked = !running_;
+    if (logFinished_) return {TLogDecision::Refused, {"M_WARNING", "M_LOG_DELETE_LOG_FIRST"}};
+    if (!connected_) return {TLogDecision::Refused, {"M_WARNING", "M_DEV_CONNECT_FIRST"}};
+    if (running_) return {TLogDecision::Ignored, {}};
+    // A typed exposure reaches the instrument only when it fits it.
+    if (!autoExposure_ && !exposureAccepted) return {TLogDecision::WrongExposure, {}};
+    return {TLogDecision::Go, {}};
+}
+
+TLogMessage TLogPageRules::TakeRunCount(std::int32_t recordCount) {
+    if (recordCount > 0) nextRecord_ = recordCount + 1;
+    if (schedule_.Mode == 0) {
+        sampleCount_ = std::max<std::int32_t>(0, remainingCount_);
+        if (sampleCount_ == 0) {
+            setRunButtons(false);
+            EnableSettings(true);
+            return {"M_CONFIRMATION", "M_LOG_RECORD_IS_STOP"};
+        }
+    } else if (sampleCount_ <= 0) {
+        sampleCount_ = positiveCount(schedule_.Count.Text);
+        if (sampleCount_ == 0) return {"M_CONFIRMATION", "M_VIEW_INPUT_POSITIVE_INTEGER"};
+    }
+    return {};
+}
+
+void TLogPageRules::RunStarting() {
+    setRunButtons(true);
+    sampleTakenThisRun_ = false;
+    endPending_ = false;
+}
+
+bool TLogPageRules::TakeFirstStart() { return std::exchange(firstStart_, false); }
+
+void TLogPageRules::RunStarted(const QString& clock, QTime now) {
+    EnableSettings(false);
+    view_.StartTimeText = clock;
+    PredictStopTime(now);
+}
+
+void TLogPageRules::PredictStopTime(QTime now) {
+    view_.StopTimeText = predictedStopText(now, remainingSeconds_);
+}
+
+bool TLogPageRules::Tick(double elapsedSeconds) {
+    if (sampleCount_ == 0) return false;
+    if (sampleTakenThisRun_)
+        remainingSeconds_ = truncToInt32(durationAtFirstSample_ - elapsedSeconds);
+    return true;
+}
+
+void TLogPageRules::TickDone() {
+    if (remainingSeconds_ >= 0) showRemainingTime();
+}
+
+bool TLogPageRules::SampleArrived() {
+    sampleTakenThisRun_ = true;
+    const bool first = firstSamplePending_;
+    if (first) {
+        durationAtFirstSample_ = remainingSeconds_;
+        firstSamplePending_ = false;
+    }
+    --sampleCount_;
+    return first;
+}
+
+void TLogPageRules::SampleAdded(bool made) {
+    if (made) {
+        unsaved_ = true;
+        ++nextRecord_;
+    }
+    showRemainingCount(sampleCount_);
+}
+
+std::optional<int> TLogPageRules::GrowRecordWindow(std::int64_t itemCount) {
+    const std::int32_t grown = LogXWindowAfterSample(nextRecord_, itemCount, xWindow_);
+    if (grown == xWindow_) return std::nullopt;
+    const int xMax = 2 * xWindow_;
+    xWindow_ = grown;
+    return xMax;
+}
+
+bool TLogPageRules::LastSampleIn() {
+    if (sampleCount_ != 0) return false;
+    endPending_ = true;
+    return true;
+}
+
+bool TLogPageRules::RunFailed() {
+    setRunButtons(false);
+    connectionLost_ = true;
+    sampleTakenThisRun_ = false;
+    sampleCount_ = 0;
+    return !firstSamplePending_;
+}
+
+bool TLogPageRules::EndCheck(const QString& clock) {
+    endPending_ = false;
+    if (sampleCount_ != 0) return false;
+    showRemainingCount(0);
+    setRunButtons(false);
+    view_.StopTimeText = clock;
+    EnableSettings(true);
+    sampleTakenThisRun_ = false;
+    logFinished_ = true;
+    return true;
+}
+
+TLogDecision TLogPageRules::StopClick(const QString& clock) {
+    if (!connected_) {
+        setRunButtons(false);
+        return {TLogDecision::Refused, {"M_WARNING", "M_DEV_CONNECT_FIRST"}};
+    }
+    if (!running_ || logFinished_ || endPending_) {
+        view_.GoChecked = running_;
+        view_.StopChecked = !running_;
+        return {TLogDecision::Ignored, {}};
+    }
+    EnableSettings(true);
+    sampleTakenThisRun_ = false;
+    setRunButtons(false);
+    view_.StopTimeText = clock;
+    return {TLogDecision::Go, {"M_WARNING", "M_LOG_RECORD_IS_STOP"}};
+}
+
+bool TLogPageRules::StopLogging() {
+    const bool pause = running_ && !firstSamplePending_;
+    running_ = false;
+    endPending_ = false;
+    sampleTakenThisRun_ = false;
+    EnableSettings(true);
+    return pause;
+}
+
+// ---- The log's files ---------------------------------------------------------------
+
+TLogMessage TLogPageRules::LoadRefusal(bool logEmpty) const {
+    if (!logEmpty) return {"M_CONFIRMATION", "M_LOG_DELETE_LOG_FIRST"};
+    return {};
+}
+
+TLogMessage TLogPageRules::SaveRefusal(bool logEmpty) const {
+    if (logEmpty) return {"M_CONFIRMATION", "M_LOG_NO_RECORD_TO_SAVE"};
+    if (running_) return {"M_CONFIRMATION", "M_LOG_STOP_LOG_FISRT"};
+    return {};
+}
+
+TLogMessage TLogPageRules::DeleteRefusal() const {
+    if (running_) return {"M_WARNING", "M_LOG_STOP_LOG_FISRT"};
+    return {};
+}
+
+void TLogPageRules::LogDeleted(int recordWindow) {
+    unsaved_ = false;
+    xWindow_ = recordWindow;
+    nextRecord_ = 1;
+    firstSamplePending_ = true;
+    sampleTakenThisRun_ = false;
+    marksShown_ = false;
+    view_.MarksChecked = false;
+    logFinished_ = false;
+}
+
+// ---- Quantities and value axis -------------------------------------------------------
+
+void TLogPageRules::SetQuantityName(int i, const QString& name) {
+    if (i >= 0 && i < view_.QuantityNames.size()) view_.QuantityNames[i] = name;
+}
+
+void TLogPageRules::SwitchHalf() {
+    view_.MilliWattsShown = !view_.MilliWattsShown;
+    view_.UmolShown = !view_.UmolShown;
+}
+
+void TLogPageRules::FitY() {
+    fixedY_ = false;
+    view_.YLimitsEnabled = false;
+}
+
+std::pair<double, double> TLogPageRules::FixY(const QString& minText, const QString& maxText) {
+    const double max = LogTypedYValue(maxText).value_or(yMax_);
+    const double min = LogTypedYValue(minText).value_or(yMin_);
+    fixedY_ = true;
+    view_.YLimitsEnabled = true;
+    return {max, min};
+}
+
+void TLogPageRules::EnterYBox(bool isMin, const QString& text, int index) {
+    if (isMin) {
+        yMin_ = LogTypedYValue(text).value_or(yMin_);
+        yMinIndex_ = index;
+    } else {
+        yMax_ = LogTypedYValue(text).value_or(yMax_);
+        yMaxIndex_ = index;
+    }
+}
+
+TLogLimitChange TLogPageRules::ChooseYMin(double value, const QString& maxText) {
+    TLogLimitChange change;
+    if (LogTypedYValue(maxText).value_or(yMax_) > value) {
+        yMin_ = value;
+        change.Taken = true;
+        change.Value = value;
+        return change;
+    }
+    change.Message = {"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"};
+    change.RestoreIndexed = true;
+    change.RestoreIndex = yMinIndex_;
+    return change;
+}
+
+TLogLimitChange TLogPageRules::ChooseYMax(double value, const QString& minText) {
+    TLogLimitChange change;
+    if (value > LogTypedYValue(minText).value_or(yMin_)) {
+        yMax_ = value;
+        change.Taken = true;
+        change.Value = value;
+        return change;
+    }
+    change.Message = {"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
+    change.RestoreIndexed = true;
+    change.RestoreIndex = yMaxIndex_;
+    return change;
+}
+
+TLogLimitChange TLogPageRules::TypeYMin(const QString& text, const QString& maxText) {
+    TLogLimitChange change;
+    const std::optional<double> typed = LogTypedYValue(text);
+    if (typed && *typed < LogTypedYValue(maxText).value_or(yMax_)) {
+        yMin_ = *typed;
+        change.Taken = true;
+        change.Value = *typed;
+        return change;
+    }
+    // Not a number: the box shows the limit it holds again, silently.
+    if (typed) change.Message = {"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"};
+    change.RestoreText = LogYText(yMin_);
+    return change;
+}
+
+TLogLimitChange TLogPageRules::TypeYMax(const QString& text, const QString& minText) {
+    TLogLimitChange change;
+    const std::optional<double> typed = LogTypedYValue(text);
+    if (typed && *typed > LogTypedYValue(minText).value_or(yMin_)) {
+        yMax_ = *typed;
+        change.Taken = true;
+        change.Value = *typed;
+        return change;
+    }
+    if (typed) change.Message = {"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
+    change.RestoreText = LogYText(yMax_);
+    return change;
+}
+
+void TLogPageRules::ResetY() {
+    yMin_ = 0;
+    yMax_ = 0;
+    view_.YLimitsEnabled = false;
+}
+
+bool TLogPageRules::ToggleMarks() {
+    marksShown_ = !marksShown_;
+    view_.MarksChecked = marksShown_;
+    return marksShown_;
+}

@@ -1,0 +1,77 @@
+// What the spectrum frame decides, without widgets: the scaling mode and
+// what each mode enables and names, the typed ABS maximum, the peak display,
+// the umol switch and the plant curve choice.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Scaling modes.
+enum TSptmMode : int { kSptmAbs = 0, kSptmRel = 1, kSptmFit = 2 };
+// Plant pigment reference curves 0..4.
+constexpr int kPlantCurveCount = 5;
+
+// What a scaling button leaves shown.
+struct TSptmScalingView {
+    int Mode = kSptmRel;          // the button shown pressed
+    bool MaxListEnabled = false;  // the ABS maximum list, only in ABS
+    bool HidePlantLabel = false;  // the plant label goes in ABS and FIT
+    bool ShowPlantCurve = false;  // REL with umol draws the chosen plant curve again
+};
+
+// The plant button's outcome.
+struct TSptmPlantView {
+    bool TryCurve = false;  // draw the curve (REL only, a valid index)
+    QString Label;          // its name, shown once the curve is drawn
+};
+
+class TSptmPageRules {
+public:
+    // The ABS maximum list: 10..90, 100..900, ..., 10000..90000, 100000;
+    // the one shown at first is kMaxListStart.
+    static QStringList MaxValueList();
+    static constexpr int kMaxListStart = 1;
+    // A typed maximum: a plain positive number of at most 40 characters,
+    // else none.
+    static std::optional<float> PositiveNumber(const QString& text);
+    // The ABS maximum the list gives: its number, 1 when it is none.
+    static float MaxValueOrOne(const QString& text) { return PositiveNumber(text).value_or(1.0f); }
+    // The value axis' title: none in REL, else the flux or power unit.
+    static QString LeftAxisTitle(int mode, bool umol);
+    // The height the peak marker reaches: the larger of the ABS maximum and
+    // the last fitted maximum in ABS, the axis' top in FIT, 1 in REL.
+    static float PeakMarkerHeight(int mode, float absMax, float lastFitMax, float axisMax);
+    // The plant pigment's name of a curve index; empty outside 0..4.
+    static QString PlantName(int index);
+
+    // A new binding: the peak display off, no REL button pressed yet.
+    void Bind();
+    // A scaling button, with the umol switch as it is.
+    TSptmScalingView ChooseScaling(int mode, bool umol);
+    // The umol switch: the scaling to apply again (ABS and FIT stay, else REL).
+    static int ScalingAfterUmol(int currentMode);
+    // The peak switch turns the display over; the new state.
+    bool TogglePeak() { return showPeak_ = !showPeak_; }
+    bool ShowPeak() const { return showPeak_; }
+    bool RelActive() const { return relActive_; }
+
+    // The plant dialog's choice (-1 none).
+    TSptmPlantView ChoosePlant(int index);
+    int PlantIndex() const { return plantIndex_; }
+
+    // The maximum's edit got the focus with this text.
+    void MaxValueEntered(const QString& text) { enteredText_ = text; }
+    // Return in the maximum's edit: the number to take, or none (the user is
+    // told, and the edit shows RestoredText again).
+    std::optional<float> MaxValueReturned(const QString& text) const {
+        return PositiveNumber(text);
+    }
+    const QString& RestoredText() const { return enteredText_; }
+
+private:
+    bool showPeak_ = false;
+    bool relActive_ = false;
+    int plantIndex_ = -1;
+    QString enteredText_;
+};
