@@ -978,11 +978,10 @@ TEST_F(ViewCaptureTest, FactoryMakesTheViewPage) {
     context.AveragingCount = &averaging;
     context.PassSound = &sound;
     context.MaskMissingOption = &mask;
-    TViewPage* view = factory.CreateViewPage(context);
+    const std::unique_ptr<TViewPage> view(factory.CreateViewPage(context));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view, factory.View);
+    EXPECT_EQ(view.get(), factory.View);
     EXPECT_EQ(view->ContinuousCapture(), 0);
-    delete factory.View;
 }
 
 }  // namespace
