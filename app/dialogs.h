@@ -6,13 +6,24 @@
 // main window.
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class IniFile;
 class QWidget;
 struct TAppSettings;
 struct TDevice;
+
+// The text of a message key in the current language, as the dialogs show it.
+using TMessageText = std::function<QString(const QString& key)>;
+
+// The main window's look-up, which a dialog made without a look-up of its own
+// uses. The main window hands it in for its life and an empty one when it
+// goes; while there is none the dialogs show the built-in English texts.
+void SetDialogMessageText(TMessageText messages);
+const TMessageText& DialogMessageText();
 
 class TSettingsDialog {
 public:

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/store/data_table.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/sp_tank_q.h"
+#include "app/window/data_table_model.h"
 #include "colour/records.h"
 
 namespace {

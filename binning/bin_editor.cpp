@@ -17,9 +17,7 @@
 
 #include "app/settings/ini_file.h"
 #include "app/store/quantity_text.h"
-#include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
-#include "bins/bin_file.h"
 #include "colour/text8.h"
 #include "dialogs/form_texts.h"
 
@@ -330,6 +328,9 @@ void TBinEdt::listComponents() {
 }
 
 void TBinEdt::connectControls() {
+    // The title follows every change of its edit.
+    connect(edtTitle, &QLineEdit::textChanged, this,
+            [this](const QString& text) { table_.Title = toU16(text); });
     connect(tbBinEdtAdd, &QPushButton::clicked, this, [this] { tbBinEdtAddClick(); });
     connect(tbBinEdtModify, &QPushButton::clicked, this, [this] { tbBinEdtModifyClick(); });
     connect(tbBinEdtDelete, &QPushButton::clicked, this, [this] { tbBinEdtDeleteClick(); });
@@ -364,19 +365,9 @@ void TBinEdt::SetDecimalSeparator(char separator) {
 }
 
 bool TBinEdt::LoadBinFile(const QString& path) {
-    table_.Bins.clear();
-    table_.Ellipses.clear();
-    std::string bytes;
-    BinTable table;
-    bool ok = ReadFileBytes(path.toStdU16String(), bytes);
-    if (ok) {
-        BinReadLimits limits;
-        limits.MaxTitle = kEditorTitleLength;
-        ok = ParseBinTable(bytes.data(), bytes.size(), table, limits);
-        edtTitle->setText(QString::fromStdU16String(Text8ToUtf16(table.Title)));
-        table_.Bins = std::move(table.Bins);
-        table_.Ellipses = std::move(table.Ellipses);
-    }
+    const bool ok = table_.Load(path.toStdU16String());
+    const QString title = fromU16(table_.Title);
+    if (edtTitle->text() != title) edtTitle->setText(title);
     RefreshBinGrid();
     RefreshEllipseGrid();
     return ok;
@@ -384,13 +375,11 @@ bool TBinEdt::LoadBinFile(const QString& path) {
 
 bool TBinEdt::SaveBinFile(const QString& path, std::span<const TBinQuad> bins,
                           std::span<const TBinEllipse> ellipses) {
-    return WriteBinFile(path.toStdU16String(), edtTitle->text().toStdString(), bins, ellipses,
-                        table_.DecimalSeparator);
+    return table_.Save(path.toStdU16String(), bins, ellipses);
 }
 
 void TBinEdt::FormShow() {
-    const IniFile* file = langFile_ ? langFile_ : (Form1 ? Form1->LangFile.get() : nullptr);
-    ApplyFormTexts(BinEditorTexts(), this, components_, file, languageCode_);
+    ApplyFormTexts(BinEditorTexts(), this, components_, langFile_, languageCode_);
 }
 
 void TBinEdt::showEvent(QShowEvent* event) {
@@ -398,31 +387,17 @@ void TBinEdt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-QString TBinEdt::message(const char* key) const {
-    return DialogMessage(messageText_, QString::fromLatin1(key));
-}
-
 void TBinEdt::showNotice(const TBinEditNotice& notice) {
-    switch (notice.kind) {
-        case TBinEditNotice::None:
-            return;
-        case TBinEditNotice::Key:
-            MessageBoxes().Show(MessageKind(QString::fromLatin1(notice.Text)),
-                                message(notice.Text));
-            return;
-        case TBinEditNotice::Literal:
-            MessageBoxes().ShowMessage(QString::fromLatin1(notice.Text));
-            return;
-        case TBinEditNotice::EllipseName:
-            MessageBoxes().ShowWarning(message("M_CHK_INPUT_NUMBERS") + QStringLiteral("(") +
-                                       message("lbElpsName.Caption") +
-                                       QStringLiteral(" 2700~8000)"));
-            return;
-        case TBinEditNotice::TitleMissing:
-            MessageBoxes().ShowWarning(message("M_CHK_INPUT_TITLE") + QStringLiteral("(") +
-                                       message("lbBinEdtTitle.Caption") + QStringLiteral(")"));
-            return;
-    }
+    if (notice.kind == TBinEditNotice::None) return;
+    const QString text = BinEditNoticeText(
+        notice, [this](const QString& key) { return DialogMessage(messageText_, key); });
+    // A key's box shows the key's kind; a literal text informs; a missing
+    // title or a wrong ellipse name warns.
+    const TMessageBoxes::Kind kind =
+        notice.kind == TBinEditNotice::Key       ? MessageKind(QString::fromLatin1(notice.Text))
+        : notice.kind == TBinEditNotice::Literal ? TMessageBoxes::Information
+                                                 : TMessageBoxes::Warning;
+    MessageBoxes().Show(kind, text);
 }
 
 TBinEditTexts TBinEdt::binEdits() const {
@@ -479,32 +454,24 @@ void TBinEdt::ellipseAction(TBinEditNotice (TBinEditorTable::*action)(BinEllipse
 void TBinEdt::sChkBinEdtOverlapClick() { table_.OverlapAllowed = sChkBinEdtOverlap->isChecked(); }
 
 void TBinEdt::sgBinTlbClick(int row) {
-    if (row < 1 || row > sgBinTlb->rowCount()) return;
-    const int r = row - 1;
-    edtName->setText(sgBinTlb->item(r, 0)->text());
-    for (int i = 0; i < 8; ++i) Edits[i]->setText(sgBinTlb->item(r, i + 2)->text());
+    if (const std::optional<TBinEditTexts> edits = table_.BinRowEdits(row)) setBinEdits(*edits);
 }
 
 void TBinEdt::sgElpsTlbClick(int row) {
-    if (row < 1 || row > sgElpsTlb->rowCount()) return;
-    const int r = row - 1;
-    edtElpsName->setText(sgElpsTlb->item(r, 0)->text());
-    QLineEdit* const edits[] = {edtElpsX, edtElpsY, edtElpsA, edtElpsB, edtElpsAngle};
-    for (int i = 0; i < 5; ++i) edits[i]->setText(sgElpsTlb->item(r, i + 2)->text());
+    if (const std::optional<BinEllipseTexts> edits = table_.EllipseRowEdits(row))
+        setEllipseEdits(*edits);
 }
 
 void TBinEdt::sgBinTlbMouseUp(int row, int column) {
     const TBinEditNotice notice = table_.ReleaseOnBinGrid(row, column);
-    if (column == 1 && row >= 1 &&
-        row <= std::min<int>(kBinEditMarkableRows, static_cast<int>(Bins().size())))
+    if (IsMarkCell(row, column, Bins().size()))
         setMarkCell(sgBinTlb, row - 1, Bins()[static_cast<std::size_t>(row - 1)].DeleteMark != 0);
     showNotice(notice);
 }
 
 void TBinEdt::sgElpsTlbMouseUp(int row, int column) {
     const TBinEditNotice notice = table_.ReleaseOnEllipseGrid(row, column);
-    if (column == 1 && row >= 1 &&
-        row <= std::min<int>(kBinEditMarkableRows, static_cast<int>(Ellipses().size())))
+    if (IsMarkCell(row, column, Ellipses().size()))
         setMarkCell(sgElpsTlb, row - 1,
                     Ellipses()[static_cast<std::size_t>(row - 1)].DeleteMark != 0);
     showNotice(notice);
@@ -572,7 +539,7 @@ void TBinEdt::ClearBinEdits() {
 void TBinEdt::ClearEllipseEdits() { setEllipseEdits({}); }
 
 void TBinEdt::tbBinEdtCloseClick() {
-    const TBinEditNotice notice = CheckBinTitle(toU16(edtTitle->text()));
+    const TBinEditNotice notice = CheckBinTitle(table_.Title);
     if (notice.kind != TBinEditNotice::None) {
         showNotice(notice);
         return;
@@ -585,6 +552,6 @@ void TBinEdt::tbElpsEdtCloseClick() { closeDialog(); }
 void TBinEdt::reject() { closeDialog(); }
 
 void TBinEdt::closeDialog() {
-    titleResult_ = edtTitle->text();
+    titleResult_ = fromU16(table_.Title);
     done(QDialog::Accepted);
 }

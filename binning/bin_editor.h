@@ -34,8 +34,8 @@ QPixmap BinEditorPanelPicture(bool ellipses, bool zarel, QSize size);
 class TBinEdt final : public QDialog {
 public:
     // messageText: texts of message keys (default: the main window's in its
-    // current language); langFile: the form texts (default: the main
-    // window's language file).
+    // current language); langFile: the form texts (the bin page hands in the
+    // main window's language file; null: the built-in texts).
     explicit TBinEdt(QWidget* owner = nullptr, TMessageText messageText = {},
                      const IniFile* langFile = nullptr, int edition = kBuildEdition);
     ~TBinEdt() override;
@@ -157,7 +157,6 @@ private:
     void showNotice(const TBinEditNotice& notice);
     void binAction(TBinEditNotice (TBinEditorTable::*action)(TBinEditTexts&));
     void ellipseAction(TBinEditNotice (TBinEditorTable::*action)(BinEllipseTexts&));
-    QString message(const char* key) const;
     TBinEditTexts binEdits() const;
     void setBinEdits(const TBinEditTexts& edits);
     BinEllipseTexts ellipseEdits() const;

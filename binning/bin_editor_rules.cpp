@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bins/bin_file.h"
 #include "colour/number_text.h"
 #include "colour/text8.h"
 
@@ -201,6 +202,51 @@ TBinEditNotice TBinEditorTable::ReleaseOnEllipseGrid(int row, int column) {
     return releaseOnGrid(Ellipses, row, column);
 }
 
+bool TBinEditorTable::Load(const std::filesystem::path& path) {
+    Bins.clear();
+    Ellipses.clear();
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    BinTable table;
+    BinReadLimits limits;
+    limits.MaxTitle = kEditorTitleLength;
+    const bool ok = ParseBinTable(bytes.data(), bytes.size(), table, limits);
+    Title = Text8ToUtf16(table.Title).substr(0, kBinEditTitleLength);
+    Bins = std::move(table.Bins);
+    Ellipses = std::move(table.Ellipses);
+    return ok;
+}
+
+bool TBinEditorTable::Save(const std::filesystem::path& path, std::span<const TBinQuad> bins,
+                           std::span<const TBinEllipse> ellipses) const {
+    return WriteBinFile(path, QString::fromStdU16String(Title).toStdString(), bins, ellipses,
+                        DecimalSeparator);
+}
+
+std::optional<TBinEditTexts> TBinEditorTable::BinRowEdits(int row) const {
+    if (row < 1 || row > static_cast<int>(Bins.size())) return std::nullopt;
+    const TBinQuad& bin = Bins[static_cast<std::size_t>(row - 1)];
+    TBinEditTexts edits;
+    edits.Name = Text8ToUtf16(BinName(bin.Name));
+    const auto texts = BinRowTexts(bin, DecimalSeparator);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        edits.Corners[i] = std::u16string(texts[i].begin(), texts[i].end());
+    return edits;
+}
+
+std::optional<BinEllipseTexts> TBinEditorTable::EllipseRowEdits(int row) const {
+    if (row < 1 || row > static_cast<int>(Ellipses.size())) return std::nullopt;
+    const TBinEllipse& e = Ellipses[static_cast<std::size_t>(row - 1)];
+    const auto texts = EllipseRowTexts(e, DecimalSeparator);
+    const auto wide = [](const std::string& t) { return std::u16string(t.begin(), t.end()); };
+    return BinEllipseTexts{Text8ToUtf16(BinName(e.Name)),
+                           wide(texts[0]),
+                           wide(texts[1]),
+                           wide(texts[2]),
+                           wide(texts[3]),
+                           wide(texts[4])};
+}
+
 int TBinEditorTable::TakeChangeKind() {
     if (BinsChanged) {
         BinsChanged = false;
@@ -211,6 +257,30 @@ int TBinEditorTable::TakeChangeKind() {
         return 2;
     }
     return 0;
+}
+
+bool IsMarkCell(int row, int column, std::size_t rows) {
+    return column == 1 && row >= 1 &&
+           row <= std::min<int>(kBinEditMarkableRows, static_cast<int>(rows));
+}
+
+QString BinEditNoticeText(const TBinEditNotice& notice,
+                          const std::function<QString(const QString& key)>& messages) {
+    switch (notice.kind) {
+        case TBinEditNotice::None:
+            return {};
+        case TBinEditNotice::Key:
+            return messages(QString::fromLatin1(notice.Text));
+        case TBinEditNotice::Literal:
+            return QString::fromLatin1(notice.Text);
+        case TBinEditNotice::EllipseName:
+            return messages(QStringLiteral("M_CHK_INPUT_NUMBERS")) + QStringLiteral("(") +
+                   messages(QStringLiteral("lbElpsName.Caption")) + QStringLiteral(" 2700~8000)");
+        case TBinEditNotice::TitleMissing:
+            return messages(QStringLiteral("M_CHK_INPUT_TITLE")) + QStringLiteral("(") +
+                   messages(QStringLiteral("lbBinEdtTitle.Caption")) + QStringLiteral(")");
+    }
+    return {};
 }
 
 TBinEditNotice CheckBinTitle(std::u16string_view title) {

@@ -5,7 +5,12 @@
 // and says which message the dialog shows.
 #pragma once
 
+#include <QString>
 #include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +60,17 @@ public:
     bool EllipsesChanged = false;
     // Separator of the corner texts that a repaired order writes back.
     char DecimalSeparator = '.';
+    // The title as its edit holds it (at most kBinEditTitleLength).
+    std::u16string Title;
+
+    // Replaces both lists and the title by the file's table (the title cut
+    // to what its edit holds); a file that cannot be opened empties both
+    // lists and keeps the title. False when the file cannot be opened or
+    // not all of it is a table (what was read stays).
+    bool Load(const std::filesystem::path& path);
+    // Writes the title and the given lists as a bin file.
+    bool Save(const std::filesystem::path& path, std::span<const TBinQuad> bins,
+              std::span<const TBinEllipse> ellipses) const;
 
     // Bin panel. Add and Modify put crossed corners into an uncrossed order
     // before storing them; on success the name and corner texts are emptied.
@@ -75,10 +91,25 @@ public:
     TBinEditNotice ReleaseOnBinGrid(int row, int column);
     TBinEditNotice ReleaseOnEllipseGrid(int row, int column);
 
+    // The edit texts that a click on a data row (from 1; 0 is the header
+    // row) fills in, as the row's grid cells show them; none beyond the
+    // list.
+    std::optional<TBinEditTexts> BinRowEdits(int row) const;
+    std::optional<BinEllipseTexts> EllipseRowEdits(int row) const;
+
     // 1 (clearing the flag) when the bins changed, else 2 (clearing it) when
     // the ellipses changed, else 0.
     int TakeChangeKind();
 };
+
+// Whether grid cell (row, column) of a grid with `rows` data rows is a mark
+// cell that a release ticks or unticks.
+bool IsMarkCell(int row, int column, std::size_t rows);
+
+// The text of a notice: the message of its key, its literal text, or the
+// message with the caption of the edit it names (the caption's own key).
+QString BinEditNoticeText(const TBinEditNotice& notice,
+                          const std::function<QString(const QString& key)>& messages);
 
 // Whether the bin panel may close with this title: it needs a character
 // other than spaces and TABs, and only characters below 128.

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +25,8 @@
 #include "app/window/run_guarded.h"
 #include "binning/bin_editor.h"
 #include "binning/bin_page_rules.h"
+#include "binning/bin_table_file.h"
+#include "binning/capture_controls.h"
 #include "binning/page_notice_box.h"
 #include "bins/bin_file.h"
 #include "colour/records.h"
@@ -218,7 +219,7 @@ QVBoxLayout* TframeBin::buildDiagramPanel() {
     cbElpsStep = new QComboBox(sPanelMain);
     cbElpsStep->setObjectName(QStringLiteral("cbElpsStep"));
     for (int i = 1; i <= 11; ++i) cbElpsStep->addItem(QString::number(i));
-    cbElpsStep->setCurrentIndex(2);
+    cbElpsStep->setCurrentIndex(rules_.EllipseStep() - 1);
     sbtnZoomIn =
         pictureButton(sPanelMain, "sbtnZoomIn", DrawZoomPicture(0, kSmallPictureSide, kZoomInk),
                       QStringLiteral("Zoom in"));
@@ -390,14 +391,8 @@ char TframeBin::decimalSeparator() const {
 
 void TframeBin::showView() {
     const TBinPageView& view = rules_.View();
-    sCoolBar3->setEnabled(!view.Capturing);
-    sbtnBinCapture->setEnabled(!view.Capturing);
-    ssbBINlist->setEnabled(!view.Capturing);
-    if (view.Capturing)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
-    ShowExposureMode(view.AutoExposure, tbtnBinAuto, tbtnBinManual, cbBinExpTime);
+    ShowCaptureControls(rules_.Controls(), this, {sCoolBar3, sbtnBinCapture, ssbBINlist},
+                        tbtnBinAuto, tbtnBinManual, cbBinExpTime);
     slElpsStep->setVisible(view.EllipseView);
     cbElpsStep->setVisible(view.EllipseView);
     sgbElps->setVisible(view.EllipseView);
@@ -470,14 +465,11 @@ void TframeBin::SetExposureMode(bool automatic) {
 int TframeBin::GetExposure() const { return ExposureBoxTime(rules_.AutoExposure(), cbBinExpTime); }
 
 void TframeBin::cbBinExpTimeEnter() {
-    const TExposureEntry entry = rules_.EnterExposure(cbBinExpTime->currentText());
-    if (entry.BoxIndex) cbBinExpTime->setCurrentIndex(*entry.BoxIndex);
-    if (!entry.BoxText.isEmpty()) cbBinExpTime->setEditText(entry.BoxText);
-    ShowPageNotice(entry.Notice);
+    ShowExposureEntry(rules_.EnterExposure(cbBinExpTime->currentText()), cbBinExpTime);
 }
 
 void TframeBin::sbtnBinCaptureClick() {
-    const TBinCaptureStart start = rules_.CaptureClicked(GetExposure());
+    const TCaptureStart start = rules_.CaptureClicked(GetExposure());
     if (!start.Start) {
         ShowPageNotice(start.Notice);
         return;
@@ -622,9 +614,10 @@ void TframeBin::sslBinElpsSliderChange() {
 }
 
 void TframeBin::cbElpsStepCloseUp() {
-    const int n = cbElpsStep->currentText().toInt();
+    // The entries are the steps 1 to 11 in order.
+    rules_.SelectEllipseStep(cbElpsStep->currentIndex() + 1);
     for (TOmlexCIE* d : {cie1931_.get(), cie1976_.get()}) {
-        d->SetEllipseStep(n);
+        d->SetEllipseStep(rules_.EllipseStep());
         d->SetEllipseMode(rules_.View().EllipseView);
         d->Redraw();
     }
@@ -646,27 +639,6 @@ void TframeBin::sbtnZoomFitClick() { shownDiagram().ZoomFit(); }
 
 // ---- Files -------------------------------------------------------------------
 
-bool TframeBin::IsBinFile(const QString& path) {
-    std::string bytes;
-    if (!ReadFileBytes(path.toStdU16String(), bytes) || IsExcelSignature(bytes)) return false;
-    return IsBinTableText(bytes);
-}
-
-bool TframeBin::BinFileCheckComMethod(const QString& source, const QString& target) {
-    std::string bytes;
-    if (!ReadFileBytes(source.toStdU16String(), bytes)) return false;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    if (!IsExcelSignature(bytes)) return false;  // the target stays empty
-    std::string text;
-    const bool imported = services_.ImportWorkbook
-                              ? services_.ImportWorkbook(source, text)
-                              : ImportExcelFile(source, text) >= kWorkbookOtherHeader;
-    if (!imported) return false;
-    return out.write(text.data(), static_cast<qint64>(text.size())) ==
-           static_cast<qint64>(text.size());
-}
-
 void TframeBin::takeTable(const QString& path) {
     cie1931_->LoadBinFile(path, rules_.View().EllipseView);
     cie1976_->LoadBinFile(path, rules_.View().EllipseView);
@@ -679,18 +651,14 @@ void TframeBin::takeTable(const QString& path) {
 void TframeBin::miBinLoadBinClick() {
     const QString path = FileDialogs().OpenFile(kBinFilter);
     if (path.isEmpty()) return;
-    if (IsBinFile(path)) {
-        takeTable(path);
-        return;
-    }
-    const QString folder = dataFolder();
-    const QString temp = folder.isEmpty() ? QString() : folder + QStringLiteral("/filetmp.xls");
-    ClearWorkbookImportCode();
-    const bool converted = !temp.isEmpty() && BinFileCheckComMethod(path, temp) && IsBinFile(temp);
-    if (converted) takeTable(temp);
-    // The temporary text never stays behind.
-    if (!temp.isEmpty()) QFile::remove(temp);
-    if (!converted) ShowPageNotice(rules_.TableRefused());
+    const TWorkbookImport import =
+        services_.ImportWorkbook ? services_.ImportWorkbook
+                                 : [](const QString& source, std::string& text) {
+                                       return ImportExcelFile(source, text) >= kWorkbookOtherHeader;
+                                   };
+    if (!OpenBinTableFile(path, dataFolder(), import,
+                          [this](const QString& table) { takeTable(table); }))
+        ShowPageNotice(rules_.TableRefused());
 }
 
 void TframeBin::miBinLoadMKClick() {

@@ -96,11 +96,6 @@ public:
     void RemovePreviousItem();
     void ShowValues(const TBinTankItem& item);
     void LoadColumns(std::uint8_t unitFlag);
-    // Whether the file is a bin table text (not a workbook or UTF-16 text).
-    static bool IsBinFile(const QString& path);
-    // The workbook at source as text into target (emptied first in any
-    // case); false when the source cannot be read or is no workbook.
-    bool BinFileCheckComMethod(const QString& source, const QString& target);
 
     // What the page shows and holds (for tests).
     const TOmlexCIE& Diagram1931() const { return *cie1931_; }

@@ -6,7 +6,6 @@
 #include "app/store/quantity_text.h"
 #include "dialogs/column_settings.h"
 #include "files/workbook_import.h"
-#include "pages/page_capture.h"
 
 bool IsBinTableText(std::string_view bytes) {
     static constexpr std::string_view kHeader = "CCT\tPoint(cx)\tPoint(cy)";
@@ -54,26 +53,8 @@ QString BinResultText(const QString& names, const QString& noBinText) {
     return names.isEmpty() ? noBinText : QStringLiteral("BIN: ") + names;
 }
 
-TBinPageRules::TBinPageRules(TPageMessages messages) : messages_(std::move(messages)) {}
-
-QString TBinPageRules::message(const char* key) const {
-    return messages_(QString::fromLatin1(key));
-}
-
-void TBinPageRules::SetDevice(bool present, bool longExposure, std::uint8_t unitFlag,
-                              std::uint8_t pfdModel) {
-    device_ = present;
-    longExposure_ = present && longExposure;
-    unitFlag_ = unitFlag;
-    pfdModel_ = pfdModel;
-}
-
-TExposureList TBinPageRules::ResetExposure() {
-    view_.AutoExposure = true;
-    return Tm30ExposureList(true, longExposure_);
-}
-
-void TBinPageRules::SetExposureMode(bool automatic) { view_.AutoExposure = automatic; }
+TBinPageRules::TBinPageRules(TPageMessages messages)
+    : TCapturePageRules(std::move(messages), kAutoExposurePlaceholder) {}
 
 TExposureEntry TBinPageRules::EnterExposure(const QString& typed) {
     QString digits;
@@ -81,44 +62,19 @@ TExposureEntry TBinPageRules::EnterExposure(const QString& typed) {
     bool ok = false;
     const long long v = digits.toLongLong(&ok);
     const int value = ok && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : -50;
-    TExposureEntry entry = ExposureEntry(value, unitFlag_ != 0, longExposure_, messages_);
-    if (entry.Accepted) {
-        entry.BoxIndex = -1;
-        exposure_ = entry.Exposure;
-    }
+    TExposureEntry entry = enterExposure(value);
+    if (entry.Accepted) entry.BoxIndex = -1;
     return entry;
 }
 
-TBinCaptureStart TBinPageRules::CaptureClicked(int boxExposure) {
-    TBinCaptureStart start;
-    if (view_.Capturing) return start;
-    if (!device_) {
-        start.Notice = {TPageNotice::Warning, QString(), message("M_DEV_CONNECT_FIRST")};
-        return start;
-    }
-    exposure_ = boxExposure;
-    // A typed time is checked before it reaches the instrument.
-    if (!view_.AutoExposure && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure_)) {
-        start.Notice = WrongExposureNotice(unitFlag_ != 0, longExposure_, messages_);
-        return start;
-    }
-    start.Start = true;
-    start.AutoFlag = view_.AutoExposure ? 1 : 0;
-    start.Exposure = exposure_;
-    view_.Capturing = true;
-    return start;
-}
-
-TPageNotice TBinPageRules::CaptureFailed() {
-    view_.Capturing = false;
-    // The measurement on show and its point stay.
-    return {TPageNotice::Error, QString(), message("M_CAPTURE_FAILED")};
-}
-
-void TBinPageRules::CaptureMeasured() { view_.Capturing = false; }
-
-TPageNotice TBinPageRules::SaturationNotice(const QString& serial) const {
-    return {TPageNotice::Question, message("M_WARNING"), OverExposureText(serial)};
+TCaptureStart TBinPageRules::CaptureClicked(int boxExposure) {
+    if (Capturing()) return {};
+    if (!HasDevice())
+        return {false,
+                1,
+                kAutoExposurePlaceholder,
+                {TPageNotice::Warning, QString(), message("M_DEV_CONNECT_FIRST")}};
+    return StartCapture(boxExposure);
 }
 
 void TBinPageRules::Classified(const TBinTankItem& item, const QString& binNames,
@@ -132,7 +88,7 @@ void TBinPageRules::ShowValues(const TBinTankItem& item, char decimalSeparator) 
     lastShown_ = &item;
     for (std::size_t k = 0; k < view_.Names.size(); ++k) {
         const TBinValueRow row =
-            BinValueRow(view_.Names[k], unitFlag_ != 0, &item, decimalSeparator);
+            BinValueRow(view_.Names[k], UnitFlag() != 0, &item, decimalSeparator);
         view_.Names[k] = row.Caption;
         view_.Values[k] = row.Value;
     }

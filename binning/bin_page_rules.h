@@ -10,9 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "binning/exposure_entry.h"
-#include "binning/page_notice.h"
-#include "pages/tm30_page_rules.h"
+#include "binning/capture_page_rules.h"
 
 struct TBinTankItem;
 struct TColumnRead;
@@ -44,12 +42,8 @@ TBinValueRow BinValueRow(const QString& caption, bool unitFlag, const TBinTankIt
 QString BinResultText(const QString& names, const QString& noBinText);
 
 // What the binning page shows; the widget copies it into its controls.
+// (The capture controls are the rules' Controls().)
 struct TBinPageView {
-    // From a capture's start until its result is shown: the toolbar, the
-    // capture and column buttons are disabled and the cursor is busy.
-    bool Capturing = false;
-    // The exposure buttons and the exposure box (enabled in manual mode).
-    bool AutoExposure = true;
     // The ellipse view: the step box, its label and the SDCM group shown.
     bool EllipseView = false;
     // The CIE 1976 diagram shown instead of the CIE 1931 one.
@@ -65,14 +59,6 @@ struct TBinPageView {
     QString TableTitle = QStringLiteral("No BIN File");
 };
 
-// Whether a capture starts, and with what.
-struct TBinCaptureStart {
-    bool Start = false;
-    int AutoFlag = 1;
-    int Exposure = kAutoExposurePlaceholder;
-    TPageNotice Notice;  // why none starts (none while one runs)
-};
-
 // What the diagrams take from the editor once it closed.
 struct TBinEditorClosed {
     bool CopyBins = false;
@@ -81,40 +67,18 @@ struct TBinEditorClosed {
 
 // The binning page's state and decisions: events in, a view state and the
 // boxes to show out.
-class TBinPageRules {
+class TBinPageRules : public TCapturePageRules {
 public:
     explicit TBinPageRules(TPageMessages messages);
 
     const TBinPageView& View() const { return view_; }
 
-    // The instrument (none: present false) and its flags.
-    void SetDevice(bool present, bool longExposure, std::uint8_t unitFlag, std::uint8_t pfdModel);
-    bool HasDevice() const { return device_; }
-    bool LongExposure() const { return longExposure_; }
-    std::uint8_t UnitFlag() const { return unitFlag_; }
-    std::uint8_t PfdModel() const { return pfdModel_; }
-
-    // The exposure list of the instrument; the page goes back to automatic
-    // exposure.
-    TExposureList ResetExposure();
-    void SetExposureMode(bool automatic);
-    bool AutoExposure() const { return view_.AutoExposure; }
-    // A time taken from the exposure box (chosen from the list).
-    void TakeExposure(int exposure) { exposure_ = exposure; }
-    int Exposure() const { return exposure_; }
     // Enter in the exposure box with its text.
     TExposureEntry EnterExposure(const QString& typed);
-
     // The capture button with the exposure box's time: refused while one
     // runs (silently), without an instrument, or with a manual time out of
     // range; else the capture is running.
-    TBinCaptureStart CaptureClicked(int boxExposure);
-    // The capture's end: failed (the error to show) or measured.
-    TPageNotice CaptureFailed();
-    void CaptureMeasured();
-    bool Capturing() const { return view_.Capturing; }
-    // The question after a saturated capture (its answer changes nothing).
-    TPageNotice SaturationNotice(const QString& serial) const;
+    TCaptureStart CaptureClicked(int boxExposure);
 
     // A new item classified: the bin names found (empty: none) and the
     // MacAdam step text (none: outside every ellipse); its values shown.
@@ -130,8 +94,11 @@ public:
     // show once when the file cannot be read (empty: none).
     QString TakeColumns(const TColumnRead& read);
 
-    // The BIN/Ellipse switch and the diagram choice.
+    // The BIN/Ellipse switch, the MacAdam step drawn (1 to 11, chosen as
+    // the entry of that number) and the diagram choice.
     void ToggleEllipseView();
+    void SelectEllipseStep(int step) { ellipseStep_ = step; }
+    int EllipseStep() const { return ellipseStep_; }
     void SelectDiagram(bool cie1976) { view_.Cie1976 = cie1976; }
 
     // The stored table the editor loads before it first opens (empty:
@@ -152,16 +119,9 @@ public:
     TPageNotice OverwriteQuestion(const QString& path) const;
 
 private:
-    QString message(const char* key) const;
-
-    TPageMessages messages_;
     TBinPageView view_;
-    bool device_ = false;
-    bool longExposure_ = false;
-    std::uint8_t unitFlag_ = 0;
-    std::uint8_t pfdModel_ = 0;
-    int exposure_ = kAutoExposurePlaceholder;
     bool editorPreloaded_ = false;
+    int ellipseStep_ = 3;
     // The item whose values are shown (the list's one item).
     const TBinTankItem* lastShown_ = nullptr;
 };

@@ -24,7 +24,9 @@
 #include "app/store/quantity_text.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
+#include "binning/capture_controls.h"
 #include "binning/checker_pictures.h"
+#include "binning/page_notice_box.h"
 #include "colour/records.h"
 #include "device/device.h"
 #include "dialogs/column_settings.h"
@@ -67,11 +69,27 @@ void setLimitBoxLook(QLineEdit* box, bool editable) {
                                 : QStringLiteral("QLineEdit { background: palette(window); }"));
 }
 
+// A text field of the device record (terminated within its size).
+template <std::size_t N>
+QString deviceText(const char (&field)[N]) {
+    return QString::fromLatin1(field, static_cast<qsizetype>(qstrnlen(field, N)));
+}
+
+// A label or box text changes only when it differs (a box being typed in
+// keeps its cursor).
+template <typename T>
+void setTextIfOther(T* widget, const QString& text) {
+    if (widget->text() != text) widget->setText(text);
+}
+
 }  // namespace
 
 TframeChecker::TframeChecker(const TPageContext& context,
                              std::unique_ptr<TColumnSetupDialog> columnDialog, QWidget* parent)
-    : QWidget(parent), context_(context), columnDialog_(std::move(columnDialog)) {
+    : QWidget(parent),
+      context_(context),
+      rules_([this](const QString& key) { return message(key); }),
+      columnDialog_(std::move(columnDialog)) {
     setObjectName(QStringLiteral("frameChecker"));
     list_.MaskOption = context_.MaskMissingOption;
     buildForm();
@@ -82,8 +100,6 @@ TframeChecker::TframeChecker(const TPageContext& context,
         });
     }
     columnDialog_->Hide();
-    locked_ = true;
-    unitFlag_ = 0;
     ClearDevice();  // names with unit flag 0, the millisecond list, automatic exposure
     LoadTerms();
     ready_ = true;
@@ -92,6 +108,15 @@ TframeChecker::TframeChecker(const TPageContext& context,
 TframeChecker::~TframeChecker() = default;
 
 void TframeChecker::buildForm() {
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(buildToolbar());
+    page->addLayout(buildRows());
+    page->addLayout(buildStatusBar());
+    page->addWidget(buildBanner(), 1);
+    connectControls();
+}
+
+QWidget* TframeChecker::buildToolbar() {
     sbtnSaveChk = speedButton(this, "sbtnSaveChk", QStringLiteral("Save\nResult"), QString(),
                               TCheckerImage::Save);
     tbtnChkAuto = speedButton(this, "tbtnChkAuto", QStringLiteral("Auto\nMode"),
@@ -128,6 +153,10 @@ void TframeChecker::buildForm() {
     toolbar->addWidget(ssbCHKlist);
     toolbar->addStretch(1);
 
+    return toolbar_;
+}
+
+QGridLayout* TframeChecker::buildRows() {
     auto* rows = new QGridLayout;
     rows->setHorizontalSpacing(16);
     rows->addWidget(heading(this, "slbFeature", QStringLiteral("Feature")), 0, 1);
@@ -143,8 +172,7 @@ void TframeChecker::buildForm() {
         sChk[i]->setEnabled(false);
         sFea[i] = new QLabel(this);
         sFea[i]->setObjectName(QStringLiteral("sFea%1").arg(k));
-        values_[i] = QStringLiteral("0.0000");
-        sVal[i] = new QLabel(values_[i], this);
+        sVal[i] = new QLabel(QStringLiteral("0.0000"), this);
         sVal[i]->setObjectName(QStringLiteral("sVal%1").arg(k));
         sVal[i]->setAlignment(Qt::AlignCenter);
         sRes[i] = new QLabel(this);
@@ -171,7 +199,6 @@ void TframeChecker::buildForm() {
         rows->addWidget(sMin[i], k, 4);
         rows->addWidget(sMax[i], k, 5);
         rows->setRowMinimumHeight(k, kRowHeight);
-        setMark(i, TRowMark::None);
     }
     rows->setColumnStretch(1, 2);
     rows->setColumnStretch(2, 2);
@@ -179,6 +206,10 @@ void TframeChecker::buildForm() {
     rows->setColumnStretch(4, 1);
     rows->setColumnStretch(5, 1);
 
+    return rows;
+}
+
+QHBoxLayout* TframeChecker::buildStatusBar() {
     sMemoChk = new QPlainTextEdit(QStringLiteral("Memo:"), this);
     sMemoChk->setObjectName(QStringLiteral("sMemoChk"));
     sMemoChk->setToolTip(QStringLiteral("Memo something here "));
@@ -190,6 +221,10 @@ void TframeChecker::buildForm() {
     status->addWidget(sMemoChk, 1);
     status->addWidget(sbtnChkCapture);
 
+    return status;
+}
+
+QWidget* TframeChecker::buildBanner() {
     auto* sPanel1 = new QFrame(this);
     sPanel1->setObjectName(QStringLiteral("sPanel1"));
     sPanel1->setAutoFillBackground(true);
@@ -208,12 +243,10 @@ void TframeChecker::buildForm() {
     banner->addWidget(lbChkResult);
     sPanel1->setMinimumHeight(90);
 
-    auto* page = new QVBoxLayout(this);
-    page->addWidget(toolbar_);
-    page->addLayout(rows);
-    page->addLayout(status);
-    page->addWidget(sPanel1, 1);
+    return sPanel1;
+}
 
+void TframeChecker::connectControls() {
     // Every handler runs guarded: nothing thrown leaves a slot.
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
     connect(sbtnChkCapture, &QToolButton::clicked, this,
@@ -226,11 +259,18 @@ void TframeChecker::buildForm() {
     connect(ssbCHKlist, &QToolButton::clicked, this, guarded([this] { ssbCHKlistClick(); }));
     connect(sbtnSaveChk, &QToolButton::clicked, this, guarded([this] { sbtnSaveChkClick(); }));
     for (int i = 0; i < kCheckerRows; ++i) {
-        connect(sChk[i], &QCheckBox::toggled, this,
-                [this, i](bool on) { RunGuarded([&] { ShowItemRow(i + 1, on); }); });
-        for (QLineEdit* box : {sMin[i], sMax[i]})
+        // A tick the page itself shows is no change.
+        connect(sChk[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            if (rules_.View().Rows[i].Ticked != on) RunGuarded([&] { ShowItemRow(i + 1, on); });
+        });
+        for (QLineEdit* box : {sMin[i], sMax[i]}) {
             connect(box, &QLineEdit::returnPressed, this,
                     [this, box] { RunGuarded([&] { LimitBoxEnter(box); }); });
+            // The terms follow every change of a limit box's text.
+            const TLimitBox limit{i, box == sMax[i]};
+            connect(box, &QLineEdit::textChanged, this,
+                    [this, limit](const QString& text) { rules_.SetLimit(limit, text); });
+        }
     }
 }
 
@@ -258,9 +298,8 @@ bool TframeChecker::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QString TframeChecker::message(const char* key) const {
-    const QString k = QLatin1String(key);
-    return context_.Lang ? context_.Lang->GetMessage(k) : BuiltInEnglishMessage(k);
+QString TframeChecker::message(const QString& key) const {
+    return context_.Lang ? context_.Lang->GetMessage(key) : BuiltInEnglishMessage(key);
 }
 
 char TframeChecker::decimalSeparator() const { return DecimalSeparatorOf(QLocale()); }
@@ -270,28 +309,76 @@ void TframeChecker::focusInto(QWidget* widget) {
     widget->setFocus(Qt::OtherFocusReason);
 }
 
+QLineEdit* TframeChecker::limitBox(TLimitBox box) const {
+    return box.Max ? sMax[box.Row] : sMin[box.Row];
+}
+
+std::optional<TLimitBox> TframeChecker::limitOf(const QLineEdit* box) const {
+    for (int i = 0; i < kCheckerRows; ++i) {
+        if (box == sMin[i]) return TLimitBox{i, false};
+        if (box == sMax[i]) return TLimitBox{i, true};
+    }
+    return std::nullopt;
+}
+
+bool TframeChecker::showStep(const TCheckerStep& step) {
+    if (step.Focus) focusInto(limitBox(*step.Focus));
+    ShowPageNotice(step.Notice);
+    return step.Notice.Kind == TPageNotice::None;
+}
+
+void TframeChecker::showView() {
+    const TCheckerPageView& view = rules_.View();
+    ShowCaptureControls(rules_.Controls(), this, {toolbar_, sbtnChkCapture}, tbtnChkAuto,
+                        tbtnChkManual, cbChkExpTime);
+    if (view.Locked != shownLocked_) {
+        shownLocked_ = view.Locked;
+        ssbCHKlist->setEnabled(!view.Locked);
+        sbtnChkLock->setIcon(
+            CheckerImage(view.Locked ? TCheckerImage::Lock : TCheckerImage::Unlock));
+        for (int i = 0; i < kCheckerRows; ++i) {
+            setLimitBoxLook(sMin[i], !view.Locked);
+            setLimitBoxLook(sMax[i], !view.Locked);
+            sChk[i]->setEnabled(!view.Locked);
+        }
+    }
+    for (int i = 0; i < kCheckerRows; ++i) {
+        const TCheckerRowView& row = view.Rows[i];
+        sChk[i]->setChecked(row.Ticked);
+        setTextIfOther(sFea[i], row.Name);
+        setTextIfOther(sVal[i], row.Value);
+        setTextIfOther(sMin[i], row.Min);
+        setTextIfOther(sMax[i], row.Max);
+        sMin[i]->setVisible(row.Ticked);
+        sMax[i]->setVisible(row.Ticked);
+        sRes[i]->setVisible(row.Ticked);
+        if (row.Mark != shownMarks_[i]) {
+            shownMarks_[i] = row.Mark;
+            sRes[i]->setPixmap(row.Mark == TRowMark::None
+                                   ? QPixmap()
+                                   : CheckerImage(row.Mark == TRowMark::Tick
+                                                      ? TCheckerImage::Check
+                                                      : TCheckerImage::Cancel));
+        }
+    }
+}
+
 // ---- Device, columns and terms ------------------------------------------
 
 void TframeChecker::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
     device_ = device;
-    unitFlag_ = illuminance;
-    pfdModel_ = special;
-    LoadColumns(unitFlag_);
+    rules_.SetDevice(device != nullptr, device && device->LongExposure != 0, illuminance, special);
+    LoadColumns(illuminance);
     FillExposureList();
 }
 
-void TframeChecker::ClearDevice() { SetDevice(nullptr, unitFlag_, 0); }
+void TframeChecker::ClearDevice() { SetDevice(nullptr, rules_.UnitFlag(), 0); }
 
 void TframeChecker::LoadColumns(std::uint8_t unitFlag) {
     const TColumnKind* kind = FindColumnKind(kCheckerColumnKind);
     if (!kind) return;
-    const TColumnRead read = ReadColumnSection(kind->Section, kind->Defaults, &unitFlag);
-    // Without a settings folder the names stay as they are.
-    if (read.State == TColumnRead::NoFolder) return;
-    for (int i = 0; i < kCheckerRows && i < read.Names.size(); ++i) {
-        names_[i] = read.Names[i];
-        sFea[i]->setText(names_[i]);
-    }
+    rules_.TakeColumns(ReadColumnSection(kind->Section, kind->Defaults, &unitFlag));
+    showView();
 }
 
 void TframeChecker::LoadTerms() {
@@ -300,7 +387,7 @@ void TframeChecker::LoadTerms() {
     const IniFile file(path);
     const QString section = QLatin1String(kCheckerSection);
     const TCheckerTerm defaults;
-    TCheckerTerm terms[kCheckerRows];
+    std::array<TCheckerTerm, kCheckerRows> terms;
     for (int k = 1; k <= kCheckerRows; ++k) {
         TCheckerTerm& t = terms[k - 1];
         t.Ticked = file.readString(section, TermStateKey(k), QStringLiteral("1")) == u"1";
@@ -313,12 +400,8 @@ void TframeChecker::LoadTerms() {
                 LogWarning(kModule, QStringLiteral("the limit %1 in %2 is not a number: %3")
                                         .arg(key, LogQuoted(path), LogQuoted(text)));
     }
-    for (int i = 0; i < kCheckerRows; ++i) {
-        sMin[i]->setText(terms[i].Min);
-        sMax[i]->setText(terms[i].Max);
-        sChk[i]->setChecked(terms[i].Ticked);
-        ShowItemRow(i + 1, terms[i].Ticked);
-    }
+    rules_.TakeTerms(terms);
+    showView();
 }
 
 bool TframeChecker::SaveTerms() {
@@ -326,26 +409,21 @@ bool TframeChecker::SaveTerms() {
     if (path.isEmpty()) return false;
     IniFile file(path);
     const QString section = QLatin1String(kCheckerSection);
+    const std::array<TCheckerTerm, kCheckerRows> terms = rules_.Terms();
     bool ok = true;
     for (int k = 1; k <= kCheckerRows; ++k)
-        ok = file.writeString(
-                 section, TermStateKey(k),
-                 sChk[k - 1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) &&
+        ok = file.writeString(section, TermStateKey(k),
+                              terms[k - 1].Ticked ? QStringLiteral("1") : QStringLiteral("0")) &&
              ok;
     for (int k = 1; k <= kCheckerRows; ++k)
-        ok = file.writeString(section, TermMinKey(k), sMin[k - 1]->text()) && ok;
+        ok = file.writeString(section, TermMinKey(k), terms[k - 1].Min) && ok;
     for (int k = 1; k <= kCheckerRows; ++k)
-        ok = file.writeString(section, TermMaxKey(k), sMax[k - 1]->text()) && ok;
+        ok = file.writeString(section, TermMaxKey(k), terms[k - 1].Max) && ok;
     ok = file.updateFile() && ok;
     if (!ok)
         LogWarning(kModule,
                    QStringLiteral("the terms could not be written to %1").arg(LogQuoted(path)));
     return ok;
-}
-
-TCheckerRow TframeChecker::Row(int row) const {
-    const int i = row - 1;
-    return {sChk[i]->isChecked(), values_[i], sMin[i]->text(), sMax[i]->text()};
 }
 
 QString TframeChecker::rowCaption(const char* headingName, const char* fallback) const {
@@ -354,85 +432,56 @@ QString TframeChecker::rowCaption(const char* headingName, const char* fallback)
 }
 
 bool TframeChecker::TermsValid(QString* problemText) {
-    TCheckerRow rows[kCheckerRows];
-    for (int k = 1; k <= kCheckerRows; ++k) rows[k - 1] = Row(k);
-    const TTermsProblem problem = FirstTermsProblem(rows);
-    if (problem.Kind == TTermsProblem::None) return true;
-    const int i = problem.Row;
-    focusInto(problem.Kind == TTermsProblem::MaxNotNumber ? sMax[i] : sMin[i]);
-    if (problemText)
-        *problemText = TermsProblemText(problem, names_[i], rowCaption("slbMin", "Min"),
-                                        rowCaption("slbMax", "Max"), message("M_SET_NOT_A_NUMBER"),
-                                        message("M_CHK_MIN_MUST_LESS_MAX"));
+    const TCheckerStep step = rules_.CheckTerms();
+    if (step.Notice.Kind == TPageNotice::None) return true;
+    focusInto(limitBox(*step.Focus));
+    if (problemText) *problemText = step.Notice.Text;
     return false;
 }
 
-void TframeChecker::setLockedLook(bool locked) {
-    ssbCHKlist->setEnabled(!locked);
-    sbtnChkLock->setIcon(CheckerImage(locked ? TCheckerImage::Lock : TCheckerImage::Unlock));
-    for (int i = 0; i < kCheckerRows; ++i) {
-        setLimitBoxLook(sMin[i], !locked);
-        setLimitBoxLook(sMax[i], !locked);
-        sChk[i]->setEnabled(!locked);
-    }
-}
-
 void TframeChecker::sbtnChkLockClick() {
-    if (!locked_) {
-        QString problem;
-        if (!TermsValid(&problem)) {
-            MessageBoxes().ShowWarning(problem);
-            return;
-        }
-        SaveTerms();
-        locked_ = true;
-        setLockedLook(true);
-        if (device_) Evaluate();
-        return;
-    }
-    locked_ = false;
-    setLockedLook(false);
+    const TCheckerLock lock = rules_.LockClicked();
+    if (!showStep(lock.Refusal)) return;
+    if (lock.SaveTerms) SaveTerms();
+    showView();
+    if (lock.Evaluate) Evaluate();
 }
 
 void TframeChecker::ShowItemRow(int row, bool ticked) {
-    const int i = row - 1;
-    sMin[i]->setVisible(ticked);
-    sMax[i]->setVisible(ticked);
-    sRes[i]->setVisible(ticked);
+    rules_.SetTicked(row - 1, ticked);
+    showView();
 }
 
 void TframeChecker::LimitBoxExit(QLineEdit* box) {
-    if (IsLimitText(box->text())) return;
-    for (int i = 0; i < kCheckerRows; ++i) {
-        if (box != sMin[i] && box != sMax[i]) continue;
-        const TTermsProblem problem{
-            box == sMin[i] ? TTermsProblem::MinNotNumber : TTermsProblem::MaxNotNumber, i};
-        MessageBoxes().ShowWarning(TermsProblemText(problem, names_[i], rowCaption("slbMin", "Min"),
-                                                    rowCaption("slbMax", "Max"),
-                                                    message("M_SET_NOT_A_NUMBER"), QString()));
-        break;
+    const std::optional<TLimitBox> limit = limitOf(box);
+    if (!limit) {
+        focusInto(box);
+        return;
     }
+    const TCheckerStep step = rules_.LeaveLimitBox(*limit);
+    if (step.Notice.Kind == TPageNotice::None) return;
+    ShowPageNotice(step.Notice);
     focusInto(box);
 }
 
 void TframeChecker::LimitBoxEnter(QLineEdit* box) {
-    QLineEdit* target = nullptr;
-    for (int i = 0; i < kCheckerRows; ++i) {
-        if (box == sMin[i]) target = sMax[i];
-        if (box == sMax[i]) target = sMin[(i + 1) % kCheckerRows];
-    }
-    if (target && !target->isReadOnly() && !target->isHidden()) focusInto(target);
+    const std::optional<TLimitBox> limit = limitOf(box);
+    if (!limit) return;
+    if (const std::optional<TLimitBox> next = rules_.NextLimitBox(*limit))
+        focusInto(limitBox(*next));
 }
 
 void TframeChecker::ssbCHKlistClick() {
-    if (!device_) {
-        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
+    const TPageNotice refusal = rules_.ColumnListRefusal();
+    if (refusal.Kind != TPageNotice::None) {
+        ShowPageNotice(refusal);
         return;
     }
     columnDialog_->SetupKind(kCheckerColumnKind);
-    columnDialog_->SetDeviceItems(kCheckerColumnKind, unitFlag_ != 0, device_, pfdModel_ != 0);
+    columnDialog_->SetDeviceItems(kCheckerColumnKind, rules_.UnitFlag() != 0, device_,
+                                  rules_.PfdModel() != 0);
     columnDialog_->ShowModal();
-    if (columnDialog_->TakeCommitFlag()) LoadColumns(unitFlag_);
+    if (columnDialog_->TakeCommitFlag()) LoadColumns(rules_.UnitFlag());
     if (lastItem_) ShowValues(lastItem_);
     Evaluate();
 }
@@ -440,81 +489,40 @@ void TframeChecker::ssbCHKlistClick() {
 // ---- Exposure -------------------------------------------------------------
 
 void TframeChecker::FillExposureList() {
-    // The millisecond list ends at 1000 ms whatever the unit flag.
-    FillExposureBox(cbChkExpTime, Tm30ExposureList(true, device_ && device_->LongExposure != 0));
-    SetExposureMode(true);
+    FillExposureBox(cbChkExpTime, rules_.ResetExposure());
+    showView();
 }
 
 void TframeChecker::SetExposureMode(bool automatic) {
-    autoExposure_ = automatic;
-    ShowExposureMode(automatic, tbtnChkAuto, tbtnChkManual, cbChkExpTime);
+    rules_.SetExposureMode(automatic);
+    showView();
 }
 
-int TframeChecker::GetExposure() const { return ExposureBoxTime(autoExposure_, cbChkExpTime); }
+int TframeChecker::GetExposure() const {
+    return ExposureBoxTime(rules_.AutoExposure(), cbChkExpTime);
+}
 
-void TframeChecker::cbChkExpTimeCloseUp() { exposure_ = GetExposure(); }
+void TframeChecker::cbChkExpTimeCloseUp() { rules_.TakeExposure(GetExposure()); }
 
 void TframeChecker::cbChkExpTimeEnter() {
-    const bool longExposure = device_ && device_->LongExposure != 0;
-    const int typed = Tm30ExposureTime(false, -1, {}, cbChkExpTime->currentText());
-    if (!Tm30ExposureAccepted(typed, unitFlag_ != 0, longExposure)) {
-        if (longExposure) {
-            cbChkExpTime->setCurrentIndex(7);
-        } else {
-            cbChkExpTime->setCurrentIndex(-1);
-            cbChkExpTime->setEditText(QStringLiteral("100 ms"));
-        }
-        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), unitFlag_ != 0,
-                                                     longExposure));
-        return;
-    }
-    cbChkExpTime->setEditText(QStringLiteral("%1 %2").arg(typed).arg(
-        longExposure ? QStringLiteral("us") : QStringLiteral("ms")));
-    exposure_ = typed;
+    ShowExposureEntry(rules_.EnterExposure(cbChkExpTime->currentText()), cbChkExpTime);
 }
 
 // ---- Capture and check ----------------------------------------------------
 
 void TframeChecker::sbtnChkCaptureClick() {
-    if (capture_.Running()) return;
-    if (!locked_) {
-        MessageBoxes().ShowWarning(message("M_CHK_CLICK_TERM_LOCK"));
-        return;
-    }
-    if (!device_) {
-        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
-        return;
-    }
-    // Terms read from the file are locked without a check: a limit that is
-    // not a number, or a range that is empty, is never used.
-    QString problem;
-    if (!TermsValid(&problem)) {
-        MessageBoxes().ShowWarning(problem);
+    if (const std::optional<TCheckerStep> refusal = rules_.CaptureRefusal()) {
+        showStep(*refusal);
         return;
     }
     CaptureAndCheck();
 }
 
-namespace {
-
-// A text field of the device record (terminated within its size).
-template <std::size_t N>
-QString deviceText(const char (&field)[N]) {
-    return QString::fromLatin1(field, static_cast<qsizetype>(qstrnlen(field, N)));
-}
-
-}  // namespace
-
 bool TframeChecker::CaptureAndCheck() {
-    if (!ready_ || !device_ || capture_.Running()) return false;
-    exposure_ = GetExposure();
-    const bool longExposure = device_->LongExposure != 0;
-    // A typed time is checked here, before anything reaches the instrument.
-    if (!autoExposure_ && !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure)) {
-        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), unitFlag_ != 0,
-                                                     longExposure));
+    if (!ready_) return false;
+    const TCaptureStart start = rules_.StartCapture(GetExposure());
+    if (!start.Start) {
+        ShowPageNotice(start.Notice);
         return false;
     }
     const QString serial = deviceText(device_->Serial);
@@ -522,11 +530,9 @@ bool TframeChecker::CaptureAndCheck() {
     // An instrument that has gone since the last device refresh fails.
     const TPageCaptureRequest request{
         .Device = device_,
-        .Exposure = {ExposureModeOf(autoExposure_), exposure_},
+        .Exposure = {ExposureModeOf(start.AutoFlag != 0), start.Exposure},
         .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
-    // Saving waits for the check from now on.
-    capturePending_ = true;
-    showCapturing(true);
+    showView();
     const bool started = capture_.Start(request, [this, serial, model](TMeasureResult* r, bool ok) {
         RunGuarded([&] { captureDone(r, ok, serial, model); });
     });
@@ -534,25 +540,17 @@ bool TframeChecker::CaptureAndCheck() {
     return started;
 }
 
-void TframeChecker::showCapturing(bool running) {
-    toolbar_->setEnabled(!running);
-    sbtnChkCapture->setEnabled(!running);
-    if (running)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
-}
-
 void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QString& serial,
                                 const QString& model) {
-    showCapturing(false);
     if (!result || !measured) {
-        // Nothing is shown, checked or sounded; the last check stands.
-        capturePending_ = false;
+        const TPageNotice failed = rules_.CaptureFailed();
+        showView();
         LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));
-        MessageBoxes().ShowError(message("M_CAPTURE_FAILED"));
+        ShowPageNotice(failed);
         return;
     }
+    rules_.CaptureMeasured();
+    showView();
     TSPTankItem* item = list_.AddMeasurement(result, model, serial);
     if (item) {
         // Only the last item is read: the earlier one is released.
@@ -561,48 +559,21 @@ void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QSt
         lastItem_ = item;
         PlayVerdictSound(Evaluate());
     }
-    capturePending_ = false;
-    if (IsSaturated(result)) {
-        MessageBoxes().AskOkCancel(message("M_WARNING"), OverExposureText(serial));
-    }
+    rules_.CheckDone();
+    if (IsSaturated(result)) ShowPageNotice(rules_.SaturationNotice(serial));
 }
 
 void TframeChecker::ShowValues(const TSPTankItem* item) {
-    const char separator = decimalSeparator();
-    for (int i = 0; i < kCheckerRows; ++i) showValue(i, ShownValueText(names_[i], item, separator));
-}
-
-void TframeChecker::showValue(int index, const QString& text) {
-    values_[index] = text;
-    sVal[index]->setText(text);
-}
-
-void TframeChecker::setMark(int index, TRowMark mark) {
-    marks_[index] = mark;
-    if (mark == TRowMark::None) {
-        sRes[index]->setPixmap(QPixmap());
-        return;
-    }
-    sRes[index]->setPixmap(
-        CheckerImage(mark == TRowMark::Tick ? TCheckerImage::Check : TCheckerImage::Cancel));
+    rules_.ShowValues(item, decimalSeparator());
+    showView();
 }
 
 bool TframeChecker::Evaluate() {
-    bool failed = false;
-    const char separator = decimalSeparator();
-    // Nothing measured yet: no row and no verdict is judged.
-    const bool measured = lastItem_ != nullptr;
-    for (int i = 0; i < kCheckerRows; ++i) {
-        if (measured && sChk[i]->isChecked()) {
-            const bool pass = RowPasses(Row(i + 1));
-            setMark(i, pass ? TRowMark::Tick : TRowMark::Cross);
-            failed = failed || !pass;
-        }
-        if (values_[i] != u"N/A") showValue(i, EvaluatedValueText(names_[i], lastItem_, separator));
-    }
-    if (!measured) return false;
-    showVerdict(!failed);
-    return !failed;
+    const std::optional<bool> verdict = rules_.Evaluate(lastItem_, decimalSeparator());
+    showView();
+    if (!verdict) return false;
+    showVerdict(*verdict);
+    return *verdict;
 }
 
 void TframeChecker::showVerdict(bool pass) {
@@ -612,39 +583,27 @@ void TframeChecker::showVerdict(bool pass) {
 }
 
 void TframeChecker::PlayVerdictSound(bool pass) {
-    if (pass) {
-        if (context_.PassSound && *context_.PassSound) Sounds().Beep(kBeepFrequencyHz, 300);
-        return;
-    }
-    if (context_.FailSound && *context_.FailSound) {
-        for (int n = 0; n < 3; ++n) Sounds().Beep(kBeepFrequencyHz, 100);
-    }
+    const TVerdictBeeps beeps = VerdictBeeps(pass, context_.PassSound && *context_.PassSound,
+                                             context_.FailSound && *context_.FailSound);
+    for (int n = 0; n < beeps.Count; ++n) Sounds().Beep(kBeepFrequencyHz, beeps.Millis);
 }
 
 // ---- Result file ----------------------------------------------------------
 
 void TframeChecker::sbtnSaveChkClick() {
-    if (capturePending_) {
-        MessageBoxes().ShowWarning(message("M_DEV_WAIT_FOR_RESULT_TO_SAVE"));
+    const TPageNotice refusal = rules_.SaveRefusal();
+    if (refusal.Kind != TPageNotice::None) {
+        ShowPageNotice(refusal);
         return;
     }
     const QString chosen = FileDialogs().SaveFile(QStringLiteral("Txt files (*.txt)|*.txt;"));
     if (chosen.isEmpty()) return;
-    TCheckerResult file;
-    for (int i = 0; i < kCheckerRows; ++i) {
-        if (!sChk[i]->isChecked()) continue;
-        file.Rows.push_back(
-            {names_[i], values_[i], sMin[i]->text(), sMax[i]->text(), marks_[i] == TRowMark::Tick});
-    }
-    file.Memo = sMemoChk->toPlainText();
     const QString path = CheckerResultPath(chosen);
-    if (!WriteCheckerResultFile(path, file)) {
+    const bool ok = WriteCheckerResultFile(path, rules_.ResultFile(sMemoChk->toPlainText()));
+    if (!ok)
         LogWarning(kModule,
                    QStringLiteral("the result file %1 could not be written").arg(LogQuoted(path)));
-        MessageBoxes().ShowError(message("M_BIN_SAVE_FAIL"));
-        return;
-    }
-    MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
+    ShowPageNotice(rules_.SavedNotice(ok));
 }
 
 // ---- Texts ----------------------------------------------------------------
@@ -671,4 +630,6 @@ void TframeChecker::ApplyLanguage(const QString& code) {
     add(sMemoChk, "TsMemo");
     add(sbtnChkCapture, "TsSpeedButton");
     ApplyFormTexts(CheckerPageTexts(), this, components, context_.LangFile, code);
+    // The limit columns' captions name a row's fault.
+    rules_.SetLimitCaptions(rowCaption("slbMin", "Min"), rowCaption("slbMax", "Max"));
 }

@@ -9,14 +9,18 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
+#include "binning/checker_page_rules.h"
 #include "binning/checker_rules.h"
 #include "pages/page_capture.h"
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -69,23 +73,25 @@ public:
     // Whether the terms may be locked or used; when not, the input focus
     // goes into the box at fault and the message naming its row is given.
     bool TermsValid(QString* problem = nullptr);
-    void ShowItemRow(int row, bool ticked);  // row from 1
+    // A row ticked or not (row from 1): its limits and mark show or hide.
+    void ShowItemRow(int row, bool ticked);
 
     // State (for tests).
-    bool Locked() const { return locked_; }
-    bool AutoExposure() const { return autoExposure_; }
-    int ExposureValue() const { return exposure_; }
-    bool CapturePending() const { return capturePending_; }
+    bool Locked() const { return rules_.Locked(); }
+    bool AutoExposure() const { return rules_.AutoExposure(); }
+    int ExposureValue() const { return rules_.Exposure(); }
+    bool CapturePending() const { return rules_.Pending(); }
     // From a capture's start until its check is done.
     bool CaptureRunning() const { return capture_.Running(); }
-    std::uint8_t UnitFlag() const { return unitFlag_; }
+    std::uint8_t UnitFlag() const { return rules_.UnitFlag(); }
     const TSPTankItem* LastItem() const { return lastItem_; }
     // The mark of a row (from 1).
-    TRowMark Mark(int row) const { return marks_[row - 1]; }
+    TRowMark Mark(int row) const { return rules_.View().Rows[row - 1].Mark; }
     // The control the page last put the input focus into.
     QWidget* FocusTarget() const { return focusTarget_; }
     // The rows as the result file writes them.
-    TCheckerRow Row(int row) const;
+    TCheckerRow Row(int row) const { return rules_.Row(row); }
+    const TCheckerPageRules& Rules() const { return rules_; }
 
     // Controls, row k at index k - 1.
     QToolButton* sbtnSaveChk = nullptr;
@@ -108,38 +114,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page is built panel by panel: the toolbar, the rows, the memo
+    // with the capture button and the verdict banner; then the signals.
     void buildForm();
+    QWidget* buildToolbar();
+    QGridLayout* buildRows();
+    QHBoxLayout* buildStatusBar();
+    QWidget* buildBanner();
+    void connectControls();
+    // Copies the rules' view state into the controls.
+    void showView();
+    // Focus into the step's box at fault first, then its box; true when it
+    // showed none.
+    bool showStep(const TCheckerStep& step);
+    QLineEdit* limitBox(TLimitBox box) const;
+    std::optional<TLimitBox> limitOf(const QLineEdit* box) const;
     // The capture's step on the window thread: item, values, verdict, sound
     // and warnings; the page's buttons are enabled again.
     void captureDone(TMeasureResult* result, bool measured, const QString& serial,
                      const QString& model);
-    // Buttons that start other work are disabled while a capture runs.
-    void showCapturing(bool running);
     QString rowCaption(const char* headingName, const char* fallback) const;
-    void setMark(int index, TRowMark mark);
-    void showValue(int index, const QString& text);
-    void setLockedLook(bool locked);
     void showVerdict(bool pass);
     void focusInto(QWidget* widget);
-    QString message(const char* key) const;
+    QString message(const QString& key) const;
     char decimalSeparator() const;
 
     TPageContext context_;
-    bool autoExposure_ = true;
-    int exposure_ = 0;
+    TCheckerPageRules rules_;
     bool ready_ = false;
     TDevice* device_ = nullptr;
     TSPTankQMgr list_;
     std::unique_ptr<TColumnSetupDialog> columnDialog_;
-    bool capturePending_ = false;
-    bool locked_ = true;
     TSPTankItem* lastItem_ = nullptr;
-    std::uint8_t unitFlag_ = 0;
-    std::uint8_t pfdModel_ = 0;
-    TRowMark marks_[kCheckerRows] = {};
-    // Each row's quantity name and the value text it shows.
-    QString names_[kCheckerRows];
-    QString values_[kCheckerRows];
+    // What the controls show of the lock and the marks.
+    bool shownLocked_ = true;
+    TRowMark shownMarks_[kCheckerRows] = {};
     QWidget* focusTarget_ = nullptr;
     QWidget* toolbar_ = nullptr;
     // Last member: goes first, so that no capture step reaches a page being

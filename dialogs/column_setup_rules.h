@@ -22,6 +22,12 @@ public:
     // the list as it is.
     static int ChosenListHeight(std::uint32_t kind);
 
+    // The row of a list that a button takes: its selected current row, once
+    // the user has clicked that list (in the program's life); else -1.
+    static int CountedRow(bool listClicked, bool currentSelected, int currentRow) {
+        return listClicked && currentSelected ? currentRow : -1;
+    }
+
     // The chosen names as loaded from the settings file.
     void SetChosen(const QStringList& names) { chosen_ = names; }
     const QStringList& Chosen() const { return chosen_; }

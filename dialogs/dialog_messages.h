@@ -3,10 +3,9 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
-using TMessageText = std::function<QString(const QString& key)>;
+#include "app/dialogs.h"
 
 // The text of a message key: `messages` when given, else the main window's
-// current language, else the built-in fallback.
+// look-up handed in through app/dialogs.h, else the built-in fallback.
 QString DialogMessage(const TMessageText& messages, const QString& key);

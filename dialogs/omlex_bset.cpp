@@ -300,15 +300,15 @@ bool TOmlexBSet::TakeCommitFlag() {
 
 int TOmlexBSet::SourceRowIndex(int list) const {
     const QListWidget* l = sourceList(list);
-    if (!gSourceListClicked || !l || !l->currentItem() || !l->currentItem()->isSelected())
-        return -1;
-    return l->currentRow();
+    if (!l) return -1;
+    return TColumnSetupRules::CountedRow(
+        gSourceListClicked, l->currentItem() && l->currentItem()->isSelected(), l->currentRow());
 }
 
 int TOmlexBSet::ChosenRowIndex() const {
-    if (!gChosenListClicked || !slbBasic->currentItem() || !slbBasic->currentItem()->isSelected())
-        return -1;
-    return slbBasic->currentRow();
+    return TColumnSetupRules::CountedRow(
+        gChosenListClicked, slbBasic->currentItem() && slbBasic->currentItem()->isSelected(),
+        slbBasic->currentRow());
 }
 
 void TOmlexBSet::slbBSClick() {

@@ -43,7 +43,8 @@ QList<QPixmap> ColumnSetupImages(bool zarel);
 
 class TOmlexBSet final : public QDialog, public TColumnSetupDialog {
 public:
-    // Without a message function the main window's (Form1) is used.
+    // Without a message function the main window's look-up (app/dialogs.h)
+    // is used.
     explicit TOmlexBSet(QWidget* owner = nullptr, TMessageText messageText = {},
                         int edition = kBuildEdition);
 

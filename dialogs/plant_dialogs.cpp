@@ -12,7 +12,6 @@
 #include "app/capture/measure_dispatch.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/sp_tank_q.h"
-#include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
@@ -118,7 +117,6 @@ TPPFDSET::TPPFDSET(QWidget* owner, QRect mainWindow, TMessageText messages)
     btppfrangerng = imageButton(this, "btppfrangerng", false, {212, 46, 40, 32});
     connect(btppfrangeok, &QToolButton::clicked, this, [this] { btppfrangeokClick(); });
     connect(btppfrangerng, &QToolButton::clicked, this, [this] { btppfrangerngClick(); });
-    if (mainWindow.isNull() && Form1) mainWindow = Form1->frameGeometry();
     if (!mainWindow.isNull())
         move(mainWindow.left() + mainWindow.width() / 2,
              mainWindow.top() + mainWindow.height() / 2);

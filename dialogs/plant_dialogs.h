@@ -37,7 +37,7 @@ public:
 class TPPFDSET final : public QDialog {
 public:
     // Placed with its top-left corner at the centre of `mainWindow` (the
-    // main window's frame when not given).
+    // main window's frame, which the program hands in; not moved when null).
     explicit TPPFDSET(QWidget* owner = nullptr, QRect mainWindow = {}, TMessageText messages = {});
     int ShowModal() { return exec(); }
 

@@ -73,12 +73,8 @@ QLabel* panelPicture(QWidget* parent, const char* name, TToolbarPicture which, i
     return image;
 }
 
-// The five default series colours, by column index.
-const QColor kPanelColors[5] = {QColor(0x8F, 0xC3, 0x1F), QColor(0xEB, 0x68, 0x77),
-                                QColor(0xFF, 0xF4, 0x5C), QColor(0x88, 0xAB, 0xDA),
-                                QColor(0xF3, 0x98, 0x00)};
-
 void setPanelColor(QFrame* panel, const QColor& color) {
+    if (panel->palette().color(QPalette::Window) == color) return;
     QPalette p = panel->palette();
     p.setColor(QPalette::Window, color);
     panel->setPalette(p);
@@ -206,7 +202,12 @@ void TframeLog::applyView() {
     cbLogtmMinValue->setEnabled(v.YLimitsEnabled);
     cbLogtmMaxValue->setEnabled(v.YLimitsEnabled);
     ssbMark->setChecked(v.MarksChecked);
-    for (int i = 0; i < kLogQuantities; ++i) lLogV[i]->setText(v.QuantityNames[i]);
+    for (int i = 0; i < kLogQuantities; ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        lLogV[i]->setText(v.QuantityNames[i]);
+        scbLogV[i]->setChecked(v.Ticked[row]);
+        setPanelColor(spLogV[i], LogQColor(v.Colours[row]));
+    }
 }
 
 QHBoxLayout* TframeLog::buildToolbar() {
@@ -278,20 +279,9 @@ QHBoxLayout* TframeLog::buildToolbar() {
     return toolbar;
 }
 
-// The schedule: the two modes with their boxes, what the run will take and
-// has taken, and the temporary file box.
-QGroupBox* TframeLog::buildSchedulePanel() {
-    sgbLogSetting = new QGroupBox(QStringLiteral("Log Mode"), this);
-    sgbLogSetting->setObjectName(QStringLiteral("sgbLogSetting"));
-    srbPeriod = new QRadioButton(QStringLiteral(" Timer Mode"), sgbLogSetting);
-    srbPeriod->setObjectName(QStringLiteral("srbPeriod"));
-    srbPeriod->setChecked(true);
-    srbCount = new QRadioButton(QStringLiteral(" Counter Mode"), sgbLogSetting);
-    srbCount->setObjectName(QStringLiteral("srbCount"));
-    cbLogInterval = editableBox(sgbLogSetting, "cbLogInterval",
-                                QStringLiteral("the interval time between measurements"), 70);
-    cbLogunit = editableBox(sgbLogSetting, "cbLogunit", QString(), 70);
-    auto* sltInterval = label(sgbLogSetting, "sltInterval", QStringLiteral("Interval :"));
+// The frames of the two modes in the schedule panel: the total time (timer
+// mode) and the count (counter mode).
+void TframeLog::buildModeFrames() {
     spLogMode0 = new QFrame(sgbLogSetting);
     spLogMode0->setObjectName(QStringLiteral("spLogMode0"));
     sltotaltime = label(spLogMode0, "sltotaltime", QStringLiteral("Total time :"));
@@ -314,20 +304,37 @@ QGroupBox* TframeLog::buildSchedulePanel() {
     mode1->addWidget(cbCount);
     mode1->addStretch(1);
     spLogMode1->hide();
+}
+
+// The schedule: the two modes with their boxes, what the run will take and
+// has taken, and the temporary file box.
+QGroupBox* TframeLog::buildSchedulePanel() {
+    sgbLogSetting = new QGroupBox(QStringLiteral("Log Mode"), this);
+    sgbLogSetting->setObjectName(QStringLiteral("sgbLogSetting"));
+    srbPeriod = new QRadioButton(QStringLiteral(" Timer Mode"), sgbLogSetting);
+    srbPeriod->setObjectName(QStringLiteral("srbPeriod"));
+    srbPeriod->setChecked(true);
+    srbCount = new QRadioButton(QStringLiteral(" Counter Mode"), sgbLogSetting);
+    srbCount->setObjectName(QStringLiteral("srbCount"));
+    cbLogInterval = editableBox(sgbLogSetting, "cbLogInterval",
+                                QStringLiteral("the interval time between measurements"), 70);
+    cbLogunit = editableBox(sgbLogSetting, "cbLogunit", QString(), 70);
+    auto* sltInterval = label(sgbLogSetting, "sltInterval", QStringLiteral("Interval :"));
+    buildModeFrames();
     stpPeriod = new QTimeEdit(QTime(0, 1, 0), sgbLogSetting);
     stpPeriod->setObjectName(QStringLiteral("stpPeriod"));
     stpPeriod->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     stpPeriod->setToolTip(QStringLiteral("the total time of measurement"));
     stpPeriod->hide();
-    lblInterval = label(sgbLogSetting, "lblInterval", QStringLiteral("2 sec"));
-    lblTotalCounts = label(sgbLogSetting, "lblTotalCounts", QStringLiteral("12"));
-    lblRemainCounts = label(sgbLogSetting, "lblRemainCounts", QStringLiteral("12"));
-    lblTotaltime = label(sgbLogSetting, "lblTotaltime", QStringLiteral("00:01:00"));
-    lblRemain = label(sgbLogSetting, "lblRemain", QStringLiteral("00:01:00"));
+    lblInterval = label(sgbLogSetting, "lblInterval", rules_.View().IntervalText);
+    lblTotalCounts = label(sgbLogSetting, "lblTotalCounts", rules_.View().TotalCountsText);
+    lblRemainCounts = label(sgbLogSetting, "lblRemainCounts", rules_.View().RemainCountsText);
+    lblTotaltime = label(sgbLogSetting, "lblTotaltime", rules_.View().TotalTimeText);
+    lblRemain = label(sgbLogSetting, "lblRemain", rules_.View().RemainText);
     Label1 = label(sgbLogSetting, "Label1", QStringLiteral("Start Time:"));
     Label3 = label(sgbLogSetting, "Label3", QStringLiteral("Stop Time:"));
-    lblStartTime = label(sgbLogSetting, "lblStartTime", QStringLiteral("00:00:00"));
-    lblStopTime = label(sgbLogSetting, "lblStopTime", QStringLiteral("00:00:00"));
+    lblStartTime = label(sgbLogSetting, "lblStartTime", rules_.View().StartTimeText);
+    lblStopTime = label(sgbLogSetting, "lblStopTime", rules_.View().StopTimeText);
     for (QLabel* l : {Label1, Label3, lblStartTime, lblStopTime}) l->hide();
     sSaveDataInst = new QCheckBox(QStringLiteral("Save temporary file"), sgbLogSetting);
     sSaveDataInst->setObjectName(QStringLiteral("sSaveDataInst"));
@@ -387,7 +394,6 @@ QFrame* TframeLog::buildQuantityHalf(const char* name, int first) {
         spLogV[i]->setAutoFillBackground(true);
         spLogV[i]->setFixedSize(24, 16);
         spLogV[i]->setCursor(Qt::PointingHandCursor);
-        setPanelColor(spLogV[i], kPanelColors[i % 5]);
         spLogV[i]->installEventFilter(this);
         rows->addWidget(scbLogV[i], i - first, 0);
         rows->addWidget(lLogV[i], i - first, 1);
@@ -690,8 +696,7 @@ void TframeLog::SetExposureMode(bool automatic) {
     applyView();
     if (!automatic) rules_.SetExposure(ExposureValue());
     if (scheduler_ && !rules_.Running()) {
-        scheduler_->Worker->AutoExposure = automatic ? 1 : 0;
-        scheduler_->Worker->ExposureTime = ExposureValue();
+        SetCaptureExposure(scheduler_, {ExposureModeOf(automatic), ExposureValue()});
     }
     FillUnitLists(rules_.Exposure());
 }
@@ -723,7 +728,7 @@ void TframeLog::cbExpTimeEnter() {
         CheckTypedExposure(cbExpTime->currentText(), illuminance, longExposure());
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
-    if (!rules_.Running()) scheduler_->Worker->ExposureTime = typed.WorkerTime;
+    if (!rules_.Running()) SetCaptureExposureTime(scheduler_, typed.WorkerTime);
     if (!typed.Accepted) {
         MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
                                                      message("M_ALLOWED_RANGE"), illuminance,

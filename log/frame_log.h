@@ -10,7 +10,8 @@
 // frame_log_run.cpp (the run: Start, the tick, Stop), frame_log_view.cpp
 // (quantities, series check boxes and colours, unit switch, marks, value
 // and record axes) and frame_log_files.cpp (temporary file, Load, Delete,
-// Save, report).
+// Save, report). Its state and decisions are TLogPageRules (log_page_rules.h,
+// no widget): the handlers pass their events in and show its view state.
 #pragma once
 
 #include <QDateTime>
@@ -314,6 +315,7 @@ private:
     void buildForm();
     QHBoxLayout* buildToolbar();
     QGroupBox* buildSchedulePanel();
+    void buildModeFrames();
     QFrame* buildQuantityHalf(const char* name, int first);
     void buildQuantityPanels();
     QGroupBox* buildValueAxisPanel();

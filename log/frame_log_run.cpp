@@ -31,12 +31,6 @@ QString fieldText(const char* field, std::size_t size) {
     return QString::fromLatin1(field, static_cast<int>(qstrnlen(field, size)));
 }
 
-std::int32_t truncToInt32(double v) {
-    if (!(v > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
-    if (!(v < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
-}
-
 }  // namespace
 
 void TframeLog::DrainRing() {
@@ -83,15 +77,14 @@ void TframeLog::StartCaptureRun() {
     // is not this run's.
     AcknowledgeBatchFailure(scheduler_->Worker);
     TDevice* devices[1] = {device_};
-    StartCapture(scheduler_,
-                 {.Mode = TCaptureRunMode::Timed,
-                  .PeriodMs = std::max(1, truncToInt32(rules_.IntervalSeconds() * 1000.0)),
-                  .Endless = false,
-                  .TargetCount = rules_.SampleCount(),
-                  .Exposure = {ExposureModeOf(rules_.AutoExposure()), ExposureValue()},
-                  .Devices = devices,
-                  .Count = 1,
-                  .AllocateResults = rules_.TakeFirstStart()});
+    StartCapture(scheduler_, {.Mode = TCaptureRunMode::Timed,
+                              .PeriodMs = rules_.CapturePeriodMs(),
+                              .Endless = false,
+                              .TargetCount = rules_.SampleCount(),
+                              .Exposure = {ExposureModeOf(rules_.AutoExposure()), ExposureValue()},
+                              .Devices = devices,
+                              .Count = 1,
+                              .AllocateResults = rules_.TakeFirstStart()});
     if (rules_.StopwatchRunning()) stopwatch_.Resume();
     rules_.CaptureStarted();
     TmrRemain->start();

@@ -22,32 +22,6 @@
 #include "log/log_chart.h"
 #include "log/log_view_rules.h"
 
-namespace {
-
-TColor panelColour(const QFrame* panel) {
-    return LogTColor(panel->palette().color(QPalette::Window));
-}
-
-void setPanelColour(QFrame* panel, const QColor& colour) {
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, colour);
-    panel->setPalette(p);
-}
-
-// The page's rows of labels, check boxes and colour panels.
-TLogSeriesRows seriesRows(const TframeLog& page) {
-    TLogSeriesRows rows;
-    for (int i = 0; i < kLogQuantities; ++i) {
-        TLogSeriesRow& row = rows[static_cast<std::size_t>(i)];
-        row.Name = page.Rules().QuantityNames()[i];
-        row.Ticked = page.scbLogV[i]->isChecked();
-        row.Colour = panelColour(page.spLogV[i]);
-    }
-    return rows;
-}
-
-}  // namespace
-
 void TframeLog::LoadColumns() {
     const TLogQuantityNames read = ReadLogQuantityNames(rules_.Illuminance());
     // The points of a long log are made off the window thread (never
@@ -85,11 +59,11 @@ void TframeLog::SetQuantityName(int i, const QString& name) {
 }
 
 void TframeLog::ApplySeriesChoice() {
-    ApplyLogSeriesChoice(*logChart_, seriesRows(*this), sModeSwitch->isChecked());
+    ApplyLogSeriesChoice(*logChart_, rules_.SeriesRows(), sModeSwitch->isChecked());
 }
 
 void TframeLog::ShowCheckedSeries(bool photometric) {
-    ShowLogCheckedSeries(*logChart_, seriesRows(*this), photometric);
+    ShowLogCheckedSeries(*logChart_, rules_.SeriesRows(), photometric);
 }
 
 void TframeLog::AfterSample() {
@@ -106,22 +80,26 @@ void TframeLog::AfterSample() {
 
 void TframeLog::scbLogVClick(int i) {
     if (i < 0 || i >= kLogQuantities) return;
-    const QString name = rules_.QuantityNames()[i];
-    if (scbLogV[i]->isChecked())
-        logChart_->ShowSeries(name);
+    // The click's tick is the event; the rules keep it.
+    rules_.TickQuantity(i, scbLogV[i]->isChecked());
+    const TLogSeriesRow row = rules_.SeriesRows()[static_cast<std::size_t>(i)];
+    if (row.Ticked)
+        logChart_->ShowSeries(row.Name);
     else
-        logChart_->HideSeries(name);
-    logChart_->SetSeriesColor(name, panelColour(spLogV[i]));
+        logChart_->HideSeries(row.Name);
+    logChart_->SetSeriesColor(row.Name, row.Colour);
     if (!rules_.FixedY()) logChart_->SetYAutomatic();
 }
 
 void TframeLog::spLogVClick(int i) {
     if (i < 0 || i >= kLogQuantities) return;
+    const auto row = static_cast<std::size_t>(i);
     const std::optional<QColor> chosen =
-        ColorDialog().ChooseColor(spLogV[i]->palette().color(QPalette::Window));
+        ColorDialog().ChooseColor(LogQColor(rules_.View().Colours[row]));
     if (!chosen) return;
-    setPanelColour(spLogV[i], LogQColor(LogTColor(*chosen)));
-    logChart_->SetSeriesColor(rules_.QuantityNames()[i], panelColour(spLogV[i]));
+    rules_.SetQuantityColour(i, LogTColor(*chosen));
+    applyView();
+    logChart_->SetSeriesColor(rules_.QuantityNames()[i], rules_.View().Colours[row]);
 }
 
 void TframeLog::sModeSwitchChange() {
@@ -241,12 +219,14 @@ void TframeLog::cbLogtmHMaxValueCloseUp() {
 }
 
 void TframeLog::cbLogtmHMaxValueEnter() {
-    if (const std::optional<int> w = LogTypedXWindow(cbLogtmHMaxValue->currentText())) {
-        logChart_->SetXMax(*w);
+    const TLogLimitChange change =
+        rules_.TypeRecordWindow(cbLogtmHMaxValue->currentText(), logChart_->GetXMax());
+    if (change.Taken) {
+        logChart_->SetXMax(static_cast<int>(change.Value));
         return;
     }
-    warn("M_CONFIRMATION", "M_LOG_INPUT_INTERGER_GREATER_ONE");
-    cbLogtmHMaxValue->setEditText(QString::number(logChart_->GetXMax()));
+    warn(change.Message);
+    cbLogtmHMaxValue->setEditText(change.RestoreText);
 }
 
 void TframeLog::strbLogHRangeChange() {

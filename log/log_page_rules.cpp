@@ -7,12 +7,6 @@
 
 namespace {
 
-std::int32_t truncToInt32(double v) {
-    if (!(v > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
-    if (!(v < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
-}
-
 // A whole number above 0 in a text of digits only; 0 otherwise.
 std::int32_t positiveCount(const QString& text) {
     if (text.isEmpty()) return 0;
@@ -246,6 +240,10 @@ void TLogPageRules::RunStarting() {
     endPending_ = false;
 }
 
+int TLogPageRules::CapturePeriodMs() const {
+    return std::max(1, LogTruncToInt32(intervalSeconds_ * 1000.0));
+}
+
 bool TLogPageRules::TakeFirstStart() { return std::exchange(firstStart_, false); }
 
 void TLogPageRules::RunStarted(const QString& clock, QTime now) {
@@ -261,7 +259,7 @@ void TLogPageRules::PredictStopTime(QTime now) {
 bool TLogPageRules::Tick(double elapsedSeconds) {
     if (sampleCount_ == 0) return false;
     if (sampleTakenThisRun_)
-        remainingSeconds_ = truncToInt32(durationAtFirstSample_ - elapsedSeconds);
+        remainingSeconds_ = LogTruncToInt32(durationAtFirstSample_ - elapsedSeconds);
     return true;
 }
 
@@ -383,6 +381,22 @@ void TLogPageRules::SetQuantityName(int i, const QString& name) {
     if (i >= 0 && i < view_.QuantityNames.size()) view_.QuantityNames[i] = name;
 }
 
+void TLogPageRules::TickQuantity(int i, bool ticked) {
+    if (i >= 0 && i < kLogQuantityCount) view_.Ticked[static_cast<std::size_t>(i)] = ticked;
+}
+
+void TLogPageRules::SetQuantityColour(int i, TColor colour) {
+    if (i >= 0 && i < kLogQuantityCount) view_.Colours[static_cast<std::size_t>(i)] = colour;
+}
+
+TLogSeriesRows TLogPageRules::SeriesRows() const {
+    TLogSeriesRows rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = {view_.QuantityNames[static_cast<qsizetype>(i)], view_.Ticked[i],
+                   view_.Colours[i]};
+    return rows;
+}
+
 void TLogPageRules::SwitchHalf() {
     view_.MilliWattsShown = !view_.MilliWattsShown;
     view_.UmolShown = !view_.UmolShown;
@@ -411,60 +425,57 @@ void TLogPageRules::EnterYBox(bool isMin, const QString& text, int index) {
     }
 }
 
-TLogLimitChange TLogPageRules::ChooseYMin(double value, const QString& maxText) {
+// A minimum must stay below the other box's maximum, a maximum above its
+// minimum; a box holding no number counts as the limit last taken from it.
+TLogLimitChange TLogPageRules::limit(bool isMin, std::optional<double> value,
+                                     const QString& otherText, bool chosen) {
+    double& own = isMin ? yMin_ : yMax_;
+    const double other = LogTypedYValue(otherText).value_or(isMin ? yMax_ : yMin_);
     TLogLimitChange change;
-    if (LogTypedYValue(maxText).value_or(yMax_) > value) {
-        yMin_ = value;
+    if (value && (isMin ? *value < other : *value > other)) {
+        own = *value;
         change.Taken = true;
-        change.Value = value;
+        change.Value = *value;
         return change;
     }
-    change.Message = {"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"};
-    change.RestoreIndexed = true;
-    change.RestoreIndex = yMinIndex_;
+    // A typed text that is no number goes back silently.
+    if (value)
+        change.Message = isMin ? TLogMessage{"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"}
+                               : TLogMessage{"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
+    if (chosen) {
+        change.RestoreIndexed = true;
+        change.RestoreIndex = isMin ? yMinIndex_ : yMaxIndex_;
+    } else {
+        change.RestoreText = LogYText(own);
+    }
     return change;
+}
+
+TLogLimitChange TLogPageRules::ChooseYMin(double value, const QString& maxText) {
+    return limit(true, value, maxText, true);
 }
 
 TLogLimitChange TLogPageRules::ChooseYMax(double value, const QString& minText) {
-    TLogLimitChange change;
-    if (value > LogTypedYValue(minText).value_or(yMin_)) {
-        yMax_ = value;
-        change.Taken = true;
-        change.Value = value;
-        return change;
-    }
-    change.Message = {"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
-    change.RestoreIndexed = true;
-    change.RestoreIndex = yMaxIndex_;
-    return change;
+    return limit(false, value, minText, true);
 }
 
 TLogLimitChange TLogPageRules::TypeYMin(const QString& text, const QString& maxText) {
-    TLogLimitChange change;
-    const std::optional<double> typed = LogTypedYValue(text);
-    if (typed && *typed < LogTypedYValue(maxText).value_or(yMax_)) {
-        yMin_ = *typed;
-        change.Taken = true;
-        change.Value = *typed;
-        return change;
-    }
-    // Not a number: the box shows the limit it holds again, silently.
-    if (typed) change.Message = {"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"};
-    change.RestoreText = LogYText(yMin_);
-    return change;
+    return limit(true, LogTypedYValue(text), maxText, false);
 }
 
 TLogLimitChange TLogPageRules::TypeYMax(const QString& text, const QString& minText) {
+    return limit(false, LogTypedYValue(text), minText, false);
+}
+
+TLogLimitChange TLogPageRules::TypeRecordWindow(const QString& text, int shownWindow) const {
     TLogLimitChange change;
-    const std::optional<double> typed = LogTypedYValue(text);
-    if (typed && *typed > LogTypedYValue(minText).value_or(yMin_)) {
-        yMax_ = *typed;
+    if (const std::optional<int> w = LogTypedXWindow(text)) {
         change.Taken = true;
-        change.Value = *typed;
+        change.Value = *w;
         return change;
     }
-    if (typed) change.Message = {"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
-    change.RestoreText = LogYText(yMax_);
+    change.Message = {"M_CONFIRMATION", "M_LOG_INPUT_INTERGER_GREATER_ONE"};
+    change.RestoreText = QString::number(shownWindow);
     return change;
 }
 

@@ -11,12 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
 
 #include "log/log_schedule.h"
+#include "log/log_view_rules.h"
 
 // What the page's widgets show of its state.
 struct TLogPageView {
@@ -42,8 +44,14 @@ struct TLogPageView {
     QString StopTimeText = QStringLiteral("00:00:00");
     bool YLimitsEnabled = false;  // the fixed value axis boxes
     bool MarksChecked = false;
-    // The ten quantity names the rows show (empty until the columns are read).
-    QStringList QuantityNames = QStringList(10, QString());
+    // The ten quantity rows: names (empty until the columns are read),
+    // ticks and colours (five defaults, by row of each half).
+    QStringList QuantityNames = QStringList(kLogQuantityCount, QString());
+    std::array<bool, kLogQuantityCount> Ticked = {true, true, true, true, true,
+                                                  true, true, true, true, true};
+    std::array<TColor, kLogQuantityCount> Colours = {0x1FC38F, 0x7768EB, 0x5CF4FF, 0xDAAB88,
+                                                     0x0098F3, 0x1FC38F, 0x7768EB, 0x5CF4FF,
+                                                     0xDAAB88, 0x0098F3};
 };
 
 // A message box of the page: a title key and a text key.
@@ -136,6 +144,8 @@ public:
     // from the boxes (no count when it is not above 0).
     void PeriodChanged(std::int32_t seconds, double intervalSeconds);
     double IntervalSeconds() const { return intervalSeconds_; }
+    // The scheduler's period: the interval in whole ms, at least 1.
+    int CapturePeriodMs() const;
     std::int32_t SampleCount() const { return sampleCount_; }
     std::int32_t RemainingCount() const { return remainingCount_; }
     std::int32_t RemainingSeconds() const { return remainingSeconds_; }
@@ -212,6 +222,11 @@ public:
     // ---- Quantities and value axis ------------------------------------------------
     void SetQuantityName(int i, const QString& name);
     const QStringList& QuantityNames() const { return view_.QuantityNames; }
+    // Row i's check box ticked or cleared; its series colour chosen.
+    void TickQuantity(int i, bool ticked);
+    void SetQuantityColour(int i, TColor colour);
+    // The rows as the chart's series choice takes them.
+    TLogSeriesRows SeriesRows() const;
     // The unit switch: the other half shown.
     void SwitchHalf();
     bool FixedY() const { return fixedY_; }
@@ -230,6 +245,9 @@ public:
     // A limit typed (Enter), against the other box's text.
     TLogLimitChange TypeYMin(const QString& text, const QString& maxText);
     TLogLimitChange TypeYMax(const QString& text, const QString& minText);
+    // A record window typed (Enter): a whole number above 1 is taken, any
+    // other text refused and the box shows the chart's window again.
+    TLogLimitChange TypeRecordWindow(const QString& text, int shownWindow) const;
     // Both limits 0, the axis fitted.
     void ResetY();
     // The marks toggled: true when they are shown now.
@@ -243,6 +261,8 @@ private:
     void takeSchedule();
     void showRemainingCount(std::int32_t count);
     void showRemainingTime();
+    TLogLimitChange limit(bool isMin, std::optional<double> value, const QString& otherText,
+                          bool chosen);
 
     TLogPageView view_;
     TLogSchedule schedule_;
@@ -255,24 +275,31 @@ private:
     bool autoExposure_ = true;
     std::int32_t exposure_ = 100;
 
+    // Where the run stands.
     bool running_ = false;
-    bool logFinished_ = false;
-    bool firstStart_ = true;
+    bool logFinished_ = false;  // a run ended or a log was loaded: Delete first
+    bool firstStart_ = true;    // the scheduler was never started
+    // No sample since the page began or the log was deleted (the stopwatch
+    // has not run).
     bool firstSamplePending_ = true;
     bool sampleTakenThisRun_ = false;
-    bool endPending_ = false;
+    bool endPending_ = false;  // the last sample is in; the end check follows
     bool connectionLost_ = false;
-    bool unsaved_ = false;
+    bool unsaved_ = false;  // samples taken since the log was last saved or loaded
     std::int32_t nextRecord_ = 1;
+    // Before a run the run's duration, then the countdown from the first sample.
     std::int32_t remainingSeconds_ = 60;
     std::int32_t durationAtFirstSample_ = 0;
     double intervalSeconds_ = 0.0;
-    std::int32_t sampleCount_ = 10;
-    std::int32_t remainingCount_ = 0;
+    std::int32_t sampleCount_ = 10;    // the samples the run still takes
+    std::int32_t remainingCount_ = 0;  // shown as the samples left
 
-    std::int32_t xWindow_ = 20;
+    // The chart's view.
+    std::int32_t xWindow_ = 20;  // the record window
     bool marksShown_ = false;
     bool fixedY_ = false;
+    // The value axis limits last taken, and the entries the boxes had when
+    // they got the focus.
     double yMin_ = 0.0;
     double yMax_ = 0.0;
     int yMinIndex_ = 0;

@@ -46,12 +46,6 @@ double unitFactor(const QString& text) {
     }
 }
 
-std::int32_t truncToInt32(double v) {
-    if (!(v > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
-    if (!(v < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
-}
-
 // The interval cut to whole tenths of a second.
 double tenths(double seconds) {
     if (!(seconds > 0.0)) return 0.0;
@@ -59,6 +53,12 @@ double tenths(double seconds) {
 }
 
 }  // namespace
+
+std::int32_t LogTruncToInt32(double v) {
+    if (!(v > -2147483648.0)) return std::numeric_limits<std::int32_t>::min();
+    if (!(v < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
 
 void TLogBox::SetItems(const QStringList& items) {
     Items = items;
@@ -173,27 +173,27 @@ std::int32_t TLogSchedule::computeSampleCount() {
     if (Mode == 1) {
         double n = 0.0;
         if (!allDigits(Count.Text) || !digitsValue(Count.Text, n)) return CountRestore;
-        return truncToInt32(n);
+        return LogTruncToInt32(n);
     }
     double total = 0.0;
     digitsValue(TotalValue.Text, total);
     const double t = TextToSeconds(QString::number(total, 'g', 15) + u' ' + TotalUnit.Selected());
     const double i = tenths(intervalSecondsOf(true));
     if (!(i > 0.0) || !(t > 0.0)) return 0;
-    return truncToInt32(std::floor(t / i));
+    return LogTruncToInt32(std::floor(t / i));
 }
 
 std::int32_t TLogSchedule::computeTotalSeconds() {
     const double i = tenths(intervalSecondsOf(true));
     if (Mode == 1) {
         const std::int32_t n = computeSampleCount();
-        return std::max<std::int32_t>(0, truncToInt32(n * i - i));
+        return std::max<std::int32_t>(0, LogTruncToInt32(n * i - i));
     }
     double total = 0.0;
     digitsValue(TotalValue.Text, total);
     const double t = TextToSeconds(QString::number(total, 'g', 15) + u' ' + TotalUnit.Selected());
     // An interval longer than the total time gives one sample and no duration.
-    return std::max<std::int32_t>(0, truncToInt32(t - i));
+    return std::max<std::int32_t>(0, LogTruncToInt32(t - i));
 }
 
 // More than 10000 samples: the interval is raised to whole seconds so that

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <functional>
 
+// v cut toward 0 to a 32-bit whole number, held at its limits (NaN: the lowest).
+std::int32_t LogTruncToInt32(double v);
+
 // An editable combo box: entries, the selected entry (-1 when a number was
 // typed) and the text shown.
 struct TLogBox {

@@ -445,18 +445,7 @@ void TfrTransm::DrawRangeMarks() {
 }
 
 void TfrTransm::DrawBand(int centre, int width) {
-    QLineSeries* upper = band_->Mark().Series->upperSeries();
-    QList<QPointF> points;
-    const long long offset = static_cast<long long>(centre) - rangeStart_;
-    if (offset >= 0 && offset <= kTransmPoints - 1)
-        for (long long nm = static_cast<long long>(centre) - width;
-             nm <= static_cast<long long>(centre) + width; ++nm)
-            points.append(QPointF(static_cast<double>(nm), 100));
-    points.append(QPointF(centre - width, 100));
-    points.append(QPointF(centre + width, 100));
-    std::sort(points.begin(), points.end(),
-              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
-    upper->replace(points);
+    band_->Mark().Series->upperSeries()->replace(TransmBandPoints(centre, width, rangeStart_));
 }
 
 void TfrTransm::UpdateRangeMode() {

@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/store/data_table.h"
+#include "app/window/data_table_model.h"
 #include "pages/sp_data_rules.h"
 
 class IniFile;

@@ -131,7 +131,14 @@ void TfrmView::buildForm() {
     buildLoadMenu();
     buildSaveMenu();
     buildPanes(toolBar);
-    buildTimers();
+    // The drain of the capture batches, and the poll of the PFD-custom band.
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+    Timer2->start();
+    connect(Timer1, &QTimer::timeout, this, guarded([this] { DrainTick(); }));
+    connect(Timer2, &QTimer::timeout, this, guarded([this] { PollCustomBand(); }));
 }
 
 QWidget* TfrmView::buildToolBar() {
@@ -190,7 +197,11 @@ QWidget* TfrmView::buildToolBar() {
     bar->addWidget(sSpeedButton2);
     bar->addWidget(sComboBox1);
     bar->addStretch(1);
+    connectToolBar();
+    return toolBar;
+}
 
+void TfrmView::connectToolBar() {
     connect(sbtnCapture, &QToolButton::clicked, this, guarded([this] { CaptureClicked(); }));
     connect(sbtnConCapture, &QToolButton::clicked, this,
             [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
@@ -206,7 +217,6 @@ QWidget* TfrmView::buildToolBar() {
     connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this,
             guarded([this] { ExposureEntered(); }));
     connect(sSpeedButton2, &QToolButton::clicked, this, guarded([this] { AveragedCapture(); }));
-    return toolBar;
 }
 
 void TfrmView::buildLoadMenu() {
@@ -346,32 +356,21 @@ void TfrmView::connectDataList() {
     });
 }
 
-void TfrmView::buildTimers() {
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(50);
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(1000);
-    Timer2->start();
-    connect(Timer1, &QTimer::timeout, this, guarded([this] { DrainTick(); }));
-    connect(Timer2, &QTimer::timeout, this, guarded([this] { PollCustomBand(); }));
-}
-
 QString TfrmView::message(const char* key) const {
     const QString k = QLatin1String(key);
     return lang_ ? lang_->GetMessage(k) : LanguageMessage(nullptr, k, QString());
 }
 
-bool TfrmView::ask(const char* key, const char* captionKey) {
-    return MessageBoxes().AskOkCancel(message(captionKey), message(key)) == TMessageBoxes::Ok;
-}
-
 bool TfrmView::takeStep(const TViewListStep& step) {
     if (step.Silent) return false;
     if (step.Refusal) {
+        if (step.LetsGoOfCurrent) selection_.LetGo();
         MessageBoxes().ShowWarning(message(step.Refusal));
         return false;
     }
-    if (step.Question && !ask(step.Question, "M_CONFIRMATION")) return false;
+    if (step.Question && MessageBoxes().AskOkCancel(message("M_CONFIRMATION"),
+                                                    message(step.Question)) != TMessageBoxes::Ok)
+        return false;
     if (step.RefusalAfterQuestion) {
         MessageBoxes().ShowWarning(message(step.RefusalAfterQuestion));
         return false;
@@ -457,27 +456,6 @@ void TfrmView::RemoveItem(const QString& name) {
     freeItem(std::move(item));
 }
 
-int TfrmView::CountCheckedItems() const {
-    return static_cast<int>(
-        std::count_if(list_.Items.begin(), list_.Items.end(),
-                      [](const std::unique_ptr<TSPTankItem>& i) { return i->State != 0; }));
-}
-
-QString TfrmView::rowName(int row) const {
-    return frmSpData1->cdsSPTank.Value(row, u"Name").toString();
-}
-
-bool TfrmView::rowChecked(int row) const {
-    return frmSpData1->cdsSPTank.Value(row, u"State").toBool();
-}
-
-int TfrmView::rowOf(const QString& name) const {
-    const TDataTable& t = frmSpData1->cdsSPTank;
-    for (int r = 0; r < t.RowCount(); ++r)
-        if (rowName(r) == name) return r;
-    return -1;
-}
-
 namespace {
 // Writes the row's State (the row found by name).
 void postState(TDataTable& t, const QString& name, bool state) {
@@ -518,14 +496,8 @@ void TfrmView::UncheckAllItems() {
 }
 
 void TfrmView::RemoveCheckedItems() {
-    const TViewListStep step = TViewListRules::RemoveChecked(GetListCounts());
-    if (step.Refusal && step.LetsGoOfCurrent) selection_.LetGo();
-    if (!takeStep(step)) return;
-    const TDataTable& t = frmSpData1->cdsSPTank;
-    QStringList names;
-    for (int r = 0; r < t.RowCount(); ++r)
-        if (rowChecked(r)) names << rowName(r);
-    for (const QString& name : names) {
+    if (!takeStep(TViewListRules::RemoveChecked(GetListCounts()))) return;
+    for (const QString& name : ViewRowNames(frmSpData1->cdsSPTank, true)) {
         HideItemMarks(name);
         RemoveItem(name);
     }
@@ -533,24 +505,21 @@ void TfrmView::RemoveCheckedItems() {
 
 void TfrmView::RemoveAllItems() {
     const TViewListStep step = TViewListRules::RemoveAll(GetListCounts());
-    if (step.Refusal && step.LetsGoOfCurrent) selection_.LetGo();
     if (!takeStep(step)) return;
-    const TDataTable& t = frmSpData1->cdsSPTank;
-    QStringList names;
-    for (int r = 0; r < t.RowCount(); ++r) names << rowName(r);
-    for (const QString& name : names) RemoveItem(name);
+    for (const QString& name : ViewRowNames(frmSpData1->cdsSPTank, false)) RemoveItem(name);
     if (step.LetsGoOfCurrent) selection_.LetGo();
 }
 
 void TfrmView::RowClicked(int row, int field) {
     const TDataTable& t = frmSpData1->cdsSPTank;
     const bool inRange = row >= 0 && row < t.RowCount();
-    const QString name = inRange ? rowName(row) : QString();
+    const QString name = inRange ? ViewRowName(t, row) : QString();
     TSPTankItem* item = inRange ? list_.FindByName(name) : nullptr;
     const TViewRowClick click = TViewSelection::RowClicked(capture_.Continuous() != 0, item, field);
     if (click.Ignored) return;
     if (click.ToggleCheck) item->State = item->State == 0 ? 1 : 0;
-    const TViewRowShow show = selection_.ShowRow(item, CountCheckedItems(), rowChecked(row));
+    const TViewRowShow show = selection_.ShowRow(item, TViewListRules::CheckedItems(list_.View()),
+                                                 ViewRowChecked(t, row));
     if (show.Alone) {
         frmSptm1->SetCurrentItem(item);
         HideAllItemMarks();
@@ -573,12 +542,12 @@ void TfrmView::RowClicked(int row, int field) {
 void TfrmView::CellClicked(int row, const QString& fieldName) {
     TDataTable& t = frmSpData1->cdsSPTank;
     if (t.RowCount() == 0 || row < 0 || row >= t.RowCount()) return;
-    const QString name = rowName(row);
+    const QString name = ViewRowName(t, row);
     TSPTankItem* item = list_.FindByName(name);
     const TViewCellClick click =
         TViewSelection::CellClicked(t.FieldIndex(fieldName), fieldName, item);
     if (click.FlipCheck) {
-        const bool state = !rowChecked(row);
+        const bool state = !ViewRowChecked(t, row);
         postState(t, name, state);
         list_.SetChecked(name, state);
         selection_.CheckChanged(name);
@@ -599,7 +568,7 @@ void TfrmView::CellClicked(int row, const QString& fieldName) {
     }
     if (click.Save) {
         SaveOneItem(item);
-    } else if (click.AskRemove && ask("M_VIEW_REMOVE_ITEM", "M_CONFIRMATION")) {
+    } else if (click.AskRemove && takeStep({.Question = "M_VIEW_REMOVE_ITEM"})) {
         RemoveItem(name);
         frmSptm1->ClearFill();
     }
@@ -694,18 +663,12 @@ void TfrmView::ApplyLanguage(const QString& code) {
     TTextMember member = ViewFrameTexts();
     member.DefaultsWithoutFile = true;
     ApplyFormTexts(member, this, components, langFile_, code);
-    // Fixed texts in every language.
-    for (QAction* a : popSave->actions())
-        if (a->objectName() == QLatin1String("N5"))
-            a->setText(QStringLiteral("[Multi Records To One File]"));
-    for (QAction* a : popLaod->actions()) {
-        if (a->objectName() == QLatin1String("loadF2")) a->setText(QStringLiteral("KX-2760 File"));
-        if (a->objectName() == QLatin1String("miLoadMultiRecoeds"))
-            a->setText(QStringLiteral("KX-2760 File (multiple)"));
+    for (const TFixedText& fixed : ViewFixedTexts()) {
+        const QString name = QLatin1String(fixed.Name), text = QLatin1String(fixed.Text);
+        if (auto* a = findChild<QAction*>(name)) a->setText(text);
+        if (auto* b = findChild<QAbstractButton*>(name)) b->setText(text);
+        if (auto* g = findChild<QGroupBox*>(name)) g->setTitle(text);
     }
-    sSpeedButton2->setText(QStringLiteral("Avg captrue"));
-    if (auto* g = findChild<QGroupBox*>(QStringLiteral("sGroupBox2")))
-        g->setTitle(QStringLiteral("CIE1931/CIE1976"));
 }
 
 std::array<int, 4> TfrmView::PaneSizes() const {

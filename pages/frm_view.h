@@ -84,7 +84,6 @@ public:
     void HideAllItemMarks();
     void ToggleItemHighlight(const QString& name);
     void RemoveItem(const QString& name);
-    int CountCheckedItems() const;
     void CheckAllItems();
     void UncheckAllItems();
     void RemoveCheckedItems();
@@ -181,19 +180,16 @@ private:
     void buildForm();
     // The panels of the page, each with its handlers.
     QWidget* buildToolBar();
+    void connectToolBar();
     void buildLoadMenu();
     void buildSaveMenu();
     void buildPanes(QWidget* toolBar);
     void connectDataList();
-    void buildTimers();
     // The item's row, curve and points after new values.
     void updateItemPanes(TSPTankItem* item);
     QString message(const char* key) const;
-    // "M_VIEW_WRONG_EXPORE_TIME" with the range of the first instrument.
-    void warnWrongExposure() const;
     // Shows a capture's refusal: true when refused.
     bool refused(const TViewCaptureStep& step) const;
-    bool ask(const char* key, const char* captionKey);
     // Runs a list command's step: its warnings and question; true when the
     // command goes on.
     bool takeStep(const TViewListStep& step);
@@ -201,9 +197,6 @@ private:
     void showOutcome(TViewRunOutcome outcome, const QString& failure);
     void putForward(TSPTankItem* item, bool capture);
     void freeItem(std::unique_ptr<TSPTankItem> item);
-    int rowOf(const QString& name) const;
-    QString rowName(int row) const;
-    bool rowChecked(int row) const;
     TOmlexCIE* cie1931() const;
     TOmlexCIE* cie1976() const;
     QString askOverwrite(const QString& path, bool* go);

@@ -90,19 +90,16 @@ void TfrmView::ExposureEntered() {
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
     SetCaptureExposureTime(scheduler_, typed.WorkerTime);
-    if (!typed.Accepted) warnWrongExposure();
-}
-
-void TfrmView::warnWrongExposure() const {
-    MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                 message("M_ALLOWED_RANGE"), capture_.Illuminance(),
-                                                 capture_.LongExposure()));
+    refused({.Refusal = typed.Accepted ? nullptr : "M_VIEW_WRONG_EXPORE_TIME"});
 }
 
 bool TfrmView::refused(const TViewCaptureStep& step) const {
     if (step.Go()) return false;
     if (step.Refusal == std::string_view("M_VIEW_WRONG_EXPORE_TIME")) {
-        warnWrongExposure();
+        // With the range of the first instrument.
+        MessageBoxes().ShowWarning(
+            WrongExposureText(message(step.Refusal), message("M_ALLOWED_RANGE"),
+                              capture_.Illuminance(), capture_.LongExposure()));
     } else {
         MessageBoxes().ShowWarning(message(step.Refusal));
     }

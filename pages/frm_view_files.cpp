@@ -12,8 +12,8 @@
 #include "app/store/measurement_reports.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
-#include "app/update/progress_window.h"
 #include "app/window/message_boxes.h"
+#include "app/window/progress_window.h"
 #include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "files/workbook_import.h"
@@ -22,6 +22,7 @@
 #include "pages/frm_sp_data.h"
 #include "pages/frm_view.h"
 #include "pages/view_page_rules.h"
+#include "pages/view_run.h"
 #include "pages/view_spectrum.h"
 #include "reports/jpeg_writer.h"
 
@@ -89,10 +90,7 @@ void TfrmView::LoadTableFile(bool compare) {
 }
 
 bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
-    const int row = rowOf(FieldText(item->Name));
-    const QString memo =
-        row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
-    CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
+    CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
     const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
     // Only a written file makes the row saved.
     if (ok)
@@ -147,41 +145,30 @@ void TfrmView::SaveItemsToFiles(bool selected) {
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const TViewListCounts counts = GetListCounts();
-    const int n = selected ? counts.CheckedRows : counts.Rows;
-    int written = 0;
-    QStringList failed;
-    QStringList names;
-    const TDataTable& t = frmSpData1->cdsSPTank;
-    for (int r = 0; r < t.RowCount(); ++r)
-        if (!selected || rowChecked(r)) names << rowName(r);
-    for (const QString& name : names) {
+    TViewRun run(TViewRunKind::MeasurementFiles, chosen,
+                 selected ? counts.CheckedRows : counts.Rows);
+    for (const QString& name : ViewRowNames(frmSpData1->cdsSPTank, selected)) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
-        const QString path = RunFileName(chosen, n, written, item->Result->IdText);
+        const QString path = run.NextPath(item->Result->IdText);
         bool go = true;
         askOverwrite(path, &go);
-        if (!go) continue;
-        // Only a written file takes a number.
-        if (SaveItemToFile(item, path)) {
-            ++written;
-        } else {
-            failed << path;
+        if (!go) {
+            run.Skipped();
+            continue;
         }
+        run.Done(SaveItemToFile(item, path), path);
     }
-    const TViewRunOutcome outcome = TViewListRules::Outcome(written, failed.size());
-    showOutcome(outcome, outcome == TViewRunOutcome::Failed ? SaveFailureText(failed) : QString());
+    showOutcome(run.Outcome(), run.Outcome() == TViewRunOutcome::Failed
+                                   ? SaveFailureText(run.Failed())
+                                   : QString());
 }
 
 void TfrmView::SaveAllToOneFile() {
-    int checked = 0;
-    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
-        const int row = rowOf(FieldText(item->Name));
-        const QString memo =
-            row >= 0 ? frmSpData1->cdsSPTank.Value(row, u"Memo").toString() : QString();
-        CopyToField(item->Memo, MemoForFile(memo, FieldText(item->Name)));
-        if (item->State != 0) ++checked;
-    }
-    if (!takeStep(TViewListRules::SaveToOneFile(checked))) return;
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items)
+        CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
+    if (!takeStep(TViewListRules::SaveToOneFile(TViewListRules::CheckedItems(list_.View()))))
+        return;
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
@@ -238,13 +225,9 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         if (frmQuickView1->frmBasic1) info.BasicNames[i] = frmQuickView1->frmBasic1->Name(i);
     TPrscBar& bar = progressWindow();
     bar.SetGauge(0);
-    int k = 1;
-    int reports = 0;
-    int failed = 0;
-    QStringList names;
+    TViewRun run(TViewRunKind::Reports, chosen, m);
     const TDataTable& t = frmSpData1->cdsSPTank;
-    for (int r = 0; r < t.RowCount(); ++r)
-        if (!selected || rowChecked(r)) names << rowName(r);
+    const QStringList names = ViewRowNames(t, selected);
     // The gauge counts the pages as the report writer writes them.
     if (services_.Reports) {
         pages = 0;
@@ -257,16 +240,10 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     for (const QString& name : names) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
-        const int row = rowOf(name);
-        CopyToField(item->Memo, row >= 0 ? t.Value(row, u"Memo").toString() : QString());
-        const QString path = ReportRunFileName(chosen, m, k);
-        info.LangCode = langCode_.isEmpty() && lang_ ? lang_->LanguageCode() : langCode_;
-        info.FileName = path;
-        info.Memo = FieldText(item->Memo);
-        info.LiveCapture = item->Live;
-        info.LangIni = langFile_;
-        info.ExportKind = 0;
-        info.ExtraText.clear();
+        CopyToField(item->Memo, ViewRowMemo(t, name));
+        const QString path = run.NextPath();
+        PrepareReportInfo(info, *item, path, langCode_, lang_ ? lang_->LanguageCode() : QString(),
+                          langFile_);
         bool go = true;
         if (services_.Reports) {
             for (const QString& file : services_.Reports->ReportFiles(*item, info, pdfFlag)) {
@@ -276,7 +253,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
             }
         }
         if (!go) {
-            ++k;
+            run.Skipped();
             continue;
         }
         if (services_.ReportInfo) {
@@ -299,16 +276,11 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
                 ? static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size())
                 : ReportPageCount(FieldText(item->Model));
         bar.SetGauge(listRules_.PagesWritten(itemPages));
-        ++k;
-        if (ok) {
-            ++reports;
-        } else {
-            ++failed;
-        }
+        run.Done(ok, path);
     }
     bar.close();
     if (services_.Reports) services_.Reports->EndBatch();
-    showOutcome(TViewListRules::Outcome(reports, failed), message("M_BIN_SAVE_FAIL"));
+    showOutcome(run.Outcome(), message("M_BIN_SAVE_FAIL"));
 }
 
 TPrscBar& TfrmView::progressWindow() {

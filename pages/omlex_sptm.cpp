@@ -380,18 +380,18 @@ void TOmlexSptm::SetRelative() {
 }
 
 void TOmlexSptm::SetFit() {
-    const float p = items_ ? items_->MaxPeakValue(Umol) : 0.0f;
-    const float t = std::max(p + 1.0f, 0.0f);
-    markerHeight_ = t + 1;
-    lastFitMax_ = t - 1;
+    const TSptmScale scale = SptmFitScale(items_ ? items_->MaxPeakValue(Umol) : 0.0f);
+    markerHeight_ = scale.MarkerHeight;
+    lastFitMax_ = scale.LastFitMax;
     SetMode(kSptmFit);
-    SetYAxisMax(t - 1);
+    SetYAxisMax(scale.AxisMax);
 }
 
 void TOmlexSptm::SetAbsolute(float v) {
-    markerHeight_ = v + 1;
+    const TSptmScale scale = SptmAbsoluteScale(v);
+    markerHeight_ = scale.MarkerHeight;
     SetMode(kSptmAbs);
-    SetYAxisMax(v + 1);
+    SetYAxisMax(scale.AxisMax);
 }
 
 void TOmlexSptm::SetAbsoluteMax(float v) {
@@ -402,8 +402,8 @@ void TOmlexSptm::SetAbsoluteMax(float v) {
 
 void TOmlexSptm::SetYAxisMax(float x) {
     // An axis cannot end at or below its start: keep the one there is.
-    if (!(x > 0) || !std::isfinite(x)) return;
-    yInterval_ = x > 1 ? 0.1 * std::trunc(static_cast<double>(x)) : 0.1 * x;
+    if (!SptmAxisMaxUsable(x)) return;
+    yInterval_ = SptmAxisInterval(x);
     // Never an axis of thousands of ticks in between: a wider interval goes
     // first, a narrower one after the range.
     if (yInterval_ > axisY_->tickInterval()) {
@@ -642,7 +642,7 @@ void TOmlexSptm::FillGridValues() {
     }
     // The store's absolute flag turns photon values relative to the peak:
     // ask for the values of the curve as it is drawn.
-    const bool peakFlag = Umol ? Mode == kSptmRel : Mode != kSptmRel;
+    const bool peakFlag = SptmPeakFlag(Umol, Mode);
     int row = kFirstCurveRow;
     for (QLineSeries* s : itemSeries_) {
         if (!s->isVisible()) continue;
@@ -650,11 +650,11 @@ void TOmlexSptm::FillGridValues() {
         const bool attached = IsAttached(s);
         for (std::size_t j = 0; j < markers_.size(); ++j) {
             const TSpectrumMarker& m = markers_[j];
-            QString text = QStringLiteral(" ");
-            if (m.Shown && attached && items_)
-                text = QString::asprintf(
-                    "%3.5f", items_->SpectrumValueAt(name, m.Wavelength, Umol, peakFlag));
-            setCell(row, static_cast<int>(j) + 1, text);
+            const bool onChart = attached && items_;
+            const float value = m.Shown && onChart
+                                    ? items_->SpectrumValueAt(name, m.Wavelength, Umol, peakFlag)
+                                    : 0.0f;
+            setCell(row, static_cast<int>(j) + 1, SptmGridValueText(m.Shown != 0, onChart, value));
         }
         ++row;
     }

@@ -77,3 +77,23 @@ TSptmPlantView TSptmPageRules::ChoosePlant(int index) {
     if (view.TryCurve) view.Label = PlantName(index);
     return view;
 }
+
+TSptmScale SptmFitScale(float largestPeak) {
+    const float t = std::max(largestPeak + 1.0f, 0.0f);
+    return {t + 1, t - 1, t - 1};
+}
+
+TSptmScale SptmAbsoluteScale(float v) { return {v + 1, v + 1, 0}; }
+
+bool SptmAxisMaxUsable(float x) { return x > 0 && std::isfinite(x); }
+
+double SptmAxisInterval(float x) {
+    return x > 1 ? 0.1 * std::trunc(static_cast<double>(x)) : 0.1 * x;
+}
+
+bool SptmPeakFlag(bool umol, int mode) { return umol ? mode == kSptmRel : mode != kSptmRel; }
+
+QString SptmGridValueText(bool markerShown, bool curveAttached, float value) {
+    if (!markerShown || !curveAttached) return QStringLiteral(" ");
+    return QString::asprintf("%3.5f", value);
+}

@@ -20,6 +20,32 @@ struct TSptmScalingView {
     bool ShowPlantCurve = false;  // REL with umol draws the chosen plant curve again
 };
 
+// The spectrum chart's scale in FIT and ABS: where the markers reach, the
+// top of the value axis and (FIT) the maximum kept for the peak marker.
+struct TSptmScale {
+    float MarkerHeight = 1;
+    float AxisMax = 1;
+    float LastFitMax = 0;
+};
+// FIT from the largest peak of the curves: t = max(peak + 1, 0), markers
+// to t + 1, the axis and the kept maximum t - 1.
+TSptmScale SptmFitScale(float largestPeak);
+// ABS at `v`: markers and axis to v + 1.
+TSptmScale SptmAbsoluteScale(float v);
+// Whether a value axis may end at `x` (above 0 and finite); the axis keeps
+// its end otherwise.
+bool SptmAxisMaxUsable(float x);
+// The value axis' asked label interval for an axis ending at x: a tenth of
+// its whole part above 1, else a tenth of x.
+double SptmAxisInterval(float x);
+// Whether the store's values are asked relative to the peak (its absolute
+// flag turns photon values relative): with umol in REL, without it in ABS
+// and FIT.
+bool SptmPeakFlag(bool umol, int mode);
+// A marker grid cell: the curve's value at the marker ("%3.5f") when the
+// marker is shown and the curve is on the chart, else a blank.
+QString SptmGridValueText(bool markerShown, bool curveAttached, float value);
+
 // The plant button's outcome.
 struct TSptmPlantView {
     bool TryCurve = false;  // draw the curve (REL only, a valid index)

@@ -289,13 +289,11 @@ void TfrmTM30::Save() {
     }
     const QString chosen = saveFileName(QString());
     if (chosen.isEmpty()) return;
-    const QFileInfo info(chosen);
-    const QString path = info.dir().filePath(info.completeBaseName() + QStringLiteral(".xls"));
+    const QString path = Tm30SavePath(chosen);
     const bool ok =
         services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *current_);
-    MessageBoxes().Show(
-        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
-        message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
+    MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
+                        message(Tm30SaveOutcomeKey(ok)));
 }
 
 void TfrmTM30::Report() {
@@ -306,8 +304,8 @@ void TfrmTM30::Report() {
     const QString page1 = ReportPageFileName(chosen, QStringLiteral("_p1"));
     const QString page2 = ReportPageFileName(chosen, QStringLiteral("_p2"));
     if (QFileInfo::exists(page1) || QFileInfo::exists(page2)) {
-        const QString text = message(QStringLiteral("M_BIN_SAVE_OVERWRITE")) + QStringLiteral(" ") +
-                             page1 + QStringLiteral(", ") + page2 + QStringLiteral("?");
+        const QString text =
+            Tm30OverwriteQuestion(message(QStringLiteral("M_BIN_SAVE_OVERWRITE")), page1, page2);
         if (MessageBoxes().AskOkCancel(message(QStringLiteral("M_CONFIRMATION")), text) !=
             TMessageBoxes::Ok)
             return;
@@ -328,9 +326,8 @@ void TfrmTM30::Report() {
         const bool ok2 = pages->ExportPage2(*current_, info);
         ok = ok1 && ok2;
     }
-    MessageBoxes().Show(
-        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
-        message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));
+    MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
+                        message(Tm30SaveOutcomeKey(ok)));
 }
 
 void TfrmTM30::ApplyLanguage(const QString& code) {

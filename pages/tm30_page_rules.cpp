@@ -1,5 +1,7 @@
 #include "pages/tm30_page_rules.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cmath>
 
 #include "app/settings/sp_lang.h"
@@ -110,4 +112,19 @@ std::vector<TBar> ChromaShiftBars(const TMeasureResult& result) {
                         HueBinColor(j)});
     }
     return bars;
+}
+
+QString Tm30SavePath(const QString& chosen) {
+    const QFileInfo info(chosen);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".xls"));
+}
+
+QString Tm30OverwriteQuestion(const QString& overwriteText, const QString& page1,
+                              const QString& page2) {
+    return overwriteText + QStringLiteral(" ") + page1 + QStringLiteral(", ") + page2 +
+           QStringLiteral("?");
+}
+
+QString Tm30SaveOutcomeKey(bool ok) {
+    return ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL");
 }

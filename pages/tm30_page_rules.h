@@ -60,3 +60,13 @@ std::vector<TBar> SampleBars(const TMeasureResult& result);
 std::vector<TBar> RfHueBars(const TMeasureResult& result);
 // The 16 chroma-shift bars at x 1..16, in percent, labelled "0.0%".
 std::vector<TBar> ChromaShiftBars(const TMeasureResult& result);
+
+// The measurement file Save writes: the chosen name with the extension
+// ".xls" in place of its own.
+QString Tm30SavePath(const QString& chosen);
+// The question before a report replaces its page files: `overwriteText`
+// (the text of "M_BIN_SAVE_OVERWRITE") naming both files.
+QString Tm30OverwriteQuestion(const QString& overwriteText, const QString& page1,
+                              const QString& page2);
+// The message after a save or report: "M_BIN_SAVE_DONE" or "M_BIN_SAVE_FAIL".
+QString Tm30SaveOutcomeKey(bool ok);

@@ -161,3 +161,17 @@ TTransmRangeModeView TransmRangeMode(bool staticRange) {
     view.BandControls = view.BandMode;
     return view;
 }
+
+QList<QPointF> TransmBandPoints(int centre, int width, int rangeStart) {
+    QList<QPointF> points;
+    const long long offset = static_cast<long long>(centre) - rangeStart;
+    if (offset >= 0 && offset <= kTransmPoints - 1)
+        for (long long nm = static_cast<long long>(centre) - width;
+             nm <= static_cast<long long>(centre) + width; ++nm)
+            points.append(QPointF(static_cast<double>(nm), 100));
+    points.append(QPointF(centre - width, 100));
+    points.append(QPointF(centre + width, 100));
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    return points;
+}

@@ -97,3 +97,9 @@ struct TTransmRangeModeView {
     bool BandControls = false;
 };
 TTransmRangeModeView TransmRangeMode(bool staticRange);
+
+// The band's outline at height 100 as the chart draws it: a point at each
+// nanometre from centre - width to centre + width while the centre lies on
+// the arrays (rangeStart..rangeStart + 400), and both ends again, sorted by
+// wavelength.
+QList<QPointF> TransmBandPoints(int centre, int width, int rangeStart);

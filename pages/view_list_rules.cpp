@@ -44,14 +44,15 @@ int TViewListRules::UnsavedCount(const std::vector<TSPTankItem*>& items,
     int count = 0;
     for (const TSPTankItem* item : items) {
         if (item->Live == 0) continue;
-        const QString name = FieldText(item->Name);
-        for (int row = 0; row < dataSet.RowCount(); ++row) {
-            if (dataSet.Value(row, u"Name").toString() != name) continue;
-            if (dataSet.Value(row, u"Saved").toString() != u"Yes") ++count;
-            break;
-        }
+        const int row = ViewRowOf(dataSet, FieldText(item->Name));
+        if (row >= 0 && dataSet.Value(row, u"Saved").toString() != u"Yes") ++count;
     }
     return count;
+}
+
+int TViewListRules::CheckedItems(const std::vector<TSPTankItem*>& items) {
+    return static_cast<int>(std::count_if(items.begin(), items.end(),
+                                          [](const TSPTankItem* i) { return i->State != 0; }));
 }
 
 void TViewListRules::AllReportsChosen(bool oneSetting) {

@@ -50,6 +50,8 @@ public:
     // The captures (live items) whose row is not marked saved ("Saved" is
     // "Yes"); a loaded measurement is in its file already.
     static int UnsavedCount(const std::vector<TSPTankItem*>& items, const TDataTable& dataSet);
+    // The items checked (any bit of State).
+    static int CheckedItems(const std::vector<TSPTankItem*>& items);
 
     // Report runs. "Save All Data To Report(PDF)": `oneSetting` is the
     // answer to "M_DO_ALLREPORT_SET"; with it the report information is

@@ -105,6 +105,17 @@ QStringList LuxColumnLabels(bool illuminance) {
     return {QStringLiteral("Lv"), QStringLiteral("Lv-Scotopic"), QStringLiteral("Lv-Photopic")};
 }
 
+const std::vector<TFixedText>& ViewFixedTexts() {
+    static const std::vector<TFixedText> texts = {
+        {"N5", "[Multi Records To One File]"},
+        {"loadF2", "KX-2760 File"},
+        {"miLoadMultiRecoeds", "KX-2760 File (multiple)"},
+        {"sSpeedButton2", "Avg captrue"},
+        {"sGroupBox2", "CIE1931/CIE1976"},
+    };
+    return texts;
+}
+
 QString AddSavePrefix(const QString& path) {
     if (path.contains(QLatin1String("ZIRI_"))) return path;
     QString out = path;
@@ -159,6 +170,36 @@ int ReportGauge(int done, int pages) {
 }
 
 int ReportPageCount(const QString& model) { return ModelTraitsOf(model).ReportPages(); }
+
+int ViewRowOf(const TDataTable& dataSet, const QString& name) {
+    for (int row = 0; row < dataSet.RowCount(); ++row)
+        if (ViewRowName(dataSet, row) == name) return row;
+    return -1;
+}
+
+QString ViewRowName(const TDataTable& dataSet, int row) {
+    return dataSet.Value(row, u"Name").toString();
+}
+
+bool ViewRowChecked(const TDataTable& dataSet, int row) {
+    return dataSet.Value(row, u"State").toBool();
+}
+
+QStringList ViewRowNames(const TDataTable& dataSet, bool checkedOnly) {
+    QStringList names;
+    for (int row = 0; row < dataSet.RowCount(); ++row)
+        if (!checkedOnly || ViewRowChecked(dataSet, row)) names << ViewRowName(dataSet, row);
+    return names;
+}
+
+QString ViewRowMemo(const TDataTable& dataSet, const QString& name) {
+    const int row = ViewRowOf(dataSet, name);
+    return row >= 0 ? dataSet.Value(row, u"Memo").toString() : QString();
+}
+
+QString ViewFileMemo(const TDataTable& dataSet, const QString& name) {
+    return MemoForFile(ViewRowMemo(dataSet, name), name);
+}
 
 TViewListCounts ViewListCounts(const TDataTable& dataSet) {
     TViewListCounts c;

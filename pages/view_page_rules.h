@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "pages/tm30_page_rules.h"
 
@@ -60,6 +61,14 @@ TBand DefaultPfdBand(const QString& firstModel);
 // Labels of the columns "LUX", "Lux-Scotopic", "Lux-Photopic" for the naming.
 QStringList LuxColumnLabels(bool illuminance);
 
+// A control's text that stays the same in every language.
+struct TFixedText {
+    const char* Name;  // the control's (or menu entry's) object name
+    const char* Text;
+};
+// The view page's fixed texts, set after the language's.
+const std::vector<TFixedText>& ViewFixedTexts();
+
 // "ZIRI_" before the file-name part of the path (after its last "/" or
 // "\"), unless the path holds "ZIRI_" already.
 QString AddSavePrefix(const QString& path);
@@ -96,5 +105,17 @@ struct TViewListCounts {
 };
 // One walk over the data set's "State" and "Model" columns.
 TViewListCounts ViewListCounts(const TDataTable& dataSet);
+
+// The data set's rows by their "Name": the first row of a name (-1 for
+// none), a row's name and check ("State"), the names of all rows or of the
+// checked ones in row order, and the "Memo" of the named row (empty without
+// one).
+int ViewRowOf(const TDataTable& dataSet, const QString& name);
+QString ViewRowName(const TDataTable& dataSet, int row);
+bool ViewRowChecked(const TDataTable& dataSet, int row);
+QStringList ViewRowNames(const TDataTable& dataSet, bool checkedOnly);
+QString ViewRowMemo(const TDataTable& dataSet, const QString& name);
+// The memo a measurement file of the named item gets from its row (MemoForFile).
+QString ViewFileMemo(const TDataTable& dataSet, const QString& name);
 // Pages of one item's report: 1 for the PPFD report of "HT300N", else 2.
 int ReportPageCount(const QString& model);

@@ -1,9 +1,8 @@
 // An in-memory table with named, typed columns, a current row with an edit
 // buffer, and a case-insensitive lookup by one column: the data set behind the
-// measurement grids. TDataTableModel shows it in a Qt view.
+// measurement grids (app/window/data_table_model.h shows it in a Qt view).
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -103,37 +102,4 @@ private:
     State state_ = State::Inactive;
     int current_ = -1;
     Listener* listener_ = nullptr;
-};
-
-// A Qt model of a TDataTable: one column per field with its display label;
-// booleans also as check states, the "Color" column also as a colour. Only
-// the field made editable takes typed text (the table's own edit and post).
-class TDataTableModel : public QAbstractTableModel, private TDataTable::Listener {
-    Q_OBJECT
-public:
-    explicit TDataTableModel(TDataTable* table, QObject* parent = nullptr);
-    ~TDataTableModel() override;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    // The one field typed into (-1: none, the default).
-    void SetEditableField(int field) { editable_ = field; }
-
-private:
-    void BeforeRowInserted(int row) override;
-    void AfterRowInserted() override;
-    void BeforeRowRemoved(int row) override;
-    void AfterRowRemoved() override;
-    void RowChanged(int row) override;
-    void FieldLabelChanged(int field) override;
-    void BeforeReset() override;
-    void AfterReset() override;
-
-    TDataTable* table_;
-    int editable_ = -1;
 };

@@ -133,6 +133,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
         throw std::invalid_argument(setup.Pages ? "the main window was given no dialog factory"
                                                 : "the main window was given no page factory");
     Form1 = this;
+    SetDialogMessageText([this](const QString& key) { return MessageText(key); });
     // A settings file that cannot be written (a read-only folder, a full
     // disk) is said once, on the window thread, naming the file and why.
     SetIniWriteFailureHandler([this](const QString& path, const QString& reason) {
@@ -269,12 +270,22 @@ TForm1::~TForm1() {
     delete Splash;
     DevMgr.reset();
     SetIniWriteFailureHandler({});
-    if (Form1 == this) Form1 = nullptr;
+    if (Form1 == this) {
+        Form1 = nullptr;
+        SetDialogMessageText({});
+    }
 }
 
 void TForm1::buildForm() {
-    const TEditionSheets sheets = SheetsFor(Edition);
     setObjectName(QStringLiteral("Form1"));
+    QWidget* central = buildSheets(SheetsFor(Edition));
+    buildDeviceSheet();
+    buildPageHosts();
+    buildAboutSheet();
+    buildTabScrollButtons(central);
+}
+
+QWidget* TForm1::buildSheets(const TEditionSheets& sheets) {
     auto* central = new QWidget(this);
     auto* centralLayout = new QVBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
@@ -310,10 +321,17 @@ void TForm1::buildForm() {
     }
     tsABOUT = sheet("tsABOUT", 5);
     pcMain->setTabVisible(pcMain->indexOf(tsABOUT), false);
+    return central;
+}
 
-    // Device sheet.
+void TForm1::buildDeviceSheet() {
     tpDevice = fillingPanel(tsDEVICE, "tpDevice");
     auto* deviceLayout = new QHBoxLayout(tpDevice);
+    deviceLayout->addWidget(buildDeviceList(), 1);
+    deviceLayout->addLayout(buildDeviceCommands());
+}
+
+QWidget* TForm1::buildDeviceList() {
     GroupBox1 = component(new QGroupBox(QStringLiteral("Device List"), tpDevice), "GroupBox1",
                           "TsGroupBox");
     auto* treeLayout = new QVBoxLayout(GroupBox1);
@@ -326,12 +344,14 @@ void TForm1::buildForm() {
     tvDeviceList->setHeaderHidden(true);
     tvDeviceList->setColumnCount(1);
     treeLayout->addWidget(tvDeviceList);
-    deviceLayout->addWidget(GroupBox1, 1);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     S1 = PopupMenu1->addAction(QStringLiteral("Set Gain - SPD"));
     S1->setObjectName(QStringLiteral("S1"));
+    return GroupBox1;
+}
 
+QVBoxLayout* TForm1::buildDeviceCommands() {
     auto* side = new QVBoxLayout;
     ImgProduct = new QLabel(tpDevice);
     ImgProduct->setObjectName(QStringLiteral("ImgProduct"));
@@ -359,6 +379,12 @@ void TForm1::buildForm() {
                        static_cast<QWidget*>(btnDark), static_cast<QWidget*>(btnSetting),
                        static_cast<QWidget*>(MultiCheck), static_cast<QWidget*>(CheckBox1)})
         side->addWidget(w);
+    side->addWidget(buildMatrixPanel());
+    side->addStretch(1);
+    return side;
+}
+
+QWidget* TForm1::buildMatrixPanel() {
     GroupBox2 = component(new QGroupBox(tpDevice), "GroupBox2", "TGroupBox");
     auto* serviceLayout = new QHBoxLayout(GroupBox2);
     sComboBox1 = component(new QComboBox(GroupBox2), "sComboBox1", "TsComboBox");
@@ -369,11 +395,10 @@ void TForm1::buildForm() {
     serviceLayout->addWidget(sComboBox1);
     serviceLayout->addWidget(setMatrix);
     GroupBox2->setVisible(false);
-    side->addWidget(GroupBox2);
-    side->addStretch(1);
-    deviceLayout->addLayout(side);
+    return GroupBox2;
+}
 
-    // Host panels of the pages.
+void TForm1::buildPageHosts() {
     Panel1 = fillingPanel(fsVIEW, "Panel1");
     Panel_log = fillingPanel(fsLOG, "Panel_log");
     if (fsBIN) {
@@ -383,8 +408,9 @@ void TForm1::buildForm() {
     Panel_chk = fillingPanel(fsCHECKER, "Panel_chk");
     if (fsTRANSMIT) Panel_transm = fillingPanel(fsTRANSMIT, "Panel_transm");
     if (fsTM30) plTM30 = fillingPanel(fsTM30, "plTM30");
+}
 
-    // About sheet.
+void TForm1::buildAboutSheet() {
     tpAbout = component(fillingPanel(tsABOUT, "tpAbout"), "tpAbout", "TsPanel");
     auto* aboutLayout = new QVBoxLayout(tpAbout);
     slbURL = component(new QLabel(tpAbout), "slbURL", "TsLabel");
@@ -408,8 +434,9 @@ void TForm1::buildForm() {
                        static_cast<QWidget*>(sMemo1), static_cast<QWidget*>(slbSysinfo),
                        static_cast<QWidget*>(sMemoSysInfo)})
         aboutLayout->addWidget(w);
+}
 
-    // Tab-scroll buttons.
+void TForm1::buildTabScrollButtons(QWidget* central) {
     sPanel1 = component(new QWidget(central), "sPanel1", "TsPanel");
     auto* scrollLayout = new QHBoxLayout(sPanel1);
     scrollLayout->setContentsMargins(4, 0, 4, 4);
@@ -422,7 +449,7 @@ void TForm1::buildForm() {
     scrollLayout->addWidget(ssb_pre);
     scrollLayout->addWidget(ssb_next);
     scrollLayout->addStretch(1);
-    centralLayout->addWidget(sPanel1);
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(sPanel1);
 }
 
 void TForm1::LoadLanguageSetting() {

@@ -39,6 +39,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QVBoxLayout;
 class TBinPage;
 class TColumnSetupDialog;
 class TDeviceControl;
@@ -59,6 +60,7 @@ class TSpLang;
 class TViewPage;
 class TfmSplash;
 struct TDevice;
+struct TEditionSheets;
 
 // What the program hands to the main window. Without Pages or Dialogs the
 // main window's constructor throws std::invalid_argument.
@@ -314,7 +316,19 @@ protected:
 private:
     template <class W>
     W* component(W* widget, const char* name, const char* className);
+    // The form, panel by panel: the tab column with the edition's sheets
+    // (returns the central widget), the device sheet (instrument tree, the
+    // commands beside it and the hidden matrix panel), the pages' host
+    // panels, the about sheet and the buttons under the tabs.
     void buildForm();
+    QWidget* buildSheets(const TEditionSheets& sheets);
+    void buildDeviceSheet();
+    QWidget* buildDeviceList();
+    QVBoxLayout* buildDeviceCommands();
+    QWidget* buildMatrixPanel();
+    void buildPageHosts();
+    void buildAboutSheet();
+    void buildTabScrollButtons(QWidget* central);
     void FormShow();
     // Stops the view and log pages' captures, then tells their schedulers to quit.
     void stopSchedulers();

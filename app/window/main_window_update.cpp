@@ -12,11 +12,11 @@
 #include "app/settings/edition.h"
 #include "app/settings/ini_file.h"
 #include "app/store/model_traits.h"
-#include "app/update/progress_window.h"
 #include "app/update/update_instrument.h"
 #include "app/update/update_service.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
+#include "app/window/progress_window.h"
 
 namespace {
 

@@ -1,27 +1,20 @@
-// Shared helpers of the application tests: one QApplication for the test
-// program, temporary settings, resource and runtime folders, boxes that
-// record instead of showing, and a fake instrument library.
+// Shared helpers of the window tests: one QApplication for the test program,
+// the core tests' temporary folders with boxes that record instead of
+// showing, and a fake instrument library.
 #pragma once
 
 #include <QApplication>
 #include <QByteArray>
-#include <QFile>
 #include <QMouseEvent>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include "app/instruments/instrument_library.h"
 #include "app/recording_services.h"
 #include "app/window/message_boxes.h"
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "core/core_folders.h"
 
 // A press and release of a mouse button at a point of a widget, as the user
 // makes them.
@@ -42,30 +35,17 @@ inline void EnsureApplication() {
     if (!QApplication::instance()) new QApplication(argc, argv);
 }
 
-// Points the program's folders at temporary ones and records the boxes.
-class TAppFolders {
-public:
-    TAppFolders() {
-        EnsureApplication();
-        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
-        qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(resources.path()));
-        qputenv("LUMORA_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        SetMessageBoxes(&boxes);
-    }
-    ~TAppFolders() {
-        SetMessageBoxes(nullptr);
-        qunsetenv("LUMORA_CONFIG_DIR");
-        qunsetenv("LUMORA_RESOURCE_DIR");
-        qunsetenv("LUMORA_RUNTIME_DIR");
-    }
-    QString SettingsPath() const { return config.path() + QStringLiteral("/tivon.ini"); }
-    QString LanguagePath() const { return resources.path() + QStringLiteral("/lang/glang.ini"); }
-    static void WriteFile(const QString& path, const QByteArray& text);
-    static QByteArray ReadFile(const QString& path);
-    void WriteSettings(const QByteArray& text) const { WriteFile(SettingsPath(), text); }
-    void WriteLanguage(const QByteArray& text) const { WriteFile(LanguagePath(), text); }
+// The QApplication exists before the folders are made.
+struct TApplicationFirst {
+    TApplicationFirst() { EnsureApplication(); }
+};
 
-    QTemporaryDir config, resources, runtime;
+// Points the program's folders at temporary ones and records the boxes.
+class TAppFolders : private TApplicationFirst, public TCoreFolders {
+public:
+    TAppFolders() { SetMessageBoxes(&boxes); }
+    ~TAppFolders() { SetMessageBoxes(nullptr); }
+
     TRecordingBoxes boxes;
 };
 

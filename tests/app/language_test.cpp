@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <random>
 
+#include "app/dialogs.h"
 #include "app/fake_pages.h"
 #include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
@@ -373,6 +374,23 @@ TEST_F(MainWindowLanguage, SwitchingLanguageTranslatesWindowPagesAndMessages) {
 // Qt's own texts (box buttons, file dialogs, edit box menus) follow the
 // language from Qt's translations; English, and a language whose
 // translation file is missing, keep Qt's English without a word.
+// The dialogs made without a look-up of their own show the main window's
+// messages in its current language, handed in through app/dialogs.h for the
+// window's life; without a window there is none (the built-in texts).
+TEST_F(MainWindowLanguage, DialogsGetTheWindowsMessagesForItsLife) {
+    folders.WriteLanguage("[ENG]\nM_WARNING=Warning\n[DEU]\nM_WARNING=Warnung\n");
+    EXPECT_FALSE(DialogMessageText());
+    {
+        auto form = makeWindow();
+        ASSERT_TRUE(DialogMessageText());
+        EXPECT_EQ(DialogMessageText()("M_WARNING"), "Warning");
+        form->LangCode = "DEU";
+        form->ApplyLanguage(form->LangCode);
+        EXPECT_EQ(DialogMessageText()("M_WARNING"), "Warnung");
+    }
+    EXPECT_FALSE(DialogMessageText());
+}
+
 TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     auto form = makeWindow();

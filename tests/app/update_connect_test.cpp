@@ -16,17 +16,17 @@
 
 #include "app/fake_pages.h"
 #include "app/gui_fixture.h"
-#include "app/update/progress_window.h"
 #include "app/window/main_window.h"
-#include "loopback_server.h"
+#include "app/window/progress_window.h"
+#include "core/loopback_server.h"
+#include "core/update_files.h"
 #include "sim_instruments.h"
-#include "update_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kServers = std::string(LUMORA_SOURCE_DIR) + "/tests/app/servers/";
+const std::string kServers = std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/";
 
 std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -8,13 +8,13 @@
 #include <mutex>
 #include <thread>
 
-#include "app/update/progress_window.h"
 #include "app/update/update_instrument.h"
+#include "app/window/progress_window.h"
+#include "core/loopback_server.h"
+#include "core/update_files.h"
 #include "device/device_manager.h"
 #include "gui_fixture.h"
-#include "loopback_server.h"
 #include "sim/device_fixture.h"
-#include "update_files.h"
 
 namespace fs = std::filesystem;
 
@@ -331,8 +331,9 @@ TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
     const auto firmware = goodImage(6000, 6);
     writeFile(server / "HT500N-2.1.krv", firmware);
     writeFile(server / "home-bg.jpg", text("picture"));
-    LoopbackServer ftp(std::string(LUMORA_SOURCE_DIR) + "/tests/app/servers/firmware_ftp_server.py",
-                       {(base_ / "server").string(), "maker", "pw"});
+    LoopbackServer ftp(
+        std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/firmware_ftp_server.py",
+        {(base_ / "server").string(), "maker", "pw"});
     ASSERT_TRUE(ftp.running());
     UpdateServerSettings settings;
     settings.ftpHost = "127.0.0.1";

@@ -40,39 +40,16 @@ protected:
     TBinTankQMgr list;
 };
 
-TEST_F(BinPageDecisions, CaptureStartsOnlyWithAnInstrumentAndAnExposureInRange) {
+TEST_F(BinPageDecisions, CaptureNeedsAnInstrumentAndOneAtATime) {
     EXPECT_EQ(rules.CaptureClicked(13).Notice, warning("M_DEV_CONNECT_FIRST"));
-    EXPECT_FALSE(rules.View().Capturing);
-
+    EXPECT_FALSE(rules.Capturing());
     rules.SetDevice(true, false, 1, 0);
-    rules.SetExposureMode(false);
-    const TBinCaptureStart refused = rules.CaptureClicked(1001);  // 6..1000 ms with the flag
-    EXPECT_FALSE(refused.Start);
-    EXPECT_EQ(refused.Notice, warning("M_VIEW_WRONG_EXPORE_TIME Allowed: 6 ms to 1000 ms."));
-    EXPECT_FALSE(rules.View().Capturing);
-
-    const TBinCaptureStart manual = rules.CaptureClicked(1000);
-    EXPECT_TRUE(manual.Start);
-    EXPECT_EQ(manual.AutoFlag, 0);
-    EXPECT_EQ(manual.Exposure, 1000);
-    EXPECT_TRUE(rules.View().Capturing);
+    EXPECT_TRUE(rules.CaptureClicked(13).Start);
+    EXPECT_TRUE(rules.Capturing());
     // A second press while it runs starts nothing and says nothing.
-    const TBinCaptureStart again = rules.CaptureClicked(1000);
-    EXPECT_FALSE(again.Start);
-    EXPECT_EQ(again.Notice, TPageNotice{});
-
-    EXPECT_EQ(rules.CaptureFailed(), (TPageNotice{TPageNotice::Error, {}, "M_CAPTURE_FAILED"}));
-    EXPECT_FALSE(rules.View().Capturing);
-
-    // Automatic exposure takes any time the box gives.
-    rules.SetExposureMode(true);
-    const TBinCaptureStart automatic = rules.CaptureClicked(13);
-    EXPECT_TRUE(automatic.Start);
-    EXPECT_EQ(automatic.AutoFlag, 1);
+    EXPECT_EQ(rules.CaptureClicked(13), TCaptureStart{});
     rules.CaptureMeasured();
-    EXPECT_FALSE(rules.View().Capturing);
-    EXPECT_EQ(rules.SaturationNotice("S1").Kind, TPageNotice::Question);
-    EXPECT_EQ(rules.SaturationNotice("S1").Title, "M_WARNING");
+    EXPECT_FALSE(rules.Capturing());
 }
 
 TEST_F(BinPageDecisions, TypedExposure) {
@@ -97,11 +74,6 @@ TEST_F(BinPageDecisions, TypedExposure) {
         EXPECT_EQ(entry.Notice.Kind, c.accepted ? TPageNotice::None : TPageNotice::Warning);
         EXPECT_EQ(rules.Exposure(), c.accepted ? entry.Exposure : 13) << c.typed;
     }
-    // A new instrument brings its list back in automatic mode.
-    rules.SetExposureMode(false);
-    rules.SetDevice(true, true, 0, 0);
-    EXPECT_EQ(rules.ResetExposure().Items.size(), 35);
-    EXPECT_TRUE(rules.View().AutoExposure);
 }
 
 TEST_F(BinPageDecisions, ValueRowsFollowTheColumnsAndTheUnitFlag) {
@@ -170,6 +142,7 @@ TEST_F(BinPageDecisions, ViewsAndFileBoxes) {
     EXPECT_FALSE(rules.View().EllipseView);
     rules.SelectDiagram(true);
     EXPECT_TRUE(rules.View().Cie1976);
+    EXPECT_EQ(rules.EllipseStep(), 3);  // the step the page opens with
 
     EXPECT_EQ(rules.SaveTableRefusal(false), warning("M_BIN_NO_BIN_SAVE"));
     EXPECT_EQ(rules.SaveTableRefusal(true), TPageNotice{});

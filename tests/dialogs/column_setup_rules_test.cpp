@@ -82,3 +82,14 @@ TEST(ColumnSetupRules, CommitWritesTheKindsRowsCutToThirtyCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColumnSetupRules, SelectionCountsOnlyOnceTheListWasClicked) {
+    EXPECT_EQ(TColumnSetupRules::CountedRow(true, true, 3), 3);
+    EXPECT_EQ(TColumnSetupRules::CountedRow(false, true, 3), -1);
+    EXPECT_EQ(TColumnSetupRules::CountedRow(true, false, 3), -1);
+    EXPECT_EQ(TColumnSetupRules::CountedRow(true, true, -1), -1);
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/capture/capture_tasks.h"
 #include "app/settings/sp_lang.h"
@@ -353,6 +354,62 @@ TEST_F(LogRunTest, DeviceListChangeStopsSilently) {
     const int kept = p.DataSet().RecordCount();
     for (int i = 0; i < 5; ++i) p.TmrRemainTimer();
     EXPECT_EQ(p.DataSet().RecordCount(), kept);
+}
+
+// The widgets only show the rules' view state: after each event of a run,
+// its Stop, the main window's stop and Delete, every control the rules
+// decide about shows what their view says.
+void ExpectWidgetsShowTheView(const TframeLog& p) {
+    const TLogPageView& v = p.Rules().View();
+    const std::vector<bool> flags = {p.tbtnLogGo->isChecked(),       p.tbtnLogStop->isChecked(),
+                                     p.tbtnLogAuto->isChecked(),     p.tbtnLogManual->isChecked(),
+                                     p.tbtnLogAuto->isEnabled(),     p.cbExpTime->isEnabled(),
+                                     p.srbPeriod->isEnabled(),       p.cbLogInterval->isEnabled(),
+                                     p.spLogMode0->isVisibleTo(&p),  p.spLogMode1->isVisibleTo(&p),
+                                     p.cbLogtmMinValue->isEnabled(), p.ssbMark->isChecked()};
+    const std::vector<bool> viewFlags = {
+        v.GoChecked,       v.StopChecked,        v.AutoChecked,     v.ManualChecked,
+        v.AutoEnabled,     v.ExposureBoxEnabled, v.SettingsEnabled, v.SettingsEnabled,
+        v.TimerPanelShown, v.CounterPanelShown,  v.YLimitsEnabled,  v.MarksChecked};
+    EXPECT_EQ(flags, viewFlags);
+    const QStringList texts = {p.lblInterval->text(),     p.lblTotalCounts->text(),
+                               p.lblRemainCounts->text(), p.lblTotaltime->text(),
+                               p.lblRemain->text(),       p.lblStartTime->text(),
+                               p.lblStopTime->text()};
+    EXPECT_EQ(texts, (QStringList{v.IntervalText, v.TotalCountsText, v.RemainCountsText,
+                                  v.TotalTimeText, v.RemainText, v.StartTimeText, v.StopTimeText}));
+    for (int i = 0; i < kLogQuantities; ++i) {
+        EXPECT_EQ(p.lLogV[i]->text(), v.QuantityNames[i]) << i;
+        EXPECT_EQ(p.scbLogV[i]->isChecked(), v.Ticked[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+TEST_F(LogRunTest, TheWidgetsShowTheRulesViewThroughRunsStopsAndDelete) {
+    TframeLog& p = Ready(0, 3);
+    ExpectWidgetsShowTheView(p);
+    p.scbLogV[2]->click();
+    p.ssbMark->click();
+    ExpectWidgetsShowTheView(p);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    ExpectWidgetsShowTheView(p);
+    ASSERT_TRUE(runUntil([&] { return p.DataSet().RecordCount() >= 1; }));
+    ExpectWidgetsShowTheView(p);
+    p.tbtnLogStopClick();
+    ExpectWidgetsShowTheView(p);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    EXPECT_TRUE(p.StopLogging());
+    ExpectWidgetsShowTheView(p);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    ExpectWidgetsShowTheView(p);
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;  // delete the unsaved samples
+    p.tbtnDeleteLogClick();
+    EXPECT_TRUE(p.LogList().Items.empty());
+    ExpectWidgetsShowTheView(p);
+    p.srbCount->click();
+    ExpectWidgetsShowTheView(p);
 }
 
 // While the worker captures it holds the hand-over; a tick then takes

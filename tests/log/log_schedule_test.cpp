@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,15 @@ TEST(LogSchedule, CountBoxKeepsTheLastAcceptedCount) {
     EXPECT_TRUE(s.CheckCount());
     EXPECT_EQ(s.Count.Text, u"10000");
     EXPECT_LE(s.SampleCount, 10000);
+}
+
+TEST(LogSchedule, TruncationToInt32HoldsAtTheLimits) {
+    using Limits = std::numeric_limits<std::int32_t>;
+    EXPECT_EQ(LogTruncToInt32(1.9), 1);
+    EXPECT_EQ(LogTruncToInt32(-1.9), -1);
+    EXPECT_EQ(LogTruncToInt32(3e9), Limits::max());
+    EXPECT_EQ(LogTruncToInt32(-3e9), Limits::min());
+    EXPECT_EQ(LogTruncToInt32(std::numeric_limits<double>::quiet_NaN()), Limits::min());
 }
 
 }  // namespace

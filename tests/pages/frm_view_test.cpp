@@ -36,7 +36,7 @@
 #include "app/store/measurement_reports.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
-#include "app/update/progress_window.h"
+#include "app/window/progress_window.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
@@ -742,6 +742,21 @@ TEST_F(ViewPageTest, PaneSizesLanguageAndPicture) {
     EXPECT_EQ(page->findChild<QGroupBox*>("sGroupBox2")->title(), "CIE1931/CIE1976");
     const QImage picture = page->PagePicture();
     EXPECT_EQ(picture.size(), page->Panel1->size());
+}
+
+TEST_F(ViewPageTest, FixedTextsStayInEveryLanguage) {
+    for (const char* code : {"DEU", "JPN", "ENG"}) {
+        SCOPED_TRACE(code);
+        Page().ApplyLanguage(code);
+        const auto entry = [this](const char* name) {
+            return page->findChild<QAction*>(QLatin1String(name))->text();
+        };
+        EXPECT_EQ(entry("N5"), "[Multi Records To One File]");
+        EXPECT_EQ(entry("loadF2"), "KX-2760 File");
+        EXPECT_EQ(entry("miLoadMultiRecoeds"), "KX-2760 File (multiple)");
+        EXPECT_EQ(page->sSpeedButton2->text(), "Avg captrue");
+        EXPECT_EQ(page->findChild<QGroupBox*>("sGroupBox2")->title(), "CIE1931/CIE1976");
+    }
 }
 
 // Captures over simulated instruments under the simulator's default light.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(SptmPageRules, MaxValueListRunsByDecadesFromTenToAHundredThousand) {
@@ -104,6 +106,42 @@ TEST(SptmPageRules, PeakSwitchAndBindingAndTheTypedMaximumsRefusal) {
     EXPECT_FALSE(rules.MaxValueReturned(QStringLiteral("-1")).has_value());
     EXPECT_EQ(rules.RestoredText(), "300");
     EXPECT_EQ(rules.MaxValueReturned(QStringLiteral("450")), 450.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SptmScaleRules, FitAndAbsoluteScalesAndTheAxisInterval) {
+    TSptmScale fit = SptmFitScale(250);
+    EXPECT_EQ(fit.MarkerHeight, 252);
+    EXPECT_EQ(fit.AxisMax, 250);
+    EXPECT_EQ(fit.LastFitMax, 250);
+    fit = SptmFitScale(-7);  // no curves: nothing below 0
+    EXPECT_EQ(fit.MarkerHeight, 1);
+    EXPECT_EQ(fit.AxisMax, -1);
+    const TSptmScale abs = SptmAbsoluteScale(1000);
+    EXPECT_EQ(abs.MarkerHeight, 1001);
+    EXPECT_EQ(abs.AxisMax, 1001);
+
+    EXPECT_TRUE(SptmAxisMaxUsable(0.5f));
+    for (float refused : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()})
+        EXPECT_FALSE(SptmAxisMaxUsable(refused)) << refused;
+    EXPECT_DOUBLE_EQ(SptmAxisInterval(1001.7f), 100.1);
+    EXPECT_DOUBLE_EQ(SptmAxisInterval(1.0f), 0.1 * 1.0);
+    EXPECT_DOUBLE_EQ(SptmAxisInterval(0.5f), 0.1 * 0.5);
+}
+
+TEST(SptmScaleRules, GridValuesFollowTheCurveAsDrawn) {
+    EXPECT_TRUE(SptmPeakFlag(true, kSptmRel));
+    EXPECT_FALSE(SptmPeakFlag(true, kSptmAbs));
+    EXPECT_FALSE(SptmPeakFlag(false, kSptmRel));
+    EXPECT_TRUE(SptmPeakFlag(false, kSptmFit));
+    EXPECT_EQ(SptmGridValueText(true, true, 0.123456f), "0.12346");
+    EXPECT_EQ(SptmGridValueText(true, true, 1234.5f), "1234.50000");
+    EXPECT_EQ(SptmGridValueText(false, true, 1.0f), " ");
+    EXPECT_EQ(SptmGridValueText(true, false, 1.0f), " ");
 }
 
 }  // namespace

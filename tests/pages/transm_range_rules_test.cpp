@@ -81,3 +81,25 @@ TEST(TransmRangeRules, RangeModeEnablesOneSetOfControls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransmRangeRules, BandOutlineCoversTheBandWhileItsCentreIsOnTheArrays) {
+    QList<QPointF> points = TransmBandPoints(500, 2, 380);
+    QList<double> xs;
+    for (const QPointF& p : points) {
+        xs << p.x();
+        EXPECT_EQ(p.y(), 100);
+    }
+    EXPECT_EQ(xs, (QList<double>{498, 498, 499, 500, 501, 502, 502}));
+    // A centre off the arrays draws only the two ends.
+    for (int centre : {379, 781}) {
+        points = TransmBandPoints(centre, 5, 380);
+        ASSERT_EQ(points.size(), 2) << centre;
+        EXPECT_EQ(points[0].x(), centre - 5);
+        EXPECT_EQ(points[1].x(), centre + 5);
+    }
+    EXPECT_EQ(TransmBandPoints(780, 1, 380).size(), 5);
+}
+
+}  // namespace

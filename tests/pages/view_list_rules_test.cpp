@@ -108,6 +108,10 @@ TEST(ViewListRulesTest, OnlyCapturesWhoseRowIsNotSavedAreUnsaved) {
         items.push_back(&values[i]);
     }
     EXPECT_EQ(TViewListRules::UnsavedCount(items, table), 2);
+    values[1].State = 1;
+    values[4].State = -1;  // any bit counts
+    EXPECT_EQ(TViewListRules::CheckedItems(items), 2);
+    EXPECT_EQ(TViewListRules::CheckedItems({}), 0);
     EXPECT_EQ(TViewListRules::UnsavedCount({}, table), 0);
     EXPECT_EQ(TViewListRules::UnsavedCount(items, TDataTable()), 0);
 }

@@ -184,4 +184,45 @@ TEST(ViewPageRulesTest, ListCountsByStateAndModel) {
     EXPECT_EQ(ViewListCounts(TDataTable()).Rows, 0);
 }
 
+TEST(ViewPageRulesTest, RowsByNameCheckAndMemo) {
+    TDataTable table;
+    ASSERT_TRUE(table.AddFieldDef(QStringLiteral("State"), kFieldBoolean, 0, false));
+    ASSERT_TRUE(table.AddFieldDef(QStringLiteral("Name"), kFieldWideString, 256, false));
+    ASSERT_TRUE(table.AddFieldDef(QStringLiteral("Memo"), kFieldWideString, 256, false));
+    ASSERT_TRUE(table.CreateDataSet());
+    ASSERT_TRUE(table.Open());
+    struct Row {
+        bool state;
+        const char* name;
+        const char* memo;
+    };
+    // A name twice: the first row of it counts.
+    for (const Row& r : {Row{false, "0001", "lamp"}, Row{true, "0002", ""},
+                         Row{true, "0001", "other"}, Row{false, "0003", "desk"}}) {
+        ASSERT_TRUE(table.Append());
+        table.SetField(u"State", r.state);
+        table.SetField(u"Name", QString::fromLatin1(r.name));
+        table.SetField(u"Memo", QString::fromLatin1(r.memo));
+        ASSERT_TRUE(table.Post());
+    }
+    EXPECT_EQ(ViewRowOf(table, "0001"), 0);
+    EXPECT_EQ(ViewRowOf(table, "0003"), 3);
+    EXPECT_EQ(ViewRowOf(table, "0004"), -1);
+    EXPECT_EQ(ViewRowName(table, 2), "0001");
+    EXPECT_TRUE(ViewRowChecked(table, 1));
+    EXPECT_FALSE(ViewRowChecked(table, 3));
+    EXPECT_EQ(ViewRowNames(table, false), (QStringList{"0001", "0002", "0001", "0003"}));
+    EXPECT_EQ(ViewRowNames(table, true), (QStringList{"0002", "0001"}));
+    EXPECT_EQ(ViewRowMemo(table, "0001"), "lamp");
+    EXPECT_EQ(ViewRowMemo(table, "0003"), "desk");
+    EXPECT_EQ(ViewRowMemo(table, "0004"), "");
+    // A memo that only repeats the name is not written.
+    EXPECT_EQ(ViewFileMemo(table, "0001"), "lamp");
+    ASSERT_TRUE(table.EditRow(3));
+    table.SetField(u"Memo", QStringLiteral("0003"));
+    ASSERT_TRUE(table.Post());
+    EXPECT_EQ(ViewFileMemo(table, "0003"), "");
+    EXPECT_TRUE(ViewRowNames(TDataTable(), false).isEmpty());
+}
+
 }  // namespace

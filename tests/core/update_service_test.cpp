@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kServers = std::string(LUMORA_SOURCE_DIR) + "/tests/app/servers/";
+const std::string kServers = std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/";
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

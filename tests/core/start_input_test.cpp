@@ -6,10 +6,10 @@
 #include <QTemporaryFile>
 #include <cstdio>
 
-#include "app/gui_fixture.h"
 #include "app/instruments/instrument_binding.h"
 #include "app/settings/app_log.h"
 #include "app/settings/sp_lang.h"
+#include "core/core_folders.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ private:
 
 // A huge settings value is quoted in the log by its beginning only.
 TEST(LogQuoted, AHugeSettingsValueDoesNotFillTheLog) {
-    TAppFolders folders;
+    TCoreFolders folders;
     const QByteArray huge(4 * 1024 * 1024, 'Z');
     folders.WriteSettings("[GLOBAL_INFO]\nLANG=" + huge + "\n");
     StderrCapture capture;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QColor>
 #include <cstring>
 #include <set>
 
@@ -10,6 +9,7 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "core/data_set_fixture.h"
 
 namespace {
 
@@ -73,33 +73,6 @@ TEST(QuantityCatalogue, RowsCodesAndTypes) {
         EXPECT_EQ(f.Required, s.required) << s.name;
     }
 }
-
-struct DataSetTest : ::testing::Test {
-    TDataTable table;
-    TSPTankQMgr store;
-    TOmlexCDS cds{&table, '.'};
-
-    DataSetTest() {
-        store.Now = [] { return QDateTime(QDate(2021, 1, 28), QTime(14, 5, 9)); };
-    }
-    TSPTankItem* capture(const char16_t* model = u"RX610T") {
-        TMeasureResult* r = SpcNewResult();
-        r->Cct = 5234;
-        r->DominantWl = 589.0f;
-        r->Yxy[1] = 0.31271f;
-        r->IntegrationTime = 100;
-        std::strcpy(r->IdText, "ID-0123456789-ABCDEFGHIJ");
-        TSPTankItem* item = store.AddMeasurement(r, model, u"12345678");
-        SpcFreeResult(r);
-        return item;
-    }
-    QString cell(int row, const char* field) const {
-        return table.Value(row, QString::fromLatin1(field)).toString();
-    }
-    QString label(const char* field) const {
-        return table.FieldAt(table.FieldIndex(QString::fromLatin1(field))).DisplayLabel;
-    }
-};
 
 TEST_F(DataSetTest, DefinesTheCatalogueFieldsAndOpens) {
     ASSERT_TRUE(table.Active());
@@ -243,35 +216,6 @@ TEST_F(DataSetTest, CommaSeparatorReachesTheCells) {
     TOmlexCDS comma(&commaTable, ',');
     comma.AddRow(capture());
     EXPECT_EQ(commaTable.Value(0, u"x").toString(), u"0,3127");
-}
-
-TEST_F(DataSetTest, ModelFollowsTheTable) {
-    TDataTableModel model(&table);
-    int inserted = 0, removed = 0, changed = 0, header = 0;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
-    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
-    QObject::connect(&model, &QAbstractItemModel::headerDataChanged, [&] { ++header; });
-
-    TSPTankItem* item = capture();
-    item->UnitFlag = 1;
-    cds.AddRow(item);
-    EXPECT_EQ(inserted, 1);
-    EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.columnCount(), 81);
-    EXPECT_EQ(model.headerData(13, Qt::Horizontal).toString(), u"Lv");
-    EXPECT_GE(header, 1);
-    EXPECT_EQ(model.data(model.index(0, 14)).toString(), u"5234K");
-    EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
-    EXPECT_EQ(model.data(model.index(0, 1), Qt::DecorationRole).value<QColor>(),
-              QColor(0, 255, 0));  // palette entry 0: 65280
-
-    cds.SetRowColor(u"0000", 255);
-    EXPECT_EQ(changed, 1);
-    EXPECT_EQ(model.data(model.index(0, 1), Qt::DecorationRole).value<QColor>(), QColor(255, 0, 0));
-    cds.DeleteRow(u"0000");
-    EXPECT_EQ(removed, 1);
-    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST(DataTable, EditRulesAndConversions) {

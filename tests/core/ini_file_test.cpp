@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/gui_fixture.h"
 #include "app/settings/text8.h"
+#include "core/core_folders.h"
 #include "full_disk.h"
 
 namespace {
@@ -33,28 +33,28 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineOfTheFile) {
         "[LOG_INFO]\n"
         "garbage line\n"
         "INTERVAL=5\n";
-    TAppFolders::WriteFile(path(), original);
+    TCoreFolders::WriteFile(path(), original);
     IniFile ini(path());
     EXPECT_TRUE(ini.writeString("form_info", "winwidth", "1300"));  // first occurrence, any case
     EXPECT_TRUE(
         ini.writeString("FORM_INFO", "STATE", "1"));  // new key after the section's last key
     EXPECT_TRUE(ini.writeString("GLOBAL_INFO", "LANG", "DEU"));  // new section at the end
     EXPECT_TRUE(ini.updateFile());
-    EXPECT_EQ(TAppFolders::ReadFile(path()), QByteArray("; settings\n"
-                                                        "[SETTING]\n"
-                                                        "FREQ=60\n"
-                                                        "\n"
-                                                        "[FORM_INFO]\n"
-                                                        "winwidth=1300\n"
-                                                        "; the height\n"
-                                                        "WINHEIGHT=800\n"
-                                                        "STATE=1\n"
-                                                        "\n"
-                                                        "[LOG_INFO]\n"
-                                                        "garbage line\n"
-                                                        "INTERVAL=5\n"
-                                                        "[GLOBAL_INFO]\n"
-                                                        "LANG=DEU\n"));
+    EXPECT_EQ(TCoreFolders::ReadFile(path()), QByteArray("; settings\n"
+                                                         "[SETTING]\n"
+                                                         "FREQ=60\n"
+                                                         "\n"
+                                                         "[FORM_INFO]\n"
+                                                         "winwidth=1300\n"
+                                                         "; the height\n"
+                                                         "WINHEIGHT=800\n"
+                                                         "STATE=1\n"
+                                                         "\n"
+                                                         "[LOG_INFO]\n"
+                                                         "garbage line\n"
+                                                         "INTERVAL=5\n"
+                                                         "[GLOBAL_INFO]\n"
+                                                         "LANG=DEU\n"));
     IniFile again(path());
     EXPECT_EQ(again.readString("Form_Info", "WinWidth", "x"), "1300");
     EXPECT_EQ(again.readString("global_info", "lang", "x"), "DEU");
@@ -62,20 +62,20 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineOfTheFile) {
 }
 
 TEST_F(IniFileTest, LookUpsFollowTheProfileRules) {
-    TAppFolders::WriteFile(path(),
-                           "\xEF\xBB\xBF[ENG]\r\n"
-                           "  Key = spaced value  \r\n"
-                           "KEY=second occurrence\r\n"
-                           "Quoted=\"  in quotes  \"\r\n"
-                           "Single='x'\r\n"
-                           "Half=\"open\r\n"
-                           ";Commented=yes\r\n"
-                           "Empty=\r\n"
-                           "Equals=a=b\r\n"
-                           "[eng]\r\n"
-                           "Other=from the second section\r\n"
-                           "[DEU]\r\n"
-                           "Key=Wert\r\n");
+    TCoreFolders::WriteFile(path(),
+                            "\xEF\xBB\xBF[ENG]\r\n"
+                            "  Key = spaced value  \r\n"
+                            "KEY=second occurrence\r\n"
+                            "Quoted=\"  in quotes  \"\r\n"
+                            "Single='x'\r\n"
+                            "Half=\"open\r\n"
+                            ";Commented=yes\r\n"
+                            "Empty=\r\n"
+                            "Equals=a=b\r\n"
+                            "[eng]\r\n"
+                            "Other=from the second section\r\n"
+                            "[DEU]\r\n"
+                            "Key=Wert\r\n");
     IniFile ini(path());
     struct Case {
         const char* section;
@@ -103,7 +103,7 @@ TEST_F(IniFileTest, LookUpsFollowTheProfileRules) {
     EXPECT_FALSE(ini.sectionExists("FRA"));
     // A write keeps the file's CR LF line ends.
     ASSERT_TRUE(ini.writeString("DEU", "Key", "neu"));
-    EXPECT_TRUE(TAppFolders::ReadFile(path()).endsWith("[DEU]\r\nKey=neu\r\n"));
+    EXPECT_TRUE(TCoreFolders::ReadFile(path()).endsWith("[DEU]\r\nKey=neu\r\n"));
 }
 
 TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreatedByReading) {
@@ -113,7 +113,7 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreatedByReading) {
     EXPECT_EQ(ini.readInteger("FORM_INFO", "WINWIDTH", 1024), 1024);
     EXPECT_FALSE(QFile::exists(path("missing.ini")));
     ASSERT_TRUE(ini.writeInteger("FORM_INFO", "WINWIDTH", 1100));
-    EXPECT_EQ(TAppFolders::ReadFile(path("missing.ini")),
+    EXPECT_EQ(TCoreFolders::ReadFile(path("missing.ini")),
               QByteArray("[FORM_INFO]\nWINWIDTH=1100\n"));
     // A value with line breaks cannot add lines (a forged section or key).
     ASSERT_TRUE(ini.writeString("GLOBAL_INFO", "LANG", "ENG\n[FORM_INFO]\r\nWINWIDTH=1"));
@@ -123,9 +123,9 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsNotCreatedByReading) {
 }
 
 TEST_F(IniFileTest, MalformedLinesAreReportedIgnoredAndKept) {
-    TAppFolders::WriteFile(path(),
-                           "stray=before any section\n[FORM_INFO\nWINWIDTH=wide\nno equals "
-                           "sign\n=novalue\n[OK]\nA=1\n");
+    TCoreFolders::WriteFile(path(),
+                            "stray=before any section\n[FORM_INFO\nWINWIDTH=wide\nno equals "
+                            "sign\n=novalue\n[OK]\nA=1\n");
     IniFile ini(path());
     EXPECT_EQ(ini.malformedLines(), (QList<int>{2, 4, 5}));
     EXPECT_EQ(ini.readString("OK", "A", ""), "1");
@@ -133,12 +133,12 @@ TEST_F(IniFileTest, MalformedLinesAreReportedIgnoredAndKept) {
               "none");  // "[FORM_INFO" opens no section
     EXPECT_EQ(ini.readInteger("OK", "A", 7), 1);
     ASSERT_TRUE(ini.writeString("OK", "B", "2"));
-    EXPECT_TRUE(TAppFolders::ReadFile(path()).startsWith(
+    EXPECT_TRUE(TCoreFolders::ReadFile(path()).startsWith(
         "stray=before any section\n[FORM_INFO\nWINWIDTH=wide\n"));
 }
 
 TEST_F(IniFileTest, IntegersThatAreNotWholeNumbersGiveTheDefault) {
-    TAppFolders::WriteFile(path(), "[N]\na=12\nb=12.5\nc=abc\nd= -3 \ne=99999999999\nf=\n");
+    TCoreFolders::WriteFile(path(), "[N]\na=12\nb=12.5\nc=abc\nd= -3 \ne=99999999999\nf=\n");
     IniFile ini(path());
     EXPECT_EQ(ini.readInteger("N", "a", -1), 12);
     EXPECT_EQ(ini.readInteger("N", "b", -1), -1);
@@ -167,7 +167,7 @@ TEST_F(IniFileTest, AWriteOnAFullDiskIsReportedAndTheFileKeptWhole) {
     const QByteArray original =
         "[FORM_INFO]\nWINWIDTH=1200\nWINHEIGHT=800\n[GLOBAL_INFO]\nLANG=ENG\n" +
         QByteArray(180, ';') + "\n";
-    TAppFolders::WriteFile(path(), original);
+    TCoreFolders::WriteFile(path(), original);
     IniFile ini(path());
     {
         const full_disk::TFileSizeLimit limit(43);
@@ -180,7 +180,7 @@ TEST_F(IniFileTest, AWriteOnAFullDiskIsReportedAndTheFileKeptWhole) {
     full_disk::TFullFileSystem disk;
     if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason().toStdString();
     const QString file = disk.Path(QStringLiteral("tivon.ini"));
-    TAppFolders::WriteFile(file, original);
+    TCoreFolders::WriteFile(file, original);
     ASSERT_TRUE(disk.Fill());
     IniFile full(file);
     EXPECT_FALSE(full.writeString("FORM_INFO", "WINWIDTH", "1300"));
@@ -231,7 +231,7 @@ TEST_F(IniFileTest, WritesKeepTheBytesOfOtherLinesAndTrimKeysAsLookUpsDo) {
                 ini.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "none"),
                 value);
         }
-        EXPECT_EQ(TAppFolders::ReadFile(file), c.expected);
+        EXPECT_EQ(TCoreFolders::ReadFile(file), c.expected);
         IniFile again(file);
         EXPECT_EQ(again.readString(QString::fromUtf8(c.section).trimmed(),
                                    QString::fromUtf8(c.key).trimmed(), "none"),

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/update/update_service.h"
+#include "app/update/update_settings.h"
 #include "app/update/update_thread.h"
 
-class IniFile;
 class QProgressBar;
 class QTimer;
 
@@ -58,12 +58,6 @@ private:
     int gauge_ = 0;
     QString lastShown_;  // name of the file last shown
 };
-
-// Download folder: "loadfile" in the user's settings folder; empty when
-// that folder is unknown.
-std::string UpdateDownloadFolder();
-// The update server settings of the "tivon.ini" section.
-UpdateServerSettings LoadUpdateServerSettings(const IniFile& ini);
 
 // The firmware download of the connect sequence: downloads the files of
 // model (firmware version `version`, standard or EU channel) into

@@ -1,13 +1,10 @@
-#include "app/update/progress_window.h"
+#include "app/window/progress_window.h"
 
-#include <QDir>
 #include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/settings/app_paths.h"
-#include "app/settings/ini_file.h"
 #include "app/window/message_boxes.h"
 
 TPrscBar::TPrscBar(QWidget* owner, Timing timing)
@@ -98,21 +95,6 @@ void TPrscBar::Timer1Timer() {
         SetGauge(100);
         finish(QStringLiteral("FW update finish, Please restart device."));
     }
-}
-
-std::string UpdateDownloadFolder() {
-    const QString base = AppDataFolder();
-    if (base.isEmpty()) return {};
-    return QDir(base).filePath(QStringLiteral("loadfile")).toStdString();
-}
-
-UpdateServerSettings LoadUpdateServerSettings(const IniFile& ini) {
-    return LoadUpdateServerSettings([&ini](const char* key, const std::string& def) {
-        return ini
-            .readString(QString::fromLatin1(kUpdateSettingsSection), QString::fromLatin1(key),
-                        QString::fromStdString(def))
-            .toStdString();
-    });
 }
 
 bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings,

@@ -1,0 +1,55 @@
+#include "binning/capture_page_rules.h"
+
+#include "pages/page_capture.h"
+
+TCapturePageRules::TCapturePageRules(TPageMessages messages, int exposure)
+    : messages_(std::move(messages)), exposure_(exposure) {}
+
+QString TCapturePageRules::message(const char* key) const {
+    return messages_(QString::fromLatin1(key));
+}
+
+void TCapturePageRules::SetDevice(bool present, bool longExposure, std::uint8_t unitFlag,
+                                  std::uint8_t pfdModel) {
+    device_ = present;
+    longExposure_ = present && longExposure;
+    unitFlag_ = unitFlag;
+    pfdModel_ = pfdModel;
+}
+
+TExposureList TCapturePageRules::ResetExposure() {
+    controls_.AutoExposure = true;
+    return Tm30ExposureList(true, longExposure_);
+}
+
+TExposureEntry TCapturePageRules::enterExposure(int typed) {
+    const TExposureEntry entry = ExposureEntry(typed, unitFlag_ != 0, longExposure_, messages_);
+    if (entry.Accepted) exposure_ = entry.Exposure;
+    return entry;
+}
+
+TCaptureStart TCapturePageRules::StartCapture(int boxExposure) {
+    TCaptureStart start;
+    if (!device_ || controls_.Capturing) return start;
+    exposure_ = boxExposure;
+    // A typed time is checked here, before anything reaches the instrument.
+    if (!controls_.AutoExposure &&
+        !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure_)) {
+        start.Notice = WrongExposureNotice(unitFlag_ != 0, longExposure_, messages_);
+        return start;
+    }
+    start.Start = true;
+    start.AutoFlag = controls_.AutoExposure ? 1 : 0;
+    start.Exposure = exposure_;
+    controls_.Capturing = true;
+    return start;
+}
+
+TPageNotice TCapturePageRules::CaptureFailed() {
+    controls_.Capturing = false;
+    return {TPageNotice::Error, QString(), message("M_CAPTURE_FAILED")};
+}
+
+TPageNotice TCapturePageRules::SaturationNotice(const QString& serial) const {
+    return {TPageNotice::Question, message("M_WARNING"), OverExposureText(serial)};
+}

@@ -1,0 +1,78 @@
+// What the binning and checker pages share without widgets: the instrument
+// they capture from, its exposure (automatic, or a manual time checked
+// against the instrument's range) and the capture's start and end.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "binning/exposure_entry.h"
+#include "binning/page_notice.h"
+#include "pages/tm30_page_rules.h"
+
+// The capture controls as a page shows them.
+struct TCaptureControls {
+    // From a capture's start until its result is shown: the buttons that
+    // start other work are disabled and the cursor is busy.
+    bool Capturing = false;
+    // The exposure buttons, and the exposure box (enabled in manual mode).
+    bool AutoExposure = true;
+};
+
+// Whether a capture starts, and with what.
+struct TCaptureStart {
+    bool Start = false;
+    int AutoFlag = 1;
+    int Exposure = kAutoExposurePlaceholder;
+    TPageNotice Notice;  // why none starts
+
+    bool operator==(const TCaptureStart&) const = default;
+};
+
+class TCapturePageRules {
+public:
+    TCapturePageRules(TPageMessages messages, int exposure);
+
+    // The instrument (none: present false) and its flags.
+    void SetDevice(bool present, bool longExposure, std::uint8_t unitFlag, std::uint8_t pfdModel);
+    bool HasDevice() const { return device_; }
+    bool LongExposure() const { return longExposure_; }
+    std::uint8_t UnitFlag() const { return unitFlag_; }
+    std::uint8_t PfdModel() const { return pfdModel_; }
+
+    const TCaptureControls& Controls() const { return controls_; }
+    // The exposure list of the instrument (the millisecond list ends at
+    // 1000 ms whatever the unit flag); the page goes back to automatic.
+    TExposureList ResetExposure();
+    void SetExposureMode(bool automatic) { controls_.AutoExposure = automatic; }
+    bool AutoExposure() const { return controls_.AutoExposure; }
+    // A time taken from the exposure box (chosen from the list).
+    void TakeExposure(int exposure) { exposure_ = exposure; }
+    int Exposure() const { return exposure_; }
+
+    // A capture with the exposure box's time: none without an instrument or
+    // while one runs; a manual time out of the instrument's range is
+    // refused; else the capture is running.
+    TCaptureStart StartCapture(int boxExposure);
+    // The capture's end: failed (the error to show) or measured.
+    TPageNotice CaptureFailed();
+    void CaptureMeasured() { controls_.Capturing = false; }
+    bool Capturing() const { return controls_.Capturing; }
+    // The question after a saturated capture (its answer changes nothing).
+    TPageNotice SaturationNotice(const QString& serial) const;
+
+protected:
+    QString message(const char* key) const;
+    // Enter in the exposure box with a parsed time; an accepted one is taken.
+    TExposureEntry enterExposure(int typed);
+
+    TPageMessages messages_;
+
+private:
+    TCaptureControls controls_;
+    bool device_ = false;
+    bool longExposure_ = false;
+    std::uint8_t unitFlag_ = 0;
+    std::uint8_t pfdModel_ = 0;
+    int exposure_;
+};

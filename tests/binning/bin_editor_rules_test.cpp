@@ -1,0 +1,102 @@
+// The bin editor's hand-over between its grids and edits, and its message
+// texts, without the dialog.
+#include "binning/bin_editor_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(BinEditorRows, ARowClickFillsTheEditsAsTheGridShowsThem) {
+    TBinEditorTable table;
+    table.DecimalSeparator = ',';
+    TBinQuad bin;
+    SetBinName(bin.Name, "A1");
+    bin.P[0] = {0.4f, 0.39f};
+    bin.P[3] = {0.395f, 0.405f};
+    table.Bins.push_back(bin);
+    TBinEllipse e;
+    SetBinName(e.Name, "3000");
+    e.Cx = 0.437f;
+    e.A = 0.0094f;
+    e.Angle = 53.1f;
+    table.Ellipses.push_back(e);
+
+    const std::optional<TBinEditTexts> edits = table.BinRowEdits(1);
+    ASSERT_TRUE(edits);
+    EXPECT_EQ(edits->Name, u"A1");
+    EXPECT_EQ(edits->Corners[0], u"0,4000");
+    EXPECT_EQ(edits->Corners[2], u"0,0000");
+    EXPECT_EQ(edits->Corners[7], u"0,4050");
+    const std::optional<BinEllipseTexts> ellipse = table.EllipseRowEdits(1);
+    ASSERT_TRUE(ellipse);
+    EXPECT_EQ(ellipse->Name, u"3000");
+    EXPECT_EQ(ellipse->X, u"0,4370");
+    EXPECT_EQ(ellipse->A, u"0,00940");
+    EXPECT_EQ(ellipse->Angle, u"53,10");
+    // The header row and rows beyond the list fill nothing.
+    for (int row : {0, 2, -1}) {
+        EXPECT_FALSE(table.BinRowEdits(row)) << row;
+        EXPECT_FALSE(table.EllipseRowEdits(row)) << row;
+    }
+}
+
+TEST(BinEditorRows, MarkCells) {
+    const struct {
+        int row, column;
+        std::size_t rows;
+        bool mark;
+    } cases[] = {
+        {1, 1, 1, true},  {1, 0, 1, false},  {0, 1, 1, false},
+        {2, 1, 1, false}, {30, 1, 40, true}, {31, 1, 40, false},  // rows after 30 cannot be ticked
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsMarkCell(c.row, c.column, c.rows), c.mark) << c.row << " " << c.column;
+}
+
+TEST(BinEditorRows, NoticeTexts) {
+    const auto messages = [](const QString& key) { return QStringLiteral("<%1>").arg(key); };
+    EXPECT_EQ(BinEditNoticeText({}, messages), "");
+    EXPECT_EQ(BinEditNoticeText({TBinEditNotice::Key, "M_BIN_ADD_POINT_SUCCESS"}, messages),
+              "<M_BIN_ADD_POINT_SUCCESS>");
+    EXPECT_EQ(BinEditNoticeText({TBinEditNotice::Literal, kEnglishOnly}, messages), "English only");
+    EXPECT_EQ(BinEditNoticeText({TBinEditNotice::EllipseName, ""}, messages),
+              "<M_CHK_INPUT_NUMBERS>(<lbElpsName.Caption> 2700~8000)");
+    EXPECT_EQ(BinEditNoticeText(CheckBinTitle(u"  \t"), messages),
+              "<M_CHK_INPUT_TITLE>(<lbBinEdtTitle.Caption>)");
+}
+
+// The table's file: the golden bytes back through Load and Save, a long
+// title cut to what its edit holds, and a file that cannot be opened.
+TEST(BinEditorRows, LoadAndSaveTheTable) {
+    const QString demo = QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt");
+    QFile in(demo);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray golden = in.readAll();
+    TBinEditorTable table;
+    ASSERT_TRUE(table.Load(demo.toStdU16String()));
+    EXPECT_EQ(table.Title, u"Demo");
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.xls"));
+    ASSERT_TRUE(table.Save(saved.toStdU16String(), table.Bins, table.Ellipses));
+    QFile out(saved);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), golden);
+
+    const QString longTitle = dir.filePath(QStringLiteral("long.xls"));
+    QFile f(longTitle);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(40, 'T') + golden.mid(golden.indexOf('\r')));
+    f.close();
+    table.Load(longTitle.toStdU16String());
+    EXPECT_EQ(table.Title, std::u16string(kBinEditTitleLength, u'T'));
+
+    EXPECT_FALSE(table.Load(dir.filePath(QStringLiteral("missing.xls")).toStdU16String()));
+    EXPECT_TRUE(table.Bins.empty());
+    EXPECT_TRUE(table.Ellipses.empty());
+    EXPECT_EQ(table.Title, std::u16string(kBinEditTitleLength, u'T'));
+}
+
+}  // namespace

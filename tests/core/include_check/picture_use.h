@@ -1,0 +1,8 @@
+// Examples for the check of the core's includes: each fault must be named.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include "colour/records.h"
+#include "pages/frm_view.h"
