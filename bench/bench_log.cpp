@@ -78,9 +78,8 @@ void BM_ReadLogKind1(benchmark::State& state) {
     WriteLogTableFile(path, list.View(), 1, '.');
     list.Clear();
     for (auto _ : state) {
-        std::vector<TLogTankItem*> items;
+        TLogTankItems items;
         if (ReadLogTableFile(path, items) != kLogReadDone) state.SkipWithError("read failed");
-        for (TLogTankItem* item : items) delete item;
     }
     state.SetItemsProcessed(state.iterations() * kItems);
 }
@@ -104,7 +103,7 @@ void BM_LoadLogWithProgress(benchmark::State& state) {
     double longestGapMs = 0.0;
     double stepEndMs[3] = {};
     for (auto _ : state) {
-        std::vector<TLogTankItem*> items;
+        TLogTankItems items;
         auto last = std::chrono::steady_clock::now();
         const auto start = last;
         const int code =
@@ -124,7 +123,6 @@ void BM_LoadLogWithProgress(benchmark::State& state) {
         benchmark::DoNotOptimize(start);
         if (code != kLogReadDone || static_cast<int>(items.size()) != rows)
             state.SkipWithError("read failed");
-        for (TLogTankItem* item : items) delete item;
     }
     state.counters["longest_gap_ms"] = longestGapMs;
     state.counters["reading_ms"] = stepEndMs[0];

@@ -26,8 +26,8 @@ void EnsureApp() {
 }
 
 // A warm white measurement with a smooth spectrum from 380 to 780 nm.
-TSPTankItem* NewItem() {
-    TSPTankItem* item = NewTankItem();
+std::unique_ptr<TSPTankItem> NewItem() {
+    std::unique_ptr<TSPTankItem> item = NewTankItem();
     TMeasureResult& r = *item->Result;
     TSpectrum& s = *r.Spectrum;
     s.StartNm = 380;
@@ -57,7 +57,7 @@ void BM_MeasurementReportPage(benchmark::State& state) {
     static TMeasurementReportForms forms;
     forms.LoadPictures();  // as the first report of a batch does
     TReportPage& page = PageNumber == 1 ? static_cast<TReportPage&>(forms.Page1) : forms.Page2;
-    TSPTankItem* item = NewItem();
+    const std::unique_ptr<TSPTankItem> item = NewItem();
     TQRItemInfo info;
     info.BasicNames = {"CCT", "LUX", "x", "y", "CRI"};
     info.FileName = dir.filePath("rep");
@@ -66,7 +66,6 @@ void BM_MeasurementReportPage(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
         if (!ok) state.SkipWithError("page not written");
     }
-    FreeTankItem(item);
 }
 BENCHMARK_TEMPLATE(BM_MeasurementReportPage, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MeasurementReportPage, 2)->Unit(benchmark::kMillisecond);

@@ -49,12 +49,11 @@ void BM_MeasurementReportPdf(benchmark::State& state) {
     QTemporaryDir dir;
     static TMeasurementReportForms forms;
     TReportPage& page = PageNumber == 1 ? static_cast<TReportPage&>(forms.Page1) : forms.Page2;
-    TSPTankItem* item = F2MeasuredItem();
+    const std::unique_ptr<TSPTankItem> item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TQRItemInfo info = Info(dir);
     for (auto _ : state)
         if (!page.ExportReport(*item, info)) state.SkipWithError("page not written");
-    FreeTankItem(item);
 }
 BENCHMARK_TEMPLATE(BM_MeasurementReportPdf, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MeasurementReportPdf, 2)->Unit(benchmark::kMillisecond);
@@ -63,13 +62,12 @@ void BM_PpfdReportPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     TspQRItemPPF form;
-    TSPTankItem* item = F2MeasuredItem();
+    const std::unique_ptr<TSPTankItem> item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TPpfdRow row{QStringLiteral("shelf 3"), QStringLiteral("545"), QStringLiteral("1.25")};
     for (auto _ : state)
         if (!form.ExportReport(*item, row, dir.filePath("ppfd"), "Ann", "LED", 1))
             state.SkipWithError("page not written");
-    FreeTankItem(item);
 }
 BENCHMARK(BM_PpfdReportPdf)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +76,7 @@ void BM_Tm30ReportPdf(benchmark::State& state) {
     EnsureApp();
     QTemporaryDir dir;
     TTm30Report report;
-    TSPTankItem* item = F2MeasuredItem();
+    const std::unique_ptr<TSPTankItem> item = F2MeasuredItem();
     if (!item) return state.SkipWithError("test spectrum missing");
     const TQRItemInfo info = Info(dir);
     for (auto _ : state) {
@@ -86,7 +84,6 @@ void BM_Tm30ReportPdf(benchmark::State& state) {
             PageNumber == 1 ? report.ExportPage1(*item, info) : report.ExportPage2(*item, info);
         if (!ok) state.SkipWithError("page not written");
     }
-    FreeTankItem(item);
 }
 BENCHMARK_TEMPLATE(BM_Tm30ReportPdf, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Tm30ReportPdf, 2)->Unit(benchmark::kMillisecond);

@@ -32,7 +32,7 @@ struct TChartBench {
     TChartBench() {
         view.resize(1000, 600);
         for (int k = 0; k < 16; ++k) {
-            TSPTankItem* item = NewTankItem();
+            TSPTankItem* item = store.Add(NewTankItem());
             CopyToField(item->Name, QString::asprintf("%04d", k));
             item->Color = PaletteColor(k);
             item->State = 1;
@@ -46,7 +46,6 @@ struct TChartBench {
                     static_cast<float>(std::exp(-0.5 * std::pow((i - 100.0 - 30 * k) / 40.0, 2)));
             item->Result->PeakValue = s->Scale;
             item->Result->PeakWl = 400.0f + 30 * k;
-            store.Add(item);
             sptm.AddItem(item);
         }
         sptm.PlaceMarker(QStringLiteral("Mark1"), 500, 1);

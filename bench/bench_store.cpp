@@ -35,7 +35,7 @@ void BM_AddRows(benchmark::State& state) {
         TDataTable table;
         TDataTableModel model(&table);
         TOmlexCDS cds(&table, '.');
-        for (TSPTankItem* item : store.Items) benchmark::DoNotOptimize(cds.AddRow(item));
+        for (const auto& item : store.Items) benchmark::DoNotOptimize(cds.AddRow(item.get()));
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -47,13 +47,13 @@ void BM_UpdateAllRows(benchmark::State& state) {
     TDataTable table;
     TDataTableModel model(&table);
     TOmlexCDS cds(&table, '.');
-    for (TSPTankItem* item : store.Items) cds.AddRow(item);
+    for (const auto& item : store.Items) cds.AddRow(item.get());
     float band = 0.0f;
     for (auto _ : state) {
         band += 1.0f;
-        for (TSPTankItem* item : store.Items) {
+        for (const auto& item : store.Items) {
             item->Result->PfdCustom = band;
-            benchmark::DoNotOptimize(cds.UpdateRow(item));
+            benchmark::DoNotOptimize(cds.UpdateRow(item.get()));
         }
     }
     state.SetItemsProcessed(state.iterations() * kRows);

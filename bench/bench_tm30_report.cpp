@@ -54,7 +54,7 @@ BENCHMARK(BM_Tm30DistortionGraphic460)->Unit(benchmark::kMillisecond);
 
 void BM_Tm30ReportBothPages(benchmark::State& state) {
     EnsureApp();
-    TSPTankItem* item = F2MeasuredItem();
+    const std::unique_ptr<TSPTankItem> item = F2MeasuredItem();
     if (!item) {
         state.SkipWithError("test spectrum missing");
         return;
@@ -73,7 +73,6 @@ void BM_Tm30ReportBothPages(benchmark::State& state) {
         const bool ok = report.ExportPage1(*item, info) && report.ExportPage2(*item, info);
         if (!ok) state.SkipWithError("report page not written");
     }
-    FreeTankItem(item);
 }
 BENCHMARK(BM_Tm30ReportBothPages)->Unit(benchmark::kMillisecond);
 

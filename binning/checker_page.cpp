@@ -554,10 +554,7 @@ void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QSt
     TSPTankItem* item = list_.AddMeasurement(result, model, serial);
     if (item) {
         // Only the last item is read: the earlier one is released.
-        if (lastItem_) {
-            list_.RemoveByName(FieldText(lastItem_->Name));
-            FreeTankItem(lastItem_);
-        }
+        if (lastItem_) list_.RemoveByName(FieldText(lastItem_->Name));
         ShowValues(item);
         lastItem_ = item;
         PlayVerdictSound(Evaluate());

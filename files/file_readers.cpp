@@ -14,13 +14,11 @@ bool TFileMeasurementReaders::ReadSpectrumTextFile(const QString& path, TMeasure
     return ::ReadSpectrumTextFile(path, result, option, unit);
 }
 
-bool TFileMeasurementReaders::ReadMultiRecordFile(const QString& path,
-                                                  std::vector<TSPTankItem*>& items) {
+bool TFileMeasurementReaders::ReadMultiRecordFile(const QString& path, TSPTankItems& items) {
     return ::ReadMultiRecordFile(path, items);
 }
 
-bool TFileMeasurementReaders::ReadCompareFile(const QString& path,
-                                              std::vector<TSPTankItem*>& items) {
+bool TFileMeasurementReaders::ReadCompareFile(const QString& path, TSPTankItems& items) {
     return ::ReadCompareFile(path, items);
 }
 

@@ -8,8 +8,8 @@ public:
     bool ReadMeasurementFile(const QString& path, TSPTankItem* item, int option) override;
     bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
                               int unit) override;
-    bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items) override;
-    bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items) override;
+    bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) override;
+    bool ReadCompareFile(const QString& path, TSPTankItems& items) override;
 };
 
 // The one instance.

@@ -517,8 +517,7 @@ std::string_view nextLogLine(std::string_view text, std::size_t& pos, bool& line
 
 }  // namespace
 
-int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items,
-                 const TLogReadProgress& progress) {
+int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress) {
     if (text.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;
     // Lines end at CR LF, and at an LF alone (a bare LF counts as CR LF);
     // a CR elsewhere belongs to its line.
@@ -560,7 +559,7 @@ int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items,
     if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(text.size()),
                               static_cast<std::int64_t>(text.size())))
         return kLogReadCancelled;
-    std::vector<std::unique_ptr<TLogTankItem>> read(lines.size());
+    TLogTankItems read(lines.size());
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::atomic<int> failure{0};  // a refused row or no memory
@@ -622,16 +621,15 @@ int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items,
         progress(TLogReadStep::Rows, static_cast<std::int64_t>(lines.size()),
                  static_cast<std::int64_t>(lines.size()));
     items.reserve(items.size() + read.size());
-    for (auto& item : read) items.push_back(item.release());
+    for (std::unique_ptr<TLogTankItem>& item : read) items.push_back(std::move(item));
     return lastCut ? kLogReadLastRowCut : kLogReadDone;
 }
 
-int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items) {
+int ReadLogTable(std::string_view text, TLogTankItems& items) {
     return ReadLogTable(text, items, {});
 }
 
-int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items,
-                     const TLogReadProgress& progress) {
+int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress) {
     std::string bytes;
     bool cancelled = false;
     const auto told = [&](qint64 done, qint64 total) {
@@ -643,6 +641,6 @@ int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items,
     return ReadLogTable(bytes, items, progress);
 }
 
-int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items) {
+int ReadLogTableFile(const QString& path, TLogTankItems& items) {
     return ReadLogTableFile(path, items, {});
 }

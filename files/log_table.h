@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,17 +70,18 @@ constexpr int kLogReadNotLog = -4;  // not a log table, or refused
 // lacks cells): every whole row before it is read, the cut one left out.
 constexpr int kLogReadLastRowCut = -3;
 
-// Appends one new item (new TLogTankItem) per row to items; the caller owns
-// them. Rows with a spectrum have every quantity recomputed from it (the
-// integration time and flicker keep their cells). A refused file adds
-// nothing: a header without "Model" first and "S" as twelfth byte, more
-// than 100 titles before the spectrum or a title longer than 24
-// characters, a row (other than a cut last row) without a cell for every
+// The items a log table reader makes, in the order of their rows.
+using TLogTankItems = std::vector<std::unique_ptr<TLogTankItem>>;
+
+// Appends one new item per row to items. Rows with a spectrum have every quantity recomputed from
+// it (the integration time and flicker keep their cells). A refused file adds nothing: a header
+// without "Model" first and "S" as twelfth byte, more than 100 titles before the spectrum or a
+// title longer than 24 characters, a row (other than a cut last row) without a cell for every
 // title, a row whose spectrum cells are missing, longer than 15
 // characters, not numbers or cannot be resampled.
-int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items);
+int ReadLogTableFile(const QString& path, TLogTankItems& items);
 // The reading steps on a text already in memory (line ends as in the file).
-int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items);
+int ReadLogTable(std::string_view text, TLogTankItems& items);
 
 // The steps of a read, each telling its progress: the file's bytes read
 // (bytes), the text split into its rows (bytes of the text) and the rows
@@ -96,10 +98,8 @@ constexpr int kLogReadCancelled = -5;
 // priority (the rows are independent: each row's quantities are computed
 // from its own cells) while the calling thread reports the progress every
 // 30 ms or so.
-int ReadLogTableFile(const QString& path, std::vector<TLogTankItem*>& items,
-                     const TLogReadProgress& progress);
-int ReadLogTable(std::string_view text, std::vector<TLogTankItem*>& items,
-                 const TLogReadProgress& progress);
+int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress);
+int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress);
 
 // Cell setters of the reader. A number by its column title (normalised to
 // the canonical name) into the result record; unknown names are ignored.

@@ -373,7 +373,7 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
 
 }  // namespace
 
-bool ReadMeasurementTable(std::string_view text, bool compare, std::vector<TSPTankItem*>& items) {
+bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& items) {
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
     const int size = static_cast<int>(text.size());
     const int headLen = FindLineEnd(text.data(), 0, size);
@@ -387,30 +387,25 @@ bool ReadMeasurementTable(std::string_view text, bool compare, std::vector<TSPTa
     THeader h;
     if (!parseHeader(head, compare, h)) return false;
 
-    std::vector<TSPTankItem*> read;
-    auto dropAll = [&] {
-        for (TSPTankItem* item : read) FreeTankItem(item);
-        return false;
-    };
+    TSPTankItems read;
     std::size_t pos = static_cast<std::size_t>(headLen) + 2;
     while (pos < text.size()) {
         const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
-        if (len < 0) return dropAll();
+        if (len < 0) return false;
         const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
         pos += static_cast<std::size_t>(len) + 2;
         if (line.empty()) continue;
-        TSPTankItem* item = NewTankItem();
-        if (!item) return dropAll();
-        read.push_back(item);
-        if (!readRow(line, h, compare, item)) return dropAll();
+        std::unique_ptr<TSPTankItem> item = NewTankItem();
+        if (!item || !readRow(line, h, compare, item.get())) return false;
+        read.push_back(std::move(item));
     }
-    items.insert(items.end(), read.begin(), read.end());
+    for (std::unique_ptr<TSPTankItem>& item : read) items.push_back(std::move(item));
     return true;
 }
 
 namespace {
 
-bool readTableFile(const QString& path, bool compare, std::vector<TSPTankItem*>& items) {
+bool readTableFile(const QString& path, bool compare, TSPTankItems& items) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     return ReadMeasurementTable(NormalizeLineEnds(bytes), compare, items);
@@ -418,10 +413,10 @@ bool readTableFile(const QString& path, bool compare, std::vector<TSPTankItem*>&
 
 }  // namespace
 
-bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items) {
+bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) {
     return readTableFile(path, false, items);
 }
 
-bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items) {
+bool ReadCompareFile(const QString& path, TSPTankItems& items) {
     return readTableFile(path, true, items);
 }

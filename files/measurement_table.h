@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-struct TSPTankItem;
+#include "app/store/sp_tank_q.h"
+
 struct TMeasureResult;
 
 // The table's text: header from the first item, one row per checked item
@@ -26,16 +27,16 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char de
 bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem*>& items,
                               char decimalSeparator);
 
-// Appends one new item (NewTankItem) per row; the caller owns them. True
+// Appends one new item (NewTankItem) per row. True
 // when the table was read (also with no rows); false, with nothing appended,
 // when the file cannot be read, its header is not a measurement table header
 // (more than 100 named columns, a name longer than 24 characters), text
 // follows the last line end, or a row's spectrum cells are missing or not
 // numbers or cannot be resampled.
-bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items);
-bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items);
+bool ReadMultiRecordFile(const QString& path, TSPTankItems& items);
+bool ReadCompareFile(const QString& path, TSPTankItems& items);
 // The reading steps on a text already in memory.
-bool ReadMeasurementTable(std::string_view text, bool compare, std::vector<TSPTankItem*>& items);
+bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& items);
 
 // Setters by canonical column name; an unlisted name stores nothing.
 void SetItemNumber(std::string_view name, float value, TSPTankItem* item);

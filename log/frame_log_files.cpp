@@ -42,10 +42,10 @@ bool overwriteAgreed(const QString& path, const QString& title, const QString& t
            MessageBoxes().AskOkCancel(title, text + path) == TMessageBoxes::Ok;
 }
 
-// What a load makes off the window thread: the items read (owned by the
-// caller), the reader's code and the history points of each column.
+// What a load makes off the window thread: the items read, the reader's
+// code and the history points of each column.
 struct TLoadedLog {
-    std::vector<TLogTankItem*> Items;
+    TLogTankItems Items;
     int Code = kLogReadNoFile;
     std::vector<QList<QPointF>> Points;
 };
@@ -66,7 +66,10 @@ void LoadLogOffWindow(const QString& path, const TLogQuantityNames& columns, TLo
     if ((loaded.Code != kLogReadDone && loaded.Code != kLogReadLastRowCut) ||
         columns.State == TLogQuantityNames::NoFolder)
         return;
-    loaded.Points = LogHistoryPointsOf(columns.Names.mid(0, kLogQuantities), loaded.Items);
+    std::vector<TLogTankItem*> items;
+    items.reserve(loaded.Items.size());
+    for (const std::unique_ptr<TLogTankItem>& item : loaded.Items) items.push_back(item.get());
+    loaded.Points = LogHistoryPointsOf(columns.Names.mid(0, kLogQuantities), items);
     percent = LogLoadPercent(TLogLoadStage::ChartPoints, 1, 1);
 }
 

@@ -43,10 +43,9 @@ bool TLogTankQMgr::Add(std::unique_ptr<TLogTankItem> item) {
     return true;
 }
 
-void TLogTankQMgr::Adopt(std::vector<TLogTankItem*>& read) {
+void TLogTankQMgr::Adopt(std::vector<std::unique_ptr<TLogTankItem>>& read) {
     Items.reserve(Items.size() + read.size());
-    for (TLogTankItem*& item : read)
-        Add(std::unique_ptr<TLogTankItem>(std::exchange(item, nullptr)));
+    for (std::unique_ptr<TLogTankItem>& item : read) Add(std::move(item));
     read.clear();
 }
 
@@ -66,7 +65,7 @@ void TLogTankQMgr::Clear() { Items.clear(); }
 
 int TLogTankQMgr::LoadFromFile(const QString& path,
                                const std::function<void(const QString& key)>& showMessage) {
-    std::vector<TLogTankItem*> read;
+    TLogTankItems read;
     const int code = ReadLogTableFile(path, read);
     Adopt(read);
     if (showMessage) showMessage(LoadMessageKey(code));

@@ -35,8 +35,9 @@ public:
     static void MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option);
     // Appends an item; false for null.
     bool Add(std::unique_ptr<TLogTankItem> item);
-    // Takes over the items a log table reader made, in their order.
-    void Adopt(std::vector<TLogTankItem*>& read);
+    // Takes over the items a log table reader made, in their order (read is
+    // left empty).
+    void Adopt(std::vector<std::unique_ptr<TLogTankItem>>& read);
     // The items in order, for the writers and the report (the list keeps
     // them).
     std::vector<TLogTankItem*> View() const;

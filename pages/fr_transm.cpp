@@ -264,8 +264,8 @@ void TfrTransm::CreateWorkObjects() {
     band_->SetRangeMark(500, width_);
     bandMode_ = false;
     srbStatic_range->setChecked(true);
-    edtwave_start->setText(QStringLiteral("360"));
-    edtwave_end->setText(QStringLiteral("760"));
+    showChosenStart(360);
+    showChosenEnd(760);
     UpdateRangeMode();
     DrawRangeMarks();
 }
@@ -291,8 +291,8 @@ void TfrTransm::SetDevice(TDevice* device, std::uint8_t illuminance) {
     for (const char* name : {"Mark1", "Mark2"})
         area_->FindMarker(QLatin1String(name))->Series->setVisible(!bandMode_);
     band_->Mark().Series->setVisible(bandMode_);
-    edtwave_start->setText(QString::number(lastDeviceStart_));
-    edtwave_end->setText(QString::number(lastDeviceEnd_));
+    showChosenStart(lastDeviceStart_);
+    showChosenEnd(lastDeviceEnd_);
     FillExposureList();
     DrawRangeMarks();
 }
@@ -348,9 +348,8 @@ void TfrTransm::cbChkExpTimeReturn() {
 
 void TfrTransm::removeItem(const QString& name) {
     if (name.isEmpty()) return;
-    TSPTankItem* item = list_.FindByName(name);
     compare_->RemoveItem(name);
-    if (item && list_.RemoveByName(name)) FreeTankItem(item);
+    list_.RemoveByName(name);
 }
 
 void TfrTransm::Capture(TTransmRole role) {
@@ -408,14 +407,18 @@ void TfrTransm::StoreSpectrum(TSPTankItem* item, TTransmRole role) {
     (role == TTransmRole::Template ? templateStored_ : inspectionStored_) = true;
 }
 
+void TfrTransm::showChosenStart(int start) {
+    chosenStart_ = start;
+    edtwave_start->setText(QString::number(start));
+}
+
+void TfrTransm::showChosenEnd(int end) {
+    chosenEnd_ = end;
+    edtwave_end->setText(QString::number(end));
+}
+
 void TfrTransm::ShowRangeAverage() {
-    int start = 0, end = 0;
-    if (!ReadWholeNumber(edtwave_start->text(), &start) ||
-        !ReadWholeNumber(edtwave_end->text(), &end)) {
-        transmit_value->setText(QStringLiteral("range error!"));
-        return;
-    }
-    transmit_value->setText(RangeAverageText(data_, start, end, rangeStart_));
+    transmit_value->setText(RangeAverageText(data_, chosenStart_, chosenEnd_, rangeStart_));
 }
 
 void TfrTransm::ShowBandAverage(int centre, int width) {
@@ -436,11 +439,8 @@ void TfrTransm::DrawRangeLine(int wavelength, QLineSeries* series) {
 }
 
 void TfrTransm::DrawRangeMarks() {
-    int start = 0, end = 0;
-    if (ReadWholeNumber(edtwave_start->text(), &start))
-        DrawRangeLine(start, area_->FindMarker(QStringLiteral("Mark1"))->Series);
-    if (ReadWholeNumber(edtwave_end->text(), &end))
-        DrawRangeLine(end, area_->FindMarker(QStringLiteral("Mark2"))->Series);
+    DrawRangeLine(chosenStart_, area_->FindMarker(QStringLiteral("Mark1"))->Series);
+    DrawRangeLine(chosenEnd_, area_->FindMarker(QStringLiteral("Mark2"))->Series);
     DrawBand(BandCentre(), width_);
 }
 
@@ -475,17 +475,17 @@ void TfrTransm::tbtnRangeSureClick() {
         MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
     }
-    edtwave_end->setText(QString::number(*typed.End));
+    showChosenEnd(*typed.End);
     area_->MoveMarkerFullScale(QStringLiteral("Mark2"), *typed.End);
     if (!typed.Start) {
         MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
     }
-    edtwave_start->setText(QString::number(*typed.Start));
+    showChosenStart(*typed.Start);
     area_->MoveMarkerFullScale(QStringLiteral("Mark1"), *typed.Start);
     if (typed.Reversed) {
-        edtwave_start->setText(QString::number(rangeStart_));
-        edtwave_end->setText(QString::number(rangeEnd_));
+        showChosenStart(rangeStart_);
+        showChosenEnd(rangeEnd_);
         area_->MoveMarkerFullScale(QStringLiteral("Mark1"), rangeStart_);
         area_->MoveMarkerFullScale(QStringLiteral("Mark2"), rangeEnd_);
     }
@@ -543,8 +543,8 @@ void TfrTransm::Chart_areaMouseMove(const QPointF& at) {
     }
     if (!area_->Dragging()) return;
     area_->DragMarkerFullScale(at);
-    edtwave_start->setText(QString::number(area_->FindMarker(QStringLiteral("Mark1"))->Wavelength));
-    edtwave_end->setText(QString::number(area_->FindMarker(QStringLiteral("Mark2"))->Wavelength));
+    showChosenStart(area_->FindMarker(QStringLiteral("Mark1"))->Wavelength);
+    showChosenEnd(area_->FindMarker(QStringLiteral("Mark2"))->Wavelength);
     ShowRangeAverage();
 }
 

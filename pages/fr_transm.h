@@ -133,6 +133,9 @@ private:
     QString message(const QString& key) const;
     void removeItem(const QString& name);
     void showRatio(const QList<QPointF>& points, float startNm);
+    // The chosen range's start or end, kept and shown in its edit box.
+    void showChosenStart(int start);
+    void showChosenEnd(int end);
     QString& roleName(TTransmRole role) {
         return role == TTransmRole::Template ? templateName_ : inspectionName_;
     }
@@ -154,6 +157,10 @@ private:
     std::uint8_t illuminance_ = 1;
     int rangeStart_ = 360;
     int rangeEnd_ = 760;
+    // The fixed range the average is taken over, as last set or confirmed
+    // (the edit boxes show it; what is typed there counts on confirmation).
+    int chosenStart_ = 360;
+    int chosenEnd_ = 760;
     int lastDeviceStart_ = 0;
     int lastDeviceEnd_ = 0;
     bool autoMode_ = true;

@@ -79,36 +79,52 @@ void TfrmBasic::SetColumnSetup(std::unique_ptr<TColumnSetupDialog> dialog) {
     if (dialog) columnSetup_ = std::move(dialog);
 }
 
+void TfrmBasic::SetNames(const QStringList& names) {
+    for (int i = 0; i < 5; ++i) {
+        names_[static_cast<size_t>(i)] = names.value(i);
+        slName[static_cast<size_t>(i)]->setText(names_[static_cast<size_t>(i)]);
+    }
+    FitNameFonts();
+}
+
 void TfrmBasic::Reset() {
     FitNameFonts();
     for (QLabel* v : slValue) v->setText(QStringLiteral("0"));
 }
 
 void TfrmBasic::FitNameFonts() {
-    for (QLabel* n : slName) SetPointSize(n, NameFontSize(n->text()));
+    // The PFD-custom caption fits as its name does.
+    for (size_t i = 0; i < 5; ++i) SetPointSize(slName[i], NameFontSize(names_[i]));
 }
 
 bool TfrmBasic::IsCustomPfdName(int i) const {
-    return i >= 1 && i <= 5 && ::IsCustomPfdName(slName[static_cast<size_t>(i - 1)]->text());
+    return i >= 1 && i <= 5 && ::IsCustomPfdName(names_[static_cast<size_t>(i - 1)]);
 }
 
 void TfrmBasic::ShowItem(TSPTankItem* item, bool illuminance) {
     item_ = item;
     illuminance_ = illuminance;
+    for (int i = 1; i <= 5; ++i) {
+        QString& name = names_[static_cast<size_t>(i - 1)];
+        name = NameForNaming(name, illuminance);
+        slName[static_cast<size_t>(i - 1)]->setText(
+            IsCustomPfdName(i) ? PfdCustomCaption(TPPFDSET::StartNm(), TPPFDSET::EndNm()) : name);
+    }
+    ShowValues(item);
+}
+
+void TfrmBasic::ShowValues(const TSPTankItem* item) {
     const char sep = DecimalSeparatorOf(QLocale());
     for (int i = 1; i <= 5; ++i) {
-        QLabel* name = slName[static_cast<size_t>(i - 1)];
         QLabel* value = slValue[static_cast<size_t>(i - 1)];
-        name->setText(NameForNaming(name->text(), illuminance));
         if (IsCustomPfdName(i)) {
-            name->setText(PfdCustomCaption(TPPFDSET::StartNm(), TPPFDSET::EndNm()));
             // The caption is no quantity name: the value has no unit.
             std::string text;
             QuantityValueText(u"PFD-custom", item, text, sep);
             value->setText(IsNotAvailableText(text) ? QStringLiteral("N/A")
                                                     : QString::fromStdString(text));
         } else {
-            value->setText(BasicValueText(name->text(), item, sep));
+            value->setText(BasicValueText(names_[static_cast<size_t>(i - 1)], item, sep));
         }
     }
 }

@@ -5,6 +5,8 @@
 // PFD-custom name into a button that opens the band dialog.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -20,11 +22,19 @@ public:
     explicit TfrmBasic(QWidget* owner = nullptr);
     ~TfrmBasic() override;
 
+    // The five quantity names (missing ones empty), shown as they are with
+    // their fonts fitted.
+    void SetNames(const QStringList& names);
+    // Quantity name i (0..4) in the naming of the last ShowItem.
+    const QString& Name(int i) const { return names_[static_cast<std::size_t>(i)]; }
     // Name fonts fitted, every value "0".
     void Reset();
     // The item's values (none: "0.00000" each) under the names, renamed
     // for the naming first; the item becomes the current one.
     void ShowItem(TSPTankItem* item, bool illuminance);
+    // The item's values under the names as they stand (none: "0.00000"
+    // each); the current item and the names stay.
+    void ShowValues(const TSPTankItem* item);
     // Point size 18 for names of fewer than 10 characters, else 12; 10 for
     // the PFD-custom name.
     void FitNameFonts();
@@ -53,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::array<QString, 5> names_;
     TSPTankItem* item_ = nullptr;
     bool illuminance_ = true;
     std::unique_ptr<TColumnSetupDialog> columnSetup_;

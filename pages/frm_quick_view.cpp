@@ -203,9 +203,7 @@ void TfrmQuickView::srbGAIClick() {
 
 void TfrmQuickView::ShowValuesByName(const QString& name) {
     const TSPTankItem* item = list_ ? list_->FindByName(name) : nullptr;
-    const char sep = DecimalSeparatorOf(QLocale());
-    for (size_t i = 0; i < 5; ++i)
-        frmBasic1->slValue[i]->setText(BasicValueText(frmBasic1->slName[i]->text(), item, sep));
+    frmBasic1->ShowValues(item);
 }
 
 void TfrmQuickView::LoadColumns(bool illuminance) {
@@ -217,9 +215,10 @@ void TfrmQuickView::LoadColumns(bool illuminance) {
         ShowFileProblemOnce(SettingsFilePath(), message("M_CAN_OPEN_INI_FILE"));
         return;
     }
-    for (int i = 0; i < 5 && i < read.Names.size(); ++i)
-        frmBasic1->slName[static_cast<size_t>(i)]->setText(read.Names[i]);
-    frmBasic1->FitNameFonts();
+    QStringList names;
+    for (int i = 0; i < 5; ++i)
+        names << (i < read.Names.size() ? read.Names[i] : frmBasic1->Name(i));
+    frmBasic1->SetNames(names);
 }
 
 void TfrmQuickView::ssbBASIClistClick() {

@@ -427,7 +427,8 @@ void TfrmView::SetItemShown(const QString& name, bool shown) {
 }
 
 void TfrmView::HideAllItemMarks() {
-    for (TSPTankItem* item : list_.Items) HideItemMarks(FieldText(item->Name));
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items)
+        HideItemMarks(FieldText(item->Name));
 }
 
 void TfrmView::ToggleItemHighlight(const QString& name) {
@@ -436,24 +437,23 @@ void TfrmView::ToggleItemHighlight(const QString& name) {
     cie1976()->ToggleSelection(name);
 }
 
-void TfrmView::freeItem(TSPTankItem* item) {
-    // Every pane lets go of the item before it is freed.
-    selection_.Forget(item);
-    if (frmSptm1->CurrentItem() == item) frmSptm1->SetCurrentItem(nullptr);
+void TfrmView::freeItem(std::unique_ptr<TSPTankItem> item) {
+    // Every pane lets go of the item before it is freed (on return).
+    selection_.Forget(item.get());
+    if (frmSptm1->CurrentItem() == item.get()) frmSptm1->SetCurrentItem(nullptr);
     for (TSPTankItem*& slot : list_.DeviceItems)
-        if (slot == item) slot = nullptr;
-    frmQuickView1->ForgetItem(item);
-    FreeTankItem(item);
+        if (slot == item.get()) slot = nullptr;
+    frmQuickView1->ForgetItem(item.get());
 }
 
 void TfrmView::RemoveItem(const QString& name) {
-    TSPTankItem* item = list_.FindByName(name);
-    if (!item || list_.RemoveByName(name) == 0) return;
+    std::unique_ptr<TSPTankItem> item = list_.Take(name);
+    if (!item) return;
     if (TOmlexCDS* cds = frmSpData1->Cds()) cds->DeleteRow(name);
     frmSptm1->RemoveItem(name);
     cie1931()->RemovePoint(name);
     cie1976()->RemovePoint(name);
-    freeItem(item);
+    freeItem(std::move(item));
 }
 
 namespace {
@@ -474,7 +474,7 @@ void TfrmView::CheckAllItems() {
     TDataTable& t = frmSpData1->cdsSPTank;
     if (t.RowCount() > 0) {
         // By name: the rows may move while the list is sorted on State.
-        for (TSPTankItem* item : list_.Items) {
+        for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
             const QString name = FieldText(item->Name);
             postState(t, name, true);
             item->State = -1;  // all bits
@@ -487,7 +487,7 @@ void TfrmView::CheckAllItems() {
 void TfrmView::UncheckAllItems() {
     TDataTable& t = frmSpData1->cdsSPTank;
     if (t.RowCount() == 0) return;
-    for (TSPTankItem* item : list_.Items) {
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
         const QString name = FieldText(item->Name);
         postState(t, name, false);
         item->State = 0;
@@ -518,8 +518,8 @@ void TfrmView::RowClicked(int row, int field) {
     const TViewRowClick click = TViewSelection::RowClicked(capture_.Continuous() != 0, item, field);
     if (click.Ignored) return;
     if (click.ToggleCheck) item->State = item->State == 0 ? 1 : 0;
-    const TViewRowShow show =
-        selection_.ShowRow(item, TViewListRules::CheckedItems(list_.Items), ViewRowChecked(t, row));
+    const TViewRowShow show = selection_.ShowRow(item, TViewListRules::CheckedItems(list_.View()),
+                                                 ViewRowChecked(t, row));
     if (show.Alone) {
         frmSptm1->SetCurrentItem(item);
         HideAllItemMarks();

@@ -195,7 +195,7 @@ private:
     // Tells the user how a run ended; `failure` is the text of a failed run.
     void showOutcome(TViewRunOutcome outcome, const QString& failure);
     void putForward(TSPTankItem* item, bool capture);
-    void freeItem(TSPTankItem* item);
+    void freeItem(std::unique_ptr<TSPTankItem> item);
     TOmlexCIE* cie1931() const;
     TOmlexCIE* cie1976() const;
     QString askOverwrite(const QString& path, bool* go);

@@ -131,7 +131,7 @@ void TfrmView::SaveOneItem(TSPTankItem* item) {
 }
 
 int TfrmView::UnsavedCount() const {
-    return TViewListRules::UnsavedCount(list_.Items, frmSpData1->cdsSPTank);
+    return TViewListRules::UnsavedCount(list_.View(), frmSpData1->cdsSPTank);
 }
 
 TViewListCounts TfrmView::GetListCounts() const { return ViewListCounts(frmSpData1->cdsSPTank); }
@@ -167,12 +167,13 @@ void TfrmView::SaveItemsToFiles(bool selected) {
 void TfrmView::SaveAllToOneFile() {
     for (const auto& item : list_.Items)
         CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
-    if (!takeStep(TViewListRules::SaveToOneFile(TViewListRules::CheckedItems(list_.Items)))) return;
+    if (!takeStep(TViewListRules::SaveToOneFile(TViewListRules::CheckedItems(list_.View()))))
+        return;
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
-    const bool ok =
-        services_.WriteAllMeasurementsFile && services_.WriteAllMeasurementsFile(path, list_.Items);
+    const bool ok = services_.WriteAllMeasurementsFile &&
+                    services_.WriteAllMeasurementsFile(path, list_.View());
     MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
                         message(ok ? "M_BIN_SAVE_DONE" : "M_ELPS_SAVE_FAIL"));
 }
@@ -221,8 +222,7 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     const int pdfFlag = pdf ? 1 : 0;
     TQRItemInfo info;
     for (int i = 0; i < 5; ++i)
-        if (frmQuickView1->frmBasic1 && frmQuickView1->frmBasic1->slName[i])
-            info.BasicNames[i] = frmQuickView1->frmBasic1->slName[i]->text();
+        if (frmQuickView1->frmBasic1) info.BasicNames[i] = frmQuickView1->frmBasic1->Name(i);
     TPrscBar& bar = progressWindow();
     bar.SetGauge(0);
     TViewRun run(TViewRunKind::Reports, chosen, m);

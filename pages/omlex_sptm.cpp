@@ -312,8 +312,9 @@ void TOmlexSptm::ReplotItem(TSPTankItem* item) {
 
 void TOmlexSptm::ReplotAll() {
     if (!items_) return;
-    for (TSPTankItem* item : items_->Items)
-        if (QLineSeries* series = FindSeries(FieldText(item->Name))) ReplotSeries(series, item);
+    for (const std::unique_ptr<TSPTankItem>& item : items_->Items)
+        if (QLineSeries* series = FindSeries(FieldText(item->Name)))
+            ReplotSeries(series, item.get());
 }
 
 void TOmlexSptm::ShowFill(TSPTankItem* item) {

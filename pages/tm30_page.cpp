@@ -206,10 +206,7 @@ void TfrmTM30::SetAutoExposure(bool on) {
 int TfrmTM30::GetExposureTime() const { return ExposureBoxTime(autoMode_, cbExpTime); }
 
 void TfrmTM30::replaceCurrent(TSPTankItem* item) {
-    if (current_ && current_ != item) {
-        list_.RemoveByName(FieldText(current_->Name));
-        FreeTankItem(current_);
-    }
+    if (current_ && current_ != item) list_.RemoveByName(FieldText(current_->Name));
     current_ = item;
 }
 

@@ -42,25 +42,17 @@ bool sameName(const TSPTankItem* item, QStringView name) {
 
 }  // namespace
 
-TSPTankItem* NewTankItem() {
-    auto* item = new (std::nothrow) TSPTankItem;
+std::unique_ptr<TSPTankItem> NewTankItem() {
+    std::unique_ptr<TSPTankItem> item(new (std::nothrow) TSPTankItem);
     if (!item) return nullptr;
-    std::memset(item, 0, sizeof *item);
     item->Result = SpcNewResult();
-    if (!item->Result) {
-        delete item;
-        return nullptr;
-    }
+    if (!item->Result) return nullptr;
     return item;
 }
 
-TBinTankItem::~TBinTankItem() { SpcFreeResult(Result); }
+TSPTankItem::~TSPTankItem() { SpcFreeResult(Result); }
 
-void FreeTankItem(TSPTankItem* item) {
-    if (!item) return;
-    SpcFreeResult(item->Result);
-    delete item;
-}
+TBinTankItem::~TBinTankItem() { SpcFreeResult(Result); }
 
 void CopyToField(char16_t* field, int capacity, QStringView text) {
     if (!field || capacity <= 0) return;
@@ -108,10 +100,7 @@ void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option) {
 
 TSPTankQMgr::TSPTankQMgr() = default;
 
-TSPTankQMgr::~TSPTankQMgr() {
-    for (TSPTankItem* item : Items) FreeTankItem(item);
-    Items.clear();
-}
+TSPTankQMgr::~TSPTankQMgr() = default;
 
 namespace {
 
@@ -120,8 +109,8 @@ class TNoReaders final : public TMeasurementFileReaders {
 public:
     bool ReadMeasurementFile(const QString&, TSPTankItem*, int) override { return false; }
     bool ReadSpectrumTextFile(const QString&, TMeasureResult*, int, int) override { return false; }
-    bool ReadMultiRecordFile(const QString&, std::vector<TSPTankItem*>&) override { return false; }
-    bool ReadCompareFile(const QString&, std::vector<TSPTankItem*>&) override { return false; }
+    bool ReadMultiRecordFile(const QString&, TSPTankItems&) override { return false; }
+    bool ReadCompareFile(const QString&, TSPTankItems&) override { return false; }
 };
 
 TMeasurementFileReaders* gInstalledReaders = nullptr;
@@ -139,7 +128,11 @@ TMeasurementFileReaders& TSPTankQMgr::readers() const {
     return Readers ? *Readers : DefaultMeasurementFileReaders();
 }
 
-void TSPTankQMgr::append(TSPTankItem* item) { Items.push_back(item); }
+TSPTankItem* TSPTankQMgr::append(std::unique_ptr<TSPTankItem> item) {
+    TSPTankItem* kept = item.get();
+    Items.push_back(std::move(item));
+    return kept;
+}
 
 void TSPTankQMgr::nameFromFile(TSPTankItem* item, const QString& path) {
     CopyToField(item->Name, QString::asprintf("%04d_", NameCounter) + path);
@@ -149,16 +142,16 @@ void TSPTankQMgr::nameFromFile(TSPTankItem* item, const QString& path) {
 TSPTankItem* TSPTankQMgr::AddMeasurement(const TMeasureResult* result, QStringView model,
                                          QStringView serial) {
     if (!result) return nullptr;
-    TSPTankItem* item = NewTankItem();
+    std::unique_ptr<TSPTankItem> item = NewTankItem();
     if (!item) return nullptr;
     CopyToField(item->Model, model);
     CopyToField(item->SN, serial);
-    FillFromResult(item, result);
+    FillFromResult(item.get(), result);
     item->Color = PaletteColor(ColorCounter++);
     CopyToField(item->Name, QString::asprintf("%04d", NameCounter));
-    append(item);
+    TSPTankItem* kept = append(std::move(item));
     ++NameCounter;
-    return item;
+    return kept;
 }
 
 void TSPTankQMgr::FillFromResult(TSPTankItem* item, const TMeasureResult* result) {
@@ -172,26 +165,20 @@ void TSPTankQMgr::FillFromResult(TSPTankItem* item, const TMeasureResult* result
 }
 
 TSPTankItem* TSPTankQMgr::AddFromFile(const QString& path, int spectrumUnit) {
-    TSPTankItem* item = NewTankItem();
+    std::unique_ptr<TSPTankItem> item = NewTankItem();
     if (!item) return nullptr;
     setField(item->Model, 16, "null");
     setField(item->SN, 9, " ");
     setField(item->Memo, 256, " ");
     setField(item->Time, 20, "null");
-    if (!readers().ReadMeasurementFile(path, item, 0)) {
+    if (!readers().ReadMeasurementFile(path, item.get(), 0)) {
         // The rejected reader may have written part of the record: the plain
         // spectrum reader starts on a fresh one.
         TMeasureResult* fresh = SpcNewResult();
-        if (!fresh) {
-            FreeTankItem(item);
-            return nullptr;
-        }
+        if (!fresh) return nullptr;
         SpcFreeResult(item->Result);
         item->Result = fresh;
-        if (!readers().ReadSpectrumTextFile(path, item->Result, 0, spectrumUnit)) {
-            FreeTankItem(item);
-            return nullptr;
-        }
+        if (!readers().ReadSpectrumTextFile(path, item->Result, 0, spectrumUnit)) return nullptr;
         setField(item->Model, 16, "SPD");
         setField(item->SN, 9, " ");
         setField(item->Memo, 256, " ");
@@ -200,91 +187,74 @@ TSPTankItem* TSPTankQMgr::AddFromFile(const QString& path, int spectrumUnit) {
     item->State = 1;
     item->Color = PaletteColor(ColorCounter++);
     item->Live = 0;
-    nameFromFile(item, path);
-    append(item);
-    return item;
+    nameFromFile(item.get(), path);
+    return append(std::move(item));
 }
 
 namespace {
 
+// Whatever the reader appended before it gave up is not kept; items without
+// a record cannot be shown and are dropped. The others are adopted in order
+// and appended to newItems.
 bool addFromTable(const QString& path, std::vector<TSPTankItem*>& newItems, bool multiRecord,
                   TMeasurementFileReaders& readers,
-                  const std::function<void(TSPTankItem*)>& adopt) {
-    const std::size_t first = newItems.size();
-    const bool ok = multiRecord ? readers.ReadMultiRecordFile(path, newItems)
-                                : readers.ReadCompareFile(path, newItems);
-    if (!ok) {
-        // Whatever the reader appended before it gave up is not kept.
-        for (std::size_t i = first; i < newItems.size(); ++i) FreeTankItem(newItems[i]);
-        newItems.resize(first);
-        return false;
-    }
-    // Items without a record cannot be shown: drop them.
-    std::size_t kept = first;
-    for (std::size_t i = first; i < newItems.size(); ++i) {
-        TSPTankItem* item = newItems[i];
-        if (!item || !item->Result) {
-            FreeTankItem(item);
-            continue;
-        }
-        newItems[kept++] = item;
-        adopt(item);
-    }
-    newItems.resize(kept);
+                  const std::function<TSPTankItem*(std::unique_ptr<TSPTankItem>)>& adopt) {
+    TSPTankItems read;
+    const bool ok =
+        multiRecord ? readers.ReadMultiRecordFile(path, read) : readers.ReadCompareFile(path, read);
+    if (!ok) return false;
+    for (std::unique_ptr<TSPTankItem>& item : read)
+        if (item && item->Result) newItems.push_back(adopt(std::move(item)));
     return true;
 }
 
 }  // namespace
 
 bool TSPTankQMgr::AddFromMultiFile(const QString& path, std::vector<TSPTankItem*>& newItems) {
-    return addFromTable(path, newItems, true, readers(), [&](TSPTankItem* item) {
+    return addFromTable(path, newItems, true, readers(), [&](std::unique_ptr<TSPTankItem> item) {
         item->State = 1;
         item->Color = PaletteColor(ColorCounter++);
         const bool milliseconds = ModelTraitsOf(FieldText(item->Model)).MillisecondTimes;
         item->Result->TimeInMicroseconds = milliseconds ? 0 : 1;
         item->Live = 0;
-        nameFromFile(item, path);
-        append(item);
+        nameFromFile(item.get(), path);
+        return append(std::move(item));
     });
 }
 
 bool TSPTankQMgr::AddFromCompareFile(const QString& path, std::vector<TSPTankItem*>& newItems) {
-    return addFromTable(path, newItems, false, readers(), [&](TSPTankItem* item) {
+    return addFromTable(path, newItems, false, readers(), [&](std::unique_ptr<TSPTankItem> item) {
         item->State = 1;
         item->Color = PaletteColor(ColorCounter++);
         item->Live = 0;
-        nameFromFile(item, path);
-        append(item);
+        nameFromFile(item.get(), path);
+        return append(std::move(item));
     });
 }
 
 TSPTankItem* TSPTankQMgr::AddFromCs2000File(const QString& path, int spectrumUnit) {
     const TEngineHooks& engine = EngineHooks();
     if (!engine.ImportSpectrumText || !engine.ComputeAll) return nullptr;
-    TSPTankItem* item = NewTankItem();
+    std::unique_ptr<TSPTankItem> item = NewTankItem();
     if (!item) return nullptr;
     setField(item->SN, 9, " ");
     setField(item->Memo, 256, " ");
     setField(item->Time, 20, "null");
     const auto* wpath = reinterpret_cast<const char16_t*>(path.utf16());
-    if (engine.ImportSpectrumText(wpath, item->Result, 0, spectrumUnit) != 0) {
-        FreeTankItem(item);
-        return nullptr;
-    }
+    if (engine.ImportSpectrumText(wpath, item->Result, 0, spectrumUnit) != 0) return nullptr;
     engine.ComputeAll(item->Result);
     setField(item->Model, 16, "SPD");
     item->Color = PaletteColor(ColorCounter++);
     item->Live = 0;
-    nameFromFile(item, path);
-    MaskMissingQuantities(item, MaskOption);
-    append(item);
-    return item;
+    nameFromFile(item.get(), path);
+    MaskMissingQuantities(item.get(), MaskOption);
+    return append(std::move(item));
 }
 
 TSPTankItem* TSPTankQMgr::AddSpectrum(const float* values401, std::int32_t color, int lastNm,
                                       int firstNm, float peakValue, QStringView name) {
     if (!values401) return nullptr;
-    TSPTankItem* item = NewTankItem();
+    std::unique_ptr<TSPTankItem> item = NewTankItem();
     if (!item) return nullptr;
     item->State = 1;
     item->Color = color;
@@ -297,27 +267,34 @@ TSPTankItem* TSPTankQMgr::AddSpectrum(const float* values401, std::int32_t color
     std::memcpy(s->Values, values401, 401 * sizeof(float));
     item->Result->PeakValue = peakValue;
     CopyToField(item->Name, name);
-    append(item);
-    return item;
+    return append(std::move(item));
 }
 
-bool TSPTankQMgr::Add(TSPTankItem* item) {
-    if (!item) return false;
-    append(item);
-    return true;
+TSPTankItem* TSPTankQMgr::Add(std::unique_ptr<TSPTankItem> item) {
+    if (!item) return nullptr;
+    return append(std::move(item));
 }
 
-int TSPTankQMgr::RemoveByName(QStringView name) {
-    const auto it = std::find_if(Items.begin(), Items.end(),
-                                 [&](const TSPTankItem* item) { return sameName(item, name); });
-    if (it == Items.end()) return 0;
+std::unique_ptr<TSPTankItem> TSPTankQMgr::Take(QStringView name) {
+    const auto it = std::find_if(
+        Items.begin(), Items.end(),
+        [&](const std::unique_ptr<TSPTankItem>& item) { return sameName(item.get(), name); });
+    if (it == Items.end()) return nullptr;
+    std::unique_ptr<TSPTankItem> taken = std::move(*it);
     Items.erase(it);
-    return 1;
+    return taken;
+}
+
+std::vector<TSPTankItem*> TSPTankQMgr::View() const {
+    std::vector<TSPTankItem*> items;
+    items.reserve(Items.size());
+    for (const std::unique_ptr<TSPTankItem>& item : Items) items.push_back(item.get());
+    return items;
 }
 
 TSPTankItem* TSPTankQMgr::FindByName(QStringView name) const {
-    for (TSPTankItem* item : Items)
-        if (sameName(item, name)) return item;
+    for (const std::unique_ptr<TSPTankItem>& item : Items)
+        if (sameName(item.get(), name)) return item.get();
     return nullptr;
 }
 
@@ -349,7 +326,7 @@ void TSPTankQMgr::SetColor(QStringView name, std::int32_t color) {
 float TSPTankQMgr::MaxPeakValue(bool photon) const {
     float all = 0.0f;
     float checked = 0.0f;
-    for (const TSPTankItem* item : Items) {
+    for (const std::unique_ptr<TSPTankItem>& item : Items) {
         const TMeasureResult* r = item->Result;
         if (!r) continue;
         const float v =

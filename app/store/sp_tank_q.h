@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/store/log_item.h"
@@ -15,19 +16,25 @@
 struct TMeasureResult;
 
 // One measurement of a page's list. Texts are NUL-terminated 16-bit texts;
-// longer texts are cut to the field (the terminator included).
+// longer texts are cut to the field (the terminator included). The item owns
+// its result record and frees it with itself.
 struct TSPTankItem {
-    std::int32_t State;     // bit 0: checked (shown in the chart); other bits belong to the pages
-    std::uint8_t UnitFlag;  // 1: luminance measurement
-    std::int32_t Color;     // Windows colour value, red in the low byte
-    std::int32_t Live;      // 1: a capture; 0: loaded from a file or built from a spectrum
-    char16_t Name[256];
-    char16_t Model[16];
-    char16_t SN[9];
-    char16_t Memo[256];
-    char16_t Time[kTimeTextSize];  // "yyyy/mm/dd_hh:nn:ss" or "null"
-    char16_t ReportText[19];       // read by the view page's report; the store does not set it
-    TMeasureResult* Result;        // owned
+    TSPTankItem() = default;
+    ~TSPTankItem();
+    TSPTankItem(const TSPTankItem&) = delete;
+    TSPTankItem& operator=(const TSPTankItem&) = delete;
+
+    std::int32_t State = 0;  // bit 0: checked (shown in the chart); other bits belong to the pages
+    std::uint8_t UnitFlag = 0;  // 1: luminance measurement
+    std::int32_t Color = 0;     // Windows colour value, red in the low byte
+    std::int32_t Live = 0;      // 1: a capture; 0: loaded from a file or built from a spectrum
+    char16_t Name[256] = {};
+    char16_t Model[16] = {};
+    char16_t SN[9] = {};
+    char16_t Memo[256] = {};
+    char16_t Time[kTimeTextSize] = {};  // "yyyy/mm/dd_hh:nn:ss" or "null"
+    char16_t ReportText[19] = {};       // read by the view page's report; the store does not set it
+    TMeasureResult* Result = nullptr;   // owned (SpcNewResult)
 };
 
 // One measurement of the binning page's list. Texts are NUL-terminated 16-bit
@@ -52,9 +59,9 @@ struct TBinTankItem {
 };
 
 // A zeroed item with its own zeroed result record; null when memory is short.
-TSPTankItem* NewTankItem();
-// Frees the item and its result record; null is ignored.
-void FreeTankItem(TSPTankItem* item);
+std::unique_ptr<TSPTankItem> NewTankItem();
+// The items a table reader makes, in the order of its rows.
+using TSPTankItems = std::vector<std::unique_ptr<TSPTankItem>>;
 
 // Copies text into a fixed 16-bit field of `capacity` characters, cutting it
 // to capacity - 1 characters and terminating it.
@@ -85,8 +92,8 @@ public:
                                       int unit) = 0;
     // Tables of many measurements: each new item (NewTankItem) is appended to
     // items; false when the file is not such a table.
-    virtual bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items) = 0;
-    virtual bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items) = 0;
+    virtual bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) = 0;
+    virtual bool ReadCompareFile(const QString& path, TSPTankItems& items) = 0;
 };
 // The installed readers, else readers that accept no file.
 TMeasurementFileReaders& DefaultMeasurementFileReaders();
@@ -115,7 +122,7 @@ public:
 
     std::int32_t NameCounter = 0;              // number of the next name; only grows
     std::int32_t ColorCounter = 0;             // number of the next palette colour; only grows
-    std::vector<TSPTankItem*> Items;           // owned, in order of arrival
+    TSPTankItems Items;                        // in order of arrival
     TSPTankItem* DeviceItems[16] = {};         // the pages' own; the store never touches it
     const std::uint8_t* MaskOption = nullptr;  // the shared MaskMissingOption, set by the page
 
@@ -141,10 +148,16 @@ public:
     // New item from 401 spectral values (one per nm) of the transmission page.
     TSPTankItem* AddSpectrum(const float* values401, std::int32_t color, int lastNm, int firstNm,
                              float peakValue, QStringView name);
-    bool Add(TSPTankItem* item);
-    // Unlinks the first item of that name: 1 when found, else 0. The caller
-    // frees the item (FreeTankItem).
-    int RemoveByName(QStringView name);
+    // Appends the item and returns it (the list keeps it); null for null.
+    TSPTankItem* Add(std::unique_ptr<TSPTankItem> item);
+    // Takes the first item of that name out of the list and hands it to the
+    // caller; null when no item has the name.
+    std::unique_ptr<TSPTankItem> Take(QStringView name);
+    // Take, the item freed: 1 when one was taken out, else 0.
+    int RemoveByName(QStringView name) { return Take(name) ? 1 : 0; }
+    // The items in order, for the writers and the views (the list keeps
+    // them).
+    std::vector<TSPTankItem*> View() const;
     TSPTankItem* FindByName(QStringView name) const;
     void SetChecked(QStringView name, bool checked);
     TSPTankItem* SetStateBits(QStringView name, std::int32_t bits);
@@ -156,5 +169,5 @@ public:
 private:
     TMeasurementFileReaders& readers() const;
     void nameFromFile(TSPTankItem* item, const QString& path);
-    void append(TSPTankItem* item);
+    TSPTankItem* append(std::unique_ptr<TSPTankItem> item);
 };

@@ -42,10 +42,6 @@
 #include "app/window/single_instance.h"
 #include "app/window/splash.h"
 
-#ifndef LUMORA_PARTNER_URL
-#define LUMORA_PARTNER_URL "https://ostrel.example/"
-#endif
-
 std::uint8_t MaskMissingOption = 0;
 TForm1* Form1 = nullptr;
 

@@ -23,6 +23,11 @@
 #include "app/window/language_rules.h"
 #include "app/window/main_window_rules.h"
 
+// The partner's address that the About page shows and opens.
+#ifndef LUMORA_PARTNER_URL
+#define LUMORA_PARTNER_URL "https://ostrel.example/"
+#endif
+
 class IniFile;
 class QAction;
 class QCheckBox;

@@ -226,7 +226,8 @@ void TForm1::tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& positio
 }
 
 void TForm1::slbURLClick() {
-    const QString address = slbURL->text();  // the partner's address, set with the language
+    // The partner's address, which the label shows in every language.
+    const QString address = QStringLiteral(LUMORA_PARTNER_URL);
     if (OpenAddress)
         OpenAddress(address);
     else

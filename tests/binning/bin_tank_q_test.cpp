@@ -133,7 +133,7 @@ TEST_F(BinTankList, LongTimeTextIsCutAsInTheOtherLists) {
     bytes.replace(bytes.find(time), time.size(), time + " +01:00 (summer)");
     TBinTankItem* entry = list.AddFromFile(write(QStringLiteral("long.txt"), bytes));
     ASSERT_TRUE(entry);
-    std::unique_ptr<TSPTankItem, void (*)(TSPTankItem*)> view(NewTankItem(), FreeTankItem);
+    const std::unique_ptr<TSPTankItem> view = NewTankItem();
     ASSERT_TRUE(view);
     ASSERT_TRUE(ReadMeasurementText(bytes, view.get(), 0));
     EXPECT_EQ(text(entry->Time), u"2024/11/02_08:30:00");

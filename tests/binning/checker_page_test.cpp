@@ -586,7 +586,7 @@ TEST_F(CheckerTest, TimeRowReadsItsNumberAndAMissingQuantityFails) {
 
     // A model without photon-flux bands: its PPFD is -999 (its value text
     // "-999.0000"), shown as "N/A", failing whatever the limits.
-    std::unique_ptr<TSPTankItem, void (*)(TSPTankItem*)> lacking(NewTankItem(), FreeTankItem);
+    const std::unique_ptr<TSPTankItem> lacking = NewTankItem();
     lacking->Result->Ppfd = kNotAvailable;
     lacking->Result->IntegrationTime = 100;
     setTerms({{1, "-1000", "1000"}, {2, "100", "100,5"}});

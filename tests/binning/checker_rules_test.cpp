@@ -113,12 +113,8 @@ TEST(CheckerRules, LimitsThatAreNoNumbersAreFoundInTheirRow) {
     EXPECT_EQ(TermMaxKey(1), "CHK1MAX");
 }
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-
 TEST(CheckerRules, ValueLabelsOfAMeasurement) {
-    std::unique_ptr<TSPTankItem, ItemDeleter> item(NewTankItem());
+    std::unique_ptr<TSPTankItem> item(NewTankItem());
     ASSERT_NE(item, nullptr);
     TMeasureResult& r = *item->Result;
     r.Cct = 5234;

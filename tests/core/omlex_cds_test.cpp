@@ -28,11 +28,10 @@ TEST(QuantityCatalogue, RowsCodesAndTypes) {
             EXPECT_TRUE(f.Id >= 0x8001 && f.Id <= 0x804B) << f.Name;
             EXPECT_EQ(f.FieldType, static_cast<std::uint32_t>(kFieldString)) << f.Name;
             EXPECT_TRUE(f.Size == 8 || f.Size == 12) << f.Name;
-            TSPTankItem* item = NewTankItem();
+            const std::unique_ptr<TSPTankItem> item = NewTankItem();
             std::string out = "<kept>";
-            QuantityValueText(QString::fromLatin1(f.Name), item, out, '.');
+            QuantityValueText(QString::fromLatin1(f.Name), item.get(), out, '.');
             EXPECT_NE(out, "<kept>") << f.Name;
-            FreeTankItem(item);
         }
     }
     EXPECT_EQ(ids.size(), 81u);

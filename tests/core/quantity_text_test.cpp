@@ -156,7 +156,8 @@ const NameCase kNames[] = {
 };
 
 struct Items {
-    TSPTankItem* tank = NewTankItem();
+    std::unique_ptr<TSPTankItem> owned = NewTankItem();
+    TSPTankItem* tank = owned.get();
     TBinTankItem bin;
     TLogTankItem log;
     Items() {
@@ -166,7 +167,6 @@ struct Items {
     }
     ~Items() {
         bin.Result = nullptr;  // the tank item's record, freed with it
-        FreeTankItem(tank);
     }
 };
 
@@ -225,15 +225,12 @@ TEST(QuantityText, UnknownNamesLeaveTheTextAndGiveNoUnit) {
 TEST(QuantityText, MissingItemsAndRecords) {
     EXPECT_EQ(valueText("CCT", nullptr), "0.00000");
     EXPECT_EQ(valueText("no such name", nullptr), "0.00000");
-    TSPTankItem* bare = NewTankItem();
-    SpcFreeResult(bare->Result);
-    bare->Result = nullptr;
-    EXPECT_EQ(valueText("CCT", bare), "0.00000");
+    TSPTankItem bare;
+    EXPECT_EQ(valueText("CCT", &bare), "0.00000");
     EXPECT_EQ(binText("CCT", nullptr), "0.00000");
     EXPECT_EQ(QuantityValue("CCT", nullptr), kNotAvailable);
-    EXPECT_EQ(QuantityValue("CCT", bare), kNotAvailable);
+    EXPECT_EQ(QuantityValue("CCT", &bare), kNotAvailable);
     EXPECT_EQ(LogItemQuantityValue("CCT", nullptr), kNotAvailable);
-    delete bare;
 }
 
 TEST(QuantityText, TimeUnitFollowsTheMicrosecondFlag) {

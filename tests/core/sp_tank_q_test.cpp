@@ -48,15 +48,15 @@ public:
         sawLux = r->Lux;
         return path.endsWith(u".spd");
     }
-    bool ReadMultiRecordFile(const QString& path, std::vector<TSPTankItem*>& items) override {
+    bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) override {
         for (const char16_t* model : {u"RX410N", u"RX610T", u"VS-470"}) {
-            TSPTankItem* item = NewTankItem();
+            std::unique_ptr<TSPTankItem> item = NewTankItem();
             CopyToField(item->Model, model);
-            items.push_back(item);
+            items.push_back(std::move(item));
         }
         return path.endsWith(u".tab");
     }
-    bool ReadCompareFile(const QString& path, std::vector<TSPTankItem*>& items) override {
+    bool ReadCompareFile(const QString& path, TSPTankItems& items) override {
         items.push_back(NewTankItem());
         items.push_back(nullptr);
         return path.endsWith(u".cmp");
@@ -97,7 +97,7 @@ TEST_F(StoreTest, NamesColoursAndCountersAcrossCapturesAndFiles) {
     EXPECT_EQ(store.NameCounter, 4);
     EXPECT_EQ(store.ColorCounter, 4);
 
-    const TSPTankItem* first = store.Items[0];
+    const TSPTankItem* first = store.Items[0].get();
     EXPECT_EQ(first->State, 0);
     EXPECT_EQ(first->Live, 1);
     EXPECT_EQ(first->UnitFlag, 1);
@@ -160,7 +160,7 @@ TEST_F(StoreTest, MultiRecordAndCompareTables) {
         EXPECT_EQ(fresh[i]->Live, 0);
         EXPECT_EQ(fresh[i]->Color, PaletteColor(i));
         EXPECT_EQ(FieldText(fresh[i]->Name), QString::asprintf("%04d_/x/m.tab", i));
-        EXPECT_EQ(store.Items[i], fresh[i]);
+        EXPECT_EQ(store.Items[i].get(), fresh[i]);
     }
     fresh.clear();
     ASSERT_TRUE(store.AddFromCompareFile(QStringLiteral("/x/c.cmp"), fresh));
@@ -192,12 +192,12 @@ TEST_F(StoreTest, LookupStateColourAndRemoval) {
     store.AddMeasurement(r, u"M", u"S");
     store.AddMeasurement(r, u"M", u"S");
     SpcFreeResult(r);
-    EXPECT_EQ(store.FindByName(u"0001"), store.Items[1]);
+    EXPECT_EQ(store.FindByName(u"0001"), store.Items[1].get());
     EXPECT_EQ(store.FindByName(u"001"), nullptr);
     EXPECT_EQ(store.FindByName(u"00010"), nullptr);
     store.SetChecked(u"0001", true);
     EXPECT_EQ(store.Items[1]->State, 1);
-    EXPECT_EQ(store.SetStateBits(u"0001", 6), store.Items[1]);
+    EXPECT_EQ(store.SetStateBits(u"0001", 6), store.Items[1].get());
     EXPECT_EQ(store.Items[1]->State, 7);
     store.SetChecked(u"0001", false);
     EXPECT_EQ(store.Items[1]->State, 6);
@@ -208,10 +208,16 @@ TEST_F(StoreTest, LookupStateColourAndRemoval) {
     store.SetColor(u"nope", 1);
     store.SetChecked(u"nope", true);
 
-    TSPTankItem* removed = store.Items[0];
     EXPECT_EQ(store.RemoveByName(u"0000"), 1);
     EXPECT_EQ(store.RemoveByName(u"0000"), 0);
-    FreeTankItem(removed);
+    // Taking an item out hands it to the caller and leaves the others.
+    TSPTankItem* second = store.Items[0].get();
+    std::unique_ptr<TSPTankItem> taken = store.Take(u"0001");
+    EXPECT_EQ(taken.get(), second);
+    EXPECT_TRUE(store.Items.empty());
+    EXPECT_EQ(store.Take(u"0001"), nullptr);
+    EXPECT_EQ(store.Add(std::move(taken)), second);
+    EXPECT_EQ(store.View(), std::vector<TSPTankItem*>{second});
     // Names are never reused.
     TMeasureResult* again = capture(1.0f);
     EXPECT_EQ(FieldText(store.AddMeasurement(again, u"M", u"S")->Name), u"0002");
@@ -366,17 +372,16 @@ TEST(MaskMissing, ModelsLoseTheirListedFieldsOnlyWithTheOption) {
          "..."},
     };
     for (const auto& c : cases) {
-        TSPTankItem* item = NewTankItem();
+        std::unique_ptr<TSPTankItem> item = NewTankItem();
         CopyToField(item->Model, c.model);
         fill(*item->Result);
         std::uint8_t off = 0;
-        MaskMissingQuantities(item, &off);
-        MaskMissingQuantities(item, nullptr);
+        MaskMissingQuantities(item.get(), &off);
+        MaskMissingQuantities(item.get(), nullptr);
         EXPECT_EQ(masked(*item->Result).find('N'), std::string::npos);
         std::uint8_t on = 1;
-        MaskMissingQuantities(item, &on);
+        MaskMissingQuantities(item.get(), &on);
         EXPECT_EQ(masked(*item->Result), c.expected) << FieldText(item->Model).toStdString();
-        FreeTankItem(item);
     }
     MaskMissingQuantities(static_cast<TSPTankItem*>(nullptr), nullptr);
     MaskMissingQuantities(static_cast<TLogTankItem*>(nullptr), nullptr);

@@ -32,8 +32,7 @@ public:
         for (int i = 0; i < 401; ++i) s->Values[i] = 1.0f;
         item.Result->PeakValue = 2.0f;
     }
-    ~BandItem() { SpcFreeResult(item.Result); }
-    TSPTankItem item{};
+    TSPTankItem item{};  // frees its record
 };
 
 class BandDialog : public ::testing::Test {

@@ -134,16 +134,13 @@ void Spoil(TMeasureResult& r, float v) {
     }
 }
 
-struct TItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-using ItemPtr = std::unique_ptr<TSPTankItem, TItemDeleter>;
+using ItemPtr = std::unique_ptr<TSPTankItem>;
 
 ItemPtr Measurement(TVariant variant, const char16_t* model = u"KX-2760") {
     ItemPtr item(F2MeasuredItem());
     if (!item) {
         ADD_FAILURE() << "test spectrum missing";
-        item.reset(NewTankItem());
+        item = NewTankItem();
     }
     CopyToField(item->Model, model);
     std::strcpy(item->Result->IdText, "A1232");
@@ -447,12 +444,11 @@ TEST_P(GoldenTest, Drawings) {
         view.resize(600, 300);
         chart->legend()->hide();
         TOmlexSptm sptm(chart, nullptr, nullptr, &store);
-        TSPTankItem* copy = NewTankItem();
+        TSPTankItem* copy = store.Add(NewTankItem());
         *copy->Result->Spectrum = *r.Spectrum;
         copy->Result->PeakValue = r.PeakValue;
         copy->Result->PeakWl = r.PeakWl;
         CopyToField(copy->Name, u"F2");
-        store.Add(copy);
         ASSERT_TRUE(sptm.AddItem(copy));
         sptm.ShowFill(copy);
         view.show();

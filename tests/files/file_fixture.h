@@ -37,10 +37,7 @@ inline constexpr float kNonFiniteFloats[] = {std::numeric_limits<float>::quiet_N
                                              std::numeric_limits<float>::infinity(),
                                              -std::numeric_limits<float>::infinity()};
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
+using ItemPtr = std::unique_ptr<TSPTankItem>;
 
 // An item with fixed, distinct values in every written field and a
 // triangle-shaped spectrum from startNm to endNm (peak 1, peak value 12.5),

@@ -29,10 +29,7 @@ LogPtr fixedLog(const char16_t* model, int startNm = 380, int endNm = 780) {
 }
 
 struct LogList {
-    std::vector<TLogTankItem*> items;
-    ~LogList() {
-        for (TLogTankItem* i : items) delete i;
-    }
+    TLogTankItems items;
 };
 
 std::string writeLog(const TempFiles& tmp, const std::vector<TLogTankItem*>& items, int kind,
@@ -294,7 +291,7 @@ TEST(LogTableFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
             ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone) << kind;
             ASSERT_EQ(read.items.size(), 1u);
             // With the spectrum (kind 1) the quantities are computed from it.
-            if (kind == 0) EXPECT_EQ(LogItemQuantityValue("X", read.items[0]), v);
+            if (kind == 0) EXPECT_EQ(LogItemQuantityValue("X", read.items[0].get()), v);
         }
     }
     for (const float v : kNonFiniteFloats) {
@@ -492,11 +489,11 @@ TEST(LogTableReader, CasesOfHeadersAndRows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LogList read;
-        TLogTankItem* keep = new TLogTankItem{};
-        read.items.push_back(keep);
+        read.items.push_back(std::make_unique<TLogTankItem>());
+        const TLogTankItem* keep = read.items[0].get();
         EXPECT_EQ(ReadLogTable(c.text, read.items), c.code);
         EXPECT_EQ(read.items.size(), 1u + c.rows);
-        EXPECT_EQ(read.items[0], keep);  // items already in the list stay
+        EXPECT_EQ(read.items[0].get(), keep);  // items already in the list stay
     }
     // 101 titles before the spectrum are refused, 100 taken.
     std::string many;
@@ -665,7 +662,7 @@ TEST(LogTableReader, MutatedFilesEndInARefusalOrConsistentItems) {
             continue;
         }
         ++accepted;
-        for (const TLogTankItem* item : read.items) {
+        for (const auto& item : read.items) {
             EXPECT_LT(FieldText(item->Model).size(), 16);
             EXPECT_LE(SpcValidCount(&item->Result.Spectrum), kSpectrumCapacity);
             EXPECT_EQ(item->Result.IdText[35], 0);
@@ -679,11 +676,11 @@ TEST(LogTableReader, MutatedFilesEndInARefusalOrConsistentItems) {
 namespace {
 
 // Every row of the items in the whole log's columns (kind 1) of the first.
-std::string rowsOf(const std::vector<TLogTankItem*>& items) {
+std::string rowsOf(const TLogTankItems& items) {
     std::string out;
     if (items.empty()) return out;
     const TLogColumns columns = LogTableColumns(*items.front(), 1);
-    for (const TLogTankItem* item : items) AppendLogRow(out, columns, *item, '.');
+    for (const auto& item : items) AppendLogRow(out, columns, *item, '.');
     return out;
 }
 

@@ -18,10 +18,7 @@ namespace {
 using namespace files_test;
 
 struct ItemList {
-    std::vector<TSPTankItem*> items;
-    ~ItemList() {
-        for (TSPTankItem* i : items) FreeTankItem(i);
-    }
+    TSPTankItems items;
 };
 
 std::vector<TSPTankItem*> raw(const std::vector<ItemPtr>& items) {

@@ -74,13 +74,12 @@ TEST(MutatedFiles, ReadersEndInFalseOrAConsistentItem) {
             }
         }
         {
-            std::vector<TSPTankItem*> items;
+            TSPTankItems items;
             const bool ok =
                 ReadMeasurementTable(NormalizeLineEnds(mutate(table, rng)), false, items);
             if (!ok) {
                 EXPECT_TRUE(items.empty());
             }
-            for (TSPTankItem* i : items) FreeTankItem(i);
         }
         {
             TMeasureResult* r = SpcNewResult();

@@ -9,10 +9,9 @@
 #include "files/log_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<TLogTankItem*> items;
+    TLogTankItems items;
     const int code =
         ReadLogTable(std::string_view(reinterpret_cast<const char*>(data), size), items);
     if (code != kLogReadDone && code != kLogReadLastRowCut && !items.empty()) std::abort();
-    for (TLogTankItem* item : items) delete item;
     return 0;
 }

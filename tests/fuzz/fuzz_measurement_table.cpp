@@ -9,10 +9,9 @@
 #include "files/measurement_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<TSPTankItem*> items;
+    TSPTankItems items;
     const bool compare = size > 0 && (data[0] & 1) != 0;
     ReadMeasurementTable(std::string_view(reinterpret_cast<const char*>(data), size), compare,
                          items);
-    for (TSPTankItem* item : items) FreeTankItem(item);
     return 0;
 }

@@ -136,10 +136,9 @@ TEST_F(LogFilesTest, TemporaryFileHeaderOnceLinesPerSampleAppendAfterStopDeleteA
     t = readFile(at("run1.xls"));
     EXPECT_EQ(occurrences(t, "\r\n"), 4);
     EXPECT_EQ(occurrences(t, "Model Name\t"), 1);
-    std::vector<TLogTankItem*> back;
+    TLogTankItems back;
     EXPECT_EQ(ReadLogTableFile(at("run1.xls"), back), kLogReadDone);
     EXPECT_EQ(back.size(), 3u);
-    for (TLogTankItem* i : back) delete i;
     // Delete removes the file; the next Start asks again.
     p.tbtnDeleteLogClick();
     EXPECT_FALSE(QFile::exists(at("run1.xls")));
@@ -258,15 +257,12 @@ TEST_F(LogFilesTest, LoadReadsOffTheWindowThreadAndTellsACutLastRow) {
     EXPECT_GT(ticksWhileFilling, 0);
     // The rows as the file reads on this thread, value for value.
     {
-        std::vector<TLogTankItem*> back;
+        TLogTankItems back;
         ASSERT_EQ(ReadLogTableFile(at("big.txt"), back), kLogReadDone);
         std::string loaded, direct;
         const TLogColumns columns = LogTableColumns(*back.front(), 1);
         for (const auto& item : p.LogList().Items) AppendLogRow(loaded, columns, *item, '.');
-        for (TLogTankItem* item : back) {
-            AppendLogRow(direct, columns, *item, '.');
-            delete item;
-        }
+        for (const auto& item : back) AppendLogRow(direct, columns, *item, '.');
         EXPECT_EQ(loaded, direct);
     }
     // Every series holds a sample of every row; the shown half is shown.
@@ -628,10 +624,9 @@ TEST_F(LogFilesRunTest, RunsWriteTheHeaderOnceAndALinePerSampleAndRefuseFileComm
     const std::string text = readFile(file);
     EXPECT_EQ(occurrences(text, "\r\n"), 5);
     EXPECT_EQ(occurrences(text, "Model Name\t"), 1);
-    std::vector<TLogTankItem*> back;
+    TLogTankItems back;
     EXPECT_EQ(ReadLogTableFile(file, back), kLogReadDone);
     EXPECT_EQ(back.size(), 4u);
-    for (TLogTankItem* i : back) delete i;
     const int dialogs = rec.Files.Calls.size();
     // Delete removes the file; the next Start asks for a location again.
     p.tbtnDeleteLogClick();
@@ -692,7 +687,7 @@ TEST_F(LogFilesRunTest, ASecondRunAfterStopAppendsItsLinesWithoutAHeader) {
     EXPECT_EQ(occurrences(text, "\r\n"), 5);
     EXPECT_EQ(occurrences(text, "Model Name\t"), 1);
     EXPECT_EQ(text.find("Model Name\t"), 0u);
-    std::vector<TLogTankItem*> back;
+    TLogTankItems back;
     ASSERT_EQ(ReadLogTableFile(file, back), kLogReadDone);
     ASSERT_EQ(back.size(), 4u);
     for (std::size_t i = 0; i < back.size(); ++i) {
@@ -700,7 +695,6 @@ TEST_F(LogFilesRunTest, ASecondRunAfterStopAppendsItsLinesWithoutAHeader) {
         EXPECT_EQ(back[i]->Result.Cct, was.Cct) << i;
         EXPECT_NEAR(back[i]->Result.Lux, was.Lux, 1e-4 * was.Lux) << i;
     }
-    for (TLogTankItem* i : back) delete i;
 }
 
 }  // namespace

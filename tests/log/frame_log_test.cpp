@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <memory>
 #include <vector>
 
 #include "app/settings/ini_file.h"
@@ -416,10 +417,9 @@ TEST_F(LogPageTest, TheFactoryHookMakesTheLogPage) {
     factory.LogPage = [](const TPageContext& c, TLogReport* r) -> TLogPage* {
         return new TframeLog(c, r);
     };
-    TLogPage* made = factory.CreateLogPage(context, nullptr);
-    ASSERT_NE(dynamic_cast<TframeLog*>(made), nullptr);
+    const std::unique_ptr<TLogPage> made(factory.CreateLogPage(context, nullptr));
+    ASSERT_NE(dynamic_cast<TframeLog*>(made.get()), nullptr);
     EXPECT_EQ(made->Logging(), 0);
-    delete made;
 }
 
 }  // namespace

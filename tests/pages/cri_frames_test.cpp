@@ -17,10 +17,7 @@
 
 namespace {
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-using TItem = std::unique_ptr<TSPTankItem, ItemDeleter>;
+using TItem = std::unique_ptr<TSPTankItem>;
 
 TItem CriItem(float ra, float ri, float gai = 100.0f) {
     TItem item(NewTankItem());

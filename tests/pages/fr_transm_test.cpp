@@ -79,10 +79,10 @@ TEST(TransmRules, AveragesOfTheRatio) {
 // 401 nm keeps its first 401 values.
 TEST(TransmRules, StoredSpectraAndTheirRatio) {
     TTransmittanceData data;
-    TSPTankItem* a = MakeGaussItem("a", 550, 100, 10);
+    const std::unique_ptr<TSPTankItem> a = MakeGaussItem("a", 550, 100, 10);
     std::vector<float> wide(1001, 1.0f);
     wide[600] = 0.5f;
-    TSPTankItem* b = MakeSpectrumItem("b", 300, wide, 8);
+    const std::unique_ptr<TSPTankItem> b = MakeSpectrumItem("b", 300, wide, 8);
     const QList<QPointF> templatePoints =
         StoreTransmSpectrum(data, *a->Result, TTransmRole::Template);
     EXPECT_EQ(templatePoints.size(), 401);
@@ -96,8 +96,6 @@ TEST(TransmRules, StoredSpectraAndTheirRatio) {
     EXPECT_FLOAT_EQ(data.Inspection[400], 8);
     EXPECT_FLOAT_EQ(data.Ratio[170], 80);
     EXPECT_FLOAT_EQ(data.Ratio[0], 100);  // far out in the band's tail: capped
-    FreeTankItem(a);
-    FreeTankItem(b);
 }
 
 TEST(TransmRules, TypedExposure) {
@@ -265,6 +263,14 @@ protected:
         return 100 * sum / (to - from + 1);
     }
     static double Percent(const QString& text) { return text.chopped(1).toDouble(); }
+    // The inspection capture through the filter.
+    void captureThroughFilter() {
+        std::vector<float> t;
+        for (int nm = 300; nm <= 1100; ++nm) t.push_back(static_cast<float>(Filter(nm)));
+        sim->setFilter(t, 300);
+        page->tbtnInspectionClick();
+        sim->clearFilter();
+    }
 
     TRecordedServices services;
     std::shared_ptr<SimSpectrometer> sim;
@@ -281,11 +287,7 @@ TEST_F(TransmCaptureTest, FilterAveragesSaveAndLoad) {
     const int first = page->RangeStart();
     page->tbtnTemplateClick();
     ASSERT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
-    std::vector<float> t;
-    for (int nm = 300; nm <= 1100; ++nm) t.push_back(static_cast<float>(Filter(nm)));
-    sim->setFilter(t, 300);
-    page->tbtnInspectionClick();
-    sim->clearFilter();
+    captureThroughFilter();
     ASSERT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
     EXPECT_EQ(services.Sounds.Beeps.size(), 2);
     ASSERT_EQ(page->List().Items.size(), 2u);
@@ -347,6 +349,36 @@ TEST_F(TransmCaptureTest, FilterAveragesSaveAndLoad) {
     page->tbtnTemplateClick();
     EXPECT_EQ(page->List().FindByName(u"load_template"), nullptr);
     EXPECT_EQ(page->List().Items.size(), 1u);
+}
+
+// What is typed in the range boxes counts when it is confirmed: until then
+// the average shown again (a change of mode, a new capture) stays on the
+// confirmed range.
+TEST_F(TransmCaptureTest, TypedRangeCountsOnlyWhenConfirmed) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    page = std::make_unique<TfrTransm>(nullptr, nullptr, &averaging, &sound, nullptr);
+    page->SetDevice(device, 1);
+    page->tbtnTemplateClick();
+    captureThroughFilter();
+    page->edtwave_start->setText("450");
+    page->edtwave_end->setText("650");
+    page->tbtnRangeSureClick();
+    const QString confirmed = page->transmit_value->text();
+    ASSERT_NEAR(Percent(confirmed), MeanFilter(450, 650), 1.0) << confirmed.toStdString();
+    page->edtwave_start->setText("600");  // typed, not confirmed
+    page->UpdateRangeMode();
+    EXPECT_EQ(page->transmit_value->text(), confirmed);
+    page->edtwave_end->setText("4x0");
+    page->UpdateRangeMode();
+    EXPECT_EQ(page->transmit_value->text(), confirmed);
+    captureThroughFilter();
+    EXPECT_NEAR(Percent(page->transmit_value->text()), MeanFilter(450, 650), 1.0)
+        << page->transmit_value->text().toStdString();
+    // Confirmed, the typed range counts.
+    page->edtwave_end->setText("650");
+    page->tbtnRangeSureClick();
+    EXPECT_NEAR(Percent(page->transmit_value->text()), MeanFilter(600, 650), 1.0);
 }
 
 TEST_F(TransmCaptureTest, FailuresChangeNothing) {

@@ -99,7 +99,7 @@ TEST_F(CieFrameTest, MouseDragPansTheDiagram) {
 // A measurement shows on both diagrams; a resize of the frame fits and
 // redraws the shown one.
 TEST_F(CieFrameTest, MeasurementOnBothDiagramsAndResizeRefits) {
-    TSPTankItem* item = NewTankItem();
+    const std::unique_ptr<TSPTankItem> item = NewTankItem();
     ASSERT_NE(item, nullptr);
     CopyToField(item->Name, u"0001");
     item->Result->Yxy[1] = 0.45f;
@@ -109,7 +109,6 @@ TEST_F(CieFrameTest, MeasurementOnBothDiagramsAndResizeRefits) {
     frame.AddMeasurement(*item);
     EXPECT_EQ(frame.Cie1931()->FindPoint(QStringLiteral("0001"))->C1, 0.45f);
     EXPECT_EQ(frame.Cie1976()->FindPoint(QStringLiteral("0001"))->C1, 0.256f);
-    FreeTankItem(item);
 
     frame.resize(500, 600);
     QApplication::processEvents();

@@ -24,11 +24,10 @@ class SpDataTest : public ::testing::Test {
 protected:
     SpDataTest() { frame.Bind(&list, nullptr, nullptr); }
     TSPTankItem* Add(const char16_t* name, const char16_t* model = u"", const char16_t* sn = u"") {
-        TSPTankItem* item = NewTankItem();
+        TSPTankItem* item = list.Add(NewTankItem());
         CopyToField(item->Name, name);
         CopyToField(item->Model, model);
         CopyToField(item->SN, sn);
-        list.Add(item);
         frame.AddRow(item);
         return item;
     }
@@ -187,7 +186,6 @@ TEST_F(SpDataTest, RecomputeRewritesEveryRowAndKeepsTheCurrentRow) {
     EXPECT_EQ(CurrentName(), "0002");
     EXPECT_EQ(frame.cdsSPTank.Value(frame.cdsSPTank.CurrentRow(), u"Name").toString(), "0002");
     EXPECT_EQ(frame.dbgTank->currentIndex().row(), 1);
-    FreeTankItem(c);
 }
 
 TEST_F(SpDataTest, LanguageTextsOfTheButtonsAndMenuItems) {

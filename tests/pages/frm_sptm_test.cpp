@@ -57,10 +57,10 @@ protected:
     }
     TOmlexSptm& Sptm() { return *frame.Sptm(); }
     std::pair<double, double> AxisY() { return {Sptm().AxisY()->min(), Sptm().AxisY()->max()}; }
-    TSPTankItem* Add(TSPTankItem* item) {
-        store.Add(item);
-        frame.AddItem(item);
-        return item;
+    TSPTankItem* Add(std::unique_ptr<TSPTankItem> item) {
+        TSPTankItem* kept = store.Add(std::move(item));
+        frame.AddItem(kept);
+        return kept;
     }
     void Choose(const QString& text) {
         const int i = frame.cbSptmMaxValue->findText(text);

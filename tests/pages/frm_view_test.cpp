@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
@@ -45,6 +46,7 @@
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/measurement_table.h"
+#include "pages/frm_basic.h"
 #include "pages/frm_cie.h"
 #include "pages/frm_quick_view.h"
 #include "pages/frm_sp_data.h"
@@ -73,12 +75,14 @@ public:
             out.write("%PDF-1.4\n");
         }
         Users << info.UserName;
+        BasicNames << info.BasicNames;
         PdfFlags << pdfFlag;
         if (Progress) GaugeSeen << Progress->GaugeValue();
         return true;
     }
     void EndBatch() override { ++Batches; }
     QStringList Users;
+    QList<std::array<QString, 5>> BasicNames;
     QList<int> PdfFlags;
     const TPrscBar* Progress = nullptr;
     QList<int> GaugeSeen;  // the progress window's gauge at each export
@@ -151,7 +155,7 @@ protected:
     }
     QStringList names() const {
         QStringList n;
-        for (TSPTankItem* i : page->List().Items) n << FieldText(i->Name);
+        for (TSPTankItem* i : page->List().View()) n << FieldText(i->Name);
         return n;
     }
 
@@ -182,8 +186,8 @@ TEST_F(ViewPageTest, LoadsSpectraAsNumberedItemsAndRefusesABadFile) {
               QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
     ASSERT_EQ(page->List().Items.size(), 3u);
     EXPECT_EQ(names(), (QStringList{"0000_" + files[0], "0001_" + files[2], "0002_" + files[3]}));
-    for (TSPTankItem* i : page->List().Items) EXPECT_EQ(FieldText(i->Model), "SPD");
-    EXPECT_EQ(page->CurrentItem(), page->List().Items.back());
+    for (TSPTankItem* i : page->List().View()) EXPECT_EQ(FieldText(i->Model), "SPD");
+    EXPECT_EQ(page->CurrentItem(), page->List().Items.back().get());
     EXPECT_EQ(page->frmSpData1->cdsSPTank.RowCount(), 3);
     // The earlier items' marks are hidden, the newest shown.
     EXPECT_FALSE(page->frmSptm1->IsShown(names()[0]));
@@ -202,10 +206,9 @@ TEST_F(ViewPageTest, SavesRowsAsNumberedFilesThatReadBackEqual) {
             const QString path =
                 dir.filePath(QStringLiteral("ZIRI_run-%1.txt").arg(k, 3, 10, QLatin1Char('0')));
             ASSERT_TRUE(QFileInfo::exists(path)) << chosen << k;
-            TSPTankItem* back = NewTankItem();
-            EXPECT_TRUE(FileMeasurementReaders().ReadMeasurementFile(path, back, 0));
+            const std::unique_ptr<TSPTankItem> back = NewTankItem();
+            EXPECT_TRUE(FileMeasurementReaders().ReadMeasurementFile(path, back.get(), 0));
             EXPECT_NEAR(back->Result->Yxy[1], page->List().Items[k]->Result->Yxy[1], 1e-4);
-            FreeTankItem(back);
         }
         EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
     }
@@ -326,11 +329,10 @@ TEST_F(ViewPageTest, MemoTypedIntoTheListIsSaved) {
     const QStringList written = QDir(dir.path()).entryList({"ZIRI_memo*.txt"}, QDir::Files);
     ASSERT_EQ(written.size(), 1);
     const QString path = dir.filePath(written[0]);
-    TSPTankItem* back = NewTankItem();
-    ASSERT_TRUE(FileMeasurementReaders().ReadMeasurementFile(path, back, 0));
+    const std::unique_ptr<TSPTankItem> back = NewTankItem();
+    ASSERT_TRUE(FileMeasurementReaders().ReadMeasurementFile(path, back.get(), 0));
     EXPECT_TRUE(FieldText(back->Memo).contains("kitchen ceiling"))
         << FieldText(back->Memo).toStdString();
-    FreeTankItem(back);
 }
 
 // A save that fails never marks a row saved, and its message names each
@@ -352,7 +354,7 @@ TEST_F(ViewPageTest, FailedSaveMarksNoRowAndNamesTheFileAndReason) {
             Page().SaveItemsToFiles(false);
         } else {
             page->List().Items[0]->Live = 1;
-            Page().SaveOneItem(page->List().Items[0]);
+            Page().SaveOneItem(page->List().Items[0].get());
         }
         EXPECT_EQ(saved(), (QStringList{"No", "No"})) << all;
         ASSERT_EQ(rec.Boxes.Shown.size(), 1) << all;
@@ -393,7 +395,7 @@ TEST_F(ViewPageTest, ReportsAreNumberedWithTheGaugeAndTheInfoDialogOnceOrPerRepo
     load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2"),
           SpectrumFile("CIE_F11")});
     CopyToField(page->List().Items[0]->Model, u"HT300N");
-    page->frmSpData1->Cds()->UpdateRow(page->List().Items[0]);
+    page->frmSpData1->Cds()->UpdateRow(page->List().Items[0].get());
     for (const char* chosen : {"rep", "rep.PDF"}) {
         rec.Boxes.Shown.clear();
         info.Shown = 0;
@@ -427,17 +429,32 @@ TEST_F(ViewPageTest, ReportsAreNumberedWithTheGaugeAndTheInfoDialogOnceOrPerRepo
 TEST_F(ViewPageTest, GaugeCountsPagesAsWritten) {
     load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65")});
     CopyToField(page->List().Items[0]->Model, u"HT300N");
-    page->frmSpData1->Cds()->UpdateRow(page->List().Items[0]);
+    page->frmSpData1->Cds()->UpdateRow(page->List().Items[0].get());
     rec.Files.NextSave = dir.filePath("g");
     page->ExportReports(false, true);
     EXPECT_EQ(page->ListRules().GaugeSteps(), (std::vector<int>{0, 33, 100}));
+}
+
+// The report's basic box names the quantities of the quick view's basic
+// panel, also the PFD-custom one that the panel shows as its band.
+TEST_F(ViewPageTest, ReportTakesTheBasicQuantityNamesNotTheirCaptions) {
+    load({SpectrumFile("CIE_A")});
+    TfrmBasic& basic = *page->frmQuickView1->frmBasic1;
+    basic.SetNames({"PFD-custom", "LUX", "CCT", "x", "y"});
+    page->frmQuickView1->ShowItem(page->List().Items[0].get(), true);
+    ASSERT_TRUE(basic.slName[0]->text().startsWith("PFD-custom\n("));
+    rec.Files.NextSave = dir.filePath("b");
+    page->ExportReports(false, true);
+    ASSERT_EQ(reports.BasicNames.size(), 1);
+    EXPECT_EQ(reports.BasicNames[0],
+              (std::array<QString, 5>{"PFD-custom", "LUX", "CCT", "x", "y"}));
 }
 
 // The loads of the menu's hidden entries, through the entries themselves.
 TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
     load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65")});
     Page().CheckAllItems();  // the table holds the checked items
-    const std::vector<TSPTankItem*> loaded = page->List().Items;
+    const std::vector<TSPTankItem*> loaded = page->List().View();
     const QString table = dir.filePath("table.txt");
     ASSERT_TRUE(WriteAllMeasurementsFile(table, loaded, '.'));
     QFile tableFile(table);
@@ -474,7 +491,7 @@ TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
         EXPECT_EQ(page->List().Items[i]->State, 0) << i;  // put forward unchecked
         EXPECT_NEAR(page->List().Items[i]->Result->Yxy[1], loaded[i - 2]->Result->Yxy[1], 1e-4);
     }
-    EXPECT_EQ(page->CurrentItem(), page->List().Items[3]);
+    EXPECT_EQ(page->CurrentItem(), page->List().Items[3].get());
     EXPECT_FALSE(page->frmSptm1->IsShown(names()[2]));
     EXPECT_TRUE(page->frmSptm1->IsShown(names()[3]));
 
@@ -515,7 +532,7 @@ TEST_F(ViewPageTest, HiddenLoadsPutTablesAndInstrumentFilesForward) {
     EXPECT_EQ(rec.Boxes.Shown,
               QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
     ASSERT_EQ(page->List().Items.size(), 7u);
-    const TSPTankItem* watts = page->List().Items[6];
+    const TSPTankItem* watts = page->List().Items[6].get();
     EXPECT_EQ(FieldText(watts->Name), "0006_" + dir.filePath("cs2000.txt"));
     EXPECT_EQ(FieldText(watts->Model), "SPD");
     EXPECT_EQ(page->CurrentItem(), watts);
@@ -563,7 +580,7 @@ TEST_F(ViewPageTest, RowClickWithItemsCheckedMakesTheChartsCurrentItem) {
     TOmlexSptm* chart = frame->Sptm();
     const int column = t.FieldIndex(u"Name");
     for (const int wanted : {1, 0}) {
-        TSPTankItem* item = page->List().Items[wanted];
+        TSPTankItem* item = page->List().Items[wanted].get();
         for (int r = 0; r < grid->model()->rowCount(); ++r) {
             const QModelIndex index = grid->model()->index(r, column);
             const int dataRow = page->frmSpData1->DataRowAt(index);
@@ -600,7 +617,7 @@ TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
         }
         FAIL() << name.toStdString();
     };
-    const auto item = [&](int i) { return page->List().Items[i]; };
+    const auto item = [&](int i) { return page->List().Items[i].get(); };
     const auto rowState = [&](const QString& name) {
         for (int r = 0; r < t.RowCount(); ++r)
             if (t.Value(r, u"Name").toString() == name) return t.Value(r, u"State").toBool();
@@ -801,12 +818,12 @@ TEST_F(ViewCaptureTest, ThreeInstrumentsMakeThreeItemsTheLastCurrent) {
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
     QStringList n;
-    for (TSPTankItem* i : page->List().Items) n << FieldText(i->Name);
+    for (TSPTankItem* i : page->List().View()) n << FieldText(i->Name);
     EXPECT_EQ(n, (QStringList{"0000", "0001", "0002"}));
     EXPECT_EQ(page->CurrentItem(), last);
     EXPECT_EQ(page->frmSptm1->CurrentItem(), last);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(page->List().DeviceItems[i], page->List().Items[i]);
+        EXPECT_EQ(page->List().DeviceItems[i], page->List().Items[i].get());
         EXPECT_EQ(page->frmSptm1->IsShown(n[i]), i == 2) << i;
         for (TOmlexCIE* cie : {page->frmCIE1->Cie1931(), page->frmCIE1->Cie1976()}) {
             ASSERT_NE(cie->FindPoint(n[i]), nullptr);
@@ -888,13 +905,13 @@ TEST_F(ViewCaptureTest, ContinuousRefreshesInPlaceStopsAndEndsOnALostInstrument)
     EXPECT_EQ(page->List().Items.size(), 3u);
     EXPECT_EQ(FieldText(page->List().Items[0]->Name), "0000");
     // The batch reached every pane: the diagrams' points and the quick view.
-    for (TSPTankItem* item : page->List().Items) {
+    for (TSPTankItem* item : page->List().View()) {
         const TCiePoint* p = page->frmCIE1->Cie1931()->FindPoint(FieldText(item->Name));
         ASSERT_NE(p, nullptr);
         EXPECT_FLOAT_EQ(p->C1, item->Result->Yxy[1]);
         EXPECT_FLOAT_EQ(p->C2, item->Result->Yxy[2]);
     }
-    EXPECT_EQ(page->frmQuickView1->CurrentItem(), page->List().Items[2]);
+    EXPECT_EQ(page->frmQuickView1->CurrentItem(), page->List().Items[2].get());
     page->ContinuousClicked(false);
     EXPECT_EQ(page->ContinuousCapture(), 0);
     EXPECT_FALSE(page->frmSptm1->IsShown("0000"));
@@ -976,11 +993,10 @@ TEST_F(ViewCaptureTest, FactoryMakesTheViewPage) {
     context.AveragingCount = &averaging;
     context.PassSound = &sound;
     context.MaskMissingOption = &mask;
-    TViewPage* view = factory.CreateViewPage(context);
+    const std::unique_ptr<TViewPage> view(factory.CreateViewPage(context));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view, factory.View);
+    EXPECT_EQ(view.get(), factory.View);
     EXPECT_EQ(view->ContinuousCapture(), 0);
-    delete factory.View;
 }
 
 }  // namespace

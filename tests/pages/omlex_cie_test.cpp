@@ -321,7 +321,7 @@ TEST(CiePoints, DuplicateNamesAndSelection) {
 // one; an update moves and recolours the point.
 TEST(CiePoints, MeasurementItemsByKind) {
     TPageResources resources;
-    TSPTankItem* item = NewTankItem();
+    const std::unique_ptr<TSPTankItem> item = NewTankItem();
     ASSERT_NE(item, nullptr);
     CopyToField(item->Name, u"0007");
     item->Color = 0x123456;
@@ -344,7 +344,6 @@ TEST(CiePoints, MeasurementItemsByKind) {
     int px = 0, py = 0;
     ASSERT_TRUE(cie1976.ImagePixel(0.21, 0.47, px, py));
     EXPECT_TRUE(ColourNear(b, px + 8, py, qRgb(0, 255, 0)));
-    FreeTankItem(item);
 }
 
 // Bad input draws nothing and overflows nothing: non-finite, missing (-999)

@@ -28,10 +28,10 @@ protected:
     }
     ~SptmTest() override { sptm.reset(); }
 
-    TSPTankItem* Add(TSPTankItem* item) {
-        store.Add(item);
-        EXPECT_TRUE(sptm->AddItem(item));
-        return item;
+    TSPTankItem* Add(std::unique_ptr<TSPTankItem> item) {
+        TSPTankItem* kept = store.Add(std::move(item));
+        EXPECT_TRUE(sptm->AddItem(kept));
+        return kept;
     }
     // The text of a grid cell ("" for none).
     QString Cell(int row, int column) const {
@@ -133,7 +133,7 @@ TEST_F(SptmTest, CurveValuesInEveryMode) {
 // A loaded spectrum may hold fewer values than its span: the curve stops at
 // the values; a span shorter than the values stops at the span.
 TEST_F(SptmTest, CurveHasTheSmallerOfSpanAndValues) {
-    TSPTankItem* item = MakeGaussItem("cut", 550, 30, 5);
+    const std::unique_ptr<TSPTankItem> item = MakeGaussItem("cut", 550, 30, 5);
     item->Result->Spectrum->Count = 100;
     EXPECT_EQ(SptmCurvePoints(*item->Result, kSptmAbs, false, 5).size(), 100);
     item->Result->Spectrum->Count = 1001;
@@ -144,7 +144,6 @@ TEST_F(SptmTest, CurveHasTheSmallerOfSpanAndValues) {
     EXPECT_TRUE(SptmCurvePoints(*item->Result, kSptmRel, false, 5).isEmpty());
     item->Result->Spectrum->EndNm = std::nanf("");
     EXPECT_TRUE(SptmCurvePoints(*item->Result, kSptmRel, false, 5).isEmpty());
-    FreeTankItem(item);
 }
 
 TEST_F(SptmTest, AxisMaximaOfAbsoluteAndFit) {
@@ -375,12 +374,9 @@ TEST_F(SptmTest, UnknownNamesDoNothing) {
     EXPECT_EQ(sptm->CurrentItem(), store.FindByName(u"a"));
     EXPECT_EQ(sptm->FindMarker("zz"), nullptr);
     EXPECT_EQ(RowTitles(), QStringList{"a"});
-    TSPTankItem* noResult = NewTankItem();
-    SpcFreeResult(noResult->Result);
-    noResult->Result = nullptr;
-    EXPECT_FALSE(sptm->AddItem(noResult));
+    TSPTankItem noResult;  // no record
+    EXPECT_FALSE(sptm->AddItem(&noResult));
     EXPECT_FALSE(sptm->AddItem(nullptr));
-    FreeTankItem(noResult);
 }
 
 // The fill under the current curve shows each wavelength's colour (20 %
@@ -390,8 +386,7 @@ TEST_F(SptmTest, FillTakesTheColourOfEachWavelength) {
     chart->setPlotAreaBackgroundVisible(false);
     sptm->AxisX()->setGridLineVisible(false);  // a grid line lies on 450 and 600 nm
     sptm->AxisY()->setGridLineVisible(false);
-    TSPTankItem* flat = MakeSpectrumItem("flat", 380, std::vector<float>(401, 1.0f), 1);
-    Add(flat);
+    TSPTankItem* flat = Add(MakeSpectrumItem("flat", 380, std::vector<float>(401, 1.0f), 1));
     sptm->SetItemColor("flat", 0x000000);
     sptm->SetYAxisMax(2);
     sptm->ShowFill(flat);

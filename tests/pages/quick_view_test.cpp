@@ -53,10 +53,6 @@ TEST(BasicRulesTest, NotAvailableTextsNamingAndCustomNames) {
     EXPECT_EQ(NameFontSize("PFD-custom"), 10);
 }
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-
 // A settings folder of its own, recorded boxes and a quick view.
 class QuickViewTest : public ::testing::Test {
 protected:
@@ -89,7 +85,7 @@ protected:
     }
     // An item of the list with known values.
     TSPTankItem* AddItem() {
-        TSPTankItem* item = NewTankItem();
+        TSPTankItem* item = list.Add(NewTankItem());
         CopyToField(item->Name, u"0001");
         TMeasureResult& r = *item->Result;
         r.Cct = 5234;
@@ -100,7 +96,6 @@ protected:
         r.Lux = 523.25f;
         r.Duv = 0.0021f;
         r.PfdCustom = 7.25f;
-        list.Add(item);
         return item;
     }
 
@@ -158,6 +153,24 @@ TEST_F(QuickViewTest, UnknownEmptyAndOverlongNamesShowAnEmptyValue) {
     EXPECT_EQ(values[1], "");
     EXPECT_EQ(values[2], "");
     EXPECT_EQ(values[3], "0.3123");
+}
+
+// The values of a row chosen in the list are those the shown item gets: the
+// PFD-custom name, shown as its band, still names its quantity.
+TEST_F(QuickViewTest, ValuesByNameUnderThePfdCustomBandCaption) {
+    TPPFDSET::SetBand(400, 700);
+    WriteSettings("[BASIC_INFO]\nCOLUMN1=PFD-custom\nCOLUMN2=LUX\n");
+    TfrmQuickView view;
+    view.Bind(&list, nullptr);
+    TSPTankItem* item = AddItem();
+    view.ShowItem(item, true);
+    ASSERT_EQ(view.frmBasic1->slName[0]->text(), "PFD-custom\n(400~700nm)");
+    const QStringList shown = Values(view.frmBasic1);
+    EXPECT_EQ(shown[0], "7.250");
+    view.ShowValuesByName(QStringLiteral("0001"));
+    EXPECT_EQ(Values(view.frmBasic1), shown);
+    EXPECT_EQ(view.frmBasic1->Name(0), "PFD-custom");
+    TPPFDSET::SetBand(380, 780);
 }
 
 TEST_F(QuickViewTest, UnreadableSettingsAreReportedAndTheNamesStay) {
@@ -329,7 +342,6 @@ TEST_F(QuickViewTest, ThePanelsLetGoOfAnItemBeforeItIsFreed) {
     EXPECT_EQ(view.TfrmCRI21->BoundItem(), nullptr);
     EXPECT_EQ(view.frmBasic1->CurrentItem(), nullptr);
     list.RemoveByName(u"0001");
-    FreeTankItem(item);
     view.resize(320, 280);  // redraws the radar: no item left to read
     QApplication::processEvents();
     view.TfrmCRI21->FrameCanResize(250, 250);
@@ -337,10 +349,7 @@ TEST_F(QuickViewTest, ThePanelsLetGoOfAnItemBeforeItIsFreed) {
 
 class BasicFrameTest : public QuickViewTest {
 protected:
-    void SetNames(const QStringList& names) {
-        for (int i = 0; i < 5; ++i) frame.slName[static_cast<size_t>(i)]->setText(names.value(i));
-        frame.FitNameFonts();
-    }
+    void SetNames(const QStringList& names) { frame.SetNames(names); }
     TfrmBasic frame;
 };
 
@@ -390,7 +399,10 @@ TEST_F(BasicFrameTest, ResetFitsTheFontsAndZeroesTheValues) {
     SetNames({"CCT", "x", "y", "LambdaD", "LambdaP"});
     TSPTankItem* item = AddItem();
     frame.ShowItem(item, true);
-    frame.slName[0]->setText(QStringLiteral("PFD-B:G ratio"));
+    SetNames({"PFD-B:G ratio", "x", "y", "LambdaD", "LambdaP"});
+    QFont large = frame.slName[0]->font();
+    large.setPointSize(18);
+    frame.slName[0]->setFont(large);
     frame.Reset();
     EXPECT_EQ(Values(&frame), (QStringList{"0", "0", "0", "0", "0"}));
     EXPECT_EQ(frame.slName[0]->font().pointSize(), 12);

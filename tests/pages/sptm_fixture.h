@@ -32,10 +32,11 @@ inline QString SharedSpectrum(const char* name) {
 
 // An item named `name` holding the values (one per nm from firstNm),
 // normalised to their peak, with the peak value `peakValue`; checked.
-inline TSPTankItem* MakeSpectrumItem(const QString& name, int firstNm,
-                                     const std::vector<float>& values, float peakValue,
-                                     std::int32_t colour = 0x0000FF) {
-    TSPTankItem* item = NewTankItem();
+inline std::unique_ptr<TSPTankItem> MakeSpectrumItem(const QString& name, int firstNm,
+                                                     const std::vector<float>& values,
+                                                     float peakValue,
+                                                     std::int32_t colour = 0x0000FF) {
+    std::unique_ptr<TSPTankItem> item = NewTankItem();
     CopyToField(item->Name, name);
     item->Color = colour;
     item->State = 1;
@@ -58,8 +59,8 @@ inline TSPTankItem* MakeSpectrumItem(const QString& name, int firstNm,
     return item;
 }
 
-inline TSPTankItem* MakeTableItem(const QString& name, const char* file, float peakValue,
-                                  std::int32_t colour = 0x0000FF) {
+inline std::unique_ptr<TSPTankItem> MakeTableItem(const QString& name, const char* file,
+                                                  float peakValue, std::int32_t colour = 0x0000FF) {
     const auto rows = ReadSpectrumTable(SharedSpectrum(file));
     std::vector<float> values;
     for (const auto& r : rows) values.push_back(r.second);
@@ -68,8 +69,9 @@ inline TSPTankItem* MakeTableItem(const QString& name, const char* file, float p
 }
 
 // A Gaussian band of 380..780 nm.
-inline TSPTankItem* MakeGaussItem(const QString& name, float centreNm, float widthNm,
-                                  float peakValue, std::int32_t colour = 0x00FF00) {
+inline std::unique_ptr<TSPTankItem> MakeGaussItem(const QString& name, float centreNm,
+                                                  float widthNm, float peakValue,
+                                                  std::int32_t colour = 0x00FF00) {
     std::vector<float> values;
     for (int nm = 380; nm <= 780; ++nm)
         values.push_back(

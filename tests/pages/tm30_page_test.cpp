@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -508,10 +509,9 @@ TEST_F(Tm30PageTest, LanguageCaptionsWithLineBreaksAndFallbacks) {
 
 TEST_F(Tm30PageTest, FactoryCreatesThePage) {
     TPagesFactory factory;
-    TSingleDevicePage* created = factory.CreateTm30Page(context);
+    const std::unique_ptr<TSingleDevicePage> created(factory.CreateTm30Page(context));
     ASSERT_NE(factory.Tm30, nullptr);
-    EXPECT_EQ(created, factory.Tm30);
-    delete factory.Tm30;
+    EXPECT_EQ(created.get(), factory.Tm30);
 }
 
 // The program's page is made by its factory before the shared dialogs exist;

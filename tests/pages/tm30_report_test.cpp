@@ -28,10 +28,7 @@
 
 namespace {
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
+using ItemPtr = std::unique_ptr<TSPTankItem>;
 
 TEST(ReportNames, PageFilesByChosenName) {
     const struct {
@@ -59,7 +56,7 @@ protected:
     void SetUp() override {
         EnsureApplication();
         ASSERT_TRUE(dir.isValid());
-        item.reset(NewTankItem());
+        item = NewTankItem();
         ASSERT_TRUE(item);
         CopyToField(item->Model, u"KX-2760");
         info.LangCode = "ENG";

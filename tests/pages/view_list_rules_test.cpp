@@ -103,7 +103,6 @@ TEST(ViewListRulesTest, OnlyCapturesWhoseRowIsNotSavedAreUnsaved) {
     std::vector<TSPTankItem> values(std::size(made));
     std::vector<TSPTankItem*> items;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        values[i] = TSPTankItem{};
         CopyToField(values[i].Name, QString::fromLatin1(made[i].name));
         values[i].Live = made[i].live;
         items.push_back(&values[i]);

@@ -186,12 +186,11 @@ TEST(ViewPageRulesTest, ListCountsByStateAndModel) {
     const char16_t* models[] = {u"HT300N", u"KX-2760", u"VS900N", u"HT300N"};
     const int states[] = {1, 0, 1, 0};
     for (int i = 0; i < 4; ++i) {
-        TSPTankItem* item = NewTankItem();
+        const std::unique_ptr<TSPTankItem> item = NewTankItem();
         CopyToField(item->Name, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
         CopyToField(item->Model, models[i]);
         item->State = states[i];
-        cds.AddRow(item);
-        FreeTankItem(item);
+        cds.AddRow(item.get());
     }
     const TViewListCounts c = ViewListCounts(table);
     EXPECT_EQ(c.Rows, 4);

@@ -6,16 +6,17 @@
 
 namespace {
 
-TSPTankItem item(const char* name, int live = 1) {
-    TSPTankItem i{};
-    CopyToField(i.Name, QString::fromLatin1(name));
-    i.Live = live;
-    return i;
-}
+// An item of that name, a capture unless live is 0.
+struct Named : TSPTankItem {
+    explicit Named(const char* name, int live = 1) {
+        CopyToField(Name, QString::fromLatin1(name));
+        Live = live;
+    }
+};
 
 TEST(ViewSelectionTest, NewItemsComeForwardUncheckedAndReplaceTheCurrentOne) {
     TViewSelection selection;
-    TSPTankItem a = item("0001"), b = item("0002");
+    Named a("0001"), b("0002");
     a.State = 1;
     EXPECT_EQ(selection.PutForward(&a), nullptr);
     EXPECT_EQ(a.State, 0);
@@ -40,7 +41,7 @@ TEST(ViewSelectionTest, NewItemsComeForwardUncheckedAndReplaceTheCurrentOne) {
 }
 
 TEST(ViewSelectionTest, RowClicksDuringARunOrWithoutAnItemDoNothing) {
-    TSPTankItem a = item("0001");
+    Named a("0001");
     EXPECT_TRUE(TViewSelection::RowClicked(true, &a, 0).Ignored);
     EXPECT_TRUE(TViewSelection::RowClicked(false, nullptr, 0).Ignored);
     EXPECT_FALSE(TViewSelection::RowClicked(false, &a, 0).Ignored);
@@ -50,7 +51,7 @@ TEST(ViewSelectionTest, RowClicksDuringARunOrWithoutAnItemDoNothing) {
 
 TEST(ViewSelectionTest, AClickedRowIsShownAloneOrAmongTheChecked) {
     TViewSelection selection;
-    TSPTankItem a = item("0001"), b = item("0002");
+    Named a("0001"), b("0002");
     selection.PutForward(&a);
     // Nothing checked: the item alone; the current item stays.
     TViewRowShow show = selection.ShowRow(&b, 0, false);
@@ -73,7 +74,7 @@ TEST(ViewSelectionTest, AClickedRowIsShownAloneOrAmongTheChecked) {
 }
 
 TEST(ViewSelectionTest, CellClicksByColumn) {
-    TSPTankItem captured = item("0001", 1), loaded = item("/d/run.txt", 0);
+    Named captured("0001", 1), loaded("/d/run.txt", 0);
     struct Case {
         int field;
         const char* name;

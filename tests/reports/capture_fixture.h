@@ -18,10 +18,7 @@
 #include "device/device_manager.h"
 #include "sim/device_fixture.h"
 
-struct TankItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-using TankItemPtr = std::unique_ptr<TSPTankItem, TankItemDeleter>;
+using TankItemPtr = std::unique_ptr<TSPTankItem>;
 
 class ReportCaptureTest : public DeviceSimTest {
 protected:

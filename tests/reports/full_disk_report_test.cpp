@@ -24,10 +24,6 @@ namespace {
 
 using full_disk::FilesIn;
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-
 const QByteArray kGood = "%PDF-1.4 an earlier report\n";
 
 QImage SmallPicture() {
@@ -49,7 +45,7 @@ std::vector<Writer> Writers() {
         return [kind](const QString& folder) {
             EnsureGuiApplication();
             TMeasurementReportForms forms;
-            std::unique_ptr<TSPTankItem, ItemDeleter> item(NewTankItem());
+            std::unique_ptr<TSPTankItem> item(NewTankItem());
             item->Result->Cct = 5000;
             CopyToField(item->Model, u"RX410D");
             TQRItemInfo info;

@@ -28,10 +28,7 @@
 
 namespace {
 
-struct ItemDeleter {
-    void operator()(TSPTankItem* item) const { FreeTankItem(item); }
-};
-using ItemPtr = std::unique_ptr<TSPTankItem, ItemDeleter>;
+using ItemPtr = std::unique_ptr<TSPTankItem>;
 
 // A record with a distinct value in every field the feature box reads.
 ItemPtr FixedItem(const char* model = "RX410D", std::uint8_t unitFlag = 0) {

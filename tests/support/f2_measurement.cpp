@@ -7,8 +7,8 @@
 #include "colour/compute_all.h"
 #include "colour/records.h"
 
-TSPTankItem* F2MeasuredItem() {
-    TSPTankItem* item = NewTankItem();
+std::unique_ptr<TSPTankItem> F2MeasuredItem() {
+    std::unique_ptr<TSPTankItem> item = NewTankItem();
     if (!item) return nullptr;
     std::ifstream in(std::string(LUMORA_TEST_DATA_DIR) + "/spectra/CIE_F2.tsv");
     std::string header;
@@ -23,10 +23,7 @@ TSPTankItem* F2MeasuredItem() {
     }
     s.Count = n;
     s.Scale = 1;
-    if (n < 2) {
-        FreeTankItem(item);
-        return nullptr;
-    }
+    if (n < 2) return nullptr;
     SpcComputeAll(item->Result);
     CopyToField(item->Model, u"KX-2760");
     CopyToField(item->Time, u"2024/05/06_07:08:09");

@@ -2,9 +2,10 @@
 // for the benchmarks of the report pages.
 #pragma once
 
-struct TSPTankItem;
+#include <memory>
+
+#include "app/store/sp_tank_q.h"
 
 // A new item holding CIE F2 with every quantity computed, model "KX-2760"
 // and time "2024/05/06_07:08:09"; null when the spectrum cannot be read.
-// The caller frees it with FreeTankItem.
-TSPTankItem* F2MeasuredItem();
+std::unique_ptr<TSPTankItem> F2MeasuredItem();
