@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
+#include <variant>
 
 #include "app/store/model_traits.h"
 #include "app/store/quantity_table.h"
@@ -144,110 +144,43 @@ void SetItemNumber(std::string_view name, float value, TSPTankItem* item) {
     if (item && item->Result) SetResultNumber(name, value, *item->Result);
 }
 
+namespace {
+
+// The row a table or log column fills: a quantity the readers take, by its
+// name or, for the log's "XX" and "YY", by its log field name.
+const TQuantityRow* readRow(std::string_view name) {
+    if (const TQuantityRow* row = FindQuantity(name); row && (row->Lookups & kQuantityFileRead))
+        return row;
+    for (const TQuantityRow& row : kQuantityTable)
+        if ((row.Lookups & kQuantityFileRead) && row.Log.Name && name == row.Log.Name &&
+            name != row.Name)
+            return &row;
+    return nullptr;
+}
+
+template <class... F>
+struct TOverloaded : F... {
+    using F::operator()...;
+};
+
+}  // namespace
+
 void SetResultNumber(std::string_view name, float value, TMeasureResult& r) {
-    auto is = [&](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (name == n) return true;
-        return false;
-    };
-    if (name == "I-Time") {
-        r.IntegrationTime = TruncToInt(value);
-    } else if (name == "CCT") {
-        // Negative values (-999 included) and NaN store 0.
-        r.Cct = !(value > 0.0f)          ? 0u
-                : value >= 4294967296.0f ? std::numeric_limits<std::uint32_t>::max()
-                                         : static_cast<std::uint32_t>(value);
-    } else if (name == "x")
-        r.Yxy[1] = value;
-    else if (name == "y")
-        r.Yxy[2] = value;
-    else if (name == "x10")
-        r.Yxy10[1] = value;
-    else if (name == "y10")
-        r.Yxy10[2] = value;
-    else if (name == "u'")
-        r.Yupvp[1] = value;
-    else if (name == "v'")
-        r.Yupvp[2] = value;
-    else if (name == "u'10")
-        r.Yupvp10[1] = value;
-    else if (name == "v'10")
-        r.Yupvp10[2] = value;
-    else if (is({"LUX", "Lv"}))
-        r.Lux = value;
-    else if (name == "CRI")
-        r.CriRa = value;
-    else if (name.size() >= 2 && name.size() <= 3 && name[0] == 'R' && name[1] >= '1' &&
-             name[1] <= '9') {
-        int n = name[1] - '0';
-        if (name.size() == 3) {
-            if (name[2] < '0' || name[2] > '9') return;
-            n = n * 10 + (name[2] - '0');
-        }
-        if (n >= 1 && n <= 15) r.CriR[n - 1] = value;
-    } else if (name == "fc")
-        r.FootCandles = value;
-    else if (is({"LambdaP", "lambdaP"}))
-        r.PeakWl = value;
-    else if (is({"LambdaPV", "lambdaPV"}))
-        r.PeakValue = value;
-    else if (is({"LambdaD", "lambdaD"}))
-        r.DominantWl = value;
-    else if (name == "Duv")
-        r.Duv = value;
-    else if (name == "deltax")
-        r.DeltaX = value;
-    else if (name == "deltay")
-        r.DeltaY = value;
-    else if (name == "deltau'")
-        r.DeltaUp = value;
-    else if (name == "deltav'")
-        r.DeltaVp = value;
-    else if (name == "Purity")
-        r.Purity = value;
-    else if (name == "BL%")
-        // The cell in percent (-999 as it is), the record a fraction.
-        r.BluePercent = value == kNotAvailable ? value : value / 100.0f;
-    else if (name == "PPFD")
-        r.Ppfd = value;
-    else if (name == "PFD-UV")
-        r.PfdUv = value;
-    else if (name == "PFD-B")
-        r.PfdB = value;
-    else if (name == "PFD-G")
-        r.PfdG = value;
-    else if (name == "PFD-R")
-        r.PfdR = value;
-    else if (name == "PFD-FR")
-        r.PfdFr = value;
-    else if (name == "PFD")
-        r.Pfd = value;
-    else if (is({"X", "XX"}))
-        r.Xyz[0] = value;
-    else if (is({"Y", "YY"}))
-        r.Xyz[1] = value;
-    else if (name == "Z")
-        r.Xyz[2] = value;
-    else if (name == "TLCI")
-        r.Tlci = value;
-    else if (name == "CQS")
-        r.CqsQa = value;
-    else if (name == "GAI")
-        r.Gai = value;
-    else if (name == "S/P")
-        r.SpRatio = value;
-    else if (name == "Rf")
-        r.Rf = value;
-    else if (name == "Rg")
-        r.Rg = value;
-    else if (name == "IRR")
-        r.Irradiance = value;
-    else if (name == "Pct Flicker")
-        r.PctFlicker = value;
-    else if (name == "MEL")
-        r.MelanopicLux = value;
-    else if (name == "M/P")
-        r.MelanopicRatio = value;
+    const TQuantityRow* row = readRow(name);
+    if (!row) return;
+    // The cell in percent (-999 as it is), the record a fraction.
+    if ((row->Lookups & kQuantityFilePercent) && value != kNotAvailable) value /= 100.0f;
+    std::visit(TOverloaded{
+                   [&](float* field) { *field = value; },
+                   [&](std::int32_t* field) { *field = TruncToInt(value); },
+                   // Negative values (-999 included) and NaN store 0.
+                   [&](std::uint32_t* field) {
+                       *field = !(value > 0.0f)          ? 0u
+                                : value >= 4294967296.0f ? std::numeric_limits<std::uint32_t>::max()
+                                                         : static_cast<std::uint32_t>(value);
+                   },
+               },
+               row->Field(r));
 }
 
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item) {

@@ -312,3 +312,92 @@ TEST(MeasurementTable, StoreLoadsTheFilesThroughTheInstalledReaders) {
 }
 
 }  // namespace
+
+// Each quantity column the readers take fills its own record field with
+// its own conversion; every other name leaves the record as it was.
+TEST(ReadColumns, EachQuantityColumnFillsItsFieldAndOtherNamesAreSkipped) {
+    using R = TMeasureResult;
+    const struct {
+        const char* name;
+        float value;
+        float expected;
+        float (*field)(const R&);
+    } cases[] = {
+        {"I-Time", 12.7f, 12.0f, [](const R& r) { return float(r.IntegrationTime); }},
+        {"I-Time", -999.0f, -999.0f, [](const R& r) { return float(r.IntegrationTime); }},
+        {"CCT", 2856.9f, 2856.0f, [](const R& r) { return float(r.Cct); }},
+        {"CCT", -999.0f, 0.0f, [](const R& r) { return float(r.Cct); }},
+        {"CCT", 5e9f, 4294967295.0f, [](const R& r) { return float(r.Cct); }},
+        {"x", 0.4475f, 0.4475f, [](const R& r) { return r.Yxy[1]; }},
+        {"y", 0.4074f, 0.4074f, [](const R& r) { return r.Yxy[2]; }},
+        {"x10", 0.1f, 0.1f, [](const R& r) { return r.Yxy10[1]; }},
+        {"y10", 0.2f, 0.2f, [](const R& r) { return r.Yxy10[2]; }},
+        {"u'", 0.3f, 0.3f, [](const R& r) { return r.Yupvp[1]; }},
+        {"v'", 0.4f, 0.4f, [](const R& r) { return r.Yupvp[2]; }},
+        {"u'10", 0.5f, 0.5f, [](const R& r) { return r.Yupvp10[1]; }},
+        {"v'10", 0.6f, 0.6f, [](const R& r) { return r.Yupvp10[2]; }},
+        {"LUX", 1269.0f, 1269.0f, [](const R& r) { return r.Lux; }},
+        {"Lv", 42.0f, 42.0f, [](const R& r) { return r.Lux; }},
+        {"CRI", 99.5f, 99.5f, [](const R& r) { return r.CriRa; }},
+        {"R1", 98.0f, 98.0f, [](const R& r) { return r.CriR[0]; }},
+        {"R9", 91.0f, 91.0f, [](const R& r) { return r.CriR[8]; }},
+        {"R15", 97.0f, 97.0f, [](const R& r) { return r.CriR[14]; }},
+        {"fc", 117.9f, 117.9f, [](const R& r) { return r.FootCandles; }},
+        {"LambdaP", 780.0f, 780.0f, [](const R& r) { return r.PeakWl; }},
+        {"lambdaP", 781.0f, 781.0f, [](const R& r) { return r.PeakWl; }},
+        {"LambdaPV", 1.5f, 1.5f, [](const R& r) { return r.PeakValue; }},
+        {"lambdaPV", 1.6f, 1.6f, [](const R& r) { return r.PeakValue; }},
+        {"LambdaD", 583.0f, 583.0f, [](const R& r) { return r.DominantWl; }},
+        {"lambdaD", 584.0f, 584.0f, [](const R& r) { return r.DominantWl; }},
+        {"Duv", 0.0012f, 0.0012f, [](const R& r) { return r.Duv; }},
+        {"deltax", 0.01f, 0.01f, [](const R& r) { return r.DeltaX; }},
+        {"deltay", 0.02f, 0.02f, [](const R& r) { return r.DeltaY; }},
+        {"deltau'", 0.03f, 0.03f, [](const R& r) { return r.DeltaUp; }},
+        {"deltav'", 0.04f, 0.04f, [](const R& r) { return r.DeltaVp; }},
+        {"Purity", 56.8f, 56.8f, [](const R& r) { return r.Purity; }},
+        {"BL%", 12.5f, 0.125f, [](const R& r) { return r.BluePercent; }},
+        {"BL%", -999.0f, -999.0f, [](const R& r) { return r.BluePercent; }},
+        {"PPFD", 25.2f, 25.2f, [](const R& r) { return r.Ppfd; }},
+        {"PFD-UV", 0.13f, 0.13f, [](const R& r) { return r.PfdUv; }},
+        {"PFD-B", 2.2f, 2.2f, [](const R& r) { return r.PfdB; }},
+        {"PFD-G", 7.4f, 7.4f, [](const R& r) { return r.PfdG; }},
+        {"PFD-R", 15.4f, 15.4f, [](const R& r) { return r.PfdR; }},
+        {"PFD-FR", 18.8f, 18.8f, [](const R& r) { return r.PfdFr; }},
+        {"PFD", 44.2f, 44.2f, [](const R& r) { return r.Pfd; }},
+        {"X", 1.0f, 1.0f, [](const R& r) { return r.Xyz[0]; }},
+        {"XX", 2.0f, 2.0f, [](const R& r) { return r.Xyz[0]; }},
+        {"Y", 3.0f, 3.0f, [](const R& r) { return r.Xyz[1]; }},
+        {"YY", 4.0f, 4.0f, [](const R& r) { return r.Xyz[1]; }},
+        {"Z", 5.0f, 5.0f, [](const R& r) { return r.Xyz[2]; }},
+        {"TLCI", 88.0f, 88.0f, [](const R& r) { return r.Tlci; }},
+        {"CQS", 87.0f, 87.0f, [](const R& r) { return r.CqsQa; }},
+        {"GAI", 86.0f, 86.0f, [](const R& r) { return r.Gai; }},
+        {"S/P", 1.4f, 1.4f, [](const R& r) { return r.SpRatio; }},
+        {"Rf", 95.0f, 95.0f, [](const R& r) { return r.Rf; }},
+        {"Rg", 101.0f, 101.0f, [](const R& r) { return r.Rg; }},
+        {"IRR", 8.12f, 8.12f, [](const R& r) { return r.Irradiance; }},
+        {"Pct Flicker", 3.5f, 3.5f, [](const R& r) { return r.PctFlicker; }},
+        {"MEL", 600.0f, 600.0f, [](const R& r) { return r.MelanopicLux; }},
+        {"M/P", 0.5f, 0.5f, [](const R& r) { return r.MelanopicRatio; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMeasureResult r;
+        std::memset(&r, 0, sizeof r);
+        SetResultNumber(c.name, c.value, r);
+        EXPECT_EQ(c.field(r), c.expected);
+    }
+    // Names the readers do not take: the data list's spellings, quantities no
+    // table or log column holds, and near misses.
+    for (const char* name : {" X", " Y", " Z", "Lux-Photopic", "Lux-Scotopic", "SP-ratio",
+                             "Melanopic Lux", "Melanopic Ratio", "MEL Irradiance", "PFD-custom",
+                             "PFD-B:G ratio", "R0", "R01", "R16", "ZZ", "cct", "Name", ""}) {
+        SCOPED_TRACE(name);
+        TMeasureResult before;
+        std::memset(&before, 0, sizeof before);
+        TMeasureResult after;
+        std::memset(&after, 0, sizeof after);
+        SetResultNumber(name, 7.0f, after);
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    }
+}
