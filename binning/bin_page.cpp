@@ -475,10 +475,8 @@ void TframeBin::sbtnBinCaptureClick() {
         return;
     }
     // What the worker needs is taken now: the device may change meanwhile.
-    const TPageCaptureRequest request{
-        .Device = device_,
-        .Exposure = {ExposureModeOf(start.AutoFlag != 0), start.Exposure},
-        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
+    const TPageCaptureRequest request =
+        PageCaptureRequest(device_, start.AutoFlag != 0, start.Exposure, context_.AveragingCount);
     const QString serial = deviceText(device_->Serial);
     const QString model = deviceText(device_->ModelName);
     showView();

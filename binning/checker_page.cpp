@@ -528,10 +528,8 @@ bool TframeChecker::CaptureAndCheck() {
     const QString serial = deviceText(device_->Serial);
     const QString model = deviceText(device_->ModelName);
     // An instrument that has gone since the last device refresh fails.
-    const TPageCaptureRequest request{
-        .Device = device_,
-        .Exposure = {ExposureModeOf(start.AutoFlag != 0), start.Exposure},
-        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
+    const TPageCaptureRequest request =
+        PageCaptureRequest(device_, start.AutoFlag != 0, start.Exposure, context_.AveragingCount);
     showView();
     const bool started = capture_.Start(request, [this, serial, model](TMeasureResult* r, bool ok) {
         RunGuarded([&] { captureDone(r, ok, serial, model); });

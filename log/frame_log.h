@@ -366,9 +366,6 @@ private:
     bool mirroring_ = false;      // the schedule is being written into the boxes
     QTimer* endTimer_ = nullptr;  // single shot: the end check after the last sample
 
-    // Runs work on a thread of its own while the window handles its events
-    // (clicks and keys wait), and returns when it has ended.
-    static void RunOffWindowThread(const std::function<void()>& work);
     // Hands the chart's waiting points to its lines, one line at a time and
     // the window's events handled between them when betweenEvents.
     void HandOverChartPoints(bool betweenEvents);

@@ -142,12 +142,6 @@ void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
 
 // ---- Load and Delete ---------------------------------------------------------------
 
-// The program's one wait off the window thread (its end wakes the window
-// thread through the event dispatcher, not through a queued call).
-void TframeLog::RunOffWindowThread(const std::function<void()>& work) {
-    ::RunOffWindowThread(work);
-}
-
 void TframeLog::HandOverChartPoints(bool betweenEvents) {
     while (logChart_->HandOverPoints())
         if (betweenEvents) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -178,7 +172,7 @@ void TframeLog::tbtnLoadLogClick() {
     bar.start();
     // Clicks and keys wait until the log is in (a second Load meanwhile
     // would find the list still empty).
-    RunOffWindowThread([&] { LoadLogOffWindow(path, columns, loaded, percent); });
+    ::RunOffWindowThread([&] { LoadLogOffWindow(path, columns, loaded, percent); });
     bar.stop();
     const int code = loaded.Code;
     const bool read = code == kLogReadDone || code == kLogReadLastRowCut;

@@ -17,6 +17,7 @@
 #include "app/dialogs.h"
 #include "app/settings/app_paths.h"
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 #include "dialogs/switch_button.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
@@ -30,7 +31,7 @@ void TframeLog::LoadColumns() {
                        logList_.Items.size() >= kLongLogItems;
     std::vector<QList<QPointF>> points;
     if (aside)
-        RunOffWindowThread([&] {
+        ::RunOffWindowThread([&] {
             points = LogHistoryPointsOf(read.Names.mid(0, kLogQuantities), logList_.View());
         });
     ShowColumns(read, std::move(points));

@@ -355,9 +355,8 @@ void TfrTransm::removeItem(const QString& name) {
 void TfrTransm::Capture(TTransmRole role) {
     // On a failure the data on show stays and nothing beeps.
     const int exposure = GetExposureTime();
-    const TPageCaptureRequest request{.Device = device_,
-                                      .Exposure = {ExposureModeOf(autoMode_), exposure},
-                                      .Averaging = averaging_ ? *averaging_ : 1};
+    const TPageCaptureRequest request =
+        PageCaptureRequest(device_, autoMode_, exposure, averaging_);
     TMeasureResult* result = CapturePageResult(request, illuminance_ != 0, kModule,
                                                [this](const QString& key) { return message(key); });
     if (!result) return;

@@ -16,6 +16,13 @@
 #include "device/device.h"
 #include "pages/tm30_page_rules.h"
 
+TPageCaptureRequest PageCaptureRequest(TDevice* device, bool automatic, int exposure,
+                                       const std::int32_t* averaging) {
+    return {.Device = device,
+            .Exposure = {ExposureModeOf(automatic), exposure},
+            .Averaging = averaging ? *averaging : 1};
+}
+
 bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record) {
     TDispatchDevices* devices = DispatchDevices();
     const int index = devices && request.Device ? devices->IndexOf(request.Device) : -1;

@@ -20,6 +20,11 @@ struct TPageCaptureRequest {
     int Averaging = 1;
 };
 
+// The request of a page's capture in the given mode and time, averaged by
+// the count the main window keeps (none: 1).
+TPageCaptureRequest PageCaptureRequest(TDevice* device, bool automatic, int exposure,
+                                       const std::int32_t* averaging);
+
 // Captures the request's instrument into the record (MeasureDevice on the
 // instrument's index, looked up when it runs); false when the instrument has
 // gone or the capture failed.

@@ -212,10 +212,8 @@ void TfrmTM30::replaceCurrent(TSPTankItem* item) {
 
 void TfrmTM30::Capture() {
     // On a failure the measurement on show stays and nothing beeps.
-    const TPageCaptureRequest request{
-        .Device = device_,
-        .Exposure = {ExposureModeOf(autoMode_), GetExposureTime()},
-        .Averaging = context_.AveragingCount ? *context_.AveragingCount : 1};
+    const TPageCaptureRequest request =
+        PageCaptureRequest(device_, autoMode_, GetExposureTime(), context_.AveragingCount);
     TMeasureResult* result = CapturePageResult(request, illuminance_ != 0, kModule,
                                                [this](const QString& key) { return message(key); });
     if (!result) return;
