@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "app/store/model_traits.h"
+#include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "colour/photometry.h"
@@ -19,6 +20,64 @@ namespace {
 bool isPlantLightModel(const QString& model) { return ModelTraitsOf(model).PfdFileLines; }
 
 bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker; }
+
+// The quantity lines of every measurement file, in file order; the table of
+// quantities gives each its key and its form.
+constexpr const char* kFileLineNames[] = {
+    "LUX",      "fc",      "CCT",  "Duv",     "I-Time", "x",      "y",       "x10",     "y10",
+    "u'",       "v'",      "u'10", "v'10",    "deltax", "deltay", "deltau'", "deltav'", "LambdaP",
+    "LambdaPV", "LambdaD", "X",    "Y",       "Z",      "S/P",    "Purity",  "CRI",     "R1",
+    "R2",       "R3",      "R4",   "R5",      "R6",     "R7",     "R8",      "R9",      "R10",
+    "R11",      "R12",     "R13",  "R14",     "R15",    "CQS",    "GAI",     "TLCI",    "Rf",
+    "Rg",       "IRR",     "BL%",  "BL Ratio"};
+// A plant light instrument's lines after them.
+constexpr const char* kPlantLineNames[] = {
+    "PFD",   "PPFD",   "PFD-UV",        "PFD-B",          "PFD-G",
+    "PFD-R", "PFD-FR", "PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom"};
+
+template <std::size_t N>
+constexpr bool allWritten(const char* const (&names)[N]) {
+    for (const char* name : names) {
+        bool found = false;
+        for (const TQuantityRow& row : kQuantityTable)
+            if (name == std::string_view(row.Name)) found = row.FileLine != TFileLine::None;
+        if (!found) return false;
+    }
+    return true;
+}
+
+constexpr bool listed(const TQuantityRow& row) {
+    const std::string_view name = row.Name;
+    for (const char* n : kFileLineNames)
+        if (name == n) return true;
+    for (const char* n : kPlantLineNames)
+        if (name == n) return true;
+    return name == "Pct Flicker";
+}
+
+constexpr bool everyLineListed() {
+    for (const TQuantityRow& row : kQuantityTable)
+        if (row.FileLine != TFileLine::None && !listed(row)) return false;
+    return true;
+}
+
+static_assert(allWritten(kFileLineNames) && allWritten(kPlantLineNames),
+              "every listed quantity has a measurement file line");
+static_assert(everyLineListed(), "every quantity with a measurement file line is listed");
+
+// The key of a quantity's line: the time's unit follows the record, and the
+// custom photon flux names the band it was computed over (the band dialog's
+// own default until one was chosen).
+std::string lineKey(const TQuantityRow& row, const TMeasureResult& r) {
+    if (&row == QuantityRow("I-Time"))
+        return r.TimeInMicroseconds != 0 ? "I-Time(us)" : "I-Time(ms)";
+    if (&row == QuantityRow("PFD-custom")) {
+        const bool set = r.PfdCustomStart > 0;
+        return "PFD-Custom(" + std::to_string(set ? r.PfdCustomStart : 380) + "~" +
+               std::to_string(set ? r.PfdCustomEnd : 780) + "nm)";
+    }
+    return row.FileLineKey ? row.FileLineKey : FileHeaderOf(row);
+}
 
 class TLines {
 public:
@@ -35,6 +94,26 @@ public:
     // the spectrum): it must be finite.
     void read(std::string_view key, float v) { text(key, numbers_.Fixed6(v)); }
     void integer(std::string_view key, long long v) { text(key, FormatInteger(num_, v)); }
+    void quantity(const TQuantityRow& row, const TMeasureResult& r) {
+        const std::string key = lineKey(row, r);
+        const double v = row.Get(r);
+        switch (row.FileLine) {
+            case TFileLine::None:
+                break;
+            case TFileLine::General:
+                g(key, static_cast<float>(v));
+                break;
+            case TFileLine::Fixed6:
+                f6(key, static_cast<float>(v));
+                break;
+            case TFileLine::Integer:
+                integer(key, static_cast<long long>(v));
+                break;
+            case TFileLine::Exact:
+                read(key, static_cast<float>(v));
+                break;
+        }
+    }
     void raw(std::string_view line) {
         out_ += line;
         out_ += "\r\n";
@@ -66,59 +145,10 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite)
     l.text("Time", EncodeText8(FieldText(item->Time)));
     const QString memo = FieldText(item->Memo);
     if (!memo.isEmpty()) l.text("Memo", EncodeText8(memo));
-    l.g("Lv(nits)", r.Lux);
-    l.f6("fc", r.FootCandles);
-    l.integer("CCT(K)", r.Cct);
-    l.f6("Duv", r.Duv);
-    l.integer(r.TimeInMicroseconds != 0 ? "I-Time(us)" : "I-Time(ms)", r.IntegrationTime);
-    l.f6("x", r.Yxy[1]);
-    l.f6("y", r.Yxy[2]);
-    l.f6("x10", r.Yxy10[1]);
-    l.f6("y10", r.Yxy10[2]);
-    l.f6("u'", r.Yupvp[1]);
-    l.f6("v'", r.Yupvp[2]);
-    l.f6("u'10", r.Yupvp10[1]);
-    l.f6("v'10", r.Yupvp10[2]);
-    l.f6("deltax", r.DeltaX);
-    l.f6("deltay", r.DeltaY);
-    l.f6("deltau'", r.DeltaUp);
-    l.f6("deltav'", r.DeltaVp);
-    l.g("LambdaP(nm)", r.PeakWl);
-    l.read("LambdaPValue(mW/m^2)", r.PeakValue);
-    l.g("LambdaD(nm)", r.DominantWl);
-    l.f6("X", r.Xyz[0]);
-    l.f6("Y", r.Xyz[1]);
-    l.f6("Z", r.Xyz[2]);
-    l.f6("S/P", r.SpRatio);
-    l.f6("Purity(%)", r.Purity);
-    l.f6("CRI", r.CriRa);
-    for (int i = 0; i < 15; ++i) l.f6("R" + std::to_string(i + 1), r.CriR[i]);
-    l.f6("CQS", r.CqsQa);
-    l.f6("GAI", r.Gai);
-    l.f6("TLCI", r.Tlci);
-    l.f6("Rf", r.Rf);
-    l.f6("Rg", r.Rg);
-    l.f6("IRR(W/m^2)", r.Irradiance);
-    l.f6("BL(%)", r.BluePercent);
-    l.f6("Blue Light Ratio", r.BlueRatio);
-    if (isPlantLightModel(model)) {
-        l.f6("PFD", r.Pfd);
-        l.f6("PPFD", r.Ppfd);
-        l.f6("PFD-UV", r.PfdUv);
-        l.f6("PFD-B", r.PfdB);
-        l.f6("PFD-G", r.PfdG);
-        l.f6("PFD-R", r.PfdR);
-        l.f6("PFD-FR", r.PfdFr);
-        l.f6("PFD-B:G ratio", r.PfdBgRatio);
-        l.f6("PFD-R:FR ratio", r.PfdRfrRatio);
-        // The band the item's custom value was computed over; the band
-        // dialog's own default until one was chosen.
-        const bool set = r.PfdCustomStart > 0;
-        const std::string key = "PFD-Custom(" + std::to_string(set ? r.PfdCustomStart : 380) + "~" +
-                                std::to_string(set ? r.PfdCustomEnd : 780) + "nm)";
-        l.f6(key, r.PfdCustom);
-    }
-    if (isFlickerModel(model)) l.read("Pct Flicker", r.PctFlicker);
+    for (const char* name : kFileLineNames) l.quantity(*QuantityRow(name), r);
+    if (isPlantLightModel(model))
+        for (const char* name : kPlantLineNames) l.quantity(*QuantityRow(name), r);
+    if (isFlickerModel(model)) l.quantity(*QuantityRow("Pct Flicker"), r);
 
     const TSpectrum* s = r.Spectrum;
     if (s) {

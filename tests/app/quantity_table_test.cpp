@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -69,6 +70,22 @@ TEST(QuantityTable, DataListColumnsLogFieldsAndSeriesKeysAreUnique) {
     ASSERT_FALSE(logOrders.empty());
     EXPECT_EQ(*logOrders.begin(), 1);
     EXPECT_EQ(*logOrders.rbegin(), static_cast<int>(logOrders.size()));
+}
+
+// Each quantity line of the measurement file has a key of its own, and a
+// whole-number line is written only for a whole-number field (a float
+// written as an integer would lose its fraction).
+TEST(QuantityTable, MeasurementFileLinesHaveOneKeyEachAndAFormForTheirField) {
+    TQuantities q{};
+    std::set<std::string> keys;
+    for (const TQuantityRow& row : kQuantityTable) {
+        if (row.FileLine == TFileLine::None) continue;
+        const std::string key = row.FileLineKey ? row.FileLineKey : FileHeaderOf(row);
+        EXPECT_TRUE(keys.insert(key).second) << key;
+        const bool whole = !std::holds_alternative<float*>(row.Field(q));
+        EXPECT_EQ(row.FileLine == TFileLine::Integer, whole) << row.Name;
+    }
+    EXPECT_FALSE(keys.empty());
 }
 
 TEST(QuantityTable, SpellingsAndSecondNamesReadTheFieldOfTheirQuantity) {
