@@ -14,6 +14,7 @@
 #include "app/store/data_table.h"
 #include "app/store/number_check.h"
 #include "app/store/qr_item_info.h"
+#include "app/store/quantity_table.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
@@ -177,6 +178,48 @@ TPpfdBars PpfdCriBars(const TMeasureResult& r) {
     return bars;
 }
 
+namespace {
+
+// A cell of the feature box: the quantity of the table it shows, its label
+// where the box spells it apart, and its caption; a luminance measurement
+// has its own label and caption where given.
+struct TPpfdCell {
+    const char* quantity;
+    const char* caption;
+    const char* label = nullptr;
+    const char* luminanceLabel = nullptr;
+    const char* luminanceCaption = nullptr;
+};
+
+// Column by column, six cells each; I-Time's caption is the milliseconds'
+// one, "( us )" for a time in microseconds.
+constexpr TPpfdCell kPpfdCells[7][6] = {
+    {{"CCT", "( K )"},
+     {"LUX", "( lx )", nullptr, "Lv", "( nits )"},
+     {"I-Time", "( ms )"},
+     {"Purity", "( % )"},
+     {"fc", "( lmft-2 )"},
+     {"Duv", ""}},
+    {{"x", ""}, {"y", ""}, {"u'", ""}, {"v'", ""}, {"deltax", ""}, {"deltay", ""}},
+    {{"deltau'", "", "deltau"},
+     {"deltav'", "", "deltav"},
+     {"LambdaD", "( nm )"},
+     {"LambdaP", "(nm)"},
+     {"LambdaPV", "(mWm-2nm-1)"},
+     {"CRI", "(Ra)"}},
+    {{"PFD-FR", "(700~780nm)"},
+     {"PFD-UV", "(380~400nm)"},
+     {"PFD-R", "(600~700nm)"},
+     {"PFD-G", "(500~600nm)"},
+     {"PFD-B", "(400~500nm)"},
+     {"PPFD", "(400~700nm)"}},
+    {{"PFD", "(380~780nm)"}, {"IRR", "( Wm-2 )"}, {"R1", ""}, {"R2", ""}, {"R3", ""}, {"R4", ""}},
+    {{"R5", ""}, {"R6", ""}, {"R7", ""}, {"R8", ""}, {"R9", ""}, {"R10", ""}},
+    {{"R11", ""}, {"R12", ""}, {"R13", ""}, {"R14", ""}, {"R15", ""}, {}},
+};
+
+}  // namespace
+
 std::vector<TPpfdFeature> PpfdFeatures(const TSPTankItem& item, char sep) {
     std::vector<TPpfdFeature> out;
     const TMeasureResult* r = item.Result;
@@ -186,62 +229,24 @@ std::vector<TPpfdFeature> PpfdFeatures(const TSPTankItem& item, char sep) {
         return QStringLiteral(": ") + ds(FormatFloatCoarse(s, v, sep));
     };
     const bool lum = item.UnitFlag != 0;
-    const QString itime = r->IntegrationTime == -999
-                              ? QStringLiteral(": N/A")
-                              : coarse(static_cast<float>(r->IntegrationTime));
-    const struct {
-        const char* name;
-        QString value;
-        const char* caption;
-    } cells[7][6] = {
-        {{"CCT", coarse(static_cast<float>(r->Cct)), "( K )"},
-         {lum ? "Lv" : "LUX", coarse(r->Lux), lum ? "( nits )" : "( lx )"},
-         {"I-Time", itime, r->TimeInMicroseconds ? "( us )" : "( ms )"},
-         {"Purity", coarse(r->Purity * 100), "( % )"},
-         {"fc", coarse(r->FootCandles), "( lmft-2 )"},
-         {"Duv", coarse(r->Duv), ""}},
-        {{"x", coarse(r->Yxy[1]), ""},
-         {"y", coarse(r->Yxy[2]), ""},
-         {"u'", coarse(r->Yupvp[1]), ""},
-         {"v'", coarse(r->Yupvp[2]), ""},
-         {"deltax", coarse(r->DeltaX), ""},
-         {"deltay", coarse(r->DeltaY), ""}},
-        {{"deltau", coarse(r->DeltaUp), ""},
-         {"deltav", coarse(r->DeltaVp), ""},
-         {"LambdaD", coarse(r->DominantWl), "( nm )"},
-         {"LambdaP", coarse(r->PeakWl), "(nm)"},
-         {"LambdaPV", coarse(r->PeakValue), "(mWm-2nm-1)"},
-         {"CRI", coarse(r->CriRa), "(Ra)"}},
-        {{"PFD-FR", coarse(r->PfdFr), "(700~780nm)"},
-         {"PFD-UV", coarse(r->PfdUv), "(380~400nm)"},
-         {"PFD-R", coarse(r->PfdR), "(600~700nm)"},
-         {"PFD-G", coarse(r->PfdG), "(500~600nm)"},
-         {"PFD-B", coarse(r->PfdB), "(400~500nm)"},
-         {"PPFD", coarse(r->Ppfd), "(400~700nm)"}},
-        {{"PFD", coarse(r->Pfd), "(380~780nm)"},
-         {"IRR", coarse(r->Irradiance), "( Wm-2 )"},
-         {"R1", coarse(r->CriR[0]), ""},
-         {"R2", coarse(r->CriR[1]), ""},
-         {"R3", coarse(r->CriR[2]), ""},
-         {"R4", coarse(r->CriR[3]), ""}},
-        {{"R5", coarse(r->CriR[4]), ""},
-         {"R6", coarse(r->CriR[5]), ""},
-         {"R7", coarse(r->CriR[6]), ""},
-         {"R8", coarse(r->CriR[7]), ""},
-         {"R9", coarse(r->CriR[8]), ""},
-         {"R10", coarse(r->CriR[9]), ""}},
-        {{"R11", coarse(r->CriR[10]), ""},
-         {"R12", coarse(r->CriR[11]), ""},
-         {"R13", coarse(r->CriR[12]), ""},
-         {"R14", coarse(r->CriR[13]), ""},
-         {"R15", coarse(r->CriR[14]), ""},
-         {nullptr, QString(), ""}},
-    };
-    for (int c = 0; c < 7; ++c)
-        for (int row = 0; row < 6; ++row)
-            if (cells[c][row].name)
-                out.push_back({c, row, QLatin1String(cells[c][row].name), cells[c][row].value,
-                               QLatin1String(cells[c][row].caption)});
+    for (int c = 0; c < 7; ++c) {
+        for (int row = 0; row < 6; ++row) {
+            const TPpfdCell& cell = kPpfdCells[c][row];
+            if (!cell.quantity) continue;
+            const TQuantityRow& q = *FindQuantity(cell.quantity);
+            const bool luminance = lum && cell.luminanceLabel;
+            const bool time = &q == QuantityRow("I-Time");
+            const char* label = luminance ? cell.luminanceLabel : cell.label ? cell.label : q.Name;
+            const char* caption = luminance                            ? cell.luminanceCaption
+                                  : time && r->TimeInMicroseconds != 0 ? "( us )"
+                                                                       : cell.caption;
+            const QString value =
+                time && r->IntegrationTime == -999
+                    ? QStringLiteral(": N/A")
+                    : coarse(static_cast<float>(q.Get(*r) * (q.Times100 ? 100 : 1)));
+            out.push_back({c, row, QLatin1String(label), value, QLatin1String(caption)});
+        }
+    }
     return out;
 }
 
