@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/settings/edition.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "binning/bin_editor_rules.h"
 #include "dialogs/dialog_messages.h"
 

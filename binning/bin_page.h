@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/pages.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "binning/bin_page_rules.h"
 #include "binning/bin_tank_q.h"
 #include "pages/page_capture.h"

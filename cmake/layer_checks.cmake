@@ -10,12 +10,22 @@
 #   form; the libraries below it receive what they need of it through
 #   app/pages.h and app/dialogs.h. A fault names `Form1` or `TForm1` or
 #   includes app/window/main_window.h.
+# rules: the widget-free rules of the pages, dialogs and windows (the files
+#   named *_rules.h and *_rules.cpp) stay without widgets. A fault is a Qt
+#   header outside QtCore and QtGui (<QWidget>, <QtWidgets/QLabel>,
+#   <QtCharts>) included by a rules file or by a project header that it
+#   reaches through quoted includes, however deep.
 #
-# LumoraLayerFaults(<out> <core|main_form> DIRS <folders...> [QT_CORE_DIR <dir>])
+# LumoraLayerFaults(<out> <core|main_form|rules> DIRS <folders...> [QT_CORE_DIR <dir>]
+#                   [QT_GUI_DIR <dir>])
 #   sets <out> to one line per fault ("file:line: why"), empty when none.
 # As a script (the tests):
-#   cmake -DCHECK=<core|main_form> -DDIRS=<folder;folder> [-DQT_CORE_DIR=<dir>] -P layer_checks.cmake
+#   cmake -DCHECK=<core|main_form|rules> -DDIRS=<folder;folder> [-DQT_CORE_DIR=<dir>]
+#         [-DQT_GUI_DIR=<dir>] -P layer_checks.cmake
 # fails and names each file and line.
+
+# IN_LIST in if(), also when run as a script.
+cmake_policy(SET CMP0057 NEW)
 
 get_filename_component(LUMORA_LAYER_CHECKS_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
@@ -48,8 +58,85 @@ function(_LumoraMainFormFault why line qtCoreDir)
   set(${why} "${_why}" PARENT_SCOPE)
 endfunction()
 
+# A widget header: a Qt header that is neither QtCore's nor QtGui's.
+function(_LumoraWidgetHeader why line qtCoreDir qtGuiDir)
+  set(_why "")
+  if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+    set(_name ${CMAKE_MATCH_1})
+    if(_name MATCHES "^Qt([A-Za-z]+)(/|$)")
+      if(NOT CMAKE_MATCH_1 STREQUAL "Core" AND NOT CMAKE_MATCH_1 STREQUAL "Gui")
+        set(_why "<${_name}> is a widget header")
+      endif()
+    elseif(_name MATCHES "^Q[A-Za-z]*$")
+      if(NOT EXISTS ${qtCoreDir}/${_name} AND NOT EXISTS ${qtGuiDir}/${_name})
+        set(_why "<${_name}> is a widget header")
+      endif()
+    endif()
+  endif()
+  set(${why} "${_why}" PARENT_SCOPE)
+endfunction()
+
+# The rules files of <files> and every project header they reach: each file
+# is read once, its own widget headers and quoted includes kept by its path.
+function(_LumoraRulesFaults out files qtCoreDir qtGuiDir)
+  set(_faults "")
+  foreach(_rules ${files})
+    file(RELATIVE_PATH _rules_rel ${LUMORA_LAYER_CHECKS_ROOT} ${_rules})
+    set(_todo ${_rules})
+    set(_seen)
+    while(_todo)
+      list(POP_FRONT _todo _file)
+      if(_file IN_LIST _seen)
+        continue()
+      endif()
+      list(APPEND _seen ${_file})
+      if(NOT DEFINED _read_${_file})
+        set(_read_${_file} TRUE)
+        set(_own_${_file} "")
+        set(_inc_${_file} "")
+        file(RELATIVE_PATH _rel ${LUMORA_LAYER_CHECKS_ROOT} ${_file})
+        file(STRINGS ${_file} _lines)
+        set(_n 0)
+        foreach(_line IN LISTS _lines)
+          math(EXPR _n "${_n} + 1")
+          if(_line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+            if(EXISTS ${LUMORA_LAYER_CHECKS_ROOT}/${CMAKE_MATCH_1})
+              list(APPEND _inc_${_file} ${LUMORA_LAYER_CHECKS_ROOT}/${CMAKE_MATCH_1})
+            endif()
+          else()
+            _LumoraWidgetHeader(_why "${_line}" "${qtCoreDir}" "${qtGuiDir}")
+            if(_why)
+              list(APPEND _own_${_file} "${_rel}:${_n}: ${_why}")
+            endif()
+          endif()
+        endforeach()
+      endif()
+      foreach(_fault IN LISTS _own_${_file})
+        if(_file STREQUAL _rules)
+          string(APPEND _faults "${_fault}\n")
+        else()
+          string(APPEND _faults "${_fault}, reached from ${_rules_rel}\n")
+        endif()
+      endforeach()
+      list(APPEND _todo ${_inc_${_file}})
+    endwhile()
+  endforeach()
+  set(${out} "${_faults}" PARENT_SCOPE)
+endfunction()
+
 function(LumoraLayerFaults out check)
-  cmake_parse_arguments(ARG "" "QT_CORE_DIR" "DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "QT_CORE_DIR;QT_GUI_DIR" "DIRS" ${ARGN})
+  if(check STREQUAL "rules")
+    set(_files)
+    foreach(_dir ${ARG_DIRS})
+      file(GLOB _f ${_dir}/*_rules.h ${_dir}/*_rules.cpp)
+      list(APPEND _files ${_f})
+    endforeach()
+    list(SORT _files)
+    _LumoraRulesFaults(_faults "${_files}" "${ARG_QT_CORE_DIR}" "${ARG_QT_GUI_DIR}")
+    set(${out} "${_faults}" PARENT_SCOPE)
+    return()
+  endif()
   if(check STREQUAL "core")
     set(_fault _LumoraCoreFault)
   elseif(check STREQUAL "main_form")
@@ -80,7 +167,8 @@ function(LumoraLayerFaults out check)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  LumoraLayerFaults(_faults ${CHECK} DIRS ${DIRS} QT_CORE_DIR "${QT_CORE_DIR}")
+  LumoraLayerFaults(_faults ${CHECK} DIRS ${DIRS} QT_CORE_DIR "${QT_CORE_DIR}"
+                    QT_GUI_DIR "${QT_GUI_DIR}")
   if(_faults)
     # One fault a line, unwrapped, so that editors and tests find file and line.
     message("${_faults}")

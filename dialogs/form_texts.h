@@ -1,11 +1,11 @@
 // The form-text members of the dialogs and pages: which component classes
 // each form translates, with which keys and defaults, and its tail of fixed
 // texts. A form lists its components (object name + class name) in its
-// component order and calls ApplyFormTexts (app/window/language_rules.h)
+// component order and calls ApplyFormTexts (app/window/language_texts.h)
 // with its member.
 #pragma once
 
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 
 // The bin editor (defaults "TButton Caption", "TLabel Caption", ...; a
 // button with an empty caption is left alone).

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/store/qr_item_info.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 
 class QLabel;
 class QLineEdit;

@@ -14,7 +14,7 @@
 
 #include "app/dialogs.h"
 #include "app/settings/app_settings.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "dialogs/settings_dialog_rules.h"
 
 class QAbstractButton;

@@ -3,7 +3,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 
 TSwitchButton::TSwitchButton(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);

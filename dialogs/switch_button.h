@@ -1,6 +1,6 @@
 // An on/off switch: a checkable button drawn as a sliding switch that shows
 // its on or off caption (the dynamic properties kSliderCaptionOn and
-// kSliderCaptionOff of app/window/language_rules.h, "ON" and "OFF" until
+// kSliderCaptionOff of app/window/language_texts.h, "ON" and "OFF" until
 // set). Setting the captions sends no change signal.
 #pragma once
 

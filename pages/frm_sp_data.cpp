@@ -18,7 +18,7 @@
 #include "app/store/omlex_cds.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "colour/photometry.h"

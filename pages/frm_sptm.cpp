@@ -21,7 +21,7 @@
 
 #include "app/settings/sp_lang.h"
 #include "app/store/sp_tank_q.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "colour/number_text.h"

@@ -29,7 +29,7 @@
 #include "app/store/measurement_reports.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "colour/records.h"

@@ -7,7 +7,8 @@
 #include "app/store/data_table.h"
 #include "app/store/model_traits.h"
 #include "app/store/number_check.h"
-#include "pages/tm30_report.h"
+#include "pages/tm30_page_rules.h"
+#include "reports/report_texts.h"
 
 namespace {
 

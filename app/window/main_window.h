@@ -20,7 +20,7 @@
 
 #include "app/settings/app_settings.h"
 #include "app/update/update_service.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "app/window/main_window_rules.h"
 
 // The partner's address that the About page shows and opens.

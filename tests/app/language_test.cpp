@@ -19,7 +19,7 @@
 #include "app/settings/qt_translations.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/device_tree.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "app/window/main_window.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/shown_whole.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "binning/bin_editor_rules.h"
 #include "binning/editor_fixture.h"
 #include "bins/bin_file.h"

@@ -20,7 +20,7 @@
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "binning/bin_page_rules.h"
 #include "binning/capture_wait.h"
 #include "binning/editor_fixture.h"

@@ -14,7 +14,7 @@
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 #include "app/window/main_window.h"
 #include "device/device.h"
 #include "dialogs/switch_button.h"

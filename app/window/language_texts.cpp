@@ -1,4 +1,4 @@
-#include "app/window/language_rules.h"
+#include "app/window/language_texts.h"
 
 #include <QAbstractButton>
 #include <QAction>

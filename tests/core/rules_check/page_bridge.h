@@ -1,0 +1,4 @@
+// A header between the rules and the widget; it holds no fault itself.
+#include <QString>
+
+#include "tests/core/rules_check/page_view.h"

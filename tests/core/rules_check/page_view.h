@@ -1,0 +1,3 @@
+// A widget header reached from a rules file.
+#include <QColor>
+#include <QLabel>
