@@ -476,7 +476,7 @@ void TframeBin::sbtnBinCaptureClick() {
     }
     // What the worker needs is taken now: the device may change meanwhile.
     const TPageCaptureRequest request =
-        PageCaptureRequest(device_, start.AutoFlag != 0, start.Exposure, context_.AveragingCount);
+        PageCaptureRequest(device_, start.Automatic, start.Exposure, context_.AveragingCount);
     const QString serial = deviceText(device_->Serial);
     const QString model = deviceText(device_->ModelName);
     showView();

@@ -39,7 +39,7 @@ TCaptureStart TCapturePageRules::StartCapture(int boxExposure) {
         return start;
     }
     start.Start = true;
-    start.AutoFlag = controls_.AutoExposure ? 1 : 0;
+    start.Automatic = controls_.AutoExposure;
     start.Exposure = exposure_;
     controls_.Capturing = true;
     return start;

@@ -22,7 +22,7 @@ struct TCaptureControls {
 // Whether a capture starts, and with what.
 struct TCaptureStart {
     bool Start = false;
-    int AutoFlag = 1;
+    bool Automatic = true;  // automatic exposure, else the exposure below
     int Exposure = kAutoExposurePlaceholder;
     TPageNotice Notice;  // why none starts
 

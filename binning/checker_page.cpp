@@ -529,7 +529,7 @@ bool TframeChecker::CaptureAndCheck() {
     const QString model = deviceText(device_->ModelName);
     // An instrument that has gone since the last device refresh fails.
     const TPageCaptureRequest request =
-        PageCaptureRequest(device_, start.AutoFlag != 0, start.Exposure, context_.AveragingCount);
+        PageCaptureRequest(device_, start.Automatic, start.Exposure, context_.AveragingCount);
     showView();
     const bool started = capture_.Start(request, [this, serial, model](TMeasureResult* r, bool ok) {
         RunGuarded([&] { captureDone(r, ok, serial, model); });

@@ -201,6 +201,13 @@ private:
     QString askOverwrite(const QString& path, bool* go);
     void loadEach(const std::function<TSPTankItem*(const QString& path)>& read);
     TPrscBar& progressWindow();
+    // A report run's steps: the pages its gauge counts (`counted` without a
+    // report writer), whether an item's report may overwrite its files, and
+    // one item's report written off the window thread.
+    int reportPages(const QStringList& names, const TQRItemInfo& info, int pdfFlag,
+                    int counted) const;
+    bool mayWriteReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag);
+    bool writeReport(const TSPTankItem& item, TQRItemInfo& info, int pdfFlag, TPrscBar& bar);
 
     std::int32_t* averagingCount_;
     std::uint8_t* captureSound_;

@@ -217,26 +217,17 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     const QString chosen = FileDialogs().SaveFile(kPdfFiles);
     if (chosen.isEmpty()) return;
     const TViewListCounts counts = GetListCounts();
-    const int m = selected ? counts.CheckedRows : counts.Rows;
-    int pages = selected ? counts.CheckedReportPages : counts.ReportPages;
     const int pdfFlag = pdf ? 1 : 0;
     TQRItemInfo info;
     for (int i = 0; i < 5; ++i)
         if (frmQuickView1->frmBasic1) info.BasicNames[i] = frmQuickView1->frmBasic1->Name(i);
     TPrscBar& bar = progressWindow();
     bar.SetGauge(0);
-    TViewRun run(TViewRunKind::Reports, chosen, m);
+    TViewRun run(TViewRunKind::Reports, chosen, selected ? counts.CheckedRows : counts.Rows);
     const TDataTable& t = frmSpData1->cdsSPTank;
     const QStringList names = ViewRowNames(t, selected);
-    // The gauge counts the pages as the report writer writes them.
-    if (services_.Reports) {
-        pages = 0;
-        for (const QString& name : names)
-            if (const TSPTankItem* item = list_.FindByName(name))
-                pages +=
-                    static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size());
-    }
-    listRules_.StartGauge(pages);
+    listRules_.StartGauge(reportPages(names, info, pdfFlag,
+                                      selected ? counts.CheckedReportPages : counts.ReportPages));
     for (const QString& name : names) {
         TSPTankItem* item = list_.FindByName(name);
         if (!item) continue;
@@ -244,43 +235,61 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
         const QString path = run.NextPath();
         PrepareReportInfo(info, *item, path, langCode_, lang_ ? lang_->LanguageCode() : QString(),
                           langFile_);
-        bool go = true;
-        if (services_.Reports) {
-            for (const QString& file : services_.Reports->ReportFiles(*item, info, pdfFlag)) {
-                if (!QFileInfo::exists(file)) continue;
-                askOverwrite(file, &go);
-                break;
-            }
-        }
-        if (!go) {
+        if (!mayWriteReport(*item, info, pdfFlag)) {
             run.Skipped();
             continue;
         }
-        if (services_.ReportInfo) {
-            services_.ReportInfo->BindInfo(&info);
-            if (listRules_.AskReportInfo()) services_.ReportInfo->ShowModal();
-        }
-        // The writing (about a third of a second a report) runs on a worker
-        // while the window repaints and the progress window stays up.
-        bar.setWindowTitle(message("M_FORM_PROCESS"));
-        bar.show();
-        bool ok = false;
-        if (TMeasurementReports* reports = services_.Reports) {
-            const TSPTankItem& written = *item;
-            RunOffWindowThread([reports, &written, &info, pdfFlag,
-                                &ok] { ok = reports->ExportReport(written, info, pdfFlag); },
-                               {.Progress = &bar});
-        }
-        const int itemPages =
-            services_.Reports
-                ? static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size())
-                : ReportPageCount(FieldText(item->Model));
-        bar.SetGauge(listRules_.PagesWritten(itemPages));
-        run.Done(ok, path);
+        run.Done(writeReport(*item, info, pdfFlag, bar), path);
     }
     bar.close();
     if (services_.Reports) services_.Reports->EndBatch();
     showOutcome(run.Outcome(), message("M_BIN_SAVE_FAIL"));
+}
+
+int TfrmView::reportPages(const QStringList& names, const TQRItemInfo& info, int pdfFlag,
+                          int counted) const {
+    // The gauge counts the pages as the report writer writes them.
+    if (!services_.Reports) return counted;
+    int pages = 0;
+    for (const QString& name : names)
+        if (const TSPTankItem* item = list_.FindByName(name))
+            pages += static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size());
+    return pages;
+}
+
+bool TfrmView::mayWriteReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) {
+    // One question for the item, at its first file that exists.
+    bool go = true;
+    if (!services_.Reports) return go;
+    for (const QString& file : services_.Reports->ReportFiles(item, info, pdfFlag)) {
+        if (!QFileInfo::exists(file)) continue;
+        askOverwrite(file, &go);
+        break;
+    }
+    return go;
+}
+
+bool TfrmView::writeReport(const TSPTankItem& item, TQRItemInfo& info, int pdfFlag, TPrscBar& bar) {
+    if (services_.ReportInfo) {
+        services_.ReportInfo->BindInfo(&info);
+        if (listRules_.AskReportInfo()) services_.ReportInfo->ShowModal();
+    }
+    // The writing (about a third of a second a report) runs on a worker
+    // while the window repaints and the progress window stays up.
+    bar.setWindowTitle(message("M_FORM_PROCESS"));
+    bar.show();
+    bool ok = false;
+    if (TMeasurementReports* reports = services_.Reports) {
+        RunOffWindowThread([reports, &item, &info, pdfFlag,
+                            &ok] { ok = reports->ExportReport(item, info, pdfFlag); },
+                           {.Progress = &bar});
+    }
+    const int itemPages =
+        services_.Reports
+            ? static_cast<int>(services_.Reports->ReportFiles(item, info, pdfFlag).size())
+            : ReportPageCount(FieldText(item.Model));
+    bar.SetGauge(listRules_.PagesWritten(itemPages));
+    return ok;
 }
 
 TPrscBar& TfrmView::progressWindow() {

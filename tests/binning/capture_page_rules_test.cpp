@@ -34,7 +34,7 @@ TEST(CapturePageRules, ManualTimesAreCheckedAgainstTheInstrumentsRange) {
         EXPECT_EQ(start.Start, c.start) << c.boxTime;
         EXPECT_EQ(rules.Capturing(), c.start);
         if (c.start) {
-            EXPECT_EQ(start.AutoFlag, c.automatic ? 1 : 0);
+            EXPECT_EQ(start.Automatic, c.automatic);
             EXPECT_EQ(start.Exposure, c.boxTime);
         } else {
             EXPECT_EQ(start.Notice.Kind, TPageNotice::Warning);
