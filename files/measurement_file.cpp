@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 
 #include "app/store/model_traits.h"
 #include "app/store/quantity_table.h"
@@ -11,6 +12,7 @@
 #include "colour/photometry.h"
 #include "colour/records.h"
 #include "colour/text_util.h"
+#include "files/file_quantities.h"
 #include "files/file_write.h"
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
@@ -21,49 +23,47 @@ bool isPlantLightModel(const QString& model) { return ModelTraitsOf(model).PfdFi
 
 bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker; }
 
-// The quantity lines of every measurement file, in file order; the table of
-// quantities gives each its key and its form.
-constexpr const char* kFileLineNames[] = {
-    "LUX",      "fc",      "CCT",  "Duv",     "I-Time", "x",      "y",       "x10",     "y10",
-    "u'",       "v'",      "u'10", "v'10",    "deltax", "deltay", "deltau'", "deltav'", "LambdaP",
-    "LambdaPV", "LambdaD", "X",    "Y",       "Z",      "S/P",    "Purity",  "CRI",     "R1",
-    "R2",       "R3",      "R4",   "R5",      "R6",     "R7",     "R8",      "R9",      "R10",
-    "R11",      "R12",     "R13",  "R14",     "R15",    "CQS",    "GAI",     "TLCI",    "Rf",
-    "Rg",       "IRR",     "BL%",  "BL Ratio"};
-// A plant light instrument's lines after them.
-constexpr const char* kPlantLineNames[] = {
+using TNames = std::span<const char* const>;
+
+// The quantity lines of every measurement file, in file order
+// (files/file_quantities.h); the table of quantities gives each its key and
+// its form.
+constexpr const char* kTimeLine[] = {"I-Time"};
+constexpr const char* kBlueLines[] = {"BL%", "BL Ratio"};
+constexpr TNames kLines[] = {kFileLeadQuantities, kTimeLine, kFileQuantities, kBlueLines};
+// A plant light instrument's lines after them, and last a flicker meter's.
+constexpr const char* kPlantLines[] = {
     "PFD",   "PPFD",   "PFD-UV",        "PFD-B",          "PFD-G",
     "PFD-R", "PFD-FR", "PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom"};
+constexpr const char* kFlickerLine[] = {"Pct Flicker"};
 
-template <std::size_t N>
-constexpr bool allWritten(const char* const (&names)[N]) {
-    for (const char* name : names) {
-        bool found = false;
-        for (const TQuantityRow& row : kQuantityTable)
-            if (name == std::string_view(row.Name)) found = row.FileLine != TFileLine::None;
-        if (!found) return false;
+// Each name listed has a row with a line, and each row with a line is listed.
+constexpr bool linesMatchTheTable() {
+    TNames all[std::size(kLines) + 2] = {};
+    std::size_t n = 0;
+    for (TNames names : kLines) all[n++] = names;
+    all[n++] = kPlantLines;
+    all[n++] = kFlickerLine;
+    auto listed = [&](std::string_view name) {
+        for (TNames names : all)
+            for (const char* listedName : names)
+                if (name == listedName) return true;
+        return false;
+    };
+    for (TNames names : all) {
+        for (const char* name : names) {
+            bool found = false;
+            for (const TQuantityRow& row : kQuantityTable)
+                if (name == std::string_view(row.Name)) found = row.FileLine != TFileLine::None;
+            if (!found) return false;
+        }
     }
-    return true;
-}
-
-constexpr bool listed(const TQuantityRow& row) {
-    const std::string_view name = row.Name;
-    for (const char* n : kFileLineNames)
-        if (name == n) return true;
-    for (const char* n : kPlantLineNames)
-        if (name == n) return true;
-    return name == "Pct Flicker";
-}
-
-constexpr bool everyLineListed() {
     for (const TQuantityRow& row : kQuantityTable)
-        if (row.FileLine != TFileLine::None && !listed(row)) return false;
+        if (row.FileLine != TFileLine::None && !listed(row.Name)) return false;
     return true;
 }
-
-static_assert(allWritten(kFileLineNames) && allWritten(kPlantLineNames),
-              "every listed quantity has a measurement file line");
-static_assert(everyLineListed(), "every quantity with a measurement file line is listed");
+static_assert(linesMatchTheTable(),
+              "the listed lines are the rows of the table of quantities that have a line");
 
 // The key of a quantity's line: the time's unit follows the record, and the
 // custom photon flux names the band it was computed over (the band dialog's
@@ -145,10 +145,12 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite)
     l.text("Time", EncodeText8(FieldText(item->Time)));
     const QString memo = FieldText(item->Memo);
     if (!memo.isEmpty()) l.text("Memo", EncodeText8(memo));
-    for (const char* name : kFileLineNames) l.quantity(*QuantityRow(name), r);
-    if (isPlantLightModel(model))
-        for (const char* name : kPlantLineNames) l.quantity(*QuantityRow(name), r);
-    if (isFlickerModel(model)) l.quantity(*QuantityRow("Pct Flicker"), r);
+    auto write = [&](TNames names) {
+        for (const char* name : names) l.quantity(*QuantityRow(name), r);
+    };
+    for (TNames names : kLines) write(names);
+    if (isPlantLightModel(model)) write(kPlantLines);
+    if (isFlickerModel(model)) write(kFlickerLine);
 
     const TSpectrum* s = r.Spectrum;
     if (s) {

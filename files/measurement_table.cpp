@@ -13,6 +13,7 @@
 #include "colour/records.h"
 #include "colour/text_util.h"
 #include "files/column_names.h"
+#include "files/file_quantities.h"
 #include "files/file_write.h"
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
@@ -27,7 +28,8 @@ bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker;
 
 bool checked(const TSPTankItem* item) { return item && item->Result && (item->State & 1) != 0; }
 
-// The quantities of header groups 2 to 6, in header order: the table of
+// The quantities of header groups 2 to 6, in header order
+// (files/file_quantities.h, then the photon flux columns): the table of
 // quantities gives each its header and its record field.
 struct TColumn {
     const char* header;
@@ -44,17 +46,12 @@ std::array<TColumn, N> columnsOf(const char* const (&names)[N]) {
     return columns;
 }
 
-constexpr const char* kLeadNames[] = {"LUX", "fc", "CCT", "Duv"};
-constexpr const char* kColumnNames[] = {
-    "x",      "y",       "x10",     "y10",     "u'",       "v'",      "u'10", "v'10", "deltax",
-    "deltay", "deltau'", "deltav'", "LambdaP", "LambdaPV", "LambdaD", "X",    "Y",    "Z",
-    "S/P",    "Purity",  "CRI",     "R1",      "R2",       "R3",      "R4",   "R5",   "R6",
-    "R7",     "R8",      "R9",      "R10",     "R11",      "R12",     "R13",  "R14",  "R15",
-    "CQS",    "GAI",     "TLCI",    "Rf",      "Rg",       "IRR",     "PFD",  "PPFD", "PFD-UV",
-    "PFD-B",  "PFD-G",   "PFD-R",   "PFD-FR"};
+constexpr const char* kPlantNames[] = {"PFD",   "PPFD",  "PFD-UV", "PFD-B",
+                                       "PFD-G", "PFD-R", "PFD-FR"};
 
-const auto kLeadColumns = columnsOf(kLeadNames);
-const auto kColumns = columnsOf(kColumnNames);
+const auto kLeadColumns = columnsOf(kFileLeadQuantities);
+const auto kColumns = columnsOf(kFileQuantities);
+const auto kPlantColumns = columnsOf(kPlantNames);
 
 float valueOf(const TColumn& c, const TMeasureResult& r) {
     return static_cast<float>(c.quantity->Get(r));
@@ -94,6 +91,7 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
     for (const TColumn& c : kLeadColumns) cell(out, c.header);
     cell(out, hr.TimeInMicroseconds != 0 ? "I-Time(us)" : "I-Time(ms)");
     for (const TColumn& c : kColumns) cell(out, c.header);
+    for (const TColumn& c : kPlantColumns) cell(out, c.header);
     if (flicker) cell(out, "Pct Flicker");
     for (int nm = first; nm <= last; ++nm) cell(out, std::to_string(nm) + "nm(mW/m^2)");
     out += "\r\n";
@@ -111,6 +109,7 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
         for (const TColumn& c : kLeadColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         cell(out, numbers.Fixed6(static_cast<float>(r.IntegrationTime)));
         for (const TColumn& c : kColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
+        for (const TColumn& c : kPlantColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         if (flicker) {
             const float v = isFlickerModel(FieldText(item->Model)) ? r.PctFlicker : kNotAvailable;
             cell(out, numbers.Fixed6(v));
