@@ -1,5 +1,6 @@
 #include "reports/report_page_draw.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,13 @@ void TPageDraw::Text(QRect box, const QString& text, int pixelSize, int flags, b
         flags |= Qt::AlignVCenter;
     p_.drawText(box, flags, text);
     p_.restore();
+}
+
+void TPageDraw::FittedText(QRect box, const QString& text, int pixelSize, int flags) {
+    const int needed = QFontMetrics(pixelFont(pixelSize)).horizontalAdvance(text);
+    if (needed > box.width() && box.width() > 0)
+        pixelSize = std::max(8, pixelSize * box.width() / needed);
+    Text(box, text, pixelSize, flags);
 }
 
 void TPageDraw::TitleBand(const QString& title, const QImage& logo) {
@@ -106,9 +114,10 @@ void TPageDraw::FeatureBox(QRect box, const QImage& background,
         const int c = std::clamp(f.Column, 0, 7);
         const int top = box.top() + 12 + 45 * f.Row;
         const int size = f.NameLabel == u"QRLabel44" ? 17 : 19;
-        Text(band(QRect(kName[c], top, kValue[c] - kName[c] - 2, 40)), f.Name, size,
-             Qt::AlignHCenter);
-        Text(band(QRect(kValue[c], top, kEnd[c] - kValue[c] - 2, 40)), f.Value, size);
+        // A name or value wider than its place ("LambdaD") is set smaller.
+        FittedText(band(QRect(kName[c], top, kValue[c] - kName[c] - 2, 40)), f.Name, size,
+                   Qt::AlignHCenter);
+        FittedText(band(QRect(kValue[c], top, kEnd[c] - kValue[c] - 2, 40)), f.Value, size);
         // The unit at 13 pixels fits the gap (at 15 its last character was cut).
         if (c == 4)
             Text(band(QRect(kEnd[4], top, kName[5] - kEnd[4], 40)),

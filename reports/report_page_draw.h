@@ -37,6 +37,8 @@ public:
     void Picture(QRect box, const QImage& picture);
     // Text of the given pixel height clipped to its box.
     void Text(QRect box, const QString& text, int pixelSize, int flags = 0, bool bold = false);
+    // The same, set smaller where the text is wider than its box: never cut.
+    void FittedText(QRect box, const QString& text, int pixelSize, int flags = 0);
     // The information and basic boxes with their headings.
     void InformationBoxes(const TReportLabels& labels, const QString& memo,
                           const QImage& boxInformation, const QImage& boxBasic,
