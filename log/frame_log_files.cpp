@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <string>
@@ -166,14 +165,11 @@ void TframeLog::tbtnLoadLogClick() {
     progress.setMinimumDuration(300);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    QTimer bar;
-    bar.setInterval(kLoadProgressMs);
-    QObject::connect(&bar, &QTimer::timeout, &progress, [&] { progress.setValue(percent.load()); });
-    bar.start();
     // Clicks and keys wait until the log is in (a second Load meanwhile
     // would find the list still empty).
-    ::RunOffWindowThread([&] { LoadLogOffWindow(path, columns, loaded, percent); });
-    bar.stop();
+    ::RunOffWindowThread(
+        [&] { LoadLogOffWindow(path, columns, loaded, percent); },
+        {.Tick = [&] { progress.setValue(percent.load()); }, .TickMs = kLoadProgressMs});
     const int code = loaded.Code;
     const bool read = code == kLogReadDone || code == kLogReadLastRowCut;
     // The points belong to the rows at their places in an empty list.
