@@ -26,11 +26,11 @@
 #include "files/column_names.h"
 #include "log/log_cds.h"
 #include "log/log_tank_q.h"
+#include "log/log_view_rules.h"
 #include "pages/column_decimator.h"
 
 namespace {
 
-constexpr TColor kPalette[5] = {0x1FC38F, 0x7768EB, 0x5CF4FF, 0xDAAB88, 0x0098F3};
 // Point marks: diamonds reaching 3 pixels from the point.
 constexpr int kMarkReach = 3;
 // A label needs this many pixels beside its text on the record axis, and
@@ -252,11 +252,6 @@ QColor LogQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) 
 TColor LogTColor(const QColor& c) {
     return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
            (static_cast<TColor>(c.blue()) << 16);
-}
-
-TColor LogSeriesColor(int columnIndex) {
-    const int n = columnIndex < 0 ? -(columnIndex % 5) : columnIndex % 5;
-    return kPalette[n];
 }
 
 double LogAxisTickInterval(double span, double desired, int maxTicks) {

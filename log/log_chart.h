@@ -69,9 +69,6 @@ std::vector<QList<QPointF>> LogHistoryPointsOf(const QStringList& names,
 QColor LogQColor(TColor colour);
 TColor LogTColor(const QColor& colour);
 
-// The series palette by column index (entries repeat from index 5 on).
-TColor LogSeriesColor(int columnIndex);
-
 // The tick spacing an axis uses for a span: the desired increment, grown
 // in 1-2-5 steps until at most maxTicks intervals fill the span (a desired
 // increment that is not above 0 starts from the span's own 1-2-5 step).

@@ -45,13 +45,11 @@ struct TLogPageView {
     bool YLimitsEnabled = false;  // the fixed value axis boxes
     bool MarksChecked = false;
     // The ten quantity rows: names (empty until the columns are read),
-    // ticks and colours (five defaults, by row of each half).
+    // ticks and colours (the series palette, by row of each half).
     QStringList QuantityNames = QStringList(kLogQuantityCount, QString());
     std::array<bool, kLogQuantityCount> Ticked = {true, true, true, true, true,
                                                   true, true, true, true, true};
-    std::array<TColor, kLogQuantityCount> Colours = {0x1FC38F, 0x7768EB, 0x5CF4FF, 0xDAAB88,
-                                                     0x0098F3, 0x1FC38F, 0x7768EB, 0x5CF4FF,
-                                                     0xDAAB88, 0x0098F3};
+    std::array<TColor, kLogQuantityCount> Colours = LogSeriesColors();
 };
 
 // A message box of the page: a title key and a text key.

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr TColor kPalette[5] = {0x1FC38F, 0x7768EB, 0x5CF4FF, 0xDAAB88, 0x0098F3};
+
 const QString kPhotometricSection = QStringLiteral("LOG_INFO");
 const QString kPhotonSection = QStringLiteral("PFD_INFO");
 
@@ -24,6 +26,18 @@ bool isDigits(const QString& text) {
 }
 
 }  // namespace
+
+TColor LogSeriesColor(int columnIndex) {
+    const int n = columnIndex < 0 ? -(columnIndex % 5) : columnIndex % 5;
+    return kPalette[n];
+}
+
+std::array<TColor, kLogQuantityCount> LogSeriesColors() {
+    std::array<TColor, kLogQuantityCount> colours{};
+    for (int i = 0; i < kLogQuantityCount; ++i)
+        colours[static_cast<std::size_t>(i)] = LogSeriesColor(i);
+    return colours;
+}
 
 QStringList LogQuantityDefaults() { return photometricDefaults() + photonDefaults(); }
 

@@ -39,6 +39,11 @@ struct TLogSeriesRow {
 };
 using TLogSeriesRows = std::array<TLogSeriesRow, kLogQuantityCount>;
 
+// The series palette by column index (entries repeat from index 5 on).
+TColor LogSeriesColor(int columnIndex);
+// The palette's colours of the ten quantity rows.
+std::array<TColor, kLogQuantityCount> LogSeriesColors();
+
 // Every series shown when ticked and of the half the switch shows, and
 // given its panel's colour (row by row: a later row of the same name has
 // the last word).
