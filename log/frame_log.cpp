@@ -820,11 +820,7 @@ void TframeLog::cbCountCheck() {
 
 void TframeLog::stpPeriodChange() {
     const QTime t = stpPeriod->time();
-    rules_.ReadBoxes(readScheduleBoxes());
-    TLogSchedule& schedule = rules_.Schedule();
-    const double interval =
-        schedule.TextToSeconds(schedule.Interval.Text + u' ' + schedule.Unit.Selected());
-    rules_.PeriodChanged(t.hour() * 3600 + t.minute() * 60 + t.second(), interval);
+    rules_.PeriodChanged(readScheduleBoxes(), t.hour() * 3600 + t.minute() * 60 + t.second());
     applyView();
 }
 

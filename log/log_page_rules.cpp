@@ -188,7 +188,10 @@ TLogPageRules::TTyped TLogPageRules::TakeTypedSchedule(const TLogScheduleBoxes& 
     return scheduleNotices_ == notices ? TTyped::Taken : TTyped::Refused;
 }
 
-void TLogPageRules::PeriodChanged(std::int32_t seconds, double intervalSeconds) {
+void TLogPageRules::PeriodChanged(const TLogScheduleBoxes& boxes, std::int32_t seconds) {
+    ReadBoxes(boxes);
+    const double intervalSeconds =
+        schedule_.TextToSeconds(schedule_.Interval.Text + u' ' + schedule_.Unit.Selected());
     remainingSeconds_ = seconds;
     if (intervalSeconds > 0.0) {
         const auto n = static_cast<std::int32_t>(remainingSeconds_ / intervalSeconds);

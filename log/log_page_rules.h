@@ -138,9 +138,9 @@ public:
     // Unchanged when every box holds what the schedule took.
     enum class TTyped { Unchanged, Taken, Refused };
     TTyped TakeTypedSchedule(const TLogScheduleBoxes& boxes);
-    // The hidden total time picker: seconds of the run and the interval read
-    // from the boxes (no count when it is not above 0).
-    void PeriodChanged(std::int32_t seconds, double intervalSeconds);
+    // The hidden total time picker: the boxes read, then seconds of the run
+    // over the boxes' interval (no count when it is not above 0).
+    void PeriodChanged(const TLogScheduleBoxes& boxes, std::int32_t seconds);
     double IntervalSeconds() const { return intervalSeconds_; }
     // The scheduler's period: the interval in whole ms, at least 1.
     int CapturePeriodMs() const;
