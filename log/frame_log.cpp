@@ -671,8 +671,7 @@ void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_
     rules_.SetDevice(device != nullptr, illuminance, special);
     // The instrument's lists replace the boxes' entries; the schedule the
     // user set stays where the new lists still hold it.
-    rules_.ReadBoxes(readScheduleBoxes());
-    const TLogScheduleBoxes kept = rules_.Boxes();
+    const TLogScheduleBoxes kept = readScheduleBoxes();
     FillExposureList();
     rules_.KeepSchedule(kept);
     showSchedule();
