@@ -100,7 +100,6 @@ public:
 
     // ---- Instrument and exposure ------------------------------------------
     void SetDevice(bool connected, std::uint8_t illuminance, std::uint8_t special);
-    bool HasDevice() const { return connected_; }
     std::uint8_t Illuminance() const { return illuminance_; }
     std::uint8_t Special() const { return special_; }
     // Automatic or manual exposure (a manual one then takes the box's
@@ -109,10 +108,6 @@ public:
     void SetExposure(std::int32_t exposure) { exposure_ = exposure; }
     bool AutoExposure() const { return autoExposure_; }
     std::int32_t Exposure() const { return exposure_; }
-    // The exposure controls locked (during a run) or free.
-    void LockExposureControls(bool lock);
-    // Every set-up control enabled or locked, the exposure controls with them.
-    void EnableSettings(bool on);
 
     // ---- Schedule -------------------------------------------------------------
     TLogSchedule& Schedule() { return schedule_; }
@@ -255,6 +250,10 @@ public:
     void KeepMarks() { marksShown_ = !marksShown_; }
 
 private:
+    // The exposure controls locked (during a run) or free.
+    void LockExposureControls(bool lock);
+    // Every set-up control enabled or locked, the exposure controls with them.
+    void EnableSettings(bool on);
     void setRunButtons(bool on);
     void takeSchedule();
     void showRemainingCount(std::int32_t count);
