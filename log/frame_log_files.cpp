@@ -65,10 +65,8 @@ void LoadLogOffWindow(const QString& path, const TLogQuantityNames& columns, TLo
     if ((loaded.Code != kLogReadDone && loaded.Code != kLogReadLastRowCut) ||
         columns.State == TLogQuantityNames::NoFolder)
         return;
-    std::vector<TLogTankItem*> items;
-    items.reserve(loaded.Items.size());
-    for (const std::unique_ptr<TLogTankItem>& item : loaded.Items) items.push_back(item.get());
-    loaded.Points = LogHistoryPointsOf(columns.Names.mid(0, kLogQuantities), items);
+    loaded.Points = LogHistoryPointsOf(columns.Names.mid(0, kLogQuantities),
+                                       TLogTankQMgr::ViewOf(loaded.Items));
     percent = LogLoadPercent(TLogLoadStage::ChartPoints, 1, 1);
 }
 

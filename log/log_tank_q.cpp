@@ -49,11 +49,14 @@ void TLogTankQMgr::Adopt(std::vector<std::unique_ptr<TLogTankItem>>& read) {
     read.clear();
 }
 
-std::vector<TLogTankItem*> TLogTankQMgr::View() const {
-    std::vector<TLogTankItem*> items;
-    items.reserve(Items.size());
-    for (const auto& item : Items) items.push_back(item.get());
-    return items;
+std::vector<TLogTankItem*> TLogTankQMgr::View() const { return ViewOf(Items); }
+
+std::vector<TLogTankItem*> TLogTankQMgr::ViewOf(
+    const std::vector<std::unique_ptr<TLogTankItem>>& items) {
+    std::vector<TLogTankItem*> view;
+    view.reserve(items.size());
+    for (const auto& item : items) view.push_back(item.get());
+    return view;
 }
 
 std::int32_t TLogTankQMgr::PaletteColor(int n) {

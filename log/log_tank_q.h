@@ -41,6 +41,9 @@ public:
     // The items in order, for the writers and the report (the list keeps
     // them).
     std::vector<TLogTankItem*> View() const;
+    // The same of a list of items the list does not hold (a log being read).
+    static std::vector<TLogTankItem*> ViewOf(
+        const std::vector<std::unique_ptr<TLogTankItem>>& items);
     // Palette entry n mod 5 (negative n counts as its magnitude).
     static std::int32_t PaletteColor(int n);
     // Drops every item; the name counter stays.
