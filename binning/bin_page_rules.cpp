@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
 #include "dialogs/column_settings.h"
 #include "files/workbook_import.h"
@@ -57,12 +56,7 @@ TBinPageRules::TBinPageRules(TPageMessages messages)
     : TCapturePageRules(std::move(messages), kAutoExposurePlaceholder) {}
 
 TExposureEntry TBinPageRules::EnterExposure(const QString& typed) {
-    QString digits;
-    ExtractDigits(typed, digits);
-    bool ok = false;
-    const long long v = digits.toLongLong(&ok);
-    const int value = ok && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : -50;
-    TExposureEntry entry = enterExposure(value);
+    TExposureEntry entry = TCapturePageRules::EnterExposure(typed);
     if (entry.Accepted) entry.BoxIndex = -1;
     return entry;
 }

@@ -22,8 +22,9 @@ TExposureList TCapturePageRules::ResetExposure() {
     return Tm30ExposureList(true, longExposure_);
 }
 
-TExposureEntry TCapturePageRules::enterExposure(int typed) {
-    const TExposureEntry entry = ExposureEntry(typed, unitFlag_ != 0, longExposure_, messages_);
+TExposureEntry TCapturePageRules::EnterExposure(const QString& typed) {
+    const TExposureEntry entry = ExposureEntry(Tm30ExposureTime(false, -1, {}, typed),
+                                               unitFlag_ != 0, longExposure_, messages_);
     if (entry.Accepted) exposure_ = entry.Exposure;
     return entry;
 }

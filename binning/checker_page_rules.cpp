@@ -5,10 +5,6 @@
 TCheckerPageRules::TCheckerPageRules(TPageMessages messages)
     : TCapturePageRules(std::move(messages), 0) {}
 
-TExposureEntry TCheckerPageRules::EnterExposure(const QString& typed) {
-    return enterExposure(Tm30ExposureTime(false, -1, {}, typed));
-}
-
 void TCheckerPageRules::TakeColumns(const TColumnRead& read) {
     // Without a settings folder the names stay as they are.
     if (read.State == TColumnRead::NoFolder) return;
