@@ -63,11 +63,11 @@ TExposureEntry TBinPageRules::EnterExposure(const QString& typed) {
 
 TCaptureStart TBinPageRules::CaptureClicked(int boxExposure) {
     if (Capturing()) return {};
-    if (!HasDevice())
-        return {false,
-                1,
-                kAutoExposurePlaceholder,
-                {TPageNotice::Warning, QString(), message("M_DEV_CONNECT_FIRST")}};
+    if (!HasDevice()) {
+        TCaptureStart refused;
+        refused.Notice = WarningNotice("M_DEV_CONNECT_FIRST");
+        return refused;
+    }
     return StartCapture(boxExposure);
 }
 
@@ -125,7 +125,7 @@ TPageNotice TBinPageRules::MeasurementFileRefused() const {
 
 TPageNotice TBinPageRules::SaveTableRefusal(bool hasBins) const {
     if (hasBins) return {};
-    return {TPageNotice::Warning, QString(), message("M_BIN_NO_BIN_SAVE")};
+    return WarningNotice("M_BIN_NO_BIN_SAVE");
 }
 
 TPageNotice TBinPageRules::SavedNotice(const QString& path, bool ok) const {

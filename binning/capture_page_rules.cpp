@@ -9,6 +9,10 @@ QString TCapturePageRules::message(const char* key) const {
     return messages_(QString::fromLatin1(key));
 }
 
+TPageNotice TCapturePageRules::WarningNotice(const char* key) const {
+    return {TPageNotice::Warning, QString(), message(key)};
+}
+
 void TCapturePageRules::SetDevice(bool present, bool longExposure, std::uint8_t unitFlag,
                                   std::uint8_t pfdModel) {
     device_ = present;

@@ -66,6 +66,8 @@ public:
 
 protected:
     QString message(const char* key) const;
+    // A warning box with the message of `key` under the program's name.
+    TPageNotice WarningNotice(const char* key) const;
 
     TPageMessages messages_;
 
