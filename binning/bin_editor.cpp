@@ -18,7 +18,6 @@
 #include "app/settings/ini_file.h"
 #include "app/store/quantity_text.h"
 #include "app/window/message_boxes.h"
-#include "colour/text8.h"
 #include "dialogs/form_texts.h"
 
 namespace {
@@ -509,12 +508,12 @@ void TBinEdt::RefreshBinGrid() {
     const auto& bins = Bins();
     sgBinTlb->setRowCount(static_cast<int>(bins.size()));
     for (int r = 0; r < static_cast<int>(bins.size()); ++r) {
-        const TBinQuad& bin = bins[static_cast<std::size_t>(r)];
-        sgBinTlb->setItem(r, 0, cell(QString::fromStdU16String(Text8ToUtf16(BinName(bin.Name)))));
-        setMarkCell(sgBinTlb, r, bin.DeleteMark != 0);
-        const auto texts = BinRowTexts(bin, table_.DecimalSeparator);
+        // The grid row shows what a click on it puts into the edits.
+        const TBinEditTexts texts = *table_.BinRowEdits(r + 1);
+        sgBinTlb->setItem(r, 0, cell(fromU16(texts.Name)));
+        setMarkCell(sgBinTlb, r, bins[static_cast<std::size_t>(r)].DeleteMark != 0);
         for (int c = 0; c < 8; ++c)
-            sgBinTlb->setItem(r, c + 2, cell(QString::fromStdString(texts[c])));
+            sgBinTlb->setItem(r, c + 2, cell(fromU16(texts.Corners[static_cast<std::size_t>(c)])));
     }
 }
 
@@ -522,12 +521,12 @@ void TBinEdt::RefreshEllipseGrid() {
     const auto& ellipses = Ellipses();
     sgElpsTlb->setRowCount(static_cast<int>(ellipses.size()));
     for (int r = 0; r < static_cast<int>(ellipses.size()); ++r) {
-        const TBinEllipse& e = ellipses[static_cast<std::size_t>(r)];
-        sgElpsTlb->setItem(r, 0, cell(QString::fromStdU16String(Text8ToUtf16(BinName(e.Name)))));
-        setMarkCell(sgElpsTlb, r, e.DeleteMark != 0);
-        const auto texts = EllipseRowTexts(e, table_.DecimalSeparator);
-        for (int c = 0; c < 5; ++c)
-            sgElpsTlb->setItem(r, c + 2, cell(QString::fromStdString(texts[c])));
+        const BinEllipseTexts texts = *table_.EllipseRowEdits(r + 1);
+        sgElpsTlb->setItem(r, 0, cell(fromU16(texts.Name)));
+        setMarkCell(sgElpsTlb, r, ellipses[static_cast<std::size_t>(r)].DeleteMark != 0);
+        int c = 2;
+        for (const std::u16string* text : {&texts.X, &texts.Y, &texts.A, &texts.B, &texts.Angle})
+            sgElpsTlb->setItem(r, c++, cell(fromU16(*text)));
     }
 }
 

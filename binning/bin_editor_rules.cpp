@@ -229,8 +229,7 @@ std::optional<TBinEditTexts> TBinEditorTable::BinRowEdits(int row) const {
     TBinEditTexts edits;
     edits.Name = Text8ToUtf16(BinName(bin.Name));
     const auto texts = BinRowTexts(bin, DecimalSeparator);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        edits.Corners[i] = std::u16string(texts[i].begin(), texts[i].end());
+    for (std::size_t i = 0; i < texts.size(); ++i) edits.Corners[i] = Text8ToUtf16(texts[i]);
     return edits;
 }
 
@@ -238,13 +237,9 @@ std::optional<BinEllipseTexts> TBinEditorTable::EllipseRowEdits(int row) const {
     if (row < 1 || row > static_cast<int>(Ellipses.size())) return std::nullopt;
     const TBinEllipse& e = Ellipses[static_cast<std::size_t>(row - 1)];
     const auto texts = EllipseRowTexts(e, DecimalSeparator);
-    const auto wide = [](const std::string& t) { return std::u16string(t.begin(), t.end()); };
-    return BinEllipseTexts{Text8ToUtf16(BinName(e.Name)),
-                           wide(texts[0]),
-                           wide(texts[1]),
-                           wide(texts[2]),
-                           wide(texts[3]),
-                           wide(texts[4])};
+    return BinEllipseTexts{Text8ToUtf16(BinName(e.Name)), Text8ToUtf16(texts[0]),
+                           Text8ToUtf16(texts[1]),        Text8ToUtf16(texts[2]),
+                           Text8ToUtf16(texts[3]),        Text8ToUtf16(texts[4])};
 }
 
 int TBinEditorTable::TakeChangeKind() {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
 #include "dialogs/column_settings.h"
 #include "files/workbook_import.h"
@@ -57,23 +56,18 @@ TBinPageRules::TBinPageRules(TPageMessages messages)
     : TCapturePageRules(std::move(messages), kAutoExposurePlaceholder) {}
 
 TExposureEntry TBinPageRules::EnterExposure(const QString& typed) {
-    QString digits;
-    ExtractDigits(typed, digits);
-    bool ok = false;
-    const long long v = digits.toLongLong(&ok);
-    const int value = ok && v >= INT32_MIN && v <= INT32_MAX ? static_cast<int>(v) : -50;
-    TExposureEntry entry = enterExposure(value);
+    TExposureEntry entry = TCapturePageRules::EnterExposure(typed);
     if (entry.Accepted) entry.BoxIndex = -1;
     return entry;
 }
 
 TCaptureStart TBinPageRules::CaptureClicked(int boxExposure) {
     if (Capturing()) return {};
-    if (!HasDevice())
-        return {false,
-                1,
-                kAutoExposurePlaceholder,
-                {TPageNotice::Warning, QString(), message("M_DEV_CONNECT_FIRST")}};
+    if (!HasDevice()) {
+        TCaptureStart refused;
+        refused.Notice = WarningNotice("M_DEV_CONNECT_FIRST");
+        return refused;
+    }
     return StartCapture(boxExposure);
 }
 
@@ -131,7 +125,7 @@ TPageNotice TBinPageRules::MeasurementFileRefused() const {
 
 TPageNotice TBinPageRules::SaveTableRefusal(bool hasBins) const {
     if (hasBins) return {};
-    return {TPageNotice::Warning, QString(), message("M_BIN_NO_BIN_SAVE")};
+    return WarningNotice("M_BIN_NO_BIN_SAVE");
 }
 
 TPageNotice TBinPageRules::SavedNotice(const QString& path, bool ok) const {

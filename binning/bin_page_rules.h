@@ -73,7 +73,8 @@ public:
 
     const TBinPageView& View() const { return view_; }
 
-    // Enter in the exposure box with its text.
+    // Enter in the exposure box with its text, as TCapturePageRules takes
+    // it; an accepted time also leaves no entry of the box selected.
     TExposureEntry EnterExposure(const QString& typed);
     // The capture button with the exposure box's time: refused while one
     // runs (silently), without an instrument, or with a manual time out of

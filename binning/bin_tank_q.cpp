@@ -37,10 +37,8 @@ TBinTankItem* TBinTankQMgr::AddMeasurement(const TMeasureResult* result, QString
     item->Origin = 1;
     CopyToField(item->Name, QString::asprintf("%04u", RunningNumber));
     MaskMissingQuantities(item.get(), MaskOption);
-    TBinTankItem* entry = item.get();
-    Append(std::move(item));
     ++RunningNumber;
-    return entry;
+    return Append(std::move(item));
 }
 
 TBinTankItem* TBinTankQMgr::AddFromFile(const QString& path) {
@@ -55,9 +53,7 @@ TBinTankItem* TBinTankQMgr::AddFromFile(const QString& path) {
     item->Origin = 0;
     CopyToField(item->Name, path);
     MaskMissingQuantities(item.get(), MaskOption);
-    TBinTankItem* entry = item.get();
-    Append(std::move(item));
-    return entry;
+    return Append(std::move(item));
 }
 
 void TBinTankQMgr::MaskMissingQuantities(TBinTankItem* item, const std::uint8_t* option) {
@@ -74,8 +70,8 @@ std::unique_ptr<TBinTankItem> TBinTankQMgr::Take(QStringView name) {
     return item;
 }
 
-bool TBinTankQMgr::Append(std::unique_ptr<TBinTankItem> item) {
-    if (!item) return false;
+TBinTankItem* TBinTankQMgr::Append(std::unique_ptr<TBinTankItem> item) {
+    if (!item) return nullptr;
     Items.push_back(std::move(item));
-    return true;
+    return Items.back().get();
 }

@@ -52,7 +52,7 @@ public:
     std::unique_ptr<TBinTankItem> Take(QStringView name);
     // Take, the entry freed: true when one was taken out.
     bool Remove(QStringView name) { return Take(name) != nullptr; }
-    // Appends the entry (null is refused with false).
-    bool Append(std::unique_ptr<TBinTankItem> item);
+    // Appends the entry and returns it (null is refused with null).
+    TBinTankItem* Append(std::unique_ptr<TBinTankItem> item);
     TBinTankItem* First() const { return Items.empty() ? nullptr : Items.front().get(); }
 };

@@ -9,6 +9,10 @@ QString TCapturePageRules::message(const char* key) const {
     return messages_(QString::fromLatin1(key));
 }
 
+TPageNotice TCapturePageRules::WarningNotice(const char* key) const {
+    return {TPageNotice::Warning, QString(), message(key)};
+}
+
 void TCapturePageRules::SetDevice(bool present, bool longExposure, std::uint8_t unitFlag,
                                   std::uint8_t pfdModel) {
     device_ = present;
@@ -22,8 +26,9 @@ TExposureList TCapturePageRules::ResetExposure() {
     return Tm30ExposureList(true, longExposure_);
 }
 
-TExposureEntry TCapturePageRules::enterExposure(int typed) {
-    const TExposureEntry entry = ExposureEntry(typed, unitFlag_ != 0, longExposure_, messages_);
+TExposureEntry TCapturePageRules::EnterExposure(const QString& typed) {
+    const TExposureEntry entry = ExposureEntry(Tm30ExposureTime(false, -1, {}, typed),
+                                               unitFlag_ != 0, longExposure_, messages_);
     if (entry.Accepted) exposure_ = entry.Exposure;
     return entry;
 }

@@ -49,6 +49,9 @@ public:
     // A time taken from the exposure box (chosen from the list).
     void TakeExposure(int exposure) { exposure_ = exposure; }
     int Exposure() const { return exposure_; }
+    // Enter in the exposure box with its text (its digits read as the time,
+    // -50 without digits); an accepted time is taken.
+    TExposureEntry EnterExposure(const QString& typed);
 
     // A capture with the exposure box's time: none without an instrument or
     // while one runs; a manual time out of the instrument's range is
@@ -63,8 +66,8 @@ public:
 
 protected:
     QString message(const char* key) const;
-    // Enter in the exposure box with a parsed time; an accepted one is taken.
-    TExposureEntry enterExposure(int typed);
+    // A warning box with the message of `key` under the program's name.
+    TPageNotice WarningNotice(const char* key) const;
 
     TPageMessages messages_;
 

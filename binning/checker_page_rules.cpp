@@ -5,10 +5,6 @@
 TCheckerPageRules::TCheckerPageRules(TPageMessages messages)
     : TCapturePageRules(std::move(messages), 0) {}
 
-TExposureEntry TCheckerPageRules::EnterExposure(const QString& typed) {
-    return enterExposure(Tm30ExposureTime(false, -1, {}, typed));
-}
-
 void TCheckerPageRules::TakeColumns(const TColumnRead& read) {
     // Without a settings folder the names stay as they are.
     if (read.State == TColumnRead::NoFolder) return;
@@ -92,12 +88,9 @@ TCheckerLock TCheckerPageRules::LockClicked() {
 }
 
 std::optional<TCheckerStep> TCheckerPageRules::CaptureRefusal() const {
-    const auto warning = [this](const char* key) {
-        return TCheckerStep{{TPageNotice::Warning, QString(), message(key)}, std::nullopt};
-    };
     if (Capturing()) return TCheckerStep{};
-    if (!view_.Locked) return warning("M_CHK_CLICK_TERM_LOCK");
-    if (!HasDevice()) return warning("M_DEV_CONNECT_FIRST");
+    if (!view_.Locked) return TCheckerStep{WarningNotice("M_CHK_CLICK_TERM_LOCK"), std::nullopt};
+    if (!HasDevice()) return TCheckerStep{WarningNotice("M_DEV_CONNECT_FIRST"), std::nullopt};
     // Terms read from the file are locked without a check: a limit that is
     // not a number, or a range that is empty, is never used.
     const TCheckerStep terms = CheckTerms();
@@ -144,12 +137,12 @@ std::optional<bool> TCheckerPageRules::Evaluate(const TSPTankItem* lastItem,
 
 TPageNotice TCheckerPageRules::ColumnListRefusal() const {
     if (HasDevice()) return {};
-    return {TPageNotice::Warning, QString(), message("M_DEV_CONNECT_FIRST")};
+    return WarningNotice("M_DEV_CONNECT_FIRST");
 }
 
 TPageNotice TCheckerPageRules::SaveRefusal() const {
     if (!pending_) return {};
-    return {TPageNotice::Warning, QString(), message("M_DEV_WAIT_FOR_RESULT_TO_SAVE")};
+    return WarningNotice("M_DEV_WAIT_FOR_RESULT_TO_SAVE");
 }
 
 TCheckerResult TCheckerPageRules::ResultFile(const QString& memo) const {

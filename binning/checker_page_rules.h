@@ -69,9 +69,6 @@ public:
 
     const TCheckerPageView& View() const { return view_; }
 
-    // Enter in the exposure box with its text.
-    TExposureEntry EnterExposure(const QString& typed);
-
     // The quantity names (the settings folder unknown: they stay).
     void TakeColumns(const TColumnRead& read);
     // The terms as read from the settings file, and as it saves them.

@@ -91,6 +91,7 @@ private:
         std::size_t end = lineEnd(line);
         if (end == npos) return BinOutcome::NoRecord;
         const bool afterTitle = !titleRead_;
+        bool nameLine = false;
         if (!titleRead_) {
             // The first line is the title, whatever it holds.
             table_.Title =
@@ -106,8 +107,8 @@ private:
             // bytes of its name: an empty or blank name, or one whose first
             // bytes pass the separator test below.
             const std::string_view text = data_.substr(line, end - line);
-            if (!text.empty() && text.find('\t') == text.size() - 1 &&
-                readBinRecord(line, end) == BinOutcome::Complete)
+            nameLine = !text.empty() && text.find('\t') == text.size() - 1;
+            if (nameLine && readBinRecord(line, end) == BinOutcome::Complete)
                 return BinOutcome::Complete;
             if (!afterTitle && isBlank(text)) {
                 pos_ = end + 2;
@@ -119,7 +120,8 @@ private:
         for (std::size_t i = line; i < line + 5 && i < data_.size(); ++i)
             sum += static_cast<signed char>(data_[i]);
         if (sum == 45 || end == npos) return BinOutcome::NoRecord;
-        return readBinRecord(line, end);
+        // A name line was read as a record above, and that failed.
+        return nameLine ? BinOutcome::NoRecord : readBinRecord(line, end);
     }
 
     // The bin whose name line runs from line to end.
