@@ -648,13 +648,15 @@ void TfrmView::ApplyLanguage(const QString& code) {
                 components.push_back({a, QStringLiteral("TMenuItem")});
     TTextMember member = ViewFrameTexts();
     member.DefaultsWithoutFile = true;
+    // These texts stay the same in every language.
+    member.Tail.insert(
+        member.Tail.end(),
+        {{QStringLiteral("N5"), {}, QStringLiteral("[Multi Records To One File]")},
+         {QStringLiteral("loadF2"), {}, QStringLiteral("KX-2760 File")},
+         {QStringLiteral("miLoadMultiRecoeds"), {}, QStringLiteral("KX-2760 File (multiple)")},
+         {QStringLiteral("sSpeedButton2"), {}, QStringLiteral("Avg captrue")},
+         {QStringLiteral("sGroupBox2"), {}, QStringLiteral("CIE1931/CIE1976")}});
     ApplyFormTexts(member, this, components, langFile_, code);
-    for (const TFixedText& fixed : ViewFixedTexts()) {
-        const QString name = QLatin1String(fixed.Name), text = QLatin1String(fixed.Text);
-        if (auto* a = findChild<QAction*>(name)) a->setText(text);
-        if (auto* b = findChild<QAbstractButton*>(name)) b->setText(text);
-        if (auto* g = findChild<QGroupBox*>(name)) g->setTitle(text);
-    }
 }
 
 std::array<int, 4> TfrmView::PaneSizes() const {
