@@ -518,8 +518,8 @@ void TfrmView::RowClicked(int row, int field) {
     const TViewRowClick click = TViewSelection::RowClicked(capture_.Continuous() != 0, item, field);
     if (click.Ignored) return;
     if (click.ToggleCheck) item->State = item->State == 0 ? 1 : 0;
-    const TViewRowShow show = selection_.ShowRow(item, TViewListRules::CheckedItems(list_.View()),
-                                                 ViewRowChecked(t, row));
+    const TViewRowShow show =
+        selection_.ShowRow(item, TViewListRules::CheckedItems(list_.Items), ViewRowChecked(t, row));
     if (show.Alone) {
         frmSptm1->SetCurrentItem(item);
         HideAllItemMarks();
