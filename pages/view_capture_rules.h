@@ -21,8 +21,10 @@ struct TViewCaptureView {
 // and averaging it takes.
 struct TViewCaptureStep {
     // "M_DEV_CONNECT_FIRST", "M_VIEW_INPUT_POSITIVE_INTEGER" or
-    // "M_VIEW_WRONG_EXPORE_TIME" (shown with the instrument's range).
+    // "M_VIEW_WRONG_EXPORE_TIME" (with WrongExposure set: shown with the
+    // instrument's range).
     const char* Refusal = nullptr;
+    bool WrongExposure = false;
     int Exposure = 0;
     int Averaging = 1;
     bool Go() const { return Refusal == nullptr; }
@@ -99,6 +101,10 @@ private:
     void ShowRunning(bool running);
     // A manual exposure the instrument cannot take.
     bool exposureRefused(int setting) const;
+    // The refusal of such an exposure.
+    static TViewCaptureStep WrongExposureRefusal() {
+        return {.Refusal = "M_VIEW_WRONG_EXPORE_TIME", .WrongExposure = true};
+    }
 
     int deviceCount_ = 0;
     bool firstKnown_ = false;
