@@ -594,7 +594,7 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
     if (!devices) {
         devices_.fill(nullptr);
         deviceIndexes_.fill(-1);
-        capture_.SetDevices(0, false, false, illuminance != 0);
+        takeDevices(0, illuminance != 0);
         FillExposureList();
         return;
     }

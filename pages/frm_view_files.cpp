@@ -198,12 +198,9 @@ void TfrmView::SaveImage() {
 }
 
 void TfrmView::ExportAllReportsClicked() {
-    if (MessageBoxes().AskOkCancel(QStringLiteral("All report Setting"),
-                                   message("M_DO_ALLREPORT_SET")) == TMessageBoxes::Ok) {
-        listRules_.AllReportsChosen(true);
-    } else {
-        listRules_.AllReportsChosen(false);
-    }
+    listRules_.AllReportsChosen(MessageBoxes().AskOkCancel(QStringLiteral("All report Setting"),
+                                                           message("M_DO_ALLREPORT_SET")) ==
+                                TMessageBoxes::Ok);
     AskExportReports(false, true);
 }
 

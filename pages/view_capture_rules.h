@@ -43,7 +43,6 @@ public:
     // instrument library, whether it counts exposures in microseconds, and
     // the page's illuminance flag.
     void SetDevices(int count, bool firstKnown, bool longExposure, bool illuminance);
-    void SetIlluminance(bool illuminance) { illuminance_ = illuminance; }
     bool Connected() const { return firstKnown_ && deviceCount_ > 0; }
     int DeviceCount() const { return deviceCount_; }
     bool LongExposure() const { return longExposure_; }
