@@ -4,10 +4,8 @@
 
 TPageNotice WrongExposureNotice(bool illuminance, bool longExposure,
                                 const TPageMessages& messages) {
-    return {
-        TPageNotice::Warning, QString(),
-        WrongExposureText(messages(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")),
-                          messages(QStringLiteral("M_ALLOWED_RANGE")), illuminance, longExposure)};
+    return {TPageNotice::Warning, QString(),
+            WrongExposureText(messages, illuminance, longExposure)};
 }
 
 TExposureEntry ExposureEntry(int typed, bool illuminance, bool longExposure,

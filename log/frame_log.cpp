@@ -729,9 +729,8 @@ void TframeLog::cbExpTimeEnter() {
     cbExpTime->setEditText(typed.BoxText);
     if (!rules_.Running()) SetCaptureExposureTime(scheduler_, typed.WorkerTime);
     if (!typed.Accepted) {
-        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), illuminance,
-                                                     longExposure()));
+        MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
+                                                     illuminance, longExposure()));
         return;
     }
     rules_.SetExposure(typed.Value);

@@ -49,9 +49,8 @@ void TframeLog::tbtnLogGoClick() {
     applyView();
     if (start.What == TLogDecision::Refused) warn(start.Message);
     if (start.What == TLogDecision::WrongExposure)
-        MessageBoxes().ShowWarning(WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"),
-                                                     message("M_ALLOWED_RANGE"), illuminance,
-                                                     longExposure()));
+        MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
+                                                     illuminance, longExposure()));
     if (start.What != TLogDecision::Go) return;
     if (!TakeTypedSchedule()) return;
     if (!PrepareTemporaryFile()) return;

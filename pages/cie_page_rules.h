@@ -1,18 +1,7 @@
 // What the CIE frame decides, without widgets: which of the two diagrams is
-// shown (the zoom buttons act on that one only) and where a diagram's image
-// sits in its panel.
+// shown (the zoom buttons act on that one only). A diagram's image sits in
+// its panel where FitSquareImage (pages/square_image.h) puts it.
 #pragma once
-
-#include <QRect>
-
-// A diagram image in its panel: the largest even square at least 19 pixels
-// inside the smaller side, centred; a side below 1 leaves an empty image
-// (Side 0).
-struct TCieImagePlace {
-    QRect Geometry;
-    int Side = 0;
-};
-TCieImagePlace CieImagePlace(int width, int height);
 
 class TCiePageRules {
 public:

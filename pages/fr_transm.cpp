@@ -335,9 +335,8 @@ void TfrTransm::cbChkExpTimeReturn() {
         const int index = cbChkExpTime->findText(typed.Text);
         if (index >= 0) cbChkExpTime->setCurrentIndex(index);
         cbChkExpTime->setEditText(typed.Text);
-        MessageBoxes().ShowWarning(WrongExposureText(
-            message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")),
-            message(QStringLiteral("M_ALLOWED_RANGE")), illuminance_ != 0, longExposure));
+        MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
+                                                     illuminance_ != 0, longExposure));
         return;
     }
     cbChkExpTime->setEditText(typed.Text);

@@ -13,6 +13,7 @@
 #include "app/settings/app_paths.h"
 #include "pages/cie_image_view.h"
 #include "pages/cie_page_rules.h"
+#include "pages/square_image.h"
 #include "pages/zoom_pictures.h"
 
 namespace {
@@ -97,9 +98,9 @@ TfrmCIE::~TfrmCIE() {
 }
 
 void TfrmCIE::FitImage(int width, int height, TCieImageView* image) {
-    const TCieImagePlace place = CieImagePlace(width, height);
-    const int side = place.Side;
-    image->setGeometry(place.Geometry);
+    const QRect place = FitSquareImage(width, height);
+    const int side = place.width();
+    image->setGeometry(place);
     image->Bitmap() = side > 0 ? QImage(side, side, QImage::Format_RGB32) : QImage();
     if (side > 0) image->Bitmap().fill(kDark);
     image->update();

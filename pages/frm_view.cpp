@@ -518,8 +518,8 @@ void TfrmView::RowClicked(int row, int field) {
     const TViewRowClick click = TViewSelection::RowClicked(capture_.Continuous() != 0, item, field);
     if (click.Ignored) return;
     if (click.ToggleCheck) item->State = item->State == 0 ? 1 : 0;
-    const TViewRowShow show = selection_.ShowRow(item, TViewListRules::CheckedItems(list_.View()),
-                                                 ViewRowChecked(t, row));
+    const TViewRowShow show =
+        selection_.ShowRow(item, TViewListRules::CheckedItems(list_.Items), ViewRowChecked(t, row));
     if (show.Alone) {
         frmSptm1->SetCurrentItem(item);
         HideAllItemMarks();
@@ -594,7 +594,7 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
     if (!devices) {
         devices_.fill(nullptr);
         deviceIndexes_.fill(-1);
-        capture_.SetDevices(0, false, false, illuminance != 0);
+        takeDevices(0, illuminance != 0);
         FillExposureList();
         return;
     }
@@ -648,13 +648,15 @@ void TfrmView::ApplyLanguage(const QString& code) {
                 components.push_back({a, QStringLiteral("TMenuItem")});
     TTextMember member = ViewFrameTexts();
     member.DefaultsWithoutFile = true;
+    // These texts stay the same in every language.
+    member.Tail.insert(
+        member.Tail.end(),
+        {{QStringLiteral("N5"), {}, QStringLiteral("[Multi Records To One File]")},
+         {QStringLiteral("loadF2"), {}, QStringLiteral("KX-2760 File")},
+         {QStringLiteral("miLoadMultiRecoeds"), {}, QStringLiteral("KX-2760 File (multiple)")},
+         {QStringLiteral("sSpeedButton2"), {}, QStringLiteral("Avg captrue")},
+         {QStringLiteral("sGroupBox2"), {}, QStringLiteral("CIE1931/CIE1976")}});
     ApplyFormTexts(member, this, components, langFile_, code);
-    for (const TFixedText& fixed : ViewFixedTexts()) {
-        const QString name = QLatin1String(fixed.Name), text = QLatin1String(fixed.Text);
-        if (auto* a = findChild<QAction*>(name)) a->setText(text);
-        if (auto* b = findChild<QAbstractButton*>(name)) b->setText(text);
-        if (auto* g = findChild<QGroupBox*>(name)) g->setTitle(text);
-    }
 }
 
 std::array<int, 4> TfrmView::PaneSizes() const {

@@ -189,6 +189,8 @@ private:
     QString message(const char* key) const;
     // Shows a capture's refusal: true when refused.
     bool refused(const TViewCaptureStep& step) const;
+    // Warns of a manual exposure outside the first instrument's range.
+    void WarnWrongExposure() const;
     // Runs a list command's step: its warnings and question; true when the
     // command goes on.
     bool takeStep(const TViewListStep& step);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <string_view>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
@@ -90,16 +89,19 @@ void TfrmView::ExposureEntered() {
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
     SetCaptureExposureTime(scheduler_, typed.WorkerTime);
-    refused({.Refusal = typed.Accepted ? nullptr : "M_VIEW_WRONG_EXPORE_TIME"});
+    if (!typed.Accepted) WarnWrongExposure();
+}
+
+void TfrmView::WarnWrongExposure() const {
+    // With the range of the first instrument.
+    MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
+                                                 capture_.Illuminance(), capture_.LongExposure()));
 }
 
 bool TfrmView::refused(const TViewCaptureStep& step) const {
     if (step.Go()) return false;
-    if (step.Refusal == std::string_view("M_VIEW_WRONG_EXPORE_TIME")) {
-        // With the range of the first instrument.
-        MessageBoxes().ShowWarning(
-            WrongExposureText(message(step.Refusal), message("M_ALLOWED_RANGE"),
-                              capture_.Illuminance(), capture_.LongExposure()));
+    if (step.WrongExposure) {
+        WarnWrongExposure();
     } else {
         MessageBoxes().ShowWarning(message(step.Refusal));
     }

@@ -131,7 +131,7 @@ void TfrmView::SaveOneItem(TSPTankItem* item) {
 }
 
 int TfrmView::UnsavedCount() const {
-    return TViewListRules::UnsavedCount(list_.View(), frmSpData1->cdsSPTank);
+    return TViewListRules::UnsavedCount(list_.Items, frmSpData1->cdsSPTank);
 }
 
 TViewListCounts TfrmView::GetListCounts() const { return ViewListCounts(frmSpData1->cdsSPTank); }
@@ -167,8 +167,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
 void TfrmView::SaveAllToOneFile() {
     for (const auto& item : list_.Items)
         CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
-    if (!takeStep(TViewListRules::SaveToOneFile(TViewListRules::CheckedItems(list_.View()))))
-        return;
+    if (!takeStep(TViewListRules::SaveToOneFile(TViewListRules::CheckedItems(list_.Items)))) return;
     const QString chosen = FileDialogs().SaveFile(kTextFiles);
     if (chosen.isEmpty()) return;
     const QString path = WithoutExtension(chosen, QStringLiteral(".txt")) + QStringLiteral(".txt");
@@ -199,12 +198,9 @@ void TfrmView::SaveImage() {
 }
 
 void TfrmView::ExportAllReportsClicked() {
-    if (MessageBoxes().AskOkCancel(QStringLiteral("All report Setting"),
-                                   message("M_DO_ALLREPORT_SET")) == TMessageBoxes::Ok) {
-        listRules_.AllReportsChosen(true);
-    } else {
-        listRules_.AllReportsChosen(false);
-    }
+    listRules_.AllReportsChosen(MessageBoxes().AskOkCancel(QStringLiteral("All report Setting"),
+                                                           message("M_DO_ALLREPORT_SET")) ==
+                                TMessageBoxes::Ok);
     AskExportReports(false, true);
 }
 

@@ -41,9 +41,8 @@ TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illum
     }
     if (request.Exposure.Mode == TExposureMode::Manual &&
         !Tm30ExposureAccepted(exposure, illuminance, device->LongExposure != 0)) {
-        MessageBoxes().ShowWarning(WrongExposureText(
-            message(QStringLiteral("M_VIEW_WRONG_EXPORE_TIME")),
-            message(QStringLiteral("M_ALLOWED_RANGE")), illuminance, device->LongExposure != 0));
+        MessageBoxes().ShowWarning(
+            WrongExposureText(message, illuminance, device->LongExposure != 0));
         return nullptr;
     }
     TMeasureResult* result = SpcNewResult();

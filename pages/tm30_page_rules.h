@@ -49,6 +49,13 @@ bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure);
 // exposure box shows them ("6 ms", "1000 us").
 QString WrongExposureText(const QString& wrongText, const QString& rangeFormat, bool illuminance,
                           bool longExposure);
+// The same message with both texts from `message`, a page's look-up of a
+// message key (called with the key as a const char*).
+template <typename TMessage>
+QString WrongExposureText(const TMessage& message, bool illuminance, bool longExposure) {
+    return WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"), message("M_ALLOWED_RANGE"),
+                             illuminance, longExposure);
+}
 
 // "(Rf, Rg)" with both rounded to whole numbers.
 QString RfRgLabel(float rf, float rg);

@@ -1,14 +1,7 @@
 #include "pages/tm30_vector.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <cmath>
-
-QRect FitVectorImage(int w, int h) {
-    int side = (std::min(w, h) - 19) & ~1;
-    if (side < 0) side = 0;
-    return QRect((w - side) / 2, (h - side) / 2, side, side);
-}
 
 void TTm30VectorView::SetPicture(QImage picture) {
     picture_ = std::move(picture);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRect>
 #include <QSize>
 
 #include "draw/tm30_vector.h"
@@ -14,10 +13,6 @@
 // generator writes it as kHueWheelFile at kHueWheelSide pixels.
 inline constexpr int kHueWheelSide = 600;
 inline constexpr char kHueWheelFile[] = "images/tm30image.jpg";
-
-// Side and position of the square drawing surface in a panel of w x h:
-// side = min(w, h) - 19 with its lowest bit cleared, centred.
-QRect FitVectorImage(int w, int h);
 
 // Fit, pan and composition of the vector view.
 class TTm30VectorView {

@@ -5,6 +5,7 @@
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
+#include "pages/square_image.h"
 
 QImage LoadTm30Picture() {
     const QString path = ResourcePath(QLatin1String(kHueWheelFile));
@@ -27,7 +28,7 @@ TTm30VectorPanel::TTm30VectorPanel(QImage picture, QWidget* parent) : QWidget(pa
 }
 
 void TTm30VectorPanel::fit() {
-    imageRect_ = FitVectorImage(width(), height());
+    imageRect_ = FitSquareImage(width(), height());
     view_.SetViewSize(imageRect_.size());
     dirty_ = true;
 }

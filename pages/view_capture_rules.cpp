@@ -23,7 +23,7 @@ TViewCaptureStep TViewCaptureRules::Capture(int setting, int averagingOption) {
     if (!Connected()) return {.Refusal = "M_DEV_CONNECT_FIRST"};
     // A typed exposure that is no number in the instrument's range never
     // reaches the instruments.
-    if (exposureRefused(setting)) return {.Refusal = "M_VIEW_WRONG_EXPORE_TIME"};
+    if (exposureRefused(setting)) return WrongExposureRefusal();
     exposure_ = setting;
     return {.Exposure = setting, .Averaging = averagingOption > 0 ? averagingOption : 1};
 }
@@ -35,7 +35,7 @@ TViewCaptureStep TViewCaptureRules::AveragedCapture(bool firstPresent, int setti
     const int n = countText.trimmed().toInt(&ok);
     // A count of 0 would divide by zero; a typed time out of range is refused.
     if (!ok || n < 1) return {.Refusal = "M_VIEW_INPUT_POSITIVE_INTEGER"};
-    if (exposureRefused(setting)) return {.Refusal = "M_VIEW_WRONG_EXPORE_TIME"};
+    if (exposureRefused(setting)) return WrongExposureRefusal();
     exposure_ = setting;
     return {.Exposure = setting, .Averaging = n};
 }

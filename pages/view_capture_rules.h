@@ -21,8 +21,10 @@ struct TViewCaptureView {
 // and averaging it takes.
 struct TViewCaptureStep {
     // "M_DEV_CONNECT_FIRST", "M_VIEW_INPUT_POSITIVE_INTEGER" or
-    // "M_VIEW_WRONG_EXPORE_TIME" (shown with the instrument's range).
+    // "M_VIEW_WRONG_EXPORE_TIME" (with WrongExposure set: shown with the
+    // instrument's range).
     const char* Refusal = nullptr;
+    bool WrongExposure = false;
     int Exposure = 0;
     int Averaging = 1;
     bool Go() const { return Refusal == nullptr; }
@@ -41,7 +43,6 @@ public:
     // instrument library, whether it counts exposures in microseconds, and
     // the page's illuminance flag.
     void SetDevices(int count, bool firstKnown, bool longExposure, bool illuminance);
-    void SetIlluminance(bool illuminance) { illuminance_ = illuminance; }
     bool Connected() const { return firstKnown_ && deviceCount_ > 0; }
     int DeviceCount() const { return deviceCount_; }
     bool LongExposure() const { return longExposure_; }
@@ -99,6 +100,10 @@ private:
     void ShowRunning(bool running);
     // A manual exposure the instrument cannot take.
     bool exposureRefused(int setting) const;
+    // The refusal of such an exposure.
+    static TViewCaptureStep WrongExposureRefusal() {
+        return {.Refusal = "M_VIEW_WRONG_EXPORE_TIME", .WrongExposure = true};
+    }
 
     int deviceCount_ = 0;
     bool firstKnown_ = false;

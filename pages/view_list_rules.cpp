@@ -1,7 +1,5 @@
 #include "pages/view_list_rules.h"
 
-#include <algorithm>
-
 #include "app/store/data_table.h"
 #include "app/store/sp_tank_q.h"
 
@@ -68,7 +66,7 @@ void TViewListRules::StartGauge(int pages) {
 
 int TViewListRules::PagesWritten(int itemPages) {
     done_ += itemPages;
-    gauge_ = pages_ > 0 ? done_ * 100 / std::max(pages_, done_) : 100;
+    gauge_ = pages_ > 0 ? ReportGauge(done_, pages_) : 100;
     gaugeSteps_.push_back(gauge_);
     return gauge_;
 }

@@ -106,17 +106,6 @@ QStringList LuxColumnLabels(bool illuminance) {
     return {QStringLiteral("Lv"), QStringLiteral("Lv-Scotopic"), QStringLiteral("Lv-Photopic")};
 }
 
-const std::vector<TFixedText>& ViewFixedTexts() {
-    static const std::vector<TFixedText> texts = {
-        {"N5", "[Multi Records To One File]"},
-        {"loadF2", "KX-2760 File"},
-        {"miLoadMultiRecoeds", "KX-2760 File (multiple)"},
-        {"sSpeedButton2", "Avg captrue"},
-        {"sGroupBox2", "CIE1931/CIE1976"},
-    };
-    return texts;
-}
-
 void ApplyLuxColumnLabels(TDataTable& dataSet, bool illuminance) {
     const char* names[] = {"LUX", "Lux-Scotopic", "Lux-Photopic"};
     const QStringList labels = LuxColumnLabels(illuminance);

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <vector>
 
 #include "pages/tm30_page_rules.h"
 
@@ -62,14 +61,6 @@ TBand DefaultPfdBand(const QString& firstModel);
 QStringList LuxColumnLabels(bool illuminance);
 // Gives the data set's columns of those names (in any case) their labels.
 void ApplyLuxColumnLabels(TDataTable& dataSet, bool illuminance);
-
-// A control's text that stays the same in every language.
-struct TFixedText {
-    const char* Name;  // the control's (or menu entry's) object name
-    const char* Text;
-};
-// The view page's fixed texts, set after the language's.
-const std::vector<TFixedText>& ViewFixedTexts();
 
 // "ZIRI_" before the file-name part of the path (after its last "/" or
 // "\"), unless the path holds "ZIRI_" already.

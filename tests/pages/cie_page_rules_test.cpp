@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/cie_diagram.h"
+#include "pages/square_image.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ TEST(CiePageRules, ImageIsTheLargestEvenSquareInsideThePanelCentred) {
         {-5, 10, 0, -2, 5},
     };
     for (const auto& c : cases) {
-        const TCieImagePlace place = CieImagePlace(c.w, c.h);
-        EXPECT_EQ(place.Side, c.side) << c.w << "x" << c.h;
-        EXPECT_EQ(place.Geometry, QRect(c.left, c.top, c.side, c.side)) << c.w << "x" << c.h;
+        const QRect place = FitSquareImage(c.w, c.h);
+        EXPECT_EQ(place.width(), c.side) << c.w << "x" << c.h;
+        EXPECT_EQ(place, QRect(c.left, c.top, c.side, c.side)) << c.w << "x" << c.h;
     }
 }
 

@@ -11,15 +11,16 @@
 
 #include "draw/draw_support.h"
 #include "pages/pages_fixture.h"
+#include "pages/square_image.h"
 #include "pages/tm30_vector_panel.h"
 
 namespace {
 
-TEST(FitVectorImage, EvenSquareCentredInThePanel) {
-    EXPECT_EQ(FitVectorImage(400, 300), QRect(60, 10, 280, 280));
-    EXPECT_EQ(FitVectorImage(401, 300), QRect(60, 10, 280, 280));
-    EXPECT_EQ(FitVectorImage(300, 402), QRect(10, 61, 280, 280));
-    EXPECT_EQ(FitVectorImage(20, 20).size(), QSize(0, 0));
+TEST(FitSquareImage, EvenSquareCentredInThePanel) {
+    EXPECT_EQ(FitSquareImage(400, 300), QRect(60, 10, 280, 280));
+    EXPECT_EQ(FitSquareImage(401, 300), QRect(60, 10, 280, 280));
+    EXPECT_EQ(FitSquareImage(300, 402), QRect(10, 61, 280, 280));
+    EXPECT_EQ(FitSquareImage(20, 20).size(), QSize(0, 0));
 }
 
 class VectorView : public ::testing::Test {
