@@ -30,18 +30,21 @@ cmake_policy(SET CMP0057 NEW)
 get_filename_component(LUMORA_LAYER_CHECKS_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # The Qt module of an include's header (<QWidget> -> Widgets, <QtGui/QImage>
-# -> Gui), found by its folder or, for a bare class name, by the header
-# folders of QtCore and QtGui (any other: "other"); empty for a header that
+# -> Gui), found by its folder or, for a bare name, by the header folders of
+# QtCore and QtGui first (<QtMath> is QtCore's), then by a module header's
+# name (<QtWidgets>, <QtCharts>), any other: "other"; empty for a header that
 # is not Qt's.
 function(_LumoraQtModule out name qtCoreDir qtGuiDir)
   set(_module "")
-  if(name MATCHES "^Qt([A-Za-z]+)(/|$)")
+  if(name MATCHES "^Qt([A-Za-z]+)/")
     set(_module ${CMAKE_MATCH_1})
   elseif(name MATCHES "^Q[A-Za-z]*$")
     if(EXISTS ${qtCoreDir}/${name})
       set(_module Core)
     elseif(qtGuiDir AND EXISTS ${qtGuiDir}/${name})
       set(_module Gui)
+    elseif(name MATCHES "^Qt([A-Za-z]+)$")
+      set(_module ${CMAKE_MATCH_1})
     else()
       set(_module other)
     endif()

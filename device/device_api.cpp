@@ -30,6 +30,13 @@ TDevice* listedLocked(const TDevice* device) {
     return nullptr;
 }
 
+// The slot of the first listed device whose Serial equals the text, claimed;
+// -1 when none has it or no slot is free. The caller holds the list lock.
+int SlotBySerialLocked(const char* serial) {
+    const TDevice* d = DevFindBySerial(serial);
+    return d ? DevSlotOf(d->UsbSerial) : -1;
+}
+
 std::uint32_t indexExposure(int exposure) {
     return exposure < static_cast<int>(kMinIndexExposure) ? kMinIndexExposure
                                                           : static_cast<std::uint32_t>(exposure);
@@ -98,16 +105,13 @@ int DevIndexOfDevice(const TDevice* device) {
 int DevIndexBySerial(const char* serial) {
     if (!serial) return -1;
     std::lock_guard<std::mutex> list(DevListMutex());
-    TDevice* d = DevFindBySerial(serial);
-    return d ? DevSlotOf(d->UsbSerial) : -1;
+    return SlotBySerialLocked(serial);
 }
 
 int DevIndexBySerialOf(const TDevice* device) {
     std::lock_guard<std::mutex> list(DevListMutex());
     const TDevice* d = listedLocked(device);
-    if (!d) return -1;
-    const TDevice* first = DevFindBySerial(d->Serial);
-    return first ? DevSlotOf(first->UsbSerial) : -1;
+    return d ? SlotBySerialLocked(d->Serial) : -1;
 }
 
 int DevMarkAllDisconnected() {

@@ -323,12 +323,12 @@ bool DevStartCapture(TDevice* d, std::uint32_t autoExposure, std::uint32_t expos
                      std::uint32_t fast, std::uint32_t rawOnly) {
     // The optioned start exists from protocol level 3 on; instruments below it
     // (0x101 to 0x103) and old RX410D firmware start with the plain command.
-    const bool plain =
-        d->ProtocolVersion <= 0x102 ||
-        DevCommandCode(d->ProtocolLevel, kRowMeasureEx) == kCodeUnsupported ||
-        (ModelTraitsOf(d->ModelName).PlainCaptureOnOldFirmware && DevIsOldFirmware(d));
+    const TModelTraits& traits = ModelTraitsOf(d->ModelName);
+    const bool plain = d->ProtocolVersion <= 0x102 ||
+                       DevCommandCode(d->ProtocolLevel, kRowMeasureEx) == kCodeUnsupported ||
+                       (traits.PlainCaptureOnOldFirmware && DevIsOldFirmware(d));
     if (plain) return DevCmdMeasure(d, exposure, autoExposure);
-    if (ModelTraitsOf(d->ModelName).QfMeasure) return DevCmdMeasureQF(d, exposure, autoExposure);
+    if (traits.QfMeasure) return DevCmdMeasureQF(d, exposure, autoExposure);
     return DevCmdMeasureEx(d, exposure, autoExposure, fast, rawOnly);
 }
 

@@ -1,9 +1,10 @@
 #include "app/store/quantity_text.h"
 
-#include <QHash>
+#include <QByteArray>
 #include <QLocale>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
@@ -14,17 +15,19 @@ namespace {
 using Row = TQuantityRow;
 using Fmt = TQuantityFormat;
 
-const Row* findRow(QStringView name) {
-    static const QHash<QString, const Row*> index = [] {
-        QHash<QString, const Row*> h;
-        for (const Row& row : kQuantityTable) h.insert(QString::fromLatin1(row.Name), &row);
-        return h;
-    }();
-    const auto it = index.constFind(name.toString());
-    return it == index.constEnd() ? nullptr : *it;
-}
+// The names are Latin-1 text: a character outside it comes out as '?', which
+// no name holds, so such a name finds no row.
+static_assert([] {
+    for (const Row& row : kQuantityTable)
+        if (std::string_view(row.Name).find('?') != std::string_view::npos) return false;
+    return true;
+}());
 
-const Row* findRow(std::string_view name) { return FindQuantity(name); }
+const Row* findRow(QStringView name) {
+    const QByteArray latin1 = name.toLatin1();
+    return FindQuantity(
+        std::string_view(latin1.constData(), static_cast<std::size_t>(latin1.size())));
+}
 
 float scaled(const Row& row, const TMeasureResult& r) {
     const float v = static_cast<float>(row.Get(r));
@@ -73,7 +76,7 @@ void itemText(QStringView name, const TMeasureResult* r, bool binPage, std::stri
 }
 
 float itemValue(std::string_view name, const TMeasureResult* r) {
-    const Row* row = findRow(name);
+    const Row* row = FindQuantity(name);
     if (!r || !row || !(row->Lookups & kQuantityValue)) return kNotAvailable;
     return row->ValuePlain ? static_cast<float>(row->Get(*r)) : scaled(*row, *r);
 }
@@ -129,7 +132,7 @@ float QuantityValue(std::string_view name, const TSPTankItem* item) {
 }
 
 float LogItemQuantityValue(std::string_view name, const TLogTankItem* item) {
-    const Row* row = findRow(name);
+    const Row* row = FindQuantity(name);
     if (!item || !row || !(row->Lookups & kQuantityValue)) return kNotAvailable;
     const float v = static_cast<float>(row->Get(item->Result));
     // A quantity the model lacks stays kNotAvailable under the factor.

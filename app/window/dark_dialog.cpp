@@ -42,7 +42,6 @@ void TfmDark::sbtnCommitClick() {
 void TfmDark::apply(const TDarkDialogView& view) {
     if (view.Hide) hide();
     if (!view.TitleKey.isEmpty()) setWindowTitle(messageText_(view.TitleKey));
-    if (view.CloseShown && *view.CloseShown) sbtnCommit->show();
     slbCaption->setText(messageText_(view.LabelKey));
-    if (view.CloseShown && !*view.CloseShown) sbtnCommit->hide();
+    if (view.CloseShown) sbtnCommit->setVisible(*view.CloseShown);
 }

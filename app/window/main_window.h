@@ -358,7 +358,12 @@ private:
 
     void setTabImage(QWidget* sheet, int image);
     void onCurrentChanged(int index);
+    // The pages and the window forget the connected instruments; the device
+    // sheet's controls show "not connected".
+    void DropConnection();
     void takeBackDevices();
+    // After a connection is dropped: its controls enabled (applyDeviceSheetView
+    // has run), the texts again and the pages' captures stopped.
     void resetAfterDisconnect();
     // Shows the device sheet's controls for the present connection.
     void applyDeviceSheetView();

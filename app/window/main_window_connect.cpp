@@ -113,7 +113,6 @@ void TForm1::applyDeviceSheetView() {
 }
 
 void TForm1::resetAfterDisconnect() {
-    MultiCheck->setEnabled(true);
     ApplyLanguage(LangCode);
     if (ViewPage) {
         ViewPage->ClearConnectionError();
@@ -126,14 +125,18 @@ void TForm1::resetAfterDisconnect() {
     }
 }
 
-// The pages and the window let go of the connected instruments: marks,
-// buttons and the product picture go back to "not connected".
-void TForm1::takeBackDevices() {
+void TForm1::DropConnection() {
     ClearPageDevices();
     ClearConnectedDevices();
     ChosenDevices.clear();
     ConnectState = 0;
     applyDeviceSheetView();
+}
+
+// The pages and the window let go of the connected instruments: marks,
+// buttons and the product picture go back to "not connected".
+void TForm1::takeBackDevices() {
+    DropConnection();
     DevMgr->Refresh(AllDevices);
     DevMgr->ClearConnected();
     ImgProduct->clear();
@@ -188,11 +191,7 @@ void TForm1::TimerDevRefreshTimer() {
     // plugged but cannot be opened) keeps the connection.
     if (ConnectState != 1 || !ListChangeDropsConnection(before, AllDevices, ConnectedDevices))
         return;
-    ClearPageDevices();
-    ClearConnectedDevices();
-    ChosenDevices.clear();
-    ConnectState = 0;
-    applyDeviceSheetView();
+    DropConnection();
     resetAfterDisconnect();
 }
 

@@ -59,9 +59,8 @@ void TForm1::showSheetImage(QWidget* sheet, bool entered) {
 bool TForm1::pcMainChanging() {
     const std::optional<TMainSheet> active = sheetOf(activeSheet_);
     if (!active) return true;
-    const QString refusal = LeaveRefusalFor(
-        *active, *active == TMainSheet::Log && LogPage && LogPage->Logging(),
-        *active == TMainSheet::View && ViewPage && ViewPage->ContinuousCapture() == 1);
+    const QString refusal = LeaveRefusalFor(*active, LogPage && LogPage->Logging(),
+                                            ViewPage && ViewPage->ContinuousCapture() == 1);
     if (refusal.isEmpty()) return true;
     MessageBoxes().ShowWarning(MessageText(refusal));
     return false;

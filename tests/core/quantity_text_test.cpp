@@ -222,6 +222,24 @@ TEST(QuantityText, UnknownNamesLeaveTheTextAndGiveNoUnit) {
     }
 }
 
+// A character outside Latin-1 in a known name ("CCT" with a Cyrillic T, "Lv"
+// with a thin space) makes it an unknown name.
+TEST(QuantityText, NamesWithCharactersOutsideLatin1AreUnknown) {
+    Items items;
+    for (const QString& name : {QStringLiteral(u"CC\u0422"), QStringLiteral(u"Lv\u2009")}) {
+        SCOPED_TRACE(name.toStdString());
+        std::string out = kKeep;
+        QuantityValueText(name, items.tank, out, '.');
+        EXPECT_EQ(out, kKeep);
+        out = kKeep;
+        BinItemQuantityText(name, &items.bin, out, '.');
+        EXPECT_EQ(out, kKeep);
+        EXPECT_FALSE(QuantityNotAvailable(name, items.tank));
+        EXPECT_TRUE(QuantityUnitText(name).isEmpty());
+        EXPECT_TRUE(QuantityReportUnit(name, 1).isEmpty());
+    }
+}
+
 TEST(QuantityText, MissingItemsAndRecords) {
     EXPECT_EQ(valueText("CCT", nullptr), "0.00000");
     EXPECT_EQ(valueText("no such name", nullptr), "0.00000");

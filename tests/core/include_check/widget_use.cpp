@@ -8,3 +8,5 @@
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
+// A header of QtCore's own folder, named as a module is: no fault.
+#include <QtMath>
