@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "app/settings/app_log.h"
@@ -18,7 +17,6 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "colour/wavelength_color.h"
 #include "draw/cie_diagram.h"
 #include "reports/page_canvas.h"
 #include "reports/report_page_draw.h"

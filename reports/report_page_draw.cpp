@@ -9,7 +9,6 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "colour/wavelength_color.h"
 #include "draw/spectrum_chart.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
@@ -23,12 +22,6 @@ QFont pixelFont(int pixelSize, bool bold = false) {
     QFont f = ReportFont(QStringLiteral("Calibri"), 12, bold);
     f.setPixelSize(pixelSize);
     return f;
-}
-
-QColor colourOf(float nm) {
-    const TColor c = WavelengthToColor(nm);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 }  // namespace
