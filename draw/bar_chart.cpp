@@ -59,19 +59,7 @@ TBarChartLayout drawHorizontal(QPainter& p, const QRectF& box, const TBarChart& 
         p.drawText(QRectF(x - tickWidth, plot.bottom() + 2, 2 * tickWidth, fm.height()),
                    Qt::AlignHCenter | Qt::AlignTop, layout.Ticks[static_cast<int>(i)]);
     }
-    p.setFont(style.TitleFont);
-    p.setPen(style.Labels);
-    if (!chart.BottomTitle.isEmpty())
-        p.drawText(QRectF(left, box.bottom() - pad - tm.height(), plot.width(), tm.height()),
-                   Qt::AlignCenter, chart.BottomTitle);
-    if (!chart.LeftTitle.isEmpty()) {
-        p.save();
-        p.translate(box.left() + pad, plot.center().y());
-        p.rotate(-90);
-        p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), tm.height()), Qt::AlignCenter,
-                   chart.LeftTitle);
-        p.restore();
-    }
+    DrawAxisTitles(p, box, plot, pad, chart.LeftTitle, chart.BottomTitle, style);
     p.setRenderHint(QPainter::Antialiasing, false);
     const double slot = n > 0 ? plot.height() / n : 0;
     const double zero = area.ToX(std::clamp(0.0, range.Bottom, range.Top));

@@ -59,6 +59,25 @@ TChartStyle ScreenChartStyle() {
 
 bool IsDrawnValue(double value) { return std::isfinite(value) && value != -999.0; }
 
+void DrawAxisTitles(QPainter& p, const QRectF& box, const QRectF& plot, double pad,
+                    const QString& leftTitle, const QString& bottomTitle,
+                    const TChartStyle& style) {
+    const QFontMetricsF tm(style.TitleFont, p.device());
+    p.setFont(style.TitleFont);
+    p.setPen(style.Labels);
+    if (!bottomTitle.isEmpty())
+        p.drawText(QRectF(plot.left(), box.bottom() - pad - tm.height(), plot.width(), tm.height()),
+                   Qt::AlignCenter, bottomTitle);
+    if (!leftTitle.isEmpty()) {
+        p.save();
+        p.translate(box.left() + pad, plot.center().y());
+        p.rotate(-90);
+        p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), tm.height()), Qt::AlignCenter,
+                   leftTitle);
+        p.restore();
+    }
+}
+
 TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range,
                          const QString& leftTitle, const QString& bottomTitle, double bottomRoom,
                          const TChartStyle& style) {
@@ -89,19 +108,7 @@ TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range
             QRectF(left - pad - labelWidth - 4, y - fm.height() / 2, labelWidth + 4, fm.height()),
             Qt::AlignRight | Qt::AlignVCenter, TickText(v) + style.ValueSuffix);
     }
-    p.setFont(style.TitleFont);
-    p.setPen(style.Labels);
-    if (!bottomTitle.isEmpty())
-        p.drawText(QRectF(left, box.bottom() - pad - tm.height(), right - left, tm.height()),
-                   Qt::AlignCenter, bottomTitle);
-    if (!leftTitle.isEmpty()) {
-        p.save();
-        p.translate(box.left() + pad, area.Plot.center().y());
-        p.rotate(-90);
-        p.drawText(QRectF(-area.Plot.height() / 2, 0, area.Plot.height(), tm.height()),
-                   Qt::AlignCenter, leftTitle);
-        p.restore();
-    }
+    DrawAxisTitles(p, box, area.Plot, pad, leftTitle, bottomTitle, style);
     p.setPen(QPen(style.Axis, 1));
     p.drawLine(area.Plot.bottomLeft(), area.Plot.topLeft());
     p.drawLine(area.Plot.bottomLeft(), area.Plot.bottomRight());

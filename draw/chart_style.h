@@ -57,5 +57,12 @@ TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range
                          const QString& leftTitle, const QString& bottomTitle, double bottomRoom,
                          const TChartStyle& style);
 
+// The axis titles of a chart in the box around the plot, in the title font
+// and label colour: the bottom one centred under the plot at the box's
+// bottom edge, the left one turned a quarter left at the box's left edge;
+// pad is the room left between them and the edge. An empty title is left out.
+void DrawAxisTitles(QPainter& p, const QRectF& box, const QRectF& plot, double pad,
+                    const QString& leftTitle, const QString& bottomTitle, const TChartStyle& style);
+
 // Whether a value is drawn: finite and not the missing mark -999.
 bool IsDrawnValue(double value);

@@ -99,9 +99,11 @@ QPointF uvToXy(QPointF uv) {
     return {3.0 * uv.x() / d, 2.0 * uv.y() / d};
 }
 
-bool plausible(double c) { return std::isfinite(c) && std::fabs(c) <= 10; }
-
 }  // namespace
+
+bool CieMarkDrawable(double c1, double c2) {
+    return std::isfinite(c1) && std::isfinite(c2) && std::fabs(c1) <= 10 && std::fabs(c2) <= 10;
+}
 
 const std::vector<TPlanckPoint>& PlanckianLocus(int kind) {
     static const std::vector<TPlanckPoint> xy = computeLocus(kCieKind1931);
@@ -237,7 +239,7 @@ void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
                const std::vector<TCieMark>& marks) {
     const double h = s.MarkHalf;
     for (const TCieMark& m : marks) {
-        if (!plausible(m.C1) || !plausible(m.C2)) continue;
+        if (!CieMarkDrawable(m.C1, m.C2)) continue;
         p.setPen(QPen(m.Colour, m.Width));
         if (s.Antialiasing) {
             const QPointF c = map.ToPixelF(m.C1, m.C2);

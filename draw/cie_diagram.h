@@ -88,6 +88,10 @@ struct TCieMark {
     double Width = 2;  // pen width
 };
 
+// True when a mark at (c1, c2) can be drawn: both coordinates finite and
+// no further than 10 from 0; DrawCieDiagram leaves out any other mark.
+bool CieMarkDrawable(double c1, double c2);
+
 struct TCieDiagramStyle {
     QColor Backdrop{0x3B, 0x3B, 0x3B};  // where the background picture does not reach
     QPen SpectralLocus{Qt::NoPen};      // the outline of the spectral locus and purple line

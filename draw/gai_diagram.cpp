@@ -12,11 +12,10 @@ std::optional<QPointF> GaiPoint(float ra, float gai) {
 
 TGaiDiagramStyle ScreenGaiDiagramStyle() {
     TGaiDiagramStyle style;
-    style.Chart.Background = QColor(0x3B, 0x3B, 0x3B);
+    style.Chart = ScreenChartStyle();
+    // The major grid dotted and opaque, the minor one the pages' faint grid.
     style.Chart.Grid = Qt::white;
     style.Chart.GridStyle = Qt::DotLine;
-    style.Chart.Axis = Qt::white;
-    style.Chart.Labels = Qt::white;
     style.MinorGrid = QColor(255, 255, 255, 90);
     return style;
 }

@@ -122,8 +122,7 @@ void DrawSpectrumChart(QPainter& p, const QRectF& box, const TSpectrumChart& cha
     const double tick = chart.TickNm > 0 ? chart.TickNm : 20.0;
     if (chart.X1 > chart.X0 && (chart.X1 - chart.X0) / tick <= 200) {
         p.setFont(style.Font);
-        for (double nm = std::ceil(chart.X0 / tick - 1e-9) * tick; nm <= chart.X1 + 1e-9;
-             nm += tick) {
+        for (const double nm : TickValues({chart.X0, chart.X1, tick})) {
             const double x = frame.ToPixel(nm, 0).x();
             p.setPen(QPen(style.Grid, 1));
             p.drawLine(QPointF(x, area.Plot.top()), QPointF(x, area.Plot.bottom()));

@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "colour/records.h"
 #include "colour/text_util.h"
 #include "files/column_names.h"
+#include "files/file_quantities.h"
 #include "files/measurement_table.h"
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
@@ -78,54 +80,22 @@ constexpr TCol kHead[] = {
 constexpr TCol quantityCol(TCell cell, const char* name) {
     return {FileHeaderOf(*QuantityRow(name)), cell, name};
 }
-constexpr TCol kColour[] = {
-    quantityCol(TCell::Quantity, "x"),       quantityCol(TCell::Quantity, "y"),
-    quantityCol(TCell::Quantity, "x10"),     quantityCol(TCell::Quantity, "y10"),
-    quantityCol(TCell::Quantity, "u'"),      quantityCol(TCell::Quantity, "v'"),
-    quantityCol(TCell::Quantity, "u'10"),    quantityCol(TCell::Quantity, "v'10"),
-    quantityCol(TCell::Quantity, "deltax"),  quantityCol(TCell::Quantity, "deltay"),
-    quantityCol(TCell::Quantity, "deltau'"), quantityCol(TCell::Quantity, "deltav'"),
-    quantityCol(TCell::Quantity, "LambdaP"), quantityCol(TCell::Quantity, "LambdaPV"),
-    quantityCol(TCell::Quantity, "LambdaD"), quantityCol(TCell::Quantity, "X"),
-    quantityCol(TCell::Quantity, "Y"),       quantityCol(TCell::Quantity, "Z"),
-};
-constexpr TCol kRendering[] = {
-    quantityCol(TCell::Quantity, "S/P"),
-    {FileHeaderOf(*QuantityRow("Purity")), TCell::Purity, nullptr},
-    quantityCol(TCell::Quantity, "CRI"),
-    quantityCol(TCell::Quantity, "R1"),
-    quantityCol(TCell::Quantity, "R2"),
-    quantityCol(TCell::Quantity, "R3"),
-    quantityCol(TCell::Quantity, "R4"),
-    quantityCol(TCell::Quantity, "R5"),
-    quantityCol(TCell::Quantity, "R6"),
-    quantityCol(TCell::Quantity, "R7"),
-    quantityCol(TCell::Quantity, "R8"),
-    quantityCol(TCell::Quantity, "R9"),
-    quantityCol(TCell::Quantity, "R10"),
-    quantityCol(TCell::Quantity, "R11"),
-    quantityCol(TCell::Quantity, "R12"),
-    quantityCol(TCell::Quantity, "R13"),
-    quantityCol(TCell::Quantity, "R14"),
-    quantityCol(TCell::Quantity, "R15"),
-    quantityCol(TCell::Quantity, "CQS"),
-    quantityCol(TCell::Quantity, "GAI"),
-    quantityCol(TCell::Quantity, "TLCI"),
-    quantityCol(TCell::Quantity, "Rf"),
-    quantityCol(TCell::Quantity, "Rg"),
-    quantityCol(TCell::Quantity, "IRR"),
-};
-constexpr TCol kPfdBands[] = {
-    quantityCol(TCell::Plant, "PFD"),    quantityCol(TCell::Plant, "PPFD"),
-    quantityCol(TCell::Plant, "PFD-UV"), quantityCol(TCell::Plant, "PFD-B"),
-    quantityCol(TCell::Plant, "PFD-G"),  quantityCol(TCell::Plant, "PFD-R"),
-    quantityCol(TCell::Plant, "PFD-FR"),
-};
-constexpr TCol kPfdRatios[] = {
-    quantityCol(TCell::Plant, "PFD-B:G ratio"),
-    quantityCol(TCell::Plant, "PFD-R:FR ratio"),
-    quantityCol(TCell::Plant, "PFD-custom"),
-};
+// The columns of a run of quantities; the purity cell holds the stored fraction.
+template <std::size_t N>
+constexpr std::array<TCol, N> quantityCols(TCell cell, const char* const (&names)[N]) {
+    std::array<TCol, N> cols{};
+    for (std::size_t i = 0; i < N; ++i) {
+        cols[i] = std::string_view(names[i]) == "Purity"
+                      ? TCol{FileHeaderOf(*QuantityRow(names[i])), TCell::Purity, nullptr}
+                      : quantityCol(cell, names[i]);
+    }
+    return cols;
+}
+constexpr auto kLead = quantityCols(TCell::Quantity, kFileLeadQuantities);
+constexpr auto kColour = quantityCols(TCell::Quantity, kFileColourQuantities);
+constexpr auto kRendering = quantityCols(TCell::Quantity, kFileRenderingQuantities);
+constexpr auto kPfdBands = quantityCols(TCell::Plant, kFilePfdBands);
+constexpr auto kPfdRatios = quantityCols(TCell::Plant, kFilePfdRatios);
 
 // Calls fn(column) for every named column of the set, in file order.
 template <class Fn>
@@ -135,10 +105,12 @@ void forEachColumn(const TLogColumns& c, Fn&& fn) {
     fn(TCol{"Time", TCell::Time, nullptr});
     fn(TCol{"Memo", TCell::Memo, nullptr});
     const bool nits = c.temporary && c.luminance;
-    fn(TCol{c.temporary && !c.luminance ? "LUX(lx)" : "Lv(nits)", TCell::Quantity, "LUX"});
-    fn(quantityCol(TCell::Quantity, "fc"));
-    fn(quantityCol(TCell::Quantity, "CCT"));
-    fn(quantityCol(TCell::Quantity, "Duv"));
+    for (const TCol& col : kLead) {
+        if (std::string_view(col.name) == "LUX")
+            fn(TCol{c.temporary && !c.luminance ? "LUX(lx)" : "Lv(nits)", TCell::Quantity, "LUX"});
+        else
+            fn(col);
+    }
     fn(TCol{c.microseconds ? "I-Time(us)" : "I-Time(ms)", TCell::ITime, nullptr});
     for (const TCol& col : kColour) fn(col);
     if (c.temporary) {

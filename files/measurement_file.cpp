@@ -30,19 +30,18 @@ using TNames = std::span<const char* const>;
 // its form.
 constexpr const char* kTimeLine[] = {"I-Time"};
 constexpr const char* kBlueLines[] = {"BL%", "BL Ratio"};
-constexpr TNames kLines[] = {kFileLeadQuantities, kTimeLine, kFileQuantities, kBlueLines};
+constexpr TNames kLines[] = {kFileLeadQuantities, kTimeLine, kFileColourQuantities,
+                             kFileRenderingQuantities, kBlueLines};
 // A plant light instrument's lines after them, and last a flicker meter's.
-constexpr const char* kPlantLines[] = {
-    "PFD",   "PPFD",   "PFD-UV",        "PFD-B",          "PFD-G",
-    "PFD-R", "PFD-FR", "PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom"};
+constexpr TNames kPlantLines[] = {kFilePfdBands, kFilePfdRatios};
 constexpr const char* kFlickerLine[] = {"Pct Flicker"};
 
 // Each name listed has a row with a line, and each row with a line is listed.
 constexpr bool linesMatchTheTable() {
-    TNames all[std::size(kLines) + 2] = {};
+    TNames all[std::size(kLines) + std::size(kPlantLines) + 1] = {};
     std::size_t n = 0;
     for (TNames names : kLines) all[n++] = names;
-    all[n++] = kPlantLines;
+    for (TNames names : kPlantLines) all[n++] = names;
     all[n++] = kFlickerLine;
     auto listed = [&](std::string_view name) {
         for (TNames names : all)
@@ -149,7 +148,8 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite)
         for (const char* name : names) l.quantity(*QuantityRow(name), r);
     };
     for (TNames names : kLines) write(names);
-    if (isPlantLightModel(model)) write(kPlantLines);
+    if (isPlantLightModel(model))
+        for (TNames names : kPlantLines) write(names);
     if (isFlickerModel(model)) write(kFlickerLine);
 
     const TSpectrum* s = r.Spectrum;

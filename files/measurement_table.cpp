@@ -29,7 +29,7 @@ bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker;
 bool checked(const TSPTankItem* item) { return item && item->Result && (item->State & 1) != 0; }
 
 // The quantities of header groups 2 to 6, in header order
-// (files/file_quantities.h, then the photon flux columns): the table of
+// (files/file_quantities.h, then the photon flux bands): the table of
 // quantities gives each its header and its record field.
 struct TColumn {
     const char* header;
@@ -46,12 +46,10 @@ std::array<TColumn, N> columnsOf(const char* const (&names)[N]) {
     return columns;
 }
 
-constexpr const char* kPlantNames[] = {"PFD",   "PPFD",  "PFD-UV", "PFD-B",
-                                       "PFD-G", "PFD-R", "PFD-FR"};
-
 const auto kLeadColumns = columnsOf(kFileLeadQuantities);
-const auto kColumns = columnsOf(kFileQuantities);
-const auto kPlantColumns = columnsOf(kPlantNames);
+const auto kColourColumns = columnsOf(kFileColourQuantities);
+const auto kRenderingColumns = columnsOf(kFileRenderingQuantities);
+const auto kPlantColumns = columnsOf(kFilePfdBands);
 
 float valueOf(const TColumn& c, const TMeasureResult& r) {
     return static_cast<float>(c.quantity->Get(r));
@@ -90,7 +88,8 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
     for (const char* h : {"Model Name", "Serial Number", "ID", "Time", "Memo"}) cell(out, h);
     for (const TColumn& c : kLeadColumns) cell(out, c.header);
     cell(out, hr.TimeInMicroseconds != 0 ? "I-Time(us)" : "I-Time(ms)");
-    for (const TColumn& c : kColumns) cell(out, c.header);
+    for (const TColumn& c : kColourColumns) cell(out, c.header);
+    for (const TColumn& c : kRenderingColumns) cell(out, c.header);
     for (const TColumn& c : kPlantColumns) cell(out, c.header);
     if (flicker) cell(out, "Pct Flicker");
     for (int nm = first; nm <= last; ++nm) cell(out, std::to_string(nm) + "nm(mW/m^2)");
@@ -108,7 +107,8 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
         cell(out, EncodeText8(FieldText(item->Memo)));
         for (const TColumn& c : kLeadColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         cell(out, numbers.Fixed6(static_cast<float>(r.IntegrationTime)));
-        for (const TColumn& c : kColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
+        for (const TColumn& c : kColourColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
+        for (const TColumn& c : kRenderingColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         for (const TColumn& c : kPlantColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         if (flicker) {
             const float v = isFlickerModel(FieldText(item->Model)) ? r.PctFlicker : kNotAvailable;

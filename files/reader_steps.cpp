@@ -116,11 +116,6 @@ const std::string& TFileNumbers::Fixed6(float value, char sep) {
     return FileFixed6(text_, value, sep);
 }
 
-const std::string& TFileNumbers::General(float value) {
-    finite_ = finite_ && std::isfinite(value);
-    return FormatGeneral(text_, value, sep_);
-}
-
 bool IsNumberText(std::string_view text) {
     if (text.empty() || text.size() > kMaxNumberText) return false;
     char buf[kMaxNumberText + 1];

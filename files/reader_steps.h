@@ -52,16 +52,15 @@ constexpr std::size_t kMaxNumberText = 40;
 // "-INF", which no reader takes: the writers refuse them (TFileNumbers).
 std::string& FileFixed6(std::string& out, float value, char decimalSeparator);
 
-// The number cells of one file being written, as FileFixed6 texts (or, for
-// General, FormatGeneral), remembering whether every value was finite: a
-// writer refuses a file with a NaN or infinite value rather than write a
-// cell that reads back as no number or as 0.
+// The number cells of one file being written, as FileFixed6 texts,
+// remembering whether every value was finite: a writer refuses a file with a
+// NaN or infinite value rather than write a cell that reads back as no number
+// or as 0.
 class TFileNumbers {
 public:
     explicit TFileNumbers(char decimalSeparator) : sep_(decimalSeparator) {}
     const std::string& Fixed6(float value) { return Fixed6(value, sep_); }
     const std::string& Fixed6(float value, char decimalSeparator);
-    const std::string& General(float value);
     bool Finite() const { return finite_; }
 
 private:

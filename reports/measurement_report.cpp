@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "app/settings/app_log.h"
@@ -18,7 +17,6 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "colour/wavelength_color.h"
 #include "draw/cie_diagram.h"
 #include "reports/page_canvas.h"
 #include "reports/report_page_draw.h"
@@ -79,10 +77,6 @@ std::vector<TCieMark> reportMark(double a, double b, double scale) {
     return {{a, b, QColor(0, 0, 255), std::max(1.0, 5 * scale)}};
 }
 
-bool drawable(double a, double b) {
-    return std::isfinite(a) && std::isfinite(b) && std::fabs(a) <= 10 && std::fabs(b) <= 10;
-}
-
 }  // namespace
 
 void PaintReportCieWhole(QPainter& p, const QRectF& box, int kind, const QImage& background,
@@ -105,7 +99,7 @@ void PaintReportCieZoom(QPainter& p, const QRectF& box, int kind, const QImage& 
                         double a, double b) {
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
-    if (!drawable(a, b)) {
+    if (!CieMarkDrawable(a, b)) {
         p.fillRect(box, Qt::white);
         p.restore();
         return;

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/store/data_table.h"
 #include "app/store/number_check.h"
 #include "app/store/qr_item_info.h"
-#include "app/store/quantity_table.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
@@ -233,17 +233,17 @@ std::vector<TPpfdFeature> PpfdFeatures(const TSPTankItem& item, char sep) {
         for (int row = 0; row < 6; ++row) {
             const TPpfdCell& cell = kPpfdCells[c][row];
             if (!cell.quantity) continue;
-            const TQuantityRow& q = *FindQuantity(cell.quantity);
             const bool luminance = lum && cell.luminanceLabel;
-            const bool time = &q == QuantityRow("I-Time");
-            const char* label = luminance ? cell.luminanceLabel : cell.label ? cell.label : q.Name;
+            const bool time = std::string_view(cell.quantity) == "I-Time";
+            const char* label = luminance    ? cell.luminanceLabel
+                                : cell.label ? cell.label
+                                             : cell.quantity;
             const char* caption = luminance                            ? cell.luminanceCaption
                                   : time && r->TimeInMicroseconds != 0 ? "( us )"
                                                                        : cell.caption;
-            const QString value =
-                time && r->IntegrationTime == -999
-                    ? QStringLiteral(": N/A")
-                    : coarse(static_cast<float>(q.Get(*r) * (q.Times100 ? 100 : 1)));
+            const QString value = time && r->IntegrationTime == -999
+                                      ? QStringLiteral(": N/A")
+                                      : coarse(QuantityValue(cell.quantity, &item));
             out.push_back({c, row, QLatin1String(label), value, QLatin1String(caption)});
         }
     }

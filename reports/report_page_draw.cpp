@@ -9,7 +9,6 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "colour/wavelength_color.h"
 #include "draw/spectrum_chart.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
@@ -23,12 +22,6 @@ QFont pixelFont(int pixelSize, bool bold = false) {
     QFont f = ReportFont(QStringLiteral("Calibri"), 12, bold);
     f.setPixelSize(pixelSize);
     return f;
-}
-
-QColor colourOf(float nm) {
-    const TColor c = WavelengthToColor(nm);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 }  // namespace
@@ -172,7 +165,8 @@ int spectrumSteps(const TSpectrum* s) {
 }
 
 // count points of value i times peak at start + i + shift nm, coloured by
-// start + i; the axis from the first to the last point.
+// start + i; the axis from the start to the last point, or over the visible
+// range when the last point is not past the start.
 TSpectrumChart spectrumChart(const TSpectrum* s, int count, double shift, double peak,
                              double width) {
     TSpectrumChart chart;
@@ -184,7 +178,7 @@ TSpectrumChart spectrumChart(const TSpectrum* s, int count, double shift, double
         chart.Curve.ColourNm.push_back(static_cast<float>(s->StartNm + i));
     }
     chart.X0 = count > 0 ? s->StartNm : 380;
-    chart.X1 = count > 1 ? s->StartNm + count - 1 + shift : 780;
+    chart.X1 = count > 0 && count - 1 + shift > 0 ? s->StartNm + count - 1 + shift : 780;
     // A label every 20 nm on a wide chart, every 50 nm on a narrow one.
     chart.TickNm = width >= 1000 ? 20.0 : 50.0;
     return chart;

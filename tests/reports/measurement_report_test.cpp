@@ -425,6 +425,35 @@ TEST(PageTwoCharts, BarsInTheirColoursAndTwentyFourTlciBars) {
     EXPECT_EQ(BarChartData(TBarChartKind::Cqs, r, '.').Title, "CQS: 88.44");
 }
 
+TEST(ReportSpectrum, TheAxisEndsAtTheLastPointEvenOfAOneNanometreSpectrum) {
+    const ItemPtr item = FixedItem();
+    TMeasureResult& r = *item->Result;
+    TSpectrum& s = *r.Spectrum;
+    s.StartNm = 500;
+    s.EndNm = 501;
+    s.Count = 2;
+    s.Values[0] = 0.5f;
+    s.Values[1] = 1.0f;
+    // One step: one point at 501 nm, the axis from 500 to 501 nm.
+    TSpectrumChart chart = ReportSpectrumChart(r, 734);
+    ASSERT_EQ(chart.Curve.Points.size(), 1u);
+    EXPECT_EQ(chart.X0, 500.0);
+    EXPECT_EQ(chart.X1, 501.0);
+    s.StartNm = 380;
+    s.EndNm = 780;
+    s.Count = 401;
+    chart = ReportSpectrumChart(r, 734);
+    EXPECT_EQ(chart.Curve.Points.size(), 400u);
+    EXPECT_EQ(chart.X0, 380.0);
+    EXPECT_EQ(chart.X1, 780.0);
+    // No step: the whole visible range.
+    s.EndNm = 380;
+    chart = ReportSpectrumChart(r, 734);
+    EXPECT_TRUE(chart.Curve.Points.empty());
+    EXPECT_EQ(chart.X0, 380.0);
+    EXPECT_EQ(chart.X1, 780.0);
+}
+
 TEST(PageTwoCharts, RadarVerticesAndTheMirroredLowValues) {
     EnsureGuiApplication();
     const ItemPtr item = FixedItem();
