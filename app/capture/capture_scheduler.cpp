@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "app/capture/capture_tasks.h"
 #include "colour/records.h"
@@ -105,6 +106,8 @@ void runCaptureBatches(TCaptureWorker* w) {
             taken[i]->Sequence = seq;
             taken[i]->Device = i;
             taken[i]->Failed = 0;
+            taken[i]->Run = run.Run;
+            std::memcpy(taken[i]->Serial, run.Serials[i], kCaptureSerialSize);
         }
         std::uint8_t bytes[kCaptureMaxDevices] = {};
         w->Batches.fetch_add(1);
@@ -114,6 +117,7 @@ void runCaptureBatches(TCaptureWorker* w) {
             // The slots go back to the free list; the failure stays published
             // until the consumer has seen it.
             returnSlots(w, taken, n);
+            w->FailedRun.store(run.Run);
             w->FailurePending.store(1);
             w->LastBatchOk.store(0);
             SpcResetEvent(w->Drained);
@@ -321,8 +325,7 @@ void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request) 
     int indexes[kCaptureMaxDevices];
     for (int i = 0; i < count; ++i) {
         if (request.Devices != nullptr) {
-            w->Devices[i] = request.Devices[i];
-            indexes[i] = w->Devices[i] != nullptr ? w->Hooks.IndexOf(w->Devices[i]) : -1;
+            indexes[i] = request.Devices[i] != nullptr ? w->Hooks.IndexOf(request.Devices[i]) : -1;
         } else {
             indexes[i] = request.Indexes != nullptr ? request.Indexes[i] : -1;
         }
@@ -341,15 +344,22 @@ void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request) 
         if (scheduler->Slots == nullptr) {
             scheduler->Slots = new TCaptureSlot[kCaptureSlotCount];
             for (int i = 0; i < kCaptureSlotCount; ++i)
-                scheduler->Slots[i] = {0, SpcNewResult(), 0, 0};
+                scheduler->Slots[i] = {0, SpcNewResult(), 0, 0, 0, {}};
         }
         bool slotsOk = true;
         for (int i = 0; i < kCaptureSlotCount; ++i)
             slotsOk = slotsOk && scheduler->Slots[i].Result != nullptr;
         std::lock_guard<std::mutex> r(w->Lock);
         w->Run.DeviceCount = slotsOk ? count : 0;
-        for (int i = 0; i < kCaptureMaxDevices; ++i)
+        // From here on the drains hand over only what this run captures.
+        w->Run.Run = w->StartedRun.fetch_add(1) + 1;
+        for (int i = 0; i < kCaptureMaxDevices; ++i) {
             w->Run.DeviceIndexes[i] = i < count ? indexes[i] : -1;
+            char* serial = w->Run.Serials[i];
+            std::memset(serial, 0, kCaptureSerialSize);
+            if (i < count && request.Serials != nullptr && request.Serials[i] != nullptr)
+                std::strncpy(serial, request.Serials[i], kCaptureSerialSize - 1);
+        }
         w->Run.Slots = scheduler->Slots;
         w->Run.ResetRing = true;
         w->Run.AllocateResults = request.AllocateResults;
@@ -430,6 +440,29 @@ void AcknowledgeBatchFailure(TCaptureWorker* worker) {
     worker->LastBatchOk.store(1);
 }
 
+namespace {
+// A failure published by a run before the last one started is that run's:
+// it is seen and dropped (the caller holds HandOver). True when a failure of
+// the current run is pending.
+bool currentRunFailed(TCaptureWorker* worker) {
+    if (worker->LastBatchOk.load() != 0) return false;
+    if (worker->FailedRun.load() == worker->StartedRun.load()) return true;
+    AcknowledgeBatchFailure(worker);
+    return false;
+}
+
+// Takes the next filled slot of the current run; slots an earlier run
+// filled go back to the free list on the way.
+TCaptureSlot* takeCurrentSlot(TCaptureWorker* worker) {
+    const std::int32_t current = worker->StartedRun.load();
+    while (auto* s = static_cast<TCaptureSlot*>(worker->Ring->GetFilled())) {
+        if (s->Run == current) return s;
+        worker->Ring->PutFree(s);
+    }
+    return nullptr;
+}
+}  // namespace
+
 TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
                                const std::function<void(const TCaptureSlot& slot)>& onSlot) {
     if (worker->BatchDone.load() == 0) return TDrainResult::Nothing;
@@ -440,12 +473,12 @@ TDrainResult DrainCaptureBatch(TCaptureWorker* worker, int waitMs,
     TCaptureSlot* taken[kCaptureMaxDevices];
     int n = 0;
     while (n < count) {
-        auto* s = static_cast<TCaptureSlot*>(worker->Ring->GetFilled());
+        TCaptureSlot* s = takeCurrentSlot(worker);
         if (s == nullptr) break;
         taken[n++] = s;
     }
     TDrainResult result = TDrainResult::Taken;
-    if (worker->LastBatchOk.load() == 0) {
+    if (currentRunFailed(worker)) {
         AcknowledgeBatchFailure(worker);
         result = TDrainResult::Failed;
     } else if (n == count) {
@@ -468,9 +501,9 @@ TDrainResult DrainCaptureSlot(TCaptureWorker* worker, int waitMs,
                               bool samplesFirst) {
     if (!worker->HandOver.try_lock_for(std::chrono::milliseconds(std::max(0, waitMs))))
         return TDrainResult::Busy;
-    auto* s = static_cast<TCaptureSlot*>(worker->Ring->GetFilled());
+    TCaptureSlot* s = takeCurrentSlot(worker);
     TDrainResult result = TDrainResult::Nothing;
-    if (worker->LastBatchOk.load() == 0 && !(samplesFirst && s != nullptr)) {
+    if (currentRunFailed(worker) && !(samplesFirst && s != nullptr)) {
         AcknowledgeBatchFailure(worker);
         result = TDrainResult::Failed;
     } else if (s != nullptr) {

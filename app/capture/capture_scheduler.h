@@ -33,6 +33,8 @@ class TDeviceWorkers;
 
 constexpr int kCaptureMaxDevices = 16;
 constexpr int kCaptureSlotCount = 32;
+// Room for an instrument's serial text in a slot (the device's own field size).
+constexpr int kCaptureSerialSize = 32;
 
 constexpr std::uint16_t kCaptureCmdStart = 1;
 constexpr std::uint16_t kCaptureCmdStop = 2;
@@ -123,10 +125,16 @@ struct TCaptureRequest {
     int TargetCount = 0;
     TCaptureExposure Exposure;
     // The instruments of the run (at most 16) in the page's order: device
-    // objects, or device indexes where Devices is null.
+    // objects, or device indexes where Devices is null. A device object is
+    // only looked up (under the device-list lock) while StartCapture runs;
+    // the scheduler keeps none.
     TDevice* const* Devices = nullptr;
     const int* Indexes = nullptr;
     int Count = 0;
+    // The instruments' serial texts in the same order (may be null): the run
+    // copies them, and every slot carries its instrument's, so a failed slot
+    // is named without the device object.
+    const char* const* Serials = nullptr;
     // Allocate the worker's result records anew (the slots are allocated at
     // the first start whatever this says).
     bool AllocateResults = false;
@@ -138,11 +146,15 @@ struct TCaptureSlot {
     TMeasureResult* Result;  // the slot's own record
     std::int32_t Device;     // position of the device in the run (0 .. count - 1)
     std::int32_t Failed;     // 1: the device's capture failed; Result holds nothing new
+    std::int32_t Run;        // number of the run whose batch filled it (StartCapture counts)
+    char Serial[kCaptureSerialSize];  // serial text of its instrument, copied at the run's start
 };
 
 struct TCaptureRunConfig {
     int DeviceCount = 0;
     int DeviceIndexes[kCaptureMaxDevices] = {};
+    std::int32_t Run = 0;  // the run's number (TCaptureWorker::StartedRun)
+    char Serials[kCaptureMaxDevices][kCaptureSerialSize] = {};
     TCaptureSlot* Slots = nullptr;
     bool ResetRing = false;  // refill the free list before the next batch
     bool AllocateResults = false;
@@ -158,13 +170,18 @@ struct TCaptureWorker {
     std::atomic<std::int32_t> AutoExposure{0};
     std::atomic<std::int32_t> SlotCounter{0};
     std::atomic<std::int32_t> DeviceCount{0};
-    TDevice* Devices[kCaptureMaxDevices] = {};  // page's order; window thread only
+    // Number of the last run StartCapture began (counts from 1). A batch, a
+    // slot or a failure of an earlier run is never handed to the page: a
+    // batch the last run left behind, or its failure, is dropped by the
+    // first drain of the next.
+    std::atomic<std::int32_t> StartedRun{0};
     // Per-device records that the batch capture fills; worker thread only.
     TMeasureResult* Results[kCaptureMaxDevices] = {};
     // Result of the batches: 0 after a failed batch until the consumer has
     // seen it (AcknowledgeBatchFailure); written under HandOver.
     std::atomic<std::uint8_t> LastBatchOk{1};
     std::atomic<std::uint8_t> FailurePending{0};
+    std::atomic<std::int32_t> FailedRun{0};  // run of the published failure; under HandOver
     std::atomic<std::int32_t> Quit{0};
     TMsgQ* Commands = nullptr;
     // Held by whoever touches the filled slots, LastBatchOk and BatchDone.

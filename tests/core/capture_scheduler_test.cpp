@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -400,6 +401,57 @@ TEST(CaptureScheduler, FailedContinuousBatchIsReportedAndReturnsItsSlots) {
     fake.failAll = false;
     startContinuous(s.get(), {0, 1, 2}, false);
     EXPECT_EQ(drainBatch(s->Worker).size(), 3u);
+    EXPECT_TRUE(StopCapture(s.get()));
+}
+
+// What a run leaves behind is not the next run's. A failed batch nobody
+// drained (the page had stopped its drain: the stop was on its way) does not
+// end the next run at its first drain, and a slot names the instrument by
+// the serial its own run copied, whatever the page lists by then.
+TEST(CaptureScheduler, ARunsLeftoversAreNotTheNextRuns) {
+    FakeBatch fake;
+    auto s = makeScheduler(fake);
+    fake.failAll = true;
+    startContinuous(s.get(), {0, 1, 2});
+    ASSERT_TRUE(waitFor([&] { return s->Worker->FailurePending.load() == 1; }));
+    EXPECT_TRUE(StopCapture(s.get()));
+    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
+
+    const auto run = [&](const std::vector<int>& indexes, const char* const* serials) {
+        StartCapture(s.get(), {.Mode = TCaptureRunMode::Continuous,
+                               .Endless = true,
+                               .Indexes = indexes.data(),
+                               .Count = static_cast<int>(indexes.size()),
+                               .Serials = serials});
+    };
+    // Slots of each run, "serial" or "serial failed", until a batch is taken.
+    using Names = std::vector<std::string>;
+    const auto drained = [&] {
+        Names seen;
+        TDrainResult r = TDrainResult::Nothing;
+        waitFor([&] {
+            seen.clear();
+            r = DrainCaptureBatch(s->Worker, 100, [&](const TCaptureSlot& slot) {
+                seen.push_back(std::string(slot.Serial) + (slot.Failed ? " failed" : ""));
+            });
+            return r == TDrainResult::Taken || r == TDrainResult::Failed;
+        });
+        return r == TDrainResult::Failed ? Names{"batch failed"} : seen;
+    };
+    fake.failAll = false;
+    fake.failDevice = 1;
+    const char* first[3] = {"SIM00001", "SIM00002", "SIM00003"};
+    run({0, 1, 2}, first);
+    EXPECT_EQ(drained(), (Names{"SIM00001", "SIM00002 failed", "SIM00003"}));
+    // The run's next batch waits for a drain that never comes.
+    ASSERT_TRUE(waitFor([&] { return s->Worker->BatchDone.load() == 1; }));
+    EXPECT_TRUE(StopCapture(s.get()));
+    ASSERT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
+
+    fake.failDevice = -1;
+    const char* second[2] = {"SIM00004", "SIM00002"};
+    run({3, 1}, second);
+    EXPECT_EQ(drained(), (Names{"SIM00004", "SIM00002"}));
     EXPECT_TRUE(StopCapture(s.get()));
 }
 
