@@ -6,6 +6,7 @@
 // main window.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -14,7 +15,6 @@
 class IniFile;
 class QWidget;
 struct TAppSettings;
-struct TDevice;
 
 // The text of a message key in the current language, as the dialogs show it.
 using TMessageText = std::function<QString(const QString& key)>;
@@ -44,9 +44,9 @@ public:
     // Kinds: 1 quick view, 2 log colour quantities, 3 binning, 4 checker,
     // 8 log PFD quantities.
     virtual void SetupKind(std::uint32_t kind) = 0;
-    // The first connected instrument (null: none), the unit flag (true:
-    // "LUX", false: "Lv") and the PFD-model flag.
-    virtual void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device,
+    // The model name of the first connected instrument (null: none), the
+    // unit flag (true: "LUX", false: "Lv") and the PFD-model flag.
+    virtual void SetDeviceItems(std::uint32_t kind, bool unitFlag, const QByteArray* modelName,
                                 bool pfdModel) = 0;
     virtual int ShowModal() = 0;
     // True once after a commit.

@@ -72,6 +72,11 @@ public:
     virtual void ApplyLanguage(const QString& code) = 0;
 };
 
+// The devices handed to a page's SetDevice(s) are held by the caller for that
+// call only: the page copies what it keeps of them (serial, model name,
+// facts) and never keeps a device object, which the hot-plug pass may free
+// at any moment after; it looks the instrument up by its serial when it
+// captures.
 class TViewPage : public TPage {
 public:
     virtual void SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance,

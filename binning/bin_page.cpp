@@ -78,12 +78,6 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text) {
     return l;
 }
 
-// A text field of the device record (terminated within its size).
-template <std::size_t N>
-QString deviceText(const char (&field)[N]) {
-    return QString::fromLatin1(field, static_cast<qsizetype>(qstrnlen(field, N)));
-}
-
 QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
     QAction* a = menu->addAction(QString::fromLatin1(caption));
     a->setObjectName(QLatin1String(name));
@@ -415,8 +409,8 @@ void TframeBin::ApplyLanguage(const QString& code) {
 }
 
 void TframeBin::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
-    device_ = device;
-    rules_.SetDevice(device != nullptr, device && device->LongExposure != 0, illuminance, special);
+    device_ = PageDeviceOf(device);  // the caller holds the device for this call
+    rules_.SetDevice(device != nullptr, device_.LongExposure, illuminance, special);
     fillExposureList();
     LoadColumns(illuminance);
 }
@@ -477,8 +471,8 @@ void TframeBin::sbtnBinCaptureClick() {
     // What the worker needs is taken now: the device may change meanwhile.
     const TPageCaptureRequest request =
         PageCaptureRequest(device_, start.Automatic, start.Exposure, context_.AveragingCount);
-    const QString serial = deviceText(device_->Serial);
-    const QString model = deviceText(device_->ModelName);
+    const QString serial = QString::fromLatin1(device_.Serial);
+    const QString model = QString::fromLatin1(device_.ModelName);
     showView();
     const bool started = capture_.Start(
         request,
@@ -556,8 +550,8 @@ void TframeBin::LoadColumns(std::uint8_t unitFlag) {
 void TframeBin::ssbBINlistClick() {
     if (!columnSetup_) return;
     columnSetup_->SetupKind(kColumnKindBin);
-    columnSetup_->SetDeviceItems(kColumnKindBin, rules_.UnitFlag() != 0, device_,
-                                 rules_.PfdModel() != 0);
+    columnSetup_->SetDeviceItems(kColumnKindBin, rules_.UnitFlag() != 0,
+                                 device_ ? &device_.ModelName : nullptr, rules_.PfdModel() != 0);
     columnSetup_->ShowModal();
     if (columnSetup_->TakeCommitFlag()) {
         LoadColumns(rules_.UnitFlag());

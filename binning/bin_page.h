@@ -192,7 +192,7 @@ private:
     std::unique_ptr<TOmlexCIE> cie1976_;
     std::unique_ptr<TBinEdt> editor_;
     std::unique_ptr<TColumnSetupDialog> columnSetup_;
-    TDevice* device_ = nullptr;
+    TPageDevice device_;  // what the page keeps of its instrument
     TBinTankQMgr list_;
     QString languageCode_ = QStringLiteral("ENG");
     std::vector<TComponent> components_;

@@ -69,12 +69,6 @@ void setLimitBoxLook(QLineEdit* box, bool editable) {
                                 : QStringLiteral("QLineEdit { background: palette(window); }"));
 }
 
-// A text field of the device record (terminated within its size).
-template <std::size_t N>
-QString deviceText(const char (&field)[N]) {
-    return QString::fromLatin1(field, static_cast<qsizetype>(qstrnlen(field, N)));
-}
-
 // A label or box text changes only when it differs (a box being typed in
 // keeps its cursor).
 template <typename T>
@@ -366,8 +360,8 @@ void TframeChecker::showView() {
 // ---- Device, columns and terms ------------------------------------------
 
 void TframeChecker::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
-    device_ = device;
-    rules_.SetDevice(device != nullptr, device && device->LongExposure != 0, illuminance, special);
+    device_ = PageDeviceOf(device);  // the caller holds the device for this call
+    rules_.SetDevice(device != nullptr, device_.LongExposure, illuminance, special);
     LoadColumns(illuminance);
     FillExposureList();
 }
@@ -478,8 +472,8 @@ void TframeChecker::ssbCHKlistClick() {
         return;
     }
     columnDialog_->SetupKind(kCheckerColumnKind);
-    columnDialog_->SetDeviceItems(kCheckerColumnKind, rules_.UnitFlag() != 0, device_,
-                                  rules_.PfdModel() != 0);
+    columnDialog_->SetDeviceItems(kCheckerColumnKind, rules_.UnitFlag() != 0,
+                                  device_ ? &device_.ModelName : nullptr, rules_.PfdModel() != 0);
     columnDialog_->ShowModal();
     if (columnDialog_->TakeCommitFlag()) LoadColumns(rules_.UnitFlag());
     if (lastItem_) ShowValues(lastItem_);
@@ -525,8 +519,8 @@ bool TframeChecker::CaptureAndCheck() {
         ShowPageNotice(start.Notice);
         return false;
     }
-    const QString serial = deviceText(device_->Serial);
-    const QString model = deviceText(device_->ModelName);
+    const QString serial = QString::fromLatin1(device_.Serial);
+    const QString model = QString::fromLatin1(device_.ModelName);
     // An instrument that has gone since the last device refresh fails.
     const TPageCaptureRequest request =
         PageCaptureRequest(device_, start.Automatic, start.Exposure, context_.AveragingCount);

@@ -142,7 +142,7 @@ private:
     TPageContext context_;
     TCheckerPageRules rules_;
     bool ready_ = false;
-    TDevice* device_ = nullptr;
+    TPageDevice device_;  // what the page keeps of its instrument
     TSPTankQMgr list_;
     std::unique_ptr<TColumnSetupDialog> columnDialog_;
     TSPTankItem* lastItem_ = nullptr;

@@ -86,6 +86,15 @@ TDeviceGuard DevHold(const TDevice* device) {
     return TDeviceGuard(d);
 }
 
+TDeviceGuard DevHoldBySerial(const char* serial) {
+    if (!serial) return TDeviceGuard();
+    std::lock_guard<std::mutex> list(DevListMutex());
+    TDevice* d = DevFindBySerial(serial);
+    if (!d) return TDeviceGuard();
+    d->Busy.fetch_add(1, std::memory_order_acq_rel);
+    return TDeviceGuard(d);
+}
+
 TDevice* DevGetByIndex(int index) {
     std::lock_guard<std::mutex> list(DevListMutex());
     return deviceOfSlotLocked(index);

@@ -45,6 +45,7 @@ public:
 private:
     friend TDeviceGuard DevHoldByIndex(int index);
     friend TDeviceGuard DevHold(const TDevice* device);
+    friend TDeviceGuard DevHoldBySerial(const char* serial);
     explicit TDeviceGuard(TDevice* heldDevice) : device_(heldDevice) {}
     TDevice* device_ = nullptr;
 };
@@ -55,6 +56,11 @@ TDeviceGuard DevHoldByIndex(int index);
 // The device while it is still open (compared by address with the open
 // devices; the object is not read unless it is listed).
 TDeviceGuard DevHold(const TDevice* device);
+
+// The open device whose Serial equals the text (empty guard when none has
+// it): what a caller that keeps an instrument's serial instead of its device
+// object holds for one call.
+TDeviceGuard DevHoldBySerial(const char* serial);
 
 // Lookup and list. The returned objects stay valid only while the caller
 // holds them (DevHold) or nothing can close them.

@@ -270,16 +270,11 @@ void TOmlexBSet::apply(const TColumnSetupMove& move) {
     }
 }
 
-void TOmlexBSet::SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device,
+void TOmlexBSet::SetDeviceItems(std::uint32_t kind, bool unitFlag, const QByteArray* modelName,
                                 bool pfdModel) {
     (void)pfdModel;
     kind_ = kind;
-    QByteArray model;
-    if (device)
-        model =
-            QByteArray(device->ModelName, qstrnlen(device->ModelName, sizeof device->ModelName));
-    const TColumnSourceRows rows =
-        ColumnSourceRows(kind, unitFlag, device ? &model : nullptr, slbHCL != nullptr);
+    const TColumnSourceRows rows = ColumnSourceRows(kind, unitFlag, modelName, slbHCL != nullptr);
     rules_.SetSources(rows.Basic, rows.Pfd, rows.Hcl);
     slbBS->clear();
     slbPPFD->clear();

@@ -55,7 +55,7 @@ public:
     // Stores the kind and rebuilds the source lists for the first connected
     // instrument (null: none); only its model name is read. The PFD-model
     // flag is accepted and changes nothing.
-    void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice* device,
+    void SetDeviceItems(std::uint32_t kind, bool unitFlag, const QByteArray* modelName,
                         bool pfdModel) override;
     int ShowModal() override;
     // The commit flag, cleared by the call.

@@ -662,12 +662,12 @@ QString TframeLog::clockText() const {
     return services_.Now().time().toString(QStringLiteral("hh:mm:ss"));
 }
 
-bool TframeLog::longExposure() const { return device_ && device_->LongExposure != 0; }
+bool TframeLog::longExposure() const { return device_.LongExposure; }
 
 // ---- Device hand-over -------------------------------------------------------
 
 void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
-    device_ = device;
+    device_ = PageDeviceOf(device);  // the caller holds the device for this call
     rules_.SetDevice(device != nullptr, illuminance, special);
     // The instrument's lists replace the boxes' entries; the schedule the
     // user set stays where the new lists still hold it.

@@ -31,6 +31,7 @@
 #include "log/log_schedule.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
+#include "pages/page_capture.h"
 
 class IniFile;
 class QAction;
@@ -217,7 +218,7 @@ public:
     // The page's state and decisions, without its widgets.
     const TLogPageRules& Rules() const { return rules_; }
     bool LogFinished() const { return rules_.LogFinished(); }
-    TDevice* Device() const { return device_; }
+    const TPageDevice& Device() const { return device_; }
     std::int32_t ExposureSetting() const { return rules_.Exposure(); }
     bool AutoExposure() const { return rules_.AutoExposure(); }
     std::int32_t NextRecordIndex() const { return rules_.NextRecord(); }
@@ -345,8 +346,8 @@ private:
     TLogPageServices services_;
 
     TLogPageRules rules_;
-    TSpLang* lang_ = nullptr;    // not owned
-    TDevice* device_ = nullptr;  // not owned
+    TSpLang* lang_ = nullptr;  // not owned
+    TPageDevice device_;       // what the page keeps of its instrument
     TLogDataSet cdsLOGTank;
     std::unique_ptr<TLogCDS> logCds_;
     TLogTankQMgr logList_;

@@ -27,10 +27,6 @@ namespace {
 constexpr char kModule[] = "log";
 constexpr char kConnectionError[] = "Connection error! Please connect your devices again.";
 
-QString fieldText(const char* field, std::size_t size) {
-    return QString::fromLatin1(field, static_cast<int>(qstrnlen(field, size)));
-}
-
 }  // namespace
 
 void TframeLog::DrainRing() {
@@ -75,14 +71,17 @@ void TframeLog::StartCaptureRun() {
     // A failure left over from the last run (seen only after its samples)
     // is not this run's.
     AcknowledgeBatchFailure(scheduler_->Worker);
-    TDevice* devices[1] = {device_};
+    // The instrument as it is listed now, named by the serial the run copies.
+    const int indexes[1] = {PageDeviceIndex(device_)};
+    const char* serials[1] = {device_.Serial.constData()};
     StartCapture(scheduler_, {.Mode = TCaptureRunMode::Timed,
                               .PeriodMs = rules_.CapturePeriodMs(),
                               .Endless = false,
                               .TargetCount = rules_.SampleCount(),
                               .Exposure = {ExposureModeOf(rules_.AutoExposure()), ExposureValue()},
-                              .Devices = devices,
+                              .Indexes = indexes,
                               .Count = 1,
+                              .Serials = serials,
                               .AllocateResults = rules_.TakeFirstStart()});
     if (rules_.StopwatchRunning()) stopwatch_.Resume();
     rules_.CaptureStarted();
@@ -156,9 +155,8 @@ void TframeLog::TakeSlotSamples() {
 }
 
 void TframeLog::AddSample(const TMeasureResult* result) {
-    const QString model =
-        device_ ? fieldText(device_->ModelName, sizeof device_->ModelName) : QString();
-    const QString serial = device_ ? fieldText(device_->Serial, sizeof device_->Serial) : QString();
+    const QString model = QString::fromLatin1(device_.ModelName);
+    const QString serial = QString::fromLatin1(device_.Serial);
     TLogTankItem* item = logList_.AddMeasurement(result, model, serial);
     if (item) {
         AppendTemporaryLine(item);

@@ -114,7 +114,8 @@ void TframeLog::sModeSwitchChange() {
 void TframeLog::ssbLOGlistClick() {
     const std::uint32_t kind = sModeSwitch->isChecked() ? 2 : 8;
     columnDialog_->SetupKind(kind);
-    columnDialog_->SetDeviceItems(kind, rules_.Illuminance() != 0, device_, rules_.Special() != 0);
+    columnDialog_->SetDeviceItems(kind, rules_.Illuminance() != 0,
+                                  device_ ? &device_.ModelName : nullptr, rules_.Special() != 0);
     columnDialog_->ShowModal();
     if (!columnDialog_->TakeCommitFlag()) return;
     LoadColumns();

@@ -278,11 +278,11 @@ QString TfrTransm::message(const QString& key) const {
 // ---- Device and exposure -----------------------------------------------------
 
 void TfrTransm::SetDevice(TDevice* device, std::uint8_t illuminance) {
-    device_ = device;
+    device_ = PageDeviceOf(device);  // the caller holds the device for this call
     illuminance_ = illuminance;
     if (device_) {
-        rangeStart_ = static_cast<int>(device_->StartNm);
-        rangeEnd_ = static_cast<int>(device_->EndNm);
+        rangeStart_ = static_cast<int>(device_.StartNm);
+        rangeEnd_ = static_cast<int>(device_.EndNm);
         lastDeviceStart_ = rangeStart_;
         lastDeviceEnd_ = rangeEnd_;
         area_->MoveMarkerFullScale(QStringLiteral("Mark1"), rangeStart_);
@@ -301,7 +301,7 @@ void TfrTransm::ClearDevice() { SetDevice(nullptr, illuminance_); }
 
 void TfrTransm::FillExposureList() {
     // The millisecond list is the short one, whatever the illuminance flag.
-    const TExposureList list = Tm30ExposureList(true, device_ && device_->LongExposure != 0);
+    const TExposureList list = Tm30ExposureList(true, device_.LongExposure);
     FillExposureBox(cbChkExpTime, list);
     SetAutoExposure(true);
     exposure_ = GetExposureTime();
@@ -328,7 +328,7 @@ int TfrTransm::GetExposureTime() const {
 void TfrTransm::cbChkExpTimeCloseUp() { exposure_ = GetExposureTime(); }
 
 void TfrTransm::cbChkExpTimeReturn() {
-    const bool longExposure = device_ && device_->LongExposure != 0;
+    const bool longExposure = device_.LongExposure;
     const TTransmTypedExposure typed =
         CheckTransmExposure(cbChkExpTime->currentText(), longExposure, illuminance_ != 0);
     if (!typed.Accepted) {
@@ -367,9 +367,9 @@ void TfrTransm::Capture(TTransmRole role) {
     }
     removeItem(roleName(role));
     if (sound_ && *sound_) Beep();
-    const QString serial = QString::fromLatin1(device_->Serial);
+    const QString serial = QString::fromLatin1(request.Device.Serial);
     TSPTankItem* item =
-        list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
+        list_.AddMeasurement(result, QString::fromLatin1(request.Device.ModelName), serial);
     if (item) {
         item->Color = static_cast<std::int32_t>(role == TTransmRole::Template ? kTemplateColour
                                                                               : kInspectionColour);

@@ -15,6 +15,7 @@
 #include "files/transmittance_file.h"
 #include "pages/omlex_sptm.h"
 #include "pages/omlex_sptm_area.h"
+#include "pages/page_capture.h"
 #include "pages/transm_rules.h"
 
 class IniFile;
@@ -153,7 +154,7 @@ private:
     std::unique_ptr<TOmlexSptmArea> band_;
     QAreaSeries* ratio_ = nullptr;
     TTransmittanceData data_;
-    TDevice* device_ = nullptr;
+    TPageDevice device_;  // what the page keeps of its instrument
     std::uint8_t illuminance_ = 1;
     int rangeStart_ = 360;
     int rangeEnd_ = 760;

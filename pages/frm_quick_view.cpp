@@ -151,10 +151,11 @@ void TfrmQuickView::ResetPanels() {
     rules_.Reset();
 }
 
-void TfrmQuickView::SetDevice(bool illuminance, bool special, const TDevice* device) {
+void TfrmQuickView::SetDevice(bool illuminance, bool special, const QByteArray* modelName) {
     illuminance_ = illuminance;
     special_ = special;
-    device_ = device;
+    hasDevice_ = modelName != nullptr;
+    deviceModel_ = modelName ? *modelName : QByteArray();
     LoadColumns(illuminance);
 }
 
@@ -224,7 +225,7 @@ void TfrmQuickView::LoadColumns(bool illuminance) {
 void TfrmQuickView::ssbBASIClistClick() {
     TColumnSetupDialog& setup = frmBasic1->ColumnSetup();
     setup.SetupKind(kBasicKind);
-    setup.SetDeviceItems(kBasicKind, illuminance_, device_, special_);
+    setup.SetDeviceItems(kBasicKind, illuminance_, hasDevice_ ? &deviceModel_ : nullptr, special_);
     setup.ShowModal();
     if (!setup.TakeCommitFlag()) return;
     LoadColumns(illuminance_);

@@ -38,9 +38,9 @@ public:
     void SetDataSet(TDataTable* dataSet) { dataSet_ = dataSet; }
     // Values back to "0", bars to 0, no GAI point, no radar item.
     void ResetPanels();
-    // The page's naming, its RX410D-or-LQM800 flag and the first connected
-    // instrument (none allowed); the BASIC names are read again.
-    void SetDevice(bool illuminance, bool special, const TDevice* device);
+    // The page's naming, its RX410D-or-LQM800 flag and the model name of the
+    // first connected instrument (none allowed); the BASIC names are read again.
+    void SetDevice(bool illuminance, bool special, const QByteArray* modelName);
     void ShowItemByName(const QString& name);
     // The item (none allowed) on all four panels.
     void ShowItem(TSPTankItem* item, bool illuminance);
@@ -91,7 +91,8 @@ private:
 
     bool illuminance_ = true;
     bool special_ = false;
-    const TDevice* device_ = nullptr;
+    bool hasDevice_ = false;
+    QByteArray deviceModel_;  // model name of the first connected instrument
     TSPTankQMgr* list_ = nullptr;
     TSPTankItem* current_ = nullptr;
     // The panel shown and the chart panels not up to date with current_.

@@ -592,7 +592,7 @@ void TfrmView::putForward(TSPTankItem* item, bool capture) {
 void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t illuminance,
                           std::uint8_t special) {
     if (!devices) {
-        devices_.fill(nullptr);
+        devices_.fill(TPageDevice());
         deviceIndexes_.fill(-1);
         takeDevices(0, illuminance != 0);
         FillExposureList();
@@ -605,26 +605,27 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
     }
     const int count = std::min<int>(static_cast<int>(devices->size()), kCaptureMaxDevices);
     TDispatchDevices* api = DispatchDevices();
-    for (int i = 0; i < count; ++i) {
-        devices_[i] = (*devices)[i];
-        deviceIndexes_[i] = api ? api->IndexOf(devices_[i]) : -1;
+    // The caller holds the devices for this call: what the page needs of
+    // them is copied now.
+    for (int i = 0; i < kCaptureMaxDevices; ++i) {
+        devices_[i] = i < count ? PageDeviceOf((*devices)[i]) : TPageDevice();
+        deviceIndexes_[i] = api && i < count ? api->IndexOf((*devices)[i]) : -1;
     }
     takeDevices(count, illuminance != 0);
     TPfdBand& band = PfdCustomBand();
     if (band.FirstNm.load() == 0) {
-        const TBand start =
-            DefaultPfdBand(devices_[0] ? QString::fromLatin1(devices_[0]->ModelName) : QString());
+        const TBand start = DefaultPfdBand(QString::fromLatin1(devices_[0].ModelName));
         band.FirstNm = start.StartNm;
         band.LastNm = start.EndNm;
     }
     ApplyLuxColumnLabels(frmSpData1->cdsSPTank, illuminance != 0);
-    frmQuickView1->SetDevice(illuminance != 0, special != 0, devices_[0]);
+    frmQuickView1->SetDevice(illuminance != 0, special != 0,
+                             devices_[0] ? &devices_[0].ModelName : nullptr);
     FillExposureList();
 }
 
 void TfrmView::takeDevices(int count, bool illuminance) {
-    capture_.SetDevices(count, deviceIndexes_[0] != -1,
-                        devices_[0] && devices_[0]->LongExposure != 0, illuminance);
+    capture_.SetDevices(count, deviceIndexes_[0] != -1, devices_[0].LongExposure, illuminance);
 }
 
 void TfrmView::ClearDevices() { SetDevices(nullptr, capture_.Illuminance() ? 1 : 0, 0); }

@@ -14,6 +14,7 @@
 #include "app/capture/capture_scheduler.h"
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
+#include "pages/page_capture.h"
 #include "pages/view_capture_rules.h"
 #include "pages/view_list_rules.h"
 #include "pages/view_page_rules.h"
@@ -223,7 +224,13 @@ private:
     TViewListRules listRules_;
     TViewSelection selection_;
 
-    std::array<TDevice*, kCaptureMaxDevices> devices_{};
+    // What the page keeps of the connected instruments (never the device
+    // objects, which the hot-plug pass may free at any moment).
+    std::array<TPageDevice, kCaptureMaxDevices> devices_{};
+    // The instruments' device indexes as last looked up by their serials.
+    void refreshDeviceIndexes();
+    // The serial text of instrument i (its position where none was handed over).
+    QString deviceName(int i) const;
     std::array<int, kCaptureMaxDevices> deviceIndexes_{};
 
     TCaptureScheduler* scheduler_ = nullptr;

@@ -16,6 +16,7 @@
 #include "colour/records.h"
 #include "colour/result_ops.h"
 #include "device/device.h"
+#include "device/device_api.h"
 #include "pages/exposure_box.h"
 #include "pages/frm_quick_view.h"
 #include "pages/frm_view.h"
@@ -140,15 +141,13 @@ TSPTankItem* TfrmView::CaptureOnce() {
     QStringList failed;
     TSPTankItem* last = nullptr;
     for (int i = 0; i < count; ++i) {
-        const QString serial =
-            devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString::number(i);
+        const QString serial = deviceName(i);
         if (captureFlags_[i] != 1) {
             failed << serial;
             continue;
         }
-        TSPTankItem* item = list_.AddMeasurement(
-            results[i], devices_[i] ? QString::fromLatin1(devices_[i]->ModelName) : QString(),
-            serial);
+        TSPTankItem* item =
+            list_.AddMeasurement(results[i], QString::fromLatin1(devices_[i].ModelName), serial);
         if (!item) {
             failed << serial;
             continue;
@@ -161,10 +160,8 @@ TSPTankItem* TfrmView::CaptureOnce() {
     if (last && captureSound_ && *captureSound_) Beep();
     for (int i = 0; i < count; ++i) {
         if (IsSaturated(results[i]))
-            MessageBoxes().AskOkCancel(
-                message("M_WARNING"),
-                OverExposureText(devices_[i] ? QString::fromLatin1(devices_[i]->Serial)
-                                             : QString()));
+            MessageBoxes().AskOkCancel(message("M_WARNING"),
+                                       OverExposureText(QString::fromLatin1(devices_[i].Serial)));
     }
     freeAll();
     if (!failed.isEmpty()) {
@@ -178,6 +175,15 @@ TSPTankItem* TfrmView::CaptureOnce() {
     return last;
 }
 
+QString TfrmView::deviceName(int i) const {
+    return devices_[i] ? QString::fromLatin1(devices_[i].Serial) : QString::number(i);
+}
+
+void TfrmView::refreshDeviceIndexes() {
+    for (int i = 0; i < kCaptureMaxDevices; ++i)
+        deviceIndexes_[i] = devices_[i] ? PageDeviceIndex(devices_[i]) : -1;
+}
+
 void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& results, int count,
                                       int exposure, int averaging) {
     // The worker has its own copies of what it reads; the flags and records
@@ -187,11 +193,11 @@ void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& result
         std::array<std::uint8_t, kCaptureMaxDevices> Flags{};
         std::array<std::atomic<std::uint8_t>, kCaptureMaxDevices> Answered{};
     } job;
+    refreshDeviceIndexes();
     job.Indexes = deviceIndexes_;
     job.Flags = captureFlags_;
     QStringList serials;
-    for (int i = 0; i < count; ++i)
-        serials << (devices_[i] ? QString::fromLatin1(devices_[i]->Serial) : QString::number(i));
+    for (int i = 0; i < count; ++i) serials << deviceName(i);
     TWaitDialog wait(this);
     wait.setWindowTitle(message("M_FORM_PROCESS"));
     wait.SetText(message("M_WAIT_CAPTURE"));
@@ -217,7 +223,7 @@ void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& result
 
 void TfrmView::AveragedCapture() {
     const TViewCaptureStep step = capture_.AveragedCapture(
-        devices_[0] != nullptr, ReadExposureSetting(), sComboBox1->currentText());
+        static_cast<bool>(devices_[0]), ReadExposureSetting(), sComboBox1->currentText());
     if (refused(step)) return;
     const int exposure = step.Exposure;
     const int n = step.Averaging;
@@ -225,27 +231,29 @@ void TfrmView::AveragedCapture() {
     if (!result) return;
     // n captures of the instrument: on a worker, as the single capture.
     bool measured = false;
+    const TPageDevice device = devices_[0];
     {
-        TDevice* device = devices_[0];
         const int autoExposure = capture_.Automatic() ? 1 : 0;
         TWaitDialog wait(this);
         wait.setWindowTitle(message("M_FORM_PROCESS"));
         wait.SetText(message("M_WAIT_CAPTURE"));
-        wait.SetLines({message("M_WAIT_NO_ANSWER").arg(QString::fromLatin1(device->Serial))});
+        wait.SetLines({message("M_WAIT_NO_ANSWER").arg(QString::fromLatin1(device.Serial))});
         RunOffWindowThread(
-            [&measured, device, result, autoExposure, exposure, n] {
-                measured = MeasureAveraged(device, result, autoExposure, exposure, n);
+            [&measured, serial = device.Serial, result, autoExposure, exposure, n] {
+                // Held for the captures; an instrument that has gone fails them.
+                const TDeviceGuard held = DevHoldBySerial(serial.constData());
+                measured = held && MeasureAveraged(held.get(), result, autoExposure, exposure, n);
             },
             {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
     }
     if (!measured) {
         SpcFreeResult(result);
         MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
-                                 QString::fromLatin1(devices_[0]->Serial));
+                                 QString::fromLatin1(device.Serial));
         return;
     }
-    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(devices_[0]->ModelName),
-                                             QString::fromLatin1(devices_[0]->Serial));
+    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device.ModelName),
+                                             QString::fromLatin1(device.Serial));
     if (item) {
         list_.DeviceItems[0] = item;
         putForward(item, true);
@@ -284,12 +292,18 @@ void TfrmView::ContinuousClicked(bool pressed) {
 }
 
 void TfrmView::StartContinuousCapture() {
+    // The run captures the instruments as they are listed now and names a
+    // failed one by the serial it copies here.
+    refreshDeviceIndexes();
+    std::array<const char*, kCaptureMaxDevices> serials{};
+    for (int i = 0; i < kCaptureMaxDevices; ++i) serials[i] = devices_[i].Serial.constData();
     StartCapture(scheduler_,
                  {.Mode = TCaptureRunMode::Continuous,
                   .Endless = true,
                   .Exposure = {ExposureModeOf(capture_.Automatic()), ReadExposureSetting()},
-                  .Devices = devices_.data(),
+                  .Indexes = deviceIndexes_.data(),
                   .Count = capture_.DeviceCount(),
+                  .Serials = serials.data(),
                   .AllocateResults = capture_.FirstStart()});
     capture_.ContinuousStarted();
     // A failed batch stopped the drain: the new run is drained again while
@@ -317,11 +331,9 @@ void TfrmView::DrainTick() {
         DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
             if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
                 slotFailed = true;
-                if (slot.Device >= 0 && slot.Device < kCaptureMaxDevices && devices_[slot.Device]) {
-                    const char* serial = devices_[slot.Device]->Serial;
-                    failedNames << QString::fromLatin1(
-                        serial, static_cast<int>(qstrnlen(serial, sizeof devices_[0]->Serial)));
-                }
+                // Named by what the slot carries: the serial its run copied.
+                const int length = static_cast<int>(qstrnlen(slot.Serial, sizeof slot.Serial));
+                if (length > 0) failedNames << QString::fromLatin1(slot.Serial, length);
                 return;
             }
             TSPTankItem* item = list_.DeviceItems[slot.Device];

@@ -16,7 +16,32 @@
 #include "device/device.h"
 #include "pages/tm30_page_rules.h"
 
-TPageCaptureRequest PageCaptureRequest(TDevice* device, bool automatic, int exposure,
+namespace {
+template <std::size_t N>
+QByteArray fieldText(const char (&field)[N]) {
+    return QByteArray(field, static_cast<qsizetype>(qstrnlen(field, N)));
+}
+}  // namespace
+
+TPageDevice PageDeviceOf(const TDevice* device) {
+    TPageDevice kept;
+    if (!device) return kept;
+    kept.Present = true;
+    kept.Serial = fieldText(device->Serial);
+    kept.ModelName = fieldText(device->ModelName);
+    kept.LongExposure = device->LongExposure != 0;
+    kept.StartNm = device->StartNm;
+    kept.EndNm = device->EndNm;
+    return kept;
+}
+
+int PageDeviceIndex(const TPageDevice& device) {
+    TDispatchDevices* devices = DispatchDevices();
+    if (!devices || !device || device.Serial.isEmpty()) return -1;
+    return devices->IndexBySerial(device.Serial.constData());
+}
+
+TPageCaptureRequest PageCaptureRequest(const TPageDevice& device, bool automatic, int exposure,
                                        const std::int32_t* averaging) {
     return {.Device = device,
             .Exposure = {ExposureModeOf(automatic), exposure},
@@ -24,8 +49,7 @@ TPageCaptureRequest PageCaptureRequest(TDevice* device, bool automatic, int expo
 }
 
 bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record) {
-    TDispatchDevices* devices = DispatchDevices();
-    const int index = devices && request.Device ? devices->IndexOf(request.Device) : -1;
+    const int index = PageDeviceIndex(request.Device);
     return index >= 0 && MeasureDevice(index, record, AutoExposureFlag(request.Exposure.Mode),
                                        request.Exposure.Time, request.Averaging);
 }
@@ -33,16 +57,15 @@ bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* reco
 TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
                                   const char* module,
                                   const std::function<QString(const QString&)>& message) {
-    TDevice* device = request.Device;
+    const TPageDevice& device = request.Device;
     const int exposure = request.Exposure.Time;
     if (!device) {
         MessageBoxes().ShowWarning(message(QStringLiteral("M_DEV_CONNECT_FIRST")));
         return nullptr;
     }
     if (request.Exposure.Mode == TExposureMode::Manual &&
-        !Tm30ExposureAccepted(exposure, illuminance, device->LongExposure != 0)) {
-        MessageBoxes().ShowWarning(
-            WrongExposureText(message, illuminance, device->LongExposure != 0));
+        !Tm30ExposureAccepted(exposure, illuminance, device.LongExposure)) {
+        MessageBoxes().ShowWarning(WrongExposureText(message, illuminance, device.LongExposure));
         return nullptr;
     }
     TMeasureResult* result = SpcNewResult();
@@ -50,7 +73,7 @@ TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illum
     if (!MeasurePageRequest(request, result)) {
         SpcFreeResult(result);
         LogWarning(module,
-                   QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device->Serial)));
+                   QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device.Serial)));
         MessageBoxes().ShowError(message(QStringLiteral("M_CAPTURE_FAILED")));
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // One capture of a page's single instrument.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,21 +14,41 @@ class TPageScheduler;
 struct TDevice;
 struct TMeasureResult;
 
+// What a page keeps of an instrument handed to it: the texts and facts it
+// shows, copied while the main window hands the device over (for that one
+// call the device is held). The hot-plug pass may free the device object at
+// any moment after, so the page never keeps it: a capture looks the
+// instrument up by its serial when it runs.
+struct TPageDevice {
+    bool Present = false;  // an instrument was handed over
+    QByteArray Serial;     // serial text of the device information
+    QByteArray ModelName;
+    bool LongExposure = false;
+    std::int32_t StartNm = 0;
+    std::int32_t EndNm = 0;
+    explicit operator bool() const { return Present; }
+};
+// The copy of a device object the caller holds (nothing for null).
+TPageDevice PageDeviceOf(const TDevice* device);
+// The instrument's device index now (looked up under the device-list lock);
+// -1 when it has gone.
+int PageDeviceIndex(const TPageDevice& device);
+
 // One capture of a page's single instrument.
 struct TPageCaptureRequest {
-    TDevice* Device = nullptr;
+    TPageDevice Device;
     TCaptureExposure Exposure;
     int Averaging = 1;
 };
 
 // The request of a page's capture in the given mode and time, averaged by
 // the count the main window keeps (none: 1).
-TPageCaptureRequest PageCaptureRequest(TDevice* device, bool automatic, int exposure,
+TPageCaptureRequest PageCaptureRequest(const TPageDevice& device, bool automatic, int exposure,
                                        const std::int32_t* averaging);
 
 // Captures the request's instrument into the record (MeasureDevice on the
-// instrument's index, looked up when it runs); false when the instrument has
-// gone or the capture failed.
+// instrument's index, looked up by its serial when it runs); false when the
+// instrument has gone or the capture failed.
 bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record);
 
 // Checks that an instrument is there and that a typed exposure fits it (in

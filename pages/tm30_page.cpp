@@ -185,7 +185,7 @@ QString TfrmTM30::message(const QString& key) const {
 }
 
 void TfrmTM30::SetDevice(TDevice* device, std::uint8_t illuminance) {
-    device_ = device;
+    device_ = PageDeviceOf(device);  // the caller holds the device for this call
     illuminance_ = illuminance;
     fillExposureList();
 }
@@ -193,8 +193,7 @@ void TfrmTM30::SetDevice(TDevice* device, std::uint8_t illuminance) {
 void TfrmTM30::ClearDevice() { SetDevice(nullptr, illuminance_); }
 
 void TfrmTM30::fillExposureList() {
-    FillExposureBox(cbExpTime,
-                    Tm30ExposureList(illuminance_ != 0, device_ && device_->LongExposure != 0));
+    FillExposureBox(cbExpTime, Tm30ExposureList(illuminance_ != 0, device_.LongExposure));
     SetAutoExposure(true);
 }
 
@@ -217,9 +216,9 @@ void TfrmTM30::Capture() {
     TMeasureResult* result = CapturePageResult(request, illuminance_ != 0, kModule,
                                                [this](const QString& key) { return message(key); });
     if (!result) return;
-    const QString serial = QString::fromLatin1(device_->Serial);
+    const QString serial = QString::fromLatin1(request.Device.Serial);
     TSPTankItem* item =
-        list_.AddMeasurement(result, QString::fromLatin1(device_->ModelName), serial);
+        list_.AddMeasurement(result, QString::fromLatin1(request.Device.ModelName), serial);
     if (item) {
         replaceCurrent(item);
         showResult(*item);

@@ -12,6 +12,7 @@
 
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
+#include "pages/page_capture.h"
 #include "pages/tm30_page_rules.h"
 
 class QAction;
@@ -100,7 +101,7 @@ private:
 
     TPageContext context_;
     TTm30Services services_;
-    TDevice* device_ = nullptr;
+    TPageDevice device_;  // what the page keeps of its instrument
     std::uint8_t illuminance_ = 1;
     bool autoMode_ = true;
     TSPTankQMgr list_;

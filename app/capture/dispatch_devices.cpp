@@ -136,6 +136,8 @@ int TDeviceApiDispatch::IndexOf(TDevice* device) {
     return DevIndexBySerialOf(device);
 }
 
+int TDeviceApiDispatch::IndexBySerial(const char* serial) { return DevIndexBySerial(serial); }
+
 bool TDeviceApiDispatch::CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,
                                       int exposureTime) {
     if (result == nullptr || exposureTime < 0) return false;

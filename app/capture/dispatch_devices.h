@@ -26,6 +26,7 @@ public:
     bool DarkCalibrate(int index) override;
     bool EngineDarkCalibrate(int index) override;
     int IndexOf(TDevice* device) override;
+    int IndexBySerial(const char* serial) override;
     bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,
                       int exposureTime) override;
 

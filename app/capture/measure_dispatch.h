@@ -52,8 +52,13 @@ public:
     virtual void SetModelName(int index, const char* name) = 0;
     virtual bool DarkCalibrate(int index) = 0;        // the instrument's own dark command
     virtual bool EngineDarkCalibrate(int index) = 0;  // the PC-side engine's dark sequence
-    // DevIndexBySerial of the device's serial; -1 when none.
+    // DevIndexBySerial of the device's serial; -1 when none. The object is
+    // compared with the open devices under the device-list lock, never read
+    // unless it is listed.
     virtual int IndexOf(TDevice* device) = 0;
+    // DevIndexBySerial: the index of the open device with that serial text;
+    // -1 when none (the instrument has gone).
+    virtual int IndexBySerial(const char* serial) = 0;
     // DevCaptureFrame on a device object (for MeasureAveraged).
     virtual bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,
                               int exposureTime) = 0;

@@ -151,6 +151,20 @@ TDeviceGuard TDeviceManagerLibrary::Hold(TDevice* device) {
     return held;
 }
 
+std::shared_ptr<void> TDeviceManagerLibrary::HoldListed(std::vector<TDevice*>* devices) {
+    auto holds = std::make_shared<std::vector<TDeviceGuard>>();
+    if (!devices) return holds;
+    std::vector<TDevice*> kept;
+    for (TDevice* d : *devices) {
+        TDeviceGuard held = Hold(d);
+        if (!held) continue;
+        kept.push_back(d);
+        holds->push_back(std::move(held));
+    }
+    *devices = std::move(kept);
+    return holds;
+}
+
 TDeviceFacts TDeviceManagerLibrary::Facts(TDevice* device) {
     const TDeviceGuard held = Hold(device);
     if (held) {

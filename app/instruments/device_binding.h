@@ -48,6 +48,7 @@ public:
     TDeviceFacts Facts(TDevice* device) override;
     // Read once per open device (a command), then kept.
     int SubModelKind(TDevice* device) override;
+    std::shared_ptr<void> HoldListed(std::vector<TDevice*>* devices) override;
 
     // A hold on the device while it is open and still the instrument that
     // OpenDevices listed under that address; empty otherwise.

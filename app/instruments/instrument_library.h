@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TDevice;  // the instrument library's device object; never dereferenced here
@@ -42,6 +43,15 @@ public:
     virtual TDeviceFacts Facts(TDevice* device) = 0;
     // Sub-model kind (device parameter byte 21); 0 when it cannot be read.
     virtual int SubModelKind(TDevice* device) = 0;
+    // Holds the devices of the list that are still open against being freed
+    // for as long as the returned object lives, and takes the others out of
+    // the list. The window hands its instruments to the pages under such a
+    // hold (the pages copy what they keep of them). A library whose device
+    // objects are never freed holds nothing and keeps the list.
+    virtual std::shared_ptr<void> HoldListed(std::vector<TDevice*>* devices) {
+        (void)devices;
+        return nullptr;
+    }
 };
 
 // A library with no instruments (used when no backend is available).

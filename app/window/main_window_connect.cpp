@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <algorithm>
+#include <memory>
 
 #include "app/dialogs.h"
 #include "app/instruments/device_control.h"
@@ -94,12 +95,17 @@ void TForm1::btnConnectClick() {
     ApplyDeviceSettings();
     if (!DarkReady()) RunDarkCalibration();
     const std::uint8_t special = HasRx410dOrLqm800(ConnectedDevices) ? 1 : 0;
-    if (ViewPage) ViewPage->SetDevices(&ConnectedDevices, IlluminanceMode, special);
-    if (LogPage) LogPage->SetDevice(ConnectedDevices.front(), IlluminanceMode, special);
-    if (CheckerPage) CheckerPage->SetDevice(ConnectedDevices.front(), IlluminanceMode, special);
-    if (Tm30Page) Tm30Page->SetDevice(ConnectedDevices.front(), IlluminanceMode);
-    if (BinPage) BinPage->SetDevice(ConnectedDevices.front(), IlluminanceMode, special);
-    if (TransmitPage) TransmitPage->SetDevice(ConnectedDevices.front(), IlluminanceMode);
+    // The pages copy what they keep of the instruments while the window holds
+    // them; one the hot-plug pass has taken away since is not handed over.
+    std::vector<TDevice*> handed = ConnectedDevices;
+    const std::shared_ptr<void> held = library_.HoldListed(&handed);
+    TDevice* first = handed.empty() ? nullptr : handed.front();
+    if (ViewPage) ViewPage->SetDevices(&handed, IlluminanceMode, special);
+    if (LogPage) LogPage->SetDevice(first, IlluminanceMode, special);
+    if (CheckerPage) CheckerPage->SetDevice(first, IlluminanceMode, special);
+    if (Tm30Page) Tm30Page->SetDevice(first, IlluminanceMode);
+    if (BinPage) BinPage->SetDevice(first, IlluminanceMode, special);
+    if (TransmitPage) TransmitPage->SetDevice(first, IlluminanceMode);
     applyDeviceSheetView();
     StartFirmwareVersionCheck();
 }
@@ -213,7 +219,11 @@ void TForm1::ClearPageDevices() {
 
 void TForm1::HandDeviceToPages(TDevice* device) {
     const std::uint8_t special = HasRx410dOrLqm800(ConnectedDevices) ? 1 : 0;
-    if (ViewPage) ViewPage->SetDevices(&ConnectedDevices, IlluminanceMode, special);
+    // Held for the hand-over, as at the connect.
+    std::vector<TDevice*> handed = ConnectedDevices;
+    const std::shared_ptr<void> held = library_.HoldListed(&handed);
+    if (std::find(handed.begin(), handed.end(), device) == handed.end()) device = nullptr;
+    if (ViewPage) ViewPage->SetDevices(&handed, IlluminanceMode, special);
     if (CheckerPage) CheckerPage->SetDevice(device, IlluminanceMode, special);
     if (LogPage) LogPage->SetDevice(device, IlluminanceMode, special);
 }

@@ -173,7 +173,7 @@ class TFakeColumnSetup final : public TColumnSetupDialog {
 public:
     void Hide() override { Hidden = true; }
     void SetupKind(std::uint32_t) override {}
-    void SetDeviceItems(std::uint32_t, bool, const TDevice*, bool) override {}
+    void SetDeviceItems(std::uint32_t, bool, const QByteArray*, bool) override {}
     int ShowModal() override { return 1; }
     bool TakeCommitFlag() override { return false; }
     bool Hidden = false;

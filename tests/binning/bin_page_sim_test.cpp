@@ -157,6 +157,33 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
         shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/binning_page.png"));
 }
 
+// The page keeps no device object: a capture after the hot-plug pass freed
+// the unplugged instrument's device fails with the page's notice and sorts
+// nothing; plugged in again and opened by the next pass, the instrument is
+// found by its serial and captured.
+TEST_F(BinPageSim, CaptureAfterTheHotPlugPassFreedTheDeviceFailsCleanly) {
+    auto sim = ReadyUnder3000K();
+    ASSERT_NE(sim, nullptr);
+    driver_.detach(sim->usbSerial());
+    DevScanHotPlug();
+    ASSERT_EQ(DevIndexBySerial("SIM00001"), -1);
+    Capture(*page);
+    EXPECT_EQ(services.Boxes.Shown.size(), 1) << services.Boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(page->LastShownItem(), nullptr);
+    EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
+
+    services.Boxes.Shown.clear();
+    sim = plug(model("RX610T", 1));
+    float start = 0;
+    std::vector<float> light = planck3000(&start);
+    sim->setLight(light, start);
+    DevScanHotPlug();
+    Capture(*page);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join(u'|').toStdString();
+    ASSERT_NE(page->LastShownItem(), nullptr);
+    EXPECT_EQ(page->slblBinName->text(), "BIN: 3000K");
+}
+
 // The capture runs on a worker: while a slow instrument measures, the
 // window serves its events (a timer fires), the toolbar and the capture
 // button are disabled and a second click starts nothing; the result is the

@@ -81,6 +81,7 @@ public:
     bool DarkCalibrate(int i) override { return inner_->DarkCalibrate(i); }
     bool EngineDarkCalibrate(int i) override { return inner_->EngineDarkCalibrate(i); }
     int IndexOf(TDevice* d) override { return Gone ? -1 : inner_->IndexOf(d); }
+    int IndexBySerial(const char* s) override { return Gone ? -1 : inner_->IndexBySerial(s); }
     bool CaptureFrame(TDevice* d, TMeasureResult* r, int a, int t) override {
         return inner_->CaptureFrame(d, r, a, t);
     }
@@ -101,11 +102,11 @@ class FakeColumnDialog final : public TColumnSetupDialog {
 public:
     void Hide() override {}
     void SetupKind(std::uint32_t kind) override { Calls << QStringLiteral("kind %1").arg(kind); }
-    void SetDeviceItems(std::uint32_t kind, bool unit, const TDevice* device, bool pfd) override {
+    void SetDeviceItems(std::uint32_t kind, bool unit, const QByteArray* model, bool pfd) override {
         Calls << QStringLiteral("items %1 %2 %3 %4")
                      .arg(kind)
                      .arg(unit)
-                     .arg(device ? device->Serial : "-")
+                     .arg(model ? *model : QByteArray("-"))
                      .arg(pfd);
     }
     int ShowModal() override {
@@ -518,6 +519,35 @@ TEST_F(CheckerTest, FailedCaptureOrVanishedInstrumentLeavesTheLastCheckStanding)
     }
 }
 
+// The page keeps no device object: a capture after the hot-plug pass freed
+// the unplugged instrument's device fails with the capture error and asks
+// no instrument; plugged in again and opened by the next pass, the
+// instrument is found by its serial and captured.
+TEST_F(CheckerTest, CaptureAfterTheHotPlugPassFreedTheDeviceFailsCleanly) {
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* device = open("RX610T", &sim);
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    setTerms({{2, "2800", "2920"}});
+    const QByteArray serial(device->Serial);
+    driver_.detach(sim->usbSerial());
+    DevScanHotPlug();
+    ASSERT_EQ(DevIndexBySerial(serial.constData()), -1);
+    Capture(p);
+    EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_CAPTURE_FAILED")});
+    EXPECT_EQ(p.LastItem(), nullptr);
+    EXPECT_TRUE(dispatch.Sent.isEmpty());
+
+    services.Boxes.Shown.clear();
+    sim = plug(model("RX610T", 1));
+    DevScanHotPlug();
+    Capture(p);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join(u'|').toStdString();
+    ASSERT_NE(p.LastItem(), nullptr);
+    EXPECT_EQ(FieldText(p.LastItem()->SN), QString::fromLatin1(serial));
+}
+
 TEST_F(CheckerTest, TypedExposureIsCheckedBeforeItReachesTheInstrument) {
     TDevice* device = open("RX410N");
     ASSERT_NE(device, nullptr);
@@ -612,7 +642,7 @@ TEST_F(CheckerTest, ColumnDialogReloadsTheNamesAndEvaluatesOnce) {
     p.ssbCHKlistClick();
     EXPECT_EQ(
         columns->Calls,
-        (QStringList{"kind 4", QStringLiteral("items 4 0 %1 1").arg(device->Serial), "show"}));
+        (QStringList{"kind 4", QStringLiteral("items 4 0 %1 1").arg(device->ModelName), "show"}));
     EXPECT_EQ(names()[1], "LambdaD");
     // Evaluated before any capture: every value 0, and no verdict.
     EXPECT_EQ(p.sVal[1]->text(), "0.00000nm");

@@ -117,6 +117,7 @@ public:
     int IndexOf(TDevice* device) override {
         return static_cast<int>(reinterpret_cast<std::uintptr_t>(device)) - 1;
     }
+    int IndexBySerial(const char*) override { return -1; }  // the fakes have no serials
     bool CaptureFrame(TDevice* device, TMeasureResult* result, int ae, int exposure) override {
         const int index = IndexOf(device);
         const int k = frames_.fetch_add(1);

@@ -11,7 +11,6 @@
 
 #include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
-#include "device/device.h"
 #include "dialogs/column_settings.h"
 #include "dialogs/omlex_bset.h"
 
@@ -23,13 +22,6 @@ QStringList rowsOf(const QListWidget* list) {
     return rows;
 }
 
-std::unique_ptr<TDevice> deviceOf(const char* model) {
-    auto device = std::make_unique<TDevice>();
-    std::memset(device->ModelName, 0, sizeof device->ModelName);
-    std::strncpy(device->ModelName, model, sizeof device->ModelName - 1);
-    return device;
-}
-
 // A dialog on temporary folders; messages show as their keys.
 class ColumnSetup : public ::testing::Test {
 protected:
@@ -39,9 +31,9 @@ protected:
     }
     // SetupKind, SetDeviceItems as a page calls them.
     void open(std::uint32_t kind, bool unitFlag = true, const char* model = nullptr) {
-        const auto device = model ? deviceOf(model) : nullptr;
+        const QByteArray name(model ? model : "");
         dialog->SetupKind(kind);
-        dialog->SetDeviceItems(kind, unitFlag, device.get(), false);
+        dialog->SetDeviceItems(kind, unitFlag, model ? &name : nullptr, false);
     }
     void pickSource(QListWidget* list, const QString& name) {
         const auto found = list->findItems(QStringLiteral("  ") + name, Qt::MatchExactly);

@@ -22,6 +22,7 @@
 
 #include "app/capture/capture_tasks.h"
 #include "app/settings/sp_lang.h"
+#include "app/store/sp_tank_q.h"
 #include "colour/shims.h"
 #include "full_disk.h"
 #include "log/log_chart.h"
@@ -225,7 +226,7 @@ TEST_F(LogRunTest, HandOverAndManualRunUseTheInstrumentsExposureUnit) {
         ASSERT_EQ(device->LongExposure, c.microseconds);
         TframeLog& p = Page();
         p.SetDevice(device, 1, 0);
-        EXPECT_EQ(p.Device(), device);
+        EXPECT_EQ(p.Device().Serial, QByteArray(device->Serial));
         QStringList entries;
         for (int i = 0; i < p.cbExpTime->count(); ++i) entries << p.cbExpTime->itemText(i);
         ASSERT_EQ(entries.size(), c.entries);
@@ -501,6 +502,38 @@ TEST_F(LogRunTest, AWarningLeftOpenKeepsTheRunSampling) {
     ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
     // The warning, told once in the run.
     EXPECT_EQ(rec.Boxes.Shown.filter(dir.filePath("run.xls")).size(), 1)
+        << rec.Boxes.Shown.join(u'|').toStdString();
+}
+
+// The page keeps no device object: a sample captured before the instrument
+// was unplugged and taken after the hot-plug pass freed its device is kept
+// under the serial the page copied at the hand-over; the captures that fail
+// after it end the run with the connection error.
+TEST_F(LogRunTest, SampleTakenAfterTheHotPlugPassFreedTheDeviceIsKept) {
+    const QByteArray serial(device->Serial);
+    const std::string usbSerial(device->UsbSerial);
+    TframeLog& p = Ready(10);
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    // A sample captured and handed over; the window's events (the ticks that
+    // take it) wait.
+    TCaptureWorker* worker = p.CaptureScheduler()->Worker;
+    QElapsedTimer clock;
+    clock.start();
+    while (worker->SlotCounter.load() < 1 && clock.elapsed() < 20000) QThread::msleep(2);
+    ASSERT_GE(worker->SlotCounter.load(), 1);
+    ASSERT_TRUE(worker->HandOver.try_lock_for(std::chrono::seconds(20)));
+    worker->HandOver.unlock();
+    driver_.detach(usbSerial);
+    DevScanHotPlug();
+    ASSERT_EQ(DevIndexBySerial(serial.constData()), -1);
+    device = nullptr;  // freed
+
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    ASSERT_GE(ids().size(), 1);
+    EXPECT_EQ(FieldText(p.LogList().Items.front()->SN), QString::fromLatin1(serial));
+    EXPECT_EQ(p.ConnectionError(), 1);
+    EXPECT_TRUE(rec.Boxes.Shown.contains(kConnectionError))
         << rec.Boxes.Shown.join(u'|').toStdString();
 }
 

@@ -31,7 +31,7 @@ class TCommittingColumns final : public TColumnSetupDialog {
 public:
     void Hide() override {}
     void SetupKind(std::uint32_t kind) override { Kinds << static_cast<int>(kind); }
-    void SetDeviceItems(std::uint32_t, bool unitFlag, const TDevice*, bool) override {
+    void SetDeviceItems(std::uint32_t, bool unitFlag, const QByteArray*, bool) override {
         UnitFlags << unitFlag;
     }
     int ShowModal() override {

@@ -959,6 +959,50 @@ TEST_F(ViewCaptureTest, ContinuousRefreshesInPlaceStopsAndEndsOnALostInstrument)
     EXPECT_TRUE(page->sbtnCapture->isEnabled());
 }
 
+// The page keeps no device object: an instrument unplugged mid-run whose
+// device the hot-plug pass frees before the page's next drain is named by the
+// serial the run copied, and the run ends. Plugged in again, opened afresh by
+// the next pass and handed over, it is captured by a new run.
+TEST_F(ViewCaptureTest, InstrumentFreedByTheHotPlugPassBeforeTheDrainIsNamedFromTheRun) {
+    std::vector<TDevice*> devices = openThree();
+    Page().SetDevices(&devices, 1, 0);
+    page->ContinuousClicked(true);
+    ASSERT_EQ(page->ContinuousCapture(), 1);
+    const QByteArray lost(devices[1]->Serial);
+    const std::string usbSerial = sims[1]->usbSerial();
+    driver_.detach(usbSerial);
+    DevScanHotPlug();  // frees the device while the page still lists the instrument
+    ASSERT_EQ(DevIndexBySerial(lost.constData()), -1);
+    drainUntil([&] { return page->ContinuousCapture() == 0; });
+    EXPECT_EQ(page->ConnectionError(), 1);
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{"Connection error! Please connect your devices again.\n" +
+                          QString::fromLatin1(lost)});
+    page->StopContinuousCapture();
+
+    sims[1] = plug(model("RX410N", 2));
+    DevScanHotPlug();
+    std::vector<TDevice*> again = {DevGetByIndex(DevIndexBySerial("SIM00001")),
+                                   DevGetByIndex(DevIndexBySerial(lost.constData())),
+                                   DevGetByIndex(DevIndexBySerial("SIM00003"))};
+    ASSERT_EQ(std::count(again.begin(), again.end(), nullptr), 0);
+    page->SetDevices(&again, 1, 0);
+    rec.Boxes.Shown.clear();
+    page->ContinuousClicked(true);
+    ASSERT_EQ(page->ContinuousCapture(), 1);
+    TSPTankItem* item = page->List().DeviceItems[1];
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(FieldText(item->SN), QString::fromLatin1(lost));
+    const QString before = FieldText(item->Time);
+    int stamp = 100;
+    page->List().Now = [&stamp] { return QDateTime(QDate(2026, 1, 1), QTime(0, 0, stamp++ % 60)); };
+    drainUntil([&] { return FieldText(item->Time) != before; });
+    EXPECT_NE(FieldText(item->Time), before);
+    EXPECT_EQ(page->ContinuousCapture(), 1);
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join(u'|').toStdString();
+    page->ContinuousClicked(false);
+}
+
 // The first instrument's model starts the PFD-custom band: 350..800 nm for
 // the HT500N, 380..780 nm otherwise; a band already set stays.
 TEST_F(ViewCaptureTest, FirstInstrumentStartsThePfdCustomBand) {
