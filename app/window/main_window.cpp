@@ -671,21 +671,33 @@ bool TForm1::FormClose() {
     if (closed_) return true;
     // The size saved is the size of the restored window.
     const QSize restored = restoredSize();
-    if (isMaximized() || isMinimized() || isFullScreen()) showNormal();
-    // Captures not saved would be gone: the user says so first.
-    const bool logging = LogPage && LogPage->Logging();
-    const bool continuous = !logging && ViewPage && ViewPage->ContinuousCapture();
-    const int unsaved = logging || continuous || !ViewPage ? 0 : ViewPage->UnsavedCount();
-    const TCloseCheck check = CloseCheckFor(logging, continuous, unsaved);
-    if (check.Kind == TCloseCheck::TKind::Refuse) {
-        MessageBoxes().ShowWarning(MessageText(check.MessageKey));
-        return false;
+    if (terminating_) {
+        // A termination asks nothing (no one may be there to answer): what
+        // was not saved is said in the log, and the close goes ahead.
+        const int unsaved = ViewPage ? ViewPage->UnsavedCount() : 0;
+        if (unsaved > 0)
+            LogWarning(
+                "start",
+                QStringLiteral("termination: %1 captured measurement(s) not saved").arg(unsaved));
+    } else {
+        // Captures not saved would be gone: the user says so first.
+        const bool logging = LogPage && LogPage->Logging();
+        const bool continuous = !logging && ViewPage && ViewPage->ContinuousCapture();
+        const int unsaved = logging || continuous || !ViewPage ? 0 : ViewPage->UnsavedCount();
+        const TCloseCheck check = CloseCheckFor(logging, continuous, unsaved);
+        if (check.Kind == TCloseCheck::TKind::Refuse) {
+            MessageBoxes().ShowWarning(MessageText(check.MessageKey));
+            return false;
+        }
+        if (check.Kind == TCloseCheck::TKind::AskUnsaved &&
+            MessageBoxes().AskOkCancel(MessageText(QStringLiteral("M_CONFIRMATION")),
+                                       MessageText(check.MessageKey).arg(check.Unsaved)) !=
+                TMessageBoxes::Ok)
+            return false;
     }
-    if (check.Kind == TCloseCheck::TKind::AskUnsaved &&
-        MessageBoxes().AskOkCancel(MessageText(QStringLiteral("M_CONFIRMATION")),
-                                   MessageText(check.MessageKey).arg(check.Unsaved)) !=
-            TMessageBoxes::Ok)
-        return false;
+    // Only a close that goes ahead restores the window: a refused or
+    // cancelled one leaves it as the user had it.
+    if (isMaximized() || isMinimized() || isFullScreen()) showNormal();
     savedSize_ = restored;
     SaveWindowSize();
     savedSize_ = QSize();
@@ -710,9 +722,13 @@ bool TForm1::FormClose() {
 void TForm1::CloseForTermination() {
     if (closed_) return;
     LogInfo("start", QStringLiteral("termination: runs stopped, the window closes"));
+    terminating_ = true;
     if (LogPage && LogPage->Logging()) LogPage->StopLogging();
     if (ViewPage && ViewPage->ContinuousCapture()) ViewPage->StopContinuousCapture();
     close();
+    // A window that was never shown gets no close event: the close-time
+    // writes and the shut-down happen all the same.
+    if (!closed_) FormClose();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

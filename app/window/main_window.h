@@ -103,8 +103,10 @@ public:
     bool FormClose();
     // The close on a termination signal (a logout, a service manager): the
     // log run and the continuous capture are stopped as their Stop does,
-    // then the window closes as FormClose does (settings written, library
-    // shut down). Called from the main loop's level, no box open.
+    // then the window closes as FormClose does (settings written, runs and
+    // tasks joined, library shut down) without asking anything; captures
+    // not saved are counted in the log. Called from the main loop's level,
+    // no box open.
     void CloseForTermination();
 
     void ApplyLanguage(const QString& code);
@@ -385,6 +387,7 @@ private:
     QStringList startNotices_;  // shown at the first show, then cleared
     bool libraryRunning_ = false;
     bool closed_ = false;
+    bool terminating_ = false;  // CloseForTermination: the close asks nothing
     // What the firmware-version check asks of one connected instrument.
     struct TFirmwareQuery {
         QByteArray Model;  // the edition's model name

@@ -16,6 +16,7 @@
 
 #include "app/fake_pages.h"
 #include "app/gui_fixture.h"
+#include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
@@ -246,6 +247,36 @@ TEST_F(MainWindow, ClosingAMaximisedWindowStoresTheRestoredSize) {
     EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", ""), "800");
 }
 
+// A close that is refused (a log runs) or cancelled (captures not saved)
+// leaves the maximised window maximised; only the close that goes ahead
+// restores it, and the restored size is stored.
+TEST_F(MainWindow, ARefusedOrCancelledCloseLeavesTheWindowMaximised) {
+    auto form = makeWindow();
+    form->resize(1200, 800);
+    form->show();
+    form->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isMaximized());
+    folders.boxes.Shown.clear();  // what the start said
+    folders.boxes.Kinds.clear();
+    pages.Log->SetLogging(1);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isMaximized());
+    pages.Log->SetLogging(0);
+    pages.View->Unsaved = 2;
+    folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_EQ(folders.boxes.Kinds, (QStringList{"warning", "question"}));
+    EXPECT_FALSE(QFile::exists(folders.SettingsPath()));
+    folders.boxes.NextAnswer = TMessageBoxes::Ok;
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isMaximized());
+    IniFile settings(folders.SettingsPath());
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", ""), "1200");
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", ""), "800");
+}
+
 TEST_F(MainWindow, DestroyingWithoutCloseStillShutsTheLibraryDown) {
     auto form = makeWindow();
     pages.Journal.Calls.clear();
@@ -385,6 +416,45 @@ TEST_F(MainWindow, TerminationStopsTheRunsWritesTheSettingsAndCloses) {
     EXPECT_TRUE(pages.Journal.Calls.contains("library.Shutdown"));
     IniFile settings(folders.SettingsPath());
     EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", ""), "1111");
+}
+
+// A termination with captures not saved asks nothing (a box the termination
+// closed would count as Cancel): every close-time setting is written, the
+// schedulers are stopped and joined before the library shuts down, and the
+// log says how many captures were not saved.
+TEST_F(MainWindow, TerminationWithUnsavedCapturesAsksNothingAndWritesEverything) {
+    folders.WriteSettings("[GLOBAL_INFO]\nLANG=FRA\n[FORM_INFO]\nWINWIDTH=1200\nWINHEIGHT=800\n");
+    ASSERT_TRUE(lock.TryAcquire());
+    auto form = makeWindow();
+    form->resize(1111, 777);
+    form->show();
+    form->showMaximized();
+    QApplication::processEvents();
+    form->LangCode = QStringLiteral("ENG");
+    folders.boxes.Shown.clear();  // what the start said
+    pages.View->Unsaved = 3;
+    folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+    pages.Journal.Calls.clear();
+    const LogLevel level = CurrentLogLevel();
+    SetLogLevel(LogLevel::Info);
+    testing::internal::CaptureStderr();
+    form->CloseForTermination();
+    const std::string log = testing::internal::GetCapturedStderr();
+    SetLogLevel(level);
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty()) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(
+        pages.Journal.Calls,
+        (QStringList{"view.SaveSplitterSizes", "view.StopCapture", "log.StopCapture",
+                     "view.QuitCaptureScheduler", "log.QuitCaptureScheduler",
+                     "view.JoinCaptureScheduler", "log.JoinCaptureScheduler", "library.Shutdown"}));
+    EXPECT_FALSE(lock.Held());
+    IniFile settings(folders.SettingsPath());
+    EXPECT_EQ(settings.readString("GLOBAL_INFO", "LANG", ""), "ENG");
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", ""), "1111");
+    EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", ""), "777");
+    EXPECT_NE(log.find("termination: 3 captured measurement(s) not saved"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("main window closed"), std::string::npos) << log;
 }
 
 }  // namespace
