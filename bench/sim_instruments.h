@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "device/device_api.h"
@@ -24,7 +25,8 @@ public:
             SimModel m;
             SimModelFor("RX610T", n, &m);
             m.busyPolls = 0;
-            SimAttachSpectrometer(driver_, m)->setLogging(simLogging);
+            Sims.push_back(SimAttachSpectrometer(driver_, m));
+            Sims.back()->setLogging(simLogging);
         }
         DevScanHotPlug();
         for (int n = 1; n <= count; ++n) {
@@ -43,8 +45,10 @@ public:
     TBenchInstruments(const TBenchInstruments&) = delete;
     TBenchInstruments& operator=(const TBenchInstruments&) = delete;
 
-    std::vector<int> Indexes;       // library index of each instrument
-    std::vector<TDevice*> Devices;  // null for one that did not open
+    std::vector<int> Indexes;                            // library index of each instrument
+    std::vector<TDevice*> Devices;                       // null for one that did not open
+    std::vector<std::shared_ptr<SimSpectrometer>> Sims;  // instrument n at n - 1
+    SimDriver& Driver() { return driver_; }
 
 private:
     SimDriver driver_;
