@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/settings/edition.h"
+
 class IniFile;
 class QWidget;
 class TSpLang;
@@ -26,6 +28,7 @@ struct TPageContext {
     std::uint8_t* PassSound = nullptr;
     std::uint8_t* FailSound = nullptr;
     std::int32_t* AveragingCount = nullptr;
+    int Edition = kBuildEdition;  // the main window's edition
 };
 
 // A page's capture scheduler as the main window stops it at close.

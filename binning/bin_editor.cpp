@@ -19,6 +19,7 @@
 #include "app/store/quantity_text.h"
 #include "app/window/message_boxes.h"
 #include "dialogs/form_texts.h"
+#include "pages/toolbar_pictures.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ QPixmap picture(QLabel* target, bool ellipses, bool zarel) {
 
 QList<QPixmap> BinEditorButtonImages(bool zarel) {
     QList<QPixmap> images;
-    const QColor face = zarel ? QColor(0xE0, 0x8A, 0x1E) : QColor(0x3C, 0x9E, 0xE0);
+    const QColor face = zarel ? PartnerAccent() : QColor(0x3C, 0x9E, 0xE0);
     for (int index = 0; index < 5; ++index) {
         QPixmap pixmap(24, 24);
         pixmap.fill(Qt::transparent);
@@ -147,7 +148,7 @@ QPixmap BinEditorPanelPicture(bool ellipses, bool zarel, QSize size) {
     locus.quadTo(w * 0.50, h * 0.30, w * 0.90, h * 0.38);
     p.setPen(QPen(QColor(220, 60, 60), 2));
     p.drawPath(locus);
-    const QColor accent = zarel ? QColor(0xE0, 0x8A, 0x1E) : QColor(0x00, 0x54, 0xFF);
+    const QColor accent = zarel ? PartnerAccent() : QColor(0x00, 0x54, 0xFF);
     p.setPen(QPen(accent, 2));
     const double ts[] = {0.25, 0.5, 0.75};
     for (double t : ts) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "binning/page_notice.h"
 #include "bins/bin_edit_rules.h"
 #include "bins/bin_records.h"
 
@@ -42,7 +43,6 @@ struct TBinEditNotice {
     }
 };
 
-inline constexpr char kEnglishOnly[] = "English only";
 inline constexpr char kTooMuchPoints[] = "Too much Points!";
 
 // The bin panel's name and corner edits.

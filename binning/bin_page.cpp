@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -55,13 +56,35 @@ const QString kBinFilter = QStringLiteral("Excel files (*.xls;)|*.xls;");
 
 constexpr int kToolbarPictureSide = 32;
 constexpr int kSmallPictureSide = 16;
+constexpr int kCaptureSide = 55;
 const QColor kZoomInk(50, 55, 65);  // dark on the page's light ground
+
+// A picture of the program's set or, for the partner edition, the partner's.
+QImage editionPicture(const QImage& picture, bool partner) {
+    return partner ? PartnerPicture(picture) : picture;
+}
 
 // A toolbar button with its drawn picture beside the caption.
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
-                         TToolbarPicture picture, const QString& hint = {}) {
+                         TToolbarPicture picture, bool partner, const QString& hint = {}) {
     return NewSpeedButton(parent, name, caption, hint, QSize(64, 44),
-                          ToolbarPicture(picture, kToolbarPictureSide));
+                          editionPicture(ToolbarPicture(picture, kToolbarPictureSide), partner));
+}
+
+// The panel that frames a value label: raised (the skin's "PANEL") or flat.
+QFrame* valuePanel(QWidget* parent, const char* name, QLabel* label, bool raised) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    if (raised) {
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Raised);
+        panel->setLineWidth(2);
+    }
+    auto* inside = new QHBoxLayout(panel);
+    inside->setContentsMargins(4, 2, 4, 2);
+    label->setParent(panel);
+    inside->addWidget(label);
+    return panel;
 }
 
 // A small button that shows only its picture.
@@ -90,6 +113,7 @@ TframeBin::TframeBin(const TPageContext& context, TBinPageServices services, QWi
     : QWidget(parent),
       context_(context),
       services_(std::move(services)),
+      look_(EditionLookFor(context.Edition)),
       rules_([this](const QString& key) { return message(key); }) {
     setObjectName(QStringLiteral("frameBin"));
     buildForm();
@@ -103,7 +127,8 @@ TframeBin::TframeBin(const TPageContext& context, TBinPageServices services, QWi
     cie1931_->SetPaintedCallback([this] { imgCIE1931->update(); });
     cie1976_->SetPaintedCallback([this] { imgCIE1976->update(); });
     showView();
-    editor_ = std::make_unique<TBinEdt>(context_.Owner, TMessageText{}, context_.LangFile);
+    editor_ = std::make_unique<TBinEdt>(context_.Owner, TMessageText{}, context_.LangFile,
+                                        context_.Edition);
     if (services_.DecimalSeparator) editor_->SetDecimalSeparator(services_.DecimalSeparator);
     list_.MaskOption = context_.MaskMissingOption;
     columnSetup_ = services_.ColumnSetup ? services_.ColumnSetup() : TDialogs().CreateColumnSetup();
@@ -141,7 +166,7 @@ QWidget* TframeBin::buildToolbar() {
     auto* bar = new QHBoxLayout(sCoolBar3);
     bar->setContentsMargins(4, 4, 4, 4);
     sbtnLoadBinFile = speedButton(sCoolBar3, "sbtnLoadBinFile", QStringLiteral("Load\nBIN"),
-                                  TToolbarPicture::Folder);
+                                  TToolbarPicture::Folder, look_.PartnerPictures);
     auto* popBinLoad = new QMenu(sbtnLoadBinFile);
     popBinLoad->setObjectName(QStringLiteral("popBinLoad"));
     miBinLoadBin = menuItem(popBinLoad, "miBinLoadBin", "load bin");
@@ -149,7 +174,7 @@ QWidget* TframeBin::buildToolbar() {
     sbtnLoadBinFile->setMenu(popBinLoad);
     sbtnLoadBinFile->setPopupMode(QToolButton::InstantPopup);
     tbtnBinSaveData = speedButton(sCoolBar3, "tbtnBinSaveData", QStringLiteral("Save\nBIN"),
-                                  TToolbarPicture::Save);
+                                  TToolbarPicture::Save, look_.PartnerPictures);
     auto* popBinSave = new QMenu(tbtnBinSaveData);
     popBinSave->setObjectName(QStringLiteral("popBinSave"));
     miBinSaveData = menuItem(popBinSave, "miBinSaveData", "Save BIN Data");
@@ -157,10 +182,11 @@ QWidget* TframeBin::buildToolbar() {
     tbtnBinSaveData->setMenu(popBinSave);
     tbtnBinSaveData->setPopupMode(QToolButton::InstantPopup);
     tbtnBinAuto = speedButton(sCoolBar3, "tbtnBinAuto", QStringLiteral("Auto\nMode"),
-                              TToolbarPicture::AutoMode, QStringLiteral("Automatic Exposure Mode"));
-    tbtnBinManual =
-        speedButton(sCoolBar3, "tbtnBinManual", QStringLiteral("Manual\nMode"),
-                    TToolbarPicture::ManualMode, QStringLiteral("Manual Exposure Mode"));
+                              TToolbarPicture::AutoMode, look_.PartnerPictures,
+                              QStringLiteral("Automatic Exposure Mode"));
+    tbtnBinManual = speedButton(sCoolBar3, "tbtnBinManual", QStringLiteral("Manual\nMode"),
+                                TToolbarPicture::ManualMode, look_.PartnerPictures,
+                                QStringLiteral("Manual Exposure Mode"));
     tbtnBinAuto->setCheckable(true);
     tbtnBinManual->setCheckable(true);
     cbBinExpTime = new QComboBox(sCoolBar3);
@@ -173,9 +199,9 @@ QWidget* TframeBin::buildToolbar() {
     cbBinExpTime->installEventFilter(this);
     cbBinExpTime->lineEdit()->installEventFilter(this);
     sbtnBinEditor = speedButton(sCoolBar3, "sbtnBinEditor", QStringLiteral("BIN \nEditor"),
-                                TToolbarPicture::BinQuads);
+                                TToolbarPicture::BinQuads, look_.PartnerPictures);
     sbtnBinEllipse = speedButton(sCoolBar3, "sbtnBinEllipse", QStringLiteral("Ellipse Editor"),
-                                 TToolbarPicture::BinEllipses);
+                                 TToolbarPicture::BinEllipses, look_.PartnerPictures);
     for (QWidget* w : std::initializer_list<QWidget*>{sbtnLoadBinFile, tbtnBinSaveData, tbtnBinAuto,
                                                       tbtnBinManual, cbBinExpTime, sbtnBinEditor,
                                                       sbtnBinEllipse})
@@ -214,15 +240,18 @@ QVBoxLayout* TframeBin::buildDiagramPanel() {
     cbElpsStep->setObjectName(QStringLiteral("cbElpsStep"));
     for (int i = 1; i <= 11; ++i) cbElpsStep->addItem(QString::number(i));
     cbElpsStep->setCurrentIndex(rules_.EllipseStep() - 1);
-    sbtnZoomIn =
-        pictureButton(sPanelMain, "sbtnZoomIn", DrawZoomPicture(0, kSmallPictureSide, kZoomInk),
-                      QStringLiteral("Zoom in"));
-    sbtnZoomOut =
-        pictureButton(sPanelMain, "sbtnZoomOut", DrawZoomPicture(1, kSmallPictureSide, kZoomInk),
-                      QStringLiteral("Zoom out"));
-    sbtnZoomFit =
-        pictureButton(sPanelMain, "sbtnZoomFit", DrawZoomPicture(2, kSmallPictureSide, kZoomInk),
-                      QStringLiteral("Fit"));
+    sbtnZoomIn = pictureButton(
+        sPanelMain, "sbtnZoomIn",
+        editionPicture(DrawZoomPicture(0, kSmallPictureSide, kZoomInk), look_.PartnerPictures),
+        QStringLiteral("Zoom in"));
+    sbtnZoomOut = pictureButton(
+        sPanelMain, "sbtnZoomOut",
+        editionPicture(DrawZoomPicture(1, kSmallPictureSide, kZoomInk), look_.PartnerPictures),
+        QStringLiteral("Zoom out"));
+    sbtnZoomFit = pictureButton(
+        sPanelMain, "sbtnZoomFit",
+        editionPicture(DrawZoomPicture(2, kSmallPictureSide, kZoomInk), look_.PartnerPictures),
+        QStringLiteral("Fit"));
     strip->addWidget(sslBinElps);
     strip->addWidget(slElpsStep);
     strip->addWidget(cbElpsStep);
@@ -242,9 +271,11 @@ QVBoxLayout* TframeBin::buildResultColumn() {
     srbCIE1976 = new QRadioButton(QStringLiteral("CIE1976"), sPanelMain);
     srbCIE1976->setObjectName(QStringLiteral("srbCIE1976"));
     srbCIE1931->setChecked(true);
-    ssbBINlist = pictureButton(sPanelMain, "ssbBINlist",
-                               ToolbarPicture(TToolbarPicture::Setting, kSmallPictureSide),
-                               QStringLiteral("Set the BIN features"));
+    ssbBINlist =
+        pictureButton(sPanelMain, "ssbBINlist",
+                      editionPicture(ToolbarPicture(TToolbarPicture::Setting, kSmallPictureSide),
+                                     look_.PartnerPictures),
+                      QStringLiteral("Set the BIN features"));
     views->addWidget(srbCIE1931);
     views->addWidget(srbCIE1976);
     views->addWidget(ssbBINlist);
@@ -258,8 +289,10 @@ QVBoxLayout* TframeBin::buildResultColumn() {
             label(sgbBIN, QStringLiteral("slName%1").arg(k + 1), QString::fromLatin1(names[k]));
         slValue[k] = label(sgbBIN, QStringLiteral("slValue%1").arg(k + 1), QStringLiteral("0"));
         slValue[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const QByteArray panel = "sPanel1" + QByteArray::number(k + 1);
         values->addWidget(slName[k], k, 0);
-        values->addWidget(slValue[k], k, 1);
+        values->addWidget(
+            valuePanel(sgbBIN, panel.constData(), slValue[k], look_.RaisedValuePanels), k, 1);
     }
     column->addWidget(sgbBIN);
     sgbElps = new QGroupBox(QStringLiteral("MacAdam Ellipse"), sPanelMain);
@@ -269,7 +302,7 @@ QVBoxLayout* TframeBin::buildResultColumn() {
     slSDCM = label(sgbElps, QStringLiteral("slSDCM"), QStringLiteral("0"));
     slSDCM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ellipse->addWidget(slbSDCM);
-    ellipse->addWidget(slSDCM);
+    ellipse->addWidget(valuePanel(sgbElps, "sPanel6", slSDCM, look_.RaisedValuePanels), 1);
     column->addWidget(sgbElps);
     slbBinName = label(sPanelMain, QStringLiteral("slbBinName"), QStringLiteral("No BIN File"));
     slbBinName->setWordWrap(true);
@@ -295,9 +328,10 @@ QHBoxLayout* TframeBin::buildStatusBar() {
     sMemoBin->setObjectName(QStringLiteral("sMemoBin"));
     sMemoBin->setToolTip(QStringLiteral("Memo something here "));
     sMemoBin->setMaximumHeight(64);
-    sbtnBinCapture =
-        NewSpeedButton(sPanelMain, "sbtnBinCapture", QStringLiteral("Capture   "), QString(),
-                       QSize(120, 60), ToolbarPicture(TToolbarPicture::Capture, 48));
+    sbtnBinCapture = NewSpeedButton(
+        sPanelMain, "sbtnBinCapture", QStringLiteral("Capture   "), QString(), QSize(120, 64),
+        editionPicture(ToolbarPicture(TToolbarPicture::Capture, kCaptureSide),
+                       look_.PartnerPictures));
     status->addWidget(sMemoBin, 1);
     status->addWidget(sbtnBinCapture);
     return status;

@@ -187,6 +187,8 @@ private:
 
     TPageContext context_;
     TBinPageServices services_;
+    // The edition's pictures and value panels.
+    const TEditionLook look_;
     TBinPageRules rules_;
     std::unique_ptr<TOmlexCIE> cie1931_;
     std::unique_ptr<TOmlexCIE> cie1976_;

@@ -113,14 +113,21 @@ TBinEditorClosed TBinPageRules::EditorClosed(bool ellipses, int changeKind, cons
     return {!ellipses && changeKind == 1, ellipses && changeKind == 2};
 }
 
+QString TBinPageRules::fileRefusalText(const char* key) const {
+    // A workbook past the import's limit says so after the page's message.
+    const char* why = WorkbookRefusalKey(key);
+    QString text = message(key);
+    if (std::string_view(why) != key) text += u'\n' + message(why);
+    return text;
+}
+
 TPageNotice TBinPageRules::TableRefused() const {
-    return {TPageNotice::Error, QString(), message(WorkbookRefusalKey("M_CK_CAN_NOT_OPEN_EXCEL"))};
+    return {TPageNotice::Error, QString(), fileRefusalText("M_CK_CAN_NOT_OPEN_EXCEL")};
 }
 
 TPageNotice TBinPageRules::MeasurementFileRefused() const {
     // The point on show and its labels stay.
-    return {TPageNotice::Warning, message("M_WARNING"),
-            message(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE"))};
+    return {TPageNotice::Warning, message("M_WARNING"), fileRefusalText("M_LOG_LOAD_WRONG_FILE")};
 }
 
 TPageNotice TBinPageRules::SaveTableRefusal(bool hasBins) const {

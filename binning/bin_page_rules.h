@@ -120,6 +120,9 @@ public:
     TPageNotice OverwriteQuestion(const QString& path) const;
 
 private:
+    // The message of a refused file, and why when the import gave a reason.
+    QString fileRefusalText(const char* key) const;
+
     TBinPageView view_;
     bool editorPreloaded_ = false;
     int ellipseStep_ = 3;

@@ -30,6 +30,7 @@ TBinTankItem* TBinTankQMgr::AddMeasurement(const TMeasureResult* result, QString
     std::unique_ptr<TBinTankItem> item = newItem();
     if (!item) return nullptr;
     SpcCopyResult(item->Result, result);
+    item->UnitFlag = result->UnitFlag != 0 ? 1 : 0;
     item->Valid = 1;
     CopyToField(item->Model, model);
     CopyToField(item->SN, serial);

@@ -2,6 +2,11 @@
 
 #include "pages/page_capture.h"
 
+TEditionLook EditionLookFor(int edition) {
+    const bool partner = edition == 3;
+    return {partner, partner};
+}
+
 TCapturePageRules::TCapturePageRules(TPageMessages messages, int exposure)
     : messages_(std::move(messages)), exposure_(exposure) {}
 

@@ -19,6 +19,18 @@ struct TCaptureControls {
     bool AutoExposure = true;
 };
 
+// What the build's edition gives the look of the checker and binning pages:
+// the partner's pictures (edition 3) instead of the program's own, and the
+// raised "PANEL" look of the panels that frame the binning page's value
+// labels.
+struct TEditionLook {
+    bool PartnerPictures = false;
+    bool RaisedValuePanels = false;
+
+    bool operator==(const TEditionLook&) const = default;
+};
+TEditionLook EditionLookFor(int edition);
+
 // Whether a capture starts, and with what.
 struct TCaptureStart {
     bool Start = false;

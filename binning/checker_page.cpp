@@ -46,8 +46,9 @@ constexpr int kRowHeight = 50;
 const QColor kBannerGround(59, 59, 59);
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
-                         const QString& hint, TCheckerImage image) {
-    return NewSpeedButton(parent, name, caption, hint, QSize(64, 64), CheckerImage(image).toImage(),
+                         const QString& hint, TCheckerImage image, bool partner) {
+    return NewSpeedButton(parent, name, caption, hint, QSize(64, 64),
+                          CheckerImage(image, 32, partner).toImage(),
                           TSpeedButtonStyle::FlatTextUnder);
 }
 
@@ -82,6 +83,7 @@ TframeChecker::TframeChecker(const TPageContext& context,
                              std::unique_ptr<TColumnSetupDialog> columnDialog, QWidget* parent)
     : QWidget(parent),
       context_(context),
+      look_(EditionLookFor(context.Edition)),
       rules_([this](const QString& key) { return message(key); }),
       columnDialog_(std::move(columnDialog)) {
     setObjectName(QStringLiteral("frameChecker"));
@@ -112,11 +114,13 @@ void TframeChecker::buildForm() {
 
 QWidget* TframeChecker::buildToolbar() {
     sbtnSaveChk = speedButton(this, "sbtnSaveChk", QStringLiteral("Save\nResult"), QString(),
-                              TCheckerImage::Save);
+                              TCheckerImage::Save, look_.PartnerPictures);
     tbtnChkAuto = speedButton(this, "tbtnChkAuto", QStringLiteral("Auto\nMode"),
-                              QStringLiteral("Automatic Exposure Mode"), TCheckerImage::AutoMode);
+                              QStringLiteral("Automatic Exposure Mode"), TCheckerImage::AutoMode,
+                              look_.PartnerPictures);
     tbtnChkManual = speedButton(this, "tbtnChkManual", QStringLiteral("Manual\nMode"),
-                                QStringLiteral("Manual Exposure Mode"), TCheckerImage::ManualMode);
+                                QStringLiteral("Manual Exposure Mode"), TCheckerImage::ManualMode,
+                                look_.PartnerPictures);
     for (QToolButton* b : {tbtnChkAuto, tbtnChkManual}) b->setCheckable(true);
     cbChkExpTime = new QComboBox(this);
     cbChkExpTime->setObjectName(QStringLiteral("cbChkExpTime"));
@@ -125,11 +129,12 @@ QWidget* TframeChecker::buildToolbar() {
     cbChkExpTime->setToolTip(QStringLiteral("Exposure Time"));
     cbChkExpTime->lineEdit()->setMaxLength(100);
     cbChkExpTime->setMinimumWidth(110);
-    sbtnChkLock =
-        speedButton(this, "sbtnChkLock", QStringLiteral("Term\nLock"),
-                    QStringLiteral("Lock / Unlock the Term Setting"), TCheckerImage::Lock);
-    ssbCHKlist = speedButton(this, "ssbCHKlist", QStringLiteral("Setting"),
-                             QStringLiteral("Set the Features"), TCheckerImage::List);
+    sbtnChkLock = speedButton(this, "sbtnChkLock", QStringLiteral("Term\nLock"),
+                              QStringLiteral("Lock / Unlock the Term Setting"), TCheckerImage::Lock,
+                              look_.PartnerPictures);
+    ssbCHKlist =
+        speedButton(this, "ssbCHKlist", QStringLiteral("Setting"),
+                    QStringLiteral("Set the Features"), TCheckerImage::List, look_.PartnerPictures);
     ssbCHKlist->setEnabled(false);
 
     // The toolbar's buttons are disabled together while a capture runs.
@@ -208,9 +213,9 @@ QHBoxLayout* TframeChecker::buildStatusBar() {
     sMemoChk->setObjectName(QStringLiteral("sMemoChk"));
     sMemoChk->setToolTip(QStringLiteral("Memo something here "));
     sMemoChk->setMaximumHeight(70);
-    sbtnChkCapture =
-        NewSpeedButton(this, "sbtnChkCapture", QStringLiteral("Capture"), QString(), QSize(0, 0),
-                       CheckerCaptureImage().toImage(), TSpeedButtonStyle::FlatTextUnder);
+    sbtnChkCapture = NewSpeedButton(
+        this, "sbtnChkCapture", QStringLiteral("Capture"), QString(), QSize(0, 0),
+        CheckerCaptureImage(look_.PartnerPictures).toImage(), TSpeedButtonStyle::FlatTextUnder);
     auto* status = new QHBoxLayout;
     status->addWidget(sMemoChk, 1);
     status->addWidget(sbtnChkCapture);
@@ -328,8 +333,8 @@ void TframeChecker::showView() {
     if (view.Locked != shownLocked_) {
         shownLocked_ = view.Locked;
         ssbCHKlist->setEnabled(!view.Locked);
-        sbtnChkLock->setIcon(
-            CheckerImage(view.Locked ? TCheckerImage::Lock : TCheckerImage::Unlock));
+        sbtnChkLock->setIcon(CheckerImage(view.Locked ? TCheckerImage::Lock : TCheckerImage::Unlock,
+                                          32, look_.PartnerPictures));
         for (int i = 0; i < kCheckerRows; ++i) {
             setLimitBoxLook(sMin[i], !view.Locked);
             setLimitBoxLook(sMax[i], !view.Locked);
@@ -352,7 +357,8 @@ void TframeChecker::showView() {
                                    ? QPixmap()
                                    : CheckerImage(row.Mark == TRowMark::Tick
                                                       ? TCheckerImage::Check
-                                                      : TCheckerImage::Cancel));
+                                                      : TCheckerImage::Cancel,
+                                                  32, look_.PartnerPictures));
         }
     }
 }

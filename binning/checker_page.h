@@ -140,6 +140,8 @@ private:
     char decimalSeparator() const;
 
     TPageContext context_;
+    // The edition's pictures.
+    const TEditionLook look_;
     TCheckerPageRules rules_;
     bool ready_ = false;
     TPageDevice device_;  // what the page keeps of its instrument

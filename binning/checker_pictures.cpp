@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "pages/toolbar_pictures.h"
+
 namespace {
 
 QPixmap blank(int side) {
@@ -46,7 +48,40 @@ void drawModeLetter(QPainter& p, double s, const QString& letter) {
 
 }  // namespace
 
-QPixmap CheckerImage(TCheckerImage which, int side) {
+namespace {
+
+// The partner's result marks: a white tick or cross on a green or red disc.
+QPixmap partnerMark(bool tick, int side) {
+    QPixmap pixmap = blank(side);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = side;
+    const QColor ground = tick ? QColor(40, 170, 60) : QColor(210, 40, 40);
+    p.setPen(QPen(PartnerAccent(), s * 0.07));
+    p.setBrush(ground);
+    p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.44, s * 0.44);
+    p.setPen(QPen(Qt::white, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (tick) {
+        QPainterPath path;
+        path.moveTo(s * 0.28, s * 0.52);
+        path.lineTo(s * 0.44, s * 0.68);
+        path.lineTo(s * 0.72, s * 0.34);
+        p.drawPath(path);
+    } else {
+        p.drawLine(QPointF(s * 0.33, s * 0.33), QPointF(s * 0.67, s * 0.67));
+        p.drawLine(QPointF(s * 0.67, s * 0.33), QPointF(s * 0.33, s * 0.67));
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+QPixmap CheckerImage(TCheckerImage which, int side, bool partner) {
+    if (partner) {
+        if (which == TCheckerImage::Check || which == TCheckerImage::Cancel)
+            return partnerMark(which == TCheckerImage::Check, side);
+        return QPixmap::fromImage(PartnerPicture(CheckerImage(which, side).toImage()));
+    }
     QPixmap pixmap = blank(side);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -97,11 +132,11 @@ QPixmap CheckerImage(TCheckerImage which, int side) {
     return pixmap;
 }
 
-QPixmap CheckerCaptureImage() {
-    QPixmap pixmap = blank(55);
+QPixmap CheckerCaptureImage(bool partner) {
+    QPixmap pixmap = blank(kCheckerCaptureSide);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(210, 210, 210), 3));
+    p.setPen(QPen(partner ? PartnerAccent() : QColor(210, 210, 210), partner ? 5 : 3));
     p.setBrush(QColor(70, 70, 70));
     p.drawEllipse(QPointF(27.5, 27.5), 24, 24);
     p.setPen(Qt::NoPen);

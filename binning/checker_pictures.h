@@ -6,7 +6,9 @@
 
 enum class TCheckerImage { AutoMode, Cancel, Check, ManualMode, Save, Lock, Unlock, List };
 
-// One image of side x side pixels on a transparent ground.
-QPixmap CheckerImage(TCheckerImage which, int side = 32);
-// The capture button's 55 x 55 image.
-QPixmap CheckerCaptureImage();
+// One image of side x side pixels on a transparent ground; `partner`: the
+// partner edition's set (edition 3).
+QPixmap CheckerImage(TCheckerImage which, int side = 32, bool partner = false);
+// The capture button's 55 x 55 image, of the program's set or the partner's.
+inline constexpr int kCheckerCaptureSide = 55;
+QPixmap CheckerCaptureImage(bool partner = false);

@@ -5,6 +5,7 @@
 
 #include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
+#include "binning/page_notice.h"
 #include "colour/text_util.h"
 
 QString StripUnitLetters(const QString& text) {
@@ -63,11 +64,17 @@ TTermsProblem FirstTermsProblem(const TCheckerRow (&rows)[kCheckerRows]) {
 QString TermsProblemText(const TTermsProblem& problem, const QString& rowName,
                          const QString& minCaption, const QString& maxCaption,
                          const QString& notNumber, const QString& minNotBelowMax) {
+    // A limit that is not a number: the page's own message, then the box
+    // and why.
+    const auto notNumberText = [&](const QString& caption) {
+        return QLatin1String(kEnglishOnly) + u'\n' + rowName + QStringLiteral(", ") + caption +
+               QStringLiteral(": ") + notNumber;
+    };
     switch (problem.Kind) {
         case TTermsProblem::MinNotNumber:
-            return rowName + QStringLiteral(", ") + minCaption + QStringLiteral(": ") + notNumber;
+            return notNumberText(minCaption);
         case TTermsProblem::MaxNotNumber:
-            return rowName + QStringLiteral(", ") + maxCaption + QStringLiteral(": ") + notNumber;
+            return notNumberText(maxCaption);
         case TTermsProblem::MinNotBelowMax:
             return rowName + QStringLiteral(": ") + minNotBelowMax;
         case TTermsProblem::None:

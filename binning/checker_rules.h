@@ -45,8 +45,9 @@ struct TTermsProblem {
 };
 TTermsProblem FirstTermsProblem(const TCheckerRow (&rows)[kCheckerRows]);
 // The message of a problem, naming its row by the row's quantity name and,
-// for a limit that is not a number, the limit's column caption:
-// "CCT, Max: " + notNumber, "CCT: " + minNotBelowMax. Empty for None.
+// for a limit that is not a number, the limit's column caption after the
+// page's "English only": "English only\nCCT, Max: " + notNumber,
+// "CCT: " + minNotBelowMax. Empty for None.
 QString TermsProblemText(const TTermsProblem& problem, const QString& rowName,
                          const QString& minCaption, const QString& maxCaption,
                          const QString& notNumber, const QString& minNotBelowMax);

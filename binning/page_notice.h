@@ -5,6 +5,10 @@
 #include <QString>
 #include <functional>
 
+// The pages' own message for a typed text they cannot take (a name that is
+// not plain ASCII, a limit that is not a number), in every language.
+inline constexpr char kEnglishOnly[] = "English only";
+
 // Message texts by key ("M_..."), as a page's language gives them.
 using TPageMessages = std::function<QString(const QString& key)>;
 

@@ -152,7 +152,7 @@ TSPTankItem* TfrmView::CaptureOnce() {
             failed << serial;
             continue;
         }
-        item->UnitFlag = capture_.Illuminance() ? 0 : 1;
+        // The item's unit came with its record, from its own instrument.
         list_.DeviceItems[i] = item;
         putForward(item, true);
         last = item;

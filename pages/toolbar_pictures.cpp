@@ -379,3 +379,25 @@ QImage ToolbarPicture(TToolbarPicture which, int side) {
     }
     return image;
 }
+
+QImage PartnerPicture(const QImage& picture) {
+    QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF whole(0, 0, picture.width(), picture.height());
+    const double side = std::min(whole.width(), whole.height());
+    const double corner = side * 0.2;
+    const QColor accent = PartnerAccent();
+    p.setPen(QPen(accent.darker(150), std::max(1.0, side * 0.04)));
+    QLinearGradient plate(whole.topLeft(), whole.bottomLeft());
+    plate.setColorAt(0, accent.lighter(150));
+    plate.setColorAt(1, accent);
+    p.setBrush(plate);
+    const double edge = std::max(0.5, side * 0.02);
+    p.drawRoundedRect(whole.adjusted(edge, edge, -edge, -edge), corner, corner);
+    const double inset = side * 0.12;
+    p.drawImage(whole.adjusted(inset, inset, -inset, -inset), picture);
+    return image;
+}

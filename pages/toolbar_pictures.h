@@ -7,6 +7,7 @@
 // quadrangle bins and the stepped ellipses of a bin table.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 
 enum class TToolbarPicture {
@@ -34,3 +35,9 @@ enum class TToolbarPicture {
 // One picture of side x side pixels (the toolbars use 32, their small sets
 // and the panels 24 and 16).
 QImage ToolbarPicture(TToolbarPicture which, int side);
+
+// The partner edition's colour (edition 3): its pictures' plates and marks.
+inline QColor PartnerAccent() { return QColor(0xE0, 0x8A, 0x1E); }
+// The partner edition's look of a picture: the same picture drawn a little
+// smaller on a rounded plate of the partner's colour, at the same size.
+QImage PartnerPicture(const QImage& picture);

@@ -34,6 +34,7 @@ bool TDeviceApiDispatch::Hold(int index, TDispatchDeviceFields* fields) {
         for (int i = 0; i < 3; ++i) fields->Gains[i] = d->Gains[i];
         fields->SpdGain = d->SpdGain;
         for (int i = 0; i < 9; ++i) fields->CorrectionMatrix[i] = d->CorrectionMatrix[i];
+        fields->SubModelFamily = d->SubModelFamily;
         fields->SubModelId = d->SubModel.ID;
         copyText(fields->SubModelSn, d->SubModel.SN);
     }

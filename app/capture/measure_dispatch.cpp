@@ -99,6 +99,8 @@ void SubModelAngleText(int index, TMeasureResult* result) {
     BuildSubModelIdText(kind, serial, device.fields().SubModelId, result->IdText);
 }
 
+std::int16_t CaptureUnitFlag(std::int32_t subModelFamily) { return subModelFamily != 0 ? 1 : 0; }
+
 bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
                    int averaging) {
     TDispatchDevices* api = DispatchDevices();
@@ -142,6 +144,8 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     SpcSetSpectrumFactor(result, f.SpdGain);
     SpcComputeCustomPfd(result, PfdCustomBand().FirstNm.load(), PfdCustomBand().LastNm.load());
     result->Position = f.SubModelId;
+    // Every item made of the record shows its own instrument's unit.
+    result->UnitFlag = CaptureUnitFlag(f.SubModelFamily);
     SubModelAngleText(index, result);
     return true;
 }
@@ -153,6 +157,13 @@ bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, 
     if (api == nullptr || compute == nullptr || device == nullptr || result == nullptr)
         return false;
     if (n < 1) n = 1;
+    // The instrument's unit, read while it is listed (one that has gone
+    // fails its first capture below).
+    std::int16_t unitFlag = 0;
+    {
+        const THeldDevice held(api, api->IndexOf(device));
+        if (held.held()) unitFlag = CaptureUnitFlag(held.fields().SubModelFamily);
+    }
     TMeasureResult* capture = SpcNewResult();
     TMeasureResult* sum = SpcNewResult();
     std::vector<double> work(kSpectrumCapacity, 0.0);
@@ -184,6 +195,7 @@ bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, 
         sum->IntegrationTime = static_cast<std::int32_t>(timeSum / n);
         SpcCopyResult(result, sum);
         compute(result);
+        result->UnitFlag = unitFlag;
     }
     SpcFreeResult(capture);
     SpcFreeResult(sum);

@@ -24,8 +24,9 @@ struct TDispatchDeviceFields {
     float Gains[3] = {1.0f, 1.0f, 1.0f};
     float SpdGain = 1.0f;
     double CorrectionMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    std::int32_t SubModelId = 0;  // position of a multi-position variant (1 first)
-    char SubModelSn[32] = {};     // the sub-model's serial text
+    std::int32_t SubModelFamily = 0;  // 1 for the models read with sub-model information
+    std::int32_t SubModelId = 0;      // position of a multi-position variant (1 first)
+    char SubModelSn[32] = {};         // the sub-model's serial text
 };
 
 // The device API the dispatch runs on (the per-index calls of the instrument
@@ -98,8 +99,14 @@ bool SubModelHasAngles(int kind);
 // with angles whose position is not in its list. Cut at 35 characters.
 void BuildSubModelIdText(int kind, const char* serial, int position, char text[36]);
 
-// Captures one instrument into the caller's record; false (record untouched)
-// when the index holds no device or the capture failed.
+// The unit flag (TMeasureResult::UnitFlag) of an instrument's captures: 1,
+// luminance ("Lv", in nits), for the models read with sub-model information;
+// 0, illuminance ("LUX", in lx), for every other.
+std::int16_t CaptureUnitFlag(std::int32_t subModelFamily);
+
+// Captures one instrument into the caller's record, stamped with the
+// instrument's unit flag; false (record untouched) when the index holds no
+// device or the capture failed.
 bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
                    int averaging);
 void SubModelAngleText(int index, TMeasureResult* result);
@@ -107,8 +114,9 @@ void SubModelAngleText(int index, TMeasureResult* result);
 // Default limit of the multi-device waits.
 constexpr int kCaptureWaitMs = 60000;
 
-// n captures of a device object averaged on the PC and computed; false
-// (record untouched) when a capture failed or the engine cannot compute.
+// n captures of a device object averaged on the PC, computed and stamped
+// with the instrument's unit flag; false (record untouched) when a capture
+// failed or the engine cannot compute.
 bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime,
                      int n);
 // True when any of the first 1024 raw counts is above 60535.

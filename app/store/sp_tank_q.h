@@ -53,7 +53,7 @@ struct TBinTankItem {
     char16_t SN[9] = {};
     char16_t Memo[256] = {};
     char16_t Time[kTimeTextSize] = {};  // "yyyy/mm/dd_hh:nn:ss" or "null"
-    std::uint8_t UnitFlag = 0;          // 1: luminance measurement (set by the file reader)
+    std::uint8_t UnitFlag = 0;          // 1: luminance measurement (its capture's or file's)
     std::int32_t Color = 0;            // colour of its point on the diagrams (Windows colour value)
     TMeasureResult* Result = nullptr;  // owned (SpcNewResult)
 };

@@ -210,6 +210,7 @@ TPageContext TForm1::pageContext() {
     context.PassSound = &PassSound;
     context.FailSound = &FailSound;
     context.AveragingCount = &AveragingCount;
+    context.Edition = Edition;
     return context;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/capture/measure_dispatch.h"
 #include "app/dialogs.h"
 #include "app/instruments/device_control.h"
 #include "app/instruments/instrument_library.h"
@@ -65,9 +66,9 @@ void TForm1::btnConnectClick() {
     }
     ClearConnectedDevices();
     // The pages show "LUX" for an instrument outside the sub-model family,
-    // "Lv" for one of the family.
+    // "Lv" for one of the family, as its captures are stamped.
     auto illuminanceOf = [this](TDevice* d) {
-        return static_cast<std::uint8_t>(library_.Facts(d).SubModelFamily == 0 ? 1 : 0);
+        return static_cast<std::uint8_t>(CaptureUnitFlag(library_.Facts(d).SubModelFamily) == 0);
     };
     if (MultiDeviceMode && !AllDevices.empty()) {
         IlluminanceMode = illuminanceOf(AllDevices.front());

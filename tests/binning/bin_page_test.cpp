@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -181,40 +182,61 @@ TEST_F(BinPage, EllipseStepOfTheLoadedTable) {
 
 // Every button of the page shows a drawn picture; the small ones show
 // nothing else.
-TEST_F(BinPage, ButtonsCarryDrawnPictures) {
-    const struct {
-        QToolButton* button;
-        bool pictureOnly;
-    } cases[] = {
-        {page->sbtnLoadBinFile, false}, {page->tbtnBinSaveData, false},
-        {page->tbtnBinAuto, false},     {page->tbtnBinManual, false},
-        {page->sbtnBinEditor, false},   {page->sbtnBinEllipse, false},
-        {page->sbtnBinCapture, false},  {page->sbtnZoomIn, true},
-        {page->sbtnZoomOut, true},      {page->sbtnZoomFit, true},
-        {page->ssbBINlist, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.button->objectName().toStdString());
-        ASSERT_FALSE(c.button->icon().isNull());
-        const QImage picture = c.button->icon().pixmap(c.button->iconSize()).toImage();
-        // Enough is drawn, and it stands out from the button's ground.
-        int drawn = 0;
-        double lightness = 0;
-        for (int yy = 0; yy < picture.height(); ++yy) {
-            for (int xx = 0; xx < picture.width(); ++xx) {
-                const QColor pixel = picture.pixelColor(xx, yy);
-                if (pixel.alpha() < 128) continue;
-                ++drawn;
-                lightness += pixel.lightness();
-            }
+// Each edition's pictures: the program's own, or the partner's (edition 3),
+// whose value labels also sit on raised panels; the capture picture is
+// 55 pixels in both.
+TEST_F(BinPage, ButtonsCarryTheirEditionsDrawnPictures) {
+    QImage autoPicture[2];
+    for (int edition : {1, 3}) {
+        SCOPED_TRACE(edition);
+        context.Edition = edition;
+        makePage('.');
+        EXPECT_EQ(page->sbtnBinCapture->iconSize(), QSize(55, 55));
+        autoPicture[edition == 3] = page->tbtnBinAuto->icon().pixmap(QSize(32, 32)).toImage();
+        for (const char* name :
+             {"sPanel11", "sPanel12", "sPanel13", "sPanel14", "sPanel15", "sPanel6"}) {
+            const auto* panel = page->findChild<QFrame*>(QLatin1String(name));
+            ASSERT_NE(panel, nullptr) << name;
+            EXPECT_EQ(panel->frameShape(), edition == 3 ? QFrame::Panel : QFrame::NoFrame) << name;
+            EXPECT_EQ(panel->frameShadow() == QFrame::Raised, edition == 3) << name;
         }
-        ASSERT_GT(drawn, picture.width() * picture.height() / 10);
-        const int ground = c.button->palette().color(QPalette::Button).lightness();
-        EXPECT_GT(std::abs(lightness / drawn - ground), 50.0);
-        EXPECT_EQ(c.button->toolButtonStyle() == Qt::ToolButtonIconOnly, c.pictureOnly);
-        for (const char* old : {"+", "-", "[ ]", "..."}) EXPECT_NE(c.button->text(), old);
-        EXPECT_FALSE(c.button->toolTip().isEmpty() && c.pictureOnly);
+        EXPECT_EQ(page->slValue[0]->parentWidget()->objectName(), "sPanel11");
+        EXPECT_EQ(page->slSDCM->parentWidget()->objectName(), "sPanel6");
+        const struct {
+            QToolButton* button;
+            bool pictureOnly;
+        } cases[] = {
+            {page->sbtnLoadBinFile, false}, {page->tbtnBinSaveData, false},
+            {page->tbtnBinAuto, false},     {page->tbtnBinManual, false},
+            {page->sbtnBinEditor, false},   {page->sbtnBinEllipse, false},
+            {page->sbtnBinCapture, false},  {page->sbtnZoomIn, true},
+            {page->sbtnZoomOut, true},      {page->sbtnZoomFit, true},
+            {page->ssbBINlist, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.button->objectName().toStdString());
+            ASSERT_FALSE(c.button->icon().isNull());
+            const QImage picture = c.button->icon().pixmap(c.button->iconSize()).toImage();
+            // Enough is drawn, and it stands out from the button's ground.
+            int drawn = 0;
+            double lightness = 0;
+            for (int yy = 0; yy < picture.height(); ++yy) {
+                for (int xx = 0; xx < picture.width(); ++xx) {
+                    const QColor pixel = picture.pixelColor(xx, yy);
+                    if (pixel.alpha() < 128) continue;
+                    ++drawn;
+                    lightness += pixel.lightness();
+                }
+            }
+            ASSERT_GT(drawn, picture.width() * picture.height() / 10);
+            const int ground = c.button->palette().color(QPalette::Button).lightness();
+            EXPECT_GT(std::abs(lightness / drawn - ground), 50.0);
+            EXPECT_EQ(c.button->toolButtonStyle() == Qt::ToolButtonIconOnly, c.pictureOnly);
+            for (const char* old : {"+", "-", "[ ]", "..."}) EXPECT_NE(c.button->text(), old);
+            EXPECT_FALSE(c.button->toolTip().isEmpty() && c.pictureOnly);
+        }
     }
+    EXPECT_NE(autoPicture[0], autoPicture[1]);
 }
 
 // The step follows the decimal separator like the page's other values.
@@ -287,11 +309,13 @@ TEST_F(BinPage, MeasurementFileLoadsWithoutAnInstrumentAndNeverBeeps) {
     page->miBinLoadMKClick();
     EXPECT_EQ(services.Boxes.Shown, QStringList{"M_WARNING: M_LOG_LOAD_WRONG_FILE"});
     EXPECT_EQ(pointNames(page->Diagram1931()), path);
-    // A workbook whose text passes the import's limit says so.
+    // A workbook whose text passes the import's limit says so after the
+    // page's message.
     services.Boxes.Shown.clear();
     services.Files.NextOpen = kTooLargeWorkbook;
     page->miBinLoadMKClick();
-    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_WARNING: M_WORKBOOK_TOO_LARGE"});
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{"M_WARNING: M_LOG_LOAD_WRONG_FILE\nM_WORKBOOK_TOO_LARGE"});
     EXPECT_EQ(pointNames(page->Diagram1931()), path);
 }
 
@@ -351,10 +375,11 @@ TEST_F(BinPage, TablesWithCctTitlesReloadAndGarbageIsRefused) {
         EXPECT_EQ(page->Editor().Bins().size(), 1u);
         EXPECT_FALSE(QFile::exists(config.filePath(QStringLiteral("filetmp.xls"))));
     }
-    // A workbook whose text passes the import's limit says so.
+    // A workbook whose text passes the import's limit says so after the
+    // page's message.
     services.Boxes.Shown.clear();
     EXPECT_EQ(loadTable(kTooLargeWorkbook), "CCT range");
-    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_WORKBOOK_TOO_LARGE"});
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"M_CK_CAN_NOT_OPEN_EXCEL\nM_WORKBOOK_TOO_LARGE"});
     EXPECT_EQ(page->Editor().Bins().size(), 1u);
 }
 

@@ -9,6 +9,14 @@ namespace {
 
 QString keyText(const QString& key) { return key; }
 
+// Only the partner's edition takes the partner's pictures and the raised
+// value panels.
+TEST(CapturePageRules, EditionLook) {
+    for (int edition : {0, 1, 2, 4})
+        EXPECT_EQ(EditionLookFor(edition), (TEditionLook{false, false})) << edition;
+    EXPECT_EQ(EditionLookFor(3), (TEditionLook{true, true}));
+}
+
 TEST(CapturePageRules, ManualTimesAreCheckedAgainstTheInstrumentsRange) {
     const struct {
         std::uint8_t unitFlag;

@@ -56,7 +56,7 @@ TEST_F(CheckerPageDecisions, LockingChecksTheTermsAndNamesTheBoxAtFault) {
     rules.SetLimit({1, true}, "0,4x");
     const TCheckerLock refused = rules.LockClicked();
     EXPECT_FALSE(rules.Locked());
-    EXPECT_EQ(refused.Refusal.Notice, warning("x, Max: M_SET_NOT_A_NUMBER"));
+    EXPECT_EQ(refused.Refusal.Notice, warning("English only\nx, Max: M_SET_NOT_A_NUMBER"));
     EXPECT_EQ(refused.Refusal.Focus, (TLimitBox{1, true}));
     EXPECT_FALSE(refused.SaveTerms);
 
@@ -80,7 +80,7 @@ TEST_F(CheckerPageDecisions, LimitBoxesLeaveAndEnter) {
     rules.LockClicked();  // unlocked: the boxes take input
     rules.SetLimit({0, false}, "abc");
     const TCheckerStep left = rules.LeaveLimitBox({0, false});
-    EXPECT_EQ(left.Notice, warning("CCT, Min: M_SET_NOT_A_NUMBER"));
+    EXPECT_EQ(left.Notice, warning("English only\nCCT, Min: M_SET_NOT_A_NUMBER"));
     EXPECT_EQ(left.Focus, (TLimitBox{0, false}));
     EXPECT_EQ(rules.LeaveLimitBox({0, true}).Notice.Kind, TPageNotice::None);
 

@@ -29,6 +29,7 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "binning/capture_wait.h"
+#include "binning/checker_pictures.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
@@ -218,6 +219,45 @@ protected:
 
 using Beeps = QList<std::pair<int, int>>;
 
+// The partner's edition (3) draws the buttons, the lock and the marks from
+// the partner's set; the capture picture is 55 pixels in every edition.
+TEST_F(CheckerTest, ButtonsAndMarksTakeTheirEditionsPictures) {
+    const auto picture = [](const QToolButton* b) {
+        return b->icon().pixmap(b->iconSize()).toImage();
+    };
+    QImage save[2], capture[2];
+    for (int edition : {1, 3}) {
+        SCOPED_TRACE(edition);
+        page.reset();
+        context.Edition = edition;
+        TframeChecker& p = Page();
+        const bool partner = edition == 3;
+        EXPECT_EQ(p.sbtnChkCapture->iconSize(), QSize(55, 55));
+        save[partner] = picture(p.sbtnSaveChk);
+        capture[partner] = picture(p.sbtnChkCapture);
+        EXPECT_EQ(picture(p.sbtnChkLock), CheckerImage(TCheckerImage::Lock, 32, partner).toImage());
+        p.sbtnChkLockClick();
+        EXPECT_EQ(picture(p.sbtnChkLock),
+                  CheckerImage(TCheckerImage::Unlock, 32, partner).toImage());
+        p.sbtnChkLockClick();
+        p.SetDevice(open("RX610T", nullptr, edition), 0, 0);
+        Capture(p);
+        ASSERT_NE(p.LastItem(), nullptr);
+        for (int k = 1; k <= kCheckerRows; ++k) {
+            const TRowMark mark = p.Mark(k);
+            ASSERT_NE(mark, TRowMark::None);
+            EXPECT_EQ(
+                p.sRes[k - 1]->pixmap().toImage(),
+                CheckerImage(mark == TRowMark::Tick ? TCheckerImage::Check : TCheckerImage::Cancel,
+                             32, partner)
+                    .toImage())
+                << k;
+        }
+    }
+    EXPECT_NE(save[0], save[1]);
+    EXPECT_NE(capture[0], capture[1]);
+}
+
 TEST_F(CheckerTest, FreshSettingsGiveTheDefaultTermsAndTheUnitFlagRenamesTheIlluminanceRow) {
     TframeChecker& p = Page();
     EXPECT_EQ(names(), (QStringList{"Lv", "CCT", "CRI", "fc", "x", "y", "u'", "v'"}));
@@ -312,8 +352,8 @@ TEST_F(CheckerTest, LockingNeedsEveryMinimumBelowItsMaximumAndSavesTheTerms) {
 
 TEST_F(CheckerTest, LimitBoxesRefuseTextsThatAreNoNumbersAndEnterMovesOn) {
     TframeChecker& p = Page();
-    // Leaving a box: a text that is not a number is said to need a number,
-    // naming the row and the box; the text stays and the focus goes back.
+    // Leaving a box: a text that is not a number gets "English only", then
+    // the row, the box and why; the text stays and the focus goes back.
     const struct {
         const char* text;
         bool accepted;
@@ -334,7 +374,8 @@ TEST_F(CheckerTest, LimitBoxesRefuseTextsThatAreNoNumbersAndEnterMovesOn) {
                 continue;
             }
             EXPECT_EQ(services.Boxes.Shown,
-                      QStringList{(box == p.sMin[2] ? "CRI, Min: " : "CRI, Max: ") +
+                      QStringList{QStringLiteral("English only\n") +
+                                  (box == p.sMin[2] ? "CRI, Min: " : "CRI, Max: ") +
                                   Text("M_SET_NOT_A_NUMBER")});
             EXPECT_EQ(p.FocusTarget(), box);
         }
@@ -738,10 +779,10 @@ TEST_F(CheckerTest, LockChecksEveryLimitAndNamesTheRow) {
         const char* text;
         const char* named;
     } cases[] = {
-        {1, true, "abc", "Lv, Max: "},  {2, false, "12a", "CCT, Min: "},
-        {3, true, "", "CRI, Max: "},    {4, false, "1e3", "fc, Min: "},
-        {5, true, "0.4.5", "x, Max: "}, {6, false, ".", "y, Min: "},
-        {7, true, "1 0", "u', Max: "},  {8, false, "-", "v', Min: "},
+        {1, true, "abc", "English only\nLv, Max: "},  {2, false, "12a", "English only\nCCT, Min: "},
+        {3, true, "", "English only\nCRI, Max: "},    {4, false, "1e3", "English only\nfc, Min: "},
+        {5, true, "0.4.5", "English only\nx, Max: "}, {6, false, ".", "English only\ny, Min: "},
+        {7, true, "1 0", "English only\nu', Max: "},  {8, false, "-", "English only\nv', Min: "},
     };
     TframeChecker& p = Page();
     p.sbtnChkLockClick();
@@ -779,10 +820,10 @@ TEST_F(CheckerTest, CaptureWithALimitThatIsNoNumberIsRefused) {
         const char* named;
         const char* key;  // of the message
     } cases[] = {
-        {"CHK1MAX=abc", "abc", "LUX, Max: ", "M_SET_NOT_A_NUMBER"},
-        {"CHK4MIN=1e3", "1e3", "fc, Min: ", "M_SET_NOT_A_NUMBER"},
-        {"CHK3STATE=0\nCHK3MAX=x", "x", "CRI, Max: ", "M_SET_NOT_A_NUMBER"},
-        {"CHK8MIN=0.1.2", "0.1.2", "v', Min: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK1MAX=abc", "abc", "English only\nLUX, Max: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK4MIN=1e3", "1e3", "English only\nfc, Min: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK3STATE=0\nCHK3MAX=x", "x", "English only\nCRI, Max: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK8MIN=0.1.2", "0.1.2", "English only\nv', Min: ", "M_SET_NOT_A_NUMBER"},
         {"CHK2MIN=5000\nCHK2MAX=3000", "5000", "CCT: ", "M_CHK_MIN_MUST_LESS_MAX"},
     };
     for (const auto& c : cases) {

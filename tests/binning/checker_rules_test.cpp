@@ -60,8 +60,9 @@ TEST(CheckerRules, EveryRowNeedsItsMinimumBelowItsMaximum) {
     EXPECT_EQ(FirstTermsProblem(rows).Row, 6);
 }
 
-// Limits that are no numbers are never locked and never used: the row is
-// named, whichever box holds the fault and whether the row is ticked.
+// Limits that are no numbers are never locked and never used: "English
+// only", then the row and the box are named, whichever box holds the fault
+// and whether the row is ticked.
 TEST(CheckerRules, LimitsThatAreNoNumbersAreFoundInTheirRow) {
     using K = TTermsProblem;
     const struct {
@@ -70,19 +71,20 @@ TEST(CheckerRules, LimitsThatAreNoNumbersAreFoundInTheirRow) {
         TTermsProblem::TKind kind;
         const char* text;  // for row name "CCT"
     } cases[] = {
-        {"abc", "1", K::MinNotNumber, "CCT, Min: NaN"},
-        {"0", "abc", K::MaxNotNumber, "CCT, Max: NaN"},
-        {"", "1", K::MinNotNumber, "CCT, Min: NaN"},
-        {"0", "", K::MaxNotNumber, "CCT, Max: NaN"},
-        {"1e3", "2000", K::MinNotNumber, "CCT, Min: NaN"},
-        {"0", "1.2.3", K::MaxNotNumber, "CCT, Max: NaN"},
-        {"-", "1", K::MinNotNumber, "CCT, Min: NaN"},
-        {"0", "12 K", K::MaxNotNumber, "CCT, Max: NaN"},
-        {" 1", "2", K::MinNotNumber, "CCT, Min: NaN"},
-        {"0", "\xef\xbc\x91", K::MaxNotNumber, "CCT, Max: NaN"},  // a full-width digit
-        {"abc", "xyz", K::MinNotNumber, "CCT, Min: NaN"},
-        {".", "1", K::MinNotNumber, "CCT, Min: NaN"},
-        {"0", ",", K::MaxNotNumber, "CCT, Max: NaN"},
+        {"abc", "1", K::MinNotNumber, "English only\nCCT, Min: NaN"},
+        {"0", "abc", K::MaxNotNumber, "English only\nCCT, Max: NaN"},
+        {"", "1", K::MinNotNumber, "English only\nCCT, Min: NaN"},
+        {"0", "", K::MaxNotNumber, "English only\nCCT, Max: NaN"},
+        {"1e3", "2000", K::MinNotNumber, "English only\nCCT, Min: NaN"},
+        {"0", "1.2.3", K::MaxNotNumber, "English only\nCCT, Max: NaN"},
+        {"-", "1", K::MinNotNumber, "English only\nCCT, Min: NaN"},
+        {"0", "12 K", K::MaxNotNumber, "English only\nCCT, Max: NaN"},
+        {" 1", "2", K::MinNotNumber, "English only\nCCT, Min: NaN"},
+        {"0", "\xef\xbc\x91", K::MaxNotNumber,
+         "English only\nCCT, Max: NaN"},  // a full-width digit
+        {"abc", "xyz", K::MinNotNumber, "English only\nCCT, Min: NaN"},
+        {".", "1", K::MinNotNumber, "English only\nCCT, Min: NaN"},
+        {"0", ",", K::MaxNotNumber, "English only\nCCT, Max: NaN"},
         {"5", "1", K::MinNotBelowMax, "CCT: Order"},
         {"10", "10", K::MinNotBelowMax, "CCT: Order"},
         {"0,5", "0.5", K::MinNotBelowMax, "CCT: Order"},

@@ -223,6 +223,65 @@ TEST_F(DispatchSimTest, CaptureStampsTheSubModelAndHoldsTheDeviceThroughout) {
     EXPECT_FLOAT_EQ(r->Lux, -5.0f);
 }
 
+// Every capture carries the unit of its own instrument: luminance for the
+// sub-model family (RX610T, TS140N and its 197 variant), illuminance for
+// the others, whether captured alone, averaged on the PC from the device
+// object, or in a continuous run of a mixed set.
+TEST_F(DispatchSimTest, EveryCaptureCarriesItsOwnInstrumentsUnit) {
+    const struct {
+        const char* profile;
+        std::int16_t unit;
+    } cases[] = {{"RX610T", 1}, {"TS140N", 1}, {"TS140N-197", 1},
+                 {"RX410N", 0}, {"WN004", 0},  {"HT500N", 0}};
+    std::vector<TDevice*> devices;
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        const int index = open(c.profile, ++number);
+        ASSERT_GE(index, 0);
+        devices.push_back(DevGetByIndex(index));
+        auto single = newResult();
+        single->UnitFlag = static_cast<std::int16_t>(1 - c.unit);  // whatever it held
+        ASSERT_TRUE(MeasureDevice(index, single.get(), 1, 13, 1));
+        EXPECT_EQ(single->UnitFlag, c.unit);
+        EXPECT_EQ(CaptureUnitFlag(devices.back()->SubModelFamily), c.unit);
+        auto averaged = newResult();
+        averaged->UnitFlag = static_cast<std::int16_t>(1 - c.unit);
+        ASSERT_TRUE(MeasureAveraged(devices.back(), averaged.get(), 0, 20, 2));
+        EXPECT_EQ(averaged->UnitFlag, c.unit);
+    }
+
+    TCaptureTiming timing;
+    timing.BatchPauseMs = 0;
+    timing.StopPollMs = 1;
+    timing.StopPolls = 20000;
+    TCaptureScheduler* s = CreateCaptureScheduler(&timing);
+    const int count = static_cast<int>(devices.size());
+    StartCapture(s, {.Mode = TCaptureRunMode::Continuous,
+                     .Endless = true,
+                     .Exposure = {TExposureMode::Auto, 13},
+                     .Devices = devices.data(),
+                     .Count = count,
+                     .AllocateResults = true});
+    std::vector<int> units(devices.size(), -1);
+    TDrainResult drained = TDrainResult::Nothing;
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(20);
+    while (drained != TDrainResult::Taken && drained != TDrainResult::Failed &&
+           Clock::now() < until) {
+        drained = DrainCaptureBatch(s->Worker, 100, [&](const TCaptureSlot& slot) {
+            if (slot.Failed == 0 && slot.Device >= 0 && slot.Device < count)
+                units[static_cast<std::size_t>(slot.Device)] = slot.Result->UnitFlag;
+        });
+        if (drained != TDrainResult::Taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(StopCapture(s));
+    DestroyCaptureScheduler(s);
+    ASSERT_EQ(drained, TDrainResult::Taken);
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        EXPECT_EQ(units[i], cases[i].unit) << cases[i].profile;
+}
+
 // Three instruments under lights of 1, 1/2 and 1/4 of the default: the
 // simulator's auto-exposure gives each a different exposure time.
 class ThreeInstruments : public DispatchSimTest {

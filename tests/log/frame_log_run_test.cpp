@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -24,6 +25,8 @@
 #include "app/settings/sp_lang.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/shims.h"
+#include "device/model_traits.h"
+#include "files/log_table.h"
 #include "full_disk.h"
 #include "log/log_chart.h"
 #include "log/log_page_fixture.h"
@@ -195,6 +198,71 @@ TEST_F(LogRunTest, CounterRunTakesItsCount) {
     ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
     EXPECT_EQ(ids(), (QList<int>{1, 2, 3}));
     EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP")});
+}
+
+// A log run keeps its instrument's unit: the luminance meter's (RX610T)
+// samples are Lv in nits, the illuminance meter's (RX410N) LUX in lx, in
+// the items, the temporary file's titles and the report's units; the file
+// read back keeps what its model says.
+TEST_F(LogRunTest, EachRunKeepsItsOwnInstrumentsUnit) {
+    const struct {
+        const char* model;
+        std::uint8_t unit;
+        const char* title;     // of the illuminance column in the temporary file
+        const char* melTitle;  // of the melanopic column there
+        const char* name;      // of that quantity on the page and in the report
+        const char* reportUnit;
+        const char* exposure;  // chosen in manual mode
+    } cases[] = {{"RX610T", 1, "Lv(nits)", "MEL(nits)", "Lv", " nits", "50000 us"},
+                 {"RX410N", 0, "LUX(lx)", "MEL(lx)", "LUX", " lx", "50 ms"}};
+    // The illuminance quantity among the plotted ones.
+    QFile settings(config.filePath("tivon.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[LOG_INFO]\nCOLUMN1=LUX\n");
+    settings.close();
+    QTemporaryDir files;
+    int number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        page.reset();
+        TDevice* d = openDevice(c.model, ++number);
+        ASSERT_NE(d, nullptr);
+        TframeLog& p = Page();
+        // As the main window hands an instrument over: its illuminance flag.
+        p.SetDevice(d, c.unit == 0 ? 1 : 0, 0);
+        p.tbtnLogManualClick();
+        p.cbExpTime->setCurrentIndex(p.cbExpTime->findText(c.exposure));
+        p.cbExpTimeCloseUp();
+        Schedule(2, 0);
+        p.sSaveDataInst->setChecked(true);
+        const QString temporary = files.filePath(QString::fromLatin1(c.model));
+        rec.Files.NextSave = temporary;
+        p.tbtnLogGoClick();
+        ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+        ASSERT_EQ(p.LogList().Items.size(), 2u);
+        for (const auto& item : p.LogList().Items) EXPECT_EQ(item->UnitFlag, c.unit);
+
+        QFile file(temporary + ".xls");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char* title : {c.title, c.melTitle})
+            EXPECT_TRUE(text.contains(QByteArray("\t") + title + "\t")) << title;
+        TLogTankItems back;
+        ASSERT_EQ(ReadLogTableFile(file.fileName(), back), kLogReadDone);
+        ASSERT_EQ(back.size(), 2u);
+        for (const auto& item : back)
+            EXPECT_EQ(item->UnitFlag, ModelTraitsOf(FieldText(item->Model).toStdString()).Luminance)
+                << FieldText(item->Model).toStdString();
+
+        TLogReportColumns columns;
+        p.FillReportSeries(columns);
+        const auto illuminance = std::find_if(columns.begin(), columns.end(), [](const auto& col) {
+            return col.Name == u"LUX" || col.Name == u"Lv";
+        });
+        ASSERT_NE(illuminance, columns.end());
+        EXPECT_EQ(illuminance->Name, c.name);
+        EXPECT_EQ(illuminance->Unit, c.reportUnit);
+    }
 }
 
 // The hand-over of instruments opened through the device layer: the

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -58,6 +59,7 @@
 #include "pages/sim_page_fixture.h"
 #include "pages/toolbar_pictures.h"
 #include "pages/view_spectrum.h"
+#include "reports/measurement_report.h"
 #include "sim/device_fixture.h"
 
 namespace {
@@ -1005,6 +1007,57 @@ TEST_F(ViewCaptureTest, InstrumentFreedByTheHotPlugPassBeforeTheDrainIsNamedFrom
 
 // The first instrument's model starts the PFD-custom band: 350..800 nm for
 // the HT500N, 380..780 nm otherwise; a band already set stays.
+// Every item shows its own instrument's unit, whichever instrument comes
+// first: an illuminance meter (RX410N) beside a luminance one (RX610T),
+// after a single capture, after every refresh of a continuous run and after
+// an averaged capture. The data list's illuminance column is labelled by the
+// item written last; the report names and units each item's own.
+TEST_F(ViewCaptureTest, EveryItemShowsItsOwnInstrumentsUnit) {
+    std::vector<TDevice*> devices{openDevice("RX410N", 1), openDevice("RX610T", 2)};
+    for (TDevice* d : devices) ASSERT_NE(d, nullptr);
+    const std::uint8_t units[] = {0, 1};
+    Page().SetDevices(&devices, 1, 0);  // the pages' flag of the first one: illuminance
+    const TDataTable& data = page->frmSpData1->cdsSPTank;
+    const auto luxLabel = [&] { return data.FieldAt(data.FieldIndex(u"LUX")).DisplayLabel; };
+    const auto expectOwnUnits = [&] {
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const TSPTankItem* item = page->List().DeviceItems[i];
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->UnitFlag, units[i]);
+            const std::vector<TFeatureField> fields = FeatureFields(*item, '.');
+            const auto lux = std::find_if(fields.begin(), fields.end(),
+                                          [](const auto& f) { return f.ValueLabel == u"vlux"; });
+            ASSERT_NE(lux, fields.end());
+            EXPECT_EQ(lux->Name, units[i] ? "Lv" : "LUX");
+            EXPECT_TRUE(lux->Value.endsWith(units[i] ? " nits" : " lx"))
+                << lux->Value.toStdString();
+        }
+    };
+    ASSERT_NE(page->CaptureOnce(), nullptr);
+    expectOwnUnits();
+    EXPECT_EQ(luxLabel(), "Lv");  // the RX610T's item was written last
+
+    page->ContinuousClicked(true);
+    ASSERT_EQ(page->ContinuousCapture(), 1);
+    // Wrong flags: only a refresh from each instrument's record mends them.
+    for (int i = 0; i < 2; ++i) page->List().DeviceItems[i]->UnitFlag = 1 - units[i];
+    drainUntil([&] {
+        return page->List().DeviceItems[0]->UnitFlag == 0 &&
+               page->List().DeviceItems[1]->UnitFlag == 1;
+    });
+    page->ContinuousClicked(false);
+    expectOwnUnits();
+    EXPECT_EQ(luxLabel(), "Lv");
+
+    std::vector<TDevice*> luminanceFirst{devices[1], devices[0]};
+    page->SetDevices(&luminanceFirst, 0, 0);
+    page->sComboBox1->setEditText("2");
+    page->AveragedCapture();
+    EXPECT_EQ(page->List().DeviceItems[0]->UnitFlag, 1);
+    EXPECT_EQ(FieldText(page->List().DeviceItems[0]->SN), QString::fromLatin1(devices[1]->Serial));
+}
+
 TEST_F(ViewCaptureTest, FirstInstrumentStartsThePfdCustomBand) {
     TPfdBand& band = PfdCustomBand();
     const int first = band.FirstNm.load(), last = band.LastNm.load();
