@@ -19,6 +19,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
+#include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
 #include "dialogs/switch_button.h"
@@ -169,7 +170,9 @@ void TframeLog::tbtnLoadLogClick() {
         [&] { LoadLogOffWindow(path, columns, loaded, percent); },
         {.Tick = [&] { progress.setValue(percent.load()); }, .TickMs = kLoadProgressMs});
     const int code = loaded.Code;
-    const bool read = code == kLogReadDone || code == kLogReadLastRowCut;
+    const std::size_t rows = loaded.Items.size();
+    // A table without rows loads nothing: the page stays as it was.
+    const bool read = TLogTankQMgr::Loaded(code, rows);
     // The points belong to the rows at their places in an empty list.
     if (!logList_.Items.empty()) loaded.Points.clear();
     logList_.Adopt(loaded.Items);
@@ -179,10 +182,13 @@ void TframeLog::tbtnLoadLogClick() {
         ShowCheckedSeries(sModeSwitch->isChecked());
         if (srbFIT->isChecked()) logChart_->SetYAutomatic();
         HandOverChartPoints(true);
-        rules_.LogLoaded();
+        rules_.LogLoaded(static_cast<int>(logList_.Items.size()),
+                         TLogPageRules::SampleSpanSeconds(FieldText(logList_.Items.front()->Time),
+                                                          FieldText(logList_.Items.back()->Time)));
+        applyView();
     }
     progress.close();
-    const QString key = TLogTankQMgr::LoadMessageKey(code);
+    const QString key = TLogTankQMgr::LoadMessageKey(code, rows);
     MessageBoxes().Show(MessageKind(key), message(key.toLatin1().constData()));
 }
 

@@ -1,5 +1,6 @@
 #include "log/log_page_rules.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <limits>
 
@@ -365,6 +366,46 @@ TLogMessage TLogPageRules::SaveRefusal(bool logEmpty) const {
 TLogMessage TLogPageRules::DeleteRefusal() const {
     if (running_) return {"M_WARNING", "M_LOG_STOP_LOG_FISRT"};
     return {};
+}
+
+void TLogPageRules::LogLoaded(int samples, std::optional<std::int64_t> seconds) {
+    logFinished_ = true;
+    view_.TotalCountsText = QString::number(samples);
+    view_.RemainCountsText = QStringLiteral("0");
+    const bool shown =
+        seconds && *seconds >= 0 && *seconds <= std::numeric_limits<std::int32_t>::max();
+    view_.TotalTimeText = shown ? TLogSchedule::DurationText(static_cast<std::int32_t>(*seconds))
+                                : QStringLiteral("--:--:--");
+    view_.RemainText = TLogSchedule::DurationText(0);
+}
+
+namespace {
+
+// A sample's time text as a clock time (UTC, so that two times differ by
+// their clock seconds whatever the local zone skips or repeats).
+std::optional<QDateTime> sampleTime(const QString& text) {
+    const QString t = text.trimmed();
+    QDate date;
+    QTime clock;
+    if (t.size() == 19 && t[10] == u'_') {
+        date = QDate::fromString(t.first(10), QStringLiteral("yyyy/MM/dd"));
+        clock = QTime::fromString(t.sliced(11), QStringLiteral("HH:mm:ss"));
+    } else if (t.size() == 14) {
+        date = QDate::fromString(t.first(8), QStringLiteral("yyyyMMdd"));
+        clock = QTime::fromString(t.sliced(8), QStringLiteral("HHmmss"));
+    }
+    if (!date.isValid() || !clock.isValid()) return std::nullopt;
+    return QDateTime(date, clock, Qt::UTC);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> TLogPageRules::SampleSpanSeconds(const QString& first,
+                                                             const QString& last) {
+    const std::optional<QDateTime> from = sampleTime(first);
+    const std::optional<QDateTime> to = sampleTime(last);
+    if (!from || !to) return std::nullopt;
+    return from->secsTo(*to);
 }
 
 void TLogPageRules::LogDeleted(int recordWindow) {

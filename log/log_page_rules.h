@@ -202,7 +202,17 @@ public:
     bool Unsaved() const { return unsaved_; }
     // Load of a log: refused while the page holds one.
     TLogMessage LoadRefusal(bool logEmpty) const;
-    void LogLoaded() { logFinished_ = true; }
+    // A log of `samples` samples loaded: finished like a run that took them
+    // all, so the Samples and Time panel reads as at the end of such a run:
+    // the samples, none remaining, the time from the first to the last
+    // sample (`seconds`, "--:--:--" when the samples' times cannot be read)
+    // and no time remaining. The next schedule change (Delete) shows the
+    // schedule again.
+    void LogLoaded(int samples, std::optional<std::int64_t> seconds);
+    // The seconds from the first sample's time text to the last's
+    // ("yyyy/mm/dd_hh:nn:ss", or the compact "yyyymmddhhnnss" of older
+    // files, both read as clock times); none when either is neither.
+    static std::optional<std::int64_t> SampleSpanSeconds(const QString& first, const QString& last);
     // Save or report: refused for an empty log and during a run.
     TLogMessage SaveRefusal(bool logEmpty) const;
     void LogSaved() { unsaved_ = false; }

@@ -70,13 +70,20 @@ int TLogTankQMgr::LoadFromFile(const QString& path,
                                const std::function<void(const QString& key)>& showMessage) {
     TLogTankItems read;
     const int code = ReadLogTableFile(path, read);
+    const std::size_t rows = read.size();
     Adopt(read);
-    if (showMessage) showMessage(LoadMessageKey(code));
+    if (showMessage) showMessage(LoadMessageKey(code, rows));
     return code;
 }
 
-QString TLogTankQMgr::LoadMessageKey(int code) {
-    return code == kLogReadDone         ? QStringLiteral("M_LOG_LOAD_SUCCESS")
-           : code == kLogReadLastRowCut ? QStringLiteral("M_LOG_LOAD_LAST_ROW_CUT")
-                                        : QStringLiteral("M_LOG_LOAD_WRONG_FILE");
+bool TLogTankQMgr::Loaded(int code, std::size_t rowsRead) {
+    return (code == kLogReadDone || code == kLogReadLastRowCut) && rowsRead > 0;
+}
+
+QString TLogTankQMgr::LoadMessageKey(int code, std::size_t rowsRead) {
+    if (code != kLogReadDone && code != kLogReadLastRowCut)
+        return QStringLiteral("M_LOG_LOAD_WRONG_FILE");
+    if (!Loaded(code, rowsRead)) return QStringLiteral("M_LOG_LOAD_NO_SAMPLES");
+    return code == kLogReadDone ? QStringLiteral("M_LOG_LOAD_SUCCESS")
+                                : QStringLiteral("M_LOG_LOAD_LAST_ROW_CUT");
 }

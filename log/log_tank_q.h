@@ -53,7 +53,12 @@ public:
     // LoadMessageKey; the reader's code.
     int LoadFromFile(const QString& path,
                      const std::function<void(const QString& key)>& showMessage);
-    // The message of a reader's code: "M_LOG_LOAD_SUCCESS",
-    // "M_LOG_LOAD_LAST_ROW_CUT" or "M_LOG_LOAD_WRONG_FILE".
-    static QString LoadMessageKey(int code);
+    // Whether a reader's code with this many rows read loaded a log: a
+    // table without rows (only its header, or only a cut row) loads nothing.
+    static bool Loaded(int code, std::size_t rowsRead);
+    // The message of a reader's code and the rows it read:
+    // "M_LOG_LOAD_SUCCESS", "M_LOG_LOAD_LAST_ROW_CUT",
+    // "M_LOG_LOAD_NO_SAMPLES" (a table without rows) or
+    // "M_LOG_LOAD_WRONG_FILE".
+    static QString LoadMessageKey(int code, std::size_t rowsRead);
 };

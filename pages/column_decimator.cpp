@@ -31,8 +31,13 @@ void AppendColumn(const QList<QPointF>& samples, qsizetype first, qsizetype last
         if (low < 0 || y < samples[low].y()) low = i;
         if (high < 0 || y > samples[high].y()) high = i;
     }
+    // A flat column (one value throughout) keeps its last sample as well: the
+    // line then runs through to the column's end, and the last column's
+    // line to the last sample, instead of stopping up to a column short.
+    const bool flat = low >= 0 && samples[low].y() == samples[high].y();
     for (qsizetype i = first; i <= last; ++i)
-        if (i == low || i == high || !std::isfinite(samples[i].y())) out.append(samples[i]);
+        if (i == low || i == high || (flat && i == last) || !std::isfinite(samples[i].y()))
+            out.append(samples[i]);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class QXYSeries;
 
 // The points to draw of samples in ascending x for a plot showing xFrom..xTo
 // over `columns` pixel columns: of each column's samples the lowest and the
-// highest, in x order (both when there are at most two), and the
+// highest, in x order (both when there are at most two; of a column of one
+// value its first and last), and the
 // nearest sample on either side outside the range so the line runs on to
 // the plot's edges. Samples not in ascending x, an empty range or no
 // columns give every sample. Points without a finite y are kept.

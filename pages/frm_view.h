@@ -189,7 +189,10 @@ private:
     void updateItemPanes(TSPTankItem* item);
     QString message(const char* key) const;
     // Shows a capture's refusal: true when refused.
-    bool refused(const TViewCaptureStep& step) const;
+    bool refused(const TViewCaptureStep& step);
+    // Puts an exposure text into the box (its entry selected when the list
+    // has one).
+    void ShowExposureText(const QString& text);
     // Warns of a manual exposure outside the first instrument's range.
     void WarnWrongExposure() const;
     // Runs a list command's step: its warnings and question; true when the

@@ -54,6 +54,7 @@ private:
 void TfrmView::FillExposureList() {
     const TExposureList list = ViewExposureList(capture_.LongExposure());
     FillExposureBox(cbExpTime, list);
+    capture_.ExposureShown(cbExpTime->currentText());
     SetExposureMode(true);
 }
 
@@ -80,15 +81,22 @@ int TfrmView::ReadExposureSetting() const {
 }
 
 void TfrmView::ExposureChosen() {
-    capture_.ExposureChosen(ReadExposureSetting());
+    capture_.ExposureChosen(ReadExposureSetting(), cbExpTime->currentText());
     SetCaptureExposureTime(scheduler_, capture_.Exposure());
+}
+
+void TfrmView::ShowExposureText(const QString& text) {
+    // The entry of that text selected, so the box and its list agree.
+    if (const int entry = cbExpTime->findText(text, Qt::MatchExactly); entry >= 0)
+        cbExpTime->setCurrentIndex(entry);
+    cbExpTime->setEditText(text);
 }
 
 void TfrmView::ExposureEntered() {
     const TTypedExposure typed = capture_.ExposureTyped(cbExpTime->currentText());
     applyCaptureView();
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
-    cbExpTime->setEditText(typed.BoxText);
+    ShowExposureText(typed.BoxText);
     SetCaptureExposureTime(scheduler_, typed.WorkerTime);
     if (!typed.Accepted) WarnWrongExposure();
 }
@@ -99,9 +107,12 @@ void TfrmView::WarnWrongExposure() const {
                                                  capture_.Illuminance(), capture_.LongExposure()));
 }
 
-bool TfrmView::refused(const TViewCaptureStep& step) const {
+bool TfrmView::refused(const TViewCaptureStep& step) {
     if (step.Go()) return false;
     if (step.WrongExposure) {
+        // A typed time the capture refused leaves the box: it shows the
+        // exposure in force, which the next capture takes.
+        ShowExposureText(capture_.BoxInForce());
         WarnWrongExposure();
     } else {
         MessageBoxes().ShowWarning(message(step.Refusal));

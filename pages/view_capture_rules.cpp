@@ -1,5 +1,7 @@
 #include "pages/view_capture_rules.h"
 
+#include "app/store/number_check.h"
+
 void TViewCaptureRules::SetDevices(int count, bool firstKnown, bool longExposure,
                                    bool illuminance) {
     deviceCount_ = count;
@@ -9,9 +11,18 @@ void TViewCaptureRules::SetDevices(int count, bool firstKnown, bool longExposure
 }
 
 TTypedExposure TViewCaptureRules::ExposureTyped(const QString& text) {
-    const TTypedExposure typed = CheckTypedExposure(text, illuminance_, longExposure_);
+    TTypedExposure typed = CheckTypedExposure(text, illuminance_, longExposure_);
     if (typed.ShowAveraging) view_.AveragingShown = *typed.ShowAveraging;
-    if (typed.Accepted) exposure_ = typed.Value;
+    if (typed.Accepted) {
+        exposure_ = typed.Value;
+        boxInForce_ = typed.BoxText;
+    } else if (const int inForce = ParseExposureText(boxInForce_); inForce >= 0) {
+        // Not the list's first choice: a time the user never chose would
+        // stand in the box, and the next capture would take it unasked.
+        typed.BoxText = boxInForce_;
+        typed.WorkerTime = inForce;
+        typed.SelectIndex = -1;
+    }
     return typed;
 }
 

@@ -53,10 +53,20 @@ public:
     bool Automatic() const { return automatic_; }
     int Exposure() const { return exposure_; }
     // A list entry chosen: `setting` is the exposure the box now reads.
-    void ExposureChosen(int setting) { exposure_ = setting; }
+    void ExposureChosen(int setting, const QString& boxText) {
+        exposure_ = setting;
+        ExposureShown(boxText);
+    }
+    // The box shows an exposure in force (the list's entry after a fill, a
+    // chosen entry, an accepted typed time): a refused text brings it back.
+    void ExposureShown(const QString& boxText) { boxInForce_ = boxText; }
+    const QString& BoxInForce() const { return boxInForce_; }
     // Enter in the exposure box: the typed text checked in the instrument's
     // unit; an accepted time becomes the page's exposure, "mix up" and
-    // "mix out" show or hide the averaged capture.
+    // "mix out" show or hide the averaged capture. A refused text changes
+    // nothing: the box shows the exposure in force again (BoxText) and the
+    // worker keeps its time (WorkerTime), so that what the box shows is
+    // what the next capture takes.
     TTypedExposure ExposureTyped(const QString& text);
 
     // A single capture with the exposure the box reads (`setting`) and the
@@ -111,6 +121,7 @@ private:
     bool illuminance_ = true;
     bool automatic_ = true;
     int exposure_ = 13;
+    QString boxInForce_;
     std::int32_t continuous_ = 0;
     bool firstStart_ = true;
     bool timerWanted_ = false;

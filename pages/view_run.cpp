@@ -20,13 +20,14 @@ TViewRun::TViewRun(TViewRunKind kind, const QString& chosen, int count)
 
 QString TViewRun::NextPath(const char* idText) const {
     if (kind_ == TViewRunKind::Reports) return ReportRunFileName(chosen_, count_, place_);
-    return RunFileName(chosen_, count_, written_, idText);
+    return RunFileName(chosen_, count_, tried_, idText);
 }
 
 void TViewRun::Skipped() { ++place_; }
 
 void TViewRun::Done(bool ok, const QString& path) {
     ++place_;
+    ++tried_;
     if (ok) {
         ++written_;
     } else {

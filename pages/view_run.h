@@ -1,7 +1,9 @@
 // A run of the measurement view writing one file per item, without widgets:
-// measurement files (numbered by the files written so far, so that only a
-// written file takes a number) or reports (numbered by their place in the
-// run), what was written, what failed and what the user is told at the end.
+// measurement files (numbered by the writes tried so far: a file the user
+// kept takes no number, every write takes one whatever became of it, so no
+// two writes of a run share a name) or reports (numbered by their place in
+// the run), what was written, what failed and what the user is told at the
+// end.
 #pragma once
 
 #include <QString>
@@ -42,6 +44,7 @@ private:
     QString chosen_;
     int count_;
     int place_ = 1;  // a report's number, from 1
+    int tried_ = 0;  // a measurement file's number, from 0
     int written_ = 0;
     QStringList failed_;
 };

@@ -186,7 +186,8 @@ public:
     int UpdateSettleMs = 500;
 
     // Pages (main_window_pages.cpp).
-    // False (with the message) when the active page may not be left.
+    // False (with the message, the page in force shown again first) when the
+    // active page may not be left.
     bool pcMainChanging();
     void pcMainChange();
     void ResetTabImages();

@@ -62,6 +62,12 @@ bool TForm1::pcMainChanging() {
     const QString refusal = LeaveRefusalFor(*active, LogPage && LogPage->Logging(),
                                             ViewPage && ViewPage->ContinuousCapture() == 1);
     if (refusal.isEmpty()) return true;
+    // The tab widget has switched already: the page in force comes back
+    // before the box opens, so the refused page is never drawn, not even
+    // behind the box.
+    revertingTab_ = true;
+    pcMain->setCurrentWidget(activeSheet_);
+    revertingTab_ = false;
     MessageBoxes().ShowWarning(MessageText(refusal));
     return false;
 }
@@ -70,12 +76,7 @@ void TForm1::onCurrentChanged(int index) {
     if (revertingTab_) return;
     QWidget* next = pcMain->widget(index);
     if (next == activeSheet_) return;
-    if (!pcMainChanging()) {
-        revertingTab_ = true;
-        pcMain->setCurrentWidget(activeSheet_);
-        revertingTab_ = false;
-        return;
-    }
+    if (!pcMainChanging()) return;
     activeSheet_ = next;
     pcMainChange();
 }

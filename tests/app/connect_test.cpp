@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +11,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "app/box_shot.h"
 #include "app/dialogs.h"
 #include "app/fake_pages.h"
 #include "app/gui_fixture.h"
@@ -117,6 +120,19 @@ public:
                               "MemTotal: 2048 kB\n", QStringLiteral("6.1.0"),
                               QStringLiteral("x86_64"), QSize(1280, 1024));
     }
+};
+
+// Counts the paint events of the widgets it watches.
+class TPaintCounter final : public QObject {
+public:
+    explicit TPaintCounter(int* paints) : paints_(paints) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++*paints_;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int* paints_;
 };
 
 class Connecting : public ::testing::Test {
@@ -282,6 +298,43 @@ TEST_F(Connecting, PageSwitchRefusalsAndSingleDevicePages) {
     form->pcMain->setCurrentWidget(form->fsCHECKER);
     EXPECT_EQ(form->pcMain->currentWidget(), form->fsLOG);
     EXPECT_EQ(folders.boxes.Shown.last(), form->MessageText("M_LOG_SWITCH_TO_OTHER_MODE"));
+    pages.Log->SetLogging(0);
+}
+
+// A refused switch never shows the refused page: while the box is open
+// (its event loop running), the page in force is the one shown and the
+// refused page has not been painted.
+TEST_F(Connecting, ARefusedPageIsNeverDrawnBehindTheBox) {
+    auto form = connectedTwo();
+    form->resize(1024, 700);
+    form->show();
+    QCoreApplication::processEvents();
+    form->pcMain->setCurrentWidget(form->fsLOG);
+    ASSERT_EQ(form->pcMain->currentWidget(), form->fsLOG);
+    QCoreApplication::processEvents();
+    pages.Log->SetLogging(1);
+    int paints = 0;
+    TPaintCounter counter(&paints);
+    form->fsVIEW->installEventFilter(&counter);
+    QList<QWidget*> shownWhileOpen;
+    bool refusedVisible = false;
+    folders.boxes.Shown.clear();
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        QCoreApplication::processEvents();
+        shownWhileOpen << form->pcMain->currentWidget();
+        refusedVisible = refusedVisible || form->fsVIEW->isVisible();
+        SaveWidgetShot(QStringLiteral("page_switch_refused"), form.get());
+        SaveBoxShot(QStringLiteral("page_switch_refused_box"), text);
+    };
+    form->pcMain->setCurrentWidget(form->fsVIEW);
+    folders.boxes.WhileOpen = nullptr;
+    EXPECT_EQ(folders.boxes.Shown, QStringList{form->MessageText("M_LOG_SWITCH_TO_OTHER_MODE")});
+    EXPECT_EQ(shownWhileOpen, QList<QWidget*>{form->fsLOG});
+    EXPECT_FALSE(refusedVisible);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->fsLOG);
+    form->fsVIEW->removeEventFilter(&counter);
     pages.Log->SetLogging(0);
 }
 

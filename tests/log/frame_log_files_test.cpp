@@ -2,8 +2,10 @@
 // the text saves (bytes of the log table goldens) and the report command.
 #include <sys/resource.h>
 
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/box_shot.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/log_item.h"
 #include "app/store/qr_item_info.h"
@@ -371,6 +374,8 @@ TEST_F(LogFilesTest, DeleteAsksWhileSamplesAreUnsavedAndForgetsTheRemovedFile) {
     EXPECT_EQ(readFile(at("run1.xls")), "other");
 }
 
+// Load: a file that is no log or holds no rows loads nothing; a log is
+// shown and finished until Delete.
 TEST_F(LogFilesTest, LoadShowsTheFileFinishesTheLogAndRefusesLoadAndStartUntilDelete) {
     std::unique_ptr<TLogTankItem> a(logItem(u"HT300N")), b(logItem(u"HT300N", u"second", 6504));
     ASSERT_TRUE(WriteLogTableFile(at("saved.txt"), {a.get(), b.get()}, 1, '.'));
@@ -386,6 +391,29 @@ TEST_F(LogFilesTest, LoadShowsTheFileFinishesTheLogAndRefusesLoadAndStartUntilDe
     EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_WRONG_FILE")});
     EXPECT_TRUE(p.LogList().Items.empty());
     EXPECT_FALSE(p.LogFinished());
+    // A log table of its header alone: nothing was loaded, and the user is
+    // told that the file holds no samples; the page stays as it was.
+    {
+        const std::string saved = readFile(at("saved.txt"));
+        ASSERT_TRUE(WriteAll(at("header.txt"),
+                             QByteArray::fromStdString(saved.substr(0, saved.find('\n') + 1))));
+    }
+    const int xMax = p.LogChart()->GetXMax();
+    rec.Boxes.Shown.clear();
+    rec.Boxes.Kinds.clear();
+    rec.Files.NextOpen = at("header.txt");
+    p.tbtnLoadLogClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_NO_SAMPLES")});
+    EXPECT_EQ(rec.Boxes.Kinds, QStringList{"warning"});
+    EXPECT_TRUE(p.LogList().Items.empty());
+    EXPECT_FALSE(p.LogFinished());
+    EXPECT_EQ(p.LogChart()->GetXMax(), xMax);
+    for (const char* code : {"ENG", "DEU"}) {
+        lang->SetLanguageCode(QLatin1String(code));
+        SaveBoxShot(QStringLiteral("log_no_samples_%1").arg(QLatin1String(code)),
+                    text("M_LOG_LOAD_NO_SAMPLES"));
+    }
+    lang->SetLanguageCode(QStringLiteral("ENG"));
     // A saved log: its items, the log finished, the data set left empty.
     rec.Boxes.Shown.clear();
     rec.Files.NextOpen = at("saved.txt");
@@ -698,3 +726,62 @@ TEST_F(LogFilesRunTest, ASecondRunAfterStopAppendsItsLinesWithoutAHeader) {
 }
 
 }  // namespace
+
+// A day's log of one steady value, a sample a second: after Load every
+// shown line runs from the first record to the last without a gap, and the
+// Samples and Time panel shows the log (86400 samples, none left, the day
+// they span) instead of the schedule of a run that will not come.
+TEST_F(LogFilesTest, ADaysLogLoadsWithWholeLinesAndShowsItsSamplesAndSpan) {
+    std::vector<std::unique_ptr<TLogTankItem>> items;
+    std::vector<TLogTankItem*> list;
+    std::unique_ptr<TLogTankItem> proto(logItem(u"RX610T"));
+    const QDateTime start(QDate(2026, 12, 15), QTime(0, 0), Qt::UTC);
+    constexpr int kDay = 86400;
+    for (int i = 0; i < kDay; ++i) {
+        items.push_back(std::make_unique<TLogTankItem>(*proto));
+        CopyToField(items.back()->Time, start.addSecs(i).toString("yyyy/MM/dd_HH:mm:ss"));
+        list.push_back(items.back().get());
+    }
+    ASSERT_TRUE(WriteLogTableFile(at("day.txt"), list, 0, '.'));
+    items.clear();
+    TframeLog& p = Page();
+    p.resize(1024, 700);
+    p.show();
+    for (const char* code : {"ENG", "DEU"}) {
+        SCOPED_TRACE(code);
+        lang->SetLanguageCode(QLatin1String(code));
+        p.ApplyLanguage(QLatin1String(code));
+        rec.Boxes.Shown.clear();
+        rec.Files.NextOpen = at("day.txt");
+        p.tbtnLoadLogClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_SUCCESS")});
+        ASSERT_EQ(p.LogList().Items.size(), static_cast<std::size_t>(kDay));
+        EXPECT_EQ(p.lblTotalCounts->text(), "86400");
+        EXPECT_EQ(p.lblRemainCounts->text(), "0");
+        EXPECT_EQ(p.lblTotaltime->text(), "23:59:59");
+        EXPECT_EQ(p.lblRemain->text(), "00:00:00");
+        int shown = 0;
+        for (QLineSeries* s : p.LogChart()->QuantitySeries()) {
+            if (!s->isVisible()) continue;
+            SCOPED_TRACE(s->name().toStdString());
+            ++shown;
+            const QList<QPointF> drawn = s->points();
+            ASSERT_GT(drawn.size(), 2);
+            EXPECT_EQ(drawn.first().x(), 1);
+            EXPECT_EQ(drawn.last().x(), kDay);
+            QChart* chart = p.LogChart()->Chart();
+            double widest = 0;
+            for (qsizetype i = 1; i < drawn.size(); ++i)
+                widest = std::max(widest, chart->mapToPosition(drawn[i], s).x() -
+                                              chart->mapToPosition(drawn[i - 1], s).x());
+            EXPECT_LE(widest, 1.5);  // pixels
+        }
+        EXPECT_GT(shown, 0);
+        SaveWidgetShot(QStringLiteral("log_day_loaded_%1").arg(QLatin1String(code)), &p);
+        // Delete brings the schedule back.
+        p.tbtnDeleteLogClick();
+        EXPECT_EQ(p.lblTotalCounts->text(), p.lblRemainCounts->text());
+        EXPECT_NE(p.lblTotalCounts->text(), "86400");
+    }
+}

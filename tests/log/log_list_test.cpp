@@ -212,8 +212,21 @@ TEST(LogItemList, LoadFromFileAppendsRowsAndTellsTheOutcome) {
     EXPECT_EQ(list.LoadFromFile(cut.fileName(), tell), kLogReadLastRowCut);
     EXPECT_EQ(list.Items.size(), 3u);
     EXPECT_EQ(FieldText(list.Items[2]->SN), u"A1");
+    // The header alone, and the header with nothing but a cut row: read,
+    // but no samples; nothing is said to be loaded.
+    for (const qsizetype keep : {bytes.indexOf('\n') + 1, bytes.indexOf('\n') + 30}) {
+        QFile empty(dir.filePath(QStringLiteral("empty.txt")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.write(bytes.left(keep));
+        empty.close();
+        const int code = list.LoadFromFile(empty.fileName(), tell);
+        EXPECT_TRUE(code == kLogReadDone || code == kLogReadLastRowCut) << code;
+        EXPECT_FALSE(TLogTankQMgr::Loaded(code, 0));
+    }
+    EXPECT_EQ(list.Items.size(), 3u);
     EXPECT_EQ(told, QStringList({"M_LOG_LOAD_SUCCESS", "M_LOG_LOAD_WRONG_FILE",
-                                 "M_LOG_LOAD_WRONG_FILE", "M_LOG_LOAD_LAST_ROW_CUT"}));
+                                 "M_LOG_LOAD_WRONG_FILE", "M_LOG_LOAD_LAST_ROW_CUT",
+                                 "M_LOG_LOAD_NO_SAMPLES", "M_LOG_LOAD_NO_SAMPLES"}));
 }
 
 // ---------------------------------------------------------------------------

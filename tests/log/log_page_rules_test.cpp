@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,8 +248,62 @@ TEST_F(LogPageRulesTest, FileCommandsRefuseDuringARunAndOnAnEmptyOrFullLog) {
     EXPECT_FALSE(rules.MarksShown());
     EXPECT_FALSE(rules.View().MarksChecked);
     EXPECT_FALSE(rules.StopwatchRunning());
-    rules.LogLoaded();
-    EXPECT_TRUE(rules.LogFinished());
+}
+
+// A loaded log reads as a run that took all its samples: the panel shows
+// them, none left, the span of their times and no time left; a span that
+// cannot be read is not shown as a time. The schedule comes back with the
+// next schedule change (Delete).
+TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesAndTheirSpan) {
+    Schedule("5", " sec", "1");
+    ASSERT_EQ(rules.View().TotalCountsText, "12");
+    const struct {
+        int samples;
+        std::optional<std::int64_t> seconds;
+        const char* counts;
+        const char* time;
+    } cases[] = {
+        {86400, 86399, "86400", "23:59:59"},
+        {3, 172800, "3", "02 day 00:00:00"},
+        {1, 0, "1", "00:00:00"},
+        {2, std::nullopt, "2", "--:--:--"},
+        {2, -5, "2", "--:--:--"},  // the last sample before the first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        rules.LogLoaded(c.samples, c.seconds);
+        EXPECT_TRUE(rules.LogFinished());
+        const TLogPageView v = rules.View();
+        EXPECT_EQ(v.TotalCountsText, c.counts);
+        EXPECT_EQ(v.RemainCountsText, "0");
+        EXPECT_EQ(v.TotalTimeText, c.time);
+        EXPECT_EQ(v.RemainText, "00:00:00");
+    }
+    // The span of the samples' time texts, by the clock whatever the zone.
+    const struct {
+        const char* first;
+        const char* last;
+        std::optional<std::int64_t> seconds;
+    } spans[] = {
+        {"2026/12/15_00:00:00", "2026/12/15_23:59:59", 86399},
+        {"2026/03/29_01:30:00", "2026/03/29_02:30:00", 3600},  // skipped in summer time
+        {"20261215000000", "2026/12/16_00:00:10", 86410},
+        {"2026/12/15_10:00:00", "2026/12/15_09:00:00", -3600},
+        {"null", "2026/12/15_10:00:00", std::nullopt},
+        {"2026/02/30_10:00:00", "2026/12/15_10:00:00", std::nullopt},
+        {"2026/12/15 10:00:00", "2026/12/15_10:00:00", std::nullopt},
+    };
+    for (const auto& c : spans)
+        EXPECT_EQ(TLogPageRules::SampleSpanSeconds(QString::fromLatin1(c.first),
+                                                   QString::fromLatin1(c.last)),
+                  c.seconds)
+            << c.first << " .. " << c.last;
+    rules.LogDeleted(20);
+    rules.UpdateSchedule(rules.Boxes());
+    EXPECT_FALSE(rules.LogFinished());
+    EXPECT_EQ(rules.View().TotalCountsText, "12");
+    EXPECT_EQ(rules.View().RemainCountsText, "12");
+    EXPECT_EQ(rules.View().TotalTimeText, "00:00:55");
 }
 
 TEST_F(LogPageRulesTest, ValueAxisLimitsChosenAndTyped) {

@@ -118,6 +118,32 @@ TEST(ColumnDecimation, EveryColumnKeepsItsExtremes) {
         86400 / 9973);
 }
 
+// A day of one value (a steady lamp) and of two (a step): the drawn line
+// runs from the first sample to the last without a gap wider than a column,
+// whatever the plot's width.
+TEST(ColumnDecimation, AFlatLineRunsThroughEveryColumnToTheLastSample) {
+    QList<QPointF> steady, step;
+    for (int k = 1; k <= 86400; ++k) {
+        steady.append(QPointF(k, 2856));
+        step.append(QPointF(k, k < 77000 ? 2856 : 3000));
+    }
+    for (const QList<QPointF>* line : {&steady, &step}) {
+        for (const int columns : {400, 575, 880, 900, 1289}) {
+            SCOPED_TRACE(testing::Message()
+                         << (line == &steady ? "steady" : "step") << " / " << columns);
+            const QList<QPointF> drawn = PlotColumnPoints(*line, 0.5, 86400.5, columns);
+            ASSERT_FALSE(drawn.isEmpty());
+            EXPECT_EQ(drawn.first(), line->first());
+            EXPECT_EQ(drawn.last(), line->last());
+            EXPECT_LE(drawn.size(), 2 * columns + 2);
+            const double perColumn = 86400.0 / columns;
+            for (qsizetype i = 1; i < drawn.size(); ++i)
+                ASSERT_LE(drawn[i].x() - drawn[i - 1].x(), perColumn + 1) << drawn[i - 1].x();
+            ExpectColumnsKept(*line, 0.5, 86400.5, columns);
+        }
+    }
+}
+
 TEST(ColumnDecimation, FewSamplesUnsortedOrNoRangeStayWhole) {
     const QList<QPointF> few = NoisyLine(401, 2);
     EXPECT_EQ(PlotColumnPoints(few, 0, 402, 800), few);

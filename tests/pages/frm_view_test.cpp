@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "app/box_shot.h"
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
@@ -338,7 +340,8 @@ TEST_F(ViewPageTest, MemoTypedIntoTheListIsSaved) {
 }
 
 // A save that fails never marks a row saved, and its message names each
-// file not written and why; the rows written are marked.
+// file not written, every one under its own number, and why; the rows
+// written are marked.
 TEST_F(ViewPageTest, FailedSaveMarksNoRowAndNamesTheFileAndReason) {
     load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65")});
     const TDataTable& t = page->frmSpData1->cdsSPTank;
@@ -363,12 +366,17 @@ TEST_F(ViewPageTest, FailedSaveMarksNoRowAndNamesTheFileAndReason) {
         const QStringList lines = rec.Boxes.Shown[0].split(u'\n');
         EXPECT_EQ(lines[0], Text("M_BIN_SAVE_FAIL"));
         ASSERT_EQ(lines.size(), all ? 3 : 2) << rec.Boxes.Shown[0].toStdString();
-        for (const QString& line : lines.mid(1)) {
-            EXPECT_TRUE(line.startsWith(QDir::toNativeSeparators(dir.filePath("missing/ZIRI_run"))))
+        for (int i = 1; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            // Each file of the run under its own number, then the reason.
+            const QString name =
+                all ? QStringLiteral("missing/ZIRI_run-%1").arg(i - 1, 3, 10, QChar(u'0'))
+                    : QStringLiteral("missing/ZIRI_run");
+            EXPECT_TRUE(line.startsWith(QDir::toNativeSeparators(dir.filePath(name))))
                 << line.toStdString();
-            // The reason follows the name.
             EXPECT_GT(line.section(QStringLiteral(".txt: "), 1).size(), 3) << line.toStdString();
         }
+        if (all) SaveBoxShot(QStringLiteral("view_save_all_failed"), rec.Boxes.Shown[0]);
     }
     // Written: the rows say so.
     rec.Files.NextSave = dir.filePath("run");
@@ -878,7 +886,7 @@ TEST_F(ViewCaptureTest, ExposureModesTypedTextsAndAveraging) {
     page->cbExpTime->setEditText("mix up");
     page->ExposureEntered();
     EXPECT_TRUE(page->sSpeedButton2->isVisibleTo(page.get()));
-    EXPECT_EQ(page->cbExpTime->currentText(), "100 ms");
+    EXPECT_EQ(page->cbExpTime->currentText(), "35 ms");  // the time in force
     EXPECT_EQ(rec.Boxes.Shown.size(), 1);
     // Averaging 3 makes one item and beeps with the sound off.
     sound = 0;
@@ -1094,6 +1102,78 @@ TEST_F(ViewCaptureTest, FactoryMakesTheViewPage) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view.get(), factory.View);
     EXPECT_EQ(view->ContinuousCapture(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Types a text into the exposure box as the keyboard does: all selected,
+// the characters, then Enter when asked.
+void TypeInto(QComboBox* box, const QString& text, bool enter) {
+    box->lineEdit()->setFocus();
+    box->lineEdit()->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(box->lineEdit(), &press);
+    }
+    if (!enter) return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box->lineEdit(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box->lineEdit(), &release);
+}
+
+// A refused typed time never stands in the box: the box shows the time in
+// force again, the worker keeps it, and a capture takes exactly what the
+// box shows (microsecond and millisecond lists, Enter and Capture).
+TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCapture) {
+    const struct {
+        const char* model;
+        const char* inForce;  // chosen from the list
+        int time;
+        const char* typed;
+        bool enter;
+    } cases[] = {
+        {"RX610T", "5000 us", 5000, "abc", true},    {"RX610T", "5000 us", 5000, "250", true},
+        {"RX610T", "20000 us", 20000, "abc", false}, {"RX410N", "10 ms", 10, "5", true},
+        {"RX410N", "20 ms", 20, "abc", false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.typed + (c.enter ? " Enter" : " Capture"));
+        std::vector<TDevice*> devices{openDevice(c.model, ++number)};
+        ASSERT_NE(devices[0], nullptr);
+        page.reset();
+        Page().SetDevices(&devices, 1, 0);
+        page->show();
+        page->sbtnManual->click();
+        QComboBox* box = page->cbExpTime;
+        box->setCurrentIndex(box->findText(QLatin1String(c.inForce)));
+        emit box->activated(box->currentIndex());
+        ASSERT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), c.time);
+        rec.Boxes.Shown.clear();
+        TypeInto(box, QLatin1String(c.typed), c.enter);
+        if (!c.enter) page->sbtnCapture->click();
+        ASSERT_EQ(rec.Boxes.Shown.size(), 1);
+        EXPECT_TRUE(rec.Boxes.Shown[0].contains("Allowed:")) << rec.Boxes.Shown[0].toStdString();
+        EXPECT_EQ(box->currentText(), c.inForce);
+        EXPECT_EQ(box->itemText(box->currentIndex()), c.inForce);
+        if (number == 1) {
+            SaveWidgetShot(QStringLiteral("view_exposure_refused"), page.get());
+            SaveBoxShot(QStringLiteral("view_exposure_refused_box"), rec.Boxes.Shown[0]);
+        }
+        EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), c.time);
+        EXPECT_EQ(page->ReadExposureSetting(), c.time);
+        // The capture takes the time the box shows, without a word.
+        const std::size_t before = page->List().Items.size();
+        page->sbtnCapture->click();
+        EXPECT_EQ(rec.Boxes.Shown.size(), 1) << rec.Boxes.Shown.join('|').toStdString();
+        ASSERT_EQ(page->List().Items.size(), before + 1);
+        EXPECT_EQ(page->ExposureValue(), c.time);
+        EXPECT_EQ(page->List().Items.back()->Result->IntegrationTime, c.time);
+        EXPECT_EQ(box->currentText(), c.inForce);
+    }
 }
 
 }  // namespace

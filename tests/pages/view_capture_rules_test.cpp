@@ -109,10 +109,17 @@ TEST(ViewCaptureRulesTest, TypedExposuresChangeTheExposureAndTheAveragedCapture)
     TTypedExposure typed = rules.ExposureTyped("250");
     EXPECT_TRUE(typed.Accepted);
     EXPECT_EQ(rules.Exposure(), 250);
+    // Refused: the time in force stays, in the box and at the worker.
     typed = rules.ExposureTyped("5");
     EXPECT_FALSE(typed.Accepted);
-    EXPECT_EQ(typed.WorkerTime, 100);
+    EXPECT_EQ(typed.BoxText, "250 ms");
+    EXPECT_EQ(typed.WorkerTime, 250);
     EXPECT_EQ(rules.Exposure(), 250);
+    rules.ExposureChosen(500, "500 ms");
+    typed = rules.ExposureTyped("abc");
+    EXPECT_EQ(typed.BoxText, "500 ms");
+    EXPECT_EQ(typed.WorkerTime, 500);
+    EXPECT_EQ(rules.Exposure(), 500);
     rules.ExposureTyped("mix up");
     EXPECT_TRUE(rules.View().AveragingShown);
     rules.ExposureTyped("300");

@@ -8,19 +8,22 @@
 
 namespace {
 
-TEST(ViewRunTest, OnlyAWrittenMeasurementFileTakesANumber) {
-    TViewRun run(TViewRunKind::MeasurementFiles, "/d/run.txt", 3);
+TEST(ViewRunTest, EveryWriteTakesANumberAFileKeptByTheUserNone) {
+    TViewRun run(TViewRunKind::MeasurementFiles, "/d/run.txt", 4);
     EXPECT_EQ(run.NextPath(), "/d/ZIRI_run-000.txt");
     run.Done(true, run.NextPath());
-    // Kept by the user, then failed: the number stays for the next file.
+    // Kept by the user: the number stays for the next file.
     EXPECT_EQ(run.NextPath("KX2773_30\xA2\x58"), QStringLiteral("/d/ZIRI_run-001_30\u00B0.txt"));
     run.Skipped();
     EXPECT_EQ(run.NextPath(), "/d/ZIRI_run-001.txt");
+    // A failed write keeps its name: the next file never takes it again.
     run.Done(false, "/d/ZIRI_run-001.txt");
-    EXPECT_EQ(run.NextPath(), "/d/ZIRI_run-001.txt");
+    EXPECT_EQ(run.NextPath(), "/d/ZIRI_run-002.txt");
+    run.Done(false, run.NextPath());
+    EXPECT_EQ(run.NextPath(), "/d/ZIRI_run-003.txt");
     run.Done(true, run.NextPath());
     EXPECT_EQ(run.Written(), 2);
-    EXPECT_EQ(run.Failed(), QStringList{"/d/ZIRI_run-001.txt"});
+    EXPECT_EQ(run.Failed(), (QStringList{"/d/ZIRI_run-001.txt", "/d/ZIRI_run-002.txt"}));
     EXPECT_EQ(run.Outcome(), TViewRunOutcome::Failed);
 
     // A single file has no number.
