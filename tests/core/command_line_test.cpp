@@ -1,11 +1,12 @@
 // The command line: what each argument asks for, what is refused, and the
 // usage text.
+#include "app/settings/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include "app/instruments/instrument_binding.h"
-#include "app/settings/command_line.h"
 
 namespace {
 
@@ -34,12 +35,24 @@ TEST(CommandLine, EachArgumentAndWhatIsRefused) {
         {{"-h"}, "", TAction::Help, {}, LogLevel::Warning, ""},
         {{"-v", "--help", "--bogus"}, "", TAction::Help, {}, LogLevel::Info, ""},
         {{"--version"}, "", TAction::Version, {}, LogLevel::Warning, ""},
-        {{"--bogus", "--help"}, "", TAction::Refuse, {}, LogLevel::Warning,
+        {{"--bogus", "--help"},
+         "",
+         TAction::Refuse,
+         {},
+         LogLevel::Warning,
          "unknown argument \"--bogus\""},
         {{"RX610T"}, "", TAction::Refuse, {}, LogLevel::Warning, "unknown argument \"RX610T\""},
-        {{"-simulate", "RX610T"}, "", TAction::Refuse, {}, LogLevel::Warning,
+        {{"-simulate", "RX610T"},
+         "",
+         TAction::Refuse,
+         {},
+         LogLevel::Warning,
          "unknown argument \"-simulate\""},
-        {{"--simulate"}, "", TAction::Refuse, {}, LogLevel::Warning,
+        {{"--simulate"},
+         "",
+         TAction::Refuse,
+         {},
+         LogLevel::Warning,
          "--simulate needs a model list"},
         {{"--HELP"}, "", TAction::Refuse, {}, LogLevel::Warning, "unknown argument \"--HELP\""},
     };
