@@ -139,6 +139,10 @@ void TForm1::takeBackDevices() {
     DropConnection();
     DevMgr->Refresh(AllDevices);
     DevMgr->ClearConnected();
+    clearProductPicture();
+}
+
+void TForm1::clearProductPicture() {
     ImgProduct->clear();
     ProductPictureFile.clear();
 }
@@ -192,6 +196,8 @@ void TForm1::TimerDevRefreshTimer() {
     if (ConnectState != 1 || !ListChangeDropsConnection(before, AllDevices, ConnectedDevices))
         return;
     DropConnection();
+    // No picture of an instrument that is no longer connected.
+    clearProductPicture();
     resetAfterDisconnect();
 }
 
