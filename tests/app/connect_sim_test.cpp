@@ -36,6 +36,23 @@ namespace {
 
 using Codes = std::vector<std::uint16_t>;
 
+// Captures as the program makes them: the program's dispatch and the
+// engine's computation, for the life of the object.
+struct TProgramCaptures {
+    TProgramCaptures() {
+        TEngineHooks hooks = saved;
+        hooks.ComputeAll = &SpcComputeAll;
+        SetEngineHooks(hooks);
+        SetDispatchDevices(&api);
+    }
+    ~TProgramCaptures() {
+        SetDispatchDevices(nullptr);
+        SetEngineHooks(saved);
+    }
+    mutable TDeviceApiDispatch api;
+    const TEngineHooks saved = EngineHooks();
+};
+
 class ConnectingSimulated : public ::testing::Test {
 protected:
     std::unique_ptr<TForm1> makeWindow(int edition = 1) {
@@ -349,12 +366,8 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
 // when the window closes. The close joins them before the library closes the
 // instrument and the test frees what the tasks use.
 TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
-    TDeviceApiDispatch api;
-    const TEngineHooks savedHooks = EngineHooks();
-    TEngineHooks hooks = savedHooks;
-    hooks.ComputeAll = &SpcComputeAll;
-    SetEngineHooks(hooks);
-    SetDispatchDevices(&api);
+    const TProgramCaptures captures;
+    TDeviceApiDispatch& api = captures.api;
 
     auto form = makeWindow();
     auto instrument = sim.Attach("RX610T", 1);
@@ -383,20 +396,13 @@ TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
     EXPECT_EQ(CaptureTasksRunning(), 0);
     EXPECT_EQ(api.HoldCount(), 0);
     instrument->setObserver(nullptr);
-    SetDispatchDevices(nullptr);
-    SetEngineHooks(savedHooks);
 }
 
 // A capture gives an instrument of the sub-model family its sub-model's
 // name: the tree's "Model" row shows it from the tree's next rebuild (the
 // disconnect here), as README says; the capture itself rebuilds nothing.
 TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheRebuildAfterACapture) {
-    TDeviceApiDispatch api;
-    const TEngineHooks savedHooks = EngineHooks();
-    TEngineHooks hooks = savedHooks;
-    hooks.ComputeAll = &SpcComputeAll;
-    SetEngineHooks(hooks);
-    SetDispatchDevices(&api);
+    const TProgramCaptures captures;
     auto form = makeWindow(1);
     sim.Attach("TS140N", 1);
     refresh(*form);
@@ -418,8 +424,6 @@ TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheRebuildAfterAC
         "capture of one gives it that sub-model's name, which the \"Model\" row shows from the "
         "tree's next rebuild"));
     EXPECT_TRUE(form->close());
-    SetDispatchDevices(nullptr);
-    SetEngineHooks(savedHooks);
 }
 
 // An instrument whose lock another thread holds (an image transfer holds it
