@@ -171,16 +171,14 @@ QWidget* TframeBin::buildToolbar() {
     popBinLoad->setObjectName(QStringLiteral("popBinLoad"));
     miBinLoadBin = menuItem(popBinLoad, "miBinLoadBin", "load bin");
     miBinLoadMK = menuItem(popBinLoad, "miBinLoadMK", "load view");
-    sbtnLoadBinFile->setMenu(popBinLoad);
-    sbtnLoadBinFile->setPopupMode(QToolButton::InstantPopup);
+    SetSpeedButtonMenu(sbtnLoadBinFile, popBinLoad);
     tbtnBinSaveData = speedButton(sCoolBar3, "tbtnBinSaveData", QStringLiteral("Save\nBIN"),
                                   TToolbarPicture::Save, look_.PartnerPictures);
     auto* popBinSave = new QMenu(tbtnBinSaveData);
     popBinSave->setObjectName(QStringLiteral("popBinSave"));
     miBinSaveData = menuItem(popBinSave, "miBinSaveData", "Save BIN Data");
     miBinSaveImage = menuItem(popBinSave, "miBinSaveImage", "Save Result Image");
-    tbtnBinSaveData->setMenu(popBinSave);
-    tbtnBinSaveData->setPopupMode(QToolButton::InstantPopup);
+    SetSpeedButtonMenu(tbtnBinSaveData, popBinSave);
     tbtnBinAuto = speedButton(sCoolBar3, "tbtnBinAuto", QStringLiteral("Auto\nMode"),
                               TToolbarPicture::AutoMode, look_.PartnerPictures,
                               QStringLiteral("Automatic Exposure Mode"));

@@ -244,8 +244,7 @@ QHBoxLayout* TframeLog::buildToolbar() {
     miLogGetSpecSave->setObjectName(QStringLiteral("miLogGetSpecSave"));
     miLogSaveReport = PopupMenu1->addAction(QStringLiteral("save report"));
     miLogSaveReport->setObjectName(QStringLiteral("miLogSaveReport"));
-    tbtnSaveLog->setMenu(PopupMenu1);
-    tbtnSaveLog->setPopupMode(QToolButton::InstantPopup);
+    SetSpeedButtonMenu(tbtnSaveLog, PopupMenu1);
     cbExpTime = editableBox(this, "cbExpTime", QStringLiteral("Exposure Time"), 110);
     ssbLOGlist = speed("ssbLOGlist", QString(), QStringLiteral("Set the Features"),
                        TToolbarPicture::Setting, 24);
@@ -260,6 +259,9 @@ QHBoxLayout* TframeLog::buildToolbar() {
     sModeSwitch->setChecked(true);
 
     auto* toolbar = new QHBoxLayout;
+    // Close together: the captions of the longer languages and the arrow of
+    // the save menu need the room.
+    toolbar->setSpacing(4);
     toolbar->addWidget(tbtnLoadLog);
     toolbar->addWidget(tbtnSaveLog);
     toolbar->addWidget(tbtnDeleteLog);

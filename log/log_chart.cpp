@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -565,10 +566,26 @@ std::vector<std::pair<QPointF, QString>> TLogtm::valueLabels(const TSeriesEntry&
     const double xLow = axisX_->min(), xHigh = axisX_->max();
     const double yLow = axisY_->min(), yHigh = axisY_->max();
     std::string text;
-    // The points the series draws (one column's lowest and highest).
-    for (const QPointF& p : e.Series->points()) {
+    // The room of a label: the wider of the largest and the smallest value's
+    // text, and the gap the record axis keeps between its labels.
+    const QFontMetricsF metrics(e.Series->pointLabelsFont());
+    double widest = 0;
+    for (const double value : {e.Low, e.High}) {
+        FormatPattern(text, static_cast<float>(value), pattern, decimal, group);
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
+    }
+    const int room = std::max(1, static_cast<int>(plotWidth() / (widest + kLabelGap)));
+    const double step = LogAxisTickInterval(xHigh - xLow, 1, room);
+    // Of every sample (the series draws only each pixel column's lowest and
+    // highest) those at a multiple of the step, never two closer than a step.
+    double lastX = -std::numeric_limits<double>::infinity();
+    for (const QPointF& p : lines_->Samples(e.Series)) {
         if (!std::isfinite(p.y()) || p.x() < xLow || p.x() > xHigh || p.y() < yLow || p.y() > yHigh)
             continue;
+        const double steps = p.x() / step;
+        if (step > 1 && std::fabs(steps - std::round(steps)) > 1e-6) continue;
+        if (p.x() - lastX < step * (1 - 1e-9)) continue;
+        lastX = p.x();
         FormatPattern(text, static_cast<float>(p.y()), pattern, decimal, group);
         out.emplace_back(chart_->mapToPosition(p, e.Series), QString::fromStdString(text));
     }
@@ -590,14 +607,17 @@ void TLogtm::paintValueLabels(QPainter* painter) const {
         painter->setPen(e.Series->pointLabelsColor());
         const QFontMetricsF metrics(painter->font());
         // Centred over the point, clear of its mark; under it where the
-        // plot's top would cut it.
-        const double top = chart_->plotArea().top();
+        // plot's top would cut it, and moved in where a side would.
+        const QRectF plot = chart_->plotArea();
         const double gap = kMarkReach + 3;
         for (const auto& [at, text] : labels) {
             double baseline = at.y() - gap - metrics.descent();
-            if (baseline - metrics.ascent() < top) baseline = at.y() + gap + metrics.ascent();
-            painter->drawText(QPointF(at.x() - metrics.horizontalAdvance(text) / 2, baseline),
-                              text);
+            if (baseline - metrics.ascent() < plot.top())
+                baseline = at.y() + gap + metrics.ascent();
+            const double width = metrics.horizontalAdvance(text);
+            const double left =
+                std::max(plot.left(), std::min(at.x() - width / 2, plot.right() - width));
+            painter->drawText(QPointF(left, baseline), text);
         }
     }
 }
@@ -733,6 +753,10 @@ double TLogtm::plotHeight() const {
     return chart_ && chart_->plotArea().height() > 0 ? chart_->plotArea().height() : 300;
 }
 
+double TLogtm::plotWidth() const {
+    return chart_ && chart_->plotArea().width() > 0 ? chart_->plotArea().width() : 600;
+}
+
 int TLogtm::yTicks() const { return TicksAlong(axisY_, plotHeight(), false, yMax_); }
 
 void TLogtm::SetYAutomatic() {
@@ -778,10 +802,8 @@ void TLogtm::applyXRange() {
     // Half a record beside each end keeps the end points' marks inside.
     const double lo = xMin_ - 0.5;
     const double hi = std::max(xMax_, xMin_) + 0.5;
-    const double width =
-        chart_ && chart_->plotArea().width() > 0 ? chart_->plotArea().width() : 600;
     const double interval =
-        LogAxisTickInterval(hi - lo - 1, 1, TicksAlong(axisX_, width, true, std::ceil(hi)));
+        LogAxisTickInterval(hi - lo - 1, 1, TicksAlong(axisX_, plotWidth(), true, std::ceil(hi)));
     if (axisX_->tickInterval() != interval) axisX_->setTickInterval(interval);
     if (axisX_->min() != lo || axisX_->max() != hi) axisX_->setRange(lo, hi);
 }

@@ -159,9 +159,11 @@ public:
     // the program's locale); another series shows the chart's own labels.
     void SetSeriesMarks(QLineSeries* series, bool shown);
     bool SeriesMarksShown(const QLineSeries* series) const;
-    // The texts the marks of a series show now, one per drawn point inside
-    // the axes' ranges, left to right (none while its marks are off or it is
-    // hidden).
+    // The marks label the points inside the axes' ranges that have room: as
+    // the record axis's labels, every record, every 2nd, 5th, 10th, 20th ...
+    // (those at a multiple of that step), the fewest steps that keep the
+    // labels apart. The texts the marks of a series show now, left to right
+    // (none while its marks are off or it is hidden).
     QStringList SeriesValueLabels(const QLineSeries* series) const;
 
     QChart* Chart() const;
@@ -204,6 +206,7 @@ private:
     void refit();
     int yTicks() const;
     double plotHeight() const;
+    double plotWidth() const;
     void applyYRange();
     void applyXRange();
     const TSeriesEntry* entryOf(const QLineSeries* series) const;

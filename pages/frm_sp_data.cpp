@@ -24,6 +24,7 @@
 #include "colour/photometry.h"
 #include "dialogs/form_texts.h"
 #include "pages/cri_rules.h"
+#include "pages/speed_button.h"
 
 namespace {
 
@@ -49,9 +50,7 @@ QIcon FontIcon(bool larger) {
 }
 
 QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
+    QToolButton* b = NewSpeedButton(parent, name, caption, QString(), QSize(0, 0));
     b->setAutoRaise(true);
     return b;
 }
@@ -176,15 +175,13 @@ TfrmSpData::TfrmSpData(QWidget* owner) : QWidget(owner) {
     pupEdit->setObjectName(QStringLiteral("pupEdit"));
     S1 = MenuItem(pupEdit, "S1", "Select All");
     S2 = MenuItem(pupEdit, "S2", "Select None");
-    ssbEdit->setMenu(pupEdit);
-    ssbEdit->setPopupMode(QToolButton::InstantPopup);
+    SetSpeedButtonMenu(ssbEdit, pupEdit);
 
     ssbRemove = SpeedButton(this, "ssbRemove", QStringLiteral("Remove"));
     pupRemove = new QMenu(ssbRemove);
     miRemoveSelData = MenuItem(pupRemove, "miRemoveSelData", "Remove Selected Data");
     miRemoveAllData = MenuItem(pupRemove, "miRemoveAllData", "Remove All Data");
-    ssbRemove->setMenu(pupRemove);
-    ssbRemove->setPopupMode(QToolButton::InstantPopup);
+    SetSpeedButtonMenu(ssbRemove, pupRemove);
 
     ssbFontUp = SpeedButton(this, "ssbFontUp", QString());
     ssbFontUp->setIcon(FontIcon(true));

@@ -234,8 +234,7 @@ void TfrmView::buildLoadMenu() {
     QAction* loadF6 = menuEntry(popLaod, "loadF6", QStringLiteral("Microwatts  "));
     menuEntry(popLaod, "N1", QStringLiteral("-CS2000 Format-"), false, true);
     QAction* loadF7 = menuEntry(popLaod, "loadF7", QStringLiteral("CS2000 File"), false);
-    sbtnLoadData->setMenu(popLaod);
-    sbtnLoadData->setPopupMode(QToolButton::InstantPopup);
+    SetSpeedButtonMenu(sbtnLoadData, popLaod);
 
     connect(loadF2, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(1); }));
     connect(loadF4, &QAction::triggered, this, guarded([this] { LoadMeasurementFiles(2); }));
@@ -268,8 +267,7 @@ void TfrmView::buildSaveMenu() {
                                    QStringLiteral("Save Selected Data To Report(PDF)"));
     QAction* repAllPdf =
         menuEntry(popSave, "miSaveAllData2RepPDF", QStringLiteral("Save All Data To Report(PDF)"));
-    sbtnSaveData->setMenu(popSave);
-    sbtnSaveData->setPopupMode(QToolButton::InstantPopup);
+    SetSpeedButtonMenu(sbtnSaveData, popSave);
 
     connect(saveSel, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(true); }));
     connect(saveAll, &QAction::triggered, this, guarded([this] { AskSaveItemsToFiles(false); }));

@@ -7,6 +7,7 @@
 
 class QImage;
 class QFrame;
+class QMenu;
 class QToolButton;
 class QWidget;
 
@@ -22,6 +23,11 @@ enum class TSpeedButtonStyle { TextBeside, TextUnder, FlatTextUnder };
 QToolButton* NewSpeedButton(QWidget* parent, const char* name, const QString& caption,
                             const QString& hint, QSize minimum, const QImage& picture,
                             TSpeedButtonStyle style = TSpeedButtonStyle::TextBeside);
+
+// Gives a button a drop-down menu, shown at a press. A button made here
+// keeps room for the menu's arrow beside its caption in every language, and
+// a layout short of room takes it from other controls first.
+void SetSpeedButtonMenu(QToolButton* button, QMenu* menu);
 
 // The sunken vertical line between groups of toolbar buttons.
 QFrame* NewToolbarDivider(QWidget* parent, const char* name);

@@ -70,8 +70,7 @@ QHBoxLayout* TfrmTM30::buildToolBar() {
     tbtnTranSave->setObjectName(QStringLiteral("tbtnTranSave"));
     miLogSaveReport = popup->addAction(QStringLiteral("save report"));
     miLogSaveReport->setObjectName(QStringLiteral("miLogSaveReport"));
-    sbtnSaveChk->setMenu(popup);
-    sbtnSaveChk->setPopupMode(QToolButton::InstantPopup);
+    SetSpeedButtonMenu(sbtnSaveChk, popup);
     sbtnCapture = speedButton(this, "sbtnCapture", QStringLiteral("Capture"),
                               QStringLiteral("Capture Data From SpectrumMeter"));
     sbtnAuto = speedButton(this, "sbtnAuto", QStringLiteral("Auto\nMode"),

@@ -1,6 +1,6 @@
-// The program entry: single instance, main window, message loop.
-//   lumora [--simulate MODEL[,MODEL...]] [-v|--verbose] [--debug]
-// LUMORA_SIMULATE holds the same model list as --simulate.
+// The program entry: command line, single instance, main window, message
+// loop. The command line is app/settings/command_line.h's; LUMORA_SIMULATE
+// holds the same model list as --simulate.
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -17,7 +18,9 @@
 #include "app/capture/engine_hooks.h"
 #include "app/instruments/instrument_binding.h"
 #include "app/settings/app_log.h"
+#include "app/settings/command_line.h"
 #include "app/settings/edition.h"
+#include "app/settings/product.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
@@ -95,6 +98,26 @@ void closeOnSignals(QApplication& app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Answers a help or version request, or refuses the command line: the
+// exit code, or -1 when the program runs.
+int answerCommandLine(const TCommandLine& line) {
+    switch (line.Action) {
+        case TCommandLine::TAction::Help:
+            std::fputs(CommandLineUsage(SimulatedModelNames()).toLocal8Bit().constData(), stdout);
+            return 0;
+        case TCommandLine::TAction::Version:
+            std::printf("%s\n", kProductText);
+            return 0;
+        case TCommandLine::TAction::Refuse:
+            std::fprintf(stderr, "lumora: %s\n\n%s", line.Problem.toLocal8Bit().constData(),
+                         CommandLineUsage(SimulatedModelNames()).toLocal8Bit().constData());
+            return 2;
+        case TCommandLine::TAction::Run:
+            break;
+    }
+    return -1;
+}
+
 int splashMilliseconds() {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("LUMORA_SPLASH_MS", &ok);
@@ -104,27 +127,26 @@ int splashMilliseconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const QString simulateVariable = qEnvironmentVariable("LUMORA_SIMULATE");
+    // Help and version are answered before Qt starts, so they need no
+    // display. Qt takes its own options (-platform, -style ...) out of the
+    // arguments when it starts: only what is left is judged.
+    QStringList given;
+    for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+    if (const TCommandLine early = ParseCommandLine(given, simulateVariable);
+        early.Action == TCommandLine::TAction::Help ||
+        early.Action == TCommandLine::TAction::Version)
+        return answerCommandLine(early);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumora"));
     QApplication::setApplicationDisplayName(QString());
 
-    QStringList simulated = qEnvironmentVariable("LUMORA_SIMULATE").split(u',', Qt::SkipEmptyParts);
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == u"--simulate" && i + 1 < args.size()) {
-            simulated = args[++i].split(u',', Qt::SkipEmptyParts);
-        } else if (a.startsWith(QLatin1String("--simulate="))) {
-            simulated = a.mid(11).split(u',', Qt::SkipEmptyParts);
-        } else if (a == u"-v" || a == u"--verbose") {
-            SetLogLevel(LogLevel::Info);
-        } else if (a == u"--debug") {
-            SetLogLevel(LogLevel::Debug);
-        } else {
-            LogWarning("start", QStringLiteral("unknown argument %1 ignored").arg(LogQuoted(a)));
-        }
-    }
-    for (QString& model : simulated) model = model.trimmed();
+    const TCommandLine commandLine =
+        ParseCommandLine(QApplication::arguments().mid(1), simulateVariable);
+    if (const int code = answerCommandLine(commandLine); code >= 0) return code;
+    SetLogLevel(commandLine.Level);
+    const QStringList& simulated = commandLine.Simulated;
 
     // The store's spectrum import and the text readers compute through the engine.
     SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});

@@ -22,13 +22,17 @@ QStringList KnownSimulatedModels(const QStringList& models, QStringList* unknown
     return known;
 }
 
+QStringList SimulatedModelNames() {
+    QStringList names;
+    for (const std::string& name : SimModelNames()) names << QString::fromStdString(name);
+    return names;
+}
+
 QString UnknownSimulatedModelsText(const QStringList& unknown) {
     QStringList quoted;
     for (const QString& name : unknown) quoted << LogQuoted(name);
-    QStringList names;
-    for (const std::string& name : SimModelNames()) names << QString::fromStdString(name);
     return QStringLiteral("Unknown simulated model left out: %1.\nKnown models: %2.")
-        .arg(quoted.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+        .arg(quoted.join(QStringLiteral(", ")), SimulatedModelNames().join(QStringLiteral(", ")));
 }
 
 TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels,

@@ -16,6 +16,8 @@ TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels,
 // The names of `models` that the simulator knows, in order; the others are
 // appended to `unknown`.
 QStringList KnownSimulatedModels(const QStringList& models, QStringList* unknown);
+// The model names the simulator knows.
+QStringList SimulatedModelNames();
 // The message about simulated models left out, with the names that are known.
 QString UnknownSimulatedModelsText(const QStringList& unknown);
 // The per-index device control on the library of ProgramInstrumentLibrary

@@ -32,6 +32,7 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/edition.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/product.h"
 #include "app/settings/qt_translations.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/dark_dialog.h"
@@ -223,7 +224,7 @@ void TForm1::createLogReport(TPageFactory& pages, TDialogFactory& dialogs,
 }
 
 void TForm1::showProduct() {
-    ProductText = QStringLiteral("Brenvik Lumora 1.2.0.8");
+    ProductText = QString::fromLatin1(kProductText);
     slbCopyright->setText(QString::fromUtf8(CopyrightLineFor(Edition)));
     Splash = new TfmSplash(ProductText, Edition);
     Splash->hide();

@@ -365,6 +365,8 @@ private:
     // sheet's controls show "not connected".
     void DropConnection();
     void takeBackDevices();
+    // The product picture goes (nothing is connected).
+    void clearProductPicture();
     // After a connection is dropped: its controls enabled (applyDeviceSheetView
     // has run), the texts again and the pages' captures stopped.
     void resetAfterDisconnect();

@@ -146,6 +146,10 @@ void TForm1::takeBackDevices() {
     DropConnection();
     DevMgr->Refresh(AllDevices);
     DevMgr->ClearConnected();
+    clearProductPicture();
+}
+
+void TForm1::clearProductPicture() {
     ImgProduct->clear();
     ProductPictureFile.clear();
 }
@@ -199,6 +203,8 @@ void TForm1::TimerDevRefreshTimer() {
     if (ConnectState != 1 || !ListChangeDropsConnection(before, AllDevices, ConnectedDevices))
         return;
     DropConnection();
+    // No picture of an instrument that is no longer connected.
+    clearProductPicture();
     resetAfterDisconnect();
 }
 

@@ -166,6 +166,9 @@ void TForm1::KeepSingleDevice() {
     TDevice* device = ConnectFirstDevice();
     HandDeviceToPages(device);
     if (device) DevMgr->MarkConnected(device);
+    // The picture is the kept instrument's, not that of the last one the
+    // connect showed.
+    ShowImage(device);
 }
 
 void TForm1::RestoreConnectedDevices() {

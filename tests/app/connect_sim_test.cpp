@@ -18,6 +18,7 @@
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
 #include "app/fake_pages.h"
 #include "app/gui_fixture.h"
 #include "app/window/dark_dialog.h"
@@ -34,6 +35,23 @@
 namespace {
 
 using Codes = std::vector<std::uint16_t>;
+
+// Captures as the program makes them: the program's dispatch and the
+// engine's computation, for the life of the object.
+struct TProgramCaptures {
+    TProgramCaptures() {
+        TEngineHooks hooks = saved;
+        hooks.ComputeAll = &SpcComputeAll;
+        SetEngineHooks(hooks);
+        SetDispatchDevices(&api);
+    }
+    ~TProgramCaptures() {
+        SetDispatchDevices(nullptr);
+        SetEngineHooks(saved);
+    }
+    mutable TDeviceApiDispatch api;
+    const TEngineHooks saved = EngineHooks();
+};
 
 class ConnectingSimulated : public ::testing::Test {
 protected:
@@ -348,12 +366,8 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
 // when the window closes. The close joins them before the library closes the
 // instrument and the test frees what the tasks use.
 TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
-    TDeviceApiDispatch api;
-    const TEngineHooks savedHooks = EngineHooks();
-    TEngineHooks hooks = savedHooks;
-    hooks.ComputeAll = &SpcComputeAll;
-    SetEngineHooks(hooks);
-    SetDispatchDevices(&api);
+    const TProgramCaptures captures;
+    TDeviceApiDispatch& api = captures.api;
 
     auto form = makeWindow();
     auto instrument = sim.Attach("RX610T", 1);
@@ -382,8 +396,34 @@ TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
     EXPECT_EQ(CaptureTasksRunning(), 0);
     EXPECT_EQ(api.HoldCount(), 0);
     instrument->setObserver(nullptr);
-    SetDispatchDevices(nullptr);
-    SetEngineHooks(savedHooks);
+}
+
+// A capture gives an instrument of the sub-model family its sub-model's
+// name: the tree's "Model" row shows it from the tree's next rebuild (the
+// disconnect here), as README says; the capture itself rebuilds nothing.
+TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheRebuildAfterACapture) {
+    const TProgramCaptures captures;
+    auto form = makeWindow(1);
+    sim.Attach("TS140N", 1);
+    refresh(*form);
+    const auto modelRow = [&] { return form->tvDeviceList->topLevelItem(0)->child(1)->text(0); };
+    EXPECT_EQ(modelRow(), "Model : KX-2760B");
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    const int index = sim.control.IndexBySerial("SIM00001");
+    TMeasureResult* record = SpcNewResult();
+    ASSERT_TRUE(MeasureDevice(index, record, 1, 13, 1));
+    SpcFreeResult(record);
+    EXPECT_EQ(modelRow(), "Model : KX-2760B");
+    form->btnDisconnectClick();
+    EXPECT_EQ(modelRow(), "Model : KX-2773");
+    const QString readme =
+        QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
+    EXPECT_TRUE(readme.simplified().contains(
+        "capture of one gives it that sub-model's name, which the \"Model\" row shows from the "
+        "tree's next rebuild"));
+    EXPECT_TRUE(form->close());
 }
 
 // An instrument whose lock another thread holds (an image transfer holds it

@@ -372,6 +372,31 @@ TEST_F(Connecting, ViewPageTakesBackTheInstrumentsASingleInstrumentPageLetGo) {
     EXPECT_TRUE(form->ChosenDevices.empty());
 }
 
+// The product picture is that of the connected instrument: after a single
+// instrument page kept the first of two, the first's; after the view page
+// took both back, the last's as after the connect; nothing once an unplug
+// dropped the connection, as after a disconnect.
+TEST_F(Connecting, ProductPictureFollowsTheConnectedInstrument) {
+    auto form = connectedTwo();
+    library.Device(form->ConnectedDevices[1])->SubModelKind = 3;
+    form->ShowImage(form->ConnectedDevices[1]);
+    EXPECT_EQ(form->ProductPictureFile, "KX-2773C.jpg");  // the TS140N's, shown last
+    for (QWidget* single : {form->fsLOG, form->fsCHECKER}) {
+        form->pcMain->setCurrentWidget(single);
+        ASSERT_EQ(form->ConnectedDevices.size(), 1u);
+        EXPECT_EQ(form->ProductPictureFile, "KXC.jpg") << single->objectName().toStdString();
+        form->pcMain->setCurrentWidget(form->fsVIEW);
+        ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+        EXPECT_EQ(form->ProductPictureFile, "KX-2773C.jpg");
+    }
+    library.Devices.erase(library.Devices.begin());
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    ASSERT_EQ(form->ConnectState, 0);
+    EXPECT_EQ(form->ProductPictureFile, "");
+    EXPECT_TRUE(form->ImgProduct->pixmap().isNull());
+}
+
 // The instrument a single-instrument page keeps stays connected for the
 // library too: the tree relabelled by the settings' OK still marks it, and
 // the buttons, the tree and the connection agree.

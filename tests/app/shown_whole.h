@@ -1,7 +1,8 @@
-// What a user sees of a form's texts: every label, button, check box, radio
-// button and group title that can be seen shows its text whole, and no two
-// controls that can be seen lie over one another. Used by the tests of the
-// dialogs in every language of the language file.
+// What a user sees of a form's texts: every label, button (with the arrow
+// of its drop-down menu), check box, radio button and group title that can
+// be seen shows its text whole, and no two controls that can be seen lie
+// over one another. Used by the tests of the dialogs and of the pages' tool
+// bars in every language of the language file.
 #pragma once
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
@@ -63,21 +65,33 @@ inline int NeededWidth(const QWidget& w) {
                w.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &w);
     }
     if (const auto* t = qobject_cast<const QToolButton*>(&w)) {
-        if (t->toolButtonStyle() == Qt::ToolButtonIconOnly) return 0;
-        if (t->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) return text + 4;
+        const Qt::ToolButtonStyle style = t->toolButtonStyle();
+        if (style == Qt::ToolButtonIconOnly && !t->icon().isNull()) return 0;
+        const int plain = style == Qt::ToolButtonTextUnderIcon ? text + 4 : text + icon + 8;
+        if (!t->menu() || t->popupMode() != QToolButton::InstantPopup) return plain;
+        // The arrow of the drop-down menu: the style draws it in the lower
+        // right corner, reaching PM_MenuButtonIndicator - 4 pixels in from
+        // the edge (it grows with the button's height). The caption keeps 2
+        // pixels clear of it; a centred one (under the picture, or alone)
+        // needs that room on both sides.
+        QStyleOption option;
+        option.initFrom(t);
+        const int reach = t->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, t) - 2;
+        if (style == Qt::ToolButtonTextBesideIcon) return std::max(plain, text + icon + 4 + reach);
+        return std::max(plain, text + 2 * reach);
     }
     return text + icon + 8;
 }
 
 }  // namespace shown_whole
 
-// One line per fault: "<name> [<text>] needs <n> px, has <m>" for a text
-// shown cut, "<name> lies over <name>" for controls on one another.
-inline QStringList TextsNotShownWhole(const QWidget& top) {
+// One line per fault of the given controls of `top`: "<name> [<text>]
+// needs <n> px, has <m>" for a text shown cut, "<name> lies over <name>" for
+// a control on another of its parent.
+inline QStringList TextsNotShownWhole(const QWidget& top, const QList<QWidget*>& controls) {
     using namespace shown_whole;
     QStringList faults;
-    const QList<QWidget*> all = top.findChildren<QWidget*>();
-    for (const QWidget* w : all) {
+    for (const QWidget* w : controls) {
         if (w->isWindow() || !Seen(top, *w)) continue;
         const int need = NeededWidth(*w);
         if (need > w->width()) {
@@ -99,4 +113,9 @@ inline QStringList TextsNotShownWhole(const QWidget& top) {
         }
     }
     return faults;
+}
+
+// The same for every control of `top`.
+inline QStringList TextsNotShownWhole(const QWidget& top) {
+    return TextsNotShownWhole(top, top.findChildren<QWidget*>());
 }

@@ -221,4 +221,61 @@ TEST_F(AppProcess, TerminationWithABoxOpenEndsCleanlyAndTheFaultIsSaidOnce) {
         << program.output.toStdString();
 }
 
+// The command line as Linux programs take it: help and version on standard
+// output with exit code 0, an argument that cannot be used named with the
+// usage on standard error and exit code 2. None of them starts the window,
+// and help and version need no display.
+TEST_F(AppProcess, HelpVersionAndBadArgumentsEndWithoutAWindow) {
+    const struct {
+        QStringList arguments;
+        bool display;  // offscreen, or an X display that is not there
+        int code;
+        const char* out;  // what standard output begins with ("": nothing)
+        const char* err;  // what standard error holds ("": nothing)
+    } cases[] = {
+        {{"--help"}, false, 0, "Usage: lumora [--simulate MODEL[,MODEL...]]", ""},
+        {{"-v", "-h"}, false, 0, "Usage: lumora ", ""},
+        {{"--version"}, false, 0, "Brenvik Lumora 1.2.0.8\n", ""},
+        {{"--bogus"}, true, 2, "", "lumora: unknown argument \"--bogus\"\n\nUsage: lumora "},
+        {{"--simulate"}, true, 2, "", "lumora: --simulate needs a model list\n\nUsage: lumora "},
+        {{"-v", "RX610T"}, true, 2, "", "lumora: unknown argument \"RX610T\"\n\nUsage: lumora "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcessEnvironment caseEnv = env;
+        if (!c.display) {
+            caseEnv.insert("QT_QPA_PLATFORM", "xcb");
+            caseEnv.insert("DISPLAY", ":97");  // no server answers there
+            caseEnv.remove("WAYLAND_DISPLAY");
+        }
+        QProcess process;
+        process.setProcessEnvironment(caseEnv);
+        process.start(QStringLiteral(LUMORA_APP_EXE), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(kStartLimitMs));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.code) << err.toStdString();
+        EXPECT_EQ(out.isEmpty(), *c.out == '\0') << out.toStdString();
+        EXPECT_EQ(err.isEmpty(), *c.err == '\0') << err.toStdString();
+        if (*c.out != '\0') {
+            EXPECT_TRUE(out.startsWith(QLatin1String(c.out))) << out.toStdString();
+        }
+        if (*c.err != '\0') {  // (Qt may say something of its own before)
+            EXPECT_TRUE(err.contains(QLatin1String(c.err))) << err.toStdString();
+        }
+        EXPECT_FALSE((out + err).contains("main window")) << (out + err).toStdString();
+    }
+    // The usage names the models --simulate knows.
+    QProcess help;
+    help.setProcessEnvironment(env);
+    help.start(QStringLiteral(LUMORA_APP_EXE), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(kStartLimitMs));
+    const QString usage = QString::fromUtf8(help.readAllStandardOutput());
+    for (const char* model : {"RX610T", "TS140N", "RX410S PREMIUM", "HT500N"})
+        EXPECT_TRUE(usage.contains(QLatin1String(model))) << model;
+    // Nothing was written: no settings file.
+    EXPECT_FALSE(QFile::exists(config.path() + "/tivon.ini"));
+}
+
 }  // namespace

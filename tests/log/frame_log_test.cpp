@@ -14,6 +14,7 @@
 
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "app/shown_whole.h"
 #include "app/window/language_texts.h"
 #include "app/window/main_window.h"
 #include "device/device.h"
@@ -387,8 +388,10 @@ TEST_F(LogPageTest, LanguagePassOverTheShippedFile) {
 }
 
 // At the window's default size every toolbar caption shows whole: no button
-// is squeezed below the width or height its picture and caption need. (The German,
-// Russian and French captions are still too long for this room.)
+// is squeezed below the width or height its picture and caption need. (The
+// German, Russian and French captions are still too long for this room: the
+// buttons without a menu give way.) In every language the button with a menu
+// keeps room for the menu's arrow beside its caption.
 TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
     const IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
     context.LangFile = const_cast<IniFile*>(&shipped);
@@ -397,17 +400,20 @@ TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
     // and the tab widget's frame.
     p.resize(TForm1::kDefaultWidth - TForm1::kTabThickness - 4, TForm1::kDefaultHeight - 8);
     p.show();
-    for (const QString code : {"ENG", "CHT", "JPN", "ITA", "ESP"}) {
+    for (const QString& code : LanguageCodes()) {
         SCOPED_TRACE(code.toStdString());
         p.ApplyLanguage(code);
         QApplication::processEvents();
+        EXPECT_EQ(TextsNotShownWhole(p, {p.tbtnSaveLog}), QStringList());
+        EXPECT_GE(p.tbtnSaveLog->width(), p.tbtnSaveLog->sizeHint().width());
+        EXPECT_LE(p.sModeSwitch->geometry().right(), p.width());
+        if (code == u"DEU" || code == u"RUS" || code == u"FRA") continue;
         for (QToolButton* b :
              {p.tbtnLoadLog, p.tbtnSaveLog, p.tbtnDeleteLog, p.tbtnLogGo, p.tbtnLogStop,
               p.tbtnLogAuto, p.tbtnLogManual, p.ssbLOGlist, p.ssbMark}) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
             EXPECT_GE(b->height(), b->sizeHint().height()) << b->objectName().toStdString();
         }
-        EXPECT_LE(p.sModeSwitch->geometry().right(), p.width());
     }
     context.LangFile = nullptr;
 }

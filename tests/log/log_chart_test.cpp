@@ -263,6 +263,11 @@ TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
 TEST_F(LogChartTest, ValueMarksFollowTheGroupedPatternOfTheLargestValue) {
     const QLocale before;
     QLocale::setDefault(QLocale::c());
+    // Laid out, with a record axis of 4 records: every point has room for
+    // its mark (see the next test for those that have not).
+    view.show();
+    QApplication::processEvents();
+    tm->SetXMax(4);
     AddItems(3);  // CCT 5000, 5010, 5020; x 0.3, 0.301, 0.302
     ASSERT_TRUE(tm->AddQuantitySeries(&list, "CCT", 0));
     ASSERT_TRUE(tm->AddQuantitySeries(&list, "x", 1));
@@ -289,6 +294,55 @@ TEST_F(LogChartTest, ValueMarksFollowTheGroupedPatternOfTheLargestValue) {
     EXPECT_TRUE(tm->SeriesValueLabels(cct).isEmpty());
     tm->SetSeriesMarks(x, false);
     EXPECT_TRUE(tm->SeriesValueLabels(x).isEmpty());
+    QLocale::setDefault(before);
+}
+
+// The marks of a long log label only the records that have room: every
+// record, 2nd, 5th, 10th ... as the record axis steps its labels, so that no
+// two labels of a series touch; the texts keep their pattern.
+TEST_F(LogChartTest, ValueMarksOfALongLogLabelOnlyThePointsThatHaveRoom) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    view.show();
+    const struct {
+        int records;
+        int width;
+    } cases[] = {{120, 800}, {120, 1600}, {1000, 800}, {12, 800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.records) + " records, " + std::to_string(c.width) + " px");
+        tm->FreeQuantitySeries();
+        list.Clear();
+        AddItems(c.records);  // record r: CCT 5000 + 10 (r - 1)
+        ASSERT_TRUE(tm->AddQuantitySeries(&list, "CCT", 0));
+        tm->HandOverPoints();
+        tm->SetXMax(c.records);
+        view.resize(c.width, 500);
+        QApplication::processEvents();
+        QLineSeries* cct = tm->FindSeries("CCT");
+        tm->SetSeriesMarks(cct, true);
+        const QStringList labels = tm->SeriesValueLabels(cct);
+        ASSERT_GE(labels.size(), 2);
+        std::vector<int> records;
+        for (const QString& text : labels) {
+            EXPECT_TRUE(text.contains(u',')) << text.toStdString();  // "5,010": grouped
+            records.push_back((QString(text).remove(u',').toInt() - 5000) / 10 + 1);
+        }
+        // Evenly apart, at multiples of the step, and every label clear of
+        // the next.
+        const int step = records.size() > 1 ? records[1] - records[0] : 1;
+        const QFontMetricsF metrics(cct->pointLabelsFont());
+        const double widest = metrics.horizontalAdvance(labels.last());
+        const double pixelsPerRecord = chart->plotArea().width() / (c.records + 1.0);
+        for (std::size_t i = 1; i < records.size(); ++i)
+            EXPECT_EQ(records[i] - records[i - 1], step) << i;
+        EXPECT_GT(step * pixelsPerRecord, widest);
+        if (step > 1) EXPECT_EQ(records.front() % step, 0);
+        // As many as have room: the next smaller step would not fit.
+        if (c.records <= 12) EXPECT_EQ(labels.size(), c.records);
+        EXPECT_LT(labels.size(), chart->plotArea().width() / widest);
+        EXPECT_GE(labels.size() * 3, chart->plotArea().width() / (widest + 14) - 3);
+        if (c.records == 120 && c.width == 800) Shot("log_value_marks_long.png");
+    }
     QLocale::setDefault(before);
 }
 

@@ -35,10 +35,12 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "app/shown_whole.h"
 #include "app/store/data_table.h"
 #include "app/store/measurement_reports.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
+#include "app/window/main_window.h"
 #include "app/window/progress_window.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
@@ -752,6 +754,23 @@ TEST_F(ViewPageTest, PaneSizesLanguageAndPicture) {
     EXPECT_EQ(page->findChild<QGroupBox*>("sGroupBox2")->title(), "CIE1931/CIE1976");
     const QImage picture = page->PagePicture();
     EXPECT_EQ(picture.size(), page->Panel1->size());
+}
+
+// The buttons with a drop-down menu keep room for the menu's arrow beside
+// their captions in every language, in the page's room of the default
+// window.
+TEST_F(ViewPageTest, MenuButtonsShowTheirCaptionsBesideTheArrowInEveryLanguage) {
+    TfrmView& p = Page();
+    p.resize(TForm1::kDefaultWidth - TForm1::kTabThickness - 4, TForm1::kDefaultHeight - 8);
+    p.show();
+    const QList<QWidget*> buttons = {p.sbtnLoadData, p.sbtnSaveData, p.frmSpData1->ssbEdit,
+                                     p.frmSpData1->ssbRemove};
+    for (const QString& code : LanguageCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        p.ApplyLanguage(code);
+        QApplication::processEvents();
+        EXPECT_EQ(TextsNotShownWhole(p, buttons), QStringList());
+    }
 }
 
 TEST_F(ViewPageTest, FixedTextsStayInEveryLanguage) {
