@@ -1,5 +1,6 @@
-// Fuzz target: measurement files (one record, name-value lines); the first
-// byte chooses the resampling mode. What was read is written, read again and
+// Fuzz target: measurement files (one record, name-value lines), read as the
+// program reads them (resampled at 1 nm); the first byte chooses one of the
+// other resampling modes as well. What was read is written, read again and
 // written again: the two texts must agree (the quantities computed again
 // from the spectrum read back may differ in their last digits).
 #include <cstddef>
@@ -27,17 +28,18 @@ std::optional<std::string> readAndWrite(std::string_view text, std::int32_t mode
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::int32_t mode = size > 0 ? data[0] % 3 : 0;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (const std::int32_t mode = size > 0 ? data[0] % 3 : 0; mode != 0) {
+        const std::unique_ptr<TSPTankItem> other = NewTankItem();
+        if (other) ReadMeasurementText(input, other.get(), mode);
+    }
     const std::unique_ptr<TSPTankItem> item = NewTankItem();
-    if (!item) return 0;
-    if (!ReadMeasurementText(std::string_view(reinterpret_cast<const char*>(data), size),
-                             item.get(), mode))
-        return 0;
+    if (!item || !ReadMeasurementText(input, item.get(), 0)) return 0;
     FuzzAccepted();
     bool finite = true;
     const std::string written = MeasurementFileText(item.get(), '.', &finite);
     if (!finite) return 0;
     CheckRoundTrip(
-        written, [mode](const std::string& text) { return readAndWrite(text, mode); }, true);
+        written, [](const std::string& text) { return readAndWrite(text, 0); }, true);
     return 0;
 }

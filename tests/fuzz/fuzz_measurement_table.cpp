@@ -2,7 +2,8 @@
 // is a TAB is read as a compare table (its unnamed first column), as the
 // readers take it; every other first byte is read as a measurement table.
 // What was read is written as a table, read again and written again: the
-// two texts must agree.
+// two texts must agree (quantities computed again from the spectrum read
+// back may differ in their last digits).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -48,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!ReadMeasurementTable(text, false, again)) return std::nullopt;
             return tableText(again);
         },
-        false);
+        true);
     return 0;
 }

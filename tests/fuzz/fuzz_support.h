@@ -23,21 +23,19 @@ inline void FuzzAccepted() { ++gFuzzAccepted; }
     std::size_t at = 0;
     while (at < written.size() && at < again.size() && written[at] == again[at]) ++at;
     const std::size_t from = at > 80 ? at - 80 : 0;
-    std::fprintf(stderr, "round trip: %s (byte %zu of %zu)\nwritten: %.*s\nread back: %.*s\n",
-                 what, at, written.size(),
-                 static_cast<int>(std::min<std::size_t>(written.size() - from, 240)),
-                 written.data() + from,
-                 static_cast<int>(std::min<std::size_t>(again.size() - std::min(from, again.size()),
-                                                        240)),
-                 again.data() + std::min(from, again.size()));
+    std::fprintf(
+        stderr, "round trip: %s (byte %zu of %zu)\nwritten: %.*s\nread back: %.*s\n", what, at,
+        written.size(), static_cast<int>(std::min<std::size_t>(written.size() - from, 240)),
+        written.data() + from,
+        static_cast<int>(std::min<std::size_t>(again.size() - std::min(from, again.size()), 240)),
+        again.data() + std::min(from, again.size()));
     std::abort();
 }
 
 namespace fuzz_detail {
 
 // The cells of a text: runs between TAB, CR and LF.
-inline bool NextCell(std::string_view text, std::size_t& pos, std::string_view& cell,
-                     char& end) {
+inline bool NextCell(std::string_view text, std::size_t& pos, std::string_view& cell, char& end) {
     if (pos >= text.size()) return false;
     const std::size_t stop = text.find_first_of("\t\r\n", pos);
     const std::size_t e = stop == std::string_view::npos ? text.size() : stop;
@@ -73,8 +71,7 @@ inline bool SameUpToRounding(std::string_view a, std::string_view b) {
         const std::optional<double> x = fuzz_detail::Number(ca);
         const std::optional<double> y = fuzz_detail::Number(cb);
         if (!x || !y) return false;
-        if (std::fabs(*x - *y) > 1e-3 * std::max(std::fabs(*x), std::fabs(*y)) + 1e-5)
-            return false;
+        if (std::fabs(*x - *y) > 1e-3 * std::max(std::fabs(*x), std::fabs(*y)) + 1e-5) return false;
     }
 }
 
