@@ -9,10 +9,10 @@
 #include "files/reader_steps.h"
 #include "files/workbook_import.h"
 
-bool WriteTransmittanceFile(const QString& path, const float a[401], const float b[401],
-                            const float ratio[401], const QString& resultText, std::int32_t start,
-                            std::int32_t end, char sep) {
-    if (!a || !b || !ratio || end - start != 400) return false;
+std::string TransmittanceFileBytes(const float a[401], const float b[401], const float ratio[401],
+                                   const QString& resultText, std::int32_t start, std::int32_t end,
+                                   char sep) {
+    if (!a || !b || !ratio || end - start != 400) return {};
     QString text;
     text.reserve(16000 + resultText.size());
     text += QChar(0xFEFF);
@@ -41,7 +41,14 @@ bool WriteTransmittanceFile(const QString& path, const float a[401], const float
         bytes += static_cast<char>(c.unicode() & 0xFF);
         bytes += static_cast<char>(c.unicode() >> 8);
     }
-    return WriteWholeFile(path, bytes);
+    return bytes;
+}
+
+bool WriteTransmittanceFile(const QString& path, const float a[401], const float b[401],
+                            const float ratio[401], const QString& resultText, std::int32_t start,
+                            std::int32_t end, char sep) {
+    const std::string bytes = TransmittanceFileBytes(a, b, ratio, resultText, start, end, sep);
+    return !bytes.empty() && WriteWholeFile(path, bytes);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct TTransmittanceData {
@@ -17,6 +18,11 @@ struct TTransmittanceData {
     std::int32_t End = 0;
 };
 
+// The file's bytes (UTF-16 little-endian with its byte-order mark). Values in
+// the general form with decimalSeparator. Empty when the range is not 400 nm.
+std::string TransmittanceFileBytes(const float a[401], const float b[401], const float ratio[401],
+                                   const QString& resultText, std::int32_t start, std::int32_t end,
+                                   char decimalSeparator);
 // Writes the file (created or replaced whole). Values in the general form
 // with decimalSeparator. False, with any previous file left as it was, when
 // the range is not 400 nm or the file cannot be written.

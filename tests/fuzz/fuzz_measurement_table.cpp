@@ -1,17 +1,54 @@
-// Fuzz target: measurement tables (many records; the compare form when the
-// first byte is odd).
+// Fuzz target: measurement tables (many records). A table whose first byte
+// is a TAB is read as a compare table (its unnamed first column), as the
+// readers take it; every other first byte is read as a measurement table.
+// What was read is written as a table, read again and written again: the
+// two texts must agree (quantities computed again from the spectrum read
+// back may differ in their last digits).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/store/sp_tank_q.h"
 #include "files/measurement_table.h"
+#include "fuzz_support.h"
+
+namespace {
+
+// The table written of items (each checked, so that it is written);
+// nothing when a number is not finite or no item has a result.
+std::optional<std::string> tableText(const TSPTankItems& items) {
+    std::vector<TSPTankItem*> list;
+    for (const auto& item : items) {
+        item->State |= 1;
+        list.push_back(item.get());
+    }
+    bool finite = true;
+    std::string text = MeasurementTableText(list, '.', &finite);
+    if (!finite || text.empty()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TSPTankItems items;
-    const bool compare = size > 0 && (data[0] & 1) != 0;
-    ReadMeasurementTable(std::string_view(reinterpret_cast<const char*>(data), size), compare,
-                         items);
+    const bool compare = size > 0 && data[0] == '\t';
+    if (!ReadMeasurementTable(std::string_view(reinterpret_cast<const char*>(data), size), compare,
+                              items))
+        return 0;
+    FuzzAccepted();
+    const std::optional<std::string> written = tableText(items);
+    if (!written) return 0;
+    CheckRoundTrip(
+        *written,
+        [](const std::string& text) -> std::optional<std::string> {
+            TSPTankItems again;
+            if (!ReadMeasurementTable(text, false, again)) return std::nullopt;
+            return tableText(again);
+        },
+        true);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Fuzz target: the settings INI reader (IniFile), as the program reads
 // "tivon.ini" and the language file: the input is the file. Looks up keys
-// the program reads, then writes one key and checks that it reads back, from
-// the same object and from the file read again.
+// the program reads; writes the values of the file's first keys back as
+// they were read and one value with a line break, and checks that each reads
+// back, from the same object and from the file read again.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/text8.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -25,6 +29,46 @@ QString scratchFile() {
                                  : QDir::tempPath() + QStringLiteral("/lumora-fuzz-ini-XXXXXX"));
     if (!dir.isValid()) std::abort();
     return dir.filePath(QStringLiteral("tivon.ini"));
+}
+
+struct TKey {
+    QString Section;
+    QString Key;
+};
+
+// The section and key names of the first key lines of the file, as the file
+// names them (a key before any section header is left out).
+std::vector<TKey> firstKeys(const QByteArray& bytes, std::size_t most) {
+    std::vector<TKey> keys;
+    QString section;
+    bool inSection = false;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        if (keys.size() >= most) break;
+        const QString t = DecodeUtf8Or1252(raw).trimmed();
+        if (t.startsWith(u'[')) {
+            const qsizetype close = t.indexOf(u']');
+            if (close < 0) continue;
+            section = t.mid(1, close - 1).trimmed();
+            inSection = true;
+            continue;
+        }
+        const qsizetype eq = t.indexOf(u'=');
+        if (!inSection || t.startsWith(u';') || eq <= 0) continue;
+        const QString key = t.left(eq).trimmed();
+        if (!key.isEmpty()) keys.push_back({section, key});
+    }
+    return keys;
+}
+
+// Aborts unless the key reads as value from ini and from the file read
+// again.
+void expectValue(const IniFile& ini, const QString& path, const TKey& k, const QString& value) {
+    const QString missing = QStringLiteral("\u0001missing");
+    const QString now = ini.readString(k.Section, k.Key, missing);
+    const QString again = IniFile(path).readString(k.Section, k.Key, missing);
+    if (now != value || again != value)
+        FuzzRoundTripFailed("a value written reads back otherwise", value.toStdString(),
+                            (now != value ? now : again).toStdString());
 }
 
 }  // namespace
@@ -40,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     IniFile ini(path);
+    if (ini.isReadable()) FuzzAccepted();
     for (const QString& section : {QStringLiteral("LOG_INFO"), QStringLiteral("BASIC_INFO"),
                                    QStringLiteral("FRVIEW_SPLITTER"), QStringLiteral("ENG")}) {
         ini.sectionExists(section);
@@ -48,15 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const int line : ini.malformedLines())
         if (line < 1) std::abort();
+    // What was read is written back and reads the same (a value read is one
+    // line, but may hold a lone CR, which is written as a blank).
+    for (const TKey& k : firstKeys(
+             QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), 4)) {
+        if (!ini.valueExists(k.Section, k.Key)) continue;
+        const QString value = ini.readString(k.Section, k.Key, QString());
+        if (!ini.writeString(k.Section, k.Key, value)) return 0;
+        expectValue(ini, path, k, QString(value).replace(u'\r', u' '));
+    }
     // A value with a line break is written as one line and reads back with
     // blanks in its place.
-    const QString value = QStringLiteral("a\r\nb");
-    const QString flat = QStringLiteral("a  b");
-    if (!ini.writeString(QStringLiteral("LOG_INFO"), QStringLiteral("COLUMN1"), value)) return 0;
-    if (ini.readString(QStringLiteral("LOG_INFO"), QStringLiteral("COLUMN1"), QString()) != flat)
-        std::abort();
-    const IniFile again(path);
-    if (again.readString(QStringLiteral("LOG_INFO"), QStringLiteral("COLUMN1"), QString()) != flat)
-        std::abort();
+    const TKey column{QStringLiteral("LOG_INFO"), QStringLiteral("COLUMN1")};
+    if (!ini.writeString(column.Section, column.Key, QStringLiteral("a\r\nb"))) return 0;
+    expectValue(ini, path, column, QStringLiteral("a  b"));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/xls_reader.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TCheckingSink sink;
-    ReadXlsCells(std::string_view(reinterpret_cast<const char*>(data), size), sink);
+    if (ReadXlsCells(std::string_view(reinterpret_cast<const char*>(data), size), sink))
+        FuzzAccepted();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/workbook_import.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3 || data[0] != 0x50 || data[1] != 0x4B || data[2] != 0x03) return 0;
@@ -13,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t code =
         ImportWorkbookBytes(std::string_view(reinterpret_cast<const char*>(data), size), text);
     if (code < 1 && !text.empty()) std::abort();
+    if (code >= 1) FuzzAccepted();
     return 0;
 }
