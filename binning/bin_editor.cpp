@@ -17,6 +17,7 @@
 
 #include "app/settings/ini_file.h"
 #include "app/store/quantity_text.h"
+#include "app/store/text8_decode.h"
 #include "app/window/message_boxes.h"
 #include "dialogs/form_texts.h"
 #include "pages/toolbar_pictures.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr int kClientWidth = 657;
 constexpr int kClientHeight = 488;
 
-QString fromU16(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString fromU16(const std::u16string& text) { return Utf16Text(text); }
 std::u16string toU16(const QString& text) { return text.toStdU16String(); }
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect where) {

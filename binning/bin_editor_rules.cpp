@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/store/text8_decode.h"
 #include "bins/bin_file.h"
 #include "colour/number_text.h"
 #include "colour/text8.h"
@@ -211,7 +212,7 @@ bool TBinEditorTable::Load(const std::filesystem::path& path) {
     BinReadLimits limits;
     limits.MaxTitle = kEditorTitleLength;
     const bool ok = ParseBinTable(bytes.data(), bytes.size(), table, limits);
-    Title = Text8ToUtf16(table.Title).substr(0, kBinEditTitleLength);
+    Title = std::u16string(CutText16(Text8ToUtf16(table.Title), kBinEditTitleLength));
     Bins = std::move(table.Bins);
     Ellipses = std::move(table.Ellipses);
     return ok;
@@ -219,8 +220,7 @@ bool TBinEditorTable::Load(const std::filesystem::path& path) {
 
 bool TBinEditorTable::Save(const std::filesystem::path& path, std::span<const TBinQuad> bins,
                            std::span<const TBinEllipse> ellipses) const {
-    return WriteBinFile(path, QString::fromStdU16String(Title).toStdString(), bins, ellipses,
-                        DecimalSeparator);
+    return WriteBinFile(path, Utf16Text(Title).toStdString(), bins, ellipses, DecimalSeparator);
 }
 
 std::optional<TBinEditTexts> TBinEditorTable::BinRowEdits(int row) const {

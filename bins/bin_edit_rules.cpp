@@ -5,6 +5,7 @@
 #include <cmath>
 #include <polyclipping/clipper.hpp>
 
+#include "bins/bin_file.h"
 #include "bins/polygon.h"
 #include "colour/number_text.h"
 #include "colour/text8.h"
@@ -76,7 +77,9 @@ int CheckBinEdits(const BinCornerTexts& corners, int mode, std::u16string_view n
                   std::span<const TBinQuad> bins, bool overlapAllowed) {
     std::array<float, 8> values{};
     if (!readCorners(corners, values)) return kBinEditsBadNumber;
-    if (std::any_of(values.begin(), values.end(), [](float v) { return v > 1.0f; }))
+    // Not above 1, and within what the bin file can write back.
+    if (std::any_of(values.begin(), values.end(),
+                    [](float v) { return v > 1.0f || !BinCornerFits(v); }))
         return kBinEditsBadNumber;
     std::array<TBinPoint, 4> quad = cornersOf(values);
     ReorderCrossedCorners(quad);

@@ -48,9 +48,9 @@ constexpr int kCheckModify = 2;
 bool EditNumber(std::u16string_view text, float& value);
 
 // Checks the corner texts of a new (mode kCheckAdd) or changed (kCheckModify,
-// the bin called name) quadrangle: every corner a number not above 1, else
-// kBinEditsBadNumber; in the order NormalizeCornerOrder gives them, a convex
-// quadrangle with area, else kBinEditsNotConvex; unless overlap is allowed, no
+// the bin called name) quadrangle: every corner a number not above 1 that
+// the bin file can hold (BinCornerFits), else kBinEditsBadNumber; in the order NormalizeCornerOrder
+// gives them, a convex quadrangle with area, else kBinEditsNotConvex; unless overlap is allowed, no
 // overlap with a bin of the list (in mode kCheckModify the bins called name
 // are skipped), else kBinEditsOverlap.
 int CheckBinEdits(const BinCornerTexts& corners, int mode, std::u16string_view name,

@@ -52,6 +52,12 @@ bool cornerNumber(std::string_view cell, float& value) {
     return cellNumber(cell.substr(0, cell.size() - foreign), value);
 }
 
+// Whether the text of value in format is at most limit characters long.
+bool fits(std::string& (*format)(std::string&, float, char), float value, std::size_t limit) {
+    std::string text;
+    return format(text, value, '.').size() <= limit;
+}
+
 std::string_view beforeNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 class BinParser {
@@ -140,7 +146,8 @@ private:
             const std::size_t yEnd = lineEnd(q);
             if (yEnd == npos) return BinOutcome::NoRecord;
             const std::string_view y = data_.substr(q, yEnd - q);
-            if (!cornerNumber(x, corner.X) || !cornerNumber(y, corner.Y))
+            if (!cornerNumber(x, corner.X) || !cornerNumber(y, corner.Y) ||
+                !BinCornerFits(corner.X) || !BinCornerFits(corner.Y))
                 return BinOutcome::NoRecord;
             q = yEnd + 2;
         }
@@ -180,7 +187,7 @@ private:
         SetBinName(e.Name, cells[0]);
         if (!cellNumber(cells[1], e.Cx) || !cellNumber(cells[2], e.Cy) ||
             !cellNumber(cells[3], e.A) || !cellNumber(cells[4], e.B) ||
-            !cellNumber(cells[5], e.Angle))
+            !cellNumber(cells[5], e.Angle) || !BinEllipseFits(e))
             return false;
         if (table_.Ellipses.size() < limits_.MaxEllipses)
             table_.Ellipses.push_back(e);
@@ -201,6 +208,16 @@ private:
 };
 
 }  // namespace
+
+bool BinCornerFits(float value) { return fits(FormatFixed4, value, kCornerCellLength); }
+
+bool BinEllipseFits(const TBinEllipse& e) {
+    return fits(FormatFixed3, e.Cx, kEllipseCellLength) &&
+           fits(FormatFixed3, e.Cy, kEllipseCellLength) &&
+           fits(FormatFixed5, e.A, kEllipseCellLength) &&
+           fits(FormatFixed5, e.B, kEllipseCellLength) &&
+           fits(FormatFixed2, e.Angle, kAngleCellLength);
+}
 
 bool ParseBinTable(const char* data, std::size_t size, BinTable& table,
                    const BinReadLimits& limits) {

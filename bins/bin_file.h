@@ -35,6 +35,15 @@ struct BinReadLimits {
 constexpr std::size_t kEditorTitleLength = 99;
 constexpr std::size_t kManagerTitleLength = 255;
 
+// Whether the file's text of a corner value ("0.0000") fits the longest
+// corner cell the readers take (19 characters): values from about -1e13 to
+// 1e14. The readers refuse a corner that does not, and so does the editor,
+// so that every bin read or edited is written back as it is.
+bool BinCornerFits(float value);
+// The same for an ellipse's numbers in their cells ("0.000", "0.00000",
+// "0.00"; 31 characters, the angle 29).
+bool BinEllipseFits(const TBinEllipse& ellipse);
+
 // Reads the bytes of a bin file into table, which is emptied first. True when
 // all of the data was read. False when an ellipse line cannot be read or the
 // data holds more records than the limits admit; the title and the records
@@ -45,8 +54,9 @@ constexpr std::size_t kManagerTitleLength = 255;
 // the bin section, and its name line is where the search for the ellipse
 // header begins; an empty or blank line ends it too. Corner cells lose as
 // many trailing characters as they hold characters other than digits, '.',
-// ',' and a leading '-'; what is left must be a number. An ellipse line has
-// exactly six cells, five of them numbers.
+// ',' and a leading '-'; what is left must be a number that BinCornerFits.
+// An ellipse line has exactly six cells, five of them numbers, which
+// BinEllipseFits.
 bool ParseBinTable(const char* data, std::size_t size, BinTable& table,
                    const BinReadLimits& limits);
 

@@ -73,6 +73,15 @@ std::u16string Text8ToUtf16(std::string_view text) {
     return out;
 }
 
+std::u16string_view CutText16(std::u16string_view text, std::size_t maxUnits) {
+    if (text.size() <= maxUnits) return text;
+    const auto high = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    const auto low = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    if (maxUnits > 0 && high(text[maxUnits - 1]) && low(text[maxUnits]))
+        return text.substr(0, maxUnits - 1);
+    return text.substr(0, maxUnits);
+}
+
 std::string_view CutText8(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
     // A sequence that starts up to three bytes before the cut and runs past it

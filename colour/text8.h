@@ -12,3 +12,6 @@ std::u16string Text8ToUtf16(std::string_view text);
 // The longest start of text of at most maxBytes bytes that does not end
 // inside a UTF-8 sequence.
 std::string_view CutText8(std::string_view text, std::size_t maxBytes);
+// The longest start of a UTF-16 text of at most maxUnits code units that
+// does not end between the two halves of a surrogate pair.
+std::u16string_view CutText16(std::u16string_view text, std::size_t maxUnits);

@@ -56,10 +56,10 @@ bool ReadCheckerResultText(const QByteArray& bytes, TCheckerResult* result) {
     QStringList memo;
     for (qsizetype m = i + 1; m < lines.size(); ++m) {
         QByteArray line = lines[m];
-        if (m + 1 < lines.size()) {
-            if (!line.endsWith('\r')) return false;
-            line.chop(1);
-        }
+        if (m + 1 < lines.size() && !line.endsWith('\r')) return false;
+        // Every CR that ends a line is left out, as the writer leaves it out
+        // (a line that ends in CR CR LF reads as the writer would write it).
+        while (line.endsWith('\r')) line.chop(1);
         memo << QString::fromUtf8(line);
     }
     read.Memo = memo.join(u'\n');

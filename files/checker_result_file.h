@@ -22,7 +22,7 @@ struct TCheckerResultRow {
 struct TCheckerResult {
     std::vector<TCheckerResultRow> Rows;
     QString Memo;  // lines separated by LF (a CR LF pair counts as one; CRs that end
-                   // a line are not written)
+                   // a line are neither written nor read)
     bool operator==(const TCheckerResult&) const = default;
 };
 

@@ -136,13 +136,9 @@ void cell(std::string& out, std::string_view text) {
     out += '\t';
 }
 
-// An item text as a cell: at most 30 bytes, TAB and line ends as blanks so
-// that the text cannot move the following cells.
+// An item text as a cell of at most 30 bytes.
 void textCell(std::string& out, const QString& text) {
-    std::string bytes = EncodeText8Cut(text, kMaxCellBytes);
-    for (char& ch : bytes)
-        if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
-    cell(out, bytes);
+    cell(out, EncodeCellText8(text, kMaxCellBytes));
 }
 
 float integrationTimeIn(const TLogResult& r, bool microseconds) {
@@ -399,6 +395,18 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
     return true;
 }
 
+// The photon-flux ratios and the custom band: the readers leave them to be
+// computed from a spectrum, but a row without one has nothing to compute
+// them from and keeps its cells.
+void setRatioOfRowWithoutSpectrum(std::string_view name, float value, TMeasureResult& r) {
+    for (const char* ratio : kFilePfdRatios) {
+        if (name != ratio) continue;
+        const TQuantityStore field = QuantityRow(ratio)->Field(r);
+        if (float* const* f = std::get_if<float*>(&field)) **f = value;
+        return;
+    }
+}
+
 // A photon-flux cell back to mW/(m^2 nm).
 double umolToMilliwatt(double v, int nm) {
     return v * 1000.0 / (static_cast<double>(nm) * 0.008359347);
@@ -431,6 +439,7 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, 
             SetLogItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), &item, &r);
         } else if (IsNumberText(c)) {
             SetResultNumber(name, NumberOf(c), r);
+            if (!h.spectrum) setRatioOfRowWithoutSpectrum(name, NumberOf(c), r);
         }
         // Any other text in a number column leaves the field as it is.
     }

@@ -11,6 +11,7 @@
 #include "colour/number_text.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
+#include "colour/text8.h"
 #include "colour/text_util.h"
 #include "files/file_quantities.h"
 #include "files/file_write.h"
@@ -262,7 +263,7 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
                 // The memo is taken whole (its field holds 255 characters,
                 // written as up to 765 bytes): a cut after 255 bytes would
                 // split a character.
-                CopyToField(item->Memo, DecodeText8(line.substr(5, 1024)));
+                CopyToField(item->Memo, DecodeText8(CutText8(line.substr(5), kMaxFieldText8)));
                 continue;
             }
             float number = 0.0f;
@@ -284,7 +285,6 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
                 if (m == TKeyNumber::Malformed) return false;
                 scale = number;
                 scaleFound = true;
-                rows.SetFactor(scale);
                 continue;
             }
             if (number_of({"Flicker\t", "PFlicker\t", "Pct Flicker\t"})) {
@@ -318,7 +318,9 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     if (pos != text.size()) return false;
     if (rows.Count() == 0) return false;
     rows.Commit();
-    if (rows.LargestRead() != 1.0f) DivideValues(r.RawValue, rows.LargestRead(), rows.Count());
+    // Each value times the scale, divided by the largest value read: a file
+    // in absolute units whose peak squared passes the float range reads too.
+    if (!ScaleValues(r.RawValue, scale, rows.LargestRead(), rows.Count())) return false;
     const std::int32_t first = TruncToInt(r.RawWavelength[0]);
     const std::int32_t last = TruncToInt(r.RawWavelength[rows.Count() - 1]);
     if (!FinishRawSpectrum(&r, mode, first, last)) return false;

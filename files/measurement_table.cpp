@@ -11,6 +11,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
+#include "colour/text8.h"
 #include "colour/text_util.h"
 #include "files/column_names.h"
 #include "files/file_quantities.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kMaxNamedColumns = 100;
 constexpr std::size_t kMaxColumnName = 24;
-constexpr std::size_t kMaxCell = 255;
 
 bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker; }
 
@@ -99,12 +99,13 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
     for (const TSPTankItem* item : items) {
         if (!checked(item)) continue;
         const TMeasureResult& r = *item->Result;
-        cell(out, EncodeText8(FieldText(item->Model)));
-        cell(out, EncodeText8(FieldText(item->SN)));
-        cell(out, EncodeText8(DecodeIdText(
-                      std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText)))));
-        cell(out, EncodeText8(TableTimeText(FieldText(item->Time))));
-        cell(out, EncodeText8(FieldText(item->Memo)));
+        // Texts as one cell each, never longer than the reader takes.
+        const auto text = [&](const QString& t) { cell(out, EncodeCellText8(t, kMaxFieldText8)); };
+        text(FieldText(item->Model));
+        text(FieldText(item->SN));
+        text(DecodeIdText(std::string_view(r.IdText, strnlen(r.IdText, sizeof r.IdText))));
+        text(TableTimeText(FieldText(item->Time)));
+        text(FieldText(item->Memo));
         for (const TColumn& c : kLeadColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         cell(out, numbers.Fixed6(static_cast<float>(r.IntegrationTime)));
         for (const TColumn& c : kColourColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
@@ -278,7 +279,7 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
     for (const std::string& name : h.names) {
         std::string_view c;
         if (!cells.Next(c)) break;
-        if (c.size() > kMaxCell) c = c.substr(0, kMaxCell);
+        c = CutText8(c, kMaxFieldText8);
         if (c.empty()) {
             if (name == "Memo") item->Memo[0] = 0;
             continue;

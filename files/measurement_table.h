@@ -17,8 +17,9 @@ struct TMeasureResult;
 // The table's text: header from the first item, one row per checked item
 // (state bit 0). Every row has the header's cells: spectrum cells outside
 // the item's own range hold 0, a flicker cell of a model without flicker
-// -999. Empty for an empty list. finite (when given) tells whether every
-// number written is finite.
+// -999. A text cell holds the field whole (it never passes kMaxFieldText8
+// bytes), a TAB or line end in it written as a blank. Empty for an empty
+// list. finite (when given) tells whether every number written is finite.
 std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char decimalSeparator,
                                  bool* finite = nullptr);
 // Writes the table (created or replaced whole); false, with any previous
@@ -32,7 +33,8 @@ bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem
 // when the file cannot be read, its header is not a measurement table header
 // (more than 100 named columns, a name longer than 24 characters), text
 // follows the last line end, or a row's spectrum cells are missing or not
-// numbers or cannot be resampled.
+// numbers or cannot be resampled. A named cell longer than kMaxFieldText8
+// bytes is cut there, never inside a character.
 bool ReadMultiRecordFile(const QString& path, TSPTankItems& items);
 bool ReadCompareFile(const QString& path, TSPTankItems& items);
 // The reading steps on a text already in memory.

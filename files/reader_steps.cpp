@@ -10,6 +10,7 @@
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
+#include "colour/text8.h"
 #include "colour/text_util.h"
 #include "files/workbook_import.h"
 
@@ -145,7 +146,7 @@ bool MatchKeyText(std::string_view line, std::string_view key, std::string& valu
     value.clear();
     if (line.substr(0, key.size()) != key || line.size() < key.size()) return false;
     std::string_view rest = line.substr(key.size());
-    if (rest.size() > 255) rest = rest.substr(0, 255);
+    rest = CutText8(rest, 255);
     value.assign(rest);
     return true;
 }
@@ -203,6 +204,27 @@ TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& v
 void DivideValues(float* values, float divisor, std::int32_t count) {
     if (divisor == 1.0f || divisor == 0.0f) return;
     for (std::int32_t i = 0; i < count; ++i) values[i] /= divisor;
+}
+
+bool ScaleValues(float* values, float factor, float divisor, std::int32_t count) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const bool divide = divisor != 1.0f && divisor != 0.0f;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const float product = values[i] * factor;
+        float v = product;
+        if (divide && std::isfinite(product) && std::fabs(product) < kMax) {
+            v = product / divisor;
+        } else if (divide) {
+            // The product passes the float range (a peak of about 1.8e19 or
+            // more times itself): the quotient is taken in double.
+            const double q = static_cast<double>(values[i]) * factor / divisor;
+            if (!(std::fabs(q) < kMax)) return false;
+            v = static_cast<float>(q);
+        }
+        if (!std::isfinite(v) || std::fabs(v) >= kMax) return false;
+        values[i] = v;
+    }
+    return true;
 }
 
 bool TRawRows::Add(float wavelength, float value) {

@@ -77,8 +77,9 @@ bool IsNumberText(std::string_view text);
 // correctly rounded to float.
 float NumberOf(std::string_view text);
 
-// When the line begins with key: the rest of the line, cut to 255 bytes,
-// into value and true. Otherwise value is empty and the result false.
+// When the line begins with key: the rest of the line, cut to 255 bytes
+// (never inside a UTF-8 sequence), into value and true. Otherwise value is empty and the result
+// false.
 bool MatchKeyText(std::string_view line, std::string_view key, std::string& value);
 
 enum class TKeyNumber { NoMatch, Number, Malformed };
@@ -99,6 +100,12 @@ TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& v
 
 // Divides each value by divisor, unless divisor is exactly 1 or exactly 0.
 void DivideValues(float* values, float divisor, std::int32_t count);
+// Multiplies each value by factor and then divides it as DivideValues does,
+// with the same floats as those two steps one after the other; a product
+// beyond the float range is divided in double instead, so the quotient is
+// kept when it fits. False, with the values partly changed, when a value
+// ends beyond the float range.
+bool ScaleValues(float* values, float factor, float divisor, std::int32_t count);
 
 // Collects the rows of a spectrum into a result's raw point table. A row is
 // refused (and the table stays as it was) when its wavelength is not above 0
@@ -108,7 +115,6 @@ class TRawRows {
 public:
     TRawRows(TMeasureResult* result, float factor) : result_(result), factor_(factor) {}
     bool Add(float wavelength, float value);
-    void SetFactor(float factor) { factor_ = factor; }
     std::int32_t Count() const { return count_; }
     // Largest value as read (before the factor), starting from 0.
     float LargestRead() const { return largest_; }

@@ -11,3 +11,10 @@ std::string EncodeText8Cut(const QString& text, int maxBytes) {
     const std::string s = EncodeText8(text);
     return std::string(CutText8(s, maxBytes < 0 ? 0 : static_cast<std::size_t>(maxBytes)));
 }
+
+std::string EncodeCellText8(const QString& text, int maxBytes) {
+    std::string bytes = EncodeText8Cut(text, maxBytes);
+    for (char& ch : bytes)
+        if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
+    return bytes;
+}

@@ -13,3 +13,12 @@ std::string EncodeText8(const QString& text);
 // The UTF-8 bytes of text cut to at most maxBytes bytes without splitting a
 // character.
 std::string EncodeText8Cut(const QString& text, int maxBytes);
+// The same as one cell of a TAB-separated line: each TAB, CR and LF written
+// as a blank, so that the text cannot move the cells after it or split its
+// line.
+std::string EncodeCellText8(const QString& text, int maxBytes);
+
+// The most bytes an item's text field can take in UTF-8: its 255 16-bit
+// characters (memo, name) at three bytes each. The readers take text cells
+// and lines of up to this many bytes, so every field written comes back.
+constexpr int kMaxFieldText8 = 765;

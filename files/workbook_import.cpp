@@ -23,7 +23,7 @@ namespace {
 class TSheet {
 public:
     // The index of a stored text: TABs and line ends become blanks (they
-    // would split the cell), at most 127 characters are kept; -1 when the
+    // would split the cell), at most kWorkbookCellChars characters are kept; -1 when the
     // stored texts together pass the decoded-text limit.
     std::int64_t Store(std::string_view text) {
         std::string kept(cut(text));
@@ -37,12 +37,18 @@ public:
         texts_.push_back(std::move(kept));
         return static_cast<std::int64_t>(texts_.size()) - 1;
     }
-    // False when the cell lies outside a sheet or the cell limit is passed.
+    // False when the cell lies outside a sheet or the cell limit is passed,
+    // or when the cells' texts with their TABs pass the decoded-text limit:
+    // many cells that show one long shared string are refused here, before
+    // the sheet's text is built.
     bool SetStored(std::int64_t row, std::int64_t col, std::int64_t index) {
         if (row < 1 || col < 1 || row > 1048576 || col > 16384) return false;
         if (index < 0 || index >= static_cast<std::int64_t>(texts_.size())) return false;
-        if (texts_[static_cast<std::size_t>(index)].empty()) return true;
-        if (cells_.size() >= static_cast<std::size_t>(kWorkbookMaxCells)) {
+        const std::size_t size = texts_[static_cast<std::size_t>(index)].size();
+        if (size == 0) return true;
+        cellBytes_ += static_cast<std::int64_t>(size) + 1;
+        if (cells_.size() >= static_cast<std::size_t>(kWorkbookMaxCells) ||
+            cellBytes_ > kWorkbookMaxText) {
             tooLarge_ = true;
             return false;
         }
@@ -76,6 +82,16 @@ public:
             lastRow = std::max(lastRow, c.row);
             lastCol = std::max(lastCol, c.col);
         }
+        // Its size first: nothing is built when it would pass the limit, and
+        // the text is made in one piece of memory.
+        std::int64_t size = 2 * static_cast<std::int64_t>(lastRow);
+        for (const TCell& c : cells_)
+            size += static_cast<std::int64_t>(texts_[c.text].size()) + (c.col != lastCol ? 1 : 0);
+        if (size > kWorkbookMaxText) {
+            tooLarge_ = true;
+            return false;
+        }
+        out.reserve(static_cast<std::size_t>(size));
         auto it = cells_.begin();
         for (std::uint32_t r = 1; r <= lastRow; ++r) {
             for (; it != cells_.end() && it->row == r; ++it) {
@@ -83,10 +99,6 @@ public:
                 if (it->col != lastCol) out += '\t';
             }
             out += "\r\n";
-            if (static_cast<std::int64_t>(out.size()) > kWorkbookMaxText) {
-                tooLarge_ = true;
-                return false;
-            }
         }
         return true;
     }
@@ -115,12 +127,12 @@ private:
         cells_ = std::move(unique);
         sorted_ = true;
     }
-    // At most 127 characters (UTF-8 code points).
+    // At most kWorkbookCellChars characters (UTF-8 code points).
     static std::string_view cut(std::string_view s) {
         std::size_t chars = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
             if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-            if (chars == 127) return s.substr(0, i);
+            if (chars == kWorkbookCellChars) return s.substr(0, i);
             ++chars;
         }
         return s;
@@ -128,6 +140,7 @@ private:
     std::vector<TCell> cells_;
     std::vector<std::string> texts_;
     std::int64_t textBytes_ = 0;
+    std::int64_t cellBytes_ = 0;  // the cells' texts, each with a TAB
     bool tooLarge_ = false;
     bool sorted_ = true;
 };

@@ -1,8 +1,8 @@
 // Workbooks and Unicode texts as the tab-separated 8-bit text that the file
 // readers expect: the first sheet from A1 to its last used row and column,
-// row by row, each cell's display text (at most 127 characters) followed by
-// a TAB when it is not empty and not in the last column, each row ended by
-// CR LF. A TAB or line end inside a cell's text shows as a blank. .xls
+// row by row, each cell's display text (at most kWorkbookCellChars
+// characters) followed by a TAB when it is not empty and not in the last
+// column, each row ended by CR LF. A TAB or line end inside a cell's text shows as a blank. .xls
 // workbooks are read by files/xls_reader, .xlsx workbooks with libzip and an
 // XML reader, UTF-16 texts (byte-order mark FF FE) by our own code. Each
 // shared string is kept once however many cells show it.
@@ -28,8 +28,10 @@ constexpr std::int32_t kWorkbookTooLarge = -2;
 
 // Limits of an import: everything decompressed together, zip entries,
 // non-empty cells, one cell's text while read, and the decoded text: the
-// texts kept of the cells and shared strings (each at most 127 characters)
-// together, and the sheet's text made of them.
+// texts kept of the cells and shared strings (each at most
+// kWorkbookCellChars characters) together, the texts the cells show with a
+// TAB each, summed as the cells are read (one shared string shown by many
+// cells counts for each), and the sheet's text made of them.
 constexpr std::int64_t kWorkbookMaxBytes = 64 * 1024 * 1024;
 constexpr std::int64_t kWorkbookMaxText = 64 * 1024 * 1024;
 constexpr std::int64_t kWorkbookMaxEntries = 10000;

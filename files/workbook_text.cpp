@@ -151,5 +151,13 @@ std::string WorkbookNumberText(double value) {
     } else {
         out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     }
-    return out;
+    if (out.size() <= kWorkbookCellChars) return out;
+    // Too long for a cell: the exponent form a spreadsheet shows ("1E+300",
+    // "-2.5E-200"), which reads back as the same value.
+    out.resize(value < 0 ? 1 : 0);
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+',
+                  exponent < 0 ? -exponent : exponent);
+    return out + buf;
 }

@@ -2,12 +2,19 @@
 // dates and times, and the number formats that make a number a date.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+// Characters of a cell's text that the import keeps.
+constexpr std::size_t kWorkbookCellChars = 127;
+
 // Display text of a number cell: the shortest decimal that reads back as the
 // value, at most 15 significant digits, in fixed notation ("0.0000001",
-// "1E20" as "100000000000000000000"); whole numbers without decimals.
+// "1E20" as "100000000000000000000"); whole numbers without decimals. A
+// number whose fixed text would pass kWorkbookCellChars characters (from
+// 1E127 on, and the tiniest) is written in exponent form as a spreadsheet
+// shows it ("1E+300", "1.5E-300").
 std::string WorkbookNumberText(double value);
 
 // Display text of a date or time cell, as the .xls reader gives it:

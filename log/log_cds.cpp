@@ -6,6 +6,7 @@
 #include "app/store/log_item.h"
 #include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
+#include "app/store/text8_decode.h"
 #include "colour/records.h"
 #include "files/measurement_table.h"
 #include "files/reader_steps.h"
@@ -112,7 +113,7 @@ void TLogDataSet::SetText(Record& record, int field, const QString& text) const 
     if (field < 0 || field >= static_cast<int>(fields_.size())) return;
     const TLogFieldDef& def = fields_[static_cast<std::size_t>(field)];
     if (def.Type == TLogFieldType::Text)
-        record.Texts[static_cast<std::size_t>(def.Slot)] = text.left(def.Size);
+        record.Texts[static_cast<std::size_t>(def.Slot)] = CutToUnits(text, def.Size).toString();
 }
 
 void TLogDataSet::Post(int record) {

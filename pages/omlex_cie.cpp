@@ -10,6 +10,7 @@
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/store/sp_tank_q.h"
+#include "app/store/text8_decode.h"
 #include "app/window/pictures.h"
 #include "bins/bin_mgr.h"
 #include "colour/records.h"
@@ -40,7 +41,7 @@ TCieDiagramStyle PageCieStyle() {
     return s;
 }
 
-QString CutName(const QString& name) { return name.left(TOmlexCIE::kNameLength); }
+QString CutName(const QString& name) { return CutToUnits(name, TOmlexCIE::kNameLength).toString(); }
 
 }  // namespace
 

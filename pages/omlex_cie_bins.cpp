@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/store/text8_decode.h"
 #include "bins/bin_mgr.h"
-#include "colour/text8.h"
 #include "colour/xy_to_uv.h"
 #include "pages/omlex_cie.h"
 
@@ -28,8 +28,7 @@ void CopyToBuffer(const QByteArray& text, char* buffer, int size) {
 }
 
 bool Answer(const std::u16string& text, char* buffer, int size) {
-    CopyToBuffer(text.empty() ? QByteArray() : QString::fromStdU16String(text).toUtf8(), buffer,
-                 size);
+    CopyToBuffer(text.empty() ? QByteArray() : Utf16Text(text).toUtf8(), buffer, size);
     return !text.empty();
 }
 
@@ -60,9 +59,7 @@ void TOmlexCIE::SelectBinView(bool ellipses) {
     Redraw();
 }
 
-QString TOmlexCIE::GetBinTitle() const {
-    return QString::fromStdU16String(Text8ToUtf16(bins_->Title()));
-}
+QString TOmlexCIE::GetBinTitle() const { return DecodeText8(bins_->Title()); }
 
 bool TOmlexCIE::FindBins(char* buffer, int size, float x, float y) const {
     return Answer(bins_->FindBins(x, y), buffer, size);

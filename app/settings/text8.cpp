@@ -2,9 +2,8 @@
 
 #include <string_view>
 
-#include "colour/text8.h"
+#include "app/store/text8_decode.h"
 
 QString DecodeUtf8Or1252(QByteArrayView bytes) {
-    return QString::fromStdU16String(
-        Text8ToUtf16(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))));
+    return DecodeText8(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
 }

@@ -1,5 +1,7 @@
 #include "app/store/data_table.h"
 
+#include "app/store/text8_decode.h"
+
 namespace {
 
 bool knownType(std::uint32_t type) {
@@ -122,7 +124,7 @@ QVariant TDataTable::converted(const Field& f, const QVariant& value, bool* ok) 
         }
         default: {
             QString s = value.toString();
-            if (s.size() > f.Size) s.truncate(f.Size);
+            if (s.size() > f.Size) s = CutToUnits(s, f.Size).toString();
             return QVariant(s);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "app/capture/engine_hooks.h"
 #include "app/store/model_traits.h"
+#include "app/store/text8_decode.h"
 #include "colour/records.h"
 
 namespace {
@@ -56,7 +57,8 @@ TBinTankItem::~TBinTankItem() { SpcFreeResult(Result); }
 
 void CopyToField(char16_t* field, int capacity, QStringView text) {
     if (!field || capacity <= 0) return;
-    const int n = static_cast<int>(std::min<qsizetype>(text.size(), capacity - 1));
+    // One character fewer where the cut would split a surrogate pair.
+    const int n = static_cast<int>(CutToUnits(text, capacity - 1).size());
     for (int i = 0; i < n; ++i) field[i] = text[i].unicode();
     field[n] = 0;
 }

@@ -1,12 +1,26 @@
 #include "app/store/text8_decode.h"
 
+#include <algorithm>
+
 #include "colour/text8.h"
 
 namespace {
 
-QString fromText8(std::string_view bytes) { return QString::fromStdU16String(Text8ToUtf16(bytes)); }
+QString fromText8(std::string_view bytes) { return Utf16Text(Text8ToUtf16(bytes)); }
 
 }  // namespace
+
+QStringView CutToUnits(QStringView text, qsizetype maxUnits) {
+    const std::u16string_view cut =
+        CutText16(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())),
+                  static_cast<std::size_t>(std::max<qsizetype>(maxUnits, 0)));
+    return text.first(static_cast<qsizetype>(cut.size()));
+}
+
+QString Utf16Text(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
 
 QString DecodeText8(std::string_view bytes) { return fromText8(bytes); }
 

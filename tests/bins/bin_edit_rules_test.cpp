@@ -52,6 +52,8 @@ TEST(BinEditRules, CornerTextsAreNumbersNotAbove1) {
         {u"\u0660.5", kBinEditsBadNumber},
         {u"1e-3", kBinEditsBadNumber},
         {u".5", kBinEditsBadNumber},
+        // Beyond what the bin file can write back.
+        {u"-20000000000000", kBinEditsBadNumber},
     };
     for (const auto& c : cases) {
         // The text stands for P3's x; every value that passes gives a convex quadrangle once

@@ -296,6 +296,74 @@ TEST(BinFile, ReadingCases) {
     }
 }
 
+// The readers take exactly the numbers the writer writes back into cells they
+// take: a corner of up to 14 integer digits (13 with a '-'), ellipse numbers
+// whose written text fits 31 characters (the angle 29).
+TEST(BinFile, ReadAndWrittenRangesAreTheSame) {
+    const auto cornerLines = [](const std::string& x) {
+        return binLines("A", (x + "\t0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n").c_str());
+    };
+    const std::string head = std::string(kSeparator) + std::string(kHeader);
+    const std::string e1 = "3000\t0.437\t0.404\t0.00940\t0.00400\t53.10\r\n";
+    const struct {
+        const char* what;
+        std::string corner;
+        bool read;
+    } corners[] = {
+        {"14 digits that a float rounds up to 15", "99999999999999", false},
+        {"a float of 14 digits", "99999991611392", true},
+        {"13 digits and a minus", "-9999999999999", true},
+        {"14 digits and a minus", "-20000000000000", false},
+        {"a unit after 14 digits", "99999999999999nm", false},
+    };
+    for (const auto& c : corners) {
+        SCOPED_TRACE(c.what);
+        // A bin that cannot be written back ends the bins; with "CCT" in
+        // its name the whole file is not refused for it.
+        for (const std::string name : {"A", "CCT 3000"}) {
+            BinTable t;
+            std::string text = "T\r\n" + cornerLines(c.corner) + head + e1;
+            if (name != "A") text.replace(text.find("A\t"), 1, name);
+            EXPECT_EQ(parse(text, t), c.read || name == "A");
+            ASSERT_EQ(t.Bins.size(), c.read ? 1u : 0u);
+            if (!c.read) continue;
+            // What was read is written and read back the same.
+            BinTable back;
+            ASSERT_TRUE(parse(format(t), back));
+            ASSERT_EQ(back.Bins.size(), 1u);
+            EXPECT_EQ(back.Bins[0].P[0].X, t.Bins[0].P[0].X);
+        }
+    }
+    const struct {
+        const char* what;
+        std::string line;
+        bool read;
+    } ellipses[] = {
+        {"centre of 27 digits", "3000\t" + std::string(27, '9') + "\t0.4\t0.01\t0.004\t53\r\n",
+         true},
+        {"centre of 31 digits", "3000\t" + std::string(31, '9') + "\t0.4\t0.01\t0.004\t53\r\n",
+         false},
+        {"axis of 26 digits", "3000\t0.4\t0.4\t" + std::string(26, '9') + "\t0.004\t53\r\n", false},
+        {"angle of 27 digits", "3000\t0.4\t0.4\t0.01\t0.004\t" + std::string(27, '9') + "\r\n",
+         false},
+    };
+    for (const auto& c : ellipses) {
+        SCOPED_TRACE(c.what);
+        BinTable t;
+        EXPECT_EQ(parse("T\r\n" + head + c.line, t), c.read);
+        if (!c.read) continue;
+        ASSERT_EQ(t.Ellipses.size(), 1u);
+        BinTable back;
+        ASSERT_TRUE(parse(format(t), back));
+        ASSERT_EQ(back.Ellipses.size(), 1u);
+        EXPECT_EQ(back.Ellipses[0].Cx, t.Ellipses[0].Cx);
+    }
+    EXPECT_TRUE(BinCornerFits(1.0f));
+    EXPECT_TRUE(BinCornerFits(-1.0f));
+    EXPECT_FALSE(BinCornerFits(1e14f));
+    EXPECT_FALSE(BinCornerFits(-2e13f));
+}
+
 TEST(BinFile, CellValuesAsTheyRead) {
     BinTable t;
     const std::string text =

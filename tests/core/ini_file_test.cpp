@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/settings/text8.h"
+#include "app/store/text8_decode.h"
 #include "core/core_folders.h"
 #include "full_disk.h"
 
@@ -239,6 +240,37 @@ TEST_F(IniFileTest, WritesKeepTheBytesOfOtherLinesAndTrimKeysAsLookUpsDo) {
     }
 }
 
+// A name or value that begins with U+FEFF is written and read back with it,
+// also after the file's own byte-order mark.
+TEST_F(IniFileTest, NamesBeginningWithUFeffReadBack) {
+    const QString feff(QChar(0xFEFF));
+    const struct {
+        QByteArray start;
+        QString section, key, value;
+    } cases[] = {
+        {"", "S", feff + "KEY", "v"},
+        {"[S]\nA=1\n", "S", feff + "KEY", "v"},
+        {"\xEF\xBB\xBF[S]\n", "S", feff, "v"},
+        {"", "S", feff + feff + "K", feff + "v"},
+        {"", feff + "S", "K", "v"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const QString file = path(("feff" + std::to_string(n++) + ".ini").c_str());
+        TCoreFolders::WriteFile(file, c.start);
+        IniFile ini(file);
+        ASSERT_TRUE(ini.writeString(c.section, c.key, c.value));
+        EXPECT_EQ(ini.readString(c.section, c.key, "none"), c.value);
+        const IniFile again(file);
+        EXPECT_EQ(again.readString(c.section, c.key, "none"), c.value);
+        EXPECT_TRUE(again.malformedLines().isEmpty());
+        // The file's own mark stays the only one dropped.
+        EXPECT_EQ(TCoreFolders::ReadFile(file).startsWith("\xEF\xBB\xBF"),
+                  !c.start.isEmpty() && c.start[0] == '\xEF');
+    }
+}
+
 TEST(DecodeUtf8Or1252, ValidUtf8ElseWindows1252ByteForByte) {
     const struct {
         QByteArray bytes;
@@ -256,10 +288,10 @@ TEST(DecodeUtf8Or1252, ValidUtf8ElseWindows1252ByteForByte) {
         {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},      // a surrogate
         {"\xF0\x9F\x98\x80!", u"\U0001F600!"},        // beyond 16 bits
         {"", u""},
+        {"\xEF\xBB\xBFk", u"\uFEFFk"},  // U+FEFF is a character like any other
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DecodeUtf8Or1252(c.bytes), QString::fromUtf16(c.text))
-            << c.bytes.toHex().toStdString();
+        EXPECT_EQ(DecodeUtf8Or1252(c.bytes), Utf16Text(c.text)) << c.bytes.toHex().toStdString();
 }
 
 }  // namespace

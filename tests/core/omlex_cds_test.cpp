@@ -248,6 +248,11 @@ TEST(DataTable, EditRulesAndConversions) {
     EXPECT_EQ(t.Locate(0, u"ABCD", false), -1);
     EXPECT_EQ(t.Locate(0, u"ABCD", true), 0);
     EXPECT_FALSE(t.AddFieldDef(QStringLiteral("Late"), kFieldInteger, 0, false));
+    // A text is never cut inside a character of two 16-bit units.
+    ASSERT_TRUE(t.Edit());
+    EXPECT_TRUE(t.SetField(0, QString::fromUtf8("abc\xF0\x9D\x84\x9E")));
+    ASSERT_TRUE(t.Post());
+    EXPECT_EQ(t.Value(0, 0).toString(), u"abc");
 }
 
 }  // namespace

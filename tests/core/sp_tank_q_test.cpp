@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/capture/engine_hooks.h"
+#include "app/store/text8_decode.h"
 #include "colour/records.h"
 
 namespace {
@@ -236,6 +237,24 @@ TEST_F(StoreTest, OverlongTextsAreCutToTheirFields) {
     TSPTankItem* file = store.AddFromFile(longPath, 1);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(FieldText(file->Name), (QStringLiteral("0001_") + longPath).left(255));
+    // A character of two 16-bit units is never cut in half: it goes whole
+    // or not at all.
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    const struct {
+        QString text;
+        QString kept;
+    } cuts[] = {
+        {clef.repeated(8), clef.repeated(7)},
+        {QStringLiteral("a") + clef.repeated(8), QStringLiteral("a") + clef.repeated(7)},
+        {QStringLiteral("ab") + clef.repeated(8), QStringLiteral("ab") + clef.repeated(6)},
+    };
+    for (const auto& c : cuts) {
+        CopyToField(item->Model, c.text);
+        EXPECT_EQ(FieldText(item->Model), c.kept) << c.text.toStdString();
+    }
+    EXPECT_EQ(CutToUnits(clef, 1), u"");
+    EXPECT_EQ(CutToUnits(clef, 2), clef);
+    EXPECT_EQ(CutToUnits(u"abc", -1), u"");
 }
 
 TEST_F(StoreTest, AddSpectrumAndChartQueries) {

@@ -66,6 +66,18 @@ TEST(CheckerResultFile, MemoLineEndsAreCrLfWhateverTheControlHeld) {
         EXPECT_EQ(back.Memo, expected);
         EXPECT_EQ(CheckerResultText(back), CheckerResultText(r));
     }
+    // A file whose memo lines end in CR CR LF reads as the writer would have
+    // written it: the CRs that end a line are left out, and what is read
+    // writes the file the writer makes of it.
+    const QByteArray head("Item\tValue\tMin\tMax\tResult\t\r\n\n");
+    for (const char* memo : {"a\r\r\nb\r\n", "a\r\nb\r\r\n", "a\r\r\r\n\rb\r\r\n"}) {
+        SCOPED_TRACE(memo);
+        ASSERT_TRUE(ReadCheckerResultText(head + memo, &back));
+        EXPECT_EQ(back.Memo, QString::fromLatin1(memo) == "a\r\r\r\n\rb\r\r\n" ? "a\n\rb" : "a\nb");
+        TCheckerResult again;
+        ASSERT_TRUE(ReadCheckerResultText(CheckerResultText(back), &again));
+        EXPECT_EQ(again, back);
+    }
 }
 
 TEST(CheckerResultFile, WrittenFileHoldsTheBytesAndAFailedWriteKeepsTheOldFile) {

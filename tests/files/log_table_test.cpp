@@ -161,8 +161,8 @@ TEST(LogTableFile, KindZeroReadsEveryKnownQuantityBackFromItsCell) {
     EXPECT_EQ(b.State, 0);
     EXPECT_EQ(b.Live, 0);
     EXPECT_EQ(b.Name[0], 0);
-    // Every column the setters know comes back ("BL%" among them); the
-    // ratios and the custom band are not read.
+    // Every column comes back ("BL%" among them); so do the ratios and the
+    // custom band, which a row without a spectrum cannot compute again.
     for (const char* name :
          {"I-Time", "x",      "y",       "u'",      "v'",      "x10",      "y10",     "u'10",
           "v'10",   "CCT",    "LUX",     "fc",      "LambdaP", "LambdaPV", "LambdaD", "Duv",
@@ -173,9 +173,14 @@ TEST(LogTableFile, KindZeroReadsEveryKnownQuantityBackFromItsCell) {
         EXPECT_NEAR(LogItemQuantityValue(name, &b), LogItemQuantityValue(name, a.get()), 6e-5)
             << name;
     }
-    ASSERT_NE(LogItemQuantityValue("BL%", a.get()), 0.0f);
-    for (const char* name : {"PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom"})
-        EXPECT_EQ(LogItemQuantityValue(name, &b), 0.0f) << name;
+    for (const char* name : {"BL%", "PFD-B:G ratio", "PFD-R:FR ratio", "PFD-custom"}) {
+        ASSERT_NE(LogItemQuantityValue(name, a.get()), 0.0f) << name;
+        EXPECT_NEAR(LogItemQuantityValue(name, &b), LogItemQuantityValue(name, a.get()), 6e-5)
+            << name;
+    }
+    // The next save writes the same row.
+    const std::string again = writeLog(tmp, {read.items[0].get()}, 0);
+    EXPECT_EQ(cellsOfLine(again, 1), row);
 }
 
 TEST(LogTableFile, KindTwoCellsArePhotonFluxAndReadBackToTheMilliwattSpectrum) {

@@ -180,6 +180,35 @@ TEST(MeasurementFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
     EXPECT_TRUE(WriteMeasurementFile(tmp.path("gai.txt"), orig.get(), '.'));
 }
 
+// The rows hold absolute values and the scale line the peak: a peak whose
+// square passes the float range (from about 1.8e19) reads back as written.
+TEST(MeasurementFile, LargePeakReadsBack) {
+    TempFiles tmp;
+    for (const double peak : {1.9e18, 1.9e19, 2.0e30, 1.0e36}) {
+        SCOPED_TRACE(peak);
+        ItemPtr orig = computedItem(u"RX610T", 380, whiteLed(380, 780, peak));
+        const TMeasureResult& o = *orig->Result;
+        ASSERT_TRUE(WriteMeasurementFile(tmp.path("peak.txt"), orig.get(), '.'));
+        for (const bool bin : {false, true}) {
+            TMeasureResult* b = nullptr;
+            ItemPtr back = storeItem();
+            TBinTankItem binItem;
+            binItem.Result = SpcNewResult();
+            if (bin) {
+                ASSERT_TRUE(ReadBinMeasurementFile(tmp.path("peak.txt"), &binItem, 0));
+                b = binItem.Result;
+            } else {
+                ASSERT_TRUE(ReadMeasurementFile(tmp.path("peak.txt"), back.get(), 0));
+                b = back->Result;
+            }
+            EXPECT_FLOAT_EQ(b->PeakValue, o.PeakValue);
+            ASSERT_EQ(b->Spectrum->Count, o.Spectrum->Count);
+            for (int i = 0; i < o.Spectrum->Count; ++i)
+                ASSERT_NEAR(b->Spectrum->Values[i], o.Spectrum->Values[i], 1e-6) << i;
+        }
+    }
+}
+
 TEST(MeasurementFile, BinReaderKeepsItsFields) {
     TempFiles tmp;
     ItemPtr orig = computedItem(u"KX-2764", 380, planck(2856.0, 380, 780, 10.0));

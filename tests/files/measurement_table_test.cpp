@@ -125,6 +125,53 @@ TEST(MeasurementTable, RoundTripKeepsIdentityAndSpectrumAndRecomputes) {
     EXPECT_EQ(back.items[1]->UnitFlag, 1);  // RX610T
 }
 
+// Every text field comes back whole: a memo of 255 characters of up to three
+// bytes each, characters beyond 16 bits up to a field's end; a TAB or line
+// end in a text is written as a blank and cannot move the cells after it. A
+// longer cell of a foreign table is cut at a character's end.
+TEST(MeasurementTable, TextFieldsComeBackWhole) {
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // two 16-bit units
+    const struct {
+        QString memo;
+        QString model;
+        QString memoBack;
+    } cases[] = {
+        {QString(200, QChar(0xE9)), QStringLiteral("RX610T"), QString(200, QChar(0xE9))},
+        {QString(86, QChar(0x6C34)), QStringLiteral("RX610T"), QString(86, QChar(0x6C34))},
+        {QString(255, QChar(0x20AC)), QStringLiteral("RX610T"), QString(255, QChar(0x20AC))},
+        {clef.repeated(127) + QStringLiteral("x"), clef.repeated(7) + QStringLiteral("y"),
+         clef.repeated(127) + QStringLiteral("x")},
+        {QStringLiteral("a\tb\r\nc"), QStringLiteral("RX610T"), QStringLiteral("a b  c")},
+    };
+    TempFiles tmp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memo.toStdString());
+        std::vector<ItemPtr> items;
+        items.push_back(computedItem(u"RX610T", 380, whiteLed(380, 780, 3.0)));
+        CopyToField(items[0]->Memo, c.memo);
+        CopyToField(items[0]->Model, c.model);
+        ASSERT_EQ(FieldText(items[0]->Memo), c.memo);
+        ASSERT_TRUE(WriteAllMeasurementsFile(tmp.path("t.txt"), raw(items), '.'));
+        ItemList back;
+        ASSERT_TRUE(ReadMultiRecordFile(tmp.path("t.txt"), back.items));
+        ASSERT_EQ(back.items.size(), 1u);
+        EXPECT_EQ(FieldText(back.items[0]->Memo), c.memoBack);
+        EXPECT_EQ(FieldText(back.items[0]->Model), FieldText(items[0]->Model));
+        EXPECT_EQ(back.items[0]->Result->IntegrationTime, items[0]->Result->IntegrationTime);
+    }
+    // A foreign table's memo of 400 two-byte characters: cut to whole
+    // characters, then to the field.
+    std::string e;
+    for (int i = 0; i < 400; ++i) e += "\xC3\xA9";
+    const std::string text =
+        "Model Name\tSerial Number\tMemo\tCCT(K)\t\r\nRX610T\tA1\t\xC3\xA9" + e + "\t2856\t\r\n";
+    ItemList read;
+    ASSERT_TRUE(ReadMeasurementTable(text, false, read.items));
+    ASSERT_EQ(read.items.size(), 1u);
+    EXPECT_EQ(FieldText(read.items[0]->Memo), QString(255, QChar(0xE9)));
+    EXPECT_EQ(read.items[0]->Result->Cct, 2856u);
+}
+
 // Values up to the largest float read back as the same float; a NaN or
 // infinite value refuses the table at write time (no file).
 TEST(MeasurementTable, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {

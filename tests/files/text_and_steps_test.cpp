@@ -29,6 +29,11 @@ TEST(TextCodec, Utf8WithWindows1252ForOtherBytes) {
     for (const Case& c : cases) {
         EXPECT_EQ(DecodeText8(c.bytes), q(c.text)) << c.bytes;
     }
+    // U+FEFF at the start is a character of the text, not a byte-order mark.
+    EXPECT_EQ(DecodeText8("\xEF\xBB\xBFmemo"), QString(QChar(0xFEFF)) + QStringLiteral("memo"));
+    EXPECT_EQ(DecodeIdText("\xEF\xBB\xBF"
+                           "7"),
+              QString(QChar(0xFEFF)) + QStringLiteral("7"));
     EXPECT_EQ(DecodeIdText("25\xA2X C"), q("25\xC2\xB0 C"));
     EXPECT_EQ(DecodeIdText("\xA2"), q("\xC2\xA2"));
     EXPECT_EQ(DecodeIdText("\xA2X\xA2X\x96"), q("\xC2\xB0\xC2\xB0\xE2\x80\x93"));
@@ -42,6 +47,12 @@ TEST(TextCodec, EncodingCutsWholeCharacters) {
     EXPECT_EQ(EncodeText8Cut(q("caf\xC3\xA9"), 5), "caf\xC3\xA9");
     EXPECT_EQ(EncodeText8Cut(q("a\xF0\x9F\x92\xA1"), 4), "a");
     EXPECT_EQ(EncodeText8Cut(q("abc"), 0), "");
+    // As a cell: TAB and line ends become blanks after the cut.
+    EXPECT_EQ(EncodeCellText8(q("a\tb\r\nc\xC3\xA9"), 6), "a b  c");
+    EXPECT_EQ(EncodeCellText8(q("a\tb\r\nc\xC3\xA9"), 8), "a b  c\xC3\xA9");
+    // A field's 255 characters of three bytes each are the most a field writes.
+    EXPECT_EQ(EncodeText8(QString(255, QChar(0x20AC))).size(),
+              static_cast<std::size_t>(kMaxFieldText8));
 }
 
 // Numbers the writers write are numbers the readers take back as the same
@@ -134,6 +145,12 @@ TEST(ReaderSteps, KeyLines) {
     EXPECT_FALSE(MatchKeyText("Tim", "Time\t", value));
     EXPECT_TRUE(MatchKeyText("Memo\t" + std::string(300, 'm'), "Memo\t", value));
     EXPECT_EQ(value.size(), 255u);
+    // Never inside a character: 127 two-byte characters and the lead byte of
+    // the 128th lie within 255 bytes.
+    std::string e;
+    for (int i = 0; i < 200; ++i) e += "\xC3\xA9";
+    EXPECT_TRUE(MatchKeyText("Time\t" + e, "Time\t", value));
+    EXPECT_EQ(value, e.substr(0, 254));
     float n = 5;
     EXPECT_EQ(MatchKeyNumber("Peak count =   12,5 counts", "Peak count =", n), TKeyNumber::Number);
     EXPECT_FLOAT_EQ(n, 12.5f);
@@ -141,6 +158,37 @@ TEST(ReaderSteps, KeyLines) {
     EXPECT_EQ(n, 0.0f);
     EXPECT_EQ(MatchKeyNumber("LambdaPV\t", "LambdaPV\t", n), TKeyNumber::Malformed);
     EXPECT_EQ(MatchKeyNumber("Lambda", "LambdaPV\t", n), TKeyNumber::NoMatch);
+}
+
+// Scale, then divide: the same floats as the two steps one after the other
+// (DivideValues after the product), except where the product passes the
+// float range and the quotient does not.
+TEST(ReaderSteps, ScaleValuesKeepsEveryFloatOfTheTwoSteps) {
+    const float max = std::numeric_limits<float>::max();
+    const struct {
+        float value, factor, divisor;
+    } twoSteps[] = {
+        {0.3f, 12.5f, 7.1f},   {1.0f, 3.3f, 1.0f},    {-2.7f, 0.001f, 3.0f},
+        {0.5f, 1.9e18f, 0.9f}, {5e-39f, 1e-3f, 1.7f}, {1e30f, 1e8f, 0.0f},
+    };
+    for (const auto& c : twoSteps) {
+        float v = c.value;
+        ASSERT_TRUE(ScaleValues(&v, c.factor, c.divisor, 1)) << c.value;
+        float want = c.value * c.factor;
+        DivideValues(&want, c.divisor, 1);
+        EXPECT_EQ(v, want) << c.value;
+    }
+    // The product passes the float range, the quotient does not.
+    float peak[] = {1.9e19f, 3.8e18f, -1.9e19f};
+    ASSERT_TRUE(ScaleValues(peak, 1.9e19f, 1.9e19f, 3));
+    EXPECT_EQ(peak[0], 1.9e19f);
+    EXPECT_EQ(peak[1], 3.8e18f);
+    EXPECT_EQ(peak[2], -1.9e19f);
+    // A value that ends beyond the range is refused.
+    for (const float divisor : {1.0f, 0.0f, 0.5f}) {
+        float v = max;
+        EXPECT_FALSE(ScaleValues(&v, 4.0f, divisor, 1)) << divisor;
+    }
 }
 
 TEST(ReaderSteps, MeasurementTextTest) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <charconv>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,6 +216,16 @@ TEST(Workbook, SharedStringsAreKeptOnceAndTheTextIsBounded) {
         ZipOf({{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheetOf(600000)}});
     EXPECT_EQ(ImportWorkbookBytes(tooLarge, text), kWorkbookTooLarge);
     EXPECT_EQ(text, "");
+    // A string of 127 characters shown by 530,000 cells: 128 bytes a cell
+    // with its TAB pass the limit too (the cells are refused as they are
+    // read, before any text is built).
+    const std::string shared127 =
+        "<sst " + ns + "><si><t>" + std::string(127, 'y') + "</t></si></sst>";
+    EXPECT_EQ(ImportWorkbookBytes(ZipOf({{"xl/sharedStrings.xml", shared127},
+                                         {"xl/worksheets/sheet1.xml", sheetOf(530000)}}),
+                                  text),
+              kWorkbookTooLarge);
+    EXPECT_EQ(text, "");
     // A reader refuses the file; its caller learns why.
     TempFiles tmp;
     ClearWorkbookImportCode();
@@ -294,6 +305,50 @@ TEST(Workbook, NumberTexts) {
     EXPECT_EQ(WorkbookNumberText(1.0 / 3.0), "0.333333333333333");
     EXPECT_EQ(WorkbookNumberText(0.1 + 0.2), "0.3");
     EXPECT_EQ(WorkbookNumberText(123456.789), "123456.789");
+}
+
+// A number whose fixed text would not fit a cell's 127 characters is given
+// in exponent form and reads back as the value it was; up to that length the
+// fixed text stays.
+TEST(Workbook, NumbersBeyondACellInExponentForm) {
+    const struct {
+        double value;
+        std::string text;
+    } cases[] = {
+        {1e300, "1E+300"},
+        {1.5e-300, "1.5E-300"},
+        {-2.5e-200, "-2.5E-200"},
+        {1.7976931348623157e308, "1.79769313486232E+308"},
+        {-1e126, "-1E+126"},
+        {1e127, "1E+127"},
+        {1e126, "1" + std::string(126, '0')},
+        {1e-125, "0." + std::string(124, '0') + "1"},
+        {1.5e-125, "1.5E-125"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = WorkbookNumberText(c.value);
+        EXPECT_EQ(text, c.text);
+        EXPECT_LE(text.size(), kWorkbookCellChars);
+        // Fifteen digits of the largest double lie beyond it.
+        if (c.value == 1.7976931348623157e308) continue;
+        double back = 0.0;
+        const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(res.ec, std::errc());
+        EXPECT_EQ(res.ptr, text.data() + text.size());
+        EXPECT_EQ(back, c.value);
+    }
+    // As cells of an .xlsx sheet.
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    std::string text;
+    EXPECT_EQ(
+        ImportWorkbookBytes(ZipOf("xl/worksheets/sheet1.xml",
+                                  "<worksheet " + ns +
+                                      "><sheetData><row><c><v>1E+300</v></c><c><v>1.5E-300</v></c>"
+                                      "<c><v>-2.5E-200</v></c></row></sheetData></worksheet>"),
+                            text),
+        1);
+    EXPECT_EQ(text, "1E+300\t1.5E-300\t-2.5E-200\r\n");
 }
 
 }  // namespace

@@ -225,6 +225,15 @@ TEST(XlsReader, CellRecordsOfEveryKind) {
     EXPECT_EQ(text, "2028-03-06\r\n");
 }
 
+// Numbers whose fixed text would not fit a cell read in exponent form.
+TEST(XlsReader, NumbersBeyondACellInExponentForm) {
+    EXPECT_EQ(
+        importText(compoundOf(workbookOf("", rec(0x0203, cellHead(0, 0) + f64(1e300)) +
+                                                 rec(0x0203, cellHead(0, 1) + f64(1.5e-300)) +
+                                                 rec(0x0203, cellHead(0, 2) + f64(-2.5e-200))))),
+        "1E+300\t1.5E-300\t-2.5E-200\r\n");
+}
+
 TEST(XlsReader, DamagedContainersAndRecordsAreRefused) {
     const std::string sheet = rec(0x0203, cellHead(0, 0) + f64(2.5));
     const std::string good = compoundOf(workbookOf("", sheet));
