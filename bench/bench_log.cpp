@@ -47,7 +47,9 @@ void fillList(TLogTankQMgr& list, int n) {
 
 void BM_LogItemSize(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(sizeof(TLogTankItem));
-    state.counters["item_KB"] = static_cast<double>(sizeof(TLogTankItem)) / 1024.0;
+    // With the values of a spectrum of 401 points (380-780 nm at 1 nm).
+    state.counters["item_KB"] =
+        static_cast<double>(sizeof(TLogTankItem) + 401 * sizeof(float)) / 1024.0;
     // What an item with its own full record would take.
     state.counters["full_record_KB"] =
         static_cast<double>(sizeof(TLogTankItem) - sizeof(TLogResult) + sizeof(TMeasureResult) +

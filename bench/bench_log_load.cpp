@@ -5,7 +5,10 @@
 // from the click until the window has drawn the loaded chart (the longest
 // time the window could not answer); and the time to make the chart's
 // columns again from the loaded log (as a commit of the column set-up
-// dialog does) with the longest gap meanwhile.
+// dialog does) with the longest gap meanwhile. For scale: the time the
+// same rows' compute-all takes alone on the reader's cores (each row's
+// spectrum computed again, as the reader does, on as many threads), and the
+// load's wall time over it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,10 +17,16 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "app/window/message_boxes.h"
+#include "colour/compute_all.h"
 #include "colour/records.h"
 #include "files/log_table.h"
 #include "log/frame_log.h"
@@ -43,6 +52,43 @@ public:
 
 // A log file of `rows` samples with their spectra (as Save with spectrum
 // writes it).
+// The cores this process may run on (taskset), at most the reader's eight.
+int coresUsed() {
+    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+#endif
+    return std::clamp(cores, 1, 8);
+}
+
+// Milliseconds of a compute-all of every item's spectrum on `threads`
+// threads (each with its own record), as the reader computes the rows.
+double computeAllMs(const TLogTankQMgr& list, int threads) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        TMeasureResult* r = SpcNewResult();
+        for (std::size_t i = next++; i < list.Items.size(); i = next++) {
+            list.Items[i]->Result.Spectrum.CopyTo(*r->Spectrum);
+            SpcComputeAll(r);
+            benchmark::DoNotOptimize(r->Rf);
+        }
+        SpcFreeResult(r);
+    };
+    {
+        TMeasureResult* r = SpcNewResult();
+        SpcComputeAll(r);  // tables built outside the timing
+        SpcFreeResult(r);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
 bool writeLog(const QString& path, int rows) {
     TLogTankQMgr list;
     TMeasureResult* r = SpcNewResult();
@@ -84,6 +130,7 @@ void BM_LoadLogOnPage(benchmark::State& state) {
     });
     double wallMs = 0;
     double columnsMs = 0;
+    double computeMs = 0;
     qint64 columnsGap = 0;
     for (auto _ : state) {
         clock.start();
@@ -102,6 +149,7 @@ void BM_LoadLogOnPage(benchmark::State& state) {
         state.PauseTiming();
         if (page->LogList().Items.size() != static_cast<std::size_t>(rows))
             state.SkipWithError("the log did not load");
+        computeMs = computeAllMs(page->LogList(), coresUsed());
         // The columns made again from the loaded log (a commit of the
         // column set-up dialog), all on the window thread.
         const qint64 loadGap = longestGap;
@@ -124,6 +172,9 @@ void BM_LoadLogOnPage(benchmark::State& state) {
     state.counters["longest_gap_ms"] = static_cast<double>(longestGap) / 1e6;
     state.counters["columns_ms"] = columnsMs;
     state.counters["columns_gap_ms"] = static_cast<double>(columnsGap) / 1e6;
+    state.counters["cores"] = coresUsed();
+    state.counters["compute_all_ms"] = computeMs;
+    state.counters["wall_over_compute_all"] = computeMs > 0 ? wallMs / computeMs : 0;
     page.reset();
     SetMessageBoxes(nullptr);
     SetFileDialogs(nullptr);

@@ -1,8 +1,8 @@
 // The data-logging page's work per sample once 10,000 samples are logged:
 // the log item, the data set record, a point on each of the ten quantity
 // series and the fitted value axis (target under 20 ms), and the heap taken
-// per sample by item, record and points (target at most 24 KB, so that a
-// day of one sample a second stays under 2 GB). The page is shown, as in
+// per sample by item, record and points (target at most 3 KB, so that a
+// day of one sample a second stays under 0.26 GB). The page is shown, as in
 // the program.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -85,8 +85,9 @@ void BM_LogMemoryPerSample(benchmark::State& state) {
         bench.Add(kSamples);
         QApplication::processEvents();
         const std::size_t after = heapInUse();
-        state.counters["KB_per_sample"] =
-            (static_cast<double>(after) - static_cast<double>(before)) / kSamples / 1024.0;
+        const double bytes = (static_cast<double>(after) - static_cast<double>(before)) / kSamples;
+        state.counters["bytes_per_sample"] = bytes;
+        state.counters["KB_per_sample"] = bytes / 1024.0;
         state.counters["GB_per_86400"] =
             (static_cast<double>(after) - static_cast<double>(before)) / kSamples * 86400.0 /
             (1024.0 * 1024.0 * 1024.0);

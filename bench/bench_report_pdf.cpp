@@ -110,12 +110,13 @@ void BM_LogReportPdf(benchmark::State& state) {
         auto item = std::make_unique<TLogTankItem>();
         CopyToField(item->Model, u"KX-2760");
         CopyToField(item->Time, u"2024/05/06_12:34:56");
-        TSpectrum& s = item->Result.Spectrum;
-        s.StartNm = 380;
-        s.EndNm = 780;
-        s.Count = 401;
+        auto s = std::make_unique<TSpectrum>();
+        s->StartNm = 380;
+        s->EndNm = 780;
+        s->Count = 401;
         for (int k = 0; k < 401; ++k)
-            s.Values[k] = static_cast<float>(0.2 + 0.8 * std::exp(-std::pow((k - 230) / 90.0, 2)));
+            s->Values[k] = static_cast<float>(0.2 + 0.8 * std::exp(-std::pow((k - 230) / 90.0, 2)));
+        item->Result.Spectrum.Assign(*s);
         item->Result.PeakValue = 12.5f;
         items.push_back(item.get());
         owned.push_back(std::move(item));

@@ -1,5 +1,6 @@
 #include "files/log_table.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
 #include <algorithm>
@@ -11,10 +12,6 @@
 #include <memory>
 #include <new>
 #include <thread>
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include "app/settings/save_file.h"
 #include "app/store/log_item.h"
@@ -205,7 +202,7 @@ bool AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
                 textCell(out, TableTimeText(FieldText(item.Time)));
                 break;
             case TCell::Memo:
-                textCell(out, FieldText(item.Memo));
+                textCell(out, item.Memo);
                 break;
             case TCell::Quantity:
                 cell(out, numbers.Fixed6(LogItemQuantityValue(col.name, &item)));
@@ -230,7 +227,7 @@ bool AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
     if (c.kind == 1 || c.kind == 2) {
         // The temporary file's spectrum is always written with ".".
         const char specSep = c.temporary ? '.' : sep;
-        const TSpectrum& s = r.Spectrum;
+        const TLogSpectrum& s = r.Spectrum;
         const int count = SpcValidCount(&s);
         int start = 0;
         int end = -1;
@@ -314,7 +311,7 @@ void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* i
                     TMeasureResult* result) {
     if (!item) return;
     if (name == "Name") {
-        CopyToField(item->Name, value);
+        item->Name = LogItemText(value);
     } else if (name == "Model") {
         CopyToField(item->Model, value);
         const float first = ModelTraitsOf(value).SpectrumFrom360 ? 360.0f : 380.0f;
@@ -333,7 +330,7 @@ void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* i
         std::memset(id, 0, 36);
         std::memcpy(id, bytes.data(), bytes.size());
     } else if (name == "Memo") {
-        CopyToField(item->Memo, value);
+        item->Memo = LogItemText(value);
     }
 }
 
@@ -416,9 +413,14 @@ struct TResultDeleter {
     void operator()(TMeasureResult* r) const { SpcFreeResult(r); }
 };
 
-// One row into the item through the work record; false refuses the file.
-bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TMeasureResult& r,
-                const TMeasureResult& fresh) {
+// What a row or a read gives while nothing failed (no reader's code).
+constexpr int kRowRead = 1;
+
+// One row into the item through the work record: kRowRead, else the
+// reader's code (kLogReadNotLog refuses the file, kLogReadNoFile: memory is
+// short).
+int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TMeasureResult& r,
+               const TMeasureResult& fresh) {
     SpcCopyResult(&r, &fresh);
     TSpectrum& s = *r.Spectrum;
     s.StartNm = static_cast<float>(h.first);
@@ -430,9 +432,9 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, 
         std::string_view c;
         // A row without a cell for every title is cut: its missing
         // quantities would read as zeros.
-        if (!cells.Next(c)) return false;
+        if (!cells.Next(c)) return kLogReadNotLog;
         if (c.empty()) {
-            if (name == "Memo") item.Memo[0] = 0;
+            if (name == "Memo") item.Memo.clear();
             continue;
         }
         if (isIdentity(name)) {
@@ -447,28 +449,17 @@ bool readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, 
     s.EndNm = static_cast<float>(h.last);
     if (!h.spectrum) {
         s.Count = h.last - h.first + 1;
-        CompactLogResult(item.Result, r);
-        return true;
+        return CompactLogResult(item.Result, r) ? kRowRead : kLogReadNoFile;
     }
 
     const std::int32_t time = r.IntegrationTime;
     const float flicker = r.PctFlicker;
     if (!ReadSpectrumCells(cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr,
                            r))
-        return false;
+        return kLogReadNotLog;
     r.IntegrationTime = time;
     r.PctFlicker = flicker;
-    CompactLogResult(item.Result, r);
-    return true;
-}
-
-// A reading thread gives way to the program's other threads (the window's
-// above all) when they want a core: it runs at a lower priority.
-void yieldToWindow() {
-#ifdef __linux__
-    constexpr int kNiceness = 10;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
-#endif
+    return CompactLogResult(item.Result, r) ? kRowRead : kLogReadNoFile;
 }
 
 // The splitting tells its progress after this many bytes.
@@ -543,7 +534,7 @@ int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProg
     TLogTankItems read(lines.size());
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
-    std::atomic<int> failure{0};  // a refused row or no memory
+    std::atomic<int> failure{kRowRead};  // else a refused row, no memory or cancelled
     constexpr std::size_t kChunk = 16;
     auto worker = [&] {
         // Each row starts from a new record's state.
@@ -553,7 +544,7 @@ int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProg
             failure = kLogReadNoFile;
             return;
         }
-        while (failure.load() == 0) {
+        while (failure.load() == kRowRead) {
             const std::size_t from = next.fetch_add(kChunk);
             if (from >= lines.size()) return;
             const std::size_t to = std::min(lines.size(), from + kChunk);
@@ -563,8 +554,9 @@ int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProg
                     failure = kLogReadNoFile;
                     return;
                 }
-                if (!readLogRow(lines[i], h, *item, *work, *fresh)) {
-                    failure = kLogReadNotLog;
+                if (const int code = readLogRow(lines[i], h, *item, *work, *fresh);
+                    code != kRowRead) {
+                    failure = code;
                     return;
                 }
                 read[i] = std::move(item);
@@ -578,17 +570,15 @@ int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProg
     // With a progress to tell, the calling thread reads only at the end.
     for (std::size_t t = progress ? 0 : 1; t < threads; ++t) {
         try {
-            pool.emplace_back([&] {
-                yieldToWindow();
-                worker();
-            });
+            pool.emplace_back(worker);
         } catch (...) {
             break;  // fewer threads
         }
     }
     if (progress && !pool.empty()) {
         // The calling thread tells the progress while the others read.
-        while (done.load() < lines.size() && failure.load() == 0 && next.load() < lines.size())
+        while (done.load() < lines.size() && failure.load() == kRowRead &&
+               next.load() < lines.size())
             if (!progress(TLogReadStep::Rows, static_cast<std::int64_t>(done.load()),
                           static_cast<std::int64_t>(lines.size())))
                 failure = kLogReadCancelled;
@@ -597,7 +587,7 @@ int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProg
     }
     worker();
     for (std::thread& t : pool) t.join();
-    if (failure.load() != 0) return failure.load();
+    if (failure.load() != kRowRead) return failure.load();
     if (progress)
         progress(TLogReadStep::Rows, static_cast<std::int64_t>(lines.size()),
                  static_cast<std::int64_t>(lines.size()));
@@ -610,16 +600,93 @@ int ReadLogTable(std::string_view text, TLogTankItems& items) {
     return ReadLogTable(text, items, {});
 }
 
-int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress) {
-    std::string bytes;
-    bool cancelled = false;
-    const auto told = [&](qint64 done, qint64 total) {
-        cancelled = progress && !progress(TLogReadStep::Reading, done, total);
-        return !cancelled;
+namespace {
+
+// The bytes of a file, not zeroed before they are read.
+struct TFileBytes {
+    std::unique_ptr<char[]> Data;
+    std::size_t Size = 0;
+};
+
+// Reads the whole file in pieces of a few megabytes, on several threads
+// (each with its own handle, so that the pieces and their first touches of
+// memory are shared out), telling the progress from the calling thread.
+// kLogReadDone, kLogReadNoFile (cannot be opened, larger than a log can be,
+// reads short, no memory) or kLogReadCancelled.
+int readLogFileBytes(const QString& path, TFileBytes& bytes, const TLogReadProgress& progress) {
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return kLogReadNoFile;
+    const qint64 size = file.size();
+    if (size < 0 || size > kMaxLogFileBytes) return kLogReadNoFile;
+    bytes.Data.reset(new (std::nothrow) char[static_cast<std::size_t>(std::max<qint64>(size, 1))]);
+    if (!bytes.Data) return kLogReadNoFile;
+    bytes.Size = static_cast<std::size_t>(size);
+    if (progress && !progress(TLogReadStep::Reading, 0, size)) return kLogReadCancelled;
+    const qint64 pieces = (size + kPiece - 1) / kPiece;
+    std::atomic<qint64> next{0};
+    std::atomic<qint64> got{0};
+    std::atomic<int> outcome{kLogReadDone};
+    auto reader = [&](QFile& own) {
+        while (outcome.load() == kLogReadDone) {
+            const qint64 piece = next.fetch_add(1);
+            if (piece >= pieces) return;
+            const qint64 at = piece * kPiece;
+            const qint64 want = std::min(kPiece, size - at);
+            qint64 have = 0;
+            if (own.seek(at))
+                while (have < want) {
+                    const qint64 n = own.read(bytes.Data.get() + at + have, want - have);
+                    if (n <= 0) break;
+                    have += n;
+                }
+            if (have != want) {
+                outcome = kLogReadNoFile;
+                return;
+            }
+            got += want;
+        }
     };
-    if (!ReadWholeFile(path, bytes, kMaxLogFileBytes, told))
-        return cancelled ? kLogReadCancelled : kLogReadNoFile;
-    return ReadLogTable(bytes, items, progress);
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::min<std::size_t>({cores, 8, static_cast<std::size_t>(std::max<qint64>(pieces, 1))});
+    std::vector<std::thread> pool;
+    // With a progress to tell, the calling thread reads only at the end.
+    for (std::size_t t = progress ? 0 : 1; t < threads; ++t) {
+        try {
+            pool.emplace_back([&] {
+                QFile own(path);
+                if (own.open(QIODevice::ReadOnly))
+                    reader(own);
+                else
+                    outcome = kLogReadNoFile;
+            });
+        } catch (...) {
+            break;  // fewer threads
+        }
+    }
+    if (progress && !pool.empty()) {
+        while (got.load() < size && outcome.load() == kLogReadDone && next.load() < pieces) {
+            if (!progress(TLogReadStep::Reading, got.load(), size))
+                outcome = kLogReadCancelled;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
+    reader(file);
+    for (std::thread& t : pool) t.join();
+    if (outcome.load() != kLogReadDone) return outcome.load();
+    if (progress && !progress(TLogReadStep::Reading, size, size)) return kLogReadCancelled;
+    return kLogReadDone;
+}
+
+}  // namespace
+
+int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress) {
+    TFileBytes bytes;
+    const int read = readLogFileBytes(path, bytes, progress);
+    if (read != kLogReadDone) return read;
+    return ReadLogTable(std::string_view(bytes.Data.get(), bytes.Size), items, progress);
 }
 
 int ReadLogTableFile(const QString& path, TLogTankItems& items) {

@@ -15,27 +15,16 @@
 #include "files/workbook_import.h"
 
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
-    return ReadWholeFile(path, bytes, maxBytes, {});
-}
-
-bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes,
-                   const std::function<bool(qint64 done, qint64 total)>& told) {
-    constexpr qint64 kPiece = 4 * 1024 * 1024;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
     if (size < 0 || size > maxBytes) return false;
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(size));
+    bytes.assign(static_cast<std::size_t>(size), '\0');
     qint64 got = 0;
     while (got < size) {
-        const qint64 want = std::min(kPiece, size - got);
-        bytes.resize(static_cast<std::size_t>(got + want));
-        const qint64 n = file.read(bytes.data() + got, want);
+        const qint64 n = file.read(bytes.data() + got, size - got);
         if (n <= 0) return false;
         got += n;
-        bytes.resize(static_cast<std::size_t>(got));
-        if (told && !told(got, size)) return false;
     }
     return true;
 }

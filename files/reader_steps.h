@@ -22,10 +22,6 @@ constexpr qint64 kMaxLogFileBytes = 512LL * 1024 * 1024;
 // The whole file; false when it cannot be opened, is larger than maxBytes
 // or reads short.
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes = kMaxDataFileBytes);
-// The same, told (bytes read, file size) after each piece of a few
-// megabytes; told answering false ends the read (false).
-bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes,
-                   const std::function<bool(qint64 done, qint64 total)>& told);
 
 // The text of a measurement or spectrum file: a workbook or UTF-16 text
 // (IsExcelSignature) through the workbook import, any other file as read,

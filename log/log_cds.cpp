@@ -51,9 +51,8 @@ double NumberOf(const TNumberField& f, const TLogResult& r) {
     return f.quantity->Log.Whole ? TruncToInt(static_cast<float>(v)) : v;
 }
 
-// Field index of the first number field and of the 350 nm column.
+// Field index of the first number field.
 constexpr int kFirstNumberField = 7;
-constexpr int kFirstSpectrumField = kFirstNumberField + kNumberFieldCount;
 
 }  // namespace
 
@@ -72,17 +71,33 @@ void TLogDataSet::AddField(const QString& name, TLogFieldType type, int size, bo
     fields_.push_back(TLogFieldDef{name, type, size, required, slot});
 }
 
+void TLogDataSet::AddSpectrumField(const QString& name, int nm) {
+    if (open_) return;
+    fieldIndex_.insert(name, static_cast<int>(fields_.size()));
+    fields_.push_back(TLogFieldDef{name, TLogFieldType::Float, 0, false, nm, true});
+}
+
 int TLogDataSet::FieldIndex(QStringView name) const {
     const auto it = fieldIndex_.constFind(name.toString());
     return it == fieldIndex_.constEnd() ? -1 : *it;
 }
 
 double TLogDataSet::Number(int record, QStringView field) const {
-    const int f = FieldIndex(field);
-    if (record < 0 || record >= RecordCount() || f < 0) return 0.0;
-    const TLogFieldDef& def = fields_[static_cast<std::size_t>(f)];
+    return Number(record, FieldIndex(field));
+}
+
+double TLogDataSet::Number(int record, int field) const {
+    if (record < 0 || record >= RecordCount() || field < 0 ||
+        field >= static_cast<int>(fields_.size()))
+        return 0.0;
+    const TLogFieldDef& def = fields_[static_cast<std::size_t>(field)];
     if (def.Type == TLogFieldType::Text) return 0.0;
-    return At(record).Numbers[static_cast<std::size_t>(def.Slot)];
+    const Record& r = At(record);
+    if (!def.Spectral) return r.Numbers[static_cast<std::size_t>(def.Slot)];
+    const std::int64_t i = static_cast<std::int64_t>(def.Slot) - r.Spectral.FirstNm;
+    return r.Spectral.Values && i >= 0 && i < r.Spectral.Count
+               ? static_cast<double>(r.Spectral.Values[i])
+               : 0.0;
 }
 
 QString TLogDataSet::Text(int record, QStringView field) const {
@@ -106,7 +121,8 @@ TLogDataSet::Record& TLogDataSet::Append() {
 void TLogDataSet::SetNumber(Record& record, int field, double value) const {
     if (field < 0 || field >= static_cast<int>(fields_.size())) return;
     const TLogFieldDef& def = fields_[static_cast<std::size_t>(field)];
-    if (def.Type != TLogFieldType::Text) record.Numbers[static_cast<std::size_t>(def.Slot)] = value;
+    if (def.Type != TLogFieldType::Text && !def.Spectral)
+        record.Numbers[static_cast<std::size_t>(def.Slot)] = value;
 }
 
 void TLogDataSet::SetText(Record& record, int field, const QString& text) const {
@@ -144,14 +160,14 @@ void TLogCDS::DefineFields() {
     d.AddField(QStringLiteral("Memo"), TLogFieldType::Text, 256, false);
     for (const TNumberField& f : kNumbers) d.AddField(QString::fromLatin1(f.name), f.type, 0, true);
     for (int nm = kLogCdsFirstNm; nm <= kLogCdsLastNm; ++nm)
-        d.AddField(QString::number(nm) + QStringLiteral("nm"), TLogFieldType::Float, 0, false);
+        d.AddSpectrumField(QString::number(nm) + QStringLiteral("nm"), nm);
     d.Open();
 }
 
 int TLogCDS::AppendRecord(const TLogTankItem* item, int id) {
     if (!dataSet_ || !item) return 0;
     TLogDataSet& d = *dataSet_;
-    const QString name = FieldText(item->Name);
+    const QString& name = item->Name;
     if (d.FindName(name) >= 0) return 0;
 
     TLogDataSet::Record& rec = d.Append();
@@ -166,15 +182,17 @@ int TLogCDS::AppendRecord(const TLogTankItem* item, int id) {
     int field = kFirstNumberField;
     for (const TNumberField& f : kNumbers) d.SetNumber(rec, field++, NumberOf(f, r));
 
-    // Spectrum columns inside the spectrum's whole-nm range hold its values;
-    // the others stay 0. Wavelengths outside 350-800 nm have no column.
-    const TSpectrum& s = r.Spectrum;
+    // Spectrum columns inside the spectrum's whole-nm range read its values
+    // (shared with the item); the others read 0. Wavelengths outside
+    // 350-800 nm have no column.
+    const TLogSpectrum& s = r.Spectrum;
     const int count = SpcValidCount(&s);
     const int start = TruncToInt(s.StartNm);
-    for (int w = start, i = 0; i < count && static_cast<float>(w) <= s.EndNm; ++w, ++i) {
-        if (w < kLogCdsFirstNm || w > kLogCdsLastNm) continue;
-        d.SetNumber(rec, kFirstSpectrumField + (w - kLogCdsFirstNm), s.Values[i]);
-    }
+    int inRange = 0;
+    while (inRange < count &&
+           static_cast<float>(static_cast<std::int64_t>(start) + inRange) <= s.EndNm)
+        ++inRange;
+    TLogDataSet::SetSpectrum(rec, {s.Values, start, inRange});
     d.Post(d.RecordCount() - 1);
     return 1;
 }

@@ -86,7 +86,7 @@ double NumberAt(const TLogDataSet& data, int record, int field, double missing) 
     if (field < 0 || record < 0 || record >= data.RecordCount()) return missing;
     const TLogFieldDef& def = data.Fields()[static_cast<std::size_t>(field)];
     if (def.Type == TLogFieldType::Text) return missing;
-    return data.At(record).Numbers[static_cast<std::size_t>(def.Slot)];
+    return data.Number(record, field);
 }
 
 // A filled diamond of the series colour for the point marks.
@@ -195,7 +195,7 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
         case TLogQuantitySource::Kind::Fraction:
             return StoredFraction(source.Quantity, r);
         case TLogQuantitySource::Kind::Wavelength: {
-            const TSpectrum& s = r.Spectrum;
+            const TLogSpectrum& s = r.Spectrum;
             const int start = static_cast<int>(std::trunc(s.StartNm));
             const int i = source.Nm - start;
             if (!(s.StartNm <= static_cast<float>(source.Nm) &&
@@ -836,7 +836,7 @@ void TLogtm::RedrawItemSpectra() {
 
 void TLogtm::RedrawItemSpectrum(TLogTankItem* item) {
     if (!item) return;
-    if (TSeriesEntry* e = entryOf(FieldText(item->Name))) {
+    if (TSeriesEntry* e = entryOf(item->Name)) {
         e->IsWaiting = false;
         e->Waiting = {};
         PlotItemSpectrum(item, e->Series);
@@ -846,7 +846,7 @@ void TLogtm::RedrawItemSpectrum(TLogTankItem* item) {
 
 void TLogtm::PlotItemSpectrum(TLogTankItem* item, QLineSeries* series) {
     if (!item || !series) return;
-    const TSpectrum& s = item->Result.Spectrum;
+    const TLogSpectrum& s = item->Result.Spectrum;
     const double factor = spectrumMode_ == 0 ? item->Result.PeakValue : 1.0;
     QList<QPointF> points;
     const double span = std::trunc(static_cast<double>(s.EndNm) - s.StartNm);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "app/settings/app_log.h"
@@ -194,8 +195,9 @@ void TlogReportForm::ClearCharts() {
 
 void TlogReportForm::DrawSpectrum(const TLogTankItem& item) {
     ClearCharts();
-    Spectrum =
-        DrawSpectrumFromStart(item.Result.Spectrum, item.Result.PeakValue, kLogSpectrumRect.size());
+    auto spectrum = std::make_unique<TSpectrum>();
+    item.Result.Spectrum.CopyTo(*spectrum);
+    Spectrum = DrawSpectrumFromStart(*spectrum, item.Result.PeakValue, kLogSpectrumRect.size());
 }
 
 bool TlogReportForm::ExportReport(const TLogReportColumns& columns,

@@ -18,7 +18,7 @@ TLogTankItem* TLogTankQMgr::AddMeasurement(const TMeasureResult* result, QString
     if (!result) return nullptr;
     std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
     if (!item) return nullptr;
-    CompactLogResult(item->Result, *result);
+    if (!CompactLogResult(item->Result, *result)) return nullptr;
     item->State = 1;
     item->UnitFlag = result->UnitFlag != 0 ? 1 : 0;
     CopyToField(item->Model, model);
@@ -26,7 +26,7 @@ TLogTankItem* TLogTankQMgr::AddMeasurement(const TMeasureResult* result, QString
     CopyToField(item->Time, CaptureTimeText(Now ? Now() : QDateTime::currentDateTime()));
     item->Color = PaletteColor(static_cast<int>(Items.size()));
     item->Live = 1;
-    CopyToField(item->Name, QString::asprintf("%04d", NameCounter));
+    item->Name = QString::asprintf("%04d", NameCounter);
     MaskMissingQuantities(item.get(), MaskOption);
     Items.push_back(std::move(item));
     ++NameCounter;

@@ -6,43 +6,76 @@
 // quantity, the ID text, the integration time and the measured spectrum.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <memory>
 
 #include "app/store/model_traits.h"
 #include "colour/records.h"
+
+// The measured spectrum at the instrument's points only: the values the
+// result record holds (normalised to the peak, float as there), none of the
+// record's unused capacity. The ends, scale and grid are kept as they were.
+// The values are shared, never written once made: a copy of the item and
+// the log's data set record read the same values.
+struct TLogSpectrum {
+    std::int32_t Count = 0;  // values held
+    float StartNm = 0;
+    float EndNm = 0;
+    float Scale = 0;
+    float Span = 0;
+    float Step = 0;
+    std::shared_ptr<const float[]> Values;  // Count values (null for none)
+
+    // Takes the valid values and the fields of a record's spectrum; false
+    // (and no values) when memory is short.
+    bool Assign(const TSpectrum& s);
+    // The record's spectrum again (values past Count zero).
+    void CopyTo(TSpectrum& s) const;
+};
+
+// The values a log spectrum holds (as SpcValidCount of the record's).
+inline int SpcValidCount(const TLogSpectrum* s) { return s->Values ? s->Count : 0; }
 
 // The compact record: the quantities of a TMeasureResult (the same struct,
 // so code reading a quantity serves both records), its ID text and the
 // measured spectrum.
 struct TLogResult : TQuantities {
     char IdText[36];
-    TSpectrum Spectrum;  // the measured spectrum, normalised to its peak
+    TLogSpectrum Spectrum;  // the measured spectrum, normalised to its peak
 };
 
 // The compact copy of a full record (a record without a spectrum gives an
-// empty one).
-void CompactLogResult(TLogResult& out, const TMeasureResult& full);
+// empty one); false when memory is short for the spectrum.
+bool CompactLogResult(TLogResult& out, const TMeasureResult& full);
 
 // Characters of an item's time text, its terminator included: the
 // 19-character "yyyy/mm/dd_hh:nn:ss" of a capture, or what a file held, cut.
 // The same for the items of every list.
 inline constexpr int kTimeTextSize = 20;
 
-// One logged sample. Texts are NUL-terminated 16-bit texts cut to their
-// field like those of TSPTankItem.
+// Characters kept of an item's name and memo.
+inline constexpr int kLogTextChars = 255;
+
+// One logged sample. The short texts are NUL-terminated 16-bit texts cut to
+// their field like those of TSPTankItem; the name and the memo, mostly
+// short or empty, are texts of at most kLogTextChars characters.
 struct TLogTankItem {
     std::uint8_t State = 0;     // 1: made from a capture
     std::uint8_t UnitFlag = 0;  // 1: luminance measurement (Lv), 0: illuminance (LUX)
     std::int32_t Color = 0;     // Windows colour value, red in the low byte
     std::int32_t Live = 0;      // 1: captured by the log page, 0: read from a file
-    char16_t Name[256] = {};    // "%04d" of the list's counter, or the file's Name cell
+    QString Name;               // "%04d" of the list's counter, or the file's Name cell
     char16_t Model[16] = {};
     char16_t SN[9] = {};
-    char16_t Memo[256] = {};
+    QString Memo;
     char16_t Time[kTimeTextSize] = {};  // "yyyy/mm/dd_hh:nn:ss"
     TLogResult Result = {};
 };
+
+// text cut to an item's name or memo.
+inline QString LogItemText(QStringView text) { return text.left(kLogTextChars).toString(); }
 
 // Writes kNotAvailable into the quantities that the item's model does not
 // provide, when the byte behind option is 1; otherwise nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/capture/engine_hooks.h"
@@ -85,14 +86,48 @@ void MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option) {
     MaskQuantitiesOfModel(item->Result, FieldText(item->Model));
 }
 
-void CompactLogResult(TLogResult& out, const TMeasureResult& r) {
+bool CompactLogResult(TLogResult& out, const TMeasureResult& r) {
     static_cast<TQuantities&>(out) = r;
     std::memcpy(out.IdText, r.IdText, sizeof out.IdText);
     out.IdText[sizeof out.IdText - 1] = 0;
-    if (r.Spectrum)
-        std::memcpy(&out.Spectrum, r.Spectrum, sizeof out.Spectrum);
-    else
-        std::memset(&out.Spectrum, 0, sizeof out.Spectrum);
+    if (r.Spectrum) return out.Spectrum.Assign(*r.Spectrum);
+    out.Spectrum = TLogSpectrum{};
+    return true;
+}
+
+bool TLogSpectrum::Assign(const TSpectrum& s) {
+    StartNm = s.StartNm;
+    EndNm = s.EndNm;
+    Scale = s.Scale;
+    Span = s.Span;
+    Step = s.Step;
+    Count = 0;
+    Values.reset();
+    const int n = SpcValidCount(&s);
+    if (n == 0) return true;
+    std::shared_ptr<float[]> values;
+    try {
+        // One block for the values and their count of owners.
+        values = std::make_shared_for_overwrite<float[]>(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::copy(s.Values, s.Values + n, values.get());
+    Values = std::move(values);
+    Count = n;
+    return true;
+}
+
+void TLogSpectrum::CopyTo(TSpectrum& s) const {
+    const int n = SpcValidCount(this);
+    s.Count = n;
+    s.StartNm = StartNm;
+    s.EndNm = EndNm;
+    s.Scale = Scale;
+    s.Span = Span;
+    s.Step = Step;
+    if (n > 0) std::copy(Values.get(), Values.get() + n, s.Values);
+    std::fill(s.Values + n, s.Values + kSpectrumCapacity, 0.0f);
 }
 
 void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option) {

@@ -273,7 +273,7 @@ TEST_P(GoldenTest, LogReportPage) {
         auto item = std::make_unique<TLogTankItem>();
         CopyToField(item->Model, u"KX-2760");
         CopyToField(item->Time, u"2024/05/06_12:34:56");
-        item->Result.Spectrum = *measured->Result->Spectrum;
+        item->Result.Spectrum.Assign(*measured->Result->Spectrum);
         item->Result.PeakValue = measured->Result->PeakValue;
         const double t = i / 19.0;
         const float spoilt = variant == TVariant::Missing ? -999.0f : NAN;

@@ -179,10 +179,10 @@ inline std::unique_ptr<TLogTankItem> LogItemOf(const ItemPtr& src) {
     item->State = 1;
     item->Live = 1;
     item->UnitFlag = src->UnitFlag;
-    std::memcpy(item->Name, src->Name, sizeof item->Name);
+    item->Name = LogItemText(FieldText(src->Name));
     std::memcpy(item->Model, src->Model, sizeof item->Model);
     std::memcpy(item->SN, src->SN, sizeof item->SN);
-    std::memcpy(item->Memo, src->Memo, sizeof item->Memo);
+    item->Memo = LogItemText(FieldText(src->Memo));
     std::memcpy(item->Time, src->Time, sizeof item->Time);
     CompactLogResult(item->Result, *src->Result);
     return item;

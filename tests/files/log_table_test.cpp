@@ -576,7 +576,7 @@ TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
     EXPECT_EQ(FieldText(a.Memo), u"note");
     EXPECT_EQ(a.Result.Cct, 0u);
     EXPECT_FLOAT_EQ(a.Result.Xyz[0], 42.5f);
-    EXPECT_EQ(FieldText(a.Name), u"0007");
+    EXPECT_EQ(a.Name, u"0007");
     EXPECT_STREQ(a.Result.IdText, "Lamp\xC2\xB0");  // A2 58 reads as the degree sign
     EXPECT_EQ(a.Result.IntegrationTime, 15);
     EXPECT_EQ(a.Result.TimeInMicroseconds, 0);

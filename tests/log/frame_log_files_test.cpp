@@ -42,7 +42,7 @@ using namespace files_test;
 // A log item with the file tests' fixed record.
 TLogTankItem* logItem(const char16_t* model, const char16_t* memo = u"", std::uint32_t cct = 2856) {
     TLogTankItem* item = LogItemOf(fixedItem(model)).release();
-    CopyToField(item->Memo, memo);
+    item->Memo = LogItemText(QStringView(memo));
     item->Result.Cct = cct;
     return item;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -58,7 +59,7 @@ TEST(LogItemList, NamesCountOnColoursRestartAfterClear) {
     for (int i = 0; i < 7; ++i) {
         TLogTankItem* item = list.AddMeasurement(r.get(), u"HT300N", u"A1234567");
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(FieldText(item->Name), QString::asprintf("%04d", i));
+        EXPECT_EQ(item->Name, QString::asprintf("%04d", i));
         EXPECT_EQ(item->Color, palette[i % 5]) << i;
         EXPECT_EQ(item->State, 1);
         EXPECT_EQ(item->Live, 1);
@@ -86,11 +87,22 @@ TEST(LogItemList, ItemCopiesTextsFlagsAndEveryQuantity) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(FieldText(item->Model), u"RX610T-long-mod");  // cut to the field
     EXPECT_EQ(FieldText(item->SN), u"12345678");
-    EXPECT_EQ(item->Memo[0], 0);
+    EXPECT_TRUE(item->Memo.isEmpty());
     EXPECT_EQ(item->UnitFlag, 1);
     EXPECT_EQ(FieldText(item->Time).size(), 19);
     EXPECT_STREQ(item->Result.IdText, "bench");
-    EXPECT_EQ(std::memcmp(&item->Result.Spectrum, r->Spectrum, sizeof(TSpectrum)), 0);
+    // The spectrum at the instrument's points, nothing past them.
+    const TLogSpectrum& s = item->Result.Spectrum;
+    ASSERT_EQ(s.Count, r->Spectrum->Count);
+    EXPECT_EQ(s.StartNm, r->Spectrum->StartNm);
+    EXPECT_EQ(s.EndNm, r->Spectrum->EndNm);
+    EXPECT_EQ(s.Scale, r->Spectrum->Scale);
+    EXPECT_EQ(std::memcmp(s.Values.get(), r->Spectrum->Values, sizeof(float) * s.Count), 0);
+    auto back = std::make_unique<TSpectrum>();
+    s.CopyTo(*back);
+    EXPECT_EQ(
+        std::memcmp(back.get(), r->Spectrum, offsetof(TSpectrum, Values) + sizeof(float) * s.Count),
+        0);
     // The record is the item's own copy.
     r->Lux = 1.0f;
     EXPECT_EQ(LogItemQuantityValue("LUX", item), 500.0f);
@@ -301,8 +313,10 @@ TEST(LogDataSet, RecordsHoldTheItemAndItsSpectrumInsideItsRange) {
         const int rec = table.RecordCount() - 1;
         EXPECT_EQ(table.Number(rec, u"Id"), id);
         EXPECT_EQ(table.Text(rec, u"Type"), u"Data");
-        EXPECT_EQ(table.Text(rec, u"Name"), FieldText(item->Name));
+        EXPECT_EQ(table.Text(rec, u"Name"), item->Name);
         EXPECT_EQ(table.Text(rec, u"Time"), u"2024/05/06_12:34:56");
+        // The record reads the item's spectrum rather than holding a copy.
+        EXPECT_EQ(table.At(rec).Spectral.Values.get(), item->Result.Spectrum.Values.get());
         EXPECT_EQ(table.Number(rec, u"Short"), c.start);
         EXPECT_EQ(table.Number(rec, u"Long"), c.end);
         EXPECT_EQ(table.Number(rec, u"LambdaD"), 583);
@@ -326,7 +340,7 @@ TEST(LogDataSet, DuplicateNamesCompactTimesAndClear) {
     TLogDataSet table;
     TLogCDS cds(&table);
     TLogTankItem item{};
-    CopyToField(item.Name, u"Lamp-a");
+    item.Name = QStringLiteral("Lamp-a");
     CopyToField(item.Time, u"20240506123456");
     EXPECT_EQ(cds.AppendRecord(&item, 1), 1);
     EXPECT_EQ(table.Text(0, u"Time"), u"2024/05/06_12:34:56");

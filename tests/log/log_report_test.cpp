@@ -59,11 +59,12 @@ ItemPtr logItem(float lux, float cct, const char* idText = "ABC_123") {
     item->Result.Lux = lux;
     item->Result.Cct = static_cast<std::uint32_t>(cct);
     item->Result.PeakValue = 8.0f;
-    TSpectrum& s = item->Result.Spectrum;
-    s.StartNm = 380;
-    s.EndNm = 780;
-    s.Count = 401;
-    for (int i = 0; i < 401; ++i) s.Values[i] = std::exp(-std::pow((i - 175) / 60.0, 2));
+    auto s = std::make_unique<TSpectrum>();
+    s->StartNm = 380;
+    s->EndNm = 780;
+    s->Count = 401;
+    for (int i = 0; i < 401; ++i) s->Values[i] = std::exp(-std::pow((i - 175) / 60.0, 2));
+    item->Result.Spectrum.Assign(*s);
     return item;
 }
 
