@@ -63,6 +63,7 @@ public:
     bool DarkCalibrate(int) override { return true; }
     bool EngineDarkCalibrate(int) override { return true; }
     int IndexOf(TDevice*) override { return -1; }
+    int IndexBySerial(const char*) override { return -1; }
     bool CaptureFrame(TDevice*, TMeasureResult*, int, int) override { return true; }
 
 private:

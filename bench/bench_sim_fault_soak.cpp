@@ -102,8 +102,8 @@ void BM_SimFaultSoakSixteenContinuous(benchmark::State& state) {
         SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
         std::int32_t averaging = 1;
         std::uint8_t sound = 0, mask = 0;
-        auto page = std::make_unique<TfrmView>(nullptr, &averaging, &sound, &mask, nullptr,
-                                               nullptr, TViewServices());
+        auto page = std::make_unique<TfrmView>(nullptr, &averaging, &sound, &mask, nullptr, nullptr,
+                                               TViewServices());
         page->resize(1001, 680);
         page->show();
         int stamp = 0;
@@ -172,8 +172,8 @@ void BM_SimFaultSoakSixteenContinuous(benchmark::State& state) {
             }
             if (!runUntil([&] { return page->ContinuousCapture() == 0; }, 30000)) ++notEnded;
             if (pass.joinable()) pass.join();
-            const QString expected =
-                QString::fromLatin1(kConnectionError) + u'\n' + QString::fromStdString(SimSerial(target + 1));
+            const QString expected = QString::fromLatin1(kConnectionError) + u'\n' +
+                                     QString::fromStdString(SimSerial(target + 1));
             if (page->ContinuousCapture() == 0 && !boxes.Shown.contains(expected)) {
                 ++wrongNames;
                 std::fprintf(stderr, "round %d: target %s, said: %s\n", rounds + 1,

@@ -226,7 +226,8 @@ public:
     TFakeColumnSetup(QString path, bool commit) : path_(std::move(path)), commit_(commit) {}
     void Hide() override {}
     void SetupKind(std::uint32_t kind) override { Calls << QStringLiteral("kind %1").arg(kind); }
-    void SetDeviceItems(std::uint32_t kind, bool unitFlag, const TDevice*, bool pfdModel) override {
+    void SetDeviceItems(std::uint32_t kind, bool unitFlag, const QByteArray*,
+                        bool pfdModel) override {
         Calls << QStringLiteral("items %1 %2 %3")
                      .arg(kind)
                      .arg(unitFlag ? 1 : 0)
