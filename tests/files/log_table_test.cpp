@@ -109,7 +109,7 @@ TEST(LogTableFile, HeadersOfTheWholeLogByModelAndKind) {
         SCOPED_TRACE(c.golden);
         LogPtr a = fixedLog(c.model);
         LogPtr b = fixedLog(c.model);
-        CopyToField(b->Memo, u"second row");
+        b->Memo = QString::fromUtf16(u"second row");
         b->Result.Cct = 6504;
         const std::string text = writeLog(tmp, {a.get(), b.get()}, c.kind);
         expectGolden(c.golden, text);
@@ -141,7 +141,7 @@ TEST(LogTableFile, KindZeroReadsEveryKnownQuantityBackFromItsCell) {
     LogPtr a = fixedLog(u"HT300N");
     a->Result.Xyz[2] = kNotAvailable;  // -999 is written and read as it is
     a->Result.PctFlicker = 0.0f;
-    CopyToField(a->Memo, u"north wall, 2 m");
+    a->Memo = QString::fromUtf16(u"north wall, 2 m");
     CopyToField(a->Time, u"20240506123456");  // the compact time form
     const std::string text = writeLog(tmp, {a.get()}, 0);
     const auto row = cellsOfLine(text, 1);
@@ -154,13 +154,13 @@ TEST(LogTableFile, KindZeroReadsEveryKnownQuantityBackFromItsCell) {
     const TLogTankItem& b = *read.items[0];
     EXPECT_EQ(FieldText(b.Model), u"HT300N");
     EXPECT_EQ(FieldText(b.SN), u"A1234567");
-    EXPECT_EQ(FieldText(b.Memo), u"north wall, 2 m");
+    EXPECT_EQ(b.Memo, u"north wall, 2 m");
     EXPECT_EQ(FieldText(b.Time), u"2024/05/06_12:34:56");
     EXPECT_STREQ(b.Result.IdText, "Lamp 7");
     EXPECT_EQ(b.Result.TimeInMicroseconds, 1);
     EXPECT_EQ(b.State, 0);
     EXPECT_EQ(b.Live, 0);
-    EXPECT_EQ(b.Name[0], 0);
+    EXPECT_TRUE(b.Name.isEmpty());
     // Every column comes back ("BL%" among them); so do the ratios and the
     // custom band, which a row without a spectrum cannot compute again.
     for (const char* name :
@@ -273,7 +273,7 @@ TEST(LogTableFile, RowsOfOtherModelsWriteExactlyTheHeadersColumns) {
 TEST(LogTableFile, TextCellsAreCutAndCannotMoveColumns) {
     TempFiles tmp;
     LogPtr a = fixedLog(u"HT300N");
-    CopyToField(a->Memo, u"a memo\twith a tab and more than thirty characters");
+    a->Memo = QString::fromUtf16(u"a memo\twith a tab and more than thirty characters");
     const std::string text = writeLog(tmp, {a.get()}, 0);
     const auto row = cellsOfLine(text, 1);
     ASSERT_EQ(row.size(), 63u);
@@ -573,7 +573,7 @@ TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
     ASSERT_EQ(read.items.size(), 3u);
     const TLogTankItem& a = *read.items[0];
     EXPECT_EQ(FieldText(a.SN), u"12345678");
-    EXPECT_EQ(FieldText(a.Memo), u"note");
+    EXPECT_EQ(a.Memo, u"note");
     EXPECT_EQ(a.Result.Cct, 0u);
     EXPECT_FLOAT_EQ(a.Result.Xyz[0], 42.5f);
     EXPECT_EQ(a.Name, u"0007");
@@ -704,7 +704,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 TEST(LogTableReader, LineEndsReadAsTheirNormalisedText) {
     TempFiles tmp;
     LogPtr a = fixedLog(u"HT300N"), b = fixedLog(u"HT300N"), c = fixedLog(u"RX610T");
-    CopyToField(b->Memo, u"second");
+    b->Memo = QString::fromUtf16(u"second");
     const std::string crlf = writeLog(tmp, {a.get(), b.get(), c.get()}, 1);
     std::string mixed = crlf;
     mixed.erase(mixed.rfind("\r\n"), 1);  // the last row ends in a bare LF
@@ -734,10 +734,10 @@ TEST(LogTableReader, LineEndsReadAsTheirNormalisedText) {
     LogList whole;
     ASSERT_EQ(ReadLogTable(cases[1], whole.items), kLogReadDone);
     ASSERT_EQ(whole.items.size(), 3u);
-    EXPECT_EQ(FieldText(whole.items[1]->Memo), u"second");
+    EXPECT_EQ(whole.items[1]->Memo, u"second");
     LogList cr;
     ASSERT_EQ(ReadLogTable(memoCr, cr.items), kLogReadDone);
-    EXPECT_EQ(FieldText(cr.items[1]->Memo), u"sec\rond");
+    EXPECT_EQ(cr.items[1]->Memo, u"sec\rond");
 }
 
 // A file read with progress tells its steps in order: the bytes read, in

@@ -420,7 +420,7 @@ TEST_F(LogFilesTest, LoadShowsTheFileFinishesTheLogAndRefusesLoadAndStartUntilDe
     p.tbtnLoadLogClick();
     EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_LOG_LOAD_SUCCESS")});
     ASSERT_EQ(p.LogList().Items.size(), 2u);
-    EXPECT_EQ(FieldText(p.LogList().Items[1]->Memo), "second");
+    EXPECT_EQ(p.LogList().Items[1]->Memo, "second");
     EXPECT_TRUE(p.LogFinished());
     EXPECT_EQ(p.DataSet().RecordCount(), 0);
     // The chart shows the loaded points.

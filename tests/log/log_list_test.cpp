@@ -69,9 +69,9 @@ TEST(LogItemList, NamesCountOnColoursRestartAfterClear) {
     list.Clear();
     EXPECT_TRUE(list.Items.empty());
     for (int i = 0; i < 3; ++i) list.AddMeasurement(r.get(), u"HT300N", u"A1234567");
-    EXPECT_EQ(FieldText(list.Items[0]->Name), u"0007");
+    EXPECT_EQ(list.Items[0]->Name, u"0007");
     EXPECT_EQ(list.Items[0]->Color, 0x1FC38F);
-    EXPECT_EQ(FieldText(list.Items[2]->Name), u"0009");
+    EXPECT_EQ(list.Items[2]->Name, u"0009");
     EXPECT_EQ(list.NameCounter, 10);
     // No record: no item and nothing counted.
     EXPECT_EQ(list.AddMeasurement(nullptr, u"HT300N", u"A"), nullptr);
@@ -346,7 +346,7 @@ TEST(LogDataSet, DuplicateNamesCompactTimesAndClear) {
     EXPECT_EQ(table.Text(0, u"Time"), u"2024/05/06_12:34:56");
     EXPECT_EQ(table.Text(0, u"Type"), u"File");
     TLogTankItem same{};
-    CopyToField(same.Name, u"LAMP-A");
+    same.Name = QStringLiteral("LAMP-A");
     EXPECT_EQ(cds.AppendRecord(&same, 2), 0);
     EXPECT_EQ(cds.AppendRecord(nullptr, 2), 0);
     EXPECT_EQ(table.RecordCount(), 1);
