@@ -29,6 +29,7 @@
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
 #include "dialogs/dialog_factory.h"
+#include "draw/program_fonts.h"
 #include "files/file_readers.h"
 #include "log/frame_log.h"
 #include "log/log_report.h"
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
         }
     }
     for (QString& model : simulated) model = model.trimmed();
+    // Every window and report draws in the program's own fonts.
+    for (const QString& problem : RegisterProgramFonts()) LogWarning("start", problem);
 
     // The store's spectrum import and the text readers compute through the engine.
     SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
