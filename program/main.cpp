@@ -32,6 +32,7 @@
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
 #include "dialogs/dialog_factory.h"
+#include "draw/program_fonts.h"
 #include "files/file_readers.h"
 #include "log/frame_log.h"
 #include "log/log_report.h"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     if (const int code = answerCommandLine(commandLine); code >= 0) return code;
     SetLogLevel(commandLine.Level);
     const QStringList& simulated = commandLine.Simulated;
+    // Every window and report draws in the program's own fonts.
+    for (const QString& problem : RegisterProgramFonts()) LogWarning("start", problem);
 
     // The store's spectrum import and the text readers compute through the engine.
     SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "draw/cie_diagram.h"
+#include "draw/program_fonts.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
 #include "reports/ppfd_report.h"
@@ -63,6 +64,9 @@ bool save(const QImage& image, const QString& path) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    // The logo's name is drawn in the program's report font.
+    for (const QString& problem : RegisterProgramFonts())
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;

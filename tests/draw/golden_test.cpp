@@ -475,32 +475,60 @@ INSTANTIATE_TEST_SUITE_P(Variants, GoldenTest,
 
 #include <gtest/gtest-spi.h>
 
+#include <QFontDatabase>
+
 namespace {
 
-// A rendering that differs from its golden fails and leaves the rendered and
-// the difference picture beside the test's output.
+// A rendering that differs from its golden by a single pixel fails and
+// leaves the rendered and the difference picture in the folder it is given;
+// a tolerance lets small differences pass only when it says why.
 TEST(GoldenCompare, ADifferenceFailsAndWritesBothPictures) {
     if (qEnvironmentVariableIsSet("LUMORA_RENDER_GOLDENS")) GTEST_SKIP() << "rendering goldens";
     EnsureDrawApp();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const auto expect = [&](const QImage& image, const TGoldenTolerance& tolerance = {}) {
+        ExpectMatchesGoldenIn(image, QStringLiteral("cri-bars"), tolerance, GoldenFolder(),
+                              out.path());
+    };
     const ItemPtr item = Measurement(TVariant::Measured);
     QImage bars =
         DrawBarChart(BarChartData(TBarChartKind::Cri, *item->Result, '.'), QSize(520, 400));
-    ExpectMatchesGolden(bars, QStringLiteral("cri-bars"));
-    // A few pixels within the tolerance still match.
-    for (int x = 0; x < 20; ++x) bars.setPixel(x, 0, qRgb(0, 0, 0));
-    ExpectMatchesGolden(bars, QStringLiteral("cri-bars"));
-    const QDir out(QDir::current().filePath(QStringLiteral("golden-diff")));
-    QFile::remove(out.filePath(QStringLiteral("cri-bars.diff.png")));
+    expect(bars);
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+    // One pixel one step off.
+    QImage nudged = bars;
+    const QRgb corner = nudged.pixel(0, 0);
+    nudged.setPixel(0, 0, qRgb(qRed(corner) ^ 1, qGreen(corner), qBlue(corner)));
+    EXPECT_NONFATAL_FAILURE(expect(nudged), "1 pixels differ");
+    EXPECT_NONFATAL_FAILURE(expect(nudged, {1, 0, std::string()}), "says why");
+    expect(nudged, {1, 0, "one step of rounding"});
+    expect(nudged, {0, 1e-5, "one pixel in 200000"});
     {
         QPainter p(&bars);
         p.fillRect(QRect(100, 100, 60, 60), Qt::black);
     }
-    EXPECT_NONFATAL_FAILURE(ExpectMatchesGolden(bars, QStringLiteral("cri-bars")), "pixels differ");
-    const QImage diff(out.filePath(QStringLiteral("cri-bars.diff.png")));
+    EXPECT_NONFATAL_FAILURE(expect(bars, {40, 0.003, "a loose tolerance"}), "pixels differ");
+    const QImage diff(QDir(out.path()).filePath(QStringLiteral("cri-bars.diff.png")));
     ASSERT_FALSE(diff.isNull());
     EXPECT_EQ(diff.pixel(130, 130), qRgb(255, 0, 0));
-    EXPECT_EQ(QImage(out.filePath(QStringLiteral("cri-bars.rendered.png"))).pixel(130, 130),
-              qRgb(0, 0, 0));
+    EXPECT_EQ(
+        QImage(QDir(out.path()).filePath(QStringLiteral("cri-bars.rendered.png"))).pixel(130, 130),
+        qRgb(0, 0, 0));
+}
+
+// The drawings see the program's three families and no other font, so the
+// fonts a machine has besides them change no golden.
+TEST(GoldenFonts, OnlyTheProgramsFamiliesAreThere) {
+    EnsureDrawApp();
+    QStringList families = QFontDatabase::families();
+    // Qt's generic names stand for one of those fonts.
+    for (const char* generic : {"Sans Serif", "Serif", "Monospace"})
+        families.removeOne(QLatin1String(generic));
+    families.sort();
+    QStringList expected = ProgramFontFamilies();
+    expected.sort();
+    EXPECT_EQ(families.join(u','), expected.join(u','));
 }
 
 }  // namespace
