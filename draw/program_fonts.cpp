@@ -27,7 +27,8 @@ const std::vector<TFontFile>& ProgramFontFiles() {
             {report, kFontRoot + QStringLiteral("crosextra/Carlito-Bold.ttf")},
             {report, kFontRoot + QStringLiteral("crosextra/Carlito-Italic.ttf")},
             {report, kFontRoot + QStringLiteral("crosextra/Carlito-BoldItalic.ttf")},
-            {QLatin1String(kCjkFamily), kFontRoot + QStringLiteral("droid/DroidSansFallbackFull.ttf")},
+            {QLatin1String(kCjkFamily),
+             kFontRoot + QStringLiteral("droid/DroidSansFallbackFull.ttf")},
         };
     }();
     return files;
@@ -53,14 +54,16 @@ QStringList RegisterFonts(const std::vector<TFontFile>& files) {
     QStringList problems;
     for (const TFontFile& file : files) {
         if (!QFile::exists(file.Path)) {
-            problems << QStringLiteral("font file %1 of \"%2\" is missing; its texts are drawn in "
-                                       "another font")
+            problems << QStringLiteral(
+                            "font file %1 of \"%2\" is missing; its texts are drawn in "
+                            "another font")
                             .arg(file.Path, file.Family);
             continue;
         }
         if (QFontDatabase::addApplicationFont(file.Path) < 0)
-            problems << QStringLiteral("font file %1 of \"%2\" cannot be read; its texts are drawn "
-                                       "in another font")
+            problems << QStringLiteral(
+                            "font file %1 of \"%2\" cannot be read; its texts are drawn "
+                            "in another font")
                             .arg(file.Path, file.Family);
     }
     for (const QString& family : ProgramFontFamilies()) {

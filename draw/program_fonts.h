@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <vector>
 
-inline constexpr char kLabelFamily[] = "DejaVu Sans";     // the windows' texts
-inline constexpr char kReportFamily[] = "Carlito";        // the report forms' Calibri
+inline constexpr char kLabelFamily[] = "DejaVu Sans";        // the windows' texts
+inline constexpr char kReportFamily[] = "Carlito";           // the report forms' Calibri
 inline constexpr char kCjkFamily[] = "Droid Sans Fallback";  // Chinese and Japanese
 
 struct TFontFile {

@@ -2,6 +2,8 @@
 // whatever other fonts it has (scripts/setup installs Noto CJK and
 // Liberation beside them): every character the program's texts use is drawn
 // from one of the program's families, never from the machine's fallback.
+#include "draw/program_fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,9 +15,8 @@
 #include <QTextLayout>
 #include <set>
 
-#include "draw/program_fonts.h"
-#include "reports/page_canvas.h"
 #include "report_test_support.h"
+#include "reports/page_canvas.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ TEST(ProgramFonts, EveryTextCharacterHasAProgramGlyph) {
     QFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
     ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
     // The eight languages' texts and the characters the code draws itself.
-    const QString texts = QString::fromUtf8(lang.readAll()) +
-                          QStringLiteral("(j-1) x 22.5 ＜ Hue Angle Bin(j) ≦ j x 22.5 < μmol µ ° ▲▼");
+    const QString texts =
+        QString::fromUtf8(lang.readAll()) +
+        QStringLiteral("(j-1) x 22.5 ＜ Hue Angle Bin(j) ≦ j x 22.5 < μmol µ ° ▲▼");
     std::set<char16_t> characters;
     for (const QChar c : texts)
         if (!c.isSpace() && !c.isSurrogate() && c.category() != QChar::Other_Control)
@@ -47,8 +49,7 @@ TEST(ProgramFonts, EveryTextCharacterHasAProgramGlyph) {
     const QStringList program = ProgramFontFamilies();
     // The application font, each family by name, the report forms' names
     // and Qt Charts' theme family.
-    std::vector<QFont> fonts = {QFont(),
-                                QFont(QStringLiteral("Arial")),
+    std::vector<QFont> fonts = {QFont(), QFont(QStringLiteral("Arial")),
                                 ReportFont(QStringLiteral("Calibri"), 12),
                                 ReportFont(QStringLiteral("Tahoma"), 12, true)};
     for (const QString& family : program) {
@@ -82,14 +83,14 @@ TEST(ProgramFonts, AFileThatCannotBeLoadedIsToldAndTheOthersServe) {
     file.write("not a font");
     file.close();
     const QString missing = dir.filePath(QStringLiteral("Missing.ttf"));
-    const QStringList problems =
-        RegisterFonts({{QStringLiteral("Nowhere Sans"), missing},
-                       {QStringLiteral("Broken Sans"), notAFont},
-                       ProgramFontFiles().front()});
+    const QStringList problems = RegisterFonts({{QStringLiteral("Nowhere Sans"), missing},
+                                                {QStringLiteral("Broken Sans"), notAFont},
+                                                ProgramFontFiles().front()});
     ASSERT_EQ(problems.size(), 2) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(problems[0].contains(missing) && problems[0].contains(QStringLiteral("missing")))
         << problems[0].toStdString();
-    EXPECT_TRUE(problems[1].contains(notAFont) && problems[1].contains(QStringLiteral("cannot be read")))
+    EXPECT_TRUE(problems[1].contains(notAFont) &&
+                problems[1].contains(QStringLiteral("cannot be read")))
         << problems[1].toStdString();
     EXPECT_EQ(QFontInfo(QFont()).family(), QLatin1String(kLabelFamily));
     // The program's own registration tells its problems on the first call only.
