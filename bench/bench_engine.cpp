@@ -6,8 +6,8 @@
 
 #include <cstring>
 
+#include "base/shims.h"
 #include "colour/records.h"
-#include "colour/shims.h"
 #include "device/engine_measure.h"
 
 namespace {

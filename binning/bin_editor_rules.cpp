@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/store/text8_decode.h"
+#include "base/text8.h"
 #include "bins/bin_file.h"
 #include "colour/number_text.h"
-#include "colour/text8.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
+#include "base/text_util.h"
 #include "binning/page_notice.h"
-#include "colour/text_util.h"
 
 QString StripUnitLetters(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {

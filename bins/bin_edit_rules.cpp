@@ -5,11 +5,11 @@
 #include <cmath>
 #include <polyclipping/clipper.hpp>
 
+#include "base/text8.h"
+#include "base/text_util.h"
 #include "bins/bin_file.h"
 #include "bins/polygon.h"
 #include "colour/number_text.h"
-#include "colour/text8.h"
-#include "colour/text_util.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/text8.h"
+#include "base/text_util.h"
 #include "colour/number_text.h"
-#include "colour/text8.h"
-#include "colour/text_util.h"
 
 namespace {
 

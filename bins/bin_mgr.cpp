@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/text8.h"
 #include "bins/bin_file.h"
 #include "bins/polygon.h"
 #include "colour/number_text.h"
-#include "colour/text8.h"
 
 TBinMgr::TBinMgr(int capacity)
     : capacity_(std::max(capacity, 0)),

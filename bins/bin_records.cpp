@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "colour/text8.h"
+#include "base/text8.h"
 
 void SetBinName(char (&field)[kBinNameLength + 1], std::string_view name) {
     const std::string_view cut = CutText8(name.substr(0, name.find('\0')), kBinNameLength);

@@ -27,8 +27,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/shims.h"
 #include "colour/interpolation.h"
-#include "colour/shims.h"
 
 struct TBrightenerState {
     float Step;  // integration step, 1 nm

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/shims.h"
 #include "colour/colour_spaces.h"
 #include "colour/illuminants.h"
-#include "colour/shims.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <mutex>
 
+#include "base/shims.h"
 #include "colour/brightener.h"
 #include "colour/colour_spaces.h"
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
 #include "colour/sample_sets.h"
-#include "colour/shims.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 
 namespace {
 

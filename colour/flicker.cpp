@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/shims.h"
 #include "colour/fft.h"
 #include "colour/fir.h"
 #include "colour/point_table.h"
-#include "colour/shims.h"
 
 namespace {
 

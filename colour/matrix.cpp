@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 
 namespace {
 

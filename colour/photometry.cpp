@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/shims.h"
 #include "colour/interpolation.h"
 #include "colour/sample_sets.h"
-#include "colour/shims.h"
 #include "colour/std_tables.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // spectrum from SpcAlloc and a converter freed through its Delete method.
 #pragma once
 
+#include "base/shims.h"
 #include "colour/converter.h"
 #include "colour/records.h"
-#include "colour/shims.h"
 
 class TScopedSpectrum {
 public:

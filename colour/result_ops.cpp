@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/shims.h"
+#include "base/text_util.h"
 #include "colour/matrix.h"
 #include "colour/point_table.h"
-#include "colour/shims.h"
-#include "colour/text_util.h"
 
 namespace {
 

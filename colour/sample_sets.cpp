@@ -4,8 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/shims.h"
 #include "colour/interpolation.h"
-#include "colour/shims.h"
 
 namespace {
 

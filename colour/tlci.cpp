@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/shims.h"
 #include "colour/cct.h"
 #include "colour/colour_spaces.h"
 #include "colour/converter.h"
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
 #include "colour/sample_sets.h"
-#include "colour/shims.h"
 
 namespace {
 

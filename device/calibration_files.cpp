@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/shims.h"
 #include "colour/matrix.h"
-#include "colour/shims.h"
 #include "device/measure_engine.h"
 
 namespace {

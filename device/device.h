@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/shims.h"
 #include "colour/flicker.h"
 #include "colour/records.h"
-#include "colour/shims.h"
 #include "device/device_blocks.h"
 #include "device/engine_callbacks.h"
 #include "device/measure_engine.h"

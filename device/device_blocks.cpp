@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 
 std::uint16_t DevGetU16(const void* block, std::size_t offset) {
     const auto* b = static_cast<const std::uint8_t*>(block) + offset;

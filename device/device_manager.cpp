@@ -8,8 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include "base/shims.h"
 #include "colour/self_test.h"
-#include "colour/shims.h"
 #include "device/device_list.h"
 #include "device/device_open.h"
 #include "device/transport.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/shims.h"
 #include "colour/flicker.h"
-#include "colour/shims.h"
 #include "device/device.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "base/stopwatch.h"
 #include "colour/records.h"
-#include "colour/stopwatch.h"
 #include "device/measure_engine.h"
 
 // Reasons left in TMeasureEngine::FailureCode when a sequence returns -1.

@@ -3,7 +3,7 @@
 // cache folder and the warm-up read.
 #include "device/engine_open.h"
 
-#include "colour/shims.h"
+#include "base/shims.h"
 #include "device/device.h"
 #include "device/engine_callbacks.h"
 #include "device/file_transfer.h"

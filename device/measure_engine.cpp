@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "base/shims.h"
 #include "colour/matrix.h"
-#include "colour/shims.h"
 
 const float kEngDefaultCoefficients[6] = {324.53894f,      1.8795434f,     8.4859108e-05f,
                                           -4.2173328e-06f, 7.6687581e-09f, -7.3130578e-12f};

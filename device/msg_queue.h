@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 
 class TMsgQ {
 public:

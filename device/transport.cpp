@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "colour/bounded_mutex.h"
+#include "base/bounded_mutex.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text8.h"
+#include "base/text_util.h"
 #include "colour/compute_all.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
-#include "colour/text8.h"
-#include "colour/text_util.h"
 #include "files/workbook_import.h"
 
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/text_util.h"
 #include "colour/records.h"
-#include "colour/text_util.h"
 #include "files/reader_steps.h"
 
 float SpectrumUnitFactor(std::int32_t unit) {

@@ -1,6 +1,6 @@
 #include "files/text_codec.h"
 
-#include "colour/text8.h"
+#include "base/text8.h"
 
 std::string EncodeText8(const QString& text) {
     const QByteArray utf8 = text.toUtf8();

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "colour/number_text.h"
-#include "colour/text_util.h"
 #include "files/file_write.h"
 #include "files/reader_steps.h"
 #include "files/workbook_import.h"

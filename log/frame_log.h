@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/pages.h"
-#include "colour/stopwatch.h"
+#include "base/stopwatch.h"
 #include "files/log_table.h"
 #include "log/log_cds.h"
 #include "log/log_page_rules.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text_util.h"
 #include "colour/number_text.h"
-#include "colour/text_util.h"
 #include "dialogs/column_settings.h"
 #include "log/log_chart.h"
 

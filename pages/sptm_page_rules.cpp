@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text_util.h"
 #include "colour/number_text.h"
-#include "colour/text_util.h"
 
 namespace {
 

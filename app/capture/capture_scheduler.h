@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "app/capture/timed_mutex.h"
-#include "colour/shims.h"
+#include "base/shims.h"
 #include "device/msg_queue.h"
 
 struct TDevice;

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/shims.h"
 #include "colour/records.h"
-#include "colour/shims.h"
 
 TTaskThreads::~TTaskThreads() { JoinAll(); }
 

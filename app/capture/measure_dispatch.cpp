@@ -7,9 +7,9 @@
 
 #include "app/capture/engine_hooks.h"
 #include "app/instruments/sub_model.h"
+#include "base/shims.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
-#include "colour/shims.h"
 #include "device/model_traits.h"
 
 namespace {

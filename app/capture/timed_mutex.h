@@ -1,6 +1,6 @@
 // The hand-over mutex of the capture scheduler: a mutex with bounded waits.
 #pragma once
 
-#include "colour/bounded_mutex.h"
+#include "base/bounded_mutex.h"
 
 using TTimedMutex = TBoundedMutex;

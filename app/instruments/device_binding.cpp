@@ -6,7 +6,7 @@
 
 #include "app/capture/capture_tasks.h"
 #include "app/settings/app_log.h"
-#include "colour/shims.h"
+#include "base/shims.h"
 #include "device/device.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"

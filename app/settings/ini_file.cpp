@@ -5,7 +5,7 @@
 
 #include "app/settings/app_log.h"
 #include "app/settings/save_file.h"
-#include "app/settings/text8.h"
+#include "app/store/text8_decode.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {
             line.End = cr ? QByteArray("\r\n") : QByteArray("\n");
             pos = lf + 1;
         }
-        line.Text = DecodeUtf8Or1252(line.Bytes);
+        line.Text = DecodeText8(
+            std::string_view(line.Bytes.constData(), static_cast<std::size_t>(line.Bytes.size())));
         lines_.push_back(std::move(line));
     }
     for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {

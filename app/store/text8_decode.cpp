@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "colour/text8.h"
+#include "base/text8.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-// The text of 8-bit bytes (see above), a leading U+FEFF kept like any other
-// character. Never fails.
+// The text of 8-bit bytes (see above; Text8ToUtf16 of base/text8.h as a
+// QString), a leading U+FEFF kept like any other character. Never fails.
 QString DecodeText8(std::string_view bytes);
 // The longest start of text of at most maxUnits 16-bit units that does not
 // end between the two halves of a surrogate pair: the cut of a text to a

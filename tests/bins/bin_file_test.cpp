@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "bin_test_support.h"
-#include "colour/text_util.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
+#include "base/text_util.h"
 #include "bin_test_support.h"
 #include "bins/polygon.h"
-#include "colour/text_util.h"
 
 namespace {
 

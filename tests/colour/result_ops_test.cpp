@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "colour/text_util.h"
+#include "base/text_util.h"
 #include "metric_spectra.h"
 #include "spectrum_files.h"
 

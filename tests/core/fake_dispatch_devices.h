@@ -13,8 +13,8 @@
 
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
+#include "base/shims.h"
 #include "colour/records.h"
-#include "colour/shims.h"
 
 struct FakeInstrument {
     bool Present = false;

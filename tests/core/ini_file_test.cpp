@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/settings/text8.h"
 #include "app/store/text8_decode.h"
 #include "core/core_folders.h"
 #include "full_disk.h"
@@ -271,7 +270,7 @@ TEST_F(IniFileTest, NamesBeginningWithUFeffReadBack) {
     }
 }
 
-TEST(DecodeUtf8Or1252, ValidUtf8ElseWindows1252ByteForByte) {
+TEST(DecodeText8, ValidUtf8ElseWindows1252ByteForByte) {
     const struct {
         QByteArray bytes;
         const char16_t* text;
@@ -291,7 +290,10 @@ TEST(DecodeUtf8Or1252, ValidUtf8ElseWindows1252ByteForByte) {
         {"\xEF\xBB\xBFk", u"\uFEFFk"},  // U+FEFF is a character like any other
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DecodeUtf8Or1252(c.bytes), Utf16Text(c.text)) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(DecodeText8(std::string_view(c.bytes.constData(),
+                                               static_cast<std::size_t>(c.bytes.size()))),
+                  Utf16Text(c.text))
+            << c.bytes.toHex().toStdString();
 }
 
 }  // namespace

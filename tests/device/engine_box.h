@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 #include "device/measure_engine.h"
 
 struct EngineBox {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 #include "device/engine_measure.h"
 #include "device/fake_engine_ops.h"
 

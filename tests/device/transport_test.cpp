@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 #include "device/fake_driver.h"
 
 DriverScope::DriverScope(UsbDriver* d) : previous_(UsbSetDriver(d)) { UsbInit(); }

@@ -16,7 +16,7 @@
 
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
-#include "app/settings/text8.h"
+#include "app/store/text8_decode.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -44,7 +44,9 @@ std::vector<TKey> firstKeys(const QByteArray& bytes, std::size_t most) {
     bool inSection = false;
     for (const QByteArray& raw : bytes.split('\n')) {
         if (keys.size() >= most) break;
-        const QString t = DecodeUtf8Or1252(raw).trimmed();
+        const QString t =
+            DecodeText8(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())))
+                .trimmed();
         if (t.startsWith(u'[')) {
             const qsizetype close = t.indexOf(u']');
             if (close < 0) continue;

@@ -24,7 +24,7 @@
 #include "app/capture/capture_tasks.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/sp_tank_q.h"
-#include "colour/shims.h"
+#include "base/shims.h"
 #include "device/model_traits.h"
 #include "files/log_table.h"
 #include "full_disk.h"

@@ -1,4 +1,4 @@
-#include "colour/text_util.h"
+#include "base/text_util.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "colour/bounded_mutex.h"
+#include "base/bounded_mutex.h"
 
 bool TBoundedMutex::acquire(const std::chrono::steady_clock::time_point* deadline) {
     std::unique_lock<std::mutex> g(mutex_);

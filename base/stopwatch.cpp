@@ -1,6 +1,6 @@
-#include "colour/stopwatch.h"
+#include "base/stopwatch.h"
 
-#include "colour/shims.h"
+#include "base/shims.h"
 
 void TStopwatch::Start() {
     FrequencyCount = SpcCounterFrequency();

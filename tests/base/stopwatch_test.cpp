@@ -1,10 +1,10 @@
-#include "colour/stopwatch.h"
+#include "base/stopwatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "colour/shims.h"
+#include "base/shims.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "colour/shims.h"
+#include "base/shims.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "colour/bounded_mutex.h"
+#include "base/bounded_mutex.h"
 
 TEST(Shims, ReadSwappedDouble) {
     const unsigned char one[8] = {0x00, 0x00, 0xF0, 0x3F, 0, 0, 0, 0};

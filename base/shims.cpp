@@ -1,4 +1,4 @@
-#include "colour/shims.h"
+#include "base/shims.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "colour/text8.h"
+#include "base/text8.h"
 
 #include <cstdint>
 
