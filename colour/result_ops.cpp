@@ -2,9 +2,11 @@
 // quantity lookup of a result record.
 #include "colour/result_ops.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "base/shims.h"
@@ -393,123 +395,103 @@ void SpcClampResult(TMeasureResult* r) {
         if (v < 0) v = 0;
 }
 
+namespace {
+
+// Where each quantity code finds its value in a measurement record.
+struct QuantityField {
+    std::uint32_t code;
+    float (*value)(const TMeasureResult& r);
+};
+
+// By ascending code. 0x8011 .. 0x801F are the special indices R1 .. R15 and
+// come from CriR; 0x8028, 0x8040 and 0x8041 are not in use.
+constexpr std::uint32_t kQuantityCriFirst = 0x8011;
+constexpr std::uint32_t kQuantityCriLast = 0x801F;
+constexpr QuantityField kQuantityFields[] = {
+    {0x8001,
+     [](const TMeasureResult& r) -> float { return static_cast<float>(r.IntegrationTime); }},
+    {0x8002, [](const TMeasureResult& r) -> float { return r.Yxy[1]; }},
+    {0x8003, [](const TMeasureResult& r) -> float { return r.Yxy[2]; }},
+    {0x8004, [](const TMeasureResult& r) -> float { return r.Yupvp[1]; }},
+    {0x8005, [](const TMeasureResult& r) -> float { return r.Yupvp[2]; }},
+    {0x8006, [](const TMeasureResult& r) -> float { return static_cast<float>(r.Cct); }},
+    {0x8007, [](const TMeasureResult& r) -> float { return r.Lux; }},
+    {0x8008, [](const TMeasureResult& r) -> float { return r.DominantWl; }},
+    {0x8009, [](const TMeasureResult& r) -> float { return r.Duv; }},
+    {0x800A, [](const TMeasureResult& r) -> float { return r.DeltaX; }},
+    {0x800B, [](const TMeasureResult& r) -> float { return r.DeltaY; }},
+    {0x800C, [](const TMeasureResult& r) -> float { return r.DeltaUp; }},
+    {0x800D, [](const TMeasureResult& r) -> float { return r.DeltaVp; }},
+    {0x800E, [](const TMeasureResult& r) -> float { return r.Purity; }},
+    {0x800F, [](const TMeasureResult& r) -> float { return r.FootCandles; }},
+    {0x8010, [](const TMeasureResult& r) -> float { return r.CriRa; }},
+    {0x8020, [](const TMeasureResult& r) -> float { return r.PeakWl; }},
+    {0x8021, [](const TMeasureResult& r) -> float { return r.PeakValue; }},
+    {0x8022, [](const TMeasureResult& r) -> float { return r.Ppfd; }},
+    {0x8023, [](const TMeasureResult& r) -> float { return r.PfdUv; }},
+    {0x8024, [](const TMeasureResult& r) -> float { return r.PfdB; }},
+    {0x8025, [](const TMeasureResult& r) -> float { return r.PfdG; }},
+    {0x8026, [](const TMeasureResult& r) -> float { return r.PfdR; }},
+    {0x8027, [](const TMeasureResult& r) -> float { return r.PfdFr; }},
+    {0x8029, [](const TMeasureResult& r) -> float { return r.Lux; }},
+    {0x802A, [](const TMeasureResult& r) -> float { return r.LuxScotopic; }},
+    {0x802B, [](const TMeasureResult& r) -> float { return r.SpRatio; }},
+    {0x802C, [](const TMeasureResult& r) -> float { return r.Xyz[0]; }},
+    {0x802D, [](const TMeasureResult& r) -> float { return r.Xyz[1]; }},
+    {0x802E, [](const TMeasureResult& r) -> float { return r.Xyz[2]; }},
+    {0x802F, [](const TMeasureResult& r) -> float { return r.Tlci; }},
+    {0x8030, [](const TMeasureResult& r) -> float { return r.CqsQa; }},
+    {0x8031, [](const TMeasureResult& r) -> float { return r.Gai; }},
+    {0x8032, [](const TMeasureResult& r) -> float { return r.PctFlicker; }},
+    {0x8033, [](const TMeasureResult& r) -> float { return r.Rf; }},
+    {0x8034, [](const TMeasureResult& r) -> float { return r.Rg; }},
+    {0x8035, [](const TMeasureResult& r) -> float { return r.Yxy10[1]; }},
+    {0x8036, [](const TMeasureResult& r) -> float { return r.Yxy10[2]; }},
+    {0x8037, [](const TMeasureResult& r) -> float { return r.Yupvp10[1]; }},
+    {0x8038, [](const TMeasureResult& r) -> float { return r.Yupvp10[2]; }},
+    {0x8039, [](const TMeasureResult& r) -> float { return r.Pfd; }},
+    {0x803A, [](const TMeasureResult& r) -> float { return r.Irradiance; }},
+    {0x803B, [](const TMeasureResult& r) -> float { return r.MelanopicLux; }},
+    {0x803C, [](const TMeasureResult& r) -> float { return r.MelanopicRatio; }},
+    {0x803D, [](const TMeasureResult& r) -> float { return r.PfdBgRatio; }},
+    {0x803E, [](const TMeasureResult& r) -> float { return r.PfdRfrRatio; }},
+    {0x803F, [](const TMeasureResult& r) -> float { return r.BluePercent; }},
+    {0x8042, [](const TMeasureResult& r) -> float { return r.MelIrradiance; }},
+    {0x8043, [](const TMeasureResult& r) -> float { return r.MelDaylightLux; }},
+    {0x8044, [](const TMeasureResult& r) -> float { return r.RhodopicLux; }},
+    {0x8045, [](const TMeasureResult& r) -> float { return r.ChloropicLux; }},
+    {0x8046, [](const TMeasureResult& r) -> float { return r.ErythropicLux; }},
+    {0x8047, [](const TMeasureResult& r) -> float { return r.CyanopicLux; }},
+    {0x8048, [](const TMeasureResult& r) -> float { return r.MelanopicLux; }},
+    {0x8049, [](const TMeasureResult& r) -> float { return r.MelanopicRatio; }},
+    {0x804A, [](const TMeasureResult& r) -> float { return r.PfdCustom; }},
+};
+
+constexpr bool QuantityFieldsInOrder() {
+    std::uint32_t previous = 0;
+    for (const QuantityField& f : kQuantityFields) {
+        if (f.code <= previous || f.code < kQuantityFirst || f.code > kQuantityLast) return false;
+        if (f.code >= kQuantityCriFirst && f.code <= kQuantityCriLast) return false;
+        previous = f.code;
+    }
+    return true;
+}
+static_assert(QuantityFieldsInOrder(),
+              "quantity codes ascend, lie in kQuantityFirst .. kQuantityLast and leave the CRI "
+              "indices to CriR");
+static_assert(kQuantityCriLast - kQuantityCriFirst + 1 ==
+                  sizeof(TMeasureResult::CriR) / sizeof(TMeasureResult::CriR[0]),
+              "one code per special CRI index");
+
+}  // namespace
+
 float SpcGetQuantity(std::uint32_t code, const TMeasureResult* r) {
     if (!r) return 0;
-    if (code >= 0x8011 && code <= 0x801F) return r->CriR[code - 0x8011];
-    switch (code) {
-        case 0x8001:
-            return static_cast<float>(r->IntegrationTime);
-        case 0x8002:
-            return r->Yxy[1];
-        case 0x8003:
-            return r->Yxy[2];
-        case 0x8004:
-            return r->Yupvp[1];
-        case 0x8005:
-            return r->Yupvp[2];
-        case 0x8006:
-            return static_cast<float>(r->Cct);
-        case 0x8007:
-            return r->Lux;
-        case 0x8008:
-            return r->DominantWl;
-        case 0x8009:
-            return r->Duv;
-        case 0x800A:
-            return r->DeltaX;
-        case 0x800B:
-            return r->DeltaY;
-        case 0x800C:
-            return r->DeltaUp;
-        case 0x800D:
-            return r->DeltaVp;
-        case 0x800E:
-            return r->Purity;
-        case 0x800F:
-            return r->FootCandles;
-        case 0x8010:
-            return r->CriRa;
-        case 0x8020:
-            return r->PeakWl;
-        case 0x8021:
-            return r->PeakValue;
-        case 0x8022:
-            return r->Ppfd;
-        case 0x8023:
-            return r->PfdUv;
-        case 0x8024:
-            return r->PfdB;
-        case 0x8025:
-            return r->PfdG;
-        case 0x8026:
-            return r->PfdR;
-        case 0x8027:
-            return r->PfdFr;
-        case 0x8029:
-            return r->Lux;
-        case 0x802A:
-            return r->LuxScotopic;
-        case 0x802B:
-            return r->SpRatio;
-        case 0x802C:
-            return r->Xyz[0];
-        case 0x802D:
-            return r->Xyz[1];
-        case 0x802E:
-            return r->Xyz[2];
-        case 0x802F:
-            return r->Tlci;
-        case 0x8030:
-            return r->CqsQa;
-        case 0x8031:
-            return r->Gai;
-        case 0x8032:
-            return r->PctFlicker;
-        case 0x8033:
-            return r->Rf;
-        case 0x8034:
-            return r->Rg;
-        case 0x8035:
-            return r->Yxy10[1];
-        case 0x8036:
-            return r->Yxy10[2];
-        case 0x8037:
-            return r->Yupvp10[1];
-        case 0x8038:
-            return r->Yupvp10[2];
-        case 0x8039:
-            return r->Pfd;
-        case 0x803A:
-            return r->Irradiance;
-        case 0x803B:
-            return r->MelanopicLux;
-        case 0x803C:
-            return r->MelanopicRatio;
-        case 0x803D:
-            return r->PfdBgRatio;
-        case 0x803E:
-            return r->PfdRfrRatio;
-        case 0x803F:
-            return r->BluePercent;
-        case 0x8042:
-            return r->MelIrradiance;
-        case 0x8043:
-            return r->MelDaylightLux;
-        case 0x8044:
-            return r->RhodopicLux;
-        case 0x8045:
-            return r->ChloropicLux;
-        case 0x8046:
-            return r->ErythropicLux;
-        case 0x8047:
-            return r->CyanopicLux;
-        case 0x8048:
-            return r->MelanopicLux;
-        case 0x8049:
-            return r->MelanopicRatio;
-        case 0x804A:
-            return r->PfdCustom;
-        default:
-            return 0;
-    }
+    if (code >= kQuantityCriFirst && code <= kQuantityCriLast)
+        return r->CriR[code - kQuantityCriFirst];
+    const auto* end = std::end(kQuantityFields);
+    const auto* f = std::lower_bound(
+        std::begin(kQuantityFields), end, code,
+        [](const QuantityField& field, std::uint32_t c) { return field.code < c; });
+    return f != end && f->code == code ? f->value(*r) : 0;
 }

@@ -450,92 +450,114 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
     }
 }
 
-void TspQRItemPPF::Paint(QPainter& p) const {
-    const auto band = [](int x, int y, int w, int h) {
+// The page's drawing steps: places in the detail band, single-line texts in
+// the report font clipped to their box, pictures (none when missing), and
+// section titles after their square.
+struct TspQRItemPPF::PagePen {
+    QPainter& p;
+    const QImage& square;
+
+    QRect band(int x, int y, int w, int h) const {
         return QRect(kBandLeft + x, kBandTop + y, w, h);
-    };
-    const auto text = [&](QRect box, const QString& t, double points,
-                          int flags = Qt::AlignLeft | Qt::AlignVCenter) {
+    }
+    void text(QRect box, const QString& t, double points,
+              int flags = Qt::AlignLeft | Qt::AlignVCenter) const {
         p.save();
         p.setFont(droid(points));
         p.setPen(Qt::black);
         p.setClipRect(box);
         p.drawText(box, flags | Qt::TextSingleLine, t);
         p.restore();
-    };
-    const auto image = [&](QRect box, const QImage& i) {
+    }
+    void image(QRect box, const QImage& i) const {
         if (!i.isNull()) p.drawImage(box, i);
-    };
-    const auto title = [&](int x, int y, const QString& t) {
-        image(band(x - 30, y + 7, 16, 16), square_);
+    }
+    void title(int x, int y, const QString& t) const {
+        image(band(x - 30, y + 7, 16, 16), square);
         text(band(x, y, 400, 30), t, 17);
-    };
+    }
+};
+
+void TspQRItemPPF::Paint(QPainter& p) const {
+    const PagePen pen{p, square_};
     // Places of the sections: the partner form has the spectrum above the diagrams.
     const int spectrumTop = partner_ ? 299 : 713;
     const int diagramTop = partner_ ? 653 : 308;
 
-    text(QRect(kHeaderLeft, kHeaderTop - 10, 1049, 54), Labels.Text("QRLTit"), 24, Qt::AlignCenter);
-    if (!partner_) image(QRect(80, 38, 220, 70), logo_);
-    image(partner_ ? QRect(712, 1476, 354, 70) : QRect(758, 1479, 300, 100),
-          partner_ ? logo_ : makerLogo_);
+    pen.text(QRect(kHeaderLeft, kHeaderTop - 10, 1049, 54), Labels.Text("QRLTit"), 24,
+             Qt::AlignCenter);
+    if (!partner_) pen.image(QRect(80, 38, 220, 70), logo_);
+    pen.image(partner_ ? QRect(712, 1476, 354, 70) : QRect(758, 1479, 300, 100),
+              partner_ ? logo_ : makerLogo_);
+    PaintInformation(pen);
+    PaintBasic(pen);
+    PaintDiagrams(pen, diagramTop);
+    PaintSpectrum(pen, spectrumTop);
+    PaintFeatures(pen);
+}
 
+void TspQRItemPPF::PaintInformation(const PagePen& pen) const {
     // Information box.
-    title(66, 15, Labels.Text("QRLInf"));
-    image(band(26, 52, 684, 227), boxInformation_);
+    pen.title(66, 15, Labels.Text("QRLInf"));
+    pen.image(pen.band(26, 52, 684, 227), boxInformation_);
     const int row1 = partner_ ? 67 : 64, row2 = partner_ ? 112 : 107;
     const int right = partner_ ? 395 : 364;
     const QFontMetrics fm(droid(14));
     const auto pair = [&](int x, int y, const char* caption, const char* value, int w) {
         const QString c = Labels.Text(QLatin1String(caption));
         const int cw = std::min(fm.horizontalAdvance(c), w);
-        text(band(x, y, cw + 2, 30), c, 14);
+        pen.text(pen.band(x, y, cw + 2, 30), c, 14);
         // A value wider than its place (a date with its time) is drawn smaller
         // instead of being cut.
         const QString v = Labels.Text(QLatin1String(value));
         const int room = w - cw - 5, needed = fm.horizontalAdvance(v);
         const double points = needed > room ? std::max(9.0, 14.0 * room / needed) : 14.0;
-        text(band(x + cw + 5, y, room, 30), v, points);
+        pen.text(pen.band(x + cw + 5, y, room, 30), v, points);
     };
     pair(50, row1, "QRLUser", "QRLabel21", 300);
     pair(right, row1, "QRLTime", "QRLabel27", 345);
     pair(50, row2, "QRLMdl", "QRLabel29", 300);
     pair(right, row2, "QRLLit", "QRLabel31", 345);
-    text(band(50, 155, 300, 30), Labels.Text("QRLMemo"), 14);
+    pen.text(pen.band(50, 155, 300, 30), Labels.Text("QRLMemo"), 14);
     for (int i = 0; i < MemoLines.size(); ++i)
-        text(band(50, 187 + i * 17, 623, 17), MemoLines[i], 11);
+        pen.text(pen.band(50, 187 + i * 17, 623, 17), MemoLines[i], 11);
+}
 
+void TspQRItemPPF::PaintBasic(const PagePen& pen) const {
     // Basic box.
-    title(776, 15, Labels.Text("QRLbic"));
-    image(band(743, 52, 283, 227), boxBasic_);
+    pen.title(776, 15, Labels.Text("QRLbic"));
+    pen.image(pen.band(743, 52, 283, 227), boxBasic_);
     static constexpr int kBasicTops[6] = {64, 100, 136, 172, 208, 246};
     for (int i = 0; i < 6; ++i) {
-        text(band(778, kBasicTops[i], 76, 30), Basic[i].first, 14);
-        text(band(863, kBasicTops[i], 150, 30), Basic[i].second, 14);
+        pen.text(pen.band(778, kBasicTops[i], 76, 30), Basic[i].first, 14);
+        pen.text(pen.band(863, kBasicTops[i], 150, 30), Basic[i].second, 14);
     }
+}
 
+void TspQRItemPPF::PaintDiagrams(const PagePen& pen, int diagramTop) const {
     // Diagrams and CRI bars.
-    title(66, diagramTop, Labels.Text("QRLabel6"));
-    title(401, diagramTop, Labels.Text("QRLabel8"));
-    title(776, diagramTop, Labels.Text("QRLabel9"));
-    image(band(partner_ ? 24 : 26, diagramTop + 40, 318, 314), Cie1931);
-    image(band(partner_ ? 357 : 371, diagramTop + 40, 318, 314), Cie1976);
-    image(band(partner_ ? 678 : 705, diagramTop + (partner_ ? 30 : 49), partner_ ? 369 : 323,
-               partner_ ? 323 : 305),
-          criChart_);
+    pen.title(66, diagramTop, Labels.Text("QRLabel6"));
+    pen.title(401, diagramTop, Labels.Text("QRLabel8"));
+    pen.title(776, diagramTop, Labels.Text("QRLabel9"));
+    pen.image(pen.band(partner_ ? 24 : 26, diagramTop + 40, 318, 314), Cie1931);
+    pen.image(pen.band(partner_ ? 357 : 371, diagramTop + 40, 318, 314), Cie1976);
+    pen.image(pen.band(partner_ ? 678 : 705, diagramTop + (partner_ ? 30 : 49),
+                       partner_ ? 369 : 323, partner_ ? 323 : 305),
+              criChart_);
     const int barLeft = partner_ ? 711 : 734;
     for (int i = 0; i < 15; ++i) {
         const TPpfdBar& b = Bars[i];
         const int top = b.Top + (partner_ ? 335 : 0);
-        text(band(barLeft - 23, top - 2, 24, 18), QStringLiteral("R%1").arg(i + 1), 8);
+        pen.text(pen.band(barLeft - 23, top - 2, 24, 18), QStringLiteral("R%1").arg(i + 1), 8);
         if (b.Width <= 0) continue;
-        const QRect r = band(barLeft, top, b.Width, b.Height);
-        if (b.FillVisible) p.fillRect(r, b.Fill);
+        const QRect r = pen.band(barLeft, top, b.Width, b.Height);
+        if (b.FillVisible) pen.p.fillRect(r, b.Fill);
         if (b.PenVisible) {
-            p.save();
-            p.setPen(QPen(b.Pen, b.PenWidth));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(r);
-            p.restore();
+            pen.p.save();
+            pen.p.setPen(QPen(b.Pen, b.PenWidth));
+            pen.p.setBrush(Qt::NoBrush);
+            pen.p.drawRect(r);
+            pen.p.restore();
         }
     }
     // Axis captions.
@@ -543,42 +565,46 @@ void TspQRItemPPF::Paint(QPainter& p) const {
         const QString t = k == 0
                               ? QStringLiteral("0")
                               : QStringLiteral("0%1%2").arg(QLatin1Char(DecimalSeparator)).arg(k);
-        text(band(49 + k * 31, diagramTop + 340, 30, 14), t, 8);
-        text(band(partner_ ? 18 : 26 - 20, diagramTop + 43 + (9 - k) * 31, 20, 14), t, 8);
+        pen.text(pen.band(49 + k * 31, diagramTop + 340, 30, 14), t, 8);
+        pen.text(pen.band(partner_ ? 18 : 26 - 20, diagramTop + 43 + (9 - k) * 31, 20, 14), t, 8);
         if (k <= 7) {
-            text(band(393 + k * 40, diagramTop + 340, 30, 14), t, 8);
-            text(band(350, diagramTop + 44 + (7 - k) * 40, 20, 14), t, 8);
+            pen.text(pen.band(393 + k * 40, diagramTop + 340, 30, 14), t, 8);
+            pen.text(pen.band(350, diagramTop + 44 + (7 - k) * 40, 20, 14), t, 8);
         }
     }
     for (int k = 0; k <= 10; ++k)
-        text(band(barLeft - 4 + static_cast<int>(k * 28.3), diagramTop + 340, 30, 14),
-             QString::number(k * 10), 8);
+        pen.text(pen.band(barLeft - 4 + static_cast<int>(k * 28.3), diagramTop + 340, 30, 14),
+                 QString::number(k * 10), 8);
+}
 
+void TspQRItemPPF::PaintSpectrum(const PagePen& pen, int spectrumTop) const {
     // Spectrum.
-    title(66, spectrumTop, Labels.Text("QRLSp"));
+    pen.title(66, spectrumTop, Labels.Text("QRLSp"));
     const int chartLeft = partner_ ? 30 : 20;
-    image(band(chartLeft, spectrumTop + 32, 1022, 260), Spectrum);
-    text(band(chartLeft - 1, spectrumTop + 30, 200, 14), Labels.Text("QRLdensty"), 8);
+    pen.image(pen.band(chartLeft, spectrumTop + 32, 1022, 260), Spectrum);
+    pen.text(pen.band(chartLeft - 1, spectrumTop + 30, 200, 14), Labels.Text("QRLdensty"), 8);
     for (int k = 0; k <= 10; ++k)
-        text(band(chartLeft + 3, spectrumTop + 46 + k * 21, 20, 14),
-             QString::number((10 - k) / 10.0, 'f', 1)
-                 .replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator)),
-             8);
+        pen.text(pen.band(chartLeft + 3, spectrumTop + 46 + k * 21, 20, 14),
+                 QString::number((10 - k) / 10.0, 'f', 1)
+                     .replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator)),
+                 8);
     for (int k = 0; k <= 19; ++k)
-        text(band(chartLeft + 25 + k * 48, spectrumTop + 270, 30, 14),
-             QString::number(380 + 20 * k), 8);
-    text(band(chartLeft + 992, spectrumTop + 284, 40, 14), QStringLiteral("(nm)"), 8);
+        pen.text(pen.band(chartLeft + 25 + k * 48, spectrumTop + 270, 30, 14),
+                 QString::number(380 + 20 * k), 8);
+    pen.text(pen.band(chartLeft + 992, spectrumTop + 284, 40, 14), QStringLiteral("(nm)"), 8);
     if (PeakLabelShown) {
         // Kept inside the spectrum picture whatever the peak text said.
-        const QRect pic = band(chartLeft, spectrumTop + 32, 1022, 260);
+        const QRect pic = pen.band(chartLeft, spectrumTop + 32, 1022, 260);
         const int w = 220;
         const int left = std::clamp(kBandLeft + PeakLabelLeft, pic.left(), pic.right() - w);
-        text(QRect(left, pic.top(), w, 18), PeakLabel, 9);
+        pen.text(QRect(left, pic.top(), w, 18), PeakLabel, 9);
     }
+}
 
+void TspQRItemPPF::PaintFeatures(const PagePen& pen) const {
     // Features.
-    title(66, 1023, Labels.Text("QRLFea"));
-    image(band(24, 1071, 1004, 248), boxFeature_);
+    pen.title(66, 1023, Labels.Text("QRLFea"));
+    pen.image(pen.band(24, 1071, 1004, 248), boxFeature_);
     static constexpr int kNameLeft[7] = {31, 176, 318, 462, 608, 751, 891};
     static constexpr int kValueLeft[7] = {107, 250, 394, 538, 681, 824, 968};
     static constexpr int kTops[6] = {1080, 1120, 1161, 1201, 1243, 1284};
@@ -586,18 +612,19 @@ void TspQRItemPPF::Paint(QPainter& p) const {
         const int top = kTops[f.Row];
         const int nameLeft = f.Column == 0 && f.Row == 0 ? 29 : kNameLeft[f.Column];
         // A name wider than its box ("LambdaPV") is set smaller, never cut.
-        const QRect nameBox = band(nameLeft, top, 72, 18);
+        const QRect nameBox = pen.band(nameLeft, top, 72, 18);
         const int nameWidth = QFontMetrics(droid(11)).horizontalAdvance(f.Name);
-        text(nameBox, f.Name,
-             nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
-             Qt::AlignCenter);
+        pen.text(nameBox, f.Name,
+                 nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
+                 Qt::AlignCenter);
         // So is a caption wider than its box ("(700~780nm)"), with a pixel to
         // spare at each side.
         const int captionWidth = QFontMetrics(droid(8)).horizontalAdvance(f.Caption);
         const int captionRoom = nameBox.width() - 4;
-        text(band(nameLeft, top + 18, 72, 14), f.Caption,
-             captionWidth > captionRoom ? 8.0 * captionRoom / captionWidth : 8.0, Qt::AlignCenter);
-        text(band(kValueLeft[f.Column], top, 70, 18), f.Value, 11);
+        pen.text(pen.band(nameLeft, top + 18, 72, 14), f.Caption,
+                 captionWidth > captionRoom ? 8.0 * captionRoom / captionWidth : 8.0,
+                 Qt::AlignCenter);
+        pen.text(pen.band(kValueLeft[f.Column], top, 70, 18), f.Value, 11);
     }
 }
 

@@ -121,6 +121,15 @@ public:
 protected:
     bool partner_;
     QImage criChart_, boxInformation_, boxBasic_, boxFeature_, square_, logo_, makerLogo_;
+
+private:
+    // The sections of the page, in the order Paint draws them.
+    struct PagePen;
+    void PaintInformation(const PagePen& pen) const;
+    void PaintBasic(const PagePen& pen) const;
+    void PaintDiagrams(const PagePen& pen, int diagramTop) const;
+    void PaintSpectrum(const PagePen& pen, int spectrumTop) const;
+    void PaintFeatures(const PagePen& pen) const;
 };
 
 // The partner edition's form: spectrum above the diagrams, "Instrument :",

@@ -424,260 +424,277 @@ void SimSpectrometer::startSeriesLocked(std::uint32_t rate, std::uint32_t frames
     startOperationLocked();
 }
 
-void SimSpectrometer::install() {
-    using Dir = SimDataDirection;
+// The command set: one named handler per operation, gathered in one table
+// (kOperations) that install() walks.
+struct SimSpectrometer::Operations {
     using Data = std::vector<std::uint8_t>;
-    auto self = [](SimInstrument& s) -> SimSpectrometer& {
-        return static_cast<SimSpectrometer&>(s);
+    // A handler runs under stateMutex_ with the runtime and model state.
+    using Handler = std::uint16_t (*)(SimSpectrometer& sp, Runtime& r, SimModel& m,
+                                      const SimCommand& c, Data& d);
+    // How a handler meets the wire: Plain answers in one reply in a fixed
+    // direction and tells the observer; Piece moves a file piece in the
+    // direction of the started transfer; Image takes an image in 1024-byte
+    // pieces, each with a reply the observer hears of.
+    enum class Shape { Plain, Piece, Image };
+    struct Operation {
+        int row;
+        SimDataDirection direction;
+        Handler run;
+        Shape shape = Shape::Plain;
     };
-    const int level = DevProtocolLevel(model_.wire.protocolVersion);
-    // A row is answered only from the level that supports it.
-    auto on = [&](int row, Dir dir,
-                  std::function<std::uint16_t(SimSpectrometer&, Runtime&, SimModel&,
-                                              const SimCommand&, Data&)>
-                      fn) {
-        const std::uint16_t code = DevCommandCode(level, row);
-        if (code == kCodeUnsupported) return;
-        SimHandler h;
-        h.direction = dir;
-        h.run = [self, fn](SimInstrument& s, const SimCommand& c, Data& d) {
-            SimSpectrometer& sp = self(s);
-            std::lock_guard<std::mutex> g(sp.stateMutex_);
-            if (sp.observer_) sp.observer_(c.code, -1);
-            return fn(sp, *sp.run_, sp.model_, c, d);
-        };
-        setHandler(code, std::move(h));
-    };
+    static const Operation kOperations[];
 
-    on(kRowReadInfo, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           putF32At(d, 4, m.valueCount);
-           putF32At(d, 8, m.startNm);
-           putF32At(d, 12, m.endNm);
-           putF32At(d, 16, m.fourth);
-           putU16At(d, 20, m.wire.modelCode);
-           if (d.size() >= kInfoBlockSize) {
-               d[22] = m.hwSecond;
-               d[23] = m.hwFirst;
-               d[28] = m.fwBuild;
-               d[29] = m.fwPatch;
-               d[30] = m.fwMinor;
-               d[31] = m.fwMajor;
-               std::memcpy(d.data() + 40, m.serial.data(),
-                           std::min<std::size_t>(m.serial.size(), 20));
-           }
-           putU16At(d, 36, m.hwLetter1);
-           putU16At(d, 38, m.hwLetter2);
-           return kReplyStatusOk;
-       });
-    on(kRowReadSensorConfig, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           putU32At(d, 4, static_cast<std::uint32_t>(m.sensorType));
-           putU32At(d, 32, static_cast<std::uint32_t>(m.pixelCount));
-           return kReplyStatusOk;
-       });
-    on(kRowReadSpectrum, Dir::ToHost,
-       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
-           // Relative values per nanometre from the start wavelength, scaled by the peak.
-           const int count = static_cast<int>(m.valueCount);
-           float peak = 0.0f, peakNm = m.startNm;
-           for (int i = 0; i < count; ++i) {
-               const float v = lightAt(m, m.startNm + i);
-               if (v > peak) peak = v, peakNm = m.startNm + i;
-           }
-           putU32At(d, 4, r.exposure);
-           putF32At(d, 8, peak);
-           putF32At(d, 12, peakNm);
-           for (int i = 0; i < count; ++i)
-               putF32At(d, 16 + 4 * std::size_t(i),
-                        peak > 0 ? lightAt(m, m.startNm + i) / peak : 0.0f);
-           return kReplyStatusOk;
-       });
-    on(kRowReadValues, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           if (d.size() < kValuesBlockSize) return kStatusRefused;
-           SimValuesFunction fn;
-           {
-               std::lock_guard<std::mutex> g(gValuesMutex);
-               fn = gValues;
-           }
-           if (fn)
-               fn(m, d.data());
-           else
-               SimEngineValues(m, d.data());
-           return kReplyStatusOk;
-       });
-    on(kRowReadRawCounts, Dir::ToHost,
-       [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-           const auto frame = sp.rawFrameLocked(r.exposure, r.frameStart);
-           for (std::size_t i = 0; i < frame.size(); ++i) putU16At(d, 4 + 2 * i, frame[i]);
-           return kReplyStatusOk;
-       });
-    on(kRowReadTemperature, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           putF32At(d, 4, m.temperature);
-           return kReplyStatusOk;
-       });
-    on(kRowSetClock, Dir::ToInstrument,
-       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-           if (d.size() < kClockBlockSize) return kStatusRefused;
-           for (int i = 0; i < 6; ++i) r.clock[i] = DevGetI32(d.data(), 4 + 4 * i);
-           return kReplyStatusOk;
-       });
-    on(kRowMeasure, Dir::None,
-       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-           sp.measureLocked(c.param(1) & 0xFFFF, c.param(3) != 0);
-           return kReplyStatusOk;
-       });
-    on(kRowMeasureQF, Dir::None,
-       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-           sp.measureLocked(c.param(1), c.param(3) != 0);
-           return kReplyStatusOk;
-       });
-    on(kRowMeasureEx, Dir::None,
-       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-           sp.measureLocked(c.param(1), c.param(2) != 0);
-           return kReplyStatusOk;
-       });
-    for (int row : {kRowDark, kRowDarkFast}) {
-        on(row, Dir::None, [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand&, Data&) {
-            sp.startOperationLocked();
-            return kReplyStatusOk;
-        });
+    static SimHandler handlerFor(const Operation& op);
+
+    static std::uint16_t readInfo(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+                                  Data& d) {
+        putF32At(d, 4, m.valueCount);
+        putF32At(d, 8, m.startNm);
+        putF32At(d, 12, m.endNm);
+        putF32At(d, 16, m.fourth);
+        putU16At(d, 20, m.wire.modelCode);
+        if (d.size() >= kInfoBlockSize) {
+            d[22] = m.hwSecond;
+            d[23] = m.hwFirst;
+            d[28] = m.fwBuild;
+            d[29] = m.fwPatch;
+            d[30] = m.fwMinor;
+            d[31] = m.fwMajor;
+            std::memcpy(d.data() + 40, m.serial.data(), std::min<std::size_t>(m.serial.size(), 20));
+        }
+        putU16At(d, 36, m.hwLetter1);
+        putU16At(d, 38, m.hwLetter2);
+        return kReplyStatusOk;
     }
-    on(kRowReadStatus, Dir::ToHost,
-       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-           std::uint32_t state = r.finalState;
-           if (r.busyLeft > 0) {
-               --r.busyLeft;
-               state = kStateBusy;
-           }
-           putU32At(d, 4, state);
-           return kReplyStatusOk;
-       });
-    on(kRowParamByte, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c, Data& d) {
-           auto it = m.paramBytes.find(c.param(1));
-           if (d.size() > 8) d[8] = it != m.paramBytes.end() ? it->second : 0;
-           return kReplyStatusOk;
-       });
-    on(kRowFlickerStart, Dir::None,
-       [](SimSpectrometer& sp, Runtime& r, SimModel&, const SimCommand& c, Data&) {
-           if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
-           r.flickerRate = c.param(1);
-           r.flickerCount = c.param(2);
-           r.flickerGain = c.param(3);
-           r.flickerStart = r.seconds;
-           r.seconds += double(r.flickerCount) / r.flickerRate;
-           sp.startOperationLocked();
-           return kReplyStatusOk;
-       });
-    on(kRowFlickerRead, Dir::ToHost,
-       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
-           if (r.flickerRate == 0 || c.param(1) > r.flickerCount) return kStatusRefused;
-           if (m.physics) {
-               for (std::uint32_t k = 0; k < c.param(1); ++k)
-                   putU16At(
-                       d, 2 * std::size_t(k),
-                       SimFlickerSample(*m.physics, r.flickerGain,
-                                        modulation(m, r.flickerStart + double(k) / r.flickerRate),
-                                        r.shutterOpen));
-               return kReplyStatusOk;
-           }
-           // Samples of a detector that sees the light's level; the gain range
-           // divides the level by 4 per step.
-           float peak = 0.0f;
-           for (float v : m.light) peak = std::max(peak, v);
-           const double base =
-               std::min(30000.0, 400.0 * peak) / std::pow(4.0, double(r.flickerGain % 4));
-           for (std::uint32_t k = 0; k < c.param(1); ++k) {
-               const double v = std::clamp(
-                   base * modulation(m, r.flickerStart + double(k) / r.flickerRate), 0.0, 65535.0);
-               putU16At(d, 2 * std::size_t(k), static_cast<std::uint16_t>(v));
-           }
-           return kReplyStatusOk;
-       });
-    on(kRowShutter, Dir::None,
-       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand& c, Data&) {
-           r.shutterOpen = c.param(1) != 0;
-           return kReplyStatusOk;
-       });
-    on(kRowWriteGains, Dir::ToInstrument,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           if (d.size() < kGainsBlockSize) return kStatusRefused;
-           for (int i = 0; i < 3; ++i) m.gains[i] = DevGetF32(d.data(), 4 + 4 * i);
-           m.spdGain = DevGetF32(d.data(), 16);
-           return kReplyStatusOk;
-       });
-    on(kRowReadGains, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           for (int i = 0; i < 3; ++i) putF32At(d, 4 + 4 * std::size_t(i), m.gains[i]);
-           putF32At(d, 16, m.spdGain);
-           return kReplyStatusOk;
-       });
-    on(kRowWriteMaxExposure, Dir::ToInstrument,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           if (d.size() < kWordBlockSize) return kStatusRefused;
-           m.maxExposure = DevGetU32(d.data(), 4);
-           return kReplyStatusOk;
-       });
-    on(kRowReadMaxExposure, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           putU32At(d, 4, m.maxExposure);
-           return kReplyStatusOk;
-       });
-    on(kRowReadMatrix, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c, Data& d) {
-           const std::uint32_t n = c.param(1);
-           if (n >= m.matrices.size() || d.size() < kMatrixBlockSize) return kStatusRefused;
-           std::memcpy(d.data() + 8, m.matrixNames[n].data(),
-                       std::min<std::size_t>(m.matrixNames[n].size(), 32));
-           for (int i = 0; i < 9; ++i) {
-               std::uint64_t bits;
-               std::memcpy(&bits, &m.matrices[n][std::size_t(i)], 8);
-               putU32At(d, 40 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits >> 32));
-               putU32At(d, 44 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits));
-           }
-           return kReplyStatusOk;
-       });
-    on(kRowSelectMatrix, Dir::ToInstrument,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           if (d.size() < kWordBlockSize) return kStatusRefused;
-           const std::uint32_t n = DevGetU32(d.data(), 4);
-           if (n >= m.matrices.size()) return kStatusRefused;
-           m.selectedMatrix = n;
-           return kReplyStatusOk;
-       });
-    on(kRowReadMatrixNumber, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           putU32At(d, 4, m.selectedMatrix);
-           return kReplyStatusOk;
-       });
-    on(kRowReadFastMode, Dir::ToHost,
-       [](SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&, Data& d) {
-           putU32At(d, 4, m.fastMode);
-           return kReplyStatusOk;
-       });
-    on(kRowSetup81, Dir::None,
-       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand&, Data&) {
-           sp.startOperationLocked();
-           return kReplyStatusOk;
-       });
-    on(kRowSeriesStart, Dir::None,
-       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-           if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
-           sp.startSeriesLocked(c.param(1), c.param(2), c.param(3));
-           return kReplyStatusOk;
-       });
-    on(kRowSeries2Start, Dir::None,
-       [](SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c, Data&) {
-           if (c.param(2) == 0) return kStatusRefused;
-           sp.startSeriesLocked(0, c.param(2), c.param(1));
-           return kReplyStatusOk;
-       });
+
+    static std::uint16_t readSensorConfig(SimSpectrometer&, Runtime&, SimModel& m,
+                                          const SimCommand&, Data& d) {
+        putU32At(d, 4, static_cast<std::uint32_t>(m.sensorType));
+        putU32At(d, 32, static_cast<std::uint32_t>(m.pixelCount));
+        return kReplyStatusOk;
+    }
+
+    // Relative values per nanometre from the start wavelength, scaled by the peak.
+    static std::uint16_t readSpectrum(SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&,
+                                      Data& d) {
+        const int count = static_cast<int>(m.valueCount);
+        float peak = 0.0f, peakNm = m.startNm;
+        for (int i = 0; i < count; ++i) {
+            const float v = lightAt(m, m.startNm + i);
+            if (v > peak) peak = v, peakNm = m.startNm + i;
+        }
+        putU32At(d, 4, r.exposure);
+        putF32At(d, 8, peak);
+        putF32At(d, 12, peakNm);
+        for (int i = 0; i < count; ++i)
+            putF32At(d, 16 + 4 * std::size_t(i),
+                     peak > 0 ? lightAt(m, m.startNm + i) / peak : 0.0f);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readValues(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+                                    Data& d) {
+        if (d.size() < kValuesBlockSize) return kStatusRefused;
+        SimValuesFunction fn;
+        {
+            std::lock_guard<std::mutex> g(gValuesMutex);
+            fn = gValues;
+        }
+        if (fn)
+            fn(m, d.data());
+        else
+            SimEngineValues(m, d.data());
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readRawCounts(SimSpectrometer& sp, Runtime& r, SimModel&,
+                                       const SimCommand&, Data& d) {
+        const auto frame = sp.rawFrameLocked(r.exposure, r.frameStart);
+        for (std::size_t i = 0; i < frame.size(); ++i) putU16At(d, 4 + 2 * i, frame[i]);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readTemperature(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+                                         Data& d) {
+        putF32At(d, 4, m.temperature);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t setClock(SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&,
+                                  Data& d) {
+        if (d.size() < kClockBlockSize) return kStatusRefused;
+        for (int i = 0; i < 6; ++i) r.clock[i] = DevGetI32(d.data(), 4 + 4 * i);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t measure(SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c,
+                                 Data&) {
+        sp.measureLocked(c.param(1) & 0xFFFF, c.param(3) != 0);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t measureQF(SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c,
+                                   Data&) {
+        sp.measureLocked(c.param(1), c.param(3) != 0);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t measureEx(SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c,
+                                   Data&) {
+        sp.measureLocked(c.param(1), c.param(2) != 0);
+        return kReplyStatusOk;
+    }
+
+    // The dark measurements and set-up 81: an operation the status polls see
+    // busy and then finished.
+    static std::uint16_t startOperation(SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand&,
+                                        Data&) {
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readStatus(SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&,
+                                    Data& d) {
+        std::uint32_t state = r.finalState;
+        if (r.busyLeft > 0) {
+            --r.busyLeft;
+            state = kStateBusy;
+        }
+        putU32At(d, 4, state);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readParamByte(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c,
+                                       Data& d) {
+        auto it = m.paramBytes.find(c.param(1));
+        if (d.size() > 8) d[8] = it != m.paramBytes.end() ? it->second : 0;
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t flickerStart(SimSpectrometer& sp, Runtime& r, SimModel&,
+                                      const SimCommand& c, Data&) {
+        if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
+        r.flickerRate = c.param(1);
+        r.flickerCount = c.param(2);
+        r.flickerGain = c.param(3);
+        r.flickerStart = r.seconds;
+        r.seconds += double(r.flickerCount) / r.flickerRate;
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t flickerRead(SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c,
+                                     Data& d) {
+        if (r.flickerRate == 0 || c.param(1) > r.flickerCount) return kStatusRefused;
+        if (m.physics) {
+            for (std::uint32_t k = 0; k < c.param(1); ++k)
+                putU16At(d, 2 * std::size_t(k),
+                         SimFlickerSample(*m.physics, r.flickerGain,
+                                          modulation(m, r.flickerStart + double(k) / r.flickerRate),
+                                          r.shutterOpen));
+            return kReplyStatusOk;
+        }
+        // Samples of a detector that sees the light's level; the gain range
+        // divides the level by 4 per step.
+        float peak = 0.0f;
+        for (float v : m.light) peak = std::max(peak, v);
+        const double base =
+            std::min(30000.0, 400.0 * peak) / std::pow(4.0, double(r.flickerGain % 4));
+        for (std::uint32_t k = 0; k < c.param(1); ++k) {
+            const double v = std::clamp(
+                base * modulation(m, r.flickerStart + double(k) / r.flickerRate), 0.0, 65535.0);
+            putU16At(d, 2 * std::size_t(k), static_cast<std::uint16_t>(v));
+        }
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t shutter(SimSpectrometer&, Runtime& r, SimModel&, const SimCommand& c,
+                                 Data&) {
+        r.shutterOpen = c.param(1) != 0;
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t writeGains(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+                                    Data& d) {
+        if (d.size() < kGainsBlockSize) return kStatusRefused;
+        for (int i = 0; i < 3; ++i) m.gains[i] = DevGetF32(d.data(), 4 + 4 * i);
+        m.spdGain = DevGetF32(d.data(), 16);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readGains(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+                                   Data& d) {
+        for (int i = 0; i < 3; ++i) putF32At(d, 4 + 4 * std::size_t(i), m.gains[i]);
+        putF32At(d, 16, m.spdGain);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t writeMaxExposure(SimSpectrometer&, Runtime&, SimModel& m,
+                                          const SimCommand&, Data& d) {
+        if (d.size() < kWordBlockSize) return kStatusRefused;
+        m.maxExposure = DevGetU32(d.data(), 4);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readMaxExposure(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+                                         Data& d) {
+        putU32At(d, 4, m.maxExposure);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readMatrix(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand& c,
+                                    Data& d) {
+        const std::uint32_t n = c.param(1);
+        if (n >= m.matrices.size() || d.size() < kMatrixBlockSize) return kStatusRefused;
+        std::memcpy(d.data() + 8, m.matrixNames[n].data(),
+                    std::min<std::size_t>(m.matrixNames[n].size(), 32));
+        for (int i = 0; i < 9; ++i) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &m.matrices[n][std::size_t(i)], 8);
+            putU32At(d, 40 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits >> 32));
+            putU32At(d, 44 + 8 * std::size_t(i), static_cast<std::uint32_t>(bits));
+        }
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t selectMatrix(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+                                      Data& d) {
+        if (d.size() < kWordBlockSize) return kStatusRefused;
+        const std::uint32_t n = DevGetU32(d.data(), 4);
+        if (n >= m.matrices.size()) return kStatusRefused;
+        m.selectedMatrix = n;
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readMatrixNumber(SimSpectrometer&, Runtime&, SimModel& m,
+                                          const SimCommand&, Data& d) {
+        putU32At(d, 4, m.selectedMatrix);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t readFastMode(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+                                      Data& d) {
+        putU32At(d, 4, m.fastMode);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t seriesStart(SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c,
+                                     Data&) {
+        if (c.param(1) == 0 || c.param(2) == 0) return kStatusRefused;
+        sp.startSeriesLocked(c.param(1), c.param(2), c.param(3));
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t series2Start(SimSpectrometer& sp, Runtime&, SimModel&, const SimCommand& c,
+                                      Data&) {
+        if (c.param(2) == 0) return kStatusRefused;
+        sp.startSeriesLocked(0, c.param(2), c.param(1));
+        return kReplyStatusOk;
+    }
+
     // Both series reads send the frames of the last start, pixel counts in order.
-    auto seriesRead = [](SimSpectrometer& sp, Runtime& r, SimModel& m, std::uint64_t values,
-                         Data& d) {
+    static std::uint16_t sendSeries(SimSpectrometer& sp, Runtime& r, SimModel& m,
+                                    std::uint64_t values, Data& d) {
         const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(m.pixelCount, 1));
         if (r.seriesFrames == 0 || values > r.seriesFrames * pixels) return kStatusRefused;
         std::size_t k = 0;
@@ -689,168 +706,227 @@ void SimSpectrometer::install() {
             }
         }
         return kReplyStatusOk;
-    };
-    on(kRowSeriesRead, Dir::ToHost,
-       [seriesRead](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
-           return seriesRead(sp, r, m, c.param(1), d);
-       });
-    on(kRowSeries2Read, Dir::ToHost,
-       [seriesRead](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data& d) {
-           return seriesRead(
-               sp, r, m, std::uint64_t(c.param(1)) * std::uint64_t(std::max(m.pixelCount, 1)), d);
-       });
-
-    // File system.
-    on(kRowFileBegin, Dir::ToHost,
-       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
-           r.fileBegun = true;
-           r.pathSelected = r.kindSelected = false;
-           r.transferDirection = -1;
-           r.incoming.clear();
-           putU32At(d, 4, m.pieceSize);
-           return kReplyStatusOk;
-       });
-    on(kRowFileSelectPath, Dir::ToInstrument,
-       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data& d) {
-           if (!r.fileBegun || d.size() < kPathBlockSize) return kStatusRefused;
-           std::u16string path;
-           for (std::size_t off = 4; off + 2 <= kPathBlockSize; off += 2) {
-               const char16_t ch = DevGetU16(d.data(), off);
-               if (ch == 0) break;
-               path += ch;
-           }
-           if (path.size() < 2 || path[0] != u'/' || path.size() > kPathMaxChars)
-               return kStatusRefused;
-           r.path = path;
-           r.pathSelected = true;
-           r.kindSelected = false;
-           return kReplyStatusOk;
-       });
-    on(kRowFileSelectKind, Dir::None,
-       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand& c, Data&) {
-           if (!r.fileBegun || m.kinds.count(c.param(1)) == 0) return kStatusRefused;
-           r.kind = c.param(1);
-           r.kindSelected = true;
-           r.pathSelected = false;
-           return kReplyStatusOk;
-       });
-    on(kRowFileInfo, Dir::ToHost,
-       [](SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&, Data& d) {
-           if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
-           const std::vector<std::uint8_t>* f = nullptr;
-           if (r.pathSelected) {
-               auto it = m.files.find(r.path);
-               if (it != m.files.end()) f = &it->second;
-           } else {
-               auto it = r.kindFiles.find(r.kind);
-               if (it != r.kindFiles.end()) f = &it->second;
-           }
-           putU32At(d, 4, f ? 1 : 0);
-           putU32At(d, 8, f ? static_cast<std::uint32_t>(f->size()) : 0);
-           return kReplyStatusOk;
-       });
-    on(kRowFileStart, Dir::None,
-       [](SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c, Data&) {
-           if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
-           const std::uint32_t direction = c.param(1), size = c.param(2);
-           if (direction == 1) {
-               if (!r.pathSelected) return kStatusRefused;
-               auto it = m.files.find(r.path);
-               if (it == m.files.end() || it->second.size() != size) return kStatusRefused;
-           } else if (direction != 0 || size > (64u << 20)) {
-               return kStatusRefused;
-           }
-           r.transferDirection = static_cast<int>(direction);
-           r.transferSize = size;
-           r.transferPos = 0;
-           r.incoming.clear();
-           if (direction == 0 && size == 0) {
-               if (r.pathSelected)
-                   m.files[r.path].clear();
-               else
-                   r.kindFiles[r.kind].clear();
-           }
-           sp.startOperationLocked();
-           return kReplyStatusOk;
-       });
-    {
-        const std::uint16_t code = DevCommandCode(level, kRowFilePiece);
-        if (code != kCodeUnsupported) {
-            SimHandler h;
-            h.directionOf = [self](SimInstrument& s, const SimCommand&) {
-                SimSpectrometer& sp = self(s);
-                std::lock_guard<std::mutex> g(sp.stateMutex_);
-                return sp.run_->transferDirection == 1   ? SimDataDirection::ToHost
-                       : sp.run_->transferDirection == 0 ? SimDataDirection::ToInstrument
-                                                         : SimDataDirection::None;
-            };
-            h.run = [self](SimInstrument& s, const SimCommand& c, Data& d) -> std::uint16_t {
-                SimSpectrometer& sp = self(s);
-                std::lock_guard<std::mutex> g(sp.stateMutex_);
-                Runtime& r = *sp.run_;
-                SimModel& m = sp.model_;
-                const std::uint32_t length = c.dataLength;
-                if (r.transferDirection < 0 || length == 0 || length > m.pieceSize ||
-                    length > r.transferSize - r.transferPos)
-                    return kStatusRefused;
-                if (r.transferDirection == 1) {
-                    const auto& f = m.files[r.path];
-                    if (r.transferPos + length > f.size()) return kStatusRefused;
-                    std::copy(f.begin() + r.transferPos, f.begin() + r.transferPos + length,
-                              d.begin());
-                } else {
-                    r.incoming.insert(r.incoming.end(), d.begin(), d.begin() + length);
-                }
-                r.transferPos += length;
-                if (r.transferDirection == 0 && r.transferPos == r.transferSize) {
-                    // Complete: the file is written.
-                    if (r.pathSelected)
-                        m.files[r.path] = r.incoming;
-                    else
-                        r.kindFiles[r.kind] = r.incoming;
-                    r.incoming.clear();
-                }
-                sp.startOperationLocked();
-                return kReplyStatusOk;
-            };
-            setHandler(code, std::move(h));
-        }
     }
-    on(kRowFileEnd, Dir::None,
-       [](SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&, Data&) {
-           r.fileBegun = false;
-           r.pathSelected = r.kindSelected = false;
-           r.transferDirection = -1;
-           r.incoming.clear();
-           return kReplyStatusOk;
-       });
 
-    // Firmware and boot images: one reply per 1024-byte piece, then the final
-    // reply; the status polls then end in the configured final state.
-    for (int row : {kRowFirmwareImage, kRowBootImage}) {
-        const std::uint16_t code = DevCommandCode(level, row);
-        if (code == kCodeUnsupported) continue;
-        SimHandler h;
-        h.direction = SimDataDirection::ToInstrument;
+    static std::uint16_t seriesRead(SimSpectrometer& sp, Runtime& r, SimModel& m,
+                                    const SimCommand& c, Data& d) {
+        return sendSeries(sp, r, m, c.param(1), d);
+    }
+
+    static std::uint16_t series2Read(SimSpectrometer& sp, Runtime& r, SimModel& m,
+                                     const SimCommand& c, Data& d) {
+        return sendSeries(sp, r, m,
+                          std::uint64_t(c.param(1)) * std::uint64_t(std::max(m.pixelCount, 1)), d);
+    }
+
+    static std::uint16_t fileBegin(SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&,
+                                   Data& d) {
+        r.fileBegun = true;
+        r.pathSelected = r.kindSelected = false;
+        r.transferDirection = -1;
+        r.incoming.clear();
+        putU32At(d, 4, m.pieceSize);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t fileSelectPath(SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&,
+                                        Data& d) {
+        if (!r.fileBegun || d.size() < kPathBlockSize) return kStatusRefused;
+        std::u16string path;
+        for (std::size_t off = 4; off + 2 <= kPathBlockSize; off += 2) {
+            const char16_t ch = DevGetU16(d.data(), off);
+            if (ch == 0) break;
+            path += ch;
+        }
+        if (path.size() < 2 || path[0] != u'/' || path.size() > kPathMaxChars)
+            return kStatusRefused;
+        r.path = path;
+        r.pathSelected = true;
+        r.kindSelected = false;
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t fileSelectKind(SimSpectrometer&, Runtime& r, SimModel& m,
+                                        const SimCommand& c, Data&) {
+        if (!r.fileBegun || m.kinds.count(c.param(1)) == 0) return kStatusRefused;
+        r.kind = c.param(1);
+        r.kindSelected = true;
+        r.pathSelected = false;
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t fileInfo(SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&,
+                                  Data& d) {
+        if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
+        const std::vector<std::uint8_t>* f = nullptr;
+        if (r.pathSelected) {
+            auto it = m.files.find(r.path);
+            if (it != m.files.end()) f = &it->second;
+        } else {
+            auto it = r.kindFiles.find(r.kind);
+            if (it != r.kindFiles.end()) f = &it->second;
+        }
+        putU32At(d, 4, f ? 1 : 0);
+        putU32At(d, 8, f ? static_cast<std::uint32_t>(f->size()) : 0);
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t fileStart(SimSpectrometer& sp, Runtime& r, SimModel& m,
+                                   const SimCommand& c, Data&) {
+        if (!r.fileBegun || !(r.pathSelected || r.kindSelected)) return kStatusRefused;
+        const std::uint32_t direction = c.param(1), size = c.param(2);
+        if (direction == 1) {
+            if (!r.pathSelected) return kStatusRefused;
+            auto it = m.files.find(r.path);
+            if (it == m.files.end() || it->second.size() != size) return kStatusRefused;
+        } else if (direction != 0 || size > (64u << 20)) {
+            return kStatusRefused;
+        }
+        r.transferDirection = static_cast<int>(direction);
+        r.transferSize = size;
+        r.transferPos = 0;
+        r.incoming.clear();
+        if (direction == 0 && size == 0) {
+            if (r.pathSelected)
+                m.files[r.path].clear();
+            else
+                r.kindFiles[r.kind].clear();
+        }
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t filePiece(SimSpectrometer& sp, Runtime& r, SimModel& m,
+                                   const SimCommand& c, Data& d) {
+        const std::uint32_t length = c.dataLength;
+        if (r.transferDirection < 0 || length == 0 || length > m.pieceSize ||
+            length > r.transferSize - r.transferPos)
+            return kStatusRefused;
+        if (r.transferDirection == 1) {
+            const auto& f = m.files[r.path];
+            if (r.transferPos + length > f.size()) return kStatusRefused;
+            std::copy(f.begin() + r.transferPos, f.begin() + r.transferPos + length, d.begin());
+        } else {
+            r.incoming.insert(r.incoming.end(), d.begin(), d.begin() + length);
+        }
+        r.transferPos += length;
+        if (r.transferDirection == 0 && r.transferPos == r.transferSize) {
+            // Complete: the file is written.
+            if (r.pathSelected)
+                m.files[r.path] = r.incoming;
+            else
+                r.kindFiles[r.kind] = r.incoming;
+            r.incoming.clear();
+        }
+        sp.startOperationLocked();
+        return kReplyStatusOk;
+    }
+
+    static std::uint16_t fileEnd(SimSpectrometer&, Runtime& r, SimModel&, const SimCommand&,
+                                 Data&) {
+        r.fileBegun = false;
+        r.pathSelected = r.kindSelected = false;
+        r.transferDirection = -1;
+        r.incoming.clear();
+        return kReplyStatusOk;
+    }
+
+    // Firmware and boot images: the status polls end in the configured
+    // final state.
+    static std::uint16_t image(SimSpectrometer& sp, Runtime& r, SimModel& m, const SimCommand& c,
+                               Data& d) {
+        r.image = d;
+        r.imageCode = c.code;
+        sp.startOperationLocked();
+        r.finalState = m.imageFinalState;
+        return kReplyStatusOk;
+    }
+};
+
+const SimSpectrometer::Operations::Operation SimSpectrometer::Operations::kOperations[] = {
+    {kRowReadInfo, SimDataDirection::ToHost, readInfo},
+    {kRowReadSensorConfig, SimDataDirection::ToHost, readSensorConfig},
+    {kRowReadSpectrum, SimDataDirection::ToHost, readSpectrum},
+    {kRowReadValues, SimDataDirection::ToHost, readValues},
+    {kRowReadRawCounts, SimDataDirection::ToHost, readRawCounts},
+    {kRowReadTemperature, SimDataDirection::ToHost, readTemperature},
+    {kRowSetClock, SimDataDirection::ToInstrument, setClock},
+    {kRowMeasure, SimDataDirection::None, measure},
+    {kRowMeasureQF, SimDataDirection::None, measureQF},
+    {kRowMeasureEx, SimDataDirection::None, measureEx},
+    {kRowDark, SimDataDirection::None, startOperation},
+    {kRowDarkFast, SimDataDirection::None, startOperation},
+    {kRowReadStatus, SimDataDirection::ToHost, readStatus},
+    {kRowParamByte, SimDataDirection::ToHost, readParamByte},
+    {kRowFlickerStart, SimDataDirection::None, flickerStart},
+    {kRowFlickerRead, SimDataDirection::ToHost, flickerRead},
+    {kRowShutter, SimDataDirection::None, shutter},
+    {kRowWriteGains, SimDataDirection::ToInstrument, writeGains},
+    {kRowReadGains, SimDataDirection::ToHost, readGains},
+    {kRowWriteMaxExposure, SimDataDirection::ToInstrument, writeMaxExposure},
+    {kRowReadMaxExposure, SimDataDirection::ToHost, readMaxExposure},
+    {kRowReadMatrix, SimDataDirection::ToHost, readMatrix},
+    {kRowSelectMatrix, SimDataDirection::ToInstrument, selectMatrix},
+    {kRowReadMatrixNumber, SimDataDirection::ToHost, readMatrixNumber},
+    {kRowReadFastMode, SimDataDirection::ToHost, readFastMode},
+    {kRowSetup81, SimDataDirection::None, startOperation},
+    {kRowSeriesStart, SimDataDirection::None, seriesStart},
+    {kRowSeries2Start, SimDataDirection::None, series2Start},
+    {kRowSeriesRead, SimDataDirection::ToHost, seriesRead},
+    {kRowSeries2Read, SimDataDirection::ToHost, series2Read},
+    // File system.
+    {kRowFileBegin, SimDataDirection::ToHost, fileBegin},
+    {kRowFileSelectPath, SimDataDirection::ToInstrument, fileSelectPath},
+    {kRowFileSelectKind, SimDataDirection::None, fileSelectKind},
+    {kRowFileInfo, SimDataDirection::ToHost, fileInfo},
+    {kRowFileStart, SimDataDirection::None, fileStart},
+    {kRowFilePiece, SimDataDirection::None, filePiece, Shape::Piece},
+    {kRowFileEnd, SimDataDirection::None, fileEnd},
+    // Images.
+    {kRowFirmwareImage, SimDataDirection::ToInstrument, image, Shape::Image},
+    {kRowBootImage, SimDataDirection::ToInstrument, image, Shape::Image},
+};
+
+SimHandler SimSpectrometer::Operations::handlerFor(const Operation& op) {
+    const Handler run = op.run;
+    const bool observed = op.shape == Shape::Plain;
+    SimHandler h;
+    h.direction = op.direction;
+    h.run = [run, observed](SimInstrument& s, const SimCommand& c, Data& d) -> std::uint16_t {
+        SimSpectrometer& sp = static_cast<SimSpectrometer&>(s);
+        std::lock_guard<std::mutex> g(sp.stateMutex_);
+        if (observed && sp.observer_) sp.observer_(c.code, -1);
+        return run(sp, *sp.run_, sp.model_, c, d);
+    };
+    if (op.shape == Shape::Piece) {
+        h.directionOf = [](SimInstrument& s, const SimCommand&) {
+            SimSpectrometer& sp = static_cast<SimSpectrometer&>(s);
+            std::lock_guard<std::mutex> g(sp.stateMutex_);
+            return sp.run_->transferDirection == 1   ? SimDataDirection::ToHost
+                   : sp.run_->transferDirection == 0 ? SimDataDirection::ToInstrument
+                                                     : SimDataDirection::None;
+        };
+    } else if (op.shape == Shape::Image) {
+        // One reply per 1024-byte piece, then the final reply.
         h.replyEvery = 1024;
-        h.pieceStatus = [self](SimInstrument& s, const SimCommand& c,
-                               std::uint32_t piece) -> std::uint16_t {
-            SimSpectrometer& sp = self(s);
+        h.pieceStatus = [](SimInstrument& s, const SimCommand& c,
+                           std::uint32_t piece) -> std::uint16_t {
+            SimSpectrometer& sp = static_cast<SimSpectrometer&>(s);
             std::lock_guard<std::mutex> g(sp.stateMutex_);
             if (sp.observer_) sp.observer_(c.code, static_cast<int>(piece));
             return static_cast<int>(piece) == sp.run_->imageFailPiece ? kStatusRefused
                                                                       : kReplyStatusOk;
         };
-        h.run = [self](SimInstrument& s, const SimCommand& c, Data& d) -> std::uint16_t {
-            SimSpectrometer& sp = self(s);
-            std::lock_guard<std::mutex> g(sp.stateMutex_);
-            sp.run_->image = d;
-            sp.run_->imageCode = c.code;
-            sp.startOperationLocked();
-            sp.run_->finalState = sp.model_.imageFinalState;
-            return kReplyStatusOk;
-        };
-        setHandler(code, std::move(h));
+    }
+    return h;
+}
+
+// A row is answered only from the protocol level that supports it.
+void SimSpectrometer::install() {
+    const int level = DevProtocolLevel(model_.wire.protocolVersion);
+    for (const Operations::Operation& op : Operations::kOperations) {
+        const std::uint16_t code = DevCommandCode(level, op.row);
+        if (code != kCodeUnsupported) setHandler(code, Operations::handlerFor(op));
     }
 }
 

@@ -161,6 +161,7 @@ public:
 
 private:
     struct Runtime;
+    struct Operations;  // the command set's handlers and their table
     void install();
     std::vector<std::uint16_t> rawFrameLocked(std::uint32_t exposure, double timeSeconds) const;
     double darkLocked(int pixel, std::uint32_t exposure) const;

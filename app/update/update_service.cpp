@@ -213,6 +213,123 @@ std::string InstallerAddress(const UpdateServerSettings& settings) {
            encodedRoot(settings.versionRoot) + "/SW/Lumora_Installer.zip";
 }
 
+namespace {
+
+// The names of a folder listing (one a line) that the update may fetch, each
+// once and at most kMaxDownloadNames of them; the others go to refused with
+// the reason.
+std::vector<std::string> firmwareNamesOf(const std::string& listing,
+                                         std::string_view firmwareFileName,
+                                         std::vector<std::string>* refused) {
+    std::vector<std::string> names;
+    std::size_t pos = 0;
+    while (pos < listing.size()) {
+        std::size_t end = listing.find('\n', pos);
+        if (end == std::string::npos) end = listing.size();
+        std::string name = listing.substr(pos, end - pos);
+        pos = end + 1;
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        if (name.empty()) continue;
+        if (!IsPlainFileName(name)) {
+            refused->push_back("(unsafe name refused)");
+            continue;
+        }
+        if (!IsSendableName(name, firmwareFileName)) {
+            refused->push_back(name + ": not a file the update can send");
+            continue;
+        }
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        if (names.size() >= kMaxDownloadNames) {
+            refused->push_back(name + ": more than 64 files");
+            continue;
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// Fetches one listed file into the download folder through name.part, resuming
+// a part an earlier run left; a complete file from an earlier run stays.
+// Adds the name to downloaded or refused and returns true, or sets error and
+// returns false when the download has to stop.
+bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::string& downloadFolder,
+                          const std::string& name, FirmwareDownload* result) {
+    std::error_code ec;
+    const fs::path target = fs::path(downloadFolder) / name;
+    const fs::path partial = fs::path(downloadFolder) / (name + ".part");
+    if (fs::is_regular_file(target, ec)) {  // complete from an earlier run: not overwritten
+        result->downloaded.push_back(name);
+        return true;
+    }
+    const std::string fileUrl = folderUrl + PercentEncode(name);
+    curl_easy_setopt(c, CURLOPT_URL, fileUrl.c_str());
+
+    // Size of the server's file.
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+    CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 0L);
+    if (rc != CURLE_OK) {
+        result->error = curlError(rc);
+        return false;
+    }
+    curl_off_t remote = -1;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remote);
+    if (remote > curl_off_t(kUpdateImageBufferSize)) {
+        result->refused.push_back(name + ": larger than the update can send");
+        return true;
+    }
+
+    std::uint64_t have = 0;
+    if (fs::is_regular_file(partial, ec)) have = fs::file_size(partial, ec);
+    if (ec) have = 0;
+    const bool resume = have > 0 && remote >= 0 && std::uint64_t(remote) >= have;
+    if (!resume) have = 0;
+
+    if (!(resume && std::uint64_t(remote) == have)) {
+        std::FILE* f = std::fopen(partial.c_str(), resume ? "ab" : "wb");
+        if (!f) {
+            result->error = "a downloaded file cannot be written";
+            return false;
+        }
+        FileSink sink{f, have, kUpdateImageBufferSize, false};
+        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(have));
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeFile);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+        rc = curl_easy_perform(c);
+        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+        const bool closed = std::fclose(f) == 0;
+        if (sink.overflow) {
+            fs::remove(partial, ec);
+            result->refused.push_back(name + ": larger than the update can send");
+            return true;
+        }
+        if (rc != CURLE_OK || !closed) {
+            result->error = rc != CURLE_OK ? curlError(rc) : "a downloaded file cannot be written";
+            return false;  // the partial file stays for the next run
+        }
+        have = sink.written;
+    }
+    if (remote >= 0 && have != std::uint64_t(remote)) {
+        result->error = "a download ended before the file was complete";
+        return false;
+    }
+    fs::rename(partial, target, ec);
+    if (ec) {
+        result->error = "a downloaded file cannot be renamed";
+        return false;
+    }
+    result->downloaded.push_back(name);
+    return true;
+}
+
+}  // namespace
+
 FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std::string_view model,
                                        bool standardChannel, std::string_view firmwareFileName,
                                        const std::string& downloadFolder) {
@@ -274,104 +391,8 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
     }
     curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 0L);
 
-    std::vector<std::string> names;
-    std::size_t pos = 0;
-    while (pos < listing.text.size()) {
-        std::size_t end = listing.text.find('\n', pos);
-        if (end == std::string::npos) end = listing.text.size();
-        std::string name = listing.text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!name.empty() && name.back() == '\r') name.pop_back();
-        if (name.empty()) continue;
-        if (!IsPlainFileName(name)) {
-            result.refused.push_back("(unsafe name refused)");
-            continue;
-        }
-        if (!IsSendableName(name, firmwareFileName)) {
-            result.refused.push_back(name + ": not a file the update can send");
-            continue;
-        }
-        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-        if (names.size() >= kMaxDownloadNames) {
-            result.refused.push_back(name + ": more than 64 files");
-            continue;
-        }
-        names.push_back(std::move(name));
-    }
-
-    for (const std::string& name : names) {
-        const fs::path target = fs::path(downloadFolder) / name;
-        const fs::path partial = fs::path(downloadFolder) / (name + ".part");
-        if (fs::is_regular_file(target, ec)) {  // complete from an earlier run: not overwritten
-            result.downloaded.push_back(name);
-            continue;
-        }
-        const std::string fileUrl = folderUrl + PercentEncode(name);
-        curl_easy_setopt(c, CURLOPT_URL, fileUrl.c_str());
-
-        // Size of the server's file.
-        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
-        rc = curl_easy_perform(c);
-        curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 0L);
-        if (rc != CURLE_OK) {
-            result.error = curlError(rc);
-            return result;
-        }
-        curl_off_t remote = -1;
-        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remote);
-        if (remote > curl_off_t(kUpdateImageBufferSize)) {
-            result.refused.push_back(name + ": larger than the update can send");
-            continue;
-        }
-
-        std::uint64_t have = 0;
-        if (fs::is_regular_file(partial, ec)) have = fs::file_size(partial, ec);
-        if (ec) have = 0;
-        const bool resume = have > 0 && remote >= 0 && std::uint64_t(remote) >= have;
-        if (!resume) have = 0;
-
-        if (!(resume && std::uint64_t(remote) == have)) {
-            std::FILE* f = std::fopen(partial.c_str(), resume ? "ab" : "wb");
-            if (!f) {
-                result.error = "a downloaded file cannot be written";
-                return result;
-            }
-            FileSink sink{f, have, kUpdateImageBufferSize, false};
-            curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(have));
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeFile);
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-            rc = curl_easy_perform(c);
-            curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
-            const bool closed = std::fclose(f) == 0;
-            if (sink.overflow) {
-                fs::remove(partial, ec);
-                result.refused.push_back(name + ": larger than the update can send");
-                continue;
-            }
-            if (rc != CURLE_OK || !closed) {
-                result.error =
-                    rc != CURLE_OK ? curlError(rc) : "a downloaded file cannot be written";
-                return result;  // the partial file stays for the next run
-            }
-            have = sink.written;
-        }
-        if (remote >= 0 && have != std::uint64_t(remote)) {
-            result.error = "a download ended before the file was complete";
-            return result;
-        }
-        fs::rename(partial, target, ec);
-        if (ec) {
-            result.error = "a downloaded file cannot be renamed";
-            return result;
-        }
-        result.downloaded.push_back(name);
-    }
+    for (const std::string& name : firmwareNamesOf(listing.text, firmwareFileName, &result.refused))
+        if (!downloadFirmwareFile(c, folderUrl, downloadFolder, name, &result)) return result;
     result.ok = true;
     return result;
 }

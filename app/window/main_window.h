@@ -199,13 +199,9 @@ public:
     // page captures every instrument the user connected.
     void RestoreConnectedDevices();
     void ShowImage(TDevice* device);
-    void EnterDevicePage();
-    void EnterViewPage();
-    void EnterLogPage();
-    void EnterCheckerPage();
-    void EnterAboutPage();
-    void EnterBinPage();
-    void EnterTransmitPage();
+    // Entering a page after a tab switch or a tab layout.
+    enum class PageEntry { Switching, Layout };
+    void EnterPage(QWidget* page, PageEntry entry);
     // The about page's address link and memos.
     void slbURLClick();
     void slbURLMouseEnter();

@@ -88,73 +88,62 @@ void TForm1::ResetTabImages() {
 
 void TForm1::pcMainChange() {
     ResetTabImages();
-    QWidget* page = pcMain->currentWidget();
-    if (page == tsDEVICE)
-        EnterDevicePage();
-    else if (page == fsVIEW)
-        EnterViewPage();
-    else if (page == fsCHECKER)
-        EnterCheckerPage();
-    else if (page == fsLOG)
-        EnterLogPage();
-    else if (page == tsABOUT)
-        EnterAboutPage();
+    EnterPage(pcMain->currentWidget(), PageEntry::Switching);
 }
 
-void TForm1::EnterDevicePage() {
-    tpDevice->show();
-    showSheetImage(tsDEVICE, true);
-}
-
-void TForm1::EnterViewPage() {
-    if (!ViewPage) return;
-    showSheetImage(fsVIEW, true);
-    Panel1->show();
-    RestoreConnectedDevices();
-    ViewPage->RefreshDiagrams();
-    ViewPage->SetTimerEnabled(true);
-}
-
-void TForm1::EnterLogPage() {
-    if (!ViewPage) return;
-    showSheetImage(fsLOG, true);
-    Panel_log->show();
-    KeepSingleDevice();
-    ViewPage->SetTimerEnabled(false);
-}
-
-void TForm1::EnterCheckerPage() {
-    if (!ViewPage) return;
-    showSheetImage(fsCHECKER, true);
-    Panel_chk->show();
-    KeepSingleDevice();
-    ViewPage->SetTimerEnabled(false);
-}
-
-void TForm1::EnterBinPage() {
-    if (!ViewPage || !BinPage) return;
-    showSheetImage(fsBIN, true);
-    if (sPanel5) sPanel5->show();
-    BinPage->RefreshDiagrams();
-    KeepSingleDevice();
-    ViewPage->SetTimerEnabled(false);
-}
-
-void TForm1::EnterTransmitPage() {
-    if (!ViewPage) return;
-    showSheetImage(fsTRANSMIT, true);
-    if (Panel_transm) Panel_transm->show();
-    KeepSingleDevice();
-    ViewPage->SetTimerEnabled(false);
-}
-
-void TForm1::EnterAboutPage() {
-    tpAbout->show();
-    showSheetImage(tsABOUT, true);
-    sMemo1->setPlainText(ProductText);
-    TSystemInfoSource& source = systemInfo_ ? *systemInfo_ : LinuxSystemInfo();
-    sMemoSysInfo->setPlainText(AboutSystemLines(source.Facts()).join(QLatin1Char('\n')));
-    if (ViewPage) ViewPage->SetTimerEnabled(false);
+// What entering each page does, in this order: it needs the view page (and
+// the bin page); its tab picture shows entered; its panel shows; the
+// instruments come back (view page), its diagrams refresh, one instrument
+// stays connected (the one-instrument pages); the about texts fill; the view
+// page's capture timer runs or stops. A tab switch does not enter the bin
+// and transmission pages; laying the tabs out enters every page.
+void TForm1::EnterPage(QWidget* page, PageEntry entry) {
+    enum class Needs { Nothing, ViewPage, ViewAndBinPages };
+    enum class Refresh { None, View, Bin };
+    enum class Timer { Untouched, Run, Stop };
+    struct Row {
+        QWidget* sheet;
+        bool onSwitch;
+        Needs needs;
+        QWidget* panel;
+        bool restoreDevices;
+        Refresh refresh;
+        bool keepSingleDevice;
+        bool aboutTexts;
+        Timer timer;
+    };
+    const Row rows[] = {
+        {tsDEVICE, true, Needs::Nothing, tpDevice, false, Refresh::None, false, false,
+         Timer::Untouched},
+        {fsVIEW, true, Needs::ViewPage, Panel1, true, Refresh::View, false, false, Timer::Run},
+        {fsCHECKER, true, Needs::ViewPage, Panel_chk, false, Refresh::None, true, false,
+         Timer::Stop},
+        {fsLOG, true, Needs::ViewPage, Panel_log, false, Refresh::None, true, false, Timer::Stop},
+        {fsBIN, false, Needs::ViewAndBinPages, sPanel5, false, Refresh::Bin, true, false,
+         Timer::Stop},
+        {fsTRANSMIT, false, Needs::ViewPage, Panel_transm, false, Refresh::None, true, false,
+         Timer::Stop},
+        {tsABOUT, true, Needs::Nothing, tpAbout, false, Refresh::None, false, true, Timer::Stop},
+    };
+    const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const Row& r) {
+        return r.sheet && r.sheet == page && (r.onSwitch || entry == PageEntry::Layout);
+    });
+    if (row == std::end(rows)) return;
+    if (row->needs != Needs::Nothing && !ViewPage) return;
+    if (row->needs == Needs::ViewAndBinPages && !BinPage) return;
+    showSheetImage(row->sheet, true);
+    if (row->panel) row->panel->show();
+    if (row->restoreDevices) RestoreConnectedDevices();
+    if (row->refresh == Refresh::View) ViewPage->RefreshDiagrams();
+    if (row->refresh == Refresh::Bin) BinPage->RefreshDiagrams();
+    if (row->keepSingleDevice) KeepSingleDevice();
+    if (row->aboutTexts) {
+        sMemo1->setPlainText(ProductText);
+        TSystemInfoSource& source = systemInfo_ ? *systemInfo_ : LinuxSystemInfo();
+        sMemoSysInfo->setPlainText(AboutSystemLines(source.Facts()).join(QLatin1Char('\n')));
+    }
+    if (row->timer == Timer::Run) ViewPage->SetTimerEnabled(true);
+    if (row->timer == Timer::Stop && ViewPage) ViewPage->SetTimerEnabled(false);
 }
 
 void TForm1::KeepSingleDevice() {
@@ -266,21 +255,7 @@ void TForm1::LayoutTabs() {
     LayoutTabColumn(column);
     for (int i = 0; i < count; ++i) pcMain->setTabVisible(i, column.Visible[i]);
     sPanel1->setVisible(ScrollPanelVisible(count, tabWidth, sPanel1->height(), pcMain->height()));
-    QWidget* page = pcMain->currentWidget();
-    if (page == tsDEVICE)
-        EnterDevicePage();
-    else if (page == fsVIEW)
-        EnterViewPage();
-    else if (page == fsCHECKER)
-        EnterCheckerPage();
-    else if (page == fsLOG)
-        EnterLogPage();
-    else if (page && page == fsBIN)
-        EnterBinPage();
-    else if (page && page == fsTRANSMIT)
-        EnterTransmitPage();
-    else if (page == tsABOUT)
-        EnterAboutPage();
+    EnterPage(pcMain->currentWidget(), PageEntry::Layout);
 }
 
 namespace {
