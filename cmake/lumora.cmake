@@ -3,16 +3,69 @@
 # lumora_library(<target> [DEPS <libs...>] [EXTRA <sources...>])
 #   Static library from every .cpp of the current folder (new files are
 #   picked up without editing the list). Headers are included as
-#   "folder/file.h" from the project root.
+#   "folder/file.h" from the project root. The call is also the record of the
+#   library's layer: its folders are those of its sources (the .cpp files and
+#   EXTRA), and it may include the headers of its own folders and of the
+#   lumora_ libraries in DEPS, and of theirs, nothing else
+#   (lumora_layer_record, cmake/layer_checks.cmake).
 function(lumora_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;EXTRA" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${_srcs} ${ARG_EXTRA})
   set_property(GLOBAL APPEND PROPERTY LUMORA_LIBRARIES ${target})
+  set(_folders)
+  foreach(_src ${_srcs} ${ARG_EXTRA})
+    get_filename_component(_src ${_src} ABSOLUTE)
+    get_filename_component(_dir ${_src} DIRECTORY)
+    # Sources generated into the build tree are no folder of the project.
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${_dir} _generated)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${_dir} _in_project)
+    if(_in_project AND NOT _generated)
+      file(RELATIVE_PATH _dir ${PROJECT_SOURCE_DIR} ${_dir})
+      list(APPEND _folders ${_dir})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _folders)
+  set_property(TARGET ${target} PROPERTY LUMORA_FOLDERS ${_folders})
+  set_property(TARGET ${target} PROPERTY LUMORA_DEPS ${ARG_DEPS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   if(ARG_DEPS)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   endif()
+endfunction()
+
+# lumora_layer_record(<file>)
+#   Writes the record of every lumora_library called so far into <file>, a
+#   CMake script that cmake/layer_checks.cmake reads, and sets
+#   LUMORA_LAYER_RECORD to it:
+#     LUMORA_LIBRARIES             the libraries
+#     LUMORA_FOLDERS_<library>     the folders of its sources
+#     LUMORA_REACH_<library>       the library and every lumora_ library that
+#                                  its DEPS reach, directly or through others
+function(lumora_layer_record file)
+  get_property(_libs GLOBAL PROPERTY LUMORA_LIBRARIES)
+  set(_text "# Written by lumora_layer_record (cmake/lumora.cmake); do not edit.\n")
+  string(APPEND _text "set(LUMORA_LIBRARIES ${_libs})\n")
+  foreach(_lib ${_libs})
+    get_property(_folders TARGET ${_lib} PROPERTY LUMORA_FOLDERS)
+    set(_reach)
+    set(_todo ${_lib})
+    while(_todo)
+      list(POP_FRONT _todo _l)
+      if(NOT _l IN_LIST _reach)
+        list(APPEND _reach ${_l})
+        get_property(_deps TARGET ${_l} PROPERTY LUMORA_DEPS)
+        foreach(_d ${_deps})
+          if(_d IN_LIST _libs)
+            list(APPEND _todo ${_d})
+          endif()
+        endforeach()
+      endif()
+    endwhile()
+    string(APPEND _text "set(LUMORA_FOLDERS_${_lib} ${_folders})\nset(LUMORA_REACH_${_lib} ${_reach})\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${_text}")
+  set(LUMORA_LAYER_RECORD ${file} PARENT_SCOPE)
 endfunction()
 
 # lumora_test(<name> <folder> LIBS <libs...> [ENV <VAR=value...>])
