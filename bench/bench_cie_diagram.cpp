@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "pages/omlex_cie.h"
+#include "pages/cie/cie_diagram.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
-#include "pages/frm_view.h"
+#include "pages/view/view_page.h"
 #include "sim/sim_instrument.h"
 #include "view_capture_bench.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "pages/omlex_sptm.h"
+#include "pages/spectrum/spectrum_chart.h"
 
 namespace {
 

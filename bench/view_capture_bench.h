@@ -17,7 +17,7 @@
 #include "app/window/message_boxes.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
-#include "pages/frm_view.h"
+#include "pages/view/view_page.h"
 #include "sim_instruments.h"
 
 inline QApplication& ViewBenchApplication() {

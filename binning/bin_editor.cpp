@@ -20,7 +20,7 @@
 #include "app/store/text8_decode.h"
 #include "app/window/message_boxes.h"
 #include "dialogs/form_texts.h"
-#include "pages/toolbar_pictures.h"
+#include "pages/shared/toolbar_pictures.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "app/window/language_texts.h"
 #include "binning/bin_page_rules.h"
 #include "binning/bin_tank_q.h"
-#include "pages/page_capture.h"
+#include "pages/shared/page_capture.h"
 
 class QComboBox;
 class QGroupBox;

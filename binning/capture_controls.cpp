@@ -5,7 +5,7 @@
 
 #include "binning/capture_page_rules.h"
 #include "binning/page_notice_box.h"
-#include "pages/exposure_box.h"
+#include "pages/shared/exposure_box.h"
 
 void ShowCaptureControls(const TCaptureControls& controls, QWidget* page,
                          std::initializer_list<QWidget*> idleOnly, QAbstractButton* autoButton,

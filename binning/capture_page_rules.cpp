@@ -1,6 +1,6 @@
 #include "binning/capture_page_rules.h"
 
-#include "pages/page_capture.h"
+#include "pages/shared/page_capture.h"
 
 TEditionLook EditionLookFor(int edition) {
     const bool partner = edition == 3;

@@ -33,10 +33,10 @@
 #include "dialogs/form_texts.h"
 #include "dialogs/omlex_bset.h"
 #include "files/checker_result_file.h"
-#include "pages/exposure_box.h"
-#include "pages/page_capture.h"
-#include "pages/speed_button.h"
-#include "pages/tm30_page_rules.h"
+#include "pages/shared/exposure_box.h"
+#include "pages/shared/page_capture.h"
+#include "pages/shared/speed_button.h"
+#include "pages/tm30/tm30_page_rules.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/store/sp_tank_q.h"
 #include "binning/checker_page_rules.h"
 #include "binning/checker_rules.h"
-#include "pages/page_capture.h"
+#include "pages/shared/page_capture.h"
 
 class QCheckBox;
 class QComboBox;

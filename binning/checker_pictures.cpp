@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "pages/toolbar_pictures.h"
+#include "pages/shared/toolbar_pictures.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "binning/exposure_entry.h"
 
-#include "pages/tm30_page_rules.h"
+#include "pages/tm30/tm30_page_rules.h"
 
 TPageNotice WrongExposureNotice(bool illuminance, bool longExposure,
                                 const TPageMessages& messages) {

@@ -38,10 +38,10 @@
 #include "dialogs/omlex_bset.h"
 #include "dialogs/switch_button.h"
 #include "log/log_chart.h"
-#include "pages/page_capture.h"
-#include "pages/speed_button.h"
-#include "pages/toolbar_pictures.h"
-#include "pages/view_page_rules.h"
+#include "pages/shared/page_capture.h"
+#include "pages/shared/speed_button.h"
+#include "pages/shared/toolbar_pictures.h"
+#include "pages/view/view_page_rules.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "log/log_schedule.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
-#include "pages/page_capture.h"
+#include "pages/shared/page_capture.h"
 
 class IniFile;
 class QAction;

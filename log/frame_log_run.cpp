@@ -19,8 +19,8 @@
 #include "device/device.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
-#include "pages/page_capture.h"
-#include "pages/tm30_page_rules.h"
+#include "pages/shared/page_capture.h"
+#include "pages/tm30/tm30_page_rules.h"
 
 namespace {
 

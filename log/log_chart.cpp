@@ -28,7 +28,7 @@
 #include "log/log_cds.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
-#include "pages/column_decimator.h"
+#include "pages/shared/column_decimator.h"
 
 namespace {
 

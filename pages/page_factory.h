@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "app/pages.h"
-#include "pages/fr_transm.h"
-#include "pages/frm_view.h"
-#include "pages/tm30_page.h"
+#include "pages/tm30/tm30_page.h"
+#include "pages/transmission/transmission_page.h"
+#include "pages/view/view_page.h"
 
 class TPagesFactory final : public TPageFactory {
 public:

@@ -36,7 +36,7 @@
 #include "files/file_readers.h"
 #include "log/frame_log.h"
 #include "log/log_report.h"
-#include "pages/frm_cie.h"
+#include "pages/cie/cie_frame.h"
 #include "pages/page_factory.h"
 #include "reports/report_forms.h"
 

@@ -18,7 +18,7 @@
 #include "bins/bin_mgr.h"
 #include "colour/records.h"
 #include "device/device.h"
-#include "pages/omlex_cie.h"
+#include "pages/cie/cie_diagram.h"
 
 namespace {
 

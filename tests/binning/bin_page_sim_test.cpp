@@ -27,7 +27,7 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
-#include "pages/omlex_cie.h"
+#include "pages/cie/cie_diagram.h"
 #include "pages/sim_page_fixture.h"
 #include "sim/device_fixture.h"
 #include "sim/sim_spectrometer.h"

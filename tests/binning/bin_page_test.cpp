@@ -30,7 +30,7 @@
 #include "colour/records.h"
 #include "device/device.h"
 #include "dialogs/switch_button.h"
-#include "pages/omlex_cie.h"
+#include "pages/cie/cie_diagram.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/column_decimator.h"
+#include "pages/shared/column_decimator.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "pages/chart_views.h"
-#include "pages/cri_rules.h"
-#include "pages/frm_cri.h"
-#include "pages/frm_cri2.h"
-#include "pages/frm_gai.h"
+#include "pages/cri/cri_bar_frame.h"
+#include "pages/cri/cri_radar_frame.h"
+#include "pages/cri/cri_rules.h"
+#include "pages/cri/gai_frame.h"
 #include "pages/pages_fixture.h"
+#include "pages/shared/chart_views.h"
 
 namespace {
 

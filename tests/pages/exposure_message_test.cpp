@@ -16,11 +16,11 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "device/device.h"
-#include "pages/fr_transm.h"
-#include "pages/frm_view.h"
 #include "pages/pages_fixture.h"
 #include "pages/sim_page_fixture.h"
-#include "pages/tm30_page_rules.h"
+#include "pages/tm30/tm30_page_rules.h"
+#include "pages/transmission/transmission_page.h"
+#include "pages/view/view_page.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/quick_view_rules.h"
+#include "pages/view/quick_view_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+#include "pages/view/quick_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QBarSet>
@@ -18,14 +20,13 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "dialogs/plant_dialogs.h"
-#include "pages/basic_rules.h"
-#include "pages/chart_views.h"
-#include "pages/frm_basic.h"
-#include "pages/frm_cri.h"
-#include "pages/frm_cri2.h"
-#include "pages/frm_gai.h"
-#include "pages/frm_quick_view.h"
+#include "pages/cri/cri_bar_frame.h"
+#include "pages/cri/cri_radar_frame.h"
+#include "pages/cri/gai_frame.h"
 #include "pages/pages_fixture.h"
+#include "pages/shared/chart_views.h"
+#include "pages/view/basic_frame.h"
+#include "pages/view/basic_rules.h"
 
 namespace {
 

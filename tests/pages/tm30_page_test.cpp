@@ -1,6 +1,6 @@
 // The TM-30 page: exposure list and typed exposure, capture (over the
 // simulator, failed, refused), load, save, report and language.
-#include "pages/tm30_page.h"
+#include "pages/tm30/tm30_page.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +37,13 @@
 #include "dialogs/report_info_dialog.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
-#include "pages/chart_views.h"
 #include "pages/page_factory.h"
 #include "pages/pages_fixture.h"
 #include "pages/pdf_checks.h"
+#include "pages/shared/chart_views.h"
 #include "pages/sim_page_fixture.h"
-#include "pages/tm30_report.h"
-#include "pages/tm30_vector_panel.h"
+#include "pages/tm30/tm30_report.h"
+#include "pages/tm30/tm30_vector_panel.h"
 #include "sim/device_fixture.h"
 
 namespace {

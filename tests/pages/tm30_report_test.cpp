@@ -1,6 +1,6 @@
 // The TM-30 report pages: names, information texts, the graphics by pixel
 // probes, and both pages written by the TM-30 page's report command.
-#include "pages/tm30_report.h"
+#include "pages/tm30/tm30_report.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include "files/file_readers.h"
 #include "pages/pages_fixture.h"
 #include "pages/pdf_checks.h"
-#include "pages/tm30_page.h"
+#include "pages/tm30/tm30_page.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The TM-30 page's save and report decisions, driven without widgets.
 #include <gtest/gtest.h>
 
-#include "pages/tm30_page_rules.h"
+#include "pages/tm30/tm30_page_rules.h"
 
 namespace {
 

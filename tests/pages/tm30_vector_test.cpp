@@ -1,4 +1,4 @@
-#include "pages/tm30_vector.h"
+#include "pages/tm30/tm30_vector.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "draw/draw_support.h"
 #include "pages/pages_fixture.h"
-#include "pages/square_image.h"
-#include "pages/tm30_vector_panel.h"
+#include "pages/shared/square_image.h"
+#include "pages/tm30/tm30_vector_panel.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/view_capture_rules.h"
+#include "pages/view/view_capture_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -21,10 +21,10 @@
 #include "app/window/main_window.h"
 #include "colour/compute_all.h"
 #include "dialogs/dialog_factory.h"
-#include "pages/frm_sp_data.h"
-#include "pages/frm_view.h"
 #include "pages/page_factory.h"
 #include "pages/pages_fixture.h"
+#include "pages/view/data_list.h"
+#include "pages/view/view_page.h"
 
 namespace {
 

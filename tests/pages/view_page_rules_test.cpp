@@ -1,4 +1,4 @@
-#include "pages/view_page_rules.h"
+#include "pages/view/view_page_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -23,9 +23,9 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
-#include "pages/frm_view.h"
 #include "pages/pages_fixture.h"
 #include "pages/sim_page_fixture.h"
+#include "pages/view/view_page.h"
 #include "reports/report_forms.h"
 #include "sim/device_fixture.h"
 

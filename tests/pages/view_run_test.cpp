@@ -1,4 +1,4 @@
-#include "pages/view_run.h"
+#include "pages/view/view_run.h"
 
 #include <gtest/gtest.h>
 

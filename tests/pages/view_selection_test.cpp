@@ -1,4 +1,4 @@
-#include "pages/view_selection.h"
+#include "pages/view/view_selection.h"
 
 #include <gtest/gtest.h>
 

@@ -23,9 +23,9 @@
 #include "app/settings/sp_lang.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "pages/frm_view.h"
 #include "pages/pages_fixture.h"
 #include "pages/sim_page_fixture.h"
+#include "pages/view/view_page.h"
 #include "reports/report_forms.h"
 #include "sim/held_spectrometer.h"
 

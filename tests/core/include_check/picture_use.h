@@ -5,4 +5,4 @@
 #include <QString>
 
 #include "colour/records.h"
-#include "pages/frm_view.h"
+#include "pages/view/view_page.h"

@@ -1,0 +1,18 @@
+#include "pages/cri/cri_radar.h"
+
+#include <QPainter>
+
+#include "draw/cri_radar.h"
+
+void DrawCriRadarBackground(QPainter& painter, const QRect& target) {
+    DrawCriRadar(painter, QRectF(target), ScreenCriRadarStyle(), nullptr);
+}
+
+QImage CriRadarBackground(int width, int height) {
+    if (width < 1 || height < 1) return QImage();
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(ScreenCriRadarStyle().Background);
+    QPainter painter(&image);
+    DrawCriRadarBackground(painter, QRect(0, 0, width, height));
+    return image;
+}

@@ -1,0 +1,186 @@
+#include "pages/shared/page_capture.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <exception>
+#include <mutex>
+
+#include "app/capture/capture_scheduler.h"
+#include "app/capture/capture_tasks.h"
+#include "app/capture/measure_dispatch.h"
+#include "app/pages.h"
+#include "app/settings/app_log.h"
+#include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
+#include "colour/records.h"
+#include "device/device.h"
+#include "pages/tm30/tm30_page_rules.h"
+
+namespace {
+template <std::size_t N>
+QByteArray fieldText(const char (&field)[N]) {
+    return QByteArray(field, static_cast<qsizetype>(qstrnlen(field, N)));
+}
+}  // namespace
+
+TPageDevice PageDeviceOf(const TDevice* device) {
+    TPageDevice kept;
+    if (!device) return kept;
+    kept.Present = true;
+    kept.Serial = fieldText(device->Serial);
+    kept.ModelName = fieldText(device->ModelName);
+    kept.LongExposure = device->LongExposure != 0;
+    kept.StartNm = device->StartNm;
+    kept.EndNm = device->EndNm;
+    return kept;
+}
+
+int PageDeviceIndex(const TPageDevice& device) {
+    TDispatchDevices* devices = DispatchDevices();
+    if (!devices || !device || device.Serial.isEmpty()) return -1;
+    return devices->IndexBySerial(device.Serial.constData());
+}
+
+TPageCaptureRequest PageCaptureRequest(const TPageDevice& device, bool automatic, int exposure,
+                                       const std::int32_t* averaging) {
+    return {.Device = device,
+            .Exposure = {ExposureModeOf(automatic), exposure},
+            .Averaging = averaging ? *averaging : 1};
+}
+
+bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record) {
+    const int index = PageDeviceIndex(request.Device);
+    return index >= 0 && MeasureDevice(index, record, AutoExposureFlag(request.Exposure.Mode),
+                                       request.Exposure.Time, request.Averaging);
+}
+
+TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
+                                  const char* module,
+                                  const std::function<QString(const QString&)>& message) {
+    const TPageDevice& device = request.Device;
+    const int exposure = request.Exposure.Time;
+    if (!device) {
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_DEV_CONNECT_FIRST")));
+        return nullptr;
+    }
+    if (request.Exposure.Mode == TExposureMode::Manual &&
+        !Tm30ExposureAccepted(exposure, illuminance, device.LongExposure)) {
+        MessageBoxes().ShowWarning(WrongExposureText(message, illuminance, device.LongExposure));
+        return nullptr;
+    }
+    TMeasureResult* result = SpcNewResult();
+    if (!result) return nullptr;
+    if (!MeasurePageRequest(request, result)) {
+        SpcFreeResult(result);
+        LogWarning(module,
+                   QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device.Serial)));
+        MessageBoxes().ShowError(message(QStringLiteral("M_CAPTURE_FAILED")));
+        return nullptr;
+    }
+    return result;
+}
+
+namespace {
+
+class TCaptureSchedulerHandle final : public TPageScheduler {
+public:
+    explicit TCaptureSchedulerHandle(TCaptureScheduler* s) : s_(s) {}
+    bool StopCapture() override { return ::StopCapture(s_); }
+    void QuitCaptureScheduler() override { ::QuitCaptureScheduler(s_); }
+    void JoinCaptureScheduler() override { ::JoinCaptureScheduler(s_); }
+
+private:
+    TCaptureScheduler* s_;
+};
+
+}  // namespace
+
+QString OverExposureText(const QString& serial) {
+    return QStringLiteral("%1 is overexposed.").arg(serial);
+}
+
+std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler) {
+    return std::make_unique<TCaptureSchedulerHandle>(scheduler);
+}
+
+bool StopCaptureOffWindowThread(QWidget* page, TCaptureScheduler* scheduler, const QString& caption,
+                                const QString& text) {
+    // An idle scheduler answers at once: no thread for it.
+    if (scheduler == nullptr || scheduler->Running.load() == 0) return ::StopCapture(scheduler);
+    TWaitDialog wait(page);
+    wait.setWindowTitle(caption);
+    wait.SetText(text);
+    bool stopped = false;
+    RunOffWindowThread([scheduler, &stopped] { stopped = ::StopCapture(scheduler); },
+                       {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
+    return stopped;
+}
+
+namespace {
+// Held while a worker posts a page's step and taken by the step first.
+std::mutex& stepPostLock() {
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
+// What the worker and the page share: the page, cleared when the run goes.
+struct TPageCaptureRun::TShared {
+    std::mutex Mutex;
+    QObject* Page = nullptr;
+};
+
+TPageCaptureRun::TPageCaptureRun(QObject* page) : shared_(std::make_shared<TShared>()) {
+    shared_->Page = page;
+}
+
+TPageCaptureRun::~TPageCaptureRun() {
+    // A step posted already is dropped with the page's posted events.
+    std::lock_guard<std::mutex> lock(shared_->Mutex);
+    shared_->Page = nullptr;
+}
+
+bool TPageCaptureRun::Start(const TPageCaptureRequest& request, TDone done, TMeasure measure) {
+    if (running_ || !done) return false;
+    if (!measure) measure = MeasurePageRequest;
+    // The record lives as long as the last holder of this pointer: the
+    // worker, then the posted step (run or dropped).
+    std::shared_ptr<TMeasureResult> record(SpcNewResult(), [](TMeasureResult* r) {
+        if (r) SpcFreeResult(r);
+    });
+    if (!record) return false;
+    running_ = true;
+    std::shared_ptr<TShared> shared = shared_;
+    bool* running = &running_;
+    const bool started =
+        CaptureTaskThreads().Start([shared, record, running, request, measure = std::move(measure),
+                                    done = std::move(done)]() mutable {
+            bool measured = false;
+            try {
+                measured = measure(request, record.get());
+            } catch (const std::exception& e) {
+                LogWarning("capture", QStringLiteral("capture failed: %1").arg(e.what()));
+            } catch (...) {
+                LogWarning("capture", QStringLiteral("capture failed"));
+            }
+            std::lock_guard<std::mutex> lock(shared->Mutex);
+            if (!shared->Page) return;
+            // The page is alive while the lock is held: its run clears
+            // Page under this lock before the page's posted events go.
+            std::lock_guard<std::mutex> post(stepPostLock());
+            QMetaObject::invokeMethod(
+                shared->Page,
+                [record, running, measured, done = std::move(done)] {
+                    // Taking the lock the post was made under orders the
+                    // worker's writes (this step's captures among them)
+                    // before the step in a way that ThreadSanitizer sees;
+                    // Qt's queue lock it cannot.
+                    { std::lock_guard<std::mutex> sync(stepPostLock()); }
+                    *running = false;
+                    done(record.get(), measured);
+                },
+                Qt::QueuedConnection);
+        });
+    if (!started) running_ = false;
+    return started;
+}

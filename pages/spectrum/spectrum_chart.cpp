@@ -1,0 +1,722 @@
+#include "pages/spectrum/spectrum_chart.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QFontMetrics>
+#include <QGraphicsItem>
+#include <QHeaderView>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPen>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "app/store/sp_tank_q.h"
+#include "app/window/message_boxes.h"
+#include "colour/photometry.h"
+#include "colour/records.h"
+#include "draw/spectrum_chart.h"
+#include "pages/shared/axis_ticks.h"
+#include "pages/shared/chart_cursor.h"
+#include "pages/shared/column_decimator.h"
+
+namespace {
+
+struct TMarkerRow {
+    const char* Name;
+    int Nm;
+    TColor Colour;
+};
+constexpr TMarkerRow kMarkerTable[] = {
+    {"Mark1", 400, 0xFF0000},     {"Mark2", 410, 0x0000FF}, {"Mark3", 420, 0x008000},
+    {"Mark4", 430, 0x800080},     {"Peak", 440, 0x0000A4},  {"Half WL H", 450, 0xFFF0D7},
+    {"Half WL L", 460, 0xFFF0D7},
+};
+const QString kPeakName = QStringLiteral("Peak");
+constexpr TColor kPlantColour = 0x0061F2;
+// Fill and plant curve are drawn 20 % transparent.
+constexpr int kSeriesAlpha = 255 * 80 / 100;
+constexpr int kFirstCurveRow = 4;
+// A marker line is picked up within this many pixels of it.
+constexpr double kHitPixels = 3;
+
+QColor ToQColor(TColor c, int alpha = 255) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha);
+}
+TColor FromQColor(const QColor& c) {
+    return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
+           (static_cast<TColor>(c.blue()) << 16);
+}
+
+int TruncToInt(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+void SetPenWidth(QAbstractSeries* series, int width) {
+    if (auto* xy = qobject_cast<QXYSeries*>(series)) {
+        QPen pen = xy->pen();
+        pen.setWidth(width);
+        xy->setPen(pen);
+    }
+}
+
+bool IsMovable(const TSpectrumMarker& m) { return m.Name != kPeakName; }
+
+}  // namespace
+
+// The wavelength-coloured fill under the current item's curve, drawn on the
+// chart's plot by DrawSpectrumFill with the chart's axes: above the grid,
+// below the curves.
+class TSpectrumFillItem final : public QGraphicsItem {
+public:
+    TSpectrumFillItem(QChart* chart, QValueAxis* x, QValueAxis* y)
+        : QGraphicsItem(chart), chart_(chart), x_(x), y_(y) {
+        // Over the plot background, grid and axes, under the series.
+        setZValue(3.5);
+    }
+    void SetCurve(TSpectrumCurve curve) {
+        curve_ = std::move(curve);
+        update();
+    }
+    const TSpectrumCurve& Curve() const { return curve_; }
+    void PlotChanged() { prepareGeometryChange(); }
+    QRectF boundingRect() const override { return chart_->plotArea(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const TSpectrumFrame frame{chart_->plotArea(), x_->min(), x_->max(), y_->min(), y_->max()};
+        DrawSpectrumFill(*painter, frame, curve_);
+    }
+
+private:
+    QChart* chart_;
+    QValueAxis* x_;
+    QValueAxis* y_;
+    TSpectrumCurve curve_;
+};
+
+namespace {
+
+// Hands the grid's painting of rows 1 and 2 to the chart control.
+class TMarkerGridDelegate final : public QStyledItemDelegate {
+public:
+    TMarkerGridDelegate(TOmlexSptm* owner, QObject* parent)
+        : QStyledItemDelegate(parent), owner_(owner) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() >= 1 && (index.row() == 1 || index.row() == 2) &&
+            owner_->MarkerAt(index.column() - 1)) {
+            owner_->DrawGridCell(*painter, index.column(), index.row(), option.rect);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    TOmlexSptm* owner_;
+};
+
+}  // namespace
+
+QList<QPointF> SptmCurvePoints(const TMeasureResult& result, int mode, bool umol, float amplitude) {
+    QList<QPointF> points;
+    const TSpectrum* sp = result.Spectrum;
+    if (!sp || !std::isfinite(sp->StartNm) || !std::isfinite(sp->EndNm)) return points;
+    const float s = sp->StartNm;
+    // The span gives the points, but never more than the values held.
+    const double span = std::trunc(static_cast<double>(sp->EndNm) - s + 1);
+    const int n = span <= 0 ? 0 : static_cast<int>(std::min<double>(span, SpcValidCount(sp)));
+    points.reserve(n);
+    const float k = sp->Scale;
+    float photonPeak = 0;
+    if (umol) photonPeak = SpcPhotonFluxAt(k, TruncToInt(result.PeakWl));
+    for (int i = 0; i < n; ++i) {
+        const float v = sp->Values[i];
+        if (!umol) {
+            const double y = mode == kSptmRel ? v : static_cast<double>(v * amplitude);
+            points.append(QPointF(s + i, y));
+            continue;
+        }
+        const int x = TruncToInt(s + i);
+        const float f = SpcPhotonFluxAt(v * k, x);
+        double y = f;
+        if (mode == kSptmRel) y = photonPeak != 0 ? f / photonPeak : 0.0;
+        points.append(QPointF(x, y));
+    }
+    return points;
+}
+
+TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* colourDialog,
+                       TSPTankQMgr* items)
+    : chart_(chart), markerGrid_(markerGrid), items_(items), colourDialog_(colourDialog) {
+    InitAxes();
+    lines_ = std::make_unique<TColumnDecimator>(chart_, axisX_);
+    CreateMarkers();
+    Mode = kSptmRel;
+    if (markerGrid_) {
+        markerGrid_->horizontalHeader()->hide();
+        markerGrid_->verticalHeader()->hide();
+        markerGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        markerGrid_->setSelectionMode(QAbstractItemView::NoSelection);
+        gridDelegate_ = new TMarkerGridDelegate(this, markerGrid_);
+        markerGrid_->setItemDelegate(gridDelegate_);
+        FillGridHeader();
+    }
+    fill_ = new QAreaSeries(new QLineSeries);
+    fill_->upperSeries()->setParent(fill_);
+    fill_->setParent(chart_);
+    fill_->setVisible(false);
+    fill_->setBrush(Qt::NoBrush);
+    fill_->setPen(Qt::NoPen);
+    fillItem_ = new TSpectrumFillItem(chart_, axisX_, axisY_);
+    fillItem_->setVisible(false);
+    fillUpdates_ = {QObject::connect(chart_, &QChart::plotAreaChanged, chart_,
+                                     [this] { fillItem_->PlotChanged(); }),
+                    QObject::connect(axisX_, &QValueAxis::rangeChanged, chart_,
+                                     [this] { fillItem_->update(); }),
+                    QObject::connect(axisY_, &QValueAxis::rangeChanged, chart_,
+                                     [this] { fillItem_->update(); })};
+    plantCurve_ = new QLineSeries(chart_);
+    plantCurve_->setVisible(false);
+}
+
+TOmlexSptm::~TOmlexSptm() {
+    QObject::disconnect(plotAreaChanged_);
+    for (const QMetaObject::Connection& c : fillUpdates_) QObject::disconnect(c);
+    // The grid may outlive this object (or be shared with another chart
+    // control): this object's delegate must not call back.
+    if (gridDelegate_) {
+        if (markerGrid_->itemDelegate() == gridDelegate_) markerGrid_->setItemDelegate(nullptr);
+        delete gridDelegate_;
+    }
+}
+
+void TOmlexSptm::InitAxes() {
+    if (!axisX_) {
+        axisX_ = new QValueAxis;
+        axisY_ = new QValueAxis;
+        chart_->addAxis(axisX_, Qt::AlignBottom);
+        chart_->addAxis(axisY_, Qt::AlignLeft);
+        axisY_->setTickType(QValueAxis::TicksDynamic);
+        axisY_->setTickAnchor(0);
+        // A low chart would cut its value labels to "..." rather than draw
+        // them close together.
+        axisY_->setTruncateLabels(false);
+        axisX_->setLabelFormat(QStringLiteral("%g"));
+        axisX_->setTickType(QValueAxis::TicksDynamic);
+        axisX_->setTickAnchor(0);
+        axisX_->setTickInterval(50);
+        // A lower plot spaces the labels out again.
+        plotAreaChanged_ =
+            QObject::connect(chart_, &QChart::plotAreaChanged, chart_, [this] { applyYTicks(); });
+    }
+    axisY_->setRange(0, 1);
+    yInterval_ = 0.1;
+    applyYTicks();
+    axisY_->setLabelsVisible(true);
+    axisX_->setRange(350, 780);
+}
+
+// ---- Items -------------------------------------------------------------------
+
+QLineSeries* TOmlexSptm::FindSeries(const QString& name) const {
+    for (QLineSeries* s : itemSeries_)
+        if (s->name() == name) return s;
+    return nullptr;
+}
+
+bool TOmlexSptm::AddItem(TSPTankItem* item) {
+    QLineSeries* series = NewItemSeries(item);
+    if (!series) return false;
+    AttachSeries(series);
+    return true;
+}
+
+QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
+    if (!item || !item->Result || !item->Result->Spectrum) return nullptr;
+    auto* series = new QLineSeries(chart_);
+    series->setName(FieldText(item->Name));
+    series->setColor(ToQColor(static_cast<TColor>(item->Color)));
+    SetPenWidth(series, 1);
+    currentItem_ = item;
+    if (Mode == kSptmFit) SetFit();
+    FillSeries(series, item);
+    itemSeries_.push_back(series);
+    return series;
+}
+
+void TOmlexSptm::FillSeries(QLineSeries* series, TSPTankItem* item) {
+    lines_->SetSamples(series,
+                       SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale));
+}
+
+void TOmlexSptm::ReplotSeries(QLineSeries* series, TSPTankItem* item) {
+    if (!series || !item || !item->Result || !item->Result->Spectrum) return;
+    lines_->SetSamples(series, SptmCurvePoints(*item->Result, Mode, Umol, item->Result->PeakValue));
+}
+
+const QList<QPointF>& TOmlexSptm::SeriesPoints(const QLineSeries* series) const {
+    return lines_->Samples(series);
+}
+
+void TOmlexSptm::RemoveItem(const QString& name) {
+    QLineSeries* series = FindSeries(name);
+    if (!series) return;
+    itemSeries_.erase(std::find(itemSeries_.begin(), itemSeries_.end(), series));
+    if (highlighted_ == series) highlighted_ = nullptr;
+    // The page frees the item next: forget it.
+    if (currentItem_ && FieldText(currentItem_->Name) == name) currentItem_ = nullptr;
+    DetachSeries(series);
+    lines_->Forget(series);
+    delete series;
+}
+
+void TOmlexSptm::HideItem(const QString& name) {
+    QLineSeries* series = FindSeries(name);
+    if (!series) return;
+    currentItem_ = nullptr;
+    series->setVisible(false);
+    RefreshMarkerGrid();
+}
+
+void TOmlexSptm::ShowItem(const QString& name) {
+    QLineSeries* series = FindSeries(name);
+    if (!series) return;
+    series->setVisible(true);
+    RefreshMarkerGrid();
+}
+
+void TOmlexSptm::SetItemColor(const QString& name, TColor colour) {
+    if (QLineSeries* series = FindSeries(name)) series->setColor(ToQColor(colour));
+}
+
+void TOmlexSptm::ToggleHighlight(const QString& name) {
+    QLineSeries* series = FindSeries(name);
+    if (!series) return;
+    if (highlighted_ == series) {
+        SetPenWidth(series, 1);
+        highlighted_ = nullptr;
+        return;
+    }
+    if (highlighted_) SetPenWidth(highlighted_, 1);
+    SetPenWidth(series, 2);
+    highlighted_ = series;
+}
+
+void TOmlexSptm::ReplotItem(TSPTankItem* item) {
+    if (!item) return;
+    ReplotSeries(FindSeries(FieldText(item->Name)), item);
+}
+
+void TOmlexSptm::ReplotAll() {
+    if (!items_) return;
+    for (const std::unique_ptr<TSPTankItem>& item : items_->Items)
+        if (QLineSeries* series = FindSeries(FieldText(item->Name)))
+            ReplotSeries(series, item.get());
+}
+
+void TOmlexSptm::ShowFill(TSPTankItem* item) {
+    if (!item || !item->Result || !item->Result->Spectrum) return;
+    currentItem_ = item;
+    fill_->setName(FieldText(item->Name));
+    const QList<QPointF> points =
+        SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale);
+    fill_->upperSeries()->replace(points);
+    fill_->setVisible(true);
+    AttachSeries(fill_);
+    ShowCurveFill(points, item->Result->Spectrum->StartNm, 0.8);
+}
+
+void TOmlexSptm::ShowCurveFill(const QList<QPointF>& points, float startNm, double opacity) {
+    // Each nanometre in its own colour.
+    TSpectrumCurve curve;
+    curve.Opacity = opacity;
+    curve.Points.assign(points.begin(), points.end());
+    for (int i = 0; i < static_cast<int>(points.size()); ++i)
+        curve.ColourNm.push_back(startNm + static_cast<float>(i));
+    fillItem_->SetCurve(std::move(curve));
+    fillItem_->setVisible(true);
+}
+
+const TSpectrumCurve& TOmlexSptm::FillCurve() const { return fillItem_->Curve(); }
+
+void TOmlexSptm::ClearFill() {
+    fill_->upperSeries()->clear();
+    fillItem_->SetCurve({});
+}
+
+void TOmlexSptm::ClearPlantCurve() { plantCurve_->clear(); }
+
+bool TOmlexSptm::ShowPlantCurve(int index) {
+    plantCurve_->setColor(ToQColor(kPlantColour, kSeriesAlpha));
+    const std::array<float, kPlantCurvePoints>* curve = PlantCurve(index);
+    if (!curve) return false;
+    QList<QPointF> points;
+    points.reserve(kPlantCurvePoints);
+    for (int i = 0; i < kPlantCurvePoints; ++i)
+        points.append(QPointF(kPlantCurveFirstNm + i, (*curve)[static_cast<std::size_t>(i)]));
+    plantCurve_->replace(points);
+    plantCurve_->setVisible(true);
+    AttachSeries(plantCurve_);
+    plantCurve_->setColor(ToQColor(kPlantColour, kSeriesAlpha));
+    return true;
+}
+
+// ---- Scaling -----------------------------------------------------------------
+
+void TOmlexSptm::SetMode(int mode) {
+    if (mode != Mode) {
+        Mode = mode;
+        ReplotAll();
+    }
+    RedrawMarkers();
+}
+
+void TOmlexSptm::SetRelative() {
+    SetMode(kSptmRel);
+    SetYAxisMax(1);
+}
+
+void TOmlexSptm::SetFit() {
+    const TSptmScale scale = SptmFitScale(items_ ? items_->MaxPeakValue(Umol) : 0.0f);
+    markerHeight_ = scale.MarkerHeight;
+    lastFitMax_ = scale.LastFitMax;
+    SetMode(kSptmFit);
+    SetYAxisMax(scale.AxisMax);
+}
+
+void TOmlexSptm::SetAbsolute(float v) {
+    const TSptmScale scale = SptmAbsoluteScale(v);
+    markerHeight_ = scale.MarkerHeight;
+    SetMode(kSptmAbs);
+    SetYAxisMax(scale.AxisMax);
+}
+
+void TOmlexSptm::SetAbsoluteMax(float v) {
+    markerHeight_ = v;
+    RedrawMarkers();
+    SetYAxisMax(v);
+}
+
+void TOmlexSptm::SetYAxisMax(float x) {
+    // An axis cannot end at or below its start: keep the one there is.
+    if (!SptmAxisMaxUsable(x)) return;
+    yInterval_ = SptmAxisInterval(x);
+    // Never an axis of thousands of ticks in between: a wider interval goes
+    // first, a narrower one after the range.
+    if (yInterval_ > axisY_->tickInterval()) {
+        applyYTicks();
+        axisY_->setRange(0, x);
+    } else {
+        axisY_->setRange(0, x);
+    }
+    applyYTicks();
+    axisY_->setLabelsVisible(true);
+}
+
+void TOmlexSptm::applyYTicks() {
+    // The chart hides a label that would overlap the one below it, which
+    // leaves gaps in the row of values: the interval grows by whole
+    // multiples until every label has room. A text label's box is its
+    // line plus a margin of 4 above and below, and 2 to spare.
+    const double labelPixels = QFontMetricsF(axisY_->labelsFont()).height() + 10;
+    const TAxisTicks ticks =
+        AxisTicksFor(yInterval_, axisY_->max(), chart_->plotArea().height(), labelPixels);
+    if (ticks.Interval != axisY_->tickInterval()) axisY_->setTickInterval(ticks.Interval);
+    const QString format = AxisLabelFormat(ticks.Decimals);
+    if (format != axisY_->labelFormat()) axisY_->setLabelFormat(format);
+}
+
+float TOmlexSptm::YAxisMax() const { return static_cast<float>(axisY_->max()); }
+
+// ---- Markers -----------------------------------------------------------------
+
+void TOmlexSptm::CreateMarkers() {
+    markers_.clear();
+    for (const TMarkerRow& row : kMarkerTable) {
+        TSpectrumMarker m;
+        m.Name = QString::fromLatin1(row.Name);
+        m.Wavelength = row.Nm;
+        m.Shown = 0;
+        m.Colour = row.Colour;
+        m.Series = new QLineSeries(chart_);
+        m.Series->setName(m.Name);
+        m.Series->setColor(ToQColor(row.Colour));
+        SetPenWidth(m.Series, 2);
+        m.Series->append(row.Nm, 0);
+        m.Series->append(row.Nm, 1);
+        markers_.push_back(m);
+    }
+    dragging_ = false;
+    dragged_ = nullptr;
+}
+
+TSpectrumMarker* TOmlexSptm::FindMarker(const QString& name) {
+    for (TSpectrumMarker& m : markers_)
+        if (m.Name == name) return &m;
+    return nullptr;
+}
+
+TSpectrumMarker* TOmlexSptm::MarkerAt(int index) {
+    if (index < 0 || index >= static_cast<int>(markers_.size())) return nullptr;
+    return &markers_[static_cast<std::size_t>(index)];
+}
+
+void TOmlexSptm::moveTo(TSpectrumMarker& m, int nm, double height) {
+    m.Series->replace(QList<QPointF>{QPointF(nm, 0), QPointF(nm, height)});
+    m.Wavelength = nm;
+}
+
+void TOmlexSptm::PlaceMarker(const QString& name, int nm, float height) {
+    if (TSpectrumMarker* m = FindMarker(name)) {
+        moveTo(*m, nm, height);
+        m->Series->setVisible(true);
+        AttachSeries(m->Series);
+        m->Shown = 1;
+    }
+    RefreshMarkerGrid();
+    FillGridValues();
+}
+
+void TOmlexSptm::HideFixedMarkers() {
+    if (TSpectrumMarker* peak = FindMarker(kPeakName)) {
+        if (IsAttached(peak->Series)) {
+            chart_->removeSeries(peak->Series);
+            peak->Series->setParent(chart_);
+        }
+        peak->Shown = 0;
+    }
+    RefreshMarkerGrid();
+    FillGridValues();
+}
+
+void TOmlexSptm::MoveMarker(const QString& name, int nm) {
+    if (TSpectrumMarker* m = FindMarker(name))
+        moveTo(*m, nm, Mode == kSptmRel ? 1.0 : markerHeight_);
+}
+
+void TOmlexSptm::MoveMarkerFullScale(const QString& name, int nm) {
+    if (TSpectrumMarker* m = FindMarker(name)) moveTo(*m, nm, 100);
+}
+
+void TOmlexSptm::RedrawMarkers() {
+    for (TSpectrumMarker& m : markers_) MoveMarker(m.Name, m.Wavelength);
+}
+
+void TOmlexSptm::ChartMouseDown(double x, double y, int penWidth) {
+    if (dragging_) {
+        if (dragged_) SetPenWidth(dragged_, penWidth);
+        dragging_ = false;
+        dragged_ = nullptr;
+        return;
+    }
+    if (!chart_->plotArea()
+             .adjusted(-kHitPixels, -kHitPixels, kHitPixels, kHitPixels)
+             .contains(QPointF(x, y)))
+        return;
+    for (TSpectrumMarker& m : markers_) {
+        if (!IsMovable(m) || !m.Series->isVisible() || !IsAttached(m.Series)) continue;
+        const auto points = m.Series->points();
+        if (points.size() < 2) continue;
+        const QPointF bottom = chart_->mapToPosition(points.front(), m.Series);
+        const QPointF top = chart_->mapToPosition(points.back(), m.Series);
+        const double low = std::min(bottom.y(), top.y()) - kHitPixels;
+        const double high = std::max(bottom.y(), top.y()) + kHitPixels;
+        if (std::abs(bottom.x() - x) > kHitPixels || y < low || y > high) continue;
+        dragging_ = true;
+        dragged_ = m.Series;
+        SetPenWidth(m.Series, penWidth + 1);
+        return;
+    }
+}
+
+void TOmlexSptm::dragTo(const QPointF& cursor, bool fullScale) {
+    if (!dragging_ || !dragged_) return;
+    const std::optional<int> nm = CursorWavelength(chart_, cursor);
+    if (!nm) return;
+    if (fullScale)
+        MoveMarkerFullScale(dragged_->name(), *nm);
+    else
+        MoveMarker(dragged_->name(), *nm);
+    FillGridValues();
+}
+
+void TOmlexSptm::DragMarker(const QPointF& cursor) { dragTo(cursor, false); }
+
+void TOmlexSptm::DragMarkerFullScale(const QPointF& cursor) { dragTo(cursor, true); }
+
+// ---- Series ------------------------------------------------------------------
+
+bool TOmlexSptm::IsAttached(QAbstractSeries* series) const {
+    return series && series->chart() == chart_;
+}
+
+void TOmlexSptm::AttachSeries(QAbstractSeries* series) {
+    if (!series) return;
+    if (!IsAttached(series)) {
+        chart_->addSeries(series);
+        series->attachAxis(axisX_);
+        series->attachAxis(axisY_);
+    }
+    RefreshMarkerGrid();
+}
+
+void TOmlexSptm::DetachSeries(QAbstractSeries* series) {
+    if (IsAttached(series)) {
+        chart_->removeSeries(series);
+        series->setParent(chart_);  // still the chart's to free
+    }
+    RefreshMarkerGrid();
+}
+
+// ---- Marker grid -------------------------------------------------------------
+
+void TOmlexSptm::setCell(int row, int column, const QString& text) {
+    QTableWidgetItem* cell = markerGrid_->item(row, column);
+    if (!cell) {
+        markerGrid_->setItem(row, column, new QTableWidgetItem(text));
+        return;
+    }
+    if (cell->text() != text) cell->setText(text);
+}
+
+void TOmlexSptm::FillGridHeader() {
+    if (!markerGrid_) return;
+    markerGrid_->setColumnCount(static_cast<int>(markers_.size()) + 1);
+    if (markerGrid_->rowCount() < kFirstCurveRow) markerGrid_->setRowCount(kFirstCurveRow);
+    setCell(0, 0, QStringLiteral("Name"));
+    for (std::size_t j = 0; j < markers_.size(); ++j)
+        setCell(0, static_cast<int>(j) + 1, markers_[j].Name);
+    setCell(1, 0, QStringLiteral("Show"));
+    setCell(2, 0, QStringLiteral("Color"));
+    setCell(3, 0, QStringLiteral("Wavelength"));
+    SetGridRowCount();
+    FillGridRowTitles();
+}
+
+void TOmlexSptm::SetGridRowCount() {
+    if (!markerGrid_) return;
+    int active = 0;
+    for (QLineSeries* s : itemSeries_)
+        if (s->isVisible()) ++active;
+    markerGrid_->setRowCount(kFirstCurveRow + active);
+}
+
+void TOmlexSptm::FillGridRowTitles() {
+    if (!markerGrid_) return;
+    int row = kFirstCurveRow;
+    SetGridRowCount();
+    for (QLineSeries* s : itemSeries_)
+        if (s->isVisible()) setCell(row++, 0, s->name());
+    const int w = GridColumnWidth(0);
+    markerGrid_->setColumnWidth(0, w <= 100 ? w + 10 : 100);
+}
+
+int TOmlexSptm::GridColumnWidth(int column) const {
+    if (!markerGrid_) return 20;
+    const QFontMetrics metrics(markerGrid_->font());
+    int widest = 0;
+    for (int r = 0; r < markerGrid_->rowCount(); ++r)
+        if (const QTableWidgetItem* cell = markerGrid_->item(r, column))
+            widest = std::max(widest, metrics.horizontalAdvance(cell->text()));
+    return std::max(widest + 6, 20);
+}
+
+void TOmlexSptm::RefreshMarkerGrid() {
+    if (!markerGrid_) return;
+    for (int r = 3; r < markerGrid_->rowCount(); ++r)
+        for (int c = 0; c < markerGrid_->columnCount(); ++c)
+            if (QTableWidgetItem* cell = markerGrid_->item(r, c)) cell->setText(QString());
+    FillGridHeader();
+    FillGridValues();
+}
+
+void TOmlexSptm::FillGridValues() {
+    if (!markerGrid_) return;
+    setCell(3, 0, QStringLiteral("Wavelength"));
+    for (std::size_t j = 0; j < markers_.size(); ++j) {
+        setCell(1, static_cast<int>(j) + 1, QString::number(markers_[j].Shown));
+        setCell(3, static_cast<int>(j) + 1, QString::number(markers_[j].Wavelength));
+    }
+    // The store's absolute flag turns photon values relative to the peak:
+    // ask for the values of the curve as it is drawn.
+    const bool peakFlag = SptmPeakFlag(Umol, Mode);
+    int row = kFirstCurveRow;
+    for (QLineSeries* s : itemSeries_) {
+        if (!s->isVisible()) continue;
+        const QString name = s->name();
+        const bool attached = IsAttached(s);
+        for (std::size_t j = 0; j < markers_.size(); ++j) {
+            const TSpectrumMarker& m = markers_[j];
+            const bool onChart = attached && items_;
+            const float value = m.Shown && onChart
+                                    ? items_->SpectrumValueAt(name, m.Wavelength, Umol, peakFlag)
+                                    : 0.0f;
+            setCell(row, static_cast<int>(j) + 1, SptmGridValueText(m.Shown != 0, onChart, value));
+        }
+        ++row;
+    }
+}
+
+void TOmlexSptm::DrawGridCell(QPainter& painter, int column, int row, const QRect& rect) {
+    TSpectrumMarker* m = MarkerAt(column - 1);
+    if (column < 1 || !m) return;
+    if (row == 1) {
+        painter.fillRect(rect, Qt::black);
+        if (!IsMovable(*m)) return;
+        const int side = std::min({13, rect.width() - 2, rect.height() - 2});
+        if (side < 3) return;
+        const QRect box(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+        painter.save();
+        painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+        if (m->Shown) {
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawLine(box.left() + 2, box.center().y(), box.center().x() - 1,
+                             box.bottom() - 2);
+            painter.drawLine(box.center().x() - 1, box.bottom() - 2, box.right() - 2,
+                             box.top() + 2);
+        }
+        painter.restore();
+    } else if (row == 2) {
+        painter.fillRect(rect, ToQColor(m->Colour));
+    }
+}
+
+void TOmlexSptm::GridMouseDown(int x, int y) {
+    if (!markerGrid_) return;
+    const QModelIndex index = markerGrid_->indexAt(QPoint(x, y));
+    if (!index.isValid() || index.column() < 1) return;
+    TSpectrumMarker* m = MarkerAt(index.column() - 1);
+    if (!m) return;
+    if (index.row() == 1) {
+        if (!IsMovable(*m)) return;
+        m->Shown = m->Shown ? 0 : 1;
+        if (m->Shown) {
+            m->Series->setVisible(true);
+            if (!IsAttached(m->Series)) {
+                chart_->addSeries(m->Series);
+                m->Series->attachAxis(axisX_);
+                m->Series->attachAxis(axisY_);
+            }
+        } else {
+            m->Series->setVisible(false);
+            if (IsAttached(m->Series)) {
+                chart_->removeSeries(m->Series);
+                m->Series->setParent(chart_);
+            }
+        }
+        FillGridValues();
+        markerGrid_->viewport()->update();
+    } else if (index.row() == 2) {
+        TColorDialog& dialog = colourDialog_ ? *colourDialog_ : ColorDialog();
+        const std::optional<QColor> chosen = dialog.ChooseColor(ToQColor(m->Colour));
+        if (!chosen) return;
+        m->Colour = FromQColor(*chosen);
+        m->Series->setColor(ToQColor(m->Colour));
+        markerGrid_->viewport()->update();
+    }
+}

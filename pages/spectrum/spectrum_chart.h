@@ -1,0 +1,196 @@
+// The spectrum chart of the measurement pages: one line series per
+// measurement item of a store, scaled absolute (ABS), relative to its peak
+// (REL) or to the largest peak (FIT), optionally as photon flux ("umol
+// mode"); a wavelength-coloured fill under the current item's curve, a plant
+// pigment reference curve, and seven vertical wavelength markers whose values
+// at every shown curve are listed in the marker grid.
+#pragma once
+
+#include <QAbstractItemDelegate>
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "colour/wavelength_color.h"
+#include "pages/spectrum/spectrum_rules.h"
+
+class QAbstractSeries;
+class QAreaSeries;
+class QChart;
+class QLineSeries;
+class QPainter;
+class QRect;
+class QTableWidget;
+class QValueAxis;
+class TColorDialog;
+class TColumnDecimator;
+class TSpectrumFillItem;
+struct TSpectrumCurve;
+class TSPTankQMgr;
+struct TMeasureResult;
+struct TSPTankItem;
+
+struct TSpectrumMarker {
+    QString Name;
+    int Wavelength = 0;             // nm
+    int Shown = 0;                  // 0 or 1
+    TColor Colour = 0;              // red in the low byte
+    QLineSeries* Series = nullptr;  // two points, a vertical line; owned by the chart
+};
+
+// The curve of a result as the chart draws it: one point per nm from the
+// spectrum's start, as many as both its span and its values allow. Without
+// umol: REL the normalised values, ABS and FIT those times `amplitude` (the
+// peak value). With umol the photon flux of each value times the spectrum's
+// scale, in REL divided by the photon flux at the peak wavelength.
+QList<QPointF> SptmCurvePoints(const TMeasureResult& result, int mode, bool umol, float amplitude);
+
+// Plant pigment reference curves 0..4 (chlorophyll A, chlorophyll B, beta
+// carotene, phytochrome A red, phytochrome A far red): value i at 350 + i nm,
+// each with its maximum 1; an index outside 0..4 gives none.
+constexpr int kPlantCurveFirstNm = 350;
+constexpr int kPlantCurvePoints = 401;
+const std::array<float, kPlantCurvePoints>* PlantCurve(int index);
+
+class TOmlexSptm {
+public:
+    // Neither the chart, the grid, the colour dialog nor the store is owned;
+    // every series made here belongs to the chart. A null colour dialog is
+    // the installed one (ColorDialog()); a null grid keeps no marker grid.
+    // The grid's rows 1 and 2 are drawn by DrawGridCell through a delegate
+    // installed here.
+    TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* colourDialog,
+               TSPTankQMgr* items);
+    ~TOmlexSptm();
+    TOmlexSptm(const TOmlexSptm&) = delete;
+    TOmlexSptm& operator=(const TOmlexSptm&) = delete;
+
+    void InitAxes();
+
+    // Items, looked up by name (the series' title).
+    bool AddItem(TSPTankItem* item);
+    void RemoveItem(const QString& name);
+    void HideItem(const QString& name);
+    void ShowItem(const QString& name);
+    void SetItemColor(const QString& name, TColor colour);
+    void ToggleHighlight(const QString& name);
+    void ReplotItem(TSPTankItem* item);
+    void ReplotAll();
+    void ShowFill(TSPTankItem* item);
+    void ClearFill();
+    // The wavelength-coloured fill under points, one a nanometre from
+    // startNm, at the opacity (ShowFill's is the current item's at 0.8).
+    void ShowCurveFill(const QList<QPointF>& points, float startNm, double opacity);
+    const TSpectrumCurve& FillCurve() const;
+    void ClearPlantCurve();
+    bool ShowPlantCurve(int index);
+
+    // Scaling.
+    void SetRelative();
+    void SetFit();
+    void SetAbsolute(float v);
+    void SetAbsoluteMax(float v);
+    void SetMode(int mode);
+    // A maximum that is not above 0 (or not a number) leaves the axis as it is.
+    void SetYAxisMax(float x);
+    float YAxisMax() const;
+
+    // Markers.
+    void CreateMarkers();
+    void PlaceMarker(const QString& name, int nm, float height);
+    void HideFixedMarkers();
+    void MoveMarker(const QString& name, int nm);
+    void MoveMarkerFullScale(const QString& name, int nm);
+    void RedrawMarkers();
+    TSpectrumMarker* FindMarker(const QString& name);
+    TSpectrumMarker* MarkerAt(int index);
+    int MarkerCount() const { return static_cast<int>(markers_.size()); }
+
+    // Mouse events of the chart in chart coordinates: a mouse-down ends a
+    // drag (pen back to `penWidth`) or picks up the shown movable marker
+    // under the mouse (pen penWidth + 1); while dragging, a move puts the
+    // marker at the cursor's whole wavelength, kept inside the x axis.
+    void ChartMouseDown(double x, double y, int penWidth);
+    void DragMarker(const QPointF& cursor);
+    void DragMarkerFullScale(const QPointF& cursor);
+
+    // The marker grid. Mouse positions are those of the grid's viewport.
+    void DrawGridCell(QPainter& painter, int column, int row, const QRect& rect);
+    void GridMouseDown(int x, int y);
+    void RefreshMarkerGrid();
+    void FillGridHeader();
+    void SetGridRowCount();
+    void FillGridRowTitles();
+    int GridColumnWidth(int column) const;
+    void FillGridValues();
+
+    // Series.
+    QLineSeries* NewItemSeries(TSPTankItem* item);
+    void FillSeries(QLineSeries* series, TSPTankItem* item);
+    void ReplotSeries(QLineSeries* series, TSPTankItem* item);
+    void AttachSeries(QAbstractSeries* series);
+    void DetachSeries(QAbstractSeries* series);
+    bool IsAttached(QAbstractSeries* series) const;
+
+    // Owner-set state: the transmission page sets Mode directly (later
+    // curves are then added in that mode), the spectrum frame sets Umol
+    // before it replots.
+    int Mode = kSptmRel;
+    bool Umol = false;
+
+    TSPTankItem* CurrentItem() const { return currentItem_; }
+    // The owner's choice of current item (a row clicked in its list).
+    void SetCurrentItem(TSPTankItem* item) { currentItem_ = item; }
+    float LastFitMax() const { return lastFitMax_; }
+    float MarkerHeight() const { return markerHeight_; }
+    bool Dragging() const { return dragging_; }
+    QLineSeries* Dragged() const { return dragged_; }
+    QLineSeries* Highlighted() const { return highlighted_; }
+    QLineSeries* FindSeries(const QString& name) const;
+    const std::vector<QLineSeries*>& ItemSeries() const { return itemSeries_; }
+    // Every point of an item's curve (the series itself holds only those its
+    // plot can show: see TColumnDecimator).
+    const QList<QPointF>& SeriesPoints(const QLineSeries* series) const;
+    QAreaSeries* Fill() const { return fill_; }
+    QLineSeries* PlantSeries() const { return plantCurve_; }
+    QChart* Chart() const { return chart_; }
+    QTableWidget* Grid() const { return markerGrid_; }
+    QValueAxis* AxisX() const { return axisX_; }
+    QValueAxis* AxisY() const { return axisY_; }
+
+private:
+    void setCell(int row, int column, const QString& text);
+    void moveTo(TSpectrumMarker& marker, int nm, double height);
+    void dragTo(const QPointF& cursor, bool fullScale);
+    // The left axis's ticks from the asked interval and the plot's height.
+    void applyYTicks();
+
+    QChart* chart_;
+    std::unique_ptr<TColumnDecimator> lines_;
+    QTableWidget* markerGrid_;
+    QPointer<QAbstractItemDelegate> gridDelegate_;  // owned, a child of the grid
+    std::vector<QLineSeries*> itemSeries_;
+    std::vector<TSpectrumMarker> markers_;
+    TSPTankQMgr* items_;
+    QLineSeries* highlighted_ = nullptr;
+    QLineSeries* dragged_ = nullptr;
+    bool dragging_ = false;
+    TColorDialog* colourDialog_;
+    float markerHeight_ = 1;
+    TSPTankItem* currentItem_ = nullptr;
+    // The fill's curve on the chart's axes (the series draws nothing itself);
+    // fillItem_, a child of the chart, draws it with DrawSpectrumFill.
+    QAreaSeries* fill_ = nullptr;
+    TSpectrumFillItem* fillItem_ = nullptr;
+    QLineSeries* plantCurve_ = nullptr;
+    float lastFitMax_ = 0;
+    QValueAxis* axisX_ = nullptr;
+    QValueAxis* axisY_ = nullptr;
+    double yInterval_ = 0.1;  // the left axis's interval as asked
+    QMetaObject::Connection plotAreaChanged_;
+    std::vector<QMetaObject::Connection> fillUpdates_;
+};

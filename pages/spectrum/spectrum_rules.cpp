@@ -1,0 +1,99 @@
+#include "pages/spectrum/spectrum_rules.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cmath>
+
+#include "base/text_util.h"
+#include "colour/number_text.h"
+
+namespace {
+
+// Longest typed maximum read (a longer text is refused).
+constexpr int kMaxTypedLength = 40;
+
+const char* const kPlantNames[] = {"Chlorophyll A", "Chlorophyll B", "Beta carotene",
+                                   "Phytochrome A red", "Phytochrome A far red"};
+
+}  // namespace
+
+QStringList TSptmPageRules::MaxValueList() {
+    QStringList list;
+    for (int decade = 10; decade <= 10000; decade *= 10)
+        for (int m = 1; m <= 9; ++m) list << QString::number(m * decade);
+    list << QStringLiteral("100000");
+    return list;
+}
+
+std::optional<float> TSptmPageRules::PositiveNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > kMaxTypedLength) return std::nullopt;
+    const QByteArray narrow = text.toLatin1();
+    if (QString::fromLatin1(narrow) != text || !IsFloatTextA(narrow.constData()))
+        return std::nullopt;
+    const float v = SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
+    if (!std::isfinite(v) || !(v > 0) || v >= 3.0e38f) return std::nullopt;
+    return v;
+}
+
+QString TSptmPageRules::LeftAxisTitle(int mode, bool umol) {
+    if (mode == kSptmRel) return QString();
+    return umol ? QStringLiteral("PPFD (μmolm-2s-1)") : QStringLiteral("mWm-2");
+}
+
+float TSptmPageRules::PeakMarkerHeight(int mode, float absMax, float lastFitMax, float axisMax) {
+    if (mode == kSptmAbs) return std::max(absMax, lastFitMax);
+    if (mode == kSptmFit) return axisMax;
+    return 1;
+}
+
+QString TSptmPageRules::PlantName(int index) {
+    if (index < 0 || index >= kPlantCurveCount) return QString();
+    return QString::fromLatin1(kPlantNames[index]);
+}
+
+void TSptmPageRules::Bind() {
+    showPeak_ = false;
+    relActive_ = false;
+}
+
+TSptmScalingView TSptmPageRules::ChooseScaling(int mode, bool umol) {
+    TSptmScalingView view;
+    view.Mode = mode;
+    view.MaxListEnabled = mode == kSptmAbs;
+    view.HidePlantLabel = mode != kSptmRel;
+    view.ShowPlantCurve = mode == kSptmRel && umol;
+    relActive_ = mode == kSptmRel;
+    return view;
+}
+
+int TSptmPageRules::ScalingAfterUmol(int currentMode) {
+    return currentMode == kSptmAbs || currentMode == kSptmFit ? currentMode : kSptmRel;
+}
+
+TSptmPlantView TSptmPageRules::ChoosePlant(int index) {
+    plantIndex_ = index;
+    TSptmPlantView view;
+    view.TryCurve = relActive_ && index >= 0 && index < kPlantCurveCount;
+    if (view.TryCurve) view.Label = PlantName(index);
+    return view;
+}
+
+TSptmScale SptmFitScale(float largestPeak) {
+    const float t = std::max(largestPeak + 1.0f, 0.0f);
+    return {t + 1, t - 1, t - 1};
+}
+
+TSptmScale SptmAbsoluteScale(float v) { return {v + 1, v + 1, 0}; }
+
+bool SptmAxisMaxUsable(float x) { return x > 0 && std::isfinite(x); }
+
+double SptmAxisInterval(float x) {
+    return x > 1 ? 0.1 * std::trunc(static_cast<double>(x)) : 0.1 * x;
+}
+
+bool SptmPeakFlag(bool umol, int mode) { return umol ? mode == kSptmRel : mode != kSptmRel; }
+
+QString SptmGridValueText(bool markerShown, bool curveAttached, float value) {
+    if (!markerShown || !curveAttached) return QStringLiteral(" ");
+    return QString::asprintf("%3.5f", value);
+}

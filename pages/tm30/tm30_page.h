@@ -1,0 +1,134 @@
+// The TM-30 page: one measurement at a time, captured from the first
+// connected instrument or loaded from a file, shown as the colour vector
+// graphic, the Rf-Rg plot, the Rf,hj and chroma-shift bars per hue bin and
+// the fidelity of the 99 colour evaluation samples; saved as a measurement
+// file and written as a two-page report.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/pages.h"
+#include "app/store/sp_tank_q.h"
+#include "pages/shared/page_capture.h"
+#include "pages/tm30/tm30_page_rules.h"
+
+class QAction;
+class QButtonGroup;
+class QHBoxLayout;
+class QComboBox;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+class TBarChartView;
+class TRfRgView;
+class TTm30VectorPanel;
+class TTm30Report;
+class TReportInfoDialog;
+struct TQRItemInfo;
+
+// The two report pages as the report command writes them; each writes its
+// PDF file (the record's file name with "_p1" or "_p2") and says whether it
+// did.
+class TTm30ReportPages {
+public:
+    virtual ~TTm30ReportPages() = default;
+    virtual bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) = 0;
+    virtual bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) = 0;
+};
+
+// What the page calls outside itself. Empty functions take the installed
+// file dialogs and beep (app/window/message_boxes.h); without report pages the page writes its own
+// (TTm30Report); without the report-information dialog the report goes on without it.
+struct TTm30Services {
+    TReportInfoDialog* ReportInfo = nullptr;
+    TTm30ReportPages* ReportPages = nullptr;  // none: the page's own report pages
+    // A file to load; empty when cancelled.
+    std::function<QString()> OpenFileName;
+    // A file to save under, offered with the filter (the pages' form); empty when cancelled.
+    std::function<QString(const QString& filter)> SaveFileName;
+    // Writes one measurement file; none: saving fails.
+    std::function<bool(const QString& path, const TSPTankItem& item)> WriteMeasurementFile;
+    std::function<void()> Beep;
+    // Readers of the list's loads (not owned; the store's defaults when null).
+    TMeasurementFileReaders* Readers = nullptr;
+};
+
+class TfrmTM30 final : public QWidget, public TSingleDevicePage {
+public:
+    TfrmTM30(const TPageContext& context, TTm30Services services, QWidget* parent = nullptr);
+    ~TfrmTM30() override;
+
+    QWidget* Widget() override { return this; }
+    void ApplyLanguage(const QString& code) override;
+    void SetDevice(TDevice* device, std::uint8_t illuminance) override;
+    void ClearDevice() override;
+
+    void Capture();
+    void SetAutoExposure(bool on);
+    int GetExposureTime() const;
+    void Load();
+    void Save();
+    void Report();
+
+    // What the page shows (for tests and the report).
+    const TSPTankItem* CurrentItem() const { return current_; }
+    const TSPTankQMgr& List() const { return list_; }
+    bool AutoExposure() const { return autoMode_; }
+    QComboBox* ExposureBox() const { return cbExpTime; }
+    TTm30VectorPanel* VectorPanel() const { return sPanel2; }
+    const std::vector<TBar>& SampleBarsShown() const { return sampleBars_; }
+    const std::vector<TBar>& RfHueBarsShown() const { return rfHueBars_; }
+    const std::vector<TBar>& ChromaShiftBarsShown() const { return chromaBars_; }
+    QString RfRgPointLabel() const { return rfRgLabel_; }
+
+private:
+    // The page's panels: the tool bar, the charts, their layout, then the
+    // handlers.
+    void buildForm();
+    QHBoxLayout* buildToolBar();
+    void buildCharts();
+    void layoutPanels(QHBoxLayout* top);
+    void connectHandlers();
+    void fillExposureList();
+    void showResult(const TSPTankItem& item);
+    void replaceCurrent(TSPTankItem* item);
+    QString message(const QString& key) const;
+    QString openFileName();
+    QString saveFileName(const QString& filter);
+
+    TPageContext context_;
+    TTm30Services services_;
+    TPageDevice device_;  // what the page keeps of its instrument
+    std::uint8_t illuminance_ = 1;
+    bool autoMode_ = true;
+    TSPTankQMgr list_;
+    TSPTankItem* current_ = nullptr;
+    QString languageCode_;
+    std::vector<TBar> sampleBars_;
+    std::vector<TBar> rfHueBars_;
+    std::vector<TBar> chromaBars_;
+    QString rfRgLabel_;
+    std::unique_ptr<TTm30Report> ownReport_;
+
+    QToolButton* sbtnLoadData = nullptr;
+    QToolButton* sbtnSaveChk = nullptr;
+    QAction* tbtnTranSave = nullptr;
+    QAction* miLogSaveReport = nullptr;
+    QToolButton* sbtnCapture = nullptr;
+    QToolButton* sbtnAuto = nullptr;
+    QToolButton* sbtnManual = nullptr;
+    QComboBox* cbExpTime = nullptr;
+    TTm30VectorPanel* sPanel2 = nullptr;
+    QRadioButton* rbRfRgPlot = nullptr;
+    QRadioButton* rbRfhj = nullptr;
+    QRadioButton* rbCS = nullptr;
+    QToolButton* sButton1 = nullptr;
+    QStackedWidget* charts_ = nullptr;
+    TRfRgView* chartRfRg = nullptr;
+    TBarChartView* chartRfhj = nullptr;
+    TBarChartView* chartCS = nullptr;
+    TBarChartView* Chart1 = nullptr;
+};

@@ -1,0 +1,130 @@
+#include "pages/tm30/tm30_page_rules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+#include "app/settings/sp_lang.h"
+#include "app/store/number_check.h"
+#include "colour/records.h"
+#include "pages/tm30/tm30_vector.h"
+
+namespace {
+
+bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
+
+}  // namespace
+
+QString OneDecimal(double v) {
+    const QString text = QString::number(v, 'f', 1);
+    // A small negative value rounds to zero: no "-0.0".
+    return text == QLatin1String("-0.0") ? QStringLiteral("0.0") : text;
+}
+
+TExposureList Tm30ExposureList(bool illuminance, bool longExposure) {
+    TExposureList list;
+    if (longExposure) {
+        for (int decade = 100; decade <= 100000; decade *= 10) {
+            for (int k = decade == 100 ? 3 : 1; k <= 9; ++k)
+                list.Items << QStringLiteral("%1 us").arg(k * decade);
+        }
+        list.Items << QStringLiteral("1000000 us");
+        list.Selected = 7;
+        return list;
+    }
+    for (const int ms : {6, 7, 8, 9}) list.Items << QStringLiteral("%1 ms").arg(ms);
+    for (int decade = 10; decade <= 100; decade *= 10) {
+        for (int k = 1; k <= 9; ++k) list.Items << QStringLiteral("%1 ms").arg(k * decade);
+    }
+    list.Items << QStringLiteral("1000 ms");
+    if (!illuminance) {
+        for (int ms = 2000; ms <= 20000; ms += 1000) list.Items << QStringLiteral("%1 ms").arg(ms);
+    }
+    list.Selected = 13;
+    return list;
+}
+
+int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
+                     const QString& typedText) {
+    if (autoMode) return kAutoExposurePlaceholder;
+    if (selectedIndex < 0 || selectedIndex >= items.size()) {
+        QString digits;
+        ExtractDigits(typedText, digits);
+        return ParseExposureText(digits + QStringLiteral(" ms"));
+    }
+    return ParseExposureText(items[selectedIndex]);
+}
+
+TExposureRange ExposureRange(bool illuminance, bool longExposure) {
+    if (longExposure) return {300, 1000000, true};
+    return {6, illuminance ? 1000 : 20000, false};
+}
+
+bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure) {
+    const TExposureRange range = ExposureRange(illuminance, longExposure);
+    return exposure >= range.Least && exposure <= range.Most;
+}
+
+QString WrongExposureText(const QString& wrongText, const QString& rangeFormat, bool illuminance,
+                          bool longExposure) {
+    const TExposureRange range = ExposureRange(illuminance, longExposure);
+    const QString unit = range.Microseconds ? QStringLiteral(" us") : QStringLiteral(" ms");
+    return wrongText + u' ' +
+           AllowedRangeText(rangeFormat, QString::number(range.Least) + unit,
+                            QString::number(range.Most) + unit);
+}
+
+QString RfRgLabel(float rf, float rg) {
+    const auto whole = [](float v) {
+        return missing(v) ? QStringLiteral("N/A") : QString::number(v, 'f', 0);
+    };
+    return QStringLiteral("(") + whole(rf) + QStringLiteral(", ") + whole(rg) + QStringLiteral(")");
+}
+
+std::vector<TBar> SampleBars(const TMeasureResult& result) {
+    std::vector<TBar> bars;
+    bars.reserve(kSampleCount);
+    for (int i = 0; i < kSampleCount; ++i) {
+        const float v = result.Tm30RfSample[i];
+        bars.push_back({static_cast<double>(i), missing(v) ? 0.0 : v,
+                        QStringLiteral("CES%1").arg(i + 1), SampleColor(i + 1)});
+    }
+    return bars;
+}
+
+std::vector<TBar> RfHueBars(const TMeasureResult& result) {
+    std::vector<TBar> bars;
+    for (int j = 1; j <= kHueBinCount; ++j) {
+        const float v = result.RfHue[j - 1];
+        bars.push_back({static_cast<double>(j), missing(v) ? 0.0 : v,
+                        missing(v) ? QStringLiteral("N/A") : OneDecimal(v), HueBinColor(j)});
+    }
+    return bars;
+}
+
+std::vector<TBar> ChromaShiftBars(const TMeasureResult& result) {
+    std::vector<TBar> bars;
+    for (int j = 1; j <= kHueBinCount; ++j) {
+        const float f = result.ChromaShift[j - 1];
+        const double v = missing(f) ? 0.0 : static_cast<double>(f) * 100.0;
+        bars.push_back({static_cast<double>(j), v,
+                        missing(f) ? QStringLiteral("N/A") : OneDecimal(v) + QStringLiteral("%"),
+                        HueBinColor(j)});
+    }
+    return bars;
+}
+
+QString Tm30SavePath(const QString& chosen) {
+    const QFileInfo info(chosen);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".xls"));
+}
+
+QString Tm30OverwriteQuestion(const QString& overwriteText, const QString& page1,
+                              const QString& page2) {
+    return overwriteText + QStringLiteral(" ") + page1 + QStringLiteral(", ") + page2 +
+           QStringLiteral("?");
+}
+
+QString Tm30SaveOutcomeKey(bool ok) {
+    return ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL");
+}

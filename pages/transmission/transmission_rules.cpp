@@ -1,0 +1,177 @@
+#include "pages/transmission/transmission_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/store/number_check.h"
+#include "colour/number_text.h"
+#include "colour/records.h"
+#include "pages/tm30/tm30_page_rules.h"
+
+namespace {
+
+const QString kRangeError = QStringLiteral("range error!");
+
+}  // namespace
+
+QList<QPointF> StoreTransmSpectrum(TTransmittanceData& data, const TMeasureResult& result,
+                                   TTransmRole role) {
+    QList<QPointF> points;
+    const TSpectrum* sp = result.Spectrum;
+    if (!sp || !std::isfinite(sp->StartNm) || !std::isfinite(sp->EndNm)) return points;
+    const double span = std::trunc(static_cast<double>(sp->EndNm) - sp->StartNm + 1);
+    const int n =
+        span <= 0 ? 0
+                  : static_cast<int>(std::min<double>({span, static_cast<double>(kTransmPoints),
+                                                       static_cast<double>(SpcValidCount(sp))}));
+    float* own = role == TTransmRole::Template ? data.Template : data.Inspection;
+    (role == TTransmRole::Template ? data.TemplatePeak : data.InspectionPeak) = result.PeakValue;
+    points.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        own[i] = sp->Values[i] * result.PeakValue;
+        float ratio = 0;
+        if (data.Template[i] != 0) ratio = data.Inspection[i] / data.Template[i];
+        ratio *= 100;
+        if (ratio > 100) ratio = 100;
+        data.Ratio[i] = ratio;
+        points.append(QPointF(sp->StartNm + i, ratio));
+    }
+    return points;
+}
+
+QString TransmAverageText(const TTransmittanceData& data, int s, int e) {
+    int count = e - s + 1;
+    if (count <= 0 || s < 0 || e > kTransmPoints - 1) return kRangeError;
+    double sum = 0;
+    for (int i = s; i <= e; ++i) {
+        if (data.Template[i] == 0) {
+            --count;
+            continue;
+        }
+        sum += std::min(data.Inspection[i] / data.Template[i], 1.0f);
+    }
+    const float average = count > 0 ? static_cast<float>(sum * 100 / count) : 0.0f;
+    std::string text;
+    FormatFixed2(text, average, '.');
+    return QString::fromStdString(text) + QLatin1Char('%');
+}
+
+QString RangeAverageText(const TTransmittanceData& data, int startNm, int endNm, int rangeStart) {
+    const long long s = static_cast<long long>(startNm) - rangeStart;
+    const long long e = static_cast<long long>(endNm) - rangeStart;
+    if (s < 0 || e > kTransmPoints - 1) return kRangeError;
+    return TransmAverageText(data, static_cast<int>(s), static_cast<int>(e));
+}
+
+QString BandAverageText(const TTransmittanceData& data, int centre, int width, int rangeStart,
+                        int rangeEnd) {
+    const long long low = static_cast<long long>(centre) - width;
+    const long long high = static_cast<long long>(centre) + width;
+    if (low < rangeStart || high > rangeEnd || high - rangeStart > kTransmPoints - 1)
+        return kRangeError;
+    return TransmAverageText(data, static_cast<int>(low - rangeStart),
+                             static_cast<int>(high - rangeStart));
+}
+
+bool ReadWholeNumber(const QString& text, int* value) {
+    if (text.isEmpty() || text.size() > 9) return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    *value = text.toInt();
+    return true;
+}
+
+int DigitsValue(const QString& text) {
+    QString digits;
+    ExtractDigits(text, digits);
+    bool ok = false;
+    const long long v = digits.toLongLong(&ok);
+    if (!ok) return digits.startsWith(QLatin1Char('-')) ? -2147483647 : 2147483647;
+    return static_cast<int>(std::clamp<long long>(v, -2147483647LL, 2147483647LL));
+}
+
+TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance) {
+    TTransmTypedExposure out;
+    const int v = DigitsValue(text);
+    const QString unit = longExposure ? QStringLiteral(" us") : QStringLiteral(" ms");
+    if (!Tm30ExposureAccepted(v, illuminance, longExposure)) {
+        out.Text = longExposure ? QStringLiteral("1000 us") : QStringLiteral("100 ms");
+        return out;
+    }
+    out.Accepted = true;
+    out.Value = v;
+    out.Text = QString::number(v) + unit;
+    return out;
+}
+
+TTransmTypedRange CheckTransmRange(const QString& startText, const QString& endText, int rangeStart,
+                                   int rangeEnd) {
+    TTransmTypedRange out;
+    int end = 0;
+    if (!ReadWholeNumber(endText, &end)) return out;
+    out.End = end > rangeEnd || end < rangeStart ? rangeEnd : end;
+    int start = 0;
+    if (!ReadWholeNumber(startText, &start)) return out;
+    out.Start = start < rangeStart || start > rangeEnd ? rangeStart : start;
+    out.Reversed = end < start;
+    return out;
+}
+
+QStringList TransmWidthList() {
+    return {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
+            QStringLiteral("50")};
+}
+
+int TransmChosenWidth(const QString& text, bool inList) {
+    const int width = inList ? text.toInt() : DigitsValue(text);
+    return width < 1 || width > kTransmMaxWidth ? 1 : width;
+}
+
+TTransmTypedWidth CheckTransmWidth(const QString& text) {
+    TTransmTypedWidth out;
+    const int v = DigitsValue(text);
+    if (v > kTransmMaxWidth || v < 1) {
+        out.Text = QStringLiteral("1");
+        return out;
+    }
+    out.Accepted = true;
+    out.Width = v;
+    out.Text = QString::number(v);
+    return out;
+}
+
+TTransmTypedBand CheckTransmBand(const QString& centreText, const QString& widthText,
+                                 int rangeStart, int rangeEnd) {
+    TTransmTypedBand out;
+    const int c = DigitsValue(centreText);
+    int width = 0;
+    if (!ReadWholeNumber(widthText, &width) || width < 1 || width > kTransmMaxWidth) return out;
+    out.Width = width;
+    const bool outside = static_cast<long long>(c) < static_cast<long long>(rangeStart) + width ||
+                         static_cast<long long>(c) > static_cast<long long>(rangeEnd) - width;
+    out.Centre = outside ? 500 : c;
+    return out;
+}
+
+TTransmRangeModeView TransmRangeMode(bool staticRange) {
+    TTransmRangeModeView view;
+    view.BandMode = !staticRange;
+    view.RangeControls = !view.BandMode;
+    view.BandControls = view.BandMode;
+    return view;
+}
+
+QList<QPointF> TransmBandPoints(int centre, int width, int rangeStart) {
+    QList<QPointF> points;
+    const long long offset = static_cast<long long>(centre) - rangeStart;
+    if (offset >= 0 && offset <= kTransmPoints - 1)
+        for (long long nm = static_cast<long long>(centre) - width;
+             nm <= static_cast<long long>(centre) + width; ++nm)
+            points.append(QPointF(static_cast<double>(nm), 100));
+    points.append(QPointF(centre - width, 100));
+    points.append(QPointF(centre + width, 100));
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    return points;
+}

@@ -1,0 +1,381 @@
+// The capture side of the measurement view: exposure list and modes, the
+// single, averaged and continuous captures, and the drain of the capture
+// scheduler's batches.
+#include <QComboBox>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/measure_dispatch.h"
+#include "app/settings/app_log.h"
+#include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
+#include "colour/records.h"
+#include "colour/result_ops.h"
+#include "device/device.h"
+#include "device/device_api.h"
+#include "pages/cie/cie_diagram.h"
+#include "pages/shared/exposure_box.h"
+#include "pages/shared/page_capture.h"
+#include "pages/view/quick_view.h"
+#include "pages/view/view_page.h"
+#include "pages/view/view_page_rules.h"
+#include "pages/view/view_spectrum.h"
+
+namespace {
+constexpr char kModule[] = "view";
+constexpr char kConnectionError[] = "Connection error! Please connect your devices again.";
+
+// Holds the diagrams' redraws while a batch is taken; they draw at Release,
+// or when the holder goes (also when something thrown leaves the tick).
+class THeldDiagrams {
+public:
+    THeldDiagrams(TOmlexCIE* a, TOmlexCIE* b) : cies_{a, b} {
+        for (TOmlexCIE* c : cies_) c->BeginUpdate();
+    }
+    ~THeldDiagrams() { Release(); }
+    THeldDiagrams(const THeldDiagrams&) = delete;
+    THeldDiagrams& operator=(const THeldDiagrams&) = delete;
+    void Release() {
+        for (TOmlexCIE*& c : cies_) {
+            if (c) c->EndUpdate();
+            c = nullptr;
+        }
+    }
+
+private:
+    std::array<TOmlexCIE*, 2> cies_;
+};
+}  // namespace
+
+void TfrmView::FillExposureList() {
+    const TExposureList list = ViewExposureList(capture_.LongExposure());
+    FillExposureBox(cbExpTime, list);
+    capture_.ExposureShown(cbExpTime->currentText());
+    SetExposureMode(true);
+}
+
+void TfrmView::SetExposureMode(bool automatic) {
+    capture_.SetExposureMode(automatic);
+    applyCaptureView();
+}
+
+void TfrmView::applyCaptureView() {
+    const TViewCaptureView view = capture_.View();
+    sbtnCapture->setEnabled(view.CaptureEnabled);
+    sbtnConCapture->setChecked(view.ContinuousChecked);
+    ShowExposureMode(view.Automatic, sbtnAuto, sbtnManual, cbExpTime);
+    sSpeedButton2->setVisible(view.AveragingShown);
+    sComboBox1->setVisible(view.AveragingShown);
+}
+
+int TfrmView::ReadExposureSetting() const {
+    QStringList items;
+    for (int i = 0; i < cbExpTime->count(); ++i) items << cbExpTime->itemText(i);
+    const QString text = cbExpTime->currentText();
+    return ViewExposureSetting(capture_.Automatic(), items.indexOf(text), items, text,
+                               capture_.LongExposure());
+}
+
+void TfrmView::ExposureChosen() {
+    capture_.ExposureChosen(ReadExposureSetting(), cbExpTime->currentText());
+    SetCaptureExposureTime(scheduler_, capture_.Exposure());
+}
+
+void TfrmView::ShowExposureText(const QString& text) {
+    // The entry of that text selected, so the box and its list agree.
+    if (const int entry = cbExpTime->findText(text, Qt::MatchExactly); entry >= 0)
+        cbExpTime->setCurrentIndex(entry);
+    cbExpTime->setEditText(text);
+}
+
+void TfrmView::ExposureEntered() {
+    const TTypedExposure typed = capture_.ExposureTyped(cbExpTime->currentText());
+    applyCaptureView();
+    if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
+    ShowExposureText(typed.BoxText);
+    SetCaptureExposureTime(scheduler_, typed.WorkerTime);
+    if (!typed.Accepted) WarnWrongExposure();
+}
+
+void TfrmView::WarnWrongExposure() const {
+    // With the range of the first instrument.
+    MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
+                                                 capture_.Illuminance(), capture_.LongExposure()));
+}
+
+bool TfrmView::refused(const TViewCaptureStep& step) {
+    if (step.Go()) return false;
+    if (step.WrongExposure) {
+        // A typed time the capture refused leaves the box: it shows the
+        // exposure in force, which the next capture takes.
+        ShowExposureText(capture_.BoxInForce());
+        WarnWrongExposure();
+    } else {
+        MessageBoxes().ShowWarning(message(step.Refusal));
+    }
+    return true;
+}
+
+void TfrmView::CaptureClicked() {
+    if (!capture_.Connected()) {
+        MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
+        return;
+    }
+    CaptureOnce();
+}
+
+TSPTankItem* TfrmView::CaptureOnce() {
+    captureFlags_.fill(1);
+    const TViewCaptureStep step =
+        capture_.Capture(ReadExposureSetting(), averagingCount_ ? *averagingCount_ : 1);
+    if (refused(step)) return nullptr;
+    const int exposure = step.Exposure;
+    const int count = capture_.DeviceCount();
+    std::vector<TMeasureResult*> results(static_cast<std::size_t>(count), nullptr);
+    for (auto& r : results) r = SpcNewResult();
+    const auto freeAll = [&results] {
+        for (TMeasureResult* r : results) SpcFreeResult(r);
+    };
+    if (std::find(results.begin(), results.end(), nullptr) != results.end()) {
+        freeAll();
+        return nullptr;
+    }
+    const int averaging = step.Averaging;
+    // A task that does not finish in time leaves its byte as set here: 2
+    // marks "no answer", so a timed-out instrument makes no item.
+    std::fill(captureFlags_.begin(), captureFlags_.begin() + count, std::uint8_t{2});
+    MeasureOffWindowThread(results, count, exposure, averaging);
+    QStringList failed;
+    TSPTankItem* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const QString serial = deviceName(i);
+        if (captureFlags_[i] != 1) {
+            failed << serial;
+            continue;
+        }
+        TSPTankItem* item =
+            list_.AddMeasurement(results[i], QString::fromLatin1(devices_[i].ModelName), serial);
+        if (!item) {
+            failed << serial;
+            continue;
+        }
+        // The item's unit came with its record, from its own instrument.
+        list_.DeviceItems[i] = item;
+        putForward(item, true);
+        last = item;
+    }
+    if (last && captureSound_ && *captureSound_) Beep();
+    for (int i = 0; i < count; ++i) {
+        if (IsSaturated(results[i]))
+            MessageBoxes().AskOkCancel(message("M_WARNING"),
+                                       OverExposureText(QString::fromLatin1(devices_[i].Serial)));
+    }
+    freeAll();
+    if (!failed.isEmpty()) {
+        LogWarning(kModule,
+                   QStringLiteral("capture failed: %1").arg(failed.join(QStringLiteral(", "))));
+        // A capture the program's end cut short ends as a Stop: no box.
+        if (!ProgramEnding().load())
+            MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
+                                     failed.join(QStringLiteral(", ")));
+    }
+    return last;
+}
+
+QString TfrmView::deviceName(int i) const {
+    return devices_[i] ? QString::fromLatin1(devices_[i].Serial) : QString::number(i);
+}
+
+void TfrmView::refreshDeviceIndexes() {
+    for (int i = 0; i < kCaptureMaxDevices; ++i)
+        deviceIndexes_[i] = devices_[i] ? PageDeviceIndex(devices_[i]) : -1;
+}
+
+void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& results, int count,
+                                      int exposure, int averaging) {
+    // The worker has its own copies of what it reads; the flags and records
+    // are the page's again once it has been joined.
+    struct TJob {
+        std::array<int, kCaptureMaxDevices> Indexes{};
+        std::array<std::uint8_t, kCaptureMaxDevices> Flags{};
+        std::array<std::atomic<std::uint8_t>, kCaptureMaxDevices> Answered{};
+    } job;
+    refreshDeviceIndexes();
+    job.Indexes = deviceIndexes_;
+    job.Flags = captureFlags_;
+    QStringList serials;
+    for (int i = 0; i < count; ++i) serials << deviceName(i);
+    TWaitDialog wait(this);
+    wait.setWindowTitle(message("M_FORM_PROCESS"));
+    wait.SetText(message("M_WAIT_CAPTURE"));
+    const auto showState = [&] {
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines << message(job.Answered[i].load() != 0 ? "M_WAIT_ANSWERED" : "M_WAIT_NO_ANSWER")
+                         .arg(serials[i]);
+        wait.SetLines(lines);
+    };
+    showState();
+    const int autoExposure = capture_.Automatic() ? 1 : 0;
+    const int waitMs = services_.CaptureWaitMs;
+    RunOffWindowThread(
+        [&job, &results, count, autoExposure, exposure, averaging, waitMs] {
+            MeasureDevicesSync(job.Indexes.data(), job.Flags.data(), results.data(), count,
+                               autoExposure, exposure, averaging, waitMs, nullptr,
+                               job.Answered.data(), &ProgramEnding());
+        },
+        {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs, .Tick = showState});
+    captureFlags_ = job.Flags;
+}
+
+void TfrmView::AveragedCapture() {
+    const TViewCaptureStep step = capture_.AveragedCapture(
+        static_cast<bool>(devices_[0]), ReadExposureSetting(), sComboBox1->currentText());
+    if (refused(step)) return;
+    const int exposure = step.Exposure;
+    const int n = step.Averaging;
+    TMeasureResult* result = SpcNewResult();
+    if (!result) return;
+    // n captures of the instrument: on a worker, as the single capture.
+    bool measured = false;
+    const TPageDevice device = devices_[0];
+    {
+        const int autoExposure = capture_.Automatic() ? 1 : 0;
+        TWaitDialog wait(this);
+        wait.setWindowTitle(message("M_FORM_PROCESS"));
+        wait.SetText(message("M_WAIT_CAPTURE"));
+        wait.SetLines({message("M_WAIT_NO_ANSWER").arg(QString::fromLatin1(device.Serial))});
+        RunOffWindowThread(
+            [&measured, serial = device.Serial, result, autoExposure, exposure, n] {
+                // Held for the captures; an instrument that has gone fails them.
+                const TDeviceGuard held = DevHoldBySerial(serial.constData());
+                measured = held && MeasureAveraged(held.get(), result, autoExposure, exposure, n);
+            },
+            {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
+    }
+    if (!measured) {
+        SpcFreeResult(result);
+        MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
+                                 QString::fromLatin1(device.Serial));
+        return;
+    }
+    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device.ModelName),
+                                             QString::fromLatin1(device.Serial));
+    if (item) {
+        list_.DeviceItems[0] = item;
+        putForward(item, true);
+    }
+    Beep();  // whatever the sound option says
+    SpcFreeResult(result);
+}
+
+void TfrmView::ReleaseContinuousButton() {
+    selection_.SetFirstContinuous(nullptr);
+    capture_.ReleaseContinuous();
+    applyCaptureView();
+}
+
+void TfrmView::ContinuousClicked(bool pressed) {
+    switch (capture_.ContinuousPressed(pressed)) {
+        case TContinuousStep::Refused:
+            MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
+            applyCaptureView();
+            return;
+        case TContinuousStep::CaptureFirst:
+            selection_.SetFirstContinuous(CaptureOnce());
+            if (selection_.FirstContinuous()) frmSptm1->ClearFill();
+            capture_.ContinuousFirstCapture(selection_.FirstContinuous() != nullptr);
+            applyCaptureView();
+            if (selection_.FirstContinuous()) StartContinuousCapture();
+            return;
+        case TContinuousStep::Stop:
+            break;
+    }
+    selection_.SetFirstContinuous(nullptr);
+    applyCaptureView();
+    StopContinuousCapture();
+    for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
+        if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
+}
+
+void TfrmView::StartContinuousCapture() {
+    // The run captures the instruments as they are listed now and names a
+    // failed one by the serial it copies here.
+    refreshDeviceIndexes();
+    std::array<const char*, kCaptureMaxDevices> serials{};
+    for (int i = 0; i < kCaptureMaxDevices; ++i) serials[i] = devices_[i].Serial.constData();
+    StartCapture(scheduler_,
+                 {.Mode = TCaptureRunMode::Continuous,
+                  .Endless = true,
+                  .Exposure = {ExposureModeOf(capture_.Automatic()), ReadExposureSetting()},
+                  .Indexes = deviceIndexes_.data(),
+                  .Count = capture_.DeviceCount(),
+                  .Serials = serials.data(),
+                  .AllocateResults = capture_.FirstStart()});
+    capture_.ContinuousStarted();
+    // A failed batch stopped the drain: the new run is drained again while
+    // the page is shown.
+    if (capture_.TimerWanted() && !Timer1->isActive()) Timer1->start();
+}
+
+bool TfrmView::StopContinuousCapture() {
+    capture_.ContinuousStopped();
+    return StopCaptureOffWindowThread(this, scheduler_, message("M_FORM_PROCESS"),
+                                      message("M_WAIT_STOP"));
+}
+
+void TfrmView::DrainTick() {
+    // While a wait of the window runs (a report export reads the items) the
+    // batch waits for the next tick.
+    if (!capture_.DrainTakesBatch(WindowThreadWaiting())) return;
+    bool slotFailed = false;
+    QStringList failedNames;
+    TSPTankItem* last = nullptr;
+    // The diagrams draw once for the whole batch; the quick view and the
+    // chart's peak show what the batch's last item left them.
+    THeldDiagrams held{cie1931(), cie1976()};
+    const TDrainResult r =
+        DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
+            if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
+                slotFailed = true;
+                // Named by what the slot carries: the serial its run copied.
+                const int length = static_cast<int>(qstrnlen(slot.Serial, sizeof slot.Serial));
+                if (length > 0) failedNames << QString::fromLatin1(slot.Serial, length);
+                return;
+            }
+            TSPTankItem* item = list_.DeviceItems[slot.Device];
+            if (!item) return;
+            list_.FillFromResult(item, slot.Result);
+            updateItemPanes(item);
+            // Showing a curve refills the marker grid: only for one hidden.
+            const QString name = FieldText(item->Name);
+            if (!frmSptm1->IsShown(name)) frmSptm1->ShowItem(name);
+            last = item;
+        });
+    held.Release();
+    if (last) {
+        frmQuickView1->ShowItem(last, capture_.Illuminance());
+        // The marker values of the replotted curves, once for the batch.
+        if (frmSptm1->CurrentItem())
+            frmSptm1->SearchPeak(frmSptm1->CurrentItem());
+        else
+            frmSptm1->RefreshMarkerGrid();
+    }
+    if (r != TDrainResult::Failed && !slotFailed) return;
+    // A failed batch or an instrument gone: the run ends.
+    capture_.DrainFailed();
+    applyCaptureView();
+    Timer1->stop();
+    PostStopCommand(scheduler_);
+    // The run ends for all; the user is told which instruments failed.
+    failedNames.removeDuplicates();
+    MessageBoxes().ShowError(
+        QString::fromLatin1(kConnectionError) +
+        (failedNames.isEmpty() ? QString() : QStringLiteral("\n") + failedNames.join(u", ")));
+    for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
+        if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
+}
