@@ -13,7 +13,7 @@
 #include "pages/frm_cri.h"
 #include "pages/frm_cri2.h"
 #include "pages/frm_gai.h"
-#include "pages/pages_fixture.h"
+#include "support/pages_fixture.h"
 
 namespace {
 

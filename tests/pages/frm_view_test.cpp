@@ -31,7 +31,6 @@
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
-#include "app/recording_services.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
@@ -59,12 +58,13 @@
 #include "pages/omlex_cie.h"
 #include "pages/omlex_sptm.h"
 #include "pages/page_factory.h"
-#include "pages/pages_fixture.h"
-#include "pages/sim_page_fixture.h"
 #include "pages/toolbar_pictures.h"
 #include "pages/view_spectrum.h"
 #include "reports/measurement_report.h"
-#include "sim/device_fixture.h"
+#include "support/device_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

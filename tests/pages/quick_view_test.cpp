@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "app/dialogs.h"
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/store/data_table.h"
 #include "app/store/omlex_cds.h"
@@ -25,7 +24,8 @@
 #include "pages/frm_cri2.h"
 #include "pages/frm_gai.h"
 #include "pages/frm_quick_view.h"
-#include "pages/pages_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
 
 namespace {
 
