@@ -9,7 +9,7 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
-#include "sim_instruments.h"
+#include "support/bench_instruments.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "device/device_api.h"
-#include "sim_instruments.h"
+#include "support/bench_instruments.h"
 
 namespace {
 

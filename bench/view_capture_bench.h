@@ -18,7 +18,7 @@
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
 #include "pages/view/view_page.h"
-#include "sim_instruments.h"
+#include "support/bench_instruments.h"
 
 inline QApplication& ViewBenchApplication() {
     static int argc = 1;

@@ -20,7 +20,6 @@
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/fake_pages.h"
-#include "app/gui_fixture.h"
 #include "app/window/dark_dialog.h"
 #include "app/window/device_tree.h"
 #include "app/window/main_window.h"
@@ -30,7 +29,8 @@
 #include "device/device_api.h"
 #include "device/protocol.h"
 #include "sim/held_spectrometer.h"
-#include "sim_instruments.h"
+#include "support/gui_fixture.h"
+#include "support/sim_instruments.h"
 
 namespace {
 

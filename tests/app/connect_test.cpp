@@ -14,13 +14,13 @@
 #include "app/box_shot.h"
 #include "app/dialogs.h"
 #include "app/fake_pages.h"
-#include "app/gui_fixture.h"
 #include "app/instruments/device_control.h"
 #include "app/window/dark_dialog.h"
 #include "app/window/device_tree.h"
 #include "app/window/main_window.h"
 #include "app/window/single_instance.h"
 #include "app/window/system_info.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/gui_fixture.h"
 #include "app/instruments/instrument_library.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
@@ -14,6 +13,7 @@
 #include "app/window/dark_dialog.h"
 #include "app/window/system_info.h"
 #include "app/window/tab_layout.h"
+#include "support/gui_fixture.h"
 
 TEST(EditionFilter, RenamesAndKeepsPerEdition) {
     struct Case {

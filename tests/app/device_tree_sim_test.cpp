@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "app/fake_pages.h"
-#include "app/gui_fixture.h"
 #include "app/instruments/device_binding.h"
 #include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
@@ -15,7 +14,8 @@
 #include "device/device.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
-#include "sim_instruments.h"
+#include "support/gui_fixture.h"
+#include "support/sim_instruments.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <QTreeWidget>
 
-#include "app/gui_fixture.h"
 #include "app/instruments/sub_model.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

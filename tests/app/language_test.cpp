@@ -14,13 +14,13 @@
 
 #include "app/dialogs.h"
 #include "app/fake_pages.h"
-#include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/qt_translations.h"
 #include "app/settings/sp_lang.h"
 #include "app/window/device_tree.h"
 #include "app/window/language_texts.h"
 #include "app/window/main_window.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

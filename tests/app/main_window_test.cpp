@@ -15,12 +15,12 @@
 #include <stdexcept>
 
 #include "app/fake_pages.h"
-#include "app/gui_fixture.h"
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
 #include "app/window/splash.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

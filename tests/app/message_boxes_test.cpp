@@ -13,8 +13,8 @@
 #include <QTreeView>
 #include <functional>
 
-#include "app/gui_fixture.h"
 #include "app/settings/qt_translations.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

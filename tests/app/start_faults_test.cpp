@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 
 #include "app/fake_pages.h"
-#include "app/gui_fixture.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/window/main_window.h"
-#include "full_disk.h"
+#include "support/full_disk.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

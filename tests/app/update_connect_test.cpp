@@ -15,12 +15,12 @@
 #include <sstream>
 
 #include "app/fake_pages.h"
-#include "app/gui_fixture.h"
 #include "app/window/main_window.h"
 #include "app/window/progress_window.h"
 #include "core/loopback_server.h"
 #include "core/update_files.h"
-#include "sim_instruments.h"
+#include "support/gui_fixture.h"
+#include "support/sim_instruments.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include "core/loopback_server.h"
 #include "core/update_files.h"
 #include "device/device_manager.h"
-#include "gui_fixture.h"
-#include "sim/device_fixture.h"
+#include "support/device_fixture.h"
+#include "support/gui_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -28,9 +28,9 @@
 #include "device/device_list.h"
 #include "device/device_manager.h"
 #include "pages/cie/cie_diagram.h"
-#include "pages/sim_page_fixture.h"
-#include "sim/device_fixture.h"
 #include "sim/sim_spectrometer.h"
+#include "support/device_fixture.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

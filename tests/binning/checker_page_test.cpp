@@ -25,7 +25,6 @@
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/dialogs.h"
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "binning/capture_wait.h"
@@ -37,8 +36,9 @@
 #include "device/device_list.h"
 #include "device/device_manager.h"
 #include "files/checker_result_file.h"
-#include "pages/sim_page_fixture.h"
-#include "sim/device_fixture.h"
+#include "support/device_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -205,7 +205,7 @@ protected:
         return n;
     }
 
-    RecordingDispatch dispatch{&api};
+    RecordingDispatch dispatch{&api_};
     TRecordedServices services;
     QTemporaryDir config, resources;
     std::unique_ptr<TSpLang> lang;

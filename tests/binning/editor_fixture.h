@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "app/recording_services.h"
 #include "binning/bin_editor.h"
+#include "support/recording_services.h"
 
 inline void EnsureEditorApplication() {
     static int argc = 1;

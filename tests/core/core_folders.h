@@ -1,4 +1,4 @@
-// Shared helpers of the core tests (and, through tests/app/gui_fixture.h, of
+// Shared helpers of the core tests (and, through tests/support/gui_fixture.h, of
 // the window tests): temporary settings, resource and runtime folders and
 // readable texts in failures. No QApplication.
 #pragma once

@@ -30,8 +30,8 @@
 #include "device/device_manager.h"
 #include "device/engine_callbacks.h"
 #include "device/protocol.h"
-#include "sim/device_fixture.h"
 #include "sim/sim_calibration.h"
+#include "support/capture_sim_fixture.h"
 
 namespace {
 
@@ -77,35 +77,12 @@ struct Barrier {
     int arrived = 0;
 };
 
-class DispatchSimTest : public DeviceSimTest {
+class DispatchSimTest : public CaptureSimTest {
 protected:
-    void SetUp() override {
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-        DevListChanged();
-        saved_ = EngineHooks();
-        TEngineHooks hooks = saved_;
-        hooks.ComputeAll = &SpcComputeAll;
-        SetEngineHooks(hooks);
-        SetDispatchDevices(&api_);
-    }
     void TearDown() override {
         gate_.release();
-        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
+        CaptureSimTest::TearDown();
         EXPECT_EQ(api_.HoldCount(), 0);
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved_);
-        DevShutdown();
-        DeviceSimTest::TearDown();
-    }
-
-    // Plugs an instrument, lets the manager open it and returns its index.
-    int open(const std::string& name, int number, std::shared_ptr<SimSpectrometer>* sim = nullptr) {
-        SimModel m = model(name, number);
-        auto s = plug(m);
-        if (sim != nullptr) *sim = s;
-        DevScanHotPlug();
-        return DevIndexBySerial(m.serial.c_str());
     }
     static int level(int index) {
         TDeviceGuard d = DevHoldByIndex(index);
@@ -116,8 +93,6 @@ protected:
         return code == kCodeUnsupported ? 0 : count(codes(s), code);
     }
 
-    TDeviceApiDispatch api_;
-    TEngineHooks saved_;
     Gate gate_;  // released at the end of every test
 };
 
@@ -174,7 +149,7 @@ TEST_F(DispatchSimTest, CaptureRouteByProtocolModelFirmwareAndSyncInTheTransacti
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " sync " + std::to_string(c.sync));
         std::shared_ptr<SimSpectrometer> sim;
-        const int index = open(c.profile, ++number, &sim);
+        const int index = openIndex(c.profile, ++number, &sim);
         ASSERT_GE(index, 0);
         if (c.sync != 0) {
             ASSERT_TRUE(DevSetSyncMode(index, c.sync, 50.0f));
@@ -194,7 +169,7 @@ TEST_F(DispatchSimTest, CaptureRouteByProtocolModelFirmwareAndSyncInTheTransacti
 
 TEST_F(DispatchSimTest, CaptureStampsTheSubModelAndHoldsTheDeviceThroughout) {
     std::shared_ptr<SimSpectrometer> sim;
-    const int index = open("RX610T", 1, &sim);  // sub-model kind 3 at position 2, serial A123
+    const int index = openIndex("RX610T", 1, &sim);  // sub-model kind 3 at position 2, serial A123
     ASSERT_GE(index, 0);
     TDevice* device = DevGetByIndex(index);
     ASSERT_NE(device, nullptr);
@@ -237,7 +212,7 @@ TEST_F(DispatchSimTest, EveryCaptureCarriesItsOwnInstrumentsUnit) {
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
-        const int index = open(c.profile, ++number);
+        const int index = openIndex(c.profile, ++number);
         ASSERT_GE(index, 0);
         devices.push_back(DevGetByIndex(index));
         auto single = newResult();
@@ -291,7 +266,7 @@ protected:
         float start = 0.0f;
         const std::vector<float> light = SimDefaultLight(&start);
         for (int i = 0; i < 3; ++i) {
-            indexes[i] = open("RX410N", i + 1, &sims[i]);
+            indexes[i] = openIndex("RX410N", i + 1, &sims[i]);
             ASSERT_GE(indexes[i], 0);
             std::vector<float> scaled = light;
             for (float& v : scaled) v /= static_cast<float>(1 << i);
@@ -495,7 +470,7 @@ TEST_F(EngineRoute, SyncModeCaptureOfAPlanckianSourceAtTwoThousandEightHundredFi
 
 TEST_F(DispatchSimTest, DarkCalibrationRunsEachInstrumentsOwnDarkCommand) {
     std::shared_ptr<SimSpectrometer> plain, fast;
-    const int indexes[2] = {open("RX410N", 1, &plain), open("RX610T", 2, &fast)};
+    const int indexes[2] = {openIndex("RX410N", 1, &plain), openIndex("RX610T", 2, &fast)};
     ASSERT_GE(indexes[0], 0);
     ASSERT_GE(indexes[1], 0);
     plain->clearLog();

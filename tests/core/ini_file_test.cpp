@@ -7,7 +7,7 @@
 
 #include "app/store/text8_decode.h"
 #include "core/core_folders.h"
-#include "full_disk.h"
+#include "support/full_disk.h"
 
 namespace {
 

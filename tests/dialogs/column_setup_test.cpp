@@ -9,10 +9,10 @@
 #include <cstring>
 #include <memory>
 
-#include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
 #include "dialogs/column_settings.h"
 #include "dialogs/omlex_bset.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "app/gui_fixture.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
@@ -16,6 +15,7 @@
 #include "dialogs/column_settings.h"
 #include "dialogs/report_info_dialog.h"
 #include "dialogs/settings_dialog.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

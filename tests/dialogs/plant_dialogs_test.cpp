@@ -9,10 +9,10 @@
 #include <QToolButton>
 
 #include "app/capture/measure_dispatch.h"
-#include "app/gui_fixture.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

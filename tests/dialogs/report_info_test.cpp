@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/gui_fixture.h"
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "dialogs/report_info_dialog.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/gui_fixture.h"
 #include "app/settings/app_settings.h"
 #include "app/settings/ini_file.h"
 #include "dialogs/switch_button.h"
+#include "support/gui_fixture.h"
 
 namespace {
 

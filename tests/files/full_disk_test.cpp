@@ -1,6 +1,6 @@
 // The file writers on a full disk and under a failing device: a failed write
 // is reported and an existing file stays as it was.
-#include "full_disk.h"
+#include "support/full_disk.h"
 
 #include <gtest/gtest.h>
 

@@ -598,7 +598,7 @@ TEST_F(LogFilesTest, ReportThroughTheProgramFormWritesThePdf) {
 
 // ---- A run over a simulated instrument ---------------------------------------------------
 
-#include "pages/sim_page_fixture.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

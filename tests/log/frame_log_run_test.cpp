@@ -27,10 +27,10 @@
 #include "base/shims.h"
 #include "device/model_traits.h"
 #include "files/log_table.h"
-#include "full_disk.h"
 #include "log/log_chart.h"
 #include "log/log_page_fixture.h"
-#include "pages/sim_page_fixture.h"
+#include "support/full_disk.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

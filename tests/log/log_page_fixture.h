@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/capture/capture_scheduler.h"
-#include "app/recording_services.h"
 #include "log/frame_log.h"
+#include "support/recording_services.h"
 
 inline void EnsureLogApplication() {
     static int argc = 1;

@@ -10,7 +10,7 @@
 #include "bins/bin_mgr.h"
 #include "colour/xy_to_uv.h"
 #include "pages/cie/cie_diagram.h"
-#include "pages/pages_fixture.h"
+#include "support/pages_fixture.h"
 
 namespace {
 

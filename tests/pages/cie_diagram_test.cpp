@@ -13,7 +13,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "colour/xy_to_uv.h"
-#include "pages/pages_fixture.h"
+#include "support/pages_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "pages/cie/cie_image_view.h"
-#include "pages/pages_fixture.h"
+#include "support/pages_fixture.h"
 
 namespace {
 

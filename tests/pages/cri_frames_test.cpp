@@ -12,8 +12,8 @@
 #include "pages/cri/cri_radar_frame.h"
 #include "pages/cri/cri_rules.h"
 #include "pages/cri/gai_frame.h"
-#include "pages/pages_fixture.h"
 #include "pages/shared/chart_views.h"
+#include "support/pages_fixture.h"
 
 namespace {
 

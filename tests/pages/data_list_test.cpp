@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "pages/pages_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <memory>
 #include <vector>
 
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "device/device.h"
-#include "pages/pages_fixture.h"
-#include "pages/sim_page_fixture.h"
 #include "pages/tm30/tm30_page_rules.h"
 #include "pages/transmission/transmission_page.h"
 #include "pages/view/view_page.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

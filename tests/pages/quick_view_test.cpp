@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "app/dialogs.h"
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/store/data_table.h"
 #include "app/store/omlex_cds.h"
@@ -23,10 +22,11 @@
 #include "pages/cri/cri_bar_frame.h"
 #include "pages/cri/cri_radar_frame.h"
 #include "pages/cri/gai_frame.h"
-#include "pages/pages_fixture.h"
 #include "pages/shared/chart_views.h"
 #include "pages/view/basic_frame.h"
 #include "pages/view/basic_rules.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
-#include "pages/pages_fixture.h"
+#include "support/pages_fixture.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <QTableWidget>
 #include <QValueAxis>
 
-#include "../app/recording_services.h"
 #include "colour/photometry.h"
-#include "pages/pages_fixture.h"
 #include "sptm_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
 
 namespace {
 

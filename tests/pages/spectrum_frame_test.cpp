@@ -17,14 +17,14 @@
 #include <QToolButton>
 #include <QValueAxis>
 
-#include "../app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "colour/photometry.h"
 #include "dialogs/plant_dialogs.h"
 #include "dialogs/switch_button.h"
-#include "pages/pages_fixture.h"
 #include "sptm_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
 
 namespace {
 

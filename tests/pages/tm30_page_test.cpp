@@ -22,7 +22,6 @@
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/qr_item_info.h"
@@ -38,13 +37,14 @@
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "pages/page_factory.h"
-#include "pages/pages_fixture.h"
 #include "pages/pdf_checks.h"
 #include "pages/shared/chart_views.h"
-#include "pages/sim_page_fixture.h"
 #include "pages/tm30/tm30_report.h"
 #include "pages/tm30/tm30_vector_panel.h"
-#include "sim/device_fixture.h"
+#include "support/device_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 
@@ -655,7 +655,7 @@ TEST_F(Tm30CaptureTest, FailedCaptureKeepsThePreviousMeasurementAndDoesNotBeep) 
     const float rf = first->Result->Rf;
     SetDispatchDevices(nullptr);  // every capture now fails
     page->Capture();
-    SetDispatchDevices(&api);
+    SetDispatchDevices(&api_);
     ASSERT_EQ(boxes.Shown.size(), 1);
     EXPECT_EQ(page->CurrentItem(), first);
     EXPECT_FLOAT_EQ(page->CurrentItem()->Result->Rf, rf);

@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "app/capture/engine_hooks.h"
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
 #include "app/window/message_boxes.h"
@@ -22,9 +21,10 @@
 #include "colour/wavelength_color.h"
 #include "draw/draw_support.h"
 #include "files/file_readers.h"
-#include "pages/pages_fixture.h"
 #include "pages/pdf_checks.h"
 #include "pages/tm30/tm30_page.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <limits>
 
 #include "draw/draw_support.h"
-#include "pages/pages_fixture.h"
 #include "pages/shared/square_image.h"
 #include "pages/tm30/tm30_vector_panel.h"
+#include "support/pages_fixture.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "../app/recording_services.h"
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
@@ -27,10 +26,11 @@
 #include "device/device_list.h"
 #include "device/device_manager.h"
 #include "draw/spectrum_chart.h"
-#include "pages/pages_fixture.h"
-#include "pages/sim_page_fixture.h"
-#include "sim/device_fixture.h"
 #include "sptm_fixture.h"
+#include "support/device_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
-#include "app/recording_services.h"
-#include "app/sim_instruments.h"
 #include "app/window/main_window.h"
 #include "colour/compute_all.h"
 #include "dialogs/dialog_factory.h"
 #include "pages/page_factory.h"
-#include "pages/pages_fixture.h"
 #include "pages/view/data_list.h"
 #include "pages/view/view_page.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_instruments.h"
 
 namespace {
 

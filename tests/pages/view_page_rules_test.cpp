@@ -9,7 +9,7 @@
 #include "app/store/data_table.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/sp_tank_q.h"
-#include "pages/pages_fixture.h"
+#include "support/pages_fixture.h"
 
 namespace {
 

@@ -31,7 +31,6 @@
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
-#include "app/recording_services.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
@@ -54,9 +53,7 @@
 #include "pages/cie/cie_diagram.h"
 #include "pages/cie/cie_frame.h"
 #include "pages/page_factory.h"
-#include "pages/pages_fixture.h"
 #include "pages/shared/toolbar_pictures.h"
-#include "pages/sim_page_fixture.h"
 #include "pages/spectrum/spectrum_chart.h"
 #include "pages/spectrum/spectrum_frame.h"
 #include "pages/view/basic_frame.h"
@@ -64,7 +61,10 @@
 #include "pages/view/quick_view.h"
 #include "pages/view/view_spectrum.h"
 #include "reports/measurement_report.h"
-#include "sim/device_fixture.h"
+#include "support/device_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
 #include "app/capture/measure_dispatch.h"
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/qr_item_info.h"
@@ -23,11 +22,12 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
-#include "pages/pages_fixture.h"
-#include "pages/sim_page_fixture.h"
 #include "pages/view/view_page.h"
 #include "reports/report_forms.h"
-#include "sim/device_fixture.h"
+#include "support/device_fixture.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

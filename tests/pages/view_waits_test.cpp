@@ -18,16 +18,16 @@
 #include <thread>
 
 #include "app/capture/capture_tasks.h"
-#include "app/recording_services.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
-#include "pages/pages_fixture.h"
-#include "pages/sim_page_fixture.h"
 #include "pages/view/view_page.h"
 #include "reports/report_forms.h"
 #include "sim/held_spectrometer.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
 
 namespace {
 

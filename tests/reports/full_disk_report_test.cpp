@@ -13,12 +13,12 @@
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "full_disk.h"
 #include "reports/jpeg_writer.h"
 #include "reports/page_canvas.h"
 #include "reports/report_forms.h"
 #include "reports/report_test_support.h"
 #include "reports/save_page_as_pdf.h"
+#include "support/full_disk.h"
 
 namespace {
 

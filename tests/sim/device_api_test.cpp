@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "device/device_manager.h"
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "colour/cct.h"
 #include "colour/cri.h"
 #include "colour/photometry.h"
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "device/device_api.h"
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "device/file_transfer.h"
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "device/engine_callbacks.h"
 #include "device/engine_open.h"
-#include "sim/device_fixture.h"
 #include "sim/sim_calibration.h"
+#include "support/device_fixture.h"
 
 class EngineSimTest : public DeviceSimTest {
 protected:

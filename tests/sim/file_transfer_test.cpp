@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Simulated instruments under the device manager, bound as the program binds
-// them: a driver, the manager library with its control, quick device pauses,
-// and hot-plug passes run on demand.
+// them: the rig's driver and quick device pauses, the manager library with its
+// control, and hot-plug passes run on demand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,15 +18,11 @@
 #include "sim/sim_calibration.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
+#include "support/sim_rig.h"
 
 class TSimInstruments {
 public:
     TSimInstruments() {
-        DevTiming().ProbeSleepMs = 0;
-        DevTiming().ImageStartSleepMs = 0;
-        DevTiming().ImagePieceSleepMs = 0;
-        DevTiming().BusyPollSleepMs = 1;
-        DevTiming().PollPause = false;
         EngTiming().ControlSleepMs = 0;
         // The engine keeps its per-instrument folders under the user's cache.
         hadCache_ = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
@@ -40,11 +36,6 @@ public:
         else
             qunsetenv("XDG_CACHE_HOME");
         EngTiming().ControlSleepMs = 300;
-        DevTiming().ProbeSleepMs = 100;
-        DevTiming().ImageStartSleepMs = 1;
-        DevTiming().ImagePieceSleepMs = 3;
-        DevTiming().BusyPollSleepMs = 10;
-        DevTiming().PollPause = true;
     }
     std::shared_ptr<SimSpectrometer> Attach(const char* name, int number) {
         SimModel model;
@@ -78,7 +69,11 @@ public:
         return true;
     }
 
-    SimDriver driver;
+private:
+    TSimRig rig_;
+
+public:
+    SimDriver& driver = rig_.driver;
     TDeviceManagerLibrary library{&driver};
     TDeviceApiControl control{library};
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/instruments/instrument_library.h"
-#include "app/recording_services.h"
 #include "app/window/message_boxes.h"
 #include "core/core_folders.h"
+#include "support/recording_services.h"
 
 // A press and release of a mouse button at a point of a widget, as the user
 // makes them.

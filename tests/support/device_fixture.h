@@ -1,5 +1,5 @@
-// Device objects over simulated spectrometers: a driver with instruments,
-// quick pauses, and every open device closed at the end.
+// Device objects over simulated spectrometers: the rig's driver with
+// instruments, quick pauses, and every open device closed at the end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,28 +15,18 @@
 #include "device/transport.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
+#include "support/sim_rig.h"
 
 class DeviceSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = UsbSetDriver(&driver_);
+        rig_.Install();
         UsbInit();
-        DevTiming().ProbeSleepMs = 0;
-        DevTiming().ImageStartSleepMs = 0;
-        DevTiming().ImagePieceSleepMs = 0;
-        DevTiming().BusyPollSleepMs = 1;
-        DevTiming().PollPause = false;
     }
 
     void TearDown() override {
         while (TDevice* d = DevGetFirst()) DevClose(d->UsbSerial);
-        driver_.detachAll();
-        UsbSetDriver(previous_);
-        DevTiming().ProbeSleepMs = 100;
-        DevTiming().ImageStartSleepMs = 1;
-        DevTiming().ImagePieceSleepMs = 3;
-        DevTiming().BusyPollSleepMs = 10;
-        DevTiming().PollPause = true;
+        rig_.Uninstall();
     }
 
     static SimModel model(const std::string& name, int number = 1) {
@@ -77,6 +67,6 @@ protected:
         return n;
     }
 
-    SimDriver driver_;
-    UsbDriver* previous_ = nullptr;
+    TSimRig rig_;
+    SimDriver& driver_ = rig_.driver;
 };

@@ -1,7 +1,7 @@
 // Simulated instruments for the benchmarks: RX610T instruments 1..count
-// attached to a simulator driver and opened by the program's device layer
-// (no probe pauses, no busy polls, no wire log unless asked); the destructor shuts the
-// device layer down and puts the real driver and pauses back.
+// attached to the rig's driver and opened by the program's device layer
+// (no probe pauses, no busy polls, no wire log unless asked); the destructor
+// shuts the device layer down and puts the real driver and pauses back.
 #pragma once
 
 #include <cstdio>
@@ -13,19 +13,18 @@
 #include "device/transport.h"
 #include "sim/sim_driver.h"
 #include "sim/sim_spectrometer.h"
+#include "support/sim_rig.h"
 
 class TBenchInstruments {
 public:
-    explicit TBenchInstruments(int count, bool simLogging = false)
-        : previous_(UsbSetDriver(&driver_)) {
-        DevTiming().ProbeSleepMs = 0;
-        DevTiming().PollPause = false;
+    explicit TBenchInstruments(int count, bool simLogging = false) {
+        rig_.Install();
         DevInitialize(0, kHotPlugIntervalMs);
         for (int n = 1; n <= count; ++n) {
             SimModel m;
             SimModelFor("RX610T", n, &m);
             m.busyPolls = 0;
-            Sims.push_back(SimAttachSpectrometer(driver_, m));
+            Sims.push_back(SimAttachSpectrometer(rig_.driver, m));
             Sims.back()->setLogging(simLogging);
         }
         DevScanHotPlug();
@@ -37,10 +36,7 @@ public:
     }
     ~TBenchInstruments() {
         DevShutdown();
-        driver_.detachAll();
-        UsbSetDriver(previous_);
-        DevTiming().ProbeSleepMs = 100;
-        DevTiming().PollPause = true;
+        rig_.Uninstall();
     }
     TBenchInstruments(const TBenchInstruments&) = delete;
     TBenchInstruments& operator=(const TBenchInstruments&) = delete;
@@ -48,9 +44,8 @@ public:
     std::vector<int> Indexes;                            // library index of each instrument
     std::vector<TDevice*> Devices;                       // null for one that did not open
     std::vector<std::shared_ptr<SimSpectrometer>> Sims;  // instrument n at n - 1
-    SimDriver& Driver() { return driver_; }
+    SimDriver& Driver() { return rig_.driver; }
 
 private:
-    SimDriver driver_;
-    UsbDriver* previous_;
+    TSimRig rig_{TSimRig::Pauses::ProbeOnly};
 };
