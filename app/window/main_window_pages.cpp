@@ -77,6 +77,8 @@ void TForm1::onCurrentChanged(int index) {
         return;
     }
     activeSheet_ = next;
+    // A page opened before its turn is built at once.
+    buildPageOf(next);
     pcMainChange();
 }
 
@@ -263,6 +265,7 @@ void TForm1::LayoutTabs() {
     for (int i = 0; i < count; ++i) pcMain->setTabVisible(i, column.Visible[i]);
     sPanel1->setVisible(ScrollPanelVisible(count, tabWidth, sPanel1->height(), pcMain->height()));
     QWidget* page = pcMain->currentWidget();
+    buildPageOf(page);
     if (page == tsDEVICE)
         EnterDevicePage();
     else if (page == fsVIEW)
