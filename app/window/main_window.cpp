@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -111,6 +113,13 @@ void fillPanel(QWidget* panel, QWidget* page) {
     layout->setContentsMargins(0, 0, 0, 0);
     page->setParent(panel);
     layout->addWidget(page);
+}
+
+// A page built after the window applied its language gets that language too.
+void placePage(TPage* page, QWidget* panel, const char* name,
+               const std::optional<QString>& language) {
+    fillPanel(panel, pageWidget(page, name));
+    if (page && language) page->ApplyLanguage(*language);
 }
 }  // namespace
 
@@ -246,26 +255,73 @@ void TForm1::createSettingsDialog(TDialogFactory& dialogs) {
 void TForm1::createPages(TPageFactory& pages, const TPageContext& context) {
     // A page the factory does not make is logged and its sheet stays empty;
     // the window skips the missing page wherever it calls the pages.
-    ViewPage = pages.CreateViewPage(context);
-    fillPanel(Panel1, pageWidget(ViewPage, "view"));
-    LogPage = pages.CreateLogPage(context, LogReport);
-    fillPanel(Panel_log, pageWidget(LogPage, "log"));
-    CheckerPage = pages.CreateCheckerPage(context);
-    fillPanel(Panel_chk, pageWidget(CheckerPage, "checker"));
-    if (plTM30) {
-        Tm30Page = pages.CreateTm30Page(context);
-        fillPanel(plTM30, pageWidget(Tm30Page, "TM-30"));
-    }
-    if (Panel_transm) {
-        TransmitPage = pages.CreateTransmitPage(context);
-        fillPanel(Panel_transm, pageWidget(TransmitPage, "transmission"));
-    }
-    if (sPanel5) {
-        BinPage = pages.CreateBinPage(context);
-        fillPanel(sPanel5, pageWidget(BinPage, "binning"));
-        if (BinPage) BinPage->RefreshDiagrams();
-    }
+    TPageFactory* factory = &pages;
+    const auto queue = [this](const QWidget* sheet, std::function<void()> build) {
+        pendingPages_.push_back({sheet, std::move(build)});
+    };
+    queue(fsVIEW, [this, factory, context] {
+        ViewPage = factory->CreateViewPage(context);
+        placePage(ViewPage, Panel1, "view", pageLanguage_);
+    });
+    queue(fsLOG, [this, factory, context] {
+        LogPage = factory->CreateLogPage(context, LogReport);
+        placePage(LogPage, Panel_log, "log", pageLanguage_);
+    });
+    queue(fsCHECKER, [this, factory, context] {
+        CheckerPage = factory->CreateCheckerPage(context);
+        placePage(CheckerPage, Panel_chk, "checker", pageLanguage_);
+    });
+    if (plTM30)
+        queue(fsTM30, [this, factory, context] {
+            Tm30Page = factory->CreateTm30Page(context);
+            placePage(Tm30Page, plTM30, "TM-30", pageLanguage_);
+        });
+    if (Panel_transm)
+        queue(fsTRANSMIT, [this, factory, context] {
+            TransmitPage = factory->CreateTransmitPage(context);
+            placePage(TransmitPage, Panel_transm, "transmission", pageLanguage_);
+        });
+    if (sPanel5)
+        queue(fsBIN, [this, factory, context] {
+            BinPage = factory->CreateBinPage(context);
+            placePage(BinPage, sPanel5, "binning", pageLanguage_);
+            if (BinPage) BinPage->RefreshDiagrams();
+        });
 }
+
+void TForm1::buildNextPageLater() {
+    // One page per turn of the event loop, so that painting and input wait
+    // for one page's building at most.
+    if (pendingPages_.empty()) return;
+    QTimer::singleShot(0, this, [this] {
+        buildPendingPages(1);
+        buildNextPageLater();
+    });
+}
+
+void TForm1::buildPendingPages(std::size_t count) {
+    while (count-- > 0 && !pendingPages_.empty()) buildPendingPage(pendingPages_.front().Sheet);
+}
+
+void TForm1::buildPendingPage(const QWidget* sheet) {
+    const auto pending =
+        std::find_if(pendingPages_.begin(), pendingPages_.end(),
+                     [sheet](const TPendingPage& page) { return page.Sheet == sheet; });
+    if (pending == pendingPages_.end()) return;
+    // Taken off the queue first: a page's building may reach the window again.
+    const std::function<void()> build = std::move(pending->Build);
+    pendingPages_.erase(pending);
+    build();
+}
+
+void TForm1::buildPageOf(const QWidget* sheet) {
+    if (!sheet || sheet == tsDEVICE || sheet == tsABOUT) return;
+    // Entering any page asks the view page too.
+    buildPendingPage(fsVIEW);
+    buildPendingPage(sheet);
+}
+
+void TForm1::FinishPageBuilding() { buildPendingPages(pendingPages_.size()); }
 
 void TForm1::showFirstSheet() {
     MultiDeviceMode = 0;
@@ -594,6 +650,7 @@ void TForm1::ApplyLanguage(const QString& code) {
     DevMgr->RestoreView(treeView);
     Lang->SetLanguageCode(code);
     InstallQtTranslations(code);
+    pageLanguage_ = code;
     if (LogPage) LogPage->ApplyLanguage(code);
     if (ViewPage) ViewPage->ApplyLanguage(code);
     if (CheckerPage) CheckerPage->ApplyLanguage(code);
@@ -647,6 +704,11 @@ void TForm1::FormShow() {
         LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
     if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));
     LogInfo("start", QStringLiteral("main window shown"));
+    // The pages are built once the window is on the screen.
+    if (!pageBuildingStarted_) {
+        pageBuildingStarted_ = true;
+        buildNextPageLater();
+    }
     // What went wrong at start, shown over the window once it is on the
     // screen (without holding the program up).
     if (!startNotices_.isEmpty())

@@ -69,7 +69,8 @@ struct TPageContext;
 // main window's constructor throws std::invalid_argument.
 struct TMainWindowSetup {
     TInstrumentLibrary* Library = nullptr;  // required
-    TPageFactory* Pages = nullptr;          // required
+    TPageFactory* Pages = nullptr;          // required; outlives the window (pages are
+                                            // built from it after the window shows)
     int Edition = 1;
     int SplashMs = 2000;                      // how long the splash shows at the first show
     TInstanceLock* InstanceLock = nullptr;    // released by a successful close; may be null
@@ -303,6 +304,9 @@ public:
     TfmSplash* Splash = nullptr;
 
     const int Edition;
+    // Builds at once every page still waiting for its turn (the pages are
+    // built one per event-loop turn once the window shows).
+    void FinishPageBuilding();
     // The components in creation order, with the class names of their rules.
     const std::vector<TComponent>& Components() const { return components_; }
     bool LibraryRunning() const { return libraryRunning_; }
@@ -344,7 +348,15 @@ private:
     // The product text, the copyright line and the splash.
     void showProduct();
     void createSettingsDialog(TDialogFactory& dialogs);
+    // Queues the pages' building; each is built in its own event-loop turn
+    // once the window shows, or at once when it is needed before.
     void createPages(TPageFactory& pages, const TPageContext& context);
+    void buildNextPageLater();
+    // Builds the sheet's page and the view page (every page's entry asks
+    // it) when they are still queued.
+    void buildPageOf(const QWidget* sheet);
+    void buildPendingPages(std::size_t count);
+    void buildPendingPage(const QWidget* sheet);
     // The language applied, the first sheet shown and the dark dialog made.
     void showFirstSheet();
     void connectControls();
@@ -387,6 +399,14 @@ private:
     bool libraryRunning_ = false;
     bool closed_ = false;
     bool terminating_ = false;  // CloseForTermination: the close asks nothing
+    // The pages not built yet, in the order they are built, each with its sheet.
+    struct TPendingPage {
+        const QWidget* Sheet;
+        std::function<void()> Build;
+    };
+    std::vector<TPendingPage> pendingPages_;
+    bool pageBuildingStarted_ = false;
+    std::optional<QString> pageLanguage_;  // the language applied last, for pages built later
     // What the firmware-version check asks of one connected instrument.
     struct TFirmwareQuery {
         QByteArray Model;  // the edition's model name

@@ -64,6 +64,8 @@ void TForm1::btnConnectClick() {
         MessageBoxes().ShowWarning(QStringLiteral("Device max size is 16!"));
         return;
     }
+    // Every page gets the connected instruments: those not built yet are built now.
+    FinishPageBuilding();
     ClearConnectedDevices();
     // The pages show "LUX" for an instrument outside the sub-model family,
     // "Lv" for one of the family, as its captures are stamped.

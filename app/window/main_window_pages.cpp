@@ -78,6 +78,8 @@ void TForm1::onCurrentChanged(int index) {
     if (next == activeSheet_) return;
     if (!pcMainChanging()) return;
     activeSheet_ = next;
+    // A page opened before its turn is built at once.
+    buildPageOf(next);
     pcMainChange();
 }
 
@@ -255,7 +257,9 @@ void TForm1::LayoutTabs() {
     LayoutTabColumn(column);
     for (int i = 0; i < count; ++i) pcMain->setTabVisible(i, column.Visible[i]);
     sPanel1->setVisible(ScrollPanelVisible(count, tabWidth, sPanel1->height(), pcMain->height()));
-    EnterPage(pcMain->currentWidget(), PageEntry::Layout);
+    QWidget* page = pcMain->currentWidget();
+    buildPageOf(page);
+    EnterPage(page, PageEntry::Layout);
 }
 
 namespace {

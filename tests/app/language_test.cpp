@@ -324,7 +324,11 @@ protected:
         setup.SplashMs = 0;
         return setup;
     }
-    std::unique_ptr<TForm1> makeWindow() { return std::make_unique<TForm1>(setupFor()); }
+    std::unique_ptr<TForm1> makeWindow() {
+        auto form = std::make_unique<TForm1>(setupFor());
+        form->FinishPageBuilding();
+        return form;
+    }
     TAppFolders folders;
     TFakeInstrumentLibrary library;
     TFakePageFactory pages;

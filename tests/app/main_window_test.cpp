@@ -26,7 +26,7 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
-    std::unique_ptr<TForm1> makeWindow(int edition = 1) {
+    std::unique_ptr<TForm1> makeWindow(int edition = 1, bool finishPages = true) {
         library.journal = &pages.Journal.Calls;
         TMainWindowSetup setup;
         setup.Library = &library;
@@ -35,7 +35,9 @@ protected:
         setup.Edition = edition;
         setup.SplashMs = 0;
         setup.InstanceLock = &lock;
-        return std::make_unique<TForm1>(setup);
+        auto form = std::make_unique<TForm1>(setup);
+        if (finishPages) form->FinishPageBuilding();
+        return form;
     }
     QStringList sheetNames(const TForm1& form) const {
         QStringList names;
@@ -153,6 +155,30 @@ TEST_F(MainWindow, OtherEditionsKeepTheirSheetsAndPages) {
     EXPECT_EQ(sheetNames(*zarel), (QStringList{"tsDEVICE", "fsVIEW", "fsLOG", "fsBIN", "fsCHECKER",
                                                "fsTRANSMIT", "tsABOUT"}));
     EXPECT_EQ(zarel->Tm30Page, nullptr);
+}
+
+// The window shows before its pages are built; they are built in turns of
+// the event loop after it, in the language the window applied, and a
+// sheet opened before its turn has its page (and the view page) at once.
+TEST_F(MainWindow, PagesAreBuiltOnePerTurnAfterTheWindowShows) {
+    auto form = makeWindow(0, false);
+    EXPECT_FALSE(form->ViewPage || form->LogPage || form->CheckerPage || form->BinPage ||
+                 form->TransmitPage || form->Tm30Page);
+    EXPECT_NE(form->LogReport, nullptr);
+    form->pcMain->setCurrentWidget(form->fsCHECKER);
+    EXPECT_TRUE(form->ViewPage && form->CheckerPage);
+    EXPECT_EQ(pages.Checker->parentWidget(), form->Panel_chk);
+    EXPECT_EQ(pages.Checker->LanguageCode, "ENG");
+    EXPECT_FALSE(form->LogPage || form->BinPage || form->TransmitPage || form->Tm30Page);
+    form->pcMain->setCurrentWidget(form->tsDEVICE);
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    EXPECT_FALSE(form->LogPage || form->BinPage || form->TransmitPage || form->Tm30Page);
+    form->show();
+    for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+    EXPECT_TRUE(form->LogPage && form->BinPage && form->TransmitPage && form->Tm30Page);
+    EXPECT_EQ(pages.Tm30->LanguageCode, "ENG");
+    EXPECT_EQ(pages.Log->parentWidget(), form->Panel_log);
+    EXPECT_TRUE(pages.Journal.Calls.contains("bin.RefreshDiagrams"));
 }
 
 TEST_F(MainWindow, WindowSizeComesFromTheSettingsFileWithinTheMinimum) {
