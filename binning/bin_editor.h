@@ -31,6 +31,7 @@ QList<QPixmap> BinEditorButtonImages(bool zarel);
 // Planckian locus (ellipses false) or stepped ellipses.
 QPixmap BinEditorPanelPicture(bool ellipses, bool zarel, QSize size);
 
+// The bin editor dialog: quadrangle and ellipse bins of a bin table.
 class TBinEdt final : public QDialog {
 public:
     // messageText: texts of message keys (default: the main window's in its

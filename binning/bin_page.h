@@ -57,6 +57,7 @@ struct TBinPageServices {
     char DecimalSeparator = 0;
 };
 
+// The binning page: sorts measurements into the bins of a bin table.
 class TframeBin final : public QWidget, public TBinPage {
 public:
     TframeBin(const TPageContext& context, TBinPageServices services = {},

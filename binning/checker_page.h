@@ -27,6 +27,7 @@ class QPlainTextEdit;
 class QToolButton;
 class TColumnSetupDialog;
 
+// The pass/fail checker page with up to eight limits.
 class TframeChecker final : public QWidget, public TDevicePage {
 public:
     // Without a column dialog the page makes its own column-setup dialog.

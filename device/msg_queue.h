@@ -8,6 +8,7 @@
 
 #include "base/shims.h"
 
+// A thread-safe queue of 16-bit commands.
 class TMsgQ {
 public:
     TMsgQ();
@@ -32,6 +33,7 @@ private:
     std::uint16_t writeCount_ = 0;  // messages added
 };
 
+// The ring of result buffers a capture worker hands to the pages.
 class TFFRing {
 public:
     TFFRing();

@@ -41,6 +41,7 @@ TColumnSourceRows ColumnSourceRows(std::uint32_t kind, bool unitFlag, const QByt
 // (32 x 32); `zarel` draws them in that edition's look.
 QList<QPixmap> ColumnSetupImages(bool zarel);
 
+// The column-setup dialog: which quantities the data list and files show.
 class TOmlexBSet final : public QDialog, public TColumnSetupDialog {
 public:
     // Without a message function the main window's look-up (app/dialogs.h)

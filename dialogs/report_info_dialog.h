@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// The report-information dialog (the texts a report prints).
 class TfmReportInfomation final : public QDialog, public TReportInfoDialog {
 public:
     explicit TfmReportInfomation(QWidget* owner = nullptr);

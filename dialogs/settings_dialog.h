@@ -26,6 +26,7 @@ class QRadioButton;
 class QWidget;
 class TSwitchButton;
 
+// The settings dialog.
 class TfmSet final : public QDialog, public TSettingsDialog {
 public:
     // Keeps the record and the language file (neither owned), translates

@@ -82,6 +82,7 @@ constexpr int kLogQuantities = 10;
 // window thread.
 constexpr std::size_t kLongLogItems = 10000;
 
+// The data-logging page: log runs, the trend chart, log files and the log report.
 class TframeLog final : public QWidget, public TLogPage {
 public:
     TframeLog(const TPageContext& context, TLogReport* reportForm, TLogPageServices services = {},

@@ -86,6 +86,7 @@ struct TLogAxisRange {
 };
 TLogAxisRange LogFitAxisRange(double low, double high, double plotHeight, int maxTicks);
 
+// The log page's trend chart.
 class TLogtm {
 public:
     // The chart is not owned; its first horizontal and vertical value axes

@@ -15,6 +15,7 @@
 
 struct TMeasureResult;
 
+// The list of a log's samples.
 class TLogTankQMgr {
 public:
     TLogTankQMgr() = default;

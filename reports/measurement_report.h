@@ -111,6 +111,7 @@ public:
     QString Memo;
 };
 
+// The measurement report's first page.
 class TfmTQRA2View final : public TReportPage {
 public:
     explicit TfmTQRA2View(const TReportPictures& pictures);
@@ -152,6 +153,7 @@ std::array<QPoint, 16> RadarPoints(const TMeasureResult& result, int width);
 QImage DrawCriRadar(const TMeasureResult* result, int width);
 inline constexpr int kReportRadarSide = 400;
 
+// The measurement report's second page.
 class TfmTQRA2View2 final : public TReportPage {
 public:
     explicit TfmTQRA2View2(const TReportPictures& pictures);

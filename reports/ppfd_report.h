@@ -83,6 +83,7 @@ QStringList PpfdMemoLines(const QString& text, const QFont& font, int width, int
 // "yyyy/mm/dd hh:nn:ss" from the item's time text.
 QString PpfdTimeText(const QString& itemTime);
 
+// The plant-light (PPFD) report page.
 class TspQRItemPPF {
 public:
     explicit TspQRItemPPF(bool partner = false);

@@ -32,6 +32,7 @@ constexpr int kFirstQuantityRow = 12;  // "I-Time"; rows before it are list colu
 // has a data list column, in the table's order.
 extern const std::array<TQuantityField, kQuantityCatalogueSize> kQuantityCatalogue;
 
+// The data list's table: its columns and the catalogue of quantities.
 class TOmlexCDS {
 public:
     // Keeps the data set (not owned; without fields and inactive) and defines

@@ -113,6 +113,7 @@ void MaskModelQuantities(TMeasureResult& result, QStringView model, const std::u
 // MaskModelQuantities on the item's result with its model text.
 void MaskMissingQuantities(TSPTankItem* item, const std::uint8_t* option);
 
+// The in-memory list of a page's measurements.
 class TSPTankQMgr {
 public:
     TSPTankQMgr();

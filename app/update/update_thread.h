@@ -54,6 +54,7 @@ struct UpdateJob {
     std::vector<std::string> names;  // downloaded files in sending order (at most 64 are handled)
 };
 
+// The firmware and instrument-file update thread.
 class Updatefw {
 public:
     Updatefw(UpdateJob job, UpdateInstrument& instrument, UpdateState& state);

@@ -14,6 +14,7 @@ class QTreeWidgetItem;
 class TInstrumentLibrary;
 struct TDevice;
 
+// The main window's device tree (the device layer's instrument list is another class).
 class TOmlexDevMgr {
 public:
     // Message text of a key in the current language.

@@ -83,6 +83,7 @@ struct TMainWindowSetup {
 // Byte shared with the pages (cleared by the main window's constructor).
 extern std::uint8_t MaskMissingOption;
 
+// The main window: device tree, connect and disconnect, the pages' tab sheets, the about page.
 class TForm1 : public QMainWindow {
 public:
     static constexpr int kMinWidth = 1024;

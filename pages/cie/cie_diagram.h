@@ -51,6 +51,7 @@ struct TCieGridLabel {
     QString Text;
 };
 
+// The CIE 1931 / 1976 chromaticity diagram with its marks.
 class TOmlexCIE {
 public:
     static constexpr int kZoomSteps = 19;

@@ -10,6 +10,7 @@
 class QLabel;
 struct TSPTankItem;
 
+// The colour-rendering radar frame.
 class TTfrmCRI2 final : public QWidget {
 public:
     explicit TTfrmCRI2(QWidget* owner = nullptr);

@@ -56,6 +56,7 @@ constexpr int kPlantCurveFirstNm = 350;
 constexpr int kPlantCurvePoints = 401;
 const std::array<float, kPlantCurvePoints>* PlantCurve(int index);
 
+// The spectrum chart.
 class TOmlexSptm {
 public:
     // Neither the chart, the grid, the colour dialog nor the store is owned;

@@ -34,6 +34,7 @@ class QToolButton;
 class TSpLang;
 struct TDevice;
 
+// The transmission page.
 class TfrTransm final : public QWidget, public TSingleDevicePage {
 public:
     // None of the references is owned; each may be null.

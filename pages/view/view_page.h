@@ -54,6 +54,7 @@ struct TViewServices {
     std::function<bool()> TakeBandChange;
 };
 
+// The measurement view page: capture, spectrum, chromaticity diagram, quick view and data list.
 class TfrmView final : public QWidget, public TViewPage {
 public:
     TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound,
