@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "files/file_write.h"
+#include "app/settings/save_file.h"
 
 namespace {
 
@@ -76,6 +76,5 @@ QString CheckerResultPath(const QString& chosen) {
 
 bool WriteCheckerResultFile(const QString& path, const TCheckerResult& result) {
     const QByteArray bytes = CheckerResultText(result);
-    return WriteWholeFile(
-        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return WriteWholeFile(path, bytes, "files");
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "app/settings/save_file.h"
 #include "app/store/model_traits.h"
 #include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
@@ -14,7 +15,6 @@
 #include "colour/photometry.h"
 #include "colour/records.h"
 #include "files/file_quantities.h"
-#include "files/file_write.h"
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
 
@@ -179,7 +179,7 @@ bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char sep
     if (!item || !item->Result) return false;
     bool finite = true;
     const std::string text = MeasurementFileText(item, sep, &finite);
-    return finite && WriteWholeFile(path, text);
+    return finite && WriteWholeFile(path, text, "files");
 }
 
 namespace {

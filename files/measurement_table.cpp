@@ -6,6 +6,7 @@
 #include <limits>
 #include <variant>
 
+#include "app/settings/save_file.h"
 #include "app/store/model_traits.h"
 #include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
@@ -15,7 +16,6 @@
 #include "colour/records.h"
 #include "files/column_names.h"
 #include "files/file_quantities.h"
-#include "files/file_write.h"
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
 
@@ -137,7 +137,7 @@ bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem
     if (items.empty() || !items.front() || !items.front()->Result) return false;
     bool finite = true;
     const std::string text = MeasurementTableText(items, sep, &finite);
-    return finite && WriteWholeFile(path, text);
+    return finite && WriteWholeFile(path, text, "files");
 }
 
 void SetItemNumber(std::string_view name, float value, TSPTankItem* item) {

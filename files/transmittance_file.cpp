@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/save_file.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
-#include "files/file_write.h"
 #include "files/reader_steps.h"
 #include "files/workbook_import.h"
 
@@ -48,7 +48,7 @@ bool WriteTransmittanceFile(const QString& path, const float a[401], const float
                             const float ratio[401], const QString& resultText, std::int32_t start,
                             std::int32_t end, char sep) {
     const std::string bytes = TransmittanceFileBytes(a, b, ratio, resultText, start, end, sep);
-    return !bytes.empty() && WriteWholeFile(path, bytes);
+    return !bytes.empty() && WriteWholeFile(path, bytes, "files");
 }
 
 namespace {

@@ -82,5 +82,5 @@ bool EncodeJpeg(const QImage& image, int quality, std::vector<unsigned char>& ou
 bool WriteJpegFile(const QImage& image, const QString& path, int quality) {
     std::vector<unsigned char> data;
     if (!EncodeJpeg(image, quality, data)) return false;
-    return WriteFileWhole(path, QByteArrayView(data.data(), static_cast<qsizetype>(data.size())));
+    return WriteWholeFile(path, QByteArrayView(data.data(), static_cast<qsizetype>(data.size())));
 }

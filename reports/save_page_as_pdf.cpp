@@ -51,10 +51,5 @@ bool SavePageAsPdf(QSize pagePixels, const TPagePaint& paint, const QString& pdf
             return false;
         }
     }
-    QString reason;
-    if (!WriteFileWhole(pdfPath, buffer.data(), &reason)) {
-        LogWarning(kModule, QStringLiteral("cannot write %1: %2").arg(pdfPath, reason));
-        return false;
-    }
-    return true;
+    return WriteWholeFile(pdfPath, buffer.data(), kModule);
 }

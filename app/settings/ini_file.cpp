@@ -189,8 +189,7 @@ bool IniFile::save() {
     QByteArray bytes = bom_;
     for (const Line& line : lines_) bytes += line.Bytes + line.End;
     QString reason;
-    if (!WriteFileWhole(path_, bytes, &reason)) {
-        LogWarning("ini", QStringLiteral("cannot write %1: %2").arg(path_, reason));
+    if (!WriteWholeFile(path_, bytes, "ini", &reason)) {
         tellWriteFailure(path_, reason);
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include <QSaveFile>
 
+#include "app/settings/app_log.h"
+
 namespace {
 bool fail(QSaveFile& file, QString* reason) {
     if (reason) *reason = file.errorString();
@@ -10,6 +12,22 @@ bool fail(QSaveFile& file, QString* reason) {
     file.cancelWriting();
     file.commit();
     return false;
+}
+
+bool writeAll(const QString& path, QByteArrayView bytes, QString* reason) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (reason) *reason = file.errorString();
+        return false;
+    }
+    qint64 done = 0;
+    const qint64 size = bytes.size();
+    while (done < size) {
+        const qint64 n = file.write(bytes.data() + done, size - done);
+        if (n <= 0) return fail(file, reason);
+        done += n;
+    }
+    return CommitSaveFile(file, reason);
 }
 }  // namespace
 
@@ -28,18 +46,11 @@ bool CommitSaveFile(QSaveFile& file, QString* reason) {
     return true;
 }
 
-bool WriteFileWhole(const QString& path, QByteArrayView bytes, QString* reason) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (reason) *reason = file.errorString();
-        return false;
-    }
-    qint64 done = 0;
-    const qint64 size = bytes.size();
-    while (done < size) {
-        const qint64 n = file.write(bytes.data() + done, size - done);
-        if (n <= 0) return fail(file, reason);
-        done += n;
-    }
-    return CommitSaveFile(file, reason);
+bool WriteWholeFile(const QString& path, QByteArrayView bytes, const char* logModule,
+                    QString* reason) {
+    QString why;
+    if (writeAll(path, bytes, &why)) return true;
+    if (logModule) LogWarning(logModule, QStringLiteral("cannot write %1: %2").arg(path, why));
+    if (reason) *reason = why;
+    return false;
 }

@@ -1,6 +1,6 @@
 // Finishing files written through QSaveFile so that a failed write (a full
 // disk, a file size limit, an I/O error) never reads as success and never
-// replaces a good file.
+// replaces a good file, and the one writer of a whole file built on it.
 #pragma once
 
 #include <QByteArrayView>
@@ -17,6 +17,10 @@ class QSaveFile;
 bool CommitSaveFile(QSaveFile& file, QString* reason = nullptr);
 
 // Writes bytes as the whole content of path through a QSaveFile (every write
-// checked, then CommitSaveFile); false, with any previous file left as it
-// was and the reason in `reason`, on any failure.
-bool WriteFileWhole(const QString& path, QByteArrayView bytes, QString* reason = nullptr);
+// checked, then CommitSaveFile), so a full disk never reads as success;
+// false, with any previous file left as it was, on any failure. The reason
+// (the system's error text) is put in `reason` when given, and with a
+// `logModule` the failure is logged under it as "cannot write <path>:
+// <reason>".
+bool WriteWholeFile(const QString& path, QByteArrayView bytes, const char* logModule = nullptr,
+                    QString* reason = nullptr);

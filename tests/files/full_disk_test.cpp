@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/save_file.h"
 #include "app/store/log_item.h"
 #include "file_fixture.h"
-#include "files/file_write.h"
 #include "files/log_table.h"
 #include "files/measurement_file.h"
 
@@ -28,7 +28,8 @@ struct Writer {
 
 std::vector<Writer> writers() {
     return {
-        {"whole file", [](const QString& p) { return WriteWholeFile(p, std::string(3000, 'a')); }},
+        {"whole file",
+         [](const QString& p) { return WriteWholeFile(p, std::string(3000, 'a'), "files"); }},
         {"measurement file",
          [](const QString& p) {
              ItemPtr item = fixedItem(u"KX-2760");
