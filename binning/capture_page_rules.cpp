@@ -28,11 +28,11 @@ void TCapturePageRules::SetDevice(bool present, bool longExposure, std::uint8_t 
 
 TExposureList TCapturePageRules::ResetExposure() {
     controls_.AutoExposure = true;
-    return Tm30ExposureList(true, longExposure_);
+    return ExposureList(true, longExposure_);
 }
 
 TExposureEntry TCapturePageRules::EnterExposure(const QString& typed) {
-    const TExposureEntry entry = ExposureEntry(Tm30ExposureTime(false, -1, {}, typed),
+    const TExposureEntry entry = ExposureEntry(ChosenExposureTime(false, -1, {}, typed),
                                                unitFlag_ != 0, longExposure_, messages_);
     if (entry.Accepted) exposure_ = entry.Exposure;
     return entry;
@@ -43,8 +43,7 @@ TCaptureStart TCapturePageRules::StartCapture(int boxExposure) {
     if (!device_ || controls_.Capturing) return start;
     exposure_ = boxExposure;
     // A typed time is checked here, before anything reaches the instrument.
-    if (!controls_.AutoExposure &&
-        !Tm30ExposureAccepted(exposure_, unitFlag_ != 0, longExposure_)) {
+    if (!controls_.AutoExposure && !ExposureAccepted(exposure_, unitFlag_ != 0, longExposure_)) {
         start.Notice = WrongExposureNotice(unitFlag_ != 0, longExposure_, messages_);
         return start;
     }

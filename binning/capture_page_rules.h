@@ -8,7 +8,7 @@
 
 #include "binning/exposure_entry.h"
 #include "binning/page_notice.h"
-#include "pages/tm30/tm30_page_rules.h"
+#include "pages/shared/exposure_range.h"
 
 // The capture controls as a page shows them.
 struct TCaptureControls {

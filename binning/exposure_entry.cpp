@@ -1,6 +1,6 @@
 #include "binning/exposure_entry.h"
 
-#include "pages/tm30/tm30_page_rules.h"
+#include "pages/shared/exposure_range.h"
 
 TPageNotice WrongExposureNotice(bool illuminance, bool longExposure,
                                 const TPageMessages& messages) {
@@ -11,7 +11,7 @@ TPageNotice WrongExposureNotice(bool illuminance, bool longExposure,
 TExposureEntry ExposureEntry(int typed, bool illuminance, bool longExposure,
                              const TPageMessages& messages) {
     TExposureEntry entry;
-    if (!Tm30ExposureAccepted(typed, illuminance, longExposure)) {
+    if (!ExposureAccepted(typed, illuminance, longExposure)) {
         if (longExposure) {
             entry.BoxIndex = 7;
         } else {

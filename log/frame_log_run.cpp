@@ -19,8 +19,8 @@
 #include "device/device.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
+#include "pages/shared/exposure_range.h"
 #include "pages/shared/page_capture.h"
-#include "pages/tm30/tm30_page_rules.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void TframeLog::tbtnLogGoClick() {
     DrainRing();
     const bool illuminance = rules_.Illuminance() != 0;
     const TLogDecision start =
-        rules_.StartClick(Tm30ExposureAccepted(ExposureValue(), illuminance, longExposure()));
+        rules_.StartClick(ExposureAccepted(ExposureValue(), illuminance, longExposure()));
     applyView();
     if (start.What == TLogDecision::Refused) warn(start.Message);
     if (start.What == TLogDecision::WrongExposure)

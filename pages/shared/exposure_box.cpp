@@ -13,7 +13,7 @@ int ExposureBoxTime(bool autoMode, const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
     const int index = box->findText(box->currentText(), Qt::MatchExactly);
-    return Tm30ExposureTime(autoMode, index, items, box->currentText());
+    return ChosenExposureTime(autoMode, index, items, box->currentText());
 }
 
 void ShowExposureMode(bool automatic, QAbstractButton* autoButton, QAbstractButton* manualButton,

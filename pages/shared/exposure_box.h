@@ -2,14 +2,14 @@
 // the entries of an exposure list ("100 ms", "1000 us").
 #pragma once
 
-#include "pages/tm30/tm30_page_rules.h"
+#include "pages/shared/exposure_range.h"
 
 class QAbstractButton;
 class QComboBox;
 
 // Replaces the entries by the list's and selects its entry.
 void FillExposureBox(QComboBox* box, const TExposureList& list);
-// The exposure to capture with (Tm30ExposureTime): a text that is no entry
+// The exposure to capture with (ChosenExposureTime): a text that is no entry
 // of the list counts as typed.
 int ExposureBoxTime(bool autoMode, const QComboBox* box);
 // Shows an exposure mode on a page's controls: the mode's button down, the

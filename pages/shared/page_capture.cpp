@@ -14,7 +14,7 @@
 #include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "device/device.h"
-#include "pages/tm30/tm30_page_rules.h"
+#include "pages/shared/exposure_range.h"
 
 namespace {
 template <std::size_t N>
@@ -64,7 +64,7 @@ TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illum
         return nullptr;
     }
     if (request.Exposure.Mode == TExposureMode::Manual &&
-        !Tm30ExposureAccepted(exposure, illuminance, device.LongExposure)) {
+        !ExposureAccepted(exposure, illuminance, device.LongExposure)) {
         MessageBoxes().ShowWarning(WrongExposureText(message, illuminance, device.LongExposure));
         return nullptr;
     }

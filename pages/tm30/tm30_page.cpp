@@ -192,7 +192,7 @@ void TfrmTM30::SetDevice(TDevice* device, std::uint8_t illuminance) {
 void TfrmTM30::ClearDevice() { SetDevice(nullptr, illuminance_); }
 
 void TfrmTM30::fillExposureList() {
-    FillExposureBox(cbExpTime, Tm30ExposureList(illuminance_ != 0, device_.LongExposure));
+    FillExposureBox(cbExpTime, ExposureList(illuminance_ != 0, device_.LongExposure));
     SetAutoExposure(true);
 }
 

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "app/settings/sp_lang.h"
-#include "app/store/number_check.h"
 #include "colour/records.h"
 #include "pages/tm30/tm30_vector.h"
 
@@ -19,59 +17,6 @@ QString OneDecimal(double v) {
     const QString text = QString::number(v, 'f', 1);
     // A small negative value rounds to zero: no "-0.0".
     return text == QLatin1String("-0.0") ? QStringLiteral("0.0") : text;
-}
-
-TExposureList Tm30ExposureList(bool illuminance, bool longExposure) {
-    TExposureList list;
-    if (longExposure) {
-        for (int decade = 100; decade <= 100000; decade *= 10) {
-            for (int k = decade == 100 ? 3 : 1; k <= 9; ++k)
-                list.Items << QStringLiteral("%1 us").arg(k * decade);
-        }
-        list.Items << QStringLiteral("1000000 us");
-        list.Selected = 7;
-        return list;
-    }
-    for (const int ms : {6, 7, 8, 9}) list.Items << QStringLiteral("%1 ms").arg(ms);
-    for (int decade = 10; decade <= 100; decade *= 10) {
-        for (int k = 1; k <= 9; ++k) list.Items << QStringLiteral("%1 ms").arg(k * decade);
-    }
-    list.Items << QStringLiteral("1000 ms");
-    if (!illuminance) {
-        for (int ms = 2000; ms <= 20000; ms += 1000) list.Items << QStringLiteral("%1 ms").arg(ms);
-    }
-    list.Selected = 13;
-    return list;
-}
-
-int Tm30ExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
-                     const QString& typedText) {
-    if (autoMode) return kAutoExposurePlaceholder;
-    if (selectedIndex < 0 || selectedIndex >= items.size()) {
-        QString digits;
-        ExtractDigits(typedText, digits);
-        return ParseExposureText(digits + QStringLiteral(" ms"));
-    }
-    return ParseExposureText(items[selectedIndex]);
-}
-
-TExposureRange ExposureRange(bool illuminance, bool longExposure) {
-    if (longExposure) return {300, 1000000, true};
-    return {6, illuminance ? 1000 : 20000, false};
-}
-
-bool Tm30ExposureAccepted(int exposure, bool illuminance, bool longExposure) {
-    const TExposureRange range = ExposureRange(illuminance, longExposure);
-    return exposure >= range.Least && exposure <= range.Most;
-}
-
-QString WrongExposureText(const QString& wrongText, const QString& rangeFormat, bool illuminance,
-                          bool longExposure) {
-    const TExposureRange range = ExposureRange(illuminance, longExposure);
-    const QString unit = range.Microseconds ? QStringLiteral(" us") : QStringLiteral(" ms");
-    return wrongText + u' ' +
-           AllowedRangeText(rangeFormat, QString::number(range.Least) + unit,
-                            QString::number(range.Most) + unit);
 }
 
 QString RfRgLabel(float rf, float rg) {

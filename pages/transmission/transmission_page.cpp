@@ -33,8 +33,8 @@
 #include "device/device.h"
 #include "files/workbook_import.h"
 #include "pages/shared/exposure_box.h"
+#include "pages/shared/exposure_range.h"
 #include "pages/shared/page_capture.h"
-#include "pages/tm30/tm30_page_rules.h"
 
 namespace {
 
@@ -301,7 +301,7 @@ void TfrTransm::ClearDevice() { SetDevice(nullptr, illuminance_); }
 
 void TfrTransm::FillExposureList() {
     // The millisecond list is the short one, whatever the illuminance flag.
-    const TExposureList list = Tm30ExposureList(true, device_.LongExposure);
+    const TExposureList list = ExposureList(true, device_.LongExposure);
     FillExposureBox(cbChkExpTime, list);
     SetAutoExposure(true);
     exposure_ = GetExposureTime();
@@ -322,7 +322,7 @@ int TfrTransm::GetExposureTime() const {
     QStringList items;
     for (int i = 0; i < cbChkExpTime->count(); ++i) items << cbChkExpTime->itemText(i);
     const int index = cbChkExpTime->findText(cbChkExpTime->currentText(), Qt::MatchExactly);
-    return Tm30ExposureTime(autoMode_, index, items, cbChkExpTime->currentText());
+    return ChosenExposureTime(autoMode_, index, items, cbChkExpTime->currentText());
 }
 
 void TfrTransm::cbChkExpTimeCloseUp() { exposure_ = GetExposureTime(); }

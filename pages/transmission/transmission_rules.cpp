@@ -7,7 +7,7 @@
 #include "app/store/number_check.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
-#include "pages/tm30/tm30_page_rules.h"
+#include "pages/shared/exposure_range.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure,
     TTransmTypedExposure out;
     const int v = DigitsValue(text);
     const QString unit = longExposure ? QStringLiteral(" us") : QStringLiteral(" ms");
-    if (!Tm30ExposureAccepted(v, illuminance, longExposure)) {
+    if (!ExposureAccepted(v, illuminance, longExposure)) {
         out.Text = longExposure ? QStringLiteral("1000 us") : QStringLiteral("100 ms");
         return out;
     }

@@ -27,7 +27,7 @@ TTypedExposure TViewCaptureRules::ExposureTyped(const QString& text) {
 }
 
 bool TViewCaptureRules::exposureRefused(int setting) const {
-    return !automatic_ && !Tm30ExposureAccepted(setting, illuminance_, longExposure_);
+    return !automatic_ && !ExposureAccepted(setting, illuminance_, longExposure_);
 }
 
 TViewCaptureStep TViewCaptureRules::Capture(int setting, int averagingOption) {

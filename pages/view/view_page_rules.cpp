@@ -7,7 +7,7 @@
 #include "app/store/data_table.h"
 #include "app/store/model_traits.h"
 #include "app/store/number_check.h"
-#include "pages/tm30/tm30_page_rules.h"
+#include "pages/shared/exposure_range.h"
 #include "reports/report_texts.h"
 
 namespace {
@@ -34,7 +34,7 @@ qsizetype fileNameStart(const QString& path) {
 
 }  // namespace
 
-TExposureList ViewExposureList(bool longExposure) { return Tm30ExposureList(true, longExposure); }
+TExposureList ViewExposureList(bool longExposure) { return ExposureList(true, longExposure); }
 
 int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items,
                         const QString& typedText, bool longExposure) {
@@ -53,7 +53,7 @@ TTypedExposure CheckTypedExposure(const QString& text, bool illuminance, bool lo
     ExtractDigits(text, digits);
     bool ok = false;
     const int value = digits.toInt(&ok);
-    if (ok && Tm30ExposureAccepted(value, illuminance, longExposure)) {
+    if (ok && ExposureAccepted(value, illuminance, longExposure)) {
         t.Accepted = true;
         t.Value = value;
         t.WorkerTime = value;

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "pages/tm30/tm30_page_rules.h"
+#include "pages/shared/exposure_range.h"
 
 class TDataTable;
 

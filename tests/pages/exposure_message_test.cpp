@@ -15,7 +15,7 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "device/device.h"
-#include "pages/tm30/tm30_page_rules.h"
+#include "pages/shared/exposure_range.h"
 #include "pages/transmission/transmission_page.h"
 #include "pages/view/view_page.h"
 #include "support/pages_fixture.h"
@@ -79,10 +79,10 @@ TEST(ExposureRangeText, EachInstrumentKindInEachLanguage) {
     for (const bool illuminance : {false, true}) {
         for (const bool longExposure : {false, true}) {
             const TExposureRange r = ExposureRange(illuminance, longExposure);
-            EXPECT_TRUE(Tm30ExposureAccepted(r.Least, illuminance, longExposure));
-            EXPECT_TRUE(Tm30ExposureAccepted(r.Most, illuminance, longExposure));
-            EXPECT_FALSE(Tm30ExposureAccepted(r.Least - 1, illuminance, longExposure));
-            EXPECT_FALSE(Tm30ExposureAccepted(r.Most + 1, illuminance, longExposure));
+            EXPECT_TRUE(ExposureAccepted(r.Least, illuminance, longExposure));
+            EXPECT_TRUE(ExposureAccepted(r.Most, illuminance, longExposure));
+            EXPECT_FALSE(ExposureAccepted(r.Least - 1, illuminance, longExposure));
+            EXPECT_FALSE(ExposureAccepted(r.Most + 1, illuminance, longExposure));
         }
     }
 }

@@ -39,6 +39,7 @@
 #include "pages/page_factory.h"
 #include "pages/pdf_checks.h"
 #include "pages/shared/chart_views.h"
+#include "pages/shared/exposure_range.h"
 #include "pages/tm30/tm30_report.h"
 #include "pages/tm30/tm30_vector_panel.h"
 #include "support/device_fixture.h"
@@ -162,21 +163,21 @@ TEST(Tm30Rules, ExposureLists) {
         {false, true, 35, "300 us", "1000000 us", "1000 us"},
     };
     for (const auto& c : cases) {
-        const TExposureList list = Tm30ExposureList(c.illuminance, c.longExposure);
+        const TExposureList list = ExposureList(c.illuminance, c.longExposure);
         EXPECT_EQ(list.Items.size(), c.count);
         EXPECT_EQ(list.Items.first(), c.first);
         EXPECT_EQ(list.Items.last(), c.last);
         EXPECT_EQ(list.Items.value(list.Selected), c.selected);
     }
-    EXPECT_EQ(Tm30ExposureList(true, true).Items.value(9), "3000 us");
+    EXPECT_EQ(ExposureList(true, true).Items.value(9), "3000 us");
 }
 
 TEST(Tm30Rules, ExposureTimeAndItsRange) {
-    const QStringList items = Tm30ExposureList(true, false).Items;
-    EXPECT_EQ(Tm30ExposureTime(true, 13, items, "100 ms"), 13);
-    EXPECT_EQ(Tm30ExposureTime(false, 13, items, "100 ms"), 100);
-    EXPECT_EQ(Tm30ExposureTime(false, -1, items, "250ms"), 250);
-    EXPECT_EQ(Tm30ExposureTime(false, -1, items, "fast"), -50);
+    const QStringList items = ExposureList(true, false).Items;
+    EXPECT_EQ(ChosenExposureTime(true, 13, items, "100 ms"), 13);
+    EXPECT_EQ(ChosenExposureTime(false, 13, items, "100 ms"), 100);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250ms"), 250);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "fast"), -50);
     const struct {
         int exposure;
         bool illuminance, longExposure, accepted;
@@ -187,7 +188,7 @@ TEST(Tm30Rules, ExposureTimeAndItsRange) {
         {1000000, false, true, true}, {1000001, true, true, false},
     };
     for (const auto& r : ranges)
-        EXPECT_EQ(Tm30ExposureAccepted(r.exposure, r.illuminance, r.longExposure), r.accepted)
+        EXPECT_EQ(ExposureAccepted(r.exposure, r.illuminance, r.longExposure), r.accepted)
             << r.exposure;
 }
 

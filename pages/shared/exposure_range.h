@@ -1,0 +1,53 @@
+// The manual exposures of every capturing page, without widgets: the list
+// the exposure box offers, the exposure to capture with, the range an
+// instrument takes and the message of a refused exposure.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TExposureList {
+    QStringList Items;
+    int Selected = 0;
+};
+
+// The manual exposure list: 6..1000 ms (23 entries), with 2000..20000 ms
+// added when the illuminance flag is clear (42 entries), 100 ms selected;
+// for a long-exposure instrument 300..1000000 us (35 entries), 1000 us selected.
+TExposureList ExposureList(bool illuminance, bool longExposure);
+
+// Exposure in automatic mode.
+inline constexpr int kAutoExposurePlaceholder = 13;
+
+// The exposure to capture with: 13 in automatic mode; else the selected
+// entry's number, or, with no entry selected, the digits of the typed text
+// ("-50" without digits).
+int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
+                       const QString& typedText);
+
+// The manual exposures an instrument takes, in its own unit: 300..1000000 us
+// on long-exposure instruments, else 6..1000 ms with the illuminance flag set
+// and 6..20000 ms with it clear.
+struct TExposureRange {
+    int Least = 0;
+    int Most = 0;
+    bool Microseconds = false;
+};
+TExposureRange ExposureRange(bool illuminance, bool longExposure);
+
+// Whether a manual exposure lies in ExposureRange.
+bool ExposureAccepted(int exposure, bool illuminance, bool longExposure);
+
+// The message of a refused exposure: `wrongText` (the text of
+// "M_VIEW_WRONG_EXPORE_TIME"), a blank and the allowed range filled into
+// `rangeFormat` (the text of "M_ALLOWED_RANGE") with the bounds as the
+// exposure box shows them ("6 ms", "1000 us").
+QString WrongExposureText(const QString& wrongText, const QString& rangeFormat, bool illuminance,
+                          bool longExposure);
+// The same message with both texts from `message`, a page's look-up of a
+// message key (called with the key as a const char*).
+template <typename TMessage>
+QString WrongExposureText(const TMessage& message, bool illuminance, bool longExposure) {
+    return WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"), message("M_ALLOWED_RANGE"),
+                             illuminance, longExposure);
+}
