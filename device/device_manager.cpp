@@ -16,7 +16,9 @@
 
 namespace {
 
-// The hot-plug thread and what it shares with DevShutdown and DevWakeHotPlug.
+// The device manager of the instrument layer: the hot-plug thread and what it
+// shares with DevShutdown and DevWakeHotPlug. Not the main window's device
+// tree TOmlexDevMgr (app/window/device_tree.h), which only shows the list.
 struct TDeviceManager {
     TSpcThread* Thread = nullptr;  // joined by DevShutdown
     int IntervalMs = kHotPlugIntervalMs;

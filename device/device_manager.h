@@ -1,6 +1,7 @@
-// The device manager: start and end of the instrument library, and the
-// hot-plug thread that keeps the open-device list in step with what is
-// plugged in.
+// The device manager (TDeviceManager): start and end of the instrument
+// library, and the hot-plug thread that keeps the open-device list in step
+// with what is plugged in. The main window's device tree (TOmlexDevMgr,
+// app/window/device_tree.h) only shows that list.
 //
 // Lock order. Every thread takes these in this order and never the other way:
 //   1. the scan lock: one hot-plug pass at a time;

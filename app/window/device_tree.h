@@ -14,7 +14,11 @@ class QTreeWidgetItem;
 class TInstrumentLibrary;
 struct TDevice;
 
-// The main window's device tree (the device layer's instrument list is another class).
+// The main window's device tree: it shows the instruments of the main
+// window's device list and marks the connected one; it opens, closes and
+// polls nothing. Not the device layer's TDeviceManager
+// (device/device_manager.cpp), the hot-plug thread that opens and closes
+// the instruments as they are plugged in and out.
 class TOmlexDevMgr {
 public:
     // Message text of a key in the current language.
