@@ -325,10 +325,7 @@ void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* i
     } else if (name == "Time") {
         CopyToField(item->Time, value);
     } else if (name == "Id") {
-        char* id = result ? result->IdText : item->Result.IdText;
-        const std::string bytes = EncodeText8Cut(value, 35);
-        std::memset(id, 0, 36);
-        std::memcpy(id, bytes.data(), bytes.size());
+        SetIdText(result ? result->IdText : item->Result.IdText, value);
     } else if (name == "Memo") {
         item->Memo = LogItemText(value);
     }

@@ -198,10 +198,7 @@ void SetItemText(std::string_view name, const QString& value, TSPTankItem* item)
     } else if (name == "Time") {
         CopyToField(item->Time, value);
     } else if (name == "Id") {
-        if (!item->Result) return;
-        const std::string id = EncodeText8Cut(value, 35);
-        std::memset(item->Result->IdText, 0, sizeof item->Result->IdText);
-        std::memcpy(item->Result->IdText, id.data(), id.size());
+        if (item->Result) SetIdText(item->Result->IdText, value);
     } else if (name == "Memo") {
         CopyToField(item->Memo, value);
     }
