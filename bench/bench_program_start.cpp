@@ -4,7 +4,10 @@
 // seconds (target under 120 MB). Needs a display (run it under xvfb-run);
 // each start gets its own settings and lock folders. LUMORA_BENCH_OTHER_EXE
 // names a second build of the program, measured in the same run beside this
-// build's (before and after a change), also by turns with this build's.
+// build's (before and after a change), also by turns with this build's. The
+// UnderLoad cases start two programs of their own that keep a core each busy
+// for as long as the case runs (the window must show in time on a machine
+// that runs other work too).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -75,6 +79,33 @@ std::string startOnce(const QString& exe, double* seconds, double* rss) {
     return {};
 }
 
+// Two other programs, each spinning on a core, for the lifetime of this
+// object; they are killed when it ends.
+class TMachineLoad {
+public:
+    TMachineLoad() {
+        for (QProcess& spinner : spinners_) {
+            spinner.setProcessChannelMode(QProcess::ForwardedChannels);
+            spinner.start(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            if (!spinner.waitForStarted(5000)) problem_ = "the load programs did not start";
+        }
+    }
+    ~TMachineLoad() {
+        for (QProcess& spinner : spinners_) {
+            spinner.kill();
+            spinner.waitForFinished(5000);
+        }
+    }
+    TMachineLoad(const TMachineLoad&) = delete;
+    TMachineLoad& operator=(const TMachineLoad&) = delete;
+    const std::string& Problem() const { return problem_; }
+
+private:
+    QProcess spinners_[2];
+    std::string problem_;
+};
+
 bool haveDisplay(benchmark::State& state) {
     application();
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
@@ -82,8 +113,20 @@ bool haveDisplay(benchmark::State& state) {
     return false;
 }
 
-void runProgram(benchmark::State& state, const QString& exe) {
+// The load asked for (none, or the two spinning programs) while a case runs.
+enum class TLoad { Quiet, TwoBusyPrograms };
+
+std::unique_ptr<TMachineLoad> startLoad(benchmark::State& state, TLoad load) {
+    if (load == TLoad::Quiet) return nullptr;
+    auto machineLoad = std::make_unique<TMachineLoad>();
+    if (!machineLoad->Problem().empty()) state.SkipWithError(machineLoad->Problem().c_str());
+    return machineLoad;
+}
+
+void runProgram(benchmark::State& state, const QString& exe, TLoad load = TLoad::Quiet) {
     if (!haveDisplay(state)) return;
+    const auto machineLoad = startLoad(state, load);
+    if (state.error_occurred()) return;
     double rssSum = 0, rssMax = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -112,6 +155,14 @@ BENCHMARK(BM_ProgramStartTwoSimulated)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+void BM_ProgramStartTwoSimulatedUnderLoad(benchmark::State& state) {
+    runProgram(state, QStringLiteral(LUMORA_APP_EXE), TLoad::TwoBusyPrograms);
+}
+BENCHMARK(BM_ProgramStartTwoSimulatedUnderLoad)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ProgramStartTwoSimulatedOther(benchmark::State& state) {
     const QString other = qEnvironmentVariable("LUMORA_BENCH_OTHER_EXE");
     if (other.isEmpty()) {
@@ -130,7 +181,7 @@ BENCHMARK(BM_ProgramStartTwoSimulatedOther)
 // This build and the other started by turns, so that both meet the same
 // load of the machine: the mean time until each window showed and their
 // ratio (this build's over the other's).
-void BM_ProgramStartBesideOther(benchmark::State& state) {
+void runBesideOther(benchmark::State& state, TLoad load) {
     const QString other = qEnvironmentVariable("LUMORA_BENCH_OTHER_EXE");
     if (other.isEmpty()) {
         state.SkipWithError("LUMORA_BENCH_OTHER_EXE not set");
@@ -139,6 +190,8 @@ void BM_ProgramStartBesideOther(benchmark::State& state) {
         return;
     }
     if (!haveDisplay(state)) return;
+    const auto machineLoad = startLoad(state, load);
+    if (state.error_occurred()) return;
     double thisSum = 0, otherSum = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -160,7 +213,17 @@ void BM_ProgramStartBesideOther(benchmark::State& state) {
         state.counters["ratio"] = thisSum / otherSum;
     }
 }
+
+void BM_ProgramStartBesideOther(benchmark::State& state) { runBesideOther(state, TLoad::Quiet); }
 BENCHMARK(BM_ProgramStartBesideOther)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ProgramStartBesideOtherUnderLoad(benchmark::State& state) {
+    runBesideOther(state, TLoad::TwoBusyPrograms);
+}
+BENCHMARK(BM_ProgramStartBesideOtherUnderLoad)
     ->UseManualTime()
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -31,6 +32,7 @@
 #include "binning/checker_page.h"
 #include "colour/compute_all.h"
 #include "colour/result_ops.h"
+#include "colour/self_test.h"
 #include "dialogs/dialog_factory.h"
 #include "draw/program_fonts.h"
 #include "files/file_readers.h"
@@ -138,6 +140,11 @@ int main(int argc, char** argv) {
         early.Action == TCommandLine::TAction::Help ||
         early.Action == TCommandLine::TAction::Version)
         return answerCommandLine(early);
+
+    // The computation library's tables and self-tests are prepared beside
+    // the start of Qt and the building of the window; the instrument
+    // library's start, which needs them, waits for them there.
+    const std::jthread computationStart([] { SpcInitLibrary(); });
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumora"));

@@ -1,6 +1,7 @@
 #include "app/update/update_service.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <system_error>
+#include <type_traits>
 
 #include "app/update/firmware_update.h"
 
@@ -17,27 +18,66 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void curlGlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened at the first transfer, not when the program starts: it
+// and the libraries it brings (TLS, Kerberos, LDAP, SSH ...) take tens of
+// milliseconds to load.
+struct CurlApi {
+    decltype(&::curl_global_init) globalInit;
+    decltype(&::curl_easy_init) easyInit;
+    decltype(&::curl_easy_cleanup) easyCleanup;
+    decltype(&::curl_easy_setopt) easySetopt;
+    decltype(&::curl_easy_perform) easyPerform;
+    decltype(&::curl_easy_getinfo) easyGetinfo;
+    decltype(&::curl_easy_strerror) easyStrerror;
+};
+
+// The functions of libcurl, opened and set up once; null when the library
+// cannot be opened (no transfer can then be made).
+const CurlApi* curlApi() {
+    static const CurlApi* const api = []() -> const CurlApi* {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static CurlApi table;
+        bool complete = true;
+        const auto load = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+            complete = complete && function != nullptr;
+        };
+        load(table.globalInit, "curl_global_init");
+        load(table.easyInit, "curl_easy_init");
+        load(table.easyCleanup, "curl_easy_cleanup");
+        load(table.easySetopt, "curl_easy_setopt");
+        load(table.easyPerform, "curl_easy_perform");
+        load(table.easyGetinfo, "curl_easy_getinfo");
+        load(table.easyStrerror, "curl_easy_strerror");
+        if (!complete) return nullptr;
+        table.globalInit(CURL_GLOBAL_DEFAULT);
+        return &table;
+    }();
+    return api;
 }
 
+// A transfer's calls: made on a handle from newHandle, which only exists
+// when libcurl is open.
+const CurlApi& curl() { return *curlApi(); }
+
 struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { curl().easyCleanup(c); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
 CurlHandle newHandle(long timeoutMs, const char* protocol) {
-    curlGlobalInit();
-    CurlHandle h(curl_easy_init());
+    if (!curlApi()) return CurlHandle();
+    CurlHandle h(curl().easyInit());
     if (!h) return h;
     CURL* c = h.get();
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocol);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl().easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(c, CURLOPT_PROTOCOLS_STR, protocol);
+    curl().easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl().easySetopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl().easySetopt(c, CURLOPT_NOPROXY, "*");
     return h;
 }
 
@@ -127,7 +167,7 @@ bool isPlainVersionText(std::string_view text) {
 
 std::string curlError(CURLcode code) {
     if (code == CURLE_LOGIN_DENIED) return "the firmware server refused the login";
-    return std::string("firmware server: ") + curl_easy_strerror(code);
+    return std::string("firmware server: ") + curl().easyStrerror(code);
 }
 
 }  // namespace
@@ -188,19 +228,19 @@ std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string
     BoundedText body;
     body.limit = kMaxVersionBody;
     CURL* c = h.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl().easySetopt(c, CURLOPT_URL, url.c_str());
+    curl().easySetopt(c, CURLOPT_HTTPGET, 1L);
+    curl().easySetopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
+    curl().easySetopt(c, CURLOPT_WRITEDATA, &body);
     if (settings.cancel) {
         if (settings.cancel->load()) return "0";
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(settings.cancel));
+        curl().easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl().easySetopt(c, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
+        curl().easySetopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(settings.cancel));
     }
-    if (curl_easy_perform(c) != CURLE_OK || body.overflow) return "0";
+    if (curl().easyPerform(c) != CURLE_OK || body.overflow) return "0";
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl().easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) return "0";
     std::string version = TrimText(body.text);
     if (!isPlainVersionText(version)) return "0";
@@ -262,22 +302,22 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
         return true;
     }
     const std::string fileUrl = folderUrl + PercentEncode(name);
-    curl_easy_setopt(c, CURLOPT_URL, fileUrl.c_str());
+    curl().easySetopt(c, CURLOPT_URL, fileUrl.c_str());
 
     // Size of the server's file.
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
-    CURLcode rc = curl_easy_perform(c);
-    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 0L);
+    curl().easySetopt(c, CURLOPT_NOBODY, 1L);
+    curl().easySetopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+    curl().easySetopt(c, CURLOPT_WRITEFUNCTION, discard);
+    curl().easySetopt(c, CURLOPT_WRITEDATA, nullptr);
+    CURLcode rc = curl().easyPerform(c);
+    curl().easySetopt(c, CURLOPT_NOBODY, 0L);
+    curl().easySetopt(c, CURLOPT_HTTPGET, 0L);
     if (rc != CURLE_OK) {
         result->error = curlError(rc);
         return false;
     }
     curl_off_t remote = -1;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remote);
+    curl().easyGetinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remote);
     if (remote > curl_off_t(kUpdateImageBufferSize)) {
         result->refused.push_back(name + ": larger than the update can send");
         return true;
@@ -296,13 +336,13 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
             return false;
         }
         FileSink sink{f, have, kUpdateImageBufferSize, false};
-        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(have));
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeFile);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-        rc = curl_easy_perform(c);
-        curl_easy_setopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+        curl().easySetopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(have));
+        curl().easySetopt(c, CURLOPT_WRITEFUNCTION, writeFile);
+        curl().easySetopt(c, CURLOPT_WRITEDATA, &sink);
+        rc = curl().easyPerform(c);
+        curl().easySetopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+        curl().easySetopt(c, CURLOPT_WRITEFUNCTION, discard);
+        curl().easySetopt(c, CURLOPT_WRITEDATA, nullptr);
         const bool closed = std::fclose(f) == 0;
         if (sink.overflow) {
             fs::remove(partial, ec);
@@ -364,10 +404,10 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
         return result;
     }
     CURL* c = h.get();
-    curl_easy_setopt(c, CURLOPT_USERNAME, settings.ftpUser.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, settings.ftpPassword.c_str());
-    curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 1L);
-    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+    curl().easySetopt(c, CURLOPT_USERNAME, settings.ftpUser.c_str());
+    curl().easySetopt(c, CURLOPT_PASSWORD, settings.ftpPassword.c_str());
+    curl().easySetopt(c, CURLOPT_FTP_USE_EPSV, 1L);
+    curl().easySetopt(c, CURLOPT_TRANSFERTEXT, 0L);
 
     const std::string folderUrl = "ftp://" + hostPart(settings.ftpHost, settings.ftpPort) +
                                   encodedRoot(settings.ftpRoot) + "/FWFILE/" +
@@ -376,11 +416,11 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
     // The listing: one name per line.
     BoundedText listing;
     listing.limit = 65536;
-    curl_easy_setopt(c, CURLOPT_URL, folderUrl.c_str());
-    curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &listing);
-    CURLcode rc = curl_easy_perform(c);
+    curl().easySetopt(c, CURLOPT_URL, folderUrl.c_str());
+    curl().easySetopt(c, CURLOPT_DIRLISTONLY, 1L);
+    curl().easySetopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
+    curl().easySetopt(c, CURLOPT_WRITEDATA, &listing);
+    CURLcode rc = curl().easyPerform(c);
     if (listing.overflow) {
         result.error = "the firmware server's listing is too long";
         return result;
@@ -389,7 +429,7 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
         result.error = curlError(rc);
         return result;
     }
-    curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 0L);
+    curl().easySetopt(c, CURLOPT_DIRLISTONLY, 0L);
 
     for (const std::string& name : firmwareNamesOf(listing.text, firmwareFileName, &result.refused))
         if (!downloadFirmwareFile(c, folderUrl, downloadFolder, name, &result)) return result;

@@ -75,6 +75,9 @@ void ApplySkin(QWidget* window) {
 
 const QString kGlobalInfo = QStringLiteral("GLOBAL_INFO");
 const QString kFormInfo = QStringLiteral("FORM_INFO");
+// A shown window that gets no paint (no display draws it) still builds its
+// pages, this long after it showed.
+constexpr int kPagesWithoutPaintMs = 500;
 
 // The device tree reports a mouse press after its own handling of a left
 // press (which selects the node under the mouse), and in place of it for a
@@ -287,6 +290,19 @@ void TForm1::createPages(TPageFactory& pages, const TPageContext& context) {
             placePage(BinPage, sPanel5, "binning", pageLanguage_);
             if (BinPage) BinPage->RefreshDiagrams();
         });
+    // The about sheet's picture waits its turn after the pages (the sheet is
+    // hidden at the start).
+    queue(tsABOUT, [this] {
+        const QImage about =
+            LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
+        if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));
+    });
+}
+
+void TForm1::startPageBuilding() {
+    if (pageBuildingStarted_) return;
+    pageBuildingStarted_ = true;
+    buildNextPageLater();
 }
 
 void TForm1::buildNextPageLater() {
@@ -315,9 +331,9 @@ void TForm1::buildPendingPage(const QWidget* sheet) {
 }
 
 void TForm1::buildPageOf(const QWidget* sheet) {
-    if (!sheet || sheet == tsDEVICE || sheet == tsABOUT) return;
-    // Entering any page asks the view page too.
-    buildPendingPage(fsVIEW);
+    if (!sheet || sheet == tsDEVICE) return;
+    // Entering any page but the about sheet asks the view page too.
+    if (sheet != tsABOUT) buildPendingPage(fsVIEW);
     buildPendingPage(sheet);
 }
 
@@ -401,26 +417,26 @@ QWidget* TForm1::buildSheets(const TEditionSheets& sheets) {
     centralLayout->addWidget(pcMain, 1);
     setCentralWidget(central);
 
-    auto sheet = [this](const char* name, int image) {
+    // Each tab shows its sheet's picture as at the start: the device sheet
+    // entered, the others not (setTabImage turns the picture upright).
+    auto sheet = [this](const char* name, TMainSheet which) {
         auto* page = new QWidget;
         page->setObjectName(QString::fromLatin1(name));
-        // Tabs on the left side draw their content turned a quarter to the
-        // left; the picture is turned back so it stands upright.
-        const QImage upright = DrawTabImage(image).transformed(QTransform().rotate(90));
-        pcMain->addTab(page, QIcon(QPixmap::fromImage(upright)), QString());
+        pcMain->addTab(page, QString());
+        setTabImage(page, SheetImageFor(which, which == TMainSheet::Device, false, Edition));
         return page;
     };
-    tsDEVICE = sheet("tsDEVICE", 6);
-    fsVIEW = sheet("fsVIEW", 7);
-    fsLOG = sheet("fsLOG", 2);
-    if (sheets.Bin) fsBIN = sheet("fsBIN", 3);
-    fsCHECKER = sheet("fsCHECKER", 4);
-    if (sheets.Transmit) fsTRANSMIT = sheet("fsTRANSMIT", 14);
+    tsDEVICE = sheet("tsDEVICE", TMainSheet::Device);
+    fsVIEW = sheet("fsVIEW", TMainSheet::View);
+    fsLOG = sheet("fsLOG", TMainSheet::Log);
+    if (sheets.Bin) fsBIN = sheet("fsBIN", TMainSheet::Bin);
+    fsCHECKER = sheet("fsCHECKER", TMainSheet::Checker);
+    if (sheets.Transmit) fsTRANSMIT = sheet("fsTRANSMIT", TMainSheet::Transmit);
     if (sheets.Tm30) {
-        fsTM30 = sheet("fsTM30", 18);
+        fsTM30 = sheet("fsTM30", TMainSheet::Tm30);
         pcMain->setTabVisible(pcMain->indexOf(fsTM30), false);
     }
-    tsABOUT = sheet("tsABOUT", 5);
+    tsABOUT = sheet("tsABOUT", TMainSheet::About);
     pcMain->setTabVisible(pcMain->indexOf(tsABOUT), false);
     return central;
 }
@@ -675,7 +691,31 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    LayoutTabs();
+    // The resize that comes as the window is about to show finds the tab
+    // widget at its first, unlaid size: a column laid out then would hide
+    // every tab and enter (and build) one page after the other. The shown
+    // window lays its column out (showEvent).
+    if (isVisible()) LayoutTabs();
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (firstPaintSeen_) return;
+    firstPaintSeen_ = true;
+    // Once this first picture of the window (its children are painted in
+    // the same pass) is on the screen.
+    QTimer::singleShot(0, this, [this] {
+        LogInfo("start", QStringLiteral("main window shown"));
+        showSplash();
+        startPageBuilding();
+    });
+}
+
+void TForm1::showSplash() {
+    if (!Splash || splashMs_ <= 0) return;
+    Splash->show();
+    Splash->repaint();
+    QTimer::singleShot(splashMs_, Splash, [splash = Splash] { splash->hide(); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -695,20 +735,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::FormShow() {
-    if (Splash && splashMs_ > 0) {
-        Splash->show();
-        Splash->repaint();
-        QTimer::singleShot(splashMs_, Splash, [splash = Splash] { splash->hide(); });
-    }
-    const QImage about =
-        LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
-    if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));
-    LogInfo("start", QStringLiteral("main window shown"));
-    // The pages are built once the window is on the screen.
-    if (!pageBuildingStarted_) {
-        pageBuildingStarted_ = true;
-        buildNextPageLater();
-    }
+    // The splash comes over the window as soon as the window is on the
+    // screen: at the first show, right after the window's first paint.
+    if (firstPaintSeen_) showSplash();
+    // The pages are built once the window is on the screen (its first
+    // paint); a window that is never painted builds them a moment later.
+    if (!pageBuildingStarted_)
+        QTimer::singleShot(kPagesWithoutPaintMs, this, [this] { startPageBuilding(); });
     // What went wrong at start, shown over the window once it is on the
     // screen (without holding the program up).
     if (!startNotices_.isEmpty())

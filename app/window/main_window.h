@@ -315,7 +315,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Every resize lays the tab column out again (LayoutTabs).
+    // The first paint says in the log that the window is on the screen and
+    // starts building the pages.
+    void paintEvent(QPaintEvent* event) override;
+    // Every resize of the shown window lays the tab column out again (LayoutTabs).
     void resizeEvent(QResizeEvent* event) override;
     // Clicks on the address link and the about memos.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -407,6 +410,9 @@ private:
     };
     std::vector<TPendingPage> pendingPages_;
     bool pageBuildingStarted_ = false;
+    bool firstPaintSeen_ = false;
+    void startPageBuilding();
+    void showSplash();
     std::optional<QString> pageLanguage_;  // the language applied last, for pages built later
     // What the firmware-version check asks of one connected instrument.
     struct TFirmwareQuery {

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -179,6 +180,44 @@ TEST_F(MainWindow, PagesAreBuiltOnePerTurnAfterTheWindowShows) {
     EXPECT_EQ(pages.Tm30->LanguageCode, "ENG");
     EXPECT_EQ(pages.Log->parentWidget(), form->Panel_log);
     EXPECT_TRUE(pages.Journal.Calls.contains("bin.RefreshDiagrams"));
+}
+
+// Showing the window builds no page and leaves the device sheet in front
+// with the start's tab pictures (the device sheet's entered, the others'
+// not); the window paints before the first page is built.
+TEST_F(MainWindow, TheWindowPaintsBeforeAnyPageIsBuilt) {
+    auto form = makeWindow(0, false);
+    struct TFirstPaint : QObject {
+        TForm1* Form = nullptr;
+        int Paints = 0;
+        bool PagesAtFirstPaint = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && Paints++ == 0)
+                PagesAtFirstPaint = Form->ViewPage || Form->LogPage || Form->CheckerPage;
+            return false;
+        }
+    } watch;
+    watch.Form = form.get();
+    form->installEventFilter(&watch);
+    form->show();
+    EXPECT_FALSE(form->ViewPage || form->LogPage || form->CheckerPage || form->BinPage ||
+                 form->TransmitPage || form->Tm30Page);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsDEVICE);
+    const std::pair<QWidget*, int> pictures[] = {
+        {form->tsDEVICE, 6},  {form->fsVIEW, 1},      {form->fsLOG, 2},   {form->fsBIN, 3},
+        {form->fsCHECKER, 4}, {form->fsTRANSMIT, 14}, {form->fsTM30, 18}, {form->tsABOUT, 5}};
+    for (const auto& [sheet, image] : pictures)
+        EXPECT_EQ(form->TabImage(sheet), image) << sheet->objectName().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (!(form->Tm30Page && form->TransmitPage && form->BinPage) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    EXPECT_GT(watch.Paints, 0);
+    EXPECT_FALSE(watch.PagesAtFirstPaint);
+    EXPECT_TRUE(form->ViewPage && form->LogPage && form->CheckerPage && form->Tm30Page &&
+                form->TransmitPage && form->BinPage);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tsDEVICE);
+    form->removeEventFilter(&watch);
 }
 
 TEST_F(MainWindow, WindowSizeComesFromTheSettingsFileWithinTheMinimum) {
