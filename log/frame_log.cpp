@@ -236,15 +236,15 @@ QHBoxLayout* TframeLog::buildToolbar() {
     for (QToolButton* b : {tbtnLogGo, tbtnLogStop, tbtnLogAuto, tbtnLogManual})
         b->setCheckable(true);
     tbtnLogStop->setChecked(true);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    miLogNoSpecSave = PopupMenu1->addAction(QStringLiteral("save sp"));
+    pmSaveLog = new QMenu(this);
+    pmSaveLog->setObjectName(QStringLiteral("PopupMenu1"));
+    miLogNoSpecSave = pmSaveLog->addAction(QStringLiteral("save sp"));
     miLogNoSpecSave->setObjectName(QStringLiteral("miLogNoSpecSave"));
-    miLogGetSpecSave = PopupMenu1->addAction(QStringLiteral("save all data"));
+    miLogGetSpecSave = pmSaveLog->addAction(QStringLiteral("save all data"));
     miLogGetSpecSave->setObjectName(QStringLiteral("miLogGetSpecSave"));
-    miLogSaveReport = PopupMenu1->addAction(QStringLiteral("save report"));
+    miLogSaveReport = pmSaveLog->addAction(QStringLiteral("save report"));
     miLogSaveReport->setObjectName(QStringLiteral("miLogSaveReport"));
-    SetSpeedButtonMenu(tbtnSaveLog, PopupMenu1);
+    SetSpeedButtonMenu(tbtnSaveLog, pmSaveLog);
     cbExpTime = editableBox(this, "cbExpTime", QStringLiteral("Exposure Time"), 110);
     ssbLOGlist = speed("ssbLOGlist", QString(), QStringLiteral("Set the Features"),
                        TToolbarPicture::Setting, 24);
@@ -333,22 +333,23 @@ QGroupBox* TframeLog::buildSchedulePanel() {
     lblRemainCounts = label(sgbLogSetting, "lblRemainCounts", rules_.View().RemainCountsText);
     lblTotaltime = label(sgbLogSetting, "lblTotaltime", rules_.View().TotalTimeText);
     lblRemain = label(sgbLogSetting, "lblRemain", rules_.View().RemainText);
-    Label1 = label(sgbLogSetting, "Label1", QStringLiteral("Start Time:"));
-    Label3 = label(sgbLogSetting, "Label3", QStringLiteral("Stop Time:"));
+    lblStartTimeCaption = label(sgbLogSetting, "Label1", QStringLiteral("Start Time:"));
+    lblStopTimeCaption = label(sgbLogSetting, "Label3", QStringLiteral("Stop Time:"));
     lblStartTime = label(sgbLogSetting, "lblStartTime", rules_.View().StartTimeText);
     lblStopTime = label(sgbLogSetting, "lblStopTime", rules_.View().StopTimeText);
-    for (QLabel* l : {Label1, Label3, lblStartTime, lblStopTime}) l->hide();
+    for (QLabel* l : {lblStartTimeCaption, lblStopTimeCaption, lblStartTime, lblStopTime})
+        l->hide();
     sSaveDataInst = new QCheckBox(QStringLiteral("Save temporary file"), sgbLogSetting);
     sSaveDataInst->setObjectName(QStringLiteral("sSaveDataInst"));
 
-    sImage2 = panelPicture(sgbLogSetting, "sImage2", TToolbarPicture::Clock, 24);
-    sImage3 = panelPicture(sgbLogSetting, "sImage3", TToolbarPicture::Stopwatch, 24);
-    sImage4 = panelPicture(sgbLogSetting, "sImage4", TToolbarPicture::Tally, 24);
+    imgSchedule = panelPicture(sgbLogSetting, "sImage2", TToolbarPicture::Clock, 24);
+    imgTimerMode = panelPicture(sgbLogSetting, "sImage3", TToolbarPicture::Stopwatch, 24);
+    imgCounterMode = panelPicture(sgbLogSetting, "sImage4", TToolbarPicture::Tally, 24);
     auto* modes = new QHBoxLayout;
     modes->setContentsMargins(0, 0, 0, 0);
-    modes->addWidget(sImage3);
+    modes->addWidget(imgTimerMode);
     modes->addWidget(srbPeriod);
-    modes->addWidget(sImage4);
+    modes->addWidget(imgCounterMode);
     modes->addWidget(srbCount);
     modes->addStretch(1);
 
@@ -367,10 +368,10 @@ QGroupBox* TframeLog::buildSchedulePanel() {
     setting->addWidget(label(sgbLogSetting, "sltTime", QStringLiteral("Time")), 6, 0);
     setting->addWidget(lblTotaltime, 6, 1);
     setting->addWidget(lblRemain, 6, 2);
-    setting->addWidget(sImage2, 4, 3, 3, 1, Qt::AlignCenter);
-    setting->addWidget(Label1, 7, 0);
+    setting->addWidget(imgSchedule, 4, 3, 3, 1, Qt::AlignCenter);
+    setting->addWidget(lblStartTimeCaption, 7, 0);
     setting->addWidget(lblStartTime, 7, 1);
-    setting->addWidget(Label3, 8, 0);
+    setting->addWidget(lblStopTimeCaption, 8, 0);
     setting->addWidget(lblStopTime, 8, 1);
     setting->addWidget(sSaveDataInst, 9, 0, 1, 4);
     return sgbLogSetting;
@@ -409,10 +410,10 @@ QFrame* TframeLog::buildQuantityHalf(const char* name, int first) {
 void TframeLog::buildQuantityPanels() {
     panel_milliWatts = buildQuantityHalf("panel_milliWatts", 0);
     panel_umol = buildQuantityHalf("panel_umol", 5);
-    sImage5 = panelPicture(panel_milliWatts, "sImage5", TToolbarPicture::Sun, 24);
-    sImage6 = panelPicture(panel_umol, "sImage6", TToolbarPicture::Leaf, 24);
+    imgMilliWatts = panelPicture(panel_milliWatts, "sImage5", TToolbarPicture::Sun, 24);
+    imgUmol = panelPicture(panel_umol, "sImage6", TToolbarPicture::Leaf, 24);
     for (const auto& [panel, image] :
-         {std::pair{panel_milliWatts, sImage5}, std::pair{panel_umol, sImage6}})
+         {std::pair{panel_milliWatts, imgMilliWatts}, std::pair{panel_umol, imgUmol}})
         static_cast<QGridLayout*>(panel->layout())
             ->addWidget(image, 0, 3, 5, 1, Qt::AlignHCenter | Qt::AlignTop);
 }
@@ -438,11 +439,11 @@ QGroupBox* TframeLog::buildValueAxisPanel() {
         editableBox(yBox, "cbLogtmMaxValue", QStringLiteral("Set the max Y value to chart"), 80);
     cbLogtmMinValue->addItems(yEntries);
     cbLogtmMaxValue->addItems(yEntries);
-    sImage7 = panelPicture(yBox, "sImage7", TToolbarPicture::ValueAxis, 16);
+    imgValueAxis = panelPicture(yBox, "sImage7", TToolbarPicture::ValueAxis, 16);
     auto* yRows = new QGridLayout(yBox);
     yRows->addWidget(srbFIT, 0, 0);
     yRows->addWidget(srbABS, 0, 1);
-    yRows->addWidget(sImage7, 0, 2, Qt::AlignRight);
+    yRows->addWidget(imgValueAxis, 0, 2, Qt::AlignRight);
     yRows->addWidget(label(yBox, "sltYMin", QStringLiteral("Min")), 1, 0);
     yRows->addWidget(cbLogtmMinValue, 1, 1, 1, 2);
     yRows->addWidget(label(yBox, "sltYMax", QStringLiteral("Max")), 2, 0);
@@ -860,8 +861,8 @@ void TframeLog::ApplyLanguage(const QString& code) {
     add(lblRemainCounts, "TLabel");
     add(lblTotaltime, "TLabel");
     add(lblRemain, "TLabel");
-    add(Label1, "TLabel");
-    add(Label3, "TLabel");
+    add(lblStartTimeCaption, "TLabel");
+    add(lblStopTimeCaption, "TLabel");
     add(lblStartTime, "TLabel");
     add(lblStopTime, "TLabel");
     add(sSaveDataInst, "TsCheckBox");

@@ -250,13 +250,13 @@ public:
     QToolButton* tbtnLogAuto = nullptr;
     QToolButton* tbtnLogManual = nullptr;
     QComboBox* cbExpTime = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* pmSaveLog = nullptr;  // object "PopupMenu1"
     QAction* miLogNoSpecSave = nullptr;
     QAction* miLogGetSpecSave = nullptr;
     QAction* miLogSaveReport = nullptr;
     QGroupBox* sgbLogSetting = nullptr;
-    QLabel* Label1 = nullptr;  // "Start Time:" (hidden)
-    QLabel* Label3 = nullptr;  // "Stop Time:" (hidden)
+    QLabel* lblStartTimeCaption = nullptr;  // object "Label1"; "Start Time:" (hidden)
+    QLabel* lblStopTimeCaption = nullptr;   // object "Label3"; "Stop Time:" (hidden)
     QLabel* lblStartTime = nullptr;
     QLabel* lblStopTime = nullptr;
     QCheckBox* sSaveDataInst = nullptr;
@@ -298,15 +298,15 @@ public:
     QChartView* Chart2View = nullptr;
     QChart* Chart2 = nullptr;
     QLineSeries* Series2 = nullptr;  // the chart's own empty first series
-    // Panel pictures, drawn: 24 pixels sImage2 (schedule, a clock), sImage3
-    // (timer mode), sImage4 (counter mode), sImage5 (mW/m2 half), sImage6
-    // (umol half); 16 pixels sImage7 (value axis).
-    QLabel* sImage2 = nullptr;
-    QLabel* sImage3 = nullptr;
-    QLabel* sImage4 = nullptr;
-    QLabel* sImage5 = nullptr;
-    QLabel* sImage6 = nullptr;
-    QLabel* sImage7 = nullptr;
+    // Panel pictures, drawn: 24 pixels imgSchedule (schedule, a clock), imgTimerMode
+    // (timer mode), imgCounterMode (counter mode), imgMilliWatts (mW/m2 half), imgUmol
+    // (umol half); 16 pixels imgValueAxis (value axis).
+    QLabel* imgSchedule = nullptr;     // object "sImage2"
+    QLabel* imgTimerMode = nullptr;    // object "sImage3"
+    QLabel* imgCounterMode = nullptr;  // object "sImage4"
+    QLabel* imgMilliWatts = nullptr;   // object "sImage5"
+    QLabel* imgUmol = nullptr;         // object "sImage6"
+    QLabel* imgValueAxis = nullptr;    // object "sImage7"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

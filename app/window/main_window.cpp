@@ -264,7 +264,7 @@ void TForm1::createPages(TPageFactory& pages, const TPageContext& context) {
     };
     queue(fsVIEW, [this, factory, context] {
         ViewPage = factory->CreateViewPage(context);
-        placePage(ViewPage, Panel1, "view", pageLanguage_);
+        placePage(ViewPage, plView, "view", pageLanguage_);
     });
     queue(fsLOG, [this, factory, context] {
         LogPage = factory->CreateLogPage(context, LogReport);
@@ -284,10 +284,10 @@ void TForm1::createPages(TPageFactory& pages, const TPageContext& context) {
             TransmitPage = factory->CreateTransmitPage(context);
             placePage(TransmitPage, Panel_transm, "transmission", pageLanguage_);
         });
-    if (sPanel5)
+    if (plBin)
         queue(fsBIN, [this, factory, context] {
             BinPage = factory->CreateBinPage(context);
-            placePage(BinPage, sPanel5, "binning", pageLanguage_);
+            placePage(BinPage, plBin, "binning", pageLanguage_);
             if (BinPage) BinPage->RefreshDiagrams();
         });
     // The about sheet's picture waits its turn after the pages (the sheet is
@@ -295,7 +295,7 @@ void TForm1::createPages(TPageFactory& pages, const TPageContext& context) {
     queue(tsABOUT, [this] {
         const QImage about =
             LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
-        if (!about.isNull()) Image2->setPixmap(QPixmap::fromImage(about));
+        if (!about.isNull()) imgAbout->setPixmap(QPixmap::fromImage(about));
     });
 }
 
@@ -358,9 +358,9 @@ void TForm1::connectControls() {
     connect(btnDark, &QPushButton::clicked, this, [this] { btnDarkClick(); });
     connect(btnSetting, &QPushButton::clicked, this, [this] { btnSettingClick(); });
     connect(MultiCheck, &QCheckBox::clicked, this, [this] { MultiCheckClick(); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(chkAutoDark, &QCheckBox::clicked, this, [this] { chkAutoDarkClick(); });
     connect(setMatrix, &QPushButton::clicked, this, [this] { setMatrixClick(); });
-    connect(S1, &QAction::triggered, this, [this] { S1Click(); });
+    connect(miSetGain, &QAction::triggered, this, [this] { miSetGainClick(); });
     connect(ssb_pre, &QToolButton::clicked, this, [this] { ssb_preClick(); });
     connect(ssb_next, &QToolButton::clicked, this, [this] { ssb_nextClick(); });
 }
@@ -449,10 +449,10 @@ void TForm1::buildDeviceSheet() {
 }
 
 QWidget* TForm1::buildDeviceList() {
-    GroupBox1 = component(new QGroupBox(QStringLiteral("Device List"), tpDevice), "GroupBox1",
-                          "TsGroupBox");
-    auto* treeLayout = new QVBoxLayout(GroupBox1);
-    auto* tree = new TDeviceTreeWidget(GroupBox1);
+    gbDeviceList = component(new QGroupBox(QStringLiteral("Device List"), tpDevice), "GroupBox1",
+                             "TsGroupBox");
+    auto* treeLayout = new QVBoxLayout(gbDeviceList);
+    auto* tree = new TDeviceTreeWidget(gbDeviceList);
     tree->MouseDown = [this](Qt::MouseButton button, const QPoint& position) {
         tvDeviceListMouseDown(button, position);
     };
@@ -461,11 +461,11 @@ QWidget* TForm1::buildDeviceList() {
     tvDeviceList->setHeaderHidden(true);
     tvDeviceList->setColumnCount(1);
     treeLayout->addWidget(tvDeviceList);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    S1 = PopupMenu1->addAction(QStringLiteral("Set Gain - SPD"));
-    S1->setObjectName(QStringLiteral("S1"));
-    return GroupBox1;
+    pmDevice = new QMenu(this);
+    pmDevice->setObjectName(QStringLiteral("PopupMenu1"));
+    miSetGain = pmDevice->addAction(QStringLiteral("Set Gain - SPD"));
+    miSetGain->setObjectName(QStringLiteral("S1"));
+    return gbDeviceList;
 }
 
 QVBoxLayout* TForm1::buildDeviceCommands() {
@@ -487,14 +487,14 @@ QVBoxLayout* TForm1::buildDeviceCommands() {
     MultiCheck = component(new QCheckBox(QStringLiteral("select all device"), tpDevice),
                            "MultiCheck", "TCheckBox");
     MultiCheck->setToolTip(QStringLiteral("Multi-Device Mode"));
-    CheckBox1 = component(new QCheckBox(QStringLiteral("Auto Dark Calibration"), tpDevice),
-                          "CheckBox1", "TCheckBox");
-    CheckBox1->setToolTip(QStringLiteral("Shutter Built-in only"));
-    CheckBox1->setVisible(false);
-    CheckBox1->setEnabled(false);
+    chkAutoDark = component(new QCheckBox(QStringLiteral("Auto Dark Calibration"), tpDevice),
+                            "CheckBox1", "TCheckBox");
+    chkAutoDark->setToolTip(QStringLiteral("Shutter Built-in only"));
+    chkAutoDark->setVisible(false);
+    chkAutoDark->setEnabled(false);
     for (QWidget* w : {static_cast<QWidget*>(btnConnect), static_cast<QWidget*>(btnDisconnect),
                        static_cast<QWidget*>(btnDark), static_cast<QWidget*>(btnSetting),
-                       static_cast<QWidget*>(MultiCheck), static_cast<QWidget*>(CheckBox1)})
+                       static_cast<QWidget*>(MultiCheck), static_cast<QWidget*>(chkAutoDark)})
         side->addWidget(w);
     side->addWidget(buildMatrixPanel());
     side->addStretch(1);
@@ -502,25 +502,25 @@ QVBoxLayout* TForm1::buildDeviceCommands() {
 }
 
 QWidget* TForm1::buildMatrixPanel() {
-    GroupBox2 = component(new QGroupBox(tpDevice), "GroupBox2", "TGroupBox");
-    auto* serviceLayout = new QHBoxLayout(GroupBox2);
-    sComboBox1 = component(new QComboBox(GroupBox2), "sComboBox1", "TsComboBox");
-    for (int i = 0; i < 20; ++i) sComboBox1->addItem(QString::number(i));
-    sComboBox1->setCurrentIndex(0);
+    gbMatrix = component(new QGroupBox(tpDevice), "GroupBox2", "TGroupBox");
+    auto* serviceLayout = new QHBoxLayout(gbMatrix);
+    cmbMatrixNumber = component(new QComboBox(gbMatrix), "sComboBox1", "TsComboBox");
+    for (int i = 0; i < 20; ++i) cmbMatrixNumber->addItem(QString::number(i));
+    cmbMatrixNumber->setCurrentIndex(0);
     setMatrix =
-        component(new QPushButton(QStringLiteral("set Matrix"), GroupBox2), "setMatrix", "TButton");
-    serviceLayout->addWidget(sComboBox1);
+        component(new QPushButton(QStringLiteral("set Matrix"), gbMatrix), "setMatrix", "TButton");
+    serviceLayout->addWidget(cmbMatrixNumber);
     serviceLayout->addWidget(setMatrix);
-    GroupBox2->setVisible(false);
-    return GroupBox2;
+    gbMatrix->setVisible(false);
+    return gbMatrix;
 }
 
 void TForm1::buildPageHosts() {
-    Panel1 = fillingPanel(fsVIEW, "Panel1");
+    plView = fillingPanel(fsVIEW, "Panel1");
     Panel_log = fillingPanel(fsLOG, "Panel_log");
     if (fsBIN) {
         QWidget* tpBin = fillingPanel(fsBIN, "tpBin");
-        sPanel5 = fillingPanel(tpBin, "sPanel5");
+        plBin = fillingPanel(tpBin, "sPanel5");
     }
     Panel_chk = fillingPanel(fsCHECKER, "Panel_chk");
     if (fsTRANSMIT) Panel_transm = fillingPanel(fsTRANSMIT, "Panel_transm");
@@ -532,41 +532,41 @@ void TForm1::buildAboutSheet() {
     auto* aboutLayout = new QVBoxLayout(tpAbout);
     slbURL = component(new QLabel(tpAbout), "slbURL", "TsLabel");
     slbCopyright = component(new QLabel(tpAbout), "slbCopyright", "TsLabel");
-    Image2 = new QLabel(tpAbout);
-    Image2->setObjectName(QStringLiteral("Image2"));
+    imgAbout = new QLabel(tpAbout);
+    imgAbout->setObjectName(QStringLiteral("Image2"));
     slbProduct = component(new QLabel(QStringLiteral("Installed Products:"), tpAbout), "slbProduct",
                            "TsLabel");
-    sMemo1 = component(new QPlainTextEdit(tpAbout), "sMemo1", "TsMemo");
-    sMemo1->setReadOnly(true);
+    memoProduct = component(new QPlainTextEdit(tpAbout), "sMemo1", "TsMemo");
+    memoProduct->setReadOnly(true);
     slbSysinfo = component(new QLabel(QStringLiteral("System Information:"), tpAbout), "slbSysinfo",
                            "TsLabel");
     sMemoSysInfo = component(new QPlainTextEdit(tpAbout), "sMemoSysInfo", "TsMemo");
     sMemoSysInfo->setReadOnly(true);
     slbURL->installEventFilter(this);
     slbURL->setMouseTracking(true);
-    sMemo1->viewport()->installEventFilter(this);
+    memoProduct->viewport()->installEventFilter(this);
     sMemoSysInfo->viewport()->installEventFilter(this);
     for (QWidget* w : {static_cast<QWidget*>(slbURL), static_cast<QWidget*>(slbCopyright),
-                       static_cast<QWidget*>(Image2), static_cast<QWidget*>(slbProduct),
-                       static_cast<QWidget*>(sMemo1), static_cast<QWidget*>(slbSysinfo),
+                       static_cast<QWidget*>(imgAbout), static_cast<QWidget*>(slbProduct),
+                       static_cast<QWidget*>(memoProduct), static_cast<QWidget*>(slbSysinfo),
                        static_cast<QWidget*>(sMemoSysInfo)})
         aboutLayout->addWidget(w);
 }
 
 void TForm1::buildTabScrollButtons(QWidget* central) {
-    sPanel1 = component(new QWidget(central), "sPanel1", "TsPanel");
-    auto* scrollLayout = new QHBoxLayout(sPanel1);
+    plTabScroll = component(new QWidget(central), "sPanel1", "TsPanel");
+    auto* scrollLayout = new QHBoxLayout(plTabScroll);
     scrollLayout->setContentsMargins(4, 0, 4, 4);
-    ssb_pre = component(new QToolButton(sPanel1), "ssb_pre", "TsSpeedButton");
+    ssb_pre = component(new QToolButton(plTabScroll), "ssb_pre", "TsSpeedButton");
     ssb_pre->setArrowType(Qt::UpArrow);
     ssb_pre->setToolTip(QStringLiteral("page up"));
-    ssb_next = component(new QToolButton(sPanel1), "ssb_next", "TsSpeedButton");
+    ssb_next = component(new QToolButton(plTabScroll), "ssb_next", "TsSpeedButton");
     ssb_next->setArrowType(Qt::DownArrow);
     ssb_next->setToolTip(QStringLiteral("page down"));
     scrollLayout->addWidget(ssb_pre);
     scrollLayout->addWidget(ssb_next);
     scrollLayout->addStretch(1);
-    static_cast<QVBoxLayout*>(central->layout())->addWidget(sPanel1);
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(plTabScroll);
 }
 
 void TForm1::LoadLanguageSetting() {
@@ -676,7 +676,7 @@ void TForm1::ApplyLanguage(const QString& code) {
     if (TransmitPage) TransmitPage->ApplyLanguage(code);
     setWindowTitle(QString::fromLatin1(kProgramName));
     ApplyLanguageRules(components_, LangFile.get(), code);
-    CheckBox1->setText(QStringLiteral("Auto Dark Calibration"));
+    chkAutoDark->setText(QStringLiteral("Auto Dark Calibration"));
     setMatrix->setText(QStringLiteral("set Matrix"));
     slbURL->setText(QStringLiteral(LUMORA_PARTNER_URL));
 }
@@ -726,8 +726,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::Enter || type == QEvent::MouseMove) slbURLMouseEnter();
         if (type == QEvent::Leave) slbURLMouseLeave();
         if (leftPress) slbURLClick();
-    } else if (leftPress && watched == sMemo1->viewport()) {
-        sMemo1Click();
+    } else if (leftPress && watched == memoProduct->viewport()) {
+        memoProductClick();
     } else if (leftPress && watched == sMemoSysInfo->viewport()) {
         sMemoSysInfoClick();
     }

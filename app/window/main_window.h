@@ -130,7 +130,7 @@ public:
     void btnConnectClick();
     void btnDisconnectClick();
     void MultiCheckClick();
-    void CheckBox1Click();
+    void chkAutoDarkClick();
     void btnDarkClick();
     // Shows the settings dialog, then SettingsChanged.
     void btnSettingClick();
@@ -151,13 +151,13 @@ public:
     // The clock sent on connect (tests fix it).
     std::function<QDateTime()> Now;
     // The service panel.
-    void S1Click();
+    void miSetGainClick();
     void setMatrixClick();
     // A mouse press on the device tree (position in the tree's viewport), run
     // after a left press has selected its node: a left press shows the
     // selected instrument's picture; a right press on a node, while the
     // selected instrument is connected and has the gain commands, selects that
-    // node and opens PopupMenu1.
+    // node and opens pmDevice.
     void tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& position);
 
     // Update (main_window_update.cpp).
@@ -208,7 +208,7 @@ public:
     void slbURLClick();
     void slbURLMouseEnter();
     void slbURLMouseLeave();
-    void sMemo1Click();
+    void memoProductClick();
     void sMemoSysInfoClick();
     // The tab image index last set per tab sheet.
     int TabImage(QWidget* sheet) const;
@@ -228,22 +228,22 @@ public:
     QWidget* tsABOUT;
     QWidget* tpDevice;
     QLabel* ImgProduct;
-    QGroupBox* GroupBox1;
+    QGroupBox* gbDeviceList;  // object "GroupBox1"
     QTreeWidget* tvDeviceList;
-    QMenu* PopupMenu1;  // the device tree's menu
-    QAction* S1;        // "Set Gain - SPD"
+    QMenu* pmDevice;     // object "PopupMenu1"; the device tree's menu
+    QAction* miSetGain;  // object "S1"; "Set Gain - SPD"
     QPushButton* btnConnect;
     QPushButton* btnDisconnect;
     QPushButton* btnDark;
     QPushButton* btnSetting;
     QCheckBox* MultiCheck;
-    QCheckBox* CheckBox1;
-    QGroupBox* GroupBox2;
-    QComboBox* sComboBox1;
+    QCheckBox* chkAutoDark;      // object "CheckBox1"
+    QGroupBox* gbMatrix;         // object "GroupBox2"
+    QComboBox* cmbMatrixNumber;  // object "sComboBox1"
     QPushButton* setMatrix;
-    QWidget* Panel1;
+    QWidget* plView;  // object "Panel1"
     QWidget* Panel_log;
-    QWidget* sPanel5 = nullptr;
+    QWidget* plBin = nullptr;  // object "sPanel5"
     QWidget* Panel_chk;
     QWidget* Panel_transm = nullptr;
     QWidget* plTM30 = nullptr;
@@ -252,10 +252,10 @@ public:
     QLabel* slbCopyright;
     QLabel* slbProduct;
     QLabel* slbSysinfo;
-    QLabel* Image2;
-    QPlainTextEdit* sMemo1;
+    QLabel* imgAbout;             // object "Image2"
+    QPlainTextEdit* memoProduct;  // object "sMemo1"
     QPlainTextEdit* sMemoSysInfo;
-    QWidget* sPanel1;
+    QWidget* plTabScroll;  // object "sPanel1"
     QToolButton* ssb_pre;
     QToolButton* ssb_next;
     QTimer* TimerDevRefresh;

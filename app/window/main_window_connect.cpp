@@ -163,8 +163,8 @@ void TForm1::btnDisconnectClick() {
         MessageBoxes().ShowWarning(MessageText(refusal));
     }
     MultiCheck->setEnabled(true);
-    CheckBox1->setEnabled(false);
-    CheckBox1->setChecked(false);
+    chkAutoDark->setEnabled(false);
+    chkAutoDark->setChecked(false);
     ApplyLanguage(LangCode);
 }
 
@@ -302,8 +302,8 @@ bool TForm1::DarkReady() {
     return true;
 }
 
-void TForm1::CheckBox1Click() {
-    if (CheckBox1->isChecked()) {
+void TForm1::chkAutoDarkClick() {
+    if (chkAutoDark->isChecked()) {
         SetAutoDarkAll(1);
         return;
     }
@@ -346,7 +346,7 @@ void TForm1::SendClock(TDevice* device) {
 
 // The SPD gain service panel.
 
-void TForm1::S1Click() {
+void TForm1::miSetGainClick() {
     TDevice* device = DevMgr->SelectedDevice();
     if (!device) return;
     const TDeviceFacts facts = library_.Facts(device);
@@ -359,8 +359,8 @@ void TForm1::S1Click() {
         MessageBoxes()
             .AskText(QStringLiteral("Set SPD gain"), QStringLiteral("SPD gain"), QString())
             .toLocal8Bit();
-    if (text == "grid show") GroupBox2->setVisible(true);
-    if (text == "grid close") GroupBox2->setVisible(false);
+    if (text == "grid show") gbMatrix->setVisible(true);
+    if (text == "grid close") gbMatrix->setVisible(false);
     const std::optional<float> value = CountDigits(text) > 0 ? ParseSpdGain(text) : std::nullopt;
     if (!value) {
         MessageBoxes().ShowWarning(QStringLiteral("Please input the correct gain."));
@@ -384,7 +384,7 @@ void TForm1::S1Click() {
 void TForm1::setMatrixClick() {
     if (ConnectedDevices.empty()) return;
     TDevice* device = ConnectedDevices.front();
-    const int n = sComboBox1->currentIndex();
+    const int n = cmbMatrixNumber->currentIndex();
     const bool ok = control_.SelectMatrix(control_.IndexBySerial(library_.Facts(device).Serial), n);
     MessageBoxes().Show(
         ok ? TMessageBoxes::Information : TMessageBoxes::Error,

@@ -117,11 +117,11 @@ void TForm1::EnterPage(QWidget* page, PageEntry entry) {
     const Row rows[] = {
         {tsDEVICE, true, Needs::Nothing, tpDevice, false, Refresh::None, false, false,
          Timer::Untouched},
-        {fsVIEW, true, Needs::ViewPage, Panel1, true, Refresh::View, false, false, Timer::Run},
+        {fsVIEW, true, Needs::ViewPage, plView, true, Refresh::View, false, false, Timer::Run},
         {fsCHECKER, true, Needs::ViewPage, Panel_chk, false, Refresh::None, true, false,
          Timer::Stop},
         {fsLOG, true, Needs::ViewPage, Panel_log, false, Refresh::None, true, false, Timer::Stop},
-        {fsBIN, false, Needs::ViewAndBinPages, sPanel5, false, Refresh::Bin, true, false,
+        {fsBIN, false, Needs::ViewAndBinPages, plBin, false, Refresh::Bin, true, false,
          Timer::Stop},
         {fsTRANSMIT, false, Needs::ViewPage, Panel_transm, false, Refresh::None, true, false,
          Timer::Stop},
@@ -140,7 +140,7 @@ void TForm1::EnterPage(QWidget* page, PageEntry entry) {
     if (row->refresh == Refresh::Bin) BinPage->RefreshDiagrams();
     if (row->keepSingleDevice) KeepSingleDevice();
     if (row->aboutTexts) {
-        sMemo1->setPlainText(ProductText);
+        memoProduct->setPlainText(ProductText);
         TSystemInfoSource& source = systemInfo_ ? *systemInfo_ : LinuxSystemInfo();
         sMemoSysInfo->setPlainText(AboutSystemLines(source.Facts()).join(QLatin1Char('\n')));
     }
@@ -216,7 +216,7 @@ void TForm1::tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& positio
     QTreeWidgetItem* node = tvDeviceList->itemAt(position);
     if (!node) return;
     tvDeviceList->setCurrentItem(node);
-    PopupMenu1->popup(tvDeviceList->viewport()->mapToGlobal(position));
+    pmDevice->popup(tvDeviceList->viewport()->mapToGlobal(position));
 }
 
 void TForm1::slbURLClick() {
@@ -240,7 +240,7 @@ void whiteText(QPlainTextEdit* memo) {
 }
 }  // namespace
 
-void TForm1::sMemo1Click() { whiteText(sMemo1); }
+void TForm1::memoProductClick() { whiteText(memoProduct); }
 
 void TForm1::sMemoSysInfoClick() { whiteText(sMemoSysInfo); }
 
@@ -249,14 +249,15 @@ void TForm1::LayoutTabs() {
     // The design's tab length, not a tab's present rectangle: a hidden tab
     // has none, and a column laid out with no room would never come back.
     const int tabWidth = kTabLength;
-    sPanel1->move(sPanel1->x(), pcMain->height() - sPanel1->height());
+    plTabScroll->move(plTabScroll->x(), pcMain->height() - plTabScroll->height());
     TTabColumn column;
     column.FirstVisible = FirstVisibleTab;
-    column.Rows = TabRows(pcMain->height(), sPanel1->height(), tabWidth);
+    column.Rows = TabRows(pcMain->height(), plTabScroll->height(), tabWidth);
     for (int i = 0; i < count; ++i) column.Visible.push_back(pcMain->isTabVisible(i));
     LayoutTabColumn(column);
     for (int i = 0; i < count; ++i) pcMain->setTabVisible(i, column.Visible[i]);
-    sPanel1->setVisible(ScrollPanelVisible(count, tabWidth, sPanel1->height(), pcMain->height()));
+    plTabScroll->setVisible(
+        ScrollPanelVisible(count, tabWidth, plTabScroll->height(), pcMain->height()));
     QWidget* page = pcMain->currentWidget();
     buildPageOf(page);
     EnterPage(page, PageEntry::Layout);
@@ -274,8 +275,8 @@ TTabColumn columnOf(QTabWidget* pc, int first, int rows) {
 
 void TForm1::ssb_preClick() {
     const int tabWidth = kTabLength;
-    TTabColumn column =
-        columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
+    TTabColumn column = columnOf(pcMain, FirstVisibleTab,
+                                 TabRows(pcMain->height(), plTabScroll->height(), tabWidth));
     if (!ScrollTabsBack(column)) return;
     FirstVisibleTab = column.FirstVisible;
     for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);
@@ -284,8 +285,8 @@ void TForm1::ssb_preClick() {
 
 void TForm1::ssb_nextClick() {
     const int tabWidth = kTabLength;
-    TTabColumn column =
-        columnOf(pcMain, FirstVisibleTab, TabRows(pcMain->height(), sPanel1->height(), tabWidth));
+    TTabColumn column = columnOf(pcMain, FirstVisibleTab,
+                                 TabRows(pcMain->height(), plTabScroll->height(), tabWidth));
     if (!ScrollTabsForward(column)) return;
     FirstVisibleTab = column.FirstVisible;
     for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);

@@ -334,15 +334,15 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
     press(*form, node, Qt::LeftButton);
     EXPECT_EQ(form->ProductPictureFile, "KX.jpg");
     press(*form, node, Qt::RightButton);
-    EXPECT_FALSE(form->PopupMenu1->isVisible());
+    EXPECT_FALSE(form->pmDevice->isVisible());
     form->btnConnectClick();
 
     // The gain through the tree's menu, as the user sets it.
     press(*form, form->tvDeviceList->topLevelItem(0), Qt::RightButton);
-    ASSERT_TRUE(form->PopupMenu1->isVisible());
+    ASSERT_TRUE(form->pmDevice->isVisible());
     folders.boxes.NextText = "1,25";
-    SendClick(form->PopupMenu1, form->PopupMenu1->actionGeometry(form->S1).center());
-    EXPECT_FALSE(form->PopupMenu1->isVisible());
+    SendClick(form->pmDevice, form->pmDevice->actionGeometry(form->miSetGain).center());
+    EXPECT_FALSE(form->pmDevice->isVisible());
     EXPECT_EQ(folders.boxes.Shown.last(), "Set SPD gain: SPD gain");
     const SimModel now = instrument->model();
     EXPECT_EQ(now.spdGain, 1.25f);
@@ -351,7 +351,7 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
     const QTreeWidgetItem* top = form->tvDeviceList->topLevelItem(0);
     EXPECT_EQ(top->child(top->childCount() - 1)->text(0), "SPD gain : 1.2500");
 
-    form->sComboBox1->setCurrentIndex(19);
+    form->cmbMatrixNumber->setCurrentIndex(19);
     form->setMatrixClick();
     EXPECT_EQ(folders.boxes.Shown.last(), "set matrix success.");
     EXPECT_EQ(instrument->model().selectedMatrix, 19u);

@@ -420,7 +420,7 @@ TEST_F(Connecting, AboutPageShowsTheInjectedSystem) {
     form->pcMain->setTabVisible(form->pcMain->indexOf(form->tsABOUT), true);
     form->pcMain->setCurrentWidget(form->tsABOUT);
     EXPECT_EQ(form->TabImage(form->tsABOUT), 11);
-    EXPECT_EQ(form->sMemo1->toPlainText(), form->ProductText);
+    EXPECT_EQ(form->memoProduct->toPlainText(), form->ProductText);
     EXPECT_EQ(form->sMemoSysInfo->toPlainText().split('\n').mid(0, 3),
               (QStringList{"Resolution:  1280 x 1024", "Total Memory:  2,048 KB",
                            "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0, x86_64)"}));
@@ -436,7 +436,7 @@ TEST_F(Connecting, SpdGainAndMatrix) {
     control.log.clear();
     select(*form, 0);
     folders.boxes.NextText = "1,25";
-    form->S1Click();
+    form->miSetGainClick();
     EXPECT_EQ(control.log, (QStringList{"getgains", "setgains 1 2 3 1.25"}));
     bool found = false;
     QTreeWidgetItem* top = form->tvDeviceList->topLevelItem(0);
@@ -448,25 +448,25 @@ TEST_F(Connecting, SpdGainAndMatrix) {
         control.log.clear();
         select(*form, 0);
         folders.boxes.NextText = text;
-        form->S1Click();
+        form->miSetGainClick();
         EXPECT_TRUE(control.log.isEmpty()) << text;
         EXPECT_EQ(folders.boxes.Shown.last(), "Please input the correct gain.") << text;
     }
-    EXPECT_TRUE(form->GroupBox2->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->gbMatrix->isVisibleTo(form.get()));
     control.readOk = false;
     folders.boxes.NextText = "2";
     select(*form, 0);
-    form->S1Click();
+    form->miSetGainClick();
     EXPECT_EQ(control.log.filter("setgains").size(), 0);
     control.readOk = true;
     control.writeOk = false;
     select(*form, 0);
-    form->S1Click();
+    form->miSetGainClick();
     EXPECT_EQ(folders.boxes.Shown.last(), "something are error.");
     EXPECT_FLOAT_EQ(library.Devices[0]->Facts.SpdGain, 1.25f);
     // Matrix 19 of the first connected instrument.
     control.log.clear();
-    form->sComboBox1->setCurrentIndex(19);
+    form->cmbMatrixNumber->setCurrentIndex(19);
     form->setMatrixClick();
     EXPECT_EQ(control.log, QStringList{"matrix 0 19"});
     EXPECT_EQ(folders.boxes.Shown.last(), "set matrix success.");

@@ -349,7 +349,7 @@ TEST_F(MainWindowLanguage, SwitchingLanguageTranslatesWindowPagesAndMessages) {
     form->ApplyLanguage(form->LangCode);
     EXPECT_EQ(form->btnConnect->text(), "Verbinden");
     EXPECT_EQ(form->MultiCheck->text(), "alle");
-    EXPECT_EQ(form->CheckBox1->text(), "Auto Dark Calibration");
+    EXPECT_EQ(form->chkAutoDark->text(), "Auto Dark Calibration");
     EXPECT_EQ(form->setMatrix->text(), "set Matrix");
     EXPECT_FALSE(form->slbURL->text().isEmpty());
     EXPECT_TRUE(form->ssb_pre->text().isEmpty());
@@ -481,7 +481,7 @@ TEST_F(MainWindowLanguage, MissingLanguageFileGivesEnglishTextsAndOneMessageNami
         {form->btnDisconnect->text(), "Disconnect"},
         {form->btnDark->text(), "Dark Calibration"},
         {form->btnSetting->text(), "Setting"},
-        {form->GroupBox1->title(), "Device List"},
+        {form->gbDeviceList->title(), "Device List"},
         {form->MultiCheck->text(), "select all device"},
         {form->MessageText("M_WARNING"), "Warning"},
         {form->Lang->GetMessage("M_DEV_CONNECT_FIRST"), "Please connect an instrument first."},

@@ -63,13 +63,13 @@ TEST_F(MainWindow, EditionOneHasFiveSheetsAndTheThreePages) {
     EXPECT_EQ(form->BinPage, nullptr);
     EXPECT_EQ(form->TransmitPage, nullptr);
     EXPECT_EQ(form->Tm30Page, nullptr);
-    EXPECT_EQ(pages.View->parentWidget(), form->Panel1);
+    EXPECT_EQ(pages.View->parentWidget(), form->plView);
     EXPECT_EQ(pages.Log->parentWidget(), form->Panel_log);
     EXPECT_EQ(pages.Checker->parentWidget(), form->Panel_chk);
     EXPECT_EQ(library.Calls.value(0), "Initialize(1,300)");
     EXPECT_EQ(form->ProductText, "Brenvik Lumora 1.2.0.8");
     EXPECT_FALSE(form->btnDark->isEnabled());
-    EXPECT_FALSE(form->CheckBox1->isVisible());
+    EXPECT_FALSE(form->chkAutoDark->isVisible());
     EXPECT_EQ(form->Settings.Frequency, 60);
     EXPECT_EQ(form->Settings.MaxTimeMs, 500);
     EXPECT_EQ(form->Settings.Language, "ENG");
@@ -134,7 +134,7 @@ TEST_F(MainWindow, PagesTheFactoryDoesNotMakeAreLeftOut) {
     TForm1 form(setup);
     EXPECT_FALSE(form.ViewPage || form.LogPage || form.CheckerPage || form.LogReport ||
                  form.BinPage || form.TransmitPage || form.Tm30Page);
-    EXPECT_TRUE(form.Panel1->findChildren<QWidget*>().isEmpty());
+    EXPECT_TRUE(form.plView->findChildren<QWidget*>().isEmpty());
     form.ApplyLanguage("DEU");
     for (int i = 0; i < form.pcMain->count(); ++i) form.pcMain->setCurrentIndex(i);
     EXPECT_TRUE(form.close());
@@ -365,13 +365,13 @@ TEST_F(MainWindow, EveryResizeLaysTheTabColumnOut) {
     form->resize(TForm1::kMinWidth, 1400);
     QApplication::processEvents();
     for (int i = 0; i < form->pcMain->count(); ++i) EXPECT_TRUE(form->pcMain->isTabVisible(i)) << i;
-    EXPECT_FALSE(form->sPanel1->isVisible());
+    EXPECT_FALSE(form->plTabScroll->isVisible());
     // Five of the eight tabs fit at the smallest height.
     form->resize(TForm1::kMinWidth, TForm1::kMinHeight);
     QApplication::processEvents();
     for (int i = 0; i < form->pcMain->count(); ++i)
         EXPECT_EQ(form->pcMain->isTabVisible(i), i < 5) << i;
-    EXPECT_TRUE(form->sPanel1->isVisible());
+    EXPECT_TRUE(form->plTabScroll->isVisible());
     // The scroll buttons' own room may take a row; the column moves on by one.
     SendClick(form->ssb_next, form->ssb_next->rect().center());
     EXPECT_EQ(form->FirstVisibleTab, 1);
@@ -394,7 +394,7 @@ TEST_F(MainWindow, AboutLinkOpensTheAddressAndTheMemosTurnWhiteWhenClicked) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith("https://")) << opened[0].toStdString();
     EXPECT_EQ(opened[0], form->slbURL->text());
-    for (QPlainTextEdit* memo : {form->sMemo1, form->sMemoSysInfo}) {
+    for (QPlainTextEdit* memo : {form->memoProduct, form->sMemoSysInfo}) {
         EXPECT_NE(memo->palette().color(QPalette::Text), QColor(Qt::white));
         SendClick(memo->viewport(), QPoint(2, 2));
         EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(Qt::white))

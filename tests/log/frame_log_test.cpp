@@ -90,9 +90,10 @@ TEST_F(LogPageTest, PanelPicturesAreDrawnAndGoWithTheirPanels) {
         QLabel* image;
         int side;
         QWidget* panel;
-    } pictures[] = {{p.sImage2, 24, p.sgbLogSetting}, {p.sImage3, 24, p.sgbLogSetting},
-                    {p.sImage4, 24, p.sgbLogSetting}, {p.sImage5, 24, p.panel_milliWatts},
-                    {p.sImage6, 24, p.panel_umol},    {p.sImage7, 16, nullptr}};
+    } pictures[] = {
+        {p.imgSchedule, 24, p.sgbLogSetting},    {p.imgTimerMode, 24, p.sgbLogSetting},
+        {p.imgCounterMode, 24, p.sgbLogSetting}, {p.imgMilliWatts, 24, p.panel_milliWatts},
+        {p.imgUmol, 24, p.panel_umol},           {p.imgValueAxis, 16, nullptr}};
     std::vector<QImage> seen;
     for (const auto& [image, side, panel] : pictures) {
         ASSERT_NE(image, nullptr);
@@ -114,13 +115,13 @@ TEST_F(LogPageTest, PanelPicturesAreDrawnAndGoWithTheirPanels) {
     p.resize(1001, 680);
     p.show();
     QApplication::processEvents();
-    EXPECT_TRUE(p.sImage5->isVisible());
-    EXPECT_FALSE(p.sImage6->isVisible());
+    EXPECT_TRUE(p.imgMilliWatts->isVisible());
+    EXPECT_FALSE(p.imgUmol->isVisible());
     p.sModeSwitch->setChecked(false);  // the umol half
     QApplication::processEvents();
-    EXPECT_FALSE(p.sImage5->isVisible());
-    EXPECT_TRUE(p.sImage6->isVisible());
-    EXPECT_TRUE(p.sImage7->isVisible());
+    EXPECT_FALSE(p.imgMilliWatts->isVisible());
+    EXPECT_TRUE(p.imgUmol->isVisible());
+    EXPECT_TRUE(p.imgValueAxis->isVisible());
     if (const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR"); !shots.isEmpty())
         p.grab().save(QString::fromLocal8Bit(shots) + "/log_panel_pictures_umol.png");
 }
