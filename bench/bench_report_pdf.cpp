@@ -16,10 +16,10 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "log/log_report.h"
-#include "pages/tm30/tm30_report.h"
 #include "reports/measurement_report.h"
 #include "reports/ppfd_report.h"
 #include "reports/report_forms.h"
+#include "reports/tm30_report.h"
 #include "support/f2_measurement.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
-#include "pages/tm30/tm30_report.h"
-#include "pages/tm30/tm30_vector.h"
+#include "draw/tm30_vector.h"
+#include "reports/tm30_report.h"
 #include "support/f2_measurement.h"
 
 namespace {

@@ -70,3 +70,7 @@ void DrawTm30VectorGraphic(QPainter& p, const QRectF& view, const QImage& backgr
 // The square hue-wheel picture: sixteen hue-bin sectors around a light unit
 // circle.
 QImage DrawHueWheel(int size);
+// The page draws the wheel when the picture file is missing; the picture
+// generator writes it as kHueWheelFile at kHueWheelSide pixels.
+inline constexpr int kHueWheelSide = 600;
+inline constexpr char kHueWheelFile[] = "images/tm30image.jpg";

@@ -22,13 +22,15 @@
 #include "app/window/run_guarded.h"
 #include "colour/records.h"
 #include "device/device.h"
+#include "draw/tm30_bars.h"
 #include "files/workbook_import.h"
 #include "pages/shared/chart_views.h"
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
-#include "pages/tm30/tm30_report.h"
+#include "pages/tm30/tm30_page_rules.h"
 #include "pages/tm30/tm30_vector_panel.h"
+#include "reports/tm30_report.h"
 
 namespace {
 

@@ -12,8 +12,9 @@
 
 #include "app/pages.h"
 #include "app/store/sp_tank_q.h"
+#include "pages/shared/colour_bar.h"
 #include "pages/shared/page_capture.h"
-#include "pages/tm30/tm30_page_rules.h"
+#include "reports/tm30_report.h"
 
 class QAction;
 class QButtonGroup;
@@ -25,19 +26,7 @@ class QToolButton;
 class TBarChartView;
 class TRfRgView;
 class TTm30VectorPanel;
-class TTm30Report;
 class TReportInfoDialog;
-struct TQRItemInfo;
-
-// The two report pages as the report command writes them; each writes its
-// PDF file (the record's file name with "_p1" or "_p2") and says whether it
-// did.
-class TTm30ReportPages {
-public:
-    virtual ~TTm30ReportPages() = default;
-    virtual bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) = 0;
-    virtual bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) = 0;
-};
 
 // What the page calls outside itself. Empty functions take the installed
 // file dialogs and beep (app/window/message_boxes.h); without report pages the page writes its own

@@ -9,11 +9,6 @@
 
 #include "draw/tm30_vector.h"
 
-// The page draws the wheel when the picture file is missing; the picture
-// generator writes it as kHueWheelFile at kHueWheelSide pixels.
-inline constexpr int kHueWheelSide = 600;
-inline constexpr char kHueWheelFile[] = "images/tm30image.jpg";
-
 // Fit, pan and composition of the vector view.
 class TTm30VectorView {
 public:

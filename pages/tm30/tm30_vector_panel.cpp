@@ -3,21 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/settings/app_log.h"
-#include "app/settings/app_paths.h"
 #include "pages/shared/square_image.h"
-
-QImage LoadTm30Picture() {
-    const QString path = ResourcePath(QLatin1String(kHueWheelFile));
-    QImage picture(path);
-    if (picture.isNull()) {
-        LogWarning(
-            "tm30",
-            QStringLiteral("picture %1 missing or unreadable; drawing the hue wheel").arg(path));
-        picture = DrawHueWheel(kHueWheelSide);
-    }
-    return picture;
-}
 
 TTm30VectorPanel::TTm30VectorPanel(QImage picture, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sPanel2"));

@@ -38,8 +38,3 @@ private:
     bool dragging_ = false;
     QPoint last_;
 };
-
-// The picture behind the vector graphic: "images/tm30image.jpg" of the
-// installed resources, or, when it is missing or unreadable, the hue wheel
-// drawn at run time (the path is logged).
-QImage LoadTm30Picture();

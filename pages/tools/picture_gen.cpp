@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "draw/cie_diagram.h"
-#include "pages/tm30/tm30_vector.h"
+#include "draw/tm30_vector.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // finds the JPEG writer

@@ -29,6 +29,7 @@
 #include "draw/draw_support.h"
 #include "draw/gai_diagram.h"
 #include "draw/rf_rg_plot.h"
+#include "draw/tm30_bars.h"
 #include "draw/tm30_vector.h"
 #include "draw/trend_chart.h"
 #include "log/log_report.h"
@@ -38,8 +39,6 @@
 #include "pages/cri/cri_rules.h"
 #include "pages/shared/chart_views.h"
 #include "pages/spectrum/spectrum_chart.h"
-#include "pages/tm30/tm30_page_rules.h"
-#include "pages/tm30/tm30_report.h"
 #include "pages/tm30/tm30_vector.h"
 #include "pages/tm30/tm30_vector_panel.h"
 #include "reports/measurement_report.h"
@@ -47,6 +46,7 @@
 #include "reports/ppfd_report.h"
 #include "reports/report_forms.h"
 #include "reports/report_page_draw.h"
+#include "reports/tm30_report.h"
 #include "support/f2_measurement.h"
 
 namespace {

@@ -34,14 +34,15 @@
 #include "device/device_manager.h"
 #include "dialogs/dialog_factory.h"
 #include "dialogs/report_info_dialog.h"
+#include "draw/tm30_bars.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "pages/page_factory.h"
 #include "pages/pdf_checks.h"
 #include "pages/shared/chart_views.h"
 #include "pages/shared/exposure_range.h"
-#include "pages/tm30/tm30_report.h"
 #include "pages/tm30/tm30_vector_panel.h"
+#include "reports/tm30_report.h"
 #include "support/device_fixture.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
@@ -558,6 +559,81 @@ TEST_F(Tm30PageTest, ProgramPageAsksTheSharedReportInformationDialog) {
     reportPages.Calls.clear();
     Page().Report();
     EXPECT_EQ(reportPages.Calls.size(), 2);
+}
+
+TEST(Tm30ReportPages, ReportCommandWritesBothPagesByDecidedNames) {
+    EnsureApplication();
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings");
+    ASSERT_TRUE(QDir().mkpath(settings));
+    qputenv("LUMORA_RESOURCE_DIR", QFile::encodeName(dir.path()));
+    const TEngineHooks saved = EngineHooks();
+    SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
+    TRecordingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    TTm30Report report;
+
+    // A measurement to report: a spectrum text of CIE F2.
+    QFile in(QString::fromUtf8(LUMORA_TEST_DATA_DIR "/spectra/CIE_F2.tsv"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    in.readLine();
+    const QString spectrum = dir.filePath("f2.txt");
+    QFile out(spectrum);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.readAll());
+    out.close();
+
+    TTm30Services services;
+    services.ReportPages = &report;
+    services.Readers = &FileMeasurementReaders();
+    QString chosen;
+    services.SaveFileName = [&](const QString&) { return chosen; };
+    services.OpenFileName = [&] { return spectrum; };
+    TPageContext context;
+    {
+        TfrmTM30 page(context, services);
+        page.Load();
+        ASSERT_NE(page.CurrentItem(), nullptr);
+        int round = 0;
+        for (const char* name : {"rep", "rep.pdf", "REP.PDF"}) {
+            const QString folder = dir.filePath(QStringLiteral("r%1").arg(round++));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            boxes.Shown.clear();
+            chosen = QDir(folder).filePath(QLatin1String(name));
+            page.Report();
+            const QString base = QString::fromLatin1(name).left(3);
+            const QStringList written = QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+            EXPECT_EQ(written, (QStringList{base + "_p1.pdf", base + "_p2.pdf"})) << name;
+            ASSERT_EQ(boxes.Shown.size(), 1) << boxes.Shown.join("|").toStdString();
+            EXPECT_EQ(boxes.Shown[0], "M_BIN_SAVE_DONE");
+            for (const QString& file : written)
+                ExpectOnePageDocumentPdf(QDir(folder).filePath(file), {"TM30 TEST REPORT"});
+        }
+        EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
+
+        // Writing again over those files: the question names both, and Cancel writes nothing.
+        const QString folder = dir.filePath("r0");
+        const QString p1 = QDir(folder).filePath("rep_p1.pdf");
+        const QString p2 = QDir(folder).filePath("rep_p2.pdf");
+        QFile::remove(p2);
+        ASSERT_TRUE(QFile::resize(p1, 10));
+        boxes.Shown.clear();
+        boxes.NextAnswer = TMessageBoxes::Cancel;
+        chosen = QDir(folder).filePath("rep");
+        page.Report();
+        ASSERT_EQ(boxes.Shown.size(), 1);
+        EXPECT_TRUE(boxes.Shown[0].contains(p1)) << boxes.Shown[0].toStdString();
+        EXPECT_TRUE(boxes.Shown[0].contains(p2));
+        EXPECT_EQ(QFileInfo(p1).size(), 10);
+        EXPECT_FALSE(QFile::exists(p2));
+        boxes.NextAnswer = TMessageBoxes::Ok;
+        page.Report();
+        EXPECT_GT(QFileInfo(p1).size(), 10);
+        EXPECT_TRUE(QFile::exists(p2));
+    }
+    SetMessageBoxes(nullptr);
+    SetEngineHooks(saved);
+    qunsetenv("LUMORA_RESOURCE_DIR");
 }
 
 // Captures over a simulated instrument under the simulator's default light,

@@ -12,6 +12,7 @@
 #include "draw/draw_support.h"
 #include "pages/shared/square_image.h"
 #include "pages/tm30/tm30_vector_panel.h"
+#include "reports/tm30_report.h"
 #include "support/pages_fixture.h"
 
 namespace {

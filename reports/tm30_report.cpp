@@ -1,4 +1,4 @@
-#include "pages/tm30/tm30_report.h"
+#include "reports/tm30_report.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
@@ -17,8 +18,7 @@
 #include "draw/bar_chart.h"
 #include "draw/rf_rg_plot.h"
 #include "draw/spectrum_chart.h"
-#include "pages/tm30/tm30_page_rules.h"
-#include "pages/tm30/tm30_vector_panel.h"
+#include "draw/tm30_bars.h"
 #include "reports/page_canvas.h"
 #include "reports/save_page_as_pdf.h"
 
@@ -480,4 +480,16 @@ bool TTm30Report::ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) 
     return SavePageAsPdf(
         kA2PagePixels, [&](QPainter& p) { PaintTm30ReportPage2(p, item, info); },
         ReportPageFileName(info.FileName, QStringLiteral("_p2")));
+}
+
+QImage LoadTm30Picture() {
+    const QString path = ResourcePath(QLatin1String(kHueWheelFile));
+    QImage picture(path);
+    if (picture.isNull()) {
+        LogWarning(
+            "tm30",
+            QStringLiteral("picture %1 missing or unreadable; drawing the hue wheel").arg(path));
+        picture = DrawHueWheel(kHueWheelSide);
+    }
+    return picture;
 }

@@ -12,8 +12,7 @@
 #include <array>
 #include <functional>
 
-#include "pages/tm30/tm30_page.h"
-#include "pages/tm30/tm30_vector.h"
+#include "draw/tm30_vector.h"
 #include "reports/report_texts.h"
 #include "reports/save_page_as_pdf.h"
 
@@ -66,6 +65,16 @@ void PaintTm30ReportPage1(QPainter& p, const TSPTankItem& item, const TQRItemInf
                           const QImage& wheel, const TWavelengthColour& colourOf);
 void PaintTm30ReportPage2(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info);
 
+// The two report pages as the report command writes them; each writes its
+// PDF file (the record's file name with "_p1" or "_p2") and says whether it
+// did.
+class TTm30ReportPages {
+public:
+    virtual ~TTm30ReportPages() = default;
+    virtual bool ExportPage1(const TSPTankItem& item, const TQRItemInfo& info) = 0;
+    virtual bool ExportPage2(const TSPTankItem& item, const TQRItemInfo& info) = 0;
+};
+
 // The report pages of the TM-30 page: each page drawn onto its PDF document
 // (SavePageAsPdf), page 1 first.
 class TTm30Report final : public TTm30ReportPages {
@@ -75,3 +84,8 @@ public:
     // Colours of the spectrum picture (none: WavelengthToColor).
     TWavelengthColour ColourOf;
 };
+
+// The picture behind the vector graphic on the page and in the report:
+// "images/tm30image.jpg" of the installed resources, or, when it is missing
+// or unreadable, the hue wheel drawn at run time (the path is logged).
+QImage LoadTm30Picture();
