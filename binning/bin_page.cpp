@@ -45,7 +45,6 @@
 #include "pages/shared/speed_button.h"
 #include "pages/shared/toolbar_pictures.h"
 #include "pages/shared/zoom_pictures.h"
-#include "pages/tm30/tm30_page_rules.h"
 #include "reports/jpeg_writer.h"
 
 namespace {

@@ -36,7 +36,6 @@
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
-#include "pages/tm30/tm30_page_rules.h"
 
 namespace {
 
