@@ -61,15 +61,17 @@ inline constexpr int kLogTextChars = 255;
 // One logged sample. The short texts are NUL-terminated 16-bit texts cut to
 // their field like those of TSPTankItem; the name and the memo, mostly
 // short or empty, are texts of at most kLogTextChars characters.
+// The members are in an order that leaves no gaps: a log keeps tens of
+// thousands of items.
 struct TLogTankItem {
-    std::uint8_t State = 0;     // 1: made from a capture
-    std::uint8_t UnitFlag = 0;  // 1: luminance measurement (Lv), 0: illuminance (LUX)
+    QString Name;  // "%04d" of the list's counter, or the file's Name cell
+    QString Memo;
     std::int32_t Color = 0;     // Windows colour value, red in the low byte
     std::int32_t Live = 0;      // 1: captured by the log page, 0: read from a file
-    QString Name;               // "%04d" of the list's counter, or the file's Name cell
+    std::uint8_t State = 0;     // 1: made from a capture
+    std::uint8_t UnitFlag = 0;  // 1: luminance measurement (Lv), 0: illuminance (LUX)
     char16_t Model[16] = {};
     char16_t SN[9] = {};
-    QString Memo;
     char16_t Time[kTimeTextSize] = {};  // "yyyy/mm/dd_hh:nn:ss"
     TLogResult Result = {};
 };

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,8 +316,8 @@ TEST(LogDataSet, RecordsHoldTheItemAndItsSpectrumInsideItsRange) {
         EXPECT_EQ(table.Text(rec, u"Type"), u"Data");
         EXPECT_EQ(table.Text(rec, u"Name"), item->Name);
         EXPECT_EQ(table.Text(rec, u"Time"), u"2024/05/06_12:34:56");
-        // The record reads the item's spectrum rather than holding a copy.
-        EXPECT_EQ(table.At(rec).Spectral.Values.get(), item->Result.Spectrum.Values.get());
+        // The record reads its item rather than holding copies of its values.
+        EXPECT_EQ(table.At(rec).Item, item);
         EXPECT_EQ(table.Number(rec, u"Short"), c.start);
         EXPECT_EQ(table.Number(rec, u"Long"), c.end);
         EXPECT_EQ(table.Number(rec, u"LambdaD"), 583);
@@ -354,6 +355,31 @@ TEST(LogDataSet, DuplicateNamesCompactTimesAndClear) {
     EXPECT_EQ(table.RecordCount(), 0);
     cds.Clear();                               // empty: nothing to do
     EXPECT_EQ(cds.AppendRecord(&same, 1), 1);  // the name is free again
+}
+
+// The name index grows with the table: every record stays findable under
+// any letter case, and a name taken before a growth is still refused after.
+TEST(LogDataSet, NameIndexAcrossGrowth) {
+    TLogDataSet table;
+    TLogCDS cds(&table);
+    std::deque<TLogTankItem> items(300);
+    for (int k = 0; k < 300; ++k) {
+        items[static_cast<std::size_t>(k)].Name = QStringLiteral("Lamp-%1-\u00c4").arg(k);
+        ASSERT_EQ(cds.AppendRecord(&items[static_cast<std::size_t>(k)], k + 1), 1) << k;
+    }
+    for (int k = 0; k < 300; ++k) {
+        EXPECT_EQ(table.FindName(QStringLiteral("LAMP-%1-\u00e4").arg(k)), k) << k;
+        EXPECT_EQ(table.Number(k, u"Id"), k + 1);
+    }
+    EXPECT_EQ(table.FindName(u"Lamp-300-\u00c4"), -1);
+    TLogTankItem again{};
+    again.Name = QStringLiteral("lamp-7-\u00e4");
+    EXPECT_EQ(cds.AppendRecord(&again, 301), 0);
+    EXPECT_EQ(table.RecordCount(), 300);
+    cds.Clear();
+    EXPECT_EQ(table.FindName(u"Lamp-7-\u00c4"), -1);
+    EXPECT_EQ(cds.AppendRecord(&again, 1), 1);
+    EXPECT_EQ(table.FindName(u"LAMP-7-\u00c4"), 0);
 }
 
 }  // namespace
