@@ -418,12 +418,65 @@ struct TResultDeleter {
 // What a row or a read gives while nothing failed (no reader's code).
 constexpr int kRowRead = 1;
 
+// The work record of a reading thread and the fresh record each row starts
+// from. A row fills the record's quantities, its spectra and the first
+// points of its raw point table; the count and net point tables and the raw
+// pixels are an instrument's and never written here. So a row's start
+// copies the fields, the spectra and the raw points up to the most any row
+// has held (about 60 KB, not the whole 130 KB record): the record is then
+// byte for byte the fresh one where anything reads it.
+class TRowRecord {
+public:
+    TRowRecord() : fresh_(SpcNewResult()), work_(SpcNewResult()) {}
+    explicit operator bool() const { return fresh_ && work_; }
+    TMeasureResult& Work() { return *work_; }
+    void Reset() {
+        TMeasureResult& r = *work_;
+        const TMeasureResult& f = *fresh_;
+        TSpectrum* TMeasureResult::*const buffers[] = {
+            &TMeasureResult::Spectrum,      &TMeasureResult::SpectrumCri,
+            &TMeasureResult::SpectrumCqs,   &TMeasureResult::SpectrumTlci,
+            &TMeasureResult::Tm30Reference, &TMeasureResult::Tm30Test,
+        };
+        TSpectrum* own[6];
+        for (int i = 0; i < 6; ++i) own[i] = r.*buffers[i];
+        auto* to = reinterpret_cast<char*>(&r);
+        const auto* from = reinterpret_cast<const char*>(&f);
+        const auto offset = [&](const void* member) {
+            return static_cast<std::size_t>(static_cast<const char*>(member) - from);
+        };
+        std::memcpy(to, from, offset(f.RawWavelength));
+        const std::size_t points = std::min<std::size_t>(
+            std::max<std::size_t>(raw_, static_cast<std::size_t>(std::max(r.RawCount, 0))),
+            kRawPointCapacity);
+        raw_ = points;
+        std::memcpy(r.RawWavelength, f.RawWavelength, points * sizeof(float));
+        std::memcpy(r.RawValue, f.RawValue, points * sizeof(float));
+        r.CountPointCount = f.CountPointCount;
+        r.NetPointCount = f.NetPointCount;
+        r.RawPixelCount = f.RawPixelCount;
+        const std::size_t tail = offset(&f.Position);
+        std::memcpy(to + tail, from + tail, sizeof r - tail);
+        for (int i = 0; i < 6; ++i) {
+            r.*buffers[i] = own[i];
+            std::memcpy(own[i], f.*buffers[i], sizeof(TSpectrum));
+        }
+    }
+    // A row filled this many raw points.
+    void Filled(std::size_t points) { raw_ = std::max(raw_, points); }
+
+private:
+    std::unique_ptr<TMeasureResult, TResultDeleter> fresh_;
+    std::unique_ptr<TMeasureResult, TResultDeleter> work_;
+    std::size_t raw_ = kRawPointCapacity;  // raw points that may differ from fresh's
+};
+
 // One row into the item through the work record: kRowRead, else the
 // reader's code (kLogReadNotLog refuses the file, kLogReadNoFile: memory is
 // short).
-int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TMeasureResult& r,
-               const TMeasureResult& fresh) {
-    SpcCopyResult(&r, &fresh);
+int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TRowRecord& record) {
+    record.Reset();
+    TMeasureResult& r = record.Work();
     TSpectrum& s = *r.Spectrum;
     s.StartNm = static_cast<float>(h.first);
     s.EndNm = static_cast<float>(h.last);
@@ -456,6 +509,7 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
 
     const std::int32_t time = r.IntegrationTime;
     const float flicker = r.PctFlicker;
+    record.Filled(static_cast<std::size_t>(h.last - h.first + 1));
     if (!ReadSpectrumCells(cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr,
                            r))
         return kLogReadNotLog;
@@ -636,8 +690,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     std::atomic<std::size_t> doneRows{0};
     std::atomic<int> failure{kRowRead};  // else a refused row, no memory or cancelled
     // One piece's rows into its items: kRowRead or the reader's code.
-    const auto readPiece = [&](TLogWindow& w, std::size_t piece, TMeasureResult& work,
-                               const TMeasureResult& fresh) {
+    const auto readPiece = [&](TLogWindow& w, std::size_t piece, TRowRecord& record) {
         const std::size_t a = pos + piece * kPieceBytes;
         const std::size_t b = std::min(size, a + kPieceBytes);
         // The piece's first line starts after the first LF at or after
@@ -665,8 +718,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
             }
             std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
             if (!item) return kLogReadNoFile;
-            if (const int code = readLogRow(line, h, *item, work, fresh); code != kRowRead)
-                return code;
+            if (const int code = readLogRow(line, h, *item, record); code != kRowRead) return code;
             try {
                 out.push_back(std::move(item));
             } catch (const std::bad_alloc&) {
@@ -679,9 +731,8 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     };
     const auto worker = [&](std::unique_ptr<TLogBytes> bytes) {
         // Each row starts from a new record's state.
-        std::unique_ptr<TMeasureResult, TResultDeleter> fresh(SpcNewResult());
-        std::unique_ptr<TMeasureResult, TResultDeleter> work(SpcNewResult());
-        if (!fresh || !work || !bytes) {
+        TRowRecord record;
+        if (!record || !bytes) {
             failure = kLogReadNoFile;
             return;
         }
@@ -689,7 +740,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
         while (failure.load() == kRowRead) {
             const std::size_t piece = next.fetch_add(1);
             if (piece >= pieces) return;
-            if (const int code = readPiece(w, piece, *work, *fresh); code != kRowRead) {
+            if (const int code = readPiece(w, piece, record); code != kRowRead) {
                 failure = code;
                 return;
             }

@@ -8,11 +8,38 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "app/store/model_traits.h"
 #include "colour/records.h"
+
+// Storage of log items and their spectra. A log holds tens of thousands of
+// both, and a log file's reading threads make them all at once: a heap block
+// each would grow the heap a page at a time under every thread. Each thread
+// instead cuts them from blocks of its own of a quarter of a megabyte, and a
+// block goes back to the heap when the last thing cut from it is freed (from
+// any thread). Pieces are aligned to 8 bytes.
+void* LogStoreAllocate(std::size_t bytes);  // throws std::bad_alloc
+void LogStoreFree(void* piece, std::size_t bytes) noexcept;
+
+// An allocator of the log storage (for the spectra's shared values).
+template <class T>
+struct TLogStoreAllocator {
+    using value_type = T;
+    static_assert(alignof(T) <= 8, "log storage pieces are aligned to 8 bytes");
+    TLogStoreAllocator() = default;
+    template <class U>
+    TLogStoreAllocator(const TLogStoreAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(LogStoreAllocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { LogStoreFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TLogStoreAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 
 // The measured spectrum at the instrument's points only: the values the
 // result record holds (normalised to the peak, float as there), none of the
@@ -74,6 +101,14 @@ struct TLogTankItem {
     char16_t SN[9] = {};
     char16_t Time[kTimeTextSize] = {};  // "yyyy/mm/dd_hh:nn:ss"
     TLogResult Result = {};
+
+    // Items live in the log storage.
+    static void* operator new(std::size_t bytes) { return LogStoreAllocate(bytes); }
+    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t bytes) noexcept { LogStoreFree(p, bytes); }
+    static void operator delete(void* p, std::size_t bytes, const std::nothrow_t&) noexcept {
+        LogStoreFree(p, bytes);
+    }
 };
 
 // text cut to an item's name or memo.

@@ -1,15 +1,30 @@
 #include "app/store/sp_tank_q.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "app/capture/engine_hooks.h"
 #include "app/store/model_traits.h"
 #include "app/store/text8_decode.h"
 #include "colour/records.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_ASAN 1
+#endif
+#endif
+#ifdef LUMORA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -86,6 +101,101 @@ void MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option) {
     MaskQuantitiesOfModel(item->Result, FieldText(item->Model));
 }
 
+namespace {
+
+// A block of the log storage: its count of pieces in use (and one for the
+// thread cutting from it), then the pieces, each after the address of its
+// block.
+struct alignas(16) TLogBlock {
+    std::atomic<std::size_t> Live{1};
+};
+constexpr std::size_t kLogBlockBytes = 256 * 1024;
+constexpr std::size_t kLogPieceHead = sizeof(TLogBlock*);
+// Larger pieces are heap blocks of their own.
+constexpr std::size_t kLargestLogPiece = 16 * 1024;
+
+void releaseLogBlock(TLogBlock* block) noexcept {
+    if (!block || block->Live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+#ifdef LUMORA_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, kLogBlockBytes);
+#endif
+    block->~TLogBlock();
+    ::operator delete(block);
+}
+
+// The block a thread cuts its pieces from.
+struct TLogBlockCursor {
+    TLogBlock* Block = nullptr;
+    std::size_t Used = kLogBlockBytes;
+    ~TLogBlockCursor() { releaseLogBlock(Block); }
+};
+thread_local TLogBlockCursor logCursor;
+
+// Maps the whole pages of a new block in one call: the pieces are written
+// soon, and a fault per page costs far more than the call.
+void populate(void* bytes, std::size_t size) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto page = static_cast<std::uintptr_t>(4096);
+    const auto a = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) & ~(page - 1);
+    const auto b = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(page - 1);
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+#else
+    (void)bytes;
+    (void)size;
+#endif
+}
+
+}  // namespace
+
+void* LogStoreAllocate(std::size_t bytes) {
+    const std::size_t size = (std::max<std::size_t>(bytes, 1) + 7) & ~std::size_t{7};
+    if (size > kLargestLogPiece) return ::operator new(bytes);
+    TLogBlockCursor& c = logCursor;
+    if (c.Used + kLogPieceHead + size > kLogBlockBytes) {
+        void* bytes = ::operator new(kLogBlockBytes);
+        populate(bytes, kLogBlockBytes);
+        auto* block = new (bytes) TLogBlock;
+#ifdef LUMORA_ASAN
+        ASAN_POISON_MEMORY_REGION(block + 1, kLogBlockBytes - sizeof(TLogBlock));
+#endif
+        releaseLogBlock(c.Block);
+        c.Block = block;
+        c.Used = sizeof(TLogBlock);
+    }
+    char* head = reinterpret_cast<char*>(c.Block) + c.Used;
+#ifdef LUMORA_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(head, kLogPieceHead + size);
+#endif
+    std::memcpy(head, &c.Block, sizeof c.Block);
+    c.Block->Live.fetch_add(1, std::memory_order_relaxed);
+    c.Used += kLogPieceHead + size;
+    return head + kLogPieceHead;
+}
+
+void LogStoreFree(void* piece, std::size_t bytes) noexcept {
+    if (!piece) return;
+    const std::size_t size = (std::max<std::size_t>(bytes, 1) + 7) & ~std::size_t{7};
+    if (size > kLargestLogPiece) {
+        ::operator delete(piece);
+        return;
+    }
+    char* head = static_cast<char*>(piece) - kLogPieceHead;
+    TLogBlock* block = nullptr;
+    std::memcpy(&block, head, sizeof block);
+#ifdef LUMORA_ASAN
+    ASAN_POISON_MEMORY_REGION(head, kLogPieceHead + size);
+#endif
+    releaseLogBlock(block);
+}
+
+void* TLogTankItem::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return LogStoreAllocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 bool CompactLogResult(TLogResult& out, const TMeasureResult& r) {
     static_cast<TQuantities&>(out) = r;
     std::memcpy(out.IdText, r.IdText, sizeof out.IdText);
@@ -107,8 +217,10 @@ bool TLogSpectrum::Assign(const TSpectrum& s) {
     if (n == 0) return true;
     std::shared_ptr<float[]> values;
     try {
-        // One block for the values and their count of owners.
-        values = std::make_shared_for_overwrite<float[]>(static_cast<std::size_t>(n));
+        // One piece of the log storage for the values and their count of
+        // owners.
+        values = std::allocate_shared_for_overwrite<float[]>(TLogStoreAllocator<float>(),
+                                                             static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return false;
     }

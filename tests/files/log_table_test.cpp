@@ -861,3 +861,59 @@ TEST(LogTableReader, LargeTextReadsEveryRowOnceInItsOrder) {
         for (int i = 0; i < c.rows; ++i) ASSERT_EQ(read.items[i]->Memo, QString::number(i)) << i;
     }
 }
+
+// Each row starts from a fresh record however different the rows before it
+// were: a log of unlike spectra reads to the same items, to the bit, as
+// each of its rows read alone after the header.
+TEST(LogTableReader, RowsReadTogetherEqualEachRowReadAlone) {
+    TempFiles tmp;
+    std::vector<std::vector<double>> spectra;
+    for (int k = 0; k < 6; ++k) {
+        std::vector<double> mw(401);
+        for (int i = 0; i < 401; ++i) {
+            const double nm = 380 + i;
+            switch (k % 3) {
+                case 0:  // a smooth lamp
+                    mw[i] = (1 + k) * std::exp(-std::pow((nm - 450 - 40 * k) / 90, 2));
+                    break;
+                case 1:  // a narrow peak on a floor
+                    mw[i] = 0.01 + (std::abs(nm - 520 - 10 * k) < 3 ? 5.0 : 0.0);
+                    break;
+                default:  // a ramp with a dark blue end
+                    mw[i] = nm < 420 ? 0.0 : (nm - 420) / 360 * k;
+            }
+        }
+        spectra.push_back(std::move(mw));
+    }
+    std::vector<LogPtr> owned;
+    std::vector<TLogTankItem*> items;
+    for (const std::vector<double>& mw : spectra) {
+        owned.push_back(logItem(computedItem(u"RX610T", 380, mw)));
+        items.push_back(owned.back().get());
+    }
+    const std::string text = writeLog(tmp, items, 1);
+    const std::size_t headEnd = text.find("\r\n") + 2;
+    LogList all;
+    ASSERT_EQ(ReadLogTable(text, all.items), kLogReadDone);
+    ASSERT_EQ(all.items.size(), items.size());
+    std::size_t from = headEnd;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::size_t end = text.find("\r\n", from) + 2;
+        LogList alone;
+        ASSERT_EQ(
+            ReadLogTable(text.substr(0, headEnd) + text.substr(from, end - from), alone.items),
+            kLogReadDone);
+        ASSERT_EQ(alone.items.size(), 1u);
+        const TLogResult& a = all.items[k]->Result;
+        const TLogResult& b = alone.items[0]->Result;
+        EXPECT_EQ(std::memcmp(static_cast<const TQuantities*>(&a),
+                              static_cast<const TQuantities*>(&b), sizeof(TQuantities)),
+                  0);
+        ASSERT_EQ(a.Spectrum.Count, b.Spectrum.Count);
+        EXPECT_EQ(std::memcmp(a.Spectrum.Values.get(), b.Spectrum.Values.get(),
+                              sizeof(float) * static_cast<std::size_t>(a.Spectrum.Count)),
+                  0);
+        from = end;
+    }
+}
