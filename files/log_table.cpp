@@ -730,6 +730,8 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
         return kRowRead;
     };
     const auto worker = [&](std::unique_ptr<TLogBytes> bytes) {
+        // The thread's items are cut from blocks of its own.
+        const TLogStoreBlocks blocks;
         // Each row starts from a new record's state.
         TRowRecord record;
         if (!record || !bytes) {

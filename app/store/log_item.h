@@ -16,14 +16,22 @@
 #include "app/store/model_traits.h"
 #include "colour/records.h"
 
-// Storage of log items and their spectra. A log holds tens of thousands of
-// both, and a log file's reading threads make them all at once: a heap block
-// each would grow the heap a page at a time under every thread. Each thread
-// instead cuts them from blocks of its own of a quarter of a megabyte, and a
+// Storage of log items and their spectra. A log file's reading threads make
+// tens of thousands of both at once: a heap block each would grow the heap a
+// page at a time under every thread. While a TLogStoreBlocks lives on a
+// thread, the thread cuts them from blocks of its own of 64 KB instead; a
 // block goes back to the heap when the last thing cut from it is freed (from
-// any thread). Pieces are aligned to 8 bytes.
+// any thread). Elsewhere (a log run adding one sample at a time) each is a
+// heap block of its own. Pieces are aligned to 8 bytes.
 void* LogStoreAllocate(std::size_t bytes);  // throws std::bad_alloc
 void LogStoreFree(void* piece, std::size_t bytes) noexcept;
+class TLogStoreBlocks {
+public:
+    TLogStoreBlocks();
+    ~TLogStoreBlocks();  // the thread's last block is left to its pieces
+    TLogStoreBlocks(const TLogStoreBlocks&) = delete;
+    TLogStoreBlocks& operator=(const TLogStoreBlocks&) = delete;
+};
 
 // An allocator of the log storage (for the spectra's shared values).
 template <class T>
