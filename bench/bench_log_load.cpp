@@ -50,8 +50,6 @@ public:
     QString Next;
 };
 
-// A log file of `rows` samples with their spectra (as Save with spectrum
-// writes it).
 // The cores this process may run on (taskset), at most the reader's eight.
 int coresUsed() {
     int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -89,14 +87,6 @@ double computeAllMs(const TLogTankQMgr& list, int threads) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-bool writeLog(const QString& path, int rows) {
-    TLogTankQMgr list;
-    TMeasureResult* r = SpcNewResult();
-    for (int k = 0; k < rows; ++k) list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"1234");
-    SpcFreeResult(r);
-    return WriteLogTableFile(path, list.View(), 1, '.');
-}
-
 void BM_LoadLogOnPage(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     EnsureBenchApplication();
@@ -108,7 +98,7 @@ void BM_LoadLogOnPage(benchmark::State& state) {
     SetFileDialogs(&files);
     QTemporaryDir dir;
     files.Next = dir.filePath(QStringLiteral("log.txt"));
-    if (!writeLog(files.Next, rows)) state.SkipWithError("the log was not written");
+    if (!WriteLogBenchFile(files.Next, rows)) state.SkipWithError("the log was not written");
     std::uint8_t mask = 0;
     TPageContext context;
     context.MaskMissingOption = &mask;

@@ -3,12 +3,13 @@
 // series and the fitted value axis (target under 20 ms), and the heap taken
 // per sample by item, record and points (target at most 3 KB, so that a
 // day of one sample a second stays under 0.26 GB). The page is shown, as in
-// the program.
+// the program. The same heap per sample of a loaded log of 10,000 samples:
+// its items and the chart's points of the ten default columns.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <QApplication>
 #include <QChartView>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,14 +17,13 @@
 #include "colour/records.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
+#include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
 #include "log_bench_samples.h"
 
 namespace {
 
 constexpr int kSamples = 10000;
-
-std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 struct TLogRunBench {
     TLogRunBench() {
@@ -76,23 +76,44 @@ void BM_LogSampleAt10000Redrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_LogSampleAt10000Redrawn)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+void reportBytesPerSample(benchmark::State& state, std::size_t before, std::size_t after) {
+    const double bytes = (static_cast<double>(after) - static_cast<double>(before)) / kSamples;
+    state.counters["bytes_per_sample"] = bytes;
+    state.counters["KB_per_sample"] = bytes / 1024.0;
+    state.counters["GB_per_86400"] = bytes * 86400.0 / (1024.0 * 1024.0 * 1024.0);
+}
+
 // Heap per sample over 10,000 samples.
 void BM_LogMemoryPerSample(benchmark::State& state) {
     for (auto _ : state) {
         TLogRunBench bench;
         QApplication::processEvents();
-        const std::size_t before = heapInUse();
+        const std::size_t before = HeapInUse();
         bench.Add(kSamples);
         QApplication::processEvents();
-        const std::size_t after = heapInUse();
-        const double bytes = (static_cast<double>(after) - static_cast<double>(before)) / kSamples;
-        state.counters["bytes_per_sample"] = bytes;
-        state.counters["KB_per_sample"] = bytes / 1024.0;
-        state.counters["GB_per_86400"] =
-            (static_cast<double>(after) - static_cast<double>(before)) / kSamples * 86400.0 /
-            (1024.0 * 1024.0 * 1024.0);
+        reportBytesPerSample(state, before, HeapInUse());
     }
 }
 BENCHMARK(BM_LogMemoryPerSample)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Heap per sample of a log of 10,000 samples read from its file: the items
+// as the page keeps them and the chart's points of the ten default columns.
+void BM_LoadedLogMemoryPerSample(benchmark::State& state) {
+    EnsureBenchApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    if (!WriteLogBenchFile(path, kSamples)) state.SkipWithError("the log was not written");
+    for (auto _ : state) {
+        TLogTankQMgr list;
+        const std::size_t before = HeapInUse();
+        list.LoadFromFile(path, {});
+        const std::vector<QList<QPointF>> points =
+            LogHistoryPointsOf(LogQuantityDefaults(), list.View());
+        reportBytesPerSample(state, before, HeapInUse());
+        if (list.Items.size() != static_cast<std::size_t>(kSamples))
+            state.SkipWithError("the log did not load");
+    }
+}
+BENCHMARK(BM_LoadedLogMemoryPerSample)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

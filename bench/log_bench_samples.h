@@ -1,12 +1,18 @@
-// What the data-logging benchmarks share: an offscreen QApplication and a
-// slowly drifting, noisy sample k with a whole spectrum.
+// What the data-logging benchmarks share: an offscreen QApplication, a
+// slowly drifting, noisy sample k with a whole spectrum, a log file of such
+// samples and the heap in use.
 #pragma once
 
+#include <malloc.h>
+
 #include <QApplication>
+#include <QString>
 #include <cmath>
 #include <cstring>
 
 #include "colour/records.h"
+#include "files/log_table.h"
+#include "log/log_tank_q.h"
 
 inline void EnsureBenchApplication() {
     static int argc = 1;
@@ -32,4 +38,21 @@ inline TMeasureResult* LogBenchSample(TMeasureResult* r, int k) {
     s.Count = 401, s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
     for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.5f + d;
     return r;
+}
+
+// A log file of `rows` samples with their spectra (as Save with spectrum
+// writes it); false when it was not written.
+inline bool WriteLogBenchFile(const QString& path, int rows) {
+    TLogTankQMgr list;
+    TMeasureResult* r = SpcNewResult();
+    for (int k = 0; k < rows; ++k) list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"1234");
+    SpcFreeResult(r);
+    return WriteLogTableFile(path, list.View(), 1, '.');
+}
+
+// The heap in use: the small blocks of every arena and the large blocks
+// malloc maps on their own (a chart's list of 10,000 points is one).
+inline std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }

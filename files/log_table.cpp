@@ -8,8 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -413,12 +415,65 @@ struct TResultDeleter {
 // What a row or a read gives while nothing failed (no reader's code).
 constexpr int kRowRead = 1;
 
+// The work record of a reading thread and the fresh record each row starts
+// from. A row fills the record's quantities, its spectra and the first
+// points of its raw point table; the count and net point tables and the raw
+// pixels are an instrument's and never written here. So a row's start
+// copies the fields, the spectra and the raw points up to the most any row
+// has held (about 60 KB, not the whole 130 KB record): the record is then
+// byte for byte the fresh one where anything reads it.
+class TRowRecord {
+public:
+    TRowRecord() : fresh_(SpcNewResult()), work_(SpcNewResult()) {}
+    explicit operator bool() const { return fresh_ && work_; }
+    TMeasureResult& Work() { return *work_; }
+    void Reset() {
+        TMeasureResult& r = *work_;
+        const TMeasureResult& f = *fresh_;
+        TSpectrum* TMeasureResult::*const buffers[] = {
+            &TMeasureResult::Spectrum,      &TMeasureResult::SpectrumCri,
+            &TMeasureResult::SpectrumCqs,   &TMeasureResult::SpectrumTlci,
+            &TMeasureResult::Tm30Reference, &TMeasureResult::Tm30Test,
+        };
+        TSpectrum* own[6];
+        for (int i = 0; i < 6; ++i) own[i] = r.*buffers[i];
+        auto* to = reinterpret_cast<char*>(&r);
+        const auto* from = reinterpret_cast<const char*>(&f);
+        const auto offset = [&](const void* member) {
+            return static_cast<std::size_t>(static_cast<const char*>(member) - from);
+        };
+        std::memcpy(to, from, offset(f.RawWavelength));
+        const std::size_t points = std::min<std::size_t>(
+            std::max<std::size_t>(raw_, static_cast<std::size_t>(std::max(r.RawCount, 0))),
+            kRawPointCapacity);
+        raw_ = points;
+        std::memcpy(r.RawWavelength, f.RawWavelength, points * sizeof(float));
+        std::memcpy(r.RawValue, f.RawValue, points * sizeof(float));
+        r.CountPointCount = f.CountPointCount;
+        r.NetPointCount = f.NetPointCount;
+        r.RawPixelCount = f.RawPixelCount;
+        const std::size_t tail = offset(&f.Position);
+        std::memcpy(to + tail, from + tail, sizeof r - tail);
+        for (int i = 0; i < 6; ++i) {
+            r.*buffers[i] = own[i];
+            std::memcpy(own[i], f.*buffers[i], sizeof(TSpectrum));
+        }
+    }
+    // A row filled this many raw points.
+    void Filled(std::size_t points) { raw_ = std::max(raw_, points); }
+
+private:
+    std::unique_ptr<TMeasureResult, TResultDeleter> fresh_;
+    std::unique_ptr<TMeasureResult, TResultDeleter> work_;
+    std::size_t raw_ = kRawPointCapacity;  // raw points that may differ from fresh's
+};
+
 // One row into the item through the work record: kRowRead, else the
 // reader's code (kLogReadNotLog refuses the file, kLogReadNoFile: memory is
 // short).
-int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TMeasureResult& r,
-               const TMeasureResult& fresh) {
-    SpcCopyResult(&r, &fresh);
+int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TRowRecord& record) {
+    record.Reset();
+    TMeasureResult& r = record.Work();
     TSpectrum& s = *r.Spectrum;
     s.StartNm = static_cast<float>(h.first);
     s.EndNm = static_cast<float>(h.last);
@@ -451,6 +506,7 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
 
     const std::int32_t time = r.IntegrationTime;
     const float flicker = r.PctFlicker;
+    record.Filled(static_cast<std::size_t>(h.last - h.first + 1));
     if (!ReadSpectrumCells(cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr,
                            r))
         return kLogReadNotLog;
@@ -458,9 +514,6 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
     r.PctFlicker = flicker;
     return CompactLogResult(item.Result, r) ? kRowRead : kLogReadNoFile;
 }
-
-// The splitting tells its progress after this many bytes.
-constexpr std::size_t kSplitTellBytes = 8 * 1024 * 1024;
 
 // The line starting at pos, without its line end (an LF and one CR before
 // it); pos moves to the next line. lineEnd: an LF ended the line (else it
@@ -484,206 +537,293 @@ std::string_view nextLogLine(std::string_view text, std::size_t& pos, bool& line
     return text.substr(from, end - from);
 }
 
+// The threads a step of the reading runs on for `work` pieces of work.
+std::size_t readingThreads(std::size_t work) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min<std::size_t>({cores, 8, work}));
+}
+
+// A reading thread's access to the bytes of a log: Get gives the bytes
+// from..to in view (valid until the next Get); false when they cannot be
+// read or memory is short.
+class TLogBytes {
+public:
+    virtual ~TLogBytes() = default;
+    virtual bool Get(std::size_t from, std::size_t to, std::string_view& view) = 0;
+};
+
+// A text in memory.
+class TTextBytes final : public TLogBytes {
+public:
+    explicit TTextBytes(std::string_view text) : text_(text) {}
+    bool Get(std::size_t from, std::size_t to, std::string_view& view) override {
+        view = text_.substr(from, to - from);
+        return true;
+    }
+
+private:
+    std::string_view text_;
+};
+
+// A file read by position through a handle of the thread's own into a
+// buffer that the thread keeps for all its pieces.
+class TFileBytes final : public TLogBytes {
+public:
+    explicit TFileBytes(const QString& path) : file_(path) {}
+    bool Open() { return file_.open(QIODevice::ReadOnly); }
+    bool Get(std::size_t from, std::size_t to, std::string_view& view) override {
+        const std::size_t want = to - from;
+        if (capacity_ < want) {
+            buffer_.reset(new (std::nothrow) char[want]);
+            capacity_ = buffer_ ? want : 0;
+            if (!buffer_) return false;
+        }
+        if (!file_.seek(static_cast<qint64>(from))) return false;
+        std::size_t have = 0;
+        while (have < want) {
+            const qint64 n = file_.read(buffer_.get() + have, static_cast<qint64>(want - have));
+            if (n <= 0) return false;
+            have += static_cast<std::size_t>(n);
+        }
+        view = std::string_view(buffer_.get(), want);
+        return true;
+    }
+
+private:
+    QFile file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+};
+
+// Bytes of a log seen through a window that is read again wherever a line
+// runs past it.
+struct TLogWindow {
+    TLogWindow(TLogBytes& b, std::size_t s) : bytes(b), size(s) {}
+    TLogBytes& bytes;
+    std::size_t size;       // of the whole text
+    std::size_t from = 0;   // where the window starts
+    std::string_view view;  // the window's bytes
+
+    // The line starting at `at` (at most size), as nextLogLine gives it;
+    // next is where the line after it starts. False when bytes cannot be
+    // read.
+    bool LineAt(std::size_t at, std::string_view& line, bool& lineEnd, std::size_t& next) {
+        std::size_t span = kSpan;
+        for (;;) {
+            if (at >= from && at <= from + view.size()) {
+                const std::string_view rest = view.substr(at - from);
+                std::size_t pos = 0;
+                line = nextLogLine(rest, pos, lineEnd);
+                if (lineEnd || from + view.size() >= size) {
+                    next = at + pos;
+                    return true;
+                }
+                span = std::max(span, 2 * rest.size());
+            }
+            if (!Fetch(at, std::min(size, at + span))) return false;
+        }
+    }
+    bool Fetch(std::size_t a, std::size_t b) {
+        from = a;
+        return bytes.Get(a, b, view);
+    }
+    static constexpr std::size_t kSpan = 64 * 1024;
+};
+
 }  // namespace
 
-int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress) {
-    if (text.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;
+namespace {
+
+// The bytes of the text a piece of the rows covers.
+constexpr std::size_t kPieceBytes = 1024 * 1024;
+
+// A read of a log's rows: the text's header read, the text after it cut
+// into pieces of bytes, each piece's rows (the lines that start in it)
+// read on one of several threads, each thread with its own bytes, records
+// and buffer, then the pieces' items taken in their order.
+int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>()>& open,
+                TLogTankItems& items, const TLogReadProgress& progress) {
+    if (progress && !progress(TLogReadStep::Reading, 0, static_cast<std::int64_t>(size)))
+        return kLogReadCancelled;
+    const auto openOrNull = [&]() -> std::unique_ptr<TLogBytes> {
+        try {
+            return open();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    };
+    std::unique_ptr<TLogBytes> own = openOrNull();
+    if (!own) return kLogReadNoFile;
     // Lines end at CR LF, and at an LF alone (a bare LF counts as CR LF);
     // a CR elsewhere belongs to its line.
+    TLogWindow window(*own, size);
+    std::string_view head;
     bool headEnd = false;
     std::size_t pos = 0;
-    const std::string_view head = nextLogLine(text, pos, headEnd);
+    if (!window.LineAt(0, head, headEnd, pos)) return kLogReadNoFile;
     if (!headEnd) return kLogReadNotLog;
     if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') return kLogReadNotLog;
     TLogHeader h;
     if (!parseLogHeader(head, h)) return kLogReadNotLog;
-
-    // The rows' lines first; the rows are independent and are read on
-    // several threads.
-    std::vector<std::string_view> lines;
+    if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(pos),
+                              static_cast<std::int64_t>(size)))
+        return kLogReadCancelled;
     // Every cell of a row is followed by a TAB.
     const std::size_t cellsOfRow =
         h.names.size() + (h.spectrum ? static_cast<std::size_t>(h.last - h.first + 1) : 0);
-    bool lastCut = false;
-    std::size_t told = 0;
-    while (pos < text.size()) {
-        if (progress && pos - told >= kSplitTellBytes) {
-            told = pos;
-            if (!progress(TLogReadStep::Splitting, static_cast<std::int64_t>(pos),
-                          static_cast<std::int64_t>(text.size())))
-                return kLogReadCancelled;
-        }
-        bool lineEnd = false;
-        const std::string_view line = nextLogLine(text, pos, lineEnd);
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;  // blank line
-        // A last line without its line end that lacks cells is what a write
-        // broken off leaves: the rows before it are whole.
-        if (!lineEnd &&
-            static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) < cellsOfRow) {
-            lastCut = true;
-            break;
-        }
-        lines.push_back(line);
+
+    const std::size_t body = size - pos;
+    const std::size_t pieces = (body + kPieceBytes - 1) / kPieceBytes;
+    std::vector<TLogTankItems> read;
+    std::vector<char> cut;
+    try {
+        read.resize(pieces);
+        cut.resize(pieces, 0);
+    } catch (const std::bad_alloc&) {
+        return kLogReadNoFile;
     }
-    if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(text.size()),
-                              static_cast<std::int64_t>(text.size())))
-        return kLogReadCancelled;
-    TLogTankItems read(lines.size());
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> doneBytes{0};
+    std::atomic<std::size_t> doneRows{0};
     std::atomic<int> failure{kRowRead};  // else a refused row, no memory or cancelled
-    constexpr std::size_t kChunk = 16;
-    auto worker = [&] {
+    // One piece's rows into its items: kRowRead or the reader's code.
+    const auto readPiece = [&](TLogWindow& w, std::size_t piece, TRowRecord& record) {
+        const std::size_t a = pos + piece * kPieceBytes;
+        const std::size_t b = std::min(size, a + kPieceBytes);
+        // The piece's first line starts after the first LF at or after
+        // a - 1 (the header's LF for the first piece).
+        if (!w.Fetch(a - 1, std::min(size, b + TLogWindow::kSpan))) return kLogReadNoFile;
+        std::string_view line;
+        bool lineEnd = false;
+        std::size_t at = 0;
+        if (!w.LineAt(a - 1, line, lineEnd, at)) return kLogReadNoFile;
+        TLogTankItems& out = read[piece];
+        try {
+            out.reserve((b - a) / std::max<std::size_t>(cellsOfRow * 2, 16) + 1);
+        } catch (const std::bad_alloc&) {
+            return kLogReadNoFile;
+        }
+        while (at < b) {
+            if (!w.LineAt(at, line, lineEnd, at)) return kLogReadNoFile;
+            if (line.find_first_not_of(" \t") == std::string_view::npos) continue;  // blank line
+            // A last line without its line end that lacks cells is what a
+            // write broken off leaves: the rows before it are whole.
+            if (!lineEnd &&
+                static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) < cellsOfRow) {
+                cut[piece] = 1;
+                break;
+            }
+            std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
+            if (!item) return kLogReadNoFile;
+            if (const int code = readLogRow(line, h, *item, record); code != kRowRead) return code;
+            try {
+                out.push_back(std::move(item));
+            } catch (const std::bad_alloc&) {
+                return kLogReadNoFile;
+            }
+        }
+        doneRows += out.size();
+        doneBytes += b - a;
+        return kRowRead;
+    };
+    const auto worker = [&](std::unique_ptr<TLogBytes> bytes) {
+        // The thread's items are cut from blocks of its own.
+        const TLogStoreBlocks blocks;
         // Each row starts from a new record's state.
-        std::unique_ptr<TMeasureResult, TResultDeleter> fresh(SpcNewResult());
-        std::unique_ptr<TMeasureResult, TResultDeleter> work(SpcNewResult());
-        if (!fresh || !work) {
+        TRowRecord record;
+        if (!record || !bytes) {
             failure = kLogReadNoFile;
             return;
         }
+        TLogWindow w(*bytes, size);
         while (failure.load() == kRowRead) {
-            const std::size_t from = next.fetch_add(kChunk);
-            if (from >= lines.size()) return;
-            const std::size_t to = std::min(lines.size(), from + kChunk);
-            for (std::size_t i = from; i < to; ++i) {
-                std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
-                if (!item) {
-                    failure = kLogReadNoFile;
-                    return;
-                }
-                if (const int code = readLogRow(lines[i], h, *item, *work, *fresh);
-                    code != kRowRead) {
-                    failure = code;
-                    return;
-                }
-                read[i] = std::move(item);
+            const std::size_t piece = next.fetch_add(1);
+            if (piece >= pieces) return;
+            if (const int code = readPiece(w, piece, record); code != kRowRead) {
+                failure = code;
+                return;
             }
-            done += to - from;
         }
     };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::min<std::size_t>({cores, 8, lines.size() / kChunk + 1});
+    const std::size_t threads = readingThreads(pieces);
     std::vector<std::thread> pool;
+    std::mutex lock;
+    std::condition_variable ended;
+    std::size_t running = 0;  // threads of the pool still reading
     // With a progress to tell, the calling thread reads only at the end.
     for (std::size_t t = progress ? 0 : 1; t < threads; ++t) {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            ++running;
+        }
         try {
-            pool.emplace_back(worker);
+            pool.emplace_back([&] {
+                worker(openOrNull());
+                const std::lock_guard<std::mutex> hold(lock);
+                --running;
+                ended.notify_one();
+            });
         } catch (...) {
+            const std::lock_guard<std::mutex> hold(lock);
+            --running;
             break;  // fewer threads
         }
     }
     if (progress && !pool.empty()) {
         // The calling thread tells the progress while the others read.
-        while (done.load() < lines.size() && failure.load() == kRowRead &&
-               next.load() < lines.size())
-            if (!progress(TLogReadStep::Rows, static_cast<std::int64_t>(done.load()),
-                          static_cast<std::int64_t>(lines.size())))
+        std::unique_lock<std::mutex> hold(lock);
+        while (running > 0) {
+            hold.unlock();
+            if (failure.load() == kRowRead &&
+                !progress(TLogReadStep::Rows, static_cast<std::int64_t>(doneBytes.load()),
+                          static_cast<std::int64_t>(body)))
                 failure = kLogReadCancelled;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            hold.lock();
+            ended.wait_for(hold, std::chrono::milliseconds(30), [&] { return running == 0; });
+        }
     }
-    worker();
+    worker(std::move(own));
     for (std::thread& t : pool) t.join();
     if (failure.load() != kRowRead) return failure.load();
     if (progress)
-        progress(TLogReadStep::Rows, static_cast<std::int64_t>(lines.size()),
-                 static_cast<std::int64_t>(lines.size()));
-    items.reserve(items.size() + read.size());
-    for (std::unique_ptr<TLogTankItem>& item : read) items.push_back(std::move(item));
+        progress(TLogReadStep::Rows, static_cast<std::int64_t>(body),
+                 static_cast<std::int64_t>(body));
+    const bool lastCut = std::find(cut.begin(), cut.end(), 1) != cut.end();
+    try {
+        items.reserve(items.size() + doneRows.load());
+    } catch (const std::bad_alloc&) {
+        return kLogReadNoFile;
+    }
+    for (TLogTankItems& piece : read)
+        for (std::unique_ptr<TLogTankItem>& item : piece) items.push_back(std::move(item));
     return lastCut ? kLogReadLastRowCut : kLogReadDone;
+}
+
+}  // namespace
+
+int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress) {
+    if (text.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;
+    return readLogText(
+        text.size(), [&] { return std::make_unique<TTextBytes>(text); }, items, progress);
 }
 
 int ReadLogTable(std::string_view text, TLogTankItems& items) {
     return ReadLogTable(text, items, {});
 }
 
-namespace {
-
-// The bytes of a file, not zeroed before they are read.
-struct TFileBytes {
-    std::unique_ptr<char[]> Data;
-    std::size_t Size = 0;
-};
-
-// Reads the whole file in pieces of a few megabytes, on several threads
-// (each with its own handle, so that the pieces and their first touches of
-// memory are shared out), telling the progress from the calling thread.
-// kLogReadDone, kLogReadNoFile (cannot be opened, larger than a log can be,
-// reads short, no memory) or kLogReadCancelled.
-int readLogFileBytes(const QString& path, TFileBytes& bytes, const TLogReadProgress& progress) {
-    constexpr qint64 kPiece = 4 * 1024 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return kLogReadNoFile;
-    const qint64 size = file.size();
-    if (size < 0 || size > kMaxLogFileBytes) return kLogReadNoFile;
-    bytes.Data.reset(new (std::nothrow) char[static_cast<std::size_t>(std::max<qint64>(size, 1))]);
-    if (!bytes.Data) return kLogReadNoFile;
-    bytes.Size = static_cast<std::size_t>(size);
-    if (progress && !progress(TLogReadStep::Reading, 0, size)) return kLogReadCancelled;
-    const qint64 pieces = (size + kPiece - 1) / kPiece;
-    std::atomic<qint64> next{0};
-    std::atomic<qint64> got{0};
-    std::atomic<int> outcome{kLogReadDone};
-    auto reader = [&](QFile& own) {
-        while (outcome.load() == kLogReadDone) {
-            const qint64 piece = next.fetch_add(1);
-            if (piece >= pieces) return;
-            const qint64 at = piece * kPiece;
-            const qint64 want = std::min(kPiece, size - at);
-            qint64 have = 0;
-            if (own.seek(at))
-                while (have < want) {
-                    const qint64 n = own.read(bytes.Data.get() + at + have, want - have);
-                    if (n <= 0) break;
-                    have += n;
-                }
-            if (have != want) {
-                outcome = kLogReadNoFile;
-                return;
-            }
-            got += want;
-        }
-    };
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads =
-        std::min<std::size_t>({cores, 8, static_cast<std::size_t>(std::max<qint64>(pieces, 1))});
-    std::vector<std::thread> pool;
-    // With a progress to tell, the calling thread reads only at the end.
-    for (std::size_t t = progress ? 0 : 1; t < threads; ++t) {
-        try {
-            pool.emplace_back([&] {
-                QFile own(path);
-                if (own.open(QIODevice::ReadOnly))
-                    reader(own);
-                else
-                    outcome = kLogReadNoFile;
-            });
-        } catch (...) {
-            break;  // fewer threads
-        }
-    }
-    if (progress && !pool.empty()) {
-        while (got.load() < size && outcome.load() == kLogReadDone && next.load() < pieces) {
-            if (!progress(TLogReadStep::Reading, got.load(), size))
-                outcome = kLogReadCancelled;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-    }
-    reader(file);
-    for (std::thread& t : pool) t.join();
-    if (outcome.load() != kLogReadDone) return outcome.load();
-    if (progress && !progress(TLogReadStep::Reading, size, size)) return kLogReadCancelled;
-    return kLogReadDone;
-}
-
-}  // namespace
-
 int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress) {
-    TFileBytes bytes;
-    const int read = readLogFileBytes(path, bytes, progress);
-    if (read != kLogReadDone) return read;
-    return ReadLogTable(std::string_view(bytes.Data.get(), bytes.Size), items, progress);
+    qint64 size = -1;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return kLogReadNoFile;
+        size = file.size();
+    }
+    if (size < 0 || size > kMaxLogFileBytes) return kLogReadNoFile;
+    const auto open = [&]() -> std::unique_ptr<TLogBytes> {
+        auto bytes = std::make_unique<TFileBytes>(path);
+        return bytes->Open() ? std::move(bytes) : nullptr;
+    };
+    return readLogText(static_cast<std::size_t>(size), open, items, progress);
 }
 
 int ReadLogTableFile(const QString& path, TLogTankItems& items) {

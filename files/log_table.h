@@ -83,9 +83,10 @@ int ReadLogTableFile(const QString& path, TLogTankItems& items);
 // The reading steps on a text already in memory (line ends as in the file).
 int ReadLogTable(std::string_view text, TLogTankItems& items);
 
-// The steps of a read, each telling its progress: the file's bytes read
-// (bytes), the text split into its rows (bytes of the text) and the rows
-// read (rows).
+// The steps of a read, each telling its progress: the read begun (0 of the
+// text's bytes), the header read (the bytes up to the first row, of the
+// text's bytes) and the rows read (the bytes after the header whose rows
+// are read, of those bytes).
 enum class TLogReadStep { Reading, Splitting, Rows };
 // Progress of a read: the step, what of it is done and its whole; false
 // cancels the read (kLogReadCancelled, nothing added). Called on the
@@ -93,11 +94,11 @@ enum class TLogReadStep { Reading, Splitting, Rows };
 using TLogReadProgress =
     std::function<bool(TLogReadStep step, std::int64_t done, std::int64_t total)>;
 constexpr int kLogReadCancelled = -5;
-// The same, the file read in pieces and the text split with the progress
-// told between them, then the rows read on several threads at a lower
-// priority (the rows are independent: each row's quantities are computed
-// from its own cells) while the calling thread reports the progress every
-// 30 ms or so.
+// The same, the text after the header cut into pieces of bytes whose rows
+// (the lines starting in them) are read on several threads, each reading
+// its pieces' bytes itself (the rows are independent: each row's
+// quantities are computed from its own cells), while the calling thread
+// reports the progress every 30 ms or so.
 int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress);
 int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress);
 

@@ -51,30 +51,16 @@ double NumberOf(const TNumberField& f, const TLogResult& r) {
     return f.quantity->Log.Whole ? TruncToInt(static_cast<float>(v)) : v;
 }
 
-// Field index of the first number field.
-constexpr int kFirstNumberField = 7;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // TLogDataSet
 
-void TLogDataSet::AddField(const QString& name, TLogFieldType type, int size, bool required) {
-    if (open_) return;
-    const int slot = type == TLogFieldType::Text ? textCount_++ : numberCount_++;
-    if (type == TLogFieldType::Text && textCount_ > static_cast<int>(Record{}.Texts.size())) {
-        --textCount_;
-        return;
-    }
-    fieldIndex_.insert(name, static_cast<int>(fields_.size()));
-    if (name == u"Name") nameField_ = static_cast<int>(fields_.size());
-    fields_.push_back(TLogFieldDef{name, type, size, required, slot});
-}
-
-void TLogDataSet::AddSpectrumField(const QString& name, int nm) {
+void TLogDataSet::AddField(const QString& name, TLogFieldType type, int size, bool required,
+                           TLogFieldSource source, int slot) {
     if (open_) return;
     fieldIndex_.insert(name, static_cast<int>(fields_.size()));
-    fields_.push_back(TLogFieldDef{name, TLogFieldType::Float, 0, false, nm, true});
+    fields_.push_back(TLogFieldDef{name, type, size, required, source, slot});
 }
 
 int TLogDataSet::FieldIndex(QStringView name) const {
@@ -91,13 +77,44 @@ double TLogDataSet::Number(int record, int field) const {
         field >= static_cast<int>(fields_.size()))
         return 0.0;
     const TLogFieldDef& def = fields_[static_cast<std::size_t>(field)];
-    if (def.Type == TLogFieldType::Text) return 0.0;
-    const Record& r = At(record);
-    if (!def.Spectral) return r.Numbers[static_cast<std::size_t>(def.Slot)];
-    const std::int64_t i = static_cast<std::int64_t>(def.Slot) - r.Spectral.FirstNm;
-    return r.Spectral.Values && i >= 0 && i < r.Spectral.Count
-               ? static_cast<double>(r.Spectral.Values[i])
-               : 0.0;
+    const Record& rec = At(record);
+    const TLogResult& r = rec.Item->Result;
+    switch (def.Source) {
+        case TLogFieldSource::Id:
+            return rec.Id;
+        case TLogFieldSource::Quantity:
+            return NumberOf(kNumbers[static_cast<std::size_t>(def.Slot)], r);
+        case TLogFieldSource::Spectrum: {
+            // The values of whole nm from the start on, while the wavelength
+            // is not past the spectrum's end (350-800 nm have columns).
+            const TLogSpectrum& s = r.Spectrum;
+            const std::int64_t start = TruncToInt(s.StartNm);
+            const std::int64_t i = def.Slot - start;
+            if (i < 0 || i >= SpcValidCount(&s) || !(static_cast<float>(start + i) <= s.EndNm))
+                return 0.0;
+            return static_cast<double>(s.Values[static_cast<std::size_t>(i)]);
+        }
+        default:
+            return 0.0;  // a text
+    }
+}
+
+QString TLogDataSet::text(const Record& rec, const TLogFieldDef& def) const {
+    const TLogTankItem& item = *rec.Item;
+    switch (def.Source) {
+        case TLogFieldSource::Type:
+            return item.Live ? QStringLiteral("Data") : QStringLiteral("File");
+        case TLogFieldSource::Name:
+            return item.Name;
+        case TLogFieldSource::Model:
+            return FieldText(item.Model);
+        case TLogFieldSource::SN:
+            return FieldText(item.SN);
+        case TLogFieldSource::Time:
+            return TableTimeText(FieldText(item.Time));
+        default:
+            return QString();
+    }
 }
 
 QString TLogDataSet::Text(int record, QStringView field) const {
@@ -105,42 +122,62 @@ QString TLogDataSet::Text(int record, QStringView field) const {
     if (record < 0 || record >= RecordCount() || f < 0) return QString();
     const TLogFieldDef& def = fields_[static_cast<std::size_t>(f)];
     if (def.Type != TLogFieldType::Text) return QString();
-    return At(record).Texts[static_cast<std::size_t>(def.Slot)];
+    QString t = text(At(record), def);
+    if (t.size() > def.Size) t = CutToUnits(t, def.Size).toString();
+    return t;
+}
+
+namespace {
+
+std::uint32_t nameHash(const QString& folded) {
+    return static_cast<std::uint32_t>(qHash(folded, 0));
+}
+
+}  // namespace
+
+int TLogDataSet::findFolded(const QString& folded, std::uint32_t hash) const {
+    if (names_.empty()) return -1;
+    const std::size_t mask = names_.size() - 1;
+    for (std::size_t i = hash & mask; names_[i] != 0; i = (i + 1) & mask) {
+        const int record = names_[i] - 1;
+        const Record& r = At(record);
+        if (r.NameHash == hash && r.Item->Name.toCaseFolded() == folded) return record;
+    }
+    return -1;
 }
 
 int TLogDataSet::FindName(QStringView name) const {
-    return names_.value(name.toString().toCaseFolded(), -1);
+    const QString folded = name.toString().toCaseFolded();
+    return findFolded(folded, nameHash(folded));
 }
 
-TLogDataSet::Record& TLogDataSet::Append() {
-    records_.emplace_back();
-    records_.back().Numbers.assign(static_cast<std::size_t>(numberCount_), 0.0);
-    return records_.back();
+void TLogDataSet::index(int record) {
+    const std::size_t mask = names_.size() - 1;
+    std::size_t i = At(record).NameHash & mask;
+    while (names_[i] != 0) i = (i + 1) & mask;
+    names_[i] = record + 1;
 }
 
-void TLogDataSet::SetNumber(Record& record, int field, double value) const {
-    if (field < 0 || field >= static_cast<int>(fields_.size())) return;
-    const TLogFieldDef& def = fields_[static_cast<std::size_t>(field)];
-    if (def.Type != TLogFieldType::Text && !def.Spectral)
-        record.Numbers[static_cast<std::size_t>(def.Slot)] = value;
-}
-
-void TLogDataSet::SetText(Record& record, int field, const QString& text) const {
-    if (field < 0 || field >= static_cast<int>(fields_.size())) return;
-    const TLogFieldDef& def = fields_[static_cast<std::size_t>(field)];
-    if (def.Type == TLogFieldType::Text)
-        record.Texts[static_cast<std::size_t>(def.Slot)] = CutToUnits(text, def.Size).toString();
-}
-
-void TLogDataSet::Post(int record) {
-    if (record < 0 || record >= RecordCount() || nameField_ < 0) return;
-    const int slot = fields_[static_cast<std::size_t>(nameField_)].Slot;
-    names_.insert(At(record).Texts[static_cast<std::size_t>(slot)].toCaseFolded(), record);
+bool TLogDataSet::Append(const TLogTankItem* item, int id) {
+    if (!item || !open_) return false;
+    const QString folded = item->Name.toCaseFolded();
+    const std::uint32_t hash = nameHash(folded);
+    if (findFolded(folded, hash) >= 0) return false;
+    records_.push_back(Record{item, id, hash});
+    const std::size_t taken = records_.size();
+    if (2 * taken > names_.size()) {
+        // Twice the slots, every record placed again.
+        names_.assign(std::max<std::size_t>(64, 2 * names_.size()), 0);
+        for (std::size_t r = 0; r < taken; ++r) index(static_cast<int>(r));
+    } else {
+        index(static_cast<int>(taken - 1));
+    }
+    return true;
 }
 
 void TLogDataSet::Empty() {
-    records_.clear();
-    names_.clear();
+    records_ = {};
+    names_ = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -151,50 +188,26 @@ TLogCDS::TLogCDS(TLogDataSet* dataSet) : dataSet_(dataSet) { DefineFields(); }
 void TLogCDS::DefineFields() {
     if (!dataSet_ || dataSet_->IsOpen()) return;
     TLogDataSet& d = *dataSet_;
-    d.AddField(QStringLiteral("Id"), TLogFieldType::Integer, 0, true);
-    d.AddField(QStringLiteral("Type"), TLogFieldType::Text, 4, true);
-    d.AddField(QStringLiteral("Name"), TLogFieldType::Text, 256, true);
-    d.AddField(QStringLiteral("Model"), TLogFieldType::Text, 16, true);
-    d.AddField(QStringLiteral("SN"), TLogFieldType::Text, 8, true);
-    d.AddField(QStringLiteral("Time"), TLogFieldType::Text, 19, true);
-    d.AddField(QStringLiteral("Memo"), TLogFieldType::Text, 256, false);
-    for (const TNumberField& f : kNumbers) d.AddField(QString::fromLatin1(f.name), f.type, 0, true);
+    using S = TLogFieldSource;
+    const auto text = TLogFieldType::Text;
+    d.AddField(QStringLiteral("Id"), TLogFieldType::Integer, 0, true, S::Id);
+    d.AddField(QStringLiteral("Type"), text, 4, true, S::Type);
+    d.AddField(QStringLiteral("Name"), text, 256, true, S::Name);
+    d.AddField(QStringLiteral("Model"), text, 16, true, S::Model);
+    d.AddField(QStringLiteral("SN"), text, 8, true, S::SN);
+    d.AddField(QStringLiteral("Time"), text, 19, true, S::Time);
+    d.AddField(QStringLiteral("Memo"), text, 256, false, S::Memo);
+    for (std::size_t i = 0; i < kNumbers.size(); ++i)
+        d.AddField(QString::fromLatin1(kNumbers[i].name), kNumbers[i].type, 0, true, S::Quantity,
+                   static_cast<int>(i));
     for (int nm = kLogCdsFirstNm; nm <= kLogCdsLastNm; ++nm)
-        d.AddSpectrumField(QString::number(nm) + QStringLiteral("nm"), nm);
+        d.AddField(QString::number(nm) + QStringLiteral("nm"), TLogFieldType::Float, 0, false,
+                   S::Spectrum, nm);
     d.Open();
 }
 
 int TLogCDS::AppendRecord(const TLogTankItem* item, int id) {
-    if (!dataSet_ || !item) return 0;
-    TLogDataSet& d = *dataSet_;
-    const QString& name = item->Name;
-    if (d.FindName(name) >= 0) return 0;
-
-    TLogDataSet::Record& rec = d.Append();
-    d.SetNumber(rec, 0, id);
-    d.SetText(rec, 1, item->Live ? QStringLiteral("Data") : QStringLiteral("File"));
-    d.SetText(rec, 2, name);
-    d.SetText(rec, 3, FieldText(item->Model));
-    d.SetText(rec, 4, FieldText(item->SN));
-    d.SetText(rec, 5, TableTimeText(FieldText(item->Time)));
-    d.SetText(rec, 6, QString());
-    const TLogResult& r = item->Result;
-    int field = kFirstNumberField;
-    for (const TNumberField& f : kNumbers) d.SetNumber(rec, field++, NumberOf(f, r));
-
-    // Spectrum columns inside the spectrum's whole-nm range read its values
-    // (shared with the item); the others read 0. Wavelengths outside
-    // 350-800 nm have no column.
-    const TLogSpectrum& s = r.Spectrum;
-    const int count = SpcValidCount(&s);
-    const int start = TruncToInt(s.StartNm);
-    int inRange = 0;
-    while (inRange < count &&
-           static_cast<float>(static_cast<std::int64_t>(start) + inRange) <= s.EndNm)
-        ++inRange;
-    TLogDataSet::SetSpectrum(rec, {s.Values, start, inRange});
-    d.Post(d.RecordCount() - 1);
-    return 1;
+    return dataSet_ && dataSet_->Append(item, id) ? 1 : 0;
 }
 
 void TLogCDS::Clear() {

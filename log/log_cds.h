@@ -7,52 +7,58 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
-#include <array>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <vector>
 
 struct TLogTankItem;
 
 enum class TLogFieldType : std::uint8_t { Integer, Text, Float };
 
+// What a field reads of its record.
+enum class TLogFieldSource : std::uint8_t {
+    Id,    // the number the record was appended with
+    Type,  // "Data" for a captured item, "File" for one read from a file
+    Name,  // the item's texts; the time as a table writes it
+    Model,
+    SN,
+    Time,
+    Memo,      // empty
+    Quantity,  // the quantity field of place Slot (a spectrum end among them)
+    Spectrum,  // the spectrum's value at Slot nm
+};
+
 struct TLogFieldDef {
     QString Name;
     TLogFieldType Type;
     int Size;  // characters of a text field, else 0
     bool Required;
-    int Slot;               // index into the record's texts or numbers; nm of a spectrum field
-    bool Spectral = false;  // a float field read from the record's spectrum
+    TLogFieldSource Source;
+    int Slot = 0;  // see TLogFieldSource
 };
 
 // First and last wavelength of the spectrum columns.
 constexpr int kLogCdsFirstNm = 350;
 constexpr int kLogCdsLastNm = 800;
 
-// An in-memory table of fixed fields. Integer and float fields are held as
-// doubles, text fields as texts cut to their size; a spectrum field (one
-// per nm) reads the record's spectrum, whose float values the record shares
-// with the log item they came from rather than holding a copy.
+// An in-memory table of fixed fields over the log's items. A record holds
+// no values of its own: it names its item and reads the item's texts,
+// quantities and spectrum when a field is asked for (integer and float
+// fields as doubles, texts cut to their field's size; a spectrum field
+// outside the spectrum's whole-nm range reads 0). The items are not owned:
+// each must outlive its record (the page empties the table before it drops
+// the items), and an item is not changed once it has a record.
 class TLogDataSet {
 public:
-    // Values of whole nm from FirstNm on (Count of them), shared and never
-    // written; a spectrum field outside them reads 0.
-    struct Spectrum {
-        std::shared_ptr<const float[]> Values;
-        int FirstNm = 0;
-        int Count = 0;
-    };
     struct Record {
-        std::array<QString, 7> Texts;
-        std::vector<double> Numbers;
-        Spectrum Spectral;
+        const TLogTankItem* Item = nullptr;
+        std::int32_t Id = 0;
+        std::uint32_t NameHash = 0;  // of the case-folded name
     };
 
     // Adds a field definition (before Open).
-    void AddField(const QString& name, TLogFieldType type, int size, bool required);
-    // Adds a float field of the spectrum's value at nm (before Open).
-    void AddSpectrumField(const QString& name, int nm);
+    void AddField(const QString& name, TLogFieldType type, int size, bool required,
+                  TLogFieldSource source, int slot = 0);
     // Fixes the fields; records can be appended from now on.
     void Open() { open_ = true; }
     bool IsOpen() const { return open_; }
@@ -72,28 +78,25 @@ public:
     // -1 when there is none.
     int FindName(QStringView name) const;
 
-    // Appends a record (zero numbers, empty texts) and gives it to fill.
-    Record& Append();
-    // Sets a field of a record being filled; a text is cut to the field's size.
-    void SetNumber(Record& record, int field, double value) const;
-    void SetText(Record& record, int field, const QString& text) const;
-    // Gives a record being filled its spectrum.
-    static void SetSpectrum(Record& record, Spectrum spectrum) {
-        record.Spectral = std::move(spectrum);
-    }
-    // Makes an appended record findable by its name.
-    void Post(int record);
+    // Appends a record of the item with the number id, unless the item is
+    // null, the table is not open or a record's name equals the item's
+    // ignoring letter case: false then, and nothing changed.
+    bool Append(const TLogTankItem* item, int id);
     // Removes every record.
     void Empty();
 
 private:
+    QString text(const Record& record, const TLogFieldDef& def) const;
+    // The record of that case-folded name and its hash, -1 for none.
+    int findFolded(const QString& folded, std::uint32_t hash) const;
+    void index(int record);
+
     std::vector<TLogFieldDef> fields_;
     QHash<QString, int> fieldIndex_;
     std::deque<Record> records_;  // grows without moving or spare room
-    QHash<QString, int> names_;   // case-folded "Name" -> record
-    int textCount_ = 0;
-    int numberCount_ = 0;
-    int nameField_ = -1;
+    // Open addressing over the records by name: record + 1, 0 for a free
+    // slot; at most half the slots are taken.
+    std::vector<std::int32_t> names_;
     bool open_ = false;
 };
 
@@ -104,9 +107,9 @@ public:
 
     // Adds the 527 field definitions and opens the table.
     void DefineFields();
-    // Appends one record for the item: 1, or 0 (nothing changed) when a
-    // record of the item's name (letter case ignored) exists or the item is
-    // null.
+    // Appends one record reading the item (which must outlive it): 1, or 0
+    // (nothing changed) when a record of the item's name (letter case
+    // ignored) exists or the item is null.
     int AppendRecord(const TLogTankItem* item, int id);
     // Empties the table.
     void Clear();

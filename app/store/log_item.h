@@ -8,11 +8,46 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "app/store/model_traits.h"
 #include "colour/records.h"
+
+// Storage of log items and their spectra. A log file's reading threads make
+// tens of thousands of both at once: a heap block each would grow the heap a
+// page at a time under every thread. While a TLogStoreBlocks lives on a
+// thread, the thread cuts them from blocks of its own of 64 KB instead; a
+// block goes back to the heap when the last thing cut from it is freed (from
+// any thread). Elsewhere (a log run adding one sample at a time) each is a
+// heap block of its own. Pieces are aligned to 8 bytes.
+void* LogStoreAllocate(std::size_t bytes);  // throws std::bad_alloc
+void LogStoreFree(void* piece, std::size_t bytes) noexcept;
+class TLogStoreBlocks {
+public:
+    TLogStoreBlocks();
+    ~TLogStoreBlocks();  // the thread's last block is left to its pieces
+    TLogStoreBlocks(const TLogStoreBlocks&) = delete;
+    TLogStoreBlocks& operator=(const TLogStoreBlocks&) = delete;
+};
+
+// An allocator of the log storage (for the spectra's shared values).
+template <class T>
+struct TLogStoreAllocator {
+    using value_type = T;
+    static_assert(alignof(T) <= 8, "log storage pieces are aligned to 8 bytes");
+    TLogStoreAllocator() = default;
+    template <class U>
+    TLogStoreAllocator(const TLogStoreAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(LogStoreAllocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { LogStoreFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const TLogStoreAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 
 // The measured spectrum at the instrument's points only: the values the
 // result record holds (normalised to the peak, float as there), none of the
@@ -61,17 +96,27 @@ inline constexpr int kLogTextChars = 255;
 // One logged sample. The short texts are NUL-terminated 16-bit texts cut to
 // their field like those of TSPTankItem; the name and the memo, mostly
 // short or empty, are texts of at most kLogTextChars characters.
+// The members are in an order that leaves no gaps: a log keeps tens of
+// thousands of items.
 struct TLogTankItem {
-    std::uint8_t State = 0;     // 1: made from a capture
-    std::uint8_t UnitFlag = 0;  // 1: luminance measurement (Lv), 0: illuminance (LUX)
+    QString Name;  // "%04d" of the list's counter, or the file's Name cell
+    QString Memo;
     std::int32_t Color = 0;     // Windows colour value, red in the low byte
     std::int32_t Live = 0;      // 1: captured by the log page, 0: read from a file
-    QString Name;               // "%04d" of the list's counter, or the file's Name cell
+    std::uint8_t State = 0;     // 1: made from a capture
+    std::uint8_t UnitFlag = 0;  // 1: luminance measurement (Lv), 0: illuminance (LUX)
     char16_t Model[16] = {};
     char16_t SN[9] = {};
-    QString Memo;
     char16_t Time[kTimeTextSize] = {};  // "yyyy/mm/dd_hh:nn:ss"
     TLogResult Result = {};
+
+    // Items live in the log storage.
+    static void* operator new(std::size_t bytes) { return LogStoreAllocate(bytes); }
+    static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t bytes) noexcept { LogStoreFree(p, bytes); }
+    static void operator delete(void* p, std::size_t bytes, const std::nothrow_t&) noexcept {
+        LogStoreFree(p, bytes);
+    }
 };
 
 // text cut to an item's name or memo.

@@ -1,15 +1,33 @@
 #include "app/store/sp_tank_q.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "app/capture/engine_hooks.h"
 #include "app/store/model_traits.h"
 #include "app/store/text8_decode.h"
 #include "colour/records.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_ASAN 1
+#endif
+#endif
+#ifdef LUMORA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -86,6 +104,181 @@ void MaskMissingQuantities(TLogTankItem* item, const std::uint8_t* option) {
     MaskQuantitiesOfModel(item->Result, FieldText(item->Model));
 }
 
+namespace {
+
+// A block of the log storage: its count of pieces in use (and one for the
+// thread cutting from it), then the pieces.
+struct alignas(16) TLogBlock {
+    std::atomic<std::size_t> Live{1};
+};
+// 64 KB with the heap's own 16 bytes before it: few enough blocks that making
+// them costs nothing, small enough that each reading thread's last block,
+// partly used, counts little.
+constexpr std::size_t kLogBlockBytes = 64 * 1024 - 16;
+// Larger pieces are heap blocks of their own.
+constexpr std::size_t kLargestLogPiece = 16 * 1024;
+static_assert(kLargestLogPiece <= kLogBlockBytes - sizeof(TLogBlock));
+
+// The blocks in use by address, where a piece being freed finds its block.
+struct TLogBlocks {
+    std::mutex Lock;
+    std::vector<TLogBlock*> Sorted;
+};
+TLogBlocks& logBlocks() {
+    // Never destroyed: pieces may still be freed while the program ends.
+    static auto* blocks = new TLogBlocks;
+    return *blocks;
+}
+
+// Drops a use of the block (with the blocks' lock held); the block when that
+// was its last use, out of the list then, else null.
+TLogBlock* dropLogBlockUse(TLogBlocks& blocks, TLogBlock* block) noexcept {
+    if (block->Live.fetch_sub(1, std::memory_order_acq_rel) != 1) return nullptr;
+    blocks.Sorted.erase(std::lower_bound(blocks.Sorted.begin(), blocks.Sorted.end(), block,
+                                         std::less<const TLogBlock*>()));
+    return block;
+}
+
+void deleteLogBlock(TLogBlock* block) noexcept {
+    if (!block) return;
+#ifdef LUMORA_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, kLogBlockBytes);
+#endif
+    block->~TLogBlock();
+    ::operator delete(block);
+}
+
+void releaseLogBlock(TLogBlock* block) noexcept {
+    if (!block) return;
+    TLogBlocks& blocks = logBlocks();
+    TLogBlock* last = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(blocks.Lock);
+        last = dropLogBlockUse(blocks, block);
+    }
+    deleteLogBlock(last);
+}
+
+// The block a thread cuts its pieces from while it makes a log's items.
+struct TLogBlockCursor {
+    int Scopes = 0;  // of TLogStoreBlocks living on the thread
+    TLogBlock* Block = nullptr;
+    std::size_t Used = kLogBlockBytes;
+    void Release() {
+        releaseLogBlock(Block);
+        Block = nullptr;
+        Used = kLogBlockBytes;
+    }
+    ~TLogBlockCursor() { Release(); }
+};
+thread_local TLogBlockCursor logCursor;
+
+// Maps the whole pages of a new block in one call: the pieces are written
+// soon, and a fault per page costs far more than the call.
+void populate(void* bytes, std::size_t size) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto page = static_cast<std::uintptr_t>(4096);
+    const auto a = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) & ~(page - 1);
+    const auto b = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(page - 1);
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+#else
+    (void)bytes;
+    (void)size;
+#endif
+}
+
+// A new block in the list of blocks; throws std::bad_alloc.
+TLogBlock* newLogBlock() {
+    void* bytes = ::operator new(kLogBlockBytes);
+    populate(bytes, kLogBlockBytes);
+    auto* block = new (bytes) TLogBlock;
+    TLogBlocks& blocks = logBlocks();
+    try {
+        const std::lock_guard<std::mutex> hold(blocks.Lock);
+        blocks.Sorted.insert(std::upper_bound(blocks.Sorted.begin(), blocks.Sorted.end(), block,
+                                              std::less<const TLogBlock*>()),
+                             block);
+    } catch (...) {
+        deleteLogBlock(block);
+        throw std::bad_alloc();
+    }
+#ifdef LUMORA_ASAN
+    ASAN_POISON_MEMORY_REGION(block + 1, kLogBlockBytes - sizeof(TLogBlock));
+#endif
+    return block;
+}
+
+std::size_t pieceSize(std::size_t bytes) {
+    return (std::max<std::size_t>(bytes, 1) + 7) & ~std::size_t{7};
+}
+
+}  // namespace
+
+void* LogStoreAllocate(std::size_t bytes) {
+    const std::size_t size = pieceSize(bytes);
+    TLogBlockCursor& c = logCursor;
+    if (c.Scopes == 0 || size > kLargestLogPiece) return ::operator new(bytes);
+    if (c.Used + size > kLogBlockBytes) {
+        TLogBlock* block = newLogBlock();
+        releaseLogBlock(c.Block);
+        c.Block = block;
+        c.Used = sizeof(TLogBlock);
+    }
+    char* piece = reinterpret_cast<char*>(c.Block) + c.Used;
+#ifdef LUMORA_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(piece, size);
+#endif
+    c.Block->Live.fetch_add(1, std::memory_order_relaxed);
+    c.Used += size;
+    return piece;
+}
+
+void LogStoreFree(void* piece, std::size_t bytes) noexcept {
+    if (!piece) return;
+    const std::size_t size = pieceSize(bytes);
+    TLogBlocks& blocks = logBlocks();
+    TLogBlock* last = nullptr;
+    if (size <= kLargestLogPiece) {
+        const std::lock_guard<std::mutex> hold(blocks.Lock);
+        // The block the piece lies in: the last that starts before it, when
+        // the piece is inside it (else the piece is a heap block).
+        const auto* p = static_cast<const char*>(piece);
+        const auto at =
+            std::upper_bound(blocks.Sorted.begin(), blocks.Sorted.end(),
+                             reinterpret_cast<const TLogBlock*>(p), std::less<const TLogBlock*>());
+        if (at != blocks.Sorted.begin()) {
+            TLogBlock* block = *(at - 1);
+            const auto* start = reinterpret_cast<const char*>(block);
+            if (std::less_equal<const char*>()(p + size, start + kLogBlockBytes)) {
+#ifdef LUMORA_ASAN
+                ASAN_POISON_MEMORY_REGION(piece, size);
+#endif
+                last = dropLogBlockUse(blocks, block);
+                if (!last) return;
+            }
+        }
+    }
+    if (last) {
+        deleteLogBlock(last);
+        return;
+    }
+    ::operator delete(piece);
+}
+
+TLogStoreBlocks::TLogStoreBlocks() { ++logCursor.Scopes; }
+
+TLogStoreBlocks::~TLogStoreBlocks() {
+    if (--logCursor.Scopes == 0) logCursor.Release();
+}
+
+void* TLogTankItem::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return LogStoreAllocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 bool CompactLogResult(TLogResult& out, const TMeasureResult& r) {
     static_cast<TQuantities&>(out) = r;
     std::memcpy(out.IdText, r.IdText, sizeof out.IdText);
@@ -107,8 +300,10 @@ bool TLogSpectrum::Assign(const TSpectrum& s) {
     if (n == 0) return true;
     std::shared_ptr<float[]> values;
     try {
-        // One block for the values and their count of owners.
-        values = std::make_shared_for_overwrite<float[]>(static_cast<std::size_t>(n));
+        // One piece of the log storage for the values and their count of
+        // owners.
+        values = std::allocate_shared_for_overwrite<float[]>(TLogStoreAllocator<float>(),
+                                                             static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -740,10 +740,11 @@ TEST(LogTableReader, LineEndsReadAsTheirNormalisedText) {
     EXPECT_EQ(cr.items[1]->Memo, u"sec\rond");
 }
 
-// A file read with progress tells its steps in order: the bytes read, in
-// pieces, up to the file's size, the text split up to its size, then the
-// rows; an answer of false at any step cancels the read and adds nothing.
-TEST(LogTableFile, ReadTellsTheBytesReadTheSplitAndTheRowsAndCanBeCancelledAtEachStep) {
+// A file read with progress tells its steps in order: the read begun, the
+// header read, then the rows' bytes read, in pieces, up to the bytes after
+// the header; an answer of false at any step cancels the read and adds
+// nothing.
+TEST(LogTableFile, ReadTellsTheHeaderAndTheRowsReadAndCanBeCancelledAtEachStep) {
     TempFiles tmp;
     std::vector<LogPtr> owned;
     std::vector<TLogTankItem*> items;
@@ -754,6 +755,7 @@ TEST(LogTableFile, ReadTellsTheBytesReadTheSplitAndTheRowsAndCanBeCancelledAtEac
     const std::string text = writeLog(tmp, items, 1);
     const QString path = tmp.path(QStringLiteral("log.txt"));
     const auto size = static_cast<std::int64_t>(text.size());
+    const auto header = static_cast<std::int64_t>(text.find('\n') + 1);
     ASSERT_GT(size, 4 * 1024 * 1024);  // more than one piece
     struct Told {
         TLogReadStep step;
@@ -769,27 +771,25 @@ TEST(LogTableFile, ReadTellsTheBytesReadTheSplitAndTheRowsAndCanBeCancelledAtEac
               kLogReadDone);
     EXPECT_EQ(read.items.size(), 1200u);
     ASSERT_FALSE(told.empty());
-    int reading = 0;
     for (std::size_t i = 0; i < told.size(); ++i) {
         const Told& t = told[i];
-        reading += t.step == TLogReadStep::Reading;
         EXPECT_LE(t.done, t.total);
         if (i == 0) continue;
         const Told& before = told[i - 1];
         EXPECT_GE(static_cast<int>(t.step), static_cast<int>(before.step)) << i;
         if (t.step == before.step) EXPECT_GE(t.done, before.done) << i;
     }
-    EXPECT_GE(reading, 2);
     const auto lastOf = [&](TLogReadStep step) {
         for (auto it = told.rbegin(); it != told.rend(); ++it)
             if (it->step == step) return *it;
         return Told{step, -1, -1};
     };
-    EXPECT_EQ(lastOf(TLogReadStep::Reading).done, size);
-    EXPECT_EQ(lastOf(TLogReadStep::Reading).total, size);
-    EXPECT_EQ(lastOf(TLogReadStep::Splitting).done, size);
-    EXPECT_EQ(lastOf(TLogReadStep::Rows).done, 1200);
-    EXPECT_EQ(lastOf(TLogReadStep::Rows).total, 1200);
+    EXPECT_EQ(told.front().step, TLogReadStep::Reading);
+    EXPECT_EQ(told.front().total, size);
+    EXPECT_EQ(lastOf(TLogReadStep::Splitting).done, header);
+    EXPECT_EQ(lastOf(TLogReadStep::Splitting).total, size);
+    EXPECT_EQ(lastOf(TLogReadStep::Rows).done, size - header);
+    EXPECT_EQ(lastOf(TLogReadStep::Rows).total, size - header);
     for (const TLogReadStep cancelAt :
          {TLogReadStep::Reading, TLogReadStep::Splitting, TLogReadStep::Rows}) {
         LogList cancelled;
@@ -811,4 +811,109 @@ TEST(LogTableFile, ReadTellsTheBytesReadTheSplitAndTheRowsAndCanBeCancelledAtEac
                                }),
               kLogReadNoFile);
     EXPECT_TRUE(told.empty());
+}
+
+// A text of several megabytes is split on several threads, each taking the
+// lines that start in its share of the bytes: every row is read once, in
+// its place, whatever line ends and blank lines lie at the shares' edges,
+// and a cut last row is still left out.
+TEST(LogTableReader, LargeTextReadsEveryRowOnceInItsOrder) {
+    TempFiles tmp;
+    constexpr int kRows = 1500;
+    std::vector<LogPtr> owned;
+    std::vector<TLogTankItem*> items;
+    for (int i = 0; i < kRows; ++i) {
+        owned.push_back(fixedLog(i % 3 == 0 ? u"RX610T" : u"HT300N"));
+        owned.back()->Memo = QString::number(i);
+        items.push_back(owned.back().get());
+    }
+    const std::string crlf = writeLog(tmp, items, 1);
+    ASSERT_GT(crlf.size(), 4u * 1024 * 1024);
+    // Every line's end by turns CR LF, LF, CR LF and a blank line, two LFs.
+    std::string mixed;
+    std::size_t from = 0;
+    for (int line = 0; from < crlf.size(); ++line) {
+        const std::size_t end = crlf.find("\r\n", from);
+        mixed.append(crlf, from, end - from);
+        static const char* const kEnds[] = {"\r\n", "\n", "\r\n \t\r\n", "\n\n"};
+        mixed += kEnds[line % 4];
+        from = end + 2;
+    }
+    const std::size_t lastRow = crlf.rfind("\r\n", crlf.size() - 3) + 2;
+    struct Case {
+        std::string text;
+        int code;
+        int rows;
+    };
+    const Case cases[] = {
+        {crlf, kLogReadDone, kRows},
+        {mixed, kLogReadDone, kRows},
+        {replaced(crlf, "\r\n", "\n").insert(crlf.find('\n') - 1, "\n\n"), kLogReadDone, kRows},
+        {crlf.substr(0, lastRow + 100), kLogReadLastRowCut, kRows - 1},
+        {crlf.substr(0, crlf.size() - 2), kLogReadDone, kRows},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index++);
+        LogList read;
+        ASSERT_EQ(ReadLogTable(c.text, read.items), c.code);
+        ASSERT_EQ(read.items.size(), static_cast<std::size_t>(c.rows));
+        for (int i = 0; i < c.rows; ++i) ASSERT_EQ(read.items[i]->Memo, QString::number(i)) << i;
+    }
+}
+
+// Each row starts from a fresh record however different the rows before it
+// were: a log of unlike spectra reads to the same items, to the bit, as
+// each of its rows read alone after the header.
+TEST(LogTableReader, RowsReadTogetherEqualEachRowReadAlone) {
+    TempFiles tmp;
+    std::vector<std::vector<double>> spectra;
+    for (int k = 0; k < 6; ++k) {
+        std::vector<double> mw(401);
+        for (int i = 0; i < 401; ++i) {
+            const double nm = 380 + i;
+            switch (k % 3) {
+                case 0:  // a smooth lamp
+                    mw[i] = (1 + k) * std::exp(-std::pow((nm - 450 - 40 * k) / 90, 2));
+                    break;
+                case 1:  // a narrow peak on a floor
+                    mw[i] = 0.01 + (std::abs(nm - 520 - 10 * k) < 3 ? 5.0 : 0.0);
+                    break;
+                default:  // a ramp with a dark blue end
+                    mw[i] = nm < 420 ? 0.0 : (nm - 420) / 360 * k;
+            }
+        }
+        spectra.push_back(std::move(mw));
+    }
+    std::vector<LogPtr> owned;
+    std::vector<TLogTankItem*> items;
+    for (const std::vector<double>& mw : spectra) {
+        owned.push_back(logItem(computedItem(u"RX610T", 380, mw)));
+        items.push_back(owned.back().get());
+    }
+    const std::string text = writeLog(tmp, items, 1);
+    const std::size_t headEnd = text.find("\r\n") + 2;
+    LogList all;
+    ASSERT_EQ(ReadLogTable(text, all.items), kLogReadDone);
+    ASSERT_EQ(all.items.size(), items.size());
+    std::size_t from = headEnd;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::size_t end = text.find("\r\n", from) + 2;
+        LogList alone;
+        ASSERT_EQ(
+            ReadLogTable(text.substr(0, headEnd) + text.substr(from, end - from), alone.items),
+            kLogReadDone);
+        ASSERT_EQ(alone.items.size(), 1u);
+        const TLogResult& a = all.items[k]->Result;
+        const TLogResult& b = alone.items[0]->Result;
+        EXPECT_EQ(std::memcmp(static_cast<const TQuantities*>(&a),
+                              static_cast<const TQuantities*>(&b), sizeof(TQuantities)),
+                  0);
+        ASSERT_EQ(a.Spectrum.Count, b.Spectrum.Count);
+        EXPECT_EQ(std::memcmp(a.Spectrum.Values.get(), b.Spectrum.Values.get(),
+                              sizeof(float) * static_cast<std::size_t>(a.Spectrum.Count)),
+                  0);
+        from = end;
+    }
 }

@@ -6,9 +6,14 @@
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+#if !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
 
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -315,8 +320,8 @@ TEST(LogDataSet, RecordsHoldTheItemAndItsSpectrumInsideItsRange) {
         EXPECT_EQ(table.Text(rec, u"Type"), u"Data");
         EXPECT_EQ(table.Text(rec, u"Name"), item->Name);
         EXPECT_EQ(table.Text(rec, u"Time"), u"2024/05/06_12:34:56");
-        // The record reads the item's spectrum rather than holding a copy.
-        EXPECT_EQ(table.At(rec).Spectral.Values.get(), item->Result.Spectrum.Values.get());
+        // The record reads its item rather than holding copies of its values.
+        EXPECT_EQ(table.At(rec).Item, item);
         EXPECT_EQ(table.Number(rec, u"Short"), c.start);
         EXPECT_EQ(table.Number(rec, u"Long"), c.end);
         EXPECT_EQ(table.Number(rec, u"LambdaD"), 583);
@@ -356,4 +361,77 @@ TEST(LogDataSet, DuplicateNamesCompactTimesAndClear) {
     EXPECT_EQ(cds.AppendRecord(&same, 1), 1);  // the name is free again
 }
 
+// The name index grows with the table: every record stays findable under
+// any letter case, and a name taken before a growth is still refused after.
+TEST(LogDataSet, NameIndexAcrossGrowth) {
+    TLogDataSet table;
+    TLogCDS cds(&table);
+    std::deque<TLogTankItem> items(300);
+    for (int k = 0; k < 300; ++k) {
+        items[static_cast<std::size_t>(k)].Name = QStringLiteral("Lamp-%1-\u00c4").arg(k);
+        ASSERT_EQ(cds.AppendRecord(&items[static_cast<std::size_t>(k)], k + 1), 1) << k;
+    }
+    for (int k = 0; k < 300; ++k) {
+        EXPECT_EQ(table.FindName(QStringLiteral("LAMP-%1-\u00e4").arg(k)), k) << k;
+        EXPECT_EQ(table.Number(k, u"Id"), k + 1);
+    }
+    EXPECT_EQ(table.FindName(u"Lamp-300-\u00c4"), -1);
+    TLogTankItem again{};
+    again.Name = QStringLiteral("lamp-7-\u00e4");
+    EXPECT_EQ(cds.AppendRecord(&again, 301), 0);
+    EXPECT_EQ(table.RecordCount(), 300);
+    cds.Clear();
+    EXPECT_EQ(table.FindName(u"Lamp-7-\u00c4"), -1);
+    EXPECT_EQ(cds.AppendRecord(&again, 1), 1);
+    EXPECT_EQ(table.FindName(u"LAMP-7-\u00c4"), 0);
+}
+
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's count of the heap in use (its allocator is not malloc's).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+}  // namespace
+
+// Items and spectra cut from the blocks of several threads are freed on
+// another thread, a spectrum kept past its item stays whole, and the blocks
+// go back to the heap with their last piece.
+TEST(LogItemStore, PiecesOfReadingThreadsAreFreedFromAnyThread) {
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 3000;
+    TSpectrum s{};
+    s.Count = 401, s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
+    for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.25f + static_cast<float>(i);
+    const std::size_t before = heapInUse();
+    std::vector<std::unique_ptr<TLogTankItem>> items(kThreads * kPerThread);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const TLogStoreBlocks blocks;
+            for (int i = t * kPerThread; i < (t + 1) * kPerThread; ++i) {
+                items[static_cast<std::size_t>(i)].reset(new TLogTankItem{});
+                ASSERT_TRUE(items[static_cast<std::size_t>(i)]->Result.Spectrum.Assign(s));
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_GT(heapInUse(), before + items.size() * (sizeof(TLogTankItem) + 401 * sizeof(float)));
+    std::shared_ptr<const float[]> kept = items[kPerThread + 7]->Result.Spectrum.Values;
+    std::thread([&] { std::vector<std::unique_ptr<TLogTankItem>>().swap(items); }).join();
+    EXPECT_EQ(kept[400], 400.25f);
+    kept.reset();
+    EXPECT_LT(heapInUse(), before + 16 * 1024);
+}
