@@ -491,9 +491,9 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
         }
         if (isIdentity(name)) {
             SetLogItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), &item, &r);
-        } else if (IsNumberText(c)) {
-            SetResultNumber(name, NumberOf(c), r);
-            if (!h.spectrum) setRatioOfRowWithoutSpectrum(name, NumberOf(c), r);
+        } else if (float number = 0.0f; ReadNumberText(c, number)) {
+            SetResultNumber(name, number, r);
+            if (!h.spectrum) setRatioOfRowWithoutSpectrum(name, number, r);
         }
         // Any other text in a number column leaves the field as it is.
     }

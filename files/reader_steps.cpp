@@ -131,6 +131,38 @@ float NumberOf(std::string_view text) {
     return SpcTextToFloatA(buf);
 }
 
+bool ReadNumberText(std::string_view text, float& value) {
+    if (text.empty() || text.size() > kMaxNumberText) return false;
+    char buf[kMaxNumberText + 1];
+    bool digit = false;
+    int separators = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' || c == ',') {
+            ++separators;
+            c = '.';
+        } else if (c == '\0') {
+            // A text cut short by a zero reads as the two steps read it.
+            if (!IsNumberText(text)) return false;
+            value = NumberOf(text);
+            return true;
+        } else if (!(c == '-' && i == 0)) {
+            return false;
+        }
+        buf[i] = c;
+    }
+    const char first = text.front(), last = text.back();
+    if (!digit || separators > 1 || first == '.' || first == ',' || last == '.' || last == ',')
+        return false;
+    const std::size_t n = text.size();
+    buf[n] = '\0';
+    const auto res = std::from_chars(buf, buf + n, value);
+    if (res.ec != std::errc() || res.ptr != buf + n) value = SpcTextToFloatA(buf);
+    return true;
+}
+
 bool MatchKeyText(std::string_view line, std::string_view key, std::string& value) {
     value.clear();
     if (line.substr(0, key.size()) != key || line.size() < key.size()) return false;
@@ -248,8 +280,9 @@ bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCe
     TRawRows rows(&r, 1.0f);
     for (int nm = first; nm <= last; ++nm) {
         std::string_view c;
-        if (!cells.Next(c) || c.size() > maxCell || !IsNumberText(c)) return false;
-        double v = NumberOf(c);
+        float number = 0.0f;
+        if (!cells.Next(c) || c.size() > maxCell || !ReadNumberText(c, number)) return false;
+        double v = number;
         if (convert) v = convert(v, nm);
         if (!rows.Add(static_cast<float>(nm), static_cast<float>(v))) return false;
     }

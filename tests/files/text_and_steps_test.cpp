@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -90,6 +91,51 @@ TEST(ReaderSteps, WrittenNumbersReadBack) {
             ASSERT_TRUE(IsNumberText(num)) << num;
             EXPECT_EQ(NumberOf(num), c.value) << num;
         }
+    }
+}
+
+// One pass reads what the two steps read, to the bit, refusals included.
+TEST(ReaderSteps, ReadNumberTextIsTheTwoStepsInOne) {
+    using namespace std::string_view_literals;
+    const std::string longest(kMaxNumberText, '7'), tooLong(kMaxNumberText + 1, '7');
+    const std::string_view texts[] = {"0"sv,
+                                      "12"sv,
+                                      "-3"sv,
+                                      "0.001"sv,
+                                      "0,001"sv,
+                                      "-.5"sv,
+                                      "-,5"sv,
+                                      "123456789.123456789"sv,
+                                      "1e5"sv,
+                                      "+1"sv,
+                                      "."sv,
+                                      ","sv,
+                                      "1."sv,
+                                      ".1"sv,
+                                      "1.2.3"sv,
+                                      "1,2.3"sv,
+                                      "--1"sv,
+                                      "1-"sv,
+                                      "-"sv,
+                                      ""sv,
+                                      " 1"sv,
+                                      "1 "sv,
+                                      "nan"sv,
+                                      "inf"sv,
+                                      "12\0ab"sv,
+                                      "\0"sv,
+                                      "1\0"sv,
+                                      "99999999999999999999999999999999999999999"sv,
+                                      "0.00000000000000000000000000000000000000000001"sv,
+                                      longest,
+                                      tooLong};
+    for (std::string_view text : texts) {
+        float value = -1.0f;
+        const bool read = ReadNumberText(text, value);
+        ASSERT_EQ(read, IsNumberText(text)) << std::string(text);
+        if (!read) continue;
+        const float expected = NumberOf(text);
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << std::string(text);
     }
 }
 
