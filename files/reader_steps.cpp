@@ -118,48 +118,42 @@ bool IsNumberText(std::string_view text) {
     return digit && IsFloatTextA(buf);
 }
 
-float NumberOf(std::string_view text) {
-    // Correctly rounded, so that "0.001" is the float 0.001 the readers
-    // compare with; the engine's routine takes what from_chars does not.
-    char buf[kMaxNumberText + 1];
-    const std::size_t n = text.size() < kMaxNumberText ? text.size() : kMaxNumberText;
-    for (std::size_t i = 0; i < n; ++i) buf[i] = text[i] == ',' ? '.' : text[i];
-    buf[n] = '\0';
+namespace {
+
+// The float of a number text copied into buf (n characters, '.' for either
+// separator, closed by a zero): correctly rounded, so that "0.001" is the
+// float 0.001 the readers compare with; the engine's routine takes what
+// from_chars does not.
+float numberOfBuffer(const char* buf, std::size_t n) {
     float v = 0.0f;
     const auto res = std::from_chars(buf, buf + n, v);
     if (res.ec == std::errc() && res.ptr == buf + n) return v;
     return SpcTextToFloatA(buf);
 }
 
+}  // namespace
+
+float NumberOf(std::string_view text) {
+    char buf[kMaxNumberText + 1];
+    const std::size_t n = text.size() < kMaxNumberText ? text.size() : kMaxNumberText;
+    for (std::size_t i = 0; i < n; ++i) buf[i] = text[i] == ',' ? '.' : text[i];
+    buf[n] = '\0';
+    return numberOfBuffer(buf, n);
+}
+
 bool ReadNumberText(std::string_view text, float& value) {
     if (text.empty() || text.size() > kMaxNumberText) return false;
     char buf[kMaxNumberText + 1];
     bool digit = false;
-    int separators = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c == '.' || c == ',') {
-            ++separators;
-            c = '.';
-        } else if (c == '\0') {
-            // A text cut short by a zero reads as the two steps read it.
-            if (!IsNumberText(text)) return false;
-            value = NumberOf(text);
-            return true;
-        } else if (!(c == '-' && i == 0)) {
-            return false;
-        }
-        buf[i] = c;
+        const char c = text[i];
+        digit = digit || (c >= '0' && c <= '9');
+        buf[i] = c == ',' ? '.' : c;
     }
-    const char first = text.front(), last = text.back();
-    if (!digit || separators > 1 || first == '.' || first == ',' || last == '.' || last == ',')
-        return false;
-    const std::size_t n = text.size();
-    buf[n] = '\0';
-    const auto res = std::from_chars(buf, buf + n, value);
-    if (res.ec != std::errc() || res.ptr != buf + n) value = SpcTextToFloatA(buf);
+    buf[text.size()] = '\0';
+    // IsFloatTextA takes either separator alike, so the copy checks as the text.
+    if (!digit || !IsFloatTextA(buf)) return false;
+    value = numberOfBuffer(buf, text.size());
     return true;
 }
 

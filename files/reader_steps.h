@@ -72,7 +72,7 @@ bool IsNumberText(std::string_view text);
 // The value of a text that passed IsNumberText (either decimal separator),
 // correctly rounded to float.
 float NumberOf(std::string_view text);
-// Both at once, in one pass over the text: false where IsNumberText is,
+// Both at once, copying the text once: false where IsNumberText is,
 // else true with `value` NumberOf(text), the same float to the bit.
 bool ReadNumberText(std::string_view text, float& value);
 

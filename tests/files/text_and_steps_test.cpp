@@ -94,7 +94,7 @@ TEST(ReaderSteps, WrittenNumbersReadBack) {
     }
 }
 
-// One pass reads what the two steps read, to the bit, refusals included.
+// Read at once, a number text gives what the two steps give, to the bit, refusals included.
 TEST(ReaderSteps, ReadNumberTextIsTheTwoStepsInOne) {
     using namespace std::string_view_literals;
     const std::string longest(kMaxNumberText, '7'), tooLong(kMaxNumberText + 1, '7');
