@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "base/text8.h"
@@ -141,8 +143,60 @@ float NumberOf(std::string_view text) {
     return numberOfBuffer(buf, n);
 }
 
+namespace {
+
+// The common cell "-ddd.dddddd" (an optional minus, digits, then a
+// separator and digits or nothing) of at most 15 digits in one go, the same
+// float to the bit as the checks and from_chars. The digits make an integer
+// below 2^53 and the decimals a power of ten up to 1e15, both exact
+// doubles, so their quotient is the exact value correctly rounded to double;
+// rounding that to float gives the exact value correctly rounded to float
+// unless the double lies on the midpoint between two floats, which goes the
+// general way.
+struct TPlainNumber {
+    const char* end;     // where the text stopped: at the first other byte
+    bool ok = false;     // a plain number up to there
+    float value = 0.0f;  // its float
+};
+
+TPlainNumber scanPlainNumber(const char* p, const char* const end) {
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    int count = 0;
+    const char* const whole = p;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (p == whole || count > 15) return {p};
+    int decimals = 0;
+    if (p != end && (*p == '.' || *p == ',')) {
+        for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++decimals, ++count)
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        if (decimals == 0 || count > 15) return {p};
+    }
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double q = static_cast<double>(digits) / kTens[decimals];
+    if (q != 0.0 &&
+        !(q >= std::numeric_limits<float>::min() && q <= std::numeric_limits<float>::max()))
+        return {p};
+    // A float midpoint: the 29 bits a float drops are 1 followed by zeros.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &q, sizeof bits);
+    if ((bits & ((std::uint64_t{1} << 29) - 1)) == (std::uint64_t{1} << 28)) return {p};
+    const float f = static_cast<float>(q);
+    return {p, true, negative ? -f : f};
+}
+
+}  // namespace
+
 bool ReadNumberText(std::string_view text, float& value) {
     if (text.empty() || text.size() > kMaxNumberText) return false;
+    if (const TPlainNumber plain = scanPlainNumber(text.data(), text.data() + text.size());
+        plain.ok && plain.end == text.data() + text.size()) {
+        value = plain.value;
+        return true;
+    }
     char buf[kMaxNumberText + 1];
     bool digit = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -269,13 +323,28 @@ bool TLineCells::Next(std::string_view& cell) {
     return true;
 }
 
+bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
+    if (pos_ > line_.size()) return false;
+    const char* const start = line_.data() + pos_;
+    const char* const end = line_.data() + line_.size();
+    const TPlainNumber plain = scanPlainNumber(start, end);
+    const auto size = static_cast<std::size_t>(plain.end - start);
+    if (plain.ok && (plain.end == end || *plain.end == '\t') && size <= maxCell &&
+        size <= kMaxNumberText) {
+        pos_ += size + 1;
+        value = plain.value;
+        return true;
+    }
+    std::string_view cell;
+    return Next(cell) && cell.size() <= maxCell && ReadNumberText(cell, value);
+}
+
 bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
                        double (*convert)(double value, int nm), TMeasureResult& r) {
     TRawRows rows(&r, 1.0f);
     for (int nm = first; nm <= last; ++nm) {
-        std::string_view c;
         float number = 0.0f;
-        if (!cells.Next(c) || c.size() > maxCell || !ReadNumberText(c, number)) return false;
+        if (!cells.NextNumber(maxCell, number)) return false;
         double v = number;
         if (convert) v = convert(v, nm);
         if (!rows.Add(static_cast<float>(nm), static_cast<float>(v))) return false;

@@ -134,6 +134,10 @@ public:
     // The next cell: the text up to the next TAB or the line's end (a line
     // ending in a TAB gives one empty cell more); false past the line's end.
     bool Next(std::string_view& cell);
+    // The next cell read as a number (ReadNumberText) when it is one of at
+    // most maxCell characters; false when there is no next cell or it holds
+    // no such number.
+    bool NextNumber(std::size_t maxCell, float& value);
 
 private:
     std::string_view line_;

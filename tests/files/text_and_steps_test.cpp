@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "files/reader_steps.h"
@@ -98,37 +101,18 @@ TEST(ReaderSteps, WrittenNumbersReadBack) {
 TEST(ReaderSteps, ReadNumberTextIsTheTwoStepsInOne) {
     using namespace std::string_view_literals;
     const std::string longest(kMaxNumberText, '7'), tooLong(kMaxNumberText + 1, '7');
-    const std::string_view texts[] = {"0"sv,
-                                      "12"sv,
-                                      "-3"sv,
-                                      "0.001"sv,
-                                      "0,001"sv,
-                                      "-.5"sv,
-                                      "-,5"sv,
-                                      "123456789.123456789"sv,
-                                      "1e5"sv,
-                                      "+1"sv,
-                                      "."sv,
-                                      ","sv,
-                                      "1."sv,
-                                      ".1"sv,
-                                      "1.2.3"sv,
-                                      "1,2.3"sv,
-                                      "--1"sv,
-                                      "1-"sv,
-                                      "-"sv,
-                                      ""sv,
-                                      " 1"sv,
-                                      "1 "sv,
-                                      "nan"sv,
-                                      "inf"sv,
-                                      "12\0ab"sv,
-                                      "\0"sv,
-                                      "1\0"sv,
-                                      "99999999999999999999999999999999999999999"sv,
-                                      "0.00000000000000000000000000000000000000000001"sv,
-                                      longest,
-                                      tooLong};
+    const std::string_view texts[] = {
+        "0"sv, "12"sv, "-3"sv, "0.001"sv, "0,001"sv, "-.5"sv, "-,5"sv, "123456789.123456789"sv,
+        "1e5"sv, "+1"sv, "."sv, ","sv, "1."sv, ".1"sv, "1.2.3"sv, "1,2.3"sv, "--1"sv, "1-"sv, "-"sv,
+        ""sv, " 1"sv, "1 "sv, "nan"sv, "inf"sv, "12\0ab"sv, "\0"sv, "1\0"sv,
+        "99999999999999999999999999999999999999999"sv,
+        "0.00000000000000000000000000000000000000000001"sv,
+        // Their nearest double is the midpoint of two
+        // floats; the first rounds to the wrong one
+        // through double.
+        "8.59862756729126"sv, "20.8727388381958"sv, "16777217"sv, "-0.000000"sv,
+        "0.000000000000001"sv, "999999999999999"sv, "9999999999999999"sv,
+        "340282356779733661637539395458142568447"sv, longest, tooLong};
     for (std::string_view text : texts) {
         float value = -1.0f;
         const bool read = ReadNumberText(text, value);
@@ -136,6 +120,81 @@ TEST(ReaderSteps, ReadNumberTextIsTheTwoStepsInOne) {
         if (!read) continue;
         const float expected = NumberOf(text);
         EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << std::string(text);
+    }
+}
+
+// The cells the writers write and plain decimals of every length, read at
+// once, give what the two steps give, to the bit.
+TEST(ReaderSteps, ReadNumberTextOfManyCellsIsTheTwoSteps) {
+    std::mt19937 random(7);
+    std::string text;
+    int compared = 0;
+    for (int i = 0; i < 200000; ++i) {
+        if (i % 2 == 0) {
+            std::uint32_t bits = random();
+            float v = 0.0f;
+            std::memcpy(&v, &bits, sizeof v);
+            if (!std::isfinite(v)) continue;
+            if (i % 4 == 0)
+                v = std::ldexp(static_cast<float>(bits >> 8), -static_cast<int>(bits % 40));
+            FileFixed6(text, v, i % 8 == 0 ? ',' : '.');
+        } else {
+            text.clear();
+            if (random() % 2) text += '-';
+            const int whole = 1 + static_cast<int>(random() % 16);
+            const int decimals = static_cast<int>(random() % 17);
+            for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+            if (decimals > 0) text += '.';
+            for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
+        }
+        float value = -1.0f;
+        const bool read = ReadNumberText(text, value);
+        ASSERT_EQ(read, IsNumberText(text)) << text;
+        if (!read) continue;
+        const float expected = NumberOf(text);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+        ++compared;
+    }
+    EXPECT_GT(compared, 150000);
+}
+
+// A line's cells read as numbers one by one give what Next, the length
+// limit and ReadNumberText give, and leave the cells after them as they were.
+TEST(ReaderSteps, NextNumberIsNextThenReadNumberText) {
+    const std::string cells[] = {"12.5",
+                                 "-0.000000",
+                                 "1e5",
+                                 " 1",
+                                 "",
+                                 "-",
+                                 "1.",
+                                 "7,25",
+                                 "1.2.3",
+                                 "123456789.123456",
+                                 "8.59862756729126",
+                                 "0012.50",
+                                 "1234567.1234567",
+                                 "3.402823e38",
+                                 "99999999999999999999999"};
+    for (const std::size_t maxCell : {std::size_t{4}, std::size_t{16}, kMaxNumberText}) {
+        for (std::size_t first = 0; first < std::size(cells); ++first) {
+            std::string line;
+            for (std::size_t k = 0; k < std::size(cells); ++k)
+                line +=
+                    cells[(first + k) % std::size(cells)] + (k + 1 < std::size(cells) ? "\t" : "");
+            TLineCells read(line), expected(line);
+            for (;;) {
+                float value = -1.0f, wanted = -2.0f;
+                std::string_view cell;
+                const bool more = expected.Next(cell);
+                const bool number = more && cell.size() <= maxCell && ReadNumberText(cell, wanted);
+                ASSERT_EQ(read.NextNumber(maxCell, value), number) << line << " at " << cell;
+                if (number) {
+                    EXPECT_EQ(std::memcmp(&value, &wanted, sizeof value), 0) << cell;
+                }
+                if (!more) break;
+            }
+        }
     }
 }
 
