@@ -335,13 +335,16 @@ void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* i
 
 namespace {
 
-bool isIdentity(std::string_view name) {
-    return name == "Name" || name == "Model" || name == "SN" || name == "Time" || name == "Id" ||
-           name == "Memo";
-}
+// A named column of the log, as its header names it.
+struct TLogColumn {
+    std::string name;                   // canonical
+    bool identity = false;              // read as text (IsIdentityColumn)
+    const TQuantityRow* row = nullptr;  // else the quantity it fills, if any
+    bool ratio = false;                 // a photon-flux ratio (setRatioOfRowWithoutSpectrum)
+};
 
 struct TLogHeader {
-    std::vector<std::string> names;  // canonical names of the held titles
+    std::vector<TLogColumn> columns;  // the held titles
     int first = 380;
     int last = 780;
     bool spectrum = false;
@@ -382,9 +385,15 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
         // A line's last TAB is followed by nothing: no further title.
         if (tab == std::string_view::npos && t.empty()) break;
         if (spectrumTitle(t, h)) break;
-        if (t.size() > kMaxTitle || static_cast<int>(h.names.size()) >= kMaxTitles) return false;
+        if (t.size() > kMaxTitle || static_cast<int>(h.columns.size()) >= kMaxTitles) return false;
         if (t == "I-Time(us)") h.microseconds = true;
-        h.names.push_back(NormalizeColumnName(t));
+        TLogColumn column;
+        column.name = NormalizeColumnName(t);
+        column.identity = IsIdentityColumn(column.name);
+        if (!column.identity) column.row = ResultNumberRow(column.name);
+        for (const char* ratio : kFilePfdRatios)
+            column.ratio = column.ratio || column.name == ratio;
+        h.columns.push_back(std::move(column));
         if (t.empty() || tab == std::string_view::npos || tab + 1 == line.size()) break;
         pos = end + 1;
     }
@@ -480,7 +489,8 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
     r.TimeInMicroseconds = h.microseconds ? 1 : 0;
 
     TLineCells cells(line);
-    for (const std::string& name : h.names) {
+    for (const TLogColumn& column : h.columns) {
+        const std::string& name = column.name;
         std::string_view c;
         // A row without a cell for every title is cut: its missing
         // quantities would read as zeros.
@@ -489,11 +499,11 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
             if (name == "Memo") item.Memo.clear();
             continue;
         }
-        if (isIdentity(name)) {
+        if (column.identity) {
             SetLogItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), &item, &r);
         } else if (float number = 0.0f; ReadNumberText(c, number)) {
-            SetResultNumber(name, number, r);
-            if (!h.spectrum) setRatioOfRowWithoutSpectrum(name, number, r);
+            if (column.row) SetResultRowNumber(*column.row, number, r);
+            if (!h.spectrum && column.ratio) setRatioOfRowWithoutSpectrum(name, number, r);
         }
         // Any other text in a number column leaves the field as it is.
     }
@@ -635,7 +645,7 @@ struct TLogWindow {
 namespace {
 
 // The bytes of the text a piece of the rows covers.
-constexpr std::size_t kPieceBytes = 1024 * 1024;
+constexpr std::size_t kPieceBytes = 256 * 1024;
 
 // A read of a log's rows: the text's header read, the text after it cut
 // into pieces of bytes, each piece's rows (the lines that start in it)
@@ -670,7 +680,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
         return kLogReadCancelled;
     // Every cell of a row is followed by a TAB.
     const std::size_t cellsOfRow =
-        h.names.size() + (h.spectrum ? static_cast<std::size_t>(h.last - h.first + 1) : 0);
+        h.columns.size() + (h.spectrum ? static_cast<std::size_t>(h.last - h.first + 1) : 0);
 
     const std::size_t body = size - pos;
     const std::size_t pieces = (body + kPieceBytes - 1) / kPieceBytes;

@@ -144,11 +144,9 @@ void SetItemNumber(std::string_view name, float value, TSPTankItem* item) {
     if (item && item->Result) SetResultNumber(name, value, *item->Result);
 }
 
-namespace {
-
 // The row a table or log column fills: a quantity the readers take, by its
 // name or, for the log's "XX" and "YY", by its log field name.
-const TQuantityRow* readRow(std::string_view name) {
+const TQuantityRow* ResultNumberRow(std::string_view name) {
     if (const TQuantityRow* row = FindQuantity(name); row && (row->Lookups & kQuantityFileRead))
         return row;
     for (const TQuantityRow& row : kQuantityTable)
@@ -157,6 +155,8 @@ const TQuantityRow* readRow(std::string_view name) {
             return &row;
     return nullptr;
 }
+
+namespace {
 
 template <class... F>
 struct TOverloaded : F... {
@@ -169,10 +169,12 @@ TOverloaded(F...) -> TOverloaded<F...>;
 }  // namespace
 
 void SetResultNumber(std::string_view name, float value, TMeasureResult& r) {
-    const TQuantityRow* row = readRow(name);
-    if (!row) return;
+    if (const TQuantityRow* row = ResultNumberRow(name)) SetResultRowNumber(*row, value, r);
+}
+
+void SetResultRowNumber(const TQuantityRow& row, float value, TMeasureResult& r) {
     // The cell in percent (-999 as it is), the record a fraction.
-    if ((row->Lookups & kQuantityFilePercent) && value != kNotAvailable) value /= 100.0f;
+    if ((row.Lookups & kQuantityFilePercent) && value != kNotAvailable) value /= 100.0f;
     std::visit(TOverloaded{
                    [&](float* field) { *field = value; },
                    [&](std::int32_t* field) { *field = TruncToInt(value); },
@@ -183,7 +185,7 @@ void SetResultNumber(std::string_view name, float value, TMeasureResult& r) {
                                                          : static_cast<std::uint32_t>(value);
                    },
                },
-               row->Field(r));
+               row.Field(r));
 }
 
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item) {
@@ -204,12 +206,12 @@ void SetItemText(std::string_view name, const QString& value, TSPTankItem* item)
     }
 }
 
-namespace {
-
-bool isIdentity(std::string_view name) {
+bool IsIdentityColumn(std::string_view name) {
     return name == "Name" || name == "Model" || name == "SN" || name == "Time" || name == "Id" ||
            name == "Memo";
 }
+
+namespace {
 
 // "380nm" or "380nm(mW/m^2)": the wavelength of a spectrum column; -1 for
 // any other cell.
@@ -285,7 +287,7 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
         // numbers are no IDs.
         if (compare && name == "Id" && IsNumberText(c)) continue;
         const QString text = name == "Id" ? DecodeIdText(c) : DecodeText8(c);
-        if (isIdentity(name)) {
+        if (IsIdentityColumn(name)) {
             SetItemText(name, text, item);
         } else if (IsNumberText(c)) {
             SetItemNumber(name, NumberOf(c), item);

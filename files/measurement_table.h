@@ -13,6 +13,7 @@
 #include "app/store/sp_tank_q.h"
 
 struct TMeasureResult;
+struct TQuantityRow;
 
 // The table's text: header from the first item, one row per checked item
 // (state bit 0). Every row has the header's cells: spectrum cells outside
@@ -44,6 +45,13 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
 void SetItemNumber(std::string_view name, float value, TSPTankItem* item);
 // The same on a result record.
 void SetResultNumber(std::string_view name, float value, TMeasureResult& result);
+// The same in two steps for a reader that meets a column on every row: the
+// quantity a column of that name fills (null: the column stores nothing),
+// and a value into it.
+const TQuantityRow* ResultNumberRow(std::string_view name);
+void SetResultRowNumber(const TQuantityRow& row, float value, TMeasureResult& result);
+// The columns read as text, not as numbers: Name, Model, SN, Time, Id, Memo.
+bool IsIdentityColumn(std::string_view name);
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item);
 
 // The compact time form yyyymmddhhnnss (14 digits) as yyyy/mm/dd_hh:nn:ss;

@@ -52,13 +52,18 @@ TLogQuantitySource Plain(const QString& key, const QString& field, const std::st
     s.Key = key;
     s.Field = field;
     s.Quantity = quantity;
+    s.Row = FindQuantity(quantity);
     return s;
+}
+
+// The quantity of a source: found when the source was made.
+const TQuantityRow* rowOf(const TLogQuantitySource& source) {
+    return source.Row ? source.Row : FindQuantity(source.Quantity);
 }
 
 // The stored fraction of a percentage quantity (the value the data set
 // holds); the quantity lookup gives these in percent.
-double StoredFraction(const std::string& quantity, const TLogResult& r) {
-    const TQuantityRow* row = FindQuantity(quantity);
+double StoredFraction(const TQuantityRow* row, const TLogResult& r) {
     return row && row->Times100 ? row->Get(r) : kNotAvailable;
 }
 
@@ -166,6 +171,7 @@ TLogQuantitySource LogQuantitySource(const QString& name) {
             s.kind = TLogQuantitySource::Kind::NewestItem;
             s.Key = key;
             s.Quantity = normal;
+            s.Row = row;
             s.Factor = row->Times100 ? 0.01 : 1.0;
             return s;
         }
@@ -193,7 +199,7 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
     const TLogResult& r = item.Result;
     switch (source.kind) {
         case TLogQuantitySource::Kind::Fraction:
-            return StoredFraction(source.Quantity, r);
+            return StoredFraction(rowOf(source), r);
         case TLogQuantitySource::Kind::Wavelength: {
             const TLogSpectrum& s = r.Spectrum;
             const int start = static_cast<int>(std::trunc(s.StartNm));
@@ -205,13 +211,13 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
             return static_cast<double>(s.Values[i]) * r.PeakValue;
         }
         case TLogQuantitySource::Kind::NewestItem: {
-            const float v = LogItemQuantityValue(source.Quantity, &item);
+            const float v = LogItemQuantityValue(rowOf(source), &item);
             return v == kNotAvailable ? v : v * source.Factor;
         }
         case TLogQuantitySource::Kind::Plain:
             break;
     }
-    return LogItemQuantityValue(source.Quantity, &item);
+    return LogItemQuantityValue(rowOf(source), &item);
 }
 
 QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,

@@ -32,6 +32,7 @@ class TLogCDS;
 class TLogDataSet;
 class TLogTankQMgr;
 struct TLogTankItem;
+struct TQuantityRow;
 
 // Where a quantity series takes its values from.
 struct TLogQuantitySource {
@@ -42,11 +43,12 @@ struct TLogQuantitySource {
         NewestItem,  // no data set field: live points from the newest item
     };
     Kind kind = Kind::Plain;
-    QString Key;           // the series' key (its object name)
-    QString Field;         // data set field of the live points
-    std::string Quantity;  // quantity name of the history points
-    int Nm = 0;            // Wavelength: the whole wavelength
-    double Factor = 1;     // NewestItem: factor on the item's quantity
+    QString Key;                        // the series' key (its object name)
+    QString Field;                      // data set field of the live points
+    std::string Quantity;               // quantity name of the history points
+    const TQuantityRow* Row = nullptr;  // its quantity (FindQuantity), found once
+    int Nm = 0;                         // Wavelength: the whole wavelength
+    double Factor = 1;                  // NewestItem: factor on the item's quantity
 };
 
 // The key and value sources of a quantity name as the page passes it.

@@ -132,7 +132,10 @@ float QuantityValue(std::string_view name, const TSPTankItem* item) {
 }
 
 float LogItemQuantityValue(std::string_view name, const TLogTankItem* item) {
-    const Row* row = FindQuantity(name);
+    return LogItemQuantityValue(FindQuantity(name), item);
+}
+
+float LogItemQuantityValue(const Row* row, const TLogTankItem* item) {
     if (!item || !row || !(row->Lookups & kQuantityValue)) return kNotAvailable;
     const float v = static_cast<float>(row->Get(item->Result));
     // A quantity the model lacks stays kNotAvailable under the factor.

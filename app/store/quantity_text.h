@@ -19,6 +19,7 @@ class QLocale;
 struct TSPTankItem;
 struct TBinTankItem;
 struct TLogTankItem;
+struct TQuantityRow;
 
 // The decimal separator of a locale, as the formatters take it ('.' or ',';
 // any separator that is not a single 8-bit character falls back to '.').
@@ -55,6 +56,8 @@ float QuantityValue(std::string_view name, const TSPTankItem* item);
 // The same from a log item's compact record; here "BL%" is a percentage
 // like "BL Ratio".
 float LogItemQuantityValue(std::string_view name, const TLogTankItem* item);
+// The same of a quantity found already (FindQuantity; null: kNotAvailable).
+float LogItemQuantityValue(const TQuantityRow* row, const TLogTankItem* item);
 
 // Display unit, joined to the value text without a blank ("5234" + "K");
 // empty for names without one.
