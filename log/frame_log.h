@@ -368,8 +368,9 @@ private:
     bool mirroring_ = false;      // the schedule is being written into the boxes
     QTimer* endTimer_ = nullptr;  // single shot: the end check after the last sample
 
-    // Hands the chart's waiting points to its lines, one line at a time and
-    // the window's events handled between them when betweenEvents.
+    // Hands the chart's waiting points to its lines; when betweenEvents, in
+    // slices of some lines at a time with the window's events handled (and
+    // the window drawn) between them.
     void HandOverChartPoints(bool betweenEvents);
 
     // ---- Files and report -----------------------------------------------------

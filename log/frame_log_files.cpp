@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +53,9 @@ struct TLoadedLog {
 
 // The progress bar follows the load this often.
 constexpr int kLoadProgressMs = 30;
+// The window handles its events at least this often while the chart's
+// lines take their points.
+constexpr int kHandOverSliceMs = 8;
 
 // Reads the log file and makes the chart's points of the columns read
 // (none without a settings folder: the chart keeps its series), telling
@@ -141,8 +145,17 @@ void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }
 // ---- Load and Delete ---------------------------------------------------------------
 
 void TframeLog::HandOverChartPoints(bool betweenEvents) {
-    while (logChart_->HandOverPoints())
-        if (betweenEvents) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Each drawing strokes every line shown: the window draws after a slice
+    // of lines rather than after each one.
+    QElapsedTimer slice;
+    slice.start();
+    // The series were just made: the window lays them out first.
+    if (betweenEvents) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (logChart_->HandOverPoints()) {
+        if (!betweenEvents || slice.elapsed() < kHandOverSliceMs) continue;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        slice.restart();
+    }
 }
 
 void TframeLog::tbtnLoadLogClick() {
