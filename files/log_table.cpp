@@ -640,10 +640,6 @@ struct TLogWindow {
     static constexpr std::size_t kSpan = 64 * 1024;
 };
 
-}  // namespace
-
-namespace {
-
 // The bytes of the text a piece of the rows covers.
 constexpr std::size_t kPieceBytes = 256 * 1024;
 

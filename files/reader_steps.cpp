@@ -120,27 +120,17 @@ bool IsNumberText(std::string_view text) {
     return digit && IsFloatTextA(buf);
 }
 
-namespace {
-
-// The float of a number text copied into buf (n characters, '.' for either
-// separator, closed by a zero): correctly rounded, so that "0.001" is the
-// float 0.001 the readers compare with; the engine's routine takes what
-// from_chars does not.
-float numberOfBuffer(const char* buf, std::size_t n) {
-    float v = 0.0f;
-    const auto res = std::from_chars(buf, buf + n, v);
-    if (res.ec == std::errc() && res.ptr == buf + n) return v;
-    return SpcTextToFloatA(buf);
-}
-
-}  // namespace
-
 float NumberOf(std::string_view text) {
+    // Correctly rounded, so that "0.001" is the float 0.001 the readers
+    // compare with; the engine's routine takes what from_chars does not.
     char buf[kMaxNumberText + 1];
     const std::size_t n = text.size() < kMaxNumberText ? text.size() : kMaxNumberText;
     for (std::size_t i = 0; i < n; ++i) buf[i] = text[i] == ',' ? '.' : text[i];
     buf[n] = '\0';
-    return numberOfBuffer(buf, n);
+    float v = 0.0f;
+    const auto res = std::from_chars(buf, buf + n, v);
+    if (res.ec == std::errc() && res.ptr == buf + n) return v;
+    return SpcTextToFloatA(buf);
 }
 
 namespace {
@@ -197,17 +187,8 @@ bool ReadNumberText(std::string_view text, float& value) {
         value = plain.value;
         return true;
     }
-    char buf[kMaxNumberText + 1];
-    bool digit = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        digit = digit || (c >= '0' && c <= '9');
-        buf[i] = c == ',' ? '.' : c;
-    }
-    buf[text.size()] = '\0';
-    // IsFloatTextA takes either separator alike, so the copy checks as the text.
-    if (!digit || !IsFloatTextA(buf)) return false;
-    value = numberOfBuffer(buf, text.size());
+    if (!IsNumberText(text)) return false;
+    value = NumberOf(text);
     return true;
 }
 

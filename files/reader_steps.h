@@ -72,8 +72,9 @@ bool IsNumberText(std::string_view text);
 // The value of a text that passed IsNumberText (either decimal separator),
 // correctly rounded to float.
 float NumberOf(std::string_view text);
-// Both at once, copying the text once: false where IsNumberText is,
-// else true with `value` NumberOf(text), the same float to the bit.
+// Both at once, the common plain decimal in one pass: false where
+// IsNumberText is, else true with `value` NumberOf(text), the same float to
+// the bit.
 bool ReadNumberText(std::string_view text, float& value);
 
 // When the line begins with key: the rest of the line, cut to 255 bytes

@@ -56,11 +56,6 @@ TLogQuantitySource Plain(const QString& key, const QString& field, const std::st
     return s;
 }
 
-// The quantity of a source: found when the source was made.
-const TQuantityRow* rowOf(const TLogQuantitySource& source) {
-    return source.Row ? source.Row : FindQuantity(source.Quantity);
-}
-
 // The stored fraction of a percentage quantity (the value the data set
 // holds); the quantity lookup gives these in percent.
 double StoredFraction(const TQuantityRow* row, const TLogResult& r) {
@@ -199,7 +194,7 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
     const TLogResult& r = item.Result;
     switch (source.kind) {
         case TLogQuantitySource::Kind::Fraction:
-            return StoredFraction(rowOf(source), r);
+            return StoredFraction(source.Row, r);
         case TLogQuantitySource::Kind::Wavelength: {
             const TLogSpectrum& s = r.Spectrum;
             const int start = static_cast<int>(std::trunc(s.StartNm));
@@ -211,13 +206,13 @@ double LogHistoryValue(const TLogQuantitySource& source, const TLogTankItem& ite
             return static_cast<double>(s.Values[i]) * r.PeakValue;
         }
         case TLogQuantitySource::Kind::NewestItem: {
-            const float v = LogItemQuantityValue(rowOf(source), &item);
+            const float v = LogItemQuantityValue(source.Row, &item);
             return v == kNotAvailable ? v : v * source.Factor;
         }
         case TLogQuantitySource::Kind::Plain:
             break;
     }
-    return LogItemQuantityValue(rowOf(source), &item);
+    return LogItemQuantityValue(source.Row, &item);
 }
 
 QList<QPointF> LogHistoryPoints(const TLogQuantitySource& source,
