@@ -264,6 +264,7 @@ bool DevSendImage(TDevice* d, const std::uint8_t* image, std::uint32_t length, f
     if (!DevBuildHeader(d->CommandArea, code, kParamLengthCodeOnly, length)) return false;
     std::uint32_t n = 0;
     const std::uint32_t total = DevGetU32(d->CommandArea, kMsgTotalLength);
+    UsbResync(&d->UsbHandle);  // as every command: nothing an earlier one left behind
     if (!UsbWrite(&d->UsbHandle, d->CommandArea, total, &n, kUsbTimeoutMs))
         return fail(kErrCommandWrite, 0);
 

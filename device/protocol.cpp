@@ -94,12 +94,16 @@ void setParamWord(std::uint8_t* area, int n, std::uint32_t value) {
 }
 
 bool checkReply(const CommandLink& link, const std::uint8_t* message, const std::uint8_t* reply) {
+    // A reply that is not this command's (another protocol's bytes, an
+    // earlier command's late reply) says the pipe may hold more of them.
     if (getU32(reply + kReplyMagicOffset) != kReplyMagic) {
         fail(link, message, kErrReplyMagic);
+        if (link.handle) UsbMarkLostStep(*link.handle);
         return false;
     }
     if (getU32(reply + kReplyIdOffset) != getU32(message + kMsgId)) {
         fail(link, message, kErrReplyId);
+        if (link.handle) UsbMarkLostStep(*link.handle);
         return false;
     }
     if (getU16(reply + kReplyStatusOffset) != kReplyStatusOk) {
@@ -125,6 +129,9 @@ bool sendCommand(const CommandLink& link, std::uint8_t* message, std::uint8_t* r
         fail(link, message, kErrDataPhase);
         return false;
     }
+    // What an earlier transaction that lost step left in the pipe goes
+    // first, so that this command reads its own answer.
+    if (link.handle) UsbResync(link.handle);
     std::uint32_t n = 0;
     if (!UsbWrite(link.handle, message, total, &n, kUsbTimeoutMs)) {
         fail(link, message, kErrCommandWrite);

@@ -133,10 +133,12 @@ void setParamWord(std::uint8_t* area, int n, std::uint32_t value);
 // fields first; on failure sets LastError (0x5001..0x5006) and
 // FailedCommand (the message's code) and returns false. A message whose
 // lengths do not fit the area, or a data phase without a buffer, fails
-// before anything is sent.
+// before anything is sent. On a handle that lost step (UsbLostStep) it first
+// drains what an earlier transaction left in the pipe (UsbResync).
 bool sendCommand(const CommandLink& link, std::uint8_t* message, std::uint8_t* reply, void* data,
                  int direction);
 // The three reply checks alone (magic 0x5004, id 0x5005, status 0x5003).
+// A wrong magic or id marks the handle's lost step.
 bool checkReply(const CommandLink& link, const std::uint8_t* message, const std::uint8_t* reply);
 
 template <class Device>

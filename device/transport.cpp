@@ -62,6 +62,17 @@ private:
     UsbDriver* driver_;
 };
 
+// What transfers found out about handles (UsbHandleLost, UsbLostStep).
+std::mutex gLostMutex;
+std::set<UsbHandleId> gLostHandles;      // guarded by gLostMutex
+std::set<UsbHandleId> gLostStepHandles;  // guarded by gLostMutex
+
+void forgetAllHandles() {
+    std::lock_guard<std::mutex> g(gLostMutex);
+    gLostHandles.clear();
+    gLostStepHandles.clear();
+}
+
 // Holds the transport lock for a scope when it was obtained.
 class LockScope {
 public:
@@ -79,7 +90,12 @@ private:
 
 }  // namespace
 
-UsbDriver* UsbSetDriver(UsbDriver* driver) { return gDriver.exchange(driver); }
+UsbDriver* UsbSetDriver(UsbDriver* driver) {
+    UsbDriver* previous = gDriver.exchange(driver);
+    // What was known of the previous driver's handles means nothing to another.
+    if (previous != driver) forgetAllHandles();
+    return previous;
+}
 UsbDriver* UsbGetDriver() { return gDriver.load(); }
 
 void UsbSetLockWait(int milliseconds) { gLockWaitMs = milliseconds < 0 ? 0 : milliseconds; }
@@ -150,9 +166,6 @@ bool UsbClose(UsbHandleId* handle) {
 
 namespace {
 
-std::mutex gLostMutex;
-std::set<UsbHandleId> gLostHandles;  // guarded by gLostMutex
-
 void noteTransferStatus(UsbHandleId handle, int status) {
     if (status != kUsbInvalidHandle && status != kUsbDeviceNotFound) return;
     std::lock_guard<std::mutex> g(gLostMutex);
@@ -169,6 +182,41 @@ bool UsbHandleLost(UsbHandleId handle) {
 void UsbForgetHandle(UsbHandleId handle) {
     std::lock_guard<std::mutex> g(gLostMutex);
     gLostHandles.erase(handle);
+    gLostStepHandles.erase(handle);
+}
+
+bool UsbLostStep(UsbHandleId handle) {
+    std::lock_guard<std::mutex> g(gLostMutex);
+    return gLostStepHandles.count(handle) != 0;
+}
+
+void UsbMarkLostStep(UsbHandleId handle) {
+    std::lock_guard<std::mutex> g(gLostMutex);
+    gLostStepHandles.insert(handle);
+}
+
+std::uint32_t UsbResync(UsbHandleId* handle) {
+    UsbDriver* d = gDriver.load();
+    if (!d || !handle || !UsbLostStep(*handle)) return 0;
+    TimeoutScope timeouts(d, kUsbDrainTimeoutMs, 0);
+    std::uint8_t piece[kUsbPieceSize];
+    std::uint32_t dropped = 0;
+    while (dropped < kUsbDrainLimit) {
+        std::uint32_t n = 0;
+        const int status = d->read(*handle, piece, kUsbPieceSize, &n, kUsbDrainTimeoutMs);
+        noteTransferStatus(*handle, status);
+        if (n > kUsbPieceSize) n = kUsbPieceSize;
+        dropped += n;
+        if (status == kUsbOk && n == kUsbPieceSize) continue;
+        // A read that found less than a piece waiting found the pipe empty;
+        // a failed one tells nothing, and the next command drains again.
+        if (status == kUsbOk || status == kUsbTimeout) {
+            std::lock_guard<std::mutex> g(gLostMutex);
+            gLostStepHandles.erase(*handle);
+        }
+        break;
+    }
+    return dropped;
 }
 
 namespace {
@@ -205,12 +253,14 @@ bool UsbWrite(UsbHandleId* handle, const void* data, std::uint32_t length,
     if (!d || !handle || (length > 0 && !data)) return false;
     TimeoutScope timeouts(d, 0, timeoutMs);
     const auto* p = static_cast<const std::uint8_t*>(data);
-    return transferInPieces(length, bytesWritten,
-                            [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
-                                const int status = d->write(*handle, p + at, size, n, timeoutMs);
-                                noteTransferStatus(*handle, status);
-                                return status;
-                            });
+    const bool ok = transferInPieces(
+        length, bytesWritten, [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
+            const int status = d->write(*handle, p + at, size, n, timeoutMs);
+            noteTransferStatus(*handle, status);
+            return status;
+        });
+    if (!ok) UsbMarkLostStep(*handle);
+    return ok;
 }
 
 bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint32_t* bytesRead,
@@ -220,10 +270,12 @@ bool UsbRead(UsbHandleId* handle, void* buffer, std::uint32_t length, std::uint3
     if (!d || !handle || (length > 0 && !buffer)) return false;
     TimeoutScope timeouts(d, timeoutMs, 0);
     auto* p = static_cast<std::uint8_t*>(buffer);
-    return transferInPieces(length, bytesRead,
-                            [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
-                                const int status = d->read(*handle, p + at, size, n, timeoutMs);
-                                noteTransferStatus(*handle, status);
-                                return status;
-                            });
+    const bool ok = transferInPieces(
+        length, bytesRead, [&](std::uint32_t at, std::uint32_t size, std::uint32_t* n) {
+            const int status = d->read(*handle, p + at, size, n, timeoutMs);
+            noteTransferStatus(*handle, status);
+            return status;
+        });
+    if (!ok) UsbMarkLostStep(*handle);
+    return ok;
 }

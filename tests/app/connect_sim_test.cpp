@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "app/capture/capture_tasks.h"
@@ -314,6 +315,66 @@ TEST_F(ConnectingSimulated, UnpluggingAConnectedInstrumentDisconnectsWithinTwoTi
     const TDeviceGuard remaining = held(before[1]);
     ASSERT_TRUE(remaining);
     EXPECT_EQ(remaining->Connected.load(), 0u);
+}
+
+// A capture that loses step with its instrument (nothing comes to read, or
+// a frame breaks off at its second piece) fails; with the fault gone, the
+// window's hot-plug ticks, Disconnect and Connect give an instrument whose
+// next capture succeeds, without a replug.
+TEST_F(ConnectingSimulated, DisconnectAndConnectAfterALostStepGiveAWorkingInstrument) {
+    const TProgramCaptures captures;
+    auto form = makeWindow(1);
+    auto instrument = sim.Attach("RX610T", 1);
+    refresh(*form);
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    const int index = sim.control.IndexBySerial("SIM00001");
+    std::unique_ptr<TMeasureResult, void (*)(TMeasureResult*)> record(SpcNewResult(),
+                                                                      &SpcFreeResult);
+    const auto capture = [&] { return MeasureDevice(index, record.get(), 1, 13, 1); };
+    // The read call of the frame's second piece: the first data phase longer
+    // than a piece is the spectrum.
+    instrument->clearLog();
+    ASSERT_TRUE(capture());
+    std::uint32_t reads = 0, secondPiece = 0;
+    bool firstPiece = false;
+    for (const SimPiece& p : instrument->pieces()) {
+        if (p.write) continue;
+        ++reads;
+        if (firstPiece) {
+            secondPiece = reads;
+            break;
+        }
+        firstPiece = p.requested == kUsbPieceSize;
+    }
+    ASSERT_GT(secondPiece, 0u);
+
+    const struct {
+        const char* what;
+        SimFault fault;
+    } cases[] = {
+        {"nothing to read, three times in a row", {SimFaultKind::NothingToRead, 0, 3}},
+        {"a read fails at the second piece of a frame",
+         {SimFaultKind::ReadFailsAtPiece, secondPiece}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        instrument->addFault(c.fault);
+        EXPECT_FALSE(capture());
+        instrument->clearFaults();
+        refresh(*form);
+        form->btnDisconnectClick();
+        EXPECT_EQ(form->ConnectState, 0);
+        refresh(*form);
+        form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+        form->btnConnectClick();
+        ASSERT_EQ(form->ConnectState, 1);
+        EXPECT_EQ(sim.control.IndexBySerial("SIM00001"), index);
+        EXPECT_TRUE(capture());
+        EXPECT_TRUE(capture());
+    }
+    EXPECT_TRUE(form->close());
 }
 
 TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
