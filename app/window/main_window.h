@@ -137,7 +137,12 @@ public:
     // After the settings dialog closed.
     void SettingsChanged();
     void ClearConnectedDevices();
+    // Every page lets go of its instruments.
     void ClearPageDevices();
+    // The one hand-over of the connected instruments to every page there
+    // is (the connect's, a single-instrument page's and the view page's
+    // return): the view page gets them all, the other pages `device`, or
+    // the first connected one when `device` is no longer there.
     void HandDeviceToPages(TDevice* device);
     TDevice* ConnectFirstDevice();
     bool HasRx410dOrLqm800(const std::vector<TDevice*>& list);

@@ -97,18 +97,7 @@ void TForm1::btnConnectClick() {
     SetAutoDarkAll(1);
     ApplyDeviceSettings();
     if (!DarkReady()) RunDarkCalibration();
-    const std::uint8_t special = HasRx410dOrLqm800(ConnectedDevices) ? 1 : 0;
-    // The pages copy what they keep of the instruments while the window holds
-    // them; one the hot-plug pass has taken away since is not handed over.
-    std::vector<TDevice*> handed = ConnectedDevices;
-    const std::shared_ptr<void> held = library_.HoldListed(&handed);
-    TDevice* first = handed.empty() ? nullptr : handed.front();
-    if (ViewPage) ViewPage->SetDevices(&handed, IlluminanceMode, special);
-    if (LogPage) LogPage->SetDevice(first, IlluminanceMode, special);
-    if (CheckerPage) CheckerPage->SetDevice(first, IlluminanceMode, special);
-    if (Tm30Page) Tm30Page->SetDevice(first, IlluminanceMode);
-    if (BinPage) BinPage->SetDevice(first, IlluminanceMode, special);
-    if (TransmitPage) TransmitPage->SetDevice(first, IlluminanceMode);
+    HandDeviceToPages(ConnectedDevices.empty() ? nullptr : ConnectedDevices.front());
     applyDeviceSheetView();
     StartFirmwareVersionCheck();
 }
@@ -228,13 +217,21 @@ void TForm1::ClearPageDevices() {
 
 void TForm1::HandDeviceToPages(TDevice* device) {
     const std::uint8_t special = HasRx410dOrLqm800(ConnectedDevices) ? 1 : 0;
-    // Held for the hand-over, as at the connect.
+    // The pages copy what they keep of the instruments while the window holds
+    // them; one the hot-plug pass has taken away since is not handed over,
+    // and the single-instrument pages then take the first one still there.
     std::vector<TDevice*> handed = ConnectedDevices;
     const std::shared_ptr<void> held = library_.HoldListed(&handed);
-    if (std::find(handed.begin(), handed.end(), device) == handed.end()) device = nullptr;
+    if (std::find(handed.begin(), handed.end(), device) == handed.end())
+        device = handed.empty() ? nullptr : handed.front();
+    // The same six pages as ClearPageDevices: a page left out would say
+    // "connect first" while the window holds the instrument.
     if (ViewPage) ViewPage->SetDevices(&handed, IlluminanceMode, special);
-    if (CheckerPage) CheckerPage->SetDevice(device, IlluminanceMode, special);
     if (LogPage) LogPage->SetDevice(device, IlluminanceMode, special);
+    if (CheckerPage) CheckerPage->SetDevice(device, IlluminanceMode, special);
+    if (Tm30Page) Tm30Page->SetDevice(device, IlluminanceMode);
+    if (BinPage) BinPage->SetDevice(device, IlluminanceMode, special);
+    if (TransmitPage) TransmitPage->SetDevice(device, IlluminanceMode);
 }
 
 TDevice* TForm1::ConnectFirstDevice() {
