@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -86,6 +87,25 @@ TEST(SpLang, BuiltInEnglishTextsAreTheShippedOnes) {
         EXPECT_EQ(BuiltInEnglishMessage(key), shipped.readString("ENG", key, "<missing>"))
             << key.toStdString();
     EXPECT_TRUE(BuiltInEnglishMessage("M_NO_SUCH_KEY").isNull());
+}
+
+// Without the language file every message still reads as text: each key of
+// the shipped English section is built in.
+TEST(SpLang, EveryShippedEnglishMessageIsBuiltIn) {
+    QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList builtIn = BuiltInEnglishKeys();
+    bool english = false;
+    int keys = 0;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) english = line == QLatin1String("[ENG]");
+        if (!english || !line.startsWith(QLatin1String("M_"))) continue;
+        const QString key = line.section(u'=', 0, 0).trimmed();
+        ++keys;
+        EXPECT_TRUE(builtIn.contains(key)) << key.toStdString();
+    }
+    EXPECT_GT(keys, 0);
 }
 
 // Every text of the shipped file that a language section holds in English
