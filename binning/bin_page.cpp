@@ -440,7 +440,7 @@ void TframeBin::ApplyLanguage(const QString& code) {
 }
 
 void TframeBin::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
-    device_ = PageDeviceOf(device);  // the caller holds the device for this call
+    device_ = PageDeviceOf(device, context_.Edition);  // held by the caller for this call
     rules_.SetDevice(device != nullptr, device_.LongExposure, illuminance, special);
     fillExposureList();
     LoadColumns(illuminance);
@@ -503,7 +503,7 @@ void TframeBin::sbtnBinCaptureClick() {
     const TPageCaptureRequest request =
         PageCaptureRequest(device_, start.Automatic, start.Exposure, context_.AveragingCount);
     const QString serial = QString::fromLatin1(device_.Serial);
-    const QString model = QString::fromLatin1(device_.ModelName);
+    const QString model = QString::fromLatin1(device_.ShownName);
     showView();
     const bool started = capture_.Start(
         request,

@@ -365,7 +365,7 @@ void TframeChecker::showView() {
 // ---- Device, columns and terms ------------------------------------------
 
 void TframeChecker::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
-    device_ = PageDeviceOf(device);  // the caller holds the device for this call
+    device_ = PageDeviceOf(device, context_.Edition);  // held by the caller for this call
     rules_.SetDevice(device != nullptr, device_.LongExposure, illuminance, special);
     LoadColumns(illuminance);
     FillExposureList();
@@ -525,7 +525,7 @@ bool TframeChecker::CaptureAndCheck() {
         return false;
     }
     const QString serial = QString::fromLatin1(device_.Serial);
-    const QString model = QString::fromLatin1(device_.ModelName);
+    const QString model = QString::fromLatin1(device_.ShownName);
     // An instrument that has gone since the last device refresh fails.
     const TPageCaptureRequest request =
         PageCaptureRequest(device_, start.Automatic, start.Exposure, context_.AveragingCount);

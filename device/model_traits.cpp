@@ -9,28 +9,28 @@ constexpr std::uint32_t kRx410dMissing = kMissDuv | kMissDominantWl | kMissPurit
                                          kMissDeltas | kMissGai | kMissCqs | kMissXyz |
                                          kMissSpRatio | kMissTlci;
 
-using U = TFileUnits;
+using T = TTimeUnit;
 
 // Fields in the order of TModelTraits.
 const TModelTraits kModels[] = {
     {.Name = "RX410N",
      .SpectrumFrom360 = true,
      .Missing = kRx410nMissing,
-     .MillisecondTimes = true,
+     .Times = T::Milliseconds,
      .Picture = "N.jpg",
      .ConnectedPicture = "NC.jpg",
      .PhotonPages = 0},
     {.Name = "KD-580", .Missing = kRx410nMissing},
     {.Name = "RX410S",
      .Missing = kMissFlicker,
-     .MillisecondTimes = true,
+     .Times = T::Milliseconds,
      .Picture = "S.jpg",
      .ConnectedPicture = "SC.jpg",
      .PhotonPages = 0},
     {.Name = "RX410D",
      .Flicker = true,
      .Missing = kRx410dMissing,
-     .MillisecondTimes = true,
+     .Times = T::Milliseconds,
      .InstrumentMeasure = true,
      .PlainCaptureOnOldFirmware = true,
      .ReadsTemperature = true,
@@ -40,26 +40,27 @@ const TModelTraits kModels[] = {
      .PhotonPages = 0},
     {.Name = "RX410NPLUS",
      .Missing = kMissPfdBands | kMissGai,
-     .MillisecondTimes = true,
+     .Times = T::Milliseconds,
      .Picture = "NP.jpg",
      .ConnectedPicture = "NPC.jpg",
      .PhotonPages = 0},
     {.Name = "RX410N PREMIUM",
-     .FileUnits = U::Microseconds,
+     .Times = T::Microseconds,
      .Picture = "NPE.jpg",
      .ConnectedPicture = "NPEC.jpg",
      .PhotonPages = 0},
     {.Name = "RX410S PREMIUM",
      .PfdQuantities = true,
      .PfdFileLines = true,
-     .FileUnits = U::Microseconds,
+     // Its instruments come with either sensor (the simulated one counts
+     // in ms): its files' own time titles tell.
      .Picture = "SP.jpg",
      .ConnectedPicture = "SPC.jpg",
      .PhotonPages = 1},
     {.Name = "HT300N",
      .PfdQuantities = true,
      .PfdFileLines = true,
-     .MillisecondTimes = true,
+     .Times = T::Milliseconds,
      .Picture = "Hexo.jpg",
      .ConnectedPicture = "HexoC.jpg",
      .PhotonPages = 1,
@@ -69,7 +70,7 @@ const TModelTraits kModels[] = {
      .PfdQuantities = true,
      .PfdFileLines = true,
      .PpfdSpectrum = true,
-     .FileUnits = U::MicrosecondsViewLv,
+     .Times = T::Microseconds,
      .FirmwareDownload = true,
      .Picture = "Hexo2.jpg",
      .ConnectedPicture = "Hexo2C.jpg",
@@ -87,14 +88,13 @@ const TModelTraits kModels[] = {
     {.Name = "VS-470",
      .PfdQuantities = true,
      .PfdFileLines = true,
-     .FileUnits = U::Milliseconds,
-     .MillisecondTimes = true,
+     .Times = T::Milliseconds,
      .Picture = "ZAREL.jpg",
      .ConnectedPicture = "ZARELC.jpg",
      .PhotonPages = 1,
      .ListedIn = 3},
     {.Name = "VS900N", .ShownAs = "VS-470"},
-    {.Name = "VK800N", .FileUnits = U::Microseconds, .ShownAs = "KIRU ONE"},
+    {.Name = "VK800N", .Times = T::Microseconds, .ShownAs = "KIRU ONE"},
     {.Name = "WN004",
      .Flicker = true,
      .InstrumentMeasure = true,
@@ -104,7 +104,7 @@ const TModelTraits kModels[] = {
     {.Name = "QF730", .QfMeasure = true},
     {.Name = "RX610T",
      .Luminance = true,
-     .FileUnits = U::MicrosecondsLuminance,
+     .Times = T::Microseconds,
      .SpdGainRow = true,
      .GainCommands = true,
      .Picture = "T.jpg",
@@ -114,30 +114,38 @@ const TModelTraits kModels[] = {
      .ShownAsIn = 1},
     {.Name = "TS140N",
      .Luminance = true,
-     .FileUnits = U::MicrosecondsLuminance,
+     .Times = T::Microseconds,
      .GainCommands = true,
      .ShownAs = "KX-2760B",
      .ShownAsIn = 1},
     // The names edition 1 shows for RX610T and TS140N, and the sub-models
-    // whose names an instrument of the KX-2760B family takes on.
+    // whose names an instrument of the family takes on: the same
+    // instruments, so the same units.
     {.Name = "KX-2760",
-     .FileUnits = U::MicrosecondsLuminance,
+     .Luminance = true,
+     .Times = T::Microseconds,
      .Picture = "KX.jpg",
      .ConnectedPicture = "KXC.jpg",
      .PhotonPages = 0,
      .ListedIn = 1},
-    {.Name = "KIRU ONE", .Picture = "KIRU.jpg", .ConnectedPicture = "KIRUC.jpg", .ListedIn = 2},
+    // The name every edition shows for VK800N.
+    {.Name = "KIRU ONE",
+     .Times = T::Microseconds,
+     .Picture = "KIRU.jpg",
+     .ConnectedPicture = "KIRUC.jpg",
+     .ListedIn = 2},
     {.Name = "KX-2760B",
-     .FileUnits = U::MicrosecondsLuminance,
+     .Luminance = true,
+     .Times = T::Microseconds,
      .SubModelPictures = true,
      .ListedIn = 1},
-    {.Name = "KX-2774", .FileUnits = U::ViewMicrosecondsLv},
-    {.Name = "KX-2764", .FileUnits = U::ViewMicrosecondsLv},
-    {.Name = "KX-2773", .FileUnits = U::ViewMicrosecondsLv},
-    {.Name = "KX-2770B", .FileUnits = U::ViewMicrosecondsLv},
-    {.Name = "PWL-2760", .FileUnits = U::ViewMicrosecondsLv},
-    {.Name = "KX-2764-5", .FileUnits = U::ViewMicrosecondsLv},
-    {.Name = "KX-2764-6", .FileUnits = U::ViewMicrosecondsLv},
+    {.Name = "KX-2774", .Luminance = true, .Times = T::Microseconds},
+    {.Name = "KX-2764", .Luminance = true, .Times = T::Microseconds},
+    {.Name = "KX-2773", .Luminance = true, .Times = T::Microseconds},
+    {.Name = "KX-2770B", .Luminance = true, .Times = T::Microseconds},
+    {.Name = "PWL-2760", .Luminance = true, .Times = T::Microseconds},
+    {.Name = "KX-2764-5", .Luminance = true, .Times = T::Microseconds},
+    {.Name = "KX-2764-6", .Luminance = true, .Times = T::Microseconds},
 };
 
 const TModelTraits kUnknown{};
@@ -161,4 +169,20 @@ const TModelTraits& ModelTraitsOf(std::u16string_view name) {
     for (const TModelTraits& m : kModels)
         if (sameName(m.Name, name)) return m;
     return kUnknown;
+}
+
+std::uint8_t ReadUnitFlag(const TModelTraits& model, std::optional<bool> luminanceTitle) {
+    return luminanceTitle.value_or(model.Luminance) ? 1 : 0;
+}
+
+std::int16_t ReadTimeFlag(const TModelTraits& model, std::optional<bool> microsecondsTitle) {
+    switch (model.Times) {
+        case TTimeUnit::Microseconds:
+            return 1;
+        case TTimeUnit::Milliseconds:
+            return 0;
+        case TTimeUnit::Unknown:
+            break;
+    }
+    return microsecondsTitle.value_or(false) ? 1 : 0;
 }

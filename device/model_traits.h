@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Groups of quantities a model does not provide: the masking option writes
@@ -27,15 +28,12 @@ enum TMissingQuantity : std::uint32_t {
     kMissTlci = 1u << 11,
 };
 
-// How the measurement file reader sets the time unit and the unit flag of
-// an item of the model (the view page's reader and the binning list's).
-enum class TFileUnits : std::uint8_t {
-    Kept,                   // as the file gave them
-    Microseconds,           // integration time in microseconds
-    MicrosecondsLuminance,  // in microseconds, a luminance item
-    MicrosecondsViewLv,     // in microseconds; a luminance item for the view page only
-    ViewMicrosecondsLv,     // in microseconds and luminance, for the view page only
-    Milliseconds,           // integration time in milliseconds
+// The unit every integration time of a model's measurements counts in, where
+// all its instruments count in one; Unknown: as the file's own title says.
+enum class TTimeUnit : std::uint8_t {
+    Unknown,
+    Microseconds,
+    Milliseconds,
 };
 
 struct TModelTraits {
@@ -65,12 +63,13 @@ struct TModelTraits {
     std::uint32_t Missing = 0;
 
     // ---- Illuminance (LUX) or luminance (Lv) ----
-    // The table readers (measurement and log tables) mark its items as
-    // luminance measurements.
+    // Its instruments measure luminance (Lv, in nits): the RX610T family
+    // under every name it shows (the edition's names, the sub-model names).
+    // Every other model measures illuminance (LUX, in lx).
     bool Luminance = false;
-    TFileUnits FileUnits = TFileUnits::Kept;
-    // Tables of many measurements give its integration times in ms (else us).
-    bool MillisecondTimes = false;
+    // The unit of its integration times (us or ms) in the files that hold
+    // each measurement's time in its own unit (measurement files and tables).
+    TTimeUnit Times = TTimeUnit::Unknown;
 
     // ---- Capture ----
     // Captured with the instrument's own measure command, not averaged by
@@ -124,3 +123,16 @@ const TModelTraits& ModelTraitsOf(std::u16string_view name);
 inline const TModelTraits& ModelTraitsOf(const char* name) {
     return ModelTraitsOf(std::string_view(name ? name : ""));
 }
+
+// The units a file reader gives a measurement of a model (the traits of
+// the model name the file holds; ModelTraitsOf("") when it holds none), so
+// that every file reads back with the units it was written with.
+// The unit flag (1 luminance, Lv in nits; 0 illuminance, LUX in lx): what
+// the file's own titles say where they tell it (luminanceTitle; the
+// temporary log's "LUX(lx)" or "MEL(nits)"), else the model's.
+std::uint8_t ReadUnitFlag(const TModelTraits& model, std::optional<bool> luminanceTitle);
+// The microseconds flag (1 us, 0 ms) of a file that holds each
+// measurement's time in its own unit: the model's own unit where it has
+// one, else what the file's title says (microsecondsTitle: "I-Time(us)" or
+// "I-Time(ms)"), else milliseconds.
+std::int16_t ReadTimeFlag(const TModelTraits& model, std::optional<bool> microsecondsTitle);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "app/settings/save_file.h"
@@ -321,7 +322,7 @@ void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* i
             result->Spectrum->StartNm = first;
             result->Spectrum->EndNm = first + 400.0f;
         }
-        item->UnitFlag = ModelTraitsOf(value).Luminance ? 1 : 0;
+        item->UnitFlag = ReadUnitFlag(ModelTraitsOf(value), std::nullopt);
     } else if (name == "SN") {
         CopyToField(item->SN, value);
     } else if (name == "Time") {
@@ -350,6 +351,10 @@ struct TLogHeader {
     bool spectrum = false;
     bool umol = false;
     bool microseconds = false;
+    // What its unit titles say of luminance: the temporary log's "LUX(lx)"
+    // or "MEL(lx)" illuminance, its "MEL(nits)" luminance; nothing from the
+    // whole log, whose "Lv(nits)" every model writes.
+    std::optional<bool> luminance;
 };
 
 // The first spectrum titles the reader knows, with their ranges.
@@ -387,6 +392,7 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
         if (spectrumTitle(t, h)) break;
         if (t.size() > kMaxTitle || static_cast<int>(h.columns.size()) >= kMaxTitles) return false;
         if (t == "I-Time(us)") h.microseconds = true;
+        if (t == "LUX(lx)" || t == "MEL(lx)" || t == "MEL(nits)") h.luminance = t == "MEL(nits)";
         TLogColumn column;
         column.name = NormalizeColumnName(t);
         column.identity = IsIdentityColumn(column.name);
@@ -507,6 +513,9 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
         }
         // Any other text in a number column leaves the field as it is.
     }
+    // The unit its titles say, where they say one, before the model's
+    // (ReadUnitFlag).
+    if (h.luminance) item.UnitFlag = *h.luminance ? 1 : 0;
     s.StartNm = static_cast<float>(h.first);
     s.EndNm = static_cast<float>(h.last);
     if (!h.spectrum) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 #include "app/settings/save_file.h"
@@ -186,33 +187,12 @@ namespace {
 
 enum class TReaderKind { View, Bin };
 
-void applyModelTable(const QString& model, TMeasureResult& r, std::uint8_t& unitFlag,
-                     TReaderKind kind) {
-    const bool view = kind == TReaderKind::View;
-    switch (ModelTraitsOf(model).FileUnits) {
-        case TFileUnits::MicrosecondsLuminance:
-            r.TimeInMicroseconds = 1;
-            unitFlag = 1;
-            break;
-        case TFileUnits::Microseconds:
-            r.TimeInMicroseconds = 1;
-            break;
-        case TFileUnits::MicrosecondsViewLv:
-            r.TimeInMicroseconds = 1;
-            if (view) unitFlag = 1;
-            break;
-        case TFileUnits::ViewMicrosecondsLv:
-            if (view) {
-                r.TimeInMicroseconds = 1;
-                unitFlag = 1;
-            }
-            break;
-        case TFileUnits::Milliseconds:
-            r.TimeInMicroseconds = 0;
-            break;
-        case TFileUnits::Kept:
-            break;
-    }
+// The unit its "I-Time" key names: "I-Time(us)" true, "I-Time(ms)" false,
+// a plain "I-Time" nothing.
+std::optional<bool> microsecondsKey(std::string_view line) {
+    if (line.substr(0, 11) == "I-Time(us)\t") return true;
+    if (line.substr(0, 11) == "I-Time(ms)\t") return false;
+    return std::nullopt;
 }
 
 template <typename Item>
@@ -223,7 +203,11 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     if (!IsMeasurementText(text)) return false;
 
     const bool view = kind == TReaderKind::View;
-    item->UnitFlag = 0;
+    // The units follow the file's model and the unit of its time key
+    // (ReadUnitFlag, ReadTimeFlag): its "Lv(nits)" line is written for
+    // every model and tells nothing.
+    QString model;
+    std::optional<bool> microseconds;
     bool scaleFound = false;
     float scale = 1.0f;
     bool rowsStarted = false;
@@ -240,9 +224,8 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
 
         if (!rowsStarted) {
             if (MatchKeyText(line, "Model Name\t", value)) {
-                const QString model = DecodeText8(value);
+                model = DecodeText8(value);
                 CopyToField(item->Model, model);
-                applyModelTable(model, r, item->UnitFlag, kind);
                 continue;
             }
             if (MatchKeyText(line, "Serial Number\t", value)) {
@@ -278,6 +261,7 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
             if (number_of({"I-Time\t", "I-Time(us)\t", "I-Time(ms)\t"})) {
                 if (m == TKeyNumber::Malformed) return false;
                 r.IntegrationTime = TruncToInt(number);
+                microseconds = microsecondsKey(line);
                 continue;
             }
             if (number_of(
@@ -324,6 +308,9 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     const std::int32_t first = TruncToInt(r.RawWavelength[0]);
     const std::int32_t last = TruncToInt(r.RawWavelength[rows.Count() - 1]);
     if (!FinishRawSpectrum(&r, mode, first, last)) return false;
+    const TModelTraits& traits = ModelTraitsOf(model);
+    item->UnitFlag = ReadUnitFlag(traits, std::nullopt);
+    r.TimeInMicroseconds = ReadTimeFlag(traits, microseconds);
     return scaleFound;
 }
 

@@ -23,15 +23,15 @@ std::string MeasurementFileText(const TSPTankItem* item, char decimalSeparator,
 // is NaN or infinite, or the file cannot be written.
 bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char decimalSeparator);
 
-// Fills the item's texts, flags and result from the file; mode chooses the
-// resampling (FinishRawSpectrum). False when the file cannot be read, is not
-// a measurement file, has text after its last line end, holds a malformed
-// number or spectrum row, holds no spectrum row or more than a raw table,
-// or lacks a scale line ("LambdaPValue" ...). On false the item may hold
-// partly written texts; the caller discards it.
+// Fills the item's texts, flags and result from the file (its unit and time
+// unit those of its model and of its "I-Time" key: ReadUnitFlag,
+// ReadTimeFlag); mode chooses the resampling (FinishRawSpectrum). False when
+// the file cannot be read, is not a measurement file, has text after its
+// last line end, holds a malformed number or spectrum row, holds no spectrum
+// row or more than a raw table, or lacks a scale line ("LambdaPValue" ...).
+// On false the item may hold partly written texts; the caller discards it.
 bool ReadMeasurementFile(const QString& path, TSPTankItem* item, std::int32_t mode);
-// The same for an item of the binning page's list (no ID or delta lines;
-// its own model table).
+// The same for an item of the binning page's list (no ID or delta lines).
 bool ReadBinMeasurementFile(const QString& path, TBinTankItem* item, std::int32_t mode);
 // The reading steps on a text already in memory.
 bool ReadMeasurementText(std::string_view text, TSPTankItem* item, std::int32_t mode);

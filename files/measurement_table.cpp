@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <variant>
 
 #include "app/settings/save_file.h"
@@ -27,6 +28,37 @@ constexpr std::size_t kMaxColumnName = 24;
 bool isFlickerModel(const QString& model) { return ModelTraitsOf(model).Flicker; }
 
 bool checked(const TSPTankItem* item) { return item && item->Result && (item->State & 1) != 0; }
+
+// A row whose model counts in no unit of its own is read in the unit of the
+// header's time column (ReadTimeFlag).
+bool followsHeaderTime(const TSPTankItem& item) {
+    return ModelTraitsOf(FieldText(item.Model)).Times == TTimeUnit::Unknown;
+}
+
+// The unit of the header's time column: microseconds when a row that is
+// read in it counts in them (a row in milliseconds is then written in
+// microseconds, which loses nothing), milliseconds when all those rows
+// do, else the first item's unit.
+bool headerMicroseconds(const std::vector<TSPTankItem*>& items) {
+    bool following = false;
+    for (const TSPTankItem* item : items) {
+        if (!checked(item) || !followsHeaderTime(*item)) continue;
+        if (item->Result->TimeInMicroseconds != 0) return true;
+        following = true;
+    }
+    return following ? false : items.front()->Result->TimeInMicroseconds != 0;
+}
+
+// A row's integration time as the reader takes it back: in its own unit,
+// or in the header's when the row is read in that (a time in ms that would
+// not fit in us, and -999, stay as they are).
+float rowTime(const TSPTankItem& item, bool microseconds) {
+    const TMeasureResult& r = *item.Result;
+    const std::int32_t t = r.IntegrationTime;
+    const bool convert = microseconds && r.TimeInMicroseconds == 0 && followsHeaderTime(item) &&
+                         t >= 0 && t <= std::numeric_limits<std::int32_t>::max() / 1000;
+    return static_cast<float>(convert ? static_cast<double>(t) * 1000.0 : static_cast<double>(t));
+}
 
 // The quantities of header groups 2 to 6, in header order
 // (files/file_quantities.h, then the photon flux bands): the table of
@@ -87,7 +119,8 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
     std::string out;
     for (const char* h : {"Model Name", "Serial Number", "ID", "Time", "Memo"}) cell(out, h);
     for (const TColumn& c : kLeadColumns) cell(out, c.header);
-    cell(out, hr.TimeInMicroseconds != 0 ? "I-Time(us)" : "I-Time(ms)");
+    const bool microseconds = headerMicroseconds(items);
+    cell(out, microseconds ? "I-Time(us)" : "I-Time(ms)");
     for (const TColumn& c : kColourColumns) cell(out, c.header);
     for (const TColumn& c : kRenderingColumns) cell(out, c.header);
     for (const TColumn& c : kPlantColumns) cell(out, c.header);
@@ -107,7 +140,7 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
         text(TableTimeText(FieldText(item->Time)));
         text(FieldText(item->Memo));
         for (const TColumn& c : kLeadColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
-        cell(out, numbers.Fixed6(static_cast<float>(r.IntegrationTime)));
+        cell(out, numbers.Fixed6(rowTime(*item, microseconds)));
         for (const TColumn& c : kColourColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         for (const TColumn& c : kRenderingColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
         for (const TColumn& c : kPlantColumns) cell(out, numbers.Fixed6(valueOf(c, r)));
@@ -194,7 +227,7 @@ void SetItemText(std::string_view name, const QString& value, TSPTankItem* item)
         CopyToField(item->Name, value);
     } else if (name == "Model") {
         CopyToField(item->Model, value);
-        item->UnitFlag = ModelTraitsOf(value).Luminance ? 1 : 0;
+        item->UnitFlag = ReadUnitFlag(ModelTraitsOf(value), std::nullopt);
     } else if (name == "SN") {
         CopyToField(item->SN, value);
     } else if (name == "Time") {
@@ -231,6 +264,9 @@ struct THeader {
     int first = 380;
     int last = 780;
     bool spectrum = false;
+    // The unit its time column names: "I-Time(us)" true, "I-Time(ms)"
+    // false; nothing without one.
+    std::optional<bool> microseconds;
 };
 
 // The header line's cells (every cell followed by a TAB; a missing last TAB
@@ -252,6 +288,7 @@ bool parseHeader(std::string_view line, bool compare, THeader& h) {
         if (nm >= 0) break;
         if (c.size() > kMaxColumnName) return false;
         if (static_cast<int>(h.names.size()) >= kMaxNamedColumns) return false;
+        if (c == "I-Time(us)" || c == "I-Time(ms)") h.microseconds = c == "I-Time(us)";
         h.names.push_back(NormalizeColumnName(c));
         if (!compare && c.empty()) return true;
     }
@@ -301,6 +338,11 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
             r.Spectrum->EndNm = 760.0f;
         }
     }
+    // Each row's units follow its own model; a row whose model counts in no
+    // unit of its own is in the header's (MeasurementTableText writes it so).
+    const TModelTraits& model = ModelTraitsOf(FieldText(item->Model));
+    item->UnitFlag = ReadUnitFlag(model, std::nullopt);
+    r.TimeInMicroseconds = ReadTimeFlag(model, h.microseconds);
     if (!h.spectrum) return true;
 
     return ReadSpectrumCells(cells, h.first, h.last, std::string_view::npos, nullptr, r);

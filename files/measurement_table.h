@@ -16,11 +16,15 @@ struct TMeasureResult;
 struct TQuantityRow;
 
 // The table's text: header from the first item, one row per checked item
-// (state bit 0). Every row has the header's cells: spectrum cells outside
-// the item's own range hold 0, a flicker cell of a model without flicker
-// -999. A text cell holds the field whole (it never passes kMaxFieldText8
-// bytes), a TAB or line end in it written as a blank. Empty for an empty
-// list. finite (when given) tells whether every number written is finite.
+// (state bit 0). A row's integration time is in its model's own unit
+// (ReadTimeFlag); a row whose model has none is in the header's, which is
+// microseconds when one of them counts in microseconds (the others are
+// written in it), else theirs or the first item's. Every row has the
+// header's cells: spectrum cells outside the item's own range hold 0, a
+// flicker cell of a model without flicker -999. A text cell holds the field
+// whole (it never passes kMaxFieldText8 bytes), a TAB or line end in it
+// written as a blank. Empty for an empty list. finite (when given) tells
+// whether every number written is finite.
 std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char decimalSeparator,
                                  bool* finite = nullptr);
 // Writes the table (created or replaced whole); false, with any previous
@@ -29,9 +33,10 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char de
 bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem*>& items,
                               char decimalSeparator);
 
-// Appends one new item (NewTankItem) per row. True
-// when the table was read (also with no rows); false, with nothing appended,
-// when the file cannot be read, its header is not a measurement table header
+// Appends one new item (NewTankItem) per row, with the units of its model
+// and of the header's time column (ReadUnitFlag, ReadTimeFlag). True when
+// the table was read (also with no rows); false, with nothing appended, when
+// the file cannot be read, its header is not a measurement table header
 // (more than 100 named columns, a name longer than 24 characters), text
 // follows the last line end, or a row's spectrum cells are missing or not
 // numbers or cannot be resampled. A named cell longer than kMaxFieldText8

@@ -670,7 +670,7 @@ bool TframeLog::longExposure() const { return device_.LongExposure; }
 // ---- Device hand-over -------------------------------------------------------
 
 void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_t special) {
-    device_ = PageDeviceOf(device);  // the caller holds the device for this call
+    device_ = PageDeviceOf(device, context_.Edition);  // held by the caller for this call
     rules_.SetDevice(device != nullptr, illuminance, special);
     // The instrument's lists replace the boxes' entries; the schedule the
     // user set stays where the new lists still hold it.

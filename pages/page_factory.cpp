@@ -47,12 +47,13 @@ TViewPage* TPagesFactory::CreateViewPage(const TPageContext& context) {
             return true;
         };
     View = new TfrmView(context.Owner, context.AveragingCount, context.PassSound,
-                        context.MaskMissingOption, context.LangFile, context.Lang, services);
+                        context.MaskMissingOption, context.LangFile, context.Lang, services,
+                        context.Edition);
     return View;
 }
 
 TSingleDevicePage* TPagesFactory::CreateTransmitPage(const TPageContext& context) {
     Transmit = new TfrTransm(context.Owner, context.Lang, context.AveragingCount, context.PassSound,
-                             context.LangFile);
+                             context.LangFile, context.Edition);
     return Transmit;
 }

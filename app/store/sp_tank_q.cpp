@@ -446,8 +446,10 @@ bool TSPTankQMgr::AddFromMultiFile(const QString& path, std::vector<TSPTankItem*
     return addFromTable(path, newItems, true, readers(), [&](std::unique_ptr<TSPTankItem> item) {
         item->State = 1;
         item->Color = PaletteColor(ColorCounter++);
-        const bool milliseconds = ModelTraitsOf(FieldText(item->Model)).MillisecondTimes;
-        item->Result->TimeInMicroseconds = milliseconds ? 0 : 1;
+        // The model's own unit where it counts in one, else the unit the
+        // reader found in the table.
+        item->Result->TimeInMicroseconds = ReadTimeFlag(ModelTraitsOf(FieldText(item->Model)),
+                                                        item->Result->TimeInMicroseconds != 0);
         item->Live = 0;
         nameFromFile(item.get(), path);
         return append(std::move(item));

@@ -10,6 +10,7 @@
 #include "app/capture/measure_dispatch.h"
 #include "app/pages.h"
 #include "app/settings/app_log.h"
+#include "app/window/device_page_rules.h"
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
 #include "colour/records.h"
@@ -23,12 +24,13 @@ QByteArray fieldText(const char (&field)[N]) {
 }
 }  // namespace
 
-TPageDevice PageDeviceOf(const TDevice* device) {
+TPageDevice PageDeviceOf(const TDevice* device, int edition) {
     TPageDevice kept;
     if (!device) return kept;
     kept.Present = true;
     kept.Serial = fieldText(device->Serial);
     kept.ModelName = fieldText(device->ModelName);
+    kept.ShownName = DisplayModelName(edition, kept.ModelName);
     kept.LongExposure = device->LongExposure != 0;
     kept.StartNm = device->StartNm;
     kept.EndNm = device->EndNm;

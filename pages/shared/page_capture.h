@@ -22,14 +22,19 @@ struct TMeasureResult;
 struct TPageDevice {
     bool Present = false;  // an instrument was handed over
     QByteArray Serial;     // serial text of the device information
-    QByteArray ModelName;
+    QByteArray ModelName;  // the device's own (what it can do follows it)
+    // The name the device tree and the product picture show for it
+    // (DisplayModelName in the page's edition): its captures' items carry
+    // it into the data lists, files and reports.
+    QByteArray ShownName;
     bool LongExposure = false;
     std::int32_t StartNm = 0;
     std::int32_t EndNm = 0;
     explicit operator bool() const { return Present; }
 };
-// The copy of a device object the caller holds (nothing for null).
-TPageDevice PageDeviceOf(const TDevice* device);
+// The copy of a device object the caller holds (nothing for null), named
+// as the given edition shows it.
+TPageDevice PageDeviceOf(const TDevice* device, int edition);
 // The instrument's device index now (looked up under the device-list lock);
 // -1 when it has gone.
 int PageDeviceIndex(const TPageDevice& device);

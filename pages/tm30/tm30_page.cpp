@@ -186,7 +186,7 @@ QString TfrmTM30::message(const QString& key) const {
 }
 
 void TfrmTM30::SetDevice(TDevice* device, std::uint8_t illuminance) {
-    device_ = PageDeviceOf(device);  // the caller holds the device for this call
+    device_ = PageDeviceOf(device, context_.Edition);  // held by the caller for this call
     illuminance_ = illuminance;
     fillExposureList();
 }
@@ -219,7 +219,7 @@ void TfrmTM30::Capture() {
     if (!result) return;
     const QString serial = QString::fromLatin1(request.Device.Serial);
     TSPTankItem* item =
-        list_.AddMeasurement(result, QString::fromLatin1(request.Device.ModelName), serial);
+        list_.AddMeasurement(result, QString::fromLatin1(request.Device.ShownName), serial);
     if (item) {
         replaceCurrent(item);
         showResult(*item);

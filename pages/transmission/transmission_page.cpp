@@ -76,8 +76,9 @@ QChartView* NewChart(QWidget* parent, const char* name, QChart** chart) {
 }  // namespace
 
 TfrTransm::TfrTransm(QWidget* owner, TSpLang* lang, std::int32_t* averagingCount,
-                     std::uint8_t* soundOption, const IniFile* langFile)
+                     std::uint8_t* soundOption, const IniFile* langFile, int edition)
     : QWidget(owner),
+      edition_(edition),
       lang_(lang),
       averaging_(averagingCount),
       sound_(soundOption),
@@ -278,7 +279,7 @@ QString TfrTransm::message(const QString& key) const {
 // ---- Device and exposure -----------------------------------------------------
 
 void TfrTransm::SetDevice(TDevice* device, std::uint8_t illuminance) {
-    device_ = PageDeviceOf(device);  // the caller holds the device for this call
+    device_ = PageDeviceOf(device, edition_);  // held by the caller for this call
     illuminance_ = illuminance;
     if (device_) {
         rangeStart_ = static_cast<int>(device_.StartNm);
@@ -369,7 +370,7 @@ void TfrTransm::Capture(TTransmRole role) {
     if (sound_ && *sound_) Beep();
     const QString serial = QString::fromLatin1(request.Device.Serial);
     TSPTankItem* item =
-        list_.AddMeasurement(result, QString::fromLatin1(request.Device.ModelName), serial);
+        list_.AddMeasurement(result, QString::fromLatin1(request.Device.ShownName), serial);
     if (item) {
         item->Color = static_cast<std::int32_t>(role == TTransmRole::Template ? kTemplateColour
                                                                               : kInspectionColour);

@@ -37,9 +37,10 @@ struct TDevice;
 // The transmission page.
 class TfrTransm final : public QWidget, public TSingleDevicePage {
 public:
-    // None of the references is owned; each may be null.
+    // None of the references is owned; each may be null. `edition` names
+    // the instrument as the main window shows it.
     TfrTransm(QWidget* owner, TSpLang* lang, std::int32_t* averagingCount,
-              std::uint8_t* soundOption, const IniFile* langFile);
+              std::uint8_t* soundOption, const IniFile* langFile, int edition = kBuildEdition);
     ~TfrTransm() override;
 
     QWidget* Widget() override { return this; }
@@ -142,6 +143,7 @@ private:
         return role == TTransmRole::Template ? templateName_ : inspectionName_;
     }
 
+    int edition_;  // whose names the items of captures carry
     TSpLang* lang_;
     std::int32_t* averaging_;
     std::uint8_t* sound_;

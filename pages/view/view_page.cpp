@@ -84,8 +84,9 @@ auto guarded(F f) {
 
 TfrmView::TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound,
                    std::uint8_t* maskOption, IniFile* langFile, TSpLang* lang,
-                   TViewServices services)
+                   TViewServices services, int edition)
     : QWidget(owner),
+      edition_(edition),
       averagingCount_(averagingCount),
       captureSound_(captureSound),
       maskOption_(maskOption),
@@ -606,7 +607,7 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
     // The caller holds the devices for this call: what the page needs of
     // them is copied now.
     for (int i = 0; i < kCaptureMaxDevices; ++i) {
-        devices_[i] = i < count ? PageDeviceOf((*devices)[i]) : TPageDevice();
+        devices_[i] = i < count ? PageDeviceOf((*devices)[i], edition_) : TPageDevice();
         deviceIndexes_[i] = api && i < count ? api->IndexOf((*devices)[i]) : -1;
     }
     takeDevices(count, illuminance != 0);

@@ -57,8 +57,10 @@ struct TViewServices {
 // The measurement view page: capture, spectrum, chromaticity diagram, quick view and data list.
 class TfrmView final : public QWidget, public TViewPage {
 public:
+    // `edition` names the instruments as the main window shows them.
     TfrmView(QWidget* owner, std::int32_t* averagingCount, std::uint8_t* captureSound,
-             std::uint8_t* maskOption, IniFile* langFile, TSpLang* lang, TViewServices services);
+             std::uint8_t* maskOption, IniFile* langFile, TSpLang* lang, TViewServices services,
+             int edition = kBuildEdition);
     ~TfrmView() override;
 
     // TViewPage
@@ -216,6 +218,7 @@ private:
     bool mayWriteReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag);
     bool writeReport(const TSPTankItem& item, TQRItemInfo& info, int pdfFlag, TPrscBar& bar);
 
+    int edition_;  // whose names the items of captures carry
     std::int32_t* averagingCount_;
     std::uint8_t* captureSound_;
     std::uint8_t* maskOption_;

@@ -158,7 +158,7 @@ TSPTankItem* TfrmView::CaptureOnce() {
             continue;
         }
         TSPTankItem* item =
-            list_.AddMeasurement(results[i], QString::fromLatin1(devices_[i].ModelName), serial);
+            list_.AddMeasurement(results[i], QString::fromLatin1(devices_[i].ShownName), serial);
         if (!item) {
             failed << serial;
             continue;
@@ -263,7 +263,7 @@ void TfrmView::AveragedCapture() {
                                  QString::fromLatin1(device.Serial));
         return;
     }
-    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device.ModelName),
+    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device.ShownName),
                                              QString::fromLatin1(device.Serial));
     if (item) {
         list_.DeviceItems[0] = item;

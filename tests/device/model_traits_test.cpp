@@ -43,7 +43,8 @@ const TraitCase kCases[] = {
     {"VS-470", false, true, true, false, false, false, false, false, 2},
     {"RX610T", false, false, false, false, false, true, false, false, 2},
     {"TS140N", false, false, false, false, false, true, false, false, 2},
-    {"KX-2760", false, false, false, false, false, false, false, false, 2},
+    {"KX-2760", false, false, false, false, false, true, false, false, 2},
+    {"KX-2773", false, false, false, false, false, true, false, false, 2},
     {"rx410d", false, false, false, false, false, false, false, false, 2},
     {"RX410D ", false, false, false, false, false, false, false, false, 2},
     {"WN00", false, false, false, false, false, false, false, false, 2},
@@ -104,34 +105,70 @@ TEST(ModelTraits, QuantitiesEachModelLacks) {
     for (const auto& c : cases) EXPECT_EQ(ModelTraitsOf(c.name).Missing, c.missing) << c.name;
 }
 
-TEST(ModelTraits, MeasurementFileUnitsAndTableTimeUnits) {
+// The units of a model's measurements in the files: luminance for every
+// name the RX610T family shows (its own, the edition's, the sub-models'),
+// and the integration times' unit where every instrument of the model
+// counts in one (else the file's own title tells).
+TEST(ModelTraits, UnitsOfEachModelsMeasurementsInFiles) {
+    using T = TTimeUnit;
     const struct {
         const char* name;
-        TFileUnits units;
-        bool milliseconds;
+        bool luminance;
+        TTimeUnit times;
     } cases[] = {
-        {"RX610T", TFileUnits::MicrosecondsLuminance, false},
-        {"KX-2760", TFileUnits::MicrosecondsLuminance, false},
-        {"KX-2760B", TFileUnits::MicrosecondsLuminance, false},
-        {"TS140N", TFileUnits::MicrosecondsLuminance, false},
-        {"RX410N PREMIUM", TFileUnits::Microseconds, false},
-        {"RX410S PREMIUM", TFileUnits::Microseconds, false},
-        {"VK800N", TFileUnits::Microseconds, false},
-        {"HT500N", TFileUnits::MicrosecondsViewLv, false},
-        {"KX-2773", TFileUnits::ViewMicrosecondsLv, false},
-        {"KX-2764-6", TFileUnits::ViewMicrosecondsLv, false},
-        {"VS-470", TFileUnits::Milliseconds, true},
-        {"RX410N", TFileUnits::Kept, true},
-        {"RX410S", TFileUnits::Kept, true},
-        {"RX410D", TFileUnits::Kept, true},
-        {"RX410NPLUS", TFileUnits::Kept, true},
-        {"HT300N", TFileUnits::Kept, true},
-        {"WN004", TFileUnits::Kept, false},
+        {"RX610T", true, T::Microseconds},
+        {"TS140N", true, T::Microseconds},
+        {"KX-2760", true, T::Microseconds},
+        {"KX-2760B", true, T::Microseconds},
+        {"KX-2774", true, T::Microseconds},
+        {"KX-2764", true, T::Microseconds},
+        {"KX-2773", true, T::Microseconds},
+        {"PWL-2760", true, T::Microseconds},
+        {"KX-2770B", true, T::Microseconds},
+        {"KX-2764-5", true, T::Microseconds},
+        {"KX-2764-6", true, T::Microseconds},
+        {"RX410N PREMIUM", false, T::Microseconds},
+        {"VK800N", false, T::Microseconds},
+        {"KIRU ONE", false, T::Microseconds},
+        {"HT500N", false, T::Microseconds},
+        {"VS-470", false, T::Milliseconds},
+        {"RX410N", false, T::Milliseconds},
+        {"RX410S", false, T::Milliseconds},
+        {"RX410D", false, T::Milliseconds},
+        {"RX410NPLUS", false, T::Milliseconds},
+        {"HT300N", false, T::Milliseconds},
+        {"RX410S PREMIUM", false, T::Unknown},
+        {"WN004", false, T::Unknown},
+        {"LQM800", false, T::Unknown},
+        {"VS900N", false, T::Unknown},
+        {"UNKNOWN", false, T::Unknown},
+        {"", false, T::Unknown},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ModelTraitsOf(c.name).FileUnits, c.units) << c.name;
-        EXPECT_EQ(ModelTraitsOf(c.name).MillisecondTimes, c.milliseconds) << c.name;
+        EXPECT_EQ(ModelTraitsOf(c.name).Luminance, c.luminance) << c.name;
+        EXPECT_EQ(ModelTraitsOf(c.name).Times, c.times) << c.name;
     }
+}
+
+// The readers' units: a title that tells the unit decides it, else the
+// model; the time unit is the model's own, else the title's, else ms.
+TEST(ModelTraits, UnitsAReaderGivesFromModelAndTitles) {
+    const TModelTraits& lv = ModelTraitsOf("KX-2773");
+    const TModelTraits& lux = ModelTraitsOf("WN004");
+    const TModelTraits& none = ModelTraitsOf("");
+    EXPECT_EQ(ReadUnitFlag(lv, std::nullopt), 1);
+    EXPECT_EQ(ReadUnitFlag(lux, std::nullopt), 0);
+    EXPECT_EQ(ReadUnitFlag(none, std::nullopt), 0);
+    EXPECT_EQ(ReadUnitFlag(none, true), 1);
+    EXPECT_EQ(ReadUnitFlag(lux, true), 1);
+    EXPECT_EQ(ReadUnitFlag(lv, false), 0);
+    EXPECT_EQ(ReadTimeFlag(lv, std::nullopt), 1);
+    EXPECT_EQ(ReadTimeFlag(lv, false), 1);  // an RX610T file reads as it always did
+    EXPECT_EQ(ReadTimeFlag(ModelTraitsOf("VS-470"), true), 0);
+    EXPECT_EQ(ReadTimeFlag(lux, true), 1);
+    EXPECT_EQ(ReadTimeFlag(lux, false), 0);
+    EXPECT_EQ(ReadTimeFlag(lux, std::nullopt), 0);
+    EXPECT_EQ(ReadTimeFlag(none, true), 1);
 }
 
 TEST(ModelTraits, CaptureAndWindowTraits) {

@@ -222,9 +222,10 @@ TEST(MeasurementFile, BinReaderKeepsItsFields) {
     EXPECT_EQ(FieldText(bin.SN), u"B7654321");
     EXPECT_EQ(FieldText(bin.Time), u"2024/11/02_08:30:00");
     EXPECT_EQ(FieldText(bin.Memo), u"kitchen lamp");
-    // These models are outside the bin reader's table; it reads no ID.
-    EXPECT_EQ(bin.UnitFlag, 0);
-    EXPECT_EQ(bin.Result->TimeInMicroseconds, 0);
+    // A sub-model's luminance in microseconds, as the view's reader gives
+    // it; the bin reader reads no ID.
+    EXPECT_EQ(bin.UnitFlag, 1);
+    EXPECT_EQ(bin.Result->TimeInMicroseconds, 1);
     EXPECT_STREQ(bin.Result->IdText, "");
     EXPECT_NEAR(bin.Result->Yxy[1], orig->Result->Yxy[1], 1e-5);
 }

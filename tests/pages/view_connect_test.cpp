@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <map>
 #include <memory>
 
 #include "app/capture/capture_tasks.h"
@@ -19,6 +20,7 @@
 #include "app/window/main_window.h"
 #include "colour/compute_all.h"
 #include "dialogs/dialog_factory.h"
+#include "files/measurement_file.h"
 #include "pages/page_factory.h"
 #include "pages/view/data_list.h"
 #include "pages/view/view_page.h"
@@ -213,6 +215,55 @@ TEST_F(ViewInMainWindowTest, ClosingWithUnsavedCapturesAsksFirst) {
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
     form.reset();
+}
+
+// In edition 1 a capture's items carry the name the device tree shows for
+// their instrument (KX-2760, KX-2760B; after a capture gave the instruments
+// their sub-model name and the tree was built again, that name), and so do
+// the files saved from them.
+TEST_F(ViewInMainWindowTest, CapturedItemsCarryTheNameTheTreeShows) {
+    sim.AttachWithPhysics("RX610T", 1);
+    sim.AttachWithPhysics("TS140N", 2);
+    makeWindow(1);
+    // The tree's model row of each serial, without its "Model : ".
+    const auto treeNames = [&] {
+        std::map<QString, QString> names;
+        const QString prefix = form->MessageText("M_MODEL") + QStringLiteral(" : ");
+        for (int i = 0; i < form->tvDeviceList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* top = form->tvDeviceList->topLevelItem(i);
+            for (int k = 0; k < top->childCount(); ++k)
+                if (top->child(k)->text(0).startsWith(prefix))
+                    names[top->text(0).section(u'(', 0, 0)] =
+                        top->child(k)->text(0).mid(prefix.size());
+        }
+        return names;
+    };
+    const auto captureNames = [&] {
+        form->MultiCheck->setChecked(true);
+        form->MultiCheckClick();
+        form->btnConnectClick();
+        EXPECT_EQ(form->ConnectedDevices.size(), 2u);
+        TfrmView* view = pages.View;
+        std::map<QString, QString> names;
+        if (!view || !view->CaptureOnce()) return names;
+        for (const TSPTankItem* item : view->List().DeviceItems)
+            if (item) names[FieldText(item->SN)] = FieldText(item->Model);
+        return names;
+    };
+    using Names = std::map<QString, QString>;
+    EXPECT_EQ(treeNames(), (Names{{"SIM00001", "KX-2760"}, {"SIM00002", "KX-2760B"}}));
+    EXPECT_EQ(captureNames(), treeNames());
+    // The capture gave both their sub-model name: the tree built again at
+    // the disconnect shows it, and the next capture's items carry it.
+    form->btnDisconnectClick();
+    EXPECT_EQ(treeNames(), (Names{{"SIM00001", "KX-2773"}, {"SIM00002", "KX-2773"}}));
+    EXPECT_EQ(captureNames(), treeNames());
+    const TSPTankItem* item = pages.View->List().DeviceItems[0];
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->UnitFlag, 1);
+    const std::string file = MeasurementFileText(item, '.', nullptr);
+    EXPECT_EQ(file.substr(0, file.find("\r\n")), "Model Name\tKX-2773");
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
 }
 
 // An edition that lists only some models tells the user which attached
