@@ -527,7 +527,8 @@ void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString
     rules_.CaptureMeasured();
     showView();
     TBinTankItem* previous = list_.First();
-    TBinTankItem* item = list_.AddMeasurement(result, model, serial);
+    TBinTankItem* item = list_.AddMeasurement(
+        result, ItemModelName(serial.toLatin1(), model.toLatin1(), context_.Edition), serial);
     if (!item) return;
     const std::unique_ptr<TBinTankItem> shownBefore = takeOut(previous);
     if (context_.PassSound && *context_.PassSound) Beep();

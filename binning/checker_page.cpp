@@ -548,7 +548,8 @@ void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QSt
     }
     rules_.CaptureMeasured();
     showView();
-    TSPTankItem* item = list_.AddMeasurement(result, model, serial);
+    TSPTankItem* item = list_.AddMeasurement(
+        result, ItemModelName(serial.toLatin1(), model.toLatin1(), context_.Edition), serial);
     if (item) {
         // Only the last item is read: the earlier one is released.
         if (lastItem_) list_.RemoveByName(FieldText(lastItem_->Name));

@@ -95,6 +95,15 @@ TDeviceGuard DevHoldBySerial(const char* serial) {
     return TDeviceGuard(d);
 }
 
+bool DevModelNameBySerial(const char* serial, char* name, std::size_t size) {
+    if (!serial || !name || size == 0) return false;
+    std::lock_guard<std::mutex> list(DevListMutex());
+    const TDevice* d = DevFindBySerial(serial);
+    if (!d) return false;
+    std::snprintf(name, size, "%.*s", static_cast<int>(sizeof d->ModelName), d->ModelName);
+    return true;
+}
+
 TDevice* DevGetByIndex(int index) {
     std::lock_guard<std::mutex> list(DevListMutex());
     return deviceOfSlotLocked(index);

@@ -3,6 +3,7 @@
 // device from being freed while a call works on it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "device/device.h"
@@ -61,6 +62,10 @@ TDeviceGuard DevHold(const TDevice* device);
 // it): what a caller that keeps an instrument's serial instead of its device
 // object holds for one call.
 TDeviceGuard DevHoldBySerial(const char* serial);
+// Copies the model name of the open device whose Serial equals the text,
+// under the list lock alone (a rename takes it too): no wait for the device's
+// commands. False when no open device has it.
+bool DevModelNameBySerial(const char* serial, char* name, std::size_t size);
 
 // Lookup and list. The returned objects stay valid only while the caller
 // holds them (DevHold) or nothing can close them.

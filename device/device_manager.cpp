@@ -184,6 +184,8 @@ void DevShutdown() {
 
 bool DevListChanged() { return gListChanged.exchange(false); }
 
+void DevNoteListChanged() { gListChanged = true; }
+
 bool DevIsAttached(const char* usbSerial) {
     if (!usbSerial) return false;
     TAttached a;

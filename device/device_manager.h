@@ -33,6 +33,9 @@ void DevShutdown();
 
 // The list-changed flag; returns it and clears it.
 bool DevListChanged();
+// Sets the flag for a change of what the list shows of an open device (the
+// application renamed it), so that its views are built again.
+void DevNoteListChanged();
 
 // One pass of the hot-plug thread: closes the devices whose instrument is no
 // longer attached, opens the attached instruments that no open device has,

@@ -155,7 +155,7 @@ void TframeLog::TakeSlotSamples() {
 }
 
 void TframeLog::AddSample(const TMeasureResult* result) {
-    const QString model = QString::fromLatin1(device_.ShownName);
+    const QString model = ItemModelName(device_);
     const QString serial = QString::fromLatin1(device_.Serial);
     TLogTankItem* item = logList_.AddMeasurement(result, model, serial);
     if (item) {

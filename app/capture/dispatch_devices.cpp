@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "colour/records.h"
 #include "device/device.h"
+#include "device/device_list.h"
+#include "device/device_manager.h"
 
 namespace {
 
@@ -127,8 +130,16 @@ void TDeviceApiDispatch::SetModelName(int index, const char* name) {
     if (name == nullptr) return;
     TDeviceGuard d = deviceFor(index);
     if (!d) return;
-    TSpcLockGuard lock(&d->Lock);
-    std::snprintf(d->ModelName, sizeof d->ModelName, "%s", name);
+    {
+        TSpcLockGuard lock(&d->Lock);
+        if (std::strncmp(d->ModelName, name, sizeof d->ModelName) == 0) return;
+        // Under the list lock as well, so that DevModelNameBySerial can read
+        // the name without waiting for the device's commands.
+        std::lock_guard<std::mutex> list(DevListMutex());
+        std::snprintf(d->ModelName, sizeof d->ModelName, "%s", name);
+    }
+    // The device tree shows the new name from its next rebuild: now.
+    DevNoteListChanged();
 }
 
 int TDeviceApiDispatch::IndexOf(TDevice* device) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <exception>
 #include <mutex>
+#include <string>
 
 #include "app/capture/capture_scheduler.h"
 #include "app/capture/capture_tasks.h"
@@ -15,6 +16,7 @@
 #include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "device/device.h"
+#include "device/device_api.h"
 #include "pages/shared/exposure_range.h"
 
 namespace {
@@ -31,10 +33,22 @@ TPageDevice PageDeviceOf(const TDevice* device, int edition) {
     kept.Serial = fieldText(device->Serial);
     kept.ModelName = fieldText(device->ModelName);
     kept.ShownName = DisplayModelName(edition, kept.ModelName);
+    kept.Edition = edition;
     kept.LongExposure = device->LongExposure != 0;
     kept.StartNm = device->StartNm;
     kept.EndNm = device->EndNm;
     return kept;
+}
+
+QString ItemModelName(const QByteArray& serial, const QByteArray& shownName, int edition) {
+    char name[sizeof(TDevice::ModelName)] = {};
+    if (serial.isEmpty() || !DevModelNameBySerial(serial.constData(), name, sizeof name))
+        return QString::fromLatin1(shownName);
+    return QString::fromLatin1(DisplayModelName(edition, QByteArray(name)));
+}
+
+QString ItemModelName(const TPageDevice& device) {
+    return ItemModelName(device.Serial, device.ShownName, device.Edition);
 }
 
 int PageDeviceIndex(const TPageDevice& device) {

@@ -27,6 +27,7 @@ struct TPageDevice {
     // (DisplayModelName in the page's edition): its captures' items carry
     // it into the data lists, files and reports.
     QByteArray ShownName;
+    int Edition = 0;  // the edition of the page that keeps it
     bool LongExposure = false;
     std::int32_t StartNm = 0;
     std::int32_t EndNm = 0;
@@ -35,6 +36,12 @@ struct TPageDevice {
 // The copy of a device object the caller holds (nothing for null), named
 // as the given edition shows it.
 TPageDevice PageDeviceOf(const TDevice* device, int edition);
+// The name a capture's item carries: the one the device tree shows for the
+// instrument now (a capture may have given it its sub-model's name), read
+// under the device-list lock; its shown name when it has gone.
+QString ItemModelName(const TPageDevice& device);
+// The same for an instrument kept by its serial text and shown name.
+QString ItemModelName(const QByteArray& serial, const QByteArray& shownName, int edition);
 // The instrument's device index now (looked up under the device-list lock);
 // -1 when it has gone.
 int PageDeviceIndex(const TPageDevice& device);

@@ -218,8 +218,7 @@ void TfrmTM30::Capture() {
                                                [this](const QString& key) { return message(key); });
     if (!result) return;
     const QString serial = QString::fromLatin1(request.Device.Serial);
-    TSPTankItem* item =
-        list_.AddMeasurement(result, QString::fromLatin1(request.Device.ShownName), serial);
+    TSPTankItem* item = list_.AddMeasurement(result, ItemModelName(request.Device), serial);
     if (item) {
         replaceCurrent(item);
         showResult(*item);

@@ -369,8 +369,7 @@ void TfrTransm::Capture(TTransmRole role) {
     removeItem(roleName(role));
     if (sound_ && *sound_) Beep();
     const QString serial = QString::fromLatin1(request.Device.Serial);
-    TSPTankItem* item =
-        list_.AddMeasurement(result, QString::fromLatin1(request.Device.ShownName), serial);
+    TSPTankItem* item = list_.AddMeasurement(result, ItemModelName(request.Device), serial);
     if (item) {
         item->Color = static_cast<std::int32_t>(role == TTransmRole::Template ? kTemplateColour
                                                                               : kInspectionColour);

@@ -157,8 +157,7 @@ TSPTankItem* TfrmView::CaptureOnce() {
             failed << serial;
             continue;
         }
-        TSPTankItem* item =
-            list_.AddMeasurement(results[i], QString::fromLatin1(devices_[i].ShownName), serial);
+        TSPTankItem* item = list_.AddMeasurement(results[i], ItemModelName(devices_[i]), serial);
         if (!item) {
             failed << serial;
             continue;
@@ -263,8 +262,8 @@ void TfrmView::AveragedCapture() {
                                  QString::fromLatin1(device.Serial));
         return;
     }
-    TSPTankItem* item = list_.AddMeasurement(result, QString::fromLatin1(device.ShownName),
-                                             QString::fromLatin1(device.Serial));
+    TSPTankItem* item =
+        list_.AddMeasurement(result, ItemModelName(device), QString::fromLatin1(device.Serial));
     if (item) {
         list_.DeviceItems[0] = item;
         putForward(item, true);

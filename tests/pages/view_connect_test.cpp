@@ -252,11 +252,16 @@ TEST_F(ViewInMainWindowTest, CapturedItemsCarryTheNameTheTreeShows) {
     };
     using Names = std::map<QString, QString>;
     EXPECT_EQ(treeNames(), (Names{{"SIM00001", "KX-2760"}, {"SIM00002", "KX-2760B"}}));
-    EXPECT_EQ(captureNames(), treeNames());
-    // The capture gave both their sub-model name: the tree built again at
-    // the disconnect shows it, and the next capture's items carry it.
+    // The capture gives both their sub-model name: its items carry it, and
+    // the tree shows it from the window's next device tick.
+    const Names captured = captureNames();
+    EXPECT_EQ(captured, (Names{{"SIM00001", "KX-2773"}, {"SIM00002", "KX-2773"}}));
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(treeNames(), captured);
+    EXPECT_EQ(form->ConnectedDevices.size(), 2u);  // the rename keeps the connection
+    // And so after a disconnect and a connect.
     form->btnDisconnectClick();
-    EXPECT_EQ(treeNames(), (Names{{"SIM00001", "KX-2773"}, {"SIM00002", "KX-2773"}}));
+    EXPECT_EQ(treeNames(), captured);
     EXPECT_EQ(captureNames(), treeNames());
     const TSPTankItem* item = pages.View->List().DeviceItems[0];
     ASSERT_NE(item, nullptr);
