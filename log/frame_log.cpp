@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/capture/capture_scheduler.h"
@@ -673,11 +675,17 @@ void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_
     device_ = PageDeviceOf(device, context_.Edition);  // held by the caller for this call
     rules_.SetDevice(device != nullptr, illuminance, special);
     // The instrument's lists replace the boxes' entries; the schedule the
-    // user set stays where the new lists still hold it.
-    const TLogScheduleBoxes kept = readScheduleBoxes();
-    FillExposureList();
-    rules_.KeepSchedule(kept);
-    showSchedule();
+    // user set stays where the new lists still hold it (also one that the
+    // lists of an earlier hand-over, such as those without an instrument,
+    // could not hold).
+    const TLogScheduleBoxes kept = rules_.ScheduleToKeep(readScheduleBoxes());
+    {
+        const QScopedValueRollback<bool> handing(handingOver_, true);
+        FillExposureList();
+        rules_.KeepSchedule(kept);
+        showSchedule();
+    }
+    rules_.HandedOver(readScheduleBoxes(), kept);
     LoadColumns();
 }
 
@@ -690,7 +698,27 @@ void TframeLog::FillExposureList() {
     cbExpTime->clear();
     cbExpTime->addItems(list.Items);
     cbExpTime->setCurrentIndex(list.Selected);
+    // The manual exposure the user chose stays where this instrument takes
+    // it, and with it the schedule set for it; else the instrument starts in
+    // automatic exposure.
+    const std::optional<QString> kept = rules_.KeptManualExposure(longExposure());
+    if (kept) {
+        const int entry = cbExpTime->findText(*kept);
+        if (entry >= 0)
+            cbExpTime->setCurrentIndex(entry);
+        else
+            cbExpTime->setEditText(*kept);
+    }
+    SetExposureMode(!kept);
+}
+
+void TframeLog::rememberExposureChoice() {
+    rules_.ChooseExposure(rules_.AutoExposure(), cbExpTime->currentText(), longExposure());
+}
+
+void TframeLog::tbtnLogAutoClick() {
     SetExposureMode(true);
+    rememberExposureChoice();
 }
 
 void TframeLog::SetExposureMode(bool automatic) {
@@ -706,6 +734,7 @@ void TframeLog::SetExposureMode(bool automatic) {
 void TframeLog::tbtnLogManualClick() {
     SetExposureMode(false);
     UpdateSchedule();
+    rememberExposureChoice();
 }
 
 int TframeLog::ExposureValue() const {
@@ -722,6 +751,7 @@ void TframeLog::cbExpTimeCloseUp() {
     rules_.SetExposure(ExposureValue());
     FillUnitLists(rules_.Exposure());
     UpdateSchedule();
+    rememberExposureChoice();
 }
 
 void TframeLog::cbExpTimeEnter() {
@@ -731,6 +761,7 @@ void TframeLog::cbExpTimeEnter() {
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
     if (!rules_.Running()) SetCaptureExposureTime(scheduler_, typed.WorkerTime);
+    rememberExposureChoice();
     if (!typed.Accepted) {
         MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
                                                      illuminance, longExposure()));
@@ -777,6 +808,7 @@ void TframeLog::showSchedule() {
     showBox(schedule.TotalUnit, cbLogTotalUnit);
     showBox(schedule.Count, cbCount);
     mirroring_ = false;
+    if (!handingOver_) rules_.ScheduleShown(readScheduleBoxes());
     applyView();
 }
 

@@ -110,7 +110,7 @@ public:
     // 13 in automatic mode; else the chosen or typed exposure in the
     // instrument's unit; -1 when the typed text is no number.
     int ExposureValue() const;
-    void tbtnLogAutoClick() { SetExposureMode(true); }
+    void tbtnLogAutoClick();
     void tbtnLogManualClick();
     void cbExpTimeCloseUp();
     // Enter in the exposure box: checks and takes a typed exposure.
@@ -340,8 +340,13 @@ private:
     void endCheck();
     // A failed batch or a failed capture: the run ends with the connection error.
     void failRun();
+    // The capture scheduler ended its run before the last sample.
+    void captureEndedEarly();
     QString clockText() const;
     bool longExposure() const;
+    // The exposure the controls show becomes the user's choice, which the
+    // next hand-over of an instrument keeps where it can.
+    void rememberExposureChoice();
 
     TPageContext context_;
     TLogPageServices services_;
@@ -366,6 +371,7 @@ private:
 
     bool ready_ = false;          // construction done
     bool mirroring_ = false;      // the schedule is being written into the boxes
+    bool handingOver_ = false;    // SetDevice rebuilds the lists
     QTimer* endTimer_ = nullptr;  // single shot: the end check after the last sample
 
     // Hands the chart's waiting points to its lines; when betweenEvents, in

@@ -38,7 +38,6 @@ void TframeLog::DrainRing() {
 // ---- Start ----------------------------------------------------------------------
 
 void TframeLog::tbtnLogGoClick() {
-    DrainRing();
     const bool illuminance = rules_.Illuminance() != 0;
     const TLogDecision start =
         rules_.StartClick(ExposureAccepted(ExposureValue(), illuminance, longExposure()));
@@ -54,7 +53,12 @@ void TframeLog::tbtnLogGoClick() {
         warn(refused);
         return;
     }
+    // Only a run that starts drains the ring: a click on Start during a run
+    // must not drop a sample the run is waiting for.
+    DrainRing();
     rules_.RunStarting();
+    // A time typed and not confirmed is the run's exposure, so also the choice.
+    rememberExposureChoice();
     StartCaptureRun();
     rules_.RunStarted(clockText(), services_.Now().time());
     applyView();
@@ -128,6 +132,9 @@ void TframeLog::TakeSlotSamples() {
         return;
     }
     bool failed = false;
+    // Read before the drain: once the scheduler has ended its run, what the
+    // drain finds is all the run gets.
+    const bool captureEnded = CaptureRunEnded(scheduler_);
     // Tried without waiting: while the worker captures, the tick takes
     // nothing. Samples captured before a failed batch are taken first.
     const TDrainResult r = DrainCaptureSlot(
@@ -141,6 +148,10 @@ void TframeLog::TakeSlotSamples() {
             AddSample(slot.Result);
         },
         true);
+    if (r == TDrainResult::Nothing && captureEnded) {
+        captureEndedEarly();
+        return;
+    }
     if (r == TDrainResult::Busy || r == TDrainResult::Nothing) return;
     if (r == TDrainResult::Failed || failed) {
         failRun();
@@ -180,6 +191,18 @@ void TframeLog::failRun() {
     applyView();
     PostStopCommand(scheduler_);
     MessageBoxes().ShowError(QString::fromLatin1(kConnectionError));
+}
+
+// The scheduler ended its run while samples are still due (no batch of it
+// will come): rather than wait for them for good, the run stops as a Stop
+// stops it, the samples left stay for the next Start, and the user hears why.
+void TframeLog::captureEndedEarly() {
+    LogWarning(kModule, QStringLiteral("the capture ended with %1 samples still due; the run stops")
+                            .arg(rules_.SampleCount()));
+    TmrRemain->stop();
+    if (rules_.CaptureEnded(clockText())) stopwatch_.Pause();
+    PostStopCommand(scheduler_);
+    warn("M_WARNING", "M_LOG_CAPTURE_ENDED");
 }
 
 void TframeLog::endCheck() {

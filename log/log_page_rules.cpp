@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "log/log_view_rules.h"
+#include "pages/view/view_page_rules.h"
 
 namespace {
 
@@ -30,6 +31,13 @@ bool keepBox(TLogBox& box, const TLogBox& kept) {
     if (i < 0) return false;
     box.Select(i);
     return true;
+}
+
+// The same texts in every box (what the user sees of a schedule).
+bool sameSchedule(const TLogScheduleBoxes& a, const TLogScheduleBoxes& b) {
+    return a.Interval.Text == b.Interval.Text && a.Unit.Text == b.Unit.Text &&
+           a.TotalValue.Text == b.TotalValue.Text && a.TotalUnit.Text == b.TotalUnit.Text &&
+           a.Count.Text == b.Count.Text;
 }
 
 // The predicted end: now plus the remaining seconds, as a time of day.
@@ -71,6 +79,20 @@ void TLogPageRules::SetExposureMode(bool automatic) {
     view_.AutoChecked = automatic;
     view_.ManualChecked = !automatic;
     view_.ExposureBoxEnabled = !automatic && !running_;
+}
+
+void TLogPageRules::ChooseExposure(bool automatic, const QString& text, bool longExposure) {
+    chosenAutomatic_ = automatic;
+    chosenExposure_ = text;
+    chosenLongExposure_ = longExposure;
+}
+
+std::optional<QString> TLogPageRules::KeptManualExposure(bool longExposure) const {
+    if (chosenAutomatic_ || chosenLongExposure_ != longExposure) return std::nullopt;
+    const TTypedExposure kept =
+        CheckTypedExposure(chosenExposure_, illuminance_ != 0, longExposure);
+    if (!kept.Accepted) return std::nullopt;
+    return kept.BoxText;
 }
 
 void TLogPageRules::LockExposureControls(bool lock) {
@@ -162,6 +184,20 @@ void TLogPageRules::KeepSchedule(const TLogScheduleBoxes& kept) {
         keepBox(schedule_.TotalValue, kept.TotalValue);
     schedule_.Update();
     takeSchedule();
+}
+
+TLogScheduleBoxes TLogPageRules::ScheduleToKeep(const TLogScheduleBoxes& shown) const {
+    return userScheduleCut_ && sameSchedule(shown, handedSchedule_) ? userSchedule_ : shown;
+}
+
+void TLogPageRules::HandedOver(const TLogScheduleBoxes& left, const TLogScheduleBoxes& kept) {
+    handedSchedule_ = left;
+    userSchedule_ = kept;
+    userScheduleCut_ = !sameSchedule(left, kept);
+}
+
+void TLogPageRules::ScheduleShown(const TLogScheduleBoxes& shown) {
+    if (userScheduleCut_ && !sameSchedule(shown, handedSchedule_)) userScheduleCut_ = false;
 }
 
 TLogPageRules::TTyped TLogPageRules::TakeTypedSchedule(const TLogScheduleBoxes& boxes) {
@@ -310,6 +346,15 @@ bool TLogPageRules::RunFailed() {
     sampleTakenThisRun_ = false;
     sampleCount_ = 0;
     return !firstSamplePending_;
+}
+
+bool TLogPageRules::CaptureEnded(const QString& clock) {
+    const bool pause = running_ && !firstSamplePending_;
+    EnableSettings(true);
+    sampleTakenThisRun_ = false;
+    setRunButtons(false);
+    view_.StopTimeText = clock;
+    return pause;
 }
 
 bool TLogPageRules::EndCheck(const QString& clock) {

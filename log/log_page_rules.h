@@ -108,6 +108,16 @@ public:
     void SetExposure(std::int32_t exposure) { exposure_ = exposure; }
     bool AutoExposure() const { return autoExposure_; }
     std::int32_t Exposure() const { return exposure_; }
+    // The exposure the user chose last: automatic, or manual with the text
+    // the exposure box showed, for an instrument of that exposure unit. A
+    // hand-over does not change it.
+    void ChooseExposure(bool automatic, const QString& text, bool longExposure);
+    // What a hand-over of an instrument selects: the manual exposure the
+    // user chose, as the box shows it, when it is in this instrument's unit
+    // and range; none (automatic exposure) otherwise. A schedule set with a
+    // short manual exposure (its " ms" intervals) is so kept whole when the
+    // same instrument is handed over again.
+    std::optional<QString> KeptManualExposure(bool longExposure) const;
 
     // ---- Schedule -------------------------------------------------------------
     TLogSchedule& Schedule() { return schedule_; }
@@ -128,6 +138,16 @@ public:
     // After an instrument change: the entries kept had selected (or the
     // texts typed) where the new lists still hold them, then the schedule.
     void KeepSchedule(const TLogScheduleBoxes& kept);
+    // The schedule a hand-over keeps: the boxes shown, or, while they still
+    // show what an earlier hand-over made of the user's schedule when its
+    // lists could not hold it (those without an instrument hold no " ms"
+    // interval of a long-exposure instrument), the user's schedule.
+    TLogScheduleBoxes ScheduleToKeep(const TLogScheduleBoxes& shown) const;
+    // A hand-over left the boxes so, keeping `kept` where it could.
+    void HandedOver(const TLogScheduleBoxes& left, const TLogScheduleBoxes& kept);
+    // The boxes shown after a change outside a hand-over: once they differ
+    // from what the last hand-over left, they are the user's schedule.
+    void ScheduleShown(const TLogScheduleBoxes& shown);
     // A schedule box text typed and not taken yet is taken now: Refused
     // when it was refused (the schedule last taken stays) or corrected,
     // Unchanged when every box holds what the schedule took.
@@ -189,6 +209,10 @@ public:
     // A failed batch or capture: the run ends with the connection error;
     // true when the stopwatch pauses.
     bool RunFailed();
+    // The capture ended before the last sample: the run stops as a Stop
+    // stops it (the samples left stay for the next Start); true when the
+    // stopwatch pauses.
+    bool CaptureEnded(const QString& clock);
     // The end check: false while samples are left; else the run has ended
     // (the stop time shown, the log finished).
     bool EndCheck(const QString& clock);
@@ -273,6 +297,11 @@ private:
 
     TLogPageView view_;
     TLogSchedule schedule_;
+    // What the last hand-over left in the boxes, and the user's schedule it
+    // could not keep (userScheduleCut_).
+    TLogScheduleBoxes handedSchedule_;
+    TLogScheduleBoxes userSchedule_;
+    bool userScheduleCut_ = false;
     int scheduleWarnings_ = 0;
     int scheduleNotices_ = 0;
 
@@ -281,6 +310,10 @@ private:
     std::uint8_t special_ = 0;
     bool autoExposure_ = true;
     std::int32_t exposure_ = 100;
+    // The user's last choice (ChooseExposure).
+    bool chosenAutomatic_ = true;
+    QString chosenExposure_;
+    bool chosenLongExposure_ = false;
 
     // Where the run stands.
     bool running_ = false;

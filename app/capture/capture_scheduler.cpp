@@ -150,6 +150,7 @@ unsigned captureWorkerThread(TCaptureWorker* w) {
             if (command == kCaptureCmdStart) {
                 runCaptureBatches(w);
                 w->Running.store(0);
+                w->PendingStarts.fetch_sub(1);
             } else if (command == kCaptureCmdQuit) {
                 w->Quit.store(1);
             }
@@ -193,6 +194,11 @@ unsigned captureSchedulerThread(TCaptureScheduler* s) {
             std::uint16_t command = 0;
             while (s->Quit.load() == 0 && s->Commands->Pop(&command)) {
                 if (command == kCaptureCmdStart) {
+                    // The run is on whatever came before: a stop posted
+                    // earlier (by the end of the last run) and taken only
+                    // now must not leave this run without its ticks.
+                    s->Running.store(1);
+                    s->StartsTaken.fetch_add(1);
                     w->SlotCounter.store(0);
                     beginCapture(s);
                 } else if (command == kCaptureCmdStop) {
@@ -403,9 +409,10 @@ void PostStopCommand(TCaptureScheduler* scheduler) {
     PostSchedulerCommand(scheduler, kCaptureCmdStop);
 }
 
-void PostWorkerCommand(TCaptureWorker* worker, std::uint16_t command) {
-    worker->Commands->Push(command);
+bool PostWorkerCommand(TCaptureWorker* worker, std::uint16_t command) {
+    const bool queued = worker->Commands->Push(command);
     SpcSetEvent(worker->Wake);
+    return queued;
 }
 
 void QuitCaptureWorker(TCaptureWorker* worker) {
@@ -422,7 +429,10 @@ void StartWorkerBatch(TCaptureWorker* worker, int deviceCount) {
         worker->Running.store(1);
         worker->StopRequested.store(0);
     }
-    PostWorkerCommand(worker, kCaptureCmdStart);
+    // Counted before the post, so that the worker never finishes a batch
+    // that is not counted yet.
+    worker->PendingStarts.fetch_add(1);
+    if (!PostWorkerCommand(worker, kCaptureCmdStart)) worker->PendingStarts.fetch_sub(1);
 }
 
 bool StopCaptureWorker(TCaptureWorker* worker) {
@@ -438,6 +448,15 @@ bool StopCaptureWorker(TCaptureWorker* worker) {
 void AcknowledgeBatchFailure(TCaptureWorker* worker) {
     worker->FailurePending.store(0);
     worker->LastBatchOk.store(1);
+}
+
+bool CaptureRunEnded(const TCaptureScheduler* scheduler) {
+    // A start still in the controller's queue (behind a stop it takes first)
+    // is a run to come. Once the last start is taken, Running is 0 only after
+    // a stop or the run's end, after which no tick posts a batch; every batch
+    // posted before is counted in PendingStarts.
+    if (scheduler->StartsTaken.load() != scheduler->Worker->StartedRun.load()) return false;
+    return scheduler->Running.load() == 0 && scheduler->Worker->PendingStarts.load() == 0;
 }
 
 namespace {

@@ -183,6 +183,10 @@ struct TCaptureWorker {
     std::atomic<std::uint8_t> FailurePending{0};
     std::atomic<std::int32_t> FailedRun{0};  // run of the published failure; under HandOver
     std::atomic<std::int32_t> Quit{0};
+    // Start commands posted (StartWorkerBatch) and not finished yet; one
+    // that the full queue lost is not counted. Lowered after the batch's
+    // slots or failure were published.
+    std::atomic<std::int32_t> PendingStarts{0};
     TMsgQ* Commands = nullptr;
     // Held by whoever touches the filled slots, LastBatchOk and BatchDone.
     TTimedMutex HandOver;
@@ -216,6 +220,9 @@ struct TCaptureScheduler {
     TCaptureSlot* Slots = nullptr;  // 32, allocated at the first start
     std::atomic<std::int32_t> ContinuousRun{0};
     std::atomic<std::int32_t> Quit{0};
+    // Start commands the controller has taken (each StartCapture posts one,
+    // which Worker->StartedRun counts).
+    std::atomic<std::int32_t> StartsTaken{0};
     TMsgQ* Commands = nullptr;
     // Held by StartCapture while it prepares a run; guards Slots.
     std::mutex Lock;
@@ -256,7 +263,8 @@ void QuitCaptureScheduler(TCaptureScheduler* scheduler);
 void JoinCaptureScheduler(TCaptureScheduler* scheduler);
 void PostSchedulerCommand(TCaptureScheduler* scheduler, std::uint16_t command);
 void PostStopCommand(TCaptureScheduler* scheduler);
-void PostWorkerCommand(TCaptureWorker* worker, std::uint16_t command);
+// False when the worker's queue was full and the command is lost.
+bool PostWorkerCommand(TCaptureWorker* worker, std::uint16_t command);
 void QuitCaptureWorker(TCaptureWorker* worker);
 void StartWorkerBatch(TCaptureWorker* worker, int deviceCount);
 bool StopCaptureWorker(TCaptureWorker* worker);
@@ -281,3 +289,9 @@ TDrainResult DrainCaptureSlot(TCaptureWorker* worker, int waitMs,
                               bool samplesFirst = false);
 // Marks a failed batch as seen (the caller holds HandOver): LastBatchOk is 1 again.
 void AcknowledgeBatchFailure(TCaptureWorker* worker);
+// No batch of the scheduler's run will come any more: the controller has
+// taken the run's start and runs it no more (stopped, or its timed run found
+// its target), and the worker has finished every batch posted to it. Read
+// before a drain, it tells that what the drain finds is all the run has
+// left. Called by the thread that starts the runs.
+bool CaptureRunEnded(const TCaptureScheduler* scheduler);

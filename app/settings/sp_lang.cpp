@@ -29,6 +29,9 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_LOG_DELETE_UNSAVED",
      "The log holds samples that were not saved. Delete the log and its temporary file?"},
     {"M_LOG_RECORD_IS_STOP", "Logging has stopped."},
+    {"M_LOG_CAPTURE_ENDED",
+     "Logging has stopped: no more samples came from the instrument. The samples taken stay in "
+     "the log; Start Log takes the samples left."},
     {"M_DEV_NO_DEVICE_CONNECT_NOW", "No instrument is connected now."},
     {"M_DEV_PUT_SENSOR_ON_RX410", "Please cover the sensor for the dark calibration."},
     {"M_DO_UPDATEFW", "A new firmware is available. Update now?"},

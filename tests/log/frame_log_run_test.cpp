@@ -29,6 +29,7 @@
 #include "files/log_table.h"
 #include "log/log_chart.h"
 #include "log/log_page_fixture.h"
+#include "support/driven_capture_clock.h"
 #include "support/full_disk.h"
 #include "support/sim_page_fixture.h"
 
@@ -603,6 +604,169 @@ TEST_F(LogRunTest, SampleTakenAfterTheHotPlugPassFreedTheDeviceIsKept) {
     EXPECT_EQ(p.ConnectionError(), 1);
     EXPECT_TRUE(rec.Boxes.Shown.contains(kConnectionError))
         << rec.Boxes.Shown.join(u'|').toStdString();
+}
+
+// Runs on the controller's clock in the test's hand: each step moves it,
+// lets the batches that fell due run, then ticks the page once.
+class LogRunOnDrivenClockTest : public LogRunTest {
+protected:
+    void SetUp() override {
+        LogRunTest::SetUp();
+        hooks.Clock = &clock;
+    }
+    void step(std::int64_t ms) {
+        ASSERT_TRUE(clock.Step(page->CaptureScheduler(), ms));
+        page->TmrRemainTimer();
+    }
+    // Start, then the first tick of the run (the scheduler's first delay).
+    void start() {
+        page->tbtnLogGoClick();
+        ASSERT_TRUE(page->Running());
+        step(0);
+        step(timing.FirstTickMs);
+    }
+    // The next samples, each at the interval and not a millisecond before.
+    void expectSamplesAtTheInterval(int from, int to) {
+        for (int sample = from; sample <= to; ++sample) {
+            step(499);
+            EXPECT_EQ(page->DataSet().RecordCount(), sample - 1) << "a sample before its time";
+            step(1);
+            EXPECT_EQ(page->DataSet().RecordCount(), sample) << "no sample at the interval";
+        }
+    }
+
+    TDrivenCaptureClock clock;
+};
+
+// The run that follows an unplug and a replug: the first run ends with the
+// connection error when its instrument is pulled and freed by the hot-plug
+// pass; the error is cleared, logging stopped and the instrument taken from
+// the page as the main window does; plugged in again, it is handed over, the
+// log deleted and a new run started. That run keeps the exposure and the
+// 500 ms interval the user set (the hand-over once fell back to automatic
+// exposure, which offers no millisecond interval, and so to one sample a
+// minute) and takes one sample at each tick of its interval, into its
+// temporary file too.
+TEST_F(LogRunOnDrivenClockTest, NewRunAfterAnUnplugAndAReplugTakesItsSamplesAtItsInterval) {
+    std::shared_ptr<SimSpectrometer> sim;
+    device = openDevice("RX410N", 2, &sim);
+    ASSERT_NE(device, nullptr);
+    const QByteArray serial(device->Serial);
+    const std::string usbSerial(device->UsbSerial);
+    TframeLog& p = Ready(10);
+    QTemporaryDir files;
+    p.sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = files.filePath("first");
+    start();
+    step(500);
+    ASSERT_EQ(ids(), (QList<int>{1, 2}));
+
+    driver_.detach(usbSerial);
+    DevScanHotPlug();
+    ASSERT_EQ(DevIndexBySerial(serial.constData()), -1);
+    device = nullptr;  // freed
+    step(500);
+    ASSERT_EQ(p.ConnectionError(), 1);
+    EXPECT_TRUE(rec.Boxes.Shown.contains(kConnectionError));
+    p.ClearDevice();
+    p.ClearConnectionError();
+    EXPECT_TRUE(p.StopLogging());
+
+    driver_.attach(sim);
+    DevScanHotPlug();
+    const int index = DevIndexBySerial(serial.constData());
+    ASSERT_GE(index, 0);
+    p.SetDevice(DevGetByIndex(index), 1, 0);
+    EXPECT_FALSE(p.AutoExposure());
+    EXPECT_EQ(p.cbExpTime->currentText(), "100 ms");
+    EXPECT_EQ(p.cbLogInterval->currentText(), "500");
+    EXPECT_EQ(p.cbLogunit->currentText(), " ms");
+    EXPECT_EQ(p.IntervalSeconds(), 0.5);
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;  // the unsaved samples go
+    p.tbtnDeleteLogClick();
+    ASSERT_TRUE(p.LogList().Items.empty());
+    rec.Boxes.Shown.clear();
+    rec.Files.NextSave = files.filePath("second");
+
+    start();
+    EXPECT_EQ(p.CaptureScheduler()->PeriodMs.load(), 500);
+    EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(), 100);
+    EXPECT_EQ(p.CaptureScheduler()->Worker->AutoExposure.load(), 0);
+    EXPECT_EQ(ids(), QList<int>{1});
+    expectSamplesAtTheInterval(2, 4);
+    EXPECT_TRUE(p.Running());
+    EXPECT_EQ(p.RemainingCount(), 6);
+    EXPECT_EQ(FieldText(p.LogList().Items.front()->SN), QString::fromLatin1(serial));
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{"Confirmation: Assign a location to create a temporary file."});
+    TLogTankItems written;
+    ASSERT_EQ(ReadLogTableFile(files.filePath("second.xls"), written), kLogReadDone);
+    EXPECT_EQ(written.size(), 4u);
+}
+
+// A run started right after the last one ended takes its samples, also when
+// the scheduler's controller takes the stop of that end only after the new
+// start (it once took the stop as this run's, and the run waited for good
+// without a word). A click on Start during the run leaves a sample waiting
+// for the page where it is.
+TEST_F(LogRunOnDrivenClockTest, StartRightAfterTheEndOfARunIsNotUndoneByThatEndsStop) {
+    TframeLog& p = Ready(2);
+    start();
+    ASSERT_TRUE(clock.Step(p.CaptureScheduler(), 500));  // captured, not taken yet
+    p.tbtnLogGoClick();
+    p.TmrRemainTimer();
+    ASSERT_EQ(ids(), (QList<int>{1, 2}));
+    // The tick that finds the target ends the scheduler's run; the page's
+    // end check then posts its stop, which the controller does not take yet.
+    step(500);
+    ASSERT_EQ(p.CaptureScheduler()->Running.load(), 0);
+    ASSERT_TRUE(clock.Hold());
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;
+    p.tbtnDeleteLogClick();
+    rec.Boxes.Shown.clear();
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    clock.Release();
+    step(0);
+    step(timing.FirstTickMs);
+    EXPECT_EQ(ids(), QList<int>{1});
+    expectSamplesAtTheInterval(2, 2);
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join(u'|').toStdString();
+}
+
+// A run whose scheduler takes no more samples (here a stop the page did not
+// ask for) ends and says why instead of waiting for good: it stops as Stop
+// stops it, the samples so far stay, and the next Start takes the samples
+// left at the interval.
+TEST_F(LogRunOnDrivenClockTest, ARunWhoseCaptureEndsEarlyStopsAndSaysWhy) {
+    TframeLog& p = Ready(4);
+    start();
+    step(500);
+    ASSERT_EQ(ids(), (QList<int>{1, 2}));
+    PostStopCommand(p.CaptureScheduler());
+    step(0);
+    ASSERT_EQ(p.CaptureScheduler()->Running.load(), 0);
+    step(500);
+    EXPECT_FALSE(p.Running());
+    EXPECT_FALSE(p.tbtnLogGo->isChecked());
+    EXPECT_TRUE(p.srbPeriod->isEnabled());
+    EXPECT_FALSE(p.LogFinished());
+    EXPECT_EQ(p.ConnectionError(), 0);
+    EXPECT_EQ(p.RemainingCount(), 2);
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_WARNING", "M_LOG_CAPTURE_ENDED")});
+    EXPECT_EQ(rec.Boxes.Kinds, QStringList{"warning"});
+    for (int i = 0; i < 3; ++i) p.TmrRemainTimer();
+    EXPECT_EQ(rec.Boxes.Shown.size(), 1);
+
+    p.tbtnLogGoClick();
+    ASSERT_TRUE(p.Running());
+    step(0);
+    step(timing.FirstTickMs);
+    EXPECT_EQ(ids(), (QList<int>{1, 2, 3}));
+    expectSamplesAtTheInterval(4, 4);
+    ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
+    EXPECT_EQ(rec.Boxes.Shown.last(), titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP"));
 }
 
 }  // namespace

@@ -165,6 +165,57 @@ TEST_F(LogPageTest, HandOverOfNormalAndLongExposureInstruments) {
     EXPECT_EQ(p.SpecialModel(), 0);
 }
 
+// The exposure and schedule the user set survive hand-overs whose lists
+// cannot hold them: without an instrument (its lists are those of a
+// millisecond instrument) or with an instrument of the other exposure unit
+// the page shows automatic exposure and no millisecond interval, and the
+// next hand-over of an instrument that takes them gives them back. A change
+// the user makes in between is what the next hand-over keeps.
+TEST_F(LogPageTest, HandOversKeepTheExposureAndScheduleTheUserSet) {
+    TframeLog& p = Page();
+    auto longExposure = std::make_unique<TDevice>();
+    longExposure->LongExposure = 1;
+    auto normal = std::make_unique<TDevice>();
+    const auto schedule = [&p] {
+        return QStringList{p.AutoExposure() ? "auto" : p.cbExpTime->currentText(),
+                           p.cbLogInterval->currentText(), p.cbLogunit->currentText()};
+    };
+    p.SetDevice(longExposure.get(), 0, 0);
+    p.tbtnLogManualClick();
+    p.cbExpTime->setCurrentIndex(p.cbExpTime->findText("50000 us"));
+    p.cbExpTimeCloseUp();
+    p.cbLogunit->setCurrentIndex(p.cbLogunit->findText(" ms"));
+    p.cbLogunitChange();
+    p.cbLogInterval->setCurrentIndex(p.cbLogInterval->findText("600"));
+    p.UpdateSchedule();
+    const QStringList set = {"50000 us", "600", " ms"};
+    ASSERT_EQ(schedule(), set);
+
+    for (TDevice* between : {static_cast<TDevice*>(nullptr), normal.get()}) {
+        SCOPED_TRACE(between ? "another instrument" : "no instrument");
+        p.SetDevice(between, 1, 0);
+        EXPECT_TRUE(p.AutoExposure());
+        EXPECT_EQ(p.cbLogunit->findText(" ms"), -1);
+        p.SetDevice(longExposure.get(), 0, 0);
+        EXPECT_EQ(schedule(), set);
+        EXPECT_EQ(p.IntervalSeconds(), 0.6);
+    }
+
+    p.ClearDevice();
+    p.cbLogunit->setCurrentIndex(p.cbLogunit->findText(" sec"));
+    p.cbLogunitChange();
+    p.cbLogInterval->setCurrentIndex(p.cbLogInterval->findText("5"));
+    p.UpdateSchedule();
+    p.SetDevice(longExposure.get(), 0, 0);
+    EXPECT_EQ(schedule(), (QStringList{"50000 us", "5", " sec"}));
+    p.tbtnLogAutoClick();
+    const QStringList automatic = schedule();
+    EXPECT_EQ(automatic.front(), "auto");
+    p.ClearDevice();
+    p.SetDevice(longExposure.get(), 0, 0);
+    EXPECT_EQ(schedule(), automatic);
+}
+
 // A typed exposure and Enter: the range is the instrument's, in its unit; a
 // refusal names it in the user's language.
 TEST_F(LogPageTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {

@@ -48,7 +48,7 @@ protected:
         if (!page) {
             TLogPageServices s;
             s.Timing = &timing;
-            s.Hooks = hooks.Capture || hooks.IndexOf ? &hooks : nullptr;
+            s.Hooks = hooks.Capture || hooks.IndexOf || hooks.Clock ? &hooks : nullptr;
             s.Now = [this] { return now; };
             s.EndCheckDelayMs = endDelayMs;
             page = std::make_unique<TframeLog>(context, nullptr, s);

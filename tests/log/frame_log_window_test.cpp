@@ -1,0 +1,208 @@
+// The data-logging page in the main window over a simulated instrument, the
+// instrument library's hot-plug thread and the page's capture threads on a
+// controller clock in the test's hand: what the user does on the device tab
+// and on the log page, and what the page then takes.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+#include <memory>
+
+#include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/window/main_window.h"
+#include "colour/compute_all.h"
+#include "dialogs/dialog_factory.h"
+#include "files/log_table.h"
+#include "log/frame_log.h"
+#include "log/log_page_fixture.h"
+#include "log/log_report.h"
+#include "pages/page_factory.h"
+#include "support/driven_capture_clock.h"
+#include "support/recording_services.h"
+#include "support/sim_instruments.h"
+
+namespace {
+
+const QString kConnectionError =
+    QStringLiteral("Connection error! Please connect your devices again.");
+
+class LogInMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureLogApplication();
+        for (const auto& [name, dir] :
+             {std::pair{"LUMORA_CONFIG_DIR", &config}, std::pair{"LUMORA_RESOURCE_DIR", &resources},
+              std::pair{"LUMORA_RUNTIME_DIR", &runtime}})
+            qputenv(name, QFile::encodeName(dir->path()));
+        savedHooks = EngineHooks();
+        TEngineHooks engine = savedHooks;
+        engine.ComputeAll = &SpcComputeAll;
+        SetEngineHooks(engine);
+        SetDispatchDevices(&api);
+        timing = QuickLogTiming();
+        hooks.Clock = &clock;
+        // The report form outlives the window, as in the program.
+        pages.LogReport = [this](const TPageContext& context) -> TLogReport* {
+            logReport = std::make_unique<TlogReportForm>(context.LangFile, context.Lang);
+            return logReport.get();
+        };
+        pages.LogPage = [this](const TPageContext& context, TLogReport* report) -> TLogPage* {
+            TLogPageServices services;
+            services.Timing = &timing;
+            services.Hooks = &hooks;
+            services.EndCheckDelayMs = 20;
+            logPage = new TframeLog(context, report, services);
+            return logPage;
+        };
+    }
+    void TearDown() override {
+        if (form) EXPECT_TRUE(form->close());
+        form.reset();
+        EXPECT_TRUE(WaitCaptureTasksIdle(20000));
+        SetDispatchDevices(nullptr);
+        SetEngineHooks(savedHooks);
+        for (const char* name : {"LUMORA_CONFIG_DIR", "LUMORA_RESOURCE_DIR", "LUMORA_RUNTIME_DIR"})
+            qunsetenv(name);
+    }
+    // The hot-plug thread has seen the bus and the window has refreshed.
+    void refresh() {
+        ASSERT_TRUE(TSimInstruments::TwoPasses());
+        form->TimerDevRefreshTimer();
+    }
+    // On the device tab: the only instrument selected and connected, then
+    // back on the log page.
+    void connectInstrument() {
+        form->pcMain->setCurrentWidget(form->tsDEVICE);
+        ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 1);
+        form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+        form->btnConnectClick();
+        ASSERT_EQ(form->ConnectState, 1);
+        form->pcMain->setCurrentWidget(form->fsLOG);
+        ASSERT_EQ(form->pcMain->currentWidget(), form->fsLOG);
+    }
+    // The clock moved: the batches that fell due run, then one tick of the page.
+    void step(std::int64_t ms) {
+        ASSERT_TRUE(clock.Step(logPage->CaptureScheduler(), ms));
+        logPage->TmrRemainTimer();
+    }
+    void start() {
+        logPage->tbtnLogGoClick();
+        ASSERT_TRUE(logPage->Running());
+        step(0);
+        step(timing.FirstTickMs);
+    }
+
+    QTemporaryDir config, resources, runtime;
+    TRecordedServices rec;
+    TDeviceApiDispatch api;
+    TEngineHooks savedHooks;
+    TCaptureTiming timing;
+    TDrivenCaptureClock clock;
+    TCaptureHooks hooks;
+    TSimInstruments sim;
+    TPagesFactory pages;
+    TDialogs dialogs;
+    std::unique_ptr<TlogReportForm> logReport;
+    TframeLog* logPage = nullptr;  // the window's
+    std::unique_ptr<TForm1> form;
+};
+
+// A log run with its temporary file; the instrument pulled out (the run ends
+// with the connection error and the window disconnects at its next refresh),
+// plugged in again and connected, the log deleted and a new run started: the
+// page still holds the manual exposure and the 500 ms counter schedule the
+// user set, and the run takes one sample at each tick of that interval.
+TEST_F(LogInMainWindowTest, NewRunAfterAnUnplugAndAReplugTakesItsSamplesAtItsInterval) {
+    auto instrument = sim.AttachWithPhysics("RX610T", 1);
+    TMainWindowSetup setup;
+    setup.Edition = 1;
+    setup.Library = &sim.library;
+    setup.Control = &sim.control;
+    setup.Pages = &pages;
+    setup.Dialogs = &dialogs;
+    setup.SplashMs = 0;
+    form = std::make_unique<TForm1>(setup);
+    form->DarkSettleMs = 0;
+    refresh();
+    connectInstrument();
+    ASSERT_NE(logPage, nullptr);  // built by the connect
+
+    logPage->tbtnLogManualClick();
+    const QString exposure = logPage->cbExpTime->currentText();
+    EXPECT_EQ(exposure, "1000 us");
+    logPage->cbLogunit->setCurrentIndex(logPage->cbLogunit->findText(" ms"));
+    logPage->cbLogunitChange();
+    logPage->srbCount->setChecked(true);
+    logPage->srbCountClick();
+    logPage->cbCount->setEditText("10");
+    logPage->cbCountCheck();
+    ASSERT_EQ(logPage->IntervalSeconds(), 0.5);
+    QTemporaryDir files;
+    logPage->sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = files.filePath("first");
+    start();
+    step(500);
+    ASSERT_EQ(logPage->DataSet().RecordCount(), 2);
+
+    ASSERT_TRUE(sim.driver.detach("SIM00001"));
+    ASSERT_TRUE(TSimInstruments::TwoPasses());  // closed and freed
+    step(500);
+    EXPECT_EQ(logPage->ConnectionError(), 1);
+    EXPECT_TRUE(rec.Boxes.Shown.contains(kConnectionError))
+        << rec.Boxes.Shown.join(u'|').toStdString();
+    form->TimerDevRefreshTimer();
+    ASSERT_EQ(form->ConnectState, 0);
+    EXPECT_EQ(logPage->ConnectionError(), 0);
+    EXPECT_FALSE(logPage->Device());
+
+    sim.driver.attach(instrument);
+    refresh();
+    connectInstrument();
+    EXPECT_TRUE(logPage->Device());
+    EXPECT_FALSE(logPage->AutoExposure());
+    EXPECT_EQ(logPage->cbExpTime->currentText(), exposure);
+    EXPECT_EQ(logPage->cbLogunit->currentText(), " ms");
+    EXPECT_EQ(logPage->cbLogInterval->currentText(), "500");
+    EXPECT_EQ(logPage->IntervalSeconds(), 0.5);
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;  // the unsaved samples go
+    logPage->tbtnDeleteLogClick();
+    ASSERT_TRUE(logPage->LogList().Items.empty());
+    rec.Boxes.Shown.clear();
+    rec.Files.NextSave = files.filePath("second");
+
+    start();
+    EXPECT_EQ(logPage->CaptureScheduler()->PeriodMs.load(), 500);
+    EXPECT_EQ(logPage->CaptureScheduler()->Worker->AutoExposure.load(), 0);
+    EXPECT_EQ(logPage->CaptureScheduler()->Worker->ExposureTime.load(), 1000);
+    for (int sample = 2; sample <= 4; ++sample) {
+        step(499);
+        EXPECT_EQ(logPage->DataSet().RecordCount(), sample - 1) << "a sample before its time";
+        step(1);
+        EXPECT_EQ(logPage->DataSet().RecordCount(), sample) << "no sample at the interval";
+    }
+    EXPECT_TRUE(logPage->Running());
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{"Confirmation: Assign a location to create a temporary file."});
+    TLogTankItems written;
+    ASSERT_EQ(ReadLogTableFile(files.filePath("second.xls"), written), kLogReadDone);
+    EXPECT_EQ(written.size(), 4u);
+    // For a person: the window during the new run (written where
+    // LUMORA_SHOTS_DIR says).
+    if (const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR"); !shots.isEmpty()) {
+        form->resize(TForm1::kDefaultWidth, TForm1::kDefaultHeight);
+        form->show();
+        QApplication::processEvents();
+        form->grab().save(QString::fromLocal8Bit(shots) + "/log_run_after_replug.png");
+    }
+    EXPECT_TRUE(logPage->StopLogging());
+}
+
+}  // namespace
