@@ -28,6 +28,7 @@
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "device/device_api.h"
+#include "device/device_manager.h"
 #include "device/protocol.h"
 #include "sim/held_spectrometer.h"
 #include "support/gui_fixture.h"
@@ -462,7 +463,7 @@ TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
 // A capture gives an instrument of the sub-model family its sub-model's
 // name: the tree's "Model" row shows it from the tree's next rebuild (the
 // disconnect here), as README says; the capture itself rebuilds nothing.
-TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheRebuildAfterACapture) {
+TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheTickAfterACapture) {
     const TProgramCaptures captures;
     auto form = makeWindow(1);
     sim.Attach("TS140N", 1);
@@ -476,14 +477,22 @@ TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheRebuildAfterAC
     TMeasureResult* record = SpcNewResult();
     ASSERT_TRUE(MeasureDevice(index, record, 1, 13, 1));
     SpcFreeResult(record);
-    EXPECT_EQ(modelRow(), "Model : KX-2760B");
+    // The window's next device tick shows the rename and keeps the connection.
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(modelRow(), "Model : KX-2773");
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(form->ConnectedDevices.size(), 1u);
+    // A capture that gives the name it already has is no change of the list.
+    record = SpcNewResult();
+    ASSERT_TRUE(MeasureDevice(index, record, 1, 13, 1));
+    SpcFreeResult(record);
+    EXPECT_FALSE(DevListChanged());
     form->btnDisconnectClick();
     EXPECT_EQ(modelRow(), "Model : KX-2773");
     const QString readme =
         QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
     EXPECT_TRUE(readme.simplified().contains(
-        "capture of one gives it that sub-model's name, which the \"Model\" row shows from the "
-        "tree's next rebuild"));
+        "capture of one gives it that sub-model's name, which the \"Model\" row shows at once"));
     EXPECT_TRUE(form->close());
 }
 
