@@ -301,7 +301,8 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
             r.Spectrum->EndNm = 760.0f;
         }
     }
-    if (!h.spectrum) return true;
+    // A log row saved without a spectrum has its spectrum cells empty.
+    if (!h.spectrum || cells.NextEmpty(h.last - h.first + 1)) return true;
 
     return ReadSpectrumCells(cells, h.first, h.last, std::string_view::npos, nullptr, r);
 }
