@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -24,7 +25,6 @@
 #include "app/store/sp_tank_q.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
-#include "colour/photometry.h"
 #include "colour/records.h"
 #include "files/column_names.h"
 #include "files/file_quantities.h"
@@ -150,6 +150,66 @@ float integrationTimeIn(const TLogResult& r, bool microseconds) {
                         : static_cast<float>(static_cast<double>(r.IntegrationTime) / 1000.0);
 }
 
+// umol/(m^2 s nm) per mW/(m^2 nm) at nm, times 1000 (SpcPhotonFluxAt's).
+double photonsPerMilliwatt(int nm) { return static_cast<double>(nm) * 0.008359347; }
+
+// A photon-flux cell back to mW/(m^2 nm), as the reader takes it.
+double umolToMilliwatt(double v, int nm) { return v * 1000.0 / photonsPerMilliwatt(nm); }
+
+// A photon-flux cell of the value mw (mW/(m^2 nm)) at nm: six decimals, more
+// where the reader would not take them back to mw itself (nine significant
+// digits always do). A value so small that those pass kMaxNumberText
+// characters keeps six decimals.
+std::string& photonFluxCell(std::string& out, float mw, int nm, char sep) {
+    if (!std::isfinite(mw)) return FileFixed6(out, mw, sep);
+    if (mw == 0.0f) return FileFixed6(out, 0.0f, sep);  // -0 too
+    const double umol = static_cast<double>(mw) * photonsPerMilliwatt(nm) / 1000.0;
+    const int whole = static_cast<int>(std::floor(std::log10(std::fabs(umol)))) + 1;
+    char buf[64];
+    for (int decimals = std::max(6, 8 - whole);; ++decimals) {
+        const auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, umol, std::chars_format::fixed, decimals);
+        if (ec != std::errc() || static_cast<std::size_t>(end - buf) > kMaxNumberText) break;
+        // The double the reader takes from the text (ReadNumberText).
+        double back = 0.0;
+        if (std::from_chars(buf, end, back).ptr != end ||
+            static_cast<float>(umolToMilliwatt(back, nm)) != mw)
+            continue;
+        std::replace(buf, end, '.', sep);
+        return out.assign(buf, end);
+    }
+    return FileFixed6(out, static_cast<float>(umol), sep);
+}
+
+// The spectrum cells of a row at the header's wavelengths: the row's own
+// values, 0 outside its range; false when a value is NaN or infinite. A row
+// without a spectrum (one read from a file without spectrum cells) leaves
+// them empty, so that it reads back with its own quantities rather than
+// those of a dark spectrum. A cell reads back as the very float it was
+// written from, in photon units (about 1/200 of the mW value) too: six
+// decimals would round a dim light's spectrum, and the quantities computed
+// from it, away.
+bool appendSpectrumCells(std::string& out, const TLogColumns& c, const TLogResult& r, char sep) {
+    const TLogSpectrum& s = r.Spectrum;
+    const int count = SpcValidCount(&s);
+    int start = 0;
+    int end = -1;
+    spectrumRange(r, start, end);
+    bool finite = true;
+    std::string text;
+    for (int nm = c.first; nm <= c.last; ++nm) {
+        if (count == 0) {
+            cell(out, {});
+            continue;
+        }
+        const int i = nm - start;
+        const float mw = nm >= start && nm <= end && i < count ? s.Values[i] * r.PeakValue : 0.0f;
+        finite = finite && std::isfinite(mw);
+        cell(out, c.kind == 2 ? photonFluxCell(text, mw, nm, sep) : FileFixedExact(text, mw, sep));
+    }
+    return finite;
+}
+
 }  // namespace
 
 TLogColumns LogTableColumns(const TLogTankItem& first, int kind) {
@@ -227,33 +287,24 @@ bool AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
                 break;
         }
     });
-    if (c.kind == 1 || c.kind == 2) {
-        // The temporary file's spectrum is always written with ".".
-        const char specSep = c.temporary ? '.' : sep;
-        const TLogSpectrum& s = r.Spectrum;
-        const int count = SpcValidCount(&s);
-        int start = 0;
-        int end = -1;
-        spectrumRange(r, start, end);
-        for (int nm = c.first; nm <= c.last; ++nm) {
-            const int i = nm - start;
-            float v = 0.0f;
-            if (nm >= start && nm <= end && i < count) {
-                v = c.kind == 2 ? SpcPhotonFluxAt(s.Values[i], nm) * r.PeakValue
-                                : s.Values[i] * r.PeakValue;
-            }
-            cell(out, numbers.Fixed6(v, specSep));
-        }
-    }
+    // The temporary file's spectrum is always written with ".".
+    const bool spectrumFinite =
+        (c.kind != 1 && c.kind != 2) || appendSpectrumCells(out, c, r, c.temporary ? '.' : sep);
     out += "\r\n";
-    return numbers.Finite();
+    return numbers.Finite() && spectrumFinite;
 }
 
 bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& items, int kind,
                        char sep, bool* finite) {
     if (finite) *finite = true;
     if (items.empty() || !items.front()) return false;
-    const TLogColumns columns = LogTableColumns(*items.front(), kind);
+    TLogColumns columns = LogTableColumns(*items.front(), kind);
+    // Rows read from a file without a spectrum have none: the spectrum's
+    // columns are those of the first row that has one (none without).
+    for (const TLogTankItem* item : items) {
+        if (columns.kind == 0 || columns.first <= columns.last) break;
+        if (item) spectrumRange(item->Result, columns.first, columns.last);
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     std::string line;
@@ -341,7 +392,7 @@ struct TLogColumn {
     std::string name;                   // canonical
     bool identity = false;              // read as text (IsIdentityColumn)
     const TQuantityRow* row = nullptr;  // else the quantity it fills, if any
-    bool ratio = false;                 // a photon-flux ratio (setRatioOfRowWithoutSpectrum)
+    int ratio = -1;                     // a photon-flux ratio's place in kFilePfdRatios
 };
 
 struct TLogHeader {
@@ -397,8 +448,8 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
         column.name = NormalizeColumnName(t);
         column.identity = IsIdentityColumn(column.name);
         if (!column.identity) column.row = ResultNumberRow(column.name);
-        for (const char* ratio : kFilePfdRatios)
-            column.ratio = column.ratio || column.name == ratio;
+        for (std::size_t k = 0; k < std::size(kFilePfdRatios); ++k)
+            if (column.name == kFilePfdRatios[k]) column.ratio = static_cast<int>(k);
         h.columns.push_back(std::move(column));
         if (t.empty() || tab == std::string_view::npos || tab + 1 == line.size()) break;
         pos = end + 1;
@@ -406,21 +457,17 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
     return true;
 }
 
-// The photon-flux ratios and the custom band: the readers leave them to be
-// computed from a spectrum, but a row without one has nothing to compute
-// them from and keeps its cells.
-void setRatioOfRowWithoutSpectrum(std::string_view name, float value, TMeasureResult& r) {
-    for (const char* ratio : kFilePfdRatios) {
-        if (name != ratio) continue;
-        const TQuantityStore field = QuantityRow(ratio)->Field(r);
-        if (float* const* f = std::get_if<float*>(&field)) **f = value;
-        return;
+// The photon-flux ratios and the custom band of a row (by their place in
+// kFilePfdRatios): the readers leave them to be computed from a spectrum,
+// but a row without one has nothing to compute them from and keeps its
+// cells.
+using TRatioCells = std::array<std::optional<float>, std::size(kFilePfdRatios)>;
+void setRatiosOfRowWithoutSpectrum(const TRatioCells& cells, TMeasureResult& r) {
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (!cells[k]) continue;
+        const TQuantityStore field = QuantityRow(kFilePfdRatios[k])->Field(r);
+        if (float* const* f = std::get_if<float*>(&field)) **f = *cells[k];
     }
-}
-
-// A photon-flux cell back to mW/(m^2 nm).
-double umolToMilliwatt(double v, int nm) {
-    return v * 1000.0 / (static_cast<double>(nm) * 0.008359347);
 }
 
 struct TResultDeleter {
@@ -495,6 +542,7 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
     r.TimeInMicroseconds = h.microseconds ? 1 : 0;
 
     TLineCells cells(line);
+    TRatioCells ratios;
     for (const TLogColumn& column : h.columns) {
         const std::string& name = column.name;
         std::string_view c;
@@ -509,7 +557,7 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
             SetLogItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), &item, &r);
         } else if (float number = 0.0f; ReadNumberText(c, number)) {
             if (column.row) SetResultRowNumber(*column.row, number, r);
-            if (!h.spectrum && column.ratio) setRatioOfRowWithoutSpectrum(name, number, r);
+            if (column.ratio >= 0) ratios[static_cast<std::size_t>(column.ratio)] = number;
         }
         // Any other text in a number column leaves the field as it is.
     }
@@ -518,8 +566,12 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
     if (h.luminance) item.UnitFlag = *h.luminance ? 1 : 0;
     s.StartNm = static_cast<float>(h.first);
     s.EndNm = static_cast<float>(h.last);
-    if (!h.spectrum) {
-        s.Count = h.last - h.first + 1;
+    if (!h.spectrum || cells.NextEmpty(h.last - h.first + 1)) {
+        // A row without a spectrum (or saved without one: its spectrum
+        // cells empty) keeps every cell's value and holds no spectrum, so
+        // that it is written again without one.
+        setRatiosOfRowWithoutSpectrum(ratios, r);
+        s.Count = 0;
         return CompactLogResult(item.Result, r) ? kRowRead : kLogReadNoFile;
     }
 

@@ -2,7 +2,8 @@
 // column titles, one row per log item, optionally the item's spectrum) and
 // the temporary log file that a logging run appends to sample by sample.
 // Every cell is followed by a TAB, every line by CR LF; numbers have six
-// decimals, a quantity the model lacks reads -999.
+// decimals (a spectrum cell more where six do not hold its float), a
+// quantity the model lacks reads -999.
 #pragma once
 
 #include <QString>
@@ -20,8 +21,8 @@ struct TMeasureResult;
 // The column set of a log file, fixed by the item that the header was made
 // from. Every row of the file writes exactly these columns: an optional
 // column that a row's own model lacks holds -999, a spectrum cell outside
-// the row's own range 0, and the integration time is given in the header's
-// unit.
+// the row's own range 0 (all of them empty for a row without a spectrum),
+// and the integration time is given in the header's unit.
 struct TLogColumns {
     bool temporary = false;     // the temporary file's set, else the whole log's
     int kind = 0;               // spectrum: 1 mW/(m^2 nm), 2 umol/(m^2 s nm), else none
@@ -46,9 +47,11 @@ bool AppendLogRow(std::string& out, const TLogColumns& columns, const TLogTankIt
                   char decimalSeparator);
 
 // Writes the whole list (at least one item) as a new file replacing any
-// old one, row by row. False, with no new file and any old one kept, when
-// the list is empty, a number is NaN or infinite (finite, when given, then
-// false), or the file cannot be created or written.
+// old one, row by row; the spectrum's columns are those of the first item
+// that has a spectrum (none when no item has one). False, with no new file
+// and any old one kept, when the list is empty, a number is NaN or infinite
+// (finite, when given, then false), or the file cannot be created or
+// written.
 bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& items, int kind,
                        char decimalSeparator, bool* finite = nullptr);
 
@@ -74,11 +77,12 @@ constexpr int kLogReadLastRowCut = -3;
 using TLogTankItems = std::vector<std::unique_ptr<TLogTankItem>>;
 
 // Appends one new item per row to items. Rows with a spectrum have every quantity recomputed from
-// it (the integration time and flicker keep their cells). A refused file adds nothing: a header
-// without "Model" first and "S" as twelfth byte, more than 100 titles before the spectrum or a
-// title longer than 24 characters, a row (other than a cut last row) without a cell for every
-// title, a row whose spectrum cells are missing, longer than 15
-// characters, not numbers or cannot be resampled.
+// it (the integration time and flicker keep their cells); a row without spectrum cells, or whose
+// spectrum cells are all empty, keeps every cell's value and holds no spectrum. A refused file
+// adds nothing: a header without "Model" first and "S" as twelfth byte, more than 100 titles
+// before the spectrum or a title longer than 24 characters, a row (other than a cut last row)
+// without a cell for every title, a row whose spectrum cells are missing, longer than 40
+// characters, not numbers (some empty, some not) or cannot be resampled.
 int ReadLogTableFile(const QString& path, TLogTankItems& items);
 // The reading steps on a text already in memory (line ends as in the file).
 int ReadLogTable(std::string_view text, TLogTankItems& items);

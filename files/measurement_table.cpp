@@ -343,7 +343,8 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
     const TModelTraits& model = ModelTraitsOf(FieldText(item->Model));
     item->UnitFlag = ReadUnitFlag(model, std::nullopt);
     r.TimeInMicroseconds = ReadTimeFlag(model, h.microseconds);
-    if (!h.spectrum) return true;
+    // A log row saved without a spectrum has its spectrum cells empty.
+    if (!h.spectrum || cells.NextEmpty(h.last - h.first + 1)) return true;
 
     return ReadSpectrumCells(cells, h.first, h.last, std::string_view::npos, nullptr, r);
 }

@@ -103,6 +103,21 @@ std::string& FileFixed6(std::string& out, float value, char sep) {
     return out;
 }
 
+std::string& FileFixedExact(std::string& out, float value, char sep) {
+    // The shortest fixed text that reads back as the value. With six
+    // decimals or fewer, the six-decimal text nearest the value reads back
+    // as it too; with more, no six-decimal text does.
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    const char* const point = std::find(buf, end, '.');
+    if (!std::isfinite(value) || ec != std::errc() || end - point <= 7 ||
+        static_cast<std::size_t>(end - buf) > kMaxNumberText)
+        return FileFixed6(out, value, sep);
+    out.assign(buf, end);
+    std::replace(out.begin(), out.end(), '.', sep);
+    return out;
+}
+
 const std::string& TFileNumbers::Fixed6(float value, char sep) {
     finite_ = finite_ && std::isfinite(value);
     return FileFixed6(text_, value, sep);
@@ -189,6 +204,15 @@ bool ReadNumberText(std::string_view text, float& value) {
     }
     if (!IsNumberText(text)) return false;
     value = NumberOf(text);
+    return true;
+}
+
+bool ReadNumberText(std::string_view text, double& value) {
+    if (!IsNumberText(text)) return false;
+    char buf[kMaxNumberText + 1];
+    for (std::size_t i = 0; i < text.size(); ++i) buf[i] = text[i] == ',' ? '.' : text[i];
+    const auto res = std::from_chars(buf, buf + text.size(), value);
+    if (res.ec != std::errc() || res.ptr != buf + text.size()) value = NumberOf(text);
     return true;
 }
 
@@ -320,14 +344,34 @@ bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
     return Next(cell) && cell.size() <= maxCell && ReadNumberText(cell, value);
 }
 
+bool TLineCells::NextEmpty(int count) const {
+    TLineCells ahead = *this;
+    std::string_view cell;
+    for (int i = 0; i < count; ++i)
+        if (!ahead.Next(cell) || !cell.empty()) return false;
+    return true;
+}
+
+bool TLineCells::NextNumber(std::size_t maxCell, double& value) {
+    std::string_view cell;
+    return Next(cell) && cell.size() <= maxCell && ReadNumberText(cell, value);
+}
+
 bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
                        double (*convert)(double value, int nm), TMeasureResult& r) {
     TRawRows rows(&r, 1.0f);
     for (int nm = first; nm <= last; ++nm) {
-        float number = 0.0f;
-        if (!cells.NextNumber(maxCell, number)) return false;
-        double v = number;
-        if (convert) v = convert(v, nm);
+        double v = 0.0;
+        if (convert) {
+            // Read to double, a converted cell gives back the float it was
+            // written from.
+            if (!cells.NextNumber(maxCell, v)) return false;
+            v = convert(v, nm);
+        } else if (float number = 0.0f; cells.NextNumber(maxCell, number)) {
+            v = number;
+        } else {
+            return false;
+        }
         if (!rows.Add(static_cast<float>(nm), static_cast<float>(v))) return false;
     }
     rows.Commit();

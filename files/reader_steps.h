@@ -47,6 +47,11 @@ constexpr std::size_t kMaxNumberText = 40;
 // reads back as the same float. NaN and infinities give "NAN", "INF" and
 // "-INF", which no reader takes: the writers refuse them (TFileNumbers).
 std::string& FileFixed6(std::string& out, float value, char decimalSeparator);
+// The same where six decimals read back as the same float, else the fewest
+// decimals (more than six) that do: a spectrum cell of a dim light keeps its
+// digits. A value so small (below about 1e-31) that those pass
+// kMaxNumberText characters keeps six decimals.
+std::string& FileFixedExact(std::string& out, float value, char decimalSeparator);
 
 // The number cells of one file being written, as FileFixed6 texts,
 // remembering whether every value was finite: a writer refuses a file with a
@@ -76,6 +81,9 @@ float NumberOf(std::string_view text);
 // IsNumberText is, else true with `value` NumberOf(text), the same float to
 // the bit.
 bool ReadNumberText(std::string_view text, float& value);
+// The same correctly rounded to double, for a cell whose value is converted
+// before it becomes a float.
+bool ReadNumberText(std::string_view text, double& value);
 
 // When the line begins with key: the rest of the line, cut to 255 bytes
 // (never inside a UTF-8 sequence), into value and true. Otherwise value is empty and the result
@@ -139,6 +147,10 @@ public:
     // most maxCell characters; false when there is no next cell or it holds
     // no such number.
     bool NextNumber(std::size_t maxCell, float& value);
+    bool NextNumber(std::size_t maxCell, double& value);
+    // The next count cells are there and all empty, as the spectrum cells
+    // of a row saved without a spectrum; none is taken.
+    bool NextEmpty(int count) const;
 
 private:
     std::string_view line_;
@@ -148,9 +160,10 @@ private:
 // The spectrum cells of a table row for first..last nm into the result's
 // raw point table, then FinishRawSpectrum in mode 0. Cells hold absolute
 // values; a row normalised to its peak (largest value 1) is scaled by the
-// result's peak value. convert (may be null) turns a cell's value into
-// mW/(m^2 nm) at its wavelength. False when a cell is missing, longer than
-// maxCell characters or not a number, or the spectrum is refused.
+// result's peak value. convert (may be null) turns a cell's value, read as
+// a double, into mW/(m^2 nm) at its wavelength. False when a cell is
+// missing, longer than maxCell characters or not a number, or the spectrum
+// is refused.
 bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
                        double (*convert)(double value, int nm), TMeasureResult& result);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,6 +16,7 @@
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
 #include "file_fixture.h"
+#include "files/measurement_table.h"
 #include "files/reader_steps.h"
 
 namespace {
@@ -243,6 +246,160 @@ TEST(LogTableFile, KindOneSpectrumAndKeptCellsReadBack) {
     EXPECT_NEAR(b.CriRa, a->Result.CriRa, 0.05);
 }
 
+// The named cells of an item's row as a file without a spectrum holds them.
+std::vector<std::string> namedCells(const TLogTankItem& item) {
+    const TLogColumns columns = LogTableColumns(item, 0);
+    std::string text;
+    AppendLogHeader(text, columns);
+    EXPECT_TRUE(AppendLogRow(text, columns, item, '.'));
+    return cellsOfLine(text, 1);
+}
+
+// A row read from a file without a spectrum holds none. Saved with the
+// spectrum, in either unit, it reads back as it was: its own LambdaP,
+// LambdaPV, X, Y, Z and every other cell, not the quantities of a dark
+// spectrum. A list of such rows only gets no spectrum columns; beside rows
+// with a spectrum, first or not, its spectrum cells are empty.
+TEST(LogTableFile, RowsWithoutSpectrumSavedWithSpectrumReadBackAsTheyWere) {
+    TempFiles tmp;
+    LogPtr a = fixedLog(u"HT300N");
+    LogPtr b = fixedLog(u"HT300N");
+    b->Memo = QString::fromUtf16(u"second row");
+    b->Result.PeakWl = 455.0f;
+    b->Result.Xyz[0] = 12.25f;
+    const std::string plain = writeLog(tmp, {a.get(), b.get()}, 0);
+    LogList loaded;
+    ASSERT_EQ(ReadLogTable(plain, loaded.items), kLogReadDone);
+    ASSERT_EQ(loaded.items.size(), 2u);
+    TLogTankItem* const without[] = {loaded.items[0].get(), loaded.items[1].get()};
+    for (const TLogTankItem* item : without) EXPECT_EQ(SpcValidCount(&item->Result.Spectrum), 0);
+    LogPtr lit = fixedLog(u"HT300N");
+    LogPtr lit2 = fixedLog(u"HT300N");
+    lit2->Result.PeakValue = 0.0037f;  // a dim light
+
+    struct Case {
+        const char* what;
+        std::vector<TLogTankItem*> items;
+        const char* golden;  // of kind 1
+    };
+    const Case cases[] = {
+        {"rows without a spectrum only", {without[0], without[1]}, nullptr},
+        {"first, before rows with one",
+         {without[0], lit.get(), without[1], lit2.get()},
+         "log_kind1_rows_without_spectrum.txt"},
+        {"after a row with one", {lit.get(), without[1], without[0]}, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const int kind : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", kind " + std::to_string(kind));
+            const std::string text = writeLog(tmp, c.items, kind);
+            if (c.golden && kind == 1) expectGolden(c.golden, text);
+            const auto head = cellsOfLine(text, 0);
+            const std::size_t named = 63;
+            const bool anySpectrum = c.items.size() > 2;
+            if (!anySpectrum) EXPECT_TRUE(text == plain) << "spectrum columns written";
+            LogList read;
+            ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone);
+            ASSERT_EQ(read.items.size(), c.items.size());
+            // The view page's table reader takes the file too (in mW/m^2).
+            TSPTankItems table;
+            if (kind == 1) ASSERT_TRUE(ReadMeasurementTable(text, false, table));
+            for (std::size_t i = 0; i < c.items.size(); ++i) {
+                SCOPED_TRACE(i);
+                const TLogTankItem& back = *read.items[i];
+                const auto row = cellsOfLine(text, static_cast<int>(i) + 1);
+                ASSERT_EQ(row.size(), head.size());
+                const bool rowWithout = c.items[i] == without[0] || c.items[i] == without[1];
+                if (!rowWithout) {
+                    EXPECT_EQ(SpcValidCount(&back.Result.Spectrum), 401);
+                    continue;
+                }
+                EXPECT_EQ(std::count(row.begin() + named, row.end(), ""),
+                          static_cast<std::ptrdiff_t>(row.size() - named));
+                EXPECT_EQ(SpcValidCount(&back.Result.Spectrum), 0);
+                EXPECT_EQ(namedCells(back), namedCells(*c.items[i]));
+                const TLogTankItem& was = *c.items[i];
+                for (const char* name : {"LambdaP", "LambdaPV", "X", "Y", "Z", "CCT", "PFD-custom"})
+                    EXPECT_EQ(LogItemQuantityValue(name, &back), LogItemQuantityValue(name, &was))
+                        << name;
+                if (kind != 1) continue;
+                const TMeasureResult& inTable = *table.at(i)->Result;
+                EXPECT_EQ(inTable.PeakWl, was.Result.PeakWl);
+                EXPECT_EQ(inTable.PeakValue, was.Result.PeakValue);
+                EXPECT_EQ(inTable.Xyz[0], was.Result.Xyz[0]);
+                EXPECT_EQ(inTable.Xyz[2], was.Result.Xyz[2]);
+            }
+        }
+    }
+    EXPECT_EQ(LogItemQuantityValue("LambdaP", without[1]), 455.0f);
+    EXPECT_EQ(LogItemQuantityValue("LambdaPV", without[1]), 12.5f);
+}
+
+// Random lights, dim to bright (their spectra from 1e-4 to 1e3 mW/(m^2 nm),
+// given to the float), read, saved with the spectrum in either unit and
+// decimal separator, and read back: every cell reads back as it was written,
+// the quantities computed again from the spectrum read back among them.
+// Six-decimal cells rounded a dim light's spectrum, in photon units (about
+// 1/200 of the mW value) most of all, and the quantities moved with it (R7
+// -3.1956 to -3.2046).
+TEST(LogTableFile, RandomLightsSavedWithSpectrumReadBackAsWritten) {
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::string input;
+    for (int n = 0; n < 24; ++n) {
+        const double scale = std::pow(10.0, -4.0 + 7.0 * u(random));
+        const double c1 = 400 + 350 * u(random), w1 = 5 + 80 * u(random);
+        const double c2 = 400 + 350 * u(random), w2 = 5 + 80 * u(random), h2 = 0.5 * u(random);
+        LogPtr light = fixedLog(u"HT300N");
+        if (n == 0) AppendLogHeader(input, LogTableColumns(*light, 1));
+        std::string row;
+        ASSERT_TRUE(AppendLogRow(row, LogTableColumns(*light, 0), *light, '.'));
+        row.resize(row.size() - 2);  // the named cells, without the line end
+        for (int nm = 380; nm <= 780; ++nm) {
+            const double g1 = std::exp(-0.5 * std::pow((nm - c1) / w1, 2));
+            const double g2 = h2 * std::exp(-0.5 * std::pow((nm - c2) / w2, 2));
+            char cell[64];
+            const float mw = static_cast<float>(scale * (g1 + g2 + 0.01 * u(random)));
+            row.append(cell,
+                       std::to_chars(cell, cell + sizeof cell, mw, std::chars_format::fixed).ptr);
+            row += '\t';
+        }
+        input += row + "\r\n";
+    }
+    LogList lights;
+    ASSERT_EQ(ReadLogTable(input, lights.items), kLogReadDone);
+    ASSERT_EQ(lights.items.size(), 24u);
+    const auto write = [](const TLogTankItems& items, int kind, char sep) {
+        const TLogColumns columns = LogTableColumns(*items.front(), kind);
+        std::string text;
+        AppendLogHeader(text, columns);
+        for (const auto& item : items) EXPECT_TRUE(AppendLogRow(text, columns, *item, sep));
+        return text;
+    };
+    for (const int kind : {1, 2}) {
+        for (const char sep : {'.', ','}) {
+            SCOPED_TRACE(std::string("kind ") + std::to_string(kind) + ", separator " + sep);
+            const std::string saved = write(lights.items, kind, sep);
+            LogList back;
+            ASSERT_EQ(ReadLogTable(saved, back.items), kLogReadDone);
+            const std::string again = write(back.items, kind, sep);
+            const auto head = cellsOfLine(saved, 0);
+            int differ = 0;
+            for (int line = 1; line <= 24 && differ < 8; ++line) {
+                const auto was = cellsOfLine(saved, line);
+                const auto is = cellsOfLine(again, line);
+                ASSERT_EQ(was.size(), is.size());
+                for (std::size_t k = 0; k < was.size() && differ < 8; ++k) {
+                    if (was[k] == is[k]) continue;
+                    ++differ;
+                    ADD_FAILURE() << "row " << line << " " << head[k] << ": " << was[k] << " -> "
+                                  << is[k];
+                }
+            }
+        }
+    }
+}
+
 TEST(LogTableFile, RowsOfOtherModelsWriteExactlyTheHeadersColumns) {
     TempFiles tmp;
     LogPtr plant = fixedLog(u"HT300N");            // plant group, 380-780, us
@@ -263,9 +420,9 @@ TEST(LogTableFile, RowsOfOtherModelsWriteExactlyTheHeadersColumns) {
     const float peak = other->Result.PeakValue;
     std::string expected;
     EXPECT_EQ(at("380nm(mW/m^2)"),
-              FormatFixed6(expected, other->Result.Spectrum.Values[20] * peak, '.'));
+              FileFixedExact(expected, other->Result.Spectrum.Values[20] * peak, '.'));
     EXPECT_EQ(at("760nm(mW/m^2)"),
-              FormatFixed6(expected, other->Result.Spectrum.Values[400] * peak, '.'));
+              FileFixedExact(expected, other->Result.Spectrum.Values[400] * peak, '.'));
     EXPECT_EQ(at("761nm(mW/m^2)"), "0.000000");
     EXPECT_EQ(at("780nm(mW/m^2)"), "0.000000");
 }
@@ -485,6 +642,15 @@ TEST(LogTableReader, CasesOfHeadersAndRows) {
         {"spectrum cells missing",
          header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 700, "1") +
              "\r\n",
+         kLogReadNotLog, 0},
+        // A row saved without a spectrum: every spectrum cell empty.
+        {"spectrum cells all empty",
+         header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 780, "") +
+             "\r\nA\tB\t" + spectrumCells(380, 780, "1") + "\r\n",
+         kLogReadDone, 2},
+        {"spectrum cells partly empty",
+         header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 779, "") +
+             "1\t\r\n",
          kLogReadNotLog, 0},
         {"spectrum cell not a number",
          header(spectrumTitles(380, 780, "nm")) + "\r\nA\tB\t" + spectrumCells(380, 779, "1") +

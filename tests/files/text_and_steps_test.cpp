@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -95,6 +96,49 @@ TEST(ReaderSteps, WrittenNumbersReadBack) {
             EXPECT_EQ(NumberOf(num), c.value) << num;
         }
     }
+}
+
+// A spectrum cell keeps the digits its float needs: six decimals where they
+// read back as the float, else the fewest that do (a dim light's spectrum
+// lies below 0.001), never more than 40 characters.
+TEST(ReaderSteps, ExactNumbersReadBackAsTheirFloat) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0f, "0.000000"},          {-0.0f, "0.000000"},           {12.5f, "12.500000"},
+        {0.1f, "0.100000"},          {1.0e-7f, "0.0000001"},        {0.0000123f, "0.0000123"},
+        {-0.0312345f, "-0.0312345"}, {1.0e9f, "1000000000.000000"}, {-999.0f, "-999.000000"},
+    };
+    std::string num;
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileFixedExact(num, c.value, '.'), c.text);
+        std::string comma = c.text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        EXPECT_EQ(FileFixedExact(num, c.value, ','), comma);
+    }
+    std::mt19937 random(11);
+    std::string six;
+    int longer = 0;
+    for (int i = 0; i < 100000; ++i) {
+        // Values from about 1e-27 to the largest floats, evenly over their
+        // exponents.
+        const std::uint32_t bits = random();
+        const float mantissa = static_cast<float>(0x800000u | (bits >> 9)) / 16777216.0f;
+        const float v =
+            std::ldexp(mantissa, static_cast<int>(random() % 218) - 90) * (bits % 2 ? -1.0f : 1.0f);
+        FileFixedExact(num, v, i % 4 == 0 ? ',' : '.');
+        ASSERT_LE(num.size(), kMaxNumberText) << v;
+        ASSERT_TRUE(IsNumberText(num)) << num;
+        ASSERT_EQ(NumberOf(num), v) << num;
+        FileFixed6(six, v, i % 4 == 0 ? ',' : '.');
+        if (NumberOf(six) != v) {
+            ++longer;
+            continue;
+        }
+        ASSERT_EQ(num, six);
+    }
+    EXPECT_GT(longer, 10000);
 }
 
 // Read at once, a number text gives what the two steps give, to the bit, refusals included.

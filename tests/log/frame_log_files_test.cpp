@@ -27,6 +27,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/store/log_item.h"
 #include "app/store/qr_item_info.h"
+#include "app/store/quantity_text.h"
 #include "dialogs/switch_button.h"
 #include "files/file_fixture.h"
 #include "files/log_table.h"
@@ -472,6 +473,43 @@ TEST_F(LogFilesTest, SaveKindsWriteTheLogTableGoldens) {
         EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_CONFIRMATION", "M_BIN_SAVE_DONE")});
         EXPECT_EQ(rec.Boxes.Kinds, QStringList{"information"});  // "Saved." is no warning
         expectGolden(c.golden, readFile(path));
+    }
+}
+
+// A log loaded from a file without a spectrum, saved with the spectrum (in
+// either unit) and loaded again, shows its own values (LambdaP 780 and 455,
+// LambdaPV 12.5, its X, Y and Z), not those of a dark spectrum.
+TEST_F(LogFilesTest, ALogWithoutSpectrumSavedWithSpectrumLoadsWithItsOwnValues) {
+    std::unique_ptr<TLogTankItem> a(logItem(u"HT300N")), b(logItem(u"HT300N", u"second", 6504));
+    b->Result.PeakWl = 455.0f;
+    b->Result.Xyz[0] = 12.25f;
+    ASSERT_TRUE(WriteLogTableFile(at("plain.txt"), {a.get(), b.get()}, 0, '.'));
+    const TLogTankItem* const written[] = {a.get(), b.get()};
+    TframeLog& p = Page();
+    for (const bool milliWatts : {true, false}) {
+        SCOPED_TRACE(milliWatts ? "mW/m2" : "umol/(m2 s)");
+        rec.Files.NextOpen = at("plain.txt");
+        p.tbtnLoadLogClick();
+        ASSERT_EQ(p.LogList().Items.size(), 2u);
+        p.sModeSwitch->setChecked(milliWatts);
+        QFile::remove(at("spectrum.txt"));
+        rec.Files.NextSave = at("spectrum.csv");
+        rec.Boxes.Shown.clear();
+        p.miLogGetSpecSave->trigger();
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{box("M_CONFIRMATION", "M_BIN_SAVE_DONE")});
+        p.tbtnDeleteLogClick();
+        ASSERT_TRUE(p.LogList().Items.empty());
+        rec.Files.NextOpen = at("spectrum.txt");
+        p.tbtnLoadLogClick();
+        ASSERT_EQ(p.LogList().Items.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const TLogTankItem& shown = *p.LogList().Items[i];
+            for (const char* name : {"LambdaP", "LambdaPV", "X", "Y", "Z", "CCT", "LUX", "CRI"})
+                EXPECT_EQ(LogItemQuantityValue(name, &shown),
+                          LogItemQuantityValue(name, written[i]))
+                    << name << " of row " << i;
+        }
+        p.tbtnDeleteLogClick();
     }
 }
 
