@@ -33,6 +33,7 @@
 #include "sim/held_spectrometer.h"
 #include "support/gui_fixture.h"
 #include "support/sim_instruments.h"
+#include "support/sim_window.h"
 
 namespace {
 
@@ -58,15 +59,7 @@ struct TProgramCaptures {
 class ConnectingSimulated : public ::testing::Test {
 protected:
     std::unique_ptr<TForm1> makeWindow(int edition = 1) {
-        TMainWindowSetup setup;
-        setup.Edition = edition;
-        setup.Library = &sim.library;
-        setup.Control = &sim.control;
-        setup.Pages = &pages;
-        setup.Dialogs = &dialogs;
-        setup.SplashMs = 0;
-        auto form = std::make_unique<TForm1>(setup);
-        form->DarkSettleMs = 0;
+        auto form = MakeSimWindow(sim, pages, dialogs, edition);
         form->Now = [] { return QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)); };
         return form;
     }

@@ -35,6 +35,7 @@
 #include "sim/sim_spectrometer.h"
 #include "support/gui_fixture.h"
 #include "support/sim_instruments.h"
+#include "support/sim_window.h"
 
 namespace {
 
@@ -145,15 +146,7 @@ protected:
     void connectBoth(int edition) {
         first_ = sim_.AttachWithPhysics(modelOf(edition, 1), 1);
         sim_.AttachWithPhysics(modelOf(edition, 2), 2);
-        TMainWindowSetup setup;
-        setup.Edition = edition;
-        setup.Library = &sim_.library;
-        setup.Control = &sim_.control;
-        setup.Pages = &pages_;
-        setup.Dialogs = &dialogs_;
-        setup.SplashMs = 0;
-        form_ = std::make_unique<TForm1>(setup);
-        form_->DarkSettleMs = 0;
+        form_ = MakeSimWindow(sim_, pages_, dialogs_, edition);
         ASSERT_TRUE(TSimInstruments::TwoPasses());
         form_->TimerDevRefreshTimer();
         ASSERT_EQ(form_->AllDevices.size(), 2u);

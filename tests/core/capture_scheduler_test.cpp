@@ -14,6 +14,7 @@
 #include "app/capture/capture_tasks.h"
 #include "colour/records.h"
 #include "fake_dispatch_devices.h"
+#include "support/driven_capture_clock.h"
 
 namespace {
 
@@ -205,47 +206,7 @@ TEST(CaptureScheduler, TwoInstancesRunIndependently) {
     EXPECT_TRUE(StopCapture(b.get()));
 }
 
-// The controller's clock in the test's hand: time moves only by Advance, and
-// Settle returns once the controller has seen the new time, handled what
-// fell due and waits again.
-class DrivenClock final : public TCaptureClock {
-public:
-    std::int64_t NowMs() override {
-        std::lock_guard<std::mutex> g(mutex_);
-        return now_;
-    }
-    bool WaitEvent(TSpcEvent* event, std::int64_t untilMs, int) override {
-        std::unique_lock<std::mutex> g(mutex_);
-        for (;;) {
-            if (SpcWaitEvent(event, 0)) return true;
-            if (untilMs >= 0 && now_ >= untilMs) return false;
-            waiting_ = true;
-            seen_ = generation_;
-            changed_.notify_all();
-            changed_.wait_for(g, std::chrono::milliseconds(1));  // also polls the event
-            waiting_ = false;
-        }
-    }
-    void Advance(std::int64_t ms) {
-        std::lock_guard<std::mutex> g(mutex_);
-        now_ += ms;
-        ++generation_;
-        changed_.notify_all();
-    }
-    bool Settle() {
-        std::unique_lock<std::mutex> g(mutex_);
-        return changed_.wait_for(g, std::chrono::seconds(10),
-                                 [this] { return waiting_ && seen_ == generation_; });
-    }
-
-private:
-    std::mutex mutex_;  // guards the fields below
-    std::condition_variable changed_;
-    std::int64_t now_ = 0;
-    std::int64_t generation_ = 0;
-    std::int64_t seen_ = -1;
-    bool waiting_ = false;
-};
+using DrivenClock = TDrivenCaptureClock;
 
 // A timed run on the driven clock: the test moves the time, lets the
 // controller and the worker finish what fell due and drains like the

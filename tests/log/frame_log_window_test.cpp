@@ -28,6 +28,7 @@
 #include "support/driven_capture_clock.h"
 #include "support/recording_services.h"
 #include "support/sim_instruments.h"
+#include "support/sim_window.h"
 
 namespace {
 
@@ -122,15 +123,7 @@ protected:
 // user set, and the run takes one sample at each tick of that interval.
 TEST_F(LogInMainWindowTest, NewRunAfterAnUnplugAndAReplugTakesItsSamplesAtItsInterval) {
     auto instrument = sim.AttachWithPhysics("RX610T", 1);
-    TMainWindowSetup setup;
-    setup.Edition = 1;
-    setup.Library = &sim.library;
-    setup.Control = &sim.control;
-    setup.Pages = &pages;
-    setup.Dialogs = &dialogs;
-    setup.SplashMs = 0;
-    form = std::make_unique<TForm1>(setup);
-    form->DarkSettleMs = 0;
+    form = MakeSimWindow(sim, pages, dialogs, 1);
     refresh();
     connectInstrument();
     ASSERT_NE(logPage, nullptr);  // built by the connect

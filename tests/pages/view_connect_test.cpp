@@ -27,6 +27,7 @@
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
 #include "support/sim_instruments.h"
+#include "support/sim_window.h"
 
 namespace {
 
@@ -61,15 +62,7 @@ protected:
             qunsetenv(name);
     }
     void makeWindow(int edition = 1) {
-        TMainWindowSetup setup;
-        setup.Edition = edition;
-        setup.Library = &sim.library;
-        setup.Control = &sim.control;
-        setup.Pages = &pages;
-        setup.Dialogs = &dialogs;
-        setup.SplashMs = 0;
-        form = std::make_unique<TForm1>(setup);
-        form->DarkSettleMs = 0;
+        form = MakeSimWindow(sim, pages, dialogs, edition);
         ASSERT_TRUE(TSimInstruments::TwoPasses());
         form->TimerDevRefreshTimer();
     }
