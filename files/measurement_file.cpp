@@ -1,10 +1,14 @@
 #include "files/measurement_file.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <variant>
+#include <vector>
 
 #include "app/settings/save_file.h"
 #include "app/store/model_traits.h"
@@ -154,8 +158,10 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite)
         for (TNames names : kPlantLines) write(names);
     if (isFlickerModel(model)) write(kFlickerLine);
 
+    // An item without a spectrum (one read from a table without spectrum
+    // columns) writes no spectrum rows: it reads back with its lines' values.
     const TSpectrum* s = r.Spectrum;
-    if (s) {
+    if (s && SpcValidCount(s) > 0) {
         const int count = SpcValidCount(s);
         const int start = TruncToInt(s->StartNm);
         const float stop = s->EndNm + 1.0f;
@@ -195,6 +201,87 @@ std::optional<bool> microsecondsKey(std::string_view line) {
     return std::nullopt;
 }
 
+// A quantity line's number: a fixed number text, or the exponent form of a
+// general line ("1.49999996210681E-05").
+bool lineNumber(std::string_view word, float& value) {
+    if (ReadNumberText(word, value)) return true;
+    if (word.empty() || word.size() > kMaxNumberText) return false;
+    char buf[kMaxNumberText + 1];
+    for (std::size_t i = 0; i < word.size(); ++i) buf[i] = word[i] == ',' ? '.' : word[i];
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(buf, buf + word.size(), v);
+    if (ec != std::errc() || end != buf + word.size() || !std::isfinite(v)) return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
+void setRowValue(const TQuantityRow& row, float value, TMeasureResult& r) {
+    const TQuantityStore field = row.Field(r);
+    if (float* const* f = std::get_if<float*>(&field)) **f = value;
+    if (std::int32_t* const* i = std::get_if<std::int32_t*>(&field)) **i = TruncToInt(value);
+    if (std::uint32_t* const* u = std::get_if<std::uint32_t*>(&field))
+        **u = !(value > 0.0f) ? 0u : static_cast<std::uint32_t>(std::min(value, 4294967040.0f));
+}
+
+// "PFD-Custom(400~700nm)": the band's ends into r; false for another key.
+bool readCustomBandKey(std::string_view key, TMeasureResult& r) {
+    constexpr std::string_view kHead = "PFD-Custom(";
+    if (key.substr(0, kHead.size()) != kHead || key.size() < kHead.size() + 5 ||
+        key.substr(key.size() - 3) != "nm)")
+        return false;
+    const std::string_view band = key.substr(kHead.size(), key.size() - kHead.size() - 3);
+    const std::size_t tilde = band.find('~');
+    int first = 0;
+    int last = 0;
+    if (tilde == std::string_view::npos ||
+        std::from_chars(band.data(), band.data() + tilde, first).ptr != band.data() + tilde ||
+        std::from_chars(band.data() + tilde + 1, band.data() + band.size(), last).ptr !=
+            band.data() + band.size())
+        return false;
+    r.PfdCustomStart = first;
+    r.PfdCustomEnd = last;
+    return true;
+}
+
+// A file written for an item without a spectrum has every quantity line
+// and no spectrum rows: it keeps every line's value (the time, the flicker
+// value and the identity texts are read already). False when a quantity
+// line holds no number or a line every file has (kLines) is missing.
+bool readQuantityLines(const std::vector<std::string_view>& lines, TMeasureResult& r) {
+    const TQuantityRow* const time = QuantityRow("I-Time");
+    const TQuantityRow* const custom = QuantityRow("PFD-custom");
+    std::vector<const TQuantityRow*> read;
+    for (std::string_view line : lines) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, tab);
+        const TQuantityRow* found = nullptr;
+        if (readCustomBandKey(key, r)) {
+            found = custom;
+        } else {
+            for (const TQuantityRow& row : kQuantityTable) {
+                if (row.FileLine == TFileLine::None || &row == time || &row == custom) continue;
+                if (key == (row.FileLineKey ? row.FileLineKey : FileHeaderOf(row))) found = &row;
+            }
+        }
+        if (!found) continue;
+        std::string_view word = line.substr(tab + 1);
+        while (!word.empty() && (word.front() == ' ' || word.front() == '\t'))
+            word.remove_prefix(1);
+        word = word.substr(0, word.find_first_of(" \t"));
+        float value = 0.0f;
+        if (!lineNumber(word, value)) return false;
+        setRowValue(*found, value, r);
+        read.push_back(found);
+    }
+    for (TNames names : kLines)
+        for (const char* name : names)
+            if (QuantityRow(name) != time &&
+                std::find(read.begin(), read.end(), QuantityRow(name)) == read.end())
+                return false;
+    return true;
+}
+
 template <typename Item>
 bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TReaderKind kind) {
     if (!item || !item->Result) return false;
@@ -213,6 +300,7 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     bool rowsStarted = false;
     bool rowsEnded = false;
     TRawRows rows(&r, 1.0f);
+    std::vector<std::string_view> keyLines;  // the lines before the spectrum
     std::string value;
     std::size_t pos = 0;
     const int size = static_cast<int>(text.size());
@@ -223,6 +311,7 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
         pos += static_cast<std::size_t>(len) + 2;
 
         if (!rowsStarted) {
+            keyLines.push_back(line);
             if (MatchKeyText(line, "Model Name\t", value)) {
                 model = DecodeText8(value);
                 CopyToField(item->Model, model);
@@ -300,7 +389,18 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     }
     // Text after the last line end (or a last line without one).
     if (pos != text.size()) return false;
-    if (rows.Count() == 0) return false;
+    const TModelTraits& traits = ModelTraitsOf(model);
+    if (rows.Count() == 0) {
+        // Written for an item without a spectrum: it holds none again and
+        // keeps its lines' values.
+        if (!scaleFound || !readQuantityLines(keyLines, r)) return false;
+        r.Spectrum->Count = 0;
+        r.Spectrum->StartNm = traits.SpectrumFrom360 ? 360.0f : 380.0f;
+        r.Spectrum->EndNm = traits.SpectrumFrom360 ? 760.0f : 780.0f;
+        item->UnitFlag = ReadUnitFlag(traits, std::nullopt);
+        r.TimeInMicroseconds = ReadTimeFlag(traits, microseconds);
+        return true;
+    }
     rows.Commit();
     // Each value times the scale, divided by the largest value read: a file
     // in absolute units whose peak squared passes the float range reads too.
@@ -308,7 +408,6 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     const std::int32_t first = TruncToInt(r.RawWavelength[0]);
     const std::int32_t last = TruncToInt(r.RawWavelength[rows.Count() - 1]);
     if (!FinishRawSpectrum(&r, mode, first, last)) return false;
-    const TModelTraits& traits = ModelTraitsOf(model);
     item->UnitFlag = ReadUnitFlag(traits, std::nullopt);
     r.TimeInMicroseconds = ReadTimeFlag(traits, microseconds);
     return scaleFound;

@@ -2,7 +2,9 @@
 // serial number, ID, time, memo, every computed quantity) followed by the
 // spectrum, one line per nm. Readers keep the identity texts, the
 // integration time, the flicker value and the spectrum, and compute every
-// other quantity again from the spectrum.
+// other quantity again from the spectrum. An item without a spectrum is
+// written without spectrum rows; such a file reads back as an item without
+// a spectrum that keeps every line's value.
 #pragma once
 
 #include <QString>
@@ -27,8 +29,11 @@ bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char dec
 // unit those of its model and of its "I-Time" key: ReadUnitFlag,
 // ReadTimeFlag); mode chooses the resampling (FinishRawSpectrum). False when
 // the file cannot be read, is not a measurement file, has text after its
-// last line end, holds a malformed number or spectrum row, holds no spectrum
-// row or more than a raw table, or lacks a scale line ("LambdaPValue" ...).
+// last line end, holds a malformed number or spectrum row, holds more than a
+// raw table, or lacks a scale line ("LambdaPValue" ...). Without spectrum
+// rows, a file with every quantity line the writer always writes has each
+// of them read as it is (false when one is missing or holds no number) and
+// the item holds no spectrum (Count 0).
 // On false the item may hold partly written texts; the caller discards it.
 bool ReadMeasurementFile(const QString& path, TSPTankItem* item, std::int32_t mode);
 // The same for an item of the binning page's list (no ID or delta lines).

@@ -87,6 +87,8 @@ float valueOf(const TColumn& c, const TMeasureResult& r) {
     return static_cast<float>(c.quantity->Get(r));
 }
 
+bool hasSpectrum(const TMeasureResult& r) { return r.Spectrum && SpcValidCount(r.Spectrum) > 0; }
+
 void cell(std::string& out, std::string_view text) {
     out += text;
     out += '\t';
@@ -107,13 +109,17 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
     if (finite) *finite = true;
     if (items.empty() || !items.front() || !items.front()->Result) return {};
     const TSPTankItem& head = *items.front();
-    const TMeasureResult& hr = *head.Result;
     const bool flicker = isFlickerModel(FieldText(head.Model));
+    // The spectrum's columns are those of the first item, else of the
+    // first written item that has a spectrum; none when no item has one
+    // (items read from a table without spectrum columns hold none).
     int first = 0;
     int last = -1;
-    if (hr.Spectrum && SpcValidCount(hr.Spectrum) > 0) {
-        first = TruncToInt(hr.Spectrum->StartNm);
-        last = TruncToInt(hr.Spectrum->EndNm);
+    for (const TSPTankItem* item : items) {
+        if ((item != &head && !checked(item)) || !hasSpectrum(*item->Result)) continue;
+        first = TruncToInt(item->Result->Spectrum->StartNm);
+        last = TruncToInt(item->Result->Spectrum->EndNm);
+        break;
     }
 
     std::string out;
@@ -149,12 +155,18 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
             cell(out, numbers.Fixed6(v));
         }
         // Each spectrum cell holds the item's own value at the column's
-        // wavelength, 0 outside the item's range.
+        // wavelength, 0 outside the item's range. An item without a
+        // spectrum leaves its cells empty: it reads back with its own
+        // values, not those of a dark spectrum.
         const TSpectrum* s = r.Spectrum;
         const int count = s ? SpcValidCount(s) : 0;
         const int start = s ? TruncToInt(s->StartNm) : 0;
         const int end = s ? TruncToInt(s->EndNm) : -1;
         for (int nm = first; nm <= last; ++nm) {
+            if (count == 0) {
+                cell(out, {});
+                continue;
+            }
             const int i = nm - start;
             const float v = (nm <= end && i >= 0 && i < count) ? s->Values[i] * r.PeakValue : 0.0f;
             cell(out, numbers.Fixed6(v));

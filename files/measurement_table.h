@@ -20,8 +20,11 @@ struct TQuantityRow;
 // (ReadTimeFlag); a row whose model has none is in the header's, which is
 // microseconds when one of them counts in microseconds (the others are
 // written in it), else theirs or the first item's. Every row has the
-// header's cells: spectrum cells outside the item's own range hold 0, a
-// flicker cell of a model without flicker -999. A text cell holds the field
+// header's cells: spectrum cells outside the item's own range hold 0 (all
+// of them empty for an item without a spectrum, which then reads back with
+// its own values), a flicker cell of a model without flicker -999. The
+// spectrum's columns are the first item's, else those of the first written
+// item with a spectrum; none when no item has one. A text cell holds the field
 // whole (it never passes kMaxFieldText8 bytes), a TAB or line end in it
 // written as a blank. Empty for an empty list. finite (when given) tells
 // whether every number written is finite.
