@@ -305,7 +305,9 @@ void TfrmSptm::ShowMarkPanel(bool on) { plMark->setVisible(on); }
 void TfrmSptm::SearchPeak(TSPTankItem* item) {
     if (!sptm_) return;
     sptm_->HideFixedMarkers();
-    if (!rules_.ShowPeak() || !item || !item->Result || !item->Result->Spectrum) {
+    // A measurement read without its spectrum has no peak to mark.
+    if (!rules_.ShowPeak() || !item || !item->Result || !item->Result->Spectrum ||
+        SpcValidCount(item->Result->Spectrum) <= 0) {
         slPeak->clear();
         slbPeak->hide();
         return;

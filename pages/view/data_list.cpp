@@ -22,6 +22,7 @@
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "colour/photometry.h"
+#include "colour/records.h"
 #include "dialogs/form_texts.h"
 #include "pages/cri/cri_rules.h"
 #include "pages/shared/speed_button.h"
@@ -277,7 +278,12 @@ void TfrmSpData::RecomputeCustomPfd(int startNm, int endNm) {
     for (int row = 0; row < rows; ++row) {
         TSPTankItem* item = list_->FindByName(cdsSPTank.Value(row, u"Name").toString());
         if (!item || !item->Result) continue;
-        SpcComputeCustomPfd(item->Result, startNm, endNm);
+        // A measurement read from a file without its spectrum cannot give
+        // another band: "N/A", not a flux of nothing.
+        if (item->Result->Spectrum && SpcValidCount(item->Result->Spectrum) > 0)
+            SpcComputeCustomPfd(item->Result, startNm, endNm);
+        else
+            item->Result->PfdCustom = kNotAvailable;
         cds_->UpdateRow(item);
     }
     if (currentName.isEmpty()) return;

@@ -188,6 +188,24 @@ TEST_F(SpDataTest, RecomputeRewritesEveryRowAndKeepsTheCurrentRow) {
     EXPECT_EQ(frame.dbgTank->currentIndex().row(), 1);
 }
 
+// A measurement read from a file without its spectrum keeps no value of a
+// band it cannot compute.
+TEST_F(SpDataTest, RecomputeGivesAMeasurementWithoutSpectrumNoValue) {
+    TSPTankItem* withSpectrum = Add(u"0001");
+    TSPTankItem* without = Add(u"0002");
+    FlatSpectrum(withSpectrum, 100);
+    without->Result->Spectrum->Count = 0;
+    without->Result->PfdCustom = 12.5f;  // the file's value for its own band
+
+    frame.RecomputeCustomPfd(400, 700);
+    EXPECT_GT(withSpectrum->Result->PfdCustom, 0.0f);
+    EXPECT_EQ(without->Result->PfdCustom, kNotAvailable);
+    std::string text;
+    QuantityValueText(u"PFD-custom", without, text, '.');
+    const int row = frame.cdsSPTank.Locate(Column(u"Name"), u"0002", false);
+    EXPECT_EQ(frame.cdsSPTank.Value(row, u"PFD-custom").toString(), QString::fromStdString(text));
+}
+
 TEST_F(SpDataTest, LanguageTextsOfTheButtonsAndMenuItems) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/glang.ini");
