@@ -70,6 +70,11 @@ constexpr bool linesMatchTheTable() {
 static_assert(linesMatchTheTable(),
               "the listed lines are the rows of the table of quantities that have a line");
 
+// The key of a quantity's line other than the time's and the custom flux's.
+const char* plainLineKey(const TQuantityRow& row) {
+    return row.FileLineKey ? row.FileLineKey : FileHeaderOf(row);
+}
+
 // The key of a quantity's line: the time's unit follows the record, and the
 // custom photon flux names the band it was computed over (the band dialog's
 // own default until one was chosen).
@@ -81,7 +86,7 @@ std::string lineKey(const TQuantityRow& row, const TMeasureResult& r) {
         return "PFD-Custom(" + std::to_string(set ? r.PfdCustomStart : 380) + "~" +
                std::to_string(set ? r.PfdCustomEnd : 780) + "nm)";
     }
-    return row.FileLineKey ? row.FileLineKey : FileHeaderOf(row);
+    return plainLineKey(row);
 }
 
 class TLines {
@@ -204,15 +209,9 @@ std::optional<bool> microsecondsKey(std::string_view line) {
 // A quantity line's number: a fixed number text, or the exponent form of a
 // general line ("1.49999996210681E-05").
 bool lineNumber(std::string_view word, float& value) {
-    if (ReadNumberText(word, value)) return true;
-    if (word.empty() || word.size() > kMaxNumberText) return false;
-    char buf[kMaxNumberText + 1];
-    for (std::size_t i = 0; i < word.size(); ++i) buf[i] = word[i] == ',' ? '.' : word[i];
-    double v = 0.0;
-    const auto [end, ec] = std::from_chars(buf, buf + word.size(), v);
-    if (ec != std::errc() || end != buf + word.size() || !std::isfinite(v)) return false;
-    value = static_cast<float>(v);
-    return true;
+    return ReadNumberText(word, value) ||
+           (word.size() <= kMaxNumberText &&
+            SpcParseFloatCell(word.data(), static_cast<int>(word.size()), &value));
 }
 
 void setRowValue(const TQuantityRow& row, float value, TMeasureResult& r) {
@@ -261,7 +260,7 @@ bool readQuantityLines(const std::vector<std::string_view>& lines, TMeasureResul
         } else {
             for (const TQuantityRow& row : kQuantityTable) {
                 if (row.FileLine == TFileLine::None || &row == time || &row == custom) continue;
-                if (key == (row.FileLineKey ? row.FileLineKey : FileHeaderOf(row))) found = &row;
+                if (key == plainLineKey(row)) found = &row;
             }
         }
         if (!found) continue;

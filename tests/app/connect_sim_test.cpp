@@ -331,17 +331,7 @@ TEST_F(ConnectingSimulated, DisconnectAndConnectAfterALostStepGiveAWorkingInstru
     // than a piece is the spectrum.
     instrument->clearLog();
     ASSERT_TRUE(capture());
-    std::uint32_t reads = 0, secondPiece = 0;
-    bool firstPiece = false;
-    for (const SimPiece& p : instrument->pieces()) {
-        if (p.write) continue;
-        ++reads;
-        if (firstPiece) {
-            secondPiece = reads;
-            break;
-        }
-        firstPiece = p.requested == kUsbPieceSize;
-    }
+    const std::uint32_t secondPiece = SecondPieceOfTheFrame(instrument->pieces());
     ASSERT_GT(secondPiece, 0u);
 
     const struct {
@@ -454,8 +444,8 @@ TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
 }
 
 // A capture gives an instrument of the sub-model family its sub-model's
-// name: the tree's "Model" row shows it from the tree's next rebuild (the
-// disconnect here), as README says; the capture itself rebuilds nothing.
+// name: the tree's "Model" row shows it from the window's next device tick,
+// as README says, and keeps it through a disconnect.
 TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheTickAfterACapture) {
     const TProgramCaptures captures;
     auto form = makeWindow(1);

@@ -19,6 +19,7 @@
 #include "app/capture/engine_hooks.h"
 #include "app/window/main_window.h"
 #include "colour/compute_all.h"
+#include "core/core_folders.h"
 #include "dialogs/dialog_factory.h"
 #include "files/log_table.h"
 #include "log/frame_log.h"
@@ -39,10 +40,6 @@ class LogInMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnsureLogApplication();
-        for (const auto& [name, dir] :
-             {std::pair{"LUMORA_CONFIG_DIR", &config}, std::pair{"LUMORA_RESOURCE_DIR", &resources},
-              std::pair{"LUMORA_RUNTIME_DIR", &runtime}})
-            qputenv(name, QFile::encodeName(dir->path()));
         savedHooks = EngineHooks();
         TEngineHooks engine = savedHooks;
         engine.ComputeAll = &SpcComputeAll;
@@ -70,8 +67,6 @@ protected:
         EXPECT_TRUE(WaitCaptureTasksIdle(20000));
         SetDispatchDevices(nullptr);
         SetEngineHooks(savedHooks);
-        for (const char* name : {"LUMORA_CONFIG_DIR", "LUMORA_RESOURCE_DIR", "LUMORA_RUNTIME_DIR"})
-            qunsetenv(name);
     }
     // The hot-plug thread has seen the bus and the window has refreshed.
     void refresh() {
@@ -101,7 +96,7 @@ protected:
         step(timing.FirstTickMs);
     }
 
-    QTemporaryDir config, resources, runtime;
+    TCoreFolders folders;  // the program's folders, temporary ones
     TRecordedServices rec;
     TDeviceApiDispatch api;
     TEngineHooks savedHooks;

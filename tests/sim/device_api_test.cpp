@@ -15,25 +15,8 @@
 
 namespace {
 
-class DeviceApiTest : public DeviceSimTest {
+class DeviceApiTest : public DeviceLibrarySimTest {
 protected:
-    void SetUp() override {
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-    }
-    void TearDown() override {
-        DevShutdown();
-        DeviceSimTest::TearDown();
-    }
-    // Plugs the instrument, opens it by a pass and returns its index.
-    int plugIndexed(const std::string& name, int number,
-                    std::shared_ptr<SimSpectrometer>* sim = nullptr) {
-        auto s = plug(name, number);
-        s->setBusyPolls(0);
-        if (sim) *sim = s;
-        DevScanHotPlug();
-        return DevIndexBySerial(SimSerial(number).c_str());
-    }
     static std::vector<SimTransaction> withCode(const SimInstrument& s, std::uint16_t code) {
         std::vector<SimTransaction> out;
         for (const auto& t : s.transactions())

@@ -13,39 +13,7 @@
 
 namespace {
 
-class LostStepTest : public DeviceSimTest {
-protected:
-    void SetUp() override {
-        DeviceSimTest::SetUp();
-        DevInitialize(0, kHotPlugIntervalMs);
-    }
-    void TearDown() override {
-        DevShutdown();
-        DeviceSimTest::TearDown();
-    }
-    // Plugs instrument `number` of the model, opens it by a pass and returns
-    // its index.
-    int plugIndexed(const std::string& name, int number, std::shared_ptr<SimSpectrometer>* sim) {
-        *sim = plug(name, number);
-        (*sim)->setBusyPolls(0);
-        DevScanHotPlug();
-        return DevIndexBySerial(SimSerial(number).c_str());
-    }
-    // The 1-based number of the read call that moves the second piece of the
-    // first data phase longer than one piece (the spectrum of a frame), in
-    // the pieces the instrument logged for one capture; 0 when there is none.
-    static std::uint32_t secondPieceOfTheFrame(const std::vector<SimPiece>& pieces) {
-        std::uint32_t reads = 0;
-        bool firstSeen = false;
-        for (const SimPiece& p : pieces) {
-            if (p.write) continue;
-            ++reads;
-            if (firstSeen) return reads;
-            firstSeen = p.requested == kUsbPieceSize;
-        }
-        return 0;
-    }
-};
+using LostStepTest = DeviceLibrarySimTest;
 
 // The capture the program makes of a KX-2760 (RX610T): one frame averaged
 // on the PC (start, status, spectrum, raw counts).
@@ -103,7 +71,7 @@ TEST_F(LostStepTest, TheCaptureAfterAnyFaultSucceeds) {
 
         SimFault fault = c.fault;
         if (c.value == Value::FrameSecondPiece) {
-            fault.value = secondPieceOfTheFrame(sim->pieces());
+            fault.value = SecondPieceOfTheFrame(sim->pieces());
             ASSERT_GT(fault.value, 0u);
         }
         sim->addFault(fault);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/device_api.h"
 #include "device/device_list.h"
+#include "device/device_manager.h"
 #include "device/device_open.h"
 #include "device/transport.h"
 #include "sim/sim_driver.h"
@@ -69,4 +71,27 @@ protected:
 
     TSimRig rig_;
     SimDriver& driver_ = rig_.driver;
+};
+
+// The device library started without its hot-plug thread: the test runs the
+// passes (DevScanHotPlug) and reaches the instruments by index.
+class DeviceLibrarySimTest : public DeviceSimTest {
+protected:
+    void SetUp() override {
+        DeviceSimTest::SetUp();
+        DevInitialize(0, kHotPlugIntervalMs);
+    }
+    void TearDown() override {
+        DevShutdown();
+        DeviceSimTest::TearDown();
+    }
+    // Plugs the instrument, opens it by a pass and returns its index.
+    int plugIndexed(const std::string& name, int number,
+                    std::shared_ptr<SimSpectrometer>* sim = nullptr) {
+        auto s = plug(name, number);
+        s->setBusyPolls(0);
+        if (sim) *sim = s;
+        DevScanHotPlug();
+        return DevIndexBySerial(SimSerial(number).c_str());
+    }
 };

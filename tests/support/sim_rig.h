@@ -6,9 +6,27 @@
 // include it too.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "device/device.h"
 #include "device/transport.h"
 #include "sim/sim_driver.h"
+
+// The 1-based number of the read call that moves the second piece of the
+// first data phase longer than one piece (the spectrum of a frame), in the
+// pieces an instrument logged for one capture; 0 when there is none.
+inline std::uint32_t SecondPieceOfTheFrame(const std::vector<SimPiece>& pieces) {
+    std::uint32_t reads = 0;
+    bool firstSeen = false;
+    for (const SimPiece& p : pieces) {
+        if (p.write) continue;
+        ++reads;
+        if (firstSeen) return reads;
+        firstSeen = p.requested == kUsbPieceSize;
+    }
+    return 0;
+}
 
 class TSimRig {
 public:
