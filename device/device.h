@@ -9,6 +9,7 @@
 #include "base/shims.h"
 #include "colour/flicker.h"
 #include "colour/records.h"
+#include "device/capture_stop.h"
 #include "device/device_blocks.h"
 #include "device/engine_callbacks.h"
 #include "device/measure_engine.h"
@@ -33,6 +34,8 @@ struct TDevice {
     TSpcLock EngineLock;  // re-entrant; guards Engine for a whole engine call (open, dark
                           // sequence, measurement, target setting): the engine has no lock
                           // of its own and one device's calls may come from two threads
+    TCaptureClaim CaptureClaim;  // one capture at a time, from its first command to the copy
+                                 // of its result (TCaptureClaimHold)
 
     // 3. Geometry.
     std::int32_t StartNm;

@@ -51,6 +51,25 @@ private:
     TDevice* device_ = nullptr;
 };
 
+// An instrument's capture claim (TDevice::CaptureClaim, capture_stop.h),
+// held for the object's life: taken at construction unless the device is
+// null or the capture of this thread is stopped while it waits.
+class TCaptureClaimHold {
+public:
+    // The device must be held by the caller for the object's life.
+    explicit TCaptureClaimHold(TDevice* device)
+        : device_(device && device->CaptureClaim.Acquire() ? device : nullptr) {}
+    ~TCaptureClaimHold() {
+        if (device_) device_->CaptureClaim.Release();
+    }
+    TCaptureClaimHold(const TCaptureClaimHold&) = delete;
+    TCaptureClaimHold& operator=(const TCaptureClaimHold&) = delete;
+    explicit operator bool() const { return device_ != nullptr; }
+
+private:
+    TDevice* device_;
+};
+
 // The device of an index (empty guard for an index outside 0..15, an empty
 // slot or a device that has gone).
 TDeviceGuard DevHoldByIndex(int index);

@@ -352,8 +352,22 @@ void DevCopyCorrections(TDevice* d, TMeasureResult* result) {
     SpcSetCorrectionMatrix(result, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
 }
 
+namespace {
+
+// A frame of a capture that has been stopped is not begun (capture_stop.h).
+bool frameRefused(TDevice* d) {
+    if (!DevCaptureStopRequested()) return false;
+    TSpcLockGuard guard(&d->Lock);
+    d->LastError = kErrCaptureStopped;
+    d->FailedCommand = 0;
+    return true;
+}
+
+}  // namespace
+
 bool DevMeasureObj(TDevice* d, TMeasureResult* result, std::uint32_t autoExposure,
                    std::uint32_t exposure) {
+    if (frameRefused(d)) return false;
     if (!DevCmdMeasure(d, exposure, autoExposure) || !DevWaitReady(d, kWaitMeasure)) return false;
     const bool ok = DevReadResult(d, result, true);
     DevCopyCorrections(d, result);
@@ -362,6 +376,7 @@ bool DevMeasureObj(TDevice* d, TMeasureResult* result, std::uint32_t autoExposur
 
 bool DevCaptureFrame(TDevice* d, TMeasureResult* result, std::uint32_t autoExposure,
                      std::uint32_t exposure, std::uint32_t fast) {
+    if (frameRefused(d)) return false;
     if (!DevStartCapture(d, autoExposure, exposure, fast, 0)) return false;
     const bool ok = DevReadResult(d, result, false);
     DevCopyCorrections(d, result);
@@ -369,6 +384,7 @@ bool DevCaptureFrame(TDevice* d, TMeasureResult* result, std::uint32_t autoExpos
 }
 
 bool DevCaptureRawFrame(TDevice* d, TMeasureResult* result, std::uint32_t exposure) {
+    if (frameRefused(d)) return false;
     if (!DevStartCapture(d, 0, exposure, 0, 1)) return false;
     std::uint8_t raw[kRawWorkSize] = {};
     const bool ok = DevReadRawCounts(d, raw);
@@ -385,7 +401,7 @@ bool DevCaptureRawFrame(TDevice* d, TMeasureResult* result, std::uint32_t exposu
 bool DevReadFrameSeries(TDevice* d, std::uint32_t exposure, std::uint32_t frameRate,
                         std::uint32_t frames, std::uint16_t* buffer, std::uint32_t pixelsPerFrame) {
     const std::uint64_t values = std::uint64_t(frames) * pixelsPerFrame;
-    if (values == 0 || values > kMaxSeriesBytes / 2) return false;
+    if (values == 0 || values > kMaxSeriesBytes / 2 || frameRefused(d)) return false;
     if (!DevCmdSeriesStart(d, frameRate, frames, exposure)) return false;
     return DevCmdSeriesRead(d, static_cast<std::uint32_t>(values), buffer);
 }
@@ -394,13 +410,15 @@ bool DevReadFrameSeries2(TDevice* d, std::uint32_t exposure, std::uint32_t frame
                          std::uint16_t* buffer, std::uint32_t pixelsPerFrame) {
     const std::uint64_t values = std::uint64_t(frames) * pixelsPerFrame;
     if (values == 0 || values > kMaxSeriesBytes / 2) return false;
-    if (pixelsPerFrame != static_cast<std::uint32_t>(d->PixelCount)) return false;
+    if (pixelsPerFrame != static_cast<std::uint32_t>(d->PixelCount) || frameRefused(d))
+        return false;
     if (!DevCmdSeries2Start(d, exposure, frames)) return false;
     return DevCmdSeries2Read(d, frames, buffer);
 }
 
 bool DevReadFlickerSamples(TDevice* d, std::uint32_t gainRange, std::uint32_t rate,
                            std::uint32_t count, std::uint16_t* buffer) {
+    if (frameRefused(d)) return false;
     if (!DevCmdFlickerStart(d, rate, count, gainRange)) return false;
     if (!DevWaitReady(d, kWaitMeasure)) return false;
     return DevCmdFlickerRead(d, count, buffer);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "device/capture_stop.h"
 #include "device/engine_measure.h"
 #include "device/engine_support.h"
 
@@ -116,7 +117,11 @@ int EngAverageFrames(TMeasureEngine* e, std::uint32_t exposure, std::int32_t cou
     std::uint64_t sum[kEngMaxPixels] = {};
     bool failed = false;
     for (std::int32_t k = 0; k < count; ++k) {
-        if (readFrames(e, e->Frame, exposure, 1) != 0) failed = true;
+        if (readFrames(e, e->Frame, exposure, 1) != 0) {
+            failed = true;
+            // A stopped capture reads no further frame: the rest would fail too.
+            if (DevCaptureStopRequested()) return fail(e, kEngFailRead);
+        }
         for (int p = 0; p < n; ++p) sum[p] += e->Frame[p];
     }
     for (int p = 0; p < n; ++p)

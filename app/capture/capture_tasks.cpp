@@ -288,6 +288,8 @@ std::vector<TWorkerPtr> TDeviceWorkers::takeAll() {
 }
 
 void JoinCaptureTasks() {
+    // Nobody waits for what is joined here: it ends at its next frame.
+    DevStopAllCaptures(true);
     CaptureTaskThreads().JoinAll();
     std::vector<TWorkerPtr> all;
     {
@@ -303,6 +305,7 @@ void JoinCaptureTasks() {
     // Busy workers end after their task: joined here as well.
     for (TWorkerPtr& w : quitWorkers(all))
         if (w->Thread.joinable()) w->Thread.join();
+    DevStopAllCaptures(false);
 }
 
 namespace {
@@ -320,7 +323,8 @@ bool startTask(const std::shared_ptr<Task>& task, TTaskThreads& owner) {
 
 }  // namespace
 
-TSyncModeTask::TSyncModeTask() : event_(SpcNewEvent()), record_(SpcNewResult()) {}
+TSyncModeTask::TSyncModeTask()
+    : event_(SpcNewEvent()), record_(SpcNewResult()), stop_(&ProgramEnding()) {}
 
 TSyncModeTask::~TSyncModeTask() {
     SpcCloseHandle(event_);
@@ -340,6 +344,7 @@ void TSyncModeTask::Execute() {
         SpcSetEvent(event_);  // given up: nobody waits for a capture any more
         return;
     }
+    const TCaptureStopScope stopScope(&stop_);
     const bool ok = record_ != nullptr &&
                     MeasureDevice(deviceIndex_, record_, autoExposure_, exposureTime_, averaging_);
     resultByte_ = ok ? 1 : 0;
@@ -351,9 +356,10 @@ void TSyncModeTask::Cancel() {
     SpcSetEvent(event_);
 }
 
-bool TSyncModeTask::GiveUp() {
+void TSyncModeTask::Abandon() {
     int notBegun = 0;
-    return state_.compare_exchange_strong(notBegun, 2);
+    state_.compare_exchange_strong(notBegun, 2);
+    stop_.Request();
 }
 
 bool TSyncModeTask::Start(const std::shared_ptr<TSyncModeTask>& task, TTaskThreads& owner) {
@@ -361,7 +367,7 @@ bool TSyncModeTask::Start(const std::shared_ptr<TSyncModeTask>& task, TTaskThrea
     return startTask(task, owner);
 }
 
-TDarkTask::TDarkTask() : event_(SpcNewEvent()) {}
+TDarkTask::TDarkTask() : event_(SpcNewEvent()), stop_(&ProgramEnding()) {}
 
 TDarkTask::~TDarkTask() { SpcCloseHandle(event_); }
 
@@ -369,11 +375,16 @@ void TDarkTask::SetDevice(int deviceIndex) { deviceIndex_ = deviceIndex; }
 
 void TDarkTask::Execute() {
     bool ok = false;
+    const TCaptureStopScope stopScope(&stop_);
     if (TDispatchDevices* api = DispatchDevices()) {
         TDispatchDeviceFields fields;
         if (api->Hold(deviceIndex_, &fields)) {
-            ok = fields.SyncMode != 0 ? api->EngineDarkCalibrate(deviceIndex_)
-                                      : api->DarkCalibrate(deviceIndex_);
+            // A dark sequence is a capture of its own: never beside another.
+            if (api->ClaimCapture(deviceIndex_)) {
+                ok = fields.SyncMode != 0 ? api->EngineDarkCalibrate(deviceIndex_)
+                                          : api->DarkCalibrate(deviceIndex_);
+                api->EndCapture(deviceIndex_);
+            }
             api->Release(deviceIndex_);
         }
     }
@@ -447,9 +458,10 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
     // into its own record and stays with its owner until joined.
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         if (!SpcWaitEvent(tasks[i]->Event(), 0)) {
-            // Still queued behind a late capture of its instrument: it will
-            // not begin. One already begun ends into its own record.
-            if (workers != nullptr) tasks[i]->GiveUp();
+            // Nobody waits for it any more: one still queued never begins,
+            // one that runs stops at its next frame, into its own record.
+            if (tasks[i]->WaitingForInstrument()) resultBytes[i] = kCaptureInstrumentBusy;
+            tasks[i]->Abandon();
             continue;
         }
         resultBytes[i] = tasks[i]->ResultByte();
@@ -476,8 +488,10 @@ bool DarkCalibrateDevices(const int* indexes, int count, int waitMs,
         events.push_back(task->Event());
         tasks.push_back(std::move(task));
     }
-    if (!waitAllEvents(events.data(), static_cast<int>(events.size()), waitMs, nullptr, abort))
+    if (!waitAllEvents(events.data(), static_cast<int>(events.size()), waitMs, nullptr, abort)) {
+        for (const auto& task : tasks) task->Abandon();
         return false;
+    }
     bool allOk = started;
     for (const auto& task : tasks) allOk = allOk && task->ResultByte() != 0;
     return allOk;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/capture/measure_dispatch.h"
+#include "device/capture_stop.h"
 
 struct TMeasureResult;
 class TSpcEvent;
@@ -64,9 +65,10 @@ private:
 
 // The owner of the capture and dark tasks of the program.
 TTaskThreads& CaptureTaskThreads();
-// Joins every capture and dark task (the late ones of timed-out waits
-// included) and ends every device worker (those of live schedulers start
-// again at their next task). Called before the instrument library shuts down.
+// Stops and joins every capture and dark task (the late ones of timed-out
+// waits included: each ends at its next frame) and ends every device worker
+// (those of live schedulers start again at their next task). Called before
+// the instrument library shuts down.
 void JoinCaptureTasks();
 
 // A task as a device worker runs it: Execute, or Cancel for a task the worker
@@ -125,9 +127,12 @@ public:
     void Execute() override;
     // Result byte 0, then the event.
     void Cancel() override;
-    // Marks a task that has not begun as given up (its caller no longer
-    // waits); false when it already runs or ran.
-    bool GiveUp();
+    // Its caller no longer waits: a task that has not begun never begins,
+    // one that runs stops at its next frame (capture_stop.h).
+    void Abandon();
+    // True while the task waits for an earlier capture on its instrument to
+    // end.
+    bool WaitingForInstrument() const { return stop_.WaitingForInstrument(); }
     // Runs Execute on a thread of the owner that keeps the task alive; false
     // when the thread could not be created (the task then never runs).
     static bool Start(const std::shared_ptr<TSyncModeTask>& task,
@@ -147,6 +152,7 @@ private:
     int averaging_ = 1;
     TMeasureResult* record_;
     std::atomic<int> state_{0};  // 0 not begun, 1 begun, 2 given up
+    TCaptureStop stop_;          // requested by Abandon and by the program's end
 };
 
 class TDarkTask {
@@ -160,6 +166,8 @@ public:
     // The engine's dark sequence when the device's SyncMode is set, else the
     // instrument's own dark command; result byte, then the event.
     void Execute();
+    // Its caller no longer waits: the sequence stops at its next frame.
+    void Abandon() { stop_.Request(); }
     static bool Start(const std::shared_ptr<TDarkTask>& task,
                       TTaskThreads& owner = CaptureTaskThreads());
 
@@ -170,17 +178,29 @@ private:
     TSpcEvent* event_;
     std::uint8_t resultByte_ = 0;
     int deviceIndex_ = -1;
+    TCaptureStop stop_;  // requested by Abandon and by the program's end
 };
+
+// Result byte a caller may preset for a device whose capture does not end
+// in time (MeasureDevicesSync leaves it as it is then).
+constexpr std::uint8_t kCaptureNoAnswer = 2;
+// Result byte of a device whose capture was still waiting for an earlier
+// capture on its instrument to end when the wait of MeasureDevicesSync ran
+// out (the instrument is busy, it did not fail to answer).
+constexpr std::uint8_t kCaptureInstrumentBusy = 3;
 
 // Captures count devices at once, one task per device, waiting at most
 // waitMs for all of them. Each task captures into a record of its own and
 // the call copies it into results[i] when the task has finished in time,
 // so a late task never writes into the caller's memory. Result byte i is
 // that device's MeasureDevice result (left as the caller set it for a task
-// that did not finish). False when a task could not be started or not every
-// task finished in time. With workers, each task runs on its instrument's
-// worker there (a task still queued when the wait runs out is given up),
-// else on a new thread of CaptureTaskThreads. With answered, byte i is set
+// that did not finish, kCaptureInstrumentBusy for one that was still
+// waiting for an earlier capture on its instrument). False when a task could
+// not be started or not every task finished in time. A task that did not
+// finish is abandoned: its work stops at its next frame, and a capture on
+// the same instrument waits for that. With workers, each task runs on its
+// instrument's worker there (a task still queued when the wait runs out
+// never begins), else on a new thread of CaptureTaskThreads. With answered, byte i is set
 // to 1 while the call waits, as soon as device i's task has ended (for a
 // window that shows the instruments' state). With abort, the wait ends as
 // soon as it is set, as a wait that ran out does.
@@ -191,8 +211,9 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
                         std::atomic<std::uint8_t>* answered = nullptr,
                         const std::atomic<bool>* abort = nullptr);
 // Dark calibration of count devices at once; false when a task could not
-// be started, the wait ran out (or was ended by abort) or any device's dark
-// calibration failed.
+// be started, the wait ran out (or was ended by abort; the sequences that
+// still run stop at their next frame) or any device's dark calibration
+// failed.
 bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs,
                           const std::atomic<bool>* abort = nullptr);
 

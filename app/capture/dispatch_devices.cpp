@@ -62,6 +62,16 @@ void TDeviceApiDispatch::Release(int index) {
     // The hold ends here, outside the list of holds.
 }
 
+bool TDeviceApiDispatch::ClaimCapture(int index) {
+    // The held device cannot be freed while the claim is waited for or held.
+    TDevice* held = heldByThisThread(index);
+    return held != nullptr && held->CaptureClaim.Acquire();
+}
+
+void TDeviceApiDispatch::EndCapture(int index) {
+    if (TDevice* held = heldByThisThread(index)) held->CaptureClaim.Release();
+}
+
 int TDeviceApiDispatch::HoldCount() {
     std::lock_guard<std::mutex> g(mutex_);
     return static_cast<int>(holds_.size());

@@ -17,6 +17,8 @@ public:
     bool Hold(int index, TDispatchDeviceFields* fields) override;
     // Ends the latest hold of the index taken by the calling thread.
     void Release(int index) override;
+    bool ClaimCapture(int index) override;
+    void EndCapture(int index) override;
     bool Measure(int index, int autoExposure, int exposureTime) override;
     bool EngineMeasure(int index, int autoExposure, int exposureTime, int count) override;
     bool MeasureAveraged(int index, int autoExposure, int exposureTime, int count) override;

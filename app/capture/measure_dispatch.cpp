@@ -16,13 +16,26 @@ namespace {
 
 std::atomic<TDispatchDevices*> gDevices{nullptr};
 
-// Holds a device for the length of one dispatch call.
+enum class TClaim { None, Capture };
+
+// Holds a device for the length of one dispatch call; for a capture, with
+// the instrument's capture claim (it counts as held only once both are
+// taken).
 class THeldDevice {
 public:
-    THeldDevice(TDispatchDevices* api, int index) : api_(api), index_(index) {
+    THeldDevice(TDispatchDevices* api, int index, TClaim claim = TClaim::None)
+        : api_(api), index_(index) {
         held_ = api_ != nullptr && api_->Hold(index_, &fields_);
+        if (held_ && claim == TClaim::Capture) {
+            claimed_ = api_->ClaimCapture(index_);
+            if (!claimed_) {
+                api_->Release(index_);
+                held_ = false;
+            }
+        }
     }
     ~THeldDevice() {
+        if (claimed_) api_->EndCapture(index_);
         if (held_) api_->Release(index_);
     }
     THeldDevice(const THeldDevice&) = delete;
@@ -34,6 +47,7 @@ private:
     TDispatchDevices* api_;
     int index_;
     bool held_ = false;
+    bool claimed_ = false;
     TDispatchDeviceFields fields_;
 };
 
@@ -106,7 +120,9 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     TDispatchDevices* api = DispatchDevices();
     const TComputeAllHook compute = EngineHooks().ComputeAll;
     if (result == nullptr || compute == nullptr) return false;
-    THeldDevice device(api, index);
+    // From the first command to the copy of the record, no other capture's
+    // commands reach the instrument (they would write the device's record).
+    THeldDevice device(api, index, TClaim::Capture);
     if (!device.held()) return false;
     const TDispatchDeviceFields& f = device.fields();
     // The settings refuse counts below 1; a count that got through anyway
@@ -157,13 +173,11 @@ bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, 
     if (api == nullptr || compute == nullptr || device == nullptr || result == nullptr)
         return false;
     if (n < 1) n = 1;
-    // The instrument's unit, read while it is listed (one that has gone
-    // fails its first capture below).
-    std::int16_t unitFlag = 0;
-    {
-        const THeldDevice held(api, api->IndexOf(device));
-        if (held.held()) unitFlag = CaptureUnitFlag(held.fields().SubModelFamily);
-    }
+    // Held with its capture claim for all n captures: one that has gone, or
+    // whose claim the stop of this capture ended, fails here.
+    const THeldDevice held(api, api->IndexOf(device), TClaim::Capture);
+    if (!held.held()) return false;
+    const std::int16_t unitFlag = CaptureUnitFlag(held.fields().SubModelFamily);
     TMeasureResult* capture = SpcNewResult();
     TMeasureResult* sum = SpcNewResult();
     std::vector<double> work(kSpectrumCapacity, 0.0);

@@ -40,6 +40,13 @@ public:
     // its fields; false (nothing held) when the slot holds no device.
     virtual bool Hold(int index, TDispatchDeviceFields* fields) = 0;
     virtual void Release(int index) = 0;
+    // Takes the capture claim of the instrument the calling thread holds at
+    // the index (one capture at a time on an instrument, capture_stop.h):
+    // waits while another capture runs on it; false when the capture of this
+    // thread is stopped first or the thread holds nothing there. EndCapture
+    // gives the claim back. An API whose captures cannot overlap needs none.
+    virtual bool ClaimCapture(int index) { return index >= 0; }
+    virtual void EndCapture(int index) {}
     // DevMeasure into the device's own record; the instrument computes the values.
     virtual bool Measure(int index, int autoExposure, int exposureTime) = 0;
     // DevEngineMeasure / DevMeasureAveraged: both leave the device's record

@@ -137,6 +137,10 @@ TWaitDialog::TWaitDialog(QWidget* parent)
     layout->addWidget(lblText);
     layout->addWidget(pbWait);
     layout->addWidget(lblLines);
+    busyStep_ = new QTimer(this);
+    busyStep_->setInterval(kBusyStepMs);
+    connect(busyStep_, &QTimer::timeout, this,
+            [this] { pbWait->setValue((pbWait->value() + 1) % (kBusySteps + 1)); });
     SetPercent(-1);
 }
 
@@ -149,11 +153,27 @@ void TWaitDialog::SetLines(const QStringList& lines) {
 
 void TWaitDialog::SetPercent(int percent) {
     if (percent < 0) {
-        pbWait->setRange(0, 0);
+        if (busy_) return;
+        busy_ = true;
+        pbWait->setRange(0, kBusySteps);
+        pbWait->setValue(0);
+        if (isVisible()) busyStep_->start();
     } else {
+        busy_ = false;
+        busyStep_->stop();
         pbWait->setRange(0, 100);
         pbWait->setValue(std::min(percent, 100));
     }
+}
+
+void TWaitDialog::showEvent(QShowEvent* event) {
+    if (busy_) busyStep_->start();
+    QDialog::showEvent(event);
+}
+
+void TWaitDialog::hideEvent(QHideEvent* event) {
+    busyStep_->stop();
+    QDialog::hideEvent(event);
 }
 
 void TWaitDialog::keyPressEvent(QKeyEvent* event) {

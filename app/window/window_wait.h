@@ -13,6 +13,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 // How long a wait runs before the wait window of a short job is shown.
 constexpr int kWaitShowAfterMs = 250;
@@ -37,7 +38,10 @@ bool WindowThreadWaiting();
 
 // The progress window of a wait: a text, a bar (busy, or a percentage) and
 // one line per instrument with its state. It has no close button and
-// Escape does not close it: it goes when the wait is over.
+// Escape does not close it: it goes when the wait is over. The busy bar
+// moves a step every kBusyStepMs: the style's own busy animation repaints
+// some sixty times a second, which would keep the window thread busy for
+// the whole of a wait.
 class TWaitDialog : public QDialog {
 public:
     explicit TWaitDialog(QWidget* parent);
@@ -51,7 +55,17 @@ public:
     QProgressBar* pbWait;
     QLabel* lblLines;
 
+    static constexpr int kBusyStepMs = 250;
+    static constexpr int kBusySteps = 20;  // the bar's steps from empty to full
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The busy bar steps only while the window shows.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QTimer* busyStep_;
+    bool busy_ = false;
 };

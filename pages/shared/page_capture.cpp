@@ -111,6 +111,35 @@ private:
 
 }  // namespace
 
+void TCaptureFailures::Add(std::uint8_t resultByte, const QString& name) {
+    if (resultByte == kCaptureNoAnswer)
+        silent_ << name;
+    else if (resultByte == kCaptureInstrumentBusy)
+        busy_ << name;
+    else
+        failed_ << name;
+}
+
+QString TCaptureFailures::Text(const std::function<QString(const char* key)>& message) const {
+    QStringList paragraphs;
+    const auto add = [&](const char* key, const QStringList& names) {
+        if (!names.isEmpty())
+            paragraphs << message(key) + QStringLiteral("\n") + names.join(QStringLiteral(", "));
+    };
+    add("M_CAPTURE_FAILED", failed_);
+    add("M_CAPTURE_NO_ANSWER", silent_);
+    add("M_CAPTURE_BUSY", busy_);
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+QString TCaptureFailures::LogText() const {
+    QStringList names = failed_;
+    for (const QString& name : silent_) names << name + QStringLiteral(" (no answer in time)");
+    for (const QString& name : busy_)
+        names << name + QStringLiteral(" (busy with an earlier capture)");
+    return names.join(QStringLiteral(", "));
+}
+
 QString OverExposureText(const QString& serial) {
     return QStringLiteral("%1 is overexposed.").arg(serial);
 }
@@ -172,6 +201,9 @@ bool TPageCaptureRun::Start(const TPageCaptureRequest& request, TDone done, TMea
         CaptureTaskThreads().Start([shared, record, running, request, measure = std::move(measure),
                                     done = std::move(done)]() mutable {
             bool measured = false;
+            // The program's end stops the capture at its next frame.
+            TCaptureStop stop(&ProgramEnding());
+            const TCaptureStopScope stopScope(&stop);
             try {
                 measured = measure(request, record.get());
             } catch (const std::exception& e) {

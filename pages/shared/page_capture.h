@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -70,6 +71,26 @@ bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* reco
 TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
                                   const char* module,
                                   const std::function<QString(const QString&)>& message);
+
+// What a capture of several instruments tells of those that gave no
+// measurement: a paragraph per reason, each naming its instruments.
+class TCaptureFailures {
+public:
+    // The instrument's result byte as MeasureDevicesSync left it:
+    // kCaptureNoAnswer (preset by the page, its wait ran out),
+    // kCaptureInstrumentBusy, or failed (anything else).
+    void Add(std::uint8_t resultByte, const QString& name);
+    bool Empty() const { return failed_.isEmpty() && silent_.isEmpty() && busy_.isEmpty(); }
+    // The box's text in the user's language.
+    QString Text(const std::function<QString(const char* key)>& message) const;
+    // The log's line: every name with its reason.
+    QString LogText() const;
+
+private:
+    QStringList failed_;
+    QStringList silent_;
+    QStringList busy_;
+};
 
 // The warning shown when a capture of the instrument `serial` saturated.
 QString OverExposureText(const QString& serial);

@@ -145,21 +145,21 @@ TSPTankItem* TfrmView::CaptureOnce() {
         return nullptr;
     }
     const int averaging = step.Averaging;
-    // A task that does not finish in time leaves its byte as set here: 2
-    // marks "no answer", so a timed-out instrument makes no item.
-    std::fill(captureFlags_.begin(), captureFlags_.begin() + count, std::uint8_t{2});
+    // A task that does not finish in time leaves its byte as set here (no
+    // answer), so a timed-out instrument makes no item.
+    std::fill(captureFlags_.begin(), captureFlags_.begin() + count, kCaptureNoAnswer);
     MeasureOffWindowThread(results, count, exposure, averaging);
-    QStringList failed;
+    TCaptureFailures failures;
     TSPTankItem* last = nullptr;
     for (int i = 0; i < count; ++i) {
         const QString serial = deviceName(i);
         if (captureFlags_[i] != 1) {
-            failed << serial;
+            failures.Add(captureFlags_[i], serial);
             continue;
         }
         TSPTankItem* item = list_.AddMeasurement(results[i], ItemModelName(devices_[i]), serial);
         if (!item) {
-            failed << serial;
+            failures.Add(0, serial);
             continue;
         }
         // The item's unit came with its record, from its own instrument.
@@ -174,13 +174,12 @@ TSPTankItem* TfrmView::CaptureOnce() {
                                        OverExposureText(QString::fromLatin1(devices_[i].Serial)));
     }
     freeAll();
-    if (!failed.isEmpty()) {
-        LogWarning(kModule,
-                   QStringLiteral("capture failed: %1").arg(failed.join(QStringLiteral(", "))));
+    if (!failures.Empty()) {
+        LogWarning(kModule, QStringLiteral("capture failed: %1").arg(failures.LogText()));
         // A capture the program's end cut short ends as a Stop: no box.
         if (!ProgramEnding().load())
-            MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
-                                     failed.join(QStringLiteral(", ")));
+            MessageBoxes().ShowError(
+                failures.Text([this](const char* key) { return message(key); }));
     }
     return last;
 }
@@ -250,6 +249,9 @@ void TfrmView::AveragedCapture() {
         wait.SetLines({message("M_WAIT_NO_ANSWER").arg(QString::fromLatin1(device.Serial))});
         RunOffWindowThread(
             [&measured, serial = device.Serial, result, autoExposure, exposure, n] {
+                // The program's end stops the captures at the next frame.
+                TCaptureStop stop(&ProgramEnding());
+                const TCaptureStopScope stopScope(&stop);
                 // Held for the captures; an instrument that has gone fails them.
                 const TDeviceGuard held = DevHoldBySerial(serial.constData());
                 measured = held && MeasureAveraged(held.get(), result, autoExposure, exposure, n);

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "app/capture/engine_hooks.h"
 #include "app/window/main_window.h"
 #include "colour/compute_all.h"
+#include "device/protocol.h"
 #include "dialogs/dialog_factory.h"
 #include "files/measurement_file.h"
 #include "pages/page_factory.h"
@@ -276,6 +278,87 @@ TEST_F(ViewInMainWindowTest, InstrumentsTheEditionDoesNotListAreNamed) {
               form->MessageText("M_DEV_NOT_IN_EDITION") + "\nSIM00001 (RX410N)");
     form->TimerDevRefreshTimer();
     EXPECT_EQ(rec.Boxes.Shown.size(), 1);
+}
+
+// Frames (spectrum reads) an instrument has sent since its log was cleared.
+int framesSent(const SimSpectrometer& instrument) {
+    int frames = 0;
+    for (const SimTransaction& t : instrument.transactions())
+        frames += t.code == DevCommandCode(DevProtocolLevel(0x107), kRowReadSpectrum);
+    return frames;
+}
+
+// A capture asked for far more averaged frames than its wait allows: the
+// box says the instruments did not answer in time, their work stops at the
+// next frame, and the next capture right after gives what a fresh
+// instrument gives (not a value of the earlier capture's frames).
+TEST_F(ViewInMainWindowTest, ACaptureThatRunsOutOfTimeSaysSoAndTheNextGivesTheInstrumentsValue) {
+    std::shared_ptr<SimSpectrometer> instruments[2] = {sim.AttachWithPhysics("RX610T", 1),
+                                                       sim.AttachWithPhysics("TS140N", 2)};
+    pages.ViewServices.CaptureWaitMs = 1000;
+    makeWindow();
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    TfrmView* view = pages.View;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->CaptureOnce(), nullptr);
+    ASSERT_EQ(view->List().Items.size(), 2u);
+    float fresh[2];
+    for (int i = 0; i < 2; ++i) fresh[i] = view->List().Items[i]->Result->Lux;
+
+    form->AveragingCount = 1000000;
+    EXPECT_EQ(view->CaptureOnce(), nullptr);
+    for (auto& instrument : instruments) instrument->clearLog();
+    EXPECT_EQ(view->List().Items.size(), 2u);
+    ASSERT_EQ(rec.Boxes.Shown.size(), 1);
+    EXPECT_EQ(rec.Boxes.Shown[0],
+              form->MessageText("M_CAPTURE_NO_ANSWER") + QStringLiteral("\nSIM00001, SIM00002"));
+
+    form->AveragingCount = 1;
+    ASSERT_NE(view->CaptureOnce(), nullptr);
+    ASSERT_EQ(view->List().Items.size(), 4u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(view->List().Items[2 + i]->Result->Lux, fresh[i]) << "instrument " << i;
+        // Its own frame and at most the one the late work was in.
+        EXPECT_LE(framesSent(*instruments[i]), 2) << "instrument " << i;
+    }
+    EXPECT_EQ(rec.Boxes.Shown.size(), 1);
+}
+
+// A termination signal during a long capture (it sets the program's end,
+// then the window closes): the capture's work stops at its next frame, so
+// the close, which joins it, ends at once.
+TEST_F(ViewInMainWindowTest, TheProgramsEndDuringALongCaptureStopsItsWorkAndTheCloseEnds) {
+    std::shared_ptr<SimSpectrometer> instruments[2] = {sim.AttachWithPhysics("RX610T", 1),
+                                                       sim.AttachWithPhysics("TS140N", 2)};
+    pages.ViewServices.CaptureWaitMs = 60000;
+    makeWindow();
+    form->MultiCheck->setChecked(true);
+    form->MultiCheckClick();
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    TfrmView* view = pages.View;
+    ASSERT_NE(view, nullptr);
+    form->AveragingCount = 1000000;
+    // Once both instruments are well into their frames.
+    QTimer signal;
+    QObject::connect(&signal, &QTimer::timeout, [&] {
+        if (framesSent(*instruments[0]) > 20 && framesSent(*instruments[1]) > 20)
+            ProgramEnding().store(true);
+    });
+    signal.start(10);
+    EXPECT_EQ(view->CaptureOnce(), nullptr);
+    signal.stop();
+    for (auto& instrument : instruments) instrument->clearLog();
+    EXPECT_TRUE(ProgramEnding().load());
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+    EXPECT_TRUE(form->close());
+    form.reset();
+    ProgramEnding().store(false);
+    EXPECT_EQ(CaptureTasksRunning(), 0);
+    for (int i = 0; i < 2; ++i) EXPECT_LE(framesSent(*instruments[i]), 1) << "instrument " << i;
 }
 
 }  // namespace

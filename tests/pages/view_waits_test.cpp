@@ -178,11 +178,11 @@ TEST_F(ViewWaitsTest, ACaptureOfASilentInstrumentWaitsOutItsLimitWithTheWindowSe
     const TWindowTicks ticks(instrument_.get(), INT_MAX);  // never let go by the window
     EXPECT_EQ(page_->CaptureOnce(), nullptr);
     EXPECT_GT(ticks.HeldTicks(), 0);
-    // As before: no item, the failure names the instrument.
+    // No item; the box says that the instrument did not answer in time.
     EXPECT_TRUE(page_->List().Items.empty());
     ASSERT_EQ(rec_.Boxes.Shown.size(), 1);
-    EXPECT_EQ(rec_.Boxes.Shown[0],
-              lang_.GetMessage(QStringLiteral("M_CAPTURE_FAILED")) + QStringLiteral("\nSIM00001"));
+    EXPECT_EQ(rec_.Boxes.Shown[0], lang_.GetMessage(QStringLiteral("M_CAPTURE_NO_ANSWER")) +
+                                       QStringLiteral("\nSIM00001"));
     instrument_->Release();
 }
 
