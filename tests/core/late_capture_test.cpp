@@ -133,4 +133,26 @@ TEST_F(LateCaptureTest, TheProgramsEndStopsTheWorkOfACaptureAtTheNextFrame) {
     ending.store(false);
 }
 
+// An instrument whose capture never ends (here: its claim held for the
+// whole wait) is named busy, and the capture that waited for it sends it
+// nothing and ends with its wait.
+TEST_F(LateCaptureTest, ACaptureThatFindsItsInstrumentBusyForTheWholeWaitSaysSo) {
+    TDeviceGuard second = DevHoldByIndex(indexes_[1]);
+    ASSERT_TRUE(second);
+    second->CaptureClaim.Acquire();
+    countFramesFromNow();
+    std::uint8_t bytes[2] = {kCaptureNoAnswer, kCaptureNoAnswer};
+    ResultPtr records[2];
+    EXPECT_FALSE(captureBoth(kExposure, 1, 1000, bytes, records));
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], kCaptureInstrumentBusy);
+    EXPECT_TRUE(WaitCaptureTasksIdle(10000));
+    EXPECT_EQ(framesCounted(1), 0);
+    second->CaptureClaim.Release();
+    // Free again: the next capture takes it.
+    std::uint8_t next[2] = {kCaptureNoAnswer, kCaptureNoAnswer};
+    ASSERT_TRUE(captureBoth(kExposure, 1, 20000, next, records));
+    expectFresh(records[1].get(), 1);
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+#include "app/capture/capture_tasks.h"
+#include "pages/shared/page_capture.h"
+
 namespace {
 
 std::string_view keyOf(const TViewCaptureStep& step) {
@@ -202,3 +205,23 @@ TEST(ViewCaptureRulesTest, ARefusedPressKeepsTheCaptureButtonAsItWas) {
 }
 
 }  // namespace
+
+// What a capture of several instruments tells of those without a
+// measurement: one paragraph per reason, in a fixed order, each naming its
+// instruments.
+TEST(CaptureFailuresTest, EachReasonHasAParagraphNamingItsInstruments) {
+    const auto message = [](const char* key) { return QString::fromLatin1(key); };
+    TCaptureFailures failures;
+    EXPECT_TRUE(failures.Empty());
+    failures.Add(kCaptureInstrumentBusy, QStringLiteral("SIM00003"));
+    failures.Add(kCaptureNoAnswer, QStringLiteral("SIM00001"));
+    failures.Add(0, QStringLiteral("SIM00004"));
+    failures.Add(kCaptureNoAnswer, QStringLiteral("SIM00002"));
+    EXPECT_FALSE(failures.Empty());
+    EXPECT_EQ(failures.Text(message), QStringLiteral("M_CAPTURE_FAILED\nSIM00004\n\n"
+                                                     "M_CAPTURE_NO_ANSWER\nSIM00001, SIM00002\n\n"
+                                                     "M_CAPTURE_BUSY\nSIM00003"));
+    EXPECT_EQ(failures.LogText(),
+              QStringLiteral("SIM00004, SIM00001 (no answer in time), SIM00002 (no answer in "
+                             "time), SIM00003 (busy with an earlier capture)"));
+}
