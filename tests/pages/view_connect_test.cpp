@@ -70,6 +70,18 @@ protected:
     }
 
     void ListAndCaptureMixed(int count);
+    // An RX610T and a TS140N connected, captured by the view page with the
+    // given wait; null when they did not connect.
+    TfrmView* connectTwo(int captureWaitMs, std::shared_ptr<SimSpectrometer> (&instruments)[2]) {
+        instruments[0] = sim.AttachWithPhysics("RX610T", 1);
+        instruments[1] = sim.AttachWithPhysics("TS140N", 2);
+        pages.ViewServices.CaptureWaitMs = captureWaitMs;
+        makeWindow();
+        form->MultiCheck->setChecked(true);
+        form->MultiCheckClick();
+        form->btnConnectClick();
+        return form->ConnectedDevices.size() == 2u ? pages.View : nullptr;
+    }
 
     QTemporaryDir config, resources, runtime;
     TRecordedServices rec;
@@ -293,15 +305,8 @@ int framesSent(const SimSpectrometer& instrument) {
 // next frame, and the next capture right after gives what a fresh
 // instrument gives (not a value of the earlier capture's frames).
 TEST_F(ViewInMainWindowTest, ACaptureThatRunsOutOfTimeSaysSoAndTheNextGivesTheInstrumentsValue) {
-    std::shared_ptr<SimSpectrometer> instruments[2] = {sim.AttachWithPhysics("RX610T", 1),
-                                                       sim.AttachWithPhysics("TS140N", 2)};
-    pages.ViewServices.CaptureWaitMs = 1000;
-    makeWindow();
-    form->MultiCheck->setChecked(true);
-    form->MultiCheckClick();
-    form->btnConnectClick();
-    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
-    TfrmView* view = pages.View;
+    std::shared_ptr<SimSpectrometer> instruments[2];
+    TfrmView* view = connectTwo(1000, instruments);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->CaptureOnce(), nullptr);
     ASSERT_EQ(view->List().Items.size(), 2u);
@@ -331,15 +336,8 @@ TEST_F(ViewInMainWindowTest, ACaptureThatRunsOutOfTimeSaysSoAndTheNextGivesTheIn
 // then the window closes): the capture's work stops at its next frame, so
 // the close, which joins it, ends at once.
 TEST_F(ViewInMainWindowTest, TheProgramsEndDuringALongCaptureStopsItsWorkAndTheCloseEnds) {
-    std::shared_ptr<SimSpectrometer> instruments[2] = {sim.AttachWithPhysics("RX610T", 1),
-                                                       sim.AttachWithPhysics("TS140N", 2)};
-    pages.ViewServices.CaptureWaitMs = 60000;
-    makeWindow();
-    form->MultiCheck->setChecked(true);
-    form->MultiCheckClick();
-    form->btnConnectClick();
-    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
-    TfrmView* view = pages.View;
+    std::shared_ptr<SimSpectrometer> instruments[2];
+    TfrmView* view = connectTwo(60000, instruments);
     ASSERT_NE(view, nullptr);
     form->AveragingCount = 1000000;
     // Once both instruments are well into their frames.
