@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 
 #include "app/settings/ini_file.h"
 #include "app/store/measurement_reports.h"
@@ -26,6 +28,34 @@
 
 namespace {
 
+// The program's English language file.
+const QString kLanguageFile = QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini");
+
+// The record the view fills for an English report into the file.
+TQRItemInfo EnglishRecord(const IniFile& lang, const std::array<QString, 5>& basicNames,
+                          const QString& fileName) {
+    TQRItemInfo info;
+    info.BasicNames = basicNames;
+    info.LangCode = "ENG";
+    info.LangIni = &lang;
+    info.FileName = fileName;
+    return info;
+}
+
+// With LUMORA_KEEP_REPORTS=<folder>, copies the files there for a person to
+// look at.
+void KeepReports(const QStringList& files) {
+    const QByteArray keep = qgetenv("LUMORA_KEEP_REPORTS");
+    if (keep.isEmpty()) return;
+    const QDir folder(QString::fromLocal8Bit(keep));
+    QDir().mkpath(folder.path());
+    for (const QString& path : files) {
+        const QString target = folder.filePath(QFileInfo(path).fileName());
+        QFile::remove(target);
+        QFile::copy(path, target);
+    }
+}
+
 TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft) {
     EnsureGuiApplication();
     qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
@@ -39,13 +69,9 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
     ASSERT_GT(item->Result->Lux, 0.0f);
 
     // The record as the view fills it, completed by the dialog.
-    const QString langPath = QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini");
-    IniFile lang(langPath);
-    TQRItemInfo info;
-    info.BasicNames = {"CCT", "LUX", "x", "y", "CRI"};
-    info.LangCode = "ENG";
-    info.LangIni = &lang;
-    info.FileName = dir.filePath("rep.pdf");
+    IniFile lang(kLanguageFile);
+    TQRItemInfo info =
+        EnglishRecord(lang, {"CCT", "LUX", "x", "y", "CRI"}, dir.filePath("rep.pdf"));
     info.LiveCapture = 1;
     TfmReportInfomation dialog;
     dialog.BindInfo(&info);
@@ -69,16 +95,7 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
     for (const QString& path : files) ExpectDocumentPdf(path, {"Ann Tester", "RX610T"});
     EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
 
-    const QByteArray keep = qgetenv("LUMORA_KEEP_REPORTS");
-    if (!keep.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(keep));
-        for (const QString& path : files) {
-            const QString target =
-                QDir(QString::fromLocal8Bit(keep)).filePath(QFileInfo(path).fileName());
-            QFile::remove(target);
-            QFile::copy(path, target);
-        }
-    }
+    KeepReports(files);
     qunsetenv("LUMORA_RESOURCE_DIR");
 }
 
@@ -93,12 +110,9 @@ TEST_F(ReportCaptureTest, LongTextsEndInAnEllipsisAndValuesShowWholeWithTheirUni
     QTemporaryDir dir;
     const TankItemPtr item = Capture("HT500N", u"HT500N", u"2026/12/14_10:11:12");
     ASSERT_NE(item, nullptr);
-    IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
-    TQRItemInfo info;
-    info.BasicNames = {"CCT", "LUX", "PPFD", "x", "y"};
-    info.LangCode = "ENG";
-    info.LangIni = &lang;
-    info.FileName = dir.filePath("rep.pdf");
+    IniFile lang(kLanguageFile);
+    TQRItemInfo info =
+        EnglishRecord(lang, {"CCT", "LUX", "PPFD", "x", "y"}, dir.filePath("rep.pdf"));
     info.UserName = LongText("Ann Tester of the lighting lab", "ENDUSER");
     info.LightSource = LongText("x long light source :description", "ENDLIGHT");
     info.Company = LongText("Test Lab", "ENDCOMPANY");
@@ -179,15 +193,9 @@ TEST_F(ReportCaptureTest, LongTextsEndInAnEllipsisAndValuesShowWholeWithTheirUni
         EXPECT_EQ(shown.join(u' '), ppfd);
     }
 
-    const QByteArray keep = qgetenv("LUMORA_KEEP_REPORTS");
-    if (!keep.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(keep));
-        for (const auto& page : pages) {
-            const QString target = QDir(QString::fromLocal8Bit(keep)).filePath(page.file);
-            QFile::remove(target);
-            QFile::copy(dir.filePath(page.file), target);
-        }
-    }
+    QStringList files;
+    for (const auto& page : pages) files << dir.filePath(page.file);
+    KeepReports(files);
     qunsetenv("LUMORA_RESOURCE_DIR");
 }
 
@@ -200,12 +208,8 @@ TEST_F(ReportCaptureTest, ProgramFormsAreBuiltByTheFirstReport) {
     QTemporaryDir dir;
     const TankItemPtr item = Capture("RX610T", u"RX610T", u"2026/12/14_10:11:12");
     ASSERT_NE(item, nullptr);
-    IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
-    TQRItemInfo info;
-    info.BasicNames = {"CCT", "LUX"};
-    info.LangCode = "ENG";
-    info.LangIni = &lang;
-    info.FileName = dir.filePath("rep.pdf");
+    IniFile lang(kLanguageFile);
+    const TQRItemInfo info = EnglishRecord(lang, {"CCT", "LUX"}, dir.filePath("rep.pdf"));
 
     TLazyMeasurementReportForms forms;
     TMeasurementReports& reports = forms;
