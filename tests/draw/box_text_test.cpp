@@ -12,8 +12,8 @@
 
 namespace {
 
-const QString kLong = QStringLiteral(
-    "Long light source description of the panel on the ceiling of the east room");
+const QString kLong =
+    QStringLiteral("Long light source description of the panel on the ceiling of the east room");
 
 QFont PixelFont(int pixels) {
     QFont font(QString::fromLatin1(kReportFamily));
