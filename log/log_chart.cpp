@@ -26,6 +26,7 @@
 #include "colour/records.h"
 #include "files/column_names.h"
 #include "log/log_cds.h"
+#include "log/log_chart_mapping.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
 #include "pages/shared/column_decimator.h"
@@ -298,6 +299,18 @@ TLogAxisRange LogFitAxisRange(double low, double high, double plotHeight, int ma
     return {std::floor(low / quantum) * quantum, std::ceil(high / quantum) * quantum};
 }
 
+std::vector<bool> LogLabelsDrawn(const std::vector<QRectF>& boxes) {
+    std::vector<bool> drawn(boxes.size(), false);
+    std::vector<QRectF> kept;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const QRectF& box = boxes[i];
+        drawn[i] = std::none_of(kept.begin(), kept.end(),
+                                [&](const QRectF& other) { return other.intersects(box); });
+        if (drawn[i]) kept.push_back(box);
+    }
+    return drawn;
+}
+
 // ---------------------------------------------------------------------------
 // TLogtm
 
@@ -555,7 +568,13 @@ const TLogtm::TSeriesEntry* TLogtm::entryOf(const QLineSeries* series) const {
     return nullptr;
 }
 
-std::vector<std::pair<QPointF, QString>> TLogtm::valueLabels(const TSeriesEntry& e) const {
+TLogChartMapping TLogtm::mapping() const {
+    return TLogChartMapping(chart_ ? chart_->plotArea() : QRectF(), axisX_->min(), axisX_->max(),
+                            axisY_->min(), axisY_->max());
+}
+
+std::vector<std::pair<QPointF, QString>> TLogtm::valueLabels(const TSeriesEntry& e,
+                                                             const TLogChartMapping& map) const {
     std::vector<std::pair<QPointF, QString>> out;
     if (!chart_ || !e.Marks || !e.Series || !e.Series->isVisible() || !ChartHasSeries(e.Series))
         return out;
@@ -564,8 +583,6 @@ std::vector<std::pair<QPointF, QString>> TLogtm::valueLabels(const TSeriesEntry&
     const QLocale locale;
     const char decimal = DecimalSeparatorOf(locale);
     const char group = GroupSeparatorOf(locale);
-    const double xLow = axisX_->min(), xHigh = axisX_->max();
-    const double yLow = axisY_->min(), yHigh = axisY_->max();
     std::string text;
     // The room of a label: the wider of the largest and the smallest value's
     // text, and the gap the record axis keeps between its labels.
@@ -576,50 +593,66 @@ std::vector<std::pair<QPointF, QString>> TLogtm::valueLabels(const TSeriesEntry&
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(text)));
     }
     const int room = std::max(1, static_cast<int>(plotWidth() / (widest + kLabelGap)));
-    const double step = LogAxisTickInterval(xHigh - xLow, 1, room);
+    const double step = LogAxisTickInterval(axisX_->max() - axisX_->min(), 1, room);
     // Of every sample (the series draws only each pixel column's lowest and
     // highest) those at a multiple of the step, never two closer than a step.
     double lastX = -std::numeric_limits<double>::infinity();
     for (const QPointF& p : lines_->Samples(e.Series)) {
-        if (!std::isfinite(p.y()) || p.x() < xLow || p.x() > xHigh || p.y() < yLow || p.y() > yHigh)
-            continue;
+        if (!std::isfinite(p.y()) || !map.Shows(p)) continue;
         const double steps = p.x() / step;
         if (step > 1 && std::fabs(steps - std::round(steps)) > 1e-6) continue;
         if (p.x() - lastX < step * (1 - 1e-9)) continue;
         lastX = p.x();
         FormatPattern(text, static_cast<float>(p.y()), pattern, decimal, group);
-        out.emplace_back(chart_->mapToPosition(p, e.Series), QString::fromStdString(text));
+        out.emplace_back(map.Position(p), QString::fromStdString(text));
     }
+    return out;
+}
+
+std::vector<TLogtm::TPlacedLabel> TLogtm::drawnValueLabels() const {
+    std::vector<TPlacedLabel> placed;
+    if (!chart_) return placed;
+    const TLogChartMapping map = mapping();
+    std::vector<QRectF> boxes;
+    for (const TSeriesEntry& e : series_) {
+        const std::vector<std::pair<QPointF, QString>> labels = valueLabels(e, map);
+        if (labels.empty()) continue;
+        const QFontMetricsF metrics(e.Series->pointLabelsFont());
+        const double height = metrics.ascent() + metrics.descent();
+        for (const auto& [at, text] : labels) {
+            // Clear of the point's mark.
+            const QRectF box =
+                map.LabelBox(at, QSizeF(metrics.horizontalAdvance(text), height), kMarkReach + 3);
+            placed.push_back({&e, {box, text}, metrics.ascent()});
+            boxes.push_back(box);
+        }
+    }
+    const std::vector<bool> drawn = LogLabelsDrawn(boxes);
+    std::vector<TPlacedLabel> out;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (drawn[i]) out.push_back(std::move(placed[i]));
+    return out;
+}
+
+std::vector<TLogValueMark> TLogtm::SeriesValueMarks(const QLineSeries* series) const {
+    std::vector<TLogValueMark> out;
+    for (const TPlacedLabel& label : drawnValueLabels())
+        if (label.Entry->Series == series) out.push_back(label.Mark);
     return out;
 }
 
 QStringList TLogtm::SeriesValueLabels(const QLineSeries* series) const {
     QStringList out;
-    if (const TSeriesEntry* e = entryOf(series))
-        for (const auto& label : valueLabels(*e)) out << label.second;
+    for (const TLogValueMark& mark : SeriesValueMarks(series)) out << mark.Text;
     return out;
 }
 
 void TLogtm::paintValueLabels(QPainter* painter) const {
-    for (const TSeriesEntry& e : series_) {
-        const std::vector<std::pair<QPointF, QString>> labels = valueLabels(e);
-        if (labels.empty()) continue;
-        painter->setFont(e.Series->pointLabelsFont());
-        painter->setPen(e.Series->pointLabelsColor());
-        const QFontMetricsF metrics(painter->font());
-        // Centred over the point, clear of its mark; under it where the
-        // plot's top would cut it, and moved in where a side would.
-        const QRectF plot = chart_->plotArea();
-        const double gap = kMarkReach + 3;
-        for (const auto& [at, text] : labels) {
-            double baseline = at.y() - gap - metrics.descent();
-            if (baseline - metrics.ascent() < plot.top())
-                baseline = at.y() + gap + metrics.ascent();
-            const double width = metrics.horizontalAdvance(text);
-            const double left =
-                std::max(plot.left(), std::min(at.x() - width / 2, plot.right() - width));
-            painter->drawText(QPointF(left, baseline), text);
-        }
+    for (const TPlacedLabel& label : drawnValueLabels()) {
+        painter->setFont(label.Entry->Series->pointLabelsFont());
+        painter->setPen(label.Entry->Series->pointLabelsColor());
+        const QRectF& box = label.Mark.Box;
+        painter->drawText(QPointF(box.left(), box.top() + label.Ascent), label.Mark.Text);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -87,6 +88,19 @@ struct TLogAxisRange {
     double Max = 1;
 };
 TLogAxisRange LogFitAxisRange(double low, double high, double plotHeight, int maxTicks);
+
+// Which labels of a chart are drawn, given their boxes in drawing order:
+// each one that overlaps no label drawn before it (boxes that only touch
+// do not overlap).
+std::vector<bool> LogLabelsDrawn(const std::vector<QRectF>& boxes);
+
+// A value mark's label: its box on the chart and its text.
+struct TLogValueMark {
+    QRectF Box;
+    QString Text;
+};
+
+class TLogChartMapping;
 
 // The log page's trend chart.
 class TLogtm {
@@ -165,8 +179,12 @@ public:
     // The marks label the points inside the axes' ranges that have room: as
     // the record axis's labels, every record, every 2nd, 5th, 10th, 20th ...
     // (those at a multiple of that step), the fewest steps that keep the
-    // labels apart. The texts the marks of a series show now, left to right
-    // (none while its marks are off or it is hidden).
+    // labels apart. Each label sits over its point (under it at the plot's
+    // top) and is drawn only where it overlaps no label drawn before it, of
+    // its own series or of one made before (LogLabelsDrawn). The labels a
+    // series shows now, left to right (none while its marks are off or it is
+    // hidden), and their texts.
+    std::vector<TLogValueMark> SeriesValueMarks(const QLineSeries* series) const;
     QStringList SeriesValueLabels(const QLineSeries* series) const;
 
     QChart* Chart() const;
@@ -213,8 +231,20 @@ private:
     void applyYRange();
     void applyXRange();
     const TSeriesEntry* entryOf(const QLineSeries* series) const;
+    // A value mark's label as it is drawn: its series, box and text, and
+    // its baseline below the box's top.
+    struct TPlacedLabel {
+        const TSeriesEntry* Entry;
+        TLogValueMark Mark;
+        double Ascent;
+    };
+    // The chart's value-to-pixel mapping as its plot and axes are now.
+    TLogChartMapping mapping() const;
     // Anchor (the point's position) and text of each value mark of a series.
-    std::vector<std::pair<QPointF, QString>> valueLabels(const TSeriesEntry& entry) const;
+    std::vector<std::pair<QPointF, QString>> valueLabels(const TSeriesEntry& entry,
+                                                         const TLogChartMapping& map) const;
+    // The labels of every series' marks that are drawn, in drawing order.
+    std::vector<TPlacedLabel> drawnValueLabels() const;
     void paintValueLabels(QPainter* painter) const;
     void valueLabelsChanged();
 

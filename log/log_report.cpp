@@ -18,6 +18,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/number_text.h"
 #include "dialogs/dialog_factory.h"
+#include "draw/box_text.h"
 #include "draw/trend_chart.h"
 #include "log/log_chart.h"
 #include "reports/page_canvas.h"
@@ -38,13 +39,15 @@ QFont pixelFont(int pixelSize, bool bold = false) {
     return f;
 }
 
+// A free text on one line in its box, shortened with an ellipsis where it
+// is wider (a value with its unit: set smaller instead, never cut).
 void text(QPainter& p, QRect box, const QString& t, int pixelSize,
-          int flags = Qt::AlignLeft | Qt::AlignVCenter, bool bold = false) {
+          int flags = Qt::AlignLeft | Qt::AlignVCenter, bool bold = false,
+          TBoxText kind = TBoxText::Free) {
     p.save();
     p.setPen(Qt::black);
     p.setFont(pixelFont(pixelSize, bold));
-    p.setClipRect(box);
-    p.drawText(box, flags | Qt::TextSingleLine, t);
+    DrawBoxText(p, box, t, flags, kind);
     p.restore();
 }
 
@@ -297,8 +300,9 @@ void TlogReportForm::Paint(QPainter& p) const {
     // The five trend charts, each under its caption.
     for (int k = 0; k < kLogReportColumns; ++k) {
         const int y = kLogChartTop + k * kLogChartStep;
+        // The quantity with its range and unit.
         text(p, QRect(left + 4, y, width - 8, kLogCaptionHeight), Labels.Text(labValue(k)), 13,
-             Qt::AlignLeft | Qt::AlignVCenter, true);
+             Qt::AlignLeft | Qt::AlignVCenter, true, TBoxText::Value);
         if (!ChartValues[k].empty())
             DrawTrendChart(p, QRectF(QPointF(left, y + kLogCaptionHeight), chartSize()),
                            ChartValues[k], kLogReportLineColours[k], LogChartStyle());

@@ -212,8 +212,8 @@ void drawTable(TPageDraw& d, QPainter& p, int left, int top, const QString& pref
         p.fillRect(head, QColor(233, 233, 233));
         p.drawRect(head);
         p.drawRect(cell);
-        d.Text(head, prefix + QString::number(i + 1), 21, Qt::AlignCenter);
-        d.Text(cell, values[i], 21, Qt::AlignCenter);
+        d.FittedText(head, prefix + QString::number(i + 1), 21, Qt::AlignCenter);
+        d.FittedText(cell, values[i], 21, Qt::AlignCenter);
     }
     p.restore();
 }

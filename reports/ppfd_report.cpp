@@ -20,6 +20,7 @@
 #include "base/text_util.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
+#include "draw/box_text.h"
 #include "draw/cie_diagram.h"
 #include "reports/jpeg_writer.h"
 #include "reports/page_canvas.h"
@@ -451,7 +452,8 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
 }
 
 // The page's drawing steps: places in the detail band, single-line texts in
-// the report font clipped to their box, pictures (none when missing), and
+// the report font in their box (a free text shortened with an ellipsis, a
+// value set smaller: draw/box_text.h), pictures (none when missing), and
 // section titles after their square.
 struct TspQRItemPPF::PagePen {
     QPainter& p;
@@ -462,11 +464,17 @@ struct TspQRItemPPF::PagePen {
     }
     void text(QRect box, const QString& t, double points,
               int flags = Qt::AlignLeft | Qt::AlignVCenter) const {
+        draw(box, t, points, flags, TBoxText::Free);
+    }
+    void value(QRect box, const QString& t, double points,
+               int flags = Qt::AlignLeft | Qt::AlignVCenter) const {
+        draw(box, t, points, flags, TBoxText::Value);
+    }
+    void draw(QRect box, const QString& t, double points, int flags, TBoxText kind) const {
         p.save();
         p.setFont(droid(points));
         p.setPen(Qt::black);
-        p.setClipRect(box);
-        p.drawText(box, flags | Qt::TextSingleLine, t);
+        DrawBoxText(p, box, t, flags, kind);
         p.restore();
     }
     void image(QRect box, const QImage& i) const {
@@ -529,8 +537,8 @@ void TspQRItemPPF::PaintBasic(const PagePen& pen) const {
     pen.image(pen.band(743, 52, 283, 227), boxBasic_);
     static constexpr int kBasicTops[6] = {64, 100, 136, 172, 208, 246};
     for (int i = 0; i < 6; ++i) {
-        pen.text(pen.band(778, kBasicTops[i], 76, 30), Basic[i].first, 14);
-        pen.text(pen.band(863, kBasicTops[i], 150, 30), Basic[i].second, 14);
+        pen.value(pen.band(778, kBasicTops[i], 76, 30), Basic[i].first, 14);
+        pen.value(pen.band(863, kBasicTops[i], 150, 30), Basic[i].second, 14);
     }
 }
 
@@ -548,7 +556,7 @@ void TspQRItemPPF::PaintDiagrams(const PagePen& pen, int diagramTop) const {
     for (int i = 0; i < 15; ++i) {
         const TPpfdBar& b = Bars[i];
         const int top = b.Top + (partner_ ? 335 : 0);
-        pen.text(pen.band(barLeft - 23, top - 2, 24, 18), QStringLiteral("R%1").arg(i + 1), 8);
+        pen.value(pen.band(barLeft - 23, top - 2, 24, 18), QStringLiteral("R%1").arg(i + 1), 8);
         if (b.Width <= 0) continue;
         const QRect r = pen.band(barLeft, top, b.Width, b.Height);
         if (b.FillVisible) pen.p.fillRect(r, b.Fill);
@@ -565,16 +573,16 @@ void TspQRItemPPF::PaintDiagrams(const PagePen& pen, int diagramTop) const {
         const QString t = k == 0
                               ? QStringLiteral("0")
                               : QStringLiteral("0%1%2").arg(QLatin1Char(DecimalSeparator)).arg(k);
-        pen.text(pen.band(49 + k * 31, diagramTop + 340, 30, 14), t, 8);
-        pen.text(pen.band(partner_ ? 18 : 26 - 20, diagramTop + 43 + (9 - k) * 31, 20, 14), t, 8);
+        pen.value(pen.band(49 + k * 31, diagramTop + 340, 30, 14), t, 8);
+        pen.value(pen.band(partner_ ? 18 : 26 - 20, diagramTop + 43 + (9 - k) * 31, 20, 14), t, 8);
         if (k <= 7) {
-            pen.text(pen.band(393 + k * 40, diagramTop + 340, 30, 14), t, 8);
-            pen.text(pen.band(350, diagramTop + 44 + (7 - k) * 40, 20, 14), t, 8);
+            pen.value(pen.band(393 + k * 40, diagramTop + 340, 30, 14), t, 8);
+            pen.value(pen.band(350, diagramTop + 44 + (7 - k) * 40, 20, 14), t, 8);
         }
     }
     for (int k = 0; k <= 10; ++k)
-        pen.text(pen.band(barLeft - 4 + static_cast<int>(k * 28.3), diagramTop + 340, 30, 14),
-                 QString::number(k * 10), 8);
+        pen.value(pen.band(barLeft - 4 + static_cast<int>(k * 28.3), diagramTop + 340, 30, 14),
+                  QString::number(k * 10), 8);
 }
 
 void TspQRItemPPF::PaintSpectrum(const PagePen& pen, int spectrumTop) const {
@@ -584,20 +592,20 @@ void TspQRItemPPF::PaintSpectrum(const PagePen& pen, int spectrumTop) const {
     pen.image(pen.band(chartLeft, spectrumTop + 32, 1022, 260), Spectrum);
     pen.text(pen.band(chartLeft - 1, spectrumTop + 30, 200, 14), Labels.Text("QRLdensty"), 8);
     for (int k = 0; k <= 10; ++k)
-        pen.text(pen.band(chartLeft + 3, spectrumTop + 46 + k * 21, 20, 14),
-                 QString::number((10 - k) / 10.0, 'f', 1)
-                     .replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator)),
-                 8);
+        pen.value(pen.band(chartLeft + 3, spectrumTop + 46 + k * 21, 20, 14),
+                  QString::number((10 - k) / 10.0, 'f', 1)
+                      .replace(QLatin1Char('.'), QLatin1Char(DecimalSeparator)),
+                  8);
     for (int k = 0; k <= 19; ++k)
-        pen.text(pen.band(chartLeft + 25 + k * 48, spectrumTop + 270, 30, 14),
-                 QString::number(380 + 20 * k), 8);
-    pen.text(pen.band(chartLeft + 992, spectrumTop + 284, 40, 14), QStringLiteral("(nm)"), 8);
+        pen.value(pen.band(chartLeft + 25 + k * 48, spectrumTop + 270, 30, 14),
+                  QString::number(380 + 20 * k), 8);
+    pen.value(pen.band(chartLeft + 992, spectrumTop + 284, 40, 14), QStringLiteral("(nm)"), 8);
     if (PeakLabelShown) {
         // Kept inside the spectrum picture whatever the peak text said.
         const QRect pic = pen.band(chartLeft, spectrumTop + 32, 1022, 260);
         const int w = 220;
         const int left = std::clamp(kBandLeft + PeakLabelLeft, pic.left(), pic.right() - w);
-        pen.text(QRect(left, pic.top(), w, 18), PeakLabel, 9);
+        pen.value(QRect(left, pic.top(), w, 18), PeakLabel, 9);
     }
 }
 
@@ -614,17 +622,17 @@ void TspQRItemPPF::PaintFeatures(const PagePen& pen) const {
         // A name wider than its box ("LambdaPV") is set smaller, never cut.
         const QRect nameBox = pen.band(nameLeft, top, 72, 18);
         const int nameWidth = QFontMetrics(droid(11)).horizontalAdvance(f.Name);
-        pen.text(nameBox, f.Name,
-                 nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
-                 Qt::AlignCenter);
+        pen.value(nameBox, f.Name,
+                  nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
+                  Qt::AlignCenter);
         // So is a caption wider than its box ("(700~780nm)"), with a pixel to
         // spare at each side.
         const int captionWidth = QFontMetrics(droid(8)).horizontalAdvance(f.Caption);
         const int captionRoom = nameBox.width() - 4;
-        pen.text(pen.band(nameLeft, top + 18, 72, 14), f.Caption,
-                 captionWidth > captionRoom ? 8.0 * captionRoom / captionWidth : 8.0,
-                 Qt::AlignCenter);
-        pen.text(pen.band(kValueLeft[f.Column], top, 70, 18), f.Value, 11);
+        pen.value(pen.band(nameLeft, top + 18, 72, 14), f.Caption,
+                  captionWidth > captionRoom ? 8.0 * captionRoom / captionWidth : 8.0,
+                  Qt::AlignCenter);
+        pen.value(pen.band(kValueLeft[f.Column], top, 70, 18), f.Value, 11);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "reports/report_page_draw.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "draw/box_text.h"
 #include "draw/spectrum_chart.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
@@ -27,23 +27,23 @@ QFont pixelFont(int pixelSize, bool bold = false) {
 }  // namespace
 
 void TPageDraw::Text(QRect box, const QString& text, int pixelSize, int flags, bool bold) {
-    p_.save();
-    p_.setPen(Qt::black);
-    p_.setFont(pixelFont(pixelSize, bold));
-    p_.setClipRect(box);
-    if ((flags & Qt::TextWordWrap) == 0) flags |= Qt::TextSingleLine;
-    if ((flags & (Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignRight)) == 0) flags |= Qt::AlignLeft;
-    if ((flags & (Qt::AlignTop | Qt::AlignVCenter | Qt::AlignBottom)) == 0)
-        flags |= Qt::AlignVCenter;
-    p_.drawText(box, flags, text);
-    p_.restore();
+    boxText(box, text, pixelFont(pixelSize, bold), flags, TBoxText::Free);
 }
 
 void TPageDraw::FittedText(QRect box, const QString& text, int pixelSize, int flags) {
-    const int needed = QFontMetrics(pixelFont(pixelSize)).horizontalAdvance(text);
-    if (needed > box.width() && box.width() > 0)
-        pixelSize = std::max(8, pixelSize * box.width() / needed);
-    Text(box, text, pixelSize, flags);
+    boxText(box, text, pixelFont(pixelSize), flags, TBoxText::Value);
+}
+
+void TPageDraw::boxText(QRect box, const QString& text, const QFont& font, int flags,
+                        TBoxText kind) {
+    p_.save();
+    p_.setPen(Qt::black);
+    p_.setFont(font);
+    if ((flags & (Qt::AlignLeft | Qt::AlignHCenter | Qt::AlignRight)) == 0) flags |= Qt::AlignLeft;
+    if ((flags & (Qt::AlignTop | Qt::AlignVCenter | Qt::AlignBottom)) == 0)
+        flags |= Qt::AlignVCenter;
+    DrawBoxText(p_, box, text, flags, kind);
+    p_.restore();
 }
 
 void TPageDraw::TitleBand(const QString& title, const QImage& logo) {
@@ -89,9 +89,11 @@ void TPageDraw::InformationBoxes(const TReportLabels& labels, const QString& mem
     BoxPicture(QRect(1033, 100, 469, 255), boxBasic);
     for (int k = 0; k < 5; ++k) {
         const int top = 112 + 46 * k;
-        Text(band(QRect(1035, top, 240, 40)), names[k], 32);
+        // A quantity's name and its value with the unit are set smaller where
+        // they are wider than their place ("25.24 umolm-2s-1"), never cut.
+        FittedText(band(QRect(1035, top, 240, 40)), names[k], 32);
         Text(band(QRect(1281, top, 10, 40)), QStringLiteral(":"), 32);
-        Text(band(QRect(1300, top, 195, 40)), values[k], 32);
+        FittedText(band(QRect(1300, top, 195, 40)), values[k], 32);
     }
 }
 
@@ -113,8 +115,8 @@ void TPageDraw::FeatureBox(QRect box, const QImage& background,
         FittedText(band(QRect(kValue[c], top, kEnd[c] - kValue[c] - 2, 40)), f.Value, size);
         // The unit at 13 pixels fits the gap (at 15 its last character was cut).
         if (c == 4)
-            Text(band(QRect(kEnd[4], top, kName[5] - kEnd[4], 40)),
-                 labels.Text(QStringLiteral("vm%1").arg(f.Row + 1)), 13);
+            FittedText(band(QRect(kEnd[4], top, kName[5] - kEnd[4], 40)),
+                       labels.Text(QStringLiteral("vm%1").arg(f.Row + 1)), 13);
     }
     p_.fillRect(band(QRect(38, 1700, 1467, 2)), Qt::black);
 }

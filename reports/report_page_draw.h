@@ -2,9 +2,12 @@
 // title band, the information and basic boxes, section headings, pictures,
 // the footer, and the spectrum chart. Positions are those of the report
 // design: the title band at (38, 38), everything else inside the detail
-// band at (38, 188). Every text is clipped to its box.
+// band at (38, 188). A free text wider than its box ends in an ellipsis, a
+// value with its unit is set smaller: what is drawn is the whole text of the
+// page (draw/box_text.h).
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -12,6 +15,7 @@
 #include <array>
 #include <vector>
 
+#include "draw/box_text.h"
 #include "draw/spectrum_chart.h"
 
 class QPainter;
@@ -35,9 +39,11 @@ public:
     void Heading(QRect box, const QString& text);
     // A picture stretched into its place (left out when null).
     void Picture(QRect box, const QImage& picture);
-    // Text of the given pixel height clipped to its box.
+    // A free text of the given pixel height in its box (DrawFreeText): shortened
+    // with an ellipsis where it is wider.
     void Text(QRect box, const QString& text, int pixelSize, int flags = 0, bool bold = false);
-    // The same, set smaller where the text is wider than its box: never cut.
+    // A value with its unit, set smaller where it is wider than its box
+    // (DrawValueText): never cut.
     void FittedText(QRect box, const QString& text, int pixelSize, int flags = 0);
     // The information and basic boxes with their headings.
     void InformationBoxes(const TReportLabels& labels, const QString& memo,
@@ -53,6 +59,9 @@ public:
     void BoxPicture(QRect box, const QImage& picture);
 
 private:
+    // Left and vertically centred unless flags say otherwise; clipped to the box.
+    void boxText(QRect box, const QString& text, const QFont& font, int flags, TBoxText kind);
+
     QPainter& p_;
 };
 

@@ -16,6 +16,7 @@
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
 #include "draw/bar_chart.h"
+#include "draw/box_text.h"
 #include "draw/rf_rg_plot.h"
 #include "draw/spectrum_chart.h"
 #include "draw/tm30_bars.h"
@@ -40,13 +41,16 @@ struct TFonts {
     QFont Small = ReportFont("Calibri", 12);
 };
 
-// Text clipped to its box.
+// A free text in its box on one line, shortened with an ellipsis where it
+// is wider.
 void boxText(QPainter& p, const QRect& box, const QString& text,
              int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-    p.save();
-    p.setClipRect(box);
-    p.drawText(box, flags | Qt::TextSingleLine, text);
-    p.restore();
+    DrawBoxText(p, box, text, flags, TBoxText::Free);
+}
+
+// A value in its box on one line, set smaller where it is wider: never cut.
+void valueText(QPainter& p, const QRect& box, const QString& text, int flags = Qt::AlignCenter) {
+    DrawBoxText(p, box, text, flags, TBoxText::Value);
 }
 
 QImage resourcePicture(const QString& relative) {
@@ -97,7 +101,7 @@ void drawCommon(QPainter& p, const TSPTankItem& item, const TQRItemInfo& info, c
         p.setPen(QPen(Qt::black, 2));
         p.drawRect(b.frame);
         p.setFont(f.Index);
-        boxText(p, b.frame.adjusted(4, 30, -4, -110), b.value, Qt::AlignCenter);
+        valueText(p, b.frame.adjusted(4, 30, -4, -110), b.value);
         p.setFont(f.Text);
         boxText(p, b.frame.adjusted(4, 160, -4, -40), b.caption, Qt::AlignCenter);
     }
@@ -447,7 +451,7 @@ void PaintTm30ReportPage2(QPainter& painter, const TSPTankItem& item, const TQRI
             p.fillRect(QRect(columnX[0], y, columnW[0], 27), HueBinColor(j));
             for (int c = 0; c < 4; ++c) {
                 p.setPen(Qt::black);
-                boxText(p, QRect(columnX[c], y, columnW[c], 27), texts[c], Qt::AlignCenter);
+                valueText(p, QRect(columnX[c], y, columnW[c], 27), texts[c]);
             }
         }
         p.setPen(QPen(Qt::black, 1));

@@ -33,6 +33,7 @@ void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
         narrow(f.UsbSerial));
     const QByteArray model = DisplayModelName(edition_, f.ModelName);
     add(messageText_(QStringLiteral("M_MODEL")) + QStringLiteral(" : ") + narrow(model));
+    shownModels_[f.Serial] = model;
     const int kind = library_.SubModelKind(device);
     const TSubModelKind& entry = SubModelKindEntry(kind);
     if (entry.Name) {
@@ -63,6 +64,7 @@ QTreeWidgetItem* TOmlexDevMgr::addDeviceNode(TDevice* device, bool withMark) {
 
 int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
     tree_->clear();
+    shownModels_.clear();
     devices_ = devices;
     nodeCount_ = 0;
     std::vector<QByteArray> subSerials;
@@ -83,11 +85,18 @@ int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
         }
         if (tally > 2) AddDeviceNodes(devices_);
     }
+    if (rebuilt_) rebuilt_();
     return nodeCount_;
+}
+
+QByteArray TOmlexDevMgr::ShownModelName(const QByteArray& serial) const {
+    const auto shown = shownModels_.find(serial);
+    return shown != shownModels_.end() ? shown->second : QByteArray();
 }
 
 void TOmlexDevMgr::AddDeviceNodes(const std::vector<TDevice*>& devices) {
     tree_->clear();
+    shownModels_.clear();
     if (devices.empty()) return;
     // The instruments of the set (model codes 193 and 194) by their
     // position, then every other instrument in the list's order: an

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 class QTreeWidget;
@@ -57,6 +59,11 @@ public:
 
     const QByteArray& ConnectedSerial() const { return connectedSerial_; }
     int NodeCount() const { return nodeCount_; }
+    // The name the "Model" row of the instrument with this serial shows
+    // since the last rebuild; empty for one the tree does not list.
+    QByteArray ShownModelName(const QByteArray& serial) const;
+    // Called after every rebuild, when the tree shows its new rows.
+    void SetRebuiltHandler(std::function<void()> rebuilt) { rebuilt_ = std::move(rebuilt); }
 
 private:
     void addChildren(QTreeWidgetItem* top, TDevice* device);
@@ -67,6 +74,9 @@ private:
     QTreeWidget* tree_;              // not owned
     std::vector<TDevice*> devices_;  // the list of the last rebuild
     QByteArray connectedSerial_;     // empty when none
+    // The model rows' names by serial, as the tree shows them.
+    std::map<QByteArray, QByteArray> shownModels_;
+    std::function<void()> rebuilt_;
     int nodeCount_ = 0;
     TInstrumentLibrary& library_;
     TMessageText messageText_;

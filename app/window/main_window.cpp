@@ -206,6 +206,7 @@ void TForm1::startLibrary() {
     DevMgr = std::make_unique<TOmlexDevMgr>(
         tvDeviceList, AllDevices, library_, [this](const QString& key) { return MessageText(key); },
         Edition);
+    DevMgr->SetRebuiltHandler([this] { productPictureFollowsTree(); });
 }
 
 void TForm1::loadStartSettings() {

@@ -384,6 +384,9 @@ private:
     void takeBackDevices();
     // The product picture goes (nothing is connected).
     void clearProductPicture();
+    // After a rebuild of the device tree: the product picture drawn again
+    // when its instrument's "Model" row shows another name than its label.
+    void productPictureFollowsTree();
     // After a connection is dropped: its controls enabled (applyDeviceSheetView
     // has run), the texts again and the pages' captures stopped.
     void resetAfterDisconnect();
@@ -406,6 +409,9 @@ private:
     int splashMs_;
     QStringList startNotices_;  // shown at the first show, then cleared
     bool libraryRunning_ = false;
+    // The serial of the instrument ImgProduct shows and the model name its
+    // drawn label gives (both empty: none).
+    QByteArray productPictureSerial_, productPictureName_;
     bool closed_ = false;
     bool terminating_ = false;  // CloseForTermination: the close asks nothing
     // The pages not built yet, in the order they are built, each with its sheet.

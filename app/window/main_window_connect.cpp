@@ -143,6 +143,8 @@ void TForm1::takeBackDevices() {
 void TForm1::clearProductPicture() {
     ImgProduct->clear();
     ProductPictureFile.clear();
+    productPictureSerial_.clear();
+    productPictureName_.clear();
 }
 
 void TForm1::btnDisconnectClick() {

@@ -197,11 +197,27 @@ void TForm1::ShowImage(TDevice* device) {
     const QString path = ResourcePath(QStringLiteral("images/") + picture.File);
     // Our own drawing stands in for a picture file that is not installed.
     QImage image = QFile::exists(path) ? LoadPictureFile(path) : QImage();
+    // The label names the instrument as the tree's "Model" row does now.
+    QByteArray shown = DevMgr ? DevMgr->ShownModelName(facts.Serial) : QByteArray();
+    if (shown.isEmpty()) shown = DisplayModelName(Edition, facts.ModelName);
     if (image.isNull())
-        image = DrawProductPicture(QString::fromLatin1(DisplayModelName(Edition, facts.ModelName)),
-                                   facts.Connected, ImgProduct->width(), ImgProduct->height());
+        image = DrawProductPicture(QString::fromLatin1(shown), facts.Connected, ImgProduct->width(),
+                                   ImgProduct->height());
     ImgProduct->setPixmap(QPixmap::fromImage(image));
     ProductPictureFile = picture.File;
+    productPictureSerial_ = facts.Serial;
+    productPictureName_ = shown;
+}
+
+void TForm1::productPictureFollowsTree() {
+    if (productPictureSerial_.isEmpty()) return;
+    const QByteArray shown = DevMgr->ShownModelName(productPictureSerial_);
+    if (shown.isEmpty() || shown == productPictureName_) return;
+    for (TDevice* device : AllDevices) {
+        if (library_.Facts(device).Serial != productPictureSerial_) continue;
+        ShowImage(device);
+        return;
+    }
 }
 
 void TForm1::tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& position) {

@@ -22,6 +22,7 @@
 #include "app/capture/measure_dispatch.h"
 #include "app/fake_pages.h"
 #include "app/window/dark_dialog.h"
+#include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
 #include "app/window/main_window.h"
 #include "base/shims.h"
@@ -444,8 +445,9 @@ TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
 }
 
 // A capture gives an instrument of the sub-model family its sub-model's
-// name: the tree's "Model" row shows it from the window's next device tick,
-// as README says, and keeps it through a disconnect.
+// name: the tree's "Model" row and the label of the drawn product picture
+// show it from the window's next device tick, as README says, and the row
+// keeps it through a disconnect.
 TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheTickAfterACapture) {
     const TProgramCaptures captures;
     auto form = makeWindow(1);
@@ -460,9 +462,18 @@ TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheTickAfterACapt
     TMeasureResult* record = SpcNewResult();
     ASSERT_TRUE(MeasureDevice(index, record, 1, 13, 1));
     SpcFreeResult(record);
-    // The window's next device tick shows the rename and keeps the connection.
+    const auto picture = [&] { return form->ImgProduct->pixmap().toImage(); };
+    const auto drawn = [&](const char* name) {
+        return DrawProductPicture(QString::fromLatin1(name), true, picture().width(),
+                                  picture().height())
+            .convertToFormat(picture().format());
+    };
+    EXPECT_EQ(picture(), drawn("KX-2760B"));
+    // The window's next device tick shows the rename, in the tree and the
+    // picture alike, and keeps the connection.
     form->TimerDevRefreshTimer();
     EXPECT_EQ(modelRow(), "Model : KX-2773");
+    EXPECT_EQ(picture(), drawn("KX-2773"));
     EXPECT_EQ(form->ConnectState, 1);
     EXPECT_EQ(form->ConnectedDevices.size(), 1u);
     // A capture that gives the name it already has is no change of the list.
@@ -475,7 +486,8 @@ TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheTickAfterACapt
     const QString readme =
         QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
     EXPECT_TRUE(readme.simplified().contains(
-        "capture of one gives it that sub-model's name, which the \"Model\" row shows at once"));
+        "capture of one gives it that sub-model's name, which the \"Model\" row and the label of "
+        "the drawn product picture show at once, from the same tick"));
     EXPECT_TRUE(form->close());
 }
 

@@ -22,6 +22,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "log/log_cds.h"
+#include "log/log_chart_mapping.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
 
@@ -342,6 +343,108 @@ TEST_F(LogChartTest, ValueMarksOfALongLogLabelOnlyThePointsThatHaveRoom) {
         EXPECT_LT(labels.size(), chart->plotArea().width() / widest);
         EXPECT_GE(labels.size() * 3, chart->plotArea().width() / (widest + 14) - 3);
         if (c.records == 120 && c.width == 800) Shot("log_value_marks_long.png");
+    }
+    QLocale::setDefault(before);
+}
+
+// A label is drawn only where it overlaps no label drawn before it: those
+// of the series made first, left to right, come first.
+TEST(LogChartLabels, EachLabelIsDrawnOnlyClearOfThoseDrawnBefore) {
+    const struct {
+        const char* what;
+        std::vector<QRectF> boxes;
+        std::vector<bool> drawn;
+    } cases[] = {
+        {"none", {}, {}},
+        {"apart", {{0, 0, 10, 10}, {20, 0, 10, 10}}, {true, true}},
+        {"touching", {{0, 0, 10, 10}, {10, 0, 10, 10}, {0, 10, 10, 10}}, {true, true, true}},
+        {"covered", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {true, false}},
+        // A label left out takes no room: the third overlaps only the second.
+        {"behind a left-out one",
+         {{0, 0, 10, 10}, {8, 0, 10, 10}, {15, 0, 10, 10}},
+         {true, false, true}},
+        {"same place", {{3, 3, 20, 8}, {3, 3, 20, 8}, {3, 3, 20, 8}}, {true, false, false}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LogLabelsDrawn(c.boxes), c.drawn) << c.what;
+}
+
+// The chart's mapping puts a value where Qt Charts draws it, and a label over
+// its point, under it at the plot's top, inside at the sides.
+TEST_F(LogChartTest, MappingPutsValuesWhereTheChartDrawsThem) {
+    view.show();
+    QApplication::processEvents();
+    AddItems(5);
+    ASSERT_TRUE(tm->AddQuantitySeries(&list, "x", 0));
+    tm->HandOverPoints();
+    tm->SetXMax(6);
+    tm->SetYRange(0.5, 0.2);
+    QApplication::processEvents();
+    const QRectF plot = chart->plotArea();
+    const TLogChartMapping map(plot, tm->AxisX()->min(), tm->AxisX()->max(), tm->AxisY()->min(),
+                               tm->AxisY()->max());
+    for (const QPointF value : {QPointF(1, 0.3), QPointF(6, 0.5), QPointF(3.5, 0.2)}) {
+        const QPointF expected = chart->mapToPosition(value, tm->FindSeries("x"));
+        EXPECT_NEAR(map.Position(value).x(), expected.x(), 1e-6);
+        EXPECT_NEAR(map.Position(value).y(), expected.y(), 1e-6);
+    }
+    EXPECT_TRUE(map.Shows(QPointF(6, 0.5)));
+    EXPECT_FALSE(map.Shows(QPointF(tm->AxisX()->max() + 0.5, 0.3)));
+    EXPECT_FALSE(map.Shows(QPointF(2, 0.51)));
+    const QSizeF size(40, 12);
+    const QPointF middle = plot.center();
+    EXPECT_EQ(map.LabelBox(middle, size, 6), QRectF(middle.x() - 20, middle.y() - 18, 40, 12));
+    const QPointF topLeft = plot.topLeft() + QPointF(5, 4);
+    EXPECT_EQ(map.LabelBox(topLeft, size, 6), QRectF(plot.left(), topLeft.y() + 6, 40, 12));
+    const QPointF right(plot.right() - 1, middle.y());
+    EXPECT_EQ(map.LabelBox(right, size, 6).right(), plot.right());
+}
+
+// x, y, u' and v' lie close together on one value axis: of their value
+// marks only those that overlap no label drawn before them are drawn, so no
+// two labels of the chart overlap; x's are all drawn.
+TEST_F(LogChartTest, ValueMarksOfSeveralSeriesNeverPrintOverEachOther) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    view.show();
+    QApplication::processEvents();
+    AddItems(6);  // x 0.300 .. 0.305, y 0.310 .., u' 0.190 .., v' 0.470 ..
+    const char* names[] = {"x", "y", "u'", "v'"};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(tm->AddQuantitySeries(&list, names[i], i));
+    while (tm->HandOverPoints()) {
+    }
+    tm->SetXMax(6);
+    for (const char* name : names) tm->SetSeriesMarks(tm->FindSeries(name), true);
+    const struct {
+        const char* what;
+        double top, bottom;  // value axis; 0 for FIT
+        bool crowded;
+    } cases[] = {{"fitted", 0, 0, false}, {"0 to 100", 100, 0, true}, {"0 to 1", 1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.top > 0)
+            tm->SetYRange(c.top, c.bottom);
+        else
+            tm->SetYAutomatic();
+        QApplication::processEvents();
+        std::vector<QRectF> drawn;
+        int shown = 0;
+        for (const char* name : names) {
+            const std::vector<TLogValueMark> marks = tm->SeriesValueMarks(tm->FindSeries(name));
+            EXPECT_EQ(tm->SeriesValueLabels(tm->FindSeries(name)).size(),
+                      static_cast<qsizetype>(marks.size()));
+            for (const TLogValueMark& mark : marks) {
+                for (const QRectF& other : drawn)
+                    EXPECT_FALSE(other.intersects(mark.Box))
+                        << name << " " << mark.Text.toStdString();
+                EXPECT_TRUE(chart->plotArea().contains(mark.Box)) << name;
+                drawn.push_back(mark.Box);
+            }
+            shown += static_cast<int>(marks.size());
+        }
+        EXPECT_EQ(tm->SeriesValueLabels(tm->FindSeries("x")),
+                  QStringList({"0.3", "0.301", "0.302", "0.303", "0.304", "0.305"}));
+        EXPECT_EQ(shown < 24, c.crowded) << shown << " of 24 labels drawn";
+        if (std::string(c.what) == "0 to 1") Shot("log_value_marks_crowded.png");
     }
     QLocale::setDefault(before);
 }

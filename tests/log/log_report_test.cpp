@@ -161,6 +161,40 @@ TEST_F(LogFixture, InformationBlockFromTheDialogAndTheFirstItem) {
     EXPECT_EQ(l.Text("QRLUser"), "User :  Ann");
 }
 
+// Long typed texts end in an ellipsis inside the information block, and the
+// document holds no more of them than is drawn.
+TEST_F(LogFixture, LongTextsEndInAnEllipsisInsideTheInformationBlock) {
+    struct LongTexts final : public TReportInfoDialog {
+        void BindInfo(TQRItemInfo* info) override { bound = info; }
+        void ShowModal() override {
+            bound->UserName = LongText("Ann", "ENDUSER");
+            bound->LightSource = LongText("x long light source", "ENDLIGHT");
+            bound->Company = LongText("Acme", "ENDCOMPANY");
+            bound->Address = LongText("1 Road", "ENDADDRESS");
+        }
+        TQRItemInfo* bound = nullptr;
+    } longTexts;
+    IniFile lang(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    auto f = form(&lang);
+    f->ReportInfo = &longTexts;
+    const QString pdf = dir.filePath("rep.pdf");
+    ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", pdf));
+    const QString words = RunTool("pdftotext", {pdf, "-"}).Output;
+    for (const char* tail : {"ENDUSER", "ENDLIGHT", "ENDCOMPANY", "ENDADDRESS"})
+        EXPECT_FALSE(words.contains(QLatin1String(tail))) << tail << " in " << words.toStdString();
+    EXPECT_EQ(words.count(QChar(u'\u2026')), 4) << words.toStdString();
+    // Each column's texts end before the next column or the block's edge.
+    const int middle = kLogInfoRect.left() + kLogInfoRect.width() / 2;
+    int parts = 0;
+    for (const TPdfWord& w : PdfWords(pdf, kA4PagePixels.width())) {
+        if (!w.Text.startsWith("part")) continue;
+        ++parts;
+        EXPECT_LE(w.Box.right(), w.Box.left() < middle ? middle : kLogInfoRect.right() + 1)
+            << w.Text.toStdString();
+    }
+    EXPECT_GT(parts, 0);
+}
+
 TEST_F(LogFixture, CancelledDialogStillWritesTheReportAndAMissingTitleKeyShowsEnglish) {
     QTemporaryDir langDir;
     const QString langPath = langDir.filePath("glang.ini");

@@ -208,6 +208,38 @@ TEST(PpfdReport, FeatureCaptionsShowWhole) {
     EXPECT_GT(captions, 10);
 }
 
+// A long user and light source end in an ellipsis inside the information
+// box, on either form, and the document holds no more of them than is
+// drawn.
+TEST(PpfdReport, LongTextsEndInAnEllipsisInsideTheInformationBox) {
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    const ItemPtr item = PlantItem();
+    const TPpfdRow row{"memo", "450", "3.2"};
+    const QString user = LongText("Ann Tester", "ENDUSER");
+    const QString light = LongText("x long light source", "ENDLIGHT");
+    TspQRItemPPF own;
+    TspQRItemPPF_zarel partner;
+    for (TspQRItemPPF* form : {&own, static_cast<TspQRItemPPF*>(&partner)}) {
+        const QString path = dir.filePath(form == &own ? "own" : "partner");
+        ASSERT_TRUE(form->ExportReport(*item, row, path, user, light, 1));
+        const QString pdf = path + ".pdf";
+        SCOPED_TRACE(pdf.toStdString());
+        const QString words = RunTool("pdftotext", {pdf, "-"}).Output;
+        EXPECT_FALSE(words.contains("ENDUSER") || words.contains("ENDLIGHT"))
+            << words.toStdString();
+        EXPECT_EQ(words.count(QChar(u'\u2026')), 2) << words.toStdString();
+        // The information box picture: 684 pixels wide from 38 + 26.
+        int parts = 0;
+        for (const TPdfWord& w : PdfWords(pdf, kA3PagePixels.width())) {
+            if (!w.Text.startsWith("part")) continue;
+            ++parts;
+            EXPECT_LE(w.Box.right(), 38 + 26 + 684) << w.Text.toStdString();
+        }
+        EXPECT_GT(parts, 0);
+    }
+}
+
 TEST(PpfdReport, PartnerFormWritesPdfOrJpegByFlag) {
     EnsureGuiApplication();
     QTemporaryDir dir;

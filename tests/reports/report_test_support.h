@@ -56,8 +56,11 @@ inline bool WriteAll(const QString& path, const QByteArray& data) {
 // every font embedded (pdffonts).
 #include <gtest/gtest.h>
 
+#include <QPointF>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStringList>
+#include <vector>
 
 inline void ExpectDocumentPdf(const QString& path, const QStringList& texts,
                               const QString& pageSize = QStringLiteral("595 x 841 pts"),
@@ -87,4 +90,44 @@ inline void ExpectDocumentPdf(const QString& path, const QStringList& texts,
         << images.Output.toStdString();
     EXPECT_FALSE(images.Output.contains(QRegularExpression("image\\s+1587\\s+2245")))
         << images.Output.toStdString();
+}
+
+// A word pdftotext finds on a page, its box in the pixels of a page drawn
+// `pageWidth` pixels wide.
+struct TPdfWord {
+    QString Text;
+    QRectF Box;
+};
+
+inline std::vector<TPdfWord> PdfWords(const QString& pdf, int pageWidth) {
+    const TToolRun run = RunTool("pdftotext", {"-bbox", pdf, "-"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+    const QRegularExpressionMatch size =
+        QRegularExpression(R"re(<page width="([\d.]+)")re").match(run.Output);
+    if (!size.hasMatch()) return {};
+    const double scale = pageWidth / size.captured(1).toDouble();
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<TPdfWord> words;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(run.Output); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString text = m.captured(5);
+        text.replace("&lt;", "<")
+            .replace("&gt;", ">")
+            .replace("&quot;", "\"")
+            .replace("&amp;", "&");
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.push_back({text, QRectF(topLeft * scale, bottomRight * scale)});
+    }
+    return words;
+}
+
+// A text of exactly 300 characters: the head, then words "part1", "part2"
+// ..., then the tail.
+inline QString LongText(const QString& head, const QString& tail) {
+    QString text = head;
+    for (int k = 1; text.size() + tail.size() + 1 < 300; ++k)
+        text += QStringLiteral(" part%1").arg(k);
+    return text.left(300 - tail.size() - 1) + u' ' + tail;
 }
