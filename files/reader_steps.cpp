@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/capture/measure_dispatch.h"
 #include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/compute_all.h"
@@ -444,6 +445,9 @@ bool FinishRawSpectrum(TMeasureResult* result, std::int32_t mode, std::int32_t f
         if (!SpcResampleRawExtrapolated(result, f, 780.0f, 1.0f)) return false;
     }
     SpcComputeAll(result);
+    // A loaded measurement carries the PFD-custom of its spectrum over the
+    // band in force, as a capture does.
+    ApplyCustomPfdInForce(result);
     return true;
 }
 

@@ -182,7 +182,8 @@ bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCe
                        double (*convert)(double value, int nm), TMeasureResult& result);
 
 // Turns the raw point table into the measured spectrum and computes every
-// quantity. Mode 0: linear resampling from first to last nm in 1-nm steps;
+// quantity, PFD-custom over the band in force (ApplyCustomPfdInForce) as a
+// capture does. Mode 0: linear resampling from first to last nm in 1-nm steps;
 // mode 1: the same, stored back as the raw table, then extended to 780 nm;
 // any other mode resamples nothing. False, with nothing computed, when the
 // resampling is refused (the range does not fit a spectrum, last below
