@@ -77,8 +77,7 @@ TEST_F(LoadedPfdCustom, EveryLoaderComputesItOverTheBandInForce) {
     const TMeasureResult& c = *captured->Result;
     ASSERT_GT(c.Pfd, 1.0f);
     EXPECT_FLOAT_EQ(c.PfdCustom, c.Pfd);
-    for (const auto& [file, value] : loadedValues(captured))
-        EXPECT_FLOAT_EQ(value, c.Pfd) << file;
+    for (const auto& [file, value] : loadedValues(captured)) EXPECT_FLOAT_EQ(value, c.Pfd) << file;
 
     // With 400~500 nm in force, the blue band's flux, whatever band the
     // file's measurement was taken with.
@@ -97,8 +96,7 @@ TEST_F(LoadedPfdCustom, EveryLoaderComputesItOverTheBandInForce) {
 
     // No band set yet: the band dialog's own, 380~780 nm.
     setBand(0, 0);
-    for (const auto& [file, value] : loadedValues(captured))
-        EXPECT_FLOAT_EQ(value, c.Pfd) << file;
+    for (const auto& [file, value] : loadedValues(captured)) EXPECT_FLOAT_EQ(value, c.Pfd) << file;
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ public:
             default:
                 break;
         }
-        const double magnitude = (1.0 + 9.0 * Unit()) * std::pow(10.0, static_cast<int>(Below(14)) - 7);
+        const double magnitude =
+            (1.0 + 9.0 * Unit()) * std::pow(10.0, static_cast<int>(Below(14)) - 7);
         return static_cast<float>(Below(4) == 0 ? -magnitude : magnitude);
     }
     // A fraction that the texts show in percent.
