@@ -44,12 +44,32 @@ void readCorners(const BinCornerTexts& texts, TBinPoint (&p)[4]) {
     }
 }
 
+// The values of texts that CheckEllipseEdits accepted, the centre as the
+// bin file keeps it.
 void readEllipse(const BinEllipseTexts& texts, TBinEllipse& e) {
     EditNumber(texts.X, e.Cx);
     EditNumber(texts.Y, e.Cy);
     EditNumber(texts.A, e.A);
     EditNumber(texts.B, e.B);
     EditNumber(texts.Angle, e.Angle);
+    e.Cx = BinCentreAsWritten(e.Cx);
+    e.Cy = BinCentreAsWritten(e.Cy);
+}
+
+// The success notice of a stored ellipse; when the typed centre had more
+// decimals than the bin file keeps, it names the centre as stored.
+TBinEditNotice ellipseStored(const char* successKey, const BinEllipseTexts& typed,
+                             const TBinEllipse& stored, char sep) {
+    TBinEditNotice notice = changed(key(successKey));
+    float x = stored.Cx;
+    float y = stored.Cy;
+    EditNumber(typed.X, x);
+    EditNumber(typed.Y, y);
+    if (x != stored.Cx || y != stored.Cy) {
+        FormatFixed3(notice.CentreX, stored.Cx, sep);
+        FormatFixed3(notice.CentreY, stored.Cy, sep);
+    }
+    return notice;
 }
 
 void clearBinEdits(TBinEditTexts& edits) {
@@ -163,9 +183,10 @@ TBinEditNotice TBinEditorTable::AddEllipse(BinEllipseTexts& edits) {
     SetBinName(e.Name, narrow(edits.Name));
     readEllipse(edits, e);
     Ellipses.push_back(e);
+    TBinEditNotice notice = ellipseStored("M_ELPS_ADD_POINT_SUCCESS", edits, e, DecimalSeparator);
     clearEllipseEdits(edits);
     EllipsesChanged = true;
-    return changed(key("M_ELPS_ADD_POINT_SUCCESS"));
+    return notice;
 }
 
 TBinEditNotice TBinEditorTable::ModifyEllipse(BinEllipseTexts& edits) {
@@ -182,9 +203,10 @@ TBinEditNotice TBinEditorTable::ModifyEllipse(BinEllipseTexts& edits) {
     if (!e) e = firstNamed(Ellipses, typed);
     readEllipse(edits, *e);
     e->DeleteMark = 0;
+    TBinEditNotice notice = ellipseStored("M_ELPS_MOD_POINT_SUCCESS", edits, *e, DecimalSeparator);
     clearEllipseEdits(edits);
     EllipsesChanged = true;
-    return changed(key("M_ELPS_MOD_POINT_SUCCESS"));
+    return notice;
 }
 
 TBinEditNotice TBinEditorTable::RemoveMarkedEllipses(BinEllipseTexts& edits) {
@@ -264,8 +286,14 @@ QString BinEditNoticeText(const TBinEditNotice& notice,
     switch (notice.kind) {
         case TBinEditNotice::None:
             return {};
-        case TBinEditNotice::Key:
-            return messages(QString::fromLatin1(notice.Text));
+        case TBinEditNotice::Key: {
+            const QString text = messages(QString::fromLatin1(notice.Text));
+            if (notice.CentreX.empty()) return text;
+            return text + QLatin1Char('\n') +
+                   messages(QStringLiteral("M_ELPS_CENTRE_KEPT"))
+                       .arg(QString::fromStdString(notice.CentreX),
+                            QString::fromStdString(notice.CentreY));
+        }
         case TBinEditNotice::Literal:
             return QString::fromLatin1(notice.Text);
         case TBinEditNotice::EllipseName:

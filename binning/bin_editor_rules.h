@@ -37,6 +37,11 @@ struct TBinEditNotice {
     Kind kind = None;
     const char* Text = "";
     bool Changed = false;  // the list changed: its grid is rebuilt
+    // After an ellipse was stored whose typed centre had more decimals than
+    // the bin file keeps: the centre as stored ("0.448"), shown after the
+    // key's text (M_ELPS_CENTRE_KEPT); empty otherwise.
+    std::string CentreX{};
+    std::string CentreY{};
 
     bool operator==(const TBinEditNotice& other) const {
         return kind == other.kind && std::string_view(Text) == other.Text;
@@ -80,7 +85,10 @@ public:
     // as a change even when none was ticked.
     TBinEditNotice RemoveMarkedBins(TBinEditTexts& edits);
 
-    // Ellipse panel; on success every ellipse text is emptied.
+    // Ellipse panel; on success every ellipse text is emptied. The centre
+    // is stored rounded to the three decimals the bin file keeps
+    // (BinCentreAsWritten), so that the grid, the diagrams and a saved file
+    // hold one value; the success notice then names the centre as stored.
     TBinEditNotice AddEllipse(BinEllipseTexts& edits);
     TBinEditNotice ModifyEllipse(BinEllipseTexts& edits);
     TBinEditNotice RemoveMarkedEllipses(BinEllipseTexts& edits);
@@ -107,7 +115,8 @@ public:
 bool IsMarkCell(int row, int column, std::size_t rows);
 
 // The text of a notice: the message of its key, its literal text, or the
-// message with the caption of the edit it names (the caption's own key).
+// message with the caption of the edit it names (the caption's own key);
+// a stored centre that was rounded follows on a line of its own.
 QString BinEditNoticeText(const TBinEditNotice& notice,
                           const std::function<QString(const QString& key)>& messages);
 

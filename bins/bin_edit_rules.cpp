@@ -171,6 +171,9 @@ int CheckEllipseEdits(const BinEllipseTexts& t, std::span<const TBinEllipse> ell
     if (!(x >= 0.0f && x <= 1.0f) || !(y >= 0.0f && y <= 1.0f)) return kEllipseEditsCentreRange;
     if (!(a > 0.0f && a <= 1.0f) || !(b > 0.0f && b <= 1.0f)) return kEllipseEditsAxisRange;
     if (!(angle >= 0.0f && angle <= 360.0f)) return kEllipseEditsAngleRange;
+    // The centre as it is stored: with the three decimals of the bin file.
+    x = BinCentreAsWritten(x);
+    y = BinCentreAsWritten(y);
     for (const TBinEllipse& e : ellipses)
         if (!sameName(e.Name, t.Name) && e.Cx == x && e.Cy == y) return kEllipseEditsSameCentre;
     return kEllipseEditsGood;

@@ -84,7 +84,8 @@ bool NormalizeCornerOrder(BinCornerTexts& corners, char decimalSeparator);
 
 // Checks the ellipse texts: numbers, centre within [0, 1], semi-axes within
 // (0, 1], angle within [0, 360], and no other ellipse (one whose name differs
-// from texts.Name) with exactly this centre.
+// from texts.Name) with exactly this centre as it is stored (rounded to the
+// bin file's three decimals, BinCentreAsWritten).
 int CheckEllipseEdits(const BinEllipseTexts& texts, std::span<const TBinEllipse> ellipses);
 
 // An ellipse name: digits only, 2700 to 8000. On success plain holds the

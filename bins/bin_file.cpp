@@ -219,6 +219,12 @@ bool BinEllipseFits(const TBinEllipse& e) {
            fits(FormatFixed2, e.Angle, kAngleCellLength);
 }
 
+float BinCentreAsWritten(float value) {
+    std::string text;
+    float back = value;
+    return cellNumber(FormatFixed3(text, value, '.'), back) ? back : value;
+}
+
 bool ParseBinTable(const char* data, std::size_t size, BinTable& table,
                    const BinReadLimits& limits) {
     table = BinTable{};

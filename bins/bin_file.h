@@ -44,6 +44,13 @@ bool BinCornerFits(float value);
 // "0.00"; 31 characters, the angle 29).
 bool BinEllipseFits(const TBinEllipse& ellipse);
 
+// The value an ellipse centre coordinate reads back as from its cell: value
+// rounded to the file's three decimals ("0.000"). The editor stores a typed
+// centre as this value, so that what it shows and classifies with is what a
+// save and a load give back. A value whose cell would not read back is
+// returned as it is.
+float BinCentreAsWritten(float value);
+
 // Reads the bytes of a bin file into table, which is emptied first. True when
 // all of the data was read. False when an ellipse line cannot be read or the
 // data holds more records than the limits admit; the title and the records

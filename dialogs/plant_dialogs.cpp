@@ -13,7 +13,6 @@
 #include "app/settings/sp_lang.h"
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
-#include "colour/photometry.h"
 #include "colour/records.h"
 #include "dialogs/number_entry.h"
 #include "dialogs/pfd_band_rules.h"
@@ -154,9 +153,7 @@ void TPPFDSET::ApplyRange(TSPTankItem* item) {
         return;
     }
     SetBand(check.Start, check.End);
-    result->PfdCustomStart = check.Start;
-    result->PfdCustomEnd = check.End;
-    SpcComputeCustomPfd(result, check.Start, check.End);
+    ApplyCustomPfdBand(result, check.Start, check.End);
     RangeChanged = true;
     done(1);
 }

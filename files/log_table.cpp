@@ -60,6 +60,7 @@ enum class TCell : std::uint8_t {
     Time,
     Memo,
     Quantity,  // LogItemQuantityValue of the name
+    Percent,   // the stored fraction of the name in percent (PercentCellText)
     Purity,    // the stored fraction
     ITime,     // in the header's unit
     Plant,     // a photon-flux quantity; -999 for a model without them
@@ -122,7 +123,7 @@ void forEachColumn(const TLogColumns& c, Fn&& fn) {
         // Every model has these columns in the temporary file.
         for (const TCol& col : kPfdBands) fn(TCol{col.title, TCell::Quantity, col.name});
     } else {
-        fn(quantityCol(TCell::Quantity, "BL%"));
+        fn(quantityCol(TCell::Percent, "BL%"));
         if (c.plant) {
             for (const TCol& col : kPfdBands) fn(col);
             for (const TCol& col : kPfdRatios) fn(col);
@@ -270,6 +271,9 @@ bool AppendLogRow(std::string& out, const TLogColumns& c, const TLogTankItem& it
             case TCell::Quantity:
                 cell(out, numbers.Fixed6(LogItemQuantityValue(col.name, &item)));
                 break;
+            case TCell::Percent:
+                cell(out, numbers.Percent(static_cast<float>(FindQuantity(col.name)->Get(r))));
+                break;
             case TCell::Purity:
                 cell(out, numbers.Fixed6(r.Purity));
                 break;
@@ -299,6 +303,13 @@ bool WriteLogTableFile(const QString& path, const std::vector<TLogTankItem*>& it
     if (finite) *finite = true;
     if (items.empty() || !items.front()) return false;
     TLogColumns columns = LogTableColumns(*items.front(), kind);
+    // The integration time in microseconds when any row counts in them: a
+    // row in ms is then written in us, which loses nothing, where a row in
+    // us written in ms would lose its part below a millisecond (read back
+    // as a whole number).
+    columns.microseconds = std::any_of(items.begin(), items.end(), [](const TLogTankItem* item) {
+        return item && item->Result.TimeInMicroseconds != 0;
+    });
     // Rows read from a file without a spectrum have none: the spectrum's
     // columns are those of the first row that has one (none without).
     for (const TLogTankItem* item : items) {
@@ -556,7 +567,7 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
         if (column.identity) {
             SetLogItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), &item, &r);
         } else if (float number = 0.0f; ReadNumberText(c, number)) {
-            if (column.row) SetResultRowNumber(*column.row, number, r);
+            if (column.row) SetResultRowCell(*column.row, c, number, r);
             if (column.ratio >= 0) ratios[static_cast<std::size_t>(column.ratio)] = number;
         }
         // Any other text in a number column leaves the field as it is.

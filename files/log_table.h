@@ -48,7 +48,8 @@ bool AppendLogRow(std::string& out, const TLogColumns& columns, const TLogTankIt
 
 // Writes the whole list (at least one item) as a new file replacing any
 // old one, row by row; the spectrum's columns are those of the first item
-// that has a spectrum (none when no item has one). False, with no new file
+// that has a spectrum (none when no item has one), the integration time in
+// microseconds when any item counts in them. False, with no new file
 // and any old one kept, when the list is empty, a number is NaN or infinite
 // (finite, when given, then false), or the file cannot be created or
 // written.

@@ -233,6 +233,18 @@ void SetResultRowNumber(const TQuantityRow& row, float value, TMeasureResult& r)
                row.Field(r));
 }
 
+void SetResultRowCell(const TQuantityRow& row, std::string_view cell, float value,
+                      TMeasureResult& r) {
+    double percent = 0.0;
+    const TQuantityStore field = row.Field(r);
+    float* const* f = std::get_if<float*>(&field);
+    if (f && (row.Lookups & kQuantityFilePercent) && ReadNumberText(cell, percent)) {
+        **f = FractionOfPercent(percent);
+        return;
+    }
+    SetResultRowNumber(row, value, r);
+}
+
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item) {
     if (!item) return;
     if (name == "Name") {
@@ -338,8 +350,9 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
         const QString text = name == "Id" ? DecodeIdText(c) : DecodeText8(c);
         if (IsIdentityColumn(name)) {
             SetItemText(name, text, item);
-        } else if (IsNumberText(c)) {
-            SetItemNumber(name, NumberOf(c), item);
+        } else if (float number = 0.0f; ReadNumberText(c, number)) {
+            if (const TQuantityRow* row = ResultNumberRow(name))
+                SetResultRowCell(*row, c, number, r);
             continue;
         } else {
             SetItemText(name, text, item);

@@ -58,6 +58,12 @@ void SetResultNumber(std::string_view name, float value, TMeasureResult& result)
 // and a value into it.
 const TQuantityRow* ResultNumberRow(std::string_view name);
 void SetResultRowNumber(const TQuantityRow& row, float value, TMeasureResult& result);
+// A number cell into the quantity of its column, value being the cell's
+// float (ReadNumberText): SetResultRowNumber, except that a cell the files
+// hold in percent (kQuantityFilePercent) gives the fraction of its own
+// digits (FractionOfPercent), which the writers write back as the same text.
+void SetResultRowCell(const TQuantityRow& row, std::string_view cell, float value,
+                      TMeasureResult& result);
 // The columns read as text, not as numbers: Name, Model, SN, Time, Id, Memo.
 bool IsIdentityColumn(std::string_view name);
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item);

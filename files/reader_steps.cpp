@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/capture/measure_dispatch.h"
 #include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/compute_all.h"
@@ -118,9 +119,58 @@ std::string& FileFixedExact(std::string& out, float value, char sep) {
     return out;
 }
 
+std::string& PercentCellText(std::string& out, float fraction, char sep) {
+    if (!std::isfinite(fraction) || fraction == kNotAvailable)
+        return FileFixed6(out, fraction, sep);
+    const double percent = static_cast<double>(fraction) * 100.0;  // exact
+    char buf[64];
+    for (int decimals = 6; decimals >= 0; --decimals) {
+        const auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, percent, std::chars_format::fixed, decimals);
+        if (ec != std::errc() || static_cast<std::size_t>(end - buf) > kMaxNumberText) continue;
+        // A value that rounds to zero carries no minus sign.
+        const char* from = buf;
+        const char* const last = end;
+        if (*from == '-' &&
+            std::all_of(from + 1, last, [](char c) { return c == '0' || c == '.'; }))
+            ++from;
+        out.assign(from, last);
+        std::replace(out.begin(), out.end(), '.', sep);
+        return out;
+    }
+    // Beyond any cell (a fraction near the float's limit).
+    return FileFixed6(out, static_cast<float>(percent), sep);
+}
+
+float FractionOfPercent(double percent) {
+    if (static_cast<float>(percent) == kNotAvailable) return kNotAvailable;
+    const float near = static_cast<float>(percent / 100.0);
+    if (!std::isfinite(near)) return near;
+    // The quotient is rounded twice (to double, then to float): of the
+    // float and its two neighbours, the one whose hundredfold (exact in
+    // double) lies nearest the cell.
+    float best = near;
+    double miss = std::fabs(static_cast<double>(near) * 100.0 - percent);
+    for (const float beside : {std::nextafter(near, -HUGE_VALF), std::nextafter(near, HUGE_VALF)}) {
+        const double m = std::fabs(static_cast<double>(beside) * 100.0 - percent);
+        if (m < miss) {
+            best = beside;
+            miss = m;
+        }
+    }
+    return best;
+}
+
 const std::string& TFileNumbers::Fixed6(float value, char sep) {
     finite_ = finite_ && std::isfinite(value);
     return FileFixed6(text_, value, sep);
+}
+
+const std::string& TFileNumbers::Percent(float fraction) {
+    PercentCellText(text_, fraction, sep_);
+    // A text no reader takes back ("INF" of a fraction beyond any cell).
+    finite_ = finite_ && (fraction == kNotAvailable || IsNumberText(text_));
+    return text_;
 }
 
 bool IsNumberText(std::string_view text) {
@@ -395,6 +445,9 @@ bool FinishRawSpectrum(TMeasureResult* result, std::int32_t mode, std::int32_t f
         if (!SpcResampleRawExtrapolated(result, f, 780.0f, 1.0f)) return false;
     }
     SpcComputeAll(result);
+    // A loaded measurement carries the PFD-custom of its spectrum over the
+    // band in force, as a capture does.
+    ApplyCustomPfdInForce(result);
     return true;
 }
 

@@ -53,6 +53,18 @@ std::string& FileFixed6(std::string& out, float value, char decimalSeparator);
 // kMaxNumberText characters keeps six decimals.
 std::string& FileFixedExact(std::string& out, float value, char decimalSeparator);
 
+// The cell of a fraction that the files hold in percent (kQuantityFilePercent
+// of the table of quantities: BL%): the fraction times 100 in double, with
+// six decimals (fewer where six would pass kMaxNumberText characters); -999
+// (not available) as it is. The hundredfold of a float is exact in double,
+// so the text reads back through FractionOfPercent as the very fraction and
+// is written again as itself; the float hundredfold could not do that, a
+// percent float of seven digits lying between two fractions.
+std::string& PercentCellText(std::string& out, float fraction, char decimalSeparator);
+// The fraction of a percent cell's value: the float whose hundredfold lies
+// nearest it; -999 as it is.
+float FractionOfPercent(double percent);
+
 // The number cells of one file being written, as FileFixed6 texts,
 // remembering whether every value was finite: a writer refuses a file with a
 // NaN or infinite value rather than write a cell that reads back as no number
@@ -62,6 +74,8 @@ public:
     explicit TFileNumbers(char decimalSeparator) : sep_(decimalSeparator) {}
     const std::string& Fixed6(float value) { return Fixed6(value, sep_); }
     const std::string& Fixed6(float value, char decimalSeparator);
+    // PercentCellText of a stored fraction.
+    const std::string& Percent(float fraction);
     bool Finite() const { return finite_; }
 
 private:
@@ -168,7 +182,8 @@ bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCe
                        double (*convert)(double value, int nm), TMeasureResult& result);
 
 // Turns the raw point table into the measured spectrum and computes every
-// quantity. Mode 0: linear resampling from first to last nm in 1-nm steps;
+// quantity, PFD-custom over the band in force (ApplyCustomPfdInForce) as a
+// capture does. Mode 0: linear resampling from first to last nm in 1-nm steps;
 // mode 1: the same, stored back as the raw table, then extended to 780 nm;
 // any other mode resamples nothing. False, with nothing computed, when the
 // resampling is refused (the range does not fit a spectrum, last below

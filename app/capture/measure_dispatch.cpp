@@ -61,6 +61,23 @@ TPfdBand& PfdCustomBand() {
     return band;
 }
 
+void ApplyCustomPfdBand(TMeasureResult* result, int firstNm, int lastNm) {
+    if (result == nullptr) return;
+    result->PfdCustomStart = firstNm;
+    result->PfdCustomEnd = lastNm;
+    SpcComputeCustomPfd(result, firstNm, lastNm);
+}
+
+void ApplyCustomPfdInForce(TMeasureResult* result) {
+    const TPfdBand& band = PfdCustomBand();
+    const int first = band.FirstNm.load();
+    const int last = band.LastNm.load();
+    if (first == 0)
+        ApplyCustomPfdBand(result, 380, 780);
+    else
+        ApplyCustomPfdBand(result, first, last);
+}
+
 TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName,
                                  bool oldFirmware, std::int32_t syncMode) {
     const TModelTraits& model = ModelTraitsOf(modelName);
@@ -158,7 +175,7 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     compute(result);
     // The record says which gain its spectrum carries (applied once).
     SpcSetSpectrumFactor(result, f.SpdGain);
-    SpcComputeCustomPfd(result, PfdCustomBand().FirstNm.load(), PfdCustomBand().LastNm.load());
+    ApplyCustomPfdInForce(result);
     result->Position = f.SubModelId;
     // Every item made of the record shows its own instrument's unit.
     result->UnitFlag = CaptureUnitFlag(f.SubModelFamily);

@@ -85,6 +85,15 @@ struct TPfdBand {
 };
 TPfdBand& PfdCustomBand();
 
+// PFD-custom of a record that holds its spectrum over the band first..last
+// nm, the band kept in the record (PfdCustomStart, PfdCustomEnd) so that a
+// file of it names the band of its value.
+void ApplyCustomPfdBand(TMeasureResult* result, int firstNm, int lastNm);
+// The same over the band in force (PfdCustomBand(); 380~780 nm, the band
+// dialog's own, while none was set): what a capture and a measurement
+// loaded with its spectrum carry.
+void ApplyCustomPfdInForce(TMeasureResult* result);
+
 // Capture routine of the dispatch.
 enum class TCaptureRoute {
     DeviceMeasure,   // DevMeasure: the instrument's own measurement

@@ -102,6 +102,8 @@ const std::pair<const char*, const char*> kEnglishMessages[] = {
     {"M_ELPS_XY_DATA_ERROR", "x and y must lie between 0 and 1."},
     {"M_ELPS_AB_DATA_ERROR", "a and b must be above 0 and not above 1."},
     {"M_ELPS_ANGLE_DATA_ERROR", "The angle must lie between 0 and 360."},
+    {"M_ELPS_CENTRE_KEPT",
+     "The bin file keeps a centre with three decimals: it is stored as x %1, y %2."},
     {"M_ELPS_NAME_NONEXIST_NAME", "No ellipse has this name."},
     {"M_ELPS_MOD_POINT_SUCCESS", "The ellipse was changed."},
     {"M_ELPS_DEL_NO_NAME", "No ellipse has this name."},

@@ -280,7 +280,7 @@ inline constexpr TQuantityRow kQuantityTable[] = {
     {"Melanopic Ratio", Q(r.MelanopicRatio), TQuantityFormat::Fixed4, false, kQuantityAll, false, false, nullptr, nullptr, nullptr,
      {0x8049, 8, "Melanopic Ratio", 8, "0.00000", true}, {"Melanopic Ratio", 65, false, false}, {"MelanopicRatio", TLogSeriesKind::Plain}, {TSetupList::Hcl, 8}, nullptr, {}},
     {"MEL", Q(r.MelanopicLux), TQuantityFormat::Auto, false, kQuantityAll | kQuantityFileRead, false, false, nullptr, " lx", " nits",
-     {}, {}, {}, {}, nullptr, {}},
+     {}, {}, {}, {}, nullptr, {"MEL(lx)", "MEL(nits)"}},
     {"M/P", Q(r.MelanopicRatio), TQuantityFormat::Auto, false, kQuantityAll | kQuantityFileRead, false, false, nullptr, nullptr, nullptr,
      {}, {}, {"MPratio", TLogSeriesKind::NewestItem}, {}, nullptr, {}},
     {"BL Ratio", Q(r.BlueRatio), TQuantityFormat::Fixed2, true, kQuantityAll, false, false, "%", nullptr, nullptr,

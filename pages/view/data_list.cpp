@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/capture/measure_dispatch.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/quantity_text.h"
@@ -21,7 +22,6 @@
 #include "app/window/language_texts.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
-#include "colour/photometry.h"
 #include "colour/records.h"
 #include "dialogs/form_texts.h"
 #include "pages/cri/cri_rules.h"
@@ -281,7 +281,7 @@ void TfrmSpData::RecomputeCustomPfd(int startNm, int endNm) {
         // A measurement read from a file without its spectrum cannot give
         // another band: "N/A", not a flux of nothing.
         if (item->Result->Spectrum && SpcValidCount(item->Result->Spectrum) > 0)
-            SpcComputeCustomPfd(item->Result, startNm, endNm);
+            ApplyCustomPfdBand(item->Result, startNm, endNm);
         else
             item->Result->PfdCustom = kNotAvailable;
         cds_->UpdateRow(item);

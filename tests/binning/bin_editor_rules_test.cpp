@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bins/bin_mgr.h"
+
 namespace {
 
 TEST(BinEditorRows, ARowClickFillsTheEditsAsTheGridShowsThem) {
@@ -97,6 +99,67 @@ TEST(BinEditorRows, LoadAndSaveTheTable) {
     EXPECT_TRUE(table.Bins.empty());
     EXPECT_TRUE(table.Ellipses.empty());
     EXPECT_EQ(table.Title, std::u16string(kBinEditTitleLength, u'T'));
+}
+
+// A centre typed with more decimals than the bin file keeps (0.000) is
+// stored as the file holds it, so a capture's step is the same before a
+// save and after a load; the notice names the stored centre. A centre that
+// rounds onto another ellipse's is that ellipse's centre.
+TEST(BinEditorRows, ATypedCentreIsStoredAsTheBinFileKeepsIt) {
+    const auto messages = [](const QString& key) {
+        return key == u"M_ELPS_CENTRE_KEPT" ? QStringLiteral("kept x %1, y %2")
+                                            : QStringLiteral("<%1>").arg(key);
+    };
+    TBinEditorTable table;
+    BinEllipseTexts typed{u"3000", u"0.4476", u"0.4075", u"0.0094", u"0.004", u"53.1"};
+    const TBinEditNotice added = table.AddEllipse(typed);
+    EXPECT_EQ(BinEditNoticeText(added, messages).toStdString(),
+              "<M_ELPS_ADD_POINT_SUCCESS>\nkept x 0.448, y 0.407");
+    ASSERT_EQ(table.Ellipses.size(), 1u);
+    EXPECT_EQ(table.Ellipses[0].Cx, 0.448f);
+    EXPECT_EQ(table.Ellipses[0].Cy, 0.407f);
+    EXPECT_EQ(table.EllipseRowEdits(1)->X, u"0.4480");
+
+    // What the diagrams classify with, before a save and after a load.
+    const float captureX = 0.4476f;
+    const float captureY = 0.4075f;
+    TBinMgr edited(200);
+    edited.SetEllipse(table.Ellipses[0], 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("BIN_centre.xls"));
+    table.Title = u"Centre";
+    ASSERT_TRUE(table.Save(path.toStdU16String(), table.Bins, table.Ellipses));
+    TBinMgr loaded(200);
+    ASSERT_TRUE(loaded.LoadFile(path.toStdU16String()));
+    ASSERT_EQ(loaded.EllipseCount(), 1u);
+    EXPECT_EQ(loaded.Ellipses()[0].Cx, table.Ellipses[0].Cx);
+    EXPECT_EQ(loaded.Ellipses()[0].Cy, table.Ellipses[0].Cy);
+    EXPECT_EQ(edited.GetEllipseStep(captureX, captureY), loaded.GetEllipseStep(captureX, captureY));
+    EXPECT_EQ(edited.GetEllipseStep(0.448f, 0.407f), u"0.0");
+
+    // Three decimals or fewer, with either separator: stored as typed, no note.
+    BinEllipseTexts plain{u"3500", u"0,409", u"0.394", u"0.0094", u"0.004", u"53.1"};
+    const TBinEditNotice exact = table.AddEllipse(plain);
+    EXPECT_EQ(BinEditNoticeText(exact, messages).toStdString(), "<M_ELPS_ADD_POINT_SUCCESS>");
+    EXPECT_EQ(table.Ellipses[1].Cx, 0.409f);
+
+    // Rounded onto 3000's centre: refused, on add and on modify.
+    BinEllipseTexts onto{u"4000", u"0.4481", u"0.4074", u"0.0094", u"0.004", u"53.1"};
+    EXPECT_EQ(table.AddEllipse(onto),
+              (TBinEditNotice{TBinEditNotice::Key, "M_ELPS_POINT_MOD_OVERLAP"}));
+    onto.Name = u"3500";
+    EXPECT_EQ(table.ModifyEllipse(onto),
+              (TBinEditNotice{TBinEditNotice::Key, "M_ELPS_POINT_MOD_OVERLAP"}));
+    EXPECT_EQ(table.Ellipses[1].Cx, 0.409f);
+
+    // Modify rounds as add does.
+    table.DecimalSeparator = ',';
+    BinEllipseTexts moved{u"3500", u"0.40949", u"0.39351", u"0.0094", u"0.004", u"53.1"};
+    const TBinEditNotice modified = table.ModifyEllipse(moved);
+    EXPECT_EQ(BinEditNoticeText(modified, messages).toStdString(),
+              "<M_ELPS_MOD_POINT_SUCCESS>\nkept x 0,409, y 0,394");
+    EXPECT_EQ(table.Ellipses[1].Cx, 0.409f);
+    EXPECT_EQ(table.Ellipses[1].Cy, 0.394f);
 }
 
 }  // namespace

@@ -488,8 +488,11 @@ TEST_F(BinEditor, BinFileThroughTheEditorGivesTheGoldenBytes) {
     fresh.editor->edtElpsB->setText(QStringLiteral("0.004"));
     fresh.editor->edtElpsAngle->setText(QStringLiteral("53.1"));
     fresh.editor->tbElpsEdtAddClick();
+    // The centre is kept with the file's three decimals, and the box says so.
     EXPECT_EQ(fresh.TakeShown(),
-              (QStringList{"M_BIN_ADD_POINT_SUCCESS", "M_ELPS_ADD_POINT_SUCCESS"}));
+              (QStringList{"M_BIN_ADD_POINT_SUCCESS",
+                           "M_ELPS_ADD_POINT_SUCCESS\ncentre kept 0,437, 0,404"}));
+    EXPECT_EQ(fresh.editor->sgElpsTlb->item(0, 2)->text(), "0,4370");
     const QString typed = dir.filePath(QStringLiteral("typed.txt"));
     ASSERT_TRUE(fresh.editor->SaveBinFile(typed));
     EXPECT_EQ(readFile(typed), golden);

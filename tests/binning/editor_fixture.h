@@ -25,6 +25,7 @@ inline QString KeyAsText(const QString& key) {
     if (key == u"M_CHK_INPUT_TITLE") return QStringLiteral("Title needed");
     if (key == u"lbElpsName.Caption") return QStringLiteral("Name :");
     if (key == u"lbBinEdtTitle.Caption") return QStringLiteral("BIN Title");
+    if (key == u"M_ELPS_CENTRE_KEPT") return QStringLiteral("centre kept %1, %2");
     return key;
 }
 

@@ -110,6 +110,9 @@ const std::vector<Pair> kSpellings = {
     {"S/P", "S/P"},
     {"Rf", "Rf"},
     {"Rg", "Rg"},
+    // The temporary log's melanopic column in either unit.
+    {"MEL(lx)", "MEL"},
+    {"MEL(nits)", "MEL"},
     {"MEL Irradiance", "MEL Irradiance"},
     {"MEL Daylight Lux", "MEL Daylight Lux"},
     {"Rhodopic Lux", "Rhodopic Lux"},
