@@ -191,6 +191,8 @@ public:
     TPrscBar* PrscBar = nullptr;
     int UpdateTickMs = 2000;
     int UpdateSettleMs = 500;
+    // Time limit of each request to the version service and the firmware server.
+    long UpdateRequestTimeoutMs = 15000;
 
     // Pages (main_window_pages.cpp).
     // False (with the message, the page in force shown again first) when the
