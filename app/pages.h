@@ -23,7 +23,8 @@ struct TLogTankItem;
 struct TPageContext {
     QWidget* Owner = nullptr;  // the main window (the page is then put on its host panel)
     TSpLang* Lang = nullptr;
-    IniFile* LangFile = nullptr;  // may be null (no settings folder)
+    // The language file, or the built-in English texts in its place.
+    IniFile* LangFile = nullptr;
     std::uint8_t* MaskMissingOption = nullptr;
     std::uint8_t* PassSound = nullptr;
     std::uint8_t* FailSound = nullptr;

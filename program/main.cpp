@@ -130,16 +130,15 @@ int splashMilliseconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const QString simulateVariable = qEnvironmentVariable("LUMORA_SIMULATE");
-    // Help and version are answered before Qt starts, so they need no
-    // display. Qt takes its own options (-platform, -style ...) out of the
-    // arguments when it starts: only what is left is judged.
+    // The command line is judged before Qt starts: help, version and a
+    // refusal need no display, and nothing of Qt's is said before them.
+    // Qt's own options (-platform, -style ...) are passed over here and
+    // taken by Qt as it starts.
     QStringList given;
     for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
-    if (const TCommandLine early = ParseCommandLine(given, simulateVariable);
-        early.Action == TCommandLine::TAction::Help ||
-        early.Action == TCommandLine::TAction::Version)
-        return answerCommandLine(early);
+    const TCommandLine commandLine =
+        ParseCommandLine(given, qEnvironmentVariable("LUMORA_SIMULATE"));
+    if (const int code = answerCommandLine(commandLine); code >= 0) return code;
 
     // The computation library's tables and self-tests are prepared beside
     // the start of Qt and the building of the window; the instrument
@@ -150,9 +149,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("lumora"));
     QApplication::setApplicationDisplayName(QString());
 
-    const TCommandLine commandLine =
-        ParseCommandLine(QApplication::arguments().mid(1), simulateVariable);
-    if (const int code = answerCommandLine(commandLine); code >= 0) return code;
     SetLogLevel(commandLine.Level);
     const QStringList& simulated = commandLine.Simulated;
     // Every window and report draws in the program's own fonts.

@@ -25,6 +25,18 @@ QString wrappedList(const QStringList& names) {
     return text + line;
 }
 
+// The options QGuiApplication, QApplication and the X11 platform take out
+// of the command line: those followed by a value, and those standing alone.
+// "-style", "-stylesheet" and "-qmljsdebugger" also come as "-name=value".
+constexpr const char* kQtValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin",      "qwindowgeometry",
+    "geometry", "qwindowtitle",       "title",         "qwindowicon", "icon",
+    "style",    "stylesheet",         "session",       "display",     "name",
+    "visual",   "qmljsdebugger"};
+constexpr const char* kQtJoinedOptions[] = {"style=", "stylesheet=", "qmljsdebugger="};
+constexpr const char* kQtFlags[] = {"reverse", "testability", "widgetcount", "nograb",
+                                    "dograb",  "qdevel",      "qdebug"};
+
 TCommandLine refused(QString problem) {
     TCommandLine line;
     line.Action = TCommandLine::TAction::Refuse;
@@ -34,12 +46,34 @@ TCommandLine refused(QString problem) {
 
 }  // namespace
 
+bool IsQtOption(const QString& argument, bool* takesValue) {
+    *takesValue = false;
+    // Qt reads "--name" as "-name".
+    if (!argument.startsWith(u'-')) return false;
+    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    for (const char* option : kQtValueOptions)
+        if (name == QLatin1String(option)) {
+            *takesValue = true;
+            return true;
+        }
+    for (const char* prefix : kQtJoinedOptions)
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    for (const char* flag : kQtFlags)
+        if (name == QLatin1String(flag)) return true;
+    return false;
+}
+
 TCommandLine ParseCommandLine(const QStringList& arguments, const QString& simulateVariable) {
     TCommandLine line;
     line.Simulated = modelList(simulateVariable);
     const QLatin1String simulateEquals("--simulate=");
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
+        if (bool takesValue = false; IsQtOption(a, &takesValue)) {
+            if (takesValue && ++i >= arguments.size())
+                return refused(QStringLiteral("%1 needs a value").arg(a));
+            continue;
+        }
         if (a == u"-h" || a == u"--help") {
             line.Action = TCommandLine::TAction::Help;
             return line;

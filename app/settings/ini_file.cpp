@@ -58,7 +58,16 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {
         LogWarning("ini", QStringLiteral("cannot read %1: %2").arg(path_, file.errorString()));
         return;
     }
-    QByteArray bytes = file.readAll();
+    parse(file.readAll());
+}
+
+IniFile IniFile::FromText(QString name, const QByteArray& text) {
+    IniFile file(FromMemory{}, std::move(name));
+    file.parse(text);
+    return file;
+}
+
+void IniFile::parse(QByteArray bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bom_ = bytes.left(3);
         bytes.remove(0, 3);
@@ -156,7 +165,7 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    if (!readable_) {
+    if (!readable_ || inMemory_) {
         lastWriteOk_ = false;
         return false;
     }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Told of every failed write of an IniFile (the file's path and the
@@ -23,6 +24,9 @@ class IniFile {
 public:
     // Reads the file when it exists; a missing file is an empty file.
     explicit IniFile(QString path);
+    // A file read from `text` instead of from disk; `name` stands for its
+    // path in messages. It is never written (every write fails).
+    static IniFile FromText(QString name, const QByteArray& text);
 
     const QString& fileName() const { return path_; }
     // False when the file exists but could not be read (it then reads as
@@ -53,6 +57,10 @@ public:
     const QList<int>& malformedLines() const { return malformed_; }
 
 private:
+    struct FromMemory {};
+    IniFile(FromMemory, QString name) : path_(std::move(name)), inMemory_(true) {}
+    void parse(QByteArray bytes);
+
     struct Found {
         int sectionLine = -1;  // header line of the first matching section
         int keyLine = -1;      // first matching key line within that section
@@ -77,5 +85,6 @@ private:
     QByteArray newline_ = "\n";
     QList<int> malformed_;
     bool readable_ = true;
+    bool inMemory_ = false;  // read from a text, never written
     bool lastWriteOk_ = true;
 };

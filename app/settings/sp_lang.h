@@ -17,17 +17,20 @@ bool IsLanguageCode(const QString& code);
 // Text of a missing message key.
 inline constexpr char16_t kMissingMessageText[] = u"Put Right Message Here";
 
-// The value of `key` in section `code` of the language file, or
-// "Put Right Message Here". Without a language file, the built-in English
-// text of the key (below), else "Put Right Message Here". Returned
-// unchanged.
+// The English texts the program carries: section "ENG" of the shipped
+// language file (app/settings/english_texts.h), read under every language
+// code, so that without a language file each language shows them. Captions
+// and hints are in it as well as the messages.
+const IniFile& BuiltInLanguageFile();
+
+// The value of `key` in section `code` of the language file (null: the
+// built-in English texts), or "Put Right Message Here". Returned unchanged.
 QString LanguageMessage(const IniFile* languageFile, const QString& key, const QString& code);
 
-// The English texts of the program's own messages, used while no language
-// file can be read; a null text for other keys.
+// The built-in English text of `key`; a null text for a key the English
+// section lacks.
 QString BuiltInEnglishMessage(const QString& key);
-// The keys of BuiltInEnglishMessage.
-QStringList BuiltInEnglishKeys();
+
 // The message shown when no language file is found at `path` (English:
 // there are no texts to show it in another language).
 QString MissingLanguageFileText(const QString& path);
@@ -38,9 +41,9 @@ QString LanguageFileWithoutTextsText(const QString& path);
 
 // What OpenLanguageFile found.
 enum class TLanguageFileState { Loaded, Missing, Unreadable, NoTexts };
-// Opens the language file at `path`: null when it is missing, cannot be
-// read, or holds no section of a language code (the program then shows its
-// English texts, as without the file); `state` says which.
+// Opens the language file at `path`; when it is missing, cannot be read,
+// or holds no section of a language code, a copy of the built-in English
+// texts (BuiltInLanguageFile) takes its place, and `state` says which.
 std::unique_ptr<IniFile> OpenLanguageFile(const QString& path, TLanguageFileState* state);
 // The allowed range of a value, "%1" and "%2" of the message "M_ALLOWED_RANGE"
 // (`format`, as looked up) filled with `least` and `most`; the English text
@@ -76,6 +79,7 @@ public:
 
     const QString& LanguageCode() const { return code_; }
     void SetLanguageCode(const QString& code) { code_ = code; }
+    // The language file, or the built-in English texts in its place.
     const IniFile* LanguageFile() const { return file_.get(); }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -218,9 +219,44 @@ bool IsValidHost(std::string_view host) {
 
 std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section,
                                std::string_view keyword) {
-    if (settings.versionHost.empty() || !IsValidHost(settings.versionHost)) return "0";
+    return AskLatestVersion(settings, section, keyword).version;
+}
+
+namespace {
+
+constexpr const char* kNotWaitedFor = "was not waited for (the check was ended)";
+
+// What a failed request met, in words.
+std::string failedRequest(CURL* c, CURLcode code, long timeoutMs) {
+    switch (code) {
+        case CURLE_COULDNT_CONNECT: {
+            long error = 0;
+            curl().easyGetinfo(c, CURLINFO_OS_ERRNO, &error);
+            if (error == ECONNREFUSED) return "refused the connection";
+            break;
+        }
+        case CURLE_OPERATION_TIMEDOUT:
+            return "gave no answer within " + std::to_string(timeoutMs) + " ms";
+        case CURLE_ABORTED_BY_CALLBACK:
+            return kNotWaitedFor;
+        default:
+            break;
+    }
+    return std::string("could not be asked: ") + curl().easyStrerror(code);
+}
+
+VersionAnswer answerOf(std::string outcome, std::string version = "0") {
+    return {std::move(version), std::move(outcome)};
+}
+
+}  // namespace
+
+VersionAnswer AskLatestVersion(const UpdateServerSettings& settings, std::string_view section,
+                               std::string_view keyword) {
+    if (settings.versionHost.empty()) return answerOf("no version service is configured");
+    if (!IsValidHost(settings.versionHost)) return answerOf("the host name is not valid");
     CurlHandle h = newHandle(settings.timeoutMs, "http,https");
-    if (!h) return "0";
+    if (!h) return answerOf("could not be asked: libcurl cannot be loaded");
     const std::string url = "http://" + hostPart(settings.versionHost, settings.versionPort) +
                             encodedRoot(settings.versionRoot) +
                             "/SW/versions.asp?section=" + PercentEncode(section) +
@@ -233,18 +269,21 @@ std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string
     curl().easySetopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
     curl().easySetopt(c, CURLOPT_WRITEDATA, &body);
     if (settings.cancel) {
-        if (settings.cancel->load()) return "0";
+        if (settings.cancel->load()) return answerOf(kNotWaitedFor);
         curl().easySetopt(c, CURLOPT_NOPROGRESS, 0L);
         curl().easySetopt(c, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
         curl().easySetopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(settings.cancel));
     }
-    if (curl().easyPerform(c) != CURLE_OK || body.overflow) return "0";
+    const CURLcode code = curl().easyPerform(c);
+    if (body.overflow)
+        return answerOf("answered more than " + std::to_string(kMaxVersionBody) + " bytes");
+    if (code != CURLE_OK) return answerOf(failedRequest(c, code, settings.timeoutMs));
     long status = 0;
     curl().easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200) return "0";
+    if (status != 200) return answerOf("answered HTTP status " + std::to_string(status));
     std::string version = TrimText(body.text);
-    if (!isPlainVersionText(version)) return "0";
-    return version;
+    if (!isPlainVersionText(version)) return answerOf("answered a text that is no version");
+    return answerOf("answered version " + version, version);
 }
 
 std::string InstallerAddress(const UpdateServerSettings& settings) {

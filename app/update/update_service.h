@@ -62,6 +62,15 @@ constexpr std::size_t kMaxVersionBody = 4096;
 // most 63 characters.
 std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section,
                                std::string_view keyword);
+// The same query with what the server did, for the log.
+struct VersionAnswer {
+    std::string version = "0";  // as QueryLatestVersion gives it
+    // "answered version 1.2.0.10", "refused the connection", "gave no answer
+    // within 15000 ms", "answered HTTP status 404" ...
+    std::string outcome;
+};
+VersionAnswer AskLatestVersion(const UpdateServerSettings& settings, std::string_view section,
+                               std::string_view keyword);
 // Address of the newest installer; empty without a version service.
 std::string InstallerAddress(const UpdateServerSettings& settings);
 

@@ -580,8 +580,8 @@ void TForm1::LoadLanguageSetting() {
     } else {
         LangCode = ReadLanguageSetting(&unreadable);
     }
-    // Without a language file the window keeps its English texts and the
-    // messages come in English; the user is told once, at the first show,
+    // Without a language file the window, its pages and dialogs show the
+    // built-in English texts; the user is told once, at the first show,
     // where the file was looked for.
     // A file that holds no texts (empty, or bytes that are no language
     // file) counts as missing.

@@ -191,6 +191,8 @@ public:
     TPrscBar* PrscBar = nullptr;
     int UpdateTickMs = 2000;
     int UpdateSettleMs = 500;
+    // Time limit of each request to the version service and the firmware server.
+    long UpdateRequestTimeoutMs = 15000;
 
     // Pages (main_window_pages.cpp).
     // False (with the message, the page in force shown again first) when the
@@ -283,9 +285,9 @@ public:
     // The model name of each listed instrument in this edition (the filter's
     // renames; the library's own model name is left as the device has it).
     std::map<TDevice*, QByteArray> EditionNames;
-    // The attached instruments this edition does not list ("serial (model)"),
-    // and those the user was last told about.
-    QStringList LeftOutDevices;
+    // The attached instruments this edition does not list, and the serials
+    // of those the user was told about (each once).
+    std::vector<TLeftOutDevice> LeftOutDevices;
     QStringList ToldLeftOut;
     // Milliseconds waited before a dark calibration starts.
     int DarkSettleMs = 100;

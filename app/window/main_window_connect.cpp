@@ -34,8 +34,8 @@ void TForm1::FilterDeviceList() {
         const TDeviceFacts facts = library_.Facts(d);
         const QByteArray name = EditionModelName(Edition, FilterModelName(facts));
         if (!EditionKeeps(Edition, name)) {
-            LeftOutDevices << QString::fromLocal8Bit(facts.Serial) + QStringLiteral(" (") +
-                                  QString::fromLocal8Bit(facts.ModelName) + u')';
+            LeftOutDevices.push_back(
+                {QString::fromLocal8Bit(facts.Serial), QString::fromLocal8Bit(facts.ModelName)});
             continue;
         }
         AllDevices.push_back(d);
@@ -173,16 +173,15 @@ void TForm1::TimerDevRefreshTimer() {
     LogInfo("devices", QStringLiteral("device tree: %1 instrument(s): %2")
                            .arg(tvDeviceList->topLevelItemCount())
                            .arg(serials.join(QStringLiteral(", "))));
-    // Instruments this edition does not list are named, once for each change
-    // of them, without holding the window up.
-    if (LeftOutDevices != ToldLeftOut) {
-        ToldLeftOut = LeftOutDevices;
-        if (!LeftOutDevices.isEmpty()) {
-            LogWarning("devices", QStringLiteral("not listed in this edition: %1")
-                                      .arg(LeftOutDevices.join(QStringLiteral(", "))));
-            MessageBoxes().ShowNotice(this, MessageText(QStringLiteral("M_DEV_NOT_IN_EDITION")) +
-                                                u'\n' + LeftOutDevices.join(u'\n'));
-        }
+    // Instruments this edition does not list are named once each, without
+    // holding the window up: a later change of the list names only those
+    // not named before.
+    if (const QStringList tell = LeftOutToTell(LeftOutDevices, &ToldLeftOut); !tell.isEmpty()) {
+        LogWarning(
+            "devices",
+            QStringLiteral("not listed in this edition: %1").arg(tell.join(QStringLiteral(", "))));
+        MessageBoxes().ShowNotice(
+            this, MessageText(QStringLiteral("M_DEV_NOT_IN_EDITION")) + u'\n' + tell.join(u'\n'));
     }
     const bool pageError =
         (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());

@@ -61,6 +61,16 @@ QString DisconnectRefusalFor(bool connected) {
     return connected ? QString() : QStringLiteral("M_DEV_NO_DEVICE_CONNECT_NOW");
 }
 
+QStringList LeftOutToTell(const std::vector<TLeftOutDevice>& leftOut, QStringList* told) {
+    QStringList tell;
+    for (const TLeftOutDevice& d : leftOut) {
+        if (told->contains(d.Serial)) continue;
+        told->append(d.Serial);
+        tell << d.Serial + QStringLiteral(" (") + d.Model + u')';
+    }
+    return tell;
+}
+
 bool ListChangeDropsConnection(const std::vector<TDevice*>& before,
                                const std::vector<TDevice*>& after,
                                const std::vector<TDevice*>& connected) {

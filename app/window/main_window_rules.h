@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <vector>
 
@@ -52,6 +53,17 @@ TDeviceSheetView DeviceSheetViewFor(bool connected);
 bool TooManyToConnect(std::size_t listed);
 // Disconnect with nothing connected is told with this warning (empty: none).
 QString DisconnectRefusalFor(bool connected);
+
+// An attached instrument the edition does not list.
+struct TLeftOutDevice {
+    QString Serial;
+    QString Model;
+};
+// The instruments of `leftOut` the user was not told about yet (their
+// serials are not in `told`), as the notice names them ("serial (model)",
+// one a line); their serials are added to `told`. Empty when every one was
+// told: a list is told once, also when it shrinks or comes in another order.
+QStringList LeftOutToTell(const std::vector<TLeftOutDevice>& leftOut, QStringList* told);
 
 // After the library reported a changed list: true when the connection goes
 // (the list is not the one before, or a connected instrument left it). A

@@ -2,6 +2,7 @@
 // of a connected instrument, the firmware download that follows the offer,
 // and the software update check. The servers come from the "UPDATE_SERVER"
 // section of the settings file; without them every check is skipped quietly.
+// Under -v each answer of the version service is logged.
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
@@ -20,10 +21,27 @@
 
 namespace {
 
-UpdateServerSettings updateServers() {
+UpdateServerSettings updateServers(long requestTimeoutMs) {
     const QString path = SettingsFilePath();
-    if (path.isEmpty()) return UpdateServerSettings();
-    return LoadUpdateServerSettings(IniFile(path));
+    UpdateServerSettings servers;
+    if (!path.isEmpty()) servers = LoadUpdateServerSettings(IniFile(path));
+    servers.timeoutMs = requestTimeoutMs;
+    return servers;
+}
+
+// The version query of the update checks: each answer is logged with the
+// service that gave it.
+VersionQuery loggedVersionQuery(const UpdateServerSettings& servers) {
+    return [servers](std::string_view section, std::string_view keyword) {
+        const VersionAnswer answer = AskLatestVersion(servers, section, keyword);
+        LogInfo("update", QStringLiteral("version query %1 %2 to %3 port %4: %5")
+                              .arg(QString::fromUtf8(section.data(), section.size()),
+                                   LogQuoted(QString::fromUtf8(keyword.data(), keyword.size())),
+                                   LogQuoted(QString::fromStdString(servers.versionHost)))
+                              .arg(servers.versionPort)
+                              .arg(QString::fromStdString(answer.outcome)));
+        return answer.version;
+    };
 }
 
 }  // namespace
@@ -31,7 +49,7 @@ UpdateServerSettings updateServers() {
 void TForm1::StartFirmwareVersionCheck() {
     EndFirmwareVersionCheck();
     if (!RunsUpdateChecks(Edition) || ConnectedDevices.empty()) return;
-    UpdateServerSettings servers = updateServers();
+    UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
     if (servers.versionHost.empty()) return;
     std::vector<TFirmwareQuery> queries;
     for (TDevice* d : ConnectedDevices) {
@@ -46,13 +64,11 @@ void TForm1::StartFirmwareVersionCheck() {
     const int number = ++firmwareCheckNumber_;
     firmwareThread_ = std::thread([this, servers, queries, number] {
         std::vector<FirmwareCheck> checks;
+        const VersionQuery query = loggedVersionQuery(servers);
         for (const TFirmwareQuery& q : queries) {
             if (firmwareCancel_.load()) return;
-            checks.push_back(::CheckFirmwareOnConnect(
-                q.Firmware, q.Model.toStdString(), q.SubModelFamily,
-                [&servers](std::string_view section, std::string_view keyword) {
-                    return QueryLatestVersion(servers, section, keyword);
-                }));
+            checks.push_back(::CheckFirmwareOnConnect(q.Firmware, q.Model.toStdString(),
+                                                      q.SubModelFamily, query));
         }
         // The window shows the results (a call dropped with the window).
         QMetaObject::invokeMethod(
@@ -99,7 +115,7 @@ void TForm1::firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
 }
 
 void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
-    const UpdateServerSettings servers = updateServers();
+    const UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
     if (servers.ftpHost.empty()) {
         LogInfo("update", QStringLiteral("no firmware server configured: no download"));
         return;
@@ -131,14 +147,10 @@ void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
 
 int TForm1::CheckSoftwareUpdate() {
     if (!RunsUpdateChecks(Edition)) return 0;
-    const UpdateServerSettings servers = updateServers();
+    const UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
     if (servers.versionHost.empty()) return 0;
     const int chosen = ::CheckSoftwareUpdate(
-        ProductText.toStdString(),
-        [&servers](std::string_view section, std::string_view keyword) {
-            return QueryLatestVersion(servers, section, keyword);
-        },
-        InstallerAddress(servers),
+        ProductText.toStdString(), loggedVersionQuery(servers), InstallerAddress(servers),
         [this] {
             return MessageBoxes().AskOkCancel(
                        MessageText(QStringLiteral("M_INFORMATION")),

@@ -79,33 +79,50 @@ TEST(SpLang, MissingLanguageFileGivesTheBuiltInEnglishTexts) {
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());  // the main window tells the user
 }
 
-// The built-in English texts are those of the shipped language file.
-TEST(SpLang, BuiltInEnglishTextsAreTheShippedOnes) {
-    IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
-    ASSERT_FALSE(BuiltInEnglishKeys().isEmpty());
-    for (const QString& key : BuiltInEnglishKeys())
-        EXPECT_EQ(BuiltInEnglishMessage(key), shipped.readString("ENG", key, "<missing>"))
-            << key.toStdString();
-    EXPECT_TRUE(BuiltInEnglishMessage("M_NO_SUCH_KEY").isNull());
+// The keys of section "ENG" of the shipped language file, in file order.
+QStringList ShippedEnglishKeys() {
+    const QString path = QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini");
+    QStringList keys;
+    bool inEnglish = false;
+    for (const QString& line : QString::fromUtf8(TAppFolders::ReadFile(path)).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(u'['))
+            inEnglish = t == QLatin1String("[ENG]");
+        else if (inEnglish && t.contains(u'=') && !t.startsWith(u';'))
+            keys << t.left(t.indexOf(u'=')).trimmed();
+    }
+    return keys;
 }
 
-// Without the language file every message still reads as text: each key of
-// the shipped English section is built in.
-TEST(SpLang, EveryShippedEnglishMessageIsBuiltIn) {
-    QFile file(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList builtIn = BuiltInEnglishKeys();
-    bool english = false;
-    int keys = 0;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(u'[')) english = line == QLatin1String("[ENG]");
-        if (!english || !line.startsWith(QLatin1String("M_"))) continue;
-        const QString key = line.section(u'=', 0, 0).trimmed();
-        ++keys;
-        EXPECT_TRUE(builtIn.contains(key)) << key.toStdString();
+// Without the language file every text still reads as the shipped file's
+// English one: each key of its English section, captions and hints as well
+// as messages, is built in with the same text, and answers under every
+// language code; a key the section lacks stays missing.
+TEST(SpLang, EveryShippedEnglishTextIsBuiltIn) {
+    IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    const QStringList keys = ShippedEnglishKeys();
+    ASSERT_GT(keys.size(), 300);
+    int messages = 0, captions = 0, hints = 0;
+    for (const QString& key : keys) {
+        const QString english = shipped.readString("ENG", key, "<missing>");
+        EXPECT_EQ(BuiltInEnglishMessage(key), english) << key.toStdString();
+        for (const QString& code : LanguageCodes())
+            EXPECT_EQ(BuiltInLanguageFile().readString(code, key, "<missing>"), english)
+                << code.toStdString() << " " << key.toStdString();
+        messages += key.startsWith(QLatin1String("M_"));
+        captions += key.endsWith(QLatin1String(".Caption"));
+        hints += key.endsWith(QLatin1String(".Hint"));
     }
-    EXPECT_GT(keys, 0);
+    EXPECT_GT(messages, 50);
+    EXPECT_GT(captions, 100);
+    EXPECT_GT(hints, 50);
+    EXPECT_TRUE(BuiltInEnglishMessage("M_NO_SUCH_KEY").isNull());
+    EXPECT_EQ(LanguageMessage(nullptr, "M_NO_SUCH_KEY", "DEU"), kMissing);
+    EXPECT_EQ(LanguageMessage(nullptr, "btnConnect.Caption", "JPN"), "Connect");
+    // The built-in texts are never written.
+    IniFile copy = BuiltInLanguageFile();
+    EXPECT_FALSE(copy.writeString("ENG", "M_WARNING", "changed"));
+    EXPECT_EQ(BuiltInEnglishMessage("M_WARNING"), "Warning");
 }
 
 // Every text of the shipped file that a language section holds in English
@@ -187,26 +204,18 @@ TEST(SpLang, ShippedSectionsHoldNoEnglishCopies) {
             if (key == QLatin1String(k)) return codes.isEmpty() || codes.contains(code);
         return false;
     };
-    // The keys of section "ENG", in file order.
-    QStringList englishKeys;
-    bool inEnglish = false;
-    for (const QString& line : QString::fromUtf8(TAppFolders::ReadFile(path)).split(u'\n')) {
-        const QString t = line.trimmed();
-        if (t.startsWith(u'['))
-            inEnglish = t == QLatin1String("[ENG]");
-        else if (inEnglish && t.contains(u'=') && !t.startsWith(u';'))
-            englishKeys << t.left(t.indexOf(u'=')).trimmed();
-    }
+    const QStringList englishKeys = ShippedEnglishKeys();
     ASSERT_GT(englishKeys.size(), 300);
     for (const QString& code : LanguageCodes()) {
         if (code == QLatin1String("ENG")) continue;
         for (const QString& key : englishKeys) {
             const QString english = shipped.readString("ENG", key, QString());
             if (english.isEmpty()) continue;  // nothing to translate
-            if (shipped.readString(code, key, QString()) == english)
+            if (shipped.readString(code, key, QString()) == english) {
                 EXPECT_TRUE(allowedIn(key, code))
                     << code.toStdString() << " " << key.toStdString() << " is English: \""
                     << english.toStdString() << "\"";
+            }
         }
     }
 }

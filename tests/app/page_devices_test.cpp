@@ -19,14 +19,12 @@
 
 #include "app/box_shot.h"
 #include "app/capture/capture_tasks.h"
-#include "app/capture/dispatch_devices.h"
-#include "app/capture/engine_hooks.h"
 #include "app/fake_pages.h"
+#include "app/program_pages.h"
 #include "app/window/main_window.h"
 #include "binning/bin_page.h"
 #include "binning/capture_wait.h"
 #include "binning/checker_page.h"
-#include "colour/compute_all.h"
 #include "log/frame_log.h"
 #include "pages/page_factory.h"
 #include "pages/tm30/tm30_page.h"
@@ -116,19 +114,7 @@ const char* modelOf(int edition, int number) {
 class PagesKeepTheirInstrument : public ::testing::TestWithParam<std::tuple<int, TWay>> {
 protected:
     void SetUp() override {
-        saved_ = EngineHooks();
-        TEngineHooks hooks = saved_;
-        hooks.ComputeAll = &SpcComputeAll;
-        SetEngineHooks(hooks);
-        SetDispatchDevices(&api_);
         pages_.ViewServices.CaptureWaitMs = 20000;
-        pages_.CheckerPage = [](const TPageContext& c) -> TDevicePage* {
-            return new TframeChecker(c);
-        };
-        pages_.BinPage = [](const TPageContext& c) -> TBinPage* { return new TframeBin(c); };
-        pages_.LogPage = [](const TPageContext& c, TLogReport* r) -> TLogPage* {
-            return new TframeLog(c, r);
-        };
         SetSounds(&sounds_);
     }
     void TearDown() override {
@@ -138,8 +124,6 @@ protected:
         form_.reset();
         EXPECT_TRUE(WaitCaptureTasksIdle(20000));
         SetSounds(nullptr);
-        SetDispatchDevices(nullptr);
-        SetEngineHooks(saved_);
     }
 
     // The window of the edition with both instruments connected.
@@ -147,12 +131,8 @@ protected:
         first_ = sim_.AttachWithPhysics(modelOf(edition, 1), 1);
         sim_.AttachWithPhysics(modelOf(edition, 2), 2);
         form_ = MakeSimWindow(sim_, pages_, dialogs_, edition);
-        ASSERT_TRUE(TSimInstruments::TwoPasses());
-        form_->TimerDevRefreshTimer();
+        ASSERT_TRUE(ConnectEveryListed(*form_));
         ASSERT_EQ(form_->AllDevices.size(), 2u);
-        form_->MultiCheck->setChecked(true);
-        form_->MultiCheckClick();
-        form_->btnConnectClick();
         ASSERT_EQ(form_->ConnectedDevices.size(), 2u);
     }
 
@@ -261,11 +241,10 @@ protected:
 
     TAppFolders folders_;
     TRecordingSounds sounds_;
-    TDeviceApiDispatch api_;
-    TEngineHooks saved_;
+    TProgramPages program_;
     TSimInstruments sim_;
     std::shared_ptr<SimSpectrometer> first_;
-    TPagesFactory pages_;
+    TPagesFactory& pages_ = program_.Factory;
     TFakeDialogFactory dialogs_;
     std::unique_ptr<TForm1> form_;
 };

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/fake_pages.h"
+#include "app/settings/app_log.h"
 #include "app/window/main_window.h"
 #include "app/window/progress_window.h"
 #include "core/loopback_server.h"
@@ -56,6 +57,40 @@ private:
     QTemporaryDir dir_;
     std::string log_;
     LoopbackServer server_;
+};
+
+// A version server that takes the connection and never answers: a socket
+// the test listens on at 127.0.0.1 and never reads.
+class SilentServer {
+public:
+    SilentServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 ||
+            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (listener_ >= 0) ::close(listener_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    QByteArray settings() const {
+        return "[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=" +
+               QByteArray::number(port_) + "\n";
+    }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
 };
 
 class FirmwareCheckOnConnect : public ::testing::Test {
@@ -315,17 +350,9 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
 // complete at once, the window goes on handling its events while the check
 // waits, and closing the window ends the check.
 TEST_F(FirmwareCheckOnConnect, ASilentServerHoldsNothingUp) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    folders.WriteSettings("[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=" +
-                          QByteArray::number(ntohs(address.sin_port)) + "\n");
+    SilentServer silent;
+    ASSERT_TRUE(silent.running());
+    folders.WriteSettings(silent.settings());
     auto form = makeWindow(0);
     add("HT500N", "FWVer:2.0");
     form->TimerDevRefreshTimer();
@@ -346,7 +373,55 @@ TEST_F(FirmwareCheckOnConnect, ASilentServerHoldsNothingUp) {
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->FirmwareCheckRunning());
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());
-    ::close(listener);
+}
+
+// Under -v each answer of the version service leaves one line that names
+// the server and what it did: a refused connection, a server that stays
+// silent past the request's time limit, and an answer.
+TEST_F(FirmwareCheckOnConnect, EachOutcomeOfTheVersionQueryIsLoggedWithItsServer) {
+    VersionServer answering("HT500N=2.1.0.3");
+    ASSERT_TRUE(answering.running());
+    SilentServer silent;
+    ASSERT_TRUE(silent.running());
+    int refusedPort = 0;
+    {
+        VersionServer gone;
+        refusedPort = gone.port();
+    }
+    ASSERT_GT(refusedPort, 0);
+    const struct {
+        QByteArray settings;
+        int port;
+        const char* outcome;
+    } cases[] = {
+        {"[UPDATE_SERVER]\nVERSION_HOST=127.0.0.1\nVERSION_PORT=" +
+             QByteArray::number(refusedPort) + "\n",
+         refusedPort, "refused the connection"},
+        {silent.settings(), silent.port(), "gave no answer within 300 ms"},
+        {answering.settings(), answering.port(), "answered version 2.1.0.3"},
+    };
+    const LogLevel level = CurrentLogLevel();
+    SetLogLevel(LogLevel::Info);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        folders.WriteSettings(c.settings);
+        library.Devices.clear();
+        folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+        auto form = makeWindow(0);
+        form->UpdateRequestTimeoutMs = 300;
+        add("HT500N", "FWVer:2.0.1");
+        testing::internal::CaptureStderr();
+        connectFirst(*form);
+        const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+        QStringList lines;
+        for (const QString& line : log.split(u'\n'))
+            if (line.contains(QLatin1String("version query"))) lines << line;
+        EXPECT_EQ(lines, QStringList{QStringLiteral("lumora info [update] version query FIRMWARE "
+                                                    "\"HT500N\" to \"127.0.0.1\" port %1: %2")
+                                         .arg(c.port)
+                                         .arg(QLatin1String(c.outcome))});
+    }
+    SetLogLevel(level);
 }
 
 }  // namespace

@@ -221,35 +221,44 @@ TEST_F(AppProcess, TerminationWithABoxOpenEndsCleanlyAndTheFaultIsSaidOnce) {
         << program.output.toStdString();
 }
 
-// The command line as Linux programs take it: help and version on standard
-// output with exit code 0, an argument that cannot be used named with the
-// usage on standard error and exit code 2. None of them starts the window,
-// and help and version need no display.
-TEST_F(AppProcess, HelpVersionAndBadArgumentsEndWithoutAWindow) {
+// The command line as Linux programs take it, met as a user meets it on a
+// machine without a display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM):
+// help and version on standard output with exit code 0, an argument that
+// cannot be used named first on standard error with the usage and exit code
+// 2. None of them starts the window or Qt (Qt would abort without a display).
+TEST_F(AppProcess, HelpVersionAndBadArgumentsEndWithoutAWindowAndWithoutADisplay) {
     const struct {
         QStringList arguments;
-        bool display;  // offscreen, or an X display that is not there
         int code;
         const char* out;  // what standard output begins with ("": nothing)
-        const char* err;  // what standard error holds ("": nothing)
+        const char* err;  // what standard error begins with ("": nothing)
     } cases[] = {
-        {{"--help"}, false, 0, "Usage: lumora [--simulate MODEL[,MODEL...]]", ""},
-        {{"-v", "-h"}, false, 0, "Usage: lumora ", ""},
-        {{"--version"}, false, 0, "Brenvik Lumora 1.2.0.8\n", ""},
-        {{"--bogus"}, true, 2, "", "lumora: unknown argument \"--bogus\"\n\nUsage: lumora "},
-        {{"--simulate"}, true, 2, "", "lumora: --simulate needs a model list\n\nUsage: lumora "},
-        {{"-v", "RX610T"}, true, 2, "", "lumora: unknown argument \"RX610T\"\n\nUsage: lumora "},
+        {{"--help"}, 0, "Usage: lumora [--simulate MODEL[,MODEL...]]", ""},
+        {{"-v", "-h"}, 0, "Usage: lumora ", ""},
+        {{"--version"}, 0, "Brenvik Lumora 1.2.0.8\n", ""},
+        {{"--bogus"}, 2, "", "lumora: unknown argument \"--bogus\"\n\nUsage: lumora "},
+        {{"--simulate"}, 2, "", "lumora: --simulate needs a model list\n\nUsage: lumora "},
+        {{"-v", "RX610T"}, 2, "", "lumora: unknown argument \"RX610T\"\n\nUsage: lumora "},
+        {{"-platform", "offscreen", "--bogus"},
+         2,
+         "",
+         "lumora: unknown argument \"--bogus\"\n\nUsage: lumora "},
+        {{"-style", "Fusion", "--simulate"},
+         2,
+         "",
+         "lumora: --simulate needs a model list\n\nUsage: lumora "},
+        {{"--simulate", "RX610T", "-platform"},
+         2,
+         "",
+         "lumora: -platform needs a value\n\nUsage: lumora "},
+        {{"-platform", "offscreen", "--help"}, 0, "Usage: lumora ", ""},
     };
+    QProcessEnvironment bare = env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) bare.remove(name);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        QProcessEnvironment caseEnv = env;
-        if (!c.display) {
-            caseEnv.insert("QT_QPA_PLATFORM", "xcb");
-            caseEnv.insert("DISPLAY", ":97");  // no server answers there
-            caseEnv.remove("WAYLAND_DISPLAY");
-        }
         QProcess process;
-        process.setProcessEnvironment(caseEnv);
+        process.setProcessEnvironment(bare);
         process.start(QStringLiteral(LUMORA_APP_EXE), c.arguments);
         ASSERT_TRUE(process.waitForFinished(kStartLimitMs));
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
@@ -261,10 +270,9 @@ TEST_F(AppProcess, HelpVersionAndBadArgumentsEndWithoutAWindow) {
         if (*c.out != '\0') {
             EXPECT_TRUE(out.startsWith(QLatin1String(c.out))) << out.toStdString();
         }
-        if (*c.err != '\0') {  // (Qt may say something of its own before)
-            EXPECT_TRUE(err.contains(QLatin1String(c.err))) << err.toStdString();
+        if (*c.err != '\0') {  // the program's message first, nothing of Qt's before it
+            EXPECT_TRUE(err.startsWith(QLatin1String(c.err))) << err.toStdString();
         }
-        EXPECT_FALSE((out + err).contains("main window")) << (out + err).toStdString();
     }
     // The usage names the models --simulate knows.
     QProcess help;
@@ -276,6 +284,19 @@ TEST_F(AppProcess, HelpVersionAndBadArgumentsEndWithoutAWindow) {
         EXPECT_TRUE(usage.contains(QLatin1String(model))) << model;
     // Nothing was written: no settings file.
     EXPECT_FALSE(QFile::exists(config.path() + "/tivon.ini"));
+}
+
+// Qt's own options reach Qt: without a display the program starts on the
+// platform -platform names, and Qt itself answers a -style it does not know.
+TEST_F(AppProcess, QtsOwnOptionsReachQt) {
+    QProcessEnvironment bare = env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) bare.remove(name);
+    Program program(
+        bare, {"-platform", "offscreen", "-v", "-style", "NoSuchStyle", "--simulate", "RX610T"});
+    ASSERT_TRUE(program.waitFor("main window shown")) << program.output.toStdString();
+    EXPECT_TRUE(program.output.contains("NoSuchStyle")) << program.output.toStdString();
+    EXPECT_EQ(program.closeNormally(), 0) << program.output.toStdString();
+    EXPECT_FALSE(program.output.contains("unknown argument")) << program.output.toStdString();
 }
 
 }  // namespace

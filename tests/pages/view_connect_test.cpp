@@ -77,9 +77,7 @@ protected:
         instruments[1] = sim.AttachWithPhysics("TS140N", 2);
         pages.ViewServices.CaptureWaitMs = captureWaitMs;
         makeWindow();
-        form->MultiCheck->setChecked(true);
-        form->MultiCheckClick();
-        form->btnConnectClick();
+        if (!ConnectEveryListed(*form)) return nullptr;
         return form->ConnectedDevices.size() == 2u ? pages.View : nullptr;
     }
 
@@ -357,6 +355,48 @@ TEST_F(ViewInMainWindowTest, TheProgramsEndDuringALongCaptureStopsItsWorkAndTheC
     ProgramEnding().store(false);
     EXPECT_EQ(CaptureTasksRunning(), 0);
     for (int i = 0; i < 2; ++i) EXPECT_LE(framesSent(*instruments[i]), 1) << "instrument " << i;
+}
+
+// Five instruments the edition does not list beside the two it lists: the
+// five are named once, at the start. A connect and a capture, and the list
+// coming back shorter (two of them pulled out) or with one of them plugged
+// in again, name none of them again; an instrument attached later is named
+// alone.
+TEST_F(ViewInMainWindowTest, InstrumentsTheEditionDoesNotListAreNamedOnce) {
+    const char* leftOut[] = {"RX410N", "RX410D", "HT500N", "WN004", "RX410S PREMIUM"};
+    for (int i = 0; i < 5; ++i) sim.AttachWithPhysics(leftOut[i], i + 1);
+    sim.AttachWithPhysics("RX610T", 6);
+    sim.AttachWithPhysics("TS140N", 7);
+    makeWindow(1);
+    ASSERT_EQ(form->AllDevices.size(), 2u);
+    const QString notice = form->MessageText("M_DEV_NOT_IN_EDITION");
+    EXPECT_EQ(rec.Boxes.Shown,
+              QStringList{notice + "\nSIM00001 (RX410N)\nSIM00002 (RX410D)\nSIM00003 "
+                                   "(HT500N)\nSIM00004 (WN004)\nSIM00005 (RX410S PREMIUM)"});
+
+    ASSERT_TRUE(ConnectEveryListed(*form));
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    ASSERT_NE(pages.View, nullptr);
+    ASSERT_NE(pages.View->CaptureOnce(), nullptr);
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    form->TimerDevRefreshTimer();
+    ASSERT_TRUE(sim.driver.detach("SIM00001"));
+    ASSERT_TRUE(sim.driver.detach("SIM00003"));
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->LeftOutDevices.size(), 3u);
+    sim.AttachWithPhysics("RX410N", 1);
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->LeftOutDevices.size(), 4u);
+    EXPECT_EQ(rec.Boxes.Shown.size(), 1) << rec.Boxes.Shown.join('|').toStdString();
+
+    sim.AttachWithPhysics("WN004", 8);
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    form->TimerDevRefreshTimer();
+    ASSERT_EQ(rec.Boxes.Shown.size(), 2) << rec.Boxes.Shown.join('|').toStdString();
+    EXPECT_EQ(rec.Boxes.Shown[1], notice + "\nSIM00008 (WN004)");
+    EXPECT_EQ(form->ConnectedDevices.size(), 2u);
 }
 
 }  // namespace
