@@ -1,5 +1,6 @@
 #include "base/shims.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,9 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 void* SpcAlloc(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
 
@@ -166,6 +170,16 @@ void SpcJoinThread(TSpcThread* thread) {
     if (!thread) return;
     if (thread->thread.joinable()) thread->thread.join();
     delete thread;
+}
+
+unsigned SpcUsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+#endif
+    // No set to read (or more cores than a set holds): the machine's cores.
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 namespace {

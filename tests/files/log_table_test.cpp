@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/store/log_item.h"
@@ -18,6 +20,7 @@
 #include "file_fixture.h"
 #include "files/measurement_table.h"
 #include "files/reader_steps.h"
+#include "support/narrowed_affinity.h"
 
 namespace {
 
@@ -1025,6 +1028,49 @@ TEST(LogTableReader, LargeTextReadsEveryRowOnceInItsOrder) {
         ASSERT_EQ(ReadLogTable(c.text, read.items), c.code);
         ASSERT_EQ(read.items.size(), static_cast<std::size_t>(c.rows));
         for (int i = 0; i < c.rows; ++i) ASSERT_EQ(read.items[i]->Memo, QString::number(i)) << i;
+    }
+}
+
+// The threads of this process now.
+std::size_t threadsOfProcess() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// The rows are read on as many threads as the process may run on cores (as
+// taskset narrows them), not on as many as the machine has.
+TEST(LogTableReader, RowsAreReadOnTheCoresTheProcessMayRunOn) {
+    TempFiles tmp;
+    std::vector<LogPtr> owned;
+    std::vector<TLogTankItem*> items;
+    for (int i = 0; i < 1200; ++i) {
+        owned.push_back(fixedLog(u"HT300N"));
+        items.push_back(owned.back().get());
+    }
+    const std::string text = writeLog(tmp, items, 1);
+    ASSERT_GT(text.size(), 4u * 1024 * 1024);  // work for eight threads and more
+    // A sanitizer starts a thread of its own with the first thread started.
+    std::thread([] {}).join();
+    for (const std::size_t cores : {1u, 2u}) {
+        SCOPED_TRACE(cores);
+        const TNarrowedAffinity narrowed(static_cast<int>(cores));
+        if (!narrowed.Narrowed()) GTEST_SKIP() << "fewer than " << cores << " cores to run on";
+        EXPECT_EQ(LogReadingThreads(), cores);
+        // With a progress to tell, the calling thread waits while the
+        // threads it starts read the rows.
+        const std::size_t before = threadsOfProcess();
+        std::size_t most = before;
+        LogList read;
+        ASSERT_EQ(ReadLogTable(text, read.items,
+                               [&](TLogReadStep, std::int64_t, std::int64_t) {
+                                   most = std::max(most, threadsOfProcess());
+                                   return true;
+                               }),
+                  kLogReadDone);
+        EXPECT_EQ(read.items.size(), 1200u);
+        EXPECT_EQ(most - before, cores);
     }
 }
 
