@@ -220,8 +220,8 @@ void SpcBusyWaitMicroseconds(unsigned n) {
     const std::int64_t c0 = SpcCounterNow();
     float elapsed;
     do {
-        for (volatile int k = 2000; k > 0; k = k - 1) {
-        }
+        volatile int k = 2000;
+        while (k > 0) k = k - 1;
         elapsed = static_cast<float>(SpcCounterNow() - c0) / static_cast<float>(f);
     } while (elapsed < static_cast<float>(n) * 1e-6f);
 }

@@ -203,10 +203,11 @@ TEST(SpLang, ShippedSectionsHoldNoEnglishCopies) {
         for (const QString& key : englishKeys) {
             const QString english = shipped.readString("ENG", key, QString());
             if (english.isEmpty()) continue;  // nothing to translate
-            if (shipped.readString(code, key, QString()) == english)
+            if (shipped.readString(code, key, QString()) == english) {
                 EXPECT_TRUE(allowedIn(key, code))
                     << code.toStdString() << " " << key.toStdString() << " is English: \""
                     << english.toStdString() << "\"";
+            }
         }
     }
 }

@@ -300,13 +300,17 @@ TEST(LogTableFile, RowsWithoutSpectrumSavedWithSpectrumReadBackAsTheyWere) {
             const auto head = cellsOfLine(text, 0);
             const std::size_t named = 63;
             const bool anySpectrum = c.items.size() > 2;
-            if (!anySpectrum) EXPECT_TRUE(text == plain) << "spectrum columns written";
+            if (!anySpectrum) {
+                EXPECT_TRUE(text == plain) << "spectrum columns written";
+            }
             LogList read;
             ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone);
             ASSERT_EQ(read.items.size(), c.items.size());
             // The view page's table reader takes the file too (in mW/m^2).
             TSPTankItems table;
-            if (kind == 1) ASSERT_TRUE(ReadMeasurementTable(text, false, table));
+            if (kind == 1) {
+                ASSERT_TRUE(ReadMeasurementTable(text, false, table));
+            }
             for (std::size_t i = 0; i < c.items.size(); ++i) {
                 SCOPED_TRACE(i);
                 const TLogTankItem& back = *read.items[i];
@@ -456,7 +460,9 @@ TEST(LogTableFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
             ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone) << kind;
             ASSERT_EQ(read.items.size(), 1u);
             // With the spectrum (kind 1) the quantities are computed from it.
-            if (kind == 0) EXPECT_EQ(LogItemQuantityValue("X", read.items[0].get()), v);
+            if (kind == 0) {
+                EXPECT_EQ(LogItemQuantityValue("X", read.items[0].get()), v);
+            }
         }
     }
     for (const float v : kNonFiniteFloats) {
@@ -946,7 +952,9 @@ TEST(LogTableFile, ReadTellsTheHeaderAndTheRowsReadAndCanBeCancelledAtEachStep) 
         if (i == 0) continue;
         const Told& before = told[i - 1];
         EXPECT_GE(static_cast<int>(t.step), static_cast<int>(before.step)) << i;
-        if (t.step == before.step) EXPECT_GE(t.done, before.done) << i;
+        if (t.step == before.step) {
+            EXPECT_GE(t.done, before.done) << i;
+        }
     }
     const auto lastOf = [&](TLogReadStep step) {
         for (auto it = told.rbegin(); it != told.rend(); ++it)
