@@ -915,19 +915,26 @@ TEST(LogTableReader, LineEndsReadAsTheirNormalisedText) {
     EXPECT_EQ(cr.items[1]->Memo, u"sec\rond");
 }
 
+// A log of kLargeLogRows rows with their spectra, written to log.txt: more
+// than 4 MB, so its rows are read in many pieces.
+constexpr std::size_t kLargeLogRows = 1200;
+std::string writeLargeLog(const TempFiles& tmp) {
+    std::vector<LogPtr> owned;
+    std::vector<TLogTankItem*> items;
+    for (std::size_t i = 0; i < kLargeLogRows; ++i) {
+        owned.push_back(fixedLog(u"HT300N"));
+        items.push_back(owned.back().get());
+    }
+    return writeLog(tmp, items, 1);
+}
+
 // A file read with progress tells its steps in order: the read begun, the
 // header read, then the rows' bytes read, in pieces, up to the bytes after
 // the header; an answer of false at any step cancels the read and adds
 // nothing.
 TEST(LogTableFile, ReadTellsTheHeaderAndTheRowsReadAndCanBeCancelledAtEachStep) {
     TempFiles tmp;
-    std::vector<LogPtr> owned;
-    std::vector<TLogTankItem*> items;
-    for (int i = 0; i < 1200; ++i) {
-        owned.push_back(fixedLog(u"HT300N"));
-        items.push_back(owned.back().get());
-    }
-    const std::string text = writeLog(tmp, items, 1);
+    const std::string text = writeLargeLog(tmp);
     const QString path = tmp.path(QStringLiteral("log.txt"));
     const auto size = static_cast<std::int64_t>(text.size());
     const auto header = static_cast<std::int64_t>(text.find('\n') + 1);
@@ -944,7 +951,7 @@ TEST(LogTableFile, ReadTellsTheHeaderAndTheRowsReadAndCanBeCancelledAtEachStep) 
                                    return true;
                                }),
               kLogReadDone);
-    EXPECT_EQ(read.items.size(), 1200u);
+    EXPECT_EQ(read.items.size(), kLargeLogRows);
     ASSERT_FALSE(told.empty());
     for (std::size_t i = 0; i < told.size(); ++i) {
         const Told& t = told[i];
@@ -1051,13 +1058,7 @@ std::size_t threadsOfProcess() {
 // taskset narrows them), not on as many as the machine has.
 TEST(LogTableReader, RowsAreReadOnTheCoresTheProcessMayRunOn) {
     TempFiles tmp;
-    std::vector<LogPtr> owned;
-    std::vector<TLogTankItem*> items;
-    for (int i = 0; i < 1200; ++i) {
-        owned.push_back(fixedLog(u"HT300N"));
-        items.push_back(owned.back().get());
-    }
-    const std::string text = writeLog(tmp, items, 1);
+    const std::string text = writeLargeLog(tmp);
     ASSERT_GT(text.size(), 4u * 1024 * 1024);  // work for eight threads and more
     // A sanitizer starts a thread of its own with the first thread started.
     std::thread([] {}).join();
@@ -1077,7 +1078,7 @@ TEST(LogTableReader, RowsAreReadOnTheCoresTheProcessMayRunOn) {
                                    return true;
                                }),
                   kLogReadDone);
-        EXPECT_EQ(read.items.size(), 1200u);
+        EXPECT_EQ(read.items.size(), kLargeLogRows);
         EXPECT_EQ(most - before, cores);
     }
 }
