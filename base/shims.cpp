@@ -1,5 +1,6 @@
 #include "base/shims.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,9 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 void* SpcAlloc(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
 
@@ -168,6 +172,16 @@ void SpcJoinThread(TSpcThread* thread) {
     delete thread;
 }
 
+unsigned SpcUsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+#endif
+    // No set to read (or more cores than a set holds): the machine's cores.
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 namespace {
 std::atomic<TSpcCounterSource> gCounterSource{nullptr};
 const auto kProcessStart = std::chrono::steady_clock::now();
@@ -206,8 +220,8 @@ void SpcBusyWaitMicroseconds(unsigned n) {
     const std::int64_t c0 = SpcCounterNow();
     float elapsed;
     do {
-        for (volatile int k = 2000; k > 0; k = k - 1) {
-        }
+        volatile int k = 2000;
+        while (k > 0) k = k - 1;
         elapsed = static_cast<float>(SpcCounterNow() - c0) / static_cast<float>(f);
     } while (elapsed < static_cast<float>(n) * 1e-6f);
 }

@@ -61,6 +61,10 @@ struct TSpcThread;
 int SpcStartThread(TSpcThreadRoutine routine, void* param, TSpcThread** handle);
 // Joins the thread and frees its block; null is ignored.
 void SpcJoinThread(TSpcThread* thread);
+// The cores the calling thread may run on: its CPU affinity set, which it
+// takes from the process (as taskset or a container narrows it), at least 1.
+// Work that spreads over threads takes this many, not the machine's cores.
+unsigned SpcUsableCores();
 
 // High-resolution counter: a steady clock counted from process start.
 struct TSpcTimer {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "app/store/log_item.h"
@@ -130,7 +129,7 @@ void BM_LoadLogWithProgress(benchmark::State& state) {
     state.counters["reading_ms"] = stepEndMs[0];
     state.counters["splitting_ms"] = stepEndMs[1] - stepEndMs[0];
     state.counters["rows_ms"] = stepEndMs[2] - stepEndMs[1];
-    state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+    state.counters["threads"] = static_cast<double>(LogReadingThreads());
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_LoadLogWithProgress)

@@ -21,9 +21,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 #include "app/window/message_boxes.h"
 #include "colour/compute_all.h"
@@ -49,16 +46,6 @@ public:
     QString SaveFile(const QString&) override { return {}; }
     QString Next;
 };
-
-// The cores this process may run on (taskset), at most the reader's eight.
-int coresUsed() {
-    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
-#endif
-    return std::clamp(cores, 1, 8);
-}
 
 // Milliseconds of a compute-all of every item's spectrum on `threads`
 // threads (each with its own record), as the reader computes the rows.
@@ -139,7 +126,7 @@ void BM_LoadLogOnPage(benchmark::State& state) {
         state.PauseTiming();
         if (page->LogList().Items.size() != static_cast<std::size_t>(rows))
             state.SkipWithError("the log did not load");
-        computeMs = computeAllMs(page->LogList(), coresUsed());
+        computeMs = computeAllMs(page->LogList(), static_cast<int>(LogReadingThreads()));
         // The columns made again from the loaded log (a commit of the
         // column set-up dialog), all on the window thread.
         const qint64 loadGap = longestGap;
@@ -162,7 +149,7 @@ void BM_LoadLogOnPage(benchmark::State& state) {
     state.counters["longest_gap_ms"] = static_cast<double>(longestGap) / 1e6;
     state.counters["columns_ms"] = columnsMs;
     state.counters["columns_gap_ms"] = static_cast<double>(columnsGap) / 1e6;
-    state.counters["cores"] = coresUsed();
+    state.counters["cores"] = static_cast<double>(LogReadingThreads());
     state.counters["compute_all_ms"] = computeMs;
     state.counters["wall_over_compute_all"] = computeMs > 0 ? wallMs / computeMs : 0;
     page.reset();

@@ -3,8 +3,6 @@
 // samples and the heap in use.
 #pragma once
 
-#include <malloc.h>
-
 #include <QApplication>
 #include <QString>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "colour/records.h"
 #include "files/log_table.h"
 #include "log/log_tank_q.h"
+#include "support/heap_in_use.h"
 
 inline void EnsureBenchApplication() {
     static int argc = 1;
@@ -48,11 +47,4 @@ inline bool WriteLogBenchFile(const QString& path, int rows) {
     for (int k = 0; k < rows; ++k) list.AddMeasurement(LogBenchSample(r, k), u"RX610T", u"1234");
     SpcFreeResult(r);
     return WriteLogTableFile(path, list.View(), 1, '.');
-}
-
-// The heap in use: the small blocks of every arena and the large blocks
-// malloc maps on their own (a chart's list of 10,000 points is one).
-inline std::size_t HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
 }

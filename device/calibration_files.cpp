@@ -578,7 +578,7 @@ std::string EngSafeFolderName(const std::string& text) {
     }
     if (name.find_first_not_of('.') == std::string::npos)
         std::replace(name.begin(), name.end(), '.', '_');
-    if (name.empty()) name = "_";
+    if (name.empty()) name = '_';
     return name;
 }
 

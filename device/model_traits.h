@@ -97,14 +97,14 @@ struct TModelTraits {
     bool SubModelPictures = false;
     // The product pictures in images/, not connected and connected; none:
     // the picture on show stays.
-    std::string_view Picture;
-    std::string_view ConnectedPicture;
+    std::string_view Picture{};
+    std::string_view ConnectedPicture{};
     // What the connected picture sets for the photon (plant-light) controls
     // the view and log pages offer: 1 offered, 0 not, -1 unchanged.
     std::int8_t PhotonPages = -1;
     // The name an edition shows for the model (in ShownAsIn, or in every
     // edition when that is -1); empty: its own name.
-    std::string_view ShownAs;
+    std::string_view ShownAs{};
     std::int8_t ShownAsIn = -1;
     // The edition (1 to 3) whose device list keeps an instrument shown under
     // this name; 0: only the maker's edition, which keeps every model.

@@ -23,6 +23,7 @@
 #include "app/store/quantity_table.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
+#include "base/shims.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
@@ -619,12 +620,6 @@ std::string_view nextLogLine(std::string_view text, std::size_t& pos, bool& line
     return text.substr(from, end - from);
 }
 
-// The threads a step of the reading runs on for `work` pieces of work.
-std::size_t readingThreads(std::size_t work) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::max<std::size_t>(1, std::min<std::size_t>({cores, 8, work}));
-}
-
 // A reading thread's access to the bytes of a log: Get gives the bytes
 // from..to in view (valid until the next Get); false when they cannot be
 // read or memory is short.
@@ -823,7 +818,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
             }
         }
     };
-    const std::size_t threads = readingThreads(pieces);
+    const std::size_t threads = LogReadingThreads(pieces);
     std::vector<std::thread> pool;
     std::mutex lock;
     std::condition_variable ended;
@@ -878,6 +873,10 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
 }
 
 }  // namespace
+
+std::size_t LogReadingThreads(std::size_t pieces) {
+    return std::max<std::size_t>(1, std::min<std::size_t>({SpcUsableCores(), 8, pieces}));
+}
 
 int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress) {
     if (text.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;

@@ -106,6 +106,9 @@ constexpr int kLogReadCancelled = -5;
 // reports the progress every 30 ms or so.
 int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress);
 int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress);
+// The threads those reads run on for `pieces` pieces of rows: one a piece,
+// no more than the cores the process may run on (SpcUsableCores), at most 8.
+std::size_t LogReadingThreads(std::size_t pieces = SIZE_MAX);
 
 // Cell setters of the reader. A number by its column title (normalised to
 // the canonical name) into the result record; unknown names are ignored.

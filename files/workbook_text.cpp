@@ -156,7 +156,7 @@ std::string WorkbookNumberText(double value) {
     // "-2.5E-200"), which reads back as the same value.
     out.resize(value < 0 ? 1 : 0);
     out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) out += '.' + digits.substr(1);
     std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+',
                   exponent < 0 ? -exponent : exponent);
     return out + buf;

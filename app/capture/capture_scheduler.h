@@ -123,7 +123,7 @@ struct TCaptureRequest {
     int PeriodMs = 0;
     bool Endless = false;
     int TargetCount = 0;
-    TCaptureExposure Exposure;
+    TCaptureExposure Exposure{};
     // The instruments of the run (at most 16) in the page's order: device
     // objects, or device indexes where Devices is null. A device object is
     // only looked up (under the device-list lock) while StartCapture runs;

@@ -93,8 +93,8 @@ std::string floatLiteral(const std::string& s) {
         lit += ".0";
     else if (lit.back() == '.')
         lit += "0";
-    if (lit[0] == '.') lit.insert(0, "0");
-    if (lit.size() > 1 && lit[0] == '-' && lit[1] == '.') lit.insert(1, "0");
+    if (lit[0] == '.') lit.insert(lit.begin(), '0');
+    if (lit.size() > 1 && lit[0] == '-' && lit[1] == '.') lit.insert(lit.begin() + 1, '0');
     return lit + "f";
 }
 

@@ -230,9 +230,9 @@ void TfrmSpData::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile)
     lang_ = lang;
     langFile_ = langFile;
     if (cds_) return;
-    cds_ = std::make_unique<TOmlexCDS>(
-        &cdsSPTank, DecimalSeparatorOf(QLocale()),
-        [this](const QString& text) { MessageBoxes().ShowMessage(text); });
+    cds_ =
+        std::make_unique<TOmlexCDS>(&cdsSPTank, DecimalSeparatorOf(QLocale()),
+                                    [](const QString& text) { MessageBoxes().ShowMessage(text); });
     model_ = std::make_unique<TDataTableModel>(&cdsSPTank);
     // The memo is typed into its cell (double click, F2 or typing); saves and
     // reports carry it.

@@ -50,8 +50,6 @@
 
 namespace {
 
-constexpr char kSplitterSection[] = "FRVIEW_SPLITTER";
-
 constexpr int kToolbarPictureSide = 32;
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,

@@ -62,8 +62,9 @@ TEST(QuantityTable, DataListColumnsLogFieldsAndSeriesKeysAreUnique) {
         if (row.Series.Key) {
             EXPECT_TRUE(keys.insert(row.Series.Key).second) << row.Series.Key;
             // A keyed series that reads the data set needs its field there.
-            if (row.Series.Kind != TLogSeriesKind::NewestItem)
+            if (row.Series.Kind != TLogSeriesKind::NewestItem) {
                 EXPECT_NE(row.Log.Order, 0) << row.Name;
+            }
         }
     }
     // The log's number fields are numbered 1..n without a gap.
@@ -97,8 +98,9 @@ TEST(QuantityTable, SpellingsAndSecondNamesReadTheFieldOfTheirQuantity) {
             EXPECT_TRUE(spellings.emplace(spelling, &row).second) << "twice: " << spelling;
             EXPECT_STRNE(spelling, row.Name);
             // A spelling that is also a name of the table reads the same field.
-            if (const TQuantityRow* other = FindQuantity(spelling))
+            if (const TQuantityRow* other = FindQuantity(spelling)) {
                 EXPECT_EQ(other->Get(q), row.Get(q)) << spelling << " / " << row.Name;
+            }
         }
     // The second spellings of the pages.
     for (const auto& [second, first] :
@@ -161,7 +163,9 @@ TEST(QuantityTable, ColumnSetupListsAreNumberedAndOfferValueTexts) {
 TEST(QuantityTable, PercentQuantitiesShowAPercentUnit) {
     // A stored fraction shown times 100 must say so on the data list.
     for (const TQuantityRow& row : kQuantityTable)
-        if (row.Times100) EXPECT_STREQ(row.Unit, "%") << row.Name;
+        if (row.Times100) {
+            EXPECT_STREQ(row.Unit, "%") << row.Name;
+        }
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "base/bounded_mutex.h"
+#include "support/narrowed_affinity.h"
 
 TEST(Shims, ReadSwappedDouble) {
     const unsigned char one[8] = {0x00, 0x00, 0xF0, 0x3F, 0, 0, 0, 0};
@@ -29,6 +31,25 @@ namespace {
 std::int64_t gFakeCounter = 0;
 std::int64_t fakeCounter() { return gFakeCounter; }
 }  // namespace
+
+// The usable cores are those of the affinity set (as taskset narrows it),
+// not the machine's, for the thread and the threads it starts, and come
+// back with the set.
+TEST(Shims, UsableCoresFollowTheAffinitySet) {
+    const unsigned all = SpcUsableCores();
+    EXPECT_GE(all, 1u);
+    EXPECT_LE(all, std::max(1u, std::thread::hardware_concurrency()));
+    for (const unsigned cores : {1u, 2u}) {
+        SCOPED_TRACE(cores);
+        const TNarrowedAffinity narrowed(static_cast<int>(cores));
+        if (!narrowed.Narrowed()) GTEST_SKIP() << "fewer than " << cores << " cores to run on";
+        EXPECT_EQ(SpcUsableCores(), cores);
+        unsigned started = 0;
+        std::thread([&] { started = SpcUsableCores(); }).join();
+        EXPECT_EQ(started, cores);
+    }
+    EXPECT_EQ(SpcUsableCores(), all);
+}
 
 TEST(Shims, InjectableCounter) {
     SpcSetCounterSource(fakeCounter);

@@ -38,7 +38,6 @@ protected:
     BinPageFiles() {
         EnsureEditorApplication();
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
-        std::memset(&device, 0, sizeof device);
         std::strcpy(device.Serial, "S1");
         std::strcpy(device.ModelName, "RX410S");
         context.PassSound = &passSound;
@@ -63,7 +62,7 @@ protected:
     static QStringList bins(const TOmlexCIE& d) {
         QStringList out;
         const TBinMgr& m = d.BinTable();
-        for (int i = 0; i < m.BinCount(); ++i) {
+        for (std::uint32_t i = 0; i < m.BinCount(); ++i) {
             const TBinQuad& b = m.Bins()[i];
             out << QStringLiteral("%1 %2 %3 %4")
                        .arg(QString::fromLatin1(b.Name))
@@ -77,7 +76,7 @@ protected:
     TRecordedServices services;
     QTemporaryDir config;
     QTemporaryDir dir;
-    TDevice device;
+    TDevice device{};
     std::uint8_t passSound = 1;
     TPageContext context;
     std::vector<int> exposures;

@@ -62,7 +62,6 @@ protected:
     BinPage() {
         EnsureEditorApplication();
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(config.path()));
-        std::memset(&device, 0, sizeof device);
         std::strcpy(device.Serial, "S123");
         std::strcpy(device.ModelName, "RX410S");
         context.MaskMissingOption = &mask;
@@ -108,7 +107,7 @@ protected:
     TRecordedServices services;
     QTemporaryDir config;
     QTemporaryDir dir;
-    TDevice device;
+    TDevice device{};
     std::uint8_t mask = 0;
     std::uint8_t passSound = 1;
     std::int32_t averaging = 1;

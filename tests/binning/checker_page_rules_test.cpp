@@ -172,7 +172,9 @@ TEST(CheckerVerdict, Beeps) {
     for (const auto& c : cases) {
         const TVerdictBeeps beeps = VerdictBeeps(c.pass, c.passSound, c.failSound);
         EXPECT_EQ(beeps.Count, c.count);
-        if (c.count) EXPECT_EQ(beeps.Millis, c.millis);
+        if (c.count) {
+            EXPECT_EQ(beeps.Millis, c.millis);
+        }
     }
 }
 

@@ -104,9 +104,10 @@ TEST(CheckerRules, LimitsThatAreNoNumbersAreFoundInTheirRow) {
                       QString::fromUtf8(c.text));
         }
         // A limit that is not a number never lets a value pass.
-        if (c.kind == K::MinNotNumber || c.kind == K::MaxNotNumber)
+        if (c.kind == K::MinNotNumber || c.kind == K::MaxNotNumber) {
             EXPECT_FALSE(
                 RowPasses({true, "100", QString::fromUtf8(c.min), QString::fromUtf8(c.max)}));
+        }
     }
     // The text the settings file once held for "abc" reads 5451: never again.
     EXPECT_FALSE(RowPasses({true, "100", "0", "abc"}));

@@ -160,7 +160,9 @@ TEST(ConverterWeights, ChangedCoarseSpectrumIsReadAfresh) {
                       SpcConvertPointwise(d65.get(), slow, &variants[v]));
             for (int j = 0; j < 3; ++j)
                 EXPECT_EQ(fast[j], slow[j]) << "input variant " << v << " round " << round;
-            if (v > 0) EXPECT_NE(std::memcmp(fast, previous, sizeof fast), 0) << v;
+            if (v > 0) {
+                EXPECT_NE(std::memcmp(fast, previous, sizeof fast), 0) << v;
+            }
             std::memcpy(previous, fast, sizeof fast);
 
             ConverterPtr light(SpcNewConverter(kIlluminantCustom, &variants[v], kObserverCie1931,

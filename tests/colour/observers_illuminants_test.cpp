@@ -126,12 +126,13 @@ TEST(Observers, LeastTablesThroughTheKnownRows) {
         // z-bar is negative from 600 nm on, where the rows are.
         EXPECT_LT(f[2].Values[static_cast<int>((650 - c.first) / c.step)], 0.0f);
         // Six decimals for the aligned 10 degree table.
-        if (c.code == kObserverCie1964Aligned)
+        if (c.code == kObserverCie1964Aligned) {
             for (int i = 0; i < c.count; ++i)
                 for (int j = 0; j < 3; ++j)
                     EXPECT_EQ(f[j].Values[i],
                               static_cast<float>(std::round(f[j].Values[i] * 1e6) / 1e6))
                         << i;
+        }
         // Equal energy through the converter: finite, y-bar's sum as Y.
         const TSpectrum* ybar = SpcObserverTable(c.code, 1);
         ASSERT_NE(ybar, nullptr);

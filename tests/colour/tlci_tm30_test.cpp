@@ -125,7 +125,9 @@ TEST(Tm30, PublishedValues) {
         ASSERT_TRUE(loadSpectrum(r->Tm30Test, c.file)) << c.file;
         ASSERT_TRUE(SpcComputeTm30(r.get())) << c.file;
         EXPECT_NEAR(r->Rf, c.rf, 0.5f) << c.file;
-        if (c.rg > 0) EXPECT_NEAR(r->Rg, c.rg, 0.5f) << c.file;
+        if (c.rg > 0) {
+            EXPECT_NEAR(r->Rg, c.rg, 0.5f) << c.file;
+        }
     }
 }
 

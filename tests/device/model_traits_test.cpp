@@ -77,10 +77,18 @@ TEST(ModelTraits, TraitsAgreeWithEachOther) {
     for (const TraitCase& c : kCases) {
         const TModelTraits& t = ModelTraitsOf(c.name);
         SCOPED_TRACE(c.name);
-        if (t.PfdQuantities) EXPECT_TRUE(t.PfdFileLines);
-        if (t.Flicker) EXPECT_EQ(t.Missing & kMissFlicker, 0u);
-        if (t.PfdQuantities) EXPECT_EQ(t.Missing & kMissPfdBands, 0u);
-        if (t.SpecialModel) EXPECT_TRUE(t.Flicker && t.InstrumentMeasure);
+        if (t.PfdQuantities) {
+            EXPECT_TRUE(t.PfdFileLines);
+        }
+        if (t.Flicker) {
+            EXPECT_EQ(t.Missing & kMissFlicker, 0u);
+        }
+        if (t.PfdQuantities) {
+            EXPECT_EQ(t.Missing & kMissPfdBands, 0u);
+        }
+        if (t.SpecialModel) {
+            EXPECT_TRUE(t.Flicker && t.InstrumentMeasure);
+        }
     }
 }
 

@@ -138,7 +138,9 @@ TEST_F(ItemsWithoutSpectrum, FileWithoutSpectrumRowsReadCases) {
         SCOPED_TRACE(c.name);
         auto item = NewTankItem();
         EXPECT_EQ(ReadMeasurementText(c.text, item.get(), 0), c.read);
-        if (c.read) EXPECT_EQ(spectrumCount(item.get()), 0);
+        if (c.read) {
+            EXPECT_EQ(spectrumCount(item.get()), 0);
+        }
     }
     auto item = NewTankItem();
     ASSERT_TRUE(ReadMeasurementText(cases[4].text, item.get(), 0));

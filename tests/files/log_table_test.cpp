@@ -7,10 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/store/log_item.h"
@@ -18,6 +20,7 @@
 #include "file_fixture.h"
 #include "files/measurement_table.h"
 #include "files/reader_steps.h"
+#include "support/narrowed_affinity.h"
 
 namespace {
 
@@ -297,13 +300,17 @@ TEST(LogTableFile, RowsWithoutSpectrumSavedWithSpectrumReadBackAsTheyWere) {
             const auto head = cellsOfLine(text, 0);
             const std::size_t named = 63;
             const bool anySpectrum = c.items.size() > 2;
-            if (!anySpectrum) EXPECT_TRUE(text == plain) << "spectrum columns written";
+            if (!anySpectrum) {
+                EXPECT_TRUE(text == plain) << "spectrum columns written";
+            }
             LogList read;
             ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone);
             ASSERT_EQ(read.items.size(), c.items.size());
             // The view page's table reader takes the file too (in mW/m^2).
             TSPTankItems table;
-            if (kind == 1) ASSERT_TRUE(ReadMeasurementTable(text, false, table));
+            if (kind == 1) {
+                ASSERT_TRUE(ReadMeasurementTable(text, false, table));
+            }
             for (std::size_t i = 0; i < c.items.size(); ++i) {
                 SCOPED_TRACE(i);
                 const TLogTankItem& back = *read.items[i];
@@ -453,7 +460,9 @@ TEST(LogTableFile, LargeValuesReadBackExactlyAndNonFiniteOnesAreRefused) {
             ASSERT_EQ(ReadLogTable(text, read.items), kLogReadDone) << kind;
             ASSERT_EQ(read.items.size(), 1u);
             // With the spectrum (kind 1) the quantities are computed from it.
-            if (kind == 0) EXPECT_EQ(LogItemQuantityValue("X", read.items[0].get()), v);
+            if (kind == 0) {
+                EXPECT_EQ(LogItemQuantityValue("X", read.items[0].get()), v);
+            }
         }
     }
     for (const float v : kNonFiniteFloats) {
@@ -906,19 +915,26 @@ TEST(LogTableReader, LineEndsReadAsTheirNormalisedText) {
     EXPECT_EQ(cr.items[1]->Memo, u"sec\rond");
 }
 
+// A log of kLargeLogRows rows with their spectra, written to log.txt: more
+// than 4 MB, so its rows are read in many pieces.
+constexpr std::size_t kLargeLogRows = 1200;
+std::string writeLargeLog(const TempFiles& tmp) {
+    std::vector<LogPtr> owned;
+    std::vector<TLogTankItem*> items;
+    for (std::size_t i = 0; i < kLargeLogRows; ++i) {
+        owned.push_back(fixedLog(u"HT300N"));
+        items.push_back(owned.back().get());
+    }
+    return writeLog(tmp, items, 1);
+}
+
 // A file read with progress tells its steps in order: the read begun, the
 // header read, then the rows' bytes read, in pieces, up to the bytes after
 // the header; an answer of false at any step cancels the read and adds
 // nothing.
 TEST(LogTableFile, ReadTellsTheHeaderAndTheRowsReadAndCanBeCancelledAtEachStep) {
     TempFiles tmp;
-    std::vector<LogPtr> owned;
-    std::vector<TLogTankItem*> items;
-    for (int i = 0; i < 1200; ++i) {
-        owned.push_back(fixedLog(u"HT300N"));
-        items.push_back(owned.back().get());
-    }
-    const std::string text = writeLog(tmp, items, 1);
+    const std::string text = writeLargeLog(tmp);
     const QString path = tmp.path(QStringLiteral("log.txt"));
     const auto size = static_cast<std::int64_t>(text.size());
     const auto header = static_cast<std::int64_t>(text.find('\n') + 1);
@@ -935,7 +951,7 @@ TEST(LogTableFile, ReadTellsTheHeaderAndTheRowsReadAndCanBeCancelledAtEachStep) 
                                    return true;
                                }),
               kLogReadDone);
-    EXPECT_EQ(read.items.size(), 1200u);
+    EXPECT_EQ(read.items.size(), kLargeLogRows);
     ASSERT_FALSE(told.empty());
     for (std::size_t i = 0; i < told.size(); ++i) {
         const Told& t = told[i];
@@ -943,7 +959,9 @@ TEST(LogTableFile, ReadTellsTheHeaderAndTheRowsReadAndCanBeCancelledAtEachStep) 
         if (i == 0) continue;
         const Told& before = told[i - 1];
         EXPECT_GE(static_cast<int>(t.step), static_cast<int>(before.step)) << i;
-        if (t.step == before.step) EXPECT_GE(t.done, before.done) << i;
+        if (t.step == before.step) {
+            EXPECT_GE(t.done, before.done) << i;
+        }
     }
     const auto lastOf = [&](TLogReadStep step) {
         for (auto it = told.rbegin(); it != told.rend(); ++it)
@@ -1025,6 +1043,43 @@ TEST(LogTableReader, LargeTextReadsEveryRowOnceInItsOrder) {
         ASSERT_EQ(ReadLogTable(c.text, read.items), c.code);
         ASSERT_EQ(read.items.size(), static_cast<std::size_t>(c.rows));
         for (int i = 0; i < c.rows; ++i) ASSERT_EQ(read.items[i]->Memo, QString::number(i)) << i;
+    }
+}
+
+// The threads of this process now.
+std::size_t threadsOfProcess() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// The rows are read on as many threads as the process may run on cores (as
+// taskset narrows them), not on as many as the machine has.
+TEST(LogTableReader, RowsAreReadOnTheCoresTheProcessMayRunOn) {
+    TempFiles tmp;
+    const std::string text = writeLargeLog(tmp);
+    ASSERT_GT(text.size(), 4u * 1024 * 1024);  // work for eight threads and more
+    // A sanitizer starts a thread of its own with the first thread started.
+    std::thread([] {}).join();
+    for (const std::size_t cores : {1u, 2u}) {
+        SCOPED_TRACE(cores);
+        const TNarrowedAffinity narrowed(static_cast<int>(cores));
+        if (!narrowed.Narrowed()) GTEST_SKIP() << "fewer than " << cores << " cores to run on";
+        EXPECT_EQ(LogReadingThreads(), cores);
+        // With a progress to tell, the calling thread waits while the
+        // threads it starts read the rows.
+        const std::size_t before = threadsOfProcess();
+        std::size_t most = before;
+        LogList read;
+        ASSERT_EQ(ReadLogTable(text, read.items,
+                               [&](TLogReadStep, std::int64_t, std::int64_t) {
+                                   most = std::max(most, threadsOfProcess());
+                                   return true;
+                               }),
+                  kLogReadDone);
+        EXPECT_EQ(read.items.size(), kLargeLogRows);
+        EXPECT_EQ(most - before, cores);
     }
 }
 

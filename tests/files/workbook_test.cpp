@@ -245,7 +245,9 @@ TEST(Workbook, MutatedFixturesNeverCrash) {
             for (int k = 0; k < 1 + round % 8; ++k) b[at(rng)] = static_cast<char>(rng());
             std::string text;
             const std::int32_t code = ImportWorkbookBytes(b, text);
-            if (code < 1) EXPECT_EQ(text, "");
+            if (code < 1) {
+                EXPECT_EQ(text, "");
+            }
         }
     }
 }

@@ -298,14 +298,18 @@ TEST(XlsReader, EveryCutAndDamagedByteOfAFixture) {
     ASSERT_EQ(ImportWorkbookBytes(bytes, text), 3);
     for (std::size_t n = 0; n < bytes.size(); n += 7) {
         const std::int32_t code = ImportWorkbookBytes(bytes.substr(0, n), text);
-        if (code < 1) EXPECT_EQ(text, "");
+        if (code < 1) {
+            EXPECT_EQ(text, "");
+        }
     }
     for (std::size_t at = 3; at < 2048; ++at) {
         for (const char v : {'\0', '\xFF', '\x7F'}) {
             std::string b = bytes;
             b[at] = v;
             const std::int32_t code = ImportWorkbookBytes(b, text);
-            if (code < 1) EXPECT_EQ(text, "");
+            if (code < 1) {
+                EXPECT_EQ(text, "");
+            }
         }
     }
 }

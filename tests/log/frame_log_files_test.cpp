@@ -284,7 +284,9 @@ TEST_F(LogFilesTest, LoadReadsOffTheWindowThreadAndTellsACutLastRow) {
         for (int k = 0; k < 1500; ++k)
             ASSERT_EQ(samples[k], QPointF(k + 1, LogHistoryValue(source, *p.LogList().Items[k])))
                 << k;
-        if (s->isVisible()) EXPECT_GT(s->count(), 0);
+        if (s->isVisible()) {
+            EXPECT_GT(s->count(), 0);
+        }
     }
     EXPECT_EQ(chart.GetXMax(), 1500);
     const double yMin = chart.AxisY()->min(), yMax = chart.AxisY()->max();

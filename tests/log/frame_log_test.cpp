@@ -110,7 +110,9 @@ TEST_F(LogPageTest, PanelPicturesAreDrawnAndGoWithTheirPanels) {
         EXPECT_GT(clear, side * side / 10);
         for (const QImage& other : seen) EXPECT_NE(drawn, other);
         seen.push_back(drawn);
-        if (panel) EXPECT_TRUE(panel->isAncestorOf(image));
+        if (panel) {
+            EXPECT_TRUE(panel->isAncestorOf(image));
+        }
     }
     p.resize(1001, 680);
     p.show();

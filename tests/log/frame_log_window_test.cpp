@@ -62,7 +62,9 @@ protected:
         };
     }
     void TearDown() override {
-        if (form) EXPECT_TRUE(form->close());
+        if (form) {
+            EXPECT_TRUE(form->close());
+        }
         form.reset();
         EXPECT_TRUE(WaitCaptureTasksIdle(20000));
         SetDispatchDevices(nullptr);

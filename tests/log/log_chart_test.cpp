@@ -215,8 +215,9 @@ TEST(LogChartKeys, FittedValueAxisHoldsTheValuesAndLittleMore) {
         EXPECT_GE(r.Min, c.low - c.mostBelow);
         EXPECT_LE(r.Max, c.high + c.mostAbove);
         // Values that never fall below 0 show no negative tick label.
-        if (c.low >= 0 && c.high > 0)
+        if (c.low >= 0 && c.high > 0) {
             EXPECT_GT(r.Min, -LogAxisTickInterval(r.Max - r.Min, 0, c.ticks));
+        }
     }
     // No values: 0 to 1.
     const TLogAxisRange none = LogFitAxisRange(std::nan(""), 1, 420, 16);
@@ -337,9 +338,13 @@ TEST_F(LogChartTest, ValueMarksOfALongLogLabelOnlyThePointsThatHaveRoom) {
         for (std::size_t i = 1; i < records.size(); ++i)
             EXPECT_EQ(records[i] - records[i - 1], step) << i;
         EXPECT_GT(step * pixelsPerRecord, widest);
-        if (step > 1) EXPECT_EQ(records.front() % step, 0);
+        if (step > 1) {
+            EXPECT_EQ(records.front() % step, 0);
+        }
         // As many as have room: the next smaller step would not fit.
-        if (c.records <= 12) EXPECT_EQ(labels.size(), c.records);
+        if (c.records <= 12) {
+            EXPECT_EQ(labels.size(), c.records);
+        }
         EXPECT_LT(labels.size(), chart->plotArea().width() / widest);
         EXPECT_GE(labels.size() * 3, chart->plotArea().width() / (widest + 14) - 3);
         if (c.records == 120 && c.width == 800) Shot("log_value_marks_long.png");

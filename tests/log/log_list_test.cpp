@@ -11,9 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#if !defined(__SANITIZE_ADDRESS__)
-#include <malloc.h>
-#endif
 
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -21,6 +18,7 @@
 #include "files/log_table.h"
 #include "log/log_cds.h"
 #include "log/log_tank_q.h"
+#include "support/heap_in_use.h"
 
 namespace {
 
@@ -388,24 +386,6 @@ TEST(LogDataSet, NameIndexAcrossGrowth) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's count of the heap in use (its allocator is not malloc's).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-namespace {
-
-std::size_t heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-#endif
-}
-
-}  // namespace
-
 // Items and spectra cut from the blocks of several threads are freed on
 // another thread, a spectrum kept past its item stays whole, and the blocks
 // go back to the heap with their last piece.
@@ -415,7 +395,7 @@ TEST(LogItemStore, PiecesOfReadingThreadsAreFreedFromAnyThread) {
     TSpectrum s{};
     s.Count = 401, s.StartNm = 380, s.EndNm = 780, s.Scale = 1;
     for (int i = 0; i < s.Count; ++i) s.Values[i] = 0.25f + static_cast<float>(i);
-    const std::size_t before = heapInUse();
+    const std::size_t before = HeapInUse();
     std::vector<std::unique_ptr<TLogTankItem>> items(kThreads * kPerThread);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -428,10 +408,10 @@ TEST(LogItemStore, PiecesOfReadingThreadsAreFreedFromAnyThread) {
         });
     }
     for (std::thread& t : threads) t.join();
-    EXPECT_GT(heapInUse(), before + items.size() * (sizeof(TLogTankItem) + 401 * sizeof(float)));
+    EXPECT_GT(HeapInUse(), before + items.size() * (sizeof(TLogTankItem) + 401 * sizeof(float)));
     std::shared_ptr<const float[]> kept = items[kPerThread + 7]->Result.Spectrum.Values;
     std::thread([&] { std::vector<std::unique_ptr<TLogTankItem>>().swap(items); }).join();
     EXPECT_EQ(kept[400], 400.25f);
     kept.reset();
-    EXPECT_LT(heapInUse(), before + 16 * 1024);
+    EXPECT_LT(HeapInUse(), before + 16 * 1024);
 }

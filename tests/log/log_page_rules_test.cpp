@@ -343,7 +343,9 @@ TEST_F(LogPageRulesTest, ValueAxisLimitsChosenAndTyped) {
         EXPECT_EQ(c.change.Taken, c.taken);
         EXPECT_EQ(key(c.change.Message), c.message);
         EXPECT_EQ(c.change.RestoreIndexed, c.indexed);
-        if (c.indexed) EXPECT_EQ(c.change.RestoreIndex, c.index);
+        if (c.indexed) {
+            EXPECT_EQ(c.change.RestoreIndex, c.index);
+        }
         EXPECT_EQ(c.change.RestoreText, QString::fromLatin1(c.text));
     }
     EXPECT_EQ(rules.YMin(), -5.0);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr QRgb kBackdrop = 0xFF3B3B3B;
-
 QImage Target(int side) {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::black);

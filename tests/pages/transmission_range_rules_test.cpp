@@ -46,7 +46,9 @@ TEST(TransmRangeRules, BandNeedsAWholeWidthAndACentreThatKeepsItInside) {
             CheckTransmBand(QString::fromLatin1(c.centre), QString::fromLatin1(c.width), 380, 780);
         const std::string where = std::string(c.centre) + " +- " + c.width;
         EXPECT_EQ(typed.Width.value_or(-1), c.gotWidth) << where;
-        if (typed.Width) EXPECT_EQ(typed.Centre, c.centreOut) << where;
+        if (typed.Width) {
+            EXPECT_EQ(typed.Centre, c.centreOut) << where;
+        }
     }
 }
 

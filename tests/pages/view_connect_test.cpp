@@ -55,7 +55,9 @@ protected:
         pages.ViewServices.CaptureWaitMs = 20000;
     }
     void TearDown() override {
-        if (form) EXPECT_TRUE(form->close());
+        if (form) {
+            EXPECT_TRUE(form->close());
+        }
         form.reset();
         EXPECT_TRUE(WaitCaptureTasksIdle(20000));
         SetDispatchDevices(nullptr);

@@ -683,8 +683,9 @@ TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("ZIRI_one.txt")));
     EXPECT_EQ(rec.Boxes.Shown.last(), dir.filePath("ZIRI_one.txt") + " " + Text("M_BIN_SAVE_DONE"));
     for (int r = 0; r < t.RowCount(); ++r)
-        if (t.Value(r, u"Name").toString() == n[0])
+        if (t.Value(r, u"Name").toString() == n[0]) {
             EXPECT_EQ(t.Value(r, u"Saved").toString(), "Yes");
+        }
 
     // Remove: asked; Cancel keeps the item, OK removes it from every pane.
     rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
