@@ -619,18 +619,11 @@ void TspQRItemPPF::PaintFeatures(const PagePen& pen) const {
     for (const TPpfdFeature& f : Features) {
         const int top = kTops[f.Row];
         const int nameLeft = f.Column == 0 && f.Row == 0 ? 29 : kNameLeft[f.Column];
-        // A name wider than its box ("LambdaPV") is set smaller, never cut.
+        // A name wider than its box ("LambdaPV") is set smaller, never cut;
+        // so is a caption ("(700~780nm)"), with two pixels to spare at each side.
         const QRect nameBox = pen.band(nameLeft, top, 72, 18);
-        const int nameWidth = QFontMetrics(droid(11)).horizontalAdvance(f.Name);
-        pen.value(nameBox, f.Name,
-                  nameWidth > nameBox.width() ? 11.0 * nameBox.width() / nameWidth : 11.0,
-                  Qt::AlignCenter);
-        // So is a caption wider than its box ("(700~780nm)"), with a pixel to
-        // spare at each side.
-        const int captionWidth = QFontMetrics(droid(8)).horizontalAdvance(f.Caption);
-        const int captionRoom = nameBox.width() - 4;
-        pen.value(pen.band(nameLeft, top + 18, 72, 14), f.Caption,
-                  captionWidth > captionRoom ? 8.0 * captionRoom / captionWidth : 8.0,
+        pen.value(nameBox, f.Name, 11, Qt::AlignCenter);
+        pen.value(pen.band(nameLeft, top + 18, 72, 14).adjusted(2, 0, -2, 0), f.Caption, 8,
                   Qt::AlignCenter);
         pen.value(pen.band(kValueLeft[f.Column], top, 70, 18), f.Value, 11);
     }

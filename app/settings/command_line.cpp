@@ -37,16 +37,10 @@ constexpr const char* kQtJoinedOptions[] = {"style=", "stylesheet=", "qmljsdebug
 constexpr const char* kQtFlags[] = {"reverse", "testability", "widgetcount", "nograb",
                                     "dograb",  "qdevel",      "qdebug"};
 
-TCommandLine refused(QString problem) {
-    TCommandLine line;
-    line.Action = TCommandLine::TAction::Refuse;
-    line.Problem = std::move(problem);
-    return line;
-}
-
-}  // namespace
-
-bool IsQtOption(const QString& argument, bool* takesValue) {
+// Whether `argument` is one of the options Qt takes out of the command line
+// when it starts (with one dash or two: "-platform", "--style=Fusion"), and
+// whether it takes the argument after it as its value.
+bool isQtOption(const QString& argument, bool* takesValue) {
     *takesValue = false;
     // Qt reads "--name" as "-name".
     if (!argument.startsWith(u'-')) return false;
@@ -63,13 +57,22 @@ bool IsQtOption(const QString& argument, bool* takesValue) {
     return false;
 }
 
+TCommandLine refused(QString problem) {
+    TCommandLine line;
+    line.Action = TCommandLine::TAction::Refuse;
+    line.Problem = std::move(problem);
+    return line;
+}
+
+}  // namespace
+
 TCommandLine ParseCommandLine(const QStringList& arguments, const QString& simulateVariable) {
     TCommandLine line;
     line.Simulated = modelList(simulateVariable);
     const QLatin1String simulateEquals("--simulate=");
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
-        if (bool takesValue = false; IsQtOption(a, &takesValue)) {
+        if (bool takesValue = false; isQtOption(a, &takesValue)) {
             if (takesValue && ++i >= arguments.size())
                 return refused(QStringLiteral("%1 needs a value").arg(a));
             continue;

@@ -27,15 +27,10 @@ struct TCommandLine {
 // Reads the arguments that follow the program's name, before Qt starts (a
 // refusal needs no display). `simulateVariable` is the value of
 // LUMORA_SIMULATE; a --simulate argument takes its place. Qt's own options
-// are passed over with their values (IsQtOption); one that lacks its value
+// are passed over with their values; one that lacks its value
 // is refused. The first help or version request, or the first argument that
 // cannot be used, decides the action.
 TCommandLine ParseCommandLine(const QStringList& arguments, const QString& simulateVariable);
-
-// Whether `argument` is one of the options Qt takes out of the command line
-// when it starts (with one dash or two: "-platform", "--style=Fusion"), and
-// whether it takes the argument after it as its value.
-bool IsQtOption(const QString& argument, bool* takesValue);
 
 // The usage text (ends with a line break): the options, the models
 // --simulate knows (`models`) and the environment variables the program
