@@ -92,6 +92,15 @@ protected:
         ASSERT_TRUE(clock.Step(logPage->CaptureScheduler(), ms));
         logPage->TmrRemainTimer();
     }
+    // Counter mode, 10 samples, the interval in milliseconds.
+    void countTenSamples() {
+        logPage->cbLogunit->setCurrentIndex(logPage->cbLogunit->findText(" ms"));
+        logPage->cbLogunitChange();
+        logPage->srbCount->setChecked(true);
+        logPage->srbCountClick();
+        logPage->cbCount->setEditText("10");
+        logPage->cbCountCheck();
+    }
     void start() {
         logPage->tbtnLogGoClick();
         ASSERT_TRUE(logPage->Running());
@@ -129,12 +138,7 @@ TEST_F(LogInMainWindowTest, NewRunAfterAnUnplugAndAReplugTakesItsSamplesAtItsInt
     logPage->tbtnLogManualClick();
     const QString exposure = logPage->cbExpTime->currentText();
     EXPECT_EQ(exposure, "1000 us");
-    logPage->cbLogunit->setCurrentIndex(logPage->cbLogunit->findText(" ms"));
-    logPage->cbLogunitChange();
-    logPage->srbCount->setChecked(true);
-    logPage->srbCountClick();
-    logPage->cbCount->setEditText("10");
-    logPage->cbCountCheck();
+    countTenSamples();
     ASSERT_EQ(logPage->IntervalSeconds(), 0.5);
     QTemporaryDir files;
     logPage->sSaveDataInst->setChecked(true);
@@ -206,12 +210,7 @@ TEST_F(LogInMainWindowTest, ClosingWithAnUnsavedLogAsksFirst) {
     refresh();
     connectInstrument();
     ASSERT_NE(logPage, nullptr);
-    logPage->cbLogunit->setCurrentIndex(logPage->cbLogunit->findText(" ms"));
-    logPage->cbLogunitChange();
-    logPage->srbCount->setChecked(true);
-    logPage->srbCountClick();
-    logPage->cbCount->setEditText("10");
-    logPage->cbCountCheck();
+    countTenSamples();
     ASSERT_FALSE(logPage->sSaveDataInst->isChecked());
     const int intervalMs = static_cast<int>(logPage->IntervalSeconds() * 1000);
     ASSERT_GT(intervalMs, 0);
