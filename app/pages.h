@@ -113,6 +113,9 @@ public:
     virtual std::uint8_t ConnectionError() const = 0;
     virtual void ClearConnectionError() = 0;
     virtual TPageScheduler* Scheduler() = 0;
+    // Samples of the log that would be lost with it: neither saved to a
+    // file nor written to a temporary log file.
+    virtual int UnsavedCount() const = 0;
 };
 
 // The checker and binning pages.

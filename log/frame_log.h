@@ -103,6 +103,7 @@ public:
     std::uint8_t ConnectionError() const override { return rules_.ConnectionLost() ? 1 : 0; }
     void ClearConnectionError() override { rules_.ClearConnectionLost(); }
     TPageScheduler* Scheduler() override { return pageScheduler_.get(); }
+    int UnsavedCount() const override { return rules_.SamplesOutsideFiles(); }
 
     // ---- Exposure and set-up (frame_log.cpp) -------------------------------
     void FillExposureList();
@@ -200,8 +201,8 @@ public:
     // cannot be made (M_BIN_SAVE_FAIL).
     bool OpenTemporaryFile();
     // At each sample: the item's line of the temporary file when the box is
-    // ticked and a file is open.
-    void AppendTemporaryLine(const TLogTankItem* item);
+    // ticked and a file is open; true when the line was written.
+    bool AppendTemporaryLine(const TLogTankItem* item);
     void CloseTemporaryFile();
     QString TemporaryFilePath() const { return tempPath_; }
     bool TemporaryHeaderDue() const { return tempHeaderDue_; }

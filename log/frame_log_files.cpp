@@ -116,21 +116,21 @@ bool TframeLog::OpenTemporaryFile() {
     return true;
 }
 
-void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
+bool TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
     // Ticking the box during a run that was started without it opens no
     // file: lines follow from the next Start.
-    if (!item || !sSaveDataInst->isChecked() || !tempFile_ || !tempFile_->isOpen()) return;
+    if (!item || !sSaveDataInst->isChecked() || !tempFile_ || !tempFile_->isOpen()) return false;
     if (tempHeaderDue_) tempColumns_ = TLogColumns{};
     bool finite = true;
     if (AppendLogRecord(item, tempFile_.get(), tempHeaderDue_, tempColumns_, decimalSeparator(),
                         &finite)) {
         tempHeaderDue_ = false;
-        return;
+        return true;
     }
     // The sample stays in the log; the user hears of it once per run.
     LogWarning(kModule,
                QStringLiteral("a line of the temporary file %1 was not written").arg(tempPath_));
-    if (tempWarned_) return;
+    if (tempWarned_) return false;
     tempWarned_ = true;
     QString text = message("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") + tempPath_;
     if (!finite) text += u'\n' + message("M_FILE_VALUE_NOT_FINITE");
@@ -138,6 +138,7 @@ void TframeLog::AppendTemporaryLine(const TLogTankItem* item) {
         heldWarning_ = text;
     else
         MessageBoxes().ShowWarning(message("M_WARNING"), text);
+    return false;
 }
 
 void TframeLog::CloseTemporaryFile() { tempFile_.reset(); }

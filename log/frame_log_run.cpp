@@ -169,12 +169,13 @@ void TframeLog::AddSample(const TMeasureResult* result) {
     const QString model = ItemModelName(device_);
     const QString serial = QString::fromLatin1(device_.Serial);
     TLogTankItem* item = logList_.AddMeasurement(result, model, serial);
+    bool inTemporaryFile = false;
     if (item) {
-        AppendTemporaryLine(item);
+        inTemporaryFile = AppendTemporaryLine(item);
         logCds_->AppendRecord(item, rules_.NextRecord());
         logChart_->AddRecordPoints(logCds_.get(), rules_.NextRecord(), rules_.Illuminance() != 0);
     }
-    rules_.SampleAdded(item != nullptr);
+    rules_.SampleAdded(item != nullptr, inTemporaryFile);
     applyView();
     tempHeaderDue_ = false;
     AfterSample();

@@ -318,9 +318,10 @@ bool TLogPageRules::SampleArrived() {
     return first;
 }
 
-void TLogPageRules::SampleAdded(bool made) {
+void TLogPageRules::SampleAdded(bool made, bool inTemporaryFile) {
     if (made) {
         unsaved_ = true;
+        if (!inTemporaryFile) ++outsideFiles_;
         ++nextRecord_;
     }
     showRemainingCount(sampleCount_);
@@ -455,6 +456,7 @@ std::optional<std::int64_t> TLogPageRules::SampleSpanSeconds(const QString& firs
 
 void TLogPageRules::LogDeleted(int recordWindow) {
     unsaved_ = false;
+    outsideFiles_ = 0;
     xWindow_ = recordWindow;
     nextRecord_ = 1;
     firstSamplePending_ = true;

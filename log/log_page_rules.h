@@ -199,8 +199,9 @@ public:
     // A captured sample arrives: true when it is the first of the log (the
     // stopwatch starts, the run's duration counts from it).
     bool SampleArrived();
-    // The sample became a record (made: a log item was made of it).
-    void SampleAdded(bool made);
+    // The sample became a record (made: a log item was made of it), written
+    // to the temporary log file or not.
+    void SampleAdded(bool made, bool inTemporaryFile = false);
     // The record window after a sample of a log of itemCount items: the
     // chart's new record maximum when it grew.
     std::optional<int> GrowRecordWindow(std::int64_t itemCount);
@@ -224,6 +225,9 @@ public:
 
     // ---- The log's files ----------------------------------------------------------
     bool Unsaved() const { return unsaved_; }
+    // Samples taken since the log was last saved that no temporary log file
+    // holds either: they are lost with the log.
+    int SamplesOutsideFiles() const { return outsideFiles_; }
     // Load of a log: refused while the page holds one.
     TLogMessage LoadRefusal(bool logEmpty) const;
     // A log of `samples` samples loaded: finished like a run that took them
@@ -239,7 +243,10 @@ public:
     static std::optional<std::int64_t> SampleSpanSeconds(const QString& first, const QString& last);
     // Save or report: refused for an empty log and during a run.
     TLogMessage SaveRefusal(bool logEmpty) const;
-    void LogSaved() { unsaved_ = false; }
+    void LogSaved() {
+        unsaved_ = false;
+        outsideFiles_ = 0;
+    }
     // Delete: refused during a run; asks first when samples were never saved.
     TLogMessage DeleteRefusal() const;
     bool DeleteAsks(bool logEmpty) const { return unsaved_ && !logEmpty; }
@@ -326,6 +333,7 @@ private:
     bool endPending_ = false;  // the last sample is in; the end check follows
     bool connectionLost_ = false;
     bool unsaved_ = false;  // samples taken since the log was last saved or loaded
+    int outsideFiles_ = 0;  // of those, the ones no temporary log file holds
     std::int32_t nextRecord_ = 1;
     // Before a run the run's duration, then the countdown from the first sample.
     std::int32_t remainingSeconds_ = 60;

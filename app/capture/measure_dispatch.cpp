@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/capture/engine_hooks.h"
+#include "app/capture/exposure_units.h"
 #include "app/instruments/sub_model.h"
 #include "base/shims.h"
 #include "colour/photometry.h"
@@ -50,6 +51,13 @@ private:
     bool claimed_ = false;
     TDispatchDeviceFields fields_;
 };
+
+// A time chosen for instruments of both units (a tagged one) in the
+// instrument's own unit and range; a plain one as it stands.
+int ownExposure(const TDispatchDeviceFields& fields, int exposureTime) {
+    return InstrumentExposure(exposureTime, CaptureUnitFlag(fields.SubModelFamily) == 0,
+                              fields.LongExposure != 0);
+}
 
 }  // namespace
 
@@ -145,6 +153,7 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     // The settings refuse counts below 1; a count that got through anyway
     // is one capture.
     if (averaging < 1) averaging = 1;
+    exposureTime = ownExposure(f, exposureTime);
 
     bool ok = false;
     // The engine and averaged routines compute the device's record with the
@@ -195,6 +204,7 @@ bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, 
     const THeldDevice held(api, api->IndexOf(device), TClaim::Capture);
     if (!held.held()) return false;
     const std::int16_t unitFlag = CaptureUnitFlag(held.fields().SubModelFamily);
+    exposureTime = ownExposure(held.fields(), exposureTime);
     TMeasureResult* capture = SpcNewResult();
     TMeasureResult* sum = SpcNewResult();
     std::vector<double> work(kSpectrumCapacity, 0.0);

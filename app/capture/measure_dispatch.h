@@ -122,7 +122,8 @@ std::int16_t CaptureUnitFlag(std::int32_t subModelFamily);
 
 // Captures one instrument into the caller's record, stamped with the
 // instrument's unit flag; false (record untouched) when the index holds no
-// device or the capture failed.
+// device or the capture failed. A manual exposure tagged with its unit
+// (exposure_units.h) is taken in the instrument's own unit and range.
 bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
                    int averaging);
 void SubModelAngleText(int index, TMeasureResult* result);
@@ -130,9 +131,9 @@ void SubModelAngleText(int index, TMeasureResult* result);
 // Default limit of the multi-device waits.
 constexpr int kCaptureWaitMs = 60000;
 
-// n captures of a device object averaged on the PC, computed and stamped
-// with the instrument's unit flag; false (record untouched) when a capture
-// failed or the engine cannot compute.
+// n captures of a device object averaged on the PC (a tagged exposure taken
+// as MeasureDevice takes it), computed and stamped with the instrument's unit flag; false (record
+// untouched) when a capture failed or the engine cannot compute.
 bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime,
                      int n);
 // True when any of the first 1024 raw counts is above 60535.

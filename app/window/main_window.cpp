@@ -777,11 +777,19 @@ bool TForm1::FormClose() {
             LogWarning(
                 "start",
                 QStringLiteral("termination: %1 captured measurement(s) not saved").arg(unsaved));
+        const int unsavedLog = LogPage ? LogPage->UnsavedCount() : 0;
+        if (unsavedLog > 0)
+            LogWarning(
+                "start",
+                QStringLiteral("termination: %1 logged sample(s) not saved").arg(unsavedLog));
     } else {
-        // Captures not saved would be gone: the user says so first.
+        // Captures and log samples not saved would be gone: the user says so
+        // first (samples in a temporary log file stay on disk).
         const bool logging = LogPage && LogPage->Logging();
         const bool continuous = !logging && ViewPage && ViewPage->ContinuousCapture();
-        const int unsaved = logging || continuous || !ViewPage ? 0 : ViewPage->UnsavedCount();
+        const int unsaved = logging || continuous ? 0
+                                                  : (ViewPage ? ViewPage->UnsavedCount() : 0) +
+                                                        (LogPage ? LogPage->UnsavedCount() : 0);
         const TCloseCheck check = CloseCheckFor(logging, continuous, unsaved);
         if (check.Kind == TCloseCheck::TKind::Refuse) {
             MessageBoxes().ShowWarning(MessageText(check.MessageKey));

@@ -99,16 +99,18 @@ public:
     ~TForm1() override;
 
     // The close of the window (also reached by close()): refuses while the
-    // log page logs or the view page captures continuously; otherwise saves
-    // size and language, stops and quits the capture schedulers, shuts the
-    // instrument library down and releases the single-instance lock.
+    // log page logs or the view page captures continuously; asks first when
+    // captured measurements or log samples would be lost (not saved, and for
+    // the log not in a temporary log file either); otherwise saves size and language, stops and
+    // quits the capture schedulers, shuts the instrument library down and releases the
+    // single-instance lock.
     bool FormClose();
     // The close on a termination signal (a logout, a service manager): the
     // log run and the continuous capture are stopped as their Stop does,
     // then the window closes as FormClose does (settings written, runs and
     // tasks joined, library shut down) without asking anything; captures
-    // not saved are counted in the log. Called from the main loop's level,
-    // no box open.
+    // and log samples not saved are counted in the program's log. Called from the main loop's
+    // level, no box open.
     void CloseForTermination();
 
     void ApplyLanguage(const QString& code);

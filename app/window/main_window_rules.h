@@ -24,7 +24,8 @@ struct TCloseCheck {
     int Unsaved = 0;
 };
 // A running log refuses first, then a continuous capture; unsaved captures
-// are asked about.
+// (the view page's measurements and the log's samples together) are asked
+// about.
 TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsaved);
 
 // The sheets of the main window.

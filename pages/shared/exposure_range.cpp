@@ -37,11 +37,6 @@ int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& item
     return ParseExposureText(items[selectedIndex]);
 }
 
-TExposureRange ExposureRange(bool illuminance, bool longExposure) {
-    if (longExposure) return {300, 1000000, true};
-    return {6, illuminance ? 1000 : 20000, false};
-}
-
 bool ExposureAccepted(int exposure, bool illuminance, bool longExposure) {
     const TExposureRange range = ExposureRange(illuminance, longExposure);
     return exposure >= range.Least && exposure <= range.Most;

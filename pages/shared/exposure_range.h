@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/capture/exposure_units.h"
+
 struct TExposureList {
     QStringList Items;
     int Selected = 0;
@@ -25,15 +27,8 @@ inline constexpr int kAutoExposurePlaceholder = 13;
 int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
                        const QString& typedText);
 
-// The manual exposures an instrument takes, in its own unit: 300..1000000 us
-// on long-exposure instruments, else 6..1000 ms with the illuminance flag set
-// and 6..20000 ms with it clear.
-struct TExposureRange {
-    int Least = 0;
-    int Most = 0;
-    bool Microseconds = false;
-};
-TExposureRange ExposureRange(bool illuminance, bool longExposure);
+// The manual exposures an instrument takes in its own unit: ExposureRange
+// (app/capture/exposure_units.h).
 
 // Whether a manual exposure lies in ExposureRange.
 bool ExposureAccepted(int exposure, bool illuminance, bool longExposure);

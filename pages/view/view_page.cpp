@@ -210,7 +210,8 @@ void TfrmView::connectToolBar() {
             }));
     connect(sbtnManual, &QToolButton::clicked, this, guarded([this] {
                 SetExposureMode(false);
-                SetCaptureExposure(scheduler_, {TExposureMode::Manual, ReadExposureSetting()});
+                SetCaptureExposure(scheduler_,
+                                   {TExposureMode::Manual, CaptureExposure(ReadExposureSetting())});
             }));
     connect(cbExpTime, &QComboBox::activated, this, guarded([this] { ExposureChosen(); }));
     connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this,

@@ -101,6 +101,11 @@ public:
     // Capture.
     void FillExposureList();
     int ReadExposureSetting() const;
+    // The time the captures of the page's instruments take: in manual mode
+    // `time` tagged with the unit of the list (the first instrument's), so
+    // that every instrument takes it in its own unit and range; in automatic
+    // mode as it stands.
+    int CaptureExposure(int time) const;
     void SetExposureMode(bool automatic);
     // Enter in the exposure box.
     void ExposureEntered();

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "app/capture/capture_tasks.h"
+#include "app/capture/exposure_units.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/settings/app_log.h"
 #include "app/window/message_boxes.h"
@@ -80,9 +81,13 @@ int TfrmView::ReadExposureSetting() const {
                                capture_.LongExposure());
 }
 
+int TfrmView::CaptureExposure(int time) const {
+    return capture_.Automatic() ? time : TaggedExposure(time, capture_.LongExposure());
+}
+
 void TfrmView::ExposureChosen() {
     capture_.ExposureChosen(ReadExposureSetting(), cbExpTime->currentText());
-    SetCaptureExposureTime(scheduler_, capture_.Exposure());
+    SetCaptureExposureTime(scheduler_, CaptureExposure(capture_.Exposure()));
 }
 
 void TfrmView::ShowExposureText(const QString& text) {
@@ -97,7 +102,7 @@ void TfrmView::ExposureEntered() {
     applyCaptureView();
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     ShowExposureText(typed.BoxText);
-    SetCaptureExposureTime(scheduler_, typed.WorkerTime);
+    SetCaptureExposureTime(scheduler_, CaptureExposure(typed.WorkerTime));
     if (!typed.Accepted) WarnWrongExposure();
 }
 
@@ -133,7 +138,7 @@ TSPTankItem* TfrmView::CaptureOnce() {
     const TViewCaptureStep step =
         capture_.Capture(ReadExposureSetting(), averagingCount_ ? *averagingCount_ : 1);
     if (refused(step)) return nullptr;
-    const int exposure = step.Exposure;
+    const int exposure = CaptureExposure(step.Exposure);
     const int count = capture_.DeviceCount();
     std::vector<TMeasureResult*> results(static_cast<std::size_t>(count), nullptr);
     for (auto& r : results) r = SpcNewResult();
@@ -234,7 +239,7 @@ void TfrmView::AveragedCapture() {
     const TViewCaptureStep step = capture_.AveragedCapture(
         static_cast<bool>(devices_[0]), ReadExposureSetting(), sComboBox1->currentText());
     if (refused(step)) return;
-    const int exposure = step.Exposure;
+    const int exposure = CaptureExposure(step.Exposure);
     const int n = step.Averaging;
     TMeasureResult* result = SpcNewResult();
     if (!result) return;
@@ -309,14 +314,14 @@ void TfrmView::StartContinuousCapture() {
     refreshDeviceIndexes();
     std::array<const char*, kCaptureMaxDevices> serials{};
     for (int i = 0; i < kCaptureMaxDevices; ++i) serials[i] = devices_[i].Serial.constData();
-    StartCapture(scheduler_,
-                 {.Mode = TCaptureRunMode::Continuous,
-                  .Endless = true,
-                  .Exposure = {ExposureModeOf(capture_.Automatic()), ReadExposureSetting()},
-                  .Indexes = deviceIndexes_.data(),
-                  .Count = capture_.DeviceCount(),
-                  .Serials = serials.data(),
-                  .AllocateResults = capture_.FirstStart()});
+    StartCapture(scheduler_, {.Mode = TCaptureRunMode::Continuous,
+                              .Endless = true,
+                              .Exposure = {ExposureModeOf(capture_.Automatic()),
+                                           CaptureExposure(ReadExposureSetting())},
+                              .Indexes = deviceIndexes_.data(),
+                              .Count = capture_.DeviceCount(),
+                              .Serials = serials.data(),
+                              .AllocateResults = capture_.FirstStart()});
     capture_.ContinuousStarted();
     // A failed batch stopped the drain: the new run is drained again while
     // the page is shown.

@@ -75,8 +75,10 @@ public:
     std::uint8_t ConnectionError() const override { return connectionError_; }
     void ClearConnectionError() override { connectionError_ = 0; }
     TPageScheduler* Scheduler() override { return &scheduler_; }
+    int UnsavedCount() const override { return Unsaved; }
 
     void SetLogging(std::uint8_t on) { logging_ = on; }
+    int Unsaved = 0;
     TDevice* Device = nullptr;
     std::uint8_t Illuminance = 0;  // kept by ClearDevice
     QString LanguageCode;

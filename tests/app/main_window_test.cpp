@@ -312,7 +312,8 @@ TEST_F(MainWindow, ClosingAMaximisedWindowStoresTheRestoredSize) {
     EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", ""), "800");
 }
 
-// A close that is refused (a log runs) or cancelled (captures not saved)
+// A close that is refused (a log runs) or cancelled (captures and log
+// samples not saved, counted together)
 // leaves the maximised window maximised; only the close that goes ahead
 // restores it, and the restored size is stored.
 TEST_F(MainWindow, ARefusedOrCancelledCloseLeavesTheWindowMaximised) {
@@ -329,10 +330,13 @@ TEST_F(MainWindow, ARefusedOrCancelledCloseLeavesTheWindowMaximised) {
     EXPECT_TRUE(form->isMaximized());
     pages.Log->SetLogging(0);
     pages.View->Unsaved = 2;
+    pages.Log->Unsaved = 3;  // a log neither saved nor in a temporary file
     folders.boxes.NextAnswer = TMessageBoxes::Cancel;
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isMaximized());
     EXPECT_EQ(folders.boxes.Kinds, (QStringList{"warning", "question"}));
+    EXPECT_EQ(folders.boxes.Shown.last(), form->MessageText("M_CONFIRMATION") + ": " +
+                                              form->MessageText("M_VIEW_CLOSE_UNSAVED").arg(5));
     EXPECT_FALSE(QFile::exists(folders.SettingsPath()));
     folders.boxes.NextAnswer = TMessageBoxes::Ok;
     EXPECT_TRUE(form->close());
@@ -483,10 +487,10 @@ TEST_F(MainWindow, TerminationStopsTheRunsWritesTheSettingsAndCloses) {
     EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", ""), "1111");
 }
 
-// A termination with captures not saved asks nothing (a box the termination
+// A termination with captures or log samples not saved asks nothing (a box the termination
 // closed would count as Cancel): every close-time setting is written, the
 // schedulers are stopped and joined before the library shuts down, and the
-// log says how many captures were not saved.
+// log says how many captures and log samples were not saved.
 TEST_F(MainWindow, TerminationWithUnsavedCapturesAsksNothingAndWritesEverything) {
     folders.WriteSettings("[GLOBAL_INFO]\nLANG=FRA\n[FORM_INFO]\nWINWIDTH=1200\nWINHEIGHT=800\n");
     ASSERT_TRUE(lock.TryAcquire());
@@ -498,6 +502,7 @@ TEST_F(MainWindow, TerminationWithUnsavedCapturesAsksNothingAndWritesEverything)
     form->LangCode = QStringLiteral("ENG");
     folders.boxes.Shown.clear();  // what the start said
     pages.View->Unsaved = 3;
+    pages.Log->Unsaved = 4;
     folders.boxes.NextAnswer = TMessageBoxes::Cancel;
     pages.Journal.Calls.clear();
     const LogLevel level = CurrentLogLevel();
@@ -519,6 +524,7 @@ TEST_F(MainWindow, TerminationWithUnsavedCapturesAsksNothingAndWritesEverything)
     EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", ""), "777");
     EXPECT_NE(log.find("termination: 3 captured measurement(s) not saved"), std::string::npos)
         << log;
+    EXPECT_NE(log.find("termination: 4 logged sample(s) not saved"), std::string::npos) << log;
     EXPECT_NE(log.find("main window closed"), std::string::npos) << log;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/capture/capture_tasks.h"
+#include "app/capture/exposure_units.h"
 #include "colour/records.h"
 #include "fake_dispatch_devices.h"
 
@@ -27,6 +28,48 @@ protected:
     FakeDispatchDevices api;
     DispatchFixtureScope scope{&api};
 };
+
+// A time chosen for instruments of both units reaches each in its own unit,
+// rounded to the nearest and held within its own range; a plain number (a
+// page of one instrument) stays as it is.
+TEST(ExposureUnits, ATaggedTimeTakesEachInstrumentsUnitAndRange) {
+    const struct {
+        int time;
+        bool microseconds;  // the unit of the choice
+        bool illuminance;   // of the instrument
+        bool longExposure;  // of the instrument
+        int taken;
+    } cases[] = {
+        {300, true, true, false, 6},          // 0.3 ms: the least it takes
+        {70000, true, true, false, 70},       // not 70000 ms (4464 in 16 bits)
+        {1000000, true, true, false, 1000},   // 1000 ms: its most
+        {1000000, true, false, false, 1000},  // a luminance instrument takes up to 20000 ms
+        {6499, true, true, false, 6},         // rounded to the nearest ms
+        {6500, true, true, false, 7},
+        {300, true, true, true, 300},  // its own unit: as chosen
+        {6, false, true, true, 6000},  // 6 ms on a microsecond instrument
+        {100, false, true, true, 100000},
+        {20000, false, false, true, 1000000},  // 20 s: beyond its most
+        {20000, false, false, false, 20000},
+        {2000, false, true, false, 1000},  // beyond an illuminance instrument's most
+        {0, false, true, false, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.time << (c.microseconds ? " us" : " ms") << " to "
+                                        << (c.longExposure ? "us" : "ms") << " instrument");
+        const int tagged = TaggedExposure(c.time, c.microseconds);
+        EXPECT_TRUE(IsTaggedExposure(tagged));
+        const TExposureTime back = ExposureTimeOf(tagged, !c.microseconds);
+        EXPECT_EQ(back.Time, c.time);
+        EXPECT_EQ(back.Microseconds, c.microseconds);
+        EXPECT_EQ(InstrumentExposure(tagged, c.illuminance, c.longExposure), c.taken);
+    }
+    for (const int plain : {-1, 13, 70000, 1000000}) {
+        EXPECT_FALSE(IsTaggedExposure(plain));
+        EXPECT_EQ(InstrumentExposure(plain, true, false), plain);
+        EXPECT_EQ(InstrumentExposure(plain, true, true), plain);
+    }
+}
 
 TEST(CaptureRoute, ByProtocolModelFirmwareAndSync) {
     struct Case {

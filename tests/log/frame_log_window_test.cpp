@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QRadioButton>
@@ -91,6 +92,15 @@ protected:
         ASSERT_TRUE(clock.Step(logPage->CaptureScheduler(), ms));
         logPage->TmrRemainTimer();
     }
+    // Counter mode, 10 samples, the interval in milliseconds.
+    void countTenSamples() {
+        logPage->cbLogunit->setCurrentIndex(logPage->cbLogunit->findText(" ms"));
+        logPage->cbLogunitChange();
+        logPage->srbCount->setChecked(true);
+        logPage->srbCountClick();
+        logPage->cbCount->setEditText("10");
+        logPage->cbCountCheck();
+    }
     void start() {
         logPage->tbtnLogGoClick();
         ASSERT_TRUE(logPage->Running());
@@ -128,12 +138,7 @@ TEST_F(LogInMainWindowTest, NewRunAfterAnUnplugAndAReplugTakesItsSamplesAtItsInt
     logPage->tbtnLogManualClick();
     const QString exposure = logPage->cbExpTime->currentText();
     EXPECT_EQ(exposure, "1000 us");
-    logPage->cbLogunit->setCurrentIndex(logPage->cbLogunit->findText(" ms"));
-    logPage->cbLogunitChange();
-    logPage->srbCount->setChecked(true);
-    logPage->srbCountClick();
-    logPage->cbCount->setEditText("10");
-    logPage->cbCountCheck();
+    countTenSamples();
     ASSERT_EQ(logPage->IntervalSeconds(), 0.5);
     QTemporaryDir files;
     logPage->sSaveDataInst->setChecked(true);
@@ -193,6 +198,67 @@ TEST_F(LogInMainWindowTest, NewRunAfterAnUnplugAndAReplugTakesItsSamplesAtItsInt
         form->grab().save(QString::fromLocal8Bit(shots) + "/log_run_after_replug.png");
     }
     EXPECT_TRUE(logPage->StopLogging());
+}
+
+// A log stopped after 6 samples and never saved: closing the window asks
+// first, as captured measurements not saved do, and Cancel keeps the window
+// and the log; Delete Log asks too. Saved, the log asks nothing. A log whose
+// samples are all in a temporary log file is on disk: closing asks nothing.
+TEST_F(LogInMainWindowTest, ClosingWithAnUnsavedLogAsksFirst) {
+    sim.AttachWithPhysics("RX610T", 1);
+    form = MakeSimWindow(sim, pages, dialogs, 1);
+    refresh();
+    connectInstrument();
+    ASSERT_NE(logPage, nullptr);
+    countTenSamples();
+    ASSERT_FALSE(logPage->sSaveDataInst->isChecked());
+    const int intervalMs = static_cast<int>(logPage->IntervalSeconds() * 1000);
+    ASSERT_GT(intervalMs, 0);
+    start();
+    for (int sample = 2; sample <= 6; ++sample) step(intervalMs);
+    ASSERT_EQ(logPage->LogList().Items.size(), 6u);
+    logPage->tbtnLogStopClick();
+    ASSERT_FALSE(logPage->Running());
+    EXPECT_EQ(logPage->UnsavedCount(), 6);
+
+    const QString question = form->MessageText("M_CONFIRMATION") + ": " +
+                             form->MessageText("M_VIEW_CLOSE_UNSAVED").arg(6);
+    rec.Boxes.Shown.clear();
+    rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{question});
+    EXPECT_EQ(logPage->LogList().Items.size(), 6u);
+    // Alt+F4 and the title bar's button close the window the same way.
+    rec.Boxes.Shown.clear();
+    QCloseEvent event;
+    QApplication::sendEvent(form.get(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{question});
+    // Delete Log asks before the samples go.
+    rec.Boxes.Shown.clear();
+    logPage->tbtnDeleteLogClick();
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{form->MessageText("M_WARNING") + ": " +
+                                           form->MessageText("M_LOG_DELETE_UNSAVED")});
+    EXPECT_EQ(logPage->LogList().Items.size(), 6u);
+
+    // Saved: nothing to ask about.
+    QTemporaryDir files;
+    rec.Files.NextSave = files.filePath("kept");
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;
+    logPage->SaveLog(0);
+    EXPECT_EQ(logPage->UnsavedCount(), 0);
+    // A new run written to a temporary log file: its samples are on disk.
+    logPage->sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = files.filePath("run");
+    start();
+    step(intervalMs);
+    logPage->tbtnLogStopClick();
+    EXPECT_EQ(logPage->LogList().Items.size(), 8u);
+    EXPECT_EQ(logPage->UnsavedCount(), 0);
+    rec.Boxes.Shown.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join(u'|').toStdString();
+    form.reset();
 }
 
 }  // namespace

@@ -240,10 +240,21 @@ TEST_F(LogPageRulesTest, FileCommandsRefuseDuringARunAndOnAnEmptyOrFullLog) {
     EXPECT_EQ(key(rules.DeleteRefusal()), "");
     EXPECT_TRUE(rules.DeleteAsks(false));
     EXPECT_FALSE(rules.DeleteAsks(true));
+    // The sample is in no file: the log would be lost with it.
+    EXPECT_EQ(rules.SamplesOutsideFiles(), 1);
     rules.LogSaved();
     EXPECT_FALSE(rules.DeleteAsks(false));
+    EXPECT_EQ(rules.SamplesOutsideFiles(), 0);
+    // Samples written to the temporary log file are on disk; Delete, which
+    // removes that file, still asks.
+    rules.SampleAdded(true, true);
+    rules.SampleAdded(true, false);   // its line was not written
+    rules.SampleAdded(false, false);  // no item was made of it
+    EXPECT_EQ(rules.SamplesOutsideFiles(), 1);
+    EXPECT_TRUE(rules.DeleteAsks(false));
     EXPECT_TRUE(rules.ToggleMarks());
     rules.LogDeleted(20);
+    EXPECT_EQ(rules.SamplesOutsideFiles(), 0);
     EXPECT_EQ(rules.NextRecord(), 1);
     EXPECT_FALSE(rules.MarksShown());
     EXPECT_FALSE(rules.View().MarksChecked);

@@ -30,6 +30,7 @@
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
+#include "app/capture/exposure_units.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
@@ -902,7 +903,8 @@ TEST_F(ViewCaptureTest, ExposureModesTypedTextsAndAveraging) {
     page->cbExpTime->setEditText("35");
     page->ExposureEntered();
     EXPECT_EQ(page->ExposureValue(), 35);
-    EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), 35);
+    // The worker's time carries its unit (the list's).
+    EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), TaggedExposure(35, false));
     page->cbExpTime->setEditText("mix up");
     page->ExposureEntered();
     EXPECT_TRUE(page->sSpeedButton2->isVisibleTo(page.get()));
@@ -1147,6 +1149,106 @@ void TypeInto(QComboBox* box, const QString& text, bool enter) {
 // A refused typed time never stands in the box: the box shows the time in
 // force again, the worker keeps it, and a capture takes exactly what the
 // box shows (microsecond and millisecond lists, Enter and Capture).
+// One manual time chosen for instruments of both units: each instrument is
+// sent the chosen time in its own unit (microseconds for the HT500N,
+// milliseconds for the RX410N, RX410D and WN004), raised or lowered into its
+// own range, and its item records the time it used, whichever instrument
+// comes first (its list gives the unit of the choice): for the single, the
+// averaged and the continuous capture. Before, the millisecond instruments
+// were sent the number of microseconds (300 us became 300 ms, 70000 us
+// wrapped in their 16-bit command to 4464 ms), and a microsecond instrument
+// beside a millisecond one got a time 1000 times too short.
+TEST_F(ViewCaptureTest, AChosenTimeReachesEachInstrumentInItsOwnUnitAndRange) {
+    const std::vector<std::string> models{"HT500N", "RX410N", "RX410D", "WN004"};
+    struct Choice {
+        const char* entry;
+        int sent[4];  // what each instrument is sent (and records), in the models' order
+    };
+    const struct Order {
+        std::vector<int> order;  // positions in `models` as the page lists them
+        Choice choices[3];
+    } orders[] = {
+        // The HT500N first: the microsecond list.
+        {{0, 1, 2, 3},
+         {{"300 us", {300, 6, 6, 6}},
+          {"70000 us", {70000, 70, 70, 70}},
+          {"1000000 us", {1000000, 1000, 1000, 1000}}}},
+        // A millisecond instrument first: the millisecond list.
+        {{1, 0, 2, 3},
+         {{"6 ms", {6000, 6, 6, 6}},
+          {"70 ms", {70000, 70, 70, 70}},
+          {"1000 ms", {1000000, 1000, 1000, 1000}}}},
+    };
+    // A light dim enough that the longest time saturates no instrument (the
+    // warnings stay out of the way).
+    float start = 0;
+    std::vector<float> light = SimDefaultLight(&start);
+    for (float& v : light) v *= 0.02f;
+    std::vector<TDevice*> opened;
+    for (int i = 0; i < 4; ++i) {
+        std::shared_ptr<SimSpectrometer> sim;
+        opened.push_back(openDevice(models[i], i + 1, &sim));
+        ASSERT_NE(opened.back(), nullptr) << models[i];
+        sim->setLight(light, start);
+        sims.push_back(sim);
+    }
+    for (const Order& o : orders) {
+        std::vector<TDevice*> devices;
+        for (int m : o.order) devices.push_back(opened[m]);
+        page.reset();
+        Page().SetDevices(&devices, 1, 0);
+        page->SetExposureMode(false);
+        // What instrument k (in the page's order) was sent and its item records.
+        const auto expectSent = [&](const Choice& c, const char* capture) {
+            for (int k = 0; k < 4; ++k) {
+                const int m = o.order[k];
+                SCOPED_TRACE(std::string(capture) + " " + c.entry + " " + models[m]);
+                EXPECT_EQ(sims[m]->lastExposure(), static_cast<std::uint32_t>(c.sent[m]));
+                const TSPTankItem* item = page->List().DeviceItems[k];
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->Result->IntegrationTime, c.sent[m]);
+                EXPECT_EQ(item->Result->TimeInMicroseconds, m == 0 ? 1 : 0);
+            }
+        };
+        for (const Choice& c : o.choices) {
+            ASSERT_GE(page->cbExpTime->findText(c.entry), 0) << c.entry;
+            page->cbExpTime->setCurrentIndex(page->cbExpTime->findText(c.entry));
+            ASSERT_NE(page->CaptureOnce(), nullptr) << c.entry;
+            expectSent(c, "single");
+        }
+        EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+
+        // The averaged capture of the first instrument in its own unit.
+        const Choice& middle = o.choices[1];
+        page->cbExpTime->setCurrentIndex(page->cbExpTime->findText(middle.entry));
+        page->sComboBox1->setEditText("2");
+        page->AveragedCapture();
+        EXPECT_EQ(sims[o.order[0]]->lastExposure(),
+                  static_cast<std::uint32_t>(middle.sent[o.order[0]]));
+        EXPECT_EQ(page->List().DeviceItems[0]->Result->IntegrationTime, middle.sent[o.order[0]]);
+
+        // Continuous: started at the first choice, the last one chosen
+        // during the run reaches every instrument in its own unit.
+        const Choice& first = o.choices[0];
+        const Choice& last = o.choices[2];
+        page->cbExpTime->setCurrentIndex(page->cbExpTime->findText(first.entry));
+        page->ContinuousClicked(true);
+        ASSERT_EQ(page->ContinuousCapture(), 1);
+        expectSent(first, "continuous start");
+        page->cbExpTime->setCurrentIndex(page->cbExpTime->findText(last.entry));
+        page->ExposureChosen();
+        drainUntil([&] {
+            for (int k = 0; k < 4; ++k)
+                if (page->List().DeviceItems[k]->Result->IntegrationTime != last.sent[o.order[k]])
+                    return false;
+            return true;
+        });
+        page->ContinuousClicked(false);
+        expectSent(last, "continuous");
+        EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+    }
+}
+
 TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCapture) {
     const struct {
         const char* model;
@@ -1171,7 +1273,8 @@ TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCaptu
         QComboBox* box = page->cbExpTime;
         box->setCurrentIndex(box->findText(QLatin1String(c.inForce)));
         emit box->activated(box->currentIndex());
-        ASSERT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), c.time);
+        const int workerTime = TaggedExposure(c.time, devices[0]->LongExposure != 0);
+        ASSERT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), workerTime);
         rec.Boxes.Shown.clear();
         TypeInto(box, QLatin1String(c.typed), c.enter);
         if (!c.enter) page->sbtnCapture->click();
@@ -1183,7 +1286,7 @@ TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCaptu
             SaveWidgetShot(QStringLiteral("view_exposure_refused"), page.get());
             SaveBoxShot(QStringLiteral("view_exposure_refused_box"), rec.Boxes.Shown[0]);
         }
-        EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), c.time);
+        EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), workerTime);
         EXPECT_EQ(page->ReadExposureSetting(), c.time);
         // The capture takes the time the box shows, without a word.
         const std::size_t before = page->List().Items.size();
