@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/capture/measure_dispatch.h"
+#include "app/settings/pfd_band.h"
 #include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/compute_all.h"
