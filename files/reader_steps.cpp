@@ -15,6 +15,7 @@
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
+#include "device/model_traits.h"
 #include "files/workbook_import.h"
 
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
@@ -164,6 +165,11 @@ float FractionOfPercent(double percent) {
 const std::string& TFileNumbers::Fixed6(float value, char sep) {
     finite_ = finite_ && std::isfinite(value);
     return FileFixed6(text_, value, sep);
+}
+
+const std::string& TFileNumbers::Exact(float value) {
+    finite_ = finite_ && std::isfinite(value);
+    return FileFixedExact(text_, value, sep_);
 }
 
 const std::string& TFileNumbers::Percent(float fraction) {
@@ -353,7 +359,7 @@ bool ScaleValues(float* values, float factor, float divisor, std::int32_t count)
 
 bool TRawRows::Add(float wavelength, float value) {
     if (count_ >= kRawPointCapacity) return false;
-    if (!(wavelength > 0.0f) || !std::isfinite(wavelength)) return false;
+    if (!(wavelength >= kInstrumentFirstNm && wavelength <= kInstrumentLastNm)) return false;
     if (count_ > 0 && !(wavelength > result_->RawWavelength[count_ - 1])) return false;
     const float scaled = value * factor_;
     if (!std::isfinite(value) || !std::isfinite(scaled) ||

@@ -74,6 +74,9 @@ public:
     explicit TFileNumbers(char decimalSeparator) : sep_(decimalSeparator) {}
     const std::string& Fixed6(float value) { return Fixed6(value, sep_); }
     const std::string& Fixed6(float value, char decimalSeparator);
+    // A spectrum cell: FileFixedExact, so that a dim light's values keep
+    // their digits and the spectrum reads back as itself.
+    const std::string& Exact(float value);
     // PercentCellText of a stored fraction.
     const std::string& Percent(float fraction);
     bool Finite() const { return finite_; }
@@ -130,9 +133,11 @@ void DivideValues(float* values, float divisor, std::int32_t count);
 bool ScaleValues(float* values, float factor, float divisor, std::int32_t count);
 
 // Collects the rows of a spectrum into a result's raw point table. A row is
-// refused (and the table stays as it was) when its wavelength is not above 0
-// or not above the previous one, when its value after the factor is not a
-// finite float, or when the table is full.
+// refused (and the table stays as it was) when its wavelength lies outside
+// the range the instruments measure (kInstrumentFirstNm..kInstrumentLastNm)
+// or is not above the previous one, when its value after the factor is not a
+// finite float, or when the table is full. So every spectrum read fits a
+// spectrum record at 1 nm and is written as rows that read back as it.
 class TRawRows {
 public:
     TRawRows(TMeasureResult* result, float factor) : result_(result), factor_(factor) {}
