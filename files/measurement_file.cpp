@@ -101,9 +101,9 @@ public:
     void f6(std::string_view key, float v) { text(key, FileFixed6(num_, v, sep_)); }
     void g(std::string_view key, float v) { text(key, FormatGeneral(num_, v, sep_)); }
     // A value the readers take back (the others they compute again from
-    // the spectrum): it must be finite, and it keeps every digit the float
-    // needs, so that a dim light's peak and spectrum read back as themselves.
-    void read(std::string_view key, float v) { text(key, numbers_.Exact(v)); }
+    // the spectrum): it must be finite, and it keeps six significant digits,
+    // so that a dim light's peak and spectrum read back as themselves.
+    void read(std::string_view key, float v) { text(key, numbers_.Digits6(v)); }
     // A finite value with six decimals.
     void fixed(std::string_view key, float v) { text(key, numbers_.Fixed6(v)); }
     void integer(std::string_view key, long long v) { text(key, FormatInteger(num_, v)); }

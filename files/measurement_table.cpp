@@ -169,7 +169,7 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
             }
             const int i = nm - start;
             const float v = (nm <= end && i >= 0 && i < count) ? s->Values[i] * r.PeakValue : 0.0f;
-            cell(out, numbers.Exact(v));  // every digit the float needs
+            cell(out, numbers.Digits6(v));  // a dim light's values keep their digits
         }
         out += "\r\n";
     }

@@ -120,6 +120,23 @@ std::string& FileFixedExact(std::string& out, float value, char sep) {
     return out;
 }
 
+std::string& FileFixedDigits6(std::string& out, float value, char sep) {
+    const float size = std::fabs(value);
+    if (!std::isfinite(value) || size == 0.0f || size >= 0.1f) return FileFixed6(out, value, sep);
+    // value = m x 10^e with 1 <= m < 10: six digits need 5 - e decimals.
+    const int e = static_cast<int>(std::floor(std::log10(static_cast<double>(size))));
+    char buf[64];
+    for (int decimals = 5 - e; decimals > 6; --decimals) {
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                                             std::chars_format::fixed, decimals);
+        if (ec != std::errc() || static_cast<std::size_t>(end - buf) > kMaxNumberText) continue;
+        out.assign(buf, end);
+        std::replace(out.begin(), out.end(), '.', sep);
+        return out;
+    }
+    return FileFixed6(out, value, sep);
+}
+
 std::string& PercentCellText(std::string& out, float fraction, char sep) {
     if (!std::isfinite(fraction) || fraction == kNotAvailable)
         return FileFixed6(out, fraction, sep);
@@ -167,9 +184,9 @@ const std::string& TFileNumbers::Fixed6(float value, char sep) {
     return FileFixed6(text_, value, sep);
 }
 
-const std::string& TFileNumbers::Exact(float value) {
+const std::string& TFileNumbers::Digits6(float value) {
     finite_ = finite_ && std::isfinite(value);
-    return FileFixedExact(text_, value, sep_);
+    return FileFixedDigits6(text_, value, sep_);
 }
 
 const std::string& TFileNumbers::Percent(float fraction) {
