@@ -123,7 +123,12 @@ public:
                 integer(key, static_cast<long long>(v));
                 break;
             case TFileLine::Exact:
-                read(key, static_cast<float>(v));
+                // The flicker fraction keeps its six decimals; the peak
+                // value scales the spectrum and keeps a dim light's digits.
+                if (&row == QuantityRow("Pct Flicker"))
+                    fixed(key, static_cast<float>(v));
+                else
+                    read(key, static_cast<float>(v));
                 break;
         }
     }

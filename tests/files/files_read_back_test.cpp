@@ -194,6 +194,29 @@ TEST_F(LoadedSpectra, WhatTheLoadAcceptsReadsBackAsTheSameItem) {
     }
 }
 
+// A dim light (peak 4e-5 mW/(m^2 nm)) reads back with its spectrum and the
+// quantities of it, from the measurement file and from the table.
+TEST(DimLight, MeasurementFileAndTableKeepItsSpectrum) {
+    const ItemPtr item = computedItem(u"HT500N", 380, whiteLed(380, 780, 4.0e-5));
+    const TMeasureResult& r = *item->Result;
+    const ItemPtr one(NewTankItem());
+    ASSERT_TRUE(ReadMeasurementText(MeasurementFileText(item.get(), '.'), one.get(), 0));
+    TSPTankItems rows;
+    ASSERT_TRUE(ReadMeasurementTable(MeasurementTableText({item.get()}, ','), false, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    for (const TMeasureResult* back : {one->Result, rows[0]->Result}) {
+        ASSERT_EQ(SpcValidCount(back->Spectrum), 401);
+        EXPECT_NEAR(back->PeakValue, r.PeakValue, 1e-5 * r.PeakValue);
+        for (int i = 0; i < 401; ++i) {
+            const float want = r.Spectrum->Values[i] * r.PeakValue;
+            EXPECT_NEAR(back->Spectrum->Values[i] * back->PeakValue, want, 1e-5f * want) << i;
+        }
+        EXPECT_EQ(back->Cct, r.Cct);
+        EXPECT_NEAR(back->BlueRatio, r.BlueRatio, 1e-5f);
+        EXPECT_NEAR(back->Lux, r.Lux, 1e-5f * r.Lux);
+    }
+}
+
 // ---- Texts that hold a TAB, CR, LF or NUL ----
 
 // Each character that would move a cell, split a line or end a field.
