@@ -10,7 +10,6 @@
 #include "app/instruments/sub_model.h"
 #include "app/settings/pfd_band.h"
 #include "base/shims.h"
-#include "colour/photometry.h"
 #include "colour/records.h"
 #include "device/model_traits.h"
 
