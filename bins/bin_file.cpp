@@ -60,6 +60,18 @@ bool fits(std::string& (*format)(std::string&, float, char), float value, std::s
 
 std::string_view beforeNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+// A name or title as one cell of its line: a TAB would end it and a line
+// end split its line, so both are written as blanks. The reader takes a
+// name or title so too (a lone CR inside a line), so that a table read is
+// written and read back as itself.
+std::string cellText(std::string_view text, bool tabsToo) {
+    std::string out(text);
+    std::replace_if(
+        out.begin(), out.end(),
+        [tabsToo](char c) { return c == '\r' || c == '\n' || (tabsToo && c == '\t'); }, ' ');
+    return out;
+}
+
 class BinParser {
 public:
     BinParser(std::string_view data, BinTable& table, const BinReadLimits& limits)
@@ -100,8 +112,8 @@ private:
         bool nameLine = false;
         if (!titleRead_) {
             // The first line is the title, whatever it holds.
-            table_.Title =
-                std::string(CutText8(beforeNul(data_.substr(line, end - line)), limits_.MaxTitle));
+            table_.Title = cellText(
+                CutText8(beforeNul(data_.substr(line, end - line)), limits_.MaxTitle), false);
             titleRead_ = true;
             line = end + 2;
             pos_ = line;
@@ -134,7 +146,7 @@ private:
     BinOutcome readBinRecord(std::size_t line, std::size_t end) {
         const std::string_view nameLine = data_.substr(line, end - line);
         TBinQuad quad;
-        SetBinName(quad.Name, nameLine.substr(0, nameLine.find('\t')));
+        SetBinName(quad.Name, cellText(nameLine.substr(0, nameLine.find('\t')), true));
         std::size_t q = end + 2;
         for (TBinPoint& corner : quad.P) {
             const std::size_t tab = data_.find('\t', q);
@@ -184,7 +196,7 @@ private:
         }
         if (cells[5].size() > kAngleCellLength) return false;
         TBinEllipse e;
-        SetBinName(e.Name, cells[0]);
+        SetBinName(e.Name, cellText(cells[0], true));
         if (!cellNumber(cells[1], e.Cx) || !cellNumber(cells[2], e.Cy) ||
             !cellNumber(cells[3], e.A) || !cellNumber(cells[4], e.B) ||
             !cellNumber(cells[5], e.Angle) || !BinEllipseFits(e))
@@ -245,20 +257,6 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
     bytes = std::move(text);
     return true;
 }
-
-namespace {
-
-// A name or title as one cell of its line: a TAB would end it and a line
-// end split its line, so both are written as blanks.
-std::string cellText(std::string_view text, bool tabsToo) {
-    std::string out(text);
-    std::replace_if(
-        out.begin(), out.end(),
-        [tabsToo](char c) { return c == '\r' || c == '\n' || (tabsToo && c == '\t'); }, ' ');
-    return out;
-}
-
-}  // namespace
 
 bool FormatBinTable(std::string& out, std::string_view title, std::span<const TBinQuad> bins,
                     std::span<const TBinEllipse> ellipses, char) {

@@ -57,9 +57,10 @@ float BinCentreAsWritten(float value);
 // read before (at most the limits) stay in table. Reads nothing outside
 // data[0, size), throws nothing.
 //
-// The first line is the title. A bin whose corner lines are malformed ends
-// the bin section, and its name line is where the search for the ellipse
-// header begins; an empty or blank line ends it too. Corner cells lose as
+// The first line is the title. A CR or TAB inside a name, or a CR inside the
+// title, reads as a blank, as the writer writes it. A bin whose corner lines
+// are malformed ends the bin section, and its name line is where the search
+// for the ellipse header begins; an empty or blank line ends it too. Corner cells lose as
 // many trailing characters as they hold characters other than digits, '.',
 // ',' and a leading '-'; what is left must be a number that BinCornerFits.
 // An ellipse line has exactly six cells, five of them numbers, which

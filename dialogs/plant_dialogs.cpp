@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <cstdint>
 
-#include "app/capture/measure_dispatch.h"
+#include "app/settings/pfd_band.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
@@ -122,13 +122,9 @@ TPPFDSET::TPPFDSET(QWidget* owner, QRect mainWindow, TMessageText messages)
     hide();
 }
 
-int TPPFDSET::StartNm() { return PfdCustomBand().FirstNm.load(); }
-int TPPFDSET::EndNm() { return PfdCustomBand().LastNm.load(); }
+TPfdBand TPPFDSET::Band() { return PfdBandInForce(); }
 
-void TPPFDSET::SetBand(int startNm, int endNm) {
-    PfdCustomBand().FirstNm.store(startNm);
-    PfdCustomBand().LastNm.store(endNm);
-}
+void TPPFDSET::SetBand(int startNm, int endNm) { SetPfdBandInForce({startNm, endNm}); }
 
 void TPPFDSET::ApplyRange(TSPTankItem* item) {
     if (!item || !item->Result || !item->Result->Spectrum) return;

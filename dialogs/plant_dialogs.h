@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "app/settings/pfd_band.h"
 #include "dialogs/dialog_messages.h"
 
 class QButtonGroup;
@@ -32,8 +33,8 @@ public:
     QToolButton* btclose;
 };
 
-// The PFD-custom band. The band itself is the program's (PfdCustomBand() of
-// app/capture/measure_dispatch.h), read by every capture.
+// The PFD-custom band. The band itself is the program's (PfdBandInForce() of
+// app/settings/pfd_band.h), read by every capture and load.
 class TPPFDSET final : public QDialog {
 public:
     // Placed with its top-left corner at the centre of `mainWindow` (the
@@ -41,8 +42,8 @@ public:
     explicit TPPFDSET(QWidget* owner = nullptr, QRect mainWindow = {}, TMessageText messages = {});
     int ShowModal() { return exec(); }
 
-    static int StartNm();
-    static int EndNm();
+    // Both ends of the band in force, read together.
+    static TPfdBand Band();
     // Sets the band (the measurement view's default).
     static void SetBand(int startNm, int endNm);
 

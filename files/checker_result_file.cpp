@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/settings/save_file.h"
+#include "files/text_codec.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ QByteArray CheckerResultText(const TCheckerResult& result) {
     out += kLineEnd;
     for (const TCheckerResultRow& row : result.Rows) {
         for (const QString* field : {&row.Name, &row.Value, &row.Min, &row.Max}) {
-            out += field->toUtf8();
+            out += LineText(*field).toUtf8();  // one cell, whatever it holds
             out += '\t';
         }
         out += row.Pass ? "PASS\t" : "FAIL\t";
@@ -48,9 +49,8 @@ bool ReadCheckerResultText(const QByteArray& bytes, TCheckerResult* result) {
         if (!line.endsWith("\t\r")) return false;
         const QList<QByteArray> fields = line.chopped(2).split('\t');
         if (fields.size() != 5 || (fields[4] != "PASS" && fields[4] != "FAIL")) return false;
-        read.Rows.push_back({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]),
-                             QString::fromUtf8(fields[2]), QString::fromUtf8(fields[3]),
-                             fields[4] == "PASS"});
+        const auto text = [&](int i) { return LineText(QString::fromUtf8(fields[i])); };
+        read.Rows.push_back({text(0), text(1), text(2), text(3), fields[4] == "PASS"});
     }
     if (i >= lines.size()) return false;  // no memo line
     QStringList memo;

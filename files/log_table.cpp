@@ -566,7 +566,8 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
             continue;
         }
         if (column.identity) {
-            SetLogItemText(name, name == "Id" ? DecodeIdText(c) : DecodeText8(c), &item, &r);
+            SetLogItemText(name, name == "Id" ? DecodeIdCellText8(c) : DecodeCellText8(c), &item,
+                           &r);
         } else if (float number = 0.0f; ReadNumberText(c, number)) {
             if (column.row) SetResultRowCell(*column.row, c, number, r);
             if (column.ratio >= 0) ratios[static_cast<std::size_t>(column.ratio)] = number;

@@ -101,8 +101,11 @@ public:
     void f6(std::string_view key, float v) { text(key, FileFixed6(num_, v, sep_)); }
     void g(std::string_view key, float v) { text(key, FormatGeneral(num_, v, sep_)); }
     // A value the readers take back (the others they compute again from
-    // the spectrum): it must be finite.
-    void read(std::string_view key, float v) { text(key, numbers_.Fixed6(v)); }
+    // the spectrum): it must be finite, and it keeps six significant digits,
+    // so that a dim light's peak and spectrum read back as themselves.
+    void read(std::string_view key, float v) { text(key, numbers_.Digits6(v)); }
+    // A finite value with six decimals.
+    void fixed(std::string_view key, float v) { text(key, numbers_.Fixed6(v)); }
     void integer(std::string_view key, long long v) { text(key, FormatInteger(num_, v)); }
     void quantity(const TQuantityRow& row, const TMeasureResult& r) {
         const std::string key = lineKey(row, r);
@@ -120,7 +123,12 @@ public:
                 integer(key, static_cast<long long>(v));
                 break;
             case TFileLine::Exact:
-                read(key, static_cast<float>(v));
+                // The flicker fraction keeps its six decimals; the peak
+                // value scales the spectrum and keeps a dim light's digits.
+                if (&row == QuantityRow("Pct Flicker"))
+                    fixed(key, static_cast<float>(v));
+                else
+                    read(key, static_cast<float>(v));
                 break;
         }
     }
@@ -148,13 +156,17 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite)
     const TMeasureResult& r = *item->Result;
     const QString model = FieldText(item->Model);
     TLines l(sep);
-    l.text("Model Name", EncodeText8(model));
-    l.text("Serial Number", EncodeText8(FieldText(item->SN)));
+    // Each text on its one line, whatever it holds (EncodeCellText8).
+    const auto text = [&](std::string_view key, const QString& value) {
+        l.text(key, EncodeCellText8(value, kMaxFieldText8));
+    };
+    text("Model Name", model);
+    text("Serial Number", FieldText(item->SN));
     const std::size_t idLen = strnlen(r.IdText, sizeof r.IdText);
-    l.text("ID", EncodeText8(DecodeIdText(std::string_view(r.IdText, idLen))));
-    l.text("Time", EncodeText8(FieldText(item->Time)));
+    text("ID", DecodeIdText(std::string_view(r.IdText, idLen)));
+    text("Time", FieldText(item->Time));
     const QString memo = FieldText(item->Memo);
-    if (!memo.isEmpty()) l.text("Memo", EncodeText8(memo));
+    if (!memo.isEmpty()) text("Memo", memo);
     auto write = [&](TNames names) {
         for (const char* name : names) l.quantity(*QuantityRow(name), r);
     };
@@ -176,10 +188,15 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite)
         if (ModelTraitsOf(model).PpfdSpectrum) {
             l.raw("");
             l.raw("Wavelength\tPPFD");
+            const int last = TruncToInt(s->EndNm);
             for (int i = 0; i < count && static_cast<float>(start + i) < stop; ++i) {
                 const int nm = start + i;
-                l.read(std::to_string(nm) + "nm(umol/(m^2*s))",
-                       SpcBandPhotonFlux(&r, nm, nm + 1) * r.PeakValue);
+                // Each row is the flux of the band nm..nm+1; the band of the
+                // last row would lie past the spectrum's end (a flux of 0),
+                // so that row takes the flux density at its own wavelength.
+                const int to = nm < last ? nm + 1 : nm;
+                l.fixed(std::to_string(nm) + "nm(umol/(m^2*s))",
+                        SpcBandPhotonFlux(&r, nm, to) * r.PeakValue);
             }
         }
     }
@@ -312,29 +329,29 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
         if (!rowsStarted) {
             keyLines.push_back(line);
             if (MatchKeyText(line, "Model Name\t", value)) {
-                model = DecodeText8(value);
+                model = DecodeCellText8(value);
                 CopyToField(item->Model, model);
                 continue;
             }
             if (MatchKeyText(line, "Serial Number\t", value)) {
-                CopyToField(item->SN, DecodeText8(value));
+                CopyToField(item->SN, DecodeCellText8(value));
                 continue;
             }
             if (view && MatchKeyText(line, "ID\t", value)) {
-                const std::string id = EncodeText8Cut(DecodeIdText(value), 35);
+                const std::string id = EncodeText8Cut(DecodeIdCellText8(value), 35);
                 std::memset(r.IdText, 0, sizeof r.IdText);
                 std::memcpy(r.IdText, id.data(), id.size());
                 continue;
             }
             if (MatchKeyText(line, "Time\t", value)) {
-                CopyToField(item->Time, DecodeText8(value));
+                CopyToField(item->Time, DecodeCellText8(value));
                 continue;
             }
             if (line.substr(0, 5) == "Memo\t") {
                 // The memo is taken whole (its field holds 255 characters,
                 // written as up to 765 bytes): a cut after 255 bytes would
                 // split a character.
-                CopyToField(item->Memo, DecodeText8(CutText8(line.substr(5), kMaxFieldText8)));
+                CopyToField(item->Memo, DecodeCellText8(CutText8(line.substr(5), kMaxFieldText8)));
                 continue;
             }
             float number = 0.0f;

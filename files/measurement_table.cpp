@@ -169,7 +169,7 @@ std::string MeasurementTableText(const std::vector<TSPTankItem*>& items, char se
             }
             const int i = nm - start;
             const float v = (nm <= end && i >= 0 && i < count) ? s->Values[i] * r.PeakValue : 0.0f;
-            cell(out, numbers.Fixed6(v));
+            cell(out, numbers.Digits6(v));  // a dim light's values keep their digits
         }
         out += "\r\n";
     }
@@ -347,7 +347,7 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
         // A compare table's unnamed first columns count its rows: their
         // numbers are no IDs.
         if (compare && name == "Id" && IsNumberText(c)) continue;
-        const QString text = name == "Id" ? DecodeIdText(c) : DecodeText8(c);
+        const QString text = name == "Id" ? DecodeIdCellText8(c) : DecodeCellText8(c);
         if (IsIdentityColumn(name)) {
             SetItemText(name, text, item);
         } else if (float number = 0.0f; ReadNumberText(c, number)) {

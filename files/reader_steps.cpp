@@ -8,13 +8,14 @@
 #include <cstring>
 #include <limits>
 
-#include "app/capture/measure_dispatch.h"
+#include "app/settings/pfd_band.h"
 #include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/compute_all.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
+#include "device/model_traits.h"
 #include "files/workbook_import.h"
 
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
@@ -119,6 +120,23 @@ std::string& FileFixedExact(std::string& out, float value, char sep) {
     return out;
 }
 
+std::string& FileFixedDigits6(std::string& out, float value, char sep) {
+    const float size = std::fabs(value);
+    if (!std::isfinite(value) || size == 0.0f || size >= 0.1f) return FileFixed6(out, value, sep);
+    // value = m x 10^e with 1 <= m < 10: six digits need 5 - e decimals.
+    const int e = static_cast<int>(std::floor(std::log10(static_cast<double>(size))));
+    char buf[64];
+    for (int decimals = 5 - e; decimals > 6; --decimals) {
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                                             std::chars_format::fixed, decimals);
+        if (ec != std::errc() || static_cast<std::size_t>(end - buf) > kMaxNumberText) continue;
+        out.assign(buf, end);
+        std::replace(out.begin(), out.end(), '.', sep);
+        return out;
+    }
+    return FileFixed6(out, value, sep);
+}
+
 std::string& PercentCellText(std::string& out, float fraction, char sep) {
     if (!std::isfinite(fraction) || fraction == kNotAvailable)
         return FileFixed6(out, fraction, sep);
@@ -164,6 +182,11 @@ float FractionOfPercent(double percent) {
 const std::string& TFileNumbers::Fixed6(float value, char sep) {
     finite_ = finite_ && std::isfinite(value);
     return FileFixed6(text_, value, sep);
+}
+
+const std::string& TFileNumbers::Digits6(float value) {
+    finite_ = finite_ && std::isfinite(value);
+    return FileFixedDigits6(text_, value, sep_);
 }
 
 const std::string& TFileNumbers::Percent(float fraction) {
@@ -353,7 +376,7 @@ bool ScaleValues(float* values, float factor, float divisor, std::int32_t count)
 
 bool TRawRows::Add(float wavelength, float value) {
     if (count_ >= kRawPointCapacity) return false;
-    if (!(wavelength > 0.0f) || !std::isfinite(wavelength)) return false;
+    if (!(wavelength >= kInstrumentFirstNm && wavelength <= kInstrumentLastNm)) return false;
     if (count_ > 0 && !(wavelength > result_->RawWavelength[count_ - 1])) return false;
     const float scaled = value * factor_;
     if (!std::isfinite(value) || !std::isfinite(scaled) ||

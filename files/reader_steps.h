@@ -53,6 +53,13 @@ std::string& FileFixed6(std::string& out, float value, char decimalSeparator);
 // kMaxNumberText characters keeps six decimals.
 std::string& FileFixedExact(std::string& out, float value, char decimalSeparator);
 
+// Six decimals, more for a value below 0.1 so that it keeps six significant
+// digits (fewer only where they would pass kMaxNumberText characters): a
+// dim light's spectrum and peak value keep their digits instead of reading
+// back as 0.000003 or 0, while a value read back and written again gives
+// the same text (a float's last-digit changes lie below the sixth digit).
+std::string& FileFixedDigits6(std::string& out, float value, char decimalSeparator);
+
 // The cell of a fraction that the files hold in percent (kQuantityFilePercent
 // of the table of quantities: BL%): the fraction times 100 in double, with
 // six decimals (fewer where six would pass kMaxNumberText characters); -999
@@ -74,6 +81,9 @@ public:
     explicit TFileNumbers(char decimalSeparator) : sep_(decimalSeparator) {}
     const std::string& Fixed6(float value) { return Fixed6(value, sep_); }
     const std::string& Fixed6(float value, char decimalSeparator);
+    // FileFixedDigits6: a value a reader takes back (a spectrum cell, the
+    // peak value), so that a dim light's values keep their digits.
+    const std::string& Digits6(float value);
     // PercentCellText of a stored fraction.
     const std::string& Percent(float fraction);
     bool Finite() const { return finite_; }
@@ -130,9 +140,11 @@ void DivideValues(float* values, float divisor, std::int32_t count);
 bool ScaleValues(float* values, float factor, float divisor, std::int32_t count);
 
 // Collects the rows of a spectrum into a result's raw point table. A row is
-// refused (and the table stays as it was) when its wavelength is not above 0
-// or not above the previous one, when its value after the factor is not a
-// finite float, or when the table is full.
+// refused (and the table stays as it was) when its wavelength lies outside
+// the range the instruments measure (kInstrumentFirstNm..kInstrumentLastNm)
+// or is not above the previous one, when its value after the factor is not a
+// finite float, or when the table is full. So every spectrum read fits a
+// spectrum record at 1 nm and is written as rows that read back as it.
 class TRawRows {
 public:
     TRawRows(TMeasureResult* result, float factor) : result_(result), factor_(factor) {}

@@ -12,9 +12,16 @@ std::string EncodeText8Cut(const QString& text, int maxBytes) {
     return std::string(CutText8(s, maxBytes < 0 ? 0 : static_cast<std::size_t>(maxBytes)));
 }
 
-std::string EncodeCellText8(const QString& text, int maxBytes) {
-    std::string bytes = EncodeText8Cut(text, maxBytes);
-    for (char& ch : bytes)
-        if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
-    return bytes;
+QString LineText(QString text) {
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\r' || c == u'\n' || c == u'\0') c = u' ';
+    return text;
 }
+
+std::string EncodeCellText8(const QString& text, int maxBytes) {
+    return EncodeText8Cut(LineText(text), maxBytes);
+}
+
+QString DecodeCellText8(std::string_view bytes) { return LineText(DecodeText8(bytes)); }
+
+QString DecodeIdCellText8(std::string_view bytes) { return LineText(DecodeIdText(bytes)); }

@@ -15,10 +15,20 @@ std::string EncodeText8(const QString& text);
 // The UTF-8 bytes of text cut to at most maxBytes bytes without splitting a
 // character.
 std::string EncodeText8Cut(const QString& text, int maxBytes);
-// The same as one cell of a TAB-separated line: each TAB, CR and LF written
-// as a blank, so that the text cannot move the cells after it or split its
-// line.
+// A text as a line or a cell of the data files holds it: each TAB, CR, LF
+// and NUL a blank. The writers write every text so (a TAB would move the
+// cells after it, a line end split its line, a NUL end a fixed field early)
+// and the readers take every text so, so that what a load accepts is
+// written and read back as itself, and every other value of the file with it.
+QString LineText(QString text);
+// The UTF-8 bytes of LineText(text), cut to at most maxBytes bytes without
+// splitting a character: one cell of a TAB-separated line, or the value of
+// a key line.
 std::string EncodeCellText8(const QString& text, int maxBytes);
+// The text of a cell or a key line's value as the readers take it:
+// LineText of its 8-bit text (DecodeText8), or of an ID's (DecodeIdText).
+QString DecodeCellText8(std::string_view bytes);
+QString DecodeIdCellText8(std::string_view bytes);
 
 // Sets a record's identity text field (IdText) to text: its UTF-8 bytes cut,
 // without splitting a character, to leave room for the closing zero, and

@@ -1,6 +1,7 @@
 #include "app/capture/measure_dispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -8,8 +9,8 @@
 #include "app/capture/engine_hooks.h"
 #include "app/capture/exposure_units.h"
 #include "app/instruments/sub_model.h"
+#include "app/settings/pfd_band.h"
 #include "base/shims.h"
-#include "colour/photometry.h"
 #include "colour/records.h"
 #include "device/model_traits.h"
 
@@ -63,28 +64,6 @@ int ownExposure(const TDispatchDeviceFields& fields, int exposureTime) {
 
 void SetDispatchDevices(TDispatchDevices* devices) { gDevices.store(devices); }
 TDispatchDevices* DispatchDevices() { return gDevices.load(); }
-
-TPfdBand& PfdCustomBand() {
-    static TPfdBand band;
-    return band;
-}
-
-void ApplyCustomPfdBand(TMeasureResult* result, int firstNm, int lastNm) {
-    if (result == nullptr) return;
-    result->PfdCustomStart = firstNm;
-    result->PfdCustomEnd = lastNm;
-    SpcComputeCustomPfd(result, firstNm, lastNm);
-}
-
-void ApplyCustomPfdInForce(TMeasureResult* result) {
-    const TPfdBand& band = PfdCustomBand();
-    const int first = band.FirstNm.load();
-    const int last = band.LastNm.load();
-    if (first == 0)
-        ApplyCustomPfdBand(result, 380, 780);
-    else
-        ApplyCustomPfdBand(result, first, last);
-}
 
 TCaptureRoute SelectCaptureRoute(std::uint16_t protocolVersion, const char* modelName,
                                  bool oldFirmware, std::int32_t syncMode) {

@@ -7,7 +7,6 @@
 // capture_tasks.h.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 struct TDevice;
@@ -76,23 +75,6 @@ public:
 // object must outlive every capture that may still run on it.
 void SetDispatchDevices(TDispatchDevices* devices);
 TDispatchDevices* DispatchDevices();
-
-// The PFD-custom band in force (first and last wavelength in nm), written by
-// the band dialog; read by every capture.
-struct TPfdBand {
-    std::atomic<std::int32_t> FirstNm{0};
-    std::atomic<std::int32_t> LastNm{0};
-};
-TPfdBand& PfdCustomBand();
-
-// PFD-custom of a record that holds its spectrum over the band first..last
-// nm, the band kept in the record (PfdCustomStart, PfdCustomEnd) so that a
-// file of it names the band of its value.
-void ApplyCustomPfdBand(TMeasureResult* result, int firstNm, int lastNm);
-// The same over the band in force (PfdCustomBand(); 380~780 nm, the band
-// dialog's own, while none was set): what a capture and a measurement
-// loaded with its spectrum carry.
-void ApplyCustomPfdInForce(TMeasureResult* result);
 
 // Capture routine of the dispatch.
 enum class TCaptureRoute {

@@ -104,11 +104,12 @@ bool TfrmBasic::IsCustomPfdName(int i) const {
 void TfrmBasic::ShowItem(TSPTankItem* item, bool illuminance) {
     item_ = item;
     illuminance_ = illuminance;
+    const TPfdBand band = TPPFDSET::Band();
     for (int i = 1; i <= 5; ++i) {
         QString& name = names_[static_cast<size_t>(i - 1)];
         name = NameForNaming(name, illuminance);
         slName[static_cast<size_t>(i - 1)]->setText(
-            IsCustomPfdName(i) ? PfdCustomCaption(TPPFDSET::StartNm(), TPPFDSET::EndNm()) : name);
+            IsCustomPfdName(i) ? PfdCustomCaption(band.FirstNm, band.LastNm) : name);
     }
     ShowValues(item);
 }

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/capture/measure_dispatch.h"
+#include "app/settings/pfd_band.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/quantity_text.h"

@@ -24,6 +24,7 @@
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/pfd_band.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/data_table.h"
 #include "app/store/measurement_reports.h"
@@ -610,11 +611,9 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
         deviceIndexes_[i] = api && i < count ? api->IndexOf((*devices)[i]) : -1;
     }
     takeDevices(count, illuminance != 0);
-    TPfdBand& band = PfdCustomBand();
-    if (band.FirstNm.load() == 0) {
+    if (PfdBandInForce().FirstNm == 0) {
         const TBand start = DefaultPfdBand(QString::fromLatin1(devices_[0].ModelName));
-        band.FirstNm = start.StartNm;
-        band.LastNm = start.EndNm;
+        SetPfdBandInForceIfUnset({start.StartNm, start.EndNm});
     }
     ApplyLuxColumnLabels(frmSpData1->cdsSPTank, illuminance != 0);
     frmQuickView1->SetDevice(illuminance != 0, special != 0,
@@ -708,7 +707,7 @@ void TfrmView::SetTimerEnabled(bool enabled) {
 
 void TfrmView::PollCustomBand() {
     if (services_.TakeBandChange && services_.TakeBandChange()) {
-        frmSpData1->RecomputeCustomPfd(PfdCustomBand().FirstNm.load(),
-                                       PfdCustomBand().LastNm.load());
+        const TPfdBand band = PfdBandInForce();
+        frmSpData1->RecomputeCustomPfd(band.FirstNm, band.LastNm);
     }
 }

@@ -157,6 +157,31 @@ TEST(BinFile, NamesThatEndedTheBinsReadBackWithTheBinsAfterThem) {
 // bytes summing to 45, as five TABs do), blank and empty names, names like
 // the ellipse header, commas, bytes that are no UTF-8. Only a TAB or line
 // end becomes a blank.
+// A loaded table whose title and names hold a lone CR (inside a line) reads
+// it as a blank, as the writer writes it: the table is written and read back
+// as itself.
+TEST(BinFile, LoneCarriageReturnsInNamesReadAsTheWriterWritesThem) {
+    const std::string file =
+        "T\ritle\r\nA\r1\t\r\n0.4\t0.39\r\n0.42\t0.395\r\n0.415\t0.41\r\n"
+        "0.395\t0.405\r\n" +
+        std::string(kSeparator) + std::string(kHeader) +
+        "30\r00\t0.437\t0.404\t0.0094\t0.004\t53.1\r\n";
+    BinTable loaded;
+    ASSERT_TRUE(parse(file, loaded));
+    EXPECT_EQ(loaded.Title, "T itle");
+    ASSERT_EQ(loaded.Bins.size(), 1u);
+    EXPECT_EQ(BinName(loaded.Bins[0].Name), "A 1");
+    ASSERT_EQ(loaded.Ellipses.size(), 1u);
+    EXPECT_EQ(BinName(loaded.Ellipses[0].Name), "30 00");
+    const std::string written = format(loaded);
+    BinTable back;
+    ASSERT_TRUE(parse(written, back));
+    EXPECT_EQ(back.Title, loaded.Title);
+    EXPECT_EQ(BinName(back.Bins[0].Name), BinName(loaded.Bins[0].Name));
+    EXPECT_EQ(BinName(back.Ellipses[0].Name), BinName(loaded.Ellipses[0].Name));
+    EXPECT_EQ(format(back), written);
+}
+
 TEST(BinFile, AwkwardNamesReadBackWithTheBinsAfterThem) {
     const std::array<float, 8> c = {0.40f, 0.39f, 0.42f, 0.395f, 0.415f, 0.41f, 0.395f, 0.405f};
     const struct {

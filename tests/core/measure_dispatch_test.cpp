@@ -8,6 +8,7 @@
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/exposure_units.h"
+#include "app/settings/pfd_band.h"
 #include "colour/records.h"
 #include "fake_dispatch_devices.h"
 
@@ -249,16 +250,14 @@ TEST_F(DispatchTest, StampsCorrectionsTimeFlagPositionAndSubModel) {
 TEST_F(DispatchTest, CustomPfdBandInForceAtCaptureTime) {
     api.add(0, "RX410N", 258);
     auto r = newResult();
-    PfdCustomBand().FirstNm = 400;
-    PfdCustomBand().LastNm = 500;
+    SetPfdBandInForce({400, 500});
     ASSERT_TRUE(MeasureDevice(0, r.get(), 1, 13, 1));
     const float wide = r->PfdCustom;
-    PfdCustomBand().LastNm = 450;
+    SetPfdBandInForce({400, 450});
     ASSERT_TRUE(MeasureDevice(0, r.get(), 1, 13, 1));
     EXPECT_GT(wide, 0.0f);
     EXPECT_LT(r->PfdCustom, wide);
-    PfdCustomBand().FirstNm = 0;
-    PfdCustomBand().LastNm = 0;
+    SetPfdBandInForce({});
 }
 
 TEST_F(DispatchTest, SyncCaptureRunsTheDevicesInParallel) {

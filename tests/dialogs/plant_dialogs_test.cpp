@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/capture/measure_dispatch.h"
+#include "app/settings/pfd_band.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
@@ -59,9 +59,8 @@ TEST_F(BandDialog, AcceptedBandsApplyToTheItemAndEveryLaterCapture) {
     dialog.TargetItem = &target.item;
     apply("400", "700");
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());
-    EXPECT_EQ(TPPFDSET::StartNm(), 400);
-    EXPECT_EQ(TPPFDSET::EndNm(), 700);
-    EXPECT_EQ(PfdCustomBand().FirstNm.load(), 400);  // what the capture reads
+    EXPECT_EQ(TPPFDSET::Band(), (TPfdBand{400, 700}));
+    EXPECT_EQ(PfdBandInForce(), (TPfdBand{400, 700}));  // what the capture reads
     EXPECT_EQ(target.item.Result->PfdCustomStart, 400);
     EXPECT_EQ(target.item.Result->PfdCustomEnd, 700);
     EXPECT_FLOAT_EQ(target.item.Result->PfdCustom,
@@ -70,8 +69,7 @@ TEST_F(BandDialog, AcceptedBandsApplyToTheItemAndEveryLaterCapture) {
     EXPECT_TRUE(dialog.RangeChanged);
 
     apply("500", "500");
-    EXPECT_EQ(TPPFDSET::StartNm(), 500);
-    EXPECT_EQ(TPPFDSET::EndNm(), 500);
+    EXPECT_EQ(TPPFDSET::Band(), (TPfdBand{500, 500}));
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());
 }
 
@@ -82,8 +80,7 @@ TEST_F(BandDialog, RefusedBandsKeepTheBandAndShowTheSpectrumLimits) {
         apply(start, end);
         EXPECT_EQ(dialog.edppfstart->text(), "380") << start << " " << end;
         EXPECT_EQ(dialog.edppfend->text(), "780");
-        EXPECT_EQ(TPPFDSET::StartNm(), 380);
-        EXPECT_EQ(TPPFDSET::EndNm(), 780);
+        EXPECT_EQ(TPPFDSET::Band(), (TPfdBand{380, 780}));
         EXPECT_FALSE(dialog.RangeChanged);
         EXPECT_EQ(target.item.Result->PfdCustomStart, 0);
     }
@@ -106,7 +103,7 @@ TEST_F(BandDialog, NonIntegerTextIsRefusedWithTheDialogOpen) {
         EXPECT_TRUE(openAfter) << text;
     }
     EXPECT_EQ(folders.boxes.Shown, QStringList(4, "M_PFD_RANGE_NOT_A_NUMBER"));
-    EXPECT_EQ(TPPFDSET::StartNm(), 380);
+    EXPECT_EQ(TPPFDSET::Band().FirstNm, 380);
     EXPECT_FALSE(dialog.RangeChanged);
     // Without an item nothing happens.
     dialog.TargetItem = nullptr;

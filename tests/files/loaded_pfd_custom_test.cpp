@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/capture/measure_dispatch.h"
+#include "app/settings/pfd_band.h"
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -25,10 +25,7 @@ using namespace files_test;
 class LoadedPfdCustom : public ::testing::Test {
 protected:
     void TearDown() override { setBand(0, 0); }
-    static void setBand(int first, int last) {
-        PfdCustomBand().FirstNm = first;
-        PfdCustomBand().LastNm = last;
-    }
+    static void setBand(int first, int last) { SetPfdBandInForce({first, last}); }
 };
 
 // The PFD-custom values of a measurement read from each file kind.

@@ -875,7 +875,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 // The reader splits lines at CR LF and at a bare LF, and leaves any other CR
 // in its line: a text reads exactly as its line-end normalised form, row
-// for row and value for value.
+// for row and value for value. A CR inside a text cell reads as the blank
+// the writer writes for it.
 TEST(LogTableReader, LineEndsReadAsTheirNormalisedText) {
     TempFiles tmp;
     LogPtr a = fixedLog(u"HT300N"), b = fixedLog(u"HT300N"), c = fixedLog(u"RX610T");
@@ -912,7 +913,7 @@ TEST(LogTableReader, LineEndsReadAsTheirNormalisedText) {
     EXPECT_EQ(whole.items[1]->Memo, u"second");
     LogList cr;
     ASSERT_EQ(ReadLogTable(memoCr, cr.items), kLogReadDone);
-    EXPECT_EQ(cr.items[1]->Memo, u"sec\rond");
+    EXPECT_EQ(cr.items[1]->Memo, u"sec ond");
 }
 
 // A log of kLargeLogRows rows with their spectra, written to log.txt: more

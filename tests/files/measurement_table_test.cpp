@@ -54,7 +54,7 @@ TEST(MeasurementTable, GoldenBytes) {
     EXPECT_EQ(row[4], "second row");
     EXPECT_EQ(row[59], "0.000000");
     EXPECT_EQ(row[78], "0.000000");
-    EXPECT_EQ(row[79], "0.031172");      // 380 nm: 1/401 x 12.5
+    EXPECT_EQ(row[79], "0.0311721");     // 380 nm: 1/401 x 12.5, six digits
     EXPECT_EQ(row.back(), "11.876558");  // 760 nm: 381/401 x 12.5
     EXPECT_EQ(text.find("\r\n", text.find("\r\n", text.find("\r\n") + 2) + 2) + 2, text.size());
 }

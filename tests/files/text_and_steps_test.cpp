@@ -98,6 +98,45 @@ TEST(ReaderSteps, WrittenNumbersReadBack) {
     }
 }
 
+// A value the measurement readers take back keeps six significant digits:
+// six decimals from 0.1 on, more below (a dim light), never more than 40
+// characters; read back and written again, it gives the same text.
+TEST(ReaderSteps, SixDigitNumbersKeepADimLightsDigitsAndReadBackAsThemselves) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0f, "0.000000"},         {-0.0f, "0.000000"},
+        {12.5f, "12.500000"},       {0.1f, "0.100000"},
+        {0.0311721f, "0.0311721"},  {-0.05f, "-0.0500000"},
+        {3.2e-6f, "0.00000320000"}, {1.0e-30f, "0.00000000000000000000000000000100000"},
+        {-999.0f, "-999.000000"},   {2.5e-20f, "0.0000000000000000000250000"},
+    };
+    std::string num;
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileFixedDigits6(num, c.value, '.'), c.text) << c.value;
+        std::string comma = c.text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        EXPECT_EQ(FileFixedDigits6(num, c.value, ','), comma);
+    }
+    std::mt19937 random(17);
+    std::string again;
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint32_t bits = random();
+        const float mantissa = static_cast<float>(0x800000u | (bits >> 9)) / 16777216.0f;
+        const float v =
+            std::ldexp(mantissa, static_cast<int>(random() % 100) - 80) * (bits % 2 ? -1.0f : 1.0f);
+        FileFixedDigits6(num, v, '.');
+        ASSERT_LE(num.size(), kMaxNumberText) << v;
+        ASSERT_TRUE(IsNumberText(num)) << num;
+        const float back = NumberOf(num);
+        if (std::fabs(v) >= 1.0e-27f) {
+            ASSERT_NEAR(back, v, 5e-6 * std::fabs(v)) << num;
+        }
+        ASSERT_EQ(FileFixedDigits6(again, back, '.'), num) << v;
+    }
+}
+
 // A spectrum cell keeps the digits its float needs: six decimals where they
 // read back as the float, else the fewest that do (a dim light's spectrum
 // lies below 0.001), never more than 40 characters.

@@ -34,6 +34,7 @@
 #include "app/capture/measure_dispatch.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
+#include "app/settings/pfd_band.h"
 #include "app/settings/sp_lang.h"
 #include "app/shown_whole.h"
 #include "app/store/data_table.h"
@@ -1089,29 +1090,24 @@ TEST_F(ViewCaptureTest, EveryItemShowsItsOwnInstrumentsUnit) {
 }
 
 TEST_F(ViewCaptureTest, FirstInstrumentStartsThePfdCustomBand) {
-    TPfdBand& band = PfdCustomBand();
-    const int first = band.FirstNm.load(), last = band.LastNm.load();
+    const TPfdBand before = PfdBandInForce();
     struct Case {
         const char* model;
         int start, end;
     } cases[] = {{"HT500N", 350, 800}, {"RX610T", 380, 780}};
     int number = 1;
     for (const Case& c : cases) {
-        band.FirstNm = 0;
+        SetPfdBandInForce({});
         std::vector<TDevice*> devices{openDevice(c.model, number++)};
         ASSERT_NE(devices[0], nullptr) << c.model;
         Page().SetDevices(&devices, 1, 0);
-        EXPECT_EQ(band.FirstNm.load(), c.start) << c.model;
-        EXPECT_EQ(band.LastNm.load(), c.end) << c.model;
+        EXPECT_EQ(PfdBandInForce(), (TPfdBand{c.start, c.end})) << c.model;
     }
-    band.FirstNm = 400;
-    band.LastNm = 700;
+    SetPfdBandInForce({400, 700});
     std::vector<TDevice*> ht{openDevice("HT500N", number++)};
     page->SetDevices(&ht, 1, 0);
-    EXPECT_EQ(band.FirstNm.load(), 400);
-    EXPECT_EQ(band.LastNm.load(), 700);
-    band.FirstNm = first;
-    band.LastNm = last;
+    EXPECT_EQ(PfdBandInForce(), (TPfdBand{400, 700}));
+    SetPfdBandInForce(before);
 }
 
 TEST_F(ViewCaptureTest, FactoryMakesTheViewPage) {
