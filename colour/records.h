@@ -9,6 +9,12 @@ constexpr int kRawPointCapacity = 4300;   // points of a raw point table
 constexpr int kRawPixelCapacity = 1026;   // raw detector counts
 constexpr float kNotAvailable = -999.0f;  // a quantity the model cannot provide
 
+// The wavelengths the program's instruments measure, whatever the model: the
+// reach of their detectors (a model's spectrum runs over part of it, at most
+// 350..800 nm). A spectrum row outside it comes from a damaged file.
+constexpr float kInstrumentFirstNm = 300.0f;
+constexpr float kInstrumentLastNm = 1100.0f;
+
 // One spectrum on an evenly spaced grid. Value i belongs to
 // StartNm + i * (EndNm - StartNm) / (Count - 1). Span and Step are 0 for
 // measured spectra (1-nm grid) and for the constant tables until their

@@ -127,11 +127,12 @@ bool parseTwoLineText(const char* buf, int size, float factor, ParsedTable* t) {
     // The table must describe one spectrum that fits a TSpectrum at 1 nm.
     const std::size_t n = t->wavelength.size();
     if (n < 2 || t->value.size() != n) return false;
-    // A wavelength at or below 0 nm is no light (the table rises, so the
-    // first one decides).
-    if (!(t->wavelength[0] > 0.0f)) return false;
+    // A wavelength outside the instruments' reach comes from a damaged file
+    // (the table rises, so the first and the last decide).
+    if (!(t->wavelength[0] >= kInstrumentFirstNm)) return false;
     for (std::size_t i = 1; i < n; ++i)
         if (!(t->wavelength[i] > t->wavelength[i - 1])) return false;
+    if (!(t->wavelength[n - 1] <= kInstrumentLastNm)) return false;
     if (!(t->wavelength[n - 1] - t->wavelength[0] <= static_cast<float>(kSpectrumCapacity - 1)))
         return false;
     return true;

@@ -32,7 +32,8 @@ float SpcRawUnitFactor(int unitCode);
 // 0 on success; -1, with the record untouched, when the file cannot be
 // opened or read whole, memory is short, or the text is malformed: a cell
 // that is not a finite number (nan, inf, text), a cell longer than 255
-// characters, no CR LF after the header, a wavelength at or below 0 nm,
+// characters, no CR LF after the header, a wavelength outside
+// kInstrumentFirstNm..kInstrumentLastNm,
 // wavelengths that do not rise or span more than 1000 nm, fewer than two wavelengths, or a count of
 // values other than the count of wavelengths. At most 4300 cells of each line are read; further
 // cells are ignored.

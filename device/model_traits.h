@@ -116,12 +116,6 @@ struct TModelTraits {
     int ReportPages() const { return PpfdReport ? 1 : 2; }
 };
 
-// The wavelengths the program's instruments measure, whatever the model: the
-// reach of their detectors (a model's spectrum runs over part of it, at most
-// 350..800 nm). A spectrum row outside it comes from a damaged file.
-constexpr float kInstrumentFirstNm = 300.0f;
-constexpr float kInstrumentLastNm = 1100.0f;
-
 // The traits of a model name; a default (no traits, empty name) for a name
 // the table does not know.
 const TModelTraits& ModelTraitsOf(std::string_view name);

@@ -15,7 +15,6 @@
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
-#include "device/model_traits.h"
 #include "files/workbook_import.h"
 
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {

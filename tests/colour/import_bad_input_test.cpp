@@ -17,6 +17,10 @@ TEST(ImportBadInput, FilesAreRefusedAndTheRecordKept) {
         {"import_zero_wavelength.txt", 1},
         {"import_negative_wavelength.txt", 1},
         {"import_overflow_after_unit.txt", 2},  // 3e38 x 1000 is beyond the float range
+        // Wavelengths no instrument measures: a damaged file, whose item would
+        // not read back from the measurement file the program writes for it.
+        {"import_outside_instruments.txt", 1},
+        {"import_below_instruments.txt", 1},
     };
     for (const auto& c : cases) {
         const std::string path8 = std::string(LUMORA_SOURCE_DIR "/tests/bad_input/") + c.file;
