@@ -116,6 +116,10 @@ void TCaptureFailures::Add(std::uint8_t resultByte, const QString& name) {
         silent_ << name;
     else if (resultByte == kCaptureInstrumentBusy)
         busy_ << name;
+    else if (resultByte == kCaptureNoCalibration)
+        noCalibration_ << name;
+    else if (resultByte == kCaptureNeedsDark)
+        needsDark_ << name;
     else
         failed_ << name;
 }
@@ -129,6 +133,8 @@ QString TCaptureFailures::Text(const std::function<QString(const char* key)>& me
     add("M_CAPTURE_FAILED", failed_);
     add("M_CAPTURE_NO_ANSWER", silent_);
     add("M_CAPTURE_BUSY", busy_);
+    add("M_CAPTURE_NO_CALIBRATION", noCalibration_);
+    add("M_CAPTURE_NEEDS_DARK", needsDark_);
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -137,6 +143,10 @@ QString TCaptureFailures::LogText() const {
     for (const QString& name : silent_) names << name + QStringLiteral(" (no answer in time)");
     for (const QString& name : busy_)
         names << name + QStringLiteral(" (busy with an earlier capture)");
+    for (const QString& name : noCalibration_)
+        names << name + QStringLiteral(" (refused: calibration data not read)");
+    for (const QString& name : needsDark_)
+        names << name + QStringLiteral(" (refused: dark calibration needed)");
     return names.join(QStringLiteral(", "));
 }
 

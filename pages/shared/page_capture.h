@@ -78,9 +78,13 @@ class TCaptureFailures {
 public:
     // The instrument's result byte as MeasureDevicesSync left it:
     // kCaptureNoAnswer (preset by the page, its wait ran out),
-    // kCaptureInstrumentBusy, or failed (anything else).
+    // kCaptureInstrumentBusy, kCaptureNoCalibration and kCaptureNeedsDark
+    // (refused by the engine in sync mode), or failed (anything else).
     void Add(std::uint8_t resultByte, const QString& name);
-    bool Empty() const { return failed_.isEmpty() && silent_.isEmpty() && busy_.isEmpty(); }
+    bool Empty() const {
+        return failed_.isEmpty() && silent_.isEmpty() && busy_.isEmpty() &&
+               noCalibration_.isEmpty() && needsDark_.isEmpty();
+    }
     // The box's text in the user's language.
     QString Text(const std::function<QString(const char* key)>& message) const;
     // The log's line: every name with its reason.
@@ -90,6 +94,8 @@ private:
     QStringList failed_;
     QStringList silent_;
     QStringList busy_;
+    QStringList noCalibration_;
+    QStringList needsDark_;
 };
 
 // The warning shown when a capture of the instrument `serial` saturated.
