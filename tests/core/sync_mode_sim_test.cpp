@@ -7,9 +7,7 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +22,7 @@
 #include "device/protocol.h"
 #include "sim/sim_calibration.h"
 #include "support/capture_sim_fixture.h"
+#include "support/engine_cache.h"
 
 namespace {
 
@@ -49,24 +48,8 @@ const char* const kEngineModels[] = {"RX410D", "RX410S PREMIUM", "HT500N",
 class SyncModeSimTest : public CaptureSimTest {
 protected:
     void SetUp() override {
-        // The engine keeps its per-instrument folders under the user's cache.
-        char folder[] = "/tmp/lumora_sync_mode_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        cache_ = folder;
-        if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old, hadCache_ = true;
-        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
-        EngTiming().ControlSleepMs = 0;
+        ASSERT_TRUE(cache_.Made());
         CaptureSimTest::SetUp();
-    }
-    void TearDown() override {
-        CaptureSimTest::TearDown();
-        EngTiming().ControlSleepMs = 300;
-        if (hadCache_)
-            setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
-        else
-            unsetenv("XDG_CACHE_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(cache_, ec);
     }
 
     // Opens the model and sets it as the window's settings with sync mode
@@ -138,8 +121,7 @@ protected:
         return r;
     }
 
-    std::string cache_, oldCache_;
-    bool hadCache_ = false;
+    TEngineCacheFolder cache_;  // made before the library starts, removed after it ends
 };
 
 TEST_F(SyncModeSimTest, EveryEngineModelCapturesIlluminantAAtFiftyAndSixtyHertz) {

@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "pages/view/view_page.h"
 #include "sim/sim_calibration.h"
 #include "sim/sim_spectrometer.h"
+#include "support/engine_cache.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
 #include "support/sim_page_fixture.h"
@@ -34,12 +33,7 @@ class ViewSyncModeTest : public SimPageTest {
 protected:
     void SetUp() override {
         EnsureApplication();
-        char folder[] = "/tmp/lumora_view_sync_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        cache_ = folder;
-        if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old, hadCache_ = true;
-        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
-        EngTiming().ControlSleepMs = 0;
+        ASSERT_TRUE(cache_.Made());
         SimPageTest::SetUp();
         ASSERT_TRUE(dir_.isValid());
         qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir_.path()));
@@ -49,18 +43,10 @@ protected:
         page_.reset();
         SimPageTest::TearDown();
         qunsetenv("LUMORA_CONFIG_DIR");
-        EngTiming().ControlSleepMs = 300;
-        if (hadCache_)
-            setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
-        else
-            unsetenv("XDG_CACHE_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(cache_, ec);
     }
     QString text(const char* key) { return lang_.GetMessage(QLatin1String(key)); }
 
-    std::string cache_, oldCache_;
-    bool hadCache_ = false;
+    TEngineCacheFolder cache_;  // made before the library starts, removed after it ends
     QTemporaryDir dir_;
     TRecordedServices rec_;
     TViewServices services_;
