@@ -183,8 +183,8 @@ TEST_F(SyncModeSimTest, ACaptureWithoutCalibrationDataOrDarkIsRefusedWithItsReas
     }
 }
 
-// A dark whose wait runs out while its sequence reads (here: the instrument
-// held at a frame until the wait has ended) stops at its next frame with
+// A dark whose wait ends while its sequence runs (here: the instrument held
+// at a command until the wait has ended) stops at its next frame with
 // its table part-built: it does not count, the dark's time stays that of the
 // last whole dark, and the next capture is refused until a whole dark has
 // been taken; then it gives the light's values.
@@ -206,15 +206,17 @@ TEST_F(SyncModeSimTest, ADarkCutShortDoesNotCountAndTheNextCaptureIsRefusedUntil
             darkTime = d->DarkTime->Seconds;
         }
 
-        // The instrument answers the dark's third command only once the
-        // dark's wait has run out.
+        // The dark's wait ends (as one that runs out) while the instrument
+        // answers the sequence's third command, which it finishes only once
+        // the wait is over: the sequence has begun and is cut short.
         std::atomic<int> commands{0};
-        std::atomic<bool> waitOver{false};
+        std::atomic<bool> waitEnds{false}, waitOver{false};
         sim->setObserver([&](std::uint16_t, int) {
-            if (++commands == 3)
-                while (!waitOver.load()) std::this_thread::yield();
+            if (++commands != 3) return;
+            waitEnds.store(true);
+            while (!waitOver.load()) std::this_thread::yield();
         });
-        EXPECT_FALSE(DarkCalibrateDevices(&index, 1, 10, nullptr, &outcome));
+        EXPECT_FALSE(DarkCalibrateDevices(&index, 1, 60000, &waitEnds, &outcome));
         waitOver.store(true);
         EXPECT_EQ(outcome, kCaptureNoAnswer);
         ASSERT_TRUE(WaitCaptureTasksIdle(20000));
