@@ -517,7 +517,7 @@ void TframeBin::sbtnBinCaptureClick() {
 void TframeBin::captureDone(TMeasureResult* result, bool measured, const QString& serial,
                             const QString& model) {
     if (!result || !measured) {
-        const TPageNotice failed = rules_.CaptureFailed();
+        const TPageNotice failed = rules_.CaptureFailed(capture_.LastRefusal(), serial);
         showView();
         // No beep.
         LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));

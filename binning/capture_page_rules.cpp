@@ -54,9 +54,11 @@ TCaptureStart TCapturePageRules::StartCapture(int boxExposure) {
     return start;
 }
 
-TPageNotice TCapturePageRules::CaptureFailed() {
+TPageNotice TCapturePageRules::CaptureFailed(TCaptureRefusal refusal, const QString& serial) {
     controls_.Capturing = false;
-    return {TPageNotice::Error, QString(), message("M_CAPTURE_FAILED")};
+    const QString refused = CaptureRefusalText(refusal, serial, messages_);
+    return {TPageNotice::Error, QString(),
+            refused.isEmpty() ? message("M_CAPTURE_FAILED") : refused};
 }
 
 TPageNotice TCapturePageRules::SaturationNotice(const QString& serial) const {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/capture/measure_dispatch.h"
 #include "binning/exposure_entry.h"
 #include "binning/page_notice.h"
 #include "pages/shared/exposure_range.h"
@@ -69,8 +70,10 @@ public:
     // while one runs; a manual time out of the instrument's range is
     // refused; else the capture is running.
     TCaptureStart StartCapture(int boxExposure);
-    // The capture's end: failed (the error to show) or measured.
-    TPageNotice CaptureFailed();
+    // The capture's end: failed (the error to show: the engine's refusal in
+    // sync mode naming the instrument `serial`, or the failure) or measured.
+    TPageNotice CaptureFailed(TCaptureRefusal refusal = TCaptureRefusal::None,
+                              const QString& serial = QString());
     void CaptureMeasured() { controls_.Capturing = false; }
     bool Capturing() const { return controls_.Capturing; }
     // The question after a saturated capture (its answer changes nothing).

@@ -540,7 +540,7 @@ bool TframeChecker::CaptureAndCheck() {
 void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QString& serial,
                                 const QString& model) {
     if (!result || !measured) {
-        const TPageNotice failed = rules_.CaptureFailed();
+        const TPageNotice failed = rules_.CaptureFailed(capture_.LastRefusal(), serial);
         showView();
         LogWarning(kModule, QStringLiteral("capture of %1 failed").arg(LogQuoted(serial)));
         ShowPageNotice(failed);

@@ -105,10 +105,10 @@ TCaptureStart TCheckerPageRules::StartCapture(int boxExposure) {
     return start;
 }
 
-TPageNotice TCheckerPageRules::CaptureFailed() {
+TPageNotice TCheckerPageRules::CaptureFailed(TCaptureRefusal refusal, const QString& serial) {
     // Nothing is shown, checked or sounded; the last check stands.
     pending_ = false;
-    return TCapturePageRules::CaptureFailed();
+    return TCapturePageRules::CaptureFailed(refusal, serial);
 }
 
 void TCheckerPageRules::ShowValues(const TSPTankItem* item, char decimalSeparator) {

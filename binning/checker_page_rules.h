@@ -100,7 +100,8 @@ public:
     // A capture as TCapturePageRules starts it; saving waits for its check.
     TCaptureStart StartCapture(int boxExposure);
     // A failed capture: nothing is checked, saving may go on.
-    TPageNotice CaptureFailed();
+    TPageNotice CaptureFailed(TCaptureRefusal refusal = TCaptureRefusal::None,
+                              const QString& serial = QString());
     // The check of a measurement is done: saving may go on.
     void CheckDone() { pending_ = false; }
     bool Pending() const { return pending_; }

@@ -27,6 +27,8 @@
 // stopped; nothing was sent.
 constexpr std::uint32_t kErrCaptureStopped = 0x5009;
 
+class TCaptureClaim;
+
 class TCaptureStop {
 public:
     // While `alsoWhen` is set the capture counts as stopped as well (the
@@ -35,7 +37,8 @@ public:
     TCaptureStop(const TCaptureStop&) = delete;
     TCaptureStop& operator=(const TCaptureStop&) = delete;
 
-    void Request() { requested_.store(true); }
+    // Sets the stop and wakes the capture when it waits for its instrument.
+    void Request();
     bool Requested() const { return requested_.load() || (alsoWhen_ && alsoWhen_->load()); }
     // True while the capture waits for an earlier capture on its instrument.
     bool WaitingForInstrument() const { return waiting_.load(); }
@@ -45,6 +48,8 @@ private:
     std::atomic<bool> requested_{false};
     std::atomic<bool> waiting_{false};
     const std::atomic<bool>* alsoWhen_;
+    std::mutex waitMutex_;                // guards waitingOn_
+    TCaptureClaim* waitingOn_ = nullptr;  // the claim the capture waits for
 };
 
 // Makes `stop` the stop of the captures this thread runs, for the scope's
@@ -65,8 +70,13 @@ private:
 bool DevCaptureStopRequested();
 // While at least one caller has it on, every capture on every thread counts
 // as stopped: what the library joins before it shuts down ends at its next
-// frame. Calls nest (a count).
+// frame, and every capture waiting for its instrument wakes and gives up.
+// Calls nest (a count).
 void DevStopAllCaptures(bool on);
+// Waits until no capture is in progress on any thread (no TCaptureStopScope
+// alive): with DevStopAllCaptures on, until each has ended at its next frame.
+// Never from inside a capture.
+void DevWaitCapturesEnded();
 
 // One capture at a time on an instrument: taken by one thread at a time for
 // the whole of a capture; the thread that holds it may take it again (a
@@ -78,11 +88,19 @@ public:
     TCaptureClaim& operator=(const TCaptureClaim&) = delete;
 
     // Takes the claim, waiting while another thread holds it; false (not
-    // taken) when this thread's capture is stopped before it is free.
+    // taken) when this thread's capture is stopped before it is free. The
+    // wait sleeps until the claim is released or the stop is requested
+    // (TCaptureStop::Request, DevStopAllCaptures). A stop that comes only
+    // from the flag given to TCaptureStop is seen at the next release.
     bool Acquire();
     void Release();
 
 private:
+    friend class TCaptureStop;
+    friend void DevStopAllCaptures(bool on);
+    // Wakes the waits of this claim (they look at their stops again).
+    void wake();
+
     std::mutex mutex_;  // guards owner_ and depth_
     std::condition_variable released_;
     std::thread::id owner_;

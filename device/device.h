@@ -35,7 +35,7 @@ struct TDevice {
                           // sequence, measurement, target setting): the engine has no lock
                           // of its own and one device's calls may come from two threads
     TCaptureClaim CaptureClaim;  // one capture at a time, from its first command to the copy
-                                 // of its result (TCaptureClaimHold)
+                                 // of its result (the dispatch's THeldDevice takes it)
 
     // 3. Geometry.
     std::int32_t StartNm;

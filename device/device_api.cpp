@@ -48,6 +48,29 @@ std::uint32_t engineLimit(std::int32_t value) {
     return value < 1 ? 1u : static_cast<std::uint32_t>(value);
 }
 
+// True when no core calibration file of the engine's last open (slots 0..5)
+// failed to load.
+bool engineCalibrationLoaded(const TMeasureEngine* e) {
+    for (int slot = kSlotWavelength; slot <= kSlotMatrix; ++slot)
+        if (e->LoadStatus[slot] == kLoadFailed) return false;
+    return true;
+}
+
+// Why the engine cannot measure now (a TEngFailure), 0 when it can: never
+// opened (the dark calibration opens it: kEngFailNoOperations, or
+// kEngFailNoDark once bound) or no whole dark table that it would not take
+// itself (kEngFailNoDark): a dark calibration is needed; a core calibration
+// file that did not load (kEngFailCalibration): its calibration data could
+// not be read.
+std::int32_t engineRefusal(const TMeasureEngine* e) {
+    // Before its first open the engine has no operations to measure with
+    // (EngMeasure says so); after an open that stopped short, no dark.
+    if (!e->Opened) return e->Ops.ReadFrames ? kEngFailNoDark : kEngFailNoOperations;
+    if (!engineCalibrationLoaded(e)) return kEngFailCalibration;
+    if (!e->DarkDone && !(e->AutoDark && e->HasShutter)) return kEngFailNoDark;
+    return 0;
+}
+
 void refuse(TDevice* d) {
     TSpcLockGuard guard(&d->Lock);
     d->LastError = kErrBadArgument;
@@ -219,9 +242,21 @@ bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
         (!DevGetTemperature(d.get(), &temperature) || !std::isfinite(temperature)))
         temperature = -1.0f;
 
+    // Without its calibration set or a whole dark table the engine would
+    // turn the frames into plausible but wrong values: refused, with the
+    // reason. An engine that takes its own dark (shutter and automatic
+    // dark) takes it now; one whose dark is then still not whole is refused.
+    if (const std::int32_t refusal = engineRefusal(e)) {
+        e->FailureCode = refusal;
+        return false;
+    }
     TMeasureResult* r = d->Result;
     if (EngMeasure(e, r, autoExposure ? 1 : 0, indexExposure(exposure), temperature, count) != 0)
         return false;
+    if (!e->DarkDone && !(e->AutoDark && e->HasShutter)) {
+        e->FailureCode = kEngFailNoDark;
+        return false;
+    }
     {
         // The saturation test of the application reads the raw counts of the
         // record: they are the measured frame, not the shutter dark frame
@@ -250,14 +285,9 @@ bool DevEngineDarkCalibrate(int index) {
     // Every calibration file is read from the instrument into memory; the
     // engine's folders go under the user's cache location.
     DevSetCalibrationSourceMode(2);
-    if (EngOpen(e, nullptr, 1) != 0) {
-        const std::int32_t* status = DevGetCalibrationLoadStatus(d.get());
-        for (int slot = 0; slot <= 5; ++slot) {
-            if (status[slot] == kLoadFailed) {
-                e->FailureCode = kEngFailCalibration;
-                return false;
-            }
-        }
+    if (EngOpen(e, nullptr, 1) != 0 && !engineCalibrationLoaded(e)) {
+        e->FailureCode = kEngFailCalibration;
+        return false;
     }
 
     EngSetAutoDark(e, 0);
@@ -269,7 +299,10 @@ bool DevEngineDarkCalibrate(int index) {
         TSpcLockGuard guard(&d->Lock);
         e->MaxExposure = engineLimit(d->MaxExposure);
     }
-    const int rc = EngDarkCalibrate(e, d->FastMode != 0 ? 1 : 0, 1, 1);
+    // A sequence that did not read every step (a failed read, or its
+    // capture stopped part-way) leaves DarkDone clear, and the dark's time
+    // and temperature those of the last whole dark.
+    if (EngDarkCalibrate(e, d->FastMode != 0 ? 1 : 0, 1, 1) != 0) return false;
 
     float temperature = 0.0f;
     const bool haveTemperature = DevGetTemperature(d.get(), &temperature);
@@ -279,7 +312,7 @@ bool DevEngineDarkCalibrate(int index) {
         if (d->DarkTime) SpcTimeNow(d->DarkTime);
     }
     e->DarkDone = 1;
-    return rc == 0;
+    return true;
 }
 
 bool DevDarkCalibrate(int index) {

@@ -51,25 +51,6 @@ private:
     TDevice* device_ = nullptr;
 };
 
-// An instrument's capture claim (TDevice::CaptureClaim, capture_stop.h),
-// held for the object's life: taken at construction unless the device is
-// null or the capture of this thread is stopped while it waits.
-class TCaptureClaimHold {
-public:
-    // The device must be held by the caller for the object's life.
-    explicit TCaptureClaimHold(TDevice* device)
-        : device_(device && device->CaptureClaim.Acquire() ? device : nullptr) {}
-    ~TCaptureClaimHold() {
-        if (device_) device_->CaptureClaim.Release();
-    }
-    TCaptureClaimHold(const TCaptureClaimHold&) = delete;
-    TCaptureClaimHold& operator=(const TCaptureClaimHold&) = delete;
-    explicit operator bool() const { return device_ != nullptr; }
-
-private:
-    TDevice* device_;
-};
-
 // The device of an index (empty guard for an index outside 0..15, an empty
 // slot or a device that has gone).
 TDeviceGuard DevHoldByIndex(int index);
@@ -115,16 +96,22 @@ bool DevMeasureAveraged(int index, int autoExposure, int exposure, int count);
 // its engine, the engine's measurement sequence into the device's Result
 // (raw counts: the measured frame), the corrections, then SpcComputeAll
 // (ComputeAll set) or SpcComputeBasic. False for a count below 1 (refused),
-// an engine never opened, a failed search or a failed read; the reason stays
-// in Engine.FailureCode (TEngFailure) and Result holds what the steps wrote.
+// a failed search or a failed read; the reason stays in Engine.FailureCode
+// (TEngFailure) and Result holds what the steps wrote. Refused before any
+// frame (Result untouched): an engine whose last open did not load a core
+// calibration file (kEngFailCalibration), and one never opened or without a
+// whole dark table that it does not take itself (kEngFailNoDark; also when
+// the dark it took was cut short).
 bool DevEngineMeasure(int index, int autoExposure, int exposure, int count);
 // Opens the engine (every calibration file read from the instrument, warm-up
 // read), then its dark sequence with the shutter closed where there is one;
 // the engine's automatic dark goes off, its maximum exposure is the
 // instrument's (the device's when it cannot be read). DarkTemperature,
-// DarkTime and the engine's DarkDone are set. False when a core file
-// (slots 0..5) did not load (FailureCode kEngFailCalibration) or the dark
-// sequence failed. Engine calls on one device are serialised (EngineLock).
+// DarkTime and the engine's DarkDone are set only when every step of the
+// sequence was read. False when a core file (slots 0..5) did not load
+// (FailureCode kEngFailCalibration) or the dark sequence failed or was
+// stopped part-way (DarkDone then 0). Engine calls on one device are
+// serialised (EngineLock).
 bool DevEngineDarkCalibrate(int index);
 bool DevDarkCalibrate(int index);
 bool DevReadTemperature(int index, float* temperature);

@@ -68,9 +68,11 @@ int EngBuildDarkTable(TMeasureEngine* e, std::int32_t multiplier, std::int32_t e
         e->Dark.Exposure[i] = ladder[i].Exposure;
         e->Dark.Frames[i] = saturatingMul(ladder[i].Frames, a);
     }
+    // The table is whole only when every step was read: one failed step
+    // (a read cut short by the capture's stop included) fails the table.
     int rc = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        rc = readFrames(e, e->Dark.Frame[i], e->Dark.Exposure[i], e->Dark.Frames[i]);
+        if (readFrames(e, e->Dark.Frame[i], e->Dark.Exposure[i], e->Dark.Frames[i]) != 0) rc = -1;
     }
     std::int32_t bits = 0;
     control(e, kEngControlTemperature, &bits);
@@ -89,7 +91,9 @@ int EngDarkCalibrate(TMeasureEngine* e, std::int32_t fastMode, std::int32_t mult
         control(e, kEngControlShutter, &closed);
     }
     const int rc = EngBuildDarkTable(e, multiplier, fastMode);
-    e->DarkDone = 1;
+    // A table left part-built is no dark: the next measurement takes the
+    // dark again or is refused.
+    e->DarkDone = rc == 0 ? 1 : 0;
     e->DarkFastMode = e->FastMode;
     if (shutter) {
         std::int32_t open = 1;

@@ -22,6 +22,7 @@ enum TEngFailure : std::int32_t {
     kEngFailDarkTooHigh = 7,   // the dark leaves no room below saturation for any aim
     kEngFailNoOperations = 8,  // the operation table is not bound
     kEngFailCalibration = 9,   // a core calibration file did not load at the engine open
+    kEngFailNoDark = 10,       // no whole dark table (never taken, or its sequence cut short)
 };
 
 // Lowest and highest sync frequency (Hz) the engine accepts.
@@ -62,8 +63,11 @@ std::uint32_t EngSnapToPeriod(TMeasureEngine* engine, float slope, float headroo
 
 // ---- Frames and darks ----
 
+// The dark sequence: DarkDone is 1 only when every step of the table was
+// read (0 after a sequence that failed or was stopped part-way).
 int EngDarkCalibrate(TMeasureEngine* engine, std::int32_t fastMode, std::int32_t multiplier,
                      std::int32_t useShutter);
+// -1 when any step's read failed, not only the last.
 int EngBuildDarkTable(TMeasureEngine* engine, std::int32_t multiplier, std::int32_t extended);
 // One dark frame with the shutter closed into ShutterDark; -1 with
 // kEngFailRead when the read failed (the entry holds what it left).

@@ -307,7 +307,7 @@ std::vector<std::uint8_t> SimCalibrationFile(const SimSensorPhysics& ph, SimCalF
                 appendF32(b, static_cast<float>(1.0 + ph.linearityBeta * k / 65535.0));
             break;
         case SimCalFile::PixelGain:
-            for (float g : ph.pixelGain) appendF32(b, g);
+            for (float g : ph.pixelGain) appendF32(b, g * ph.gainFileFactor);
             break;
         case SimCalFile::Shift:
             for (auto [nm, shift] : ph.shiftLines)
@@ -483,6 +483,39 @@ void SimInstallPhysics(SimModel* model, const SimSensorPhysics& physics, bool fi
     model->sensorType = physics.sensorType;
     model->pixelCount = physics.pixelCount;
     model->physics = std::make_shared<const SimSensorPhysics>(physics);
+    for (int f = static_cast<int>(SimCalFile::Wavelength);
+         f <= static_cast<int>(SimCalFile::TemperatureGain); ++f)
+        model->files.erase(SimCalPath(static_cast<SimCalFile>(f)));
     if (files)
         for (auto& [path, bytes] : SimCalibrationFiles(physics)) model->files[path] = bytes;
+}
+
+SimSensorPhysics SimPlainPhysics(const SimModel& model) {
+    SimSensorPhysics ph;
+    ph.sensorType = model.sensorType;
+    ph.pixelCount = std::clamp(model.pixelCount, 2, 1024);
+    const float last = static_cast<float>(ph.pixelCount - 1);
+    ph.coefficients = {model.pixelFirstNm,
+                       (model.pixelLastNm - model.pixelFirstNm) / last,
+                       0.0f,
+                       0.0f,
+                       0.0f,
+                       0.0f};
+    ph.shiftLines = {{500.0f, 0.0f}};  // a file of one line: no shift anywhere
+    ph.pixelGain.assign(static_cast<std::size_t>(ph.pixelCount), 1.0f);
+    ph.linearityBeta = 0.0f;
+    ph.strayFactor = 0.0f;
+    ph.strayCutoffNm = 0.0f;
+    ph.crosstalk = 0.0f;  // the matrix file: the identity
+    ph.tempGainPerDegree = 0.0f;
+    ph.darkLevel = model.darkLevel;
+    ph.darkPerUnit = model.darkPerUnit;
+    ph.sensitivity = model.sensitivity;
+    ph.gainFileFactor = model.sensitivity > 0.0f ? 1.0f / model.sensitivity : 1.0f;
+    return ph;
+}
+
+void SimInstallPlainCalibration(SimModel* model) {
+    for (auto& [path, bytes] : SimCalibrationFiles(SimPlainPhysics(*model)))
+        model->files[path] = std::move(bytes);
 }

@@ -47,6 +47,11 @@ struct SimSensorPhysics {
     float darkPerUnit = 0.2f;   // dark counts per exposure unit
     float sensitivity = 40.0f;  // linear counts per mW/(m^2 nm) per exposure unit at gain 1
     float noiseSigma = 0.0f;    // counts; 0: no noise
+    // The pixel-gain file holds the factor that undoes each pixel's gain
+    // times this: 1 / sensitivity makes the engine's values the light's own
+    // (mW/(m^2 nm)), as the instruments' calibration does; 1 leaves them in
+    // counts per exposure unit.
+    float gainFileFactor = 1.0f;
     // Flicker detector: full-scale counts of the light at range 0 (each range
     // divides by 4) and the dark offset of each range.
     float flickerFullScale = 40000.0f;
@@ -146,5 +151,16 @@ std::vector<std::uint8_t> SimMalformedFile(const SimSensorPhysics& physics, SimC
 struct SimModel;
 // Puts the model into a simulated instrument: its sensor type and pixel
 // count, the physics for raw frames and flicker samples, and (files true)
-// every calibration file in its file system.
+// every calibration file in its file system; files false takes every
+// calibration file out of it.
 void SimInstallPhysics(SimModel* model, const SimSensorPhysics& physics, bool files);
+// The detector of a model without a physics of its own, as its plain
+// frames show it: pixels evenly spaced from pixelFirstNm to pixelLastNm,
+// linear, no stray light, crosstalk or temperature gain, the model's dark
+// and sensitivity; its calibration files turn the frames into the light
+// in mW/(m^2 nm).
+SimSensorPhysics SimPlainPhysics(const SimModel& model);
+// Writes the calibration set of SimPlainPhysics into the model's file
+// system (what every profile of SimModelFor carries): the engine then gives
+// the light's values in sync mode too. The frames stay the plain model's.
+void SimInstallPlainCalibration(SimModel* model);

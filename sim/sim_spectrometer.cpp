@@ -159,6 +159,8 @@ bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
     m.wire.usbSerial = m.serial;
     for (auto& mat : m.matrices) mat = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     m.light = SimDefaultLight(&m.lightStartNm);
+    // The calibration set the PC-side engine loads (sync mode).
+    SimInstallPlainCalibration(&m);
     *out = std::move(m);
     return true;
 }

@@ -128,7 +128,7 @@ void runCaptureBatches(TCaptureWorker* w) {
         // One slot per device; a device whose capture failed hands over its
         // slot marked failed, so the page always gets a whole batch.
         for (int i = 0; i < count; ++i) {
-            if (bytes[i] != 0)
+            if (bytes[i] == kCaptureDone)
                 SpcCopyResult(taken[i]->Result, w->Results[i]);
             else
                 taken[i]->Failed = 1;

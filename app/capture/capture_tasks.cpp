@@ -305,6 +305,9 @@ void JoinCaptureTasks() {
     // Busy workers end after their task: joined here as well.
     for (TWorkerPtr& w : quitWorkers(all))
         if (w->Thread.joinable()) w->Thread.join();
+    // Captures on threads of their own (a page's capture waited for on the
+    // window thread) end at their next frame too before the stop is lifted.
+    DevWaitCapturesEnded();
     DevStopAllCaptures(false);
 }
 
@@ -345,9 +348,10 @@ void TSyncModeTask::Execute() {
         return;
     }
     const TCaptureStopScope stopScope(&stop_);
-    const bool ok = record_ != nullptr &&
-                    MeasureDevice(deviceIndex_, record_, autoExposure_, exposureTime_, averaging_);
-    resultByte_ = ok ? 1 : 0;
+    TCaptureRefusal refusal = TCaptureRefusal::None;
+    const bool ok = record_ != nullptr && MeasureDevice(deviceIndex_, record_, autoExposure_,
+                                                        exposureTime_, averaging_, &refusal);
+    resultByte_ = ok ? kCaptureDone : CaptureFailureByte(refusal);
     SpcSetEvent(event_);
 }
 
@@ -374,21 +378,24 @@ TDarkTask::~TDarkTask() { SpcCloseHandle(event_); }
 void TDarkTask::SetDevice(int deviceIndex) { deviceIndex_ = deviceIndex; }
 
 void TDarkTask::Execute() {
-    bool ok = false;
-    const TCaptureStopScope stopScope(&stop_);
-    if (TDispatchDevices* api = DispatchDevices()) {
-        TDispatchDeviceFields fields;
-        if (api->Hold(deviceIndex_, &fields)) {
-            // A dark sequence is a capture of its own: never beside another.
-            if (api->ClaimCapture(deviceIndex_)) {
-                ok = fields.SyncMode != 0 ? api->EngineDarkCalibrate(deviceIndex_)
-                                          : api->DarkCalibrate(deviceIndex_);
-                api->EndCapture(deviceIndex_);
-            }
-            api->Release(deviceIndex_);
+    std::uint8_t outcome = 0;
+    {
+        const TCaptureStopScope stopScope(&stop_);
+        TDispatchDevices* api = DispatchDevices();
+        // A dark sequence is a capture of its own: never beside another.
+        const THeldDevice device(api, deviceIndex_, TClaim::Capture);
+        if (device.held()) {
+            const bool engine = device.fields().SyncMode != 0;
+            const bool ok =
+                engine ? api->EngineDarkCalibrate(deviceIndex_) : api->DarkCalibrate(deviceIndex_);
+            if (ok)
+                outcome = kCaptureDone;
+            else if (engine && CaptureRefusalOf(api->EngineFailure(deviceIndex_)) ==
+                                   TCaptureRefusal::NoCalibration)
+                outcome = kCaptureNoCalibration;
         }
     }
-    resultByte_ = ok ? 1 : 0;
+    resultByte_ = outcome;
     SpcSetEvent(event_);
 }
 
@@ -465,16 +472,17 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
             continue;
         }
         resultBytes[i] = tasks[i]->ResultByte();
-        if (tasks[i]->ResultByte() != 0 && results[i] != nullptr)
+        if (tasks[i]->ResultByte() == kCaptureDone && results[i] != nullptr)
             SpcCopyResult(results[i], tasks[i]->Record());
     }
     return started && allDone;
 }
 
-bool DarkCalibrateDevices(const int* indexes, int count, int waitMs,
-                          const std::atomic<bool>* abort) {
+bool DarkCalibrateDevices(const int* indexes, int count, int waitMs, const std::atomic<bool>* abort,
+                          std::uint8_t* outcomes) {
     if (count <= 0) return true;
     if (indexes == nullptr) return false;
+    if (outcomes != nullptr) std::fill(outcomes, outcomes + count, std::uint8_t{0});
     std::vector<std::shared_ptr<TDarkTask>> tasks;
     std::vector<TSpcEvent*> events;
     bool started = true;
@@ -488,13 +496,31 @@ bool DarkCalibrateDevices(const int* indexes, int count, int waitMs,
         events.push_back(task->Event());
         tasks.push_back(std::move(task));
     }
-    if (!waitAllEvents(events.data(), static_cast<int>(events.size()), waitMs, nullptr, abort)) {
-        for (const auto& task : tasks) task->Abandon();
-        return false;
+    const bool allEnded =
+        waitAllEvents(events.data(), static_cast<int>(events.size()), waitMs, nullptr, abort);
+    bool allOk = started && allEnded;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        std::uint8_t outcome = kCaptureNoAnswer;
+        if (SpcWaitEvent(tasks[i]->Event(), 0))
+            outcome = tasks[i]->ResultByte();
+        else
+            tasks[i]->Abandon();  // its sequence stops at its next frame and does not count
+        if (outcomes != nullptr) outcomes[i] = outcome;
+        allOk = allOk && outcome == kCaptureDone;
     }
-    bool allOk = started;
-    for (const auto& task : tasks) allOk = allOk && task->ResultByte() != 0;
     return allOk;
+}
+
+std::uint8_t CaptureFailureByte(TCaptureRefusal refusal) {
+    switch (refusal) {
+        case TCaptureRefusal::NoCalibration:
+            return kCaptureNoCalibration;
+        case TCaptureRefusal::NeedsDark:
+            return kCaptureNeedsDark;
+        case TCaptureRefusal::None:
+            break;
+    }
+    return 0;
 }
 
 int CaptureTasksRunning() {

@@ -67,8 +67,10 @@ private:
 TTaskThreads& CaptureTaskThreads();
 // Stops and joins every capture and dark task (the late ones of timed-out
 // waits included: each ends at its next frame) and ends every device worker
-// (those of live schedulers start again at their next task). Called before
-// the instrument library shuts down.
+// (those of live schedulers start again at their next task); a capture on a
+// thread of its own (a page's, waited for on the window thread) ends at its
+// next frame before this returns. Called before the instrument library shuts
+// down (the program's close).
 void JoinCaptureTasks();
 
 // A task as a device worker runs it: Execute, or Cancel for a task the worker
@@ -164,7 +166,8 @@ public:
 
     void SetDevice(int deviceIndex);
     // The engine's dark sequence when the device's SyncMode is set, else the
-    // instrument's own dark command; result byte, then the event.
+    // instrument's own dark command; result byte (kCaptureDone, 0, or
+    // kCaptureNoCalibration), then the event.
     void Execute();
     // Its caller no longer waits: the sequence stops at its next frame.
     void Abandon() { stop_.Request(); }
@@ -181,6 +184,9 @@ private:
     TCaptureStop stop_;  // requested by Abandon and by the program's end
 };
 
+// Result byte of a device whose capture (or dark calibration) ended well;
+// 0 is a failure without a known reason.
+constexpr std::uint8_t kCaptureDone = 1;
 // Result byte a caller may preset for a device whose capture does not end
 // in time (MeasureDevicesSync leaves it as it is then).
 constexpr std::uint8_t kCaptureNoAnswer = 2;
@@ -188,6 +194,12 @@ constexpr std::uint8_t kCaptureNoAnswer = 2;
 // capture on its instrument to end when the wait of MeasureDevicesSync ran
 // out (the instrument is busy, it did not fail to answer).
 constexpr std::uint8_t kCaptureInstrumentBusy = 3;
+// Result bytes of a device whose engine refused (TCaptureRefusal): its
+// calibration data could not be read; a dark calibration is needed.
+constexpr std::uint8_t kCaptureNoCalibration = 4;
+constexpr std::uint8_t kCaptureNeedsDark = 5;
+// The result byte of a failed capture with its refusal.
+std::uint8_t CaptureFailureByte(TCaptureRefusal refusal);
 
 // Captures count devices at once, one task per device, waiting at most
 // waitMs for all of them. Each task captures into a record of its own and
@@ -213,9 +225,13 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
 // Dark calibration of count devices at once; false when a task could not
 // be started, the wait ran out (or was ended by abort; the sequences that
 // still run stop at their next frame) or any device's dark calibration
-// failed.
+// failed. With outcomes, byte i tells device i's end: kCaptureDone,
+// kCaptureNoCalibration (its engine's calibration data could not be read),
+// kCaptureNoAnswer (not ended in time or stopped: its dark does not count)
+// or 0 (failed).
 bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs,
-                          const std::atomic<bool>* abort = nullptr);
+                          const std::atomic<bool>* abort = nullptr,
+                          std::uint8_t* outcomes = nullptr);
 
 // Set when the program is told to end (a termination signal): the program's
 // capture waits watch it and end at once, so a run ends as Stop ends it

@@ -121,6 +121,13 @@ bool TDeviceApiDispatch::EngineDarkCalibrate(int index) {
     return indexStillNames(index) && DevEngineDarkCalibrate(index);
 }
 
+std::int32_t TDeviceApiDispatch::EngineFailure(int index) {
+    TDeviceGuard d = deviceFor(index);
+    if (!d) return 0;
+    TSpcLockGuard lock(&d->EngineLock);  // the engine calls write it under it
+    return d->Engine.FailureCode;
+}
+
 bool TDeviceApiDispatch::CopyResult(int index, TMeasureResult* target) {
     if (target == nullptr) return false;
     TDeviceGuard d = deviceFor(index);

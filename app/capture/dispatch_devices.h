@@ -27,6 +27,7 @@ public:
     void SetModelName(int index, const char* name) override;
     bool DarkCalibrate(int index) override;
     bool EngineDarkCalibrate(int index) override;
+    std::int32_t EngineFailure(int index) override;
     int IndexOf(TDevice* device) override;
     int IndexBySerial(const char* serial) override;
     bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,

@@ -12,46 +12,33 @@
 #include "app/settings/pfd_band.h"
 #include "base/shims.h"
 #include "colour/records.h"
+#include "device/engine_measure.h"
 #include "device/model_traits.h"
 
 namespace {
 
 std::atomic<TDispatchDevices*> gDevices{nullptr};
 
-enum class TClaim { None, Capture };
+}  // namespace
 
-// Holds a device for the length of one dispatch call; for a capture, with
-// the instrument's capture claim (it counts as held only once both are
-// taken).
-class THeldDevice {
-public:
-    THeldDevice(TDispatchDevices* api, int index, TClaim claim = TClaim::None)
-        : api_(api), index_(index) {
-        held_ = api_ != nullptr && api_->Hold(index_, &fields_);
-        if (held_ && claim == TClaim::Capture) {
-            claimed_ = api_->ClaimCapture(index_);
-            if (!claimed_) {
-                api_->Release(index_);
-                held_ = false;
-            }
+THeldDevice::THeldDevice(TDispatchDevices* api, int index, TClaim claim)
+    : api_(api), index_(index) {
+    held_ = api_ != nullptr && api_->Hold(index_, &fields_);
+    if (held_ && claim == TClaim::Capture) {
+        claimed_ = api_->ClaimCapture(index_);
+        if (!claimed_) {
+            api_->Release(index_);
+            held_ = false;
         }
     }
-    ~THeldDevice() {
-        if (claimed_) api_->EndCapture(index_);
-        if (held_) api_->Release(index_);
-    }
-    THeldDevice(const THeldDevice&) = delete;
-    THeldDevice& operator=(const THeldDevice&) = delete;
-    bool held() const { return held_; }
-    const TDispatchDeviceFields& fields() const { return fields_; }
+}
 
-private:
-    TDispatchDevices* api_;
-    int index_;
-    bool held_ = false;
-    bool claimed_ = false;
-    TDispatchDeviceFields fields_;
-};
+THeldDevice::~THeldDevice() {
+    if (claimed_) api_->EndCapture(index_);
+    if (held_) api_->Release(index_);
+}
+
+namespace {
 
 // A time chosen for instruments of both units (a tagged one) in the
 // instrument's own unit and range; a plain one as it stands.
@@ -119,8 +106,21 @@ void SubModelAngleText(int index, TMeasureResult* result) {
 
 std::int16_t CaptureUnitFlag(std::int32_t subModelFamily) { return subModelFamily != 0 ? 1 : 0; }
 
+TCaptureRefusal CaptureRefusalOf(std::int32_t engineFailure) {
+    switch (engineFailure) {
+        case kEngFailCalibration:
+            return TCaptureRefusal::NoCalibration;
+        case kEngFailNoDark:
+        case kEngFailNoOperations:  // never opened: the dark calibration opens the engine
+            return TCaptureRefusal::NeedsDark;
+        default:
+            return TCaptureRefusal::None;
+    }
+}
+
 bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
-                   int averaging) {
+                   int averaging, TCaptureRefusal* refusal) {
+    if (refusal != nullptr) *refusal = TCaptureRefusal::None;
     TDispatchDevices* api = DispatchDevices();
     const TComputeAllHook compute = EngineHooks().ComputeAll;
     if (result == nullptr || compute == nullptr) return false;
@@ -145,6 +145,7 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
             break;
         case TCaptureRoute::EngineMeasure:
             ok = api->EngineMeasure(index, autoExposure, exposureTime, averaging);
+            if (!ok && refusal != nullptr) *refusal = CaptureRefusalOf(api->EngineFailure(index));
             gainApplied = true;
             break;
         case TCaptureRoute::AveragedMeasure:

@@ -59,6 +59,10 @@ public:
     virtual void SetModelName(int index, const char* name) = 0;
     virtual bool DarkCalibrate(int index) = 0;        // the instrument's own dark command
     virtual bool EngineDarkCalibrate(int index) = 0;  // the PC-side engine's dark sequence
+    // Why the last engine call (EngineMeasure, EngineDarkCalibrate) of the
+    // calling thread on the held device failed: its engine's TEngFailure, 0
+    // when none is known.
+    virtual std::int32_t EngineFailure(int index) { return 0; }
     // DevIndexBySerial of the device's serial; -1 when none. The object is
     // compared with the open devices under the device-list lock, never read
     // unless it is listed.
@@ -69,6 +73,32 @@ public:
     // DevCaptureFrame on a device object (for MeasureAveraged).
     virtual bool CaptureFrame(TDevice* device, TMeasureResult* result, int autoExposure,
                               int exposureTime) = 0;
+};
+
+// What a THeldDevice takes besides the hold: nothing, or the instrument's
+// capture claim (one capture at a time on it).
+enum class TClaim { None, Capture };
+
+// The one holder of a device of the dispatch's API, for the holder's life:
+// Hold (the device cannot be closed under it, its fields read once) and,
+// for a capture or a dark sequence (TClaim::Capture), the instrument's
+// capture claim as well: it counts as held only once both are taken, and
+// gives both back when it goes.
+class THeldDevice {
+public:
+    THeldDevice(TDispatchDevices* api, int index, TClaim claim = TClaim::None);
+    ~THeldDevice();
+    THeldDevice(const THeldDevice&) = delete;
+    THeldDevice& operator=(const THeldDevice&) = delete;
+    bool held() const { return held_; }
+    const TDispatchDeviceFields& fields() const { return fields_; }
+
+private:
+    TDispatchDevices* api_;
+    int index_;
+    bool held_ = false;
+    bool claimed_ = false;
+    TDispatchDeviceFields fields_;
 };
 
 // Installs the device API (null removes it: every capture then fails). The
@@ -102,12 +132,21 @@ void BuildSubModelIdText(int kind, const char* serial, int position, char text[3
 // 0, illuminance ("LUX", in lx), for every other.
 std::int16_t CaptureUnitFlag(std::int32_t subModelFamily);
 
+// Why a capture through the PC-side engine (sync mode) was refused before
+// any value was made: its calibration data could not be read, or a dark
+// calibration is needed (none taken, or the last one cut short).
+enum class TCaptureRefusal { None, NoCalibration, NeedsDark };
+// The refusal behind an engine's failure code (TEngFailure); None for the
+// other failures.
+TCaptureRefusal CaptureRefusalOf(std::int32_t engineFailure);
+
 // Captures one instrument into the caller's record, stamped with the
 // instrument's unit flag; false (record untouched) when the index holds no
-// device or the capture failed. A manual exposure tagged with its unit
+// device or the capture failed; refusal (when given) then says why an
+// engine capture was refused. A manual exposure tagged with its unit
 // (exposure_units.h) is taken in the instrument's own unit and range.
 bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
-                   int averaging);
+                   int averaging, TCaptureRefusal* refusal = nullptr);
 void SubModelAngleText(int index, TMeasureResult* result);
 
 // Default limit of the multi-device waits.

@@ -10,6 +10,7 @@
 #include "device/device.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
+#include "device/engine_measure.h"
 #include "device/transport.h"
 
 namespace {
@@ -269,23 +270,38 @@ bool TDeviceApiControl::SetAutoExposureTarget(int index, int mode, int level) {
     return DevSetAutoExposureTarget(index, mode, static_cast<float>(level));
 }
 
-bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes) {
-    if (DispatchDevices())
-        return ::DarkCalibrateDevices(indexes.data(), static_cast<int>(indexes.size()),
-                                      kCaptureWaitMs, &ProgramEnding());
+bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes,
+                                             std::vector<std::uint8_t>* outcomes) {
+    std::vector<std::uint8_t> ends(indexes.size(), 0);
     bool ok = true;
-    for (const int index : indexes) {
-        bool sync = false;
-        if (const TDeviceGuard d = DevHoldByIndex(index)) {
-            TSpcLockGuard lock(&d->Lock);
-            sync = d->SyncMode != 0;
-        } else {
-            ok = false;
-            continue;
+    if (DispatchDevices()) {
+        ok = ::DarkCalibrateDevices(indexes.data(), static_cast<int>(indexes.size()),
+                                    kCaptureWaitMs, &ProgramEnding(), ends.data());
+    } else {
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            const int index = indexes[i];
+            bool sync = false;
+            if (const TDeviceGuard d = DevHoldByIndex(index)) {
+                TSpcLockGuard lock(&d->Lock);
+                sync = d->SyncMode != 0;
+            } else {
+                ok = false;
+                continue;
+            }
+            const bool done = sync ? DevEngineDarkCalibrate(index) : DevDarkCalibrate(index);
+            if (done) {
+                ends[i] = kCaptureDone;
+            } else if (sync) {
+                if (const TDeviceGuard d = DevHoldByIndex(index)) {
+                    TSpcLockGuard lock(&d->EngineLock);
+                    if (d->Engine.FailureCode == kEngFailCalibration)
+                        ends[i] = kCaptureNoCalibration;
+                }
+            }
+            ok = ok && done;
         }
-        const bool done = sync ? DevEngineDarkCalibrate(index) : DevDarkCalibrate(index);
-        ok = ok && done;
     }
+    if (outcomes != nullptr) *outcomes = std::move(ends);
     return ok;
 }
 

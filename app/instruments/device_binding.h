@@ -91,7 +91,8 @@ public:
     // Through the measurement dispatch when its device API is installed;
     // otherwise each index in turn, the engine's dark sequence for an
     // instrument in sync mode and the instrument's own dark command else.
-    bool DarkCalibrateDevices(const std::vector<int>& indexes) override;
+    bool DarkCalibrateDevices(const std::vector<int>& indexes,
+                              std::vector<std::uint8_t>* outcomes = nullptr) override;
     bool GetSpdGains(TDevice* device, std::array<float, 4>& gains) override;
     bool SetSpdGains(TDevice* device, const std::array<float, 4>& gains) override;
     void StoreSpdGain(TDevice* device, float gain) override;

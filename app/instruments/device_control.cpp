@@ -18,7 +18,9 @@ public:
     bool SetSyncCycles(int, int) override { return false; }
     bool SetPrescan(int, float, float) override { return false; }
     bool SetAutoExposureTarget(int, int, int) override { return false; }
-    bool DarkCalibrateDevices(const std::vector<int>&) override { return false; }
+    bool DarkCalibrateDevices(const std::vector<int>&, std::vector<std::uint8_t>*) override {
+        return false;
+    }
     bool GetSpdGains(TDevice*, std::array<float, 4>&) override { return false; }
     bool SetSpdGains(TDevice*, const std::array<float, 4>&) override { return false; }
     void StoreSpdGain(TDevice*, float) override {}

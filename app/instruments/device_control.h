@@ -31,7 +31,10 @@ public:
     virtual bool SetPrescan(int index, float time, float level) = 0;
     virtual bool SetAutoExposureTarget(int index, int mode, int level) = 0;
     // One worker per instrument; false on a failed calibration or time-out.
-    virtual bool DarkCalibrateDevices(const std::vector<int>& indexes) = 0;
+    // With outcomes: one byte per index, how its calibration ended
+    // (DarkCalibrateDevices of capture_tasks.h).
+    virtual bool DarkCalibrateDevices(const std::vector<int>& indexes,
+                                      std::vector<std::uint8_t>* outcomes = nullptr) = 0;
     virtual bool GetSpdGains(TDevice* device, std::array<float, 4>& gains) = 0;
     virtual bool SetSpdGains(TDevice* device, const std::array<float, 4>& gains) = 0;
     virtual void StoreSpdGain(TDevice* device, float gain) = 0;

@@ -1,5 +1,9 @@
 #include "app/window/dark_dialog_rules.h"
 
+#include <QStringList>
+
+#include "app/capture/capture_tasks.h"
+
 TDarkDialogView DarkDialogViewFor(TDarkStep step) {
     TDarkDialogView view;
     switch (step) {
@@ -23,4 +27,28 @@ TDarkDialogView DarkDialogViewFor(TDarkStep step) {
             break;
     }
     return view;
+}
+
+QString DarkFailureText(const std::vector<TDarkEnd>& ends,
+                        const std::function<QString(const QString& key)>& message) {
+    QStringList noCalibration, silent, failed;
+    for (const TDarkEnd& end : ends) {
+        if (end.Outcome == kCaptureDone) continue;
+        if (end.Outcome == kCaptureNoCalibration)
+            noCalibration << end.Name;
+        else if (end.Outcome == kCaptureNoAnswer)
+            silent << end.Name;
+        else
+            failed << end.Name;
+    }
+    QStringList paragraphs;
+    const auto add = [&](const char* key, const QStringList& names) {
+        if (!names.isEmpty())
+            paragraphs << message(QString::fromLatin1(key)) + QStringLiteral("\n") +
+                              names.join(QStringLiteral(", "));
+    };
+    add("M_DARK_NO_CALIBRATION", noCalibration);
+    add("M_DARK_NO_ANSWER", silent);
+    add("M_DARK_DEVICE_FAILED", failed);
+    return paragraphs.join(QStringLiteral("\n\n"));
 }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 enum class TDarkStep {
     Started,    // the dialog is shown for a run
@@ -21,3 +24,15 @@ struct TDarkDialogView {
 };
 
 TDarkDialogView DarkDialogViewFor(TDarkStep step);
+
+// One instrument's end of a dark calibration: its outcome byte
+// (DarkCalibrateDevices) and the name the box shows for it.
+struct TDarkEnd {
+    std::uint8_t Outcome = 0;
+    QString Name;
+};
+// The box after a failed dark calibration: a paragraph per reason (its
+// calibration data could not be read, no end in time, failed), each naming
+// its instruments; empty when every instrument ended well.
+QString DarkFailureText(const std::vector<TDarkEnd>& ends,
+                        const std::function<QString(const QString& key)>& message);

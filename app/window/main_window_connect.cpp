@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
 #include "app/dialogs.h"
 #include "app/instruments/device_control.h"
@@ -314,10 +315,13 @@ void TForm1::btnDarkClick() { RunDarkCalibration(); }
 
 bool TForm1::RunDarkCalibration() {
     std::vector<int> indexes;
+    std::vector<TDarkEnd> ends;
     bool withoutShutter = false;
     for (TDevice* d : ConnectedDevices) {
         if (indexes.size() >= static_cast<size_t>(kMaxConnectedDevices)) break;
-        indexes.push_back(control_.IndexBySerial(library_.Facts(d).Serial));
+        const QByteArray serial = library_.Facts(d).Serial;
+        indexes.push_back(control_.IndexBySerial(serial));
+        ends.push_back({.Outcome = 0, .Name = QString::fromLatin1(serial)});
         withoutShutter = withoutShutter || !control_.HasShutter(d);
     }
     if (withoutShutter)
@@ -326,15 +330,25 @@ bool TForm1::RunDarkCalibration() {
     // The settling pause and the calibration (up to the 60 s wait) run on a
     // worker; the dark dialog shows it in process meanwhile.
     bool ok = false;
+    std::vector<std::uint8_t> outcomes;
     const int settleMs = DarkSettleMs;
     TDeviceControl& control = control_;
     RunOffWindowThread(
-        [settleMs, &control, &indexes, &ok] {
+        [settleMs, &control, &indexes, &ok, &outcomes] {
             if (settleMs > 0) QThread::msleep(static_cast<unsigned long>(settleMs));
-            ok = control.DarkCalibrateDevices(indexes);
+            ok = control.DarkCalibrateDevices(indexes, &outcomes);
         },
         {.Progress = fmDark});
     fmDark->SetDispMode(ok);
+    // The failure names each instrument whose dark does not count, and why
+    // (a dark the program's end cut short ends as a Stop: no box).
+    if (!ok && !ProgramEnding().load()) {
+        for (std::size_t i = 0; i < ends.size() && i < outcomes.size(); ++i)
+            ends[i].Outcome = outcomes[i];
+        const QString text =
+            DarkFailureText(ends, [this](const QString& key) { return MessageText(key); });
+        if (!text.isEmpty()) MessageBoxes().ShowError(text);
+    }
     return ok;
 }
 

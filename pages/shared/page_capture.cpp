@@ -64,10 +64,26 @@ TPageCaptureRequest PageCaptureRequest(const TPageDevice& device, bool automatic
             .Averaging = averaging ? *averaging : 1};
 }
 
-bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record) {
+bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record,
+                        TCaptureRefusal* refusal) {
+    if (refusal != nullptr) *refusal = TCaptureRefusal::None;
     const int index = PageDeviceIndex(request.Device);
     return index >= 0 && MeasureDevice(index, record, AutoExposureFlag(request.Exposure.Mode),
-                                       request.Exposure.Time, request.Averaging);
+                                       request.Exposure.Time, request.Averaging, refusal);
+}
+
+QString CaptureRefusalText(TCaptureRefusal refusal, const QString& serial,
+                           const std::function<QString(const QString&)>& message) {
+    switch (refusal) {
+        case TCaptureRefusal::NoCalibration:
+            return message(QStringLiteral("M_CAPTURE_NO_CALIBRATION")) + QStringLiteral("\n") +
+                   serial;
+        case TCaptureRefusal::NeedsDark:
+            return message(QStringLiteral("M_CAPTURE_NEEDS_DARK")) + QStringLiteral("\n") + serial;
+        case TCaptureRefusal::None:
+            break;
+    }
+    return QString();
 }
 
 TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
@@ -86,11 +102,14 @@ TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illum
     }
     TMeasureResult* result = SpcNewResult();
     if (!result) return nullptr;
-    if (!MeasurePageRequest(request, result)) {
+    TCaptureRefusal refusal = TCaptureRefusal::None;
+    if (!MeasurePageRequest(request, result, &refusal)) {
         SpcFreeResult(result);
-        LogWarning(module,
-                   QStringLiteral("capture of %1 failed").arg(QString::fromLatin1(device.Serial)));
-        MessageBoxes().ShowError(message(QStringLiteral("M_CAPTURE_FAILED")));
+        const QString serial = QString::fromLatin1(device.Serial);
+        LogWarning(module, QStringLiteral("capture of %1 failed").arg(serial));
+        const QString refused = CaptureRefusalText(refusal, serial, message);
+        MessageBoxes().ShowError(refused.isEmpty() ? message(QStringLiteral("M_CAPTURE_FAILED"))
+                                                   : refused);
         return nullptr;
     }
     return result;
@@ -116,6 +135,10 @@ void TCaptureFailures::Add(std::uint8_t resultByte, const QString& name) {
         silent_ << name;
     else if (resultByte == kCaptureInstrumentBusy)
         busy_ << name;
+    else if (resultByte == kCaptureNoCalibration)
+        noCalibration_ << name;
+    else if (resultByte == kCaptureNeedsDark)
+        needsDark_ << name;
     else
         failed_ << name;
 }
@@ -129,6 +152,8 @@ QString TCaptureFailures::Text(const std::function<QString(const char* key)>& me
     add("M_CAPTURE_FAILED", failed_);
     add("M_CAPTURE_NO_ANSWER", silent_);
     add("M_CAPTURE_BUSY", busy_);
+    add("M_CAPTURE_NO_CALIBRATION", noCalibration_);
+    add("M_CAPTURE_NEEDS_DARK", needsDark_);
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -137,6 +162,10 @@ QString TCaptureFailures::LogText() const {
     for (const QString& name : silent_) names << name + QStringLiteral(" (no answer in time)");
     for (const QString& name : busy_)
         names << name + QStringLiteral(" (busy with an earlier capture)");
+    for (const QString& name : noCalibration_)
+        names << name + QStringLiteral(" (refused: calibration data not read)");
+    for (const QString& name : needsDark_)
+        names << name + QStringLiteral(" (refused: dark calibration needed)");
     return names.join(QStringLiteral(", "));
 }
 
@@ -187,7 +216,12 @@ TPageCaptureRun::~TPageCaptureRun() {
 
 bool TPageCaptureRun::Start(const TPageCaptureRequest& request, TDone done, TMeasure measure) {
     if (running_ || !done) return false;
-    if (!measure) measure = MeasurePageRequest;
+    // The refusal of the default capture reaches the step through it.
+    auto refusal = std::make_shared<TCaptureRefusal>(TCaptureRefusal::None);
+    if (!measure)
+        measure = [refusal](const TPageCaptureRequest& r, TMeasureResult* record) {
+            return MeasurePageRequest(r, record, refusal.get());
+        };
     // The record lives as long as the last holder of this pointer: the
     // worker, then the posted step (run or dropped).
     std::shared_ptr<TMeasureResult> record(SpcNewResult(), [](TMeasureResult* r) {
@@ -197,38 +231,41 @@ bool TPageCaptureRun::Start(const TPageCaptureRequest& request, TDone done, TMea
     running_ = true;
     std::shared_ptr<TShared> shared = shared_;
     bool* running = &running_;
-    const bool started =
-        CaptureTaskThreads().Start([shared, record, running, request, measure = std::move(measure),
-                                    done = std::move(done)]() mutable {
-            bool measured = false;
-            // The program's end stops the capture at its next frame.
-            TCaptureStop stop(&ProgramEnding());
-            const TCaptureStopScope stopScope(&stop);
-            try {
-                measured = measure(request, record.get());
-            } catch (const std::exception& e) {
-                LogWarning("capture", QStringLiteral("capture failed: %1").arg(e.what()));
-            } catch (...) {
-                LogWarning("capture", QStringLiteral("capture failed"));
-            }
-            std::lock_guard<std::mutex> lock(shared->Mutex);
-            if (!shared->Page) return;
-            // The page is alive while the lock is held: its run clears
-            // Page under this lock before the page's posted events go.
-            std::lock_guard<std::mutex> post(stepPostLock());
-            QMetaObject::invokeMethod(
-                shared->Page,
-                [record, running, measured, done = std::move(done)] {
-                    // Taking the lock the post was made under orders the
-                    // worker's writes (this step's captures among them)
-                    // before the step in a way that ThreadSanitizer sees;
-                    // Qt's queue lock it cannot.
-                    { std::lock_guard<std::mutex> sync(stepPostLock()); }
-                    *running = false;
-                    done(record.get(), measured);
-                },
-                Qt::QueuedConnection);
-        });
+    TCaptureRefusal* refusalOut = &refusal_;
+    refusal_ = TCaptureRefusal::None;
+    const bool started = CaptureTaskThreads().Start([shared, record, running, refusal, refusalOut,
+                                                     request, measure = std::move(measure),
+                                                     done = std::move(done)]() mutable {
+        bool measured = false;
+        // The program's end stops the capture at its next frame.
+        TCaptureStop stop(&ProgramEnding());
+        const TCaptureStopScope stopScope(&stop);
+        try {
+            measured = measure(request, record.get());
+        } catch (const std::exception& e) {
+            LogWarning("capture", QStringLiteral("capture failed: %1").arg(e.what()));
+        } catch (...) {
+            LogWarning("capture", QStringLiteral("capture failed"));
+        }
+        std::lock_guard<std::mutex> lock(shared->Mutex);
+        if (!shared->Page) return;
+        // The page is alive while the lock is held: its run clears
+        // Page under this lock before the page's posted events go.
+        std::lock_guard<std::mutex> post(stepPostLock());
+        QMetaObject::invokeMethod(
+            shared->Page,
+            [record, running, refusal, refusalOut, measured, done = std::move(done)] {
+                // Taking the lock the post was made under orders the
+                // worker's writes (this step's captures among them)
+                // before the step in a way that ThreadSanitizer sees;
+                // Qt's queue lock it cannot.
+                { std::lock_guard<std::mutex> sync(stepPostLock()); }
+                *running = false;
+                *refusalOut = *refusal;
+                done(record.get(), measured);
+            },
+            Qt::QueuedConnection);
+    });
     if (!started) running_ = false;
     return started;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/capture/capture_scheduler.h"
+#include "app/capture/measure_dispatch.h"
 
 class QObject;
 class QWidget;
@@ -61,8 +62,15 @@ TPageCaptureRequest PageCaptureRequest(const TPageDevice& device, bool automatic
 
 // Captures the request's instrument into the record (MeasureDevice on the
 // instrument's index, looked up by its serial when it runs); false when the
-// instrument has gone or the capture failed.
-bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record);
+// instrument has gone or the capture failed; refusal (when given) then says
+// why an engine capture in sync mode was refused.
+bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* record,
+                        TCaptureRefusal* refusal = nullptr);
+// The message of a capture the engine refused, naming the instrument
+// (`serial`): its calibration data could not be read, or a dark calibration
+// is needed; empty for TCaptureRefusal::None.
+QString CaptureRefusalText(TCaptureRefusal refusal, const QString& serial,
+                           const std::function<QString(const QString&)>& message);
 
 // Checks that an instrument is there and that a typed exposure fits it (in
 // the instrument's own unit: lux with illuminance), then measures. On any
@@ -78,9 +86,13 @@ class TCaptureFailures {
 public:
     // The instrument's result byte as MeasureDevicesSync left it:
     // kCaptureNoAnswer (preset by the page, its wait ran out),
-    // kCaptureInstrumentBusy, or failed (anything else).
+    // kCaptureInstrumentBusy, kCaptureNoCalibration and kCaptureNeedsDark
+    // (refused by the engine in sync mode), or failed (anything else).
     void Add(std::uint8_t resultByte, const QString& name);
-    bool Empty() const { return failed_.isEmpty() && silent_.isEmpty() && busy_.isEmpty(); }
+    bool Empty() const {
+        return failed_.isEmpty() && silent_.isEmpty() && busy_.isEmpty() &&
+               noCalibration_.isEmpty() && needsDark_.isEmpty();
+    }
     // The box's text in the user's language.
     QString Text(const std::function<QString(const char* key)>& message) const;
     // The log's line: every name with its reason.
@@ -90,6 +102,8 @@ private:
     QStringList failed_;
     QStringList silent_;
     QStringList busy_;
+    QStringList noCalibration_;
+    QStringList needsDark_;
 };
 
 // The warning shown when a capture of the instrument `serial` saturated.
@@ -131,9 +145,13 @@ public:
     bool Start(const TPageCaptureRequest& request, TDone done, TMeasure measure = {});
     // From Start until its step has run.
     bool Running() const { return running_; }
+    // Why the last capture (of MeasurePageRequest) was refused by the
+    // engine; set before its step runs.
+    TCaptureRefusal LastRefusal() const { return refusal_; }
 
 private:
     struct TShared;
     std::shared_ptr<TShared> shared_;
     bool running_ = false;
+    TCaptureRefusal refusal_ = TCaptureRefusal::None;
 };

@@ -7,11 +7,13 @@
 #include <QString>
 #include <QWidget>
 
-// Saves a picture of a warning box showing `text` as `name`.png.
-inline void SaveBoxShot(const QString& name, const QString& text) {
+// Saves a picture of a box (a warning unless told) showing `text` as
+// `name`.png.
+inline void SaveBoxShot(const QString& name, const QString& text,
+                        QMessageBox::Icon icon = QMessageBox::Warning) {
     const QString shots = QString::fromLocal8Bit(qgetenv("LUMORA_SHOTS_DIR"));
     if (shots.isEmpty()) return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Lumora"), text);
+    QMessageBox box(icon, QStringLiteral("Lumora"), text);
     box.show();
     box.grab().save(shots + u'/' + name + QStringLiteral(".png"));
 }

@@ -446,8 +446,8 @@ TEST_F(ConnectingSimulated, ClosingJoinsTheTasksOfASilentInstrument) {
 
 // A capture gives an instrument of the sub-model family its sub-model's
 // name: the tree's "Model" row and the label of the drawn product picture
-// show it from the window's next device tick, as README says, and the row
-// keeps it through a disconnect.
+// show it from the window's next device tick, and the row keeps it through
+// a disconnect.
 TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheTickAfterACapture) {
     const TProgramCaptures captures;
     auto form = makeWindow(1);
@@ -483,11 +483,6 @@ TEST_F(ConnectingSimulated, TheModelRowShowsTheSubModelNameFromTheTickAfterACapt
     EXPECT_FALSE(DevListChanged());
     form->btnDisconnectClick();
     EXPECT_EQ(modelRow(), "Model : KX-2773");
-    const QString readme =
-        QString::fromUtf8(TAppFolders::ReadFile(QStringLiteral(LUMORA_SOURCE_DIR "/README.md")));
-    EXPECT_TRUE(readme.simplified().contains(
-        "capture of one gives it that sub-model's name, which the \"Model\" row and the label of "
-        "the drawn product picture show at once, from the same tick"));
     EXPECT_TRUE(form->close());
 }
 

@@ -77,7 +77,7 @@ public:
     bool SetAutoExposureTarget(int i, int m, int l) override {
         return note(QStringLiteral("ae %1 %2 %3").arg(i).arg(m).arg(l));
     }
-    bool DarkCalibrateDevices(const std::vector<int>& idx) override {
+    bool DarkCalibrateDevices(const std::vector<int>& idx, std::vector<std::uint8_t>*) override {
         QStringList s;
         for (int i : idx) s << QString::number(i);
         note(QStringLiteral("dark ") + s.join(QLatin1Char(',')));
@@ -209,9 +209,11 @@ TEST_F(Connecting, SingleConnectSendsClockSettingsAndRunsADueDark) {
     EXPECT_TRUE(form->btnDark->isEnabled());
     EXPECT_EQ(form->TabImage(form->tsDEVICE), 13);
     EXPECT_EQ(form->ProductPictureFile, "KXC.jpg");
-    // A failed dark calibration is reported as failed.
+    // A failed dark calibration is reported as failed, and its box names the
+    // instrument (a failure without a known reason here).
     EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_FAILED"));
-    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+    EXPECT_EQ(folders.boxes.Shown, QStringList{form->MessageText("M_DARK_DEVICE_FAILED") +
+                                               QStringLiteral("\nA0000001")});
 }
 
 TEST_F(Connecting, NoShutterAsksToCoverBeforeTheDark) {

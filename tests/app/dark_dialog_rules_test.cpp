@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/capture/capture_tasks.h"
+
 namespace {
 TEST(DarkDialogRules, EachStepShowsItsMessageAndClose) {
     struct TCase {
@@ -29,4 +31,21 @@ TEST(DarkDialogRules, EachStepShowsItsMessageAndClose) {
         EXPECT_EQ(view.Hide, c.Hide);
     }
 }
+// The failure box names each instrument whose dark does not count, a
+// paragraph per reason; nothing when every dark was whole.
+TEST(DarkDialogRules, TheFailureBoxNamesEachInstrumentAndWhy) {
+    const auto message = [](const QString& key) { return key; };
+    EXPECT_EQ(DarkFailureText({{kCaptureDone, "SIM00001"}, {kCaptureDone, "SIM00002"}}, message),
+              QString());
+    EXPECT_EQ(DarkFailureText({{kCaptureDone, "SIM00001"},
+                               {0, "SIM00002"},
+                               {kCaptureNoAnswer, "SIM00003"},
+                               {kCaptureNoCalibration, "SIM00004"},
+                               {kCaptureNoCalibration, "SIM00005"}},
+                              message),
+              QStringLiteral("M_DARK_NO_CALIBRATION\nSIM00004, SIM00005\n\n"
+                             "M_DARK_NO_ANSWER\nSIM00003\n\n"
+                             "M_DARK_DEVICE_FAILED\nSIM00002"));
+}
+
 }  // namespace

@@ -157,6 +157,20 @@ TEST_F(BinPageSim, CaptureUnderA3000KLightIsSortedInto3000K) {
         shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/binning_page.png"));
 }
 
+// In sync mode without a dark the engine gives no value: the capture is
+// refused with its reason, naming the instrument, and nothing is sorted.
+TEST_F(BinPageSim, ASyncModeCaptureWithoutADarkIsRefusedWithItsReason) {
+    auto sim = ReadyUnder3000K();
+    ASSERT_NE(sim, nullptr);
+    const int index = DevIndexBySerial("SIM00001");
+    ASSERT_TRUE(DevSetAutoDark(index, 0));
+    ASSERT_TRUE(DevSetSyncMode(index, 1, 60.0f));
+    Capture(*page);
+    EXPECT_EQ(services.Boxes.Shown, QStringList{QStringLiteral("M_CAPTURE_NEEDS_DARK\nSIM00001")});
+    EXPECT_EQ(page->LastShownItem(), nullptr);
+    EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
+}
+
 // The page keeps no device object: a capture after the hot-plug pass freed
 // the unplugged instrument's device fails with the page's notice and sorts
 // nothing; plugged in again and opened by the next pass, the instrument is

@@ -32,6 +32,7 @@
 #include "device/protocol.h"
 #include "sim/sim_calibration.h"
 #include "support/capture_sim_fixture.h"
+#include "support/engine_cache.h"
 
 namespace {
 
@@ -403,27 +404,10 @@ TEST_F(ThreeInstruments, ContinuousCaptureOfTheDeviceObjects) {
 class EngineRoute : public DispatchSimTest {
 protected:
     void SetUp() override {
-        // The engine keeps its per-instrument folders under the user's cache.
-        char folder[] = "/tmp/lumora_dispatch_engine_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        cache_ = folder;
-        if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old, hadCache_ = true;
-        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
-        EngTiming().ControlSleepMs = 0;
+        ASSERT_TRUE(cache_.Made());
         DispatchSimTest::SetUp();
     }
-    void TearDown() override {
-        DispatchSimTest::TearDown();
-        EngTiming().ControlSleepMs = 300;
-        if (hadCache_)
-            setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
-        else
-            unsetenv("XDG_CACHE_HOME");
-        std::error_code ec;
-        std::filesystem::remove_all(cache_, ec);
-    }
-    std::string cache_, oldCache_;
-    bool hadCache_ = false;
+    TEngineCacheFolder cache_;  // made before the library starts, removed after it ends
 };
 
 TEST_F(EngineRoute, SyncModeCaptureOfAPlanckianSourceAtTwoThousandEightHundredFiftySixKelvin) {

@@ -95,6 +95,30 @@ TEST(EngineDark, LaddersAndTheShutterAroundTheDarkSequence) {
     EXPECT_EQ(box->Dark.Frames[0], 4u);
 }
 
+// A table is whole only when every step was read: a failed step anywhere
+// (before a good last one too) fails the sequence, and a dark that was whole
+// before no longer counts once a sequence has overwritten part of it.
+TEST(EngineDark, AFailedStepAnywhereLeavesNoDark) {
+    for (int failed = 0; failed < 7; ++failed) {
+        SCOPED_TRACE(failed);
+        EngineBox box;
+        FakeInstrument fake;
+        setUpEngine(box.e, 1, &fake);
+        box->HasShutter = 1;
+        ASSERT_EQ(EngDarkCalibrate(box.e, 0, 1, 1), 0);
+        ASSERT_EQ(box->DarkDone, 1);
+        fake.calls.clear();
+        fake.failReadAt = failed;
+        EXPECT_EQ(EngBuildDarkTable(box.e, 1, 0), -1);
+        fake.calls.clear();
+        EXPECT_EQ(EngDarkCalibrate(box.e, 0, 1, 1), -1);
+        EXPECT_EQ(box->FailureCode, kEngFailRead);
+        EXPECT_EQ(box->DarkDone, 0);
+        // The shutter opens again all the same.
+        EXPECT_EQ(fake.controls.back(), "open");
+    }
+}
+
 TEST(EngineCapture, FrameCountsBySensorAndSync) {
     struct Case {
         const char* name;

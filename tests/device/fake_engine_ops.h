@@ -31,6 +31,7 @@ struct FakeInstrument {
     float temperature = 25.0f;
     bool failReads = false;
     bool failSeries = false;
+    int failReadAt = -1;  // the read (0-based, by calls) that fails; -1: none
     bool shutterClosed = false;
     struct Call {
         char kind;  // 'r' plain read, 's' series read
@@ -59,7 +60,9 @@ inline int fakeRead(TMeasureEngine* e, std::uint16_t* dst, std::uint32_t x, std:
     FakeInstrument& f = *fakeInstrument();
     f.calls.push_back({kind, x, n, rate, f.shutterClosed});
     e->Exposure = x;
-    if (f.failReads || (kind == 's' && f.failSeries)) return -1;
+    if (f.failReads || (kind == 's' && f.failSeries) ||
+        static_cast<int>(f.calls.size()) - 1 == f.failReadAt)
+        return -1;
     if (n > 296) n = 296;
     if (n < 1) n = 1;
     const int pixels = e->PixelCount;

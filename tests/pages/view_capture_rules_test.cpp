@@ -224,4 +224,16 @@ TEST(CaptureFailuresTest, EachReasonHasAParagraphNamingItsInstruments) {
     EXPECT_EQ(failures.LogText(),
               QStringLiteral("SIM00004, SIM00001 (no answer in time), SIM00002 (no answer in "
                              "time), SIM00003 (busy with an earlier capture)"));
+
+    // The engine's refusals in sync mode name their instruments with their
+    // own reasons.
+    TCaptureFailures refused;
+    refused.Add(kCaptureNeedsDark, QStringLiteral("SIM00002"));
+    refused.Add(kCaptureNoCalibration, QStringLiteral("SIM00001"));
+    EXPECT_FALSE(refused.Empty());
+    EXPECT_EQ(refused.Text(message), QStringLiteral("M_CAPTURE_NO_CALIBRATION\nSIM00001\n\n"
+                                                    "M_CAPTURE_NEEDS_DARK\nSIM00002"));
+    EXPECT_EQ(refused.LogText(),
+              QStringLiteral("SIM00001 (refused: calibration data not read), SIM00002 (refused: "
+                             "dark calibration needed)"));
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "device/device_manager.h"
+#include "sim/sim_calibration.h"
 #include "support/device_fixture.h"
 
 namespace {
@@ -195,6 +196,9 @@ TEST_F(DeviceApiTest, SettingsAreStoredAndBadValuesRefused) {
     EXPECT_EQ(DevAutoExposureTargetMode(4), 4);
     EXPECT_EQ(DevAutoExposureTargetMode(0), 0);
     EXPECT_FALSE(DevEngineMeasure(index, 0, 10, 1));
+    // The engine's dark needs the instrument's calibration set: with its
+    // wavelength coefficients empty it is refused.
+    sim->putFile(SimCalPath(SimCalFile::Wavelength), {});
     EXPECT_FALSE(DevEngineDarkCalibrate(index));
 }
 

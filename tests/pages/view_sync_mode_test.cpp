@@ -1,0 +1,113 @@
+// The measurement view in sync mode over the simulator, two instruments of
+// which one cannot read its calibration data: the dark calibration names it
+// and why, a capture gives the other one's values into the data list and
+// refuses this one in a box that names it and the reason.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/box_shot.h"
+#include "app/capture/capture_tasks.h"
+#include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "app/store/sp_tank_q.h"
+#include "app/window/dark_dialog_rules.h"
+#include "device/device_api.h"
+#include "device/engine_callbacks.h"
+#include "pages/view/view_page.h"
+#include "sim/sim_calibration.h"
+#include "sim/sim_spectrometer.h"
+#include "support/engine_cache.h"
+#include "support/pages_fixture.h"
+#include "support/recording_services.h"
+#include "support/sim_page_fixture.h"
+
+namespace {
+
+class ViewSyncModeTest : public SimPageTest {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ASSERT_TRUE(cache_.Made());
+        SimPageTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("LUMORA_CONFIG_DIR", QFile::encodeName(dir_.path()));
+        services_.CaptureWaitMs = 60000;
+    }
+    void TearDown() override {
+        page_.reset();
+        SimPageTest::TearDown();
+        qunsetenv("LUMORA_CONFIG_DIR");
+    }
+    QString text(const char* key) { return lang_.GetMessage(QLatin1String(key)); }
+
+    TEngineCacheFolder cache_;  // made before the library starts, removed after it ends
+    QTemporaryDir dir_;
+    TRecordedServices rec_;
+    TViewServices services_;
+    TSpLang lang_;
+    IniFile langFile_{QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini")};
+    std::int32_t averaging_ = 1;
+    std::uint8_t sound_ = 0;
+    std::uint8_t mask_ = 0;
+    std::unique_ptr<TfrmView> page_;
+};
+
+TEST_F(ViewSyncModeTest, AnInstrumentWithoutItsCalibrationDataIsNamedAndRefusedTheOtherMeasures) {
+    std::shared_ptr<SimSpectrometer> first, second;
+    const int indexes[2] = {openIndex("RX610T", 1, &first), openIndex("TS140N", 2, &second)};
+    ASSERT_GE(indexes[0], 0);
+    ASSERT_GE(indexes[1], 0);
+    // The second instrument's wavelength coefficients cannot be read (one
+    // byte short).
+    const SimSensorPhysics plain = SimPlainPhysics(second->model());
+    second->putFile(SimCalPath(SimCalFile::Wavelength),
+                    SimMalformedFile(plain, SimCalFile::Wavelength, SimMalform::ShortByOne));
+    // Sync mode at 60 Hz as the settings send it.
+    for (const int index : indexes) {
+        DevSetAutoDark(index, 0);
+        DevSetSyncMode(index, 1, 60.0f);
+        DevSetMaxExposure(index, 500000);
+    }
+
+    // The dark calibration: the first one's dark is whole, the second is
+    // named with its reason.
+    std::uint8_t outcomes[2] = {};
+    EXPECT_FALSE(DarkCalibrateDevices(indexes, 2, 60000, nullptr, outcomes));
+    EXPECT_EQ(outcomes[0], kCaptureDone);
+    EXPECT_EQ(outcomes[1], kCaptureNoCalibration);
+    const QString darkBox =
+        DarkFailureText({{outcomes[0], "SIM00001"}, {outcomes[1], "SIM00002"}},
+                        [this](const QString& key) { return lang_.GetMessage(key); });
+    EXPECT_EQ(darkBox, text("M_DARK_NO_CALIBRATION") + QStringLiteral("\nSIM00002"));
+
+    std::vector<TDevice*> devices = {DevGetByIndex(indexes[0]), DevGetByIndex(indexes[1])};
+    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, &langFile_, &lang_,
+                                       services_);
+    page_->SetDevices(&devices, 2, 0);
+    TSPTankItem* item = page_->CaptureOnce();
+
+    // One item, the first instrument's, with illuminant A's values.
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(page_->List().Items.size(), 1u);
+    EXPECT_EQ(FieldText(item->SN), "SIM00001");
+    EXPECT_NEAR(item->Result->Lux, 1269.0, 12.69);
+    EXPECT_NEAR(item->Result->Yxy[1], 0.44757, 0.002);
+    EXPECT_NEAR(item->Result->Yxy[2], 0.40745, 0.002);
+    EXPECT_NEAR(static_cast<double>(item->Result->Cct), 2856.0, 20.0);
+    // The box names the refused instrument and why.
+    const QString refusal = text("M_CAPTURE_NO_CALIBRATION") + QStringLiteral("\nSIM00002");
+    ASSERT_EQ(rec_.Boxes.Shown.size(), 1) << rec_.Boxes.Shown.join('|').toStdString();
+    EXPECT_EQ(rec_.Boxes.Shown[0], refusal);
+
+    // For a person: the two boxes as the program shows them.
+    SaveBoxShot(QStringLiteral("sync_dark_failure_box"), darkBox, QMessageBox::Critical);
+    SaveBoxShot(QStringLiteral("sync_capture_refusal_box"), refusal, QMessageBox::Critical);
+}
+
+}  // namespace
