@@ -340,7 +340,7 @@ private:
     // The end of a run by count (also after a failed batch).
     void endCheck();
     // A failed batch or a failed capture: the run ends with the connection error.
-    void failRun();
+    void failRun(const TRunFailure& failure);
     // The capture scheduler ended its run before the last sample.
     void captureEndedEarly();
     QString clockText() const;

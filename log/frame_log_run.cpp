@@ -25,7 +25,6 @@
 namespace {
 
 constexpr char kModule[] = "log";
-constexpr char kConnectionError[] = "Connection error! Please connect your devices again.";
 
 }  // namespace
 
@@ -132,6 +131,7 @@ void TframeLog::TakeSlotSamples() {
         return;
     }
     bool failed = false;
+    TRunFailure failure;
     // Read before the drain: once the scheduler has ended its run, what the
     // drain finds is all the run gets.
     const bool captureEnded = CaptureRunEnded(scheduler_);
@@ -142,6 +142,11 @@ void TframeLog::TakeSlotSamples() {
         [&](const TCaptureSlot& slot) {
             if (slot.Failed != 0 || !slot.Result) {
                 failed = true;
+                // A refusal names the instrument and why; any other failure
+                // asks for the connection again.
+                failure.AddSlot(slot.Outcome, IsEngineRefusal(slot.Outcome)
+                                                  ? QString::fromLatin1(device_.Serial)
+                                                  : QString());
                 return;
             }
             if (rules_.SampleArrived()) stopwatch_.Start();
@@ -154,7 +159,8 @@ void TframeLog::TakeSlotSamples() {
     }
     if (r == TDrainResult::Busy || r == TDrainResult::Nothing) return;
     if (r == TDrainResult::Failed || failed) {
-        failRun();
+        if (r == TDrainResult::Failed) failure.AddBatch();
+        failRun(failure);
         endCheck();
         return;
     }
@@ -184,14 +190,15 @@ void TframeLog::AddSample(const TMeasureResult* result) {
 
 // A failed batch (the capture timed out) or a failed capture of the
 // instrument: no sample is made of it, the samples so far stay.
-void TframeLog::failRun() {
-    LogWarning(kModule, QStringLiteral("capture failed; the run ends after %1 samples")
+void TframeLog::failRun(const TRunFailure& failure) {
+    LogWarning(kModule, QStringLiteral("capture failed (%1); the run ends after %2 samples")
+                            .arg(failure.LogText())
                             .arg(cdsLOGTank.RecordCount()));
     TmrRemain->stop();
     if (rules_.RunFailed()) stopwatch_.Pause();
     applyView();
     PostStopCommand(scheduler_);
-    MessageBoxes().ShowError(QString::fromLatin1(kConnectionError));
+    MessageBoxes().ShowError(failure.Text([this](const char* key) { return message(key); }));
 }
 
 // The scheduler ended its run while samples are still due (no batch of it

@@ -106,6 +106,7 @@ void runCaptureBatches(TCaptureWorker* w) {
             taken[i]->Sequence = seq;
             taken[i]->Device = i;
             taken[i]->Failed = 0;
+            taken[i]->Outcome = 0;
             taken[i]->Run = run.Run;
             std::memcpy(taken[i]->Serial, run.Serials[i], kCaptureSerialSize);
         }
@@ -128,6 +129,7 @@ void runCaptureBatches(TCaptureWorker* w) {
         // One slot per device; a device whose capture failed hands over its
         // slot marked failed, so the page always gets a whole batch.
         for (int i = 0; i < count; ++i) {
+            taken[i]->Outcome = bytes[i];
             if (bytes[i] == kCaptureDone)
                 SpcCopyResult(taken[i]->Result, w->Results[i]);
             else
@@ -350,7 +352,7 @@ void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request) 
         if (scheduler->Slots == nullptr) {
             scheduler->Slots = new TCaptureSlot[kCaptureSlotCount];
             for (int i = 0; i < kCaptureSlotCount; ++i)
-                scheduler->Slots[i] = {0, SpcNewResult(), 0, 0, 0, {}};
+                scheduler->Slots[i] = {0, SpcNewResult(), 0, 0, 0, 0, {}};
         }
         bool slotsOk = true;
         for (int i = 0; i < kCaptureSlotCount; ++i)

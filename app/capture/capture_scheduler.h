@@ -146,6 +146,7 @@ struct TCaptureSlot {
     TMeasureResult* Result;  // the slot's own record
     std::int32_t Device;     // position of the device in the run (0 .. count - 1)
     std::int32_t Failed;     // 1: the device's capture failed; Result holds nothing new
+    std::uint8_t Outcome;    // the device's result byte: kCaptureDone, or why it failed
     std::int32_t Run;        // number of the run whose batch filled it (StartCapture counts)
     char Serial[kCaptureSerialSize];  // serial text of its instrument, copied at the run's start
 };

@@ -169,6 +169,36 @@ QString TCaptureFailures::LogText() const {
     return names.join(QStringLiteral(", "));
 }
 
+bool IsEngineRefusal(std::uint8_t resultByte) {
+    return resultByte == kCaptureNoCalibration || resultByte == kCaptureNeedsDark;
+}
+
+void TRunFailure::AddSlot(std::uint8_t resultByte, const QString& name) {
+    if (IsEngineRefusal(resultByte))
+        refused_.Add(resultByte, name);
+    else if (name.isEmpty())
+        batchFailed_ = true;
+    else if (!failed_.contains(name))
+        failed_ << name;
+}
+
+QString TRunFailure::Text(const std::function<QString(const char* key)>& message) const {
+    QStringList paragraphs;
+    if (batchFailed_ || !failed_.isEmpty()) {
+        paragraphs << QString::fromLatin1(kConnectionError) +
+                          (failed_.isEmpty() ? QString()
+                                             : QStringLiteral("\n") + failed_.join(u", "));
+    }
+    if (!refused_.Empty()) paragraphs << refused_.Text(message);
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+QString TRunFailure::LogText() const {
+    QStringList names = failed_;
+    if (!refused_.Empty()) names << refused_.LogText();
+    return names.join(QStringLiteral(", "));
+}
+
 QString OverExposureText(const QString& serial) {
     return QStringLiteral("%1 is overexposed.").arg(serial);
 }

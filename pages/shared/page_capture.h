@@ -106,6 +106,32 @@ private:
     QStringList needsDark_;
 };
 
+// The box of a run whose instruments must be connected again.
+inline constexpr char kConnectionError[] = "Connection error! Please connect your devices again.";
+
+// A result byte of a capture the engine refused in sync mode.
+bool IsEngineRefusal(std::uint8_t resultByte);
+
+// The box of a continuous or timed run that ended on a failed batch: the
+// connection error for the instruments that failed (named after it when
+// known; alone for a batch that failed as a whole), and a paragraph per
+// reason for those the engine refused in sync mode (kCaptureNoCalibration,
+// kCaptureNeedsDark), which no reconnection mends.
+class TRunFailure {
+public:
+    // A failed slot of the run's last batch, with its result byte.
+    void AddSlot(std::uint8_t resultByte, const QString& name);
+    // The whole batch failed (no slot tells which instrument).
+    void AddBatch() { batchFailed_ = true; }
+    QString Text(const std::function<QString(const char* key)>& message) const;
+    QString LogText() const;
+
+private:
+    bool batchFailed_ = false;
+    QStringList failed_;
+    TCaptureFailures refused_;
+};
+
 // The warning shown when a capture of the instrument `serial` saturated.
 QString OverExposureText(const QString& serial);
 

@@ -28,7 +28,6 @@
 
 namespace {
 constexpr char kModule[] = "view";
-constexpr char kConnectionError[] = "Connection error! Please connect your devices again.";
 
 // Holds the diagrams' redraws while a batch is taken; they draw at Release,
 // or when the holder goes (also when something thrown leaves the tick).
@@ -339,7 +338,7 @@ void TfrmView::DrainTick() {
     // batch waits for the next tick.
     if (!capture_.DrainTakesBatch(WindowThreadWaiting())) return;
     bool slotFailed = false;
-    QStringList failedNames;
+    TRunFailure failure;
     TSPTankItem* last = nullptr;
     // The diagrams draw once for the whole batch; the quick view and the
     // chart's peak show what the batch's last item left them.
@@ -350,7 +349,7 @@ void TfrmView::DrainTick() {
                 slotFailed = true;
                 // Named by what the slot carries: the serial its run copied.
                 const int length = static_cast<int>(qstrnlen(slot.Serial, sizeof slot.Serial));
-                if (length > 0) failedNames << QString::fromLatin1(slot.Serial, length);
+                failure.AddSlot(slot.Outcome, QString::fromLatin1(slot.Serial, length));
                 return;
             }
             TSPTankItem* item = list_.DeviceItems[slot.Device];
@@ -372,16 +371,15 @@ void TfrmView::DrainTick() {
             frmSptm1->RefreshMarkerGrid();
     }
     if (r != TDrainResult::Failed && !slotFailed) return;
+    if (r == TDrainResult::Failed) failure.AddBatch();
     // A failed batch or an instrument gone: the run ends.
     capture_.DrainFailed();
     applyCaptureView();
     Timer1->stop();
     PostStopCommand(scheduler_);
-    // The run ends for all; the user is told which instruments failed.
-    failedNames.removeDuplicates();
-    MessageBoxes().ShowError(
-        QString::fromLatin1(kConnectionError) +
-        (failedNames.isEmpty() ? QString() : QStringLiteral("\n") + failedNames.join(u", ")));
+    // The run ends for all; the user is told which instruments failed and why.
+    LogWarning(kModule, QStringLiteral("continuous capture ended: %1").arg(failure.LogText()));
+    MessageBoxes().ShowError(failure.Text([this](const char* key) { return message(key); }));
     for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
         if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
 }

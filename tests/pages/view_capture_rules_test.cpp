@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/capture/capture_tasks.h"
 #include "pages/shared/page_capture.h"
@@ -236,4 +238,34 @@ TEST(CaptureFailuresTest, EachReasonHasAParagraphNamingItsInstruments) {
     EXPECT_EQ(refused.LogText(),
               QStringLiteral("SIM00001 (refused: calibration data not read), SIM00002 (refused: "
                              "dark calibration needed)"));
+}
+
+// A run that ended on a failed batch: the connection error for instruments
+// that failed (named when the slot says which), a paragraph per refusal of
+// the engine, both when both happened.
+TEST(RunFailureTest, TheConnectionErrorNamesFailedInstrumentsAndRefusalsTheirReason) {
+    const auto message = [](const char* key) { return QString::fromLatin1(key); };
+    const QString connection = QString::fromLatin1(kConnectionError);
+    const struct {
+        std::vector<std::pair<std::uint8_t, const char*>> slots;
+        bool batch;
+        QString text;
+    } cases[] = {
+        {{}, true, connection},
+        {{{0, ""}}, false, connection},
+        {{{0, "SIM00002"}, {0, "SIM00002"}}, false, connection + "\nSIM00002"},
+        {{{kCaptureNoCalibration, "SIM00002"}}, false, "M_CAPTURE_NO_CALIBRATION\nSIM00002"},
+        {{{kCaptureNeedsDark, "SIM00001"}, {0, "SIM00003"}},
+         false,
+         connection + "\nSIM00003\n\nM_CAPTURE_NEEDS_DARK\nSIM00001"},
+        {{{kCaptureNeedsDark, "SIM00001"}},
+         true,
+         connection + "\n\nM_CAPTURE_NEEDS_DARK\nSIM00001"},
+    };
+    for (const auto& c : cases) {
+        TRunFailure failure;
+        for (const auto& [byte, name] : c.slots) failure.AddSlot(byte, QString::fromLatin1(name));
+        if (c.batch) failure.AddBatch();
+        EXPECT_EQ(failure.Text(message), c.text) << c.text.toStdString();
+    }
 }

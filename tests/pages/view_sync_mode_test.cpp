@@ -4,11 +4,14 @@
 // refuses this one in a box that names it and the reason.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/box_shot.h"
@@ -45,6 +48,29 @@ protected:
         qunsetenv("LUMORA_CONFIG_DIR");
     }
     QString text(const char* key) { return lang_.GetMessage(QLatin1String(key)); }
+    // An RX610T and a TS140N in sync mode at 60 Hz as the settings send it;
+    // the second one's wavelength coefficients cannot be read (one byte
+    // short).
+    bool openTwoInSyncMode(int (&indexes)[2]) {
+        std::shared_ptr<SimSpectrometer> first, second;
+        indexes[0] = openIndex("RX610T", 1, &first);
+        indexes[1] = openIndex("TS140N", 2, &second);
+        if (indexes[0] < 0 || indexes[1] < 0) return false;
+        const SimSensorPhysics plain = SimPlainPhysics(second->model());
+        second->putFile(SimCalPath(SimCalFile::Wavelength),
+                        SimMalformedFile(plain, SimCalFile::Wavelength, SimMalform::ShortByOne));
+        for (const int index : indexes) {
+            DevSetAutoDark(index, 0);
+            DevSetSyncMode(index, 1, 60.0f);
+            DevSetMaxExposure(index, 500000);
+        }
+        return true;
+    }
+    void makePage(std::vector<TDevice*>* devices) {
+        page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, &langFile_,
+                                           &lang_, services_);
+        page_->SetDevices(devices, 2, 0);
+    }
 
     TEngineCacheFolder cache_;  // made before the library starts, removed after it ends
     QTemporaryDir dir_;
@@ -59,21 +85,8 @@ protected:
 };
 
 TEST_F(ViewSyncModeTest, AnInstrumentWithoutItsCalibrationDataIsNamedAndRefusedTheOtherMeasures) {
-    std::shared_ptr<SimSpectrometer> first, second;
-    const int indexes[2] = {openIndex("RX610T", 1, &first), openIndex("TS140N", 2, &second)};
-    ASSERT_GE(indexes[0], 0);
-    ASSERT_GE(indexes[1], 0);
-    // The second instrument's wavelength coefficients cannot be read (one
-    // byte short).
-    const SimSensorPhysics plain = SimPlainPhysics(second->model());
-    second->putFile(SimCalPath(SimCalFile::Wavelength),
-                    SimMalformedFile(plain, SimCalFile::Wavelength, SimMalform::ShortByOne));
-    // Sync mode at 60 Hz as the settings send it.
-    for (const int index : indexes) {
-        DevSetAutoDark(index, 0);
-        DevSetSyncMode(index, 1, 60.0f);
-        DevSetMaxExposure(index, 500000);
-    }
+    int indexes[2] = {};
+    ASSERT_TRUE(openTwoInSyncMode(indexes));
 
     // The dark calibration: the first one's dark is whole, the second is
     // named with its reason.
@@ -87,9 +100,7 @@ TEST_F(ViewSyncModeTest, AnInstrumentWithoutItsCalibrationDataIsNamedAndRefusedT
     EXPECT_EQ(darkBox, text("M_DARK_NO_CALIBRATION") + QStringLiteral("\nSIM00002"));
 
     std::vector<TDevice*> devices = {DevGetByIndex(indexes[0]), DevGetByIndex(indexes[1])};
-    page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, &langFile_, &lang_,
-                                       services_);
-    page_->SetDevices(&devices, 2, 0);
+    makePage(&devices);
     TSPTankItem* item = page_->CaptureOnce();
 
     // One item, the first instrument's, with illuminant A's values.
@@ -108,6 +119,32 @@ TEST_F(ViewSyncModeTest, AnInstrumentWithoutItsCalibrationDataIsNamedAndRefusedT
     // For a person: the two boxes as the program shows them.
     SaveBoxShot(QStringLiteral("sync_dark_failure_box"), darkBox, QMessageBox::Critical);
     SaveBoxShot(QStringLiteral("sync_capture_refusal_box"), refusal, QMessageBox::Critical);
+}
+
+// A continuous run ends at the refusal, whose box names the instrument and
+// why (no reconnection mends it), while the other instrument's item holds
+// its values.
+TEST_F(ViewSyncModeTest, AContinuousRunEndsWithTheRefusedInstrumentNamedAndWhy) {
+    int indexes[2] = {};
+    ASSERT_TRUE(openTwoInSyncMode(indexes));
+    DarkCalibrateDevices(indexes, 2, 60000);
+    std::vector<TDevice*> devices = {DevGetByIndex(indexes[0]), DevGetByIndex(indexes[1])};
+    makePage(&devices);
+    page_->ContinuousClicked(true);
+    ASSERT_EQ(page_->ContinuousCapture(), 1);
+    for (int i = 0; i < 4000 && page_->ContinuousCapture() != 0; ++i) {
+        page_->DrainTick();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(page_->ContinuousCapture(), 0);
+    page_->StopContinuousCapture();
+    EXPECT_EQ(rec_.Boxes.Shown,
+              QStringList{text("M_CAPTURE_NO_CALIBRATION") + QStringLiteral("\nSIM00002")});
+    const TSPTankItem* first = page_->List().DeviceItems[0];
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->Result->Lux, 1269.0, 12.69);
+    EXPECT_NEAR(static_cast<double>(first->Result->Cct), 2856.0, 20.0);
 }
 
 }  // namespace
