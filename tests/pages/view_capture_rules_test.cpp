@@ -247,7 +247,7 @@ TEST(RunFailureTest, TheConnectionErrorNamesFailedInstrumentsAndRefusalsTheirRea
     const auto message = [](const char* key) { return QString::fromLatin1(key); };
     const QString connection = QString::fromLatin1(kConnectionError);
     const struct {
-        std::vector<std::pair<std::uint8_t, const char*>> slots;
+        std::vector<std::pair<std::uint8_t, const char*>> failedSlots;
         bool batch;
         QString text;
     } cases[] = {
@@ -264,7 +264,8 @@ TEST(RunFailureTest, TheConnectionErrorNamesFailedInstrumentsAndRefusalsTheirRea
     };
     for (const auto& c : cases) {
         TRunFailure failure;
-        for (const auto& [byte, name] : c.slots) failure.AddSlot(byte, QString::fromLatin1(name));
+        for (const auto& [byte, name] : c.failedSlots)
+            failure.AddSlot(byte, QString::fromLatin1(name));
         if (c.batch) failure.AddBatch();
         EXPECT_EQ(failure.Text(message), c.text) << c.text.toStdString();
     }
