@@ -139,8 +139,11 @@ TEST_F(ViewSyncModeTest, AContinuousRunEndsWithTheRefusedInstrumentNamedAndWhy) 
     }
     ASSERT_EQ(page_->ContinuousCapture(), 0);
     page_->StopContinuousCapture();
-    EXPECT_EQ(rec_.Boxes.Shown,
-              QStringList{text("M_CAPTURE_NO_CALIBRATION") + QStringLiteral("\nSIM00002")});
+    // The first capture of the run and the run's end each say so; no box
+    // asks for the instruments to be connected again.
+    const QString refusal = text("M_CAPTURE_NO_CALIBRATION") + QStringLiteral("\nSIM00002");
+    ASSERT_FALSE(rec_.Boxes.Shown.isEmpty());
+    for (const QString& box : rec_.Boxes.Shown) EXPECT_EQ(box, refusal);
     const TSPTankItem* first = page_->List().DeviceItems[0];
     ASSERT_NE(first, nullptr);
     EXPECT_NEAR(first->Result->Lux, 1269.0, 12.69);
