@@ -245,7 +245,8 @@ bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
     // Without its calibration set or a whole dark table the engine would
     // turn the frames into plausible but wrong values: refused, with the
     // reason. An engine that takes its own dark (shutter and automatic
-    // dark) takes it now; one whose dark is then still not whole is refused.
+    // dark) subtracts the shutter dark it reads with each frame, which a
+    // failed read refuses in EngMeasure.
     if (const std::int32_t refusal = engineRefusal(e)) {
         e->FailureCode = refusal;
         return false;
@@ -253,10 +254,6 @@ bool DevEngineMeasure(int index, int autoExposure, int exposure, int count) {
     TMeasureResult* r = d->Result;
     if (EngMeasure(e, r, autoExposure ? 1 : 0, indexExposure(exposure), temperature, count) != 0)
         return false;
-    if (!e->DarkDone && !(e->AutoDark && e->HasShutter)) {
-        e->FailureCode = kEngFailNoDark;
-        return false;
-    }
     {
         // The saturation test of the application reads the raw counts of the
         // record: they are the measured frame, not the shutter dark frame

@@ -100,8 +100,7 @@ bool DevMeasureAveraged(int index, int autoExposure, int exposure, int count);
 // (TEngFailure) and Result holds what the steps wrote. Refused before any
 // frame (Result untouched): an engine whose last open did not load a core
 // calibration file (kEngFailCalibration), and one never opened or without a
-// whole dark table that it does not take itself (kEngFailNoDark; also when
-// the dark it took was cut short).
+// whole dark table that it does not take itself (kEngFailNoDark).
 bool DevEngineMeasure(int index, int autoExposure, int exposure, int count);
 // Opens the engine (every calibration file read from the instrument, warm-up
 // read), then its dark sequence with the shutter closed where there is one;

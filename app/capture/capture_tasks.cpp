@@ -388,11 +388,8 @@ void TDarkTask::Execute() {
             const bool engine = device.fields().SyncMode != 0;
             const bool ok =
                 engine ? api->EngineDarkCalibrate(deviceIndex_) : api->DarkCalibrate(deviceIndex_);
-            if (ok)
-                outcome = kCaptureDone;
-            else if (engine && CaptureRefusalOf(api->EngineFailure(deviceIndex_)) ==
-                                   TCaptureRefusal::NoCalibration)
-                outcome = kCaptureNoCalibration;
+            outcome =
+                DarkOutcomeByte(ok, engine, ok || !engine ? 0 : api->EngineFailure(deviceIndex_));
         }
     }
     resultByte_ = outcome;
@@ -520,6 +517,13 @@ std::uint8_t CaptureFailureByte(TCaptureRefusal refusal) {
         case TCaptureRefusal::None:
             break;
     }
+    return 0;
+}
+
+std::uint8_t DarkOutcomeByte(bool done, bool engine, std::int32_t engineFailure) {
+    if (done) return kCaptureDone;
+    if (engine && CaptureRefusalOf(engineFailure) == TCaptureRefusal::NoCalibration)
+        return kCaptureNoCalibration;
     return 0;
 }
 

@@ -200,6 +200,10 @@ constexpr std::uint8_t kCaptureNoCalibration = 4;
 constexpr std::uint8_t kCaptureNeedsDark = 5;
 // The result byte of a failed capture with its refusal.
 std::uint8_t CaptureFailureByte(TCaptureRefusal refusal);
+// The result byte of a dark calibration: kCaptureDone, kCaptureNoCalibration
+// for an engine dark (sync mode) whose engine failed for its calibration
+// data (engineFailure, a TEngFailure), else 0.
+std::uint8_t DarkOutcomeByte(bool done, bool engine, std::int32_t engineFailure);
 
 // Captures count devices at once, one task per device, waiting at most
 // waitMs for all of them. Each task captures into a record of its own and

@@ -10,7 +10,6 @@
 #include "device/device.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
-#include "device/engine_measure.h"
 #include "device/transport.h"
 
 namespace {
@@ -289,15 +288,14 @@ bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes,
                 continue;
             }
             const bool done = sync ? DevEngineDarkCalibrate(index) : DevDarkCalibrate(index);
-            if (done) {
-                ends[i] = kCaptureDone;
-            } else if (sync) {
+            std::int32_t failure = 0;
+            if (!done && sync) {
                 if (const TDeviceGuard d = DevHoldByIndex(index)) {
                     TSpcLockGuard lock(&d->EngineLock);
-                    if (d->Engine.FailureCode == kEngFailCalibration)
-                        ends[i] = kCaptureNoCalibration;
+                    failure = d->Engine.FailureCode;
                 }
             }
+            ends[i] = DarkOutcomeByte(done, sync, failure);
             ok = ok && done;
         }
     }

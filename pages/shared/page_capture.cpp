@@ -74,16 +74,11 @@ bool MeasurePageRequest(const TPageCaptureRequest& request, TMeasureResult* reco
 
 QString CaptureRefusalText(TCaptureRefusal refusal, const QString& serial,
                            const std::function<QString(const QString&)>& message) {
-    switch (refusal) {
-        case TCaptureRefusal::NoCalibration:
-            return message(QStringLiteral("M_CAPTURE_NO_CALIBRATION")) + QStringLiteral("\n") +
-                   serial;
-        case TCaptureRefusal::NeedsDark:
-            return message(QStringLiteral("M_CAPTURE_NEEDS_DARK")) + QStringLiteral("\n") + serial;
-        case TCaptureRefusal::None:
-            break;
-    }
-    return QString();
+    if (refusal == TCaptureRefusal::None) return QString();
+    // The paragraph a capture of several instruments shows for it.
+    TCaptureFailures failures;
+    failures.Add(CaptureFailureByte(refusal), serial);
+    return failures.Text([&](const char* key) { return message(QString::fromLatin1(key)); });
 }
 
 TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illuminance,
