@@ -135,9 +135,10 @@ void TSpDataDelegate::initStyleOption(QStyleOptionViewItem* option,
         return;
     const QString& name = table_->FieldAt(field).Name;
     option->text = ShownText(name, option->text);
-    if (cds_ && !IsNotAvailableText(option->text.toStdString()))
-        option->text += cds_->MixedUnit(
-            name, index.siblingAtColumn(table_->FieldIndex(u"Name")).data(Qt::EditRole).toString());
+    if (!cds_) return;
+    const QString unit = cds_->MixedUnit(
+        name, index.siblingAtColumn(table_->FieldIndex(u"Name")).data(Qt::EditRole).toString());
+    if (!unit.isEmpty() && !IsNotAvailableText(option->text.toStdString())) option->text += unit;
 }
 
 void TSpDataDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
