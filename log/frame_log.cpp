@@ -206,7 +206,7 @@ void TframeLog::applyView() {
     ssbMark->setChecked(v.MarksChecked);
     for (int i = 0; i < kLogQuantities; ++i) {
         const auto row = static_cast<std::size_t>(i);
-        lLogV[i]->setText(v.QuantityNames[i]);
+        lLogV[i]->setText(LogQuantityCaption(v.QuantityNames[i], loggedTimeUnit()));
         scbLogV[i]->setChecked(v.Ticked[row]);
         setPanelColor(spLogV[i], LogQColor(v.Colours[row]));
     }
@@ -668,6 +668,12 @@ QString TframeLog::clockText() const {
 }
 
 bool TframeLog::longExposure() const { return device_.LongExposure; }
+
+std::optional<bool> TframeLog::loggedTimeUnit() const {
+    if (!logList_.Items.empty()) return logList_.Items.front()->Result.TimeInMicroseconds != 0;
+    if (device_) return device_.LongExposure;
+    return std::nullopt;
+}
 
 // ---- Device hand-over -------------------------------------------------------
 

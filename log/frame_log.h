@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/pages.h"
@@ -345,6 +346,9 @@ private:
     void captureEndedEarly();
     QString clockText() const;
     bool longExposure() const;
+    // The time unit of the log's integration times (true: us): the first
+    // item's, else the instrument's; none without either.
+    std::optional<bool> loggedTimeUnit() const;
     // The exposure the controls show becomes the user's choice, which the
     // next hand-over of an instrument keeps where it can.
     void rememberExposureChoice();

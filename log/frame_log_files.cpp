@@ -285,11 +285,11 @@ float TframeLog::ItemQuantityValue(const TLogTankItem* item, const QString& name
 
 void TframeLog::FillReportSeries(TLogReportColumns& columns) const {
     const int first = sModeSwitch->isChecked() ? 0 : kLogReportColumns;
-    const std::uint8_t luminance = logList_.Items.empty() ? 0 : logList_.Items.front()->UnitFlag;
+    const TLogTankItem* firstItem = logList_.Items.empty() ? nullptr : logList_.Items.front().get();
     for (int k = 0; k < kLogReportColumns; ++k) {
         TLogReportColumn& c = columns[k];
         c.Name = rules_.QuantityNames()[first + k];
-        c.Unit = QuantityReportUnit(c.Name, luminance);
+        c.Unit = LogReportUnit(c.Name, firstItem);
         c.Values.clear();
         c.Values.reserve(logList_.Items.size());
         for (const auto& item : logList_.Items)

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/store/log_item.h"
+#include "app/store/quantity_text.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
 #include "dialogs/column_settings.h"
@@ -26,6 +28,18 @@ bool isDigits(const QString& text) {
 }
 
 }  // namespace
+
+QString LogQuantityCaption(const QString& name, std::optional<bool> microseconds) {
+    if (name != u"I-Time" || !microseconds) return name;
+    return name + QStringLiteral(" (") + QLatin1String(TimeUnitText(*microseconds)) + u')';
+}
+
+QString LogReportUnit(const QString& name, const TLogTankItem* first) {
+    if (name == u"I-Time")
+        return first ? u' ' + QLatin1String(TimeUnitText(first->Result.TimeInMicroseconds != 0))
+                     : QString();
+    return QuantityReportUnit(name, first ? first->UnitFlag : 0);
+}
 
 TColor LogSeriesColor(int columnIndex) {
     const int n = columnIndex < 0 ? -(columnIndex % 5) : columnIndex % 5;

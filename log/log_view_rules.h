@@ -14,6 +14,7 @@
 #include "colour/wavelength_color.h"
 
 class TLogtm;
+struct TLogTankItem;
 
 // Number of logged quantities: five of the mW/m2 half, five of the umol half.
 inline constexpr int kLogQuantityCount = 10;
@@ -30,6 +31,15 @@ struct TLogQuantityNames {
 TLogQuantityNames ReadLogQuantityNames(std::uint8_t illuminance);
 // The defaults of the two halves.
 QStringList LogQuantityDefaults();
+
+// The caption of a quantity's row on the page: its name, the integration
+// time's followed by the time unit of the logged instrument ("I-Time (us)";
+// `microseconds` none: the name alone).
+QString LogQuantityCaption(const QString& name, std::optional<bool> microseconds);
+// The unit of a quantity's trend chart in the log report, by the log's
+// first item (none: an illuminance measurement with no time unit): the
+// integration time's " us" or " ms", else the quantity's report unit.
+QString LogReportUnit(const QString& name, const TLogTankItem* first);
 
 // One row of the page's quantity list: label, check box and colour panel.
 struct TLogSeriesRow {

@@ -258,10 +258,14 @@ void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char sep,
                   std::array<QString, 5>& names, std::array<QString, 5>& values) {
     std::string s;
     for (int k = 0; k < 5; ++k) {
-        names[k] = info.BasicNames[k];
+        // The quick view named the illuminance by the item it showed; each
+        // report names its own item's.
+        QString name = info.BasicNames[k];
+        if (name == u"LUX" || name == u"Lv")
+            name = item.UnitFlag ? QStringLiteral("Lv") : QStringLiteral("LUX");
+        names[k] = name;
         s.clear();
-        QuantityValueText(info.BasicNames[k], &item, s, sep);
-        values[k] =
-            QString::fromStdString(s) + QuantityReportUnit(info.BasicNames[k], item.UnitFlag);
+        QuantityValueText(name, &item, s, sep);
+        values[k] = QString::fromStdString(s) + QuantityReportUnit(name, item.UnitFlag);
     }
 }

@@ -95,7 +95,7 @@ QImage DrawSpectrumFromStart(const TSpectrum& spectrum, float peakValue, QSize s
 // The labels both pages have: title, information box, footer.
 void AddInformationLabels(TReportLabels& labels);
 
-// The basic box: the record's five names and, for each, the item's value
-// text and report unit.
+// The basic box: the record's five names ("LUX" and "Lv" as the item
+// measures) and, for each, the item's value text and report unit.
 void FillBasicBox(const TSPTankItem& item, const TQRItemInfo& info, char decimalSeparator,
                   std::array<QString, 5>& names, std::array<QString, 5>& values);

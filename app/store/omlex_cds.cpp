@@ -1,7 +1,9 @@
 #include "app/store/omlex_cds.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -44,9 +46,26 @@ constexpr std::array<TQuantityField, kQuantityCatalogueSize> MakeCatalogue() {
     return fields;
 }
 
+// The columns the kind of measurement names: the value, then its scotopic
+// and photopic forms.
+constexpr const char16_t* kIlluminanceColumns[] = {u"LUX", u"Lux-Scotopic", u"Lux-Photopic"};
+
+QString rowKey(QStringView name) { return name.toString().toLower(); }
+
 }  // namespace
 
 constexpr std::array<TQuantityField, kQuantityCatalogueSize> kQuantityCatalogue = MakeCatalogue();
+
+QStringList IlluminanceColumnLabels(bool illuminance, bool luminance) {
+    const QStringList lux{QStringLiteral("LUX"), QStringLiteral("LUX-Scotopic"),
+                          QStringLiteral("LUX-Photopic")};
+    const QStringList lv{QStringLiteral("Lv"), QStringLiteral("Lv-Scotopic"),
+                         QStringLiteral("Lv-Photopic")};
+    if (!(illuminance && luminance)) return luminance ? lv : lux;
+    QStringList both;
+    for (qsizetype k = 0; k < lux.size(); ++k) both << lux[k] + QStringLiteral(" / ") + lv[k];
+    return both;
+}
 
 TOmlexCDS::TOmlexCDS(TDataTable* dataSet, char decimalSeparator,
                      std::function<void(const QString&)> errorHandler)
@@ -97,15 +116,6 @@ void TOmlexCDS::FillRow(TDataTable* ds, const TSPTankItem* item) {
     ds->SetField(u"Memo", FieldText(item->Memo));
     for (int row = kFirstQuantityRow; row < kQuantityCatalogueSize; ++row)
         SetQuantityField(ds, item, QString::fromLatin1(kQuantityCatalogue[row].Name));
-
-    // Labels belong to the column: the item written last decides them.
-    const bool luminance = item->UnitFlag != 0;
-    ds->SetDisplayLabel(ds->FieldIndex(u"LUX"),
-                        luminance ? QStringLiteral("Lv") : QStringLiteral("LUX"));
-    ds->SetDisplayLabel(ds->FieldIndex(u"Lux-Scotopic"),
-                        luminance ? QStringLiteral("Lv-Scotopic") : QStringLiteral("LUX-Scotopic"));
-    ds->SetDisplayLabel(ds->FieldIndex(u"Lux-Photopic"),
-                        luminance ? QStringLiteral("Lv-Photopic") : QStringLiteral("LUX-Photopic"));
 }
 
 void TOmlexCDS::SetQuantityField(TDataTable* ds, const TSPTankItem* item, QStringView name) {
@@ -126,18 +136,63 @@ int TOmlexCDS::AddRow(const TSPTankItem* item) {
     if (locate(FieldText(item->Name)) >= 0) return 0;
     if (!DataSet->Append()) return 0;
     FillRow(DataSet, item);
-    return DataSet->Post() ? 1 : 0;
+    if (!DataSet->Post()) return 0;
+    setRowKind(FieldText(item->Name), item->UnitFlag != 0);
+    return 1;
 }
 
 int TOmlexCDS::UpdateRow(const TSPTankItem* item) {
     if (!item || locate(FieldText(item->Name)) < 0 || !DataSet->Edit()) return 0;
     FillRow(DataSet, item);
-    return DataSet->Post() ? 1 : 0;
+    if (!DataSet->Post()) return 0;
+    setRowKind(FieldText(item->Name), item->UnitFlag != 0);
+    return 1;
 }
 
 int TOmlexCDS::DeleteRow(QStringView name) {
-    if (locate(name) < 0) return 0;
-    return DataSet->Delete() ? 1 : 0;
+    if (locate(name) < 0 || !DataSet->Delete()) return 0;
+    if (const auto row = RowLuminance.constFind(rowKey(name)); row != RowLuminance.cend()) {
+        LuminanceRows -= *row ? 1 : 0;
+        RowLuminance.erase(row);
+    }
+    relabel();
+    return 1;
+}
+
+void TOmlexCDS::setRowKind(QStringView name, bool luminance) {
+    bool& kind = RowLuminance[rowKey(name)];
+    LuminanceRows += (luminance ? 1 : 0) - (kind ? 1 : 0);
+    kind = luminance;
+    relabel();
+}
+
+void TOmlexCDS::SetNaming(bool illuminance) {
+    Illuminance = illuminance;
+    relabel();
+}
+
+void TOmlexCDS::relabel() {
+    if (!DataSet) return;
+    const qsizetype rows = RowLuminance.size();
+    bool luminance = LuminanceRows > 0;
+    bool illuminance = LuminanceRows < rows;
+    Mixed = illuminance && luminance;
+    if (rows == 0) (Illuminance ? illuminance : luminance) = true;
+    const QStringList labels = IlluminanceColumnLabels(illuminance, luminance);
+    for (qsizetype k = 0; k < labels.size(); ++k) {
+        const int field = DataSet->FieldIndex(kIlluminanceColumns[k]);
+        if (field >= 0 && DataSet->FieldAt(field).DisplayLabel != labels[k])
+            DataSet->SetDisplayLabel(field, labels[k]);
+    }
+}
+
+QString TOmlexCDS::MixedUnit(QStringView fieldName, QStringView rowName) const {
+    if (!Mixed || std::none_of(std::begin(kIlluminanceColumns), std::end(kIlluminanceColumns),
+                               [fieldName](const char16_t* c) { return fieldName == c; }))
+        return QString();
+    const auto row = RowLuminance.constFind(rowKey(rowName));
+    if (row == RowLuminance.cend()) return QString();
+    return *row ? QStringLiteral(" nits") : QStringLiteral(" lx");
 }
 
 int TOmlexCDS::SetRowColor(QStringView name, std::int32_t color) {

@@ -3,7 +3,9 @@
 // measurement item, keyed by the item's name.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <array>
 #include <cstdint>
@@ -32,6 +34,12 @@ constexpr int kFirstQuantityRow = 12;  // "I-Time"; rows before it are list colu
 // has a data list column, in the table's order.
 extern const std::array<TQuantityField, kQuantityCatalogueSize> kQuantityCatalogue;
 
+// The labels of the columns "LUX", "Lux-Scotopic" and "Lux-Photopic", in
+// that order, for the kinds of measurement the list holds: illuminance
+// ("LUX", "LUX-Scotopic", "LUX-Photopic"), luminance ("Lv", "Lv-Scotopic",
+// "Lv-Photopic"), or both, when each label names both ("LUX / Lv" ...).
+QStringList IlluminanceColumnLabels(bool illuminance, bool luminance);
+
 // The data list's table: its columns and the catalogue of quantities.
 class TOmlexCDS {
 public:
@@ -59,10 +67,29 @@ public:
     int SetRowColor(QStringView name, std::int32_t color);
     int MarkSaved(QStringView name);  // "Saved" = "Yes"
 
+    // The kind the illuminance columns are labelled by while the list holds
+    // no row: that of the connected instrument (true: illuminance). With
+    // rows, the labels name the kinds of the rows' measurements.
+    void SetNaming(bool illuminance);
+    // The unit that follows the value of the named row in one of the
+    // illuminance columns while the list holds measurements of both kinds
+    // (" lx" or " nits", by the row's own); empty otherwise.
+    QString MixedUnit(QStringView fieldName, QStringView rowName) const;
+
 private:
     int locate(QStringView name);
+    // Keeps the kind of the named row's measurement, then relabels.
+    void setRowKind(QStringView name, bool luminance);
+    // The labels of the illuminance columns for the kinds of the rows.
+    void relabel();
 
     TDataTable* DataSet;
     char DecimalSeparator;
     std::function<void(const QString&)> ErrorHandler;
+    bool Illuminance = true;
+    // Luminance (true) or illuminance of each row's measurement, by its
+    // name in lower case (rows are found ignoring case).
+    QHash<QString, bool> RowLuminance;
+    qsizetype LuminanceRows = 0;  // rows of a luminance measurement
+    bool Mixed = false;           // rows of both kinds
 };

@@ -60,7 +60,7 @@ void formatRow(const Row& row, const TMeasureResult& r, bool binPage, std::strin
         case Fmt::ITime:
             FormatFixed0(out, v, sep);
             if (!binPage) out.push_back(' ');
-            out += r.TimeInMicroseconds != 0 ? "us" : "ms";
+            out += TimeUnitText(r.TimeInMicroseconds != 0);
             break;
     }
 }
@@ -141,6 +141,8 @@ float LogItemQuantityValue(const Row* row, const TLogTankItem* item) {
     // A quantity the model lacks stays kNotAvailable under the factor.
     return row->Times100 && v != kNotAvailable ? v * 100.0f : v;
 }
+
+const char* TimeUnitText(bool microseconds) { return microseconds ? "us" : "ms"; }
 
 QString QuantityUnitText(QStringView name) {
     const Row* row = findRow(name);

@@ -59,6 +59,10 @@ float LogItemQuantityValue(std::string_view name, const TLogTankItem* item);
 // The same of a quantity found already (FindQuantity; null: kNotAvailable).
 float LogItemQuantityValue(const TQuantityRow* row, const TLogTankItem* item);
 
+// The unit of an integration time: "us" for a record that counts it in
+// microseconds, else "ms".
+const char* TimeUnitText(bool microseconds);
+
 // Display unit, joined to the value text without a blank ("5234" + "K");
 // empty for names without one.
 QString QuantityUnitText(QStringView name);

@@ -104,6 +104,11 @@ bool TfrmBasic::IsCustomPfdName(int i) const {
 void TfrmBasic::ShowItem(TSPTankItem* item, bool illuminance) {
     item_ = item;
     illuminance_ = illuminance;
+    if (!item) showNames(illuminance);
+    ShowValues(item);
+}
+
+void TfrmBasic::showNames(bool illuminance) {
     const TPfdBand band = TPPFDSET::Band();
     for (int i = 1; i <= 5; ++i) {
         QString& name = names_[static_cast<size_t>(i - 1)];
@@ -111,10 +116,10 @@ void TfrmBasic::ShowItem(TSPTankItem* item, bool illuminance) {
         slName[static_cast<size_t>(i - 1)]->setText(
             IsCustomPfdName(i) ? PfdCustomCaption(band.FirstNm, band.LastNm) : name);
     }
-    ShowValues(item);
 }
 
 void TfrmBasic::ShowValues(const TSPTankItem* item) {
+    if (item) showNames(ItemIlluminance(item, illuminance_));
     const char sep = DecimalSeparatorOf(QLocale());
     for (int i = 1; i <= 5; ++i) {
         QLabel* value = slValue[static_cast<size_t>(i - 1)];

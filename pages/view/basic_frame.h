@@ -1,8 +1,9 @@
 // The BASIC values frame of the quick view: five name/value pairs for the
 // quantities the user chose. The quick view writes the names; this frame
 // fills the values of one measurement, shows "N/A" for a quantity the
-// instrument lacks, follows the page's "LUX"/"Lv" naming and turns the
-// PFD-custom name into a button that opens the band dialog.
+// instrument lacks, names "LUX" or "Lv" by the kind of the measurement it
+// shows (without one, by the page's naming) and turns the PFD-custom name
+// into a button that opens the band dialog.
 #pragma once
 
 #include <QString>
@@ -25,15 +26,16 @@ public:
     // The five quantity names (missing ones empty), shown as they are with
     // their fonts fitted.
     void SetNames(const QStringList& names);
-    // Quantity name i (0..4) in the naming of the last ShowItem.
+    // Quantity name i (0..4) as shown last.
     const QString& Name(int i) const { return names_[static_cast<std::size_t>(i)]; }
     // Name fonts fitted, every value "0".
     void Reset();
     // The item's values (none: "0.00000" each) under the names, renamed
-    // for the naming first; the item becomes the current one.
+    // first for the item's kind of measurement (none: for the page's naming
+    // `illuminance`); the item becomes the current one.
     void ShowItem(TSPTankItem* item, bool illuminance);
-    // The item's values under the names as they stand (none: "0.00000"
-    // each); the current item and the names stay.
+    // The item's values under the names (none: "0.00000" each), renamed for
+    // the item's kind when there is one; the current item stays.
     void ShowValues(const TSPTankItem* item);
     // Point size 18 for names of fewer than 10 characters, else 12; 10 for
     // the PFD-custom name.
@@ -63,6 +65,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The names renamed for the naming and shown (the PFD-custom one with
+    // its band).
+    void showNames(bool illuminance);
+
     std::array<QString, 5> names_;
     TSPTankItem* item_ = nullptr;
     bool illuminance_ = true;

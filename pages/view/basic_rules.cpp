@@ -3,11 +3,16 @@
 #include <string>
 
 #include "app/store/quantity_text.h"
+#include "app/store/sp_tank_q.h"
 
 QString NameForNaming(const QString& name, bool illuminance) {
     if (!illuminance && name == u"LUX") return QStringLiteral("Lv");
     if (illuminance && name == u"Lv") return QStringLiteral("LUX");
     return name;
+}
+
+bool ItemIlluminance(const TSPTankItem* item, bool naming) {
+    return item ? item->UnitFlag == 0 : naming;
 }
 
 bool IsCustomPfdName(const QString& caption) {

@@ -11,6 +11,9 @@ struct TSPTankItem;
 // "LUX" becomes "Lv" with the illuminance flag clear, "Lv" becomes "LUX"
 // with it set; every other name stays.
 QString NameForNaming(const QString& name, bool illuminance);
+// The naming of a measurement's values: illuminance ("LUX") unless the item
+// holds a luminance measurement; without an item, `naming` as it stands.
+bool ItemIlluminance(const TSPTankItem* item, bool naming);
 // Characters 5 to 10 of the caption read "custom" ("PFD-custom" and its
 // band form); a shorter caption is no PFD-custom name.
 bool IsCustomPfdName(const QString& caption);

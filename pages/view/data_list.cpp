@@ -26,6 +26,7 @@
 #include "dialogs/form_texts.h"
 #include "pages/cri/cri_rules.h"
 #include "pages/shared/speed_button.h"
+#include "pages/view/basic_rules.h"
 
 namespace {
 
@@ -129,9 +130,15 @@ void TSpDataDelegate::initStyleOption(QStyleOptionViewItem* option,
             option->icon = colourIcon(decoration.value<QColor>(), option->decorationSize);
     }
     const int field = index.column();
-    if (table_ && field >= 0 && field < table_->FieldCount() &&
-        (option->features & QStyleOptionViewItem::HasDisplay))
-        option->text = ShownText(table_->FieldAt(field).Name, option->text);
+    if (!table_ || field < 0 || field >= table_->FieldCount() ||
+        !(option->features & QStyleOptionViewItem::HasDisplay))
+        return;
+    const QString& name = table_->FieldAt(field).Name;
+    option->text = ShownText(name, option->text);
+    if (!cds_) return;
+    const QString unit = cds_->MixedUnit(
+        name, index.siblingAtColumn(table_->FieldIndex(u"Name")).data(Qt::EditRole).toString());
+    if (!unit.isEmpty() && !IsNotAvailableText(option->text.toStdString())) option->text += unit;
 }
 
 void TSpDataDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -210,7 +217,8 @@ TfrmSpData::TfrmSpData(QWidget* owner) : QWidget(owner) {
     order_->setSortCaseSensitivity(Qt::CaseInsensitive);
     order_->setSortRole(Qt::EditRole);
     dbgTank->setModel(order_);
-    dbgTank->setItemDelegate(new TSpDataDelegate(&cdsSPTank, dbgTank));
+    delegate_ = new TSpDataDelegate(&cdsSPTank, dbgTank);
+    dbgTank->setItemDelegate(delegate_);
     setGridFontSize(kStartFont);
 
     const auto guarded = [](auto f) { return [f] { RunGuarded(f); }; };
@@ -233,6 +241,7 @@ void TfrmSpData::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile)
     cds_ =
         std::make_unique<TOmlexCDS>(&cdsSPTank, DecimalSeparatorOf(QLocale()),
                                     [](const QString& text) { MessageBoxes().ShowMessage(text); });
+    delegate_->SetCds(cds_.get());
     model_ = std::make_unique<TDataTableModel>(&cdsSPTank);
     // The memo is typed into its cell (double click, F2 or typing); saves and
     // reports carry it.
@@ -247,6 +256,18 @@ void TfrmSpData::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile)
                                      cdsSPTank.Value(row, u"Name").toString(), false);
             });
     fitColumnWidths();
+    // A title that names both kinds of measurement is wider.
+    connect(model_.get(), &QAbstractItemModel::headerDataChanged, this,
+            [this] { fitColumnWidths(); });
+}
+
+QString TfrmSpData::CellText(int row, QStringView fieldName) const {
+    const int field = cdsSPTank.FieldIndex(fieldName);
+    if (!model_ || field < 0 || row < 0 || row >= cdsSPTank.RowCount()) return QString();
+    QStyleOptionViewItem option;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    delegate_->initStyleOption(&option, order_->mapFromSource(model_->index(row, field)));
+    return option.text;
 }
 
 void TfrmSpData::AddRow(const TSPTankItem* item) {

@@ -56,12 +56,16 @@ public:
     // from) as its file's name, a missing time ("null") as nothing.
     static QString ShownText(QStringView fieldName, const QString& value);
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // The rows' table, asked for the unit a row's illuminance values carry
+    // while the list holds measurements of both kinds (none: no unit).
+    void SetCds(const TOmlexCDS* cds) { cds_ = cds; }
 
 private:
     // The picture of a colour decoration, one kept per colour and size.
     const QIcon& colourIcon(const QColor& colour, const QSize& size) const;
 
     const TDataTable* table_;
+    const TOmlexCDS* cds_ = nullptr;
     mutable QHash<quint64, QIcon> colourIcons_;
 };
 
@@ -98,6 +102,8 @@ public:
 
     TDataTable cdsSPTank;
     TOmlexCDS* Cds() const { return cds_.get(); }
+    // The text the grid shows in a cell (its data set row and field).
+    QString CellText(int row, QStringView fieldName) const;
     TSpDataSortModel* Order() const { return order_; }
 
     QToolButton* ssbEdit;
@@ -122,5 +128,6 @@ private:
     std::unique_ptr<TOmlexCDS> cds_;
     std::unique_ptr<TDataTableModel> model_;
     TSpDataSortModel* order_;
+    TSpDataDelegate* delegate_;
     TSpDataRules rules_;
 };

@@ -615,7 +615,9 @@ void TfrmView::SetDevices(const std::vector<TDevice*>* devices, std::uint8_t ill
         const TBand start = DefaultPfdBand(QString::fromLatin1(devices_[0].ModelName));
         SetPfdBandInForceIfUnset({start.StartNm, start.EndNm});
     }
-    ApplyLuxColumnLabels(frmSpData1->cdsSPTank, illuminance != 0);
+    // The rows' own kinds label the illuminance columns; an empty list
+    // takes the first instrument's.
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->SetNaming(illuminance != 0);
     frmQuickView1->SetDevice(illuminance != 0, special != 0,
                              devices_[0] ? &devices_[0].ModelName : nullptr);
     FillExposureList();

@@ -99,27 +99,6 @@ TBand DefaultPfdBand(const QString& firstModel) {
     return ModelTraitsOf(firstModel).WideRange ? TBand{350, 800} : TBand{380, 780};
 }
 
-QStringList LuxColumnLabels(bool illuminance) {
-    if (illuminance)
-        return {QStringLiteral("LUX"), QStringLiteral("LUX-Scotopic"),
-                QStringLiteral("LUX-Photopic")};
-    return {QStringLiteral("Lv"), QStringLiteral("Lv-Scotopic"), QStringLiteral("Lv-Photopic")};
-}
-
-void ApplyLuxColumnLabels(TDataTable& dataSet, bool illuminance) {
-    const char* names[] = {"LUX", "Lux-Scotopic", "Lux-Photopic"};
-    const QStringList labels = LuxColumnLabels(illuminance);
-    for (int k = 0; k < 3 && k < labels.size(); ++k) {
-        for (int f = 0; f < dataSet.FieldCount(); ++f) {
-            if (dataSet.FieldAt(f).Name.compare(QLatin1String(names[k]), Qt::CaseInsensitive) ==
-                0) {
-                dataSet.SetDisplayLabel(f, labels[k]);
-                break;
-            }
-        }
-    }
-}
-
 QString AddSavePrefix(const QString& path) {
     if (path.contains(QLatin1String("ZIRI_"))) return path;
     QString out = path;

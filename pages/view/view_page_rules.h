@@ -1,7 +1,7 @@
 // What the measurement view page decides without widgets: its exposure list
 // and typed exposures, its pane sizes in the settings file, the PFD-custom
-// band it starts from, the naming of its illuminance columns, the names of
-// the files and reports it writes, and the counts of its list.
+// band it starts from, the names of the files and reports it writes, and the
+// counts of its list.
 #pragma once
 
 #include <QString>
@@ -56,11 +56,6 @@ struct TBand {
     int EndNm;
 };
 TBand DefaultPfdBand(const QString& firstModel);
-
-// Labels of the columns "LUX", "Lux-Scotopic", "Lux-Photopic" for the naming.
-QStringList LuxColumnLabels(bool illuminance);
-// Gives the data set's columns of those names (in any case) their labels.
-void ApplyLuxColumnLabels(TDataTable& dataSet, bool illuminance);
 
 // "ZIRI_" before the file-name part of the path (after its last "/" or
 // "\"), unless the path holds "ZIRI_" already.

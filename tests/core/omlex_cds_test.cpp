@@ -174,17 +174,52 @@ TEST_F(DataSetTest, MissingNamesChangeNothing) {
     EXPECT_EQ(cds.DeleteRow(u"0000"), 0);
 }
 
-TEST_F(DataSetTest, UnitFlagRelabelsTheIlluminanceColumnsForAllRows) {
-    TSPTankItem* lum = capture();
+// The illuminance columns are labelled by the kinds of all rows, whichever
+// row was written last: a list of both kinds names both, and each row's
+// values then carry their own unit; an empty list takes the instrument's.
+TEST_F(DataSetTest, IlluminanceColumnsNameTheKindsOfTheirRows) {
+    const auto labels = [&] {
+        return QStringList{label("LUX"), label("Lux-Scotopic"), label("Lux-Photopic")};
+    };
+    const QStringList lux{"LUX", "LUX-Scotopic", "LUX-Photopic"};
+    const QStringList lv{"Lv", "Lv-Scotopic", "Lv-Photopic"};
+    const QStringList both{"LUX / Lv", "LUX-Scotopic / Lv-Scotopic", "LUX-Photopic / Lv-Photopic"};
+    const auto units = [&](const char16_t* row) {
+        QStringList u;
+        for (const char16_t* field : {u"LUX", u"Lux-Scotopic", u"Lux-Photopic", u"CCT", u"I-Time"})
+            u << cds.MixedUnit(field, row);
+        return u;
+    };
+    cds.SetNaming(false);
+    EXPECT_EQ(labels(), lv);
+    TSPTankItem* lum = capture(u"TS140N");
     lum->UnitFlag = 1;
-    cds.AddRow(lum);
-    EXPECT_EQ(label("LUX"), u"Lv");
-    EXPECT_EQ(label("Lux-Scotopic"), u"Lv-Scotopic");
-    EXPECT_EQ(label("Lux-Photopic"), u"Lv-Photopic");
-    cds.AddRow(capture());
-    EXPECT_EQ(label("LUX"), u"LUX");
-    EXPECT_EQ(label("Lux-Scotopic"), u"LUX-Scotopic");
-    EXPECT_EQ(label("Lux-Photopic"), u"LUX-Photopic");
+    cds.AddRow(lum);  // 0000
+    EXPECT_EQ(labels(), lv);
+    EXPECT_EQ(units(u"0000"), QStringList(5, QString()));
+    TSPTankItem* lux1 = capture(u"HT500N");  // 0001, written last
+    cds.AddRow(lux1);
+    EXPECT_EQ(labels(), both);
+    EXPECT_EQ(units(u"0000"), (QStringList{" nits", " nits", " nits", "", ""}));
+    EXPECT_EQ(units(u"0001"), (QStringList{" lx", " lx", " lx", "", ""}));
+    EXPECT_EQ(cds.MixedUnit(u"LUX", u"0002"), QString());  // no such row
+    // Rewriting a row keeps both; a row that turns out of the other kind
+    // counts once.
+    EXPECT_EQ(cds.UpdateRow(lum), 1);
+    EXPECT_EQ(labels(), both);
+    lux1->UnitFlag = 1;
+    EXPECT_EQ(cds.UpdateRow(lux1), 1);
+    EXPECT_EQ(labels(), lv);
+    lux1->UnitFlag = 0;
+    EXPECT_EQ(cds.UpdateRow(lux1), 1);
+    EXPECT_EQ(labels(), both);
+    EXPECT_EQ(cds.DeleteRow(u"0000"), 1);
+    EXPECT_EQ(labels(), lux);
+    EXPECT_EQ(units(u"0001"), QStringList(5, QString()));
+    EXPECT_EQ(cds.DeleteRow(u"0001"), 1);
+    EXPECT_EQ(labels(), lv);  // empty again: the instrument's naming
+    cds.SetNaming(true);
+    EXPECT_EQ(labels(), lux);
 }
 
 TEST_F(DataSetTest, TextsAreCutToTheirColumns) {

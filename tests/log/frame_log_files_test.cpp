@@ -634,6 +634,43 @@ TEST_F(LogFilesTest, ReportThroughTheProgramFormWritesThePdf) {
     EXPECT_EQ(form.Labels.Text("labValue1"), "CCT : 2856 ~ 3000 ( K )");
 }
 
+// A loaded log names its integration time by the time unit its file was
+// written with, on the page (the row of its series) and in the report's
+// caption; an empty page without an instrument names no unit.
+TEST_F(LogFilesTest, TheIntegrationTimeNamesTheLoggedTimeUnitOnThePageAndInTheReport) {
+    ASSERT_TRUE(WriteAll(config.filePath("tivon.ini"), "[LOG_INFO]\r\nCOLUMN1=I-Time\r\n"));
+    TframeLog& p = Page();
+    p.LoadColumns();
+    EXPECT_EQ(p.lLogV[0]->text(), "I-Time");
+    const struct {
+        const char16_t* model;
+        std::int16_t microseconds;
+        std::int32_t time;
+        const char* label;
+        const char* caption;
+    } cases[] = {{u"HT500N", 1, 22191, "I-Time (us)", "I-Time : 22191 ~ 22191 ( us )"},
+                 {u"RX410N", 0, 22, "I-Time (ms)", "I-Time : 22.0 ~ 22.0 ( ms )"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<TLogTankItem> item(logItem(c.model));
+        item->Result.TimeInMicroseconds = c.microseconds;
+        item->Result.IntegrationTime = c.time;
+        ASSERT_TRUE(WriteLogTableFile(at("log.txt"), {item.get()}, 1, '.'));
+        rec.Files.NextOpen = at("log.txt");
+        p.tbtnLoadLogClick();
+        ASSERT_EQ(p.LogList().Items.size(), 1u);
+        EXPECT_EQ(p.lLogV[0]->text(), c.label);
+        p.sModeSwitch->setChecked(true);
+        rec.Files.NextSave = at("report");
+        p.miLogSaveReportClick();
+        EXPECT_EQ(report.columns[0].Name, "I-Time");
+        EXPECT_EQ(LogReportCaption(report.columns[0], '.'), c.caption);
+        p.tbtnDeleteLogClick();
+        ASSERT_TRUE(p.LogList().Items.empty());
+        EXPECT_EQ(p.lLogV[0]->text(), "I-Time");
+    }
+}
+
 }  // namespace
 
 // ---- A run over a simulated instrument ---------------------------------------------------
@@ -763,6 +800,26 @@ TEST_F(LogFilesRunTest, ASecondRunAfterStopAppendsItsLinesWithoutAHeader) {
         EXPECT_EQ(back[i]->Result.Cct, was.Cct) << i;
         EXPECT_NEAR(back[i]->Result.Lux, was.Lux, 1e-4 * was.Lux) << i;
     }
+}
+
+// Before its first sample the page names the time unit of the instrument it
+// is given: us for a long-exposure one, ms for the others.
+TEST_F(LogFilesRunTest, TheIntegrationTimeNamesTheInstrumentsTimeUnit) {
+    ASSERT_TRUE(WriteAll(config.filePath("tivon.ini"), "[LOG_INFO]\r\nCOLUMN1=I-Time\r\n"));
+    TframeLog& p = Page();
+    const struct {
+        const char* model;
+        const char* label;
+    } cases[] = {{"HT500N", "I-Time (us)"}, {"RX410N", "I-Time (ms)"}};
+    int number = 1;
+    for (const auto& c : cases) {
+        TDevice* device = openDevice(c.model, number++);
+        ASSERT_NE(device, nullptr) << c.model;
+        p.SetDevice(device, 1, 0);
+        EXPECT_EQ(p.lLogV[0]->text(), c.label);
+    }
+    p.ClearDevice();
+    EXPECT_EQ(p.lLogV[0]->text(), "I-Time");
 }
 
 }  // namespace

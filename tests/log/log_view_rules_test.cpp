@@ -70,6 +70,31 @@ TEST(LogViewRules, QuantityNamesFromTheSettingsFileWithTheUnitSwapWrittenBack) {
                          "[PFD_INFO]\r\nCOLUMN1=PFD-B(400~500nm)\r\nCOLUMN5=Lv\r\n"));
 }
 
+// The integration time is named with the logged instrument's time unit on
+// the page and in the report; every other quantity keeps its name and its
+// report unit by the first item's kind.
+TEST(LogViewRules, IntegrationTimeCarriesItsTimeUnit) {
+    EXPECT_EQ(LogQuantityCaption("I-Time", true), "I-Time (us)");
+    EXPECT_EQ(LogQuantityCaption("I-Time", false), "I-Time (ms)");
+    EXPECT_EQ(LogQuantityCaption("I-Time", std::nullopt), "I-Time");
+    EXPECT_EQ(LogQuantityCaption("CCT", true), "CCT");
+    EXPECT_EQ(LogQuantityCaption("555nm", false), "555nm");
+
+    TLogTankItem us, ms;
+    us.Result.TimeInMicroseconds = 1;
+    us.UnitFlag = 1;
+    ms.Result.TimeInMicroseconds = 0;
+    const struct {
+        const char* name;
+        const TLogTankItem* first;
+        const char* unit;
+    } cases[] = {{"I-Time", &us, " us"}, {"I-Time", &ms, " ms"},  {"I-Time", nullptr, ""},
+                 {"LUX", &ms, " lx"},    {"Lv", &us, " nits"},    {"MEL", &us, " nits"},
+                 {"MEL", &ms, " lx"},    {"MEL", nullptr, " lx"}, {"CCT", &us, " K"},
+                 {"x", &us, ""}};
+    for (const auto& c : cases) EXPECT_EQ(LogReportUnit(c.name, c.first), c.unit) << c.name;
+}
+
 TEST(LogViewRules, TypedAndChosenBoxValues) {
     const struct {
         const char* text;

@@ -262,6 +262,7 @@ TEST_F(QuickViewTest, ACommittedColumnSetupReloadsAndShowsTheCurrentRowAgain) {
     view.SetDataSet(&table);
     view.SetDevice(false, true, nullptr);  // luminance naming
     TSPTankItem* item = AddItem();
+    item->UnitFlag = 1;
     cds.AddRow(item);
 
     auto cancel = std::make_unique<TFakeColumnSetup>(SettingsPath(), false);
@@ -367,6 +368,7 @@ TEST_F(BasicFrameTest, MissingQuantitiesShowNaWithoutUnit) {
 TEST_F(BasicFrameTest, PfdCustomShowsItsBandInSizeTenAndReopensWithTheLastNaming) {
     TPPFDSET::SetBand(400, 700);
     TSPTankItem* item = AddItem();
+    item->UnitFlag = 1;
     SetNames({"PFD-custom", "LUX", "CCT", "Duv", "PFD-B:G ratio"});
     EXPECT_EQ(frame.slName[0]->font().pointSize(), 10);
     EXPECT_EQ(frame.slName[1]->font().pointSize(), 18);
@@ -395,6 +397,45 @@ TEST_F(BasicFrameTest, PfdCustomShowsItsBandInSizeTenAndReopensWithTheLastNaming
     EXPECT_EQ(frame.slValue[0]->text(), "3.500");
     EXPECT_EQ(frame.slName[1]->text(), "Lv");  // the naming of the last ShowItem
     TPPFDSET::SetBand(380, 780);
+}
+
+// "LUX" or "Lv" names the kind of the measurement shown, whatever the
+// page's naming (that of its first instrument); without a measurement the
+// page's naming holds. The quick view's values by name follow it too.
+TEST_F(BasicFrameTest, TheIlluminanceNameFollowsTheItemShown) {
+    TSPTankItem* lux = AddItem();
+    TSPTankItem* lum = list.Add(NewTankItem());
+    CopyToField(lum->Name, u"0002");
+    lum->UnitFlag = 1;
+    lum->Result->Lux = 1269.0f;
+    SetNames({"LUX", "CCT", "x", "y", "Duv"});
+    const struct {
+        TSPTankItem* item;
+        bool pageNaming;
+        const char* name;
+        const char* value;
+    } cases[] = {{lum, true, "Lv", "1269"},         {lux, false, "LUX", "523.3"},
+                 {lum, false, "Lv", "1269"},        {lux, true, "LUX", "523.3"},
+                 {nullptr, false, "Lv", "0.00000"}, {nullptr, true, "LUX", "0.00000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.pageNaming ? " in LUX naming" : " in Lv naming"));
+        frame.ShowItem(c.item, c.pageNaming);
+        EXPECT_EQ(frame.slName[0]->text(), c.name);
+        EXPECT_EQ(frame.Name(0), c.name);
+        EXPECT_EQ(frame.slValue[0]->text(), c.value);
+    }
+
+    TfrmQuickView view;
+    view.Bind(&list, nullptr);
+    view.SetDevice(true, false, nullptr);
+    view.frmBasic1->SetNames({"LUX", "CCT", "x", "y", "Duv"});
+    view.ShowItemByName(QStringLiteral("0002"));
+    EXPECT_EQ(Names(view.frmBasic1)[0], "Lv");
+    view.SetDevice(false, false, nullptr);
+    view.frmBasic1->SetNames({"Lv", "CCT", "x", "y", "Duv"});
+    view.ShowValuesByName(QStringLiteral("0001"));
+    EXPECT_EQ(Names(view.frmBasic1)[0], "LUX");
+    EXPECT_EQ(Values(view.frmBasic1)[0], "523.3");
 }
 
 TEST_F(BasicFrameTest, ResetFitsTheFontsAndZeroesTheValues) {

@@ -108,29 +108,11 @@ TEST_F(SplitterTest, SizesTakeTheirDefaultsAndStayInRange) {
     EXPECT_FALSE(WriteSplitterSizes({}));
 }
 
-TEST(ViewPageRulesTest, BandAndColumnNaming) {
+TEST(ViewPageRulesTest, FirstInstrumentsPfdBand) {
     EXPECT_EQ(DefaultPfdBand("HT500N").StartNm, 350);
     EXPECT_EQ(DefaultPfdBand("HT500N").EndNm, 800);
     EXPECT_EQ(DefaultPfdBand("KX-2760").StartNm, 380);
     EXPECT_EQ(DefaultPfdBand("").EndNm, 780);
-    EXPECT_EQ(LuxColumnLabels(true), (QStringList{"LUX", "LUX-Scotopic", "LUX-Photopic"}));
-    EXPECT_EQ(LuxColumnLabels(false), (QStringList{"Lv", "Lv-Scotopic", "Lv-Photopic"}));
-}
-
-TEST(ViewPageRulesTest, LuxColumnsTakeTheNamingsLabels) {
-    TDataTable table;
-    for (const char* name : {"Name", "lux", "LUX-SCOTOPIC", "Lux-Photopic", "Luxury"})
-        ASSERT_TRUE(table.AddFieldDef(QLatin1String(name), kFieldWideString, 16, false));
-    ASSERT_TRUE(table.CreateDataSet());
-    const auto labels = [&table] {
-        QStringList l;
-        for (int f = 0; f < table.FieldCount(); ++f) l << table.FieldAt(f).DisplayLabel;
-        return l;
-    };
-    ApplyLuxColumnLabels(table, false);
-    EXPECT_EQ(labels(), (QStringList{"Name", "Lv", "Lv-Scotopic", "Lv-Photopic", "Luxury"}));
-    ApplyLuxColumnLabels(table, true);
-    EXPECT_EQ(labels(), (QStringList{"Name", "LUX", "LUX-Scotopic", "LUX-Photopic", "Luxury"}));
 }
 
 TEST(ViewPageRulesTest, FileNamesOfSavedItems) {

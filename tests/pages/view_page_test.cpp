@@ -61,6 +61,7 @@
 #include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
 #include "pages/view/quick_view.h"
+#include "pages/view/view_page_rules.h"
 #include "pages/view/view_spectrum.h"
 #include "reports/measurement_report.h"
 #include "support/device_fixture.h"
@@ -1041,8 +1042,9 @@ TEST_F(ViewCaptureTest, InstrumentFreedByTheHotPlugPassBeforeTheDrainIsNamedFrom
 // Every item shows its own instrument's unit, whichever instrument comes
 // first: an illuminance meter (RX410N) beside a luminance one (RX610T),
 // after a single capture, after every refresh of a continuous run and after
-// an averaged capture. The data list's illuminance column is labelled by the
-// item written last; the report names and units each item's own.
+// an averaged capture. The data list's illuminance columns name both kinds
+// and each row's cells carry their own unit, whichever item was written
+// last; the report names and units each item's own.
 TEST_F(ViewCaptureTest, EveryItemShowsItsOwnInstrumentsUnit) {
     std::vector<TDevice*> devices{openDevice("RX410N", 1), openDevice("RX610T", 2)};
     for (TDevice* d : devices) ASSERT_NE(d, nullptr);
@@ -1063,11 +1065,15 @@ TEST_F(ViewCaptureTest, EveryItemShowsItsOwnInstrumentsUnit) {
             EXPECT_EQ(lux->Name, units[i] ? "Lv" : "LUX");
             EXPECT_TRUE(lux->Value.endsWith(units[i] ? " nits" : " lx"))
                 << lux->Value.toStdString();
+            const int row = ViewRowOf(data, FieldText(item->Name));
+            for (const char16_t* field : {u"LUX", u"Lux-Scotopic", u"Lux-Photopic"})
+                EXPECT_TRUE(
+                    page->frmSpData1->CellText(row, field).endsWith(units[i] ? " nits" : " lx"));
         }
     };
     ASSERT_NE(page->CaptureOnce(), nullptr);
     expectOwnUnits();
-    EXPECT_EQ(luxLabel(), "Lv");  // the RX610T's item was written last
+    EXPECT_EQ(luxLabel(), "LUX / Lv");
 
     page->ContinuousClicked(true);
     ASSERT_EQ(page->ContinuousCapture(), 1);
@@ -1079,7 +1085,7 @@ TEST_F(ViewCaptureTest, EveryItemShowsItsOwnInstrumentsUnit) {
     });
     page->ContinuousClicked(false);
     expectOwnUnits();
-    EXPECT_EQ(luxLabel(), "Lv");
+    EXPECT_EQ(luxLabel(), "LUX / Lv");
 
     std::vector<TDevice*> luminanceFirst{devices[1], devices[0]};
     page->SetDevices(&luminanceFirst, 0, 0);

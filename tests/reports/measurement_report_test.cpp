@@ -215,6 +215,23 @@ TEST(FeatureBox, UnitFlagModelsAndTheMissingTime) {
     EXPECT_EQ(ByValueLabel(FeatureFields(*other, '.'))["vlux"].Value, ": -999.0000 lx");
 }
 
+// The basic box names the illuminance of each report's own item, whichever
+// item the quick view named it by, and gives its unit.
+TEST(BasicBox, IlluminanceNameAndUnitFollowTheItem) {
+    TQRItemInfo info;
+    std::array<QString, 5> names, values;
+    for (const char* shown : {"LUX", "Lv"}) {
+        info.BasicNames = {shown, "CCT", "x", "y", "CRI"};
+        FillBasicBox(*FixedItem("TS140N", 1), info, '.', names, values);
+        EXPECT_EQ(names[0], "Lv") << shown;
+        EXPECT_TRUE(values[0].endsWith(" nits")) << values[0].toStdString();
+        FillBasicBox(*FixedItem("HT500N", 0), info, '.', names, values);
+        EXPECT_EQ(names[0], "LUX") << shown;
+        EXPECT_TRUE(values[0].endsWith(" lx")) << values[0].toStdString();
+        EXPECT_EQ(names[1], "CCT");
+    }
+}
+
 TEST(ReportNames, PageFilesOfTheTwoPageReport) {
     EnsureGuiApplication();
     TMeasurementReportForms forms;
