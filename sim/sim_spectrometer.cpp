@@ -1,7 +1,9 @@
 #include "sim/sim_spectrometer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "device/device_blocks.h"
@@ -89,8 +91,8 @@ std::vector<float> SimDefaultLight(float* startNm) {
 
 const std::vector<std::string>& SimModelNames() {
     static const std::vector<std::string> names = {
-        "RX410N", "RX410D", "RX410D-OLD", "RX410S PREMIUM", "HT500N",
-        "WN004",  "RX610T", "TS140N",     "TS140N-197",     "UNKNOWN"};
+        "RX410N", "RX410D", "RX410D-OLD", "RX410S PREMIUM", "HT300N",     "HT500N", "VK800N",
+        "VS900N", "WN004",  "RX610T",     "TS140N",         "TS140N-197", "UNKNOWN"};
     return names;
 }
 
@@ -102,9 +104,14 @@ std::string SimSerial(int number) {
 
 bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
     std::string name = fullName;
-    int version = -1;
+    long version = -1;
     if (auto at = name.find('@'); at != std::string::npos) {
-        version = static_cast<int>(std::strtol(name.c_str() + at + 1, nullptr, 16));
+        // Hexadecimal, with or without "0x"; anything else is no model name.
+        const char* digits = name.c_str() + at + 1;
+        char* end = nullptr;
+        version =
+            std::isxdigit(static_cast<unsigned char>(*digits)) ? std::strtol(digits, &end, 16) : 0;
+        if (end == nullptr || *end != '\0' || version < 1 || version > 0xFFFF) return false;
         name.resize(at);
     }
     SimModel m;

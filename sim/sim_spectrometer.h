@@ -94,9 +94,10 @@ void SimEngineValues(const SimModel& model, std::uint8_t* block);
 // restores SimEngineValues.
 void SimSetValuesFunction(SimValuesFunction function);
 
-// The profiles of the model table, by name. A suffix "@0xVVV" sets the
-// protocol version. Known names: "RX410N" (0x102), "RX410D" (firmware 1.2.0),
-// "RX410D-OLD" (firmware 1.1.6), "RX410S PREMIUM", "HT500N", "VK800N",
+// The profiles of the model table, by name. A suffix "@VVV" or "@0xVVV" sets
+// the protocol version, in hexadecimal (1 to FFFF; another suffix is no
+// known name). Known names: "RX410N" (0x102), "RX410D" (firmware 1.2.0),
+// "RX410D-OLD" (firmware 1.1.6), "RX410S PREMIUM", "HT300N", "HT500N", "VK800N",
 // "VS900N", "WN004", "RX610T" (193), "TS140N" (194), "TS140N-197" (197), all
 // three family profiles at 0x107 with the sub-model information file, and "UNKNOWN"
 // (code 199). The USB serial and the serial text are SimSerial(number).

@@ -24,6 +24,19 @@ const char* CopyrightLineFor(int edition) {
     }
 }
 
+const char* PartnerAddressFor(int edition) {
+    switch (edition) {
+        case 1:
+            return "https://ostrel.example/";
+        case 2:
+            return "https://kiru.example/";
+        case 3:
+            return "https://zarel.example/";
+        default:
+            return "https://brenvik.example/";
+    }
+}
+
 const char* NoticeLineFor(int edition) {
     switch (edition) {
         case 1:

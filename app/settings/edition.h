@@ -17,6 +17,9 @@ struct TEditionSheets {
 TEditionSheets SheetsFor(int edition);
 // The copyright line of the about page and the notice line of the splash.
 const char* CopyrightLineFor(int edition);
+// The web address of the edition's distributor (the maker's own for
+// edition 0), which the about page shows and opens.
+const char* PartnerAddressFor(int edition);
 const char* NoticeLineFor(int edition);
 // Whether the edition runs the firmware-version check on connect and the
 // software update check (every edition but 1).

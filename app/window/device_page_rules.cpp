@@ -8,6 +8,7 @@
 
 #include "app/instruments/instrument_library.h"
 #include "app/instruments/sub_model.h"
+#include "app/settings/sp_lang.h"
 #include "app/store/model_traits.h"
 
 QByteArray EditionModelName(int edition, const QByteArray& model) {
@@ -94,14 +95,28 @@ int CountDigits(const QByteArray& text) {
     return n;
 }
 
-std::optional<float> ParseSpdGain(const QByteArray& text) {
+TTypedSpdGain ParseSpdGain(const QByteArray& text) {
     QByteArray t = text.trimmed();
     t.replace(',', '.');
-    if (t.isEmpty()) return std::nullopt;
-    float value = 0;
+    TTypedSpdGain typed;
+    if (t.isEmpty()) return typed;
+    double value = 0;
     const char* end = t.constData() + t.size();
     const auto [ptr, ec] = std::from_chars(t.constData(), end, value, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value) || !(value > 0))
-        return std::nullopt;
-    return value;
+    // A number too large or too small for a double is a number all the same;
+    // "inf" and "nan" are none.
+    const bool read = ec == std::errc() && std::isfinite(value);
+    typed.Number = ptr == end && (read || ec == std::errc::result_out_of_range);
+    typed.InRange = typed.Number && read && value >= static_cast<double>(kSpdGainLeast) &&
+                    value <= static_cast<double>(kSpdGainMost);
+    if (typed.Accepted()) typed.Value = static_cast<float>(value);
+    return typed;
+}
+
+QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& rangeFormat) {
+    const QString text = QStringLiteral("Please input the correct gain.");
+    if (!typed.Number) return text;
+    return text + u' ' +
+           AllowedRangeText(rangeFormat, QString::number(static_cast<double>(kSpdGainLeast)),
+                            QString::number(static_cast<double>(kSpdGainMost)));
 }

@@ -9,7 +9,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <optional>
 
 struct TDeviceFacts;
 
@@ -50,6 +49,30 @@ std::array<std::int32_t, 6> ClockRecordFor(const QDateTime& local);
 
 // Number of decimal digits of a narrow text.
 int CountDigits(const QByteArray& text);
-// The gain of a typed text: the number (comma or point) when the whole text
-// is one and above 0; nothing otherwise.
-std::optional<float> ParseSpdGain(const QByteArray& text);
+
+// The SPD gain the service panel accepts. The computation carries a
+// spectrum whose peak times the gain lies between 1e-9 mW/(m^2 nm) (below
+// it the record holds no light: every quantity reads 0) and about 1e35
+// (above it X + 15Y + 3Z of the chromaticities overflows a float, and the
+// colour values read 0); the instrument keeps the gain as a float. From the
+// dimmest light an instrument reads (peaks near 1e-4 mW/(m^2 nm)) to the
+// brightest (a narrow-band LED at full illuminance peaks below
+// 1e6 mW/(m^2 nm)), this range keeps every quantity several decades inside
+// those limits; its least value is also the least one the device tree's
+// four decimals show.
+inline constexpr float kSpdGainLeast = 0.0001f;
+inline constexpr float kSpdGainMost = 10000.0f;
+
+// A typed gain: a number (comma or point, no exponent) and whether it lies
+// in kSpdGainLeast..kSpdGainMost.
+struct TTypedSpdGain {
+    bool Number = false;
+    bool InRange = false;
+    float Value = 0;  // when Accepted()
+    bool Accepted() const { return Number && InRange; }
+};
+TTypedSpdGain ParseSpdGain(const QByteArray& text);
+// Why a typed gain is refused: "Please input the correct gain.", and for a
+// number outside the range the range, in `rangeFormat` (the text of
+// "M_ALLOWED_RANGE").
+QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& rangeFormat);

@@ -78,6 +78,10 @@ const QString kFormInfo = QStringLiteral("FORM_INFO");
 // A shown window that gets no paint (no display draws it) still builds its
 // pages, this long after it showed.
 constexpr int kPagesWithoutPaintMs = 500;
+// The about page's drawn picture: the start picture's proportions, small
+// enough to leave the memos room at the window's least height.
+constexpr int kAboutPictureWidth = 400;
+constexpr int kAboutPictureHeight = 240;
 
 // The device tree reports a mouse press after its own handling of a left
 // press (which selects the node under the mouse), and in place of it for a
@@ -294,9 +298,11 @@ void TForm1::createPages(TPageFactory& pages, const TPageContext& context) {
     // The about sheet's picture waits its turn after the pages (the sheet is
     // hidden at the start).
     queue(tsABOUT, [this] {
-        const QImage about =
+        QImage about =
             LoadPictureFile(ResourcePath(QStringLiteral("images/Product image/ostrel-about.jpg")));
-        if (!about.isNull()) imgAbout->setPixmap(QPixmap::fromImage(about));
+        // Without the file, the start picture's drawing (the splash draws it too).
+        if (about.isNull()) about = DrawStartPicture(kAboutPictureWidth, kAboutPictureHeight);
+        imgAbout->setPixmap(QPixmap::fromImage(about));
     });
 }
 
@@ -679,7 +685,7 @@ void TForm1::ApplyLanguage(const QString& code) {
     ApplyLanguageRules(components_, LangFile.get(), code);
     chkAutoDark->setText(QStringLiteral("Auto Dark Calibration"));
     setMatrix->setText(QStringLiteral("set Matrix"));
-    slbURL->setText(QStringLiteral(LUMORA_PARTNER_URL));
+    slbURL->setText(QString::fromLatin1(PartnerAddressFor(Edition)));
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -23,11 +23,6 @@
 #include "app/window/language_texts.h"
 #include "app/window/main_window_rules.h"
 
-// The partner's address that the About page shows and opens.
-#ifndef LUMORA_PARTNER_URL
-#define LUMORA_PARTNER_URL "https://ostrel.example/"
-#endif
-
 class IniFile;
 class QAction;
 class QCheckBox;

@@ -373,9 +373,12 @@ void TForm1::miSetGainClick() {
             .toLocal8Bit();
     if (text == "grid show") gbMatrix->setVisible(true);
     if (text == "grid close") gbMatrix->setVisible(false);
-    const std::optional<float> value = CountDigits(text) > 0 ? ParseSpdGain(text) : std::nullopt;
-    if (!value) {
-        MessageBoxes().ShowWarning(QStringLiteral("Please input the correct gain."));
+    // A gain the computation cannot carry (readings that overflow, or no
+    // light at all) is refused with the range, as other typed numbers are.
+    const TTypedSpdGain typed = CountDigits(text) > 0 ? ParseSpdGain(text) : TTypedSpdGain{};
+    if (!typed.Accepted()) {
+        MessageBoxes().ShowWarning(
+            SpdGainRefusalText(typed, MessageText(QStringLiteral("M_ALLOWED_RANGE"))));
         return;
     }
     std::array<float, 4> gains{};
@@ -384,12 +387,12 @@ void TForm1::miSetGainClick() {
         MessageBoxes().ShowError(QStringLiteral("something are error."));
         return;
     }
-    gains[3] = *value;
+    gains[3] = typed.Value;
     if (!control_.SetSpdGains(device, gains)) {
         MessageBoxes().ShowError(QStringLiteral("something are error."));
         return;
     }
-    control_.StoreSpdGain(device, *value);
+    control_.StoreSpdGain(device, typed.Value);
     DevMgr->Refresh(AllDevices);
 }
 

@@ -15,6 +15,7 @@
 #include "app/instruments/instrument_library.h"
 #include "app/pages.h"
 #include "app/settings/app_paths.h"
+#include "app/settings/edition.h"
 #include "app/store/model_traits.h"
 #include "app/window/device_page_rules.h"
 #include "app/window/device_tree.h"
@@ -236,8 +237,8 @@ void TForm1::tvDeviceListMouseDown(Qt::MouseButton button, const QPoint& positio
 }
 
 void TForm1::slbURLClick() {
-    // The partner's address, which the label shows in every language.
-    const QString address = QStringLiteral(LUMORA_PARTNER_URL);
+    // The edition's partner address, which the label shows in every language.
+    const QString address = QString::fromLatin1(PartnerAddressFor(Edition));
     if (OpenAddress)
         OpenAddress(address);
     else

@@ -407,6 +407,58 @@ TEST_F(ConnectingSimulated, SpdGainAndMatrixReachTheInstrument) {
         EXPECT_EQ(d->CorrectionMatrix[i], matrix[static_cast<size_t>(i)]) << i;
 }
 
+// The gain panel of an HT500N whose firmware has the gain commands
+// (protocol 0x106), in the edition that lists it: the largest gain the panel
+// takes scales the readings and leaves the colour; a gain the readings
+// cannot carry is refused with the range, and the instrument and the next
+// capture keep the gain they had.
+TEST_F(ConnectingSimulated, SpdGainPanelRefusesAGainTheReadingsCannotCarry) {
+    const TProgramCaptures captures;
+    auto instrument = sim.Attach("HT500N@106", 1);
+    auto form = makeWindow(0);
+    refresh(*form);
+    ASSERT_EQ(form->AllDevices.size(), 1u);
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    const int index = sim.control.IndexBySerial("SIM00001");
+    ASSERT_GE(index, 0);
+    TMeasureResult* gain1 = SpcNewResult();
+    TMeasureResult* gained = SpcNewResult();
+    auto capture = [&](TMeasureResult* record) {
+        std::uint8_t byte = kCaptureNoAnswer;
+        return MeasureDevicesSync(&index, &byte, &record, 1, 1, 0, 1, 60000) &&
+               byte == kCaptureDone;
+    };
+    auto typeGain = [&](const char* text) {
+        form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+        folders.boxes.NextText = text;
+        form->miSetGainClick();
+    };
+    ASSERT_TRUE(capture(gain1));
+    ASSERT_GT(gain1->Lux, 0.0f);
+
+    typeGain("10000");
+    EXPECT_EQ(instrument->model().spdGain, kSpdGainMost);
+    for (const char* text : {"340000000000000000000000000000000000000", "10000.01"}) {
+        folders.boxes.Shown.clear();
+        typeGain(text);
+        EXPECT_EQ(folders.boxes.Shown.last(),
+                  "Please input the correct gain. Allowed: 0.0001 to 10000.")
+            << text;
+        EXPECT_EQ(instrument->model().spdGain, kSpdGainMost) << text;
+    }
+    const QTreeWidgetItem* top = form->tvDeviceList->topLevelItem(0);
+    EXPECT_EQ(top->child(top->childCount() - 1)->text(0), "SPD gain : 10000.0000");
+    ASSERT_TRUE(capture(gained));
+    EXPECT_NEAR(gained->Lux, gain1->Lux * kSpdGainMost, 1e-4 * gain1->Lux * kSpdGainMost);
+    for (int j = 1; j < 3; ++j) EXPECT_NEAR(gained->Yxy[j], gain1->Yxy[j], 1e-5) << j;
+    EXPECT_EQ(gained->Cct, gain1->Cct);
+    SpcFreeResult(gain1);
+    SpcFreeResult(gained);
+    EXPECT_TRUE(form->close());
+}
+
 // A page's capture and a dark calibration of an instrument that falls
 // silent: both waits run out, and their tasks still wait for the instrument
 // when the window closes. The close joins them before the library closes the

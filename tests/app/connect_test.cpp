@@ -445,15 +445,27 @@ TEST_F(Connecting, SpdGainAndMatrix) {
     for (int i = 0; top && i < top->childCount(); ++i)
         found = found || top->child(i)->text(0) == "SPD gain : 1.2500";
     EXPECT_TRUE(found);
-    // Refused texts, a failed read and a failed write.
-    for (const char* text : {"0", "-3", "a1", "grid show"}) {
+    // Refused texts: nothing reaches the instrument; a number outside the
+    // gains the readings can carry is told the range. Then a failed read
+    // and a failed write.
+    const QString range =
+        QStringLiteral("Please input the correct gain. Allowed: 0.0001 to 10000.");
+    const std::pair<const char*, QString> refused[] = {
+        {"0", range},
+        {"-3", range},
+        {"340000000000000000000000000000000000000", range},
+        {"10000.5", range},
+        {"a1", "Please input the correct gain."},
+        {"grid show", "Please input the correct gain."}};
+    for (const auto& [text, message] : refused) {
         control.log.clear();
         select(*form, 0);
         folders.boxes.NextText = text;
         form->miSetGainClick();
         EXPECT_TRUE(control.log.isEmpty()) << text;
-        EXPECT_EQ(folders.boxes.Shown.last(), "Please input the correct gain.") << text;
+        EXPECT_EQ(folders.boxes.Shown.last(), message) << text;
     }
+    EXPECT_FLOAT_EQ(library.Devices[0]->Facts.SpdGain, 1.25f);
     EXPECT_TRUE(form->gbMatrix->isVisibleTo(form.get()));
     control.readOk = false;
     folders.boxes.NextText = "2";

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
+#include <memory>
 
 #include "app/instruments/instrument_library.h"
 #include "app/settings/ini_file.h"
@@ -13,6 +15,8 @@
 #include "app/window/dark_dialog.h"
 #include "app/window/system_info.h"
 #include "app/window/tab_layout.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
 #include "support/gui_fixture.h"
 
 TEST(EditionFilter, RenamesAndKeepsPerEdition) {
@@ -142,21 +146,107 @@ TEST(ClockRecord, LastSecondOfTheYear) {
 TEST(SpdGain, TextChecks) {
     EXPECT_EQ(CountDigits("grid show"), 0);
     EXPECT_EQ(CountDigits("a1,2"), 2);
+    enum Answer { Gain, NotNumber, OutOfRange };
     struct Case {
         const char* text;
-        float value;  // 0: refused
+        Answer answer;
+        float value;
     };
-    const Case cases[] = {{"1,25", 1.25f}, {"1.25", 1.25f}, {" 2 ", 2.0f}, {"0", 0},
-                          {"-3", 0},       {"a1", 0},       {"1,2,3", 0},  {"", 0},
-                          {"0.0", 0},      {"1e3", 0},      {"inf", 0}};
+    const Case cases[] = {
+        {"1,25", Gain, 1.25f},
+        {"1.25", Gain, 1.25f},
+        {" 2 ", Gain, 2.0f},
+        {"a1", NotNumber, 0},
+        {"1,2,3", NotNumber, 0},
+        {"", NotNumber, 0},
+        {"1e3", NotNumber, 0},
+        {"inf", NotNumber, 0},
+        {"nan", NotNumber, 0},
+        // The range's ends are taken, a step beyond them is refused.
+        {"0.0001", Gain, kSpdGainLeast},
+        {"0,0001", Gain, kSpdGainLeast},
+        {"10000", Gain, kSpdGainMost},
+        {"10000.0", Gain, kSpdGainMost},
+        {"0.00009", OutOfRange, 0},
+        {"10000.01", OutOfRange, 0},
+        {"0", OutOfRange, 0},
+        {"0.0", OutOfRange, 0},
+        {"-3", OutOfRange, 0},
+        // A float can hold it, the readings cannot; nor a double the next.
+        {"340000000000000000000000000000000000000", OutOfRange, 0},
+        {"99999999999999999999999999999999999999999", OutOfRange, 0},
+        {"0.000000000000000000000000000000000000000000001", OutOfRange, 0},
+    };
+    const QString range = QStringLiteral("Allowed: %1 to %2.");
     for (const Case& c : cases) {
-        const auto v = ParseSpdGain(c.text);
-        if (c.value == 0) {
-            EXPECT_FALSE(v.has_value()) << c.text;
-        } else {
-            ASSERT_TRUE(v.has_value()) << c.text;
-            EXPECT_FLOAT_EQ(*v, c.value) << c.text;
+        const TTypedSpdGain typed = ParseSpdGain(c.text);
+        EXPECT_EQ(typed.Accepted(), c.answer == Gain) << c.text;
+        EXPECT_EQ(typed.Number, c.answer != NotNumber) << c.text;
+        if (c.answer == Gain) {
+            EXPECT_EQ(typed.Value, c.value) << c.text;
+            continue;
         }
+        EXPECT_EQ(SpdGainRefusalText(typed, range),
+                  c.answer == NotNumber
+                      ? QStringLiteral("Please input the correct gain.")
+                      : QStringLiteral("Please input the correct gain. Allowed: 0.0001 to 10000."))
+            << c.text;
+    }
+}
+
+// The range keeps the readings right for every light an instrument reads: a
+// narrow-band LED peaking at 1e6 mW/(m^2 nm) at the largest gain, a light
+// peaking at 1e-4 mW/(m^2 nm) at the least one. The amounts follow the
+// gain, the colour values stay those of gain 1.
+TEST(SpdGain, RangeKeepsTheReadingsOfBrightAndDimLights) {
+    struct Light {
+        float peak;
+        float gain;
+        float centreNm;
+        float widthNm;
+    };
+    for (const Light& light :
+         {Light{1e6f, kSpdGainMost, 450, 10}, Light{1e6f, kSpdGainMost, 560, 90},
+          Light{1e-4f, kSpdGainLeast, 450, 10}, Light{1e-4f, kSpdGainLeast, 560, 90}}) {
+        SCOPED_TRACE(testing::Message()
+                     << light.peak << " x " << light.gain << " at " << light.centreNm);
+        auto compute = [&](float gain) {
+            TMeasureResult* r = SpcNewResult();
+            TSpectrum* s = r->Spectrum;
+            s->Count = 401;
+            s->StartNm = 380;
+            s->EndNm = 780;
+            s->Span = s->Step = 0;
+            s->Scale = light.peak;
+            for (int i = 0; i < 401; ++i)
+                s->Values[i] =
+                    std::exp(-0.5f * std::pow((380 + i - light.centreNm) / light.widthNm, 2.0f));
+            SpcSetSpectrumFactor(r, gain);
+            SpcComputeAll(r);
+            return std::unique_ptr<TMeasureResult, void (*)(TMeasureResult*)>(r, SpcFreeResult);
+        };
+        const auto one = compute(1.0f);
+        const auto gained = compute(light.gain);
+        ASSERT_GT(one->Lux, 0.0f);
+        for (float TMeasureResult::*amount :
+             {&TMeasureResult::Lux, &TMeasureResult::Irradiance, &TMeasureResult::Ppfd,
+              &TMeasureResult::MelanopicLux, &TMeasureResult::FootCandles}) {
+            const double want = static_cast<double>((*one).*amount) * light.gain;
+            EXPECT_NEAR((*gained).*amount, want, 1e-4 * want);
+        }
+        for (int j = 0; j < 3; ++j) {
+            const double want = static_cast<double>(one->Xyz[j]) * light.gain;
+            EXPECT_NEAR(gained->Xyz[j], want, 1e-4 * want);
+        }
+        for (int j = 1; j < 3; ++j) {
+            EXPECT_NEAR(gained->Yxy[j], one->Yxy[j], 1e-5);
+            EXPECT_NEAR(gained->Yupvp[j], one->Yupvp[j], 1e-5);
+        }
+        EXPECT_EQ(gained->Cct, one->Cct);
+        EXPECT_NEAR(gained->Duv, one->Duv, 1e-5);
+        EXPECT_NEAR(gained->DominantWl, one->DominantWl, 1e-3);
+        EXPECT_NEAR(gained->CriRa, one->CriRa, 1e-3);
+        EXPECT_NEAR(gained->Rf, one->Rf, 1e-3);
     }
 }
 

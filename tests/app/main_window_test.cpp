@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QFile>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -17,7 +19,9 @@
 
 #include "app/fake_pages.h"
 #include "app/settings/app_log.h"
+#include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
+#include "app/window/pictures.h"
 #include "app/window/run_guarded.h"
 #include "app/window/single_instance.h"
 #include "app/window/splash.h"
@@ -403,6 +407,27 @@ TEST_F(MainWindow, AboutLinkOpensTheAddressAndTheMemosTurnWhiteWhenClicked) {
         SendClick(memo->viewport(), QPoint(2, 2));
         EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(Qt::white))
             << memo->objectName().toStdString();
+    }
+}
+
+// Each edition's about page shows and opens its own distributor's address,
+// and without the picture file it shows the drawn picture in the picture's
+// place.
+TEST_F(MainWindow, AboutPageShowsTheEditionsPartnerAndItsPicture) {
+    const char* const addresses[] = {"https://brenvik.example/", "https://ostrel.example/",
+                                     "https://kiru.example/", "https://zarel.example/"};
+    for (int edition = 0; edition < 4; ++edition) {
+        SCOPED_TRACE(edition);
+        auto form = makeWindow(edition);
+        QStringList opened;
+        form->OpenAddress = [&](const QString& address) { opened << address; };
+        EXPECT_EQ(form->slbURL->text(), addresses[edition]);
+        SendClick(form->slbURL, QPoint(2, 2));
+        EXPECT_EQ(opened, QStringList{addresses[edition]});
+        EXPECT_FALSE(QFile::exists(ResourcePath("images/Product image/ostrel-about.jpg")));
+        const QPixmap picture = form->imgAbout->pixmap();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.toImage(), DrawStartPicture(picture.width(), picture.height()));
     }
 }
 

@@ -121,9 +121,9 @@ TEST(CommandLine, UsageNamesOptionsModelsAndVariables) {
     EXPECT_TRUE(usage.startsWith("Usage: lumora ")) << usage.toStdString();
     EXPECT_TRUE(usage.endsWith(u'\n'));
     for (const char* text :
-         {"--simulate MODEL[,MODEL...]", "-v, --verbose", "--debug", "-h, --help", "--version",
-          "LUMORA_SIMULATE", "LUMORA_CONFIG_DIR", "LUMORA_RESOURCE_DIR", "LUMORA_RUNTIME_DIR",
-          "LUMORA_SPLASH_MS", "XDG_CONFIG_HOME"})
+         {"--simulate MODEL[,MODEL...]", "MODEL@VERSION", "-v, --verbose", "--debug", "-h, --help",
+          "--version", "LUMORA_SIMULATE", "LUMORA_CONFIG_DIR", "LUMORA_RESOURCE_DIR",
+          "LUMORA_RUNTIME_DIR", "LUMORA_SPLASH_MS", "XDG_CONFIG_HOME"})
         EXPECT_TRUE(usage.contains(QLatin1String(text))) << text;
     ASSERT_GE(SimulatedModelNames().size(), 8);
     for (const QString& model : SimulatedModelNames())

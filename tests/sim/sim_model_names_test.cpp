@@ -19,4 +19,23 @@ TEST(SimModelNames, EveryListedNameHasAProfileAndNoOtherDoes) {
         EXPECT_FALSE(SimModelFor(name, 1, &model)) << name;
 }
 
+// The suffix after "@" is the protocol version in hexadecimal; a suffix that
+// is none makes no known name.
+TEST(SimModelNames, ProtocolSuffix) {
+    struct Case {
+        const char* name;
+        int protocol;  // -1: no known name
+    };
+    const Case cases[] = {{"HT500N", 0x105},       {"HT500N@106", 0x106}, {"HT500N@0x107", 0x107},
+                          {"HT500N@ffff", 0xFFFF}, {"HT500N@", -1},       {"HT500N@0", -1},
+                          {"HT500N@10000", -1},    {"HT500N@1o6", -1},    {"HT500N@-106", -1},
+                          {"HT500N@ 106", -1},     {"HT500N@0x", -1},     {"HX@106", -1}};
+    for (const Case& c : cases) {
+        SimModel model;
+        EXPECT_EQ(SimModelFor(c.name, 1, &model), c.protocol >= 0) << c.name;
+        if (c.protocol < 0) continue;
+        EXPECT_EQ(model.wire.protocolVersion, c.protocol) << c.name;
+    }
+}
+
 }  // namespace
