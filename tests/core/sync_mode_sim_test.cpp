@@ -98,6 +98,22 @@ protected:
         EXPECT_NEAR(r->Yxy[2], kLightY, 0.002);
         EXPECT_NEAR(static_cast<double>(r->Cct), kLightCct, 20.0);
     }
+    // A capture gives the light's values.
+    static void expectTheLight(int index) {
+        ResultPtr r = newResult();
+        ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
+        expectIlluminantA(r.get());
+    }
+    // No dark counts: the capture is refused and leaves the record as it
+    // was, until a whole dark brings the light's values back.
+    static void expectRefusedUntilAWholeDark(int index, SimSpectrometer& sim) {
+        ResultPtr r = untouched();
+        EXPECT_EQ(capture(index, r.get()), kCaptureNeedsDark);
+        EXPECT_EQ(r->Lux, -1.0f);
+        std::uint8_t outcome = 0;
+        ASSERT_TRUE(darkCalibrate(index, sim, &outcome)) << engineState(index);
+        expectTheLight(index);
+    }
     // The engine's reason and load states, for a failure's message.
     static std::string engineState(int index) {
         TDeviceGuard d = DevHoldByIndex(index);
@@ -137,9 +153,7 @@ TEST_F(SyncModeSimTest, EveryEngineModelCapturesIlluminantAAtFiftyAndSixtyHertz)
             ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
             EXPECT_EQ(outcome, kCaptureDone);
             EXPECT_EQ(darkDone(index), 1);
-            ResultPtr r = newResult();
-            ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
-            expectIlluminantA(r.get());
+            expectTheLight(index);
             pullOut(*sim);
         }
     }
@@ -178,9 +192,7 @@ TEST_F(SyncModeSimTest, ACaptureWithoutCalibrationDataOrDarkIsRefusedWithItsReas
         sim->putFile(SimCalPath(SimCalFile::Wavelength),
                      SimCalibrationFile(plain, SimCalFile::Wavelength));
         ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
-        r = newResult();
-        ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
-        expectIlluminantA(r.get());
+        expectTheLight(index);
         pullOut(*sim);
     }
 }
@@ -265,15 +277,10 @@ TEST_F(SyncModeSimTest, ADarkCutShortDoesNotCountAndTheNextCaptureIsRefusedUntil
                 EXPECT_EQ(d->DarkTime->Seconds != darkTime, counts);
             }
 
-            ResultPtr r = untouched();
-            if (!counts) {
-                EXPECT_EQ(capture(index, r.get()), kCaptureNeedsDark);
-                EXPECT_EQ(r->Lux, -1.0f);
-                ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
-            }
-            r = newResult();
-            ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
-            expectIlluminantA(r.get());
+            if (counts)
+                expectTheLight(index);
+            else
+                expectRefusedUntilAWholeDark(index, *sim);
             pullOut(*sim);
         }
     }
@@ -298,14 +305,7 @@ TEST_F(SyncModeSimTest, ADarkWhoseWarmUpReadFailsFailsAndTheCaptureAsksForADark)
         EXPECT_EQ(outcome, 0);
         EXPECT_EQ(darkDone(index), 0);
         sim->clearFaults();
-
-        ResultPtr r = untouched();
-        EXPECT_EQ(capture(index, r.get()), kCaptureNeedsDark);
-        EXPECT_EQ(r->Lux, -1.0f);
-        ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
-        r = newResult();
-        ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
-        expectIlluminantA(r.get());
+        expectRefusedUntilAWholeDark(index, *sim);
         pullOut(*sim);
     }
 }
