@@ -53,12 +53,20 @@ private:
 
 }  // namespace
 
-void TCaptureStop::Request() {
-    requested_.store(true);
+bool TCaptureStop::Request() {
+    int state = kRunning;
+    if (!state_.compare_exchange_strong(state, kStopRequested) && state == kCommitted) return false;
     // The registration ends under waitMutex_ before the claim's wait
     // returns, so a claim seen here is still alive.
     std::lock_guard<std::mutex> g(waitMutex_);
     if (waitingOn_ != nullptr) waitingOn_->wake();
+    return true;
+}
+
+bool TCaptureStop::Commit() {
+    if (alsoWhen_ && alsoWhen_->load()) return false;
+    int state = kRunning;
+    return state_.compare_exchange_strong(state, kCommitted) || state == kCommitted;
 }
 
 TCaptureStopScope::TCaptureStopScope(TCaptureStop* stop) : previous_(tCurrentStop) {
@@ -83,6 +91,11 @@ void DevWaitCapturesEnded() {
 
 bool DevCaptureStopRequested() {
     return gStopAll.load() > 0 || (tCurrentStop != nullptr && tCurrentStop->Requested());
+}
+
+bool DevCaptureCommit() {
+    if (gStopAll.load() > 0) return false;
+    return tCurrentStop == nullptr || tCurrentStop->Commit();
 }
 
 void DevStopAllCaptures(bool on) {

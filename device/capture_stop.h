@@ -38,14 +38,25 @@ public:
     TCaptureStop& operator=(const TCaptureStop&) = delete;
 
     // Sets the stop and wakes the capture when it waits for its instrument.
-    void Request();
-    bool Requested() const { return requested_.load() || (alsoWhen_ && alsoWhen_->load()); }
+    // False when the capture had already committed its work (Commit): that
+    // work stands, and the stop is not set.
+    bool Request();
+    bool Requested() const {
+        return state_.load() == kStopRequested || (alsoWhen_ && alsoWhen_->load());
+    }
+    // The capture's work counts from here on, unless a stop came first:
+    // false when the stop was requested before (the work does not count).
+    // Between the two, whichever comes first decides.
+    bool Commit();
     // True while the capture waits for an earlier capture on its instrument.
     bool WaitingForInstrument() const { return waiting_.load(); }
 
 private:
     friend class TCaptureClaim;
-    std::atomic<bool> requested_{false};
+    static constexpr int kRunning = 0;
+    static constexpr int kStopRequested = 1;
+    static constexpr int kCommitted = 2;
+    std::atomic<int> state_{kRunning};
     std::atomic<bool> waiting_{false};
     const std::atomic<bool>* alsoWhen_;
     std::mutex waitMutex_;                // guards waitingOn_
@@ -68,6 +79,10 @@ private:
 // True when the capture of this thread has been stopped, or every capture
 // has (DevStopAllCaptures).
 bool DevCaptureStopRequested();
+// Commits the work of this thread's capture (TCaptureStop::Commit): false
+// when it was stopped first, or every capture is; true on a thread without
+// a capture stop.
+bool DevCaptureCommit();
 // While at least one caller has it on, every capture on every thread counts
 // as stopped: what the library joins before it shuts down ends at its next
 // frame, and every capture waiting for its instrument wakes and gives up.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "colour/compute_all.h"
+#include "device/capture_stop.h"
 #include "device/device_list.h"
 #include "device/engine_measure.h"
 #include "device/engine_open.h"
@@ -48,14 +49,6 @@ std::uint32_t engineLimit(std::int32_t value) {
     return value < 1 ? 1u : static_cast<std::uint32_t>(value);
 }
 
-// True when no core calibration file of the engine's last open (slots 0..5)
-// failed to load.
-bool engineCalibrationLoaded(const TMeasureEngine* e) {
-    for (int slot = kSlotWavelength; slot <= kSlotMatrix; ++slot)
-        if (e->LoadStatus[slot] == kLoadFailed) return false;
-    return true;
-}
-
 // Why the engine cannot measure now (a TEngFailure), 0 when it can: never
 // opened (the dark calibration opens it: kEngFailNoOperations, or
 // kEngFailNoDark once bound) or no whole dark table that it would not take
@@ -66,7 +59,7 @@ std::int32_t engineRefusal(const TMeasureEngine* e) {
     // Before its first open the engine has no operations to measure with
     // (EngMeasure says so); after an open that stopped short, no dark.
     if (!e->Opened) return e->Ops.ReadFrames ? kEngFailNoDark : kEngFailNoOperations;
-    if (!engineCalibrationLoaded(e)) return kEngFailCalibration;
+    if (!EngCoreCalibrationLoaded(e)) return kEngFailCalibration;
     if (!e->DarkDone && !(e->AutoDark && e->HasShutter)) return kEngFailNoDark;
     return 0;
 }
@@ -280,10 +273,13 @@ bool DevEngineDarkCalibrate(int index) {
     TMeasureEngine* e = &d->Engine;
 
     // Every calibration file is read from the instrument into memory; the
-    // engine's folders go under the user's cache location.
+    // engine's folders go under the user's cache location. An open that
+    // did not load the core calibration set, or whose warm-up read failed,
+    // ends the dark with its reason: no capture could use what followed.
     DevSetCalibrationSourceMode(2);
-    if (EngOpen(e, nullptr, 1) != 0 && !engineCalibrationLoaded(e)) {
-        e->FailureCode = kEngFailCalibration;
+    if (EngOpen(e, nullptr, 1) != 0) {
+        e->DarkDone = 0;
+        e->FailureCode = EngCoreCalibrationLoaded(e) ? kEngFailRead : kEngFailCalibration;
         return false;
     }
 
@@ -298,8 +294,15 @@ bool DevEngineDarkCalibrate(int index) {
     }
     // A sequence that did not read every step (a failed read, or its
     // capture stopped part-way) leaves DarkDone clear, and the dark's time
-    // and temperature those of the last whole dark.
+    // and temperature those of the last whole dark. So does a whole one
+    // whose stop came before it was committed: whoever stopped it was told
+    // that it does not count.
     if (EngDarkCalibrate(e, d->FastMode != 0 ? 1 : 0, 1, 1) != 0) return false;
+    if (!DevCaptureCommit()) {
+        e->DarkDone = 0;
+        e->FailureCode = kEngFailRead;
+        return false;
+    }
 
     float temperature = 0.0f;
     const bool haveTemperature = DevGetTemperature(d.get(), &temperature);
@@ -318,7 +321,7 @@ bool DevDarkCalibrate(int index) {
     if (d->HasShutter) DevSetShutter(d.get(), 0);
     const bool ok = d->FastMode ? DevCmdDarkFast(d.get()) : DevCmdDark(d.get());
     if (d->HasShutter) DevSetShutter(d.get(), 1);
-    return ok;
+    return ok && DevCaptureCommit();
 }
 
 bool DevReadTemperature(int index, float* temperature) {

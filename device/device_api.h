@@ -106,12 +106,16 @@ bool DevEngineMeasure(int index, int autoExposure, int exposure, int count);
 // read), then its dark sequence with the shutter closed where there is one;
 // the engine's automatic dark goes off, its maximum exposure is the
 // instrument's (the device's when it cannot be read). DarkTemperature,
-// DarkTime and the engine's DarkDone are set only when every step of the
-// sequence was read. False when a core file (slots 0..5) did not load
-// (FailureCode kEngFailCalibration) or the dark sequence failed or was
-// stopped part-way (DarkDone then 0). Engine calls on one device are
-// serialised (EngineLock).
+// DarkTime and the engine's DarkDone are set only when the open succeeded
+// and every step of the sequence was read before the capture's stop
+// (DevCaptureCommit). False, with DarkDone 0, when the core calibration set
+// did not load (FailureCode kEngFailCalibration), the warm-up read failed,
+// or the dark sequence failed or was stopped (kEngFailRead). Engine calls
+// on one device are serialised (EngineLock).
 bool DevEngineDarkCalibrate(int index);
+// The instrument's own dark command (the shutter closed around it where
+// there is one); false when it failed or its capture was stopped before it
+// ended (DevCaptureCommit).
 bool DevDarkCalibrate(int index);
 bool DevReadTemperature(int index, float* temperature);
 

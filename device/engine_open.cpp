@@ -83,34 +83,45 @@ bool EngLoadTemperatureGains(TMeasureEngine* e) {
     return loadFile(e, kCalPathTemperatureGain, kTempGainSizeCrLf, EngParseTemperatureGains);
 }
 
+namespace {
+
+bool matrixSensor(const TMeasureEngine* e) { return e->SensorType == 4 || e->SensorType == 5; }
+
+}  // namespace
+
+bool EngCoreCalibrationLoaded(const TMeasureEngine* e) {
+    const int last = matrixSensor(e) ? kSlotBandGain : kSlotStrayLight;
+    for (int slot = kSlotWavelength; slot <= last; ++slot)
+        if (e->LoadStatus[slot] == kLoadFailed) return false;
+    return true;
+}
+
 int EngOpen(TMeasureEngine* e, const char16_t* baseFolder, int warmUp) {
     EngFreeBuffers(e);
     EngSetDefaults(e);
     const std::u16string fallback = baseFolder ? std::u16string() : EngDefaultBaseFolder();
     EngSetCacheFolder(e, baseFolder ? baseFolder : fallback.c_str());
 
-    bool coreFailed = false;
-    auto record = [&](int slot, bool loaded, bool core) {
+    auto record = [e](int slot, bool loaded) {
         e->LoadStatus[slot] = loaded ? kLoadOk : kLoadFailed;
-        if (core && !loaded) coreFailed = true;
     };
-    record(kSlotWavelength, EngLoadWavelengthCoefficients(e), true);
-    record(kSlotLinearity, EngLoadLinearity(e), true);
-    record(kSlotPixelGain, EngLoadPixelGains(e), true);
-    record(kSlotShift, EngLoadWavelengthShift(e), true);
-    record(kSlotStrayLight, EngLoadStrayLight(e), true);
-    if (e->SensorType == 4 || e->SensorType == 5) {
-        record(kSlotMatrix, EngLoadMatrix(e), true);
-        record(kSlotBandGain, EngLoadBandGain(e), true);
+    record(kSlotWavelength, EngLoadWavelengthCoefficients(e));
+    record(kSlotLinearity, EngLoadLinearity(e));
+    record(kSlotPixelGain, EngLoadPixelGains(e));
+    record(kSlotShift, EngLoadWavelengthShift(e));
+    record(kSlotStrayLight, EngLoadStrayLight(e));
+    if (matrixSensor(e)) {
+        record(kSlotMatrix, EngLoadMatrix(e));
+        record(kSlotBandGain, EngLoadBandGain(e));
     }
-    record(kSlotRatio, EngLoadRatioSpectrum(e), false);
-    record(kSlotWavelengthTable, EngLoadWavelengthTable(e), false);
-    record(kSlotCalibrationMatrices, EngLoadCalibrationMatrices(e), false);
-    record(kSlotTemperatureGain, EngLoadTemperatureGains(e), false);
+    record(kSlotRatio, EngLoadRatioSpectrum(e));
+    record(kSlotWavelengthTable, EngLoadWavelengthTable(e));
+    record(kSlotCalibrationMatrices, EngLoadCalibrationMatrices(e));
+    record(kSlotTemperatureGain, EngLoadTemperatureGains(e));
 
     if (!e->BurstBuffer && e->PixelCount > 0)
         e->BurstBuffer = static_cast<std::uint16_t*>(SpcAlloc(std::size_t(e->PixelCount) * 1024));
     if (warmUp && e->Ops.ReadFrames(e, e->Frame, e->MinExposure, 5) != 0) return -1;
     e->Opened = 1;
-    return coreFailed ? -1 : 0;
+    return EngCoreCalibrationLoaded(e) ? 0 : -1;
 }

@@ -178,6 +178,9 @@ struct SimSpectrometer::Runtime {
     std::uint32_t finalState = kStateFinished;
     std::uint32_t exposure = 100;
     bool shutterOpen = true;
+    bool covered = false;  // the user's hand over the sensor (setCovered)
+    // The light reaches the detector: the shutter open and nothing over it.
+    bool lightIn() const { return shutterOpen && !covered; }
     std::array<std::int32_t, 6> clock{};
     // Flicker sampling and frame series.
     std::uint32_t flickerRate = 0, flickerCount = 0, flickerGain = 0;
@@ -303,6 +306,11 @@ bool SimSpectrometer::shutterOpen() const {
     return run_->shutterOpen;
 }
 
+void SimSpectrometer::setCovered(bool covered) {
+    std::lock_guard<std::mutex> g(stateMutex_);
+    run_->covered = covered;
+}
+
 std::uint32_t SimSpectrometer::lastExposure() const {
     std::lock_guard<std::mutex> g(stateMutex_);
     return run_->exposure;
@@ -349,10 +357,10 @@ std::vector<std::uint16_t> SimSpectrometer::rawFrameLocked(std::uint32_t exposur
     if (m.physics)
         return SimPhysicsFrameAt(
             *m.physics, [&m](double nm) { return double(lightAt(m, nm)); }, level, exposure,
-            run_->shutterOpen, m.temperature);
+            run_->lightIn(), m.temperature);
     const int n = std::clamp(m.pixelCount, 0, 4096);
     std::vector<std::uint16_t> frame(static_cast<std::size_t>(n));
-    const double open = run_->shutterOpen ? level : 0.0;
+    const double open = run_->lightIn() ? level : 0.0;
     for (int i = 0; i < n; ++i) {
         const double nm = n > 1 ? m.pixelFirstNm + (m.pixelLastNm - m.pixelFirstNm) * i / (n - 1)
                                 : m.pixelFirstNm;
@@ -600,7 +608,7 @@ struct SimSpectrometer::Operations {
                 putU16At(d, 2 * std::size_t(k),
                          SimFlickerSample(*m.physics, r.flickerGain,
                                           modulation(m, r.flickerStart + double(k) / r.flickerRate),
-                                          r.shutterOpen));
+                                          r.lightIn()));
             return kReplyStatusOk;
         }
         // Samples of a detector that sees the light's level; the gain range
@@ -943,4 +951,11 @@ std::shared_ptr<SimSpectrometer> SimAttachSpectrometer(SimDriver& driver, SimMod
     auto instrument = std::make_shared<SimSpectrometer>(std::move(model));
     driver.attach(instrument);
     return instrument;
+}
+
+bool SimCoverSensor(SimDriver& driver, const std::string& usbSerial, bool covered) {
+    const auto spectrometer = std::dynamic_pointer_cast<SimSpectrometer>(driver.find(usbSerial));
+    if (!spectrometer) return false;
+    spectrometer->setCovered(covered);
+    return true;
 }

@@ -143,6 +143,9 @@ public:
     // The clock last set (second, minute, hour, day, month, year).
     std::array<std::int32_t, 6> clockSet() const;
     bool shutterOpen() const;
+    // The user's hand over the sensor: while covered, no light reaches the
+    // detector (its frames are the dark alone, as with the shutter closed).
+    void setCovered(bool covered);
     std::uint32_t lastExposure() const;
 
     // The instrument's clock (seconds): a single frame starts at it and moves
@@ -192,3 +195,6 @@ constexpr std::uint32_t kSimAutoExposureTolerance = 1000;
 
 // Plugs a new simulated spectrometer into the driver.
 std::shared_ptr<SimSpectrometer> SimAttachSpectrometer(SimDriver& driver, SimModel model);
+// Covers (or uncovers) the sensor of the simulated spectrometer plugged in
+// with that USB serial (SimSpectrometer::setCovered); false when there is none.
+bool SimCoverSensor(SimDriver& driver, const std::string& usbSerial, bool covered);

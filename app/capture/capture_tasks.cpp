@@ -493,15 +493,16 @@ bool DarkCalibrateDevices(const int* indexes, int count, int waitMs, const std::
         events.push_back(task->Event());
         tasks.push_back(std::move(task));
     }
-    const bool allEnded =
-        waitAllEvents(events.data(), static_cast<int>(events.size()), waitMs, nullptr, abort);
-    bool allOk = started && allEnded;
+    waitAllEvents(events.data(), static_cast<int>(events.size()), waitMs, nullptr, abort);
+    // One rule for the whole and each instrument: the calibration succeeded
+    // exactly when every instrument's dark counts.
+    bool allOk = started;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
-        std::uint8_t outcome = kCaptureNoAnswer;
+        std::uint8_t outcome = kCaptureDone;
         if (SpcWaitEvent(tasks[i]->Event(), 0))
             outcome = tasks[i]->ResultByte();
-        else
-            tasks[i]->Abandon();  // its sequence stops at its next frame and does not count
+        else if (tasks[i]->Abandon())
+            outcome = kCaptureNoAnswer;  // its sequence stops at its next frame
         if (outcomes != nullptr) outcomes[i] = outcome;
         allOk = allOk && outcome == kCaptureDone;
     }

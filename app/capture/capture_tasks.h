@@ -169,8 +169,10 @@ public:
     // instrument's own dark command; result byte (kCaptureDone, 0, or
     // kCaptureNoCalibration), then the event.
     void Execute();
-    // Its caller no longer waits: the sequence stops at its next frame.
-    void Abandon() { stop_.Request(); }
+    // Its caller no longer waits: the sequence stops at its next frame and
+    // its dark does not count (true), unless the dark was already whole and
+    // counted (false).
+    bool Abandon() { return stop_.Request(); }
     static bool Start(const std::shared_ptr<TDarkTask>& task,
                       TTaskThreads& owner = CaptureTaskThreads());
 
@@ -226,13 +228,14 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
                         TDeviceWorkers* workers = nullptr,
                         std::atomic<std::uint8_t>* answered = nullptr,
                         const std::atomic<bool>* abort = nullptr);
-// Dark calibration of count devices at once; false when a task could not
-// be started, the wait ran out (or was ended by abort; the sequences that
-// still run stop at their next frame) or any device's dark calibration
-// failed. With outcomes, byte i tells device i's end: kCaptureDone,
+// Dark calibration of count devices at once. Byte i of outcomes (when
+// given) tells device i's end: kCaptureDone (its dark counts: it ended
+// well, or it was whole before the wait ran out or was ended by abort),
 // kCaptureNoCalibration (its engine's calibration data could not be read),
-// kCaptureNoAnswer (not ended in time or stopped: its dark does not count)
-// or 0 (failed).
+// kCaptureNoAnswer (not ended in time or stopped: its sequence stops at its
+// next frame and its dark does not count) or 0 (failed, or its task could
+// not be started). True exactly when every device's outcome is
+// kCaptureDone.
 bool DarkCalibrateDevices(const int* indexes, int count, int waitMs = kCaptureWaitMs,
                           const std::atomic<bool>* abort = nullptr,
                           std::uint8_t* outcomes = nullptr);

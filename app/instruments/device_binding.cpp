@@ -165,6 +165,11 @@ std::shared_ptr<void> TDeviceManagerLibrary::HoldListed(std::vector<TDevice*>* d
     return holds;
 }
 
+void TDeviceManagerLibrary::CoverSensors(const std::vector<TDevice*>& devices, bool covered) {
+    if (!cover_) return;
+    for (TDevice* device : devices) cover_(Facts(device).UsbSerial, covered);
+}
+
 TDeviceFacts TDeviceManagerLibrary::Facts(TDevice* device) {
     const TDeviceGuard held = Hold(device);
     if (held) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -49,6 +50,13 @@ public:
     // Read once per open device (a command), then kept.
     int SubModelKind(TDevice* device) override;
     std::shared_ptr<void> HoldListed(std::vector<TDevice*>* devices) override;
+    // Hands each device's USB serial to the cover (SetSensorCover); nothing
+    // without one.
+    void CoverSensors(const std::vector<TDevice*>& devices, bool covered) override;
+    // What covers the sensor of the instrument with a USB serial: the
+    // simulator's stand-in for the user's hand (none for real instruments).
+    using TSensorCover = std::function<void(const QByteArray& usbSerial, bool covered)>;
+    void SetSensorCover(TSensorCover cover) { cover_ = std::move(cover); }
 
     // A hold on the device while it is open and still the instrument that
     // OpenDevices listed under that address; empty otherwise.
@@ -62,6 +70,7 @@ private:
         bool Gone = false;   // not in the last walk's list
     };
     UsbDriver* driver_;
+    TSensorCover cover_;    // set before the window uses the library
     bool running_ = false;  // window thread only
     std::mutex mutex_;      // guards seen_
     std::map<TDevice*, TSeen> seen_;

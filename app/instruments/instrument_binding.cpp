@@ -58,8 +58,15 @@ TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels,
     if (!unknown.isEmpty()) LogWarning("devices", UnknownSimulatedModelsText(unknown));
     if (unknownModels) *unknownModels = unknown;
     static TDeviceManagerLibrary library(&simulator);
+    CoverSimulatedSensors(library, simulator);
     gProgramLibrary = &library;
     return library;
+}
+
+void CoverSimulatedSensors(TDeviceManagerLibrary& library, SimDriver& simulator) {
+    library.SetSensorCover([&simulator](const QByteArray& usbSerial, bool covered) {
+        SimCoverSensor(simulator, usbSerial.toStdString(), covered);
+    });
 }
 
 TDeviceControl& ProgramDeviceControl() {

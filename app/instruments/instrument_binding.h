@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
+class SimDriver;
 class TDeviceControl;
+class TDeviceManagerLibrary;
 class TInstrumentLibrary;
 
 // The library for this run (lives until the program ends). With simulated
@@ -20,6 +22,9 @@ QStringList KnownSimulatedModels(const QStringList& models, QStringList* unknown
 QStringList SimulatedModelNames();
 // The message about simulated models left out, with the names that are known.
 QString UnknownSimulatedModelsText(const QStringList& unknown);
+// Lets the simulator stand in for the user's hand over the sensors of the
+// library's instruments (TInstrumentLibrary::CoverSensors).
+void CoverSimulatedSensors(TDeviceManagerLibrary& library, SimDriver& simulator);
 // The per-index device control on the library of ProgramInstrumentLibrary
 // (call that first; without it the control has no instruments).
 TDeviceControl& ProgramDeviceControl();

@@ -52,6 +52,14 @@ public:
         (void)devices;
         return nullptr;
     }
+    // The user's hand over the sensors of these instruments: covered once
+    // the user has confirmed the prompt to cover them, uncovered when the
+    // dark calibration has ended. The user covers a real instrument; a
+    // library of simulated instruments stands in for the hand.
+    virtual void CoverSensors(const std::vector<TDevice*>& devices, bool covered) {
+        (void)devices;
+        (void)covered;
+    }
 };
 
 // A library with no instruments (used when no backend is available).

@@ -316,16 +316,20 @@ void TForm1::btnDarkClick() { RunDarkCalibration(); }
 bool TForm1::RunDarkCalibration() {
     std::vector<int> indexes;
     std::vector<TDarkEnd> ends;
-    bool withoutShutter = false;
+    std::vector<TDevice*> withoutShutter;
     for (TDevice* d : ConnectedDevices) {
         if (indexes.size() >= static_cast<size_t>(kMaxConnectedDevices)) break;
         const QByteArray serial = library_.Facts(d).Serial;
         indexes.push_back(control_.IndexBySerial(serial));
         ends.push_back({.Outcome = 0, .Name = QString::fromLatin1(serial)});
-        withoutShutter = withoutShutter || !control_.HasShutter(d);
+        if (!control_.HasShutter(d)) withoutShutter.push_back(d);
     }
-    if (withoutShutter)
+    // The user covers the sensors without a shutter and confirms; they stay
+    // covered until the calibration has ended.
+    if (!withoutShutter.empty()) {
         MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_DEV_PUT_SENSOR_ON_RX410")));
+        library_.CoverSensors(withoutShutter, true);
+    }
     fmDark->show();
     // The settling pause and the calibration (up to the 60 s wait) run on a
     // worker; the dark dialog shows it in process meanwhile.
@@ -339,6 +343,7 @@ bool TForm1::RunDarkCalibration() {
             ok = control.DarkCalibrateDevices(indexes, &outcomes);
         },
         {.Progress = fmDark});
+    if (!withoutShutter.empty()) library_.CoverSensors(withoutShutter, false);
     fmDark->SetDispMode(ok);
     // The failure names each instrument whose dark does not count, and why
     // (a dark the program's end cut short ends as a Stop: no box).

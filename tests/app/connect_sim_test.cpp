@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
@@ -32,6 +33,7 @@
 #include "device/device_manager.h"
 #include "device/protocol.h"
 #include "sim/held_spectrometer.h"
+#include "sim/sim_spectrometer.h"
 #include "support/gui_fixture.h"
 #include "support/sim_instruments.h"
 #include "support/sim_window.h"
@@ -39,6 +41,11 @@
 namespace {
 
 using Codes = std::vector<std::uint16_t>;
+
+struct ResultDeleter {
+    void operator()(TMeasureResult* r) const { SpcFreeResult(r); }
+};
+using ResultPtr = std::unique_ptr<TMeasureResult, ResultDeleter>;
 
 // Captures as the program makes them: the program's dispatch and the
 // engine's computation, for the life of the object.
@@ -240,6 +247,46 @@ TEST_F(ConnectingSimulated, TheProgramsEndEndsADarkCalibrationWaitForASilentInst
     EXPECT_TRUE(form->close());
     EXPECT_EQ(CaptureTasksRunning(), 0);
     SetDispatchDevices(nullptr);
+}
+
+// Edition 0, sync mode at 50 Hz on four models of which two have no
+// shutter: the window asks the user to cover their sensors, the simulator
+// stands in for the hand once that is confirmed and takes it away when the
+// dark calibration has ended, so each engine dark is a dark and every
+// instrument then captures illuminant A.
+TEST_F(ConnectingSimulated, InSyncModeEveryModelCapturesTheLightAfterADarkUnderTheUsersHand) {
+    const TProgramCaptures captures;
+    auto form = makeWindow(0);
+    const char* const names[] = {"HT500N", "RX410D", "WN004", "RX410S PREMIUM"};
+    for (int i = 0; i < 4; ++i) sim.Attach(names[i], i + 1)->setBusyPolls(0);
+    form->Settings.SyncMode = 1;
+    form->Settings.Frequency = 50;
+    form->Settings.AeMode = 1;
+    form->Settings.AeLevel = 20000;
+    ASSERT_TRUE(ConnectEveryListed(*form));
+    ASSERT_EQ(form->ConnectedDevices.size(), 4u);
+    EXPECT_EQ(folders.boxes.Shown, QStringList{form->MessageText("M_DEV_PUT_SENSOR_ON_RX410")});
+    EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
+
+    int indexes[4] = {};
+    std::vector<ResultPtr> owned;
+    TMeasureResult* records[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        indexes[i] = DevIndexBySerial(SimSerial(i + 1).c_str());
+        ASSERT_GE(indexes[i], 0);
+        owned.push_back(ResultPtr(SpcNewResult()));
+        records[i] = owned.back().get();
+    }
+    std::uint8_t bytes[4] = {};
+    EXPECT_TRUE(MeasureDevicesSync(indexes, bytes, records, 4, 1, 0, 1, 60000));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_EQ(bytes[i], kCaptureDone);
+        EXPECT_NEAR(records[i]->Lux, 1269.0, 12.69);
+        EXPECT_NEAR(records[i]->Yxy[1], 0.44757, 0.002);
+        EXPECT_NEAR(records[i]->Yxy[2], 0.40745, 0.002);
+        EXPECT_NEAR(static_cast<double>(records[i]->Cct), 2856.0, 20.0);
+    }
 }
 
 // The pages' illuminance flag: 1 ("LUX") only for an instrument outside the

@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
+#include "base/shims.h"
 #include "colour/records.h"
 #include "device/device_api.h"
 #include "device/protocol.h"
@@ -153,6 +155,34 @@ TEST_F(LateCaptureTest, ACaptureThatFindsItsInstrumentBusyForTheWholeWaitSaysSo)
     std::uint8_t next[2] = {kCaptureNoAnswer, kCaptureNoAnswer};
     ASSERT_TRUE(captureBoth(kExposure, 1, 20000, next, records));
     expectFresh(records[1].get(), 1);
+}
+
+// The close stops every capture, also one that waits for its instrument
+// (here: its claim held by someone else for good). That capture wakes and
+// gives up at once, sending nothing, so the close never waits for the
+// instrument to come free.
+TEST_F(LateCaptureTest, TheCloseWakesACaptureThatWaitsForItsInstrument) {
+    TDeviceGuard second = DevHoldByIndex(indexes_[1]);
+    ASSERT_TRUE(second);
+    second->CaptureClaim.Acquire();
+    countFramesFromNow();
+    auto task = std::make_shared<TSyncModeTask>();
+    task->SetParams(indexes_[1], 1, kExposure, 0);
+    ASSERT_TRUE(TSyncModeTask::Start(task));
+    // Asleep in its wait for the claim (it marks itself waiting under the
+    // claim's lock, which the sleep gives up).
+    while (!task->WaitingForInstrument()) std::this_thread::yield();
+
+    auto close = std::async(std::launch::async, [] { JoinCaptureTasks(); });
+    // Only a close that was not woken comes near this bound; the claim is
+    // then given back so that the test ends and says so.
+    const bool closed = close.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    second->CaptureClaim.Release();
+    close.wait();
+    EXPECT_TRUE(closed) << "the close waited for the instrument to come free";
+    ASSERT_TRUE(SpcWaitEvent(task->Event(), 0));
+    EXPECT_NE(task->ResultByte(), kCaptureDone);
+    EXPECT_EQ(framesCounted(1), 0);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // PC-side engine, set up as the window sets it up, dark-calibrates and
 // captures the simulated illuminant A with its right values, or the capture
 // is refused with its reason (no calibration data, no whole dark): never
-// another value. A dark sequence cut short does not count as a dark.
+// another value. A dark sequence cut short does not count as a dark; one
+// that fails says so.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -70,17 +72,17 @@ protected:
     }
     // The dark calibration as the window runs it; an instrument without a
     // shutter has its sensor covered meanwhile, as the window asks.
-    static bool darkCalibrate(int index, SimSpectrometer& sim, std::uint8_t* outcome,
-                              int waitMs = 60000) {
-        bool shutter = false;
-        if (TDeviceGuard d = DevHoldByIndex(index)) shutter = d->HasShutter != 0;
-        float start = 0.0f;
-        const std::vector<float> light = SimDefaultLight(&start);
-        if (!shutter) sim.setLight(std::vector<float>(light.size(), 0.0f), start);
-        const bool ok = DarkCalibrateDevices(&index, 1, waitMs, nullptr, outcome);
-        if (!shutter) sim.setLight(light, start);
+    static bool darkCalibrate(int index, SimSpectrometer& sim, std::uint8_t* outcome) {
+        const bool shutter = hasShutter(index);
+        if (!shutter) sim.setCovered(true);
+        const bool ok = DarkCalibrateDevices(&index, 1, 60000, nullptr, outcome);
+        if (!shutter) sim.setCovered(false);
         DevSetAutoExposureTarget(index, 1, 20000.0f);
         return ok;
+    }
+    static bool hasShutter(int index) {
+        TDeviceGuard d = DevHoldByIndex(index);
+        return d && d->HasShutter != 0;
     }
     // One capture with automatic exposure, as the view page takes it: its
     // result byte; the record receives the values when it is 1.
@@ -95,6 +97,22 @@ protected:
         EXPECT_NEAR(r->Yxy[1], kLightX, 0.002);
         EXPECT_NEAR(r->Yxy[2], kLightY, 0.002);
         EXPECT_NEAR(static_cast<double>(r->Cct), kLightCct, 20.0);
+    }
+    // A capture gives the light's values.
+    static void expectTheLight(int index) {
+        ResultPtr r = newResult();
+        ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
+        expectIlluminantA(r.get());
+    }
+    // No dark counts: the capture is refused and leaves the record as it
+    // was, until a whole dark brings the light's values back.
+    static void expectRefusedUntilAWholeDark(int index, SimSpectrometer& sim) {
+        ResultPtr r = untouched();
+        EXPECT_EQ(capture(index, r.get()), kCaptureNeedsDark);
+        EXPECT_EQ(r->Lux, -1.0f);
+        std::uint8_t outcome = 0;
+        ASSERT_TRUE(darkCalibrate(index, sim, &outcome)) << engineState(index);
+        expectTheLight(index);
     }
     // The engine's reason and load states, for a failure's message.
     static std::string engineState(int index) {
@@ -135,9 +153,7 @@ TEST_F(SyncModeSimTest, EveryEngineModelCapturesIlluminantAAtFiftyAndSixtyHertz)
             ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
             EXPECT_EQ(outcome, kCaptureDone);
             EXPECT_EQ(darkDone(index), 1);
-            ResultPtr r = newResult();
-            ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
-            expectIlluminantA(r.get());
+            expectTheLight(index);
             pullOut(*sim);
         }
     }
@@ -176,63 +192,184 @@ TEST_F(SyncModeSimTest, ACaptureWithoutCalibrationDataOrDarkIsRefusedWithItsReas
         sim->putFile(SimCalPath(SimCalFile::Wavelength),
                      SimCalibrationFile(plain, SimCalFile::Wavelength));
         ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
-        r = newResult();
-        ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
-        expectIlluminantA(r.get());
+        expectTheLight(index);
         pullOut(*sim);
     }
 }
 
+// Where the wait of a dark ends: while the calibration files are read
+// (before any step), halfway through the dark's frames, or at the dark's
+// last command, once every step has been read.
+enum class TDarkCut { WhileTheFilesAreRead, HalfwayThroughTheSteps, AtTheLastCommand };
+
 // A dark whose wait ends while its sequence runs (here: the instrument held
-// at a command until the wait has ended) stops at its next frame with
-// its table part-built: it does not count, the dark's time stays that of the
+// at a command until the wait has ended) stops at its next frame with its
+// table part-built: it does not count, the dark's time stays that of the
 // last whole dark, and the next capture is refused until a whole dark has
-// been taken; then it gives the light's values.
+// been taken; then it gives the light's values. A dark already whole when
+// its wait ends counts, and says so: the outcome of each instrument and the
+// dark's own state never disagree.
 TEST_F(SyncModeSimTest, ADarkCutShortDoesNotCountAndTheNextCaptureIsRefusedUntilAWholeDark) {
     for (const char* name : {"HT500N", "RX410D", "WN004", "RX610T"}) {
+        for (const TDarkCut cut : {TDarkCut::WhileTheFilesAreRead, TDarkCut::HalfwayThroughTheSteps,
+                                   TDarkCut::AtTheLastCommand}) {
+            SCOPED_TRACE(std::string(name) + ", cut " + std::to_string(static_cast<int>(cut)));
+            std::shared_ptr<SimSpectrometer> sim;
+            const int index = openInSyncMode(name, 60.0f, &sim);
+            ASSERT_GE(index, 0);
+            std::uint16_t frameReads[2] = {};
+            if (TDeviceGuard d = DevHoldByIndex(index)) {
+                frameReads[0] = DevCommandCode(d->ProtocolLevel, kRowReadRawCounts);
+                frameReads[1] = DevCommandCode(d->ProtocolLevel, kRowSeries2Read);
+            }
+            // A whole dark, its commands and frame reads counted.
+            std::atomic<int> commands{0}, frames{0};
+            sim->setObserver([&](std::uint16_t code, int) {
+                ++commands;
+                if (code == frameReads[0] || code == frameReads[1]) ++frames;
+            });
+            std::uint8_t outcome = 0;
+            ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
+            ASSERT_EQ(darkDone(index), 1);
+            const int wholeCommands = commands.load(), wholeFrames = frames.load();
+            ASSERT_GT(wholeFrames, 2);
+            // The dark's time as the whole dark left it (a second ago, so
+            // that a new time would show).
+            std::time_t darkTime = 0;
+            if (TDeviceGuard d = DevHoldByIndex(index)) {
+                ASSERT_NE(d->DarkTime, nullptr);
+                d->DarkTime->Seconds -= 1;
+                darkTime = d->DarkTime->Seconds;
+            }
+
+            // The dark's wait ends (as one that runs out) while the
+            // instrument answers the command of the cut, which it finishes
+            // only once the wait is over.
+            commands.store(0);
+            frames.store(0);
+            std::atomic<bool> waitEnds{false}, waitOver{false};
+            sim->setObserver([&](std::uint16_t code, int) {
+                const int command = ++commands;
+                const int frame =
+                    code == frameReads[0] || code == frameReads[1] ? ++frames : frames.load();
+                const bool atCut = cut == TDarkCut::WhileTheFilesAreRead ? command == 3
+                                   : cut == TDarkCut::HalfwayThroughTheSteps
+                                       ? frame == wholeFrames / 2 &&
+                                             (code == frameReads[0] || code == frameReads[1])
+                                       : command == wholeCommands;
+                if (!atCut) return;
+                waitEnds.store(true);
+                while (!waitOver.load()) std::this_thread::yield();
+            });
+            // The sensor is covered until the sequence has ended (the
+            // instrument is held meanwhile: nothing else touches it).
+            const bool counts = cut == TDarkCut::AtTheLastCommand;
+            if (!hasShutter(index)) sim->setCovered(true);
+            EXPECT_EQ(DarkCalibrateDevices(&index, 1, 60000, &waitEnds, &outcome), counts);
+            waitOver.store(true);
+            EXPECT_EQ(outcome, counts ? kCaptureDone : kCaptureNoAnswer);
+            ASSERT_TRUE(WaitCaptureTasksIdle(20000));
+            sim->setObserver({});
+            sim->setCovered(false);
+            DevSetAutoExposureTarget(index, 1, 20000.0f);
+            EXPECT_EQ(darkDone(index), counts ? 1 : 0);
+            if (TDeviceGuard d = DevHoldByIndex(index)) {
+                EXPECT_EQ(d->DarkTime->Seconds != darkTime, counts);
+            }
+
+            if (counts)
+                expectTheLight(index);
+            else
+                expectRefusedUntilAWholeDark(index, *sim);
+            pullOut(*sim);
+        }
+    }
+}
+
+// A dark whose engine cannot read its warm-up frames (the first frame read
+// of the dark answers with a failure) fails with the instrument named as
+// failed: no dark counts, and the capture asks for one rather than
+// measuring; the next whole dark gives the light's values again.
+TEST_F(SyncModeSimTest, ADarkWhoseWarmUpReadFailsFailsAndTheCaptureAsksForADark) {
+    for (const char* name : {"RX410D", "HT500N"}) {
         SCOPED_TRACE(name);
         std::shared_ptr<SimSpectrometer> sim;
         const int index = openInSyncMode(name, 60.0f, &sim);
         ASSERT_GE(index, 0);
+        std::uint16_t frameRead = 0;
+        if (TDeviceGuard d = DevHoldByIndex(index))
+            frameRead = DevCommandCode(d->ProtocolLevel, kRowReadRawCounts);
+        sim->addFault({SimFaultKind::BadStatus, 0x8003, 1, frameRead});
+        std::uint8_t outcome = kCaptureDone;
+        EXPECT_FALSE(darkCalibrate(index, *sim, &outcome));
+        EXPECT_EQ(outcome, 0);
+        EXPECT_EQ(darkDone(index), 0);
+        sim->clearFaults();
+        expectRefusedUntilAWholeDark(index, *sim);
+        pullOut(*sim);
+    }
+}
+
+// The band gain of a matrix sensor belongs to its calibration set: its
+// factor reaches the values of a narrow blue light (the engine applies it
+// to peaked sources), and without a readable band-gain file the dark and
+// the capture are refused with the calibration reason, never measured with
+// the built-in band gain in its place.
+TEST_F(SyncModeSimTest, AMatrixSensorsBandGainFileIsPartOfItsCalibrationSet) {
+    // A blue LED: a Gaussian at 450 nm, 25 nm wide, on 300..1100 nm.
+    std::vector<float> blue(801);
+    for (std::size_t i = 0; i < blue.size(); ++i) {
+        const double d = (300.0 + static_cast<double>(i) - 450.0) / 25.0;
+        blue[i] = static_cast<float>(50.0 * std::exp(-0.5 * d * d));
+    }
+    // The absolute value of a record's spectrum at a wavelength.
+    const auto at = [](const TMeasureResult* r, int nm) {
+        const TSpectrum* s = r->Spectrum;
+        return s->Values[nm - static_cast<int>(s->StartNm)] * s->Scale;
+    };
+    const std::u16string bandGainPath = SimCalPath(SimCalFile::BandGain);
+    for (const char* name : {"HT500N", "RX610T", "TS140N"}) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<SimSpectrometer> sim;
+        const int index = openInSyncMode(name, 60.0f, &sim);
+        ASSERT_GE(index, 0);
+        sim->setLight(blue, 300.0f);
+        const std::vector<std::uint8_t> ownFile = sim->file(bandGainPath);
+        ASSERT_FALSE(ownFile.empty());
         std::uint8_t outcome = 0;
         ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
-        ASSERT_EQ(darkDone(index), 1);
-        // The dark's time as the whole dark left it (a second ago, so that a
-        // new time would show).
-        std::time_t darkTime = 0;
-        if (TDeviceGuard d = DevHoldByIndex(index)) {
-            ASSERT_NE(d->DarkTime, nullptr);
-            d->DarkTime->Seconds -= 1;
-            darkTime = d->DarkTime->Seconds;
-        }
+        ResultPtr plain = newResult();
+        ASSERT_EQ(capture(index, plain.get()), kCaptureDone) << engineState(index);
 
-        // The dark's wait ends (as one that runs out) while the instrument
-        // answers the sequence's third command, which it finishes only once
-        // the wait is over: the sequence has begun and is cut short.
-        std::atomic<int> commands{0};
-        std::atomic<bool> waitEnds{false}, waitOver{false};
-        sim->setObserver([&](std::uint16_t, int) {
-            if (++commands != 3) return;
-            waitEnds.store(true);
-            while (!waitOver.load()) std::this_thread::yield();
-        });
-        EXPECT_FALSE(DarkCalibrateDevices(&index, 1, 60000, &waitEnds, &outcome));
-        waitOver.store(true);
-        EXPECT_EQ(outcome, kCaptureNoAnswer);
-        ASSERT_TRUE(WaitCaptureTasksIdle(20000));
-        sim->setObserver({});
-        EXPECT_EQ(darkDone(index), 0);
-        if (TDeviceGuard d = DevHoldByIndex(index)) {
-            EXPECT_EQ(d->DarkTime->Seconds, darkTime);
-        }
-
-        ResultPtr r = untouched();
-        EXPECT_EQ(capture(index, r.get()), kCaptureNeedsDark);
-        EXPECT_EQ(r->Lux, -1.0f);
+        // A band gain of 0.8 over 420..480 nm: 0.8 at 450 nm, nothing
+        // outside the band.
+        const std::string gain = "420.000000\t480.000000\t0\t0.800000\r\n";
+        sim->putFile(bandGainPath, std::vector<std::uint8_t>(gain.begin(), gain.end()));
         ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
-        r = newResult();
-        ASSERT_EQ(capture(index, r.get()), kCaptureDone) << engineState(index);
-        expectIlluminantA(r.get());
+        ResultPtr gained = newResult();
+        ASSERT_EQ(capture(index, gained.get()), kCaptureDone) << engineState(index);
+        EXPECT_NEAR(at(gained.get(), 450) / at(plain.get(), 450), 0.8, 0.01);
+        EXPECT_NEAR(at(gained.get(), 500) / at(plain.get(), 500), 1.0, 0.01);
+        EXPECT_NEAR(at(gained.get(), 400) / at(plain.get(), 400), 1.0, 0.01);
+
+        // Without the file, and with one that cannot be read.
+        const SimSensorPhysics physics = SimPlainPhysics(sim->model());
+        for (const std::vector<std::uint8_t>& file :
+             {std::vector<std::uint8_t>(),
+              SimMalformedFile(physics, SimCalFile::BandGain, SimMalform::NotANumber)}) {
+            SCOPED_TRACE(file.empty() ? "no file" : "unreadable file");
+            sim->putFile(bandGainPath, file);
+            EXPECT_FALSE(darkCalibrate(index, *sim, &outcome));
+            EXPECT_EQ(outcome, kCaptureNoCalibration);
+            ResultPtr r = untouched();
+            EXPECT_EQ(capture(index, r.get()), kCaptureNoCalibration) << engineState(index);
+            EXPECT_EQ(r->Lux, -1.0f);
+        }
+        sim->putFile(bandGainPath, ownFile);
+        ASSERT_TRUE(darkCalibrate(index, *sim, &outcome)) << engineState(index);
+        ResultPtr again = newResult();
+        ASSERT_EQ(capture(index, again.get()), kCaptureDone) << engineState(index);
+        EXPECT_NEAR(at(again.get(), 450) / at(plain.get(), 450), 1.0, 0.01);
         pullOut(*sim);
     }
 }

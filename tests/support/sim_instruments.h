@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/instruments/device_binding.h"
+#include "app/instruments/instrument_binding.h"
 #include "device/device.h"
 #include "device/device_manager.h"
 #include "device/engine_callbacks.h"
@@ -23,6 +24,8 @@
 class TSimInstruments {
 public:
     TSimInstruments() {
+        // The simulator stands in for the user's hand, as in the program.
+        CoverSimulatedSensors(library, driver);
         EngTiming().ControlSleepMs = 0;
         // The engine keeps its per-instrument folders under the user's cache.
         hadCache_ = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
