@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <condition_variable>
 #include <filesystem>
@@ -142,6 +144,37 @@ TEST_F(ProgressWindow, EmptyDownloadFolderIsAnError) {
     bar.Timer1Timer();
     ASSERT_EQ(folders_.boxes.Shown.size(), 1);
     EXPECT_TRUE(folders_.boxes.Shown[0].startsWith(QStringLiteral("  update error.")));
+}
+
+// Each update's end shows the notes of that update only, and the window
+// grows with a long title until it shows whole.
+TEST_F(ProgressWindow, NotesOfEachUpdateAndTheWholeTitle) {
+    job_.model = "RX410S PREMIUM";
+    job_.firmwareFileName = "RX410S PREMIUM-2.4.0.17.krv";
+    job_.names = {job_.firmwareFileName};
+    TPrscBar bar(&owner_, manualTicks());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        auto damaged = goodImage(3000, 2);
+        damaged[500] ^= 1;
+        writeFile(base_ / "loadfile" / job_.firmwareFileName, damaged);
+        ASSERT_TRUE(bar.StartUpdate(job_, std::make_unique<GatedInstrument>()));
+        bar.WaitForThread();
+        bar.Timer1Timer();
+    }
+    ASSERT_EQ(folders_.boxes.Shown.size(), 3);
+    const QString once = QStringLiteral(
+        "RX410S PREMIUM-2.4.0.17.krv  update error.\nRX410S PREMIUM-2.4.0.17.krv: cannot be "
+        "loaded, too large, or damaged; the next update fetches it again");
+    EXPECT_EQ(folders_.boxes.Shown, (QStringList{once, once, once}));
+
+    const QString title = bar.windowTitle();
+    EXPECT_EQ(title, QStringLiteral("RX410S PREMIUM-2.4.0.17.krv  updating..."));
+    QFont bold = bar.font();
+    bold.setBold(true);
+    EXPECT_GE(bar.width(), QFontMetrics(bold).horizontalAdvance(title) +
+                               bar.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    EXPECT_EQ(bar.height(), 29);
 }
 
 // The update thread against simulated instruments.
@@ -317,6 +350,92 @@ TEST_F(UpdateOnSimulator, UnpluggedDuringTheUpdate) {
         std::vector<std::string>{
             "home-bg.jpg: the HT500N the download was made for is gone or reports another model"});
     EXPECT_FALSE(sim->hasFile(u"/SYS1/home-bg.jpg"));
+}
+
+// A simulated instrument that took a firmware image naming its version
+// reports that version when it is opened again; an image that names none
+// leaves it.
+TEST_F(UpdateOnSimulator, TakenFirmwareIsReportedWhenOpenedAgain) {
+    TDevice* d = plugAndOpen(model("HT500N@0x107"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->FirmwareVersion, "FWVer:2.3.4");
+    const struct {
+        const char* named;  // the version the image names; null: none
+        const char* reported;
+    } cases[] = {
+        {"2.4.0", "FWVer:2.4.0"}, {"2.5.1.3", "FWVer:2.5.1.B3"}, {nullptr, "FWVer:2.5.1.B3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        auto image = goodImage(5000, 4);
+        if (c.named) SimPutImageVersion(&image, c.named);
+        writeFile(folder_ / "HT500N-2.1.krv", image);
+        DeviceUpdateInstrument target(d->UsbSerial, d->Info.ModelCode);
+        UpdateState state;
+        Updatefw(job({"HT500N-2.1.krv"}), target, state).Execute();
+        ASSERT_EQ(state.UpdateDone.load(), 1) << testing::PrintToString(state.notes());
+        const std::string serial = d->UsbSerial;
+        DevClose(serial.c_str());
+        d = DevOpen(0);
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->FirmwareVersion, c.reported);
+    }
+}
+
+// A damaged firmware image on the server (cut short, or a byte changed): the
+// update refuses it; once the server holds the good image, the next attempt
+// fetches it again and the instrument takes it.
+TEST_F(UpdateOnSimulator, RetryAfterADamagedDownloadFetchesAgain) {
+    EnsureApplication();
+    TRecordingBoxes boxes;
+    SetMessageBoxes(&boxes);
+    std::shared_ptr<SimSpectrometer> sim;
+    TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
+    ASSERT_NE(d, nullptr);
+    const fs::path server = base_ / "server" / "DB/uploads/FWFILE/HT500N/KRV";
+    fs::create_directories(server);
+    LoopbackServer ftp(
+        std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/firmware_ftp_server.py",
+        {(base_ / "server").string(), "maker", "pw"});
+    ASSERT_TRUE(ftp.running());
+    UpdateServerSettings settings;
+    settings.ftpHost = "127.0.0.1";
+    settings.ftpPort = ftp.port();
+    settings.ftpUser = "maker";
+    settings.ftpPassword = "pw";
+    const FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
+    const auto good = goodImage(65536, 6);
+    auto flipped = good;
+    flipped[40000] ^= 0x10;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> damaged;
+    } cases[] = {{"cut short", {good.begin(), good.begin() + 32768}}, {"a byte changed", flipped}};
+    QWidget owner;
+    TPrscBar bar(&owner, {3600 * 1000, 0});
+    const auto update = [&] {
+        std::string error;
+        EXPECT_TRUE(DownloadFirmware(
+            bar, settings, request,
+            std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error))
+            << error;
+        bar.WaitForThread();
+        bar.Timer1Timer();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Shown.clear();
+        writeFile(server / "HT500N-2.1.krv", c.damaged);
+        update();
+        writeFile(server / "HT500N-2.1.krv", good);
+        update();
+        EXPECT_EQ(boxes.Shown,
+                  (QStringList{"HT500N-2.1.krv  update error.\nHT500N-2.1.krv: cannot be loaded, "
+                               "too large, or damaged; the next update fetches it again",
+                               "FW update finish, Please restart device."}));
+        EXPECT_EQ(sim->image(), good);
+        EXPECT_FALSE(fs::exists(folder_));
+    }
+    SetMessageBoxes(nullptr);
 }
 
 // Download from the firmware server, then the update on the simulator.
