@@ -358,45 +358,61 @@ TEST_F(FirmwareCheckOnConnect, SoftwareUpdateOffer) {
 // device manager, end to end.
 class SimulatedFirmwareUpdate : public FirmwareCheckOnConnect {
 protected:
+    // The firmware server with the HT500N's folder, and the version service
+    // answering `latest` for it; the settings file names both. Returns the
+    // server's folder of the model.
+    fs::path serve(const QByteArray& latest) {
+        const fs::path folder =
+            fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
+        fs::create_directories(folder);
+        ftp = std::make_unique<LoopbackServer>(
+            kServers + "firmware_ftp_server.py",
+            std::vector<std::string>{serverRoot.path().toStdString(), "maker", "secret"});
+        version = std::make_unique<VersionServer>("HT500N=" + latest.toStdString());
+        EXPECT_TRUE(ftp->running());
+        EXPECT_TRUE(version->running());
+        folders.WriteSettings(version->settings() +
+                              "FTP_HOST=127.0.0.1\nFTP_PORT=" + QByteArray::number(ftp->port()) +
+                              "\nFTP_USER=maker\nFTP_PASSWORD=secret\n");
+        return folder;
+    }
+    // The window over the simulated instruments, in edition 0; the test
+    // ticks the progress window and every box answers OK.
+    std::unique_ptr<TForm1> makeSimWindow() {
+        TMainWindowSetup setup;
+        setup.Library = &sim.library;
+        setup.Control = &sim.control;
+        setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
+        setup.Edition = 0;
+        setup.SplashMs = 0;
+        auto form = std::make_unique<TForm1>(setup);
+        form->DarkSettleMs = 0;
+        form->UpdateTickMs = 3600 * 1000;
+        form->UpdateSettleMs = 0;
+        folders.boxes.NextAnswer = TMessageBoxes::Ok;
+        return form;
+    }
+
     TSimInstruments sim;
+    QTemporaryDir serverRoot;
+    std::unique_ptr<LoopbackServer> ftp;
+    std::unique_ptr<VersionServer> version;
 };
 
 TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     const auto instrument = sim.Attach("HT500N@0x107", 1);
-
-    QTemporaryDir serverRoot;
-    const fs::path folder =
-        fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
+    const fs::path folder = serve("2.4.0.1");
     const auto firmware = updatetest::goodImage(6000, 9, 7);
     updatetest::writeFile(folder / "HT500N-2.4.0.1.krv", firmware);
     updatetest::writeFile(folder / "home-bg.jpg", updatetest::text("picture"));
-    LoopbackServer ftp(kServers + "firmware_ftp_server.py",
-                       {serverRoot.path().toStdString(), "maker", "secret"});
-    ASSERT_TRUE(ftp.running());
-    VersionServer version("HT500N=2.4.0.1");
-    ASSERT_TRUE(version.running());
-    folders.WriteSettings(version.settings() +
-                          "FTP_HOST=127.0.0.1\nFTP_PORT=" + QByteArray::number(ftp.port()) +
-                          "\nFTP_USER=maker\nFTP_PASSWORD=secret\n");
-
-    TMainWindowSetup setup;
-    setup.Library = &sim.library;
-    setup.Control = &sim.control;
-    setup.Pages = &pages;
-    setup.Dialogs = &dialogs;
-    setup.Edition = 0;
-    setup.SplashMs = 0;
-    TForm1 form(setup);
-    form.DarkSettleMs = 0;
-    form.UpdateTickMs = 3600 * 1000;  // the test ticks
-    form.UpdateSettleMs = 0;
-    folders.boxes.NextAnswer = TMessageBoxes::Ok;
+    auto form = makeSimWindow();
     ASSERT_TRUE(TSimInstruments::TwoPasses());
-    connectFirst(form);
-    ASSERT_NE(form.PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
-    EXPECT_EQ(form.StandardFirmware, 1);  // "FWVer:2.3.4"
-    form.PrscBar->WaitForThread();
-    form.PrscBar->Timer1Timer();
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(form->StandardFirmware, 1);  // "FWVer:2.3.4"
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
     EXPECT_EQ(
         folders.boxes.Shown,
         (QStringList{
@@ -406,7 +422,7 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     EXPECT_EQ(instrument->image(), firmware);
     EXPECT_EQ(instrument->file(u"/SYS1/home-bg.jpg"), updatetest::text("picture"));
     EXPECT_FALSE(fs::exists(UpdateDownloadFolder()));
-    form.FormClose();
+    form->FormClose();
 }
 
 // Two simulated HT500N connected together, both with older firmware: the
@@ -415,53 +431,30 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
 TEST_F(SimulatedFirmwareUpdate, EachInstrumentIsUpdatedInTurn) {
     const auto first = sim.Attach("HT500N@0x107", 1);
     const auto second = sim.Attach("HT500N@0x107", 2);
-    QTemporaryDir serverRoot;
-    const fs::path folder =
-        fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
     const auto firmware = updatetest::goodImage(6000, 9, 7);
-    updatetest::writeFile(folder / "HT500N-2.4.0.krv", firmware);
-    LoopbackServer ftp(kServers + "firmware_ftp_server.py",
-                       {serverRoot.path().toStdString(), "maker", "secret"});
-    ASSERT_TRUE(ftp.running());
-    VersionServer version("HT500N=2.4.0");
-    ASSERT_TRUE(version.running());
-    folders.WriteSettings(version.settings() +
-                          "FTP_HOST=127.0.0.1\nFTP_PORT=" + QByteArray::number(ftp.port()) +
-                          "\nFTP_USER=maker\nFTP_PASSWORD=secret\n");
-
-    TMainWindowSetup setup;
-    setup.Library = &sim.library;
-    setup.Control = &sim.control;
-    setup.Pages = &pages;
-    setup.Dialogs = &dialogs;
-    setup.Edition = 0;
-    setup.SplashMs = 0;
-    TForm1 form(setup);
-    form.DarkSettleMs = 0;
-    form.UpdateTickMs = 3600 * 1000;  // the test ticks
-    form.UpdateSettleMs = 0;
-    folders.boxes.NextAnswer = TMessageBoxes::Ok;
+    updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
+    auto form = makeSimWindow();
     ASSERT_TRUE(TSimInstruments::TwoPasses());
-    connectFirst(form, true);
-    ASSERT_EQ(form.ConnectedDevices.size(), 2u);
-    ASSERT_NE(form.PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    connectFirst(*form, true);
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
     const QString notice = QStringLiteral(
         "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
         "2.3.4\nLast Version: 2.4.0");
     const QString offer = QStringLiteral("Update Firmware: Update now?");
     const QString finish = QStringLiteral("FW update finish, Please restart device.");
     EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer}));
-    form.PrscBar->WaitForThread();
+    form->PrscBar->WaitForThread();
     EXPECT_EQ(first->image(), firmware);
     EXPECT_TRUE(second->image().empty());
     // The end of the first update brings the second instrument's turn.
-    form.PrscBar->Timer1Timer();
+    form->PrscBar->Timer1Timer();
     EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer, finish, notice, offer}));
-    form.PrscBar->WaitForThread();
-    form.PrscBar->Timer1Timer();
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
     EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer, finish, notice, offer, finish}));
     EXPECT_EQ(second->image(), firmware);
-    form.FormClose();
+    form->FormClose();
 }
 
 // A firmware server that takes the connection and never answers: the

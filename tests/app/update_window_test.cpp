@@ -187,9 +187,25 @@ protected:
         folder_ = base_ / "loadfile";
     }
     void TearDown() override {
+        ftp_.reset();
         std::error_code ec;
         fs::remove_all(base_, ec);
         DeviceSimTest::TearDown();
+    }
+    // The firmware server (user "maker", password "pw") on base_/server;
+    // returns its folder of the HT500N and the settings that reach it.
+    fs::path serveFirmware(UpdateServerSettings* settings) {
+        const fs::path folder = base_ / "server" / "DB/uploads/FWFILE/HT500N/KRV";
+        fs::create_directories(folder);
+        ftp_ = std::make_unique<LoopbackServer>(
+            std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/firmware_ftp_server.py",
+            std::vector<std::string>{(base_ / "server").string(), "maker", "pw"});
+        EXPECT_TRUE(ftp_->running());
+        settings->ftpHost = "127.0.0.1";
+        settings->ftpPort = ftp_->port();
+        settings->ftpUser = "maker";
+        settings->ftpPassword = "pw";
+        return folder;
     }
     UpdateJob job(std::vector<std::string> names) {
         UpdateJob j;
@@ -201,6 +217,7 @@ protected:
     }
 
     fs::path base_, folder_;
+    std::unique_ptr<LoopbackServer> ftp_;
 };
 
 TEST_F(UpdateOnSimulator, EveryKindByItsCommandInOrder) {
@@ -391,17 +408,8 @@ TEST_F(UpdateOnSimulator, RetryAfterADamagedDownloadFetchesAgain) {
     std::shared_ptr<SimSpectrometer> sim;
     TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
     ASSERT_NE(d, nullptr);
-    const fs::path server = base_ / "server" / "DB/uploads/FWFILE/HT500N/KRV";
-    fs::create_directories(server);
-    LoopbackServer ftp(
-        std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/firmware_ftp_server.py",
-        {(base_ / "server").string(), "maker", "pw"});
-    ASSERT_TRUE(ftp.running());
     UpdateServerSettings settings;
-    settings.ftpHost = "127.0.0.1";
-    settings.ftpPort = ftp.port();
-    settings.ftpUser = "maker";
-    settings.ftpPassword = "pw";
+    const fs::path server = serveFirmware(&settings);
     const FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
     const auto good = goodImage(65536, 6);
     auto flipped = good;
@@ -446,19 +454,11 @@ TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
     std::shared_ptr<SimSpectrometer> sim;
     TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
     ASSERT_NE(d, nullptr);
-    const fs::path server = base_ / "server" / "DB/uploads/FWFILE/HT500N/KRV";
+    UpdateServerSettings settings;
+    const fs::path server = serveFirmware(&settings);
     const auto firmware = goodImage(6000, 6);
     writeFile(server / "HT500N-2.1.krv", firmware);
     writeFile(server / "home-bg.jpg", text("picture"));
-    LoopbackServer ftp(
-        std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/firmware_ftp_server.py",
-        {(base_ / "server").string(), "maker", "pw"});
-    ASSERT_TRUE(ftp.running());
-    UpdateServerSettings settings;
-    settings.ftpHost = "127.0.0.1";
-    settings.ftpPort = ftp.port();
-    settings.ftpUser = "maker";
-    settings.ftpPassword = "pw";
 
     QWidget owner;
     TPrscBar bar(&owner, {3600 * 1000, 0});
