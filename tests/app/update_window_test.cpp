@@ -398,19 +398,52 @@ TEST_F(UpdateOnSimulator, TakenFirmwareIsReportedWhenOpenedAgain) {
     }
 }
 
+// The download from the firmware server to an HT500N at protocol 0x107,
+// with the boxes recorded and the progress window ticked by the test.
+class FirmwareDownloadOnSimulator : public UpdateOnSimulator {
+protected:
+    void SetUp() override {
+        UpdateOnSimulator::SetUp();
+        EnsureApplication();
+        SetMessageBoxes(&boxes_);
+        device_ = plugAndOpen(model("HT500N@0x107"), &sim_);
+        ASSERT_NE(device_, nullptr);
+        server_ = serveFirmware(&settings_);
+        request_ = {"HT500N", "2.1", true, folder_.string()};
+        owner_ = std::make_unique<QWidget>();
+        bar_ = new TPrscBar(owner_.get(), {3600 * 1000, 0});
+    }
+    void TearDown() override {
+        owner_.reset();  // with the progress window, which joins its update
+        SetMessageBoxes(nullptr);
+        UpdateOnSimulator::TearDown();
+    }
+    bool download(const UpdateServerSettings& settings, std::string* error) {
+        return DownloadFirmware(
+            *bar_, settings, request_,
+            std::make_unique<DeviceUpdateInstrument>(device_->UsbSerial, device_->Info.ModelCode),
+            error);
+    }
+    // The update the download started, to its end.
+    void runUpdate() {
+        bar_->WaitForThread();
+        bar_->Timer1Timer();
+    }
+
+    TRecordingBoxes boxes_;
+    std::shared_ptr<SimSpectrometer> sim_;
+    TDevice* device_ = nullptr;
+    UpdateServerSettings settings_;
+    fs::path server_;
+    FirmwareUpdateRequest request_;
+    std::unique_ptr<QWidget> owner_;
+    TPrscBar* bar_ = nullptr;  // owned by owner_
+};
+
 // A damaged firmware image on the server (cut short, or a byte changed): the
 // update refuses it; once the server holds the good image, the next attempt
 // fetches it again and the instrument takes it.
-TEST_F(UpdateOnSimulator, RetryAfterADamagedDownloadFetchesAgain) {
-    EnsureApplication();
-    TRecordingBoxes boxes;
-    SetMessageBoxes(&boxes);
-    std::shared_ptr<SimSpectrometer> sim;
-    TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
-    ASSERT_NE(d, nullptr);
-    UpdateServerSettings settings;
-    const fs::path server = serveFirmware(&settings);
-    const FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
+TEST_F(FirmwareDownloadOnSimulator, RetryAfterADamagedDownloadFetchesAgain) {
     const auto good = goodImage(65536, 6);
     auto flipped = good;
     flipped[40000] ^= 0x10;
@@ -418,76 +451,47 @@ TEST_F(UpdateOnSimulator, RetryAfterADamagedDownloadFetchesAgain) {
         const char* name;
         std::vector<std::uint8_t> damaged;
     } cases[] = {{"cut short", {good.begin(), good.begin() + 32768}}, {"a byte changed", flipped}};
-    QWidget owner;
-    TPrscBar bar(&owner, {3600 * 1000, 0});
-    const auto update = [&] {
-        std::string error;
-        EXPECT_TRUE(DownloadFirmware(
-            bar, settings, request,
-            std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error))
-            << error;
-        bar.WaitForThread();
-        bar.Timer1Timer();
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.Shown.clear();
-        writeFile(server / "HT500N-2.1.krv", c.damaged);
-        update();
-        writeFile(server / "HT500N-2.1.krv", good);
-        update();
-        EXPECT_EQ(boxes.Shown,
+        boxes_.Shown.clear();
+        for (const auto* image : {&c.damaged, &good}) {
+            writeFile(server_ / "HT500N-2.1.krv", *image);
+            std::string error;
+            EXPECT_TRUE(download(settings_, &error)) << error;
+            runUpdate();
+        }
+        EXPECT_EQ(boxes_.Shown,
                   (QStringList{"HT500N-2.1.krv  update error.\nHT500N-2.1.krv: cannot be loaded, "
                                "too large, or damaged; the next update fetches it again",
                                "FW update finish, Please restart device."}));
-        EXPECT_EQ(sim->image(), good);
+        EXPECT_EQ(sim_->image(), good);
         EXPECT_FALSE(fs::exists(folder_));
     }
-    SetMessageBoxes(nullptr);
 }
 
 // Download from the firmware server, then the update on the simulator.
-TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
-    EnsureApplication();
-    TRecordingBoxes boxes;
-    SetMessageBoxes(&boxes);
-    std::shared_ptr<SimSpectrometer> sim;
-    TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
-    ASSERT_NE(d, nullptr);
-    UpdateServerSettings settings;
-    const fs::path server = serveFirmware(&settings);
+TEST_F(FirmwareDownloadOnSimulator, DownloadThenUpdate) {
     const auto firmware = goodImage(6000, 6);
-    writeFile(server / "HT500N-2.1.krv", firmware);
-    writeFile(server / "home-bg.jpg", text("picture"));
-
-    QWidget owner;
-    TPrscBar bar(&owner, {3600 * 1000, 0});
-    FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
+    writeFile(server_ / "HT500N-2.1.krv", firmware);
+    writeFile(server_ / "home-bg.jpg", text("picture"));
     std::string error;
-    ASSERT_TRUE(DownloadFirmware(
-        bar, settings, request,
-        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error))
-        << error;
-    bar.WaitForThread();
-    bar.Timer1Timer();
-    EXPECT_EQ(boxes.Shown, QStringList{QStringLiteral("FW update finish, Please restart device.")});
-    EXPECT_EQ(sim->image(), firmware);
-    EXPECT_EQ(sim->file(u"/SYS1/home-bg.jpg"), text("picture"));
+    ASSERT_TRUE(download(settings_, &error)) << error;
+    runUpdate();
+    EXPECT_EQ(boxes_.Shown,
+              QStringList{QStringLiteral("FW update finish, Please restart device.")});
+    EXPECT_EQ(sim_->image(), firmware);
+    EXPECT_EQ(sim_->file(u"/SYS1/home-bg.jpg"), text("picture"));
     EXPECT_FALSE(fs::exists(folder_));
 
     // No firmware server configured: nothing happens, no error.
-    EXPECT_FALSE(DownloadFirmware(
-        bar, UpdateServerSettings(), request,
-        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
+    EXPECT_FALSE(download(UpdateServerSettings(), &error));
     EXPECT_TRUE(error.empty());
     // A wrong password: an error to show, no update.
-    settings.ftpPassword = "wrong";
-    EXPECT_FALSE(DownloadFirmware(
-        bar, settings, request,
-        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
+    UpdateServerSettings wrong = settings_;
+    wrong.ftpPassword = "wrong";
+    EXPECT_FALSE(download(wrong, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find("wrong"), std::string::npos);
-    SetMessageBoxes(nullptr);
 }
 
 }  // namespace
