@@ -52,13 +52,15 @@ void TPrscBar::changeEvent(QEvent* event) {
 }
 
 void TPrscBar::fitTitle() {
-    // Title bars draw their text in a bold face, beside an icon and a margin
-    // at each end.
+    // Title bars draw their text in a bold face between an icon and up to
+    // three buttons, a margin at each end. While the window shows it only
+    // grows, so that it does not jump from one file's title to the next.
     QFont bold = font();
     bold.setBold(true);
     const int text = QFontMetrics(bold).horizontalAdvance(windowTitle());
-    const int margins = 2 * style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
-    setFixedSize(std::max(kWidth, text + margins), kHeight);
+    const int margins = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+    const int least = isVisible() ? std::max(kWidth, width()) : kWidth;
+    setFixedSize(std::max(least, text + margins), kHeight);
 }
 
 void TPrscBar::ShowDownload(const DownloadProgress& progress) {
