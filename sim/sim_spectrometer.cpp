@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "device/device_blocks.h"
 #include "device/protocol.h"
@@ -206,6 +208,9 @@ struct SimSpectrometer::Runtime {
     std::vector<std::uint8_t> image;
     std::uint16_t imageCode = 0;
     int imageFailPiece = -1;
+    // The version of a firmware image taken, reported from the next reading
+    // of the device information on (the host's next open).
+    std::optional<std::array<std::uint8_t, 4>> takenFirmware;
 };
 
 SimSpectrometer::SimSpectrometer(SimModel model)
@@ -463,8 +468,13 @@ struct SimSpectrometer::Operations {
 
     static SimHandler handlerFor(const Operation& op);
 
-    static std::uint16_t readInfo(SimSpectrometer&, Runtime&, SimModel& m, const SimCommand&,
+    static std::uint16_t readInfo(SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&,
                                   Data& d) {
+        if (r.takenFirmware) {
+            const std::array<std::uint8_t, 4>& v = *r.takenFirmware;
+            m.fwMajor = v[0], m.fwMinor = v[1], m.fwPatch = v[2], m.fwBuild = v[3];
+            r.takenFirmware.reset();
+        }
         putF32At(d, 4, m.valueCount);
         putF32At(d, 8, m.startNm);
         putF32At(d, 12, m.endNm);
@@ -856,6 +866,11 @@ struct SimSpectrometer::Operations {
         r.imageCode = c.code;
         sp.startOperationLocked();
         r.finalState = m.imageFinalState;
+        const bool firmware =
+            c.code == DevCommandCode(DevProtocolLevel(m.wire.protocolVersion), kRowFirmwareImage);
+        std::array<std::uint8_t, 4> version{};
+        if (firmware && r.finalState == kStateFinished && SimImageVersion(d, &version))
+            r.takenFirmware = version;
         return kReplyStatusOk;
     }
 };
@@ -939,6 +954,45 @@ SimHandler SimSpectrometer::Operations::handlerFor(const Operation& op) {
 }
 
 // A row is answered only from the protocol level that supports it.
+bool SimImageVersion(const std::vector<std::uint8_t>& image, std::array<std::uint8_t, 4>* version) {
+    constexpr std::string_view kTag = "FWVer:";
+    if (image.size() < kSimImageVersionSize) return false;
+    const std::string_view text(reinterpret_cast<const char*>(image.data()), kSimImageVersionSize);
+    if (text.substr(0, kTag.size()) != kTag) return false;
+    std::array<std::uint8_t, 4> parts{};
+    int part = 0;
+    unsigned value = 0;
+    bool digits = false;
+    for (std::size_t i = kTag.size(); i <= text.size(); ++i) {
+        const char ch = i < text.size() ? text[i] : '\0';
+        if (ch >= '0' && ch <= '9') {
+            value = value * 10 + unsigned(ch - '0');
+            if (value > 255) return false;
+            digits = true;
+        } else if (ch == '.' || ch == '\0') {
+            if (!digits || part >= 4) return false;
+            parts[std::size_t(part++)] = std::uint8_t(value);
+            value = 0;
+            digits = false;
+            if (ch == '\0') break;
+        } else {
+            return false;
+        }
+    }
+    if (part < 3) return false;
+    for (std::size_t i = text.find('\0'); i < text.size(); ++i)
+        if (text[i] != '\0') return false;  // zero bytes after the text
+    *version = parts;
+    return true;
+}
+
+void SimPutImageVersion(std::vector<std::uint8_t>* image, const std::string& version) {
+    const std::string text = "FWVer:" + version;
+    if (image->size() < kSimImageVersionSize || text.size() >= kSimImageVersionSize) return;
+    std::fill(image->begin(), image->begin() + kSimImageVersionSize, 0);
+    std::copy(text.begin(), text.end(), image->begin());
+}
+
 void SimSpectrometer::install() {
     const int level = DevProtocolLevel(model_.wire.protocolVersion);
     for (const Operations::Operation& op : Operations::kOperations) {

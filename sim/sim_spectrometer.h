@@ -193,6 +193,20 @@ double SimFrameOverheadSeconds(std::int32_t sensorType);
 constexpr std::uint32_t kSimAutoExposureTarget = 40000;
 constexpr std::uint32_t kSimAutoExposureTolerance = 1000;
 
+// A simulated instrument's firmware image names its version in its first
+// 20 bytes (before the byte sum of the image check): "FWVer:" and three or
+// four numbers of 0 to 255 with points between them ("FWVer:2.4.0"), zero
+// bytes after the text. An instrument that took such an image reports that
+// version when it is opened again (its device information is read at the
+// open); other images leave its version as it was.
+constexpr std::size_t kSimImageVersionSize = 20;
+// The version an image names (major, minor, patch, build); false when it
+// names none.
+bool SimImageVersion(const std::vector<std::uint8_t>& image, std::array<std::uint8_t, 4>* version);
+// Writes the version text ("2.4.0") into the first 20 bytes of an image of
+// at least 20 bytes.
+void SimPutImageVersion(std::vector<std::uint8_t>* image, const std::string& version);
+
 // Plugs a new simulated spectrometer into the driver.
 std::shared_ptr<SimSpectrometer> SimAttachSpectrometer(SimDriver& driver, SimModel model);
 // Covers (or uncovers) the sensor of the simulated spectrometer plugged in

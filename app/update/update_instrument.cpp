@@ -26,6 +26,10 @@ int indexOfUsbSerial(const std::string& usbSerial) {
 
 }  // namespace
 
+bool ProtocolTakesFirmware(std::uint16_t protocolVersion) {
+    return DevCommandCode(DevProtocolLevel(protocolVersion), kRowFirmwareImage) != kCodeUnsupported;
+}
+
 DeviceUpdateInstrument::DeviceUpdateInstrument(std::string usbSerial, int modelCode)
     : usbSerial_(std::move(usbSerial)), modelCode_(modelCode) {}
 

@@ -7,9 +7,14 @@
 // VK800N), and the download is named by that shown name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/update/update_thread.h"
+
+// Whether an instrument of that protocol version has the firmware image
+// transfer in its command set (the level whose commands include it, and on).
+bool ProtocolTakesFirmware(std::uint16_t protocolVersion);
 
 class DeviceUpdateInstrument : public UpdateInstrument {
 public:

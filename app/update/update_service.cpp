@@ -94,6 +94,20 @@ int abortWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
     return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
+// What the progress callback of a firmware download follows.
+struct TransferWatch {
+    const std::atomic<bool>* cancel = nullptr;
+    DownloadProgress* progress = nullptr;
+    std::uint64_t offset = 0;  // bytes of the file in the folder before this transfer
+};
+
+int watchTransfer(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
+    const auto* watch = static_cast<const TransferWatch*>(user);
+    if (watch->cancel && watch->cancel->load()) return 1;
+    if (watch->progress && now > 0) watch->progress->setDone(watch->offset + std::uint64_t(now));
+    return 0;
+}
+
 size_t appendBounded(char* data, size_t size, size_t count, void* user) {
     auto* b = static_cast<BoundedText*>(user);
     const size_t n = size * count;
@@ -168,6 +182,7 @@ bool isPlainVersionText(std::string_view text) {
 
 std::string curlError(CURLcode code) {
     if (code == CURLE_LOGIN_DENIED) return "the firmware server refused the login";
+    if (code == CURLE_ABORTED_BY_CALLBACK) return "the download was stopped";
     return std::string("firmware server: ") + curl().easyStrerror(code);
 }
 
@@ -327,19 +342,27 @@ std::vector<std::string> firmwareNamesOf(const std::string& listing,
     return names;
 }
 
-// Fetches one listed file into the download folder through name.part, resuming
-// a part an earlier run left; a complete file from an earlier run stays.
-// Adds the name to downloaded or refused and returns true, or sets error and
-// returns false when the download has to stop.
+// Fetches one listed file into the download folder through name.part. What
+// an earlier run left of it (a part, or the whole file) is where this one
+// starts: kept when the server's file has its size, resumed when the
+// server's is longer, fetched anew when it is shorter. Adds the name to
+// downloaded or refused and returns true, or sets error and returns false
+// when the download has to stop.
 bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::string& downloadFolder,
-                          const std::string& name, FirmwareDownload* result) {
+                          const std::string& name, TransferWatch& watch, FirmwareDownload* result) {
     std::error_code ec;
     const fs::path target = fs::path(downloadFolder) / name;
     const fs::path partial = fs::path(downloadFolder) / (name + ".part");
-    if (fs::is_regular_file(target, ec)) {  // complete from an earlier run: not overwritten
-        result->downloaded.push_back(name);
-        return true;
+    if (fs::is_regular_file(target, ec)) {
+        fs::remove(partial, ec);
+        fs::rename(target, partial, ec);
+        if (ec) {
+            result->error = "a downloaded file cannot be renamed";
+            return false;
+        }
     }
+    watch.offset = 0;
+    if (watch.progress) watch.progress->startFile(name);
     const std::string fileUrl = folderUrl + PercentEncode(name);
     curl().easySetopt(c, CURLOPT_URL, fileUrl.c_str());
 
@@ -367,6 +390,11 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
     if (ec) have = 0;
     const bool resume = have > 0 && remote >= 0 && std::uint64_t(remote) >= have;
     if (!resume) have = 0;
+    watch.offset = have;
+    if (watch.progress) {
+        watch.progress->setSize(remote > 0 ? std::uint64_t(remote) : 0);
+        watch.progress->setDone(have);
+    }
 
     if (!(resume && std::uint64_t(remote) == have)) {
         std::FILE* f = std::fopen(partial.c_str(), resume ? "ab" : "wb");
@@ -411,7 +439,8 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
 
 FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std::string_view model,
                                        bool standardChannel, std::string_view firmwareFileName,
-                                       const std::string& downloadFolder) {
+                                       const std::string& downloadFolder,
+                                       DownloadProgress* progress) {
     FirmwareDownload result;
     if (settings.ftpHost.empty()) {
         result.error = "no firmware server configured";
@@ -447,6 +476,10 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
     curl().easySetopt(c, CURLOPT_PASSWORD, settings.ftpPassword.c_str());
     curl().easySetopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     curl().easySetopt(c, CURLOPT_TRANSFERTEXT, 0L);
+    TransferWatch watch{settings.cancel, progress, 0};
+    curl().easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl().easySetopt(c, CURLOPT_XFERINFOFUNCTION, watchTransfer);
+    curl().easySetopt(c, CURLOPT_XFERINFODATA, &watch);
 
     const std::string folderUrl = "ftp://" + hostPart(settings.ftpHost, settings.ftpPort) +
                                   encodedRoot(settings.ftpRoot) + "/FWFILE/" +
@@ -471,9 +504,30 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
     curl().easySetopt(c, CURLOPT_DIRLISTONLY, 0L);
 
     for (const std::string& name : firmwareNamesOf(listing.text, firmwareFileName, &result.refused))
-        if (!downloadFirmwareFile(c, folderUrl, downloadFolder, name, &result)) return result;
+        if (!downloadFirmwareFile(c, folderUrl, downloadFolder, name, watch, &result))
+            return result;
     result.ok = true;
     return result;
+}
+
+void DownloadProgress::startFile(std::string name) {
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        file_ = std::move(name);
+    }
+    size_.store(0);
+    done_.store(0);
+}
+
+std::string DownloadProgress::file() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return file_;
+}
+
+int DownloadProgress::percent() const {
+    const std::uint64_t size = size_.load();
+    if (size == 0) return -1;
+    return int(std::min<std::uint64_t>(done_.load(), size) * 100 / size);
 }
 
 std::vector<std::string> EnumerateDownloads(const std::string& downloadFolder) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,26 @@ VersionAnswer AskLatestVersion(const UpdateServerSettings& settings, std::string
 // Address of the newest installer; empty without a version service.
 std::string InstallerAddress(const UpdateServerSettings& settings);
 
+// What a running download has fetched, for the window that shows it: the
+// download's thread writes it, the window's thread reads it.
+class DownloadProgress {
+public:
+    // A file begins; its size on the server follows once known.
+    void startFile(std::string name);
+    void setSize(std::uint64_t size) { size_.store(size); }
+    // Bytes of the file in the folder so far.
+    void setDone(std::uint64_t done) { done_.store(done); }
+    std::string file() const;
+    // Percent of the file fetched; -1 while its size is unknown.
+    int percent() const;
+
+private:
+    mutable std::mutex mutex_;  // guards file_
+    std::string file_;
+    std::atomic<std::uint64_t> size_{0};
+    std::atomic<std::uint64_t> done_{0};
+};
+
 // Download of a model's firmware folder.
 struct FirmwareDownload {
     bool configured = false;  // a firmware server is set
@@ -87,14 +108,17 @@ struct FirmwareDownload {
 // FWFILE/<model>/EU/, and downloads every entry that the update can send
 // (boot images, the firmware file, instrument files) into downloadFolder
 // (created when missing). Names that are not plain file names, or that the
-// update could not send, are refused and reported. A file already complete
-// in the folder is not downloaded again. Each download goes to "<name>.part"
-// and is renamed when complete; a partial file of an earlier run is resumed
-// only when the server's file is at least as large, else fetched anew.
-// Files larger than the update can load are refused.
+// update could not send, are refused and reported. Each download goes to
+// "<name>.part" and is renamed when complete. What an earlier run left of a
+// file, partial or complete, is kept as it is when the server's file has its
+// size, resumed when the server's file is longer, and fetched anew when it
+// is shorter. Files larger than the update can load are refused. The
+// settings' cancel flag ends the download; progress (may be null) follows
+// it.
 FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std::string_view model,
                                        bool standardChannel, std::string_view firmwareFileName,
-                                       const std::string& downloadFolder);
+                                       const std::string& downloadFolder,
+                                       DownloadProgress* progress = nullptr);
 
 // Names of the complete files in the download folder in the order the
 // update sends them (sorted without regard to case), at most 64; ".part"

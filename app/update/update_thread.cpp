@@ -30,6 +30,11 @@ std::vector<std::string> UpdateState::notes() const {
     return notes_;
 }
 
+void UpdateState::restartNotes(std::vector<std::string> notes) {
+    std::lock_guard<std::mutex> g(mutex_);
+    notes_ = std::move(notes);
+}
+
 Updatefw::Updatefw(UpdateJob job, UpdateInstrument& instrument, UpdateState& state)
     : job_(std::move(job)), instrument_(instrument), state_(state) {}
 
@@ -72,18 +77,21 @@ bool Updatefw::sendOne(const std::string& name, UpdateFileKind kind,
     state_.UpdateStepOk = 0;
     state_.UpdateBusy = 1;
     const std::string path = (fs::path(job_.downloadFolder) / name).string();
-    std::size_t size = 0;
-    if (!LoadImage(path, buffer, &size, kind != UpdateFileKind::DeviceFile)) {
-        state_.addNote(name + ": cannot be loaded, too large, or damaged");
+    // A file refused here is no finished download: it goes, so that the next
+    // update fetches it again rather than meeting the same bytes.
+    const auto refuse = [&](const std::string& reason) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        state_.addNote(name + ": " + reason + "; the next update fetches it again");
         return false;
-    }
+    };
+    std::size_t size = 0;
+    if (!LoadImage(path, buffer, &size, kind != UpdateFileKind::DeviceFile))
+        return refuse("cannot be loaded, too large, or damaged");
     std::string devicePath;
     if (kind == UpdateFileKind::DeviceFile) {
         std::string reason;
-        if (!CheckInstrumentFile(name, buffer.data(), size, &reason)) {
-            state_.addNote(name + ": " + reason);
-            return false;
-        }
+        if (!CheckInstrumentFile(name, buffer.data(), size, &reason)) return refuse(reason);
         devicePath = std::string(kDeviceFolder) + name;
     }
     state_.ProgressStep = ProgressStep(kind, size);

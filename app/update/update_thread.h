@@ -26,6 +26,8 @@ struct UpdateState {
     // Files that were not sent, and why (unknown names, refused files).
     void addNote(std::string note);
     std::vector<std::string> notes() const;
+    // The notes of a new update: those given (what its download left out).
+    void restartNotes(std::vector<std::string> notes);
 
 private:
     mutable std::mutex mutex_;  // guards currentFile_ and notes_
@@ -52,6 +54,7 @@ struct UpdateJob {
     std::string firmwareFileName;  // model + "-" + version + ".krv"
     std::string downloadFolder;
     std::vector<std::string> names;  // downloaded files in sending order (at most 64 are handled)
+    std::vector<std::string> notes;  // listed files the download left out, and why
 };
 
 // The firmware and instrument-file update thread.
@@ -67,7 +70,8 @@ public:
     void Join();
     bool Finished() const { return finished_.load(); }
 
-    // Sends every file; on success deletes the downloads.
+    // Sends every file; on success deletes the downloads. A file that cannot
+    // be loaded or fails its check is deleted at once (the run ends there).
     void Execute();
 
     // Loads a file of at most kUpdateImageBufferSize bytes into buffer; with

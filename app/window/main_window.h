@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -167,18 +168,30 @@ public:
     // other than 1, and only with a version service configured) runs on a
     // thread of its own, so that a slow or silent server never holds the
     // window up; the connect is complete without it. When it is done the
-    // window shows a notice for each instrument with newer firmware, sets
-    // StandardFirmware, remembers the instrument for the download and offers
-    // an HT500N the update.
+    // window sets StandardFirmware and, for each instrument with newer
+    // firmware in turn, shows its notice and offers its update when the
+    // instrument can take it (an HT500N whose protocol has the firmware
+    // transfer); the next instrument's turn comes when that update has ended.
     void StartFirmwareVersionCheck();
     // True from the start of the check until its results are shown.
     bool FirmwareCheckRunning() const { return firmwareCheckRunning_; }
     // Ends a running check (its requests are cancelled) and joins its thread.
     void EndFirmwareVersionCheck();
-    // Downloads the model's files from the firmware server and starts the
-    // update on the progress window, sent to the instrument of the last
-    // check that found newer firmware. Nothing without a firmware server.
-    void DownloadFirmware(const QByteArray& model, const QString& version);
+    // One instrument's newer firmware, as the check found it.
+    struct TFirmwareOffer {
+        QString Notice;        // "The latest firmware of ..."
+        bool Offered = false;  // the update is offered: the instrument can take it
+        QByteArray Model;      // the edition's model name
+        QString Latest;        // the latest firmware version
+        bool StandardChannel = false;
+        QByteArray UsbSerial;  // the instrument
+        std::int32_t ModelCode = 0;
+    };
+    // Downloads the model's files from the firmware server off the window
+    // thread (the progress window shows it) and starts the update on the
+    // progress window, sent to the offer's instrument. Nothing without a
+    // firmware server.
+    void DownloadFirmware(const TFirmwareOffer& offer);
     // Offers a newer installer (editions other than 1); 1 when the user chose
     // to download it (the application then ends), else 0.
     int CheckSoftwareUpdate();
@@ -431,15 +444,17 @@ private:
         bool SubModelFamily = false;
         QByteArray UsbSerial;
         std::int32_t ModelCode = 0;
+        std::uint16_t ProtocolVersion = 0;
     };
     void firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
                                 const std::vector<FirmwareCheck>& checks);
+    // Shows the waiting offers in turn until an update starts.
+    void showFirmwareOffers();
     std::thread firmwareThread_;
     std::atomic<bool> firmwareCancel_{false};
     bool firmwareCheckRunning_ = false;
-    int firmwareCheckNumber_ = 0;         // the check whose results are awaited
-    QByteArray firmwareUsbSerial_;        // instrument of the last check that found newer firmware
-    std::int32_t firmwareModelCode_ = 0;  // and its model code
+    int firmwareCheckNumber_ = 0;                // the check whose results are awaited
+    std::deque<TFirmwareOffer> firmwareOffers_;  // not shown yet, in the order of the instruments
 };
 
 // The main window of the program (null when none exists).

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "app/capture/capture_tasks.h"
 #include "app/instruments/instrument_library.h"
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
@@ -48,6 +49,7 @@ VersionQuery loggedVersionQuery(const UpdateServerSettings& servers) {
 
 void TForm1::StartFirmwareVersionCheck() {
     EndFirmwareVersionCheck();
+    firmwareOffers_.clear();
     if (!RunsUpdateChecks(Edition) || ConnectedDevices.empty()) return;
     UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
     if (servers.versionHost.empty()) return;
@@ -56,7 +58,7 @@ void TForm1::StartFirmwareVersionCheck() {
         const TDeviceFacts facts = library_.Facts(d);
         queries.push_back({EditionNames.count(d) ? EditionNames[d] : facts.ModelName,
                            facts.FirmwareVersion.toStdString(), facts.SubModelFamily != 0,
-                           facts.UsbSerial, facts.ModelCode});
+                           facts.UsbSerial, facts.ModelCode, facts.ProtocolVersion});
     }
     firmwareCancel_.store(false);
     servers.cancel = &firmwareCancel_;
@@ -93,37 +95,57 @@ void TForm1::firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
                                     const std::vector<FirmwareCheck>& checks) {
     // The instruments were let go meanwhile: nothing to tell or offer.
     if (ConnectState != 1) return;
-    QByteArray model;
-    bool newerFirmware = false;
-    QString latest;
+    firmwareOffers_.clear();
     for (std::size_t i = 0; i < checks.size() && i < queries.size(); ++i) {
         const FirmwareCheck& check = checks[i];
-        model = queries[i].Model;
+        const TFirmwareQuery& query = queries[i];
         StandardFirmware = check.standardChannel ? 1 : 0;
-        newerFirmware = check.newerAvailable;
         if (!check.newerAvailable) continue;
-        latest = QString::fromStdString(check.latest);
-        MessageBoxes().ShowMessage(QString::fromStdString(check.message));
-        firmwareUsbSerial_ = queries[i].UsbSerial;
-        firmwareModelCode_ = queries[i].ModelCode;
+        // An instrument whose protocol has no firmware transfer is told of the
+        // newer firmware but offered no update it could not take.
+        firmwareOffers_.push_back({.Notice = QString::fromStdString(check.message),
+                                   .Offered = ModelTraitsOf(query.Model).FirmwareDownload &&
+                                              ProtocolTakesFirmware(query.ProtocolVersion),
+                                   .Model = query.Model,
+                                   .Latest = QString::fromStdString(check.latest),
+                                   .StandardChannel = check.standardChannel,
+                                   .UsbSerial = query.UsbSerial,
+                                   .ModelCode = query.ModelCode});
     }
-    if (ModelTraitsOf(model).FirmwareDownload && newerFirmware &&
-        MessageBoxes().AskOkCancel(QStringLiteral("Update Firmware"),
-                                   MessageText(QStringLiteral("M_DO_UPDATEFW"))) ==
-            TMessageBoxes::Ok)
-        DownloadFirmware(model, latest);
+    showFirmwareOffers();
 }
 
-void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
-    const UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
+void TForm1::showFirmwareOffers() {
+    while (!firmwareOffers_.empty()) {
+        if (ConnectState != 1) {
+            firmwareOffers_.clear();
+            return;
+        }
+        // One update at a time: the others wait for its end.
+        if (PrscBar && PrscBar->Running()) return;
+        const TFirmwareOffer offer = firmwareOffers_.front();
+        firmwareOffers_.pop_front();
+        MessageBoxes().ShowMessage(offer.Notice);
+        if (offer.Offered && MessageBoxes().AskOkCancel(
+                                 QStringLiteral("Update Firmware"),
+                                 MessageText(QStringLiteral("M_DO_UPDATEFW"))) == TMessageBoxes::Ok)
+            DownloadFirmware(offer);
+    }
+}
+
+void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
+    UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
     if (servers.ftpHost.empty()) {
         LogInfo("update", QStringLiteral("no firmware server configured: no download"));
         return;
     }
+    // The program's end stops a download that waits for the server.
+    servers.cancel = &ProgramEnding();
+    StandardFirmware = offer.StandardChannel ? 1 : 0;
     FirmwareUpdateRequest request;
-    request.model = model.toStdString();
-    request.version = version.toStdString();
-    request.standardChannel = StandardFirmware == 1;
+    request.model = offer.Model.toStdString();
+    request.version = offer.Latest.toStdString();
+    request.standardChannel = offer.StandardChannel;
     request.downloadFolder = UpdateDownloadFolder();
     if (request.downloadFolder.empty()) {
         MessageBoxes().ShowError(QStringLiteral("Firmware download: no folder for the download."));
@@ -134,13 +156,17 @@ void TForm1::DownloadFirmware(const QByteArray& model, const QString& version) {
             QStringLiteral("Firmware download: the model or version text cannot be used."));
         return;
     }
-    if (!PrscBar) PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
+    if (!PrscBar) {
+        PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
+        // The next instrument's offer follows the end of an update.
+        PrscBar->Ended = [this] { showFirmwareOffers(); };
+    }
     std::string error;
     if (!::DownloadFirmware(*PrscBar, servers, request,
-                            std::make_unique<DeviceUpdateInstrument>(
-                                firmwareUsbSerial_.toStdString(), firmwareModelCode_),
+                            std::make_unique<DeviceUpdateInstrument>(offer.UsbSerial.toStdString(),
+                                                                     offer.ModelCode),
                             &error) &&
-        !error.empty())
+        !error.empty() && !ProgramEnding().load())
         MessageBoxes().ShowError(QStringLiteral("Firmware download failed: ") +
                                  QString::fromStdString(error));
 }

@@ -1,16 +1,19 @@
 #include "app/window/progress_window.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QProgressBar>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/window/message_boxes.h"
+#include "app/window/window_wait.h"
 
 TPrscBar::TPrscBar(QWidget* owner, Timing timing)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), timing_(timing) {
     setObjectName(QStringLiteral("PrscBar"));
-    setFixedSize(237, 29);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     sGauge1 = new QProgressBar(this);
@@ -24,6 +27,7 @@ TPrscBar::TPrscBar(QWidget* owner, Timing timing)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(timing_.TickMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    fitTitle();
     if (owner) {
         const QRect g = owner->geometry();
         move(g.left() + g.width() / 2, g.top() + g.height() / 2);
@@ -41,10 +45,37 @@ void TPrscBar::WaitForThread() {
     if (thread_) thread_->Join();
 }
 
+void TPrscBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange)
+        fitTitle();
+}
+
+void TPrscBar::fitTitle() {
+    // Title bars draw their text in a bold face between an icon and up to
+    // three buttons, a margin at each end. While the window shows it only
+    // grows, so that it does not jump from one file's title to the next.
+    QFont bold = font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(windowTitle());
+    const int margins = 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+    const int least = isVisible() ? std::max(kWidth, width()) : kWidth;
+    setFixedSize(std::max(least, text + margins), kHeight);
+}
+
+void TPrscBar::ShowDownload(const DownloadProgress& progress) {
+    const std::string file = progress.file();
+    if (!file.empty())
+        setWindowTitle(QString::fromStdString(file) + QStringLiteral("  downloading..."));
+    SetGauge(std::max(0, progress.percent()));
+}
+
 bool TPrscBar::StartUpdate(UpdateJob job, std::unique_ptr<UpdateInstrument> instrument) {
     if (Running() || !instrument) return false;
     thread_.reset();
     instrument_ = std::move(instrument);
+    state_.restartNotes(std::move(job.notes));
+    job.notes.clear();
     lastShown_.clear();
     SetGauge(0);
     show();
@@ -69,7 +100,11 @@ void TPrscBar::finish(const QString& message) {
     QString text = message;
     for (const std::string& note : state_.notes())
         text += QLatin1Char('\n') + QString::fromStdString(note);
+    // The thread has published its end; it is joined before anything that
+    // follows may start another.
+    WaitForThread();
     MessageBoxes().ShowMessage(text);
+    if (Ended) Ended();
 }
 
 void TPrscBar::Timer1Timer() {
@@ -102,22 +137,34 @@ bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings,
                       std::unique_ptr<UpdateInstrument> instrument, std::string* error) {
     if (error) error->clear();
     if (settings.ftpHost.empty()) return false;  // no firmware server: skipped quietly
-    const std::string firmwareFile = FirmwareFileNameFor(request.model, request.version);
-    const FirmwareDownload d = DownloadFirmwareFiles(
-        settings, request.model, request.standardChannel, firmwareFile, request.downloadFolder);
-    if (!d.ok) {
-        if (error) *error = d.error;
+    const auto fail = [error](const std::string& why) {
+        if (error) *error = why;
         return false;
+    };
+    if (bar.Running()) return fail("an update is already running");
+    const std::string firmwareFile = FirmwareFileNameFor(request.model, request.version);
+    DownloadProgress progress;
+    progress.startFile(firmwareFile);
+    bar.ShowDownload(progress);
+    bar.show();
+    FirmwareDownload d;
+    RunOffWindowThread(
+        [&] {
+            d = DownloadFirmwareFiles(settings, request.model, request.standardChannel,
+                                      firmwareFile, request.downloadFolder, &progress);
+        },
+        {.Progress = &bar, .Tick = [&bar, &progress] { bar.ShowDownload(progress); }});
+    if (!d.ok) {
+        bar.hide();
+        return fail(d.error);
     }
     UpdateJob job;
     job.model = request.model;
     job.firmwareFileName = firmwareFile;
     job.downloadFolder = request.downloadFolder;
     job.names = EnumerateDownloads(request.downloadFolder);
-    if (!bar.StartUpdate(std::move(job), std::move(instrument))) {
-        if (error) *error = "an update is already running";
-        return false;
-    }
-    for (const std::string& r : d.refused) bar.State().addNote(r);
+    job.notes = d.refused;
+    if (!bar.StartUpdate(std::move(job), std::move(instrument)))
+        return fail("an update is already running");
     return true;
 }

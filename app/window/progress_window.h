@@ -24,13 +24,15 @@ public:
         int SettleMs = 500;  // pause after the gauge reached its end
     };
 
-    // Places the window's top-left corner at the centre of the owner.
+    // Places the window's top-left corner at the centre of the owner. The
+    // window is 237 x 29, wider when its title needs it.
     explicit TPrscBar(QWidget* owner, Timing timing);
     explicit TPrscBar(QWidget* owner) : TPrscBar(owner, Timing()) {}
     ~TPrscBar() override;
 
     // Shows the window (not modal), starts the update thread on the job and
-    // enables the timer. One update at a time: false while one runs.
+    // enables the timer; the notes shown at the end are the job's. One update
+    // at a time: false while one runs.
     bool StartUpdate(UpdateJob job, std::unique_ptr<UpdateInstrument> instrument);
     // Follows the update's flags (Timer1's tick).
     void Timer1Timer();
@@ -45,12 +47,26 @@ public:
     // report runs show their progress with it.
     void SetGauge(int value);
 
+    // Called after the end of an update has been shown.
+    std::function<void()> Ended;
+
+    // Follows a firmware download: the file being fetched in the title, its
+    // share in the gauge.
+    void ShowDownload(const DownloadProgress& progress);
+
     QProgressBar* sGauge1;
     QTimer* Timer1;
 
+protected:
+    // A new title widens the window until the title shows whole.
+    void changeEvent(QEvent* event) override;
+
 private:
     void finish(const QString& message);
+    void fitTitle();
 
+    static constexpr int kWidth = 237;  // the client area at the least
+    static constexpr int kHeight = 29;
     Timing timing_;
     UpdateState state_;
     std::unique_ptr<UpdateInstrument> instrument_;
@@ -63,7 +79,9 @@ private:
 // model (firmware version `version`, standard or EU channel) into
 // downloadFolder and starts the update on bar, sending to instrument (the
 // application passes a DeviceUpdateInstrument of the instrument the check
-// was made for). Without a firmware server nothing happens (false,
+// was made for). The download runs off the window thread, which goes on
+// serving its events meanwhile, and bar shows its progress; the settings'
+// cancel flag ends it. Without a firmware server nothing happens (false,
 // empty error); a failed download gives false and the error to show.
 struct FirmwareUpdateRequest {
     std::string model;

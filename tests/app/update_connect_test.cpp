@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/capture/capture_tasks.h"
 #include "app/fake_pages.h"
 #include "app/settings/app_log.h"
 #include "app/window/main_window.h"
@@ -112,11 +114,13 @@ protected:
         form->DarkSettleMs = 0;
         return form;
     }
-    // Lists the instruments and connects the first.
-    void connectFirst(TForm1& form) {
+    // Lists the instruments and connects the first (every one with all).
+    void connectFirst(TForm1& form, bool all = false) {
         form.TimerDevRefreshTimer();
         ASSERT_GT(form.tvDeviceList->topLevelItemCount(), 0);
         form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(0));
+        form.MultiCheck->setChecked(all);
+        form.MultiCheckClick();
         form.btnConnectClick();
         ASSERT_EQ(form.ConnectState, 1);
         // The version check runs off the window thread; its results come
@@ -127,10 +131,15 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(form.FirmwareCheckRunning());
     }
-    TDevice* add(const QByteArray& model, const QByteArray& firmware, int subModelFamily = 0) {
-        TDevice* d = library.Add("A0000001", model);
-        TFakeInstrumentLibrary::Device(d)->Facts.FirmwareVersion = firmware;
-        TFakeInstrumentLibrary::Device(d)->Facts.SubModelFamily = subModelFamily;
+    // An instrument at the protocol version that has the firmware transfer
+    // (0x107) unless told otherwise.
+    TDevice* add(const QByteArray& model, const QByteArray& firmware, int subModelFamily = 0,
+                 const QByteArray& serial = "A0000001", std::uint16_t protocol = 0x107) {
+        TDevice* d = library.Add(serial, model);
+        TDeviceFacts& facts = TFakeInstrumentLibrary::Device(d)->Facts;
+        facts.FirmwareVersion = firmware;
+        facts.SubModelFamily = subModelFamily;
+        facts.ProtocolVersion = protocol;
         return d;
     }
 
@@ -208,6 +217,61 @@ TEST_F(FirmwareCheckOnConnect, ByEditionModelAndChannel) {
         EXPECT_EQ(folders.boxes.Shown, c.boxes);
         EXPECT_EQ(form->StandardFirmware, c.standardFirmware);
         EXPECT_EQ(form->PrscBar, nullptr);  // cancelled or never offered
+    }
+}
+
+// Several instruments connected together: each one with newer firmware has
+// its notice and, when it can take the update, its own offer, in the order
+// of the instruments; an instrument with the latest firmware takes no offer
+// from another. An HT500N whose protocol has no firmware transfer (0x105) is
+// told of the newer firmware and offered no update.
+TEST_F(FirmwareCheckOnConnect, EachInstrumentWithNewerFirmwareHasItsOffer) {
+    VersionServer server("HT500N=2.4.0;RX410D=1.0.0");
+    ASSERT_TRUE(server.running());
+    folders.WriteSettings(server.settings());
+    const QString offer = QStringLiteral("Update Firmware: Update now?");
+    const auto notice = [](const char* current) {
+        return QStringLiteral(
+                   "The latest firmware of HT500N is available on Karvonel website!\nCurrent "
+                   "Version: %1\nLast Version: 2.4.0")
+            .arg(QLatin1String(current));
+    };
+    struct Instrument {
+        QByteArray model, firmware;
+        std::uint16_t protocol = 0x107;
+    };
+    const struct {
+        const char* name;
+        std::vector<Instrument> instruments;
+        QStringList boxes;
+    } cases[] = {
+        {"HT500N, then an RX410D with the latest firmware",
+         {{"HT500N", "FWVer:2.3.4"}, {"RX410D", "FWVer:1.0.0"}},
+         {notice("2.3.4"), offer}},
+        {"the RX410D first",
+         {{"RX410D", "FWVer:1.0.0"}, {"HT500N", "FWVer:2.3.4"}},
+         {notice("2.3.4"), offer}},
+        {"two HT500N",
+         {{"HT500N", "FWVer:2.3.4"}, {"HT500N", "FWVer:2.0.1"}},
+         {notice("2.3.4"), offer, notice("2.0.1"), offer}},
+        {"an HT500N at protocol 0x105", {{"HT500N", "FWVer:2.3.4", 0x105}}, {notice("2.3.4")}},
+        {"an HT500N at 0x105 beside one at 0x107",
+         {{"HT500N", "FWVer:2.3.4", 0x105}, {"HT500N", "FWVer:2.0.1"}},
+         {notice("2.3.4"), notice("2.0.1"), offer}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.Devices.clear();
+        folders.boxes.Shown.clear();
+        folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+        auto form = makeWindow(0);
+        int number = 0;
+        for (const Instrument& i : c.instruments)
+            add(i.model, i.firmware, 0, "A000000" + QByteArray::number(++number), i.protocol);
+        connectFirst(*form, true);
+        ASSERT_EQ(form->ConnectedDevices.size(), c.instruments.size());
+        EXPECT_EQ(folders.boxes.Shown, c.boxes);
+        EXPECT_EQ(form->PrscBar, nullptr);
     }
 }
 
@@ -294,45 +358,61 @@ TEST_F(FirmwareCheckOnConnect, SoftwareUpdateOffer) {
 // device manager, end to end.
 class SimulatedFirmwareUpdate : public FirmwareCheckOnConnect {
 protected:
+    // The firmware server with the HT500N's folder, and the version service
+    // answering `latest` for it; the settings file names both. Returns the
+    // server's folder of the model.
+    fs::path serve(const QByteArray& latest) {
+        const fs::path folder =
+            fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
+        fs::create_directories(folder);
+        ftp = std::make_unique<LoopbackServer>(
+            kServers + "firmware_ftp_server.py",
+            std::vector<std::string>{serverRoot.path().toStdString(), "maker", "secret"});
+        version = std::make_unique<VersionServer>("HT500N=" + latest.toStdString());
+        EXPECT_TRUE(ftp->running());
+        EXPECT_TRUE(version->running());
+        folders.WriteSettings(version->settings() +
+                              "FTP_HOST=127.0.0.1\nFTP_PORT=" + QByteArray::number(ftp->port()) +
+                              "\nFTP_USER=maker\nFTP_PASSWORD=secret\n");
+        return folder;
+    }
+    // The window over the simulated instruments, in edition 0; the test
+    // ticks the progress window and every box answers OK.
+    std::unique_ptr<TForm1> makeSimWindow() {
+        TMainWindowSetup setup;
+        setup.Library = &sim.library;
+        setup.Control = &sim.control;
+        setup.Pages = &pages;
+        setup.Dialogs = &dialogs;
+        setup.Edition = 0;
+        setup.SplashMs = 0;
+        auto form = std::make_unique<TForm1>(setup);
+        form->DarkSettleMs = 0;
+        form->UpdateTickMs = 3600 * 1000;
+        form->UpdateSettleMs = 0;
+        folders.boxes.NextAnswer = TMessageBoxes::Ok;
+        return form;
+    }
+
     TSimInstruments sim;
+    QTemporaryDir serverRoot;
+    std::unique_ptr<LoopbackServer> ftp;
+    std::unique_ptr<VersionServer> version;
 };
 
 TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     const auto instrument = sim.Attach("HT500N@0x107", 1);
-
-    QTemporaryDir serverRoot;
-    const fs::path folder =
-        fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
+    const fs::path folder = serve("2.4.0.1");
     const auto firmware = updatetest::goodImage(6000, 9, 7);
     updatetest::writeFile(folder / "HT500N-2.4.0.1.krv", firmware);
     updatetest::writeFile(folder / "home-bg.jpg", updatetest::text("picture"));
-    LoopbackServer ftp(kServers + "firmware_ftp_server.py",
-                       {serverRoot.path().toStdString(), "maker", "secret"});
-    ASSERT_TRUE(ftp.running());
-    VersionServer version("HT500N=2.4.0.1");
-    ASSERT_TRUE(version.running());
-    folders.WriteSettings(version.settings() +
-                          "FTP_HOST=127.0.0.1\nFTP_PORT=" + QByteArray::number(ftp.port()) +
-                          "\nFTP_USER=maker\nFTP_PASSWORD=secret\n");
-
-    TMainWindowSetup setup;
-    setup.Library = &sim.library;
-    setup.Control = &sim.control;
-    setup.Pages = &pages;
-    setup.Dialogs = &dialogs;
-    setup.Edition = 0;
-    setup.SplashMs = 0;
-    TForm1 form(setup);
-    form.DarkSettleMs = 0;
-    form.UpdateTickMs = 3600 * 1000;  // the test ticks
-    form.UpdateSettleMs = 0;
-    folders.boxes.NextAnswer = TMessageBoxes::Ok;
+    auto form = makeSimWindow();
     ASSERT_TRUE(TSimInstruments::TwoPasses());
-    connectFirst(form);
-    ASSERT_NE(form.PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
-    EXPECT_EQ(form.StandardFirmware, 1);  // "FWVer:2.3.4"
-    form.PrscBar->WaitForThread();
-    form.PrscBar->Timer1Timer();
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(form->StandardFirmware, 1);  // "FWVer:2.3.4"
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
     EXPECT_EQ(
         folders.boxes.Shown,
         (QStringList{
@@ -342,7 +422,94 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     EXPECT_EQ(instrument->image(), firmware);
     EXPECT_EQ(instrument->file(u"/SYS1/home-bg.jpg"), updatetest::text("picture"));
     EXPECT_FALSE(fs::exists(UpdateDownloadFolder()));
-    form.FormClose();
+    form->FormClose();
+}
+
+// Two simulated HT500N connected together, both with older firmware: the
+// first one's offer, download and update, then, once that update has ended,
+// the second one's; each instrument takes the firmware.
+TEST_F(SimulatedFirmwareUpdate, EachInstrumentIsUpdatedInTurn) {
+    const auto first = sim.Attach("HT500N@0x107", 1);
+    const auto second = sim.Attach("HT500N@0x107", 2);
+    const auto firmware = updatetest::goodImage(6000, 9, 7);
+    updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
+    auto form = makeSimWindow();
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form, true);
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    const QString notice = QStringLiteral(
+        "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+        "2.3.4\nLast Version: 2.4.0");
+    const QString offer = QStringLiteral("Update Firmware: Update now?");
+    const QString finish = QStringLiteral("FW update finish, Please restart device.");
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer}));
+    form->PrscBar->WaitForThread();
+    EXPECT_EQ(first->image(), firmware);
+    EXPECT_TRUE(second->image().empty());
+    // The end of the first update brings the second instrument's turn.
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer, finish, notice, offer}));
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer, finish, notice, offer, finish}));
+    EXPECT_EQ(second->image(), firmware);
+    form->FormClose();
+}
+
+// A firmware server that takes the connection and never answers: the
+// download runs off the window thread, whose events go on (a timer of the
+// window sees the progress window name the download), and the program's end
+// stops it without a box; a download that runs out of time says so.
+TEST_F(FirmwareCheckOnConnect, ADownloadFromASilentServerHoldsNothingUp) {
+    SilentServer silentFtp;
+    ASSERT_TRUE(silentFtp.running());
+    VersionServer version("HT500N=2.4.0");
+    ASSERT_TRUE(version.running());
+    folders.WriteSettings(version.settings() + "FTP_HOST=127.0.0.1\nFTP_PORT=" +
+                          QByteArray::number(silentFtp.port()) + "\nFTP_USER=maker\n");
+    const QStringList asked = {
+        "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+        "2.0\nLast Version: 2.4.0",
+        "Update Firmware: Update now?"};
+    const struct {
+        const char* name;
+        long timeoutMs;
+        bool endProgram;
+        QStringList boxes;
+    } cases[] = {
+        {"the program ends", 20000, true, asked},
+        {"the time limit", 300, false,
+         asked + QStringList{"Firmware download failed: firmware server: Timeout was reached"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.Devices.clear();
+        folders.boxes.Shown.clear();
+        folders.boxes.NextAnswer = TMessageBoxes::Ok;
+        auto form = makeWindow(0);
+        form->UpdateRequestTimeoutMs = c.timeoutMs;
+        add("HT500N", "FWVer:2.0");
+        QString seen;  // the progress window's title while the download runs
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+            if (!seen.isEmpty() || !form->PrscBar || !form->PrscBar->isVisible()) return;
+            seen = form->PrscBar->windowTitle();
+            if (c.endProgram) ProgramEnding().store(true);
+        });
+        watch.start();
+        connectFirst(*form);
+        watch.stop();
+        ProgramEnding().store(false);
+        if (c.endProgram) {
+            EXPECT_EQ(seen, QStringLiteral("HT500N-2.4.0.krv  downloading..."));
+        }
+        EXPECT_EQ(folders.boxes.Shown, c.boxes);
+        ASSERT_NE(form->PrscBar, nullptr);
+        EXPECT_FALSE(form->PrscBar->isVisible());
+        EXPECT_FALSE(form->PrscBar->Running());
+    }
 }
 
 // A version server that takes the connection and never answers (a socket

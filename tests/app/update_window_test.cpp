@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <condition_variable>
 #include <filesystem>
@@ -144,6 +146,37 @@ TEST_F(ProgressWindow, EmptyDownloadFolderIsAnError) {
     EXPECT_TRUE(folders_.boxes.Shown[0].startsWith(QStringLiteral("  update error.")));
 }
 
+// Each update's end shows the notes of that update only, and the window
+// grows with a long title until it shows whole.
+TEST_F(ProgressWindow, NotesOfEachUpdateAndTheWholeTitle) {
+    job_.model = "RX410S PREMIUM";
+    job_.firmwareFileName = "RX410S PREMIUM-2.4.0.17.krv";
+    job_.names = {job_.firmwareFileName};
+    TPrscBar bar(&owner_, manualTicks());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        auto damaged = goodImage(3000, 2);
+        damaged[500] ^= 1;
+        writeFile(base_ / "loadfile" / job_.firmwareFileName, damaged);
+        ASSERT_TRUE(bar.StartUpdate(job_, std::make_unique<GatedInstrument>()));
+        bar.WaitForThread();
+        bar.Timer1Timer();
+    }
+    ASSERT_EQ(folders_.boxes.Shown.size(), 3);
+    const QString once = QStringLiteral(
+        "RX410S PREMIUM-2.4.0.17.krv  update error.\nRX410S PREMIUM-2.4.0.17.krv: cannot be "
+        "loaded, too large, or damaged; the next update fetches it again");
+    EXPECT_EQ(folders_.boxes.Shown, (QStringList{once, once, once}));
+
+    const QString title = bar.windowTitle();
+    EXPECT_EQ(title, QStringLiteral("RX410S PREMIUM-2.4.0.17.krv  updating..."));
+    QFont bold = bar.font();
+    bold.setBold(true);
+    EXPECT_GE(bar.width(), QFontMetrics(bold).horizontalAdvance(title) +
+                               bar.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    EXPECT_EQ(bar.height(), 29);
+}
+
 // The update thread against simulated instruments.
 class UpdateOnSimulator : public DeviceSimTest {
 protected:
@@ -154,9 +187,25 @@ protected:
         folder_ = base_ / "loadfile";
     }
     void TearDown() override {
+        ftp_.reset();
         std::error_code ec;
         fs::remove_all(base_, ec);
         DeviceSimTest::TearDown();
+    }
+    // The firmware server (user "maker", password "pw") on base_/server;
+    // returns its folder of the HT500N and the settings that reach it.
+    fs::path serveFirmware(UpdateServerSettings* settings) {
+        const fs::path folder = base_ / "server" / "DB/uploads/FWFILE/HT500N/KRV";
+        fs::create_directories(folder);
+        ftp_ = std::make_unique<LoopbackServer>(
+            std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/firmware_ftp_server.py",
+            std::vector<std::string>{(base_ / "server").string(), "maker", "pw"});
+        EXPECT_TRUE(ftp_->running());
+        settings->ftpHost = "127.0.0.1";
+        settings->ftpPort = ftp_->port();
+        settings->ftpUser = "maker";
+        settings->ftpPassword = "pw";
+        return folder;
     }
     UpdateJob job(std::vector<std::string> names) {
         UpdateJob j;
@@ -168,6 +217,7 @@ protected:
     }
 
     fs::path base_, folder_;
+    std::unique_ptr<LoopbackServer> ftp_;
 };
 
 TEST_F(UpdateOnSimulator, EveryKindByItsCommandInOrder) {
@@ -319,56 +369,129 @@ TEST_F(UpdateOnSimulator, UnpluggedDuringTheUpdate) {
     EXPECT_FALSE(sim->hasFile(u"/SYS1/home-bg.jpg"));
 }
 
-// Download from the firmware server, then the update on the simulator.
-TEST_F(UpdateOnSimulator, DownloadThenUpdate) {
-    EnsureApplication();
-    TRecordingBoxes boxes;
-    SetMessageBoxes(&boxes);
-    std::shared_ptr<SimSpectrometer> sim;
-    TDevice* d = plugAndOpen(model("HT500N@0x107"), &sim);
+// A simulated instrument that took a firmware image naming its version
+// reports that version when it is opened again; an image that names none
+// leaves it.
+TEST_F(UpdateOnSimulator, TakenFirmwareIsReportedWhenOpenedAgain) {
+    TDevice* d = plugAndOpen(model("HT500N@0x107"));
     ASSERT_NE(d, nullptr);
-    const fs::path server = base_ / "server" / "DB/uploads/FWFILE/HT500N/KRV";
-    const auto firmware = goodImage(6000, 6);
-    writeFile(server / "HT500N-2.1.krv", firmware);
-    writeFile(server / "home-bg.jpg", text("picture"));
-    LoopbackServer ftp(
-        std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/firmware_ftp_server.py",
-        {(base_ / "server").string(), "maker", "pw"});
-    ASSERT_TRUE(ftp.running());
-    UpdateServerSettings settings;
-    settings.ftpHost = "127.0.0.1";
-    settings.ftpPort = ftp.port();
-    settings.ftpUser = "maker";
-    settings.ftpPassword = "pw";
+    EXPECT_STREQ(d->FirmwareVersion, "FWVer:2.3.4");
+    const struct {
+        const char* named;  // the version the image names; null: none
+        const char* reported;
+    } cases[] = {
+        {"2.4.0", "FWVer:2.4.0"}, {"2.5.1.3", "FWVer:2.5.1.B3"}, {nullptr, "FWVer:2.5.1.B3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        auto image = goodImage(5000, 4);
+        if (c.named) SimPutImageVersion(&image, c.named);
+        writeFile(folder_ / "HT500N-2.1.krv", image);
+        DeviceUpdateInstrument target(d->UsbSerial, d->Info.ModelCode);
+        UpdateState state;
+        Updatefw(job({"HT500N-2.1.krv"}), target, state).Execute();
+        ASSERT_EQ(state.UpdateDone.load(), 1) << testing::PrintToString(state.notes());
+        const std::string serial = d->UsbSerial;
+        DevClose(serial.c_str());
+        d = DevOpen(0);
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->FirmwareVersion, c.reported);
+    }
+}
 
-    QWidget owner;
-    TPrscBar bar(&owner, {3600 * 1000, 0});
-    FirmwareUpdateRequest request{"HT500N", "2.1", true, folder_.string()};
+// The download from the firmware server to an HT500N at protocol 0x107,
+// with the boxes recorded and the progress window ticked by the test.
+class FirmwareDownloadOnSimulator : public UpdateOnSimulator {
+protected:
+    void SetUp() override {
+        UpdateOnSimulator::SetUp();
+        EnsureApplication();
+        SetMessageBoxes(&boxes_);
+        device_ = plugAndOpen(model("HT500N@0x107"), &sim_);
+        ASSERT_NE(device_, nullptr);
+        server_ = serveFirmware(&settings_);
+        request_ = {"HT500N", "2.1", true, folder_.string()};
+        owner_ = std::make_unique<QWidget>();
+        bar_ = new TPrscBar(owner_.get(), {3600 * 1000, 0});
+    }
+    void TearDown() override {
+        owner_.reset();  // with the progress window, which joins its update
+        SetMessageBoxes(nullptr);
+        UpdateOnSimulator::TearDown();
+    }
+    bool download(const UpdateServerSettings& settings, std::string* error) {
+        return DownloadFirmware(
+            *bar_, settings, request_,
+            std::make_unique<DeviceUpdateInstrument>(device_->UsbSerial, device_->Info.ModelCode),
+            error);
+    }
+    // The update the download started, to its end.
+    void runUpdate() {
+        bar_->WaitForThread();
+        bar_->Timer1Timer();
+    }
+
+    TRecordingBoxes boxes_;
+    std::shared_ptr<SimSpectrometer> sim_;
+    TDevice* device_ = nullptr;
+    UpdateServerSettings settings_;
+    fs::path server_;
+    FirmwareUpdateRequest request_;
+    std::unique_ptr<QWidget> owner_;
+    TPrscBar* bar_ = nullptr;  // owned by owner_
+};
+
+// A damaged firmware image on the server (cut short, or a byte changed): the
+// update refuses it; once the server holds the good image, the next attempt
+// fetches it again and the instrument takes it.
+TEST_F(FirmwareDownloadOnSimulator, RetryAfterADamagedDownloadFetchesAgain) {
+    const auto good = goodImage(65536, 6);
+    auto flipped = good;
+    flipped[40000] ^= 0x10;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> damaged;
+    } cases[] = {{"cut short", {good.begin(), good.begin() + 32768}}, {"a byte changed", flipped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.Shown.clear();
+        for (const auto* image : {&c.damaged, &good}) {
+            writeFile(server_ / "HT500N-2.1.krv", *image);
+            std::string error;
+            EXPECT_TRUE(download(settings_, &error)) << error;
+            runUpdate();
+        }
+        EXPECT_EQ(boxes_.Shown,
+                  (QStringList{"HT500N-2.1.krv  update error.\nHT500N-2.1.krv: cannot be loaded, "
+                               "too large, or damaged; the next update fetches it again",
+                               "FW update finish, Please restart device."}));
+        EXPECT_EQ(sim_->image(), good);
+        EXPECT_FALSE(fs::exists(folder_));
+    }
+}
+
+// Download from the firmware server, then the update on the simulator.
+TEST_F(FirmwareDownloadOnSimulator, DownloadThenUpdate) {
+    const auto firmware = goodImage(6000, 6);
+    writeFile(server_ / "HT500N-2.1.krv", firmware);
+    writeFile(server_ / "home-bg.jpg", text("picture"));
     std::string error;
-    ASSERT_TRUE(DownloadFirmware(
-        bar, settings, request,
-        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error))
-        << error;
-    bar.WaitForThread();
-    bar.Timer1Timer();
-    EXPECT_EQ(boxes.Shown, QStringList{QStringLiteral("FW update finish, Please restart device.")});
-    EXPECT_EQ(sim->image(), firmware);
-    EXPECT_EQ(sim->file(u"/SYS1/home-bg.jpg"), text("picture"));
+    ASSERT_TRUE(download(settings_, &error)) << error;
+    runUpdate();
+    EXPECT_EQ(boxes_.Shown,
+              QStringList{QStringLiteral("FW update finish, Please restart device.")});
+    EXPECT_EQ(sim_->image(), firmware);
+    EXPECT_EQ(sim_->file(u"/SYS1/home-bg.jpg"), text("picture"));
     EXPECT_FALSE(fs::exists(folder_));
 
     // No firmware server configured: nothing happens, no error.
-    EXPECT_FALSE(DownloadFirmware(
-        bar, UpdateServerSettings(), request,
-        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
+    EXPECT_FALSE(download(UpdateServerSettings(), &error));
     EXPECT_TRUE(error.empty());
     // A wrong password: an error to show, no update.
-    settings.ftpPassword = "wrong";
-    EXPECT_FALSE(DownloadFirmware(
-        bar, settings, request,
-        std::make_unique<DeviceUpdateInstrument>(d->UsbSerial, d->Info.ModelCode), &error));
+    UpdateServerSettings wrong = settings_;
+    wrong.ftpPassword = "wrong";
+    EXPECT_FALSE(download(wrong, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find("wrong"), std::string::npos);
-    SetMessageBoxes(nullptr);
 }
 
 }  // namespace

@@ -269,7 +269,10 @@ TEST_F(FirmwareServer, StandardAndEuFolders) {
               (std::vector<std::string>{"HT500N-1.9.krv"}));
 }
 
-TEST_F(FirmwareServer, ResumeOnlyWhenTheServerFileStillFits) {
+// What an earlier run left of a file, a part or the whole of it, is kept
+// when the server's file has its size, resumed when the server's is longer
+// and fetched anew when it is shorter.
+TEST_F(FirmwareServer, WhatAnEarlierRunLeftIsKeptResumedOrFetchedAnew) {
     const std::string full = std::string(3000, 'a') + std::string(3000, 'b');
     writeFile(krv() / "HT500N-2.1.krv", full);
     writeFile(krv() / "home-bg.jpg", "new picture");
@@ -277,16 +280,32 @@ TEST_F(FirmwareServer, ResumeOnlyWhenTheServerFileStillFits) {
     // picture is longer than the server's file now (the file changed).
     writeFile(download_ / "HT500N-2.1.krv.part", std::string(3000, 'a'));
     writeFile(download_ / "home-bg.jpg.part", "an old and longer picture");
-    // A complete file of an earlier run is not overwritten.
-    writeFile(download_ / "sbl_x.bin", "kept");
-    writeFile(krv() / "sbl_x.bin", "server");
+    // Whole files of an earlier run: of the server's size, shorter (the
+    // server's file grew since), longer.
+    const struct {
+        const char* name;
+        const char* left;
+        const char* server;
+        const char* after;
+    } whole[] = {
+        {"sbl_same.bin", "kept", "KEPT", "kept"},
+        {"sbl_short.bin", "half", "half and the rest", "half and the rest"},
+        {"sbl_long.bin", "an old longer file", "new", "new"},
+    };
+    for (const auto& w : whole) {
+        writeFile(download_ / w.name, w.left);
+        writeFile(krv() / w.name, w.server);
+    }
 
     const FirmwareDownload d =
         DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(readFile(download_ / "HT500N-2.1.krv"), full);
     EXPECT_EQ(readFile(download_ / "home-bg.jpg"), "new picture");
-    EXPECT_EQ(readFile(download_ / "sbl_x.bin"), "kept");
+    for (const auto& w : whole) {
+        EXPECT_EQ(readFile(download_ / w.name), w.after) << w.name;
+        EXPECT_FALSE(fs::exists(download_ / (std::string(w.name) + ".part"))) << w.name;
+    }
     EXPECT_FALSE(fs::exists(download_ / "HT500N-2.1.krv.part"));
     EXPECT_FALSE(fs::exists(download_ / "home-bg.jpg.part"));
 

@@ -94,7 +94,10 @@ TEST_F(UpdateRun, SendsEveryKindInOrderThenDeletesTheDownloads) {
     EXPECT_FALSE(fs::exists(folder_));
 }
 
-TEST_F(UpdateRun, DamagedImageIsNotSentAndTheRunFails) {
+// A damaged image is not sent and ends the run. It is no finished download:
+// it goes from the folder, so the next update fetches it again; the files
+// that were sent stay for the next run.
+TEST_F(UpdateRun, DamagedImageIsNotSentAndGoes) {
     auto firmware = goodImage(4000, 3);
     firmware[100] ^= 0x40;
     writeFile(folder_ / "home-bg.jpg", text("x"));
@@ -106,7 +109,11 @@ TEST_F(UpdateRun, DamagedImageIsNotSentAndTheRunFails) {
     EXPECT_EQ(state_.UpdateBusy.load(), 0);
     EXPECT_EQ(state_.UpdateDone.load(), 0);
     EXPECT_EQ(state_.currentFile(), "HT500N-2.1.krv");
-    EXPECT_TRUE(fs::exists(folder_ / "HT500N-2.1.krv"));  // downloads stay after a failure
+    EXPECT_EQ(state_.notes(), std::vector<std::string>{"HT500N-2.1.krv: cannot be loaded, too "
+                                                       "large, or damaged; the next update "
+                                                       "fetches it again"});
+    EXPECT_FALSE(fs::exists(folder_ / "HT500N-2.1.krv"));
+    EXPECT_TRUE(fs::exists(folder_ / "home-bg.jpg"));
 }
 
 TEST_F(UpdateRun, UnknownFilesAreSkippedBeforeAnythingIsSent) {
@@ -157,6 +164,7 @@ TEST_F(UpdateRun, CalibrationFilesAreCheckedBeforeSending) {
     EXPECT_EQ(instrument_.sent[0].devicePath, "/SYS1/StrayLight.CFG");
     EXPECT_EQ(state_.UpdateStepOk.load(), 0);
     EXPECT_EQ(state_.currentFile(), "CALWAV.CFG");
+    EXPECT_FALSE(fs::exists(folder_ / "CALWAV.CFG"));
 }
 
 TEST_F(UpdateRun, EmptyOrMissingFilesAndFolder) {
