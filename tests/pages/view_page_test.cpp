@@ -1089,6 +1089,50 @@ TEST_F(ViewCaptureTest, EveryItemShowsItsOwnInstrumentsUnit) {
     EXPECT_EQ(FieldText(page->List().DeviceItems[0]->SN), QString::fromLatin1(devices[1]->Serial));
 }
 
+// The averaged capture's record is stamped as a single capture's: an
+// HT500N's time is in microseconds in the data list and in its file, and
+// it carries its PFD-custom over the band in force, its position and ID.
+TEST_F(ViewCaptureTest, AnAveragedCaptureIsStampedAsASingleCaptureIs) {
+    const TPfdBand before = PfdBandInForce();
+    SetPfdBandInForce({});
+    std::vector<TDevice*> devices{openDevice("HT500N")};
+    ASSERT_NE(devices[0], nullptr);
+    Page().SetDevices(&devices, 1, 0);
+    page->SetExposureMode(false);
+    page->cbExpTime->setCurrentIndex(page->cbExpTime->findText("70000 us"));
+    ASSERT_NE(page->CaptureOnce(), nullptr);
+    const TMeasureResult single = *page->List().DeviceItems[0]->Result;
+    page->sComboBox1->setEditText("2");
+    page->AveragedCapture();
+    const TSPTankItem* averaged = page->List().DeviceItems[0];
+    ASSERT_NE(averaged->Result, nullptr);
+    ASSERT_EQ(page->List().Items.size(), 2u);
+    const TMeasureResult& r = *averaged->Result;
+    EXPECT_EQ(r.IntegrationTime, 70000);
+    EXPECT_EQ(r.TimeInMicroseconds, 1);
+    EXPECT_EQ(averaged->UnitFlag, single.UnitFlag);
+    EXPECT_EQ((TPfdBand{r.PfdCustomStart, r.PfdCustomEnd}), (TPfdBand{350, 800}));
+    EXPECT_GT(single.PfdCustom, 0.0f);
+    EXPECT_NEAR(r.PfdCustom, single.PfdCustom, 0.02 * single.PfdCustom);
+    EXPECT_EQ(r.Position, single.Position);
+    EXPECT_STREQ(r.IdText, single.IdText);
+
+    TDataTable& t = page->frmSpData1->cdsSPTank;
+    const int row = t.Locate(t.FieldIndex(u"Name"), FieldText(averaged->Name), false);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(t.Value(row, u"I-Time").toString(), "70000 us");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("averaged.txt");
+    ASSERT_TRUE(WriteMeasurementFile(path, averaged, '.'));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("I-Time(us)")) << text.left(400).toStdString();
+    EXPECT_FALSE(text.contains("I-Time(ms)"));
+    SetPfdBandInForce(before);
+}
+
 TEST_F(ViewCaptureTest, FirstInstrumentStartsThePfdCustomBand) {
     const TPfdBand before = PfdBandInForce();
     struct Case {
