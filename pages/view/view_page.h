@@ -203,6 +203,9 @@ private:
     void ShowExposureText(const QString& text);
     // Warns of a manual exposure outside the first instrument's range.
     void WarnWrongExposure() const;
+    // The scheduler's next batches take the page's mode with `time` (as
+    // CaptureExposure gives it), both in one value.
+    void setWorkerExposure(int time);
     // Runs a list command's step: its warnings and question; true when the
     // command goes on.
     bool takeStep(const TViewListStep& step);

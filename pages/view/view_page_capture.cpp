@@ -84,9 +84,13 @@ int TfrmView::CaptureExposure(int time) const {
     return capture_.Automatic() ? time : TaggedExposure(time, capture_.LongExposure());
 }
 
+void TfrmView::setWorkerExposure(int time) {
+    SetCaptureExposure(scheduler_, {ExposureModeOf(capture_.Automatic()), CaptureExposure(time)});
+}
+
 void TfrmView::ExposureChosen() {
     capture_.ExposureChosen(ReadExposureSetting(), cbExpTime->currentText());
-    SetCaptureExposureTime(scheduler_, CaptureExposure(capture_.Exposure()));
+    setWorkerExposure(capture_.Exposure());
 }
 
 void TfrmView::ShowExposureText(const QString& text) {
@@ -101,7 +105,7 @@ void TfrmView::ExposureEntered() {
     applyCaptureView();
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     ShowExposureText(typed.BoxText);
-    SetCaptureExposureTime(scheduler_, CaptureExposure(typed.WorkerTime));
+    setWorkerExposure(typed.WorkerTime);
     if (!typed.Accepted) WarnWrongExposure();
 }
 

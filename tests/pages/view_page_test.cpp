@@ -905,7 +905,7 @@ TEST_F(ViewCaptureTest, ExposureModesTypedTextsAndAveraging) {
     page->ExposureEntered();
     EXPECT_EQ(page->ExposureValue(), 35);
     // The worker's time carries its unit (the list's).
-    EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), TaggedExposure(35, false));
+    EXPECT_EQ(page->CaptureScheduler()->Worker->Exposure.load().Time, TaggedExposure(35, false));
     page->cbExpTime->setEditText("mix up");
     page->ExposureEntered();
     EXPECT_TRUE(page->sSpeedButton2->isVisibleTo(page.get()));
@@ -1314,7 +1314,7 @@ TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCaptu
         box->setCurrentIndex(box->findText(QLatin1String(c.inForce)));
         emit box->activated(box->currentIndex());
         const int workerTime = TaggedExposure(c.time, devices[0]->LongExposure != 0);
-        ASSERT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), workerTime);
+        ASSERT_EQ(page->CaptureScheduler()->Worker->Exposure.load().Time, workerTime);
         rec.Boxes.Shown.clear();
         TypeInto(box, QLatin1String(c.typed), c.enter);
         if (!c.enter) page->sbtnCapture->click();
@@ -1326,7 +1326,7 @@ TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCaptu
             SaveWidgetShot(QStringLiteral("view_exposure_refused"), page.get());
             SaveBoxShot(QStringLiteral("view_exposure_refused_box"), rec.Boxes.Shown[0]);
         }
-        EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), workerTime);
+        EXPECT_EQ(page->CaptureScheduler()->Worker->Exposure.load().Time, workerTime);
         EXPECT_EQ(page->ReadExposureSetting(), c.time);
         // The capture takes the time the box shows, without a word.
         const std::size_t before = page->List().Items.size();
