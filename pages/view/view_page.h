@@ -212,6 +212,14 @@ private:
     // Tells the user how a run ended; `failure` is the text of a failed run.
     void showOutcome(TViewRunOutcome outcome, const QString& failure);
     void putForward(TSPTankItem* item, bool capture);
+    // The single capture of every instrument. The first capture of a
+    // continuous run (runStart) that makes an item keeps the instruments the
+    // engine refused in sync mode for the run, whose end names them: the
+    // user is told once.
+    TSPTankItem* captureAll(bool runStart);
+    // Tells the refusals the run's first capture kept, when no batch has
+    // told them since (the run stopped before one was taken).
+    void tellRunStartRefusals();
     void freeItem(std::unique_ptr<TSPTankItem> item);
     TOmlexCIE* cie1931() const;
     TOmlexCIE* cie1976() const;
@@ -251,6 +259,14 @@ private:
     TCaptureScheduler* scheduler_ = nullptr;
     std::unique_ptr<TPageScheduler> pageScheduler_;
     std::array<std::uint8_t, kCaptureMaxDevices> captureFlags_{};
+    // An instrument the engine refused in sync mode, with its result byte.
+    struct TRefusedInstrument {
+        std::uint8_t ResultByte = 0;
+        QString Serial;
+    };
+    // The refusals of the running continuous run's first capture that no
+    // box has told yet.
+    std::vector<TRefusedInstrument> runStartRefusals_;
 
     std::array<int, 4> paneSizes_{100, 300, 300, 300};
     bool shownOnce_ = false;
