@@ -49,6 +49,7 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
+#include "draw/spectrum_chart.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/measurement_table.h"
@@ -610,6 +611,42 @@ TEST_F(ViewPageTest, RowClickWithItemsCheckedMakesTheChartsCurrentItem) {
     frame->sSliderShowPeakChanging();  // off
     EXPECT_EQ(peak->Shown, 0);
     EXPECT_FALSE(chart->IsAttached(peak->Series));
+}
+
+// A load that brings no item leaves the chart as the selected row shows it
+// (its spectrum alone, filled); a load that brings one shows that one.
+TEST_F(ViewPageTest, ARefusedLoadLeavesTheSelectedRowsSpectrumOnTheChart) {
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65")});
+    TDataTable& t = page->frmSpData1->cdsSPTank;
+    QTableView* grid = page->frmSpData1->dbgTank;
+    TSPTankItem* selected = page->List().Items[0].get();
+    const int column = t.FieldIndex(u"Name");
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        const QModelIndex index = grid->model()->index(r, column);
+        const int dataRow = page->frmSpData1->DataRowAt(index);
+        if (dataRow >= 0 && t.Value(dataRow, u"Name").toString() == FieldText(selected->Name))
+            emit grid->clicked(index);
+    }
+    TOmlexSptm* chart = page->frmSptm1->Frame()->Sptm();
+    ASSERT_EQ(page->frmSptm1->FilledItem(), selected);
+    const std::vector<QPointF> filled = chart->FillCurve().Points;
+    ASSERT_FALSE(filled.empty());
+
+    QFile bad(dir.filePath("bad.txt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a measurement");
+    bad.close();
+    load({dir.filePath("bad.txt")});
+    EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE"));
+    EXPECT_EQ(page->List().Items.size(), 2u);
+    EXPECT_EQ(page->frmSptm1->FilledItem(), selected);
+    EXPECT_EQ(page->frmSptm1->CurrentItem(), selected);
+    EXPECT_EQ(chart->FillCurve().Points, filled);
+
+    load({dir.filePath("bad.txt"), SpectrumFile("CIE_F2")});
+    ASSERT_EQ(page->List().Items.size(), 3u);
+    EXPECT_EQ(page->frmSptm1->FilledItem(), nullptr);
+    EXPECT_TRUE(page->frmSptm1->IsShown(FieldText(page->List().Items[2]->Name)));
 }
 
 // Row and cell clicks of the data list, through the grid's click signal.
