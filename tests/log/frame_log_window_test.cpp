@@ -222,7 +222,7 @@ TEST_F(LogInMainWindowTest, ClosingWithAnUnsavedLogAsksFirst) {
     EXPECT_EQ(logPage->UnsavedCount(), 6);
 
     const QString question = form->MessageText("M_CONFIRMATION") + ": " +
-                             form->MessageText("M_VIEW_CLOSE_UNSAVED").arg(6);
+                             form->MessageText("M_LOG_CLOSE_UNSAVED").arg(6);
     rec.Boxes.Shown.clear();
     rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
     EXPECT_FALSE(form->close());
