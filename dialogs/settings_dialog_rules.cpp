@@ -6,6 +6,7 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "device/engine_measure.h"
 #include "dialogs/number_entry.h"
 
 namespace {
@@ -14,6 +15,11 @@ const QString kSetting = QStringLiteral("SETTING");
 const QString kFreqDefault = QStringLiteral("60");
 const QString kMaxTimeDefault = QStringLiteral("500");
 const QString kAvgDefault = QStringLiteral("1");
+
+// The light frequencies (whole Hz) the measurement engine times its sync
+// frames to; it refuses every capture in sync mode at any other.
+constexpr double kSyncFrequencyLeast = kEngMinSyncFrequency;
+constexpr double kSyncFrequencyMost = kEngMaxSyncFrequency;
 
 }  // namespace
 
@@ -38,7 +44,10 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
     if (!whole(entry.Averaging, 1, kIntMax, v.Averaging, "Averaging")) return std::nullopt;
     const std::optional<double> frequency = DecimalNumberText(entry.Frequency);
     if (!frequency) return refuse("Frequency", true);
-    if (std::trunc(*frequency) < 1 || *frequency >= 2147483648.0) return refuse("Frequency", false);
+    // The engine times its frames to whole periods of the light from 1 to
+    // 10000 Hz (beyond, it refuses every capture in sync mode).
+    if (std::trunc(*frequency) < kSyncFrequencyLeast || std::trunc(*frequency) > kSyncFrequencyMost)
+        return refuse("Frequency", false);
     v.Frequency = static_cast<std::int32_t>(std::trunc(*frequency));
     if (!whole(entry.MaxTime, 1, kMaxSyncTimeMs, v.MaxTime, "MaxTime")) return std::nullopt;
     if (!whole(entry.Cycles, 1, kIntMax, v.Cycles, "Cycles")) return std::nullopt;
@@ -57,6 +66,8 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
 std::pair<QString, QString> SettingsFieldRange(const QString& field) {
     const QString intMax = QString::number(2147483647);
     if (field == u"MaxTime") return {QStringLiteral("1"), QString::number(kMaxSyncTimeMs)};
+    if (field == u"Frequency")
+        return {QString::number(kSyncFrequencyLeast), QString::number(kSyncFrequencyMost)};
     if (field == u"PrescanTime" || field == u"PrescanLevel")
         return {QStringLiteral("0"), QStringLiteral("3e38")};
     return {QStringLiteral("1"), intMax};

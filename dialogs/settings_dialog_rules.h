@@ -27,7 +27,7 @@ struct TSettingsValues {
     float PrescanLevel = 0;
 };
 // The values, or the name of the first field that is not a number or out of
-// range (averaging >= 1, frequency > 0, maximum time 1..2147483 ms, cycles
+// range (averaging >= 1, frequency 1..10000 Hz, maximum time 1..2147483 ms, cycles
 // and least samples >= 1, prescan values >= 0): ("Averaging", "Frequency", "MaxTime", "Cycles",
 // "LeastSamples", "PrescanTime", "PrescanLevel") in `badField` with `notNumber` telling why.
 std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, QString* badField,

@@ -120,11 +120,21 @@ std::string& FileFixedExact(std::string& out, float value, char sep) {
 }
 
 std::string& FileFixedDigits6(std::string& out, float value, char sep) {
-    const float size = std::fabs(value);
-    if (!std::isfinite(value) || size == 0.0f || size >= 0.1f) return FileFixed6(out, value, sep);
-    // value = m x 10^e with 1 <= m < 10: six digits need 5 - e decimals.
-    const int e = static_cast<int>(std::floor(std::log10(static_cast<double>(size))));
+    if (!std::isfinite(value) || value == 0.0f) return FileFixed6(out, value, sep);
+    // The value rounded to six digits is m x 10^e with 1 <= m < 10: six
+    // digits need 5 - e decimals. The exponent is the rounded value's: a
+    // value just below a power of ten that rounds up to it (0.099999994 to
+    // 0.100000) is written as that power is, so the value read back writes
+    // the same text again.
     char buf[64];
+    const auto [sciEnd, sciEc] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                                               std::chars_format::scientific, 5);
+    if (sciEc != std::errc()) return FileFixed6(out, value, sep);
+    const char* exponent = std::find(buf, sciEnd, 'e');
+    if (exponent != sciEnd && *++exponent == '+') ++exponent;
+    int e = 0;
+    if (std::from_chars(exponent, sciEnd, e).ec != std::errc() || e >= -1)
+        return FileFixed6(out, value, sep);
     for (int decimals = 5 - e; decimals > 6; --decimals) {
         const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
                                              std::chars_format::fixed, decimals);

@@ -766,7 +766,8 @@ void TframeLog::cbExpTimeEnter() {
         CheckTypedExposure(cbExpTime->currentText(), illuminance, longExposure());
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     cbExpTime->setEditText(typed.BoxText);
-    if (!rules_.Running()) SetCaptureExposureTime(scheduler_, typed.WorkerTime);
+    if (!rules_.Running())
+        SetCaptureExposure(scheduler_, {ExposureModeOf(rules_.AutoExposure()), typed.WorkerTime});
     rememberExposureChoice();
     if (!typed.Accepted) {
         MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },

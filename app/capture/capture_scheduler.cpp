@@ -112,8 +112,10 @@ void runCaptureBatches(TCaptureWorker* w) {
         }
         std::uint8_t bytes[kCaptureMaxDevices] = {};
         w->Batches.fetch_add(1);
-        const bool ok = capture(run.DeviceIndexes, bytes, w->Results, count, w->AutoExposure.load(),
-                                w->ExposureTime.load(), 1, w->Timing.CaptureWaitMs);
+        const TCaptureExposure exposure = w->Exposure.load();
+        const bool ok =
+            capture(run.DeviceIndexes, bytes, w->Results, count, AutoExposureFlag(exposure.Mode),
+                    exposure.Time, 1, w->Timing.CaptureWaitMs);
         if (!ok) {
             // The slots go back to the free list; the failure stays published
             // until the consumer has seen it.
@@ -375,14 +377,10 @@ void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request) 
     PostSchedulerCommand(scheduler, kCaptureCmdStart);
 }
 
-void SetCaptureExposure(TCaptureScheduler* scheduler, const TCaptureExposure& exposure) {
-    if (scheduler == nullptr) return;
-    scheduler->Worker->AutoExposure = AutoExposureFlag(exposure.Mode);
-    scheduler->Worker->ExposureTime = exposure.Time;
-}
+static_assert(std::atomic<TCaptureExposure>::is_always_lock_free);
 
-void SetCaptureExposureTime(TCaptureScheduler* scheduler, int time) {
-    if (scheduler != nullptr) scheduler->Worker->ExposureTime = time;
+void SetCaptureExposure(TCaptureScheduler* scheduler, const TCaptureExposure& exposure) {
+    if (scheduler != nullptr) scheduler->Worker->Exposure.store(exposure);
 }
 
 bool StopCapture(TCaptureScheduler* scheduler) {

@@ -97,10 +97,15 @@ enum class TExposureMode : std::uint8_t {
 };
 
 // The exposure of a capture: its mode and the time in the instrument's own
-// unit (read in both modes; the manual one captures with it).
-struct TCaptureExposure {
+// unit, or tagged with its unit (read in both modes; the manual one captures
+// with it). Set and read as one value, so that a batch beside a change never
+// pairs one exposure's mode with another's time (the manual mode with the
+// automatic mode's placeholder time); aligned to its size, so that the one
+// atomic word holding it needs no lock.
+struct alignas(8) TCaptureExposure {
     TExposureMode Mode = TExposureMode::Manual;
-    int Time = 0;
+    std::int32_t Time = 0;
+    bool operator==(const TCaptureExposure&) const = default;
 };
 constexpr TExposureMode ExposureModeOf(bool automatic) {
     return automatic ? TExposureMode::Auto : TExposureMode::Manual;
@@ -166,9 +171,9 @@ struct TCaptureWorker {
     std::atomic<std::int32_t> StopRequested{0};
     std::atomic<std::int32_t> Continuous{0};
     TFFRing* Ring = nullptr;
-    // The exposure of the next batches (StartCapture, SetCaptureExposure).
-    std::atomic<std::int32_t> ExposureTime{0};
-    std::atomic<std::int32_t> AutoExposure{0};
+    // The exposure of the next batches (StartCapture, SetCaptureExposure):
+    // each batch reads it once, mode and time together.
+    std::atomic<TCaptureExposure> Exposure{TCaptureExposure{}};
     std::atomic<std::int32_t> SlotCounter{0};
     std::atomic<std::int32_t> DeviceCount{0};
     // Number of the last run StartCapture began (counts from 1). A batch, a
@@ -250,10 +255,8 @@ void DestroyCaptureWorker(TCaptureWorker* worker);
 
 // Prepares the requested run and posts start.
 void StartCapture(TCaptureScheduler* scheduler, const TCaptureRequest& request);
-// Changes the exposure of a run's next batches.
+// Changes the exposure of a run's next batches, mode and time at once.
 void SetCaptureExposure(TCaptureScheduler* scheduler, const TCaptureExposure& exposure);
-// Changes only the exposure time of a run's next batches.
-void SetCaptureExposureTime(TCaptureScheduler* scheduler, int time);
 // Posts stop and waits for Running to clear; true when it cleared.
 bool StopCapture(TCaptureScheduler* scheduler);
 void QuitCaptureScheduler(TCaptureScheduler* scheduler);

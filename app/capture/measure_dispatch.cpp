@@ -118,6 +118,16 @@ TCaptureRefusal CaptureRefusalOf(std::int32_t engineFailure) {
     }
 }
 
+void StampCaptureRecord(int index, const TDispatchDeviceFields& fields, TMeasureResult* result) {
+    if (result == nullptr) return;
+    result->TimeInMicroseconds = static_cast<std::int16_t>(fields.LongExposure != 0 ? 1 : 0);
+    ApplyCustomPfdInForce(result);
+    result->Position = fields.SubModelId;
+    // Every item made of the record shows its own instrument's unit.
+    result->UnitFlag = CaptureUnitFlag(fields.SubModelFamily);
+    SubModelAngleText(index, result);
+}
+
 bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
                    int averaging, TCaptureRefusal* refusal) {
     if (refusal != nullptr) *refusal = TCaptureRefusal::None;
@@ -156,7 +166,6 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     if (!ok) return false;
     if (!api->CopyResult(index, result)) return false;
 
-    result->TimeInMicroseconds = static_cast<std::int16_t>(f.LongExposure);
     SpcSetXyzFactors(result, f.Gains[0], f.Gains[1], f.Gains[2]);
     SpcSetSpectrumFactor(result, gainApplied ? 1.0f : f.SpdGain);
     const double* m = f.CorrectionMatrix;
@@ -164,11 +173,7 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     compute(result);
     // The record says which gain its spectrum carries (applied once).
     SpcSetSpectrumFactor(result, f.SpdGain);
-    ApplyCustomPfdInForce(result);
-    result->Position = f.SubModelId;
-    // Every item made of the record shows its own instrument's unit.
-    result->UnitFlag = CaptureUnitFlag(f.SubModelFamily);
-    SubModelAngleText(index, result);
+    StampCaptureRecord(index, f, result);
     return true;
 }
 
@@ -181,9 +186,9 @@ bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, 
     if (n < 1) n = 1;
     // Held with its capture claim for all n captures: one that has gone, or
     // whose claim the stop of this capture ended, fails here.
-    const THeldDevice held(api, api->IndexOf(device), TClaim::Capture);
+    const int index = api->IndexOf(device);
+    const THeldDevice held(api, index, TClaim::Capture);
     if (!held.held()) return false;
-    const std::int16_t unitFlag = CaptureUnitFlag(held.fields().SubModelFamily);
     exposureTime = ownExposure(held.fields(), exposureTime);
     TMeasureResult* capture = SpcNewResult();
     TMeasureResult* sum = SpcNewResult();
@@ -216,7 +221,7 @@ bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, 
         sum->IntegrationTime = static_cast<std::int32_t>(timeSum / n);
         SpcCopyResult(result, sum);
         compute(result);
-        result->UnitFlag = unitFlag;
+        StampCaptureRecord(index, held.fields(), result);
     }
     SpcFreeResult(capture);
     SpcFreeResult(sum);

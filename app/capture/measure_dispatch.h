@@ -1,10 +1,10 @@
 // Measurement dispatch: every capture of the application goes through these
 // free functions. MeasureDevice picks the capture routine of the instrument
 // library by protocol, model, firmware and sync setting, copies the result
-// into the caller's record, computes it and stamps it with the sub-model's
-// position text. The captures of several instruments at once
-// (MeasureDevicesSync, DarkCalibrateDevices) run on the tasks of
-// capture_tasks.h.
+// into the caller's record, computes it and stamps it (StampCaptureRecord,
+// as the averaged capture stamps its own). The captures of several
+// instruments at once (MeasureDevicesSync, DarkCalibrateDevices) run on the
+// tasks of capture_tasks.h.
 #pragma once
 
 #include <cstdint>
@@ -140,11 +140,18 @@ enum class TCaptureRefusal { None, NoCalibration, NeedsDark };
 // other failures.
 TCaptureRefusal CaptureRefusalOf(std::int32_t engineFailure);
 
-// Captures one instrument into the caller's record, stamped with the
-// instrument's unit flag; false (record untouched) when the index holds no
-// device or the capture failed; refusal (when given) then says why an
-// engine capture was refused. A manual exposure tagged with its unit
-// (exposure_units.h) is taken in the instrument's own unit and range.
+// What every capture route stamps on the computed record of a capture of
+// the held instrument at the index: the unit of its exposure time, its
+// PFD-custom over the band in force, the position of a multi-position
+// variant, its unit flag and its sub-model's ID text (which names the
+// device by its sub-model from then on).
+void StampCaptureRecord(int index, const TDispatchDeviceFields& fields, TMeasureResult* result);
+
+// Captures one instrument into the caller's record, stamped as above;
+// false (record untouched) when the index holds no device or the capture
+// failed; refusal (when given) then says why an engine capture was refused.
+// A manual exposure tagged with its unit (exposure_units.h) is taken in the
+// instrument's own unit and range.
 bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int exposureTime,
                    int averaging, TCaptureRefusal* refusal = nullptr);
 void SubModelAngleText(int index, TMeasureResult* result);
@@ -153,8 +160,9 @@ void SubModelAngleText(int index, TMeasureResult* result);
 constexpr int kCaptureWaitMs = 60000;
 
 // n captures of a device object averaged on the PC (a tagged exposure taken
-// as MeasureDevice takes it), computed and stamped with the instrument's unit flag; false (record
-// untouched) when a capture failed or the engine cannot compute.
+// as MeasureDevice takes it), computed and stamped as MeasureDevice stamps
+// its record; false (record untouched) when a capture failed or the engine
+// cannot compute.
 bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime,
                      int n);
 // True when any of the first 1024 raw counts is above 60535.

@@ -793,17 +793,17 @@ bool TForm1::FormClose() {
         // first (samples in a temporary log file stay on disk).
         const bool logging = LogPage && LogPage->Logging();
         const bool continuous = !logging && ViewPage && ViewPage->ContinuousCapture();
-        const int unsaved = logging || continuous ? 0
-                                                  : (ViewPage ? ViewPage->UnsavedCount() : 0) +
-                                                        (LogPage ? LogPage->UnsavedCount() : 0);
-        const TCloseCheck check = CloseCheckFor(logging, continuous, unsaved);
+        const bool running = logging || continuous;
+        const TCloseCheck check =
+            CloseCheckFor(logging, continuous, running || !ViewPage ? 0 : ViewPage->UnsavedCount(),
+                          running || !LogPage ? 0 : LogPage->UnsavedCount());
         if (check.Kind == TCloseCheck::TKind::Refuse) {
             MessageBoxes().ShowWarning(MessageText(check.MessageKey));
             return false;
         }
         if (check.Kind == TCloseCheck::TKind::AskUnsaved &&
             MessageBoxes().AskOkCancel(MessageText(QStringLiteral("M_CONFIRMATION")),
-                                       MessageText(check.MessageKey).arg(check.Unsaved)) !=
+                                       check.Question(MessageText(check.MessageKey))) !=
                 TMessageBoxes::Ok)
             return false;
     }

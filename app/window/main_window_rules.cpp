@@ -4,14 +4,25 @@
 
 #include "app/window/device_page_rules.h"
 
-TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsaved) {
-    if (logging)
-        return {TCloseCheck::TKind::Refuse, QStringLiteral("M_LOG_STOP_LOG_FISRT"), unsaved};
+TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsavedCaptures,
+                          int unsavedSamples) {
+    using TKind = TCloseCheck::TKind;
+    const int captures = std::max(unsavedCaptures, 0);
+    const int samples = std::max(unsavedSamples, 0);
+    if (logging) return {TKind::Refuse, QStringLiteral("M_LOG_STOP_LOG_FISRT"), captures, samples};
     if (continuousCapture)
-        return {TCloseCheck::TKind::Refuse, QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE"), unsaved};
-    if (unsaved > 0)
-        return {TCloseCheck::TKind::AskUnsaved, QStringLiteral("M_VIEW_CLOSE_UNSAVED"), unsaved};
-    return {TCloseCheck::TKind::Close, QString(), unsaved};
+        return {TKind::Refuse, QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE"), captures, samples};
+    if (captures > 0 && samples > 0)
+        return {TKind::AskUnsaved, QStringLiteral("M_CLOSE_UNSAVED_BOTH"), captures, samples};
+    if (captures > 0)
+        return {TKind::AskUnsaved, QStringLiteral("M_VIEW_CLOSE_UNSAVED"), captures, 0};
+    if (samples > 0) return {TKind::AskUnsaved, QStringLiteral("M_LOG_CLOSE_UNSAVED"), 0, samples};
+    return {TKind::Close, QString(), captures, samples};
+}
+
+QString TCloseCheck::Question(const QString& text) const {
+    if (Unsaved > 0 && UnsavedSamples > 0) return text.arg(Unsaved).arg(UnsavedSamples);
+    return text.arg(Unsaved > 0 ? Unsaved : UnsavedSamples);
 }
 
 QString LeaveRefusalFor(TMainSheet active, bool logging, bool continuousCapture) {

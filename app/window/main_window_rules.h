@@ -20,13 +20,19 @@ struct TCloseCheck {
         AskUnsaved,  // asks (MessageKey with "%1" the count) before closing
     };
     TKind Kind = TKind::Close;
+    // For AskUnsaved: the question naming what is not saved, the view page's
+    // measurements ("%1"), the log's samples ("%1"), or both ("%1" and "%2").
     QString MessageKey;
-    int Unsaved = 0;
+    int Unsaved = 0;         // captured measurements not saved
+    int UnsavedSamples = 0;  // logged samples not saved
+    // The question's text from the text of its key.
+    QString Question(const QString& text) const;
 };
 // A running log refuses first, then a continuous capture; unsaved captures
-// (the view page's measurements and the log's samples together) are asked
-// about.
-TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsaved);
+// of the view page and unsaved samples of the log are asked about, each
+// named as what it is.
+TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsavedCaptures,
+                          int unsavedSamples);
 
 // The sheets of the main window.
 enum class TMainSheet { Device, View, Log, Bin, Checker, Transmit, Tm30, About };

@@ -207,12 +207,11 @@ void TfrmView::connectToolBar() {
             [this](bool on) { RunGuarded([&] { ContinuousClicked(on); }); });
     connect(sbtnAuto, &QToolButton::clicked, this, guarded([this] {
                 SetExposureMode(true);
-                SetCaptureExposure(scheduler_, {TExposureMode::Auto, ReadExposureSetting()});
+                setWorkerExposure(ReadExposureSetting());
             }));
     connect(sbtnManual, &QToolButton::clicked, this, guarded([this] {
                 SetExposureMode(false);
-                SetCaptureExposure(scheduler_,
-                                   {TExposureMode::Manual, CaptureExposure(ReadExposureSetting())});
+                setWorkerExposure(ReadExposureSetting());
             }));
     connect(cbExpTime, &QComboBox::activated, this, guarded([this] { ExposureChosen(); }));
     connect(cbExpTime->lineEdit(), &QLineEdit::returnPressed, this,

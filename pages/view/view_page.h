@@ -203,12 +203,23 @@ private:
     void ShowExposureText(const QString& text);
     // Warns of a manual exposure outside the first instrument's range.
     void WarnWrongExposure() const;
+    // The scheduler's next batches take the page's mode with `time` (as
+    // CaptureExposure gives it), both in one value.
+    void setWorkerExposure(int time);
     // Runs a list command's step: its warnings and question; true when the
     // command goes on.
     bool takeStep(const TViewListStep& step);
     // Tells the user how a run ended; `failure` is the text of a failed run.
     void showOutcome(TViewRunOutcome outcome, const QString& failure);
     void putForward(TSPTankItem* item, bool capture);
+    // The single capture of every instrument. The first capture of a
+    // continuous run (runStart) that makes an item keeps the instruments the
+    // engine refused in sync mode for the run, whose end names them: the
+    // user is told once.
+    TSPTankItem* captureAll(bool runStart);
+    // Tells the refusals the run's first capture kept, when no batch has
+    // told them since (the run stopped before one was taken).
+    void tellRunStartRefusals();
     void freeItem(std::unique_ptr<TSPTankItem> item);
     TOmlexCIE* cie1931() const;
     TOmlexCIE* cie1976() const;
@@ -248,6 +259,14 @@ private:
     TCaptureScheduler* scheduler_ = nullptr;
     std::unique_ptr<TPageScheduler> pageScheduler_;
     std::array<std::uint8_t, kCaptureMaxDevices> captureFlags_{};
+    // An instrument the engine refused in sync mode, with its result byte.
+    struct TRefusedInstrument {
+        std::uint8_t ResultByte = 0;
+        QString Serial;
+    };
+    // The refusals of the running continuous run's first capture that no
+    // box has told yet.
+    std::vector<TRefusedInstrument> runStartRefusals_;
 
     std::array<int, 4> paneSizes_{100, 300, 300, 300};
     bool shownOnce_ = false;

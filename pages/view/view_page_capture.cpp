@@ -84,9 +84,13 @@ int TfrmView::CaptureExposure(int time) const {
     return capture_.Automatic() ? time : TaggedExposure(time, capture_.LongExposure());
 }
 
+void TfrmView::setWorkerExposure(int time) {
+    SetCaptureExposure(scheduler_, {ExposureModeOf(capture_.Automatic()), CaptureExposure(time)});
+}
+
 void TfrmView::ExposureChosen() {
     capture_.ExposureChosen(ReadExposureSetting(), cbExpTime->currentText());
-    SetCaptureExposureTime(scheduler_, CaptureExposure(capture_.Exposure()));
+    setWorkerExposure(capture_.Exposure());
 }
 
 void TfrmView::ShowExposureText(const QString& text) {
@@ -101,7 +105,7 @@ void TfrmView::ExposureEntered() {
     applyCaptureView();
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     ShowExposureText(typed.BoxText);
-    SetCaptureExposureTime(scheduler_, CaptureExposure(typed.WorkerTime));
+    setWorkerExposure(typed.WorkerTime);
     if (!typed.Accepted) WarnWrongExposure();
 }
 
@@ -132,7 +136,10 @@ void TfrmView::CaptureClicked() {
     CaptureOnce();
 }
 
-TSPTankItem* TfrmView::CaptureOnce() {
+TSPTankItem* TfrmView::CaptureOnce() { return captureAll(false); }
+
+TSPTankItem* TfrmView::captureAll(bool runStart) {
+    runStartRefusals_.clear();
     captureFlags_.fill(1);
     const TViewCaptureStep step =
         capture_.Capture(ReadExposureSetting(), averagingCount_ ? *averagingCount_ : 1);
@@ -153,17 +160,24 @@ TSPTankItem* TfrmView::CaptureOnce() {
     // answer), so a timed-out instrument makes no item.
     std::fill(captureFlags_.begin(), captureFlags_.begin() + count, kCaptureNoAnswer);
     MeasureOffWindowThread(results, count, exposure, averaging);
-    TCaptureFailures failures;
+    TCaptureFailures failures;  // every instrument that made no item, for the log
+    TCaptureFailures told;      // those the box names now
+    std::vector<TRefusedInstrument> refusals;
     TSPTankItem* last = nullptr;
     for (int i = 0; i < count; ++i) {
         const QString serial = deviceName(i);
         if (captureFlags_[i] != 1) {
             failures.Add(captureFlags_[i], serial);
+            if (runStart && IsEngineRefusal(captureFlags_[i]))
+                refusals.push_back({captureFlags_[i], serial});
+            else
+                told.Add(captureFlags_[i], serial);
             continue;
         }
         TSPTankItem* item = list_.AddMeasurement(results[i], ItemModelName(devices_[i]), serial);
         if (!item) {
             failures.Add(0, serial);
+            told.Add(0, serial);
             continue;
         }
         // The item's unit came with its record, from its own instrument.
@@ -178,14 +192,30 @@ TSPTankItem* TfrmView::CaptureOnce() {
                                        OverExposureText(QString::fromLatin1(devices_[i].Serial)));
     }
     freeAll();
+    // The first capture of a continuous run that starts: the run's first
+    // batch meets the engine's refusals again, and the run's end names them
+    // (once). Without a run they are told now.
+    if (last) {
+        runStartRefusals_ = std::move(refusals);
+    } else {
+        for (const TRefusedInstrument& r : refusals) told.Add(r.ResultByte, r.Serial);
+    }
     if (!failures.Empty()) {
         LogWarning(kModule, QStringLiteral("capture failed: %1").arg(failures.LogText()));
         // A capture the program's end cut short ends as a Stop: no box.
-        if (!ProgramEnding().load())
-            MessageBoxes().ShowError(
-                failures.Text([this](const char* key) { return message(key); }));
+        if (!told.Empty() && !ProgramEnding().load())
+            MessageBoxes().ShowError(told.Text([this](const char* key) { return message(key); }));
     }
     return last;
+}
+
+void TfrmView::tellRunStartRefusals() {
+    if (runStartRefusals_.empty()) return;
+    TCaptureFailures refused;
+    for (const TRefusedInstrument& r : runStartRefusals_) refused.Add(r.ResultByte, r.Serial);
+    runStartRefusals_.clear();
+    if (!ProgramEnding().load())
+        MessageBoxes().ShowError(refused.Text([this](const char* key) { return message(key); }));
 }
 
 QString TfrmView::deviceName(int i) const {
@@ -291,7 +321,7 @@ void TfrmView::ContinuousClicked(bool pressed) {
             applyCaptureView();
             return;
         case TContinuousStep::CaptureFirst:
-            selection_.SetFirstContinuous(CaptureOnce());
+            selection_.SetFirstContinuous(captureAll(true));
             if (selection_.FirstContinuous()) frmSptm1->ClearFill();
             capture_.ContinuousFirstCapture(selection_.FirstContinuous() != nullptr);
             applyCaptureView();
@@ -305,6 +335,8 @@ void TfrmView::ContinuousClicked(bool pressed) {
     StopContinuousCapture();
     for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
         if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
+    // Stopped before any batch said how its instruments are now.
+    tellRunStartRefusals();
 }
 
 void TfrmView::StartContinuousCapture() {
@@ -362,6 +394,8 @@ void TfrmView::DrainTick() {
             last = item;
         });
     held.Release();
+    // The batch's slots tell every instrument as it is now.
+    if (r == TDrainResult::Taken) runStartRefusals_.clear();
     if (last) {
         frmQuickView1->ShowItem(last, capture_.Illuminance());
         // The marker values of the replotted curves, once for the batch.
@@ -371,7 +405,13 @@ void TfrmView::DrainTick() {
             frmSptm1->RefreshMarkerGrid();
     }
     if (r != TDrainResult::Failed && !slotFailed) return;
-    if (r == TDrainResult::Failed) failure.AddBatch();
+    if (r == TDrainResult::Failed) {
+        failure.AddBatch();
+        // No slot told of the instruments the run's first capture found refused.
+        for (const TRefusedInstrument& refused : runStartRefusals_)
+            failure.AddSlot(refused.ResultByte, refused.Serial);
+        runStartRefusals_.clear();
+    }
     // A failed batch or an instrument gone: the run ends.
     capture_.DrainFailed();
     applyCaptureView();

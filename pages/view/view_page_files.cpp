@@ -54,7 +54,7 @@ QString TfrmView::askOverwrite(const QString& path, bool* go) {
 void TfrmView::loadEach(const std::function<TSPTankItem*(const QString& path)>& read) {
     const QStringList files = FileDialogs().OpenFiles(kAllFiles);
     if (files.isEmpty()) return;
-    frmSptm1->ClearFill();
+    bool cleared = false;
     for (const QString& path : files) {
         ClearWorkbookImportCode();
         TSPTankItem* item = read(path);
@@ -62,6 +62,10 @@ void TfrmView::loadEach(const std::function<TSPTankItem*(const QString& path)>& 
             MessageBoxes().ShowWarning(message("M_WARNING"), message(wrongFileKey()));
             continue;
         }
+        // The fill goes with the first item the load brings: a load that
+        // brings none leaves the chart showing the selected row as it was.
+        if (!cleared) frmSptm1->ClearFill();
+        cleared = true;
         putForward(item, false);
     }
 }

@@ -8,30 +8,37 @@
 namespace {
 using TKind = TCloseCheck::TKind;
 
-TEST(MainWindowRules, CloseRefusesWhileRunningAndAsksAboutUnsavedCaptures) {
+// The question names what is not saved: the view's captures, the log's
+// samples, or both with each count.
+TEST(MainWindowRules, CloseRefusesWhileRunningAndAsksAboutUnsavedCapturesAndSamples) {
     struct TCase {
         bool Logging;
         bool Continuous;
-        int Unsaved;
+        int Captures;
+        int Samples;
         TKind Kind;
         const char* Key;
-    };
-    const TCase cases[] = {
-        {false, false, 0, TKind::Close, ""},
-        {false, false, 3, TKind::AskUnsaved, "M_VIEW_CLOSE_UNSAVED"},
-        {true, false, 3, TKind::Refuse, "M_LOG_STOP_LOG_FISRT"},
+        const char* Question;  // of the text "%1|%2"
+    } cases[] = {
+        {false, false, 0, 0, TKind::Close, "", ""},
+        {false, false, 3, 0, TKind::AskUnsaved, "M_VIEW_CLOSE_UNSAVED", "3|%2"},
+        {false, false, 0, 5, TKind::AskUnsaved, "M_LOG_CLOSE_UNSAVED", "5|%2"},
+        {false, false, 2, 3, TKind::AskUnsaved, "M_CLOSE_UNSAVED_BOTH", "2|3"},
+        {true, false, 3, 1, TKind::Refuse, "M_LOG_STOP_LOG_FISRT", ""},
         // The log run is named before the continuous capture.
-        {true, true, 0, TKind::Refuse, "M_LOG_STOP_LOG_FISRT"},
-        {false, true, 2, TKind::Refuse, "M_VIEW_SWITCH_TO_OTHER_MODE"},
-        {false, false, -1, TKind::Close, ""},
+        {true, true, 0, 0, TKind::Refuse, "M_LOG_STOP_LOG_FISRT", ""},
+        {false, true, 2, 0, TKind::Refuse, "M_VIEW_SWITCH_TO_OTHER_MODE", ""},
+        {false, false, -1, 0, TKind::Close, "", ""},
+        {false, false, -1, 4, TKind::AskUnsaved, "M_LOG_CLOSE_UNSAVED", "4|%2"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Logging << c.Continuous << c.Unsaved);
-        const TCloseCheck check = CloseCheckFor(c.Logging, c.Continuous, c.Unsaved);
+        SCOPED_TRACE(testing::Message()
+                     << c.Logging << c.Continuous << c.Captures << " " << c.Samples);
+        const TCloseCheck check = CloseCheckFor(c.Logging, c.Continuous, c.Captures, c.Samples);
         EXPECT_EQ(check.Kind, c.Kind);
         EXPECT_EQ(check.MessageKey, QString::fromLatin1(c.Key));
         if (check.Kind == TKind::AskUnsaved) {
-            EXPECT_EQ(check.Unsaved, c.Unsaved);
+            EXPECT_EQ(check.Question(QStringLiteral("%1|%2")), QString::fromLatin1(c.Question));
         }
     }
 }

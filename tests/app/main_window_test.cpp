@@ -339,8 +339,9 @@ TEST_F(MainWindow, ARefusedOrCancelledCloseLeavesTheWindowMaximised) {
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isMaximized());
     EXPECT_EQ(folders.boxes.Kinds, (QStringList{"warning", "question"}));
-    EXPECT_EQ(folders.boxes.Shown.last(), form->MessageText("M_CONFIRMATION") + ": " +
-                                              form->MessageText("M_VIEW_CLOSE_UNSAVED").arg(5));
+    EXPECT_EQ(folders.boxes.Shown.last(),
+              form->MessageText("M_CONFIRMATION") + ": " +
+                  form->MessageText("M_CLOSE_UNSAVED_BOTH").arg(2).arg(3));
     EXPECT_FALSE(QFile::exists(folders.SettingsPath()));
     folders.boxes.NextAnswer = TMessageBoxes::Ok;
     EXPECT_TRUE(form->close());

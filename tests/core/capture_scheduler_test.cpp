@@ -183,6 +183,47 @@ TEST(CaptureScheduler, ContinuousBatchesReachThePageInDeviceOrder) {
     EXPECT_TRUE(waitFor([&] { return s->Worker->Running.load() == 0; }));
 }
 
+// Every batch captures with an exposure one call set: mode changes beside
+// a continuous run (the page's Auto and Manual buttons) never pair the
+// manual mode with the automatic mode's placeholder time, which an
+// instrument would take as a time of its own unit outside its range.
+TEST(CaptureScheduler, EveryBatchTakesTheModeAndTimeOfOneChange) {
+    static constexpr TCaptureExposure kAuto{TExposureMode::Auto, 13};
+    static constexpr TCaptureExposure kManual{TExposureMode::Manual, 300};
+    FakeBatch fake;
+    std::atomic<int> batches{0};
+    std::atomic<int> mixed{0};
+    TCaptureHooks hooks = fake.hooks();
+    hooks.Capture = [inner = hooks.Capture, &batches, &mixed](
+                        const int* indexes, std::uint8_t* bytes, TMeasureResult* const* results,
+                        int count, int autoExposure, int time, int averaging, int waitMs) {
+        const auto isSet = [&](const TCaptureExposure& set) {
+            return autoExposure == AutoExposureFlag(set.Mode) && time == set.Time;
+        };
+        if (!isSet(kAuto) && !isSet(kManual)) mixed.fetch_add(1);
+        batches.fetch_add(1);
+        return inner(indexes, bytes, results, count, autoExposure, time, averaging, waitMs);
+    };
+    const TCaptureTiming timing = fastTiming();
+    SchedulerPtr s(CreateCaptureScheduler(&timing, &hooks));
+    const int device = 0;
+    StartCapture(s.get(), {.Mode = TCaptureRunMode::Continuous,
+                           .Endless = true,
+                           .Exposure = kAuto,
+                           .Indexes = &device,
+                           .Count = 1,
+                           .AllocateResults = true});
+    std::atomic<bool> done{false};
+    std::thread presses([&] {
+        for (long i = 0; !done.load(); ++i) SetCaptureExposure(s.get(), i % 2 ? kManual : kAuto);
+    });
+    while (batches.load() < 300) drainBatch(s->Worker);
+    done = true;
+    presses.join();
+    EXPECT_TRUE(StopCapture(s.get()));
+    EXPECT_EQ(mixed.load(), 0) << "of " << batches.load() << " batches";
+}
+
 TEST(CaptureScheduler, TwoInstancesRunIndependently) {
     FakeBatch fakeA, fakeB;
     auto a = makeScheduler(fakeA);

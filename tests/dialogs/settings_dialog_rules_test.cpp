@@ -92,6 +92,41 @@ TEST(SettingsDialogRules, RefusalNamesTheFirstBadFieldAndStoresNothing) {
     }
 }
 
+// The engine times its sync frames to 1 to 10000 Hz (whole Hz, as OK
+// truncates): any other frequency is refused with that range, where it
+// would refuse every capture in sync mode.
+TEST(SettingsDialogRules, AFrequencyTheEngineCannotTimeIsRefusedWithItsRange) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        float stored;
+    } cases[] = {
+        {"2147483647", false, 0}, {"10001", false, 0},      {"20000", false, 0},
+        {"0,99", false, 0},       {"-50", false, 0},        {"1", true, 1},
+        {"10000", true, 10000},   {"10000.9", true, 10000}, {"50", true, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TAppSettings s = defaults();
+        TSettingsDialogRules rules(&s);
+        TSettingsForm f = goodForm();
+        f.Entry.Frequency = QString::fromLatin1(c.text);
+        const std::optional<TSettingsRefusal> refusal = rules.Accept(f);
+        EXPECT_EQ(!refusal.has_value(), c.accepted);
+        EXPECT_EQ(TSettingsDialogRules::StoredTextUsable("Frequency", f.Entry.Frequency),
+                  c.accepted);
+        if (refusal) {
+            EXPECT_EQ(refusal->Field, "Frequency");
+            EXPECT_FALSE(refusal->NotNumber);
+            EXPECT_EQ(s.Frequency, defaults().Frequency);
+        } else {
+            EXPECT_EQ(s.Frequency, c.stored);
+        }
+    }
+    EXPECT_EQ(SettingsFieldRange("Frequency"),
+              (std::pair<QString, QString>{QStringLiteral("1"), QStringLiteral("10000")}));
+}
+
 TEST(SettingsDialogRules, RefusalTextGivesTheCaptionTheReasonAndTheRange) {
     const auto message = [](const QString& key) {
         if (key == u"M_SET_NOT_A_NUMBER") return QStringLiteral("is not a number");

@@ -214,7 +214,10 @@ TEST_F(SettingsDialog, OutOfRangeTextNamesTheAllowedRangeInTheLanguage) {
          "Mittelungen: außerhalb des Bereichs. Bitte den Wert korrigieren. Erlaubt: 1 bis "
          "2147483647."},
         {"JPN", "freq", "0.5",
-         "周波数 (Hz): 範囲外です。値を修正してください。 許容範囲：1 ～ 2147483647。"},
+         "周波数 (Hz): 範囲外です。値を修正してください。 許容範囲：1 ～ 10000。"},
+        // Beyond the frequencies the engine times its frames to.
+        {"ENG", "freq", "2147483647",
+         "Frequency (Hz): out of range. Please correct the value. Allowed: 1 to 10000."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);

@@ -106,21 +106,33 @@ TEST(ReaderSteps, SixDigitNumbersKeepADimLightsDigitsAndReadBackAsThemselves) {
         float value;
         const char* text;
     } cases[] = {
-        {0.0f, "0.000000"},         {-0.0f, "0.000000"},
-        {12.5f, "12.500000"},       {0.1f, "0.100000"},
-        {0.0311721f, "0.0311721"},  {-0.05f, "-0.0500000"},
-        {3.2e-6f, "0.00000320000"}, {1.0e-30f, "0.00000000000000000000000000000100000"},
-        {-999.0f, "-999.000000"},   {2.5e-20f, "0.0000000000000000000250000"},
+        {0.0f, "0.000000"},
+        {-0.0f, "0.000000"},
+        {12.5f, "12.500000"},
+        {0.1f, "0.100000"},
+        {0.0311721f, "0.0311721"},
+        {-0.05f, "-0.0500000"},
+        {3.2e-6f, "0.00000320000"},
+        {1.0e-30f, "0.00000000000000000000000000000100000"},
+        {-999.0f, "-999.000000"},
+        {2.5e-20f, "0.0000000000000000000250000"},
+        // Just below a power of ten, rounding up to it: written as the power is.
+        {0.099999994f, "0.100000"},
+        {-0.099999994f, "-0.100000"},
+        {0.00099999993f, "0.00100000"},
+        {0.0099999998f, "0.0100000"},
+        {0.09999949f, "0.0999995"},
     };
     std::string num;
+    std::string again;
     for (const auto& c : cases) {
         EXPECT_EQ(FileFixedDigits6(num, c.value, '.'), c.text) << c.value;
+        EXPECT_EQ(FileFixedDigits6(again, NumberOf(num), '.'), num) << c.value;
         std::string comma = c.text;
         std::replace(comma.begin(), comma.end(), '.', ',');
         EXPECT_EQ(FileFixedDigits6(num, c.value, ','), comma);
     }
     std::mt19937 random(17);
-    std::string again;
     for (int i = 0; i < 100000; ++i) {
         const std::uint32_t bits = random();
         const float mantissa = static_cast<float>(0x800000u | (bits >> 9)) / 16777216.0f;

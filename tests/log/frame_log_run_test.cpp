@@ -154,8 +154,8 @@ TEST_F(LogRunTest, TimerRunTakesItsSamplesAndFinishes) {
     EXPECT_FALSE(p.tbtnLogManual->isEnabled());
     EXPECT_EQ(p.CaptureScheduler()->PeriodMs.load(), 500);
     EXPECT_EQ(p.CaptureScheduler()->TargetCount.load(), 4);
-    EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(), 100);
-    EXPECT_EQ(p.CaptureScheduler()->Worker->AutoExposure.load(), 0);
+    EXPECT_EQ(p.CaptureScheduler()->Worker->Exposure.load().Time, 100);
+    EXPECT_EQ(p.CaptureScheduler()->Worker->Exposure.load().Mode, TExposureMode::Manual);
     ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
     EXPECT_EQ(p.LogList().Items.size(), 4u);
     EXPECT_EQ(ids(), (QList<int>{1, 2, 3, 4}));
@@ -314,8 +314,8 @@ TEST_F(LogRunTest, HandOverAndManualRunUseTheInstrumentsExposureUnit) {
         Schedule(2, 0);
         p.tbtnLogGoClick();
         ASSERT_TRUE(p.Running());
-        EXPECT_EQ(p.CaptureScheduler()->Worker->AutoExposure.load(), 0);
-        EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(),
+        EXPECT_EQ(p.CaptureScheduler()->Worker->Exposure.load().Mode, TExposureMode::Manual);
+        EXPECT_EQ(p.CaptureScheduler()->Worker->Exposure.load().Time,
                   static_cast<std::int32_t>(c.received));
         ASSERT_TRUE(runUntil([&] { return p.LogFinished(); }));
         EXPECT_EQ(ids(), (QList<int>{1, 2}));
@@ -690,8 +690,8 @@ TEST_F(LogRunOnDrivenClockTest, NewRunAfterAnUnplugAndAReplugTakesItsSamplesAtIt
 
     start();
     EXPECT_EQ(p.CaptureScheduler()->PeriodMs.load(), 500);
-    EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(), 100);
-    EXPECT_EQ(p.CaptureScheduler()->Worker->AutoExposure.load(), 0);
+    EXPECT_EQ(p.CaptureScheduler()->Worker->Exposure.load().Time, 100);
+    EXPECT_EQ(p.CaptureScheduler()->Worker->Exposure.load().Mode, TExposureMode::Manual);
     EXPECT_EQ(ids(), QList<int>{1});
     expectSamplesAtTheInterval(2, 4);
     EXPECT_TRUE(p.Running());

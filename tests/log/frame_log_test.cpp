@@ -259,7 +259,7 @@ TEST_F(LogPageTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
         p.cbExpTime->setEditText(QString::fromLatin1(c.typed));
         p.cbExpTimeEnter();
         EXPECT_EQ(p.cbExpTime->currentText(), c.boxText);
-        EXPECT_EQ(p.CaptureScheduler()->Worker->ExposureTime.load(), c.workerTime);
+        EXPECT_EQ(p.CaptureScheduler()->Worker->Exposure.load().Time, c.workerTime);
         if (c.accepted) {
             EXPECT_TRUE(rec.Boxes.Shown.isEmpty());
             EXPECT_EQ(p.ExposureSetting(), QString::fromLatin1(c.typed).toInt());

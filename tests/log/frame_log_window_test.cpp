@@ -175,8 +175,8 @@ TEST_F(LogInMainWindowTest, NewRunAfterAnUnplugAndAReplugTakesItsSamplesAtItsInt
 
     start();
     EXPECT_EQ(logPage->CaptureScheduler()->PeriodMs.load(), 500);
-    EXPECT_EQ(logPage->CaptureScheduler()->Worker->AutoExposure.load(), 0);
-    EXPECT_EQ(logPage->CaptureScheduler()->Worker->ExposureTime.load(), 1000);
+    EXPECT_EQ(logPage->CaptureScheduler()->Worker->Exposure.load().Mode, TExposureMode::Manual);
+    EXPECT_EQ(logPage->CaptureScheduler()->Worker->Exposure.load().Time, 1000);
     for (int sample = 2; sample <= 4; ++sample) {
         step(499);
         EXPECT_EQ(logPage->DataSet().RecordCount(), sample - 1) << "a sample before its time";
@@ -222,7 +222,7 @@ TEST_F(LogInMainWindowTest, ClosingWithAnUnsavedLogAsksFirst) {
     EXPECT_EQ(logPage->UnsavedCount(), 6);
 
     const QString question = form->MessageText("M_CONFIRMATION") + ": " +
-                             form->MessageText("M_VIEW_CLOSE_UNSAVED").arg(6);
+                             form->MessageText("M_LOG_CLOSE_UNSAVED").arg(6);
     rec.Boxes.Shown.clear();
     rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
     EXPECT_FALSE(form->close());

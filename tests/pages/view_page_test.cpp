@@ -49,6 +49,7 @@
 #include "device/device_api.h"
 #include "device/device_list.h"
 #include "device/device_manager.h"
+#include "draw/spectrum_chart.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "files/measurement_table.h"
@@ -613,6 +614,42 @@ TEST_F(ViewPageTest, RowClickWithItemsCheckedMakesTheChartsCurrentItem) {
     EXPECT_FALSE(chart->IsAttached(peak->Series));
 }
 
+// A load that brings no item leaves the chart as the selected row shows it
+// (its spectrum alone, filled); a load that brings one shows that one.
+TEST_F(ViewPageTest, ARefusedLoadLeavesTheSelectedRowsSpectrumOnTheChart) {
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65")});
+    TDataTable& t = page->frmSpData1->cdsSPTank;
+    QTableView* grid = page->frmSpData1->dbgTank;
+    TSPTankItem* selected = page->List().Items[0].get();
+    const int column = t.FieldIndex(u"Name");
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        const QModelIndex index = grid->model()->index(r, column);
+        const int dataRow = page->frmSpData1->DataRowAt(index);
+        if (dataRow >= 0 && t.Value(dataRow, u"Name").toString() == FieldText(selected->Name))
+            emit grid->clicked(index);
+    }
+    TOmlexSptm* chart = page->frmSptm1->Frame()->Sptm();
+    ASSERT_EQ(page->frmSptm1->FilledItem(), selected);
+    const std::vector<QPointF> filled = chart->FillCurve().Points;
+    ASSERT_FALSE(filled.empty());
+
+    QFile bad(dir.filePath("bad.txt"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a measurement");
+    bad.close();
+    load({dir.filePath("bad.txt")});
+    EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE"));
+    EXPECT_EQ(page->List().Items.size(), 2u);
+    EXPECT_EQ(page->frmSptm1->FilledItem(), selected);
+    EXPECT_EQ(page->frmSptm1->CurrentItem(), selected);
+    EXPECT_EQ(chart->FillCurve().Points, filled);
+
+    load({dir.filePath("bad.txt"), SpectrumFile("CIE_F2")});
+    ASSERT_EQ(page->List().Items.size(), 3u);
+    EXPECT_EQ(page->frmSptm1->FilledItem(), nullptr);
+    EXPECT_TRUE(page->frmSptm1->IsShown(FieldText(page->List().Items[2]->Name)));
+}
+
 // Row and cell clicks of the data list, through the grid's click signal.
 TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
     load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")});
@@ -906,7 +943,7 @@ TEST_F(ViewCaptureTest, ExposureModesTypedTextsAndAveraging) {
     page->ExposureEntered();
     EXPECT_EQ(page->ExposureValue(), 35);
     // The worker's time carries its unit (the list's).
-    EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), TaggedExposure(35, false));
+    EXPECT_EQ(page->CaptureScheduler()->Worker->Exposure.load().Time, TaggedExposure(35, false));
     page->cbExpTime->setEditText("mix up");
     page->ExposureEntered();
     EXPECT_TRUE(page->sSpeedButton2->isVisibleTo(page.get()));
@@ -1095,6 +1132,50 @@ TEST_F(ViewCaptureTest, EveryItemShowsItsOwnInstrumentsUnit) {
     EXPECT_EQ(FieldText(page->List().DeviceItems[0]->SN), QString::fromLatin1(devices[1]->Serial));
 }
 
+// The averaged capture's record is stamped as a single capture's: an
+// HT500N's time is in microseconds in the data list and in its file, and
+// it carries its PFD-custom over the band in force, its position and ID.
+TEST_F(ViewCaptureTest, AnAveragedCaptureIsStampedAsASingleCaptureIs) {
+    const TPfdBand before = PfdBandInForce();
+    SetPfdBandInForce({});
+    std::vector<TDevice*> devices{openDevice("HT500N")};
+    ASSERT_NE(devices[0], nullptr);
+    Page().SetDevices(&devices, 1, 0);
+    page->SetExposureMode(false);
+    page->cbExpTime->setCurrentIndex(page->cbExpTime->findText("70000 us"));
+    ASSERT_NE(page->CaptureOnce(), nullptr);
+    const TMeasureResult single = *page->List().DeviceItems[0]->Result;
+    page->sComboBox1->setEditText("2");
+    page->AveragedCapture();
+    const TSPTankItem* averaged = page->List().DeviceItems[0];
+    ASSERT_NE(averaged->Result, nullptr);
+    ASSERT_EQ(page->List().Items.size(), 2u);
+    const TMeasureResult& r = *averaged->Result;
+    EXPECT_EQ(r.IntegrationTime, 70000);
+    EXPECT_EQ(r.TimeInMicroseconds, 1);
+    EXPECT_EQ(averaged->UnitFlag, single.UnitFlag);
+    EXPECT_EQ((TPfdBand{r.PfdCustomStart, r.PfdCustomEnd}), (TPfdBand{350, 800}));
+    EXPECT_GT(single.PfdCustom, 0.0f);
+    EXPECT_NEAR(r.PfdCustom, single.PfdCustom, 0.02 * single.PfdCustom);
+    EXPECT_EQ(r.Position, single.Position);
+    EXPECT_STREQ(r.IdText, single.IdText);
+
+    TDataTable& t = page->frmSpData1->cdsSPTank;
+    const int row = t.Locate(t.FieldIndex(u"Name"), FieldText(averaged->Name), false);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(t.Value(row, u"I-Time").toString(), "70000 us");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("averaged.txt");
+    ASSERT_TRUE(WriteMeasurementFile(path, averaged, '.'));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("I-Time(us)")) << text.left(400).toStdString();
+    EXPECT_FALSE(text.contains("I-Time(ms)"));
+    SetPfdBandInForce(before);
+}
+
 TEST_F(ViewCaptureTest, FirstInstrumentStartsThePfdCustomBand) {
     const TPfdBand before = PfdBandInForce();
     struct Case {
@@ -1276,7 +1357,7 @@ TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCaptu
         box->setCurrentIndex(box->findText(QLatin1String(c.inForce)));
         emit box->activated(box->currentIndex());
         const int workerTime = TaggedExposure(c.time, devices[0]->LongExposure != 0);
-        ASSERT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), workerTime);
+        ASSERT_EQ(page->CaptureScheduler()->Worker->Exposure.load().Time, workerTime);
         rec.Boxes.Shown.clear();
         TypeInto(box, QLatin1String(c.typed), c.enter);
         if (!c.enter) page->sbtnCapture->click();
@@ -1288,7 +1369,7 @@ TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCaptu
             SaveWidgetShot(QStringLiteral("view_exposure_refused"), page.get());
             SaveBoxShot(QStringLiteral("view_exposure_refused_box"), rec.Boxes.Shown[0]);
         }
-        EXPECT_EQ(page->CaptureScheduler()->Worker->ExposureTime.load(), workerTime);
+        EXPECT_EQ(page->CaptureScheduler()->Worker->Exposure.load().Time, workerTime);
         EXPECT_EQ(page->ReadExposureSetting(), c.time);
         // The capture takes the time the box shows, without a word.
         const std::size_t before = page->List().Items.size();

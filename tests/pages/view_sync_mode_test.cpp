@@ -123,15 +123,26 @@ TEST_F(ViewSyncModeTest, AnInstrumentWithoutItsCalibrationDataIsNamedAndRefusedT
 
 // A continuous run ends at the refusal, whose box names the instrument and
 // why (no reconnection mends it), while the other instrument's item holds
-// its values.
+// its values. The user is told once: at the run's end, not also at its
+// first capture; a run stopped before a batch was taken tells it at the stop.
 TEST_F(ViewSyncModeTest, AContinuousRunEndsWithTheRefusedInstrumentNamedAndWhy) {
     int indexes[2] = {};
     ASSERT_TRUE(openTwoInSyncMode(indexes));
     DarkCalibrateDevices(indexes, 2, 60000);
     std::vector<TDevice*> devices = {DevGetByIndex(indexes[0]), DevGetByIndex(indexes[1])};
     makePage(&devices);
+    const QString refusal = text("M_CAPTURE_NO_CALIBRATION") + QStringLiteral("\nSIM00002");
+
     page_->ContinuousClicked(true);
     ASSERT_EQ(page_->ContinuousCapture(), 1);
+    EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
+    page_->ContinuousClicked(false);
+    EXPECT_EQ(rec_.Boxes.Shown, QStringList{refusal});
+
+    rec_.Boxes.Shown.clear();
+    page_->ContinuousClicked(true);
+    ASSERT_EQ(page_->ContinuousCapture(), 1);
+    EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
     for (int i = 0; i < 4000 && page_->ContinuousCapture() != 0; ++i) {
         page_->DrainTick();
         QCoreApplication::processEvents();
@@ -139,11 +150,9 @@ TEST_F(ViewSyncModeTest, AContinuousRunEndsWithTheRefusedInstrumentNamedAndWhy) 
     }
     ASSERT_EQ(page_->ContinuousCapture(), 0);
     page_->StopContinuousCapture();
-    // The first capture of the run and the run's end each say so; no box
-    // asks for the instruments to be connected again.
-    const QString refusal = text("M_CAPTURE_NO_CALIBRATION") + QStringLiteral("\nSIM00002");
-    ASSERT_FALSE(rec_.Boxes.Shown.isEmpty());
-    for (const QString& box : rec_.Boxes.Shown) EXPECT_EQ(box, refusal);
+    // The run's end names it and why; no box asks for the instruments to
+    // be connected again.
+    EXPECT_EQ(rec_.Boxes.Shown, QStringList{refusal});
     const TSPTankItem* first = page_->List().DeviceItems[0];
     ASSERT_NE(first, nullptr);
     EXPECT_NEAR(first->Result->Lux, 1269.0, 12.69);
