@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "device/device_blocks.h"
@@ -156,8 +157,12 @@ bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
         m.darkPerUnit = 0.0002f;
         m.fastMode = 1;
         m.paramBytes[21] = 3;
-        const char info[] = "Ver:3\r\nID:2\r\nSN:A123\r\n";
-        m.files[u"/SYS1/KX2774_Info.CFG"] = std::vector<std::uint8_t>(info, info + sizeof info - 1);
+        // Each simulated instrument is a multi-position set of its own: its
+        // sub-model serial is its own (A123 for the first, counting up), so
+        // neighbouring simulated instruments never look like the positions
+        // of one set, which the device tree lists without their marks.
+        const std::string info = "Ver:3\r\nID:2\r\nSN:A" + std::to_string(122 + number) + "\r\n";
+        m.files[u"/SYS1/KX2774_Info.CFG"] = std::vector<std::uint8_t>(info.begin(), info.end());
     } else if (name == "UNKNOWN") {
         set(199, 0x105);
     } else {

@@ -104,6 +104,30 @@ TEST_F(SimulatedTree, APositionSetIsListedByPosition) {
     library.Shutdown();
 }
 
+// Simulated instruments of the position-set family side by side are separate
+// instruments, not the positions of one set: each is listed in the list's
+// order with its connected mark.
+TEST_F(SimulatedTree, SimulatedFamilyInstrumentsSideBySideKeepTheirConnectedMarks) {
+    EnsureApplication();
+    attach("RX610T", 1);
+    attach("TS140N", 2);
+    attach("TS140N-197", 3);
+    ASSERT_TRUE(library.Initialize(true, 300));
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    const std::vector<TDevice*> devices = library.OpenDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    for (TDevice* d : devices) d->Connected = 1;
+    QTreeWidget tree;
+    TOmlexDevMgr manager(&tree, devices, library,
+                         [](const QString& key) { return '<' + key + '>'; });
+    QStringList tops;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) tops << tree.topLevelItem(i)->text(0);
+    EXPECT_EQ(tops, (QStringList{"SIM00001(<M_DEV_CONNECTED>)", "SIM00002(<M_DEV_CONNECTED>)",
+                                 "SIM00003(<M_DEV_CONNECTED>)"}));
+    for (TDevice* d : devices) d->Connected = 0;
+    library.Shutdown();
+}
+
 // The program's refresh timer brings simulated instruments into the tree; a
 // normal close closes them. Edition 1 shows its two instruments under the
 // names the README gives, in the tree and in the product picture drawn for

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "device/file_transfer.h"
@@ -132,7 +133,8 @@ TEST_F(DeviceSimTest, EveryProfileOpensWithItsModelVersionsAndCorrections) {
         if (c.family) {
             EXPECT_EQ(d->SubModel.Ver, 3);
             EXPECT_EQ(d->SubModel.ID, 2);
-            EXPECT_STREQ(d->SubModel.SN, "A123");
+            // Each simulated instrument has a sub-model serial of its own.
+            EXPECT_EQ(std::string(d->SubModel.SN), "A" + std::to_string(122 + number));
         }
         // Set-up sent with 60 and 1, the series with exposure 60 and one frame.
         for (const auto& t : sim->transactions()) {
