@@ -135,15 +135,15 @@ bool SimModelFor(const std::string& fullName, int number, SimModel* out) {
         set(173, 0x105);
     } else if (name == "HT300N") {
         set(170, 0x105);
-    } else if (name == "HT500N") {
-        set(180, 0x105);
+    } else if (name == "HT500N" || name == "VK800N") {
+        // Long-exposure sensors: they count their times in microseconds, as
+        // their files are read.
+        set(name == "HT500N" ? 180 : 175, 0x105);
         m.sensorType = 4;
         m.maxExposure = 500000;
         m.minExposure = 60;
         m.sensitivity = 0.04f;
         m.darkPerUnit = 0.0002f;
-    } else if (name == "VK800N") {
-        set(175, 0x105);
     } else if (name == "VS900N") {
         set(176, 0x105);
     } else if (name == "WN004") {

@@ -2,6 +2,7 @@
 // profiles the simulator builds.
 #include <gtest/gtest.h>
 
+#include "device/model_traits.h"
 #include "sim/sim_spectrometer.h"
 
 namespace {
@@ -35,6 +36,24 @@ TEST(SimModelNames, ProtocolSuffix) {
         EXPECT_EQ(SimModelFor(c.name, 1, &model), c.protocol >= 0) << c.name;
         if (c.protocol < 0) continue;
         EXPECT_EQ(model.wire.protocolVersion, c.protocol) << c.name;
+    }
+}
+
+// A simulated instrument counts its times in the unit its model's files are
+// read in (a long-exposure sensor in microseconds), so what it writes reads
+// back with its time unit.
+TEST(SimModelNames, EachProfileCountsTimeInTheUnitItsFilesAreReadIn) {
+    int number = 0;
+    for (const std::string& name : SimModelNames()) {
+        SimModel model;
+        ASSERT_TRUE(SimModelFor(name, ++number, &model)) << name;
+        const bool longExposure = model.sensorType == 4 || model.sensorType == 5;
+        for (const TModelTraits* traits :
+             {&ModelTraitsOf(name), &ModelTraitsOf(ModelTraitsOf(name).ShownAs)}) {
+            if (traits->Times == TTimeUnit::Unknown) continue;
+            EXPECT_EQ(longExposure, traits->Times == TTimeUnit::Microseconds)
+                << name << " as " << traits->Name;
+        }
     }
 }
 
