@@ -958,7 +958,6 @@ SimHandler SimSpectrometer::Operations::handlerFor(const Operation& op) {
     return h;
 }
 
-// A row is answered only from the protocol level that supports it.
 bool SimImageVersion(const std::vector<std::uint8_t>& image, std::array<std::uint8_t, 4>* version) {
     constexpr std::string_view kTag = "FWVer:";
     if (image.size() < kSimImageVersionSize) return false;
@@ -998,6 +997,7 @@ void SimPutImageVersion(std::vector<std::uint8_t>* image, const std::string& ver
     std::copy(text.begin(), text.end(), image->begin());
 }
 
+// A row is answered only from the protocol level that supports it.
 void SimSpectrometer::install() {
     const int level = DevProtocolLevel(model_.wire.protocolVersion);
     for (const Operations::Operation& op : Operations::kOperations) {

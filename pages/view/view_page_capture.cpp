@@ -195,11 +195,10 @@ TSPTankItem* TfrmView::captureAll(bool runStart) {
     // The first capture of a continuous run that starts: the run's first
     // batch meets the engine's refusals again, and the run's end names them
     // (once). Without a run they are told now.
-    if (last) {
+    if (last)
         runStartRefusals_ = std::move(refusals);
-    } else {
-        for (const TRefusedInstrument& r : refusals) told.Add(r.ResultByte, r.Serial);
-    }
+    else
+        told = failures;
     if (!failures.Empty()) {
         LogWarning(kModule, QStringLiteral("capture failed: %1").arg(failures.LogText()));
         // A capture the program's end cut short ends as a Stop: no box.
