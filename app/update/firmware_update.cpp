@@ -1,5 +1,6 @@
 #include "app/update/firmware_update.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -98,6 +99,32 @@ VersionNumbers ParseVersion(std::string_view text) {
         }
     }
     return v;
+}
+
+bool IsVersionText(std::string_view text) {
+    if (text.empty() || text.size() > 63) return false;
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    while (i < text.size() && isLetter(text[i])) ++i;
+    int numbers = 0;
+    for (;;) {
+        std::uint64_t value = 0;
+        const std::size_t first = i;
+        while (i < text.size() && isDigit(text[i])) {
+            value = std::min<std::uint64_t>(value * 10 + std::uint64_t(text[i] - '0'),
+                                            std::uint64_t(kVersionNumberLimit) + 1);
+            ++i;
+        }
+        if (i == first || value > kVersionNumberLimit) return false;
+        ++numbers;
+        if (i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1]) && numbers < 4)
+            ++i;
+        else
+            break;
+    }
+    while (i < text.size() && isLetter(text[i])) ++i;
+    return i == text.size() && numbers >= 2;
 }
 
 int CompareVersions(std::string_view current, std::string_view latest) {

@@ -47,6 +47,12 @@ struct VersionNumbers {
     std::uint32_t part[4];
 };
 VersionNumbers ParseVersion(std::string_view text);
+// Whether a latest version that a server answered is one version in the form
+// the comparison reads: a single line of at most 63 characters holding two
+// to four numbers of at most kVersionNumberLimit joined by points ("2.4.0",
+// "1.2.0.10"), with nothing around them but letters ("V2.4.0"). A page, a
+// sentence or an over-long number is none.
+bool IsVersionText(std::string_view text);
 // 1 when the current version is the same as or newer than the latest, 0 when
 // the latest is newer.
 int CompareVersions(std::string_view current, std::string_view latest);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -68,7 +69,9 @@ struct CurlDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
-CurlHandle newHandle(long timeoutMs, const char* protocol) {
+// connectMs bounds the connection (for FTP up to the server's greeting);
+// wholeMs, when not 0, the whole request.
+CurlHandle newHandle(long connectMs, long wholeMs, const char* protocol) {
     if (!curlApi()) return CurlHandle();
     CurlHandle h(curl().easyInit());
     if (!h) return h;
@@ -76,8 +79,8 @@ CurlHandle newHandle(long timeoutMs, const char* protocol) {
     curl().easySetopt(c, CURLOPT_NOSIGNAL, 1L);
     curl().easySetopt(c, CURLOPT_PROTOCOLS_STR, protocol);
     curl().easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl().easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl().easySetopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl().easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl().easySetopt(c, CURLOPT_TIMEOUT_MS, wholeMs);
     curl().easySetopt(c, CURLOPT_NOPROXY, "*");
     return h;
 }
@@ -94,16 +97,39 @@ int abortWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
     return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-// What the progress callback of a firmware download follows.
+// What the progress callback of a firmware download follows. Its time
+// limit is for silence: a transfer ends when no byte came for silenceMs
+// (libcurl calls back about once a second while nothing comes), never
+// while bytes flow however slowly.
 struct TransferWatch {
     const std::atomic<bool>* cancel = nullptr;
     DownloadProgress* progress = nullptr;
     std::uint64_t offset = 0;  // bytes of the file in the folder before this transfer
+    long silenceMs = 15000;
+    curl_off_t received = 0;  // bytes of this transfer when last called back
+    std::chrono::steady_clock::time_point lastByte;
+    bool silent = false;  // ended for silence
+
+    // Before each transfer of the handle.
+    void begin(std::uint64_t bytesInFolder) {
+        offset = bytesInFolder;
+        received = 0;
+        lastByte = std::chrono::steady_clock::now();
+        silent = false;
+    }
 };
 
 int watchTransfer(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
-    const auto* watch = static_cast<const TransferWatch*>(user);
+    auto* watch = static_cast<TransferWatch*>(user);
     if (watch->cancel && watch->cancel->load()) return 1;
+    const auto time = std::chrono::steady_clock::now();
+    if (now != watch->received) {
+        watch->received = now;
+        watch->lastByte = time;
+    } else if (time - watch->lastByte >= std::chrono::milliseconds(watch->silenceMs)) {
+        watch->silent = true;
+        return 1;
+    }
     if (watch->progress && now > 0) watch->progress->setDone(watch->offset + std::uint64_t(now));
     return 0;
 }
@@ -171,16 +197,8 @@ std::string hostPart(const std::string& host, int port) {
     return host + ":" + std::to_string(port);
 }
 
-bool isPlainVersionText(std::string_view text) {
-    if (text.empty() || text.size() > 63) return false;
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 32 || c >= 127) return false;
-    }
-    return true;
-}
-
-std::string curlError(CURLcode code) {
+std::string curlError(CURLcode code, const TransferWatch& watch) {
+    if (watch.silent) code = CURLE_OPERATION_TIMEDOUT;
     if (code == CURLE_LOGIN_DENIED) return "the firmware server refused the login";
     if (code == CURLE_ABORTED_BY_CALLBACK) return "the download was stopped";
     return std::string("firmware server: ") + curl().easyStrerror(code);
@@ -270,7 +288,7 @@ VersionAnswer AskLatestVersion(const UpdateServerSettings& settings, std::string
                                std::string_view keyword) {
     if (settings.versionHost.empty()) return answerOf("no version service is configured");
     if (!IsValidHost(settings.versionHost)) return answerOf("the host name is not valid");
-    CurlHandle h = newHandle(settings.timeoutMs, "http,https");
+    CurlHandle h = newHandle(settings.timeoutMs, settings.timeoutMs, "http,https");
     if (!h) return answerOf("could not be asked: libcurl cannot be loaded");
     const std::string url = "http://" + hostPart(settings.versionHost, settings.versionPort) +
                             encodedRoot(settings.versionRoot) +
@@ -297,7 +315,7 @@ VersionAnswer AskLatestVersion(const UpdateServerSettings& settings, std::string
     curl().easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) return answerOf("answered HTTP status " + std::to_string(status));
     std::string version = TrimText(body.text);
-    if (!isPlainVersionText(version)) return answerOf("answered a text that is no version");
+    if (!IsVersionText(version)) return answerOf("answered a text that is no version");
     return answerOf("answered version " + version, version);
 }
 
@@ -342,62 +360,99 @@ std::vector<std::string> firmwareNamesOf(const std::string& listing,
     return names;
 }
 
-// Fetches one listed file into the download folder through name.part. What
-// an earlier run left of it (a part, or the whole file) is where this one
-// starts: kept when the server's file has its size, resumed when the
-// server's is longer, fetched anew when it is shorter. Adds the name to
-// downloaded or refused and returns true, or sets error and returns false
-// when the download has to stop.
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether fileName is a part of name: "<name>.part" or
+// "<name>.<size>.<time>.part".
+bool isPartOf(std::string_view fileName, std::string_view name) {
+    constexpr std::string_view kPart = ".part";
+    if (fileName.size() < name.size() + kPart.size() || !fileName.starts_with(name) ||
+        !fileName.ends_with(kPart))
+        return false;
+    std::string_view middle =
+        fileName.substr(name.size(), fileName.size() - name.size() - kPart.size());
+    if (middle.empty()) return true;
+    if (middle.front() != '.') return false;
+    middle.remove_prefix(1);
+    const std::size_t point = middle.find('.');
+    return point != std::string_view::npos && allDigits(middle.substr(0, point)) &&
+           allDigits(middle.substr(point + 1));
+}
+
+// Removes every part of name in the folder except keep.
+void removeOtherParts(const fs::path& folder, const std::string& name, const fs::path& keep) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.path() != keep && isPartOf(e.path().filename().string(), name))
+            stale.push_back(e.path());
+    for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
+// Size and modification time of the server's file (each -1 when the server
+// does not tell), or false with the error set.
+bool askFileFacts(CURL* c, TransferWatch& watch, curl_off_t* size, curl_off_t* time,
+                  FirmwareDownload* result) {
+    curl().easySetopt(c, CURLOPT_NOBODY, 1L);
+    curl().easySetopt(c, CURLOPT_FILETIME, 1L);
+    curl().easySetopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+    curl().easySetopt(c, CURLOPT_WRITEFUNCTION, discard);
+    curl().easySetopt(c, CURLOPT_WRITEDATA, nullptr);
+    watch.begin(0);
+    const CURLcode rc = curl().easyPerform(c);
+    curl().easySetopt(c, CURLOPT_NOBODY, 0L);
+    curl().easySetopt(c, CURLOPT_FILETIME, 0L);
+    curl().easySetopt(c, CURLOPT_HTTPGET, 0L);
+    if (rc != CURLE_OK) {
+        result->error = curlError(rc, watch);
+        return false;
+    }
+    *size = -1;
+    *time = -1;
+    curl().easyGetinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, size);
+    curl().easyGetinfo(c, CURLINFO_FILETIME_T, time);
+    return true;
+}
+
+// Fetches one listed file into the download folder through its part file
+// and renames it when complete. A part that a broken transfer of the same
+// file left (same name, server size and time) is resumed; anything else
+// that an earlier run left, a whole file or a part of another version, is
+// fetched anew. Adds the name to downloaded or refused and returns true, or
+// sets error and returns false when the download has to stop (the part
+// stays for the next run).
 bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::string& downloadFolder,
                           const std::string& name, TransferWatch& watch, FirmwareDownload* result) {
     std::error_code ec;
     const fs::path target = fs::path(downloadFolder) / name;
-    const fs::path partial = fs::path(downloadFolder) / (name + ".part");
-    if (fs::is_regular_file(target, ec)) {
-        fs::remove(partial, ec);
-        fs::rename(target, partial, ec);
-        if (ec) {
-            result->error = "a downloaded file cannot be renamed";
-            return false;
-        }
-    }
-    watch.offset = 0;
     if (watch.progress) watch.progress->startFile(name);
     const std::string fileUrl = folderUrl + PercentEncode(name);
     curl().easySetopt(c, CURLOPT_URL, fileUrl.c_str());
-
-    // Size of the server's file.
-    curl().easySetopt(c, CURLOPT_NOBODY, 1L);
-    curl().easySetopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
-    curl().easySetopt(c, CURLOPT_WRITEFUNCTION, discard);
-    curl().easySetopt(c, CURLOPT_WRITEDATA, nullptr);
-    CURLcode rc = curl().easyPerform(c);
-    curl().easySetopt(c, CURLOPT_NOBODY, 0L);
-    curl().easySetopt(c, CURLOPT_HTTPGET, 0L);
-    if (rc != CURLE_OK) {
-        result->error = curlError(rc);
-        return false;
-    }
     curl_off_t remote = -1;
-    curl().easyGetinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &remote);
+    curl_off_t remoteTime = -1;
+    if (!askFileFacts(c, watch, &remote, &remoteTime, result)) return false;
     if (remote > curl_off_t(kUpdateImageBufferSize)) {
         result->refused.push_back(name + ": larger than the update can send");
         return true;
     }
+    // A file whose size the server does not tell is never resumed.
+    const fs::path partial =
+        fs::path(downloadFolder) /
+        (remote >= 0 ? FirmwarePartFileName(name, remote, remoteTime) : name + ".part");
+    removeOtherParts(downloadFolder, name, remote >= 0 ? partial : fs::path());
 
     std::uint64_t have = 0;
-    if (fs::is_regular_file(partial, ec)) have = fs::file_size(partial, ec);
-    if (ec) have = 0;
-    const bool resume = have > 0 && remote >= 0 && std::uint64_t(remote) >= have;
-    if (!resume) have = 0;
-    watch.offset = have;
+    if (remote >= 0 && fs::is_regular_file(partial, ec)) have = fs::file_size(partial, ec);
+    if (ec || have > std::uint64_t(std::max<curl_off_t>(remote, 0))) have = 0;
     if (watch.progress) {
         watch.progress->setSize(remote > 0 ? std::uint64_t(remote) : 0);
         watch.progress->setDone(have);
     }
-
-    if (!(resume && std::uint64_t(remote) == have)) {
-        std::FILE* f = std::fopen(partial.c_str(), resume ? "ab" : "wb");
+    if (have == 0 || have < std::uint64_t(remote)) {
+        std::FILE* f = std::fopen(partial.c_str(), have > 0 ? "ab" : "wb");
         if (!f) {
             result->error = "a downloaded file cannot be written";
             return false;
@@ -406,7 +461,8 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
         curl().easySetopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(have));
         curl().easySetopt(c, CURLOPT_WRITEFUNCTION, writeFile);
         curl().easySetopt(c, CURLOPT_WRITEDATA, &sink);
-        rc = curl().easyPerform(c);
+        watch.begin(have);
+        const CURLcode rc = curl().easyPerform(c);
         curl().easySetopt(c, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
         curl().easySetopt(c, CURLOPT_WRITEFUNCTION, discard);
         curl().easySetopt(c, CURLOPT_WRITEDATA, nullptr);
@@ -417,8 +473,9 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
             return true;
         }
         if (rc != CURLE_OK || !closed) {
-            result->error = rc != CURLE_OK ? curlError(rc) : "a downloaded file cannot be written";
-            return false;  // the partial file stays for the next run
+            result->error =
+                rc != CURLE_OK ? curlError(rc, watch) : "a downloaded file cannot be written";
+            return false;
         }
         have = sink.written;
     }
@@ -466,7 +523,8 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
         return result;
     }
 
-    CurlHandle h = newHandle(settings.timeoutMs, "ftp,ftps");
+    // A download may take as long as it flows: its limit is for silence.
+    CurlHandle h = newHandle(settings.timeoutMs, 0, "ftp,ftps");
     if (!h) {
         result.error = "no transfer handle";
         return result;
@@ -476,7 +534,10 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
     curl().easySetopt(c, CURLOPT_PASSWORD, settings.ftpPassword.c_str());
     curl().easySetopt(c, CURLOPT_FTP_USE_EPSV, 1L);
     curl().easySetopt(c, CURLOPT_TRANSFERTEXT, 0L);
-    TransferWatch watch{settings.cancel, progress, 0};
+    TransferWatch watch;
+    watch.cancel = settings.cancel;
+    watch.progress = progress;
+    watch.silenceMs = settings.silenceMs;
     curl().easySetopt(c, CURLOPT_NOPROGRESS, 0L);
     curl().easySetopt(c, CURLOPT_XFERINFOFUNCTION, watchTransfer);
     curl().easySetopt(c, CURLOPT_XFERINFODATA, &watch);
@@ -492,13 +553,14 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
     curl().easySetopt(c, CURLOPT_DIRLISTONLY, 1L);
     curl().easySetopt(c, CURLOPT_WRITEFUNCTION, appendBounded);
     curl().easySetopt(c, CURLOPT_WRITEDATA, &listing);
-    CURLcode rc = curl().easyPerform(c);
+    watch.begin(0);
+    const CURLcode rc = curl().easyPerform(c);
     if (listing.overflow) {
         result.error = "the firmware server's listing is too long";
         return result;
     }
     if (rc != CURLE_OK) {
-        result.error = curlError(rc);
+        result.error = curlError(rc, watch);
         return result;
     }
     curl().easySetopt(c, CURLOPT_DIRLISTONLY, 0L);
@@ -508,6 +570,11 @@ FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std
             return result;
     result.ok = true;
     return result;
+}
+
+std::string FirmwarePartFileName(std::string_view name, std::int64_t size, std::int64_t time) {
+    return std::string(name) + "." + std::to_string(size) + "." +
+           std::to_string(std::max<std::int64_t>(time, 0)) + ".part";
 }
 
 void DownloadProgress::startFile(std::string name) {
@@ -555,6 +622,19 @@ std::vector<std::string> EnumerateDownloads(const std::string& downloadFolder) {
     return names;
 }
 
+namespace {
+
+// The query's answer when it is a version; "0" (no newer version) for
+// anything else, skipped quietly as an unreachable service is.
+std::string latestVersionOf(const VersionQuery& query, std::string_view section,
+                            std::string_view keyword) {
+    if (!query) return "0";
+    std::string latest = query(section, keyword);
+    return IsVersionText(latest) ? latest : std::string("0");
+}
+
+}  // namespace
+
 FirmwareCheck CheckFirmwareOnConnect(std::string_view firmwareVersionText, std::string_view model,
                                      bool subModelFamily, const VersionQuery& query) {
     FirmwareCheck check;
@@ -563,7 +643,7 @@ FirmwareCheck CheckFirmwareOnConnect(std::string_view firmwareVersionText, std::
     check.current = TrimText(rest);
     check.standardChannel = !check.current.empty() && check.current[0] == '2';
     check.latest =
-        query ? query(check.standardChannel ? "FIRMWARE" : "FIRMWARE_EU", model) : std::string("0");
+        latestVersionOf(query, check.standardChannel ? "FIRMWARE" : "FIRMWARE_EU", model);
     check.newerAvailable = CompareVersions(check.current, check.latest) == 0;
     if (check.newerAvailable) {
         const std::string m(model);
@@ -584,7 +664,7 @@ int CheckSoftwareUpdate(std::string_view productText, const VersionQuery& query,
                         const std::string& installerAddress, const std::function<bool()>& ask,
                         const std::function<void(const std::string&)>& openAddress,
                         const std::function<void()>& informLaunch) {
-    const std::string latest = query ? query("SOFTWARE_PC", "LUMORA") : std::string("0");
+    const std::string latest = latestVersionOf(query, "SOFTWARE_PC", "LUMORA");
     const std::string current =
         TrimText(productText.size() > 10 ? productText.substr(10) : std::string_view());
     if (CompareVersions(current, latest) == 1) return 0;

@@ -36,7 +36,12 @@ struct UpdateServerSettings {
     std::string ftpRoot = "/DB/uploads";  // folder above "FWFILE/"
     std::string ftpUser;
     std::string ftpPassword = "rQmvTk";
-    long timeoutMs = 15000;  // per request (connect and transfer)
+    // A version query's limit (connect and answer), and the limit of a
+    // firmware download's connection.
+    long timeoutMs = 15000;
+    // A firmware download's limit once connected: it ends when no byte came
+    // for this long, never while bytes flow however slowly.
+    long silenceMs = 15000;
     // When set, a request ends (within about a second) once it turns true.
     const std::atomic<bool>* cancel = nullptr;
 };
@@ -59,8 +64,8 @@ constexpr std::size_t kMaxVersionBody = 4096;
 // Latest version text of a product or firmware ("FIRMWARE", "FIRMWARE_EU",
 // "SOFTWARE_PC" and a keyword): the trimmed body of a 200 answer; "0" when
 // no version service is configured, the request fails, the status is not
-// 200, or the body is too long, empty or not a plain one-line text of at
-// most 63 characters.
+// 200, or the body is too long or is no version text (IsVersionText: a
+// page, a sentence, an over-long number).
 std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section,
                                std::string_view keyword);
 // The same query with what the server did, for the log.
@@ -108,17 +113,22 @@ struct FirmwareDownload {
 // FWFILE/<model>/EU/, and downloads every entry that the update can send
 // (boot images, the firmware file, instrument files) into downloadFolder
 // (created when missing). Names that are not plain file names, or that the
-// update could not send, are refused and reported. Each download goes to
-// "<name>.part" and is renamed when complete. What an earlier run left of a
-// file, partial or complete, is kept as it is when the server's file has its
-// size, resumed when the server's file is longer, and fetched anew when it
-// is shorter. Files larger than the update can load are refused. The
-// settings' cancel flag ends the download; progress (may be null) follows
-// it.
+// update could not send, are refused and reported. Each download goes to a
+// part file that names the server's size and time of the file
+// ("<name>.<size>.<time>.part") and is renamed when complete. Only such a
+// part of the same file, left by a broken transfer, is resumed; a whole
+// file or another part that an earlier run left is fetched anew. Files
+// larger than the update can load are refused. The settings' cancel flag
+// ends the download; progress (may be null) follows it.
 FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std::string_view model,
                                        bool standardChannel, std::string_view firmwareFileName,
                                        const std::string& downloadFolder,
                                        DownloadProgress* progress = nullptr);
+
+// Name of the part file of a download: the file's name, the size and the
+// modification time (seconds since 1970, 0 when not known) that the server
+// gave for it, and ".part".
+std::string FirmwarePartFileName(std::string_view name, std::int64_t size, std::int64_t time);
 
 // Names of the complete files in the download folder in the order the
 // update sends them (sorted without regard to case), at most 64; ".part"
@@ -128,7 +138,8 @@ std::vector<std::string> EnumerateDownloads(const std::string& downloadFolder);
 // Firmware-version check when an instrument is connected (editions other
 // than 1). current = the instrument's firmware text without its prefix
 // "FWVer:", trimmed; the channel is the standard one when current begins
-// with "2". query answers (section, keyword) like QueryLatestVersion.
+// with "2". query answers (section, keyword) like QueryLatestVersion; an
+// answer that is no version text counts as "0" (no newer version).
 struct FirmwareCheck {
     bool newerAvailable = false;
     bool standardChannel = false;

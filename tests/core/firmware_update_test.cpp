@@ -177,6 +177,19 @@ TEST(VersionTexts, CompareTrimAndSaturate) {
     EXPECT_EQ(TrimText("a"), "a");
 }
 
+// A latest version is one version in the form the comparison reads; a page,
+// a sentence or a number the comparison cannot hold is none.
+TEST(VersionTexts, OnlyAVersionIsALatestVersion) {
+    for (const char* version : {"2.4.0", "1.2.0.10", "V2.4.0", "v1.2", "2.4.0b", "999999999.0"})
+        EXPECT_TRUE(IsVersionText(version)) << version;
+    for (const char* other : {"", "0", "30", "Error503", "<html><body>Error 503</body></html>",
+                              "Service unavailable, retry in 30 s", "99999999999.1.2",
+                              "1.99999999999", "1.2.3.4.5", "2.4.0-rc1", "2.4.", ".2.4", "2..4",
+                              "V 2.4.0", "2.4.0\n3.0", "Version 2.4.0 is out", "1.2.0.10 "})
+        EXPECT_FALSE(IsVersionText(other)) << other;
+    EXPECT_FALSE(IsVersionText(std::string(64, '1').replace(1, 1, ".")));
+}
+
 TEST(UpdateProgress, StepsByKindAndSize) {
     const struct {
         UpdateFileKind kind;

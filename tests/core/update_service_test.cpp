@@ -1,12 +1,18 @@
 #include "app/update/update_service.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/update/firmware_update.h"
 #include "loopback_server.h"
@@ -135,6 +141,17 @@ TEST_F(VersionService, AnswersAndEncoding) {
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "EMPTY"), "0");
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "HUGE"), "0");
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "NOTFOUND"), "0");
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "PREFIXED"), "V2.4.0");
+    // A 200 answer that is a page, a sentence or a number out of range: no
+    // version, and no offer follows.
+    for (const char* keyword : {"PAGE", "SENTENCE", "OVERLONG"}) {
+        EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", keyword), "0") << keyword;
+        const FirmwareCheck f = CheckFirmwareOnConnect(
+            "FWVer:2.3.4", keyword, false, [&](std::string_view a, std::string_view b) {
+                return QueryLatestVersion(settings_, a, b);
+            });
+        EXPECT_FALSE(f.newerAvailable) << keyword;
+    }
 
     EXPECT_EQ(InstallerAddress(settings_),
               "http://127.0.0.1:" + std::to_string(settings_.versionPort) +
@@ -230,6 +247,16 @@ protected:
         download_ = dir_.path() / "loadfile";
     }
     void TearDown() override { server_->stop(); }
+    // The server again, its downloads paced to rate bytes a second (and
+    // falling silent after half of each file when told).
+    void restartPaced(int rate, bool stall = false) {
+        server_->stop();
+        std::vector<std::string> args{root_.string(), "maker", "s3cret pw", std::to_string(rate)};
+        if (stall) args.push_back("stall");
+        server_ = std::make_unique<LoopbackServer>(kServers + "firmware_ftp_server.py", args);
+        ASSERT_TRUE(server_->running());
+        settings_.ftpPort = server_->port();
+    }
 
     fs::path krv() const { return root_ / "DB/uploads/FWFILE/HT500N/KRV"; }
     fs::path eu() const { return root_ / "DB/uploads/FWFILE/HT500N/EU"; }
@@ -269,55 +296,111 @@ TEST_F(FirmwareServer, StandardAndEuFolders) {
               (std::vector<std::string>{"HT500N-1.9.krv"}));
 }
 
-// What an earlier run left of a file, a part or the whole of it, is kept
-// when the server's file has its size, resumed when the server's is longer
-// and fetched anew when it is shorter.
-TEST_F(FirmwareServer, WhatAnEarlierRunLeftIsKeptResumedOrFetchedAnew) {
-    const std::string full = std::string(3000, 'a') + std::string(3000, 'b');
-    writeFile(krv() / "HT500N-2.1.krv", full);
-    writeFile(krv() / "home-bg.jpg", "new picture");
-    // An earlier run stopped after 3000 bytes of the firmware; its partial
-    // picture is longer than the server's file now (the file changed).
-    writeFile(download_ / "HT500N-2.1.krv.part", std::string(3000, 'a'));
-    writeFile(download_ / "home-bg.jpg.part", "an old and longer picture");
-    // Whole files of an earlier run: of the server's size, shorter (the
-    // server's file grew since), longer.
+// Only a part that a broken transfer of the same file left (its name holds
+// the server's size and time of the file) is resumed; a whole file that an
+// earlier run left, a part of another version of the file and a part that
+// names nothing are fetched anew, whatever their bytes and lengths.
+TEST_F(FirmwareServer, WhatAnEarlierRunLeftIsResumedOnlyWhenItIsAPartOfTheSameFile) {
+    constexpr std::int64_t kServerTime = 1765900000;  // the server files' time
+    const auto serve = [&](const std::string& name, const std::string& bytes) {
+        writeFile(krv() / name, bytes);
+        const timeval times[2] = {{kServerTime, 0}, {kServerTime, 0}};
+        ASSERT_EQ(::utimes((krv() / name).c_str(), times), 0);
+    };
+    const std::string firmware = std::string(3000, 'a') + std::string(3000, 'b');
+    serve("HT500N-2.1.krv", firmware);
+    // A broken transfer of this firmware left 3000 bytes that differ from the
+    // server's: they show through, so the part was resumed.
+    writeFile(download_ / FirmwarePartFileName("HT500N-2.1.krv", 6000, kServerTime),
+              std::string(3000, 'z'));
+    // A broken transfer of another version of a file (its time differs), and
+    // a part that names no version.
+    serve("sbl_boot.bin", "boot image of today");
+    writeFile(download_ / FirmwarePartFileName("sbl_boot.bin", 19, kServerTime - 60), "OLD");
+    serve("home-bg.jpg", "new picture");
+    writeFile(download_ / "home-bg.jpg.part", "new");
+    // Whole files of an earlier run: shorter than the server's, of its size,
+    // longer; none of them starts the server's file.
     const struct {
         const char* name;
         const char* left;
         const char* server;
-        const char* after;
     } whole[] = {
-        {"sbl_same.bin", "kept", "KEPT", "kept"},
-        {"sbl_short.bin", "half", "half and the rest", "half and the rest"},
-        {"sbl_long.bin", "an old longer file", "new", "new"},
+        {"sbl_short.bin", "OLD", "NEW boot image, longer"},
+        {"sbl_same.bin", "kept", "KEPT"},
+        {"sbl_long.bin", "an old longer file", "new"},
     };
     for (const auto& w : whole) {
         writeFile(download_ / w.name, w.left);
-        writeFile(krv() / w.name, w.server);
+        serve(w.name, w.server);
     }
 
     const FirmwareDownload d =
         DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
     ASSERT_TRUE(d.ok) << d.error;
-    EXPECT_EQ(readFile(download_ / "HT500N-2.1.krv"), full);
-    EXPECT_EQ(readFile(download_ / "home-bg.jpg"), "new picture");
-    for (const auto& w : whole) {
-        EXPECT_EQ(readFile(download_ / w.name), w.after) << w.name;
-        EXPECT_FALSE(fs::exists(download_ / (std::string(w.name) + ".part"))) << w.name;
-    }
-    EXPECT_FALSE(fs::exists(download_ / "HT500N-2.1.krv.part"));
-    EXPECT_FALSE(fs::exists(download_ / "home-bg.jpg.part"));
-
-    // Resume really appends: a partial file whose bytes differ from the
-    // server's shows through.
-    TempFolder second;
-    writeFile(second.path() / "HT500N-2.1.krv.part", std::string(3000, 'z'));
-    ASSERT_TRUE(
-        DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", second.path().string())
-            .ok);
-    EXPECT_EQ(readFile(second.path() / "HT500N-2.1.krv"),
+    EXPECT_EQ(readFile(download_ / "HT500N-2.1.krv"),
               std::string(3000, 'z') + std::string(3000, 'b'));
+    EXPECT_EQ(readFile(download_ / "sbl_boot.bin"), "boot image of today");
+    EXPECT_EQ(readFile(download_ / "home-bg.jpg"), "new picture");
+    for (const auto& w : whole) EXPECT_EQ(readFile(download_ / w.name), w.server) << w.name;
+    // No part is left over.
+    EXPECT_EQ(EnumerateDownloads(download_.string()).size(), 6u);
+    for (const fs::directory_entry& e : fs::directory_iterator(download_))
+        EXPECT_FALSE(e.path().string().ends_with(".part")) << e.path();
+}
+
+// The time limit is for silence: a slow transfer that keeps flowing goes on
+// past it, with its progress, to the end; a server that falls silent in the
+// middle of a file ends the download at the limit, and the next run resumes
+// what it left.
+TEST_F(FirmwareServer, ASlowTransferGoesOnAndASilentOneEnds) {
+    const std::string firmware(6000, 'F');
+    writeFile(krv() / "HT500N-2.1.krv", firmware);
+    // One limit for the connection and for silence, as the window sets it.
+    settings_.timeoutMs = settings_.silenceMs = 2500;
+    // 6000 bytes at 1000 bytes a second: more than twice the limit.
+    restartPaced(1000);
+    DownloadProgress progress;
+    FirmwareDownload d;
+    std::atomic<bool> ended{false};
+    std::thread download([&] {
+        d = DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string(),
+                                  &progress);
+        ended.store(true);
+    });
+    std::set<int> seen;  // percents of the firmware file seen while it flows
+    while (!ended.load()) {
+        if (progress.file() == "HT500N-2.1.krv") seen.insert(progress.percent());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    download.join();
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(readFile(download_ / "HT500N-2.1.krv"), firmware);
+    EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }), 3)
+        << "the progress of a flowing transfer is shown";
+
+    // Silent after half of the file: the download ends with the time-out and
+    // keeps the half it got; the server back at speed, the next run resumes it.
+    fs::remove_all(download_);
+    restartPaced(10000, true);
+    d = DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.error, "firmware server: Timeout was reached");
+    std::vector<fs::path> parts;
+    for (const fs::directory_entry& e : fs::directory_iterator(download_))
+        parts.push_back(e.path());
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(parts[0].string().ends_with(".part")) << parts[0];
+    EXPECT_GE(fs::file_size(parts[0]), 3000u);
+    EXPECT_LT(fs::file_size(parts[0]), 6000u);
+    writeFile(parts[0], std::string(fs::file_size(parts[0]), 'r'));  // shows the resume
+    restartPaced(10000);
+    d = DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
+    ASSERT_TRUE(d.ok) << d.error;
+    const std::string got = readFile(download_ / "HT500N-2.1.krv");
+    ASSERT_EQ(got.size(), firmware.size());
+    EXPECT_EQ(got.substr(0, 3000), std::string(3000, 'r'));
+    EXPECT_EQ(got.back(), 'F');
 }
 
 TEST_F(FirmwareServer, WrongPasswordAndMissingFolderAreErrors) {

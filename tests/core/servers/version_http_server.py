@@ -30,6 +30,10 @@ class Handler(BaseHTTPRequestHandler):
             "CRLF": b"2.1.0.5\r\n",
             "TWOLINES": b"2.1\r\n3.0",
             "EMPTY": b"",
+            "PREFIXED": b"V2.4.0\r\n",
+            "PAGE": b"<html><body>Error 503</body></html>",
+            "SENTENCE": b"Service unavailable, retry in 30 s",
+            "OVERLONG": b"99999999999.1.2",
         }
         body = answers.get(keyword, bodies.get(keyword, b"1.2.0.10"))
         self.send_response(200)
