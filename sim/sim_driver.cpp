@@ -44,7 +44,7 @@ void SimDriver::detachAll() {
 
 void SimDriver::purgeLocked() {
     busList_.erase(std::remove_if(busList_.begin(), busList_.end(),
-                                  [](const auto& i) { return !i->plugged(); }),
+                                  [](const auto& i) { return !i->plugged() && !i->restarting(); }),
                    busList_.end());
     for (auto it = handles_.begin(); it != handles_.end();) {
         if (!it->second.instrument->plugged() ||
@@ -86,6 +86,8 @@ int SimDriver::deviceCount(std::uint32_t* count) {
     if (!count) return kUsbInvalidParameter;
     if (enumerationFails_) return kUsbSystemError;
     std::shared_lock<std::shared_mutex> g(bus_);
+    for (const auto& i : busList_)
+        if (i->restarting()) i->enumeratedWhileRestarting();
     *count = static_cast<std::uint32_t>(std::count_if(busList_.begin(), busList_.end(),
                                                       [](const auto& i) { return i->plugged(); }));
     return kUsbOk;

@@ -120,7 +120,25 @@ void SimInstrument::attach(SimClock* clock) {
 
 void SimInstrument::detach() {
     std::lock_guard<std::mutex> g(mutex_);
+    restarting_ = false;
     if (plugged_) unplugLocked();
+}
+
+void SimInstrument::restart() {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!plugged_) return;
+    unplugLocked();
+    restartEnumerationsLeft_ = kRestartEnumerations;
+    restarting_ = true;
+}
+
+void SimInstrument::enumeratedWhileRestarting() {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!restarting_ || --restartEnumerationsLeft_ > 0) return;
+    restarting_ = false;
+    resetStreamLocked();
+    ++session_;
+    plugged_ = true;
 }
 
 void SimInstrument::unplugLocked() {

@@ -166,6 +166,16 @@ public:
     void setLogging(bool on);
 
     bool plugged() const { return plugged_.load(); }
+    // Restarts the instrument, as the user does after a firmware update: it
+    // leaves the bus (every open handle dies) and comes back by itself after
+    // the bus was enumerated kRestartEnumerations times without it, to be
+    // opened afresh. Nothing when it is not plugged in.
+    void restart();
+    // Off the bus for a restart; it comes back by itself.
+    bool restarting() const { return restarting_.load(); }
+    // The host's next hot-plug pass finds a restarting instrument gone, a
+    // later one finds it back.
+    static constexpr int kRestartEnumerations = 3;
 
     // Driver side (SimDriver): the byte stream of one open session.
     int hostWrite(std::uint64_t session, const std::uint8_t* data, std::uint32_t count,
@@ -202,6 +212,9 @@ private:
     // Bus side: attached to / removed from a bus.
     void attach(SimClock* clock);
     void detach();
+    // Bus side: the bus was enumerated while the instrument restarts; it is
+    // back on the bus when its restart has taken its time.
+    void enumeratedWhileRestarting();
 
     const std::string usbSerial_;
     mutable std::mutex mutex_;  // guards everything below except the atomics
@@ -218,9 +231,11 @@ private:
     SimHandler currentHandler_;
     SimCommand currentCommand_;
     std::uint32_t previousId_ = 0xFFFFFFFF;
-    bool unplugWhenDrained_ = false;  // vanish once the host has read what is queued
+    bool unplugWhenDrained_ = false;   // vanish once the host has read what is queued
+    int restartEnumerationsLeft_ = 0;  // while restarting
     SimClock* clock_ = nullptr;
 
     std::atomic<bool> plugged_{false};
+    std::atomic<bool> restarting_{false};
     std::atomic<std::uint64_t> session_{0};  // changes on every attach and detach
 };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "device/device_blocks.h"
 #include "device/protocol.h"
@@ -216,6 +217,8 @@ struct SimSpectrometer::Runtime {
     // The version of a firmware image taken, reported from the next reading
     // of the device information on (the host's next open).
     std::optional<std::array<std::uint8_t, 4>> takenFirmware;
+    // A firmware image was taken since the instrument started.
+    bool updated = false;
 };
 
 SimSpectrometer::SimSpectrometer(SimModel model)
@@ -319,6 +322,16 @@ bool SimSpectrometer::shutterOpen() const {
 void SimSpectrometer::setCovered(bool covered) {
     std::lock_guard<std::mutex> g(stateMutex_);
     run_->covered = covered;
+}
+
+bool SimSpectrometer::restartIfUpdated() {
+    bool updated = false;
+    {
+        std::lock_guard<std::mutex> g(stateMutex_);
+        updated = std::exchange(run_->updated, false);
+    }
+    if (updated) restart();
+    return updated;
 }
 
 std::uint32_t SimSpectrometer::lastExposure() const {
@@ -876,6 +889,7 @@ struct SimSpectrometer::Operations {
         std::array<std::uint8_t, 4> version{};
         if (firmware && r.finalState == kStateFinished && SimImageVersion(d, &version))
             r.takenFirmware = version;
+        if (firmware && r.finalState == kStateFinished) r.updated = true;
         return kReplyStatusOk;
     }
 };
@@ -1017,4 +1031,9 @@ bool SimCoverSensor(SimDriver& driver, const std::string& usbSerial, bool covere
     if (!spectrometer) return false;
     spectrometer->setCovered(covered);
     return true;
+}
+
+bool SimRestartAfterUpdate(SimDriver& driver, const std::string& usbSerial) {
+    const auto spectrometer = std::dynamic_pointer_cast<SimSpectrometer>(driver.find(usbSerial));
+    return spectrometer && spectrometer->restartIfUpdated();
 }

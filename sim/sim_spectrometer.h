@@ -146,6 +146,10 @@ public:
     // The user's hand over the sensor: while covered, no light reaches the
     // detector (its frames are the dark alone, as with the shutter closed).
     void setCovered(bool covered);
+    // The user restarts the instrument after an update: one that took a
+    // firmware image since it started restarts (SimInstrument::restart);
+    // true when it did.
+    bool restartIfUpdated();
     std::uint32_t lastExposure() const;
 
     // The instrument's clock (seconds): a single frame starts at it and moves
@@ -198,7 +202,8 @@ constexpr std::uint32_t kSimAutoExposureTolerance = 1000;
 // four numbers of 0 to 255 with points between them ("FWVer:2.4.0"), zero
 // bytes after the text. An instrument that took such an image reports that
 // version when it is opened again (its device information is read at the
-// open); other images leave its version as it was.
+// open), as after the restart that follows an update
+// (SimRestartAfterUpdate); other images leave its version as it was.
 constexpr std::size_t kSimImageVersionSize = 20;
 // The version an image names (major, minor, patch, build); false when it
 // names none.
@@ -212,3 +217,7 @@ std::shared_ptr<SimSpectrometer> SimAttachSpectrometer(SimDriver& driver, SimMod
 // Covers (or uncovers) the sensor of the simulated spectrometer plugged in
 // with that USB serial (SimSpectrometer::setCovered); false when there is none.
 bool SimCoverSensor(SimDriver& driver, const std::string& usbSerial, bool covered);
+// The user's restart after an update of the simulated spectrometer plugged
+// in with that USB serial (SimSpectrometer::restartIfUpdated): one that took
+// a firmware image leaves the bus and comes back. False when none restarted.
+bool SimRestartAfterUpdate(SimDriver& driver, const std::string& usbSerial);

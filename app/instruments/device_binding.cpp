@@ -170,6 +170,10 @@ void TDeviceManagerLibrary::CoverSensors(const std::vector<TDevice*>& devices, b
     for (TDevice* device : devices) cover_(Facts(device).UsbSerial, covered);
 }
 
+void TDeviceManagerLibrary::RestartAfterUpdate(const QByteArray& usbSerial) {
+    if (restart_) restart_(usbSerial);
+}
+
 TDeviceFacts TDeviceManagerLibrary::Facts(TDevice* device) {
     const TDeviceGuard held = Hold(device);
     if (held) {

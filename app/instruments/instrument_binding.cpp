@@ -58,14 +58,19 @@ TInstrumentLibrary& ProgramInstrumentLibrary(const QStringList& simulatedModels,
     if (!unknown.isEmpty()) LogWarning("devices", UnknownSimulatedModelsText(unknown));
     if (unknownModels) *unknownModels = unknown;
     static TDeviceManagerLibrary library(&simulator);
-    CoverSimulatedSensors(library, simulator);
+    LendSimulatedHand(library, simulator);
     gProgramLibrary = &library;
     return library;
 }
 
-void CoverSimulatedSensors(TDeviceManagerLibrary& library, SimDriver& simulator) {
+void LendSimulatedHand(TDeviceManagerLibrary& library, SimDriver& simulator) {
     library.SetSensorCover([&simulator](const QByteArray& usbSerial, bool covered) {
         SimCoverSensor(simulator, usbSerial.toStdString(), covered);
+    });
+    library.SetRestart([&simulator](const QByteArray& usbSerial) {
+        if (SimRestartAfterUpdate(simulator, usbSerial.toStdString()))
+            LogInfo("devices", QStringLiteral("simulated %1 restarts after its update")
+                                   .arg(QString::fromLatin1(usbSerial)));
     });
 }
 

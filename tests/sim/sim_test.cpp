@@ -284,6 +284,42 @@ TEST_F(SimFixture, PlugAndUnplugAtRunTime) {
     bus.setEnumerationFails(false);
 }
 
+// A restart takes the instrument off the bus, its handle dead, for the next
+// enumerations; it then comes back at its place by itself and opens afresh.
+TEST_F(SimFixture, ARestartedInstrumentLeavesTheBusAndComesBack) {
+    SimProfile a, b;
+    a.usbSerial = "A";
+    b.usbSerial = "B";
+    auto ia = bus.attach(a);
+    bus.attach(b);
+    Device da;
+    ASSERT_TRUE(openAt(0, &da));
+    ia->restart();
+    EXPECT_TRUE(ia->restarting());
+    EXPECT_EQ(ask(&da, kCodeProbe), 0xFFFFFFFF);
+    std::vector<int> counts;
+    for (int i = 0; i < SimInstrument::kRestartEnumerations + 1; ++i)
+        counts.push_back(UsbDeviceCount());
+    std::vector<int> expected(SimInstrument::kRestartEnumerations - 1, 1);
+    expected.push_back(2);
+    expected.push_back(2);
+    EXPECT_EQ(counts, expected);
+    EXPECT_FALSE(ia->restarting());
+    char serial[32];
+    ASSERT_TRUE(UsbGetSerial(0, serial, 32));
+    EXPECT_STREQ(serial, "A");
+    EXPECT_EQ(ask(&da, kCodeProbe), 0xFFFFFFFF);  // the old handle stays dead
+    UsbClose(&da.UsbHandle);
+    Device fresh;
+    ASSERT_TRUE(openAt(0, &fresh));
+    EXPECT_EQ(ask(&fresh, kCodeProbe), 1u);
+    // Pulled out while it restarts, it stays out.
+    ia->restart();
+    EXPECT_TRUE(bus.detach("A"));
+    for (int i = 0; i < SimInstrument::kRestartEnumerations + 1; ++i)
+        EXPECT_EQ(UsbDeviceCount(), 1);
+}
+
 // Sixteen instruments, one thread each: transfers run side by side, and
 // every transaction meets its own instrument's answer.
 TEST_F(SimFixture, SixteenInstrumentsInParallel) {

@@ -25,7 +25,7 @@ class TSimInstruments {
 public:
     TSimInstruments() {
         // The simulator stands in for the user's hand, as in the program.
-        CoverSimulatedSensors(library, driver);
+        LendSimulatedHand(library, driver);
         EngTiming().ControlSleepMs = 0;
         // The engine keeps its per-instrument folders under the user's cache.
         hadCache_ = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
