@@ -386,6 +386,7 @@ TForm1::~TForm1() {
     // anything they use is freed.
     if (!closed_) stopSchedulers();
     EndFirmwareVersionCheck();
+    EndSoftwareUpdateCheck();
     JoinCaptureTasks();
     if (libraryRunning_) {
         library_.Shutdown();
@@ -715,6 +716,8 @@ void TForm1::paintEvent(QPaintEvent* event) {
         LogInfo("start", QStringLiteral("main window shown"));
         showSplash();
         startPageBuilding();
+        // The software update check follows the splash.
+        QTimer::singleShot(std::max(splashMs_, 0), this, [this] { StartSoftwareUpdateCheck(); });
     });
 }
 
@@ -817,6 +820,7 @@ bool TForm1::FormClose() {
     if (ViewPage) ViewPage->SaveSplitterSizes();
     stopSchedulers();
     EndFirmwareVersionCheck();
+    EndSoftwareUpdateCheck();
     TimerDevRefresh->stop();
     // Capture and dark tasks still running (the late ones of a wait that ran
     // out) end before the instruments they talk to are closed.

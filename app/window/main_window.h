@@ -192,16 +192,31 @@ public:
     // progress window, sent to the offer's instrument. Nothing without a
     // firmware server.
     void DownloadFirmware(const TFirmwareOffer& offer);
-    // Offers a newer installer (editions other than 1); 1 when the user chose
-    // to download it (the application then ends), else 0.
-    int CheckSoftwareUpdate();
+    // The software update check, once a start: after the window has first
+    // shown (and its splash has gone), in the editions that run update checks
+    // and only with a version service configured, the version service is
+    // asked off the window thread; its answer comes back to CheckSoftwareUpdate.
+    void StartSoftwareUpdateCheck();
+    // True from the start of the software update check until its answer has
+    // been handled.
+    bool SoftwareCheckRunning() const { return softwareCheckRunning_; }
+    // True once the check has been started (whether it asked or not).
+    bool SoftwareCheckStarted() const { return softwareCheckStarted_; }
+    // Ends a waiting software update check (its request is cancelled) and
+    // joins its thread; its answer is then dropped.
+    void EndSoftwareUpdateCheck();
+    // Offers a newer installer than the product for the latest version that
+    // the service answered (editions other than 1); 1 when the user chose to
+    // download it (its address is opened and the application ends), else 0.
+    int CheckSoftwareUpdate(const std::string& latest);
     // Opens an address with the system's handler (tests replace it).
     std::function<void(const QString& address)> OpenAddress;
     // The update's progress window (created by the first download) and its timing.
     TPrscBar* PrscBar = nullptr;
     int UpdateTickMs = 2000;
     int UpdateSettleMs = 500;
-    // Time limit of each request to the version service and the firmware server.
+    // Time limit of each request to the version service and of the
+    // connection to the firmware server; a download's limit for silence.
     long UpdateRequestTimeoutMs = 15000;
 
     // Pages (main_window_pages.cpp).
@@ -455,6 +470,10 @@ private:
     bool firmwareCheckRunning_ = false;
     int firmwareCheckNumber_ = 0;                // the check whose results are awaited
     std::deque<TFirmwareOffer> firmwareOffers_;  // not shown yet, in the order of the instruments
+    std::thread softwareCheckThread_;
+    std::atomic<bool> softwareCheckCancel_{false};
+    bool softwareCheckStarted_ = false;  // once a start
+    bool softwareCheckRunning_ = false;
 };
 
 // The main window of the program (null when none exists).

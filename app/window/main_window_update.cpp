@@ -27,6 +27,7 @@ UpdateServerSettings updateServers(long requestTimeoutMs) {
     UpdateServerSettings servers;
     if (!path.isEmpty()) servers = LoadUpdateServerSettings(IniFile(path));
     servers.timeoutMs = requestTimeoutMs;
+    servers.silenceMs = requestTimeoutMs;
     return servers;
 }
 
@@ -156,11 +157,13 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
             QStringLiteral("Firmware download: the model or version text cannot be used."));
         return;
     }
-    if (!PrscBar) {
-        PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
-        // The next instrument's offer follows the end of an update.
-        PrscBar->Ended = [this] { showFirmwareOffers(); };
-    }
+    if (!PrscBar) PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
+    // Once the end has been shown, the user restarts the instrument (the
+    // simulator stands in for the hand); the next instrument's offer follows.
+    PrscBar->Ended = [this, serial = offer.UsbSerial] {
+        library_.RestartAfterUpdate(serial);
+        showFirmwareOffers();
+    };
     std::string error;
     if (!::DownloadFirmware(*PrscBar, servers, request,
                             std::make_unique<DeviceUpdateInstrument>(offer.UsbSerial.toStdString(),
@@ -171,12 +174,43 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
                                  QString::fromStdString(error));
 }
 
-int TForm1::CheckSoftwareUpdate() {
+void TForm1::StartSoftwareUpdateCheck() {
+    if (softwareCheckStarted_) return;
+    softwareCheckStarted_ = true;
+    if (!RunsUpdateChecks(Edition)) return;
+    UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
+    if (servers.versionHost.empty()) return;
+    softwareCheckCancel_.store(false);
+    servers.cancel = &softwareCheckCancel_;
+    softwareCheckRunning_ = true;
+    softwareCheckThread_ = std::thread([this, servers] {
+        const std::string latest = loggedVersionQuery(servers)("SOFTWARE_PC", "LUMORA");
+        // The window makes the offer (a call dropped with the window).
+        QMetaObject::invokeMethod(
+            this,
+            [this, latest] {
+                if (!softwareCheckRunning_) return;
+                softwareCheckRunning_ = false;
+                if (softwareCheckThread_.joinable()) softwareCheckThread_.join();
+                CheckSoftwareUpdate(latest);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TForm1::EndSoftwareUpdateCheck() {
+    softwareCheckCancel_.store(true);
+    if (softwareCheckThread_.joinable()) softwareCheckThread_.join();
+    softwareCheckRunning_ = false;
+}
+
+int TForm1::CheckSoftwareUpdate(const std::string& latest) {
     if (!RunsUpdateChecks(Edition)) return 0;
     const UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
     if (servers.versionHost.empty()) return 0;
     const int chosen = ::CheckSoftwareUpdate(
-        ProductText.toStdString(), loggedVersionQuery(servers), InstallerAddress(servers),
+        ProductText.toStdString(), [&latest](std::string_view, std::string_view) { return latest; },
+        InstallerAddress(servers),
         [this] {
             return MessageBoxes().AskOkCancel(
                        MessageText(QStringLiteral("M_INFORMATION")),

@@ -326,32 +326,132 @@ TEST_F(FirmwareCheckOnConnect, AcceptedOfferWithoutFirmwareServer) {
     EXPECT_EQ(form->PrscBar, nullptr);
 }
 
-TEST_F(FirmwareCheckOnConnect, SoftwareUpdateOffer) {
+// A version service whose 200 answer is no version (a proxy's page, a
+// sentence, a number out of range) makes no offer and shows nothing; a
+// version with a letter before it is one.
+TEST_F(FirmwareCheckOnConnect, AnAnswerThatIsNoVersionIsNoOffer) {
+    const struct {
+        const char* answer;
+        QStringList boxes;
+    } cases[] = {
+        {"<html><body>Error 503</body></html>", {}},
+        {"Service unavailable, retry in 30 s", {}},
+        {"99999999999.1.2", {}},
+        {"V2.4.0",
+         {"The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+          "2.3.4\nLast Version: V2.4.0",
+          "Update Firmware: Update now?"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        VersionServer server(std::string("HT500N=") + c.answer);
+        ASSERT_TRUE(server.running());
+        folders.WriteSettings(server.settings());
+        library.Devices.clear();
+        folders.boxes.Shown.clear();
+        folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+        auto form = makeWindow(0);
+        add("HT500N", "FWVer:2.3.4");
+        connectFirst(*form);
+        EXPECT_NE(server.requests().find("keyword=HT500N"), std::string::npos);
+        EXPECT_EQ(folders.boxes.Shown, c.boxes);
+        form->FormClose();
+    }
+}
+
+// Waits (handling the window's events) until the software update check of
+// a shown window has been handled.
+void waitForSoftwareCheck(TForm1& form) {
+    QElapsedTimer clock;
+    clock.start();
+    while ((!form.SoftwareCheckStarted() || form.SoftwareCheckRunning()) && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Once a start, after the window has first shown, the editions that offer
+// it ask the version service off the window thread and offer the newer
+// installer: OK opens its address and tells to launch it. Edition 1 and a
+// start without a version service ask nothing.
+TEST_F(FirmwareCheckOnConnect, TheSoftwareUpdateCheckRunsOnceTheWindowShows) {
     VersionServer server("LUMORA=1.2.0.9");
     ASSERT_TRUE(server.running());
-    folders.WriteSettings(server.settings());
-    QStringList opened;
-    for (int edition : {0, 1}) {
-        SCOPED_TRACE(edition);
+    const QString address =
+        QStringLiteral("http://127.0.0.1:%1/DB/uploads/SW/Lumora_Installer.zip").arg(server.port());
+    const struct {
+        int edition;
+        bool versionHost;
+        TMessageBoxes::Answer answer;
+        QStringList boxes;
+        QStringList opened;
+    } cases[] = {
+        {0,
+         true,
+         TMessageBoxes::Ok,
+         {"Information: Download it?", "Launch the installer."},
+         {address}},
+        {0, true, TMessageBoxes::Cancel, {"Information: Download it?"}, {}},
+        {2,
+         true,
+         TMessageBoxes::Ok,
+         {"Information: Download it?", "Launch the installer."},
+         {address}},
+        {1, true, TMessageBoxes::Ok, {}, {}},
+        {0, false, TMessageBoxes::Ok, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edition " << c.edition << " answer " << c.answer);
+        folders.WriteSettings(c.versionHost ? server.settings() : QByteArray());
         folders.boxes.Shown.clear();
-        auto form = makeWindow(edition);
+        folders.boxes.NextAnswer = c.answer;
+        const std::size_t asked = server.requests().size();
+        QStringList opened;
+        auto form = makeWindow(c.edition);
         form->OpenAddress = [&](const QString& a) { opened << a; };
-        folders.boxes.NextAnswer = TMessageBoxes::Cancel;
-        EXPECT_EQ(form->CheckSoftwareUpdate(), 0);
-        folders.boxes.NextAnswer = TMessageBoxes::Ok;
-        EXPECT_EQ(form->CheckSoftwareUpdate(), edition == 1 ? 0 : 1);
-        if (edition == 1) {
-            EXPECT_TRUE(folders.boxes.Shown.isEmpty());
-        } else {
-            EXPECT_EQ(folders.boxes.Shown,
-                      (QStringList{"Information: Download it?", "Information: Download it?",
-                                   "Launch the installer."}));
-        }
+        EXPECT_FALSE(form->SoftwareCheckRunning());  // not before the window shows
+        form->show();
+        waitForSoftwareCheck(*form);
+        EXPECT_EQ(folders.boxes.Shown, c.boxes);
+        EXPECT_EQ(opened, c.opened);
+        const std::string request = server.requests().substr(asked);
+        EXPECT_EQ(request.find("?section=SOFTWARE_PC&keyword=LUMORA") != std::string::npos,
+                  c.versionHost && c.edition != 1)
+            << request;
+        // Once a start: showing the window again asks nothing more.
+        form->hide();
+        form->show();
+        for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(form->SoftwareCheckRunning());
+        EXPECT_EQ(server.requests().size(), asked + request.size());
+        form->close();
     }
-    EXPECT_EQ(opened,
-              QStringList{QStringLiteral("http://127.0.0.1:%1/DB/uploads/SW/Lumora_Installer.zip")
-                              .arg(server.port())});
-    EXPECT_NE(server.requests().find("?section=SOFTWARE_PC&keyword=LUMORA"), std::string::npos);
+}
+
+// A version service that never answers holds neither the window nor its
+// close up: the window handles its events while the check waits, and a
+// close ends the check without a box.
+TEST_F(FirmwareCheckOnConnect, ASilentSoftwareCheckHoldsNothingUp) {
+    SilentServer silent;
+    ASSERT_TRUE(silent.running());
+    folders.WriteSettings(silent.settings());
+    folders.boxes.NextAnswer = TMessageBoxes::Ok;
+    auto form = makeWindow(0);
+    form->UpdateRequestTimeoutMs = 600000;
+    form->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->SoftwareCheckRunning() && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(form->SoftwareCheckRunning());
+    bool ticked = false;
+    QTimer::singleShot(100, form.get(), [&ticked] { ticked = true; });
+    while (!ticked && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(form->SoftwareCheckRunning());
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->SoftwareCheckRunning());
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty());
 }
 
 // Connect, offer, download and update of a simulated HT500N under the
@@ -422,6 +522,49 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     EXPECT_EQ(instrument->image(), firmware);
     EXPECT_EQ(instrument->file(u"/SYS1/home-bg.jpg"), updatetest::text("picture"));
     EXPECT_FALSE(fs::exists(UpdateDownloadFolder()));
+    form->FormClose();
+}
+
+// The texts of an instrument's rows in the device tree.
+QStringList treeRows(const TForm1& form, int instrument) {
+    QStringList rows;
+    const QTreeWidgetItem* top = form.tvDeviceList->topLevelItem(instrument);
+    for (int i = 0; top && i < top->childCount(); ++i) rows << top->child(i)->text(0);
+    return rows;
+}
+
+// Once "FW update finish" has been shown, the simulated instrument restarts
+// (the simulator stands in for the user's hand): it leaves the bus, the
+// connection ends, the hot-plug pass opens it again and the tree shows the
+// firmware it took; a new connect finds it up to date and offers nothing.
+TEST_F(SimulatedFirmwareUpdate, TheUpdatedInstrumentRestartsWithItsNewFirmware) {
+    const auto instrument = sim.Attach("HT500N@0x107", 1);
+    auto firmware = updatetest::goodImage(6000, 9, 7);
+    SimPutImageVersion(&firmware, "2.4.0");
+    updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
+    auto form = makeSimWindow();
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    EXPECT_TRUE(treeRows(*form, 0).contains("FWVer:2.3.4"));
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    ASSERT_EQ(folders.boxes.Shown.size(), 3);
+    EXPECT_EQ(folders.boxes.Shown.last(), "FW update finish, Please restart device.");
+    EXPECT_EQ(instrument->image(), firmware);
+    // The restart: gone for a pass, then back.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(TSimInstruments::TwoPasses());
+        form->TimerDevRefreshTimer();
+    }
+    EXPECT_EQ(form->ConnectState, 0);
+    ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 1);
+    EXPECT_TRUE(treeRows(*form, 0).contains("FWVer:2.4.0"))
+        << treeRows(*form, 0).join(u'|').toStdString();
+    folders.boxes.Shown.clear();
+    connectFirst(*form);
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty()) << folders.boxes.Shown.join(u'|').toStdString();
     form->FormClose();
 }
 
