@@ -278,6 +278,18 @@ protected:
         page->tbtnInspectionClick();
         sim->clearFilter();
     }
+    // A page on an RX610T holding a template and the inspection through the
+    // filter, the range 450..650 nm typed and not yet confirmed.
+    void typedRangeOverAFilterPair() {
+        TDevice* device = open("RX610T");
+        ASSERT_NE(device, nullptr);
+        page = std::make_unique<TfrTransm>(nullptr, nullptr, &averaging, &sound, nullptr);
+        page->SetDevice(device, 1);
+        page->tbtnTemplateClick();
+        captureThroughFilter();
+        page->edtwave_start->setText("450");
+        page->edtwave_end->setText("650");
+    }
 
     TRecordedServices services;
     std::shared_ptr<SimSpectrometer> sim;
@@ -362,14 +374,7 @@ TEST_F(TransmCaptureTest, FilterAveragesSaveAndLoad) {
 // comma; the file reads back the same on a dot system, and a dot file on a
 // comma system.
 TEST_F(TransmCaptureTest, CommaSystemShowsAndWritesItsSeparator) {
-    TDevice* device = open("RX610T");
-    ASSERT_NE(device, nullptr);
-    page = std::make_unique<TfrTransm>(nullptr, nullptr, &averaging, &sound, nullptr);
-    page->SetDevice(device, 1);
-    page->tbtnTemplateClick();
-    captureThroughFilter();
-    page->edtwave_start->setText("450");
-    page->edtwave_end->setText("650");
+    ASSERT_NO_FATAL_FAILURE(typedRangeOverAFilterPair());
     QTemporaryDir dir;
     QString commaResult;
     {
@@ -418,14 +423,7 @@ TEST_F(TransmCaptureTest, CommaSystemShowsAndWritesItsSeparator) {
 // the average shown again (a change of mode, a new capture) stays on the
 // confirmed range.
 TEST_F(TransmCaptureTest, TypedRangeCountsOnlyWhenConfirmed) {
-    TDevice* device = open("RX610T");
-    ASSERT_NE(device, nullptr);
-    page = std::make_unique<TfrTransm>(nullptr, nullptr, &averaging, &sound, nullptr);
-    page->SetDevice(device, 1);
-    page->tbtnTemplateClick();
-    captureThroughFilter();
-    page->edtwave_start->setText("450");
-    page->edtwave_end->setText("650");
+    ASSERT_NO_FATAL_FAILURE(typedRangeOverAFilterPair());
     page->tbtnRangeSureClick();
     const QString confirmed = page->transmit_value->text();
     ASSERT_NEAR(Percent(confirmed), MeanFilter(450, 650), 1.0) << confirmed.toStdString();
