@@ -146,6 +146,7 @@ TChartStyle reportChartStyle(const TFonts& f) {
     style.MarkFont = f.Small;
     style.TitleFont = f.Small;
     style.TitleFont.setBold(true);
+    style.DecimalSeparator = decimalSeparator();
     return style;
 }
 

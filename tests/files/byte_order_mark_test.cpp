@@ -47,13 +47,13 @@ TEST(ByteOrderMark, EveryReaderTakesTheFileAsWithout) {
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(marked.size(), plain.size());
 
-    // Transmittance file saved as UTF-8: the UTF-16 file's text, its mark
-    // becoming EF BB BF.
+    // Transmittance file saved as UTF-8: the UTF-16 file's text after its
+    // mark, with the UTF-8 mark before it.
     const std::string utf16 = golden("transmittance_380.xls");
-    const QByteArray utf8 = QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.data()),
-                                               static_cast<qsizetype>(utf16.size() / 2))
-                                .toUtf8();
-    ASSERT_TRUE(utf8.startsWith(kMark.c_str()));
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.data()),
+                                      static_cast<qsizetype>(utf16.size() / 2));
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    const QByteArray utf8 = QByteArray(kMark.c_str()) + text.toUtf8();
     TTransmittanceData data;
     ASSERT_TRUE(ReadTransmittanceText(std::string_view(utf8.constData(), utf8.size()), data));
     EXPECT_EQ(data.Start, 380);
