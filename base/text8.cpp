@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/byte_order_mark.h"
+
 namespace {
 
 // Windows-1252 characters of the bytes 0x80..0x9F; the five unassigned
@@ -97,4 +99,9 @@ std::string_view CutText8(std::string_view text, std::size_t maxBytes) {
         break;
     }
     return text.substr(0, maxBytes);
+}
+
+std::string_view SkipUtf8ByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.substr(0, kMark.size()) == kMark ? text.substr(kMark.size()) : text;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/byte_order_mark.h"
 #include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
@@ -241,7 +242,8 @@ bool ParseBinTable(const char* data, std::size_t size, BinTable& table,
                    const BinReadLimits& limits) {
     table = BinTable{};
     if (!data) size = 0;
-    return BinParser(std::string_view(data ? data : "", size), table, limits).run();
+    return BinParser(SkipUtf8ByteOrderMark(std::string_view(data ? data : "", size)), table, limits)
+        .run();
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
+#include "base/byte_order_mark.h"
 #include "base/shims.h"
 #include "base/text_util.h"
 #include "colour/matrix.h"
@@ -219,7 +221,10 @@ float SpcRawUnitFactor(int unitCode) {
 
 std::int16_t SpcImportSpectrumBuffer(const char* buffer, int size, TMeasureResult* r, int method,
                                      int unitCode) {
-    if (!r || !r->Spectrum || size < 0) return -1;
+    if (!r || !r->Spectrum || !buffer || size < 0) return -1;
+    const std::string_view text = SkipUtf8ByteOrderMark(std::string_view(buffer, size));
+    buffer = text.data();
+    size = static_cast<int>(text.size());
     ParsedTable table;
     if (!parseTwoLineText(buffer, size, SpcRawUnitFactor(unitCode), &table)) return -1;
     const int n = static_cast<int>(table.wavelength.size());

@@ -30,7 +30,7 @@ TBarChartLayout drawHorizontal(QPainter& p, const QRectF& box, const TBarChart& 
     const std::vector<double> ticks = TickValues(range);
     double tickWidth = 0;
     for (const double v : ticks) {
-        layout.Ticks << TickText(v) + style.ValueSuffix;
+        layout.Ticks << TickText(v, style.DecimalSeparator) + style.ValueSuffix;
         tickWidth = std::max(tickWidth, fm.horizontalAdvance(layout.Ticks.back()));
     }
     double namesWidth = 0;
@@ -139,7 +139,8 @@ TBarChartLayout DrawBarChart(QPainter& p, const QRectF& box, const TBarChart& ch
     TBarChartLayout layout;
     layout.Area =
         DrawValueFrame(p, box, range, chart.LeftTitle, chart.BottomTitle, categoryRoom, style);
-    for (const double v : TickValues(range)) layout.Ticks << TickText(v) + style.ValueSuffix;
+    for (const double v : TickValues(range))
+        layout.Ticks << TickText(v, style.DecimalSeparator) + style.ValueSuffix;
     if (n == 0) return layout;
     const TPlotArea& area = layout.Area;
     p.save();

@@ -39,9 +39,9 @@ std::vector<double> TickValues(const TNiceRange& range) {
     return values;
 }
 
-QString TickText(double value) {
+QString TickText(double value, char decimalSeparator) {
     if (std::fabs(value) < 1e-12) value = 0;
-    return QString::number(value, 'g', 4);
+    return QString::number(value, 'g', 4).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator));
 }
 
 #include <QFontMetricsF>
@@ -88,7 +88,8 @@ TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range
     const std::vector<double> ticks = TickValues(range);
     double labelWidth = 0;
     for (const double v : ticks)
-        labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickText(v) + style.ValueSuffix));
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickText(v, style.DecimalSeparator) +
+                                                               style.ValueSuffix));
     const double pad = std::max(2.0, fm.height() * 0.3);
     const double left =
         box.left() + pad + (leftTitle.isEmpty() ? 0 : tm.height() + pad) + labelWidth + pad;
@@ -106,7 +107,8 @@ TPlotArea DrawValueFrame(QPainter& p, const QRectF& box, const TNiceRange& range
         p.setPen(style.Labels);
         p.drawText(
             QRectF(left - pad - labelWidth - 4, y - fm.height() / 2, labelWidth + 4, fm.height()),
-            Qt::AlignRight | Qt::AlignVCenter, TickText(v) + style.ValueSuffix);
+            Qt::AlignRight | Qt::AlignVCenter,
+            TickText(v, style.DecimalSeparator) + style.ValueSuffix);
     }
     DrawAxisTitles(p, box, area.Plot, pad, leftTitle, bottomTitle, style);
     p.setPen(QPen(style.Axis, 1));

@@ -13,10 +13,11 @@ struct TChartStyle {
     Qt::PenStyle GridStyle = Qt::SolidLine;
     QColor Axis = Qt::black;
     QColor Labels = Qt::black;
-    QFont Font;           // tick labels
-    QFont MarkFont;       // the bars' value marks
-    QFont TitleFont;      // axis titles
-    QString ValueSuffix;  // after each value label
+    QFont Font;                   // tick labels
+    QFont MarkFont;               // the bars' value marks
+    QFont TitleFont;              // axis titles
+    QString ValueSuffix;          // after each value label
+    char DecimalSeparator = '.';  // of the value labels, as the values beside the chart
 };
 // The pages' charts: dark grey 0x3B3B3B, white labels, axes and a faint grid.
 TChartStyle ScreenChartStyle();
@@ -33,8 +34,9 @@ TNiceRange NiceRange(double lo, double hi, int maxSteps);
 // The values labelled on an axis: the multiples of the step from Bottom to Top.
 std::vector<double> TickValues(const TNiceRange& range);
 
-// The text of a tick value: at most four significant digits, no "-0".
-QString TickText(double value);
+// The text of a tick value: at most four significant digits, no "-0", with
+// the given decimal separator.
+QString TickText(double value, char decimalSeparator = '.');
 
 class QPainter;
 

@@ -11,10 +11,11 @@ bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
 
 }  // namespace
 
-QString OneDecimal(double v) {
-    const QString text = QString::number(v, 'f', 1);
+QString OneDecimal(double v, char decimalSeparator) {
+    QString text = QString::number(v, 'f', 1);
     // A small negative value rounds to zero: no "-0.0".
-    return text == QLatin1String("-0.0") ? QStringLiteral("0.0") : text;
+    if (text == QLatin1String("-0.0")) text = QStringLiteral("0.0");
+    return text.replace(QLatin1Char('.'), QLatin1Char(decimalSeparator));
 }
 
 QString RfRgLabel(float rf, float rg) {
@@ -35,23 +36,25 @@ std::vector<TBar> SampleBars(const TMeasureResult& result) {
     return bars;
 }
 
-std::vector<TBar> RfHueBars(const TMeasureResult& result) {
+std::vector<TBar> RfHueBars(const TMeasureResult& result, char decimalSeparator) {
     std::vector<TBar> bars;
     for (int j = 1; j <= kHueBinCount; ++j) {
         const float v = result.RfHue[j - 1];
         bars.push_back({static_cast<double>(j), missing(v) ? 0.0 : v,
-                        missing(v) ? QStringLiteral("N/A") : OneDecimal(v), HueBinColor(j)});
+                        missing(v) ? QStringLiteral("N/A") : OneDecimal(v, decimalSeparator),
+                        HueBinColor(j)});
     }
     return bars;
 }
 
-std::vector<TBar> ChromaShiftBars(const TMeasureResult& result) {
+std::vector<TBar> ChromaShiftBars(const TMeasureResult& result, char decimalSeparator) {
     std::vector<TBar> bars;
     for (int j = 1; j <= kHueBinCount; ++j) {
         const float f = result.ChromaShift[j - 1];
         const double v = missing(f) ? 0.0 : static_cast<double>(f) * 100.0;
         bars.push_back({static_cast<double>(j), v,
-                        missing(f) ? QStringLiteral("N/A") : OneDecimal(v) + QStringLiteral("%"),
+                        missing(f) ? QStringLiteral("N/A")
+                                   : OneDecimal(v, decimalSeparator) + QStringLiteral("%"),
                         HueBinColor(j)});
     }
     return bars;

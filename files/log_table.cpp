@@ -23,6 +23,7 @@
 #include "app/store/quantity_table.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
+#include "base/byte_order_mark.h"
 #include "base/shims.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
@@ -736,6 +737,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     std::size_t pos = 0;
     if (!window.LineAt(0, head, headEnd, pos)) return kLogReadNoFile;
     if (!headEnd) return kLogReadNotLog;
+    head = SkipUtf8ByteOrderMark(head);
     if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') return kLogReadNotLog;
     TLogHeader h;
     if (!parseLogHeader(head, h)) return kLogReadNotLog;

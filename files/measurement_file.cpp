@@ -14,6 +14,7 @@
 #include "app/store/model_traits.h"
 #include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
+#include "base/byte_order_mark.h"
 #include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
@@ -303,6 +304,7 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     if (!item || !item->Result) return false;
     TMeasureResult& r = *item->Result;
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
+    text = SkipUtf8ByteOrderMark(text);
     if (!IsMeasurementText(text)) return false;
 
     const bool view = kind == TReaderKind::View;
@@ -351,7 +353,8 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
                 // The memo is taken whole (its field holds 255 characters,
                 // written as up to 765 bytes): a cut after 255 bytes would
                 // split a character.
-                CopyToField(item->Memo, DecodeCellText8(CutText8(line.substr(5), kMaxFieldText8)));
+                CopyToField(item->Memo,
+                            DecodeCellText8(CutText8(FirstCell(line.substr(5)), kMaxFieldText8)));
                 continue;
             }
             float number = 0.0f;
@@ -388,7 +391,7 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
             }
         }
         if (rowsEnded) continue;
-        if (rowsStarted && line.empty()) {
+        if (rowsStarted && TrimEmptyCells(line).empty()) {
             // A second table (photon flux per nm) may follow after an empty
             // line: the spectrum ends here.
             rowsEnded = true;
@@ -397,7 +400,12 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
         float wl = 0.0f;
         float v = 0.0f;
         const TSpectrumRow row = ParseSpectrumRow(line, wl, v);
-        if (row == TSpectrumRow::Malformed) return false;
+        // No key line begins with a digit: a line that does and is no
+        // readable row is a damaged spectrum, which is refused rather than
+        // loaded as an item without one.
+        if (row == TSpectrumRow::Malformed ||
+            (row == TSpectrumRow::None && BeginsLikeSpectrumRow(line)))
+            return false;
         if (row == TSpectrumRow::Row) {
             if (!rows.Add(wl, v)) return false;
             rowsStarted = true;

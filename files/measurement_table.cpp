@@ -11,6 +11,7 @@
 #include "app/store/model_traits.h"
 #include "app/store/quantity_table.h"
 #include "app/store/sp_tank_q.h"
+#include "base/byte_order_mark.h"
 #include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
@@ -378,6 +379,7 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
 
 bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& items) {
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
+    text = SkipUtf8ByteOrderMark(text);
     const int size = static_cast<int>(text.size());
     const int headLen = FindLineEnd(text.data(), 0, size);
     if (headLen < 0) return false;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -298,10 +299,13 @@ bool ReadNumberText(std::string_view text, double& value) {
     return true;
 }
 
+std::string_view FirstCell(std::string_view text) { return text.substr(0, text.find('\t')); }
+
 bool MatchKeyText(std::string_view line, std::string_view key, std::string& value) {
     value.clear();
     if (line.substr(0, key.size()) != key || line.size() < key.size()) return false;
-    std::string_view rest = line.substr(key.size());
+    // The first value cell: a note in a further cell is no part of it.
+    std::string_view rest = FirstCell(line.substr(key.size()));
     rest = CutText8(rest, 255);
     value.assign(rest);
     return true;
@@ -318,41 +322,99 @@ TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& va
     return TKeyNumber::Number;
 }
 
+std::string_view TrimEmptyCells(std::string_view line) {
+    while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+    return line;
+}
+
+namespace {
+
+// A wavelength's unit after its number: "nm", or a text beginning with "n"
+// or "P" such as "nm(mW/m^2)" or "nm(umol/(m^2*s))", of letters, digits and
+// the marks of a unit, whose brackets close where the cell ends.
+bool isUnitText(std::string_view unit) {
+    if (unit.empty() || (unit.front() != 'n' && unit.front() != 'P')) return false;
+    int depth = 0;
+    for (std::size_t i = 0; i < unit.size(); ++i) {
+        const auto c = static_cast<unsigned char>(unit[i]);
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            // A closed bracket ends the unit: nothing may follow it.
+            if (--depth < 0 || (depth == 0 && i + 1 != unit.size())) return false;
+        } else if (!std::isalnum(c) && c < 0x80 && std::strchr("/^*._-%", c) == nullptr) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+// The wavelength of a cell that holds a number and at most its unit
+// ("380", "380.5", "380nm", "380 nm(mW/m^2)"); false for any other cell.
+bool wavelengthCell(std::string_view cell, float& wavelength) {
+    std::size_t end = cell.substr(0, 1) == "-" ? 1 : 0;
+    while (end < cell.size() &&
+           ((cell[end] >= '0' && cell[end] <= '9') || cell[end] == '.' || cell[end] == ','))
+        ++end;
+    std::string_view unit = cell.substr(end);
+    while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
+    const std::string_view number = cell.substr(0, end);
+    if (!IsNumberText(number) || (!unit.empty() && !isUnitText(unit))) return false;
+    wavelength = NumberOf(number);
+    return true;
+}
+
+}  // namespace
+
+bool BeginsLikeSpectrumRow(std::string_view line) {
+    // A minus before a digit too, so that a negative wavelength is refused
+    // rather than passed over.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return !line.empty() &&
+           (digit(line[0]) || (line[0] == '-' && line.size() > 1 && digit(line[1])));
+}
+
 TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& value) {
     wavelength = 0.0f;
     value = 0.0f;
-    // A row begins with a digit; a minus before a digit makes a row too, so
-    // that a negative wavelength is refused rather than passed over.
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (line.empty() || line.size() > 128) return TSpectrumRow::None;
-    if (!digit(line[0]) && !(line[0] == '-' && line.size() > 1 && digit(line[1])))
-        return TSpectrumRow::None;
+    // Empty cells after the value (a row of a sheet wider than its two
+    // columns) are no part of the row.
+    const std::string_view whole = line;
+    line = TrimEmptyCells(line);
+    if (line.size() > 128 || !BeginsLikeSpectrumRow(line)) return TSpectrumRow::None;
     const std::string_view tail = line.substr(1);
     auto count = [&](char c) {
         std::size_t n = 0;
         for (char x : tail) n += x == c;
         return n;
     };
+    const std::size_t tabs = count('\t');
     char sep = 0;
-    if (count('\t') == 1)
+    if (tabs > 0)
         sep = '\t';
     else if (count(' ') == 1)
         sep = ' ';
     else if (count(',') == 1)
         sep = ',';
+    else if (float wl = 0.0f; line.size() < whole.size() && wavelengthCell(line, wl))
+        return TSpectrumRow::Malformed;  // a wavelength whose value cell is empty
     else
         return TSpectrumRow::None;
     const std::size_t at = 1 + tail.find(sep);
-    std::string_view wl = line.substr(0, at);
-    const std::size_t cut = wl.find_first_of("nP \t", 1);
-    if (cut != std::string_view::npos) wl = wl.substr(0, cut);
+    // The first cell holds a wavelength and at most its unit, else the line
+    // is no row ("380nm(mW/m^2);1,5" of a semicolon export is none).
+    float wl = 0.0f;
+    if (!wavelengthCell(line.substr(0, at), wl)) return TSpectrumRow::None;
+    // A row holds one value: a row with a further cell (a note, a second
+    // curve) is refused, never read as one of them.
+    if (tabs > 1) return TSpectrumRow::Malformed;
     const std::string_view val = trimBlanks(line.substr(at + 1));
     // Values may carry an exponent; one below the float range reads as 0,
     // one beyond it is refused.
     float v = 0.0f;
-    if (!IsNumberText(wl) || !SpcParseFloatCell(val.data(), static_cast<int>(val.size()), &v))
+    if (!SpcParseFloatCell(val.data(), static_cast<int>(val.size()), &v))
         return TSpectrumRow::Malformed;
-    wavelength = NumberOf(wl);
+    wavelength = wl;
     value = v;
     return TSpectrumRow::Row;
 }

@@ -109,8 +109,9 @@ bool ReadNumberText(std::string_view text, float& value);
 // before it becomes a float.
 bool ReadNumberText(std::string_view text, double& value);
 
-// When the line begins with key: the rest of the line, cut to 255 bytes
-// (never inside a UTF-8 sequence), into value and true. Otherwise value is empty and the result
+// When the line begins with key: the rest of the line up to its next TAB
+// (the first value cell), cut to 255 bytes (never inside a UTF-8 sequence),
+// into value and true. Otherwise value is empty and the result
 // false.
 bool MatchKeyText(std::string_view line, std::string_view key, std::string& value);
 
@@ -120,14 +121,28 @@ enum class TKeyNumber { NoMatch, Number, Malformed };
 // found to be none (Malformed, value 0). NoMatch (value 0) otherwise.
 TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& value);
 
+// The line without the empty cells after its last value (TABs and blanks
+// at its end), as a sheet wider than the line's cells saves it.
+std::string_view TrimEmptyCells(std::string_view line);
+// The text up to its first TAB: a key's value cell, a note in a further
+// cell left out.
+std::string_view FirstCell(std::string_view text);
+
+// The line begins as a spectrum row does: a digit, or a "-" before a digit.
+bool BeginsLikeSpectrumRow(std::string_view line);
+
 enum class TSpectrumRow { None, Row, Malformed };
-// A spectrum row: a line of at most 128 characters whose first character is
-// a digit (or a "-" before a digit), holding (after that first character) exactly one TAB, else
-// exactly one blank, else exactly one comma as the separator. The wavelength is the text before the
-// separator, cut at the first "n", "P", blank or TAB after its first character ("380nm(mW/m^2)"
-// gives 380); the value is the text after it (surrounding blanks dropped), also with an exponent (a
-// value below the float range reads as 0). None for any other line; Malformed for a row whose
-// wavelength or value is not a number or whose value is beyond the float range.
+// A spectrum row: a line of at most 128 characters (empty cells at its end
+// left out) whose first character is a digit (or a "-" before a digit),
+// holding (after that first character) a TAB, else exactly one blank, else
+// exactly one comma as the separator. The cell before the separator holds the
+// wavelength and at most its unit ("380", "380nm(mW/m^2)": a unit begins with
+// "n" or "P" and its brackets close where the cell ends); the value is the
+// text after it (surrounding blanks dropped), one number, also with an
+// exponent (a value below the float range reads as 0). None for any other
+// line, also one whose first cell holds more than a wavelength and its unit
+// ("380nm(mW/m^2);1,5"); Malformed for a row with a further TAB cell, or
+// whose value is not one number or is beyond the float range.
 TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& value);
 
 // Divides each value by divisor, unless divisor is exactly 1 or exactly 0.

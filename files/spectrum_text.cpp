@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/byte_order_mark.h"
 #include "base/text_util.h"
 #include "colour/records.h"
 #include "files/reader_steps.h"
@@ -21,13 +22,17 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
                       std::int32_t unit) {
     if (!result || !result->Spectrum) return false;
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
+    text = SkipUtf8ByteOrderMark(text);
     TRawRows rows(result, SpectrumUnitFactor(unit));
     std::size_t pos = 0;
     const int size = static_cast<int>(text.size());
     while (pos < text.size()) {
         const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
-        if (len < 0 || len > 128) break;
+        if (len < 0) break;
         const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
+        // A long line ends the read; empty cells after a row's value do not
+        // count.
+        if (TrimEmptyCells(line).size() > 128) break;
         float wl = 0.0f;
         float v = 0.0f;
         const TSpectrumRow row = ParseSpectrumRow(line, wl, v);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/settings/save_file.h"
+#include "base/byte_order_mark.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
 #include "files/reader_steps.h"
@@ -86,6 +87,7 @@ bool readRow(const std::vector<std::string_view>& tokens, std::string_view title
 }  // namespace
 
 bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data) {
+    text = SkipUtf8ByteOrderMark(text);
     std::vector<std::string_view> tokens;
     for (std::size_t p = 0; p < text.size();) {
         while (p < text.size() && isSeparator(text[p])) ++p;

@@ -29,6 +29,7 @@
 #include "log/log_chart_mapping.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
+#include "pages/shared/chart_numbers.h"
 #include "pages/shared/column_decimator.h"
 
 namespace {
@@ -368,6 +369,7 @@ void TLogtm::InitAxes() {
         }
         axisY_->setLabelFormat(QStringLiteral("%g"));
         axisX_->setLabelFormat(QStringLiteral("%d"));
+        LocalizeChartNumbers(chart_);
         // The tick spacing, and a fitted axis's margins, follow the plot's
         // size (the first fit may come before the chart is laid out).
         resized_ = QObject::connect(chart_, &QChart::plotAreaChanged, axisX_, [this] {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
+#include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
@@ -31,7 +33,12 @@ constexpr int kBandWidth = 1511;
 
 bool missing(float v) { return !std::isfinite(v) || v == kNotAvailable; }
 
-QString fixed1(float v) { return missing(v) ? QStringLiteral("N/A") : OneDecimal(v); }
+// The system's decimal separator, as the other reports of a run use it.
+char decimalSeparator() { return DecimalSeparatorOf(QLocale()); }
+
+QString fixed1(float v) {
+    return missing(v) ? QStringLiteral("N/A") : OneDecimal(v, decimalSeparator());
+}
 
 struct TFonts {
     QFont Title = ReportFont("Calibri", 48, true);  // 64-pixel font height at 96 dpi
@@ -139,6 +146,7 @@ TChartStyle reportChartStyle(const TFonts& f) {
     style.MarkFont = f.Small;
     style.TitleFont = f.Small;
     style.TitleFont.setBold(true);
+    style.DecimalSeparator = decimalSeparator();
     return style;
 }
 
@@ -310,8 +318,9 @@ QImage DrawSpectrumPicture(const TMeasureResult& result, QSize size,
         const int y = static_cast<int>(yPix(v));
         p.drawLine(plot.left(), y, plot.right(), y);
         p.setPen(Qt::black);
-        p.drawText(QRect(0, y - 10, plot.left() - 6, 20), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(v, 'g', 3));
+        p.drawText(
+            QRect(0, y - 10, plot.left() - 6, 20), Qt::AlignRight | Qt::AlignVCenter,
+            QString::number(v, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(decimalSeparator())));
         p.setPen(QPen(QColor(210, 210, 210), 1));
     }
     for (int nm = static_cast<int>(std::ceil(x0 / 50.0)) * 50; nm <= x1; nm += 50) {
@@ -409,13 +418,13 @@ void PaintTm30ReportPage2(QPainter& painter, const TSPTankItem& item, const TQRI
         for (int j = 1; j <= kHueBinCount; ++j) bins << QString::number(j);
         const TChartStyle style = reportChartStyle(f);
         TBarChart rfHue;
-        rfHue.Bars = wholeValueMarks(RfHueBars(r));
+        rfHue.Bars = wholeValueMarks(RfHueBars(r, decimalSeparator()));
         rfHue.Categories = bins;
         rfHue.BottomTitle = QStringLiteral("Hue Angle Bin(j)");
         rfHue.LeftTitle = QStringLiteral("Fidelity Index, Rfh,j");
         DrawBarChart(p, QRectF(kLeft, 560, 500, 535), rfHue, style);
         TBarChart chroma = rfHue;
-        chroma.Bars = wholeValueMarks(ChromaShiftBars(r));
+        chroma.Bars = wholeValueMarks(ChromaShiftBars(r, decimalSeparator()));
         chroma.Fit = true;
         chroma.LeftTitle = QStringLiteral("Change of Chroma (%)");
         DrawBarChart(p, QRectF(kLeft + 520, 560, 500, 535), chroma, style);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
+#include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "app/store/text8_decode.h"
 #include "app/window/pictures.h"
@@ -146,7 +148,12 @@ std::vector<TCieGridLine> TOmlexCIE::GridLines() const {
     const int n = static_cast<int>(10 * kGridFactor[zoomStep_]);
     const TCieMapping map(background_.width() / scale_, background_.height() / scale_);
     const int imgW = image_->width(), imgH = image_->height();
-    const auto label = [n](int i) { return QString::number(static_cast<double>(i) / n, 'g', 15); };
+    // "0.1" with the system's decimal separator, as the reports' diagrams.
+    const QChar decimal = QLatin1Char(DecimalSeparatorOf(QLocale()));
+    const auto label = [n, decimal](int i) {
+        return QString::number(static_cast<double>(i) / n, 'g', 15)
+            .replace(QLatin1Char('.'), decimal);
+    };
     for (int i = 0; i < n; ++i) {
         const double x = map.ToPixelF(static_cast<double>(i) / n, 0).x();
         if (static_cast<int>(panX_) <= x && x <= static_cast<int>(imgW + panX_))

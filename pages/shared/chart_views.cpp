@@ -1,8 +1,10 @@
 #include "pages/shared/chart_views.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 
+#include "app/store/quantity_text.h"
 #include "draw/rf_rg_plot.h"
 
 namespace {
@@ -11,6 +13,7 @@ TChartStyle withFont(TChartStyle style, const QFont& font) {
     style.Font = font;
     style.MarkFont = font;
     style.TitleFont = font;
+    style.DecimalSeparator = DecimalSeparatorOf(QLocale());
     return style;
 }
 

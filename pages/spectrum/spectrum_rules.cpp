@@ -1,9 +1,11 @@
 #include "pages/spectrum/spectrum_rules.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
+#include "app/store/quantity_text.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
 
@@ -95,5 +97,7 @@ bool SptmPeakFlag(bool umol, int mode) { return umol ? mode == kSptmRel : mode !
 
 QString SptmGridValueText(bool markerShown, bool curveAttached, float value) {
     if (!markerShown || !curveAttached) return QStringLiteral(" ");
-    return QString::asprintf("%3.5f", value);
+    // With the system's decimal separator, as the values beside the chart.
+    return QString::asprintf("%3.5f", value)
+        .replace(QLatin1Char('.'), QLatin1Char(DecimalSeparatorOf(QLocale())));
 }

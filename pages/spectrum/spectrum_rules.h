@@ -42,8 +42,9 @@ double SptmAxisInterval(float x);
 // flag turns photon values relative): with umol in REL, without it in ABS
 // and FIT.
 bool SptmPeakFlag(bool umol, int mode);
-// A marker grid cell: the curve's value at the marker ("%3.5f") when the
-// marker is shown and the curve is on the chart, else a blank.
+// A marker grid cell: the curve's value at the marker ("%3.5f", with the
+// system's decimal separator) when the marker is shown and the curve is on
+// the chart, else a blank.
 QString SptmGridValueText(bool markerShown, bool curveAttached, float value);
 
 // The plant button's outcome.

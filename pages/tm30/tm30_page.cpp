@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -18,6 +19,7 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/qr_item_info.h"
+#include "app/store/quantity_text.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "colour/records.h"
@@ -247,9 +249,12 @@ void TfrmTM30::showResult(const TSPTankItem& item) {
     chartRfRg->SetPoint(r.Rf, r.Rg, rfRgLabel_);
     sampleBars_ = SampleBars(r);
     Chart1->SetBars(sampleBars_);
-    rfHueBars_ = RfHueBars(r);
+    // The bars' values with the system's decimal separator, as every other
+    // value the page shows.
+    const char decimal = DecimalSeparatorOf(QLocale());
+    rfHueBars_ = RfHueBars(r, decimal);
     chartRfhj->SetBars(rfHueBars_);
-    chromaBars_ = ChromaShiftBars(r);
+    chromaBars_ = ChromaShiftBars(r, decimal);
     chartCS->SetBars(chromaBars_);
 }
 

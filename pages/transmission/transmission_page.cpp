@@ -183,7 +183,7 @@ QHBoxLayout* TfrTransm::buildRangePanel() {
     cbwid->setInsertPolicy(QComboBox::NoInsert);
     sgbResult = new QGroupBox(QStringLiteral("result"), this);
     sgbResult->setObjectName(QStringLiteral("sgbResult"));
-    transmit_value = new QLabel(QStringLiteral("0.00%"), sgbResult);
+    transmit_value = new QLabel(TransmPercentText(0.0f), sgbResult);
     transmit_value->setObjectName(QStringLiteral("transmit_value"));
     QFont big = transmit_value->font();
     big.setPixelSize(28);
@@ -558,7 +558,7 @@ void TfrTransm::ClearData() {
     std::fill(std::begin(data_.Ratio), std::end(data_.Ratio), 0.0f);
     templateStored_ = false;
     inspectionStored_ = false;
-    transmit_value->setText(QStringLiteral("0.00%"));
+    transmit_value->setText(TransmPercentText(0.0f));
 }
 
 void TfrTransm::tbtnTranSaveClick() {
@@ -575,7 +575,8 @@ void TfrTransm::tbtnTranSaveClick() {
     bool ok = false;
     if (ratioComputed_)
         ok = WriteTransmittanceFile(path, data_.Template, data_.Inspection, data_.Ratio,
-                                    sMemoBin->toPlainText(), rangeStart_, rangeEnd_, '.');
+                                    sMemoBin->toPlainText(), rangeStart_, rangeEnd_,
+                                    TransmDecimalSeparator());
     MessageBoxes().Show(
         ok ? TMessageBoxes::Information : TMessageBoxes::Error,
         message(ok ? QStringLiteral("M_BIN_SAVE_DONE") : QStringLiteral("M_BIN_SAVE_FAIL")));

@@ -1,10 +1,12 @@
 #include "pages/transmission/transmission_rules.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "app/store/number_check.h"
+#include "app/store/quantity_text.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "pages/shared/exposure_range.h"
@@ -51,9 +53,14 @@ QString TransmAverageText(const TTransmittanceData& data, int s, int e) {
         }
         sum += std::min(data.Inspection[i] / data.Template[i], 1.0f);
     }
-    const float average = count > 0 ? static_cast<float>(sum * 100 / count) : 0.0f;
+    return TransmPercentText(count > 0 ? static_cast<float>(sum * 100 / count) : 0.0f);
+}
+
+char TransmDecimalSeparator() { return DecimalSeparatorOf(QLocale()); }
+
+QString TransmPercentText(float percent) {
     std::string text;
-    FormatFixed2(text, average, '.');
+    FormatFixed2(text, percent, TransmDecimalSeparator());
     return QString::fromStdString(text) + QLatin1Char('%');
 }
 

@@ -25,9 +25,15 @@ enum class TTransmRole { Template, Inspection };
 QList<QPointF> StoreTransmSpectrum(TTransmittanceData& data, const TMeasureResult& result,
                                    TTransmRole role);
 
+// The decimal separator of the page's numbers and of the transmittance file
+// it writes: the system's.
+char TransmDecimalSeparator();
+// A transmission in percent as the page shows it: two decimals with the
+// system's decimal separator and "%" ("12.34%", "12,34%").
+QString TransmPercentText(float percent);
 // The average of min(inspection / template, 1) in percent over the indexes
 // s..e, points with template 0 left out: "12.34%" ("0.00%" when none is
-// left), or "range error!" when e < s, s < 0 or e > 400.
+// left; TransmPercentText), or "range error!" when e < s, s < 0 or e > 400.
 QString TransmAverageText(const TTransmittanceData& data, int s, int e);
 // The fixed range startNm..endNm of arrays that begin at rangeStart.
 QString RangeAverageText(const TTransmittanceData& data, int startNm, int endNm, int rangeStart);

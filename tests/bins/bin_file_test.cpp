@@ -66,6 +66,14 @@ TEST(BinFile, DemoTableReadsItsValues) {
     BinTable t;
     ASSERT_TRUE(parse(fileBytes(binDataPath("demo_table.txt")), t));
     EXPECT_EQ(t.Title, "Demo");
+    {
+        // Saved again as UTF-8 with a byte-order mark: the mark is no part
+        // of the title.
+        BinTable marked;
+        ASSERT_TRUE(parse("\xEF\xBB\xBF" + fileBytes(binDataPath("demo_table.txt")), marked));
+        EXPECT_EQ(marked.Title, "Demo");
+        EXPECT_EQ(marked.Bins.size(), t.Bins.size());
+    }
     ASSERT_EQ(t.Bins.size(), 1u);
     EXPECT_EQ(BinName(t.Bins[0].Name), "A1");
     const char* corners[8] = {"0.4000", "0.3900", "0.4200", "0.3950",

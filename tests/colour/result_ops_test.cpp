@@ -73,6 +73,11 @@ TEST(Import, TwoLineTextWithUnitCodesAndDecimalComma) {
         EXPECT_NEAR(r->Spectrum->Scale, c.raw, 1e-5f * c.raw);  // normalised to its peak
         EXPECT_FLOAT_EQ(r->Spectrum->Values[17], 1.0f);
     }
+    // Saved again as UTF-8 with a byte-order mark: read as without it.
+    auto marked = newResult();
+    ASSERT_EQ(importText("\xEF\xBB\xBF" + twoLineText(380, 401, "2.5"), marked.get()), 0);
+    EXPECT_EQ(marked->RawCount, 401);
+    EXPECT_EQ(marked->RawWavelength[0], 380.0f);
     EXPECT_FLOAT_EQ(SpcRawUnitFactor(4), 1e5f);
     EXPECT_FLOAT_EQ(SpcRawUnitFactor(-3), 1.0f);
 }

@@ -326,7 +326,7 @@ TEST_P(GoldenTest, Drawings) {
     // TM-30: the hue bars, the Rf-Rg plot and the colour vector graphic.
     TChartStyle style = ReportChartStyle();
     TBarChart hue;
-    hue.Bars = RfHueBars(r);
+    hue.Bars = RfHueBars(r, '.');
     for (int j = 1; j <= 16; ++j) hue.Categories << QString::number(j);
     hue.BottomTitle = QStringLiteral("Hue Angle Bin(j)");
     hue.LeftTitle = QStringLiteral("Fidelity Index, Rfh,j");
@@ -353,8 +353,9 @@ TEST_P(GoldenTest, Drawings) {
             QSize size;
             const char* name;
         } pageCharts[] = {
-            {Tm30RfHueChart(), RfHueBars(r), QString(), QSize(450, 300), "tm30-hue-bars-screen"},
-            {Tm30ChromaShiftChart(), ChromaShiftBars(r), QString(), QSize(450, 300),
+            {Tm30RfHueChart(), RfHueBars(r, '.'), QString(), QSize(450, 300),
+             "tm30-hue-bars-screen"},
+            {Tm30ChromaShiftChart(), ChromaShiftBars(r, '.'), QString(), QSize(450, 300),
              "tm30-chroma-bars-screen"},
             {Tm30SampleChart(), SampleBars(r), QStringLiteral("Color Evaluation Sample"),
              QSize(900, 240), "tm30-sample-bars-screen"},

@@ -292,8 +292,9 @@ TEST(TextsInLines, MeasurementFileAndTableWriteEachTextOnItsLine) {
 }
 
 // A measurement file whose texts hold a lone CR (before other bytes and
-// before the line end) or a TAB is loaded with those as blanks, as its
-// written copy holds them: the copy reads back as the same item.
+// before the line end) is loaded with those as blanks, as its written copy
+// holds them, and a key line takes its first value cell (what follows a
+// further TAB is a note beside it): the copy reads back as the same item.
 TEST(TextsInLines, LoadedTextsAreWrittenAndReadBackAsThemselves) {
     const std::string file =
         "Model Name\tHT\r500N\r\nSerial Number\tA1\t23\r\nID\tL\ramp\r\n"
@@ -302,7 +303,7 @@ TEST(TextsInLines, LoadedTextsAreWrittenAndReadBackAsThemselves) {
     const ItemPtr loaded(NewTankItem());
     ASSERT_TRUE(ReadMeasurementText(file, loaded.get(), 0));
     expectTexts(textsOf(*loaded),
-                {q(u"HT 500N"), q(u"A1 23"), q(u"L amp"), q(u"2024/03/05 14:07:09"), q(u"x y ")});
+                {q(u"HT 500N"), q(u"A1"), q(u"L amp"), q(u"2024/03/05 14:07:09"), q(u"x y ")});
     const std::string written = MeasurementFileText(loaded.get(), '.');
     const ItemPtr back(NewTankItem());
     ASSERT_TRUE(ReadMeasurementText(written, back.get(), 0));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -313,6 +314,88 @@ TEST(MeasurementFile, ReadCases) {
         ItemPtr item = storeItem();
         EXPECT_EQ(ReadMeasurementText(NormalizeLineEnds(c.text), item.get(), 0), c.ok);
         if (c.ok && c.check) c.check(*item);
+    }
+}
+
+// A written file as a spreadsheet saves it again: a note typed in C1 makes
+// a sheet of three columns, so that every row ends in a TAB or holds one
+// more cell (its tab export, and the workbook text, write it so).
+std::string withNoteInC1(const std::string& text, const std::string& note) {
+    std::string out;
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < text.size()) {
+        const std::size_t end = text.find("\r\n", pos);
+        std::string line = text.substr(pos, end - pos);
+        const auto cells = std::count(line.begin(), line.end(), '\t') + 1;
+        if (first) line += "\t" + note;
+        for (auto c = cells; c < 3 && !first; ++c) line += '\t';
+        out += line + "\r\n";
+        first = false;
+        pos = end + 2;
+    }
+    return out;
+}
+
+// The file as saved (a note in C1, a byte-order mark, both) reads as the
+// file itself: the same texts and the same spectrum, every quantity computed
+// from it; never the stored values of an item without a spectrum.
+TEST(MeasurementFile, SpreadsheetSavedCopiesReadAsTheFile) {
+    for (const char16_t* model : {u"RX410N", u"HT500N"}) {
+        SCOPED_TRACE(QString::fromUtf16(model).toStdString());
+        ItemPtr orig = computedItem(model, 380, planck(2856.0, 380, 780, 50.0));
+        const std::string text = MeasurementFileText(orig.get(), '.');
+        ItemPtr plain = storeItem();
+        ASSERT_TRUE(ReadMeasurementText(text, plain.get(), 0));
+        const std::string noted = withNoteInC1(text, "lamp 7, kitchen");
+        const std::string variants[] = {noted, "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF" + noted};
+        for (const std::string& v : variants) {
+            SCOPED_TRACE(v.substr(0, 40));
+            ItemPtr back = storeItem();
+            ASSERT_TRUE(ReadMeasurementText(v, back.get(), 0));
+            EXPECT_EQ(FieldText(back->Model), QString::fromUtf16(model));
+            EXPECT_EQ(FieldText(back->SN), u"B7654321");
+            EXPECT_EQ(FieldText(back->Time), u"2024/11/02_08:30:00");
+            EXPECT_EQ(FieldText(back->Memo), u"kitchen lamp");
+            const TMeasureResult& b = *back->Result;
+            EXPECT_EQ(b.RawCount, 401);
+            EXPECT_EQ(b.Spectrum->Count, plain->Result->Spectrum->Count);
+            EXPECT_EQ(b.Cct, plain->Result->Cct);
+            EXPECT_EQ(b.CriRa, plain->Result->CriRa);
+            EXPECT_EQ(b.IntegrationTime, 123456);
+            TBinTankItem bin;
+            bin.Result = SpcNewResult();
+            EXPECT_TRUE(ReadBinMeasurementText(v, &bin, 0));
+            EXPECT_EQ(bin.Result->RawCount, 401);
+        }
+    }
+}
+
+// A file whose spectrum rows are there but cannot be read is damaged: it is
+// refused, never read as an item without a spectrum that keeps its stored
+// values.
+TEST(MeasurementFile, UnreadableSpectrumRowsAreRefused) {
+    ItemPtr orig = computedItem(u"RX410N", 380, planck(2856.0, 380, 780, 50.0));
+    const std::string text = MeasurementFileText(orig.get(), '.');
+    const std::size_t rows = text.find("380nm(mW/m^2)\t");
+    ASSERT_NE(rows, std::string::npos);
+    const auto damaged = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        for (std::size_t at = t.find(from, rows); at != std::string::npos;
+             at = t.find(from, at + to.size()))
+            t.replace(at, from.size(), to);
+        return t;
+    };
+    const std::string cases[] = {
+        damaged("nm(mW/m^2)\t", "nm(mW/m^2);"),    // semicolon cells
+        damaged("nm(mW/m^2)\t", "nm(mW/m^2) : "),  // cells no row has
+        damaged("\r\n", "\tlamp\r\n"),             // a note beside every row
+        damaged("nm(mW/m^2)\t", "nm(mW/m^2)x\t"),  // more than a wavelength and its unit
+    };
+    for (const std::string& t : cases) {
+        SCOPED_TRACE(t.substr(rows, 40));
+        ItemPtr back = storeItem();
+        EXPECT_FALSE(ReadMeasurementText(t, back.get(), 0));
     }
 }
 

@@ -76,6 +76,20 @@ TEST(SpectrumText, ReadCases) {
         {"value too long to be a number", "380\t0.25\r\n381\t" + std::string(40, '9') + "\r\n", 2,
          false, 0},
         {"range wider than a spectrum", "100\t0.25\r\n1101\t0.5\r\n", 1, false, 0},
+        {"empty cells after each row", "380\t0.25\t\r\n381\t0.5\t\t\r\n382\t0.75\t\r\n", 1, true,
+         0.25f},
+        {"a note beside a row", "380\t0.25\tlamp 7\r\n381\t0.5\r\n382\t0.75\r\n", 1, false, 0},
+        {"UTF-8 byte-order mark",
+         "\xEF\xBB\xBF"
+         "380\t0.25\r\n381\t0.5\r\n382\t0.75\r\n",
+         1, true, 0.25f},
+        // A spreadsheet's semicolon export with decimal commas: no row is
+        // read as another number, and without rows the file is refused.
+        {"semicolon export",
+         "Model Name;RX410N\r\nSerial Number;S1\r\nLambdaPValue(mW/m^2);1,687639\r\n"
+         "380nm(mW/m^2);1,687639\r\n381nm(mW/m^2);1,5\r\n382nm(mW/m^2);0,75\r\n",
+         1, false, 0},
+        {"semicolon export, whole numbers", "380;2\r\n381;4\r\n382;3\r\n", 1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

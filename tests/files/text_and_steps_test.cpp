@@ -314,13 +314,33 @@ TEST(ReaderSteps, SpectrumRows) {
         {"380,0.25", TSpectrumRow::Row, 380, 0.25f},
         {"380P\t0.25", TSpectrumRow::Row, 380, 0.25f},
         {"380\t -0.25 ", TSpectrumRow::Row, 380, -0.25f},
-        {"380,0,25", TSpectrumRow::None, 0, 0},      // two commas
-        {"380\t0.25\t1", TSpectrumRow::None, 0, 0},  // two tabs, no single blank or comma
+        {"380,0,25", TSpectrumRow::None, 0, 0},  // two commas
+        // One value per row: a further cell is neither taken nor passed over.
+        {"380\t0.25\t1", TSpectrumRow::Malformed, 0, 0},
+        {"380nm(mW/m^2)\t0.25\tlamp 7", TSpectrumRow::Malformed, 0, 0},
+        // Empty cells after the value, as a sheet wider than two columns
+        // saves its rows.
+        {"380nm(mW/m^2)\t0.25\t", TSpectrumRow::Row, 380, 0.25f},
+        {"380nm(mW/m^2)\t0,25\t\t \t", TSpectrumRow::Row, 380, 0.25f},
+        {"380 0.25 ", TSpectrumRow::Row, 380, 0.25f},
+        {"380 nm(mW/m^2)\t0.25", TSpectrumRow::Row, 380, 0.25f},
+        {"380nm(umol/(m^2*s))\t0.25", TSpectrumRow::Row, 380, 0.25f},
+        // A wavelength cell that holds more than a wavelength and its unit
+        // is no row: a semicolon export's cells are never read as others.
+        {"380nm(mW/m^2);1,687639", TSpectrumRow::None, 0, 0},
+        {"380;1,687639", TSpectrumRow::None, 0, 0},
+        {"380nm(mW/m^2)1,5", TSpectrumRow::None, 0, 0},
+        {"380nm(mW/m^2)x\t1,5", TSpectrumRow::None, 0, 0},
+        {"380nm(mW/m^2\t1,5", TSpectrumRow::None, 0, 0},
+        {"2024-05-01 12:00", TSpectrumRow::None, 0, 0},
+        // A value cell that is not one number.
+        {"380\t1,687639;2", TSpectrumRow::Malformed, 0, 0},
+        {"380 1;5", TSpectrumRow::Malformed, 0, 0},
         {"Wavelength\t0.25", TSpectrumRow::None, 0, 0},
         {"", TSpectrumRow::None, 0, 0},
         {"380\tabc", TSpectrumRow::Malformed, 0, 0},
         {"380\t", TSpectrumRow::Malformed, 0, 0},
-        {"38x\t0.25", TSpectrumRow::Malformed, 0, 0},
+        {"38x\t0.25", TSpectrumRow::None, 0, 0},
         {"380\t1.5e3", TSpectrumRow::Row, 380, 1500},
         {"380\t3.5e38", TSpectrumRow::Malformed, 0, 0},
     };
@@ -351,7 +371,16 @@ TEST(ReaderSteps, KeyLines) {
     for (int i = 0; i < 200; ++i) e += "\xC3\xA9";
     EXPECT_TRUE(MatchKeyText("Time\t" + e, "Time\t", value));
     EXPECT_EQ(value, e.substr(0, 254));
+    // A key takes its first value cell: a note in a further cell, and the
+    // empty cells of a wider sheet, are no part of it.
+    EXPECT_TRUE(MatchKeyText("Model Name\tRX410N\tlamp 7, kitchen", "Model Name\t", value));
+    EXPECT_EQ(value, "RX410N");
+    EXPECT_TRUE(MatchKeyText("Serial Number\tS1\t\t", "Serial Number\t", value));
+    EXPECT_EQ(value, "S1");
     float n = 5;
+    EXPECT_EQ(MatchKeyNumber("LambdaPValue(mW/m^2)\t8,5\t\tnote", "LambdaPValue(mW/m^2)", n),
+              TKeyNumber::Number);
+    EXPECT_FLOAT_EQ(n, 8.5f);
     EXPECT_EQ(MatchKeyNumber("Peak count =   12,5 counts", "Peak count =", n), TKeyNumber::Number);
     EXPECT_FLOAT_EQ(n, 12.5f);
     EXPECT_EQ(MatchKeyNumber("LambdaPV\tlots", "LambdaPV\t", n), TKeyNumber::Malformed);

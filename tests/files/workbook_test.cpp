@@ -105,6 +105,36 @@ TEST(Workbook, ReadersReadTheKindsAlike) {
     }
 }
 
+// A measurement file as the program saved it (RX410N), opened in a
+// spreadsheet program (LibreOffice), a note typed in C1, saved again as
+// .xlsx, .xls and tab text (make_noted.sh): each loads with the spectrum of
+// the file itself and the quantities computed from it, under its own model.
+TEST(Workbook, MeasurementWithANoteInC1LoadsWithItsSpectrum) {
+    ItemPtr saved(NewTankItem());
+    ASSERT_TRUE(ReadMeasurementFile(fixture("noted_rx410n.txt"), saved.get(), 0));
+    const TMeasureResult& s = *saved->Result;
+    ASSERT_EQ(s.RawCount, 401);
+    for (const char* name : {"noted_rx410n_c1.txt", "noted_rx410n_c1.xlsx", "noted_rx410n_c1.xls",
+                             "noted_rx410n_c1_tabs.txt"}) {
+        SCOPED_TRACE(name);
+        ItemPtr item(NewTankItem());
+        ASSERT_TRUE(ReadMeasurementFile(fixture(name), item.get(), 0));
+        const TMeasureResult& r = *item->Result;
+        EXPECT_EQ(FieldText(item->Model), u"RX410N");
+        EXPECT_EQ(FieldText(item->SN), FieldText(saved->SN));
+        EXPECT_EQ(FieldText(item->Time), FieldText(saved->Time));
+        EXPECT_EQ(r.IntegrationTime, s.IntegrationTime);
+        ASSERT_EQ(r.RawCount, s.RawCount);
+        ASSERT_EQ(r.Spectrum->Count, s.Spectrum->Count);
+        for (int i = 0; i < s.Spectrum->Count; ++i)
+            ASSERT_FLOAT_EQ(r.Spectrum->Values[i], s.Spectrum->Values[i]) << i;
+        EXPECT_FLOAT_EQ(r.PeakValue, s.PeakValue);
+        EXPECT_EQ(r.Cct, s.Cct);
+        EXPECT_FLOAT_EQ(r.CriRa, s.CriRa);
+        EXPECT_FLOAT_EQ(r.Yxy[1], s.Yxy[1]);
+    }
+}
+
 TEST(Workbook, BadInputGivesACodeBelowOne) {
     const std::string xlsx = bytesOf("measurement.xlsx");
     const std::string xls = bytesOf("measurement.xls");

@@ -13,6 +13,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "colour/xy_to_uv.h"
+#include "support/default_locale_scope.h"
 #include "support/pages_fixture.h"
 
 namespace {
@@ -150,6 +151,15 @@ TEST(CieGrid, IntervalsAndLabelsByZoomStep) {
     const QStringList tenths = {"0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"};
     EXPECT_EQ(vertical, tenths);
     EXPECT_EQ(horizontal, tenths);
+    {
+        // On a comma system the labels read as the reports' diagrams do.
+        const TDefaultLocaleScope comma(QLocale(QLocale::German, QLocale::Germany));
+        QStringList shown;
+        for (const TCieGridLine& line : cie.GridLines())
+            if (line.Vertical) shown << line.Label;
+        EXPECT_EQ(shown, QStringList(
+                             {"0", "0,1", "0,2", "0,3", "0,4", "0,5", "0,6", "0,7", "0,8", "0,9"}));
+    }
 
     // Deeper zoom: the labels are i / n of the step's interval count n.
     const struct { int step, intervals; } cases[] = {{4, 20}, {18, 160}};

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+#include "support/default_locale_scope.h"
+
 namespace {
 
 TEST(SptmPageRules, MaxValueListRunsByDecadesFromTenToAHundredThousand) {
@@ -142,6 +144,10 @@ TEST(SptmScaleRules, GridValuesFollowTheCurveAsDrawn) {
     EXPECT_EQ(SptmGridValueText(true, true, 1234.5f), "1234.50000");
     EXPECT_EQ(SptmGridValueText(false, true, 1.0f), " ");
     EXPECT_EQ(SptmGridValueText(true, false, 1.0f), " ");
+    {
+        const TDefaultLocaleScope comma(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(SptmGridValueText(true, true, 0.123456f), "0,12346");
+    }
 }
 
 }  // namespace

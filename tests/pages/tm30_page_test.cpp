@@ -43,6 +43,7 @@
 #include "pages/shared/exposure_range.h"
 #include "pages/tm30/tm30_vector_panel.h"
 #include "reports/tm30_report.h"
+#include "support/default_locale_scope.h"
 #include "support/device_fixture.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
@@ -201,7 +202,7 @@ TEST(Tm30Rules, BarsAndLabels) {
     r->ChromaShift[5] = kNotAvailable;
     r->RfHue[3] = 87.25f;
     r->Tm30RfSample[0] = 91.0f;
-    const std::vector<TBar> chroma = ChromaShiftBars(*r);
+    const std::vector<TBar> chroma = ChromaShiftBars(*r, '.');
     ASSERT_EQ(chroma.size(), 16u);
     EXPECT_NEAR(chroma[0].Height, 12.3, 1e-5);
     EXPECT_EQ(chroma[0].Label, "12.3%");
@@ -210,7 +211,7 @@ TEST(Tm30Rules, BarsAndLabels) {
     EXPECT_EQ(chroma[5].Label, "N/A");
     EXPECT_EQ(chroma[5].Height, 0.0);
     EXPECT_EQ(chroma[15].Color, QColor(196, 128, 155));
-    const std::vector<TBar> hue = RfHueBars(*r);
+    const std::vector<TBar> hue = RfHueBars(*r, '.');
     EXPECT_EQ(hue[3].Label, "87.3");
     const std::vector<TBar> samples = SampleBars(*r);
     ASSERT_EQ(samples.size(), 99u);
@@ -221,10 +222,14 @@ TEST(Tm30Rules, BarsAndLabels) {
     EXPECT_EQ(RfRgLabel(87.4f, 101.6f), "(87, 102)");
     // A shift that rounds to zero shows as "0.0%", never "-0.0%".
     r->ChromaShift[1] = -0.0004f;
-    EXPECT_EQ(ChromaShiftBars(*r)[1].Label, "0.0%");
+    EXPECT_EQ(ChromaShiftBars(*r, '.')[1].Label, "0.0%");
     for (const auto& [value, text] : std::initializer_list<std::pair<double, const char*>>{
              {-0.04, "0.0"}, {-0.0, "0.0"}, {-0.05, "-0.1"}, {0.04, "0.0"}, {-12.34, "-12.3"}})
-        EXPECT_EQ(OneDecimal(value), text) << value;
+        EXPECT_EQ(OneDecimal(value, '.'), text) << value;
+    // With a decimal comma.
+    EXPECT_EQ(ChromaShiftBars(*r, ',')[0].Label, "12,3%");
+    EXPECT_EQ(RfHueBars(*r, ',')[3].Label, "87,3");
+    EXPECT_EQ(OneDecimal(-0.04, ','), "0,0");
     SpcFreeResult(r);
 }
 
@@ -272,8 +277,8 @@ TEST_F(Tm30PageTest, HueChartMarksShowTheBarsOwnTexts) {
     auto* rfhj = p.findChild<TBarChartView*>(QStringLiteral("chartRfhj"));
     auto* cs = p.findChild<TBarChartView*>(QStringLiteral("chartCS"));
     ASSERT_TRUE(rfhj && cs);
-    rfhj->SetBars(RfHueBars(*r));
-    std::vector<TBar> chroma = ChromaShiftBars(*r);
+    rfhj->SetBars(RfHueBars(*r, '.'));
+    std::vector<TBar> chroma = ChromaShiftBars(*r, '.');
     chroma[5].Label.clear();
     cs->SetBars(chroma);
     const auto markOf = [](const TBarChartView* chart, int bar) -> const TBarChartLayout::TText* {
@@ -685,6 +690,24 @@ TEST_F(Tm30CaptureTest, CaptureShowsTheComputedIndicesAndASecondReplacesTheFirst
     ASSERT_NE(page->CurrentItem(), nullptr);
     EXPECT_EQ(page->List().Items.size(), 1u);
     EXPECT_EQ(beeps, 2);
+}
+
+// On a comma system the bars' values read with the comma of the page's
+// other numbers.
+TEST_F(Tm30CaptureTest, BarValuesUseTheSystemsDecimalSeparator) {
+    const TDefaultLocaleScope comma(QLocale(QLocale::German, QLocale::Germany));
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    page = std::make_unique<TfrmTM30>(context, services);
+    page->SetDevice(device, 1);
+    page->Capture();
+    ASSERT_NE(page->CurrentItem(), nullptr);
+    const TMeasureResult& r = *page->CurrentItem()->Result;
+    for (int j = 0; j < 16; ++j) {
+        EXPECT_EQ(page->RfHueBarsShown()[j].Label, OneDecimal(r.RfHue[j], ','));
+        EXPECT_TRUE(page->RfHueBarsShown()[j].Label.contains(u',')) << j;
+        EXPECT_TRUE(page->ChromaShiftBarsShown()[j].Label.contains(u',')) << j;
+    }
 }
 
 // A capture reported: both pages written as PDF files by the page's own

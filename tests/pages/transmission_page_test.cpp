@@ -27,6 +27,7 @@
 #include "device/device_manager.h"
 #include "draw/spectrum_chart.h"
 #include "sptm_fixture.h"
+#include "support/default_locale_scope.h"
 #include "support/device_fixture.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
@@ -73,6 +74,12 @@ TEST(TransmRules, AveragesOfTheRatio) {
     EXPECT_EQ(BandAverageText(ramp, 480, 1, 380, 780), "58.33%");  // 479..481
     EXPECT_EQ(BandAverageText(ramp, 400, 50, 380, 780), "range error!");
     EXPECT_EQ(BandAverageText(ramp, 760, 21, 380, 780), "range error!");
+    // On a comma system the result reads with its comma, as every other
+    // number the program shows there.
+    const TDefaultLocaleScope comma(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(TransmAverageText(equal, 0, 400), "100,00%");
+    EXPECT_EQ(BandAverageText(ramp, 480, 1, 380, 780), "58,33%");
+    EXPECT_EQ(TransmPercentText(0.0f), "0,00%");
 }
 
 // The ratio of two stored spectra, in percent and capped; a spectrum over
@@ -271,6 +278,18 @@ protected:
         page->tbtnInspectionClick();
         sim->clearFilter();
     }
+    // A page on an RX610T holding a template and the inspection through the
+    // filter, the range 450..650 nm typed and not yet confirmed.
+    void typedRangeOverAFilterPair() {
+        TDevice* device = open("RX610T");
+        ASSERT_NE(device, nullptr);
+        page = std::make_unique<TfrTransm>(nullptr, nullptr, &averaging, &sound, nullptr);
+        page->SetDevice(device, 1);
+        page->tbtnTemplateClick();
+        captureThroughFilter();
+        page->edtwave_start->setText("450");
+        page->edtwave_end->setText("650");
+    }
 
     TRecordedServices services;
     std::shared_ptr<SimSpectrometer> sim;
@@ -351,18 +370,60 @@ TEST_F(TransmCaptureTest, FilterAveragesSaveAndLoad) {
     EXPECT_EQ(page->List().Items.size(), 1u);
 }
 
+// On a comma system the result shows and the file is written with the
+// comma; the file reads back the same on a dot system, and a dot file on a
+// comma system.
+TEST_F(TransmCaptureTest, CommaSystemShowsAndWritesItsSeparator) {
+    ASSERT_NO_FATAL_FAILURE(typedRangeOverAFilterPair());
+    QTemporaryDir dir;
+    QString commaResult;
+    {
+        const TDefaultLocaleScope comma(QLocale(QLocale::German, QLocale::Germany));
+        page->tbtnRangeSureClick();
+        commaResult = page->transmit_value->text();
+        EXPECT_TRUE(commaResult.contains(u',')) << commaResult.toStdString();
+        services.Files.NextSave = dir.filePath("comma.xls");
+        page->tbtnTranSaveClick();
+    }
+    page->tbtnRangeSureClick();
+    const QString dotResult = page->transmit_value->text();
+    EXPECT_EQ(QString(dotResult).replace(u'.', u','), commaResult);
+    services.Files.NextSave = dir.filePath("dot.xls");
+    page->tbtnTranSaveClick();
+
+    QFile file(dir.filePath("comma.xls"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    const QString rowA = text.section(u'\n', 1, 1);
+    ASSERT_TRUE(rowA.startsWith(QStringLiteral("A\t")));
+    EXPECT_TRUE(rowA.contains(u',')) << rowA.left(80).toStdString();
+    EXPECT_FALSE(rowA.contains(u'.')) << rowA.left(80).toStdString();
+
+    // Each file loads on the other system with the same result.
+    const struct {
+        const char* file;
+        QLocale locale;
+        const QString* expected;
+    } loads[] = {{"comma.xls", QLocale::c(), &dotResult},
+                 {"dot.xls", QLocale(QLocale::German, QLocale::Germany), &commaResult}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.file);
+        const TDefaultLocaleScope scope(load.locale);
+        page->ClearData();
+        services.Files.NextOpen = dir.filePath(load.file);
+        page->sbtnLoadDataClick();
+        ASSERT_EQ(page->List().Items.size(), 2u);
+        EXPECT_EQ(page->transmit_value->text(), *load.expected);
+    }
+}
+
 // What is typed in the range boxes counts when it is confirmed: until then
 // the average shown again (a change of mode, a new capture) stays on the
 // confirmed range.
 TEST_F(TransmCaptureTest, TypedRangeCountsOnlyWhenConfirmed) {
-    TDevice* device = open("RX610T");
-    ASSERT_NE(device, nullptr);
-    page = std::make_unique<TfrTransm>(nullptr, nullptr, &averaging, &sound, nullptr);
-    page->SetDevice(device, 1);
-    page->tbtnTemplateClick();
-    captureThroughFilter();
-    page->edtwave_start->setText("450");
-    page->edtwave_end->setText("650");
+    ASSERT_NO_FATAL_FAILURE(typedRangeOverAFilterPair());
     page->tbtnRangeSureClick();
     const QString confirmed = page->transmit_value->text();
     ASSERT_NEAR(Percent(confirmed), MeanFilter(450, 650), 1.0) << confirmed.toStdString();

@@ -17,6 +17,7 @@
 #include "colour/wavelength_color.h"
 #include "draw/draw_support.h"
 #include "reports/report_test_support.h"
+#include "support/default_locale_scope.h"
 
 namespace {
 
@@ -86,6 +87,13 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     EXPECT_EQ(t.Phone, "555");
     EXPECT_EQ(t.RfBox, "Rf 87.3");
     EXPECT_EQ(t.RgBox, "Rg 101.2");
+    {
+        // On a comma system as the measurement and PPFD reports of a run.
+        const TDefaultLocaleScope comma(QLocale(QLocale::German, QLocale::Germany));
+        const TReportInformation german = ReportInformation(*item, info);
+        EXPECT_EQ(german.RfBox, "Rf 87,3");
+        EXPECT_EQ(german.RgBox, "Rg 101,2");
+    }
 
     CopyToField(item->Time, u"2024/05/06_07:08:09");
     std::strcpy(item->Result->IdText, "_30\xA2\x58");

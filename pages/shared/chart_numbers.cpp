@@ -1,0 +1,12 @@
+#include "pages/shared/chart_numbers.h"
+
+#include <QChart>
+#include <QLocale>
+
+void LocalizeChartNumbers(QChart* chart) {
+    if (!chart) return;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    chart->setLocale(locale);
+    chart->setLocalizeNumbers(true);
+}
