@@ -6,8 +6,8 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "app/store/number_check.h"
 #include "device/engine_measure.h"
-#include "dialogs/number_entry.h"
 
 namespace {
 
