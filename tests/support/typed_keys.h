@@ -10,11 +10,14 @@
 #include <QTest>
 
 // The box focused (when its window is shown), its text replaced by `text`
-// key by key, then Enter.
+// key by key, then Enter. The box completes a typed text inline to its first
+// entry that begins so ("5" shows "50 ms" with "0 ms" selected); Delete takes
+// that suggestion away first, as a user does who means what they typed.
 inline void TypeIntoBox(QComboBox* box, const QString& text) {
     box->setFocus(Qt::OtherFocusReason);
     box->lineEdit()->clear();
     QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClick(box, Qt::Key_Return);
 }
 
