@@ -40,6 +40,7 @@
 #include "pages/cie/cie_diagram.h"
 #include "pages/cie/cie_frame.h"
 #include "pages/cie/cie_image_view.h"
+#include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
@@ -193,8 +194,7 @@ QWidget* TframeBin::buildToolbar() {
     cbBinExpTime->lineEdit()->setMaxLength(100);
     cbBinExpTime->setToolTip(QStringLiteral("Exposure Time"));
     cbBinExpTime->setMinimumWidth(110);
-    cbBinExpTime->installEventFilter(this);
-    cbBinExpTime->lineEdit()->installEventFilter(this);
+    OnEnterKey(cbBinExpTime, [this] { RunGuarded([this] { cbBinExpTimeEnter(); }); });
     sbtnBinEditor = speedButton(sCoolBar3, "sbtnBinEditor", QStringLiteral("BIN \nEditor"),
                                 TToolbarPicture::BinQuads, look_.PartnerPictures);
     sbtnBinEllipse = speedButton(sCoolBar3, "sbtnBinEllipse", QStringLiteral("Ellipse Editor"),
@@ -465,13 +465,6 @@ bool TframeBin::eventFilter(QObject* watched, QEvent* event) {
             const bool first = watched == plCIE1931;
             TfrmCIE::FitImage(size.width(), size.height(), first ? imgCIE1931 : imgCIE1976);
             (first ? cie1931_ : cie1976_)->Redraw();
-        }
-    } else if (event->type() == QEvent::KeyPress &&
-               (watched == cbBinExpTime || watched == cbBinExpTime->lineEdit())) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            RunGuarded([this] { cbBinExpTimeEnter(); });
-            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -33,6 +33,7 @@
 #include "dialogs/form_texts.h"
 #include "dialogs/omlex_bset.h"
 #include "files/checker_result_file.h"
+#include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
@@ -252,7 +253,7 @@ void TframeChecker::connectControls() {
     connect(tbtnChkAuto, &QToolButton::clicked, this, guarded([this] { tbtnChkAutoClick(); }));
     connect(tbtnChkManual, &QToolButton::clicked, this, guarded([this] { tbtnChkManualClick(); }));
     connect(cbChkExpTime, &QComboBox::activated, this, guarded([this] { cbChkExpTimeCloseUp(); }));
-    cbChkExpTime->lineEdit()->installEventFilter(this);
+    OnEnterKey(cbChkExpTime, [this] { RunGuarded([this] { cbChkExpTimeEnter(); }); });
     connect(sbtnChkLock, &QToolButton::clicked, this, guarded([this] { sbtnChkLockClick(); }));
     connect(ssbCHKlist, &QToolButton::clicked, this, guarded([this] { ssbCHKlistClick(); }));
     connect(sbtnSaveChk, &QToolButton::clicked, this, guarded([this] { sbtnSaveChkClick(); }));
@@ -285,12 +286,6 @@ bool TframeChecker::eventFilter(QObject* watched, QEvent* event) {
                     break;
                 }
             }
-        }
-    } else if (event->type() == QEvent::KeyPress && watched == cbChkExpTime->lineEdit()) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            RunGuarded([&] { cbChkExpTimeEnter(); });
-            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -21,9 +21,9 @@ struct TExposureEntry {
 
 // The warning of a manual time outside the instrument's range.
 TPageNotice WrongExposureNotice(bool illuminance, bool longExposure, const TPageMessages& messages);
-// Enter with `typed` (a parsed time, -50 for a text without digits): an
-// accepted time shows as "100 ms" ("1000 us" on a long-exposure
-// instrument); a refused one selects entry 7 (1000 us) on a long-exposure
-// instrument, else no entry and the text "100 ms".
+// Enter with `typed` (the typed time, TypedExposureTime: kNoTypedExposure
+// for a text that is no number): an accepted time shows as "100 ms" ("1000
+// us" on a long-exposure instrument); a refused one selects entry 7 (1000 us)
+// on a long-exposure instrument, else no entry and the text "100 ms".
 TExposureEntry ExposureEntry(int typed, bool illuminance, bool longExposure,
                              const TPageMessages& messages);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dialogs/number_entry.h"
+#include "app/store/number_check.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "app/settings/pfd_band.h"
 #include "app/settings/sp_lang.h"
+#include "app/store/number_check.h"
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
 #include "colour/records.h"
-#include "dialogs/number_entry.h"
 #include "dialogs/pfd_band_rules.h"
 
 namespace {

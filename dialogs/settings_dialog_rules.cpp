@@ -6,8 +6,8 @@
 #include "app/settings/app_paths.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "app/store/number_check.h"
 #include "device/engine_measure.h"
-#include "dialogs/number_entry.h"
 
 namespace {
 
@@ -24,8 +24,9 @@ constexpr double kSyncFrequencyMost = kEngMaxSyncFrequency;
 }  // namespace
 
 std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, QString* badField,
-                                                  bool* notNumber) {
+                                                  bool* notNumber, bool* notWhole) {
     TSettingsValues v;
+    if (notWhole) *notWhole = false;
     auto refuse = [&](const char* field, bool number) {
         if (badField) *badField = QString::fromLatin1(field);
         if (notNumber) *notNumber = number;
@@ -35,7 +36,12 @@ std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, Q
     auto whole = [&](const QString& text, std::int64_t least, std::int64_t most, std::int32_t& out,
                      const char* field) {
         const std::optional<std::int64_t> n = WholeNumberText(text);
-        if (!n) return refuse(field, true), false;
+        if (!n) {
+            // A decimal ("1,5") is a number, only not a whole one.
+            const bool decimal = DecimalNumberText(text).has_value();
+            if (notWhole) *notWhole = decimal;
+            return refuse(field, !decimal), false;
+        }
         if (*n < least || *n > most) return refuse(field, false), false;
         out = static_cast<std::int32_t>(*n);
         return true;
@@ -75,9 +81,10 @@ std::pair<QString, QString> SettingsFieldRange(const QString& field) {
 
 QString SettingsRefusalText(const TSettingsRefusal& refusal, const QString& caption,
                             const std::function<QString(const QString& key)>& message) {
-    QString text = caption + QStringLiteral(": ") +
-                   message(refusal.NotNumber ? QStringLiteral("M_SET_NOT_A_NUMBER")
-                                             : QStringLiteral("M_SET_OUT_OF_RANGE"));
+    const QString reason = refusal.NotNumber  ? QStringLiteral("M_SET_NOT_A_NUMBER")
+                           : refusal.NotWhole ? QStringLiteral("M_SET_NOT_A_WHOLE_NUMBER")
+                                              : QStringLiteral("M_SET_OUT_OF_RANGE");
+    QString text = caption + QStringLiteral(": ") + message(reason);
     if (!refusal.NotNumber) {
         const auto [least, most] = SettingsFieldRange(refusal.Field);
         text += u' ' + AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")), least, most);
@@ -111,7 +118,7 @@ void TSettingsDialogRules::RestoreShownRecord() {
 std::optional<TSettingsRefusal> TSettingsDialogRules::Accept(const TSettingsForm& form) {
     TSettingsRefusal refusal;
     const std::optional<TSettingsValues> v =
-        ParseSettingsEntry(form.Entry, &refusal.Field, &refusal.NotNumber);
+        ParseSettingsEntry(form.Entry, &refusal.Field, &refusal.NotNumber, &refusal.NotWhole);
     if (!v) return refusal;
     if (settings_) {
         TAppSettings& s = *settings_;

@@ -29,9 +29,10 @@ struct TSettingsValues {
 // The values, or the name of the first field that is not a number or out of
 // range (averaging >= 1, frequency 1..10000 Hz, maximum time 1..2147483 ms, cycles
 // and least samples >= 1, prescan values >= 0): ("Averaging", "Frequency", "MaxTime", "Cycles",
-// "LeastSamples", "PrescanTime", "PrescanLevel") in `badField` with `notNumber` telling why.
+// "LeastSamples", "PrescanTime", "PrescanLevel") in `badField` with `notNumber` telling why;
+// `notWhole` tells a decimal number ("1,5") in a field of whole numbers.
 std::optional<TSettingsValues> ParseSettingsEntry(const TSettingsEntry& entry, QString* badField,
-                                                  bool* notNumber);
+                                                  bool* notNumber, bool* notWhole = nullptr);
 // The least and most value `field` (a name ParseSettingsEntry gives)
 // takes, as shown to the user.
 std::pair<QString, QString> SettingsFieldRange(const QString& field);
@@ -54,10 +55,11 @@ struct TSettingsForm {
 struct TSettingsRefusal {
     QString Field;  // a name ParseSettingsEntry gives
     bool NotNumber = false;
+    bool NotWhole = false;  // a decimal number where a whole one is needed
 };
 
 // The warning of a refusal: the field's caption, the language's reason and,
-// for a value out of range, its allowed range. `message` gives the text of
+// for a value out of range or not whole, its allowed range. `message` gives the text of
 // a "M_..." key in the dialog's language.
 QString SettingsRefusalText(const TSettingsRefusal& refusal, const QString& caption,
                             const std::function<QString(const QString& key)>& message);

@@ -572,10 +572,12 @@ void TframeLog::connectControls() {
     for (int i = 0; i < kLogQuantities; ++i)
         connect(scbLogV[i], &QCheckBox::clicked, this,
                 [this, i] { RunGuarded([&] { scbLogVClick(i); }); });
-    // Keys, focus and leaving of the editable boxes.
+    // Keys, focus and leaving of the editable boxes. Each box holds the
+    // focus and takes the keys itself: it hands them to its line edit past
+    // the line edit's event filters, so the boxes are watched.
     for (QComboBox* box : {cbExpTime, cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit,
                            cbCount, cbLogtmMinValue, cbLogtmMaxValue, cbLogtmHMaxValue})
-        box->lineEdit()->installEventFilter(this);
+        box->installEventFilter(this);
 }
 
 bool TframeLog::eventFilter(QObject* watched, QEvent* event) {
@@ -592,7 +594,7 @@ bool TframeLog::eventFilter(QObject* watched, QEvent* event) {
     QComboBox* box = nullptr;
     for (QComboBox* b : {cbExpTime, cbLogInterval, cbLogunit, cbLogTotalValue, cbLogTotalUnit,
                          cbCount, cbLogtmMinValue, cbLogtmMaxValue, cbLogtmHMaxValue})
-        if (watched == b->lineEdit()) box = b;
+        if (watched == b) box = b;
     if (!box || !ready_) return QWidget::eventFilter(watched, event);
     if (type == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

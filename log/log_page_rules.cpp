@@ -529,8 +529,9 @@ TLogLimitChange TLogPageRules::limit(bool isMin, std::optional<double> value,
         change.Value = *value;
         return change;
     }
-    // A typed text that is no number goes back silently.
-    if (value)
+    if (!value)
+        change.Message = {"M_WARNING", "M_INPUT_A_NUMBER"};
+    else
         change.Message = isMin ? TLogMessage{"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"}
                                : TLogMessage{"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
     if (chosen) {

@@ -72,7 +72,8 @@ struct TLogDecision {
 };
 
 // A value axis box's choice or typed text: taken (the chart's limit is
-// Value), or refused with Message (none for a text that is no number) and
+// Value), or refused with Message ("M_INPUT_A_NUMBER" for a typed text
+// that is no number, a decimal point or comma being both taken) and
 // the box shown again: at entry RestoreIndex after a list choice
 // (RestoreIndexed), else with RestoreText.
 struct TLogLimitChange {

@@ -1,5 +1,8 @@
 #include "app/store/number_check.h"
 
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -58,4 +61,56 @@ bool IsFloatText(QStringView text) {
         if (count > 1) return false;
     }
     return true;
+}
+
+std::optional<std::int64_t> WholeNumberText(QStringView text) {
+    const QByteArray bytes = text.trimmed().toLatin1();
+    std::int64_t value = 0;
+    const char* end = bytes.constData() + bytes.size();
+    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
+    if (bytes.isEmpty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::optional<double> DecimalNumberText(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    QByteArray bytes;
+    bytes.reserve(trimmed.size());
+    int separators = 0;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c == u'.' || c == u',') {
+            ++separators;
+            bytes.append('.');
+        } else if (isDigit(c) || (c == u'-' && i == 0)) {
+            bytes.append(static_cast<char>(c));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (separators > 1) return std::nullopt;
+    double value = 0;
+    const char* end = bytes.constData() + bytes.size();
+    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value, std::chars_format::fixed);
+    if (bytes.isEmpty() || ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> DecimalNumberBeforeUnit(QStringView text,
+                                              std::initializer_list<QStringView> units) {
+    const QStringView trimmed = text.trimmed();
+    for (const QStringView unit : units) {
+        if (trimmed.size() > unit.size() && trimmed.endsWith(unit, Qt::CaseInsensitive))
+            return DecimalNumberText(trimmed.first(trimmed.size() - unit.size()));
+    }
+    return DecimalNumberText(trimmed);
+}
+
+int NearestWhole(double value) {
+    if (std::isnan(value)) return 0;
+    const double rounded = std::round(value);
+    if (rounded <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (rounded >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(rounded);
 }

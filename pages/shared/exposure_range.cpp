@@ -26,14 +26,15 @@ TExposureList ExposureList(bool illuminance, bool longExposure) {
     return list;
 }
 
+int TypedExposureTime(const QString& text) {
+    const std::optional<double> v = DecimalNumberBeforeUnit(text, {u"ms", u"us"});
+    return v ? NearestWhole(*v) : kNoTypedExposure;
+}
+
 int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
                        const QString& typedText) {
     if (autoMode) return kAutoExposurePlaceholder;
-    if (selectedIndex < 0 || selectedIndex >= items.size()) {
-        QString digits;
-        ExtractDigits(typedText, digits);
-        return ParseExposureText(digits + QStringLiteral(" ms"));
-    }
+    if (selectedIndex < 0 || selectedIndex >= items.size()) return TypedExposureTime(typedText);
     return ParseExposureText(items[selectedIndex]);
 }
 

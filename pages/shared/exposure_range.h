@@ -21,9 +21,18 @@ TExposureList ExposureList(bool illuminance, bool longExposure);
 // Exposure in automatic mode.
 inline constexpr int kAutoExposurePlaceholder = 13;
 
+// What a typed exposure that is no number counts as (outside every range).
+inline constexpr int kNoTypedExposure = -50;
+
+// A typed exposure time: a number with a decimal point or a decimal comma,
+// optionally followed by the unit "ms" or "us" ("2500,5", "2500.5 us",
+// "250ms"), rounded to the nearest whole time (halves away from zero);
+// kNoTypedExposure for any other text.
+int TypedExposureTime(const QString& text);
+
 // The exposure to capture with: 13 in automatic mode; else the selected
-// entry's number, or, with no entry selected, the digits of the typed text
-// ("-50" without digits).
+// entry's number, or, with no entry selected, the typed text's
+// (TypedExposureTime).
 int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
                        const QString& typedText);
 

@@ -31,6 +31,7 @@
 #include "dialogs/dialog_factory.h"
 #include "dialogs/plant_dialogs.h"
 #include "dialogs/switch_button.h"
+#include "pages/shared/enter_key.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ void TfrmSptm::buildToolBar(QVBoxLayout* page) {
     tools->addWidget(sSliderShowPeak);
     page->addWidget(bar);
     cbSptmMaxValue->installEventFilter(this);
-    cbSptmMaxValue->lineEdit()->installEventFilter(this);
+    OnEnterKey(cbSptmMaxValue, [this] { RunGuarded([this] { cbSptmMaxValueReturn(); }); });
 }
 
 void TfrmSptm::buildChartAndMarkPanel(QVBoxLayout* page) {
@@ -467,7 +468,6 @@ void TfrmSptm::ApplyLanguage(const QString& code) {
 }
 
 bool TfrmSptm::eventFilter(QObject* watched, QEvent* event) {
-    bool handled = false;
     RunGuarded([&] {
         if (!sptm_) return;
         if (watched == Chart1->viewport()) {
@@ -483,16 +483,9 @@ bool TfrmSptm::eventFilter(QObject* watched, QEvent* event) {
                    event->type() == QEvent::MouseButtonPress) {
             const QPoint at = static_cast<QMouseEvent*>(event)->pos();
             sptm_->GridMouseDown(at.x(), at.y());
-        } else if ((watched == cbSptmMaxValue || watched == cbSptmMaxValue->lineEdit()) &&
-                   event->type() == QEvent::FocusIn) {
+        } else if (watched == cbSptmMaxValue && event->type() == QEvent::FocusIn) {
             cbSptmMaxValueEnter();
-        } else if (watched == cbSptmMaxValue->lineEdit() && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                cbSptmMaxValueReturn();
-                handled = true;
-            }
         }
     });
-    return handled || QWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }

@@ -32,6 +32,7 @@
 #include "colour/wavelength_color.h"
 #include "device/device.h"
 #include "files/workbook_import.h"
+#include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/exposure_range.h"
 #include "pages/shared/page_capture.h"
@@ -143,7 +144,7 @@ QHBoxLayout* TfrTransm::buildToolBar() {
                                          tbtnInspection, tbtnTranSave, sbtnLoadData, ssb_clear})
         tools->addWidget(w);
     tools->addStretch(1);
-    cbChkExpTime->lineEdit()->installEventFilter(this);
+    OnEnterKey(cbChkExpTime, [this] { RunGuarded([this] { cbChkExpTimeReturn(); }); });
     return tools;
 }
 
@@ -196,7 +197,7 @@ QHBoxLayout* TfrTransm::buildRangePanel() {
         range->addWidget(w);
     range->addStretch(1);
     range->addWidget(sgbResult);
-    cbwid->lineEdit()->installEventFilter(this);
+    OnEnterKey(cbwid, [this] { RunGuarded([this] { cbwidReturn(); }); });
     return range;
 }
 
@@ -636,7 +637,6 @@ void TfrTransm::ApplyLanguage(const QString& code) {
 }
 
 bool TfrTransm::eventFilter(QObject* watched, QEvent* event) {
-    bool handled = false;
     RunGuarded([&] {
         if (!area_) return;
         if (watched == Chart_area->viewport()) {
@@ -648,17 +648,7 @@ bool TfrTransm::eventFilter(QObject* watched, QEvent* event) {
                 Chart_areaMouseDown(at.x(), at.y());
             else
                 Chart_areaMouseMove(at);
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-            if (watched == cbChkExpTime->lineEdit()) {
-                cbChkExpTimeReturn();
-                handled = true;
-            } else if (watched == cbwid->lineEdit()) {
-                cbwidReturn();
-                handled = true;
-            }
         }
     });
-    return handled || QWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }

@@ -89,18 +89,14 @@ bool ReadWholeNumber(const QString& text, int* value) {
     return true;
 }
 
-int DigitsValue(const QString& text) {
-    QString digits;
-    ExtractDigits(text, digits);
-    bool ok = false;
-    const long long v = digits.toLongLong(&ok);
-    if (!ok) return digits.startsWith(QLatin1Char('-')) ? -2147483647 : 2147483647;
-    return static_cast<int>(std::clamp<long long>(v, -2147483647LL, 2147483647LL));
+int TypedNanometres(const QString& text) {
+    const std::optional<double> v = DecimalNumberBeforeUnit(text, {u"nm"});
+    return v ? NearestWhole(*v) : kNoTypedNanometres;
 }
 
 TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance) {
     TTransmTypedExposure out;
-    const int v = DigitsValue(text);
+    const int v = TypedExposureTime(text);
     const QString unit = longExposure ? QStringLiteral(" us") : QStringLiteral(" ms");
     if (!ExposureAccepted(v, illuminance, longExposure)) {
         out.Text = longExposure ? QStringLiteral("1000 us") : QStringLiteral("100 ms");
@@ -131,13 +127,13 @@ QStringList TransmWidthList() {
 }
 
 int TransmChosenWidth(const QString& text, bool inList) {
-    const int width = inList ? text.toInt() : DigitsValue(text);
+    const int width = inList ? text.toInt() : TypedNanometres(text);
     return width < 1 || width > kTransmMaxWidth ? 1 : width;
 }
 
 TTransmTypedWidth CheckTransmWidth(const QString& text) {
     TTransmTypedWidth out;
-    const int v = DigitsValue(text);
+    const int v = TypedNanometres(text);
     if (v > kTransmMaxWidth || v < 1) {
         out.Text = QStringLiteral("1");
         return out;
@@ -151,7 +147,7 @@ TTransmTypedWidth CheckTransmWidth(const QString& text) {
 TTransmTypedBand CheckTransmBand(const QString& centreText, const QString& widthText,
                                  int rangeStart, int rangeEnd) {
     TTransmTypedBand out;
-    const int c = DigitsValue(centreText);
+    const int c = TypedNanometres(centreText);
     int width = 0;
     if (!ReadWholeNumber(widthText, &width) || width < 1 || width > kTransmMaxWidth) return out;
     out.Width = width;

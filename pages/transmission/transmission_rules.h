@@ -42,9 +42,10 @@ QString RangeAverageText(const TTransmittanceData& data, int startNm, int endNm,
 QString BandAverageText(const TTransmittanceData& data, int centre, int width, int rangeStart,
                         int rangeEnd);
 
-// A typed exposure as Enter takes it: the digits of the text against the
-// instrument's bounds (300..1000000 us on long-exposure instruments, else
-// 6..1000 ms with the illuminance flag set and 6..20000 ms with it clear).
+// A typed exposure as Enter takes it: the typed time (TypedExposureTime, a
+// decimal rounded to the nearest whole time) against the instrument's bounds (300..1000000 us on
+// long-exposure instruments, else 6..1000 ms with the illuminance flag set and 6..20000 ms with it
+// clear).
 struct TTransmTypedExposure {
     bool Accepted = false;
     QString Text;   // what the box then shows
@@ -54,9 +55,12 @@ TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure,
 
 // A whole number of at most nine digits, nothing else (no sign, no blanks).
 bool ReadWholeNumber(const QString& text, int* value);
-// The digits of a text as a number (ExtractDigits' rule: -50 without
-// digits); huge texts saturate.
-int DigitsValue(const QString& text);
+// What a typed wavelength or width that is no number counts as.
+inline constexpr int kNoTypedNanometres = -50;
+// A typed wavelength or band width in nm: a number with a decimal point or
+// comma, optionally followed by "nm", rounded to the nearest whole nm (huge
+// numbers held within the int range); kNoTypedNanometres for any other text.
+int TypedNanometres(const QString& text);
 
 // The fixed range's OK: the typed end and start (the end read first), each
 // outside rangeStart..rangeEnd replaced by that end of the range. A text

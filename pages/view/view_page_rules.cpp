@@ -38,26 +38,20 @@ TExposureList ViewExposureList(bool longExposure) { return ExposureList(true, lo
 
 int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items,
                         const QString& typedText, bool longExposure) {
-    if (autoMode) return kAutoExposurePlaceholder;
-    if (selectedIndex >= 0 && selectedIndex < items.size())
-        return ParseExposureText(items[selectedIndex]);
-    QString digits;
-    ExtractDigits(typedText, digits);
-    return ParseExposureText(digits +
-                             (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms")));
+    // Typed times are read in the instrument's unit whatever it is.
+    (void)longExposure;
+    return ChosenExposureTime(autoMode, selectedIndex, items, typedText);
 }
 
 TTypedExposure CheckTypedExposure(const QString& text, bool illuminance, bool longExposure) {
     TTypedExposure t;
-    QString digits;
-    ExtractDigits(text, digits);
-    bool ok = false;
-    const int value = digits.toInt(&ok);
-    if (ok && ExposureAccepted(value, illuminance, longExposure)) {
+    const int value = TypedExposureTime(text);
+    if (ExposureAccepted(value, illuminance, longExposure)) {
         t.Accepted = true;
         t.Value = value;
         t.WorkerTime = value;
-        t.BoxText = digits + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms"));
+        t.BoxText =
+            QString::number(value) + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms"));
         return t;
     }
     if (text == u"mix up") t.ShowAveraging = true;

@@ -16,8 +16,8 @@ class TDataTable;
 // for a long-exposure instrument 300..1000000 us (35 entries, "1000 us").
 TExposureList ViewExposureList(bool longExposure);
 // The exposure a capture takes: 13 in automatic mode; else the selected
-// entry's number, or with none selected the digits of the typed text in the
-// instrument's unit; -1 when that is no number.
+// entry's number, or with none selected the typed time in the instrument's
+// unit (TypedExposureTime: kNoTypedExposure when the text is no number).
 int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items,
                         const QString& typedText, bool longExposure);
 
@@ -30,8 +30,10 @@ struct TTypedExposure {
     int SelectIndex = -1;  // refused on a long-exposure instrument: entry 7; else -1 (kept)
     std::optional<bool> ShowAveraging;  // "mix up" shows the averaged capture, "mix out" hides it
 };
-// 300..1000000 us on long-exposure instruments, else 6..1000 ms with the
-// illuminance flag set and 6..20000 ms with it clear.
+// The typed time (TypedExposureTime, a decimal rounded to the nearest whole
+// time) against the instrument's range: 300..1000000 us on long-exposure
+// instruments, else 6..1000 ms with the illuminance flag set and 6..20000 ms
+// with it clear. A text that is no number is refused like one out of range.
 TTypedExposure CheckTypedExposure(const QString& text, bool illuminance, bool longExposure);
 
 // Pane sizes of "FRVIEW_SPLITTER" in the settings file.

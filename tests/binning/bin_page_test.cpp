@@ -31,6 +31,7 @@
 #include "device/device.h"
 #include "dialogs/switch_button.h"
 #include "pages/cie/cie_diagram.h"
+#include "support/typed_keys.h"
 
 namespace {
 
@@ -438,22 +439,24 @@ TEST_F(BinPage, ExposureEntry) {
         {1, true, "250", false, "1000 us", us},
         {0, true, "1000001", false, "1000 us", us},
         {1, true, "5000", true, "5000 us", us},
+        // The decimal separator is kept: the nearest whole time, never 25005.
+        {1, true, "2500,5", true, "2501 us", us},
+        {0, false, "250.4 ms", true, "250 ms", ms20000},
     };
     for (const Case& c : cases) {
         device.LongExposure = c.longExposure ? 1 : 0;
         page->SetDevice(&device, c.unitFlag, 0);
         page->tbtnBinManualClick();
         const int before = page->ExposureValue();
-        page->cbBinExpTime->setEditText(QString::fromLatin1(c.typed));
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(page->cbBinExpTime->lineEdit(), &enter);
+        TypeIntoBox(page->cbBinExpTime, QString::fromLatin1(c.typed));
         EXPECT_EQ(page->cbBinExpTime->currentText(), c.shown) << c.typed;
         EXPECT_EQ(services.Boxes.Shown,
                   c.accepted ? QStringList()
                              : QStringList{QStringLiteral("M_VIEW_WRONG_EXPORE_TIME Allowed: ") +
                                            QLatin1String(c.range)})
             << c.typed;
-        EXPECT_EQ(page->ExposureValue(), c.accepted ? QString::fromLatin1(c.typed).toInt() : before)
+        EXPECT_EQ(page->ExposureValue(),
+                  c.accepted ? QString::fromLatin1(c.shown).split(' ')[0].toInt() : before)
             << c.typed;
         services.Boxes.Shown.clear();
     }

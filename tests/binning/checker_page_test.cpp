@@ -39,6 +39,7 @@
 #include "support/device_fixture.h"
 #include "support/recording_services.h"
 #include "support/sim_page_fixture.h"
+#include "support/typed_keys.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -428,6 +429,11 @@ TEST_F(CheckerTest, TypedExposureOnEnter) {
         {us, 1, "ENG", "250", "1000 us", "Allowed: 300 us to 1000000 us."},
         {us, 0, "DEU", "1000001", "1000 us", "Erlaubt: 300 us bis 1000000 us."},
         {us, 1, "ENG", "5000", "5000 us", nullptr},
+        // The decimal separator is kept: the nearest whole time.
+        {us, 1, "DEU", "2500,5", "2501 us", nullptr},
+        {us, 0, "ENG", "2500.4 us", "2500 us", nullptr},
+        {ms, 1, "DEU", "250,4", "250 ms", nullptr},
+        {ms, 1, "ENG", "2,5,0", "100 ms", "Allowed: 6 ms to 1000 ms."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.code, c.typed).arg(c.unitFlag).toStdString());
@@ -436,8 +442,7 @@ TEST_F(CheckerTest, TypedExposureOnEnter) {
         p.tbtnChkManualClick();
         const int before = p.ExposureValue();
         services.Boxes.Shown.clear();
-        p.cbChkExpTime->setEditText(QLatin1String(c.typed));
-        p.cbChkExpTimeEnter();
+        TypeIntoBox(p.cbChkExpTime, QLatin1String(c.typed));
         EXPECT_EQ(p.cbChkExpTime->currentText(), c.shown);
         if (!c.range) {
             EXPECT_TRUE(services.Boxes.Shown.isEmpty());

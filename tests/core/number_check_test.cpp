@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <optional>
+
 namespace {
 
 TEST(NumberCheck, ParseExposureText) {
@@ -69,6 +72,51 @@ TEST(NumberCheck, IsFloatText) {
         EXPECT_EQ(IsFloatText(QStringView(c.text)), c.valid)
             << QString::fromUtf16(c.text).toStdString();
     EXPECT_FALSE(IsFloatText(QString()));
+}
+
+// The one reading of typed numbers: a decimal point and a decimal comma
+// alike, on a system writing 1.5 and on one writing 1,5 (the process locale
+// never counts), nothing read by dropping characters.
+TEST(NumberCheck, TypedNumbersKeepTheirDecimalSeparator) {
+    const struct {
+        const char16_t* text;
+        std::optional<double> decimal;
+        std::optional<std::int64_t> whole;
+    } cases[] = {
+        {u"2500,5", 2500.5, {}}, {u"2500.5", 2500.5, {}}, {u" 12 ", 12.0, 12},
+        {u"-0,25", -0.25, {}},   {u",5", 0.5, {}},        {u"5.", 5.0, {}},
+        {u"-7", -7.0, -7},       {u"1,5,0", {}, {}},      {u"1.000,5", {}, {}},
+        {u"1e3", {}, {}},        {u"+5", {}, {}},         {u"5-", {}, {}},
+        {u"--5", {}, {}},        {u"2 500", {}, {}},      {u"12a", {}, {}},
+        {u"-", {}, {}},          {u",", {}, {}},          {u"", {}, {}},
+        {u"\uff11", {}, {}},  // a full-width digit
+    };
+    const QLocale before;
+    for (const char* format : {"de_DE", "en_US", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(format)));
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf16(c.text);
+            SCOPED_TRACE(std::string(format) + " " + text.toStdString());
+            EXPECT_EQ(DecimalNumberText(text), c.decimal);
+            EXPECT_EQ(WholeNumberText(text), c.whole);
+        }
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(NumberCheck, TypedNumberBeforeItsUnitAndTheNearestWhole) {
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"2500,5 us", {u"ms", u"us"}), 2500.5);
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"250MS", {u"ms", u"us"}), 250.0);
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"12,5", {u"nm"}), 12.5);
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"12 nm", {u"nm"}), 12.0);
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"us", {u"us"}), std::nullopt);
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"5 sec", {u"ms", u"us"}), std::nullopt);
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"5 ms ms", {u"ms"}), std::nullopt);
+    EXPECT_EQ(NearestWhole(2500.5), 2501);
+    EXPECT_EQ(NearestWhole(2500.49), 2500);
+    EXPECT_EQ(NearestWhole(-2.5), -3);
+    EXPECT_EQ(NearestWhole(1e300), 2147483647);
+    EXPECT_EQ(NearestWhole(-1e300), -2147483647 - 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -229,6 +230,42 @@ TEST_F(SettingsDialog, OutOfRangeTextNamesTheAllowedRangeInTheLanguage) {
         dialog->sButton1Click();
         EXPECT_EQ(folders.boxes.Shown, QStringList{QString::fromUtf8(c.shown)});
     }
+}
+
+// A decimal typed where a whole number is needed is named as such (not "not
+// a number"), whether the system writes 1,5 or 1.5; the process's number
+// format changes nothing.
+TEST_F(SettingsDialog, ADecimalAverageCountIsNotAWholeNumber) {
+    langFile =
+        std::make_unique<IniFile>(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    const QLocale before;
+    const struct {
+        const char* language;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"ENG", "1,5",
+         "Average Times: not a whole number. Please correct the value. Allowed: 1 to 2147483647."},
+        {"ENG", "1.5",
+         "Average Times: not a whole number. Please correct the value. Allowed: 1 to 2147483647."},
+        {"DEU", "2,0",
+         "Mittelungen: keine ganze Zahl. Bitte den Wert korrigieren. Erlaubt: 1 bis 2147483647."},
+        {"ENG", "1,5,0", "Average Times: not a number. Please correct the value."},
+        {"ENG", "abc", "Average Times: not a number. Please correct the value."},
+    };
+    for (const char* format : {"de_DE", "en_US"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(format)));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(format) + " " + c.text);
+            folders.boxes.Shown.clear();
+            settings.Language = QString::fromLatin1(c.language);
+            auto dialog = make();
+            dialog->edtAvgTimes->setText(QString::fromLatin1(c.text));
+            dialog->sButton1Click();
+            EXPECT_EQ(folders.boxes.Shown, QStringList{QString::fromUtf8(c.shown)});
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 // Cancel leaves the record, the edits and the switches as they were when

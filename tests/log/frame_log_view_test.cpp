@@ -23,6 +23,7 @@
 #include "dialogs/switch_button.h"
 #include "log/log_chart.h"
 #include "log/log_page_fixture.h"
+#include "support/typed_keys.h"
 
 namespace {
 
@@ -81,12 +82,8 @@ protected:
         const QValueAxis* y = Page().LogChart()->AxisY();
         return {y->min(), y->max()};
     }
-    // Enter in an editable box.
-    static void TypeEnter(QComboBox* box, const QString& text) {
-        box->setEditText(text);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(box->lineEdit(), &press);
-    }
+    // Typed into an editable box, then Enter, with the keys the window sends.
+    static void TypeEnter(QComboBox* box, const QString& text) { TypeIntoBox(box, text); }
     // The page made with a column dialog of the test's own.
     TframeLog& PageWith(std::shared_ptr<TColumnSetupDialog> dialog) {
         TLogPageServices s;
@@ -217,6 +214,40 @@ TEST_F(LogViewTest, FixedValueAxisChosenAndTypedLimits) {
     p.srbFIT->click();
     EXPECT_TRUE(p.LogChart()->YAutomatic());
     EXPECT_FALSE(p.cbLogtmMaxValue->isEnabled());
+}
+
+// Enter typed into the focused boxes, as the window hands the keys on, on a
+// system writing 1.5 and on one writing 1,5: a Y limit takes a decimal point
+// or a decimal comma at once, a text that is no number is refused with its
+// message, and a typed interval is checked at once.
+TEST_F(LogViewTest, EnterInTheTypedBoxesTakesOrRefusesTheValue) {
+    for (const char* format : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(format);
+        const TNumberFormat numbers(format);
+        page.reset();
+        rec.Boxes.Shown.clear();
+        TframeLog& p = Page();
+        p.SetDevice(&device, 1, 0);
+        p.srbABS->click();
+        TypeIntoBox(p.cbLogtmMinValue, "0.25");
+        EXPECT_EQ(YRange(), std::make_pair(0.25, 1.0));
+        TypeIntoBox(p.cbLogtmMinValue, "0,5");
+        EXPECT_EQ(YRange(), std::make_pair(0.5, 1.0));
+        TypeIntoBox(p.cbLogtmMaxValue, "2,5");
+        EXPECT_EQ(YRange(), std::make_pair(0.5, 2.5));
+        EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+        TypeIntoBox(p.cbLogtmMinValue, "abc");
+        ASSERT_EQ(rec.Boxes.Shown.size(), 1);
+        EXPECT_EQ(rec.Boxes.Shown.back(), "Warning: Please enter a number.");
+        EXPECT_EQ(p.cbLogtmMinValue->currentText(), "0.5");
+        EXPECT_EQ(YRange(), std::make_pair(0.5, 2.5));
+        TypeIntoBox(p.cbLogInterval, "abc");
+        ASSERT_EQ(rec.Boxes.Shown.size(), 2);
+        EXPECT_EQ(rec.Boxes.Shown.back(),
+                  "Warning: Please enter a whole number greater than zero (an interval of at "
+                  "least 100 ms).");
+        EXPECT_EQ(p.cbLogInterval->currentText(), p.cbLogInterval->itemText(0));
+    }
 }
 
 TEST_F(LogViewTest, HiddenRecordWindowBoxAndBars) {

@@ -25,6 +25,7 @@
 #include "sptm_fixture.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
+#include "support/typed_keys.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at) {
 void Click(QWidget* w, QPoint at) {
     SendMouse(w, QEvent::MouseButtonPress, at);
     SendMouse(w, QEvent::MouseButtonRelease, at);
-}
-void PressReturn(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
 }
 
 class FrameTest : public ::testing::Test {
@@ -68,12 +63,11 @@ protected:
         frame.cbSptmMaxValue->setCurrentIndex(i);
         emit frame.cbSptmMaxValue->activated(i);
     }
-    // Focus on the box, the text typed over, Enter.
+    // Focus on the box (its text remembered), the text typed over, Enter:
+    // the keys go to the box, as the window sends them.
     void Type(const QString& text) {
         frame.cbSptmMaxValueEnter();
-        QLineEdit* edit = frame.cbSptmMaxValue->lineEdit();
-        edit->setText(text);
-        PressReturn(edit);
+        TypeIntoBox(frame.cbSptmMaxValue, text);
     }
     double PeakTop() { return Sptm().FindMarker("Peak")->Series->points().back().y(); }
     // The plant dialog answers with the curve `index` (or Close for -1).
@@ -139,6 +133,14 @@ TEST_F(FrameTest, MaximumListAndTypedMaxima) {
     }
     EXPECT_NE(LanguageMessage(nullptr, "M_VIEW_INPUT_POSITIVE_INTEGER", "ENG"),
               QString::fromUtf16(kMissingMessageText));
+    // A decimal comma or point, on a system writing either.
+    for (const char* format : {"de_DE", "en_US"}) {
+        const TNumberFormat numbers(format);
+        Type("1250,5");
+        EXPECT_EQ(AxisY(), std::make_pair(0.0, 1250.5)) << format;
+        Type("750.25");
+        EXPECT_EQ(AxisY(), std::make_pair(0.0, 750.25)) << format;
+    }
     // 20 chosen again while in ABS: exactly 20.
     Choose("20");
     EXPECT_EQ(AxisY(), std::make_pair(0.0, 20.0));

@@ -180,6 +180,8 @@ TEST(Tm30Rules, ExposureTimeAndItsRange) {
     EXPECT_EQ(ChosenExposureTime(false, 13, items, "100 ms"), 100);
     EXPECT_EQ(ChosenExposureTime(false, -1, items, "250ms"), 250);
     EXPECT_EQ(ChosenExposureTime(false, -1, items, "fast"), -50);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250,5"), 251);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250.4 ms"), 250);
     const struct {
         int exposure;
         bool illuminance, longExposure, accepted;

@@ -32,15 +32,11 @@
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
 #include "support/sim_page_fixture.h"
+#include "support/typed_keys.h"
 
 namespace {
 
 QString English(const char* key) { return LanguageMessage(nullptr, QLatin1String(key), "ENG"); }
-
-void PressReturn(QWidget* w) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
 
 // Template and inspection arrays of `n` points from given functions.
 TTransmittanceData Pair(float (*a)(int), float (*b)(int)) {
@@ -124,6 +120,13 @@ TEST(TransmRules, TypedExposure) {
         {"300us", true, true, true, "300 us", 300},
         {"1000001", true, true, false, "1000 us", 0},
         {"99999999999999999999999", false, true, false, "100 ms", 0},
+        // The decimal separator is kept, the nearest whole time taken.
+        {"2500,5", true, true, true, "2501 us", 2501},
+        {"2500.4 us", true, true, true, "2500 us", 2500},
+        {"5,5", false, true, true, "6 ms", 6},
+        {"1000,6", false, true, false, "100 ms", 0},
+        {"1e3", false, true, false, "100 ms", 0},
+        {"12,5,0", false, true, false, "100 ms", 0},
     };
     for (const Case& c : cases) {
         const TTransmTypedExposure t =
@@ -165,15 +168,29 @@ TEST_F(TransmPageTest, StartsInFixedRangeWithTheMillisecondList) {
     page->tbtnTranManualClick();
     EXPECT_TRUE(page->cbChkExpTime->isEnabled());
     EXPECT_EQ(page->GetExposureTime(), 100);
-    page->cbChkExpTime->setEditText("5");
-    PressReturn(page->cbChkExpTime->lineEdit());
+    // Typed with the keys the window sends to the focused box, then Enter.
+    TypeIntoBox(page->cbChkExpTime, "5");
     EXPECT_EQ(services.Boxes.Shown,
               QStringList{English("M_VIEW_WRONG_EXPORE_TIME") + " Allowed: 6 ms to 1000 ms."});
     EXPECT_EQ(page->cbChkExpTime->currentText(), "100 ms");
-    page->cbChkExpTime->setEditText("250");
-    PressReturn(page->cbChkExpTime->lineEdit());
+    TypeIntoBox(page->cbChkExpTime, "250");
     EXPECT_EQ(page->cbChkExpTime->currentText(), "250 ms");
     EXPECT_EQ(page->Exposure(), 250);
+    // A decimal point or comma is kept: the nearest whole time is taken.
+    for (const char* format : {"de_DE", "en_US"}) {
+        const TNumberFormat numbers(format);
+        TypeIntoBox(page->cbChkExpTime, "250,6");
+        EXPECT_EQ(page->cbChkExpTime->currentText(), "251 ms") << format;
+        EXPECT_EQ(page->Exposure(), 251) << format;
+        TypeIntoBox(page->cbChkExpTime, "312.4 ms");
+        EXPECT_EQ(page->cbChkExpTime->currentText(), "312 ms") << format;
+        EXPECT_EQ(page->Exposure(), 312) << format;
+    }
+    services.Boxes.Shown.clear();
+    TypeIntoBox(page->cbChkExpTime, "2,5,0");
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_VIEW_WRONG_EXPORE_TIME") + " Allowed: 6 ms to 1000 ms."});
+    EXPECT_EQ(page->Exposure(), 312);
     // Without an instrument nothing is captured.
     services.Boxes.Shown.clear();
     page->tbtnTemplateClick();
@@ -235,14 +252,21 @@ TEST_F(TransmPageTest, RangeAndBandEdits) {
     EXPECT_EQ(span.back().x(), 550);
     // A typed width of 60: "Out of range." and width 1.
     services.Boxes.Shown.clear();
-    page->cbwid->setEditText("60");
-    PressReturn(page->cbwid->lineEdit());
+    TypeIntoBox(page->cbwid, "60");
     EXPECT_EQ(services.Boxes.Shown, QStringList{"Out of range. Allowed: 1 to 50."});
     EXPECT_EQ(page->BandWidth(), 1);
     EXPECT_EQ(page->cbwid->currentText(), "1");
-    page->cbwid->setEditText("20");
-    PressReturn(page->cbwid->lineEdit());
+    TypeIntoBox(page->cbwid, "20");
     EXPECT_EQ(page->BandWidth(), 20);
+    // A typed 2,5 is 3 nm (nearest), never 25; a text that is no number is
+    // refused as one out of range.
+    TypeIntoBox(page->cbwid, "2,5");
+    EXPECT_EQ(page->BandWidth(), 3);
+    EXPECT_EQ(page->cbwid->currentText(), "3");
+    services.Boxes.Shown.clear();
+    TypeIntoBox(page->cbwid, "abc");
+    EXPECT_EQ(services.Boxes.Shown, QStringList{"Out of range. Allowed: 1 to 50."});
+    EXPECT_EQ(page->BandWidth(), 1);
     page->ClearDevice();
     EXPECT_EQ(page->RangeStart(), 380);  // the stored range stays
 }

@@ -36,10 +36,21 @@ TEST(TransmRangeRules, BandNeedsAWholeWidthAndACentreThatKeepsItInside) {
         int gotWidth;  // -1: refused
         int centreOut;
     } cases[] = {
-        {"550", "10", 10, 550}, {"385", "10", 10, 500}, {"390", "10", 10, 390},
-        {"775", "5", 5, 775},   {"776", "5", 5, 500},   {"abc", "5", 5, 500},
-        {"550", "0", -1, 500},  {"550", "51", -1, 500}, {"550", " 5", -1, 500},
+        {"550", "10", 10, 550},
+        {"385", "10", 10, 500},
+        {"390", "10", 10, 390},
+        {"775", "5", 5, 775},
+        {"776", "5", 5, 500},
+        {"abc", "5", 5, 500},
+        {"550", "0", -1, 500},
+        {"550", "51", -1, 500},
+        {"550", " 5", -1, 500},
         {"550", "50", 50, 550},
+        // A decimal point or comma is kept (the nearest whole nm), never
+        // dropped: 55,0 is 55 nm, outside the range, not 550.
+        {"550,4", "10", 10, 550},
+        {"449.5 nm", "10", 10, 450},
+        {"55,0", "10", 10, 500},
     };
     for (const Case& c : cases) {
         const TTransmTypedBand typed =
@@ -55,7 +66,9 @@ TEST(TransmRangeRules, BandNeedsAWholeWidthAndACentreThatKeepsItInside) {
 TEST(TransmRangeRules, WidthFromTheListOrTypedStaysWithinOneToFifty) {
     EXPECT_EQ(TransmWidthList(), (QStringList{"1", "5", "10", "20", "50"}));
     EXPECT_EQ(TransmChosenWidth("20", true), 20);
-    EXPECT_EQ(TransmChosenWidth("w 7", false), 7);
+    EXPECT_EQ(TransmChosenWidth("7 nm", false), 7);
+    EXPECT_EQ(TransmChosenWidth("w 7", false), 1);  // no number: no letter is dropped
+    EXPECT_EQ(TransmChosenWidth("1,5", false), 2);  // never 15
     EXPECT_EQ(TransmChosenWidth("70", false), 1);
     EXPECT_EQ(TransmChosenWidth("", false), 1);
 

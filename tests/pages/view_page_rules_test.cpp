@@ -30,6 +30,10 @@ TEST(ViewPageRulesTest, ExposureListsAndTheExposureACaptureTakes) {
     EXPECT_EQ(ViewExposureSetting(false, -1, ms.Items, "250 ms", false), 250);
     EXPECT_EQ(ViewExposureSetting(false, -1, us.Items, "4500", true), 4500);
     EXPECT_EQ(ViewExposureSetting(false, -1, ms.Items, "abc", false), -50);
+    // A decimal point or comma is kept, the nearest whole time taken.
+    EXPECT_EQ(ViewExposureSetting(false, -1, us.Items, "2500,5 us", true), 2501);
+    EXPECT_EQ(ViewExposureSetting(false, -1, us.Items, "2500.5", true), 2501);
+    EXPECT_EQ(ViewExposureSetting(false, -1, ms.Items, "12,5.0", false), -50);
 }
 
 TEST(ViewPageRulesTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
@@ -47,7 +51,18 @@ TEST(ViewPageRulesTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
         {"20000", true, false, false, 100, "100 ms"},
         {"20000", false, false, true, 20000, "20000 ms"},
         {"20001", false, false, false, 100, "100 ms"},
-        {"1e3", true, false, true, 13, "13 ms"},
+        // Typed texts are read as numbers, never by dropping characters:
+        // "1e3" is no number (not 13), 2500,5 and 2500.5 us are 2501 us (not
+        // 25005), and 5,4 ms is 5 ms, below the range.
+        {"1e3", true, false, false, 100, "100 ms"},
+        {"2500,5", true, true, true, 2501, "2501 us"},
+        {"2500.5", true, true, true, 2501, "2501 us"},
+        {" 2500,4 us ", true, true, true, 2500, "2500 us"},
+        {"250,5 ms", true, false, true, 251, "251 ms"},
+        {"5,4", true, false, false, 100, "100 ms"},
+        {"5,5", true, false, true, 6, "6 ms"},
+        {"1,2,3", true, false, false, 100, "100 ms"},
+        {"25 00", true, false, false, 100, "100 ms"},
         {"250", true, true, false, 1000, "1000 us"},
         {"300 us", true, true, true, 300, "300 us"},
         {"1000000", false, true, true, 1000000, "1000000 us"},
