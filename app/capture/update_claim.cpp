@@ -16,46 +16,43 @@ TUses& uses() {
     return u;
 }
 
-bool counted(const std::map<std::string, int, std::less<>>& counts, std::string_view serial) {
+using TCounts = std::map<std::string, int, std::less<>>;
+
+bool counted(const TCounts& counts, std::string_view serial) {
     const auto it = counts.find(serial);
     return it != counts.end() && it->second > 0;
 }
 
-void release(std::map<std::string, int, std::less<>>& counts, const std::string& serial) {
-    const auto it = counts.find(serial);
-    if (it != counts.end() && --it->second <= 0) counts.erase(it);
+// Counts one more use of `mine` unless `other` uses the instrument.
+bool take(TCounts& mine, const TCounts& other, const std::string& serial) {
+    std::lock_guard<std::mutex> g(uses().Mutex);
+    if (counted(other, serial)) return false;
+    ++mine[serial];
+    return true;
+}
+
+void give(TCounts& mine, const std::string& serial) {
+    std::lock_guard<std::mutex> g(uses().Mutex);
+    const auto it = mine.find(serial);
+    if (it != mine.end() && --it->second <= 0) mine.erase(it);
 }
 
 }  // namespace
 
 TUpdateClaim::TUpdateClaim(std::string usbSerial) : usbSerial_(std::move(usbSerial)) {
-    TUses& u = uses();
-    std::lock_guard<std::mutex> g(u.Mutex);
-    if (counted(u.Capturing, usbSerial_)) return;
-    ++u.Updating[usbSerial_];
-    taken_ = true;
+    taken_ = take(uses().Updating, uses().Capturing, usbSerial_);
 }
 
 TUpdateClaim::~TUpdateClaim() {
-    if (!taken_) return;
-    TUses& u = uses();
-    std::lock_guard<std::mutex> g(u.Mutex);
-    release(u.Updating, usbSerial_);
+    if (taken_) give(uses().Updating, usbSerial_);
 }
 
 TCaptureUse::TCaptureUse(std::string usbSerial) : usbSerial_(std::move(usbSerial)) {
-    TUses& u = uses();
-    std::lock_guard<std::mutex> g(u.Mutex);
-    if (counted(u.Updating, usbSerial_)) return;
-    ++u.Capturing[usbSerial_];
-    begun_ = true;
+    begun_ = take(uses().Capturing, uses().Updating, usbSerial_);
 }
 
 TCaptureUse::~TCaptureUse() {
-    if (!begun_) return;
-    TUses& u = uses();
-    std::lock_guard<std::mutex> g(u.Mutex);
-    release(u.Capturing, usbSerial_);
+    if (begun_) give(uses().Capturing, usbSerial_);
 }
 
 bool InstrumentTakesUpdate(std::string_view usbSerial) {

@@ -173,6 +173,32 @@ void TForm1::showFirmwareOffers() {
     }
 }
 
+void TForm1::cutUpdateForTermination() {
+    // An update whose end box has not been shown: its file being sent ends
+    // first, and the log says how the update ended.
+    if (PrscBar && PrscBar->Updating()) {
+        if (PrscBar->Running())
+            LogWarning("update",
+                       QStringLiteral("termination: the firmware update ends after the file "
+                                      "being sent (%1)")
+                           .arg(QString::fromStdString(PrscBar->State().currentFile())));
+        PrscBar->CutAfterCurrentFile();
+        const UpdatePhase end = PrscBar->State().Phase.load();
+        QStringList notes;
+        for (const std::string& note : PrscBar->State().notes())
+            notes << QString::fromStdString(note);
+        if (end == UpdatePhase::Done)
+            LogInfo("update",
+                    QStringLiteral("termination: the firmware update had sent every file"));
+        else
+            LogWarning("update", QStringLiteral("termination: firmware update %1: %2")
+                                     .arg(end == UpdatePhase::Cut ? QStringLiteral("cut")
+                                                                  : QStringLiteral("failed"),
+                                          notes.join(QStringLiteral("; "))));
+    }
+    updateClaim_.reset();
+}
+
 void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
     UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
     if (servers.ftpHost.empty()) {
@@ -214,28 +240,6 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
         !error.empty() && !ProgramEnding().load())
         MessageBoxes().ShowError(namedFor(
             offer, QStringLiteral("Firmware download failed: ") + QString::fromStdString(error)));
-}
-
-void TForm1::cutUpdateForTermination() {
-    if (PrscBar && PrscBar->Running()) {
-        LogWarning("update", QStringLiteral("termination: the firmware update ends after the file "
-                                            "being sent (%1)")
-                                 .arg(QString::fromStdString(PrscBar->State().currentFile())));
-        PrscBar->CutAfterCurrentFile();
-        const UpdatePhase end = PrscBar->State().Phase.load();
-        QStringList notes;
-        for (const std::string& note : PrscBar->State().notes())
-            notes << QString::fromStdString(note);
-        if (end == UpdatePhase::Done)
-            LogInfo("update",
-                    QStringLiteral("termination: the firmware update had sent every file"));
-        else
-            LogWarning("update", QStringLiteral("termination: firmware update %1: %2")
-                                     .arg(end == UpdatePhase::Cut ? QStringLiteral("cut")
-                                                                  : QStringLiteral("failed"),
-                                          notes.join(QStringLiteral("; "))));
-    }
-    updateClaim_.reset();
 }
 
 int TForm1::CheckSoftwareUpdate() {

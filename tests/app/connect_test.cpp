@@ -159,6 +159,16 @@ protected:
     void select(TForm1& form, int row) {
         form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(row));
     }
+    // An RX610T whose protocol has the gain commands, connected.
+    std::unique_ptr<TForm1> connectedForGain() {
+        auto form = makeWindow(1);
+        library.Add("A0000001", "RX610T");
+        library.Devices[0]->Facts.ProtocolVersion = 262;
+        form->TimerDevRefreshTimer();
+        select(*form, 0);
+        form->btnConnectClick();
+        return form;
+    }
     // Two listed instruments connected together (multi-device mode).
     std::unique_ptr<TForm1> connectedTwo() {
         auto form = makeWindow(1);
@@ -462,12 +472,7 @@ TEST_F(Connecting, TheGainRefusalIsInTheUsersLanguageAlone) {
     QFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     folders.WriteLanguage(shipped.readAll());
-    auto form = makeWindow(1);
-    library.Add("A0000001", "RX610T");
-    library.Devices[0]->Facts.ProtocolVersion = 262;
-    form->TimerDevRefreshTimer();
-    select(*form, 0);
-    form->btnConnectClick();
+    auto form = connectedForGain();
     form->LangCode = QStringLiteral("DEU");
     form->ApplyLanguage(form->LangCode);
     const std::pair<const char*, QString> refused[] = {
@@ -483,12 +488,7 @@ TEST_F(Connecting, TheGainRefusalIsInTheUsersLanguageAlone) {
 }
 
 TEST_F(Connecting, SpdGainAndMatrix) {
-    auto form = makeWindow(1);
-    library.Add("A0000001", "RX610T");
-    library.Devices[0]->Facts.ProtocolVersion = 262;
-    form->TimerDevRefreshTimer();
-    select(*form, 0);
-    form->btnConnectClick();
+    auto form = connectedForGain();
     control.log.clear();
     select(*form, 0);
     folders.boxes.NextText = "1,25";

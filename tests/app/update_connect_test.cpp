@@ -514,17 +514,39 @@ private:
     bool open_ = false;
 };
 
+// An HT500N offered 2.4.0, whose image transfer waits at the gate, and the
+// window over it with its pages built.
+class GatedFirmwareUpdate : public SimulatedFirmwareUpdate {
+protected:
+    void SetUp() override {
+        SimulatedFirmwareUpdate::SetUp();
+        instrument = sim.Attach("HT500N@0x107", 1);
+        firmware = updatetest::goodImage(6000, 9, 7);
+        updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
+        gate_ = std::make_unique<TransferGate>(*instrument);
+        form = makeSimWindow();
+        form->FinishPageBuilding();
+        ASSERT_NE(pages.View, nullptr);
+    }
+    void TearDown() override {
+        // The update ends before the window that joins it goes.
+        if (gate_) gate_->open();
+        form.reset();
+        gate_.reset();
+        SimulatedFirmwareUpdate::TearDown();
+    }
+
+    std::shared_ptr<SimSpectrometer> instrument;
+    std::vector<std::uint8_t> firmware;
+    std::unique_ptr<TransferGate> gate_;
+    std::unique_ptr<TForm1> form;
+};
+
 // A close while the update sends is refused with its reason, before any
 // question about unsaved captures, and the instrument takes the whole
 // image; the update's end box comes, and only after it may the close ask.
-TEST_F(SimulatedFirmwareUpdate, ACloseDuringTheUpdateIsRefusedWithItsReason) {
-    const auto instrument = sim.Attach("HT500N@0x107", 1);
-    const auto firmware = updatetest::goodImage(6000, 9, 7);
-    updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
-    TransferGate gate(*instrument);
-    auto form = makeSimWindow();
-    form->FinishPageBuilding();
-    ASSERT_NE(pages.View, nullptr);
+TEST_F(GatedFirmwareUpdate, ACloseDuringTheUpdateIsRefusedWithItsReason) {
+    TransferGate& gate = *gate_;
     pages.View->Unsaved = 2;
     ASSERT_TRUE(TSimInstruments::TwoPasses());
     connectFirst(*form);
@@ -594,14 +616,8 @@ TEST_F(SimulatedFirmwareUpdate, TheProgramsEndWaitsForTheFileBeingSentAndLogsThe
 // The offer waits while a continuous capture runs, and comes when it ends.
 // While the update owns the instrument, a capture of it is refused with the
 // reason, without touching the transfer.
-TEST_F(SimulatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
-    const auto instrument = sim.Attach("HT500N@0x107", 1);
-    const auto firmware = updatetest::goodImage(6000, 9, 7);
-    updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
-    TransferGate gate(*instrument);
-    auto form = makeSimWindow();
-    form->FinishPageBuilding();
-    ASSERT_NE(pages.View, nullptr);
+TEST_F(GatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
+    TransferGate& gate = *gate_;
     pages.View->SetContinuousCapture(1);
     ASSERT_TRUE(TSimInstruments::TwoPasses());
     connectFirst(*form);
