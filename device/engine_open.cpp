@@ -6,6 +6,7 @@
 #include "base/shims.h"
 #include "device/device.h"
 #include "device/engine_callbacks.h"
+#include "device/engine_support.h"
 #include "device/file_transfer.h"
 
 namespace {
@@ -83,14 +84,8 @@ bool EngLoadTemperatureGains(TMeasureEngine* e) {
     return loadFile(e, kCalPathTemperatureGain, kTempGainSizeCrLf, EngParseTemperatureGains);
 }
 
-namespace {
-
-bool matrixSensor(const TMeasureEngine* e) { return e->SensorType == 4 || e->SensorType == 5; }
-
-}  // namespace
-
 bool EngCoreCalibrationLoaded(const TMeasureEngine* e) {
-    const int last = matrixSensor(e) ? kSlotBandGain : kSlotStrayLight;
+    const int last = engine_detail::isMatrixSensor(e) ? kSlotBandGain : kSlotStrayLight;
     for (int slot = kSlotWavelength; slot <= last; ++slot)
         if (e->LoadStatus[slot] == kLoadFailed) return false;
     return true;
@@ -110,7 +105,7 @@ int EngOpen(TMeasureEngine* e, const char16_t* baseFolder, int warmUp) {
     record(kSlotPixelGain, EngLoadPixelGains(e));
     record(kSlotShift, EngLoadWavelengthShift(e));
     record(kSlotStrayLight, EngLoadStrayLight(e));
-    if (matrixSensor(e)) {
+    if (engine_detail::isMatrixSensor(e)) {
         record(kSlotMatrix, EngLoadMatrix(e));
         record(kSlotBandGain, EngLoadBandGain(e));
     }

@@ -5,6 +5,7 @@
 
 #include "base/shims.h"
 #include "colour/matrix.h"
+#include "device/engine_support.h"
 
 const float kEngDefaultCoefficients[6] = {324.53894f,      1.8795434f,     8.4859108e-05f,
                                           -4.2173328e-06f, 7.6687581e-09f, -7.3130578e-12f};
@@ -12,7 +13,7 @@ const float kEngDefaultCoefficients[6] = {324.53894f,      1.8795434f,     8.485
 void EngClear(TMeasureEngine* engine) { std::memset(engine, 0, sizeof(TMeasureEngine)); }
 
 void EngApplyDefaults(TMeasureEngine* e) {
-    const bool matrixSensor = e->SensorType == 4 || e->SensorType == 5;
+    const bool matrixSensor = engine_detail::isMatrixSensor(e);
     e->FastMode = 0;
     e->MaxFrames = kEngMaxFrames;
     e->MatrixSensor = matrixSensor ? 1 : 0;

@@ -144,7 +144,7 @@ void TframeLog::TakeSlotSamples() {
                 failed = true;
                 // A refusal names the instrument and why; any other failure
                 // asks for the connection again.
-                failure.AddSlot(slot.Outcome, IsEngineRefusal(slot.Outcome)
+                failure.AddSlot(slot.Outcome, IsCaptureRefusal(slot.Outcome)
                                                   ? QString::fromLatin1(device_.Serial)
                                                   : QString());
                 return;

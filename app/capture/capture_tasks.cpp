@@ -515,6 +515,8 @@ std::uint8_t CaptureFailureByte(TCaptureRefusal refusal) {
             return kCaptureNoCalibration;
         case TCaptureRefusal::NeedsDark:
             return kCaptureNeedsDark;
+        case TCaptureRefusal::Updating:
+            return kCaptureUpdating;
         case TCaptureRefusal::None:
             break;
     }

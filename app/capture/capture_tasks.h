@@ -200,6 +200,8 @@ constexpr std::uint8_t kCaptureInstrumentBusy = 3;
 // calibration data could not be read; a dark calibration is needed.
 constexpr std::uint8_t kCaptureNoCalibration = 4;
 constexpr std::uint8_t kCaptureNeedsDark = 5;
+// Result byte of a device whose capture was refused: it is taking a firmware update.
+constexpr std::uint8_t kCaptureUpdating = 6;
 // The result byte of a failed capture with its refusal.
 std::uint8_t CaptureFailureByte(TCaptureRefusal refusal);
 // The result byte of a dark calibration: kCaptureDone, kCaptureNoCalibration

@@ -46,6 +46,13 @@ bool TDeviceApiDispatch::Hold(int index, TDispatchDeviceFields* fields) {
     return true;
 }
 
+std::string TDeviceApiDispatch::UsbSerialOf(int index) {
+    const TDeviceGuard guard = DevHoldByIndex(index);
+    if (!guard) return {};
+    // The key of the open-device list: set at the open, never changed.
+    return std::string(guard->UsbSerial, strnlen(guard->UsbSerial, sizeof guard->UsbSerial));
+}
+
 void TDeviceApiDispatch::Release(int index) {
     TDeviceGuard ended;
     {

@@ -15,6 +15,7 @@
 class TDeviceApiDispatch final : public TDispatchDevices {
 public:
     bool Hold(int index, TDispatchDeviceFields* fields) override;
+    std::string UsbSerialOf(int index) override;
     // Ends the latest hold of the index taken by the calling thread.
     void Release(int index) override;
     bool ClaimCapture(int index) override;

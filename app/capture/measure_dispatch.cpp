@@ -8,6 +8,7 @@
 
 #include "app/capture/engine_hooks.h"
 #include "app/capture/exposure_units.h"
+#include "app/capture/update_claim.h"
 #include "app/instruments/sub_model.h"
 #include "app/settings/pfd_band.h"
 #include "base/shims.h"
@@ -134,6 +135,14 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     TDispatchDevices* api = DispatchDevices();
     const TComputeAllHook compute = EngineHooks().ComputeAll;
     if (result == nullptr || compute == nullptr) return false;
+    // An instrument taking a firmware update is not captured (nor waited
+    // for: the transfer holds it); an update's offer waits while this
+    // capture runs.
+    const TCaptureUse use(api ? api->UsbSerialOf(index) : std::string());
+    if (!use.Begun()) {
+        if (refusal != nullptr) *refusal = TCaptureRefusal::Updating;
+        return false;
+    }
     // From the first command to the copy of the record, no other capture's
     // commands reach the instrument (they would write the device's record).
     THeldDevice device(api, index, TClaim::Capture);

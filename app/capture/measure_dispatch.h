@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct TDevice;
 struct TMeasureResult;
@@ -39,6 +40,10 @@ public:
     // its fields; false (nothing held) when the slot holds no device.
     virtual bool Hold(int index, TDispatchDeviceFields* fields) = 0;
     virtual void Release(int index) = 0;
+    // The driver's serial text of the index's instrument (which instrument
+    // it is: update_claim.h), read without waiting for the instrument's
+    // lock; empty when the slot holds no device or the API names none.
+    virtual std::string UsbSerialOf(int /*index*/) { return {}; }
     // Takes the capture claim of the instrument the calling thread holds at
     // the index (one capture at a time on an instrument, capture_stop.h):
     // waits while another capture runs on it; false when the capture of this
@@ -132,10 +137,11 @@ void BuildSubModelIdText(int kind, const char* serial, int position, char text[3
 // 0, illuminance ("LUX", in lx), for every other.
 std::int16_t CaptureUnitFlag(std::int32_t subModelFamily);
 
-// Why a capture through the PC-side engine (sync mode) was refused before
-// any value was made: its calibration data could not be read, or a dark
-// calibration is needed (none taken, or the last one cut short).
-enum class TCaptureRefusal { None, NoCalibration, NeedsDark };
+// Why a capture was refused before any value was made: through the PC-side
+// engine (sync mode), its calibration data could not be read, or a dark
+// calibration is needed (none taken, or the last one cut short); on any
+// route, the instrument is taking a firmware update (update_claim.h).
+enum class TCaptureRefusal { None, NoCalibration, NeedsDark, Updating };
 // The refusal behind an engine's failure code (TEngFailure); None for the
 // other failures.
 TCaptureRefusal CaptureRefusalOf(std::int32_t engineFailure);

@@ -10,6 +10,10 @@
 
 namespace fs = std::filesystem;
 
+bool UpdateEnded(UpdatePhase phase) {
+    return phase == UpdatePhase::Done || phase == UpdatePhase::Failed || phase == UpdatePhase::Cut;
+}
+
 void UpdateState::setCurrentFile(std::string name) {
     std::lock_guard<std::mutex> g(mutex_);
     currentFile_ = std::move(name);
@@ -44,9 +48,7 @@ void Updatefw::Start() {
     if (thread_.joinable() || finished_.load()) return;
     // A file counts as being prepared from the start, so the window never
     // takes the time before the first file for a failure.
-    state_.UpdateDone = 0;
-    state_.UpdateStepOk = 0;
-    state_.UpdateBusy = 1;
+    state_.Phase = UpdatePhase::Sending;
     thread_ = std::thread([this] { Execute(); });
 }
 
@@ -74,8 +76,7 @@ bool Updatefw::LoadImage(const std::string& path, std::vector<std::uint8_t>& buf
 
 bool Updatefw::sendOne(const std::string& name, UpdateFileKind kind,
                        std::vector<std::uint8_t>& buffer) {
-    state_.UpdateStepOk = 0;
-    state_.UpdateBusy = 1;
+    state_.Phase = UpdatePhase::Sending;
     const std::string path = (fs::path(job_.downloadFolder) / name).string();
     // A file refused here is no finished download: it goes, so that the next
     // update fetches it again rather than meeting the same bytes.
@@ -127,15 +128,10 @@ void Updatefw::Execute() {
         items.push_back({name, kind});
     }
 
-    const auto fail = [this] {
-        state_.UpdateStepOk = 0;
-        state_.UpdateBusy = 0;
-        finished_ = true;
-    };
     if (items.empty()) {
         state_.setCurrentFile(std::string());
         state_.addNote("no file to send");
-        fail();
+        end(UpdatePhase::Failed);
         return;
     }
     std::vector<std::uint8_t> buffer;
@@ -143,25 +139,33 @@ void Updatefw::Execute() {
         buffer.assign(kUpdateImageBufferSize, 0);
     } catch (const std::bad_alloc&) {
         state_.addNote("no memory for the image buffer");
-        fail();
+        end(UpdatePhase::Failed);
         return;
     }
-    for (const Item& item : items) {
-        state_.setCurrentFile(item.name);
-        state_.UpdateDone = 0;
-        if (!sendOne(item.name, item.kind, buffer)) {
-            fail();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (stop_.load()) {
+            std::string rest;
+            for (std::size_t j = i; j < items.size(); ++j)
+                rest += (rest.empty() ? "" : ", ") + items[j].name;
+            state_.addNote("the update was cut before its end; not sent: " + rest);
+            end(UpdatePhase::Cut);
             return;
         }
-        // Success is published before the busy flag drops, so the window
-        // never sees both at 0 between them.
-        state_.UpdateStepOk = 1;
-        state_.UpdateBusy = 0;
+        state_.setCurrentFile(items[i].name);
+        if (!sendOne(items[i].name, items[i].kind, buffer)) {
+            end(UpdatePhase::Failed);
+            return;
+        }
+        state_.Phase = UpdatePhase::FileSent;
     }
     buffer.clear();
     buffer.shrink_to_fit();
     DeleteDownloads();
-    state_.UpdateDone = 1;
+    end(UpdatePhase::Done);
+}
+
+void Updatefw::end(UpdatePhase phase) {
+    state_.Phase = phase;
     finished_ = true;
 }
 

@@ -1,7 +1,7 @@
 // The update thread: sends every downloaded file to the instrument by its
 // kind (boot image, firmware image, instrument file), checks images and
-// calibration files first, and reports through flags that the progress
-// window polls.
+// calibration files first, and reports through one state value that the
+// progress window polls.
 #pragma once
 
 #include <atomic>
@@ -14,12 +14,22 @@
 
 #include "app/update/firmware_update.h"
 
+// How an update goes. The update thread alone writes it, as one value, so
+// the window never reads a mix of two moments.
+enum class UpdatePhase : std::uint8_t {
+    Sending,   // a file is being loaded, checked or sent (also before the first)
+    FileSent,  // the last file was sent and acknowledged; the next follows
+    Done,      // every file was sent and acknowledged; the thread has ended its work
+    Failed,    // a file could not be sent: nothing more is; the thread has ended its work
+    Cut,       // stopped before the next file (the program ends); the thread has ended its work
+};
+// Done, Failed and Cut: nothing more happens on the update thread.
+bool UpdateEnded(UpdatePhase phase);
+
 // What the progress window follows. The thread writes, the window reads.
 struct UpdateState {
-    std::atomic<std::uint8_t> UpdateStepOk{0};  // 1 when the last file was sent
-    std::atomic<std::uint8_t> UpdateBusy{0};    // 1 from loading a file until its transfer ended
-    std::atomic<std::uint8_t> UpdateDone{0};    // 1 when every file was handled
-    std::atomic<int> ProgressStep{50};          // percent per tick for the file being sent
+    std::atomic<UpdatePhase> Phase{UpdatePhase::Sending};
+    std::atomic<int> ProgressStep{50};  // percent per tick for the file being sent
 
     void setCurrentFile(std::string name);
     std::string currentFile() const;
@@ -68,7 +78,14 @@ public:
     // Starts Execute on the object's own thread (once).
     void Start();
     void Join();
+    // The thread's work has ended (the state's phase is an end): a join
+    // returns at once.
     bool Finished() const { return finished_.load(); }
+    // No file is begun after the one being sent: the run ends as Cut, the
+    // files not sent named in the notes. The file being sent ends first
+    // (bounded by its transfer's own time limits).
+    void RequestStop() { stop_.store(true); }
+    bool StopRequested() const { return stop_.load(); }
 
     // Sends every file; on success deletes the downloads. A file that cannot
     // be loaded or fails its check is deleted at once (the run ends there).
@@ -85,10 +102,13 @@ public:
 
 private:
     bool sendOne(const std::string& name, UpdateFileKind kind, std::vector<std::uint8_t>& buffer);
+    // The run's last write: its end, then the thread's.
+    void end(UpdatePhase phase);
 
     UpdateJob job_;
     UpdateInstrument& instrument_;
     UpdateState& state_;
     std::thread thread_;
     std::atomic<bool> finished_{false};
+    std::atomic<bool> stop_{false};
 };

@@ -113,10 +113,10 @@ TTypedSpdGain ParseSpdGain(const QByteArray& text) {
     return typed;
 }
 
-QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& rangeFormat) {
-    const QString text = QStringLiteral("Please input the correct gain.");
-    if (!typed.Number) return text;
-    return text + u' ' +
+QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& refusal,
+                           const QString& rangeFormat) {
+    if (!typed.Number) return refusal;
+    return refusal + u' ' +
            AllowedRangeText(rangeFormat, QString::number(static_cast<double>(kSpdGainLeast)),
                             QString::number(static_cast<double>(kSpdGainMost)));
 }

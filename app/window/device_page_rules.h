@@ -72,7 +72,9 @@ struct TTypedSpdGain {
     bool Accepted() const { return Number && InRange; }
 };
 TTypedSpdGain ParseSpdGain(const QByteArray& text);
-// Why a typed gain is refused: "Please input the correct gain.", and for a
+// Why a typed gain is refused, in one language: `refusal` (the text of
+// "M_DEV_WRONG_GAIN", in English "Please input the correct gain."), and for a
 // number outside the range the range, in `rangeFormat` (the text of
 // "M_ALLOWED_RANGE").
-QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& rangeFormat);
+QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& refusal,
+                           const QString& rangeFormat);

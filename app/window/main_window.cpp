@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "app/capture/capture_tasks.h"
+#include "app/capture/update_claim.h"
 #include "app/dialogs.h"
 #include "app/instruments/device_control.h"
 #include "app/instruments/instrument_library.h"
@@ -42,6 +43,7 @@
 #include "app/window/main_window_rules.h"
 #include "app/window/message_boxes.h"
 #include "app/window/pictures.h"
+#include "app/window/progress_window.h"
 #include "app/window/single_instance.h"
 #include "app/window/splash.h"
 
@@ -375,7 +377,11 @@ void TForm1::connectControls() {
 void TForm1::startDeviceRefresh() {
     TimerDevRefresh = new QTimer(this);
     TimerDevRefresh->setInterval(50);
-    connect(TimerDevRefresh, &QTimer::timeout, this, [this] { TimerDevRefreshTimer(); });
+    connect(TimerDevRefresh, &QTimer::timeout, this, [this] {
+        TimerDevRefreshTimer();
+        // A firmware offer held while its instrument was in use.
+        if (!firmwareOffers_.empty()) showFirmwareOffers();
+    });
     TimerDevRefresh->start();
 }
 
@@ -386,6 +392,7 @@ TForm1::~TForm1() {
     // anything they use is freed.
     if (!closed_) stopSchedulers();
     EndFirmwareVersionCheck();
+    if (!closed_) cutUpdateForTermination();
     EndSoftwareUpdateCheck();
     JoinCaptureTasks();
     if (libraryRunning_) {
@@ -797,18 +804,23 @@ bool TForm1::FormClose() {
         const bool logging = LogPage && LogPage->Logging();
         const bool continuous = !logging && ViewPage && ViewPage->ContinuousCapture();
         const bool running = logging || continuous;
+        const bool updating = UpdateOwnsInstrument() || (PrscBar && PrscBar->Updating());
         const TCloseCheck check =
             CloseCheckFor(logging, continuous, running || !ViewPage ? 0 : ViewPage->UnsavedCount(),
-                          running || !LogPage ? 0 : LogPage->UnsavedCount());
+                          running || !LogPage ? 0 : LogPage->UnsavedCount(), updating);
         if (check.Kind == TCloseCheck::TKind::Refuse) {
             MessageBoxes().ShowWarning(MessageText(check.MessageKey));
             return false;
         }
-        if (check.Kind == TCloseCheck::TKind::AskUnsaved &&
-            MessageBoxes().AskOkCancel(MessageText(QStringLiteral("M_CONFIRMATION")),
-                                       check.Question(MessageText(check.MessageKey))) !=
-                TMessageBoxes::Ok)
-            return false;
+        if (check.Kind == TCloseCheck::TKind::AskUnsaved) {
+            // No firmware offer opens over the question (it waits for its answer).
+            closeAsking_ = true;
+            const bool ok = MessageBoxes().AskOkCancel(
+                                MessageText(QStringLiteral("M_CONFIRMATION")),
+                                check.Question(MessageText(check.MessageKey))) == TMessageBoxes::Ok;
+            closeAsking_ = false;
+            if (!ok) return false;
+        }
     }
     // Only a close that goes ahead restores the window: a refused or
     // cancelled one leaves it as the user had it.
@@ -820,6 +832,8 @@ bool TForm1::FormClose() {
     if (ViewPage) ViewPage->SaveSplitterSizes();
     stopSchedulers();
     EndFirmwareVersionCheck();
+    // Reached with an update only on a termination: its file ends first.
+    cutUpdateForTermination();
     EndSoftwareUpdateCheck();
     TimerDevRefresh->stop();
     // Capture and dark tasks still running (the late ones of a wait that ran

@@ -44,6 +44,7 @@ class TDeviceControl;
 class TDialogFactory;
 class TDevicePage;
 class TSystemInfoSource;
+class TUpdateClaim;
 class TfmDark;
 class TInstanceLock;
 class TInstrumentLibrary;
@@ -94,7 +95,8 @@ public:
     explicit TForm1(const TMainWindowSetup& setup);
     ~TForm1() override;
 
-    // The close of the window (also reached by close()): refuses while the
+    // The close of the window (also reached by close()): refuses while a
+    // firmware update owns an instrument (from its OK to its end box), the
     // log page logs or the view page captures continuously; asks first when
     // captured measurements or log samples would be lost (not saved, and for
     // the log not in a temporary log file either); otherwise saves size and language, stops and
@@ -105,8 +107,10 @@ public:
     // log run and the continuous capture are stopped as their Stop does,
     // then the window closes as FormClose does (settings written, runs and
     // tasks joined, library shut down) without asking anything; captures
-    // and log samples not saved are counted in the program's log. Called from the main loop's
-    // level, no box open.
+    // and log samples not saved are counted in the program's log. A firmware
+    // update begins no further file: the file being sent ends first (within
+    // its transfer's own time limits) and the log names what was not sent.
+    // Called from the main loop's level, no box open.
     void CloseForTermination();
 
     void ApplyLanguage(const QString& code);
@@ -172,6 +176,10 @@ public:
     // firmware in turn, shows its notice and offers its update when the
     // instrument can take it (an HT500N whose protocol has the firmware
     // transfer); the next instrument's turn comes when that update has ended.
+    // An offer waits while a capture, a continuous capture or a log run may
+    // use its instrument (or the close asks about unsaved data), and comes
+    // when they have ended. With more than one instrument connected, the
+    // boxes name the instrument's serial.
     void StartFirmwareVersionCheck();
     // True from the start of the check until its results are shown.
     bool FirmwareCheckRunning() const { return firmwareCheckRunning_; }
@@ -186,6 +194,7 @@ public:
         bool StandardChannel = false;
         QByteArray UsbSerial;  // the instrument
         std::int32_t ModelCode = 0;
+        QString Shown;  // the serial the boxes name (empty: only one instrument is connected)
     };
     // Downloads the model's files from the firmware server off the window
     // thread (the progress window shows it) and starts the update on the
@@ -209,6 +218,9 @@ public:
     // the service answered (editions other than 1); 1 when the user chose to
     // download it (its address is opened and the application ends), else 0.
     int CheckSoftwareUpdate(const std::string& latest);
+    // True from the OK of a firmware update to its end box: the update owns
+    // its instrument (captures of it are refused, the close is refused).
+    bool UpdateOwnsInstrument() const { return updateClaim_ != nullptr; }
     // Opens an address with the system's handler (tests replace it).
     std::function<void(const QString& address)> OpenAddress;
     // The update's progress window (created by the first download) and its timing.
@@ -454,7 +466,8 @@ private:
     std::optional<QString> pageLanguage_;  // the language applied last, for pages built later
     // What the firmware-version check asks of one connected instrument.
     struct TFirmwareQuery {
-        QByteArray Model;  // the edition's model name
+        QByteArray Model;   // the edition's model name
+        QByteArray Serial;  // as the device tree names it
         std::string Firmware;
         bool SubModelFamily = false;
         QByteArray UsbSerial;
@@ -463,8 +476,19 @@ private:
     };
     void firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
                                 const std::vector<FirmwareCheck>& checks);
-    // Shows the waiting offers in turn until an update starts.
+    // Shows the waiting offers in turn until an update starts, or until one
+    // must wait (its instrument in use, the close asking).
     void showFirmwareOffers();
+    // A run or capture that may use the offer's instrument.
+    bool offerInstrumentBusy(const TFirmwareOffer& offer) const;
+    // The box text naming the offer's instrument when several are connected.
+    static QString namedFor(const TFirmwareOffer& offer, const QString& text);
+    // A termination: the update sends no further file and is joined; the
+    // log says what it cut.
+    void cutUpdateForTermination();
+    std::unique_ptr<TUpdateClaim> updateClaim_;  // the update's instrument, OK to end box
+    bool offersShowing_ = false;                 // showFirmwareOffers runs (its boxes are open)
+    bool closeAsking_ = false;                   // the close's question is open
     std::thread firmwareThread_;
     std::atomic<bool> firmwareCancel_{false};
     bool firmwareCheckRunning_ = false;

@@ -337,13 +337,22 @@ bool TForm1::RunDarkCalibration() {
     std::vector<std::uint8_t> outcomes;
     const int settleMs = DarkSettleMs;
     TDeviceControl& control = control_;
-    RunOffWindowThread(
-        [settleMs, &control, &indexes, &ok, &outcomes] {
-            if (settleMs > 0) QThread::msleep(static_cast<unsigned long>(settleMs));
-            ok = control.DarkCalibrateDevices(indexes, &outcomes);
-        },
-        {.Progress = fmDark});
-    if (!withoutShutter.empty()) library_.CoverSensors(withoutShutter, false);
+    // The sensors are uncovered on every way out of the dark, a throw included.
+    const auto uncover = [&] {
+        if (!withoutShutter.empty()) library_.CoverSensors(withoutShutter, false);
+    };
+    try {
+        RunOffWindowThread(
+            [settleMs, &control, &indexes, &ok, &outcomes] {
+                if (settleMs > 0) QThread::msleep(static_cast<unsigned long>(settleMs));
+                ok = control.DarkCalibrateDevices(indexes, &outcomes);
+            },
+            {.Progress = fmDark});
+    } catch (...) {
+        uncover();
+        throw;
+    }
+    uncover();
     fmDark->SetDispMode(ok);
     // The failure names each instrument whose dark does not count, and why
     // (a dark the program's end cut short ends as a Stop: no box).
@@ -383,7 +392,8 @@ void TForm1::miSetGainClick() {
     const TTypedSpdGain typed = CountDigits(text) > 0 ? ParseSpdGain(text) : TTypedSpdGain{};
     if (!typed.Accepted()) {
         MessageBoxes().ShowWarning(
-            SpdGainRefusalText(typed, MessageText(QStringLiteral("M_ALLOWED_RANGE"))));
+            SpdGainRefusalText(typed, MessageText(QStringLiteral("M_DEV_WRONG_GAIN")),
+                               MessageText(QStringLiteral("M_ALLOWED_RANGE"))));
         return;
     }
     std::array<float, 4> gains{};

@@ -5,10 +5,12 @@
 #include "app/window/device_page_rules.h"
 
 TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsavedCaptures,
-                          int unsavedSamples) {
+                          int unsavedSamples, bool updating) {
     using TKind = TCloseCheck::TKind;
     const int captures = std::max(unsavedCaptures, 0);
     const int samples = std::max(unsavedSamples, 0);
+    if (updating)
+        return {TKind::Refuse, QStringLiteral("M_UPDATE_CLOSE_REFUSED"), captures, samples};
     if (logging) return {TKind::Refuse, QStringLiteral("M_LOG_STOP_LOG_FISRT"), captures, samples};
     if (continuousCapture)
         return {TKind::Refuse, QStringLiteral("M_VIEW_SWITCH_TO_OTHER_MODE"), captures, samples};

@@ -28,11 +28,11 @@ struct TCloseCheck {
     // The question's text from the text of its key.
     QString Question(const QString& text) const;
 };
-// A running log refuses first, then a continuous capture; unsaved captures
-// of the view page and unsaved samples of the log are asked about, each
-// named as what it is.
+// A firmware update (from its OK to its end box) refuses first, then a
+// running log, then a continuous capture; unsaved captures of the view page
+// and unsaved samples of the log are asked about, each named as what it is.
 TCloseCheck CloseCheckFor(bool logging, bool continuousCapture, int unsavedCaptures,
-                          int unsavedSamples);
+                          int unsavedSamples, bool updating = false);
 
 // The sheets of the main window.
 enum class TMainSheet { Device, View, Log, Bin, Checker, Transmit, Tm30, About };

@@ -5,10 +5,13 @@
 // Under -v each answer of the version service is logged.
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include "app/capture/capture_tasks.h"
+#include "app/capture/update_claim.h"
 #include "app/instruments/instrument_library.h"
+#include "app/pages.h"
 #include "app/settings/app_log.h"
 #include "app/settings/app_paths.h"
 #include "app/settings/edition.h"
@@ -19,6 +22,7 @@
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
 #include "app/window/progress_window.h"
+#include "app/window/window_wait.h"
 
 namespace {
 
@@ -57,7 +61,7 @@ void TForm1::StartFirmwareVersionCheck() {
     std::vector<TFirmwareQuery> queries;
     for (TDevice* d : ConnectedDevices) {
         const TDeviceFacts facts = library_.Facts(d);
-        queries.push_back({EditionNames.count(d) ? EditionNames[d] : facts.ModelName,
+        queries.push_back({EditionNames.count(d) ? EditionNames[d] : facts.ModelName, facts.Serial,
                            facts.FirmwareVersion.toStdString(), facts.SubModelFamily != 0,
                            facts.UsbSerial, facts.ModelCode, facts.ProtocolVersion});
     }
@@ -104,34 +108,96 @@ void TForm1::firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
         if (!check.newerAvailable) continue;
         // An instrument whose protocol has no firmware transfer is told of the
         // newer firmware but offered no update it could not take.
-        firmwareOffers_.push_back({.Notice = QString::fromStdString(check.message),
-                                   .Offered = ModelTraitsOf(query.Model).FirmwareDownload &&
-                                              ProtocolTakesFirmware(query.ProtocolVersion),
-                                   .Model = query.Model,
-                                   .Latest = QString::fromStdString(check.latest),
-                                   .StandardChannel = check.standardChannel,
-                                   .UsbSerial = query.UsbSerial,
-                                   .ModelCode = query.ModelCode});
+        firmwareOffers_.push_back(
+            {.Notice = QString::fromStdString(check.message),
+             .Offered = ModelTraitsOf(query.Model).FirmwareDownload &&
+                        ProtocolTakesFirmware(query.ProtocolVersion),
+             .Model = query.Model,
+             .Latest = QString::fromStdString(check.latest),
+             .StandardChannel = check.standardChannel,
+             .UsbSerial = query.UsbSerial,
+             .ModelCode = query.ModelCode,
+             .Shown = ConnectedDevices.size() > 1 ? QString::fromLatin1(query.Serial) : QString()});
     }
     showFirmwareOffers();
 }
 
+QString TForm1::namedFor(const TFirmwareOffer& offer, const QString& text) {
+    return offer.Shown.isEmpty() ? text : offer.Shown + QStringLiteral(": ") + text;
+}
+
+bool TForm1::offerInstrumentBusy(const TFirmwareOffer& offer) const {
+    // The log and the continuous capture use every instrument they were given.
+    if ((LogPage && LogPage->Logging()) || (ViewPage && ViewPage->ContinuousCapture())) return true;
+    // A capture of any page (view, checker, binning, TM-30, transmission)
+    // in progress, or a wait of the window on a worker.
+    return InstrumentCaptures(offer.UsbSerial.toStdString()) || WindowThreadWaiting();
+}
+
 void TForm1::showFirmwareOffers() {
+    // Boxes open here serve the window's events: a tick must not show the
+    // next offer over them.
+    if (offersShowing_) return;
+    offersShowing_ = true;
+    const auto done = qScopeGuard([this] { offersShowing_ = false; });
     while (!firmwareOffers_.empty()) {
         if (ConnectState != 1) {
             firmwareOffers_.clear();
             return;
         }
-        // One update at a time: the others wait for its end.
-        if (PrscBar && PrscBar->Running()) return;
+        // One update at a time: the others wait for its end. An offer waits
+        // while its instrument is in use, and never opens over the close's
+        // question; the device-refresh tick brings it when they have ended.
+        if (updateClaim_ || (PrscBar && PrscBar->Updating()) || closeAsking_) return;
+        if (offerInstrumentBusy(firmwareOffers_.front())) return;
         const TFirmwareOffer offer = firmwareOffers_.front();
         firmwareOffers_.pop_front();
-        MessageBoxes().ShowMessage(offer.Notice);
-        if (offer.Offered && MessageBoxes().AskOkCancel(
-                                 QStringLiteral("Update Firmware"),
-                                 MessageText(QStringLiteral("M_DO_UPDATEFW"))) == TMessageBoxes::Ok)
-            DownloadFirmware(offer);
+        MessageBoxes().ShowMessage(namedFor(offer, offer.Notice));
+        if (!offer.Offered ||
+            MessageBoxes().AskOkCancel(namedFor(offer, QStringLiteral("Update Firmware")),
+                                       MessageText(QStringLiteral("M_DO_UPDATEFW"))) !=
+                TMessageBoxes::Ok)
+            continue;
+        // From the OK to the end box the update owns its instrument.
+        auto claim = std::make_unique<TUpdateClaim>(offer.UsbSerial.toStdString());
+        if (!claim->Taken() || offerInstrumentBusy(offer)) {
+            // A run began while the question was open: asked again after it.
+            LogInfo("update",
+                    QStringLiteral("firmware update of %1 waits: its instrument is in use")
+                        .arg(QString::fromLatin1(offer.UsbSerial)));
+            firmwareOffers_.push_front(offer);
+            return;
+        }
+        updateClaim_ = std::move(claim);
+        DownloadFirmware(offer);
+        if (!PrscBar || !PrscBar->Updating()) updateClaim_.reset();  // nothing started
     }
+}
+
+void TForm1::cutUpdateForTermination() {
+    // An update whose end box has not been shown: its file being sent ends
+    // first, and the log says how the update ended.
+    if (PrscBar && PrscBar->Updating()) {
+        if (PrscBar->Running())
+            LogWarning("update",
+                       QStringLiteral("termination: the firmware update ends after the file "
+                                      "being sent (%1)")
+                           .arg(QString::fromStdString(PrscBar->State().currentFile())));
+        PrscBar->CutAfterCurrentFile();
+        const UpdatePhase end = PrscBar->State().Phase.load();
+        QStringList notes;
+        for (const std::string& note : PrscBar->State().notes())
+            notes << QString::fromStdString(note);
+        if (end == UpdatePhase::Done)
+            LogInfo("update",
+                    QStringLiteral("termination: the firmware update had sent every file"));
+        else
+            LogWarning("update", QStringLiteral("termination: firmware update %1: %2")
+                                     .arg(end == UpdatePhase::Cut ? QStringLiteral("cut")
+                                                                  : QStringLiteral("failed"),
+                                          notes.join(QStringLiteral("; "))));
+    }
+    updateClaim_.reset();
 }
 
 void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
@@ -158,9 +224,12 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
         return;
     }
     if (!PrscBar) PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
-    // Once the end has been shown, the user restarts the instrument (the
-    // simulator stands in for the hand); the next instrument's offer follows.
+    PrscBar->Instrument = offer.Shown;
+    // Once the end box has been shown the instrument is free: the user
+    // restarts it (the simulator stands in for the hand), and the next
+    // instrument's offer follows.
     PrscBar->Ended = [this, serial = offer.UsbSerial] {
+        updateClaim_.reset();
         library_.RestartAfterUpdate(serial);
         showFirmwareOffers();
     };
@@ -170,8 +239,8 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
                                                                      offer.ModelCode),
                             &error) &&
         !error.empty() && !ProgramEnding().load())
-        MessageBoxes().ShowError(QStringLiteral("Firmware download failed: ") +
-                                 QString::fromStdString(error));
+        MessageBoxes().ShowError(namedFor(
+            offer, QStringLiteral("Firmware download failed: ") + QString::fromStdString(error)));
 }
 
 void TForm1::StartSoftwareUpdateCheck() {

@@ -41,6 +41,16 @@ TPrscBar::~TPrscBar() {
 
 bool TPrscBar::Running() const { return thread_ && !thread_->Finished(); }
 
+bool TPrscBar::Updating() const { return Timer1->isActive(); }
+
+bool TPrscBar::CutRequested() const { return thread_ && thread_->StopRequested(); }
+
+void TPrscBar::CutAfterCurrentFile() {
+    if (!thread_) return;
+    thread_->RequestStop();
+    thread_->Join();
+}
+
 void TPrscBar::WaitForThread() {
     if (thread_) thread_->Join();
 }
@@ -97,12 +107,13 @@ void TPrscBar::finish(const QString& message) {
     if (timing_.SettleMs > 0) QThread::msleep(static_cast<unsigned long>(timing_.SettleMs));
     close();
     Timer1->stop();
-    QString text = message;
+    QString text = Instrument.isEmpty() ? message : Instrument + QStringLiteral(": ") + message;
     for (const std::string& note : state_.notes())
         text += QLatin1Char('\n') + QString::fromStdString(note);
-    // The thread has published its end; it is joined before anything that
-    // follows may start another.
-    WaitForThread();
+    // The thread has published its end, its last write: it is joined only
+    // when it has ended, never waited for here (a thread still finishing
+    // is joined by the next start or the window's end).
+    if (thread_ && thread_->Finished()) thread_->Join();
     MessageBoxes().ShowMessage(text);
     if (Ended) Ended();
 }
@@ -114,21 +125,27 @@ void TPrscBar::Timer1Timer() {
         SetGauge(0);
         lastShown_ = current;
     }
-    const bool busy = state_.UpdateBusy.load() == 1;
-    const bool stepOk = state_.UpdateStepOk.load() == 1;
-    if (busy && !stepOk) {
-        SetGauge(std::min(100, gauge_ + state_.ProgressStep.load()));
-    } else if (!busy && !stepOk) {
-        SetGauge(-999);
-        finish(lastShown_ + QStringLiteral("  update error."));
-        return;
-    } else if (stepOk && !busy) {
-        SetGauge(100);
-        if (timing_.SettleMs > 0) QThread::msleep(static_cast<unsigned long>(timing_.SettleMs));
-    }
-    if (state_.UpdateDone.load() == 1 && stepOk && !busy) {
-        SetGauge(100);
-        finish(QStringLiteral("FW update finish, Please restart device."));
+    // One read: the state of one moment.
+    switch (state_.Phase.load()) {
+        case UpdatePhase::Sending:
+            SetGauge(std::min(100, gauge_ + state_.ProgressStep.load()));
+            break;
+        case UpdatePhase::FileSent:
+            SetGauge(100);
+            if (timing_.SettleMs > 0) QThread::msleep(static_cast<unsigned long>(timing_.SettleMs));
+            break;
+        case UpdatePhase::Failed:
+            SetGauge(-999);
+            finish(lastShown_ + QStringLiteral("  update error."));
+            break;
+        case UpdatePhase::Cut:
+            SetGauge(-999);
+            finish(lastShown_ + QStringLiteral("  update cut."));
+            break;
+        case UpdatePhase::Done:
+            SetGauge(100);
+            finish(QStringLiteral("FW update finish, Please restart device."));
+            break;
     }
 }
 
@@ -157,6 +174,11 @@ bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings,
     if (!d.ok) {
         bar.hide();
         return fail(d.error);
+    }
+    // The program ends: no update begins.
+    if (settings.cancel && settings.cancel->load()) {
+        bar.hide();
+        return false;
     }
     UpdateJob job;
     job.model = request.model;

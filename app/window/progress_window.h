@@ -34,9 +34,20 @@ public:
     // enables the timer; the notes shown at the end are the job's. One update
     // at a time: false while one runs.
     bool StartUpdate(UpdateJob job, std::unique_ptr<UpdateInstrument> instrument);
-    // Follows the update's flags (Timer1's tick).
+    // Follows the update's state (Timer1's tick).
     void Timer1Timer();
+    // The update thread has work left.
     bool Running() const;
+    // From the start of an update until its end has been shown (the thread
+    // may have ended, its end box not shown yet).
+    bool Updating() const;
+    // The program ends: no further file is begun, the one being sent ends
+    // (within its transfer's time limits), and the thread is joined. The
+    // state then tells Cut with the files not sent in its notes, or the
+    // run's own end when it came first.
+    void CutAfterCurrentFile();
+    // CutAfterCurrentFile has told the thread (any thread may ask).
+    bool CutRequested() const;
     // Waits until the update thread has ended (tests and shutdown).
     void WaitForThread();
 
@@ -49,6 +60,8 @@ public:
 
     // Called after the end of an update has been shown.
     std::function<void()> Ended;
+    // The instrument the end box names before its text (empty: none named).
+    QString Instrument;
 
     // Follows a firmware download: the file being fetched in the title, its
     // share in the gauge.

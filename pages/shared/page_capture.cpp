@@ -134,6 +134,8 @@ void TCaptureFailures::Add(std::uint8_t resultByte, const QString& name) {
         noCalibration_ << name;
     else if (resultByte == kCaptureNeedsDark)
         needsDark_ << name;
+    else if (resultByte == kCaptureUpdating)
+        updating_ << name;
     else
         failed_ << name;
 }
@@ -149,6 +151,7 @@ QString TCaptureFailures::Text(const std::function<QString(const char* key)>& me
     add("M_CAPTURE_BUSY", busy_);
     add("M_CAPTURE_NO_CALIBRATION", noCalibration_);
     add("M_CAPTURE_NEEDS_DARK", needsDark_);
+    add("M_CAPTURE_UPDATING", updating_);
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -161,15 +164,18 @@ QString TCaptureFailures::LogText() const {
         names << name + QStringLiteral(" (refused: calibration data not read)");
     for (const QString& name : needsDark_)
         names << name + QStringLiteral(" (refused: dark calibration needed)");
+    for (const QString& name : updating_)
+        names << name + QStringLiteral(" (refused: taking a firmware update)");
     return names.join(QStringLiteral(", "));
 }
 
-bool IsEngineRefusal(std::uint8_t resultByte) {
-    return resultByte == kCaptureNoCalibration || resultByte == kCaptureNeedsDark;
+bool IsCaptureRefusal(std::uint8_t resultByte) {
+    return resultByte == kCaptureNoCalibration || resultByte == kCaptureNeedsDark ||
+           resultByte == kCaptureUpdating;
 }
 
 void TRunFailure::AddSlot(std::uint8_t resultByte, const QString& name) {
-    if (IsEngineRefusal(resultByte))
+    if (IsCaptureRefusal(resultByte))
         refused_.Add(resultByte, name);
     else if (name.isEmpty())
         batchFailed_ = true;

@@ -87,11 +87,12 @@ public:
     // The instrument's result byte as MeasureDevicesSync left it:
     // kCaptureNoAnswer (preset by the page, its wait ran out),
     // kCaptureInstrumentBusy, kCaptureNoCalibration and kCaptureNeedsDark
-    // (refused by the engine in sync mode), or failed (anything else).
+    // (refused by the engine in sync mode), kCaptureUpdating (refused: the
+    // instrument takes a firmware update), or failed (anything else).
     void Add(std::uint8_t resultByte, const QString& name);
     bool Empty() const {
         return failed_.isEmpty() && silent_.isEmpty() && busy_.isEmpty() &&
-               noCalibration_.isEmpty() && needsDark_.isEmpty();
+               noCalibration_.isEmpty() && needsDark_.isEmpty() && updating_.isEmpty();
     }
     // The box's text in the user's language.
     QString Text(const std::function<QString(const char* key)>& message) const;
@@ -104,19 +105,20 @@ private:
     QStringList busy_;
     QStringList noCalibration_;
     QStringList needsDark_;
+    QStringList updating_;
 };
 
 // The box of a run whose instruments must be connected again.
 inline constexpr char kConnectionError[] = "Connection error! Please connect your devices again.";
 
-// A result byte of a capture the engine refused in sync mode.
-bool IsEngineRefusal(std::uint8_t resultByte);
+// A result byte of a refused capture, which no reconnection mends: the
+// engine refused it in sync mode, or the instrument takes a firmware update.
+bool IsCaptureRefusal(std::uint8_t resultByte);
 
 // The box of a continuous or timed run that ended on a failed batch: the
 // connection error for the instruments that failed (named after it when
 // known; alone for a batch that failed as a whole), and a paragraph per
-// reason for those the engine refused in sync mode (kCaptureNoCalibration,
-// kCaptureNeedsDark), which no reconnection mends.
+// reason for those refused (IsCaptureRefusal), which no reconnection mends.
 class TRunFailure {
 public:
     // A failed slot of the run's last batch, with its result byte.

@@ -168,7 +168,7 @@ TSPTankItem* TfrmView::captureAll(bool runStart) {
         const QString serial = deviceName(i);
         if (captureFlags_[i] != 1) {
             failures.Add(captureFlags_[i], serial);
-            if (runStart && IsEngineRefusal(captureFlags_[i]))
+            if (runStart && IsCaptureRefusal(captureFlags_[i]))
                 refusals.push_back({captureFlags_[i], serial});
             else
                 told.Add(captureFlags_[i], serial);
@@ -360,8 +360,12 @@ void TfrmView::StartContinuousCapture() {
 
 bool TfrmView::StopContinuousCapture() {
     capture_.ContinuousStopped();
-    return StopCaptureOffWindowThread(this, scheduler_, message("M_FORM_PROCESS"),
-                                      message("M_WAIT_STOP"));
+    const bool stopped = StopCaptureOffWindowThread(this, scheduler_, message("M_FORM_PROCESS"),
+                                                    message("M_WAIT_STOP"));
+    // However the run ends (its Stop, an instrument leaving the bus, the
+    // close), the refusals its first capture held are told.
+    tellRunStartRefusals();
+    return stopped;
 }
 
 void TfrmView::DrainTick() {

@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <stdexcept>
 
 #include "app/box_shot.h"
 #include "app/dialogs.h"
@@ -81,6 +83,7 @@ public:
         QStringList s;
         for (int i : idx) s << QString::number(i);
         note(QStringLiteral("dark ") + s.join(QLatin1Char(',')));
+        if (darkThrows) throw std::runtime_error("dark sequence failed");
         return darkOk;
     }
     bool GetSpdGains(TDevice*, std::array<float, 4>& g) override {
@@ -107,6 +110,7 @@ public:
     QStringList log;
     QList<QByteArray> noShutter;
     bool syncOn = false, darkDone = true, darkOk = true, readOk = true, writeOk = true;
+    bool darkThrows = false;
     std::array<float, 4> gains{1.0f, 2.0f, 3.0f, 4.0f};
 
 private:
@@ -154,6 +158,16 @@ protected:
     }
     void select(TForm1& form, int row) {
         form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(row));
+    }
+    // An RX610T whose protocol has the gain commands, connected.
+    std::unique_ptr<TForm1> connectedForGain() {
+        auto form = makeWindow(1);
+        library.Add("A0000001", "RX610T");
+        library.Devices[0]->Facts.ProtocolVersion = 262;
+        form->TimerDevRefreshTimer();
+        select(*form, 0);
+        form->btnConnectClick();
+        return form;
     }
     // Two listed instruments connected together (multi-device mode).
     std::unique_ptr<TForm1> connectedTwo() {
@@ -228,6 +242,31 @@ TEST_F(Connecting, NoShutterAsksToCoverBeforeTheDark) {
     EXPECT_EQ(folders.boxes.Shown, QStringList{form->MessageText("M_DEV_PUT_SENSOR_ON_RX410")});
     EXPECT_EQ(control.log.last(), "dark 0");
     EXPECT_EQ(form->fmDark->slbCaption->text(), form->MessageText("M_DARK_DARK_SUCCESS"));
+}
+
+// A sensor covered for the dark is uncovered on every way out of it: its
+// end, and a failure thrown out of its work.
+TEST_F(Connecting, CoveredSensorsAreUncoveredAfterTheDarkEvenWhenItThrows) {
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws);
+        library.Devices.clear();
+        library.Covers.clear();
+        auto form = makeWindow(1);
+        library.Add("A0000001", "RX610T");
+        form->TimerDevRefreshTimer();
+        control.noShutter = {"A0000001"};
+        control.darkThrows = throws;
+        select(*form, 0);
+        form->btnConnectClick();
+        ASSERT_EQ(form->ConnectState, 1);
+        library.Covers.clear();
+        if (throws)
+            EXPECT_THROW(form->btnDarkClick(), std::runtime_error);
+        else
+            form->btnDarkClick();
+        EXPECT_EQ(library.Covers, (QStringList{"cover A0000001", "uncover A0000001"}));
+        control.darkThrows = false;
+    }
 }
 
 TEST_F(Connecting, MultiConnectTakesTheListedOnesAndRefusesSeventeen) {
@@ -428,13 +467,28 @@ TEST_F(Connecting, AboutPageShowsTheInjectedSystem) {
                            "Debian GNU/Linux 12 (bookworm) (Linux 6.1.0, x86_64)"}));
 }
 
+// A refused gain is told in one language: the user's, with the shipped texts.
+TEST_F(Connecting, TheGainRefusalIsInTheUsersLanguageAlone) {
+    QFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    folders.WriteLanguage(shipped.readAll());
+    auto form = connectedForGain();
+    form->LangCode = QStringLiteral("DEU");
+    form->ApplyLanguage(form->LangCode);
+    const std::pair<const char*, QString> refused[] = {
+        {"0",
+         QStringLiteral("Bitte eine gültige Verstärkung eingeben. Erlaubt: 0.0001 bis 10000.")},
+        {"a1", QStringLiteral("Bitte eine gültige Verstärkung eingeben.")}};
+    for (const auto& [text, message] : refused) {
+        select(*form, 0);
+        folders.boxes.NextText = text;
+        form->miSetGainClick();
+        EXPECT_EQ(folders.boxes.Shown.last(), message) << text;
+    }
+}
+
 TEST_F(Connecting, SpdGainAndMatrix) {
-    auto form = makeWindow(1);
-    library.Add("A0000001", "RX610T");
-    library.Devices[0]->Facts.ProtocolVersion = 262;
-    form->TimerDevRefreshTimer();
-    select(*form, 0);
-    form->btnConnectClick();
+    auto form = connectedForGain();
     control.log.clear();
     select(*form, 0);
     folders.boxes.NextText = "1,25";

@@ -186,10 +186,11 @@ TEST(SpdGain, TextChecks) {
             EXPECT_EQ(typed.Value, c.value) << c.text;
             continue;
         }
-        EXPECT_EQ(SpdGainRefusalText(typed, range),
-                  c.answer == NotNumber
-                      ? QStringLiteral("Please input the correct gain.")
-                      : QStringLiteral("Please input the correct gain. Allowed: 0.0001 to 10000."))
+        EXPECT_EQ(
+            SpdGainRefusalText(typed, QStringLiteral("Please input the correct gain."), range),
+            c.answer == NotNumber
+                ? QStringLiteral("Please input the correct gain.")
+                : QStringLiteral("Please input the correct gain. Allowed: 0.0001 to 10000."))
             << c.text;
     }
 }

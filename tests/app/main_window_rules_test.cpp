@@ -43,6 +43,19 @@ TEST(MainWindowRules, CloseRefusesWhileRunningAndAsksAboutUnsavedCapturesAndSamp
     }
 }
 
+// A firmware update refuses the close before anything else is asked or
+// refused: no question about unsaved data opens over it.
+TEST(MainWindowRules, AFirmwareUpdateRefusesTheCloseFirst) {
+    for (const bool logging : {false, true})
+        for (const bool continuous : {false, true})
+            for (const int unsaved : {0, 3}) {
+                const TCloseCheck check =
+                    CloseCheckFor(logging, continuous, unsaved, unsaved, true);
+                EXPECT_EQ(check.Kind, TKind::Refuse);
+                EXPECT_EQ(check.MessageKey, QStringLiteral("M_UPDATE_CLOSE_REFUSED"));
+            }
+}
+
 TEST(MainWindowRules, OnlyARunningLogOrContinuousCaptureHoldsItsOwnSheet) {
     EXPECT_EQ(LeaveRefusalFor(TMainSheet::Log, true, false), "M_LOG_SWITCH_TO_OTHER_MODE");
     EXPECT_EQ(LeaveRefusalFor(TMainSheet::View, false, true), "M_VIEW_SWITCH_TO_OTHER_MODE");

@@ -11,15 +11,24 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "app/capture/capture_tasks.h"
+#include "app/capture/dispatch_devices.h"
+#include "app/capture/engine_hooks.h"
+#include "app/capture/measure_dispatch.h"
 #include "app/fake_pages.h"
 #include "app/settings/app_log.h"
 #include "app/window/main_window.h"
 #include "app/window/progress_window.h"
+#include "colour/compute_all.h"
+#include "colour/records.h"
 #include "core/loopback_server.h"
 #include "core/update_files.h"
 #include "support/gui_fixture.h"
@@ -100,6 +109,8 @@ protected:
     void SetUp() override {
         folders.WriteLanguage(
             "[ENG]\nM_DO_UPDATEFW=Update now?\nM_INFORMATION=Information\n"
+            "M_UPDATE_CLOSE_REFUSED=An update runs.\nM_CONFIRMATION=Confirm\n"
+            "M_VIEW_CLOSE_UNSAVED=%1 not saved. Close?\n"
             "M_VER_NEW_VERSION_DOWNLOAD_IT=Download it?\n"
             "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD=Launch the installer.\n");
     }
@@ -224,7 +235,8 @@ TEST_F(FirmwareCheckOnConnect, ByEditionModelAndChannel) {
 // its notice and, when it can take the update, its own offer, in the order
 // of the instruments; an instrument with the latest firmware takes no offer
 // from another. An HT500N whose protocol has no firmware transfer (0x105) is
-// told of the newer firmware and offered no update.
+// told of the newer firmware and offered no update. With several connected,
+// every box names the instrument it means.
 TEST_F(FirmwareCheckOnConnect, EachInstrumentWithNewerFirmwareHasItsOffer) {
     VersionServer server("HT500N=2.4.0;RX410D=1.0.0");
     ASSERT_TRUE(server.running());
@@ -240,6 +252,10 @@ TEST_F(FirmwareCheckOnConnect, EachInstrumentWithNewerFirmwareHasItsOffer) {
         QByteArray model, firmware;
         std::uint16_t protocol = 0x107;
     };
+    // With more than one instrument connected, each box names its serial.
+    const auto of = [](const char* serial, const QString& text) {
+        return QLatin1String(serial) + QStringLiteral(": ") + text;
+    };
     const struct {
         const char* name;
         std::vector<Instrument> instruments;
@@ -247,17 +263,18 @@ TEST_F(FirmwareCheckOnConnect, EachInstrumentWithNewerFirmwareHasItsOffer) {
     } cases[] = {
         {"HT500N, then an RX410D with the latest firmware",
          {{"HT500N", "FWVer:2.3.4"}, {"RX410D", "FWVer:1.0.0"}},
-         {notice("2.3.4"), offer}},
+         {of("A0000001", notice("2.3.4")), of("A0000001", offer)}},
         {"the RX410D first",
          {{"RX410D", "FWVer:1.0.0"}, {"HT500N", "FWVer:2.3.4"}},
-         {notice("2.3.4"), offer}},
+         {of("A0000002", notice("2.3.4")), of("A0000002", offer)}},
         {"two HT500N",
          {{"HT500N", "FWVer:2.3.4"}, {"HT500N", "FWVer:2.0.1"}},
-         {notice("2.3.4"), offer, notice("2.0.1"), offer}},
+         {of("A0000001", notice("2.3.4")), of("A0000001", offer), of("A0000002", notice("2.0.1")),
+          of("A0000002", offer)}},
         {"an HT500N at protocol 0x105", {{"HT500N", "FWVer:2.3.4", 0x105}}, {notice("2.3.4")}},
         {"an HT500N at 0x105 beside one at 0x107",
          {{"HT500N", "FWVer:2.3.4", 0x105}, {"HT500N", "FWVer:2.0.1"}},
-         {notice("2.3.4"), notice("2.0.1"), offer}},
+         {of("A0000001", notice("2.3.4")), of("A0000002", notice("2.0.1")), of("A0000002", offer)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -584,19 +601,218 @@ TEST_F(SimulatedFirmwareUpdate, EachInstrumentIsUpdatedInTurn) {
     const QString notice = QStringLiteral(
         "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
         "2.3.4\nLast Version: 2.4.0");
+    // Two are connected: each box names the instrument it means.
+    const auto of = [](int n, const QString& text) {
+        return QStringLiteral("SIM0000%1: ").arg(n) + text;
+    };
     const QString offer = QStringLiteral("Update Firmware: Update now?");
     const QString finish = QStringLiteral("FW update finish, Please restart device.");
-    EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer}));
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{of(1, notice), of(1, offer)}));
     form->PrscBar->WaitForThread();
     EXPECT_EQ(first->image(), firmware);
     EXPECT_TRUE(second->image().empty());
     // The end of the first update brings the second instrument's turn.
     form->PrscBar->Timer1Timer();
-    EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer, finish, notice, offer}));
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{of(1, notice), of(1, offer), of(1, finish),
+                                                of(2, notice), of(2, offer)}));
     form->PrscBar->WaitForThread();
     form->PrscBar->Timer1Timer();
-    EXPECT_EQ(folders.boxes.Shown, (QStringList{notice, offer, finish, notice, offer, finish}));
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{of(1, notice), of(1, offer), of(1, finish),
+                                                of(2, notice), of(2, offer), of(2, finish)}));
     EXPECT_EQ(second->image(), firmware);
+    form->FormClose();
+}
+
+// Holds the instrument's image transfer in its first piece until opened.
+class TransferGate {
+public:
+    explicit TransferGate(SimSpectrometer& sim) : sim_(sim) {
+        sim.setObserver([this](std::uint16_t, int piece) {
+            if (piece != 0) return;
+            std::unique_lock<std::mutex> l(m_);
+            entered_ = true;
+            cv_.notify_all();
+            cv_.wait(l, [this] { return open_; });
+        });
+    }
+    ~TransferGate() {
+        open();
+        sim_.setObserver(nullptr);
+    }
+    bool waitEntered() {
+        std::unique_lock<std::mutex> l(m_);
+        return cv_.wait_for(l, std::chrono::seconds(60), [this] { return entered_; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> l(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    SimSpectrometer& sim_;
+    std::mutex m_;  // guards entered_ and open_
+    std::condition_variable cv_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+// An HT500N offered 2.4.0, whose image transfer waits at the gate, and the
+// window over it with its pages built.
+class GatedFirmwareUpdate : public SimulatedFirmwareUpdate {
+protected:
+    void SetUp() override {
+        SimulatedFirmwareUpdate::SetUp();
+        instrument = sim.Attach("HT500N@0x107", 1);
+        firmware = updatetest::goodImage(6000, 9, 7);
+        updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
+        gate_ = std::make_unique<TransferGate>(*instrument);
+        form = makeSimWindow();
+        form->FinishPageBuilding();
+        ASSERT_NE(pages.View, nullptr);
+    }
+    void TearDown() override {
+        // The update ends before the window that joins it goes.
+        if (gate_) gate_->open();
+        form.reset();
+        gate_.reset();
+        SimulatedFirmwareUpdate::TearDown();
+    }
+
+    std::shared_ptr<SimSpectrometer> instrument;
+    std::vector<std::uint8_t> firmware;
+    std::unique_ptr<TransferGate> gate_;
+    std::unique_ptr<TForm1> form;
+};
+
+// A close while the update sends is refused with its reason, before any
+// question about unsaved captures, and the instrument takes the whole
+// image; the update's end box comes, and only after it may the close ask.
+TEST_F(GatedFirmwareUpdate, ACloseDuringTheUpdateIsRefusedWithItsReason) {
+    TransferGate& gate = *gate_;
+    pages.View->Unsaved = 2;
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate.waitEntered());
+    folders.boxes.Shown.clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(folders.boxes.Shown, QStringList{"An update runs."});
+    EXPECT_TRUE(form->LibraryRunning());
+    gate.open();
+    // The thread has ended, its end box not shown yet: still refused.
+    form->PrscBar->WaitForThread();
+    EXPECT_FALSE(form->close());
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{"An update runs.", "An update runs.",
+                                                "FW update finish, Please restart device."}));
+    EXPECT_EQ(instrument->image(), firmware);
+    // Now the close asks about the captures (cancelled: the window stays).
+    folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(folders.boxes.Shown.last(), "Confirm: 2 not saved. Close?");
+    pages.View->Unsaved = 0;
+    EXPECT_TRUE(form->close());
+}
+
+// The program's end (a termination signal) during an update: the file being
+// sent ends whole before the instrument library shuts down, no further file
+// is begun, and the log names what the update did not send.
+TEST_F(SimulatedFirmwareUpdate, TheProgramsEndWaitsForTheFileBeingSentAndLogsTheCut) {
+    const auto instrument = sim.Attach("HT500N@0x107", 1);
+    const fs::path folder = serve("2.4.0");
+    const auto firmware = updatetest::goodImage(6000, 9, 7);
+    updatetest::writeFile(folder / "HT500N-2.4.0.krv", firmware);
+    // Sent after the firmware (the files go in the order of their names).
+    updatetest::writeFile(folder / "usb.jpg", updatetest::text("picture"));
+    TransferGate gate(*instrument);
+    auto form = makeSimWindow();
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate.waitEntered());
+    TPrscBar* bar = form->PrscBar;
+    // The transfer goes on once the end has told the update to stop.
+    std::thread opener([&] {
+        while (!bar->CutRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate.open();
+    });
+    const LogLevel level = CurrentLogLevel();
+    SetLogLevel(LogLevel::Info);
+    testing::internal::CaptureStderr();
+    form->CloseForTermination();
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    SetLogLevel(level);
+    opener.join();
+    EXPECT_FALSE(form->LibraryRunning());
+    EXPECT_EQ(instrument->image(), firmware);
+    EXPECT_FALSE(instrument->hasFile(u"/SYS1/usb.jpg")) << log.toStdString();
+    EXPECT_EQ(bar->State().Phase.load(), UpdatePhase::Cut);
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "[update] termination: firmware update cut: the update was cut before its end; not "
+        "sent: usb.jpg")))
+        << log.toStdString();
+    // Nothing is shown: no one may be there to answer.
+    EXPECT_EQ(folders.boxes.Shown.size(), 2) << folders.boxes.Shown.join(u'|').toStdString();
+}
+
+// The offer waits while a continuous capture runs, and comes when it ends.
+// While the update owns the instrument, a capture of it is refused with the
+// reason, without touching the transfer.
+TEST_F(GatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
+    TransferGate& gate = *gate_;
+    pages.View->SetContinuousCapture(1);
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    const auto serve = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    serve(300);
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty()) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(form->PrscBar, nullptr);
+    pages.View->SetContinuousCapture(0);
+    QElapsedTimer clock;
+    clock.start();
+    while (!form->PrscBar && clock.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_NE(form->PrscBar, nullptr);
+    EXPECT_EQ(folders.boxes.Shown.size(), 2) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_TRUE(form->UpdateOwnsInstrument());
+    ASSERT_TRUE(gate.waitEntered());
+
+    // A capture of the instrument meanwhile: refused, it never waits for
+    // the transfer.
+    TDeviceApiDispatch api;
+    SetDispatchDevices(&api);
+    TEngineHooks hooks = EngineHooks();
+    const TEngineHooks saved = hooks;
+    hooks.ComputeAll = &SpcComputeAll;
+    SetEngineHooks(hooks);
+    const int index = api.IndexOf(form->ConnectedDevices.at(0));
+    ASSERT_GE(index, 0);
+    TMeasureResult* record = SpcNewResult();
+    auto capture = std::async(std::launch::async, [&] {
+        TCaptureRefusal refusal = TCaptureRefusal::None;
+        const bool ok = MeasureDevice(index, record, 1, 0, 1, &refusal);
+        return std::make_pair(ok, refusal);
+    });
+    const bool answered = capture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    gate.open();
+    const auto [captured, refusal] = capture.get();
+    SpcFreeResult(record);
+    SetEngineHooks(saved);
+    SetDispatchDevices(nullptr);
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(captured);
+    EXPECT_EQ(refusal, TCaptureRefusal::Updating);
+
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(folders.boxes.Shown.last(), "FW update finish, Please restart device.");
+    EXPECT_EQ(instrument->image(), firmware);
+    EXPECT_FALSE(form->UpdateOwnsInstrument());
     form->FormClose();
 }
 

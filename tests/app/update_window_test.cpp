@@ -177,6 +177,62 @@ TEST_F(ProgressWindow, NotesOfEachUpdateAndTheWholeTitle) {
     EXPECT_EQ(bar.height(), 29);
 }
 
+// Takes every file at once: the update goes from file to file as fast as
+// it can.
+class InstantInstrument : public UpdateInstrument {
+public:
+    Result send(std::string_view, UpdateFileKind, const std::uint8_t*, std::size_t,
+                const std::string&) override {
+        return Result::Sent;
+    }
+};
+
+// Runs of many files, the window ticking as fast as it can meanwhile: every
+// tick sees the state of one moment, so no change from one file to the next
+// is ever taken for a failure, and the window waits for no thread that is
+// still sending. Each run ends in the one box of its success.
+TEST_F(ProgressWindow, ARunOfManyFilesIsNeverTakenForAFailure) {
+    const std::vector<std::string> pictures = {"home-bg.jpg",
+                                               "plyhome-bg.jpg",
+                                               "ms-bg-CIE1931.jpg",
+                                               "ms-bg-CIE1976.jpg",
+                                               "ms-bg-simple.jpg",
+                                               "ms-bg-specturm.jpg",
+                                               "ms-bg-log.jpg",
+                                               "ms-bg-ppfd.jpg",
+                                               "pl-bg.jpg",
+                                               "pl-bg-CIE1931.jpg",
+                                               "pl-bg-CIE1976.jpg",
+                                               "pl-bg-simple.jpg",
+                                               "pl-bg-specturm.jpg",
+                                               "bws-bg.jpg",
+                                               "opt-bg.jpg",
+                                               "end.jpg",
+                                               "usb.jpg",
+                                               "usbspd.jpg",
+                                               "gsensor-bg.jpg",
+                                               "cmp-bg.jpg",
+                                               "cmp-bg-basic.jpg",
+                                               "cmp-bg-spectrum.jpg",
+                                               "keyboard-bg3.jpg"};
+    job_.names = pictures;
+    TPrscBar bar(&owner_, manualTicks());
+    constexpr int kRuns = 150;  // about 3500 changes from one file to the next
+    int ticks = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        for (const std::string& name : pictures) writeFile(base_ / "loadfile" / name, text(name));
+        ASSERT_TRUE(bar.StartUpdate(job_, std::make_unique<InstantInstrument>()));
+        while (bar.Timer1->isActive()) {
+            bar.Timer1Timer();
+            ++ticks;
+        }
+        ASSERT_EQ(folders_.boxes.Shown.size(), std::size_t(run + 1));
+        ASSERT_EQ(folders_.boxes.Shown.back(),
+                  QStringLiteral("FW update finish, Please restart device."))
+            << "run " << run << " after " << ticks << " ticks";
+    }
+}
+
 // The update thread against simulated instruments.
 class UpdateOnSimulator : public DeviceSimTest {
 protected:
@@ -243,8 +299,7 @@ TEST_F(UpdateOnSimulator, EveryKindByItsCommandInOrder) {
         Updatefw t(job({"sbl_boot.bin", "HT500N-2.1.krv", "StrayLight.CFG"}), target, state);
         t.Execute();
     }
-    EXPECT_EQ(state.UpdateDone.load(), 1);
-    EXPECT_EQ(state.UpdateStepOk.load(), 1)
+    EXPECT_EQ(state.Phase.load(), UpdatePhase::Done)
         << state.currentFile() << " " << testing::PrintToString(state.notes()) << " error "
         << d->LastError << " status " << target.lastStatus();
     EXPECT_EQ(sim->file(u"/SYS1/StrayLight.CFG"), text(stray));
@@ -277,8 +332,7 @@ TEST_F(UpdateOnSimulator, FailedImageAndAbsentOrOtherInstrument) {
     DeviceUpdateInstrument target(d->UsbSerial, d->Info.ModelCode);
     UpdateState state;
     Updatefw(job({"HT500N-2.1.krv"}), target, state).Execute();
-    EXPECT_EQ(state.UpdateStepOk.load(), 0);
-    EXPECT_EQ(state.UpdateDone.load(), 0);
+    EXPECT_EQ(state.Phase.load(), UpdatePhase::Failed);
     EXPECT_EQ(target.lastStatus(), 3);
     EXPECT_TRUE(fs::exists(folder_ / "HT500N-2.1.krv"));
 
@@ -287,11 +341,11 @@ TEST_F(UpdateOnSimulator, FailedImageAndAbsentOrOtherInstrument) {
     DeviceUpdateInstrument wrongSerial("NO-SUCH-SERIAL", d->Info.ModelCode);
     UpdateState s2;
     Updatefw(job({"home-bg.jpg"}), wrongSerial, s2).Execute();
-    EXPECT_EQ(s2.UpdateStepOk.load(), 0);
+    EXPECT_EQ(s2.Phase.load(), UpdatePhase::Failed);
     d->Info.ModelCode = 162;  // now an RX410N
     UpdateState s3;
     Updatefw(job({"home-bg.jpg"}), target, s3).Execute();
-    EXPECT_EQ(s3.UpdateStepOk.load(), 0);
+    EXPECT_EQ(s3.Phase.load(), UpdatePhase::Failed);
     EXPECT_FALSE(sim->hasFile(u"/SYS1/home-bg.jpg"));
 }
 
@@ -316,7 +370,7 @@ TEST_F(UpdateOnSimulator, ModelShownUnderAnEditionNameTakesItsDownload) {
         shown.firmwareFileName = std::string(c.Shown) + "-2.1.krv";
         UpdateState state;
         Updatefw(shown, target, state).Execute();
-        EXPECT_EQ(state.UpdateStepOk.load(), 1) << testing::PrintToString(state.notes());
+        EXPECT_EQ(state.Phase.load(), UpdatePhase::Done) << testing::PrintToString(state.notes());
         EXPECT_EQ(sim->file(u"/SYS1/home-bg.jpg"), text("picture"));
     }
 }
@@ -349,9 +403,7 @@ TEST_F(UpdateOnSimulator, UnpluggedDuringTheUpdate) {
     }
     stop = true;
     scanner.join();
-    EXPECT_EQ(state.UpdateStepOk.load(), 0);
-    EXPECT_EQ(state.UpdateBusy.load(), 0);
-    EXPECT_EQ(state.UpdateDone.load(), 0);
+    EXPECT_EQ(state.Phase.load(), UpdatePhase::Failed);
     EXPECT_EQ(state.currentFile(), "HT500N-2.1.krv");
     EXPECT_EQ(state.notes(),
               std::vector<std::string>{"HT500N-2.1.krv: the instrument did not accept it"});
@@ -361,7 +413,7 @@ TEST_F(UpdateOnSimulator, UnpluggedDuringTheUpdate) {
     EXPECT_EQ(listLength(), 0);
     UpdateState again;
     Updatefw(job({"home-bg.jpg"}), target, again).Execute();
-    EXPECT_EQ(again.UpdateStepOk.load(), 0);
+    EXPECT_EQ(again.Phase.load(), UpdatePhase::Failed);
     EXPECT_EQ(
         again.notes(),
         std::vector<std::string>{
@@ -389,7 +441,7 @@ TEST_F(UpdateOnSimulator, TakenFirmwareIsReportedWhenOpenedAgain) {
         DeviceUpdateInstrument target(d->UsbSerial, d->Info.ModelCode);
         UpdateState state;
         Updatefw(job({"HT500N-2.1.krv"}), target, state).Execute();
-        ASSERT_EQ(state.UpdateDone.load(), 1) << testing::PrintToString(state.notes());
+        ASSERT_EQ(state.Phase.load(), UpdatePhase::Done) << testing::PrintToString(state.notes());
         const std::string serial = d->UsbSerial;
         DevClose(serial.c_str());
         d = DevOpen(0);

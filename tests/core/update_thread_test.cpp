@@ -87,9 +87,7 @@ TEST_F(UpdateRun, SendsEveryKindInOrderThenDeletesTheDownloads) {
     EXPECT_EQ(instrument_.sent[2].data, picture);
     for (const auto& s : instrument_.sent) EXPECT_EQ(s.model, "HT500N");
 
-    EXPECT_EQ(state_.UpdateDone.load(), 1);
-    EXPECT_EQ(state_.UpdateStepOk.load(), 1);
-    EXPECT_EQ(state_.UpdateBusy.load(), 0);
+    EXPECT_EQ(state_.Phase.load(), UpdatePhase::Done);
     EXPECT_EQ(state_.currentFile(), "home-bg.jpg");
     EXPECT_FALSE(fs::exists(folder_));
 }
@@ -105,9 +103,7 @@ TEST_F(UpdateRun, DamagedImageIsNotSentAndGoes) {
     job_.names = {"home-bg.jpg", "HT500N-2.1.krv"};
     run();
     ASSERT_EQ(instrument_.sent.size(), 1u);
-    EXPECT_EQ(state_.UpdateStepOk.load(), 0);
-    EXPECT_EQ(state_.UpdateBusy.load(), 0);
-    EXPECT_EQ(state_.UpdateDone.load(), 0);
+    EXPECT_EQ(state_.Phase.load(), UpdatePhase::Failed);
     EXPECT_EQ(state_.currentFile(), "HT500N-2.1.krv");
     EXPECT_EQ(state_.notes(), std::vector<std::string>{"HT500N-2.1.krv: cannot be loaded, too "
                                                        "large, or damaged; the next update "
@@ -124,7 +120,7 @@ TEST_F(UpdateRun, UnknownFilesAreSkippedBeforeAnythingIsSent) {
     run();
     ASSERT_EQ(instrument_.sent.size(), 2u);
     EXPECT_EQ(instrument_.sent[1].devicePath, "/SYS1/end.jpg");
-    EXPECT_EQ(state_.UpdateDone.load(), 1);
+    EXPECT_EQ(state_.Phase.load(), UpdatePhase::Done);
     const auto notes = state_.notes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_NE(notes[0].find("readme.txt"), std::string::npos);
@@ -139,8 +135,7 @@ TEST_F(UpdateRun, FailuresEndTheRun) {
     instrument_.failAt = 2;
     run();
     EXPECT_EQ(instrument_.sent.size(), 2u);
-    EXPECT_EQ(state_.UpdateStepOk.load(), 0);
-    EXPECT_EQ(state_.UpdateBusy.load(), 0);
+    EXPECT_EQ(state_.Phase.load(), UpdatePhase::Failed);
     EXPECT_EQ(state_.currentFile(), "end.jpg");
 }
 
@@ -150,8 +145,7 @@ TEST_F(UpdateRun, AnotherModelOrNoInstrumentIsRefused) {
     instrument_.attachedModel = "RX410N";
     run();
     EXPECT_TRUE(instrument_.sent.empty());
-    EXPECT_EQ(state_.UpdateStepOk.load(), 0);
-    EXPECT_EQ(state_.UpdateDone.load(), 0);
+    EXPECT_EQ(state_.Phase.load(), UpdatePhase::Failed);
     EXPECT_NE(state_.notes().back().find("HT500N"), std::string::npos);
 }
 
@@ -162,7 +156,7 @@ TEST_F(UpdateRun, CalibrationFilesAreCheckedBeforeSending) {
     run();
     ASSERT_EQ(instrument_.sent.size(), 1u);
     EXPECT_EQ(instrument_.sent[0].devicePath, "/SYS1/StrayLight.CFG");
-    EXPECT_EQ(state_.UpdateStepOk.load(), 0);
+    EXPECT_EQ(state_.Phase.load(), UpdatePhase::Failed);
     EXPECT_EQ(state_.currentFile(), "CALWAV.CFG");
     EXPECT_FALSE(fs::exists(folder_ / "CALWAV.CFG"));
 }
@@ -170,15 +164,13 @@ TEST_F(UpdateRun, CalibrationFilesAreCheckedBeforeSending) {
 TEST_F(UpdateRun, EmptyOrMissingFilesAndFolder) {
     job_.names = {};
     run();
-    EXPECT_EQ(state_.UpdateStepOk.load(), 0);
-    EXPECT_EQ(state_.UpdateBusy.load(), 0);
-    EXPECT_EQ(state_.UpdateDone.load(), 0);
+    EXPECT_EQ(state_.Phase.load(), UpdatePhase::Failed);
 
     UpdateState second;
     job_.names = {"home-bg.jpg"};  // listed but not on disk
     Updatefw t(job_, instrument_, second);
     t.Execute();
-    EXPECT_EQ(second.UpdateStepOk.load(), 0);
+    EXPECT_EQ(second.Phase.load(), UpdatePhase::Failed);
     EXPECT_TRUE(instrument_.sent.empty());
 }
 

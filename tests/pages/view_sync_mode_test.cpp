@@ -124,7 +124,8 @@ TEST_F(ViewSyncModeTest, AnInstrumentWithoutItsCalibrationDataIsNamedAndRefusedT
 // A continuous run ends at the refusal, whose box names the instrument and
 // why (no reconnection mends it), while the other instrument's item holds
 // its values. The user is told once: at the run's end, not also at its
-// first capture; a run stopped before a batch was taken tells it at the stop.
+// first capture; a run stopped before a batch was taken tells it at the
+// stop, also when the window ends it (an instrument left the bus).
 TEST_F(ViewSyncModeTest, AContinuousRunEndsWithTheRefusedInstrumentNamedAndWhy) {
     int indexes[2] = {};
     ASSERT_TRUE(openTwoInSyncMode(indexes));
@@ -157,6 +158,16 @@ TEST_F(ViewSyncModeTest, AContinuousRunEndsWithTheRefusedInstrumentNamedAndWhy) 
     ASSERT_NE(first, nullptr);
     EXPECT_NEAR(first->Result->Lux, 1269.0, 12.69);
     EXPECT_NEAR(static_cast<double>(first->Result->Cct), 2856.0, 20.0);
+
+    // An instrument leaving the bus ends the run from the main window
+    // before a batch was taken: the refusal is told all the same.
+    rec_.Boxes.Shown.clear();
+    page_->ContinuousClicked(true);
+    ASSERT_EQ(page_->ContinuousCapture(), 1);
+    EXPECT_TRUE(rec_.Boxes.Shown.isEmpty()) << rec_.Boxes.Shown.join('|').toStdString();
+    page_->ReleaseContinuousButton();
+    page_->StopContinuousCapture();
+    EXPECT_EQ(rec_.Boxes.Shown, QStringList{refusal});
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "colour/compute_all.h"
+#include "device/capture_stop.h"
 #include "device/device_api.h"
 #include "device/device_manager.h"
 #include "device/engine_measure.h"
@@ -353,4 +356,53 @@ TEST_F(EngineApiTest, EngineCallsOnOneInstrumentFromTwoThreadsTakeTurns) {
     // holds now: one more measurement shows the engine is still sound.
     ASSERT_TRUE(DevEngineMeasure(index, 1, 0, 1)) << reason();
     EXPECT_NEAR(DevGetByIndex(index)->Result->Yxy[1], 0.44757, 0.002);
+}
+
+// A stop that comes after the dark's last frame, while the sequence reads
+// what follows it (the temperature, the shutter), but before the dark is
+// committed: the stopper was told it does not count, so it does not (the
+// dark table is whole, yet DarkDone stays clear).
+TEST_F(EngineApiTest, AStopAfterTheLastFrameButBeforeTheCommitLeavesNoDark) {
+    for (const char* profile : {"RX410N", "RX610T"}) {
+        SCOPED_TRACE(profile);
+        std::shared_ptr<SimSpectrometer> sim;
+        const int index = plugWithPhysics(profile, profile[2] == '4' ? 1 : 2, true, &sim);
+        ASSERT_GE(index, 0);
+        TDevice* d = device(index);
+        ASSERT_TRUE(DevEngineDarkCalibrate(index)) << d->Engine.FailureCode;
+        // The commands of a dark after a dark, in order. Its last is the
+        // temperature read after the commit; the engine's own temperature
+        // read (the same command) follows the dark's last frame.
+        std::mutex m;  // guards codes
+        std::vector<std::uint16_t> codes;
+        sim->setObserver([&](std::uint16_t code, int piece) {
+            std::lock_guard<std::mutex> g(m);
+            if (piece < 0) codes.push_back(code);
+        });
+        ASSERT_TRUE(DevEngineDarkCalibrate(index)) << d->Engine.FailureCode;
+        sim->setObserver(nullptr);
+        ASSERT_GE(codes.size(), 2u);
+        std::size_t afterFrames = codes.size() - 1;
+        while (afterFrames > 0 && codes[--afterFrames] != codes.back()) {
+        }
+        ASSERT_GT(afterFrames, 0u);
+        ASSERT_EQ(codes[afterFrames], codes.back());
+        const int stopAt = static_cast<int>(afterFrames) + 1;  // counted from 1
+
+        TCaptureStop stop;
+        std::atomic<int> commands{0};
+        sim->setObserver([&](std::uint16_t, int piece) {
+            if (piece < 0 && commands.fetch_add(1) + 1 == stopAt) stop.Request();
+        });
+        {
+            const TCaptureStopScope scope(&stop);
+            EXPECT_FALSE(DevEngineDarkCalibrate(index));
+        }
+        sim->setObserver(nullptr);
+        EXPECT_TRUE(stop.Requested());
+        EXPECT_EQ(d->Engine.DarkDone, 0);
+        EXPECT_EQ(d->Engine.FailureCode, kEngFailRead);
+        // The table was whole: only the stop keeps it from counting.
+        EXPECT_GE(d->Engine.Dark.Count, 7u);
+    }
 }

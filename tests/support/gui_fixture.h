@@ -78,6 +78,11 @@ public:
     }
     TDeviceFacts Facts(TDevice* device) override { return Device(device)->Facts; }
     int SubModelKind(TDevice* device) override { return Device(device)->SubModelKind; }
+    void CoverSensors(const std::vector<TDevice*>& devices, bool covered) override {
+        for (TDevice* d : devices)
+            Covers << (covered ? QStringLiteral("cover ") : QStringLiteral("uncover ")) +
+                          QString::fromLatin1(Device(d)->Facts.Serial);
+    }
 
     // Adds an instrument; returns its handle.
     TDevice* Add(const QByteArray& serial, const QByteArray& model, int modelCode = 100) {
@@ -101,5 +106,6 @@ public:
     std::vector<std::unique_ptr<TFakeDevice>> Devices;
     bool ListChanged = false;
     QStringList Calls;
+    QStringList Covers;              // "cover SERIAL" / "uncover SERIAL", in order
     QStringList* journal = nullptr;  // also note start and shut-down here
 };
