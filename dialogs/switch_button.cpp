@@ -2,6 +2,7 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
+#include <QStyleOption>
 
 #include "app/window/language_texts.h"
 
@@ -44,4 +45,18 @@ void TSwitchButton::paintEvent(QPaintEvent*) {
         textRect.setLeft(knobRect.right());
     p.setPen(Qt::white);
     p.drawText(textRect, Qt::AlignCenter, CurrentCaption());
+    if (ShowsFocusMark()) {
+        // Reached by the keyboard: the outline in the highlight colour, as
+        // the style marks the other controls.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    }
+}
+
+bool TSwitchButton::ShowsFocusMark() const {
+    QStyleOption option;
+    option.initFrom(this);
+    return option.state.testFlag(QStyle::State_HasFocus) &&
+           option.state.testFlag(QStyle::State_KeyboardFocusChange);
 }

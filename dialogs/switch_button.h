@@ -12,6 +12,9 @@ public:
     QSize sizeHint() const override;
     // The caption shown in the current position.
     QString CurrentCaption() const;
+    // True while the switch has the focus and the user moves the focus with
+    // the keyboard: the switch is then drawn with a focus mark.
+    bool ShowsFocusMark() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

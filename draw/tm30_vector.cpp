@@ -106,8 +106,10 @@ void DrawTm30VectorGraphic(QPainter& p, const QRectF& view, const QImage& backgr
     if (!background.isNull() && size.width() > 0 && size.height() > 0) {
         // The pan moves the picture by whole pixels.
         const QPointF at(std::trunc(-offset.x()), std::trunc(-offset.y()));
-        if (std::fabs(background.width() - size.width()) < 1 &&
-            std::fabs(background.height() - size.height()) < 1) {
+        // In window pixels: a picture scaled for a dense screen holds more.
+        const QSizeF scaled = background.deviceIndependentSize();
+        if (std::fabs(scaled.width() - size.width()) < 1 &&
+            std::fabs(scaled.height() - size.height()) < 1) {
             p.drawImage(at, background);  // scaled already
         } else {
             p.setRenderHint(QPainter::SmoothPixmapTransform);

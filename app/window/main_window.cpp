@@ -14,12 +14,15 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -46,6 +49,7 @@
 #include "app/window/progress_window.h"
 #include "app/window/single_instance.h"
 #include "app/window/splash.h"
+#include "app/window/window_size_rules.h"
 
 std::uint8_t MaskMissingOption = 0;
 TForm1* Form1 = nullptr;
@@ -109,6 +113,23 @@ QWidget* fillingPanel(QWidget* parent, const char* name) {
     return panel;
 }
 
+// A sheet's panel in a scroll area that fills the sheet: on a screen too
+// small for the page, the page scrolls where it cannot shrink, so that none
+// of its controls is out of reach.
+QWidget* scrollingPanel(QWidget* sheet, const char* name) {
+    auto* area = new QScrollArea(sheet);
+    area->setObjectName(QStringLiteral("%1Scroll").arg(QLatin1String(name)));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto* panel = new QWidget;
+    panel->setObjectName(QString::fromLatin1(name));
+    area->setWidget(panel);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+    return panel;
+}
+
 // The page's widget; a page the factory did not make is logged.
 QWidget* pageWidget(TPage* page, const char* name) {
     if (page) return page->Widget();
@@ -148,6 +169,7 @@ TForm1::TForm1(const TMainWindowSetup& setup)
       splashMs_(setup.SplashMs),
       startNotices_(setup.StartNotices) {
     requireFactories(setup);
+    screenArea_ = setup.ScreenArea;
     Form1 = this;
     SetDialogMessageText([this](const QString& key) { return MessageText(key); });
     installIniWriteFailureHandler();
@@ -218,7 +240,6 @@ void TForm1::startLibrary() {
 void TForm1::loadStartSettings() {
     LoadLanguageSetting();
     LoadWindowSize();
-    setMinimumSize(kMinWidth, kMinHeight);
 }
 
 TPageContext TForm1::pageContext() {
@@ -457,7 +478,7 @@ QWidget* TForm1::buildSheets(const TEditionSheets& sheets) {
 }
 
 void TForm1::buildDeviceSheet() {
-    tpDevice = fillingPanel(tsDEVICE, "tpDevice");
+    tpDevice = scrollingPanel(tsDEVICE, "tpDevice");
     auto* deviceLayout = new QHBoxLayout(tpDevice);
     deviceLayout->addWidget(buildDeviceList(), 1);
     deviceLayout->addLayout(buildDeviceCommands());
@@ -531,19 +552,19 @@ QWidget* TForm1::buildMatrixPanel() {
 }
 
 void TForm1::buildPageHosts() {
-    plView = fillingPanel(fsVIEW, "Panel1");
-    Panel_log = fillingPanel(fsLOG, "Panel_log");
+    plView = scrollingPanel(fsVIEW, "Panel1");
+    Panel_log = scrollingPanel(fsLOG, "Panel_log");
     if (fsBIN) {
-        QWidget* tpBin = fillingPanel(fsBIN, "tpBin");
+        QWidget* tpBin = scrollingPanel(fsBIN, "tpBin");
         plBin = fillingPanel(tpBin, "sPanel5");
     }
-    Panel_chk = fillingPanel(fsCHECKER, "Panel_chk");
-    if (fsTRANSMIT) Panel_transm = fillingPanel(fsTRANSMIT, "Panel_transm");
-    if (fsTM30) plTM30 = fillingPanel(fsTM30, "plTM30");
+    Panel_chk = scrollingPanel(fsCHECKER, "Panel_chk");
+    if (fsTRANSMIT) Panel_transm = scrollingPanel(fsTRANSMIT, "Panel_transm");
+    if (fsTM30) plTM30 = scrollingPanel(fsTM30, "plTM30");
 }
 
 void TForm1::buildAboutSheet() {
-    tpAbout = component(fillingPanel(tsABOUT, "tpAbout"), "tpAbout", "TsPanel");
+    tpAbout = component(scrollingPanel(tsABOUT, "tpAbout"), "tpAbout", "TsPanel");
     auto* aboutLayout = new QVBoxLayout(tpAbout);
     slbURL = component(new QLabel(tpAbout), "slbURL", "TsLabel");
     slbCopyright = component(new QLabel(tpAbout), "slbCopyright", "TsLabel");
@@ -640,7 +661,34 @@ void TForm1::LoadWindowSize() {
         width = read("WINWIDTH", kDefaultWidth);
         height = read("WINHEIGHT", kDefaultHeight);
     }
-    resize(std::max(width, 1), std::max(height, 1));
+    // No larger than the screen the window opens on, and wholly on it (a
+    // size kept from a larger screen would put the window's commands off
+    // this one). The frame is not known before the first show, which fits
+    // the window again with it.
+    const TWindowPlacement placement = WindowPlacementFor(
+        QSize(std::max(width, 1), std::max(height, 1)), std::nullopt, screenArea(), QMargins());
+    setMinimumSize(placement.Minimum);
+    setGeometry(placement.Client);
+}
+
+QRect TForm1::screenArea() const {
+    if (!screenArea_.isEmpty()) return screenArea_;
+    const QScreen* shown = screen();
+    if (!shown) shown = QGuiApplication::primaryScreen();
+    return shown ? shown->availableGeometry() : QRect(QPoint(0, 0), kWindowMinimum);
+}
+
+void TForm1::fitToScreen() {
+    const QRect area = screenArea();
+    const QRect client = geometry();
+    const QRect whole = frameGeometry();
+    const QMargins frame(client.left() - whole.left(), client.top() - whole.top(),
+                         whole.right() - client.right(), whole.bottom() - client.bottom());
+    const TWindowPlacement placement =
+        WindowPlacementFor(client.size(), client.topLeft(), area, frame);
+    setMinimumSize(placement.Minimum);
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    if (placement.Client != client) setGeometry(placement.Client);
 }
 
 QSize TForm1::restoredSize() const {
@@ -699,9 +747,27 @@ void TForm1::ApplyLanguage(const QString& code) {
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) FormShow();
+    if (!fittedOnShow_) {
+        fittedOnShow_ = true;
+        // Once shown, the window knows its screen and (from the window
+        // manager) its frame; it follows a move to another screen.
+        if (QWindow* window = windowHandle())
+            connect(window, &QWindow::screenChanged, this, [this] { fitToScreen(); });
+        QTimer::singleShot(0, this, [this] { fitToScreen(); });
+    }
     // A window shown without a window manager gets no resize once its
     // layouts have settled: lay the tab column out again when they have.
     QTimer::singleShot(0, this, [this] { LayoutTabs(); });
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A window manager frames the window after it shows: its frame is known
+    // once it first makes the window active.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !fittedOnActivation_) {
+        fittedOnActivation_ = true;
+        fitToScreen();
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "app/update/update_service.h"
 #include "app/window/language_texts.h"
 #include "app/window/main_window_rules.h"
+#include "app/window/window_size_rules.h"
 
 class IniFile;
 class QAction;
@@ -75,6 +77,9 @@ struct TMainWindowSetup {
     TSystemInfoSource* SystemInfo = nullptr;  // about page facts; null: the running system
     TDialogFactory* Dialogs = nullptr;        // settings and column-setup dialogs; required
     QStringList StartNotices;                 // messages shown once the window is first shown
+    // The available area of the screen the window opens on (the screen less
+    // its panels); empty: that of the window's own screen.
+    QRect ScreenArea;
 };
 
 // Byte shared with the pages (cleared by the main window's constructor).
@@ -83,8 +88,9 @@ extern std::uint8_t MaskMissingOption;
 // The main window: device tree, connect and disconnect, the pages' tab sheets, the about page.
 class TForm1 : public QMainWindow {
 public:
-    static constexpr int kMinWidth = 1024;
-    static constexpr int kMinHeight = 736;
+    // The least size where the screen holds it (window_size_rules.h).
+    static constexpr int kMinWidth = kWindowMinimum.width();
+    static constexpr int kMinHeight = kWindowMinimum.height();
     static constexpr int kDefaultWidth = 1024;
     static constexpr int kDefaultHeight = 742;
     // A tab of the page control: its thickness and its length along the
@@ -364,6 +370,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Every resize of the shown window lays the tab column out again (LayoutTabs).
     void resizeEvent(QResizeEvent* event) override;
+    // The first activation fits the window to its screen with its frame.
+    void changeEvent(QEvent* event) override;
     // Clicks on the address link and the about memos.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -414,6 +422,11 @@ private:
     void stopSchedulers();
 
     QSize restoredSize() const;
+    // The available area of the screen the window is on (or the setup's).
+    QRect screenArea() const;
+    // The least size for that area, and the window moved and sized within it
+    // once its frame is known (a window shown larger than its screen).
+    void fitToScreen();
 
     void setTabImage(QWidget* sheet, int image);
     void onCurrentChanged(int index);
@@ -443,7 +456,10 @@ private:
     std::map<QWidget*, int> tabImages_;  // image index per tab sheet
     QWidget* activeSheet_ = nullptr;     // the sheet shown before a change
     bool revertingTab_ = false;
-    QSize savedSize_;  // the restored size while a close runs
+    QSize savedSize_;   // the restored size while a close runs
+    QRect screenArea_;  // the setup's area; empty: the screen's
+    bool fittedOnShow_ = false;
+    bool fittedOnActivation_ = false;
     std::vector<TComponent> components_;
     int splashMs_;
     QStringList startNotices_;  // shown at the first show, then cleared

@@ -66,9 +66,15 @@ TOmlexCIE::TOmlexCIE(QImage* image, int kind, int option)
 
 TOmlexCIE::~TOmlexCIE() = default;
 
+QSize TOmlexCIE::imageSize() const {
+    // The image's size in the window's pixels: an image drawn for a dense
+    // screen holds more pixels than that (its device pixel ratio), and the
+    // painter draws onto it in the window's pixels.
+    return image_ ? image_->deviceIndependentSize().toSize() : QSize();
+}
+
 bool TOmlexCIE::imageUsable() const {
-    return image_ && !image_->isNull() && image_->width() > 0 && image_->height() > 0 &&
-           !background_.isNull();
+    return image_ && !image_->isNull() && !imageSize().isEmpty() && !background_.isNull();
 }
 
 int TOmlexCIE::DisplayedWidth() const {
@@ -111,14 +117,15 @@ void TOmlexCIE::painted() {
 
 void TOmlexCIE::limitPan() {
     const float w = static_cast<float>(DisplayedWidth()), h = static_cast<float>(DisplayedHeight());
-    if (image_->width() + panX_ > w) panX_ = w - image_->width();
-    if (image_->height() + panY_ >= h) panY_ = h - image_->height();
+    const QSize image = imageSize();
+    if (image.width() + panX_ > w) panX_ = w - image.width();
+    if (image.height() + panY_ >= h) panY_ = h - image.height();
 }
 
 void TOmlexCIE::compose() {
     if (!imageUsable()) return;
     ++composeCount_;
-    fitRatio_ = static_cast<float>(background_.width()) / image_->width();
+    fitRatio_ = static_cast<float>(background_.width()) / imageSize().width();
     scale_ = fitRatio_ / kZoomFactor[zoomStep_];
     const int w = DisplayedWidth(), h = DisplayedHeight();
     limitPan();
@@ -147,7 +154,7 @@ std::vector<TCieGridLine> TOmlexCIE::GridLines() const {
     if (!imageUsable() || !(scale_ > 0)) return lines;
     const int n = static_cast<int>(10 * kGridFactor[zoomStep_]);
     const TCieMapping map(background_.width() / scale_, background_.height() / scale_);
-    const int imgW = image_->width(), imgH = image_->height();
+    const int imgW = imageSize().width(), imgH = imageSize().height();
     // "0.1" with the system's decimal separator, as the reports' diagrams.
     const QChar decimal = QLatin1Char(DecimalSeparatorOf(QLocale()));
     const auto label = [n, decimal](int i) {
@@ -179,7 +186,7 @@ constexpr int kLabelGap = 4;
 
 QRect TOmlexCIE::PlotRect() const {
     if (!imageUsable()) return {};
-    const QRect whole = image_->rect();
+    const QRect whole(QPoint(0, 0), imageSize());
     if (zoomStep_ == 0) return whole;
     const QFontMetrics metrics(gridFont());
     int widest = 0;
@@ -195,7 +202,7 @@ std::vector<TCieGridLabel> TOmlexCIE::GridLabels() const {
     if (!imageUsable()) return labels;
     const QFontMetrics metrics(gridFont());
     const QRect plot = PlotRect();
-    const int w = image_->width(), h = image_->height();
+    const int w = imageSize().width(), h = imageSize().height();
     const std::vector<TCieGridLine> lines = GridLines();
     const int n = static_cast<int>(10 * kGridFactor[zoomStep_]);
     // Labels too close for their neighbours show at every k-th line only
@@ -242,8 +249,8 @@ void TOmlexCIE::drawGrid() {
     const QRect plot = PlotRect();
     // Zoomed, the diagram stays inside its plot: the label strips are
     // backdrop.
-    if (plot != image_->rect()) {
-        const int w = image_->width(), h = image_->height();
+    if (plot != QRect(QPoint(0, 0), imageSize())) {
+        const int w = imageSize().width(), h = imageSize().height();
         p.fillRect(QRect(0, 0, plot.left(), h), QColor(kBackdrop));
         p.fillRect(QRect(0, plot.bottom() + 1, w, h - plot.bottom() - 1), QColor(kBackdrop));
     }
@@ -274,7 +281,7 @@ float TOmlexCIE::ZoomIn() {
     panX_ *= r;
     panY_ *= r;
     Redraw();
-    const int w = image_->width(), h = image_->height();
+    const int w = imageSize().width(), h = imageSize().height();
     const double shiftX = r * w * 0.5 - (w / 2), shiftY = r * h * 0.5 - (h / 2);
     PanBy(static_cast<int>(-shiftX), static_cast<int>(-shiftY));
     return after;
@@ -290,7 +297,7 @@ float TOmlexCIE::ZoomOut() {
     panX_ /= r;
     panY_ /= r;
     Redraw();
-    const int w = image_->width(), h = image_->height();
+    const int w = imageSize().width(), h = imageSize().height();
     const double shiftX = w / r * 0.5 - (w / 2), shiftY = h / r * 0.5 - (h / 2);
     PanBy(static_cast<int>(-shiftX), static_cast<int>(-shiftY));
     return after;
@@ -299,18 +306,19 @@ float TOmlexCIE::ZoomOut() {
 float TOmlexCIE::ZoomFit() {
     zoomStep_ = 0;
     if (!imageUsable()) return scale_;
-    fitRatio_ = static_cast<float>(background_.width()) / image_->width();
+    const QSize image = imageSize();
+    fitRatio_ = static_cast<float>(background_.width()) / image.width();
     scale_ = fitRatio_;
-    panX_ = (image_->width() - background_.width() / scale_) * 0.5f;
-    panY_ = (image_->height() - background_.height() / scale_) * 0.5f;
+    panX_ = (image.width() - background_.width() / scale_) * 0.5f;
+    panY_ = (image.height() - background_.height() / scale_) * 0.5f;
     Redraw();
     return scale_;
 }
 
 void TOmlexCIE::PanBy(int dx, int dy) {
     if (!imageUsable()) return;
-    const int maxX = static_cast<int>(background_.width() / scale_ - image_->width());
-    const int maxY = static_cast<int>(background_.height() / scale_ - image_->height());
+    const int maxX = static_cast<int>(background_.width() / scale_ - imageSize().width());
+    const int maxY = static_cast<int>(background_.height() / scale_ - imageSize().height());
     const auto move = [](float pan, int d, int max) -> float {
         if (d > 0) return d > static_cast<int>(pan) ? 0.0f : pan - d;
         // |d| computed in 64 bits: -INT_MIN does not fit an int.

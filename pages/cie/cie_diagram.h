@@ -179,6 +179,7 @@ private:
     void limitPan();
     void painted();
     bool imageUsable() const;
+    QSize imageSize() const;
     TCiePoint* findPoint(const QString& name);
 
     QImage* image_;

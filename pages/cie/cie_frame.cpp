@@ -13,6 +13,7 @@
 #include "app/settings/app_paths.h"
 #include "pages/cie/cie_image_view.h"
 #include "pages/cie/cie_rules.h"
+#include "pages/shared/dense_image.h"
 #include "pages/shared/square_image.h"
 #include "pages/shared/zoom_pictures.h"
 
@@ -101,7 +102,7 @@ void TfrmCIE::FitImage(int width, int height, TCieImageView* image) {
     const QRect place = FitSquareImage(width, height);
     const int side = place.width();
     image->setGeometry(place);
-    image->Bitmap() = side > 0 ? QImage(side, side, QImage::Format_RGB32) : QImage();
+    image->Bitmap() = DenseImage(QSize(side, side), image->devicePixelRatioF());
     if (side > 0) image->Bitmap().fill(kDark);
     image->update();
 }

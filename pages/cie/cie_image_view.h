@@ -11,7 +11,8 @@ class TCieImageView : public QWidget {
     Q_OBJECT
 public:
     explicit TCieImageView(QWidget* parent = nullptr);
-    // The image the diagram draws into; its size is the diagram's size.
+    // The image the diagram draws into: the view's size at the screen's pixel
+    // density (see dense_image.h).
     QImage& Bitmap() { return bitmap_; }
     // The diagram that gets the mouse (not owned); null: none.
     void SetDiagram(TOmlexCIE* diagram);

@@ -12,5 +12,6 @@ class QRect;
 // Draws the background into the square of side min(width, height) at the
 // top left of `target`'s size (the radar's own pictures are square).
 void DrawCriRadarBackground(QPainter& painter, const QRect& target);
-// The background as a picture of that size (empty for a side below 1).
-QImage CriRadarBackground(int width, int height);
+// The background as a picture of that size (empty for a side below 1), at
+// `ratio` screen pixels per window pixel (see pages/shared/dense_image.h).
+QImage CriRadarBackground(int width, int height, qreal ratio = 1);

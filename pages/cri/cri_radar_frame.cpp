@@ -9,6 +9,7 @@
 #include "draw/cri_radar.h"
 #include "pages/cri/cri_radar.h"
 #include "pages/cri/cri_rules.h"
+#include "pages/shared/dense_image.h"
 
 TTfrmCRI2::TTfrmCRI2(QWidget* owner) : QWidget(owner) {
     setObjectName(QStringLiteral("TfrmCRI2"));
@@ -46,12 +47,15 @@ void TTfrmCRI2::DrawRadar() {
         Image2->clear();
         return;
     }
-    // The background is drawn once per size.
-    if (background_.size() != QSize(w, h)) {
-        background_ = CriRadarBackground(w, h);
+    // The background is drawn once per size, both pictures at the screen's
+    // pixel density.
+    const qreal ratio = devicePixelRatioF();
+    if (background_.deviceIndependentSize() != QSizeF(w, h) ||
+        background_.devicePixelRatio() != ratio) {
+        background_ = CriRadarBackground(w, h, ratio);
         Image1->setPixmap(QPixmap::fromImage(background_));
     }
-    composition_ = QImage(w, h, QImage::Format_RGB32);
+    composition_ = DenseImage(QSize(w, h), ratio);
     QPainter p(&composition_);
     p.fillRect(QRect(0, 0, w, h), ScreenCriRadarStyle().Background);
     if (item_ && item_->Result) {

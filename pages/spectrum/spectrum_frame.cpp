@@ -31,6 +31,7 @@
 #include "dialogs/dialog_factory.h"
 #include "dialogs/plant_dialogs.h"
 #include "dialogs/switch_button.h"
+#include "pages/shared/elided_label.h"
 #include "pages/shared/enter_key.h"
 
 namespace {
@@ -174,7 +175,9 @@ void TfrmSptm::buildToolBar(QVBoxLayout* page) {
     btdoumol = PictureButton(bar, "btdoumol", 3, "Selcet plant line to chart", false);
     btdoumol->setToolButtonStyle(Qt::ToolButtonIconOnly);
     btdoumol->hide();
-    sLabel1 = new QLabel(QStringLiteral("Show Peak"), bar);
+    // The caption under the switch gives up room last, cut with the whole
+    // text as its tool tip (a long translation in a narrow window).
+    sLabel1 = new TElidedLabel(QStringLiteral("Show Peak"), bar);
     sLabel1->setObjectName(QStringLiteral("sLabel1"));
     sSliderShowPeak = new TSwitchButton(bar);
     sSliderShowPeak->setObjectName(QStringLiteral("sSliderShowPeak"));

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "pages/shared/dense_image.h"
+
 void TTm30VectorView::SetPicture(QImage picture) {
     picture_ = std::move(picture);
     scaleBackground();
@@ -10,6 +12,12 @@ void TTm30VectorView::SetPicture(QImage picture) {
 
 void TTm30VectorView::SetViewSize(QSize size) {
     view_ = size;
+    scaleBackground();
+}
+
+void TTm30VectorView::SetPixelRatio(qreal ratio) {
+    if (ratio == ratio_) return;
+    ratio_ = ratio;
     scaleBackground();
 }
 
@@ -23,7 +31,9 @@ void TTm30VectorView::scaleBackground() {
     const int w = static_cast<int>(picture_.width() / scale_ + 1e-3f);
     const int h = static_cast<int>(picture_.height() / scale_ + 1e-3f);
     if (w <= 0 || h <= 0) return;
-    scaled_ = picture_.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage dense = DenseImage(QSize(w, h), ratio_);
+    scaled_ = picture_.scaled(dense.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_.setDevicePixelRatio(dense.devicePixelRatio());
 }
 
 void TTm30VectorView::ResetView() {
@@ -34,10 +44,11 @@ void TTm30VectorView::ResetView() {
 
 void TTm30VectorView::clampOffsets() {
     if (scaled_.isNull()) return;
-    if (view_.width() + offsetX_ > scaled_.width())
-        offsetX_ = static_cast<float>(scaled_.width() - view_.width());
-    if (view_.height() + offsetY_ >= scaled_.height())
-        offsetY_ = static_cast<float>(scaled_.height() - view_.height());
+    const QSize scaled = scaled_.deviceIndependentSize().toSize();
+    if (view_.width() + offsetX_ > scaled.width())
+        offsetX_ = static_cast<float>(scaled.width() - view_.width());
+    if (view_.height() + offsetY_ >= scaled.height())
+        offsetY_ = static_cast<float>(scaled.height() - view_.height());
 }
 
 void TTm30VectorView::PanView(int dx, int dy) {
@@ -65,7 +76,7 @@ void TTm30VectorView::SetPoints(const THuePoints& reference, const THuePoints& t
 
 QImage TTm30VectorView::Compose() {
     if (view_.isEmpty()) return QImage();
-    QImage image(view_, QImage::Format_RGB32);
+    QImage image = DenseImage(view_, ratio_);
     image.fill(Qt::white);
     if (scale_ == 0.0f || scaled_.isNull()) return image;
     clampOffsets();

@@ -18,6 +18,9 @@ public:
     // Size of the drawing surface; recomposes the scaled picture.
     void SetViewSize(QSize size);
     QSize ViewSize() const { return view_; }
+    // Screen pixels per view pixel (1 at 100 %): the scaled picture and the
+    // composed view hold that many more pixels (pages/shared/dense_image.h).
+    void SetPixelRatio(qreal ratio);
     // Centres the picture (offsets) for the present view size.
     void ResetView();
     // Moves the picture by a drag of (dx, dy) view pixels, held within the
@@ -39,6 +42,7 @@ private:
     QImage picture_;
     QImage scaled_;
     QSize view_;
+    qreal ratio_ = 1;
     float scale_ = 0.0f;
     float offsetX_ = 0.0f;
     float offsetY_ = 0.0f;

@@ -15,6 +15,7 @@ TTm30VectorPanel::TTm30VectorPanel(QImage picture, QWidget* parent) : QWidget(pa
 
 void TTm30VectorPanel::fit() {
     imageRect_ = FitSquareImage(width(), height());
+    view_.SetPixelRatio(devicePixelRatioF());
     view_.SetViewSize(imageRect_.size());
     dirty_ = true;
 }

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -31,9 +33,12 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
-    std::unique_ptr<TForm1> makeWindow(int edition = 1, bool finishPages = true) {
+    // A desktop screen unless a test gives the screen's available area.
+    std::unique_ptr<TForm1> makeWindow(int edition = 1, bool finishPages = true,
+                                       QRect screenArea = QRect(0, 0, 2560, 1600)) {
         library.journal = &pages.Journal.Calls;
         TMainWindowSetup setup;
+        setup.ScreenArea = screenArea;
         setup.Library = &library;
         setup.Pages = &pages;
         setup.Dialogs = &dialogs;
@@ -243,6 +248,79 @@ TEST_F(MainWindow, WindowSizeComesFromTheSettingsFileWithinTheMinimum) {
         EXPECT_EQ(form->size(), QSize(c.width, c.height)) << c.settings;
     }
     EXPECT_TRUE(folders.boxes.Shown.isEmpty());
+}
+
+// A size kept from a larger screen opens no larger than this screen's
+// available area (less its panels), wholly on it, and the close keeps the
+// size the user had.
+TEST_F(MainWindow, ASizeSavedOnALargerScreenOpensWhollyOnThisOne) {
+    struct Case {
+        const char* settings;
+        QRect area;
+        QRect opened;
+    };
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect underPanel(0, 27, 1366, 741);
+    const QRect secondScreen(1920, 0, 1280, 1024);
+    const Case cases[] = {
+        {"[FORM_INFO]\nWINWIDTH=1900\nWINHEIGHT=1150\n", laptop, QRect(0, 0, 1366, 768)},
+        {"[FORM_INFO]\nWINWIDTH=1900\nWINHEIGHT=1150\n", underPanel, QRect(0, 27, 1366, 741)},
+        {"[FORM_INFO]\nWINWIDTH=1900\nWINHEIGHT=700\n", underPanel, QRect(0, 29, 1366, 736)},
+        {"", secondScreen, QRect(2048, 141, 1024, 742)},
+    };
+    for (const Case& c : cases) {
+        folders.WriteSettings(c.settings);
+        auto form = makeWindow(1, true, c.area);
+        EXPECT_EQ(form->geometry(), c.opened) << c.settings;
+        EXPECT_EQ(form->minimumSize(), QSize(TForm1::kMinWidth, TForm1::kMinHeight));
+        // Shown, with its frame (the window manager's) wholly on the area,
+        // as wide as the area where the saved size was wider.
+        form->show();
+        QApplication::processEvents();
+        const QRect frame = form->frameGeometry();
+        EXPECT_TRUE(c.area.contains(frame)) << c.settings;
+        if (c.opened.width() == c.area.width()) {
+            EXPECT_EQ(frame.width(), c.area.width());
+        }
+        const QSize had = form->size();
+        EXPECT_TRUE(form->close());
+        IniFile settings(folders.SettingsPath());
+        EXPECT_EQ(settings.readString("FORM_INFO", "WINWIDTH", "").toInt(), had.width());
+        EXPECT_EQ(settings.readString("FORM_INFO", "WINHEIGHT", "").toInt(), had.height());
+    }
+}
+
+// On a screen lower than the least size (1280 x 720, or 2560 x 1440 at
+// 200 %) the window fits the screen and every control stays in reach: the
+// tab column's scroll buttons lie inside the window, and a page taller than
+// its sheet scrolls.
+TEST_F(MainWindow, OnAScreenBelowTheLeastSizeThePagesScroll) {
+    const QRect area(0, 0, 1280, 720);
+    auto form = makeWindow(0, true, area);
+    EXPECT_EQ(form->minimumSize(), QSize(TForm1::kMinWidth, 720));
+    pages.View->setMinimumSize(800, 900);
+    form->show();
+    form->pcMain->setCurrentWidget(form->fsVIEW);
+    QApplication::processEvents();
+    // Shown, the window and its frame fit the area, and so may its least size.
+    EXPECT_TRUE(area.contains(form->frameGeometry()));
+    EXPECT_LE(form->minimumSize().height() + form->frameGeometry().height() - form->height(),
+              area.height());
+    EXPECT_TRUE(form->plTabScroll->isVisible());
+    const QRect buttons(form->plTabScroll->mapTo(form.get(), QPoint(0, 0)),
+                        form->plTabScroll->size());
+    EXPECT_TRUE(form->rect().contains(buttons)) << buttons.y() << " " << buttons.height();
+    auto* scroll = form->fsVIEW->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(pages.View->height(), 900);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QPoint bottom = pages.View->mapTo(form->fsVIEW, QPoint(0, pages.View->height() - 1));
+    EXPECT_TRUE(form->fsVIEW->rect().contains(bottom)) << bottom.y();
+    // A screen that holds the least size keeps it.
+    EXPECT_EQ(makeWindow(0, true, QRect(0, 0, 1366, 768))->minimumSize(),
+              QSize(TForm1::kMinWidth, TForm1::kMinHeight));
 }
 
 TEST_F(MainWindow, CloseIsRefusedWhileLoggingOrCapturing) {

@@ -13,6 +13,7 @@
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "colour/xy_to_uv.h"
+#include "pages/shared/dense_image.h"
 #include "support/default_locale_scope.h"
 #include "support/pages_fixture.h"
 
@@ -93,6 +94,43 @@ TEST(CieDrawing, LocusAndPointCrossesAtTheMappedPixels) {
         EXPECT_EQ(cie.SelectedPoint(), nullptr);
         EXPECT_EQ(armWidth(), 2);
     }
+}
+
+// On a screen at 200 % the diagram is drawn with twice the pixels each way,
+// not enlarged: the same window pixels (mapping, pan, the mouse's), the
+// cross's arm four screen pixels wide, and finer detail than the 100 %
+// picture doubled.
+TEST(CieDrawing, DrawnAtTheScreensPixelDensity) {
+    TPageResources resources;
+    QImage plain = Target(200);
+    QImage dense = DenseImage(QSize(200, 200), 2);
+    dense.fill(Qt::black);
+    ASSERT_EQ(dense.size(), QSize(400, 400));
+    TOmlexCIE atOne(&plain, kCieKind1931);
+    TOmlexCIE atTwo(&dense, kCieKind1931);
+    EXPECT_EQ(atTwo.DisplayedWidth(), atOne.DisplayedWidth());
+    for (TOmlexCIE* cie : {&atOne, &atTwo})
+        cie->AddPoint(QStringLiteral("0001"), 0x00FF00, 0.3127f, 0.3290f);
+    int px = 0, py = 0, px1 = 0, py1 = 0;
+    ASSERT_TRUE(atTwo.ImagePixel(0.3127, 0.3290, px, py));
+    ASSERT_TRUE(atOne.ImagePixel(0.3127, 0.3290, px1, py1));
+    EXPECT_EQ(QPoint(px, py), QPoint(px1, py1));
+    int arm = 0;
+    for (int y = 2 * py - 8; y <= 2 * py + 8; ++y)
+        arm += dense.pixel(2 * px + 12, y) == qRgb(0, 255, 0);
+    EXPECT_EQ(arm, 4);
+    const QImage doubled = plain.scaled(400, 400);
+    int differing = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) differing += dense.pixel(x, y) != doubled.pixel(x, y);
+    EXPECT_GT(differing, 400 * 400 / 20);
+    // Dragging by window pixels pans both alike.
+    atOne.ZoomIn();
+    atTwo.ZoomIn();
+    atOne.PanBy(-15, 10);
+    atTwo.PanBy(-15, 10);
+    EXPECT_EQ(atTwo.PanX(), atOne.PanX());
+    EXPECT_EQ(atTwo.PanY(), atOne.PanY());
 }
 
 // The pictures the build drew, decoded at mapped pixels: D65 near white, a

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include "colour/photometry.h"
 #include "dialogs/plant_dialogs.h"
 #include "dialogs/switch_button.h"
+#include "pages/shared/elided_label.h"
 #include "sptm_fixture.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
@@ -314,6 +316,31 @@ TEST_F(FrameTest, MarkPanelAndLanguage) {
     frame.ApplyLanguage("ENG");
     EXPECT_EQ(frame.sLabel1->text(), "Show Peak");
     EXPECT_EQ(frame.ssbREL->toolTip(), "Regularization of the data");
+}
+
+// "Show Peak" in Russian takes the room it needs where the tool bar has it;
+// in a narrower frame it is cut with an ellipsis, the whole caption as its
+// tool tip, and the switch beside it stays whole.
+TEST_F(FrameTest, PeakCaptionIsWholeOrCutWithItsTextAsToolTip) {
+    const IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    frame.Bind(&store, nullptr, &shipped);
+    frame.ApplyLanguage("RUS");
+    auto* caption = dynamic_cast<TElidedLabel*>(frame.sLabel1);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Показать пик"));
+    frame.resize(900, 400);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_EQ(caption->ShownText(), caption->text());
+    caption->grab();
+    EXPECT_TRUE(caption->toolTip().isEmpty());
+    frame.resize(frame.layout()->minimumSize().width(), 400);
+    QApplication::processEvents();
+    EXPECT_NE(caption->ShownText(), caption->text());
+    EXPECT_TRUE(caption->ShownText().endsWith(QChar(0x2026))) << caption->ShownText().toStdString();
+    caption->grab();
+    EXPECT_EQ(caption->toolTip(), caption->text());
+    EXPECT_GE(frame.sSliderShowPeak->width(), frame.sSliderShowPeak->sizeHint().width());
 }
 
 // What a user sees, written as a picture when LUMORA_SHOT_DIR names a folder.

@@ -68,6 +68,27 @@ TEST_F(VectorView, PolygonsAndArrowsAtTheirPixels) {
     EXPECT_TRUE(blueNear);
 }
 
+// At 200 % the view is composed with twice the pixels each way, its
+// picture scaled to them, and keeps its pan in window pixels.
+TEST_F(VectorView, ComposedAtTheScreensPixelDensity) {
+    view.SetPoints(HueCircle(1.0f), HueCircle(1.2f));
+    const QImage plain = view.Compose();
+    view.SetPixelRatio(2);
+    const QImage dense = view.Compose();
+    ASSERT_EQ(dense.size(), QSize(560, 560));
+    EXPECT_EQ(dense.devicePixelRatio(), 2.0);
+    EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(280, 280));
+    EXPECT_EQ(view.OffsetX(), 0.0f);
+    // The polygons twice as long and drawn twice as wide: about four times
+    // the pixels of the plain view.
+    const int plainBlue = CountColour(plain, qRgb(0, 0, 255));
+    const int denseBlue = CountColour(dense, qRgb(0, 0, 255));
+    EXPECT_GT(denseBlue, 3 * plainBlue);
+    EXPECT_LT(denseBlue, 5 * plainBlue);
+    // Finer than the plain view doubled.
+    EXPECT_NE(dense, plain.scaled(560, 560));
+}
+
 TEST_F(VectorView, MissingPointsDrawNothingOfTheirs) {
     THuePoints test = HueCircle(1.1f);
     for (auto& point : test) point = {-999.0f, -999.0f};
