@@ -21,7 +21,6 @@
 #include "draw/spectrum_chart.h"
 #include "pages/shared/axis_ticks.h"
 #include "pages/shared/chart_cursor.h"
-#include "pages/shared/chart_numbers.h"
 #include "pages/shared/column_decimator.h"
 
 namespace {
@@ -206,7 +205,6 @@ void TOmlexSptm::InitAxes() {
         // them close together.
         axisY_->setTruncateLabels(false);
         axisX_->setLabelFormat(QStringLiteral("%g"));
-        LocalizeChartNumbers(chart_);
         axisX_->setTickType(QValueAxis::TicksDynamic);
         axisX_->setTickAnchor(0);
         axisX_->setTickInterval(50);
