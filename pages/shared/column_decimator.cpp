@@ -110,11 +110,24 @@ void TColumnDecimator::SetSamples(QXYSeries* series, QList<QPointF> samples) {
         line = &lines_.back();
         line->Series = series;
         line->Shown = QObject::connect(series, &QXYSeries::visibleChanged, series,
-                                       [this, series] { Refresh(series); });
+                                       [this, series] { visibilityChanged(series); });
     }
     line->Samples = std::move(samples);
     line->Stale = true;
     draw(*line, true);
+}
+
+void TColumnDecimator::visibilityChanged(QXYSeries* series) {
+    TLine* line = lineOf(series);
+    if (!line) return;
+    if (series->isVisible()) {
+        draw(*line, false);
+        return;
+    }
+    // A hidden line keeps no drawn points (a new, empty list: the old one's
+    // memory goes); it gets them again when shown.
+    if (series->count() > 0) series->replace(QList<QPointF>());
+    line->Stale = true;
 }
 
 void TColumnDecimator::AppendSample(QXYSeries* series, const QPointF& sample) {
@@ -155,6 +168,11 @@ void TColumnDecimator::Forget(QXYSeries* series) {
     }
 }
 
+void TColumnDecimator::ForgetAll() {
+    for (TLine& line : lines_) QObject::disconnect(line.Shown);
+    std::vector<TLine>().swap(lines_);
+}
+
 int TColumnDecimator::columns() const {
     const double width = chart_ ? chart_->plotArea().width() : 0;
     return width >= 1 ? static_cast<int>(std::ceil(width)) : kUnlaidColumns;
@@ -169,7 +187,7 @@ void TColumnDecimator::draw(TLine& line, bool force) {
     const bool moved = from != line.From || to != line.To || n != line.Columns;
     if (!line.Stale && !moved && !force) return;
     line.Stale = true;
-    if (!series->isVisible() && !force) return;  // drawn when shown
+    if (!series->isVisible()) return;  // a hidden line holds no points: drawn when shown
     line.Stale = false;
     line.From = from;
     line.To = to;
