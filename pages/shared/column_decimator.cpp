@@ -187,7 +187,7 @@ void TColumnDecimator::draw(TLine& line, bool force) {
     const bool moved = from != line.From || to != line.To || n != line.Columns;
     if (!line.Stale && !moved && !force) return;
     line.Stale = true;
-    if (!series->isVisible()) return;  // a hidden line holds no points: drawn when shown
+    if (!series->isVisible() && !force) return;  // drawn when shown
     line.Stale = false;
     line.From = from;
     line.To = to;

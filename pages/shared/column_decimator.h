@@ -30,8 +30,8 @@ QList<QPointF> PlotColumnPoints(const QList<QPointF>& samples, double xFrom, dou
 // Keeps every sample of some line series of one chart and hands each series
 // the points of PlotColumnPoints for the chart's plot width and x axis range,
 // again whenever the plot is resized or the axis range changes (zoom). A
-// hidden series holds no points (its samples stay here) and gets them when
-// it is shown. Neither the chart, the
+// series that is hidden lets its drawn points go (its samples stay here)
+// and gets them again when it is shown. Neither the chart, the
 // axis nor the series are owned; a series is forgotten when it is destroyed.
 class TColumnDecimator {
 public:
