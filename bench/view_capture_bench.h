@@ -46,11 +46,12 @@ public:
 };
 
 // The view page shown at 1001 x 680 with `count` simulated instruments in
-// continuous capture; Error is empty when the run started.
+// continuous capture (or, without `continuous`, connected and idle for
+// single captures); Error is empty when the run started.
 class TViewCaptureBench {
 public:
-    explicit TViewCaptureBench(int count, bool simLogging = false)
-        : instruments_(count, simLogging), saved_(EngineHooks()) {
+    explicit TViewCaptureBench(int count, bool simLogging = false, bool continuous = true)
+        : instruments_(count, simLogging), saved_(EngineHooks()), continuous_(continuous) {
         ViewBenchApplication();
         SetMessageBoxes(&boxes_);
         SetSounds(&sounds_);
@@ -67,13 +68,14 @@ public:
             return;
         }
         page_->SetDevices(&devices_, 1, 0);
+        if (!continuous) return;
         page_->ContinuousClicked(true);
         if (page_->ContinuousCapture() != 1 ||
             page_->List().Items.size() != static_cast<std::size_t>(count))
             Error = "no continuous run";
     }
     ~TViewCaptureBench() {
-        page_->ContinuousClicked(false);
+        if (continuous_) page_->ContinuousClicked(false);
         page_.reset();
         WaitCaptureTasksIdle(20000);
         SetEngineHooks(saved_);
@@ -91,6 +93,7 @@ public:
 private:
     TBenchInstruments instruments_;
     TEngineHooks saved_;
+    bool continuous_;
     TQuietBoxes boxes_;
     TQuietSounds sounds_;
     TDeviceApiDispatch api_;

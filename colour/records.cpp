@@ -1,30 +1,63 @@
 #include "colour/records.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "base/shims.h"
 
 namespace {
 
-// The six owned buffers of a record, by role.
+// The six owned spectrum buffers of a record, by role; the measured
+// spectrum first (a stored record keeps only that one).
 TSpectrum* TMeasureResult::*const kBuffers[] = {
     &TMeasureResult::Spectrum,     &TMeasureResult::SpectrumCri,   &TMeasureResult::SpectrumCqs,
     &TMeasureResult::SpectrumTlci, &TMeasureResult::Tm30Reference, &TMeasureResult::Tm30Test,
 };
+constexpr int kBufferCount = 6;
 
-struct Buffers {
-    TSpectrum* p[6];
+// What a record owns: its spectrum buffers and its raw tables, whose
+// pointers a copy of the fields keeps.
+struct Owned {
+    TSpectrum* p[kBufferCount];
+    float* Table[6];
+    std::uint16_t* Pixels;
 };
 
-Buffers saveBuffers(const TMeasureResult* r) {
-    Buffers b;
-    for (int i = 0; i < 6; ++i) b.p[i] = r->*kBuffers[i];
+float* TMeasureResult::*const kTables[] = {
+    &TMeasureResult::RawWavelength,        &TMeasureResult::RawValue,
+    &TMeasureResult::CountPointWavelength, &TMeasureResult::CountPointValue,
+    &TMeasureResult::NetPointWavelength,   &TMeasureResult::NetPointValue,
+};
+
+Owned saveOwned(const TMeasureResult* r) {
+    Owned b;
+    for (int i = 0; i < kBufferCount; ++i) b.p[i] = r->*kBuffers[i];
+    for (int i = 0; i < 6; ++i) b.Table[i] = r->*kTables[i];
+    b.Pixels = r->RawPixels;
     return b;
 }
 
-void restoreBuffers(TMeasureResult* r, const Buffers& b) {
-    for (int i = 0; i < 6; ++i) r->*kBuffers[i] = b.p[i];
+void restoreOwned(TMeasureResult* r, const Owned& b) {
+    for (int i = 0; i < kBufferCount; ++i) r->*kBuffers[i] = b.p[i];
+    for (int i = 0; i < 6; ++i) r->*kTables[i] = b.Table[i];
+    r->RawPixels = b.Pixels;
+}
+
+// The raw tables' block of a record (the first table starts it), or null.
+static_assert(offsetof(TRawTables, RawWavelength) == 0);
+TRawTables* rawTablesOf(const TMeasureResult* r) {
+    return reinterpret_cast<TRawTables*>(r->RawWavelength);
+}
+
+void pointIntoTables(TMeasureResult* r, TRawTables* t) {
+    r->RawWavelength = t->RawWavelength;
+    r->RawValue = t->RawValue;
+    r->CountPointWavelength = t->CountPointWavelength;
+    r->CountPointValue = t->CountPointValue;
+    r->NetPointWavelength = t->NetPointWavelength;
+    r->NetPointValue = t->NetPointValue;
+    r->RawPixels = t->RawPixels;
 }
 
 void setDefaults(TMeasureResult* r) {
@@ -39,7 +72,7 @@ void setDefaults(TMeasureResult* r) {
 TMeasureResult* SpcNewResult() {
     auto* r = static_cast<TMeasureResult*>(SpcAlloc(sizeof(TMeasureResult)));
     if (!r) return nullptr;
-    std::memset(r, 0, sizeof *r);
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
     for (auto member : kBuffers) {
         auto* s = static_cast<TSpectrum*>(SpcAlloc(sizeof(TSpectrum)));
         if (!s) {
@@ -49,6 +82,13 @@ TMeasureResult* SpcNewResult() {
         std::memset(s, 0, sizeof *s);
         r->*member = s;
     }
+    auto* tables = static_cast<TRawTables*>(SpcAlloc(sizeof(TRawTables)));
+    if (!tables) {
+        SpcFreeResult(r);
+        return nullptr;
+    }
+    std::memset(tables, 0, sizeof *tables);
+    pointIntoTables(r, tables);
     setDefaults(r);
     return r;
 }
@@ -56,22 +96,56 @@ TMeasureResult* SpcNewResult() {
 void SpcFreeResult(TMeasureResult* result) {
     if (!result) return;
     for (auto member : kBuffers) SpcFree(result->*member);
+    SpcFree(rawTablesOf(result));
     SpcFree(result);
 }
 
+void SpcDropWorkBuffers(TMeasureResult* result) {
+    if (!result) return;
+    for (int i = 1; i < kBufferCount; ++i) {
+        SpcFree(result->*kBuffers[i]);
+        result->*kBuffers[i] = nullptr;
+    }
+    SpcFree(rawTablesOf(result));
+    restoreOwned(result, Owned{{result->Spectrum}, {}, nullptr});
+    result->RawCount = result->CountPointCount = result->NetPointCount = 0;
+    result->RawPixelCount = 0;
+}
+
+bool SpcHasWorkBuffers(const TMeasureResult* result) {
+    return result && result->RawWavelength != nullptr && result->Tm30Test != nullptr;
+}
+
 void SpcClearResult(TMeasureResult* result) {
-    Buffers b = saveBuffers(result);
-    std::memset(result, 0, sizeof *result);
-    restoreBuffers(result, b);
+    const Owned b = saveOwned(result);
+    std::memset(static_cast<void*>(result), 0, sizeof *result);
+    restoreOwned(result, b);
     for (TSpectrum* s : b.p)
         if (s) std::memset(s, 0, sizeof *s);
+    if (TRawTables* t = rawTablesOf(result)) std::memset(t, 0, sizeof *t);
+}
+
+void SpcCopyResultQuantities(TMeasureResult* target, const TMeasureResult* source) {
+    if (target == source) return;
+    const Owned b = saveOwned(target);
+    std::memcpy(static_cast<void*>(target), source, sizeof *target);
+    restoreOwned(target, b);
+    if (!rawTablesOf(target)) {
+        // A stored record holds no raw points.
+        target->RawCount = target->CountPointCount = target->NetPointCount = 0;
+        target->RawPixelCount = 0;
+    }
 }
 
 void SpcCopyResultFields(TMeasureResult* target, const TMeasureResult* source) {
     if (target == source) return;
-    Buffers b = saveBuffers(target);
-    std::memcpy(target, source, sizeof *target);
-    restoreBuffers(target, b);
+    SpcCopyResultQuantities(target, source);
+    TRawTables* to = rawTablesOf(target);
+    const TRawTables* from = rawTablesOf(source);
+    if (to && from)
+        std::memcpy(to, from, sizeof *to);
+    else if (to)
+        std::memset(to, 0, sizeof *to);
 }
 
 void SpcCopyResult(TMeasureResult* target, const TMeasureResult* source) {
@@ -80,7 +154,10 @@ void SpcCopyResult(TMeasureResult* target, const TMeasureResult* source) {
     for (auto member : kBuffers) {
         TSpectrum* to = target->*member;
         const TSpectrum* from = source->*member;
-        if (to && from) std::memcpy(to, from, sizeof *to);
+        if (to && from)
+            std::memcpy(to, from, sizeof *to);
+        else if (to)
+            std::memset(to, 0, sizeof *to);
     }
 }
 

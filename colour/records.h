@@ -91,7 +91,10 @@ struct TQuantities {
 };
 
 // One measurement and everything computed from it. Created, freed and
-// copied only through SpcNewResult, SpcFreeResult and SpcCopyResult.
+// copied only through SpcNewResult, SpcFreeResult and SpcCopyResult. A
+// record that a list keeps once its computation has ended lets its work
+// buffers go (SpcDropWorkBuffers): what the pages, files and reports read
+// stays, the scalar and array quantities and the measured spectrum.
 struct TMeasureResult : TQuantities {
     std::int32_t IlluminantCode;
     float Yuv[3];
@@ -127,19 +130,34 @@ struct TMeasureResult : TQuantities {
     float XyzFactors[3];
     float SpectrumFactor;
     double CorrectionMatrix[3][3];
+    // The raw point tables and the raw pixels: kRawPointCapacity points
+    // each (kRawPixelCapacity pixels), in one owned block, TRawTables. A
+    // stored record (SpcDropWorkBuffers) has none: the pointers are null and
+    // the counts 0.
     std::int32_t RawCount;
-    float RawWavelength[kRawPointCapacity];
-    float RawValue[kRawPointCapacity];
+    float* RawWavelength;
+    float* RawValue;
     std::int32_t CountPointCount;
-    float CountPointWavelength[kRawPointCapacity];
-    float CountPointValue[kRawPointCapacity];
+    float* CountPointWavelength;
+    float* CountPointValue;
     std::int32_t NetPointCount;
-    float NetPointWavelength[kRawPointCapacity];
-    float NetPointValue[kRawPointCapacity];
+    float* NetPointWavelength;
+    float* NetPointValue;
     std::int16_t RawPixelCount;
-    std::uint16_t RawPixels[kRawPixelCapacity];
+    std::uint16_t* RawPixels;
     std::int32_t Position;
     char IdText[36];
+};
+
+// The block a record's raw table pointers point into.
+struct TRawTables {
+    float RawWavelength[kRawPointCapacity];
+    float RawValue[kRawPointCapacity];
+    float CountPointWavelength[kRawPointCapacity];
+    float CountPointValue[kRawPointCapacity];
+    float NetPointWavelength[kRawPointCapacity];
+    float NetPointValue[kRawPointCapacity];
+    std::uint16_t RawPixels[kRawPixelCapacity];
 };
 
 // Input and output samples of the narrow-band test.
@@ -154,7 +172,21 @@ TMeasureResult* SpcNewResult();
 void SpcFreeResult(TMeasureResult* result);
 void SpcClearResult(TMeasureResult* result);
 void SpcCopyResult(TMeasureResult* target, const TMeasureResult* source);
+// Every field, the raw tables' contents included (zero when the source has
+// none); the contents of the target's six spectra stay.
 void SpcCopyResultFields(TMeasureResult* target, const TMeasureResult* source);
+// Every field but the contents of the raw tables and the spectra (the raw
+// counts are copied; a target without raw tables gets 0).
+void SpcCopyResultQuantities(TMeasureResult* target, const TMeasureResult* source);
+// Frees what only the computation needs: the work copies of the spectrum
+// (CRI, CQS, TLCI), the TM-30 reference and test spectra and the raw point
+// tables and pixels; their pointers become null and the raw counts 0. The
+// measured spectrum and every quantity stay. A copy into such a record
+// copies the fields and the measured spectrum only; a copy from it leaves
+// the target's work buffers zero.
+void SpcDropWorkBuffers(TMeasureResult* result);
+// True when the record has its work buffers (a new record has).
+bool SpcHasWorkBuffers(const TMeasureResult* result);
 void SpcSetXyzFactors(TMeasureResult* result, float fx, float fy, float fz);
 void SpcSetSpectrumFactor(TMeasureResult* result, float factor);
 void SpcSetCorrectionMatrix(TMeasureResult* result, double m00, double m01, double m02, double m10,

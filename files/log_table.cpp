@@ -505,34 +505,21 @@ public:
     void Reset() {
         TMeasureResult& r = *work_;
         const TMeasureResult& f = *fresh_;
+        const std::size_t points = std::min<std::size_t>(
+            std::max<std::size_t>(raw_, static_cast<std::size_t>(std::max(r.RawCount, 0))),
+            kRawPointCapacity);
+        raw_ = points;
+        // The fields (the work record keeps its own buffers), the spectra
+        // and the raw points rows may have written.
+        SpcCopyResultQuantities(&r, &f);
         TSpectrum* TMeasureResult::*const buffers[] = {
             &TMeasureResult::Spectrum,      &TMeasureResult::SpectrumCri,
             &TMeasureResult::SpectrumCqs,   &TMeasureResult::SpectrumTlci,
             &TMeasureResult::Tm30Reference, &TMeasureResult::Tm30Test,
         };
-        TSpectrum* own[6];
-        for (int i = 0; i < 6; ++i) own[i] = r.*buffers[i];
-        auto* to = reinterpret_cast<char*>(&r);
-        const auto* from = reinterpret_cast<const char*>(&f);
-        const auto offset = [&](const void* member) {
-            return static_cast<std::size_t>(static_cast<const char*>(member) - from);
-        };
-        std::memcpy(to, from, offset(f.RawWavelength));
-        const std::size_t points = std::min<std::size_t>(
-            std::max<std::size_t>(raw_, static_cast<std::size_t>(std::max(r.RawCount, 0))),
-            kRawPointCapacity);
-        raw_ = points;
+        for (auto buffer : buffers) std::memcpy(r.*buffer, f.*buffer, sizeof(TSpectrum));
         std::memcpy(r.RawWavelength, f.RawWavelength, points * sizeof(float));
         std::memcpy(r.RawValue, f.RawValue, points * sizeof(float));
-        r.CountPointCount = f.CountPointCount;
-        r.NetPointCount = f.NetPointCount;
-        r.RawPixelCount = f.RawPixelCount;
-        const std::size_t tail = offset(&f.Position);
-        std::memcpy(to + tail, from + tail, sizeof r - tail);
-        for (int i = 0; i < 6; ++i) {
-            r.*buffers[i] = own[i];
-            std::memcpy(own[i], f.*buffers[i], sizeof(TSpectrum));
-        }
     }
     // A row filled this many raw points.
     void Filled(std::size_t points) { raw_ = std::max(raw_, points); }

@@ -18,6 +18,7 @@
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "app/store/heap_trim.h"
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
@@ -233,6 +234,8 @@ void TframeLog::tbtnDeleteLogClick() {
     else
         tempPath_.clear();
     tempHeaderDue_ = true;
+    // What the samples held goes back to the system.
+    TrimHeapSoon();
 }
 
 // ---- Text saves ----------------------------------------------------------------------

@@ -168,6 +168,15 @@ void TDataTable::Cancel() {
     buffer_.clear();
 }
 
+bool TDataTable::DeleteAll() {
+    if (state_ != State::Browse) return false;
+    if (listener_) listener_->BeforeReset();
+    std::vector<std::vector<QVariant>>().swap(rows_);
+    current_ = -1;
+    if (listener_) listener_->AfterReset();
+    return true;
+}
+
 bool TDataTable::Delete() {
     if (state_ != State::Browse || current_ < 0 || current_ >= RowCount()) return false;
     const int row = current_;

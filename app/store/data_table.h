@@ -88,6 +88,9 @@ public:
     void Cancel();
     // Deletes the current row; false when there is none or a row is being edited.
     bool Delete();
+    // Deletes every row at once (one reset of a view); false while a row is
+    // being edited.
+    bool DeleteAll();
 
     void SetListener(Listener* listener) { listener_ = listener; }
 

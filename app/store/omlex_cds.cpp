@@ -159,6 +159,14 @@ int TOmlexCDS::DeleteRow(QStringView name) {
     return 1;
 }
 
+bool TOmlexCDS::DeleteAllRows() {
+    if (!DataSet->DeleteAll()) return false;
+    RowLuminance.clear();
+    LuminanceRows = 0;
+    relabel();
+    return true;
+}
+
 void TOmlexCDS::setRowKind(QStringView name, bool luminance) {
     bool& kind = RowLuminance[rowKey(name)];
     LuminanceRows += (luminance ? 1 : 0) - (kind ? 1 : 0);

@@ -64,6 +64,7 @@ public:
     int AddRow(const TSPTankItem* item);     // 1 added, 0 a row of that name exists
     int UpdateRow(const TSPTankItem* item);  // 1 rewritten, 0 no such row
     int DeleteRow(QStringView name);         // 1 deleted, 0 no such row
+    bool DeleteAllRows();                    // false while a row is being edited
     int SetRowColor(QStringView name, std::int32_t color);
     int MarkSaved(QStringView name);  // "Saved" = "Yes"
 

@@ -361,6 +361,8 @@ TMeasurementFileReaders& TSPTankQMgr::readers() const {
 }
 
 TSPTankItem* TSPTankQMgr::append(std::unique_ptr<TSPTankItem> item) {
+    // Its computation has ended: the list keeps what is read of it.
+    SpcDropWorkBuffers(item->Result);
     TSPTankItem* kept = item.get();
     Items.push_back(std::move(item));
     return kept;
@@ -376,6 +378,7 @@ TSPTankItem* TSPTankQMgr::AddMeasurement(const TMeasureResult* result, QStringVi
     if (!result) return nullptr;
     std::unique_ptr<TSPTankItem> item = NewTankItem();
     if (!item) return nullptr;
+    SpcDropWorkBuffers(item->Result);  // none are copied into a stored record
     CopyToField(item->Model, model);
     CopyToField(item->SN, serial);
     FillFromResult(item.get(), result);

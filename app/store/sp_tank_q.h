@@ -17,7 +17,9 @@ struct TMeasureResult;
 
 // One measurement of a page's list. Texts are NUL-terminated 16-bit texts;
 // longer texts are cut to the field (the terminator included). The item owns
-// its result record and frees it with itself.
+// its result record and frees it with itself. Once in a list the record is
+// a stored one (SpcDropWorkBuffers): its quantities and measured spectrum,
+// without the computation's work buffers and raw tables.
 struct TSPTankItem {
     TSPTankItem() = default;
     ~TSPTankItem();

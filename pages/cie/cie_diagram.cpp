@@ -389,6 +389,12 @@ int TOmlexCIE::RemovePoint(const QString& name) {
     return 0;
 }
 
+void TOmlexCIE::RemoveAllPoints() {
+    selected_ = nullptr;
+    std::vector<std::unique_ptr<TCiePoint>>().swap(points_);
+    Redraw();
+}
+
 void TOmlexCIE::SetPointColor(const QString& name, TColor colour) {
     if (TCiePoint* p = findPoint(name)) {
         p->Colour = colour;

@@ -96,6 +96,8 @@ public:
     void UpdateMeasurementPoint(const TSPTankItem& item);
     // Always 0.
     int RemovePoint(const QString& name);
+    // Every point removed, one redraw.
+    void RemoveAllPoints();
     void SetPointColor(const QString& name, TColor colour);
     void SetPointCoordinates(const QString& name, float c1, float c2);
     void SetPointVisible(const QString& name, std::int32_t visible);

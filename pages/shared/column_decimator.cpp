@@ -110,11 +110,24 @@ void TColumnDecimator::SetSamples(QXYSeries* series, QList<QPointF> samples) {
         line = &lines_.back();
         line->Series = series;
         line->Shown = QObject::connect(series, &QXYSeries::visibleChanged, series,
-                                       [this, series] { Refresh(series); });
+                                       [this, series] { visibilityChanged(series); });
     }
     line->Samples = std::move(samples);
     line->Stale = true;
     draw(*line, true);
+}
+
+void TColumnDecimator::visibilityChanged(QXYSeries* series) {
+    TLine* line = lineOf(series);
+    if (!line) return;
+    if (series->isVisible()) {
+        draw(*line, false);
+        return;
+    }
+    // A hidden line keeps no drawn points (a new, empty list: the old one's
+    // memory goes); it gets them again when shown.
+    if (series->count() > 0) series->replace(QList<QPointF>());
+    line->Stale = true;
 }
 
 void TColumnDecimator::AppendSample(QXYSeries* series, const QPointF& sample) {
@@ -153,6 +166,11 @@ void TColumnDecimator::Forget(QXYSeries* series) {
         lines_.erase(it);
         return;
     }
+}
+
+void TColumnDecimator::ForgetAll() {
+    for (TLine& line : lines_) QObject::disconnect(line.Shown);
+    std::vector<TLine>().swap(lines_);
 }
 
 int TColumnDecimator::columns() const {

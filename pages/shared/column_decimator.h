@@ -30,7 +30,8 @@ QList<QPointF> PlotColumnPoints(const QList<QPointF>& samples, double xFrom, dou
 // Keeps every sample of some line series of one chart and hands each series
 // the points of PlotColumnPoints for the chart's plot width and x axis range,
 // again whenever the plot is resized or the axis range changes (zoom). A
-// hidden series gets its points when it is shown. Neither the chart, the
+// series that is hidden lets its drawn points go (its samples stay here)
+// and gets them again when it is shown. Neither the chart, the
 // axis nor the series are owned; a series is forgotten when it is destroyed.
 class TColumnDecimator {
 public:
@@ -52,6 +53,7 @@ public:
     // True when a series has samples not handed to it yet.
     bool Stale(const QXYSeries* series) const;
     void Forget(QXYSeries* series);
+    void ForgetAll();
 
 private:
     struct TLine {
@@ -64,6 +66,8 @@ private:
         int Columns = 0;
         QMetaObject::Connection Shown;
     };
+    // A shown line gets its points; a hidden one lets its drawn points go.
+    void visibilityChanged(QXYSeries* series);
     TLine* lineOf(const QXYSeries* series);
     const TLine* lineOf(const QXYSeries* series) const;
     void draw(TLine& line, bool force);

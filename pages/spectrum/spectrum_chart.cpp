@@ -273,19 +273,34 @@ void TOmlexSptm::RemoveItem(const QString& name) {
     delete series;
 }
 
+void TOmlexSptm::RemoveAllItems() {
+    std::vector<QLineSeries*> series;
+    series.swap(itemSeries_);
+    highlighted_ = nullptr;
+    currentItem_ = nullptr;
+    lines_->ForgetAll();
+    for (QLineSeries* s : series) {
+        if (IsAttached(s)) chart_->removeSeries(s);
+        delete s;
+    }
+    RefreshMarkerGrid();
+}
+
 void TOmlexSptm::HideItem(const QString& name) {
     QLineSeries* series = FindSeries(name);
     if (!series) return;
     currentItem_ = nullptr;
+    // A hidden curve keeps no drawing: off the chart, its drawn points go
+    // (the decimator keeps its samples for when it is shown again).
     series->setVisible(false);
-    RefreshMarkerGrid();
+    DetachSeries(series);
 }
 
 void TOmlexSptm::ShowItem(const QString& name) {
     QLineSeries* series = FindSeries(name);
     if (!series) return;
     series->setVisible(true);
-    RefreshMarkerGrid();
+    AttachSeries(series);
 }
 
 void TOmlexSptm::SetItemColor(const QString& name, TColor colour) {

@@ -75,6 +75,8 @@ public:
     // Items, looked up by name (the series' title).
     bool AddItem(TSPTankItem* item);
     void RemoveItem(const QString& name);
+    // Every item's curve removed at once (one marker grid refresh).
+    void RemoveAllItems();
     void HideItem(const QString& name);
     void ShowItem(const QString& name);
     void SetItemColor(const QString& name, TColor colour);

@@ -88,6 +88,7 @@ void TfrmBasic::SetNames(const QStringList& names) {
 }
 
 void TfrmBasic::Reset() {
+    item_ = nullptr;
     FitNameFonts();
     for (QLabel* v : slValue) v->setText(QStringLiteral("0"));
 }

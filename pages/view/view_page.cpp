@@ -27,6 +27,7 @@
 #include "app/settings/pfd_band.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/data_table.h"
+#include "app/store/heap_trim.h"
 #include "app/store/measurement_reports.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
@@ -442,6 +443,9 @@ void TfrmView::freeItem(std::unique_ptr<TSPTankItem> item) {
     for (TSPTankItem*& slot : list_.DeviceItems)
         if (slot == item.get()) slot = nullptr;
     frmQuickView1->ForgetItem(item.get());
+    // The last one gone: the quick view shows the empty list as before the
+    // first capture.
+    if (list_.Items.empty()) frmQuickView1->ResetPanels();
 }
 
 void TfrmView::RemoveItem(const QString& name) {
@@ -504,8 +508,19 @@ void TfrmView::RemoveCheckedItems() {
 void TfrmView::RemoveAllItems() {
     const TViewListStep step = TViewListRules::RemoveAll(GetListCounts());
     if (!takeStep(step)) return;
-    for (const QString& name : ViewRowNames(frmSpData1->cdsSPTank, false)) RemoveItem(name);
-    if (step.LetsGoOfCurrent) selection_.LetGo();
+    // Every pane lets go of every item in one pass and draws once; the
+    // quick view shows the empty list as before the first capture.
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->DeleteAllRows();
+    frmSptm1->RemoveAllItems();
+    cie1931()->RemoveAllPoints();
+    cie1976()->RemoveAllPoints();
+    frmQuickView1->ResetPanels();
+    selection_.LetGo();
+    selection_.SetFirstContinuous(nullptr);
+    std::fill(std::begin(list_.DeviceItems), std::end(list_.DeviceItems), nullptr);
+    TSPTankItems().swap(list_.Items);
+    // What the rows held goes back to the system.
+    TrimHeapSoon();
 }
 
 void TfrmView::RowClicked(int row, int field) {

@@ -57,6 +57,15 @@ void TViewSpectrum::RemoveItem(const QString& name) {
     if (TOmlexSptm* chart = frame_->Sptm()) chart->RemoveItem(name);
 }
 
+void TViewSpectrum::RemoveAllItems() {
+    known_.clear();
+    shown_.clear();
+    highlighted_.clear();
+    current_ = nullptr;
+    fill_ = nullptr;
+    if (TOmlexSptm* chart = frame_->Sptm()) chart->RemoveAllItems();
+}
+
 void TViewSpectrum::SetItemColor(const QString& name, std::int32_t color) {
     if (TOmlexSptm* chart = frame_->Sptm()) chart->SetItemColor(name, static_cast<TColor>(color));
 }

@@ -27,6 +27,7 @@ public:
     // Hides the curve; the chart then has no current item.
     void HideItem(const QString& name);
     void RemoveItem(const QString& name);
+    void RemoveAllItems();
     void SetItemColor(const QString& name, std::int32_t color);
     void ToggleHighlight(const QString& name);
     void ClearFill();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -80,6 +82,68 @@ TEST(Records, ClearZeroesFactorsButKeepsBuffers) {
     EXPECT_EQ(buf->Count, 0);
     EXPECT_EQ(p.r->XyzFactors[0], 0);
     EXPECT_EQ(p.r->CorrectionMatrix[0][0], 0);
+}
+
+// A stored record keeps its quantities and measured spectrum only; copies
+// to and from it carry what both hold, and a full record copied from it has
+// empty raw tables and work spectra, never the ones it held before.
+TEST(Records, StoredRecordKeepsQuantitiesAndSpectrumAndCopiesBothWays) {
+    ResultPtr full, stored, back;
+    TMeasureResult* f = full.r;
+    fillSpectrum(f->Spectrum, 2);
+    fillSpectrum(f->SpectrumCri, 5);
+    fillSpectrum(f->Tm30Test, 7);
+    f->Lux = 321;
+    f->Tm30TestHuePoint[3][1] = 0.25f;
+    std::strcpy(f->IdText, "A1_60");
+    f->RawCount = 2;
+    f->RawWavelength[1] = 381;
+    f->RawPixelCount = 1;
+    f->RawPixels[0] = 900;
+    f->NetPointCount = 1;
+    f->NetPointValue[0] = -3;
+    ASSERT_TRUE(SpcHasWorkBuffers(stored.r));
+    SpcDropWorkBuffers(stored.r);
+    SpcDropWorkBuffers(stored.r);  // twice changes nothing
+    EXPECT_FALSE(SpcHasWorkBuffers(stored.r));
+    for (TSpectrum* s : {stored.r->SpectrumCri, stored.r->SpectrumCqs, stored.r->SpectrumTlci,
+                         stored.r->Tm30Reference, stored.r->Tm30Test})
+        EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(stored.r->RawWavelength, nullptr);
+    EXPECT_EQ(stored.r->RawPixels, nullptr);
+    ASSERT_NE(stored.r->Spectrum, nullptr);
+
+    SpcCopyResult(stored.r, f);
+    const TMeasureResult& s = *stored.r;
+    EXPECT_EQ(s.Lux, 321);
+    EXPECT_EQ(s.Tm30TestHuePoint[3][1], 0.25f);
+    EXPECT_STREQ(s.IdText, "A1_60");
+    EXPECT_EQ(std::memcmp(s.Spectrum, f->Spectrum, sizeof(TSpectrum)), 0);
+    EXPECT_EQ(s.SpectrumCri, nullptr);
+    EXPECT_EQ((std::array{s.RawCount, s.NetPointCount, std::int32_t{s.RawPixelCount}}),
+              (std::array{0, 0, 0}));
+    SpcCopyResultFields(stored.r, f);
+    EXPECT_EQ(s.RawCount, 0);
+    EXPECT_FALSE(SpcHasWorkBuffers(stored.r));
+
+    // Back into a full record that held other values.
+    SpcCopyResult(back.r, f);
+    SpcCopyResult(back.r, stored.r);
+    const TMeasureResult& b = *back.r;
+    EXPECT_TRUE(SpcHasWorkBuffers(back.r));
+    EXPECT_EQ(b.Lux, 321);
+    EXPECT_EQ(std::memcmp(b.Spectrum, f->Spectrum, sizeof(TSpectrum)), 0);
+    EXPECT_EQ(b.SpectrumCri->Count, 0);
+    EXPECT_EQ(b.Tm30Test->Values[0], 0);
+    EXPECT_EQ((std::array{b.RawCount, b.NetPointCount, std::int32_t{b.RawPixelCount}}),
+              (std::array{0, 0, 0}));
+    EXPECT_EQ(b.RawWavelength[1], 0);
+    EXPECT_EQ(b.RawPixels[0], 0);
+    EXPECT_EQ(b.NetPointValue[0], 0);
+    // A stored record clears like any other.
+    SpcClearResult(stored.r);
+    EXPECT_EQ(stored.r->Spectrum->Count, 0);
+    EXPECT_EQ(stored.r->Lux, 0);
 }
 
 TEST(Records, NormaliseAndDenormalise) {

@@ -25,6 +25,7 @@
 
 #include "app/box_shot.h"
 #include "app/settings/sp_lang.h"
+#include "app/store/heap_trim.h"
 #include "app/store/log_item.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/quantity_text.h"
@@ -143,8 +144,12 @@ TEST_F(LogFilesTest, TemporaryFileHeaderOnceLinesPerSampleAppendAfterStopDeleteA
     TLogTankItems back;
     EXPECT_EQ(ReadLogTableFile(at("run1.xls"), back), kLogReadDone);
     EXPECT_EQ(back.size(), 3u);
-    // Delete removes the file; the next Start asks again.
+    // Delete removes the file and hands the samples' memory back (a trim off
+    // the window thread); the next Start asks again.
+    const int trims = HeapTrimCount();
     p.tbtnDeleteLogClick();
+    EXPECT_EQ(HeapTrimCount(), trims + 1);
+    EXPECT_TRUE(WaitHeapTrimmed(20000));
     EXPECT_FALSE(QFile::exists(at("run1.xls")));
     EXPECT_TRUE(p.TemporaryHeaderDue());
     rec.Boxes.Shown.clear();

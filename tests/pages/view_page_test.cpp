@@ -38,6 +38,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/shown_whole.h"
 #include "app/store/data_table.h"
+#include "app/store/heap_trim.h"
 #include "app/store/measurement_reports.h"
 #include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
@@ -913,6 +914,77 @@ TEST_F(ViewCaptureTest, ThreeInstrumentsMakeThreeItemsTheLastCurrent) {
     page->CaptureOnce();
     EXPECT_EQ(rec.Sounds.Beeps.size(), 1);
     EXPECT_EQ(page->List().Items.size(), 6u);
+}
+
+// A working day's list: each row keeps its values and measured spectrum but
+// not the computation's work buffers; a hidden row's curve holds no drawing.
+// Remove All Data empties the list, the table, the chart and both diagrams
+// in one pass (one reset of the table, one drawing of each diagram), shows
+// the quick view as before the first capture and hands the memory back.
+TEST_F(ViewCaptureTest, RemoveAllDataClearsEveryPaneAtOnceAndShowsTheEmptyQuickView) {
+    std::vector<TDevice*> devices = openThree();
+    for (TDevice* d : devices) ASSERT_NE(d, nullptr);
+    Page().SetDevices(&devices, 1, 0);
+    TfrmBasic& basic = *page->frmQuickView1->frmBasic1;
+    const auto shownValues = [&] {
+        QStringList values;
+        for (const QLabel* v : basic.slValue) values << v->text();
+        return values;
+    };
+    const QStringList empty = shownValues();
+    EXPECT_EQ(empty, QStringList(5, QStringLiteral("0")));
+    for (int k = 0; k < 3; ++k) ASSERT_NE(page->CaptureOnce(), nullptr);
+    ASSERT_EQ(page->List().Items.size(), 9u);
+    TOmlexSptm& chart = *page->frmSptm1->Frame()->Sptm();
+    for (TSPTankItem* item : page->List().View()) {
+        const QString name = FieldText(item->Name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(SpcHasWorkBuffers(item->Result));
+        EXPECT_EQ(item->Result->RawCount, 0);
+        EXPECT_GT(SpcValidCount(item->Result->Spectrum), 0);
+        EXPECT_GT(item->Result->Lux, 0.0f);
+        QLineSeries* curve = chart.FindSeries(name);
+        ASSERT_NE(curve, nullptr);
+        const bool shown = page->frmSptm1->IsShown(name);
+        EXPECT_EQ(chart.IsAttached(curve), shown);
+        EXPECT_EQ(curve->count() > 0, shown);
+        EXPECT_FALSE(chart.SeriesPoints(curve).isEmpty());
+    }
+    EXPECT_NE(shownValues(), empty);
+
+    int resets = 0, removed = 0;
+    QAbstractItemModel* grid = page->frmSpData1->dbgTank->model();
+    QObject::connect(grid, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(grid, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    std::array<int, 2> drawn{};
+    page->frmCIE1->Cie1931()->SetPaintedCallback([&] { ++drawn[0]; });
+    page->frmCIE1->Cie1976()->SetPaintedCallback([&] { ++drawn[1]; });
+    const int trims = HeapTrimCount();
+    page->frmSpData1->miRemoveAllData->trigger();
+    EXPECT_EQ(rec.Boxes.Shown,
+              (QStringList{LanguageMessage(nullptr, "M_CONFIRMATION", {}) + ": " +
+                           LanguageMessage(nullptr, "M_VIEW_REMOVE_ALL_ITEMS", {})}))
+        << rec.Boxes.Shown.join('|').toStdString();
+    EXPECT_TRUE(page->List().Items.empty());
+    for (TSPTankItem* slot : page->List().DeviceItems) EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(page->frmSpData1->cdsSPTank.RowCount(), 0);
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ((std::pair{resets, removed}), (std::pair{1, 0}));
+    EXPECT_TRUE(chart.ItemSeries().empty());
+    EXPECT_EQ(page->frmSptm1->CurrentItem(), nullptr);
+    EXPECT_EQ(page->CurrentItem(), nullptr);
+    for (TOmlexCIE* cie : {page->frmCIE1->Cie1931(), page->frmCIE1->Cie1976()})
+        EXPECT_TRUE(cie->Points().empty());
+    EXPECT_EQ(drawn, (std::array<int, 2>{1, 1}));
+    EXPECT_EQ(shownValues(), empty);
+    EXPECT_EQ(HeapTrimCount(), trims + 1);
+    EXPECT_TRUE(WaitHeapTrimmed(20000));
+
+    // The page goes on as after a start.
+    ASSERT_NE(page->CaptureOnce(), nullptr);
+    EXPECT_EQ(page->List().Items.size(), 3u);
+    EXPECT_EQ(page->frmSpData1->cdsSPTank.RowCount(), 3);
+    EXPECT_NE(shownValues(), empty);
 }
 
 TEST_F(ViewCaptureTest, SaturatedInstrumentsAreNamed) {

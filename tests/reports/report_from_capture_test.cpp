@@ -4,6 +4,7 @@
 // PDF files for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,14 +15,20 @@
 #include <array>
 
 #include "app/settings/ini_file.h"
+#include "app/store/data_table.h"
 #include "app/store/measurement_reports.h"
+#include "app/store/omlex_cds.h"
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
 #include "dialogs/report_info_dialog.h"
+#include "draw/tm30_vector.h"
+#include "files/measurement_file.h"
+#include "files/measurement_table.h"
 #include "reports/capture_fixture.h"
 #include "reports/measurement_report.h"
 #include "reports/page_canvas.h"
+#include "reports/ppfd_report.h"
 #include "reports/report_forms.h"
 #include "reports/report_test_support.h"
 #include "reports/tm30_report.h"
@@ -225,6 +232,79 @@ TEST_F(ReportCaptureTest, ProgramFormsAreBuiltByTheFirstReport) {
     EXPECT_FALSE(forms.Forms().PicturesLoaded());
     for (const QString& path : reports.ReportFiles(*item, info, 1))
         ExpectDocumentPdf(path, {"RX610T"});
+    qunsetenv("LUMORA_RESOURCE_DIR");
+}
+
+// A capture as the view keeps it in its list (TSPTankQMgr::AddMeasurement
+// lets the computation's work buffers go) gives the same files, data list
+// row and report pages, byte for byte and pixel for pixel, as the full
+// record the capture made: RX610T (TM-30 and CRI pages), HT500N and HT300N
+// (the plant-light report).
+TEST_F(ReportCaptureTest, AStoredRowWritesAndReportsAsTheFullCaptureDoes) {
+    EnsureGuiApplication();
+    qputenv("LUMORA_RESOURCE_DIR", LUMORA_APP_DIR);
+    IniFile lang(kLanguageFile);
+    for (const char* model : {"RX610T", "HT500N", "HT300N"}) {
+        SCOPED_TRACE(model);
+        const QString modelText = QString::fromLatin1(model);
+        const TankItemPtr full = Capture(
+            model, reinterpret_cast<const char16_t*>(modelText.utf16()), u"2026/12/14_10:11:12");
+        ASSERT_NE(full, nullptr);
+        ASSERT_TRUE(SpcHasWorkBuffers(full->Result));
+        TSPTankQMgr list;
+        list.Now = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 11, 12)); };
+        TSPTankItem* stored = list.AddMeasurement(full->Result, modelText, u"00001234");
+        ASSERT_NE(stored, nullptr);
+        EXPECT_FALSE(SpcHasWorkBuffers(stored->Result));
+        // The full item with the texts the list gave the stored one.
+        for (auto field : {&TSPTankItem::Name, &TSPTankItem::Memo})
+            std::copy(std::begin(stored->*field), std::end(stored->*field), full.get()->*field);
+        std::copy(std::begin(stored->Model), std::end(stored->Model), full->Model);
+        std::copy(std::begin(stored->SN), std::end(stored->SN), full->SN);
+        std::copy(std::begin(stored->Time), std::end(stored->Time), full->Time);
+        full->State = stored->State;
+        full->Color = stored->Color;
+        full->UnitFlag = stored->UnitFlag;
+        const std::vector<TSPTankItem*> both = {full.get(), stored};
+
+        for (char separator : {'.', ','}) {
+            EXPECT_EQ(MeasurementFileText(stored, separator),
+                      MeasurementFileText(full.get(), separator));
+            EXPECT_EQ(MeasurementTableText({stored}, separator),
+                      MeasurementTableText({full.get()}, separator));
+        }
+        // The data list's row.
+        std::array<TDataTable, 2> tables;
+        for (std::size_t i = 0; i < 2; ++i) {
+            TOmlexCDS cds(&tables[i], '.');
+            ASSERT_EQ(cds.AddRow(both[i]), 1);
+        }
+        for (int f = 0; f < tables[0].FieldCount(); ++f)
+            EXPECT_EQ(tables[1].Value(0, f), tables[0].Value(0, f))
+                << tables[0].FieldAt(f).Name.toStdString();
+
+        // The report pages.
+        TQRItemInfo info = EnglishRecord(lang, {"CCT", "LUX", "PPFD", "CRI", "Rf"}, "rep.pdf");
+        info.LiveCapture = 1;
+        std::array<std::vector<QImage>, 2> pages;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const TSPTankItem& item = *both[i];
+            TMeasurementReportForms forms;
+            forms.LoadPictures();
+            pages[i].push_back(forms.Page1.DrawPage(item, info));
+            pages[i].push_back(forms.Page2.DrawPage(item, info));
+            pages[i].push_back(DrawTm30ReportPage1(item, info, DrawHueWheel(460), {}));
+            pages[i].push_back(DrawTm30ReportPage2(item, info));
+            tables[i].Locate(0, tables[i].Value(0, 0).toString(), false);
+            forms.Ppfd.FillReport(item, PpfdRowOf(tables[i]), "user", "light");
+            pages[i].push_back(forms.Ppfd.DrawPage());
+        }
+        for (std::size_t k = 0; k < pages[0].size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_FALSE(pages[0][k].isNull());
+            EXPECT_TRUE(pages[1][k] == pages[0][k]);
+        }
+    }
     qunsetenv("LUMORA_RESOURCE_DIR");
 }
 

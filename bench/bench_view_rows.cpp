@@ -1,0 +1,113 @@
+// The measurement view's list through a working day: 2,000 rows made by
+// single captures of four simulated RX610T instruments (automatic exposure,
+// every quantity computed, each row in the list, the table, the chart and
+// both diagrams, the window drawn after every capture), then Remove All
+// Data as its menu entry runs it.
+// - BM_ViewRowMemory: the heap each row keeps (the allocator's count, target
+//   at most 40 KB), and the resident size it adds (VmRSS).
+// - BM_ViewRemoveAllData: the window thread's time from the menu entry to the
+//   empty page drawn (target under 100 ms), and the resident size after it.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <chrono>
+
+#include "app/store/heap_trim.h"
+#include "pages/view/data_list.h"
+#include "support/heap_in_use.h"
+#include "view_capture_bench.h"
+
+namespace {
+
+constexpr int kInstruments = 4;
+constexpr int kRows = 2000;
+
+// The resident size of the process in bytes (0 where /proc is missing).
+double residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    return 0;
+}
+
+// What the program's event loop does between two clicks: the window drawn,
+// and the objects given up for later deletion deleted.
+void runEventLoop() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Captures until the list holds `rows` rows; false when a capture made none.
+bool captureRows(TfrmView& page, int rows) {
+    while (static_cast<int>(page.List().Items.size()) < rows) {
+        if (!page.CaptureOnce()) return false;
+        runEventLoop();
+    }
+    return true;
+}
+
+void BM_ViewRowMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        TViewCaptureBench bench(kInstruments, false, false);
+        if (!bench.Error.empty()) {
+            state.SkipWithError(bench.Error.c_str());
+            break;
+        }
+        TfrmView& page = bench.Page();
+        // The first capture makes what every later one reuses.
+        if (!captureRows(page, kInstruments)) {
+            state.SkipWithError("a capture made no row");
+            break;
+        }
+        const double heapBefore = static_cast<double>(HeapInUse());
+        const double rssBefore = residentBytes();
+        const auto rowsBefore = static_cast<double>(page.List().Items.size());
+        if (!captureRows(page, kRows)) {
+            state.SkipWithError("a capture made no row");
+            break;
+        }
+        const double rows = static_cast<double>(page.List().Items.size()) - rowsBefore;
+        const double heap = (static_cast<double>(HeapInUse()) - heapBefore) / rows;
+        state.counters["heap_bytes_per_row"] = heap;
+        state.counters["heap_KB_per_row"] = heap / 1024.0;
+        state.counters["rss_KB_per_row"] = (residentBytes() - rssBefore) / rows / 1024.0;
+        state.counters["rows"] = static_cast<double>(page.List().Items.size());
+    }
+}
+BENCHMARK(BM_ViewRowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ViewRemoveAllData(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        TViewCaptureBench bench(kInstruments, false, false);
+        if (!bench.Error.empty()) {
+            state.SkipWithError(bench.Error.c_str());
+            break;
+        }
+        TfrmView& page = bench.Page();
+        if (!captureRows(page, kRows)) {
+            state.SkipWithError("a capture made no row");
+            break;
+        }
+        const double rssFull = residentBytes();
+        const auto start = Clock::now();
+        page.frmSpData1->miRemoveAllData->trigger();
+        runEventLoop();  // the empty page drawn
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["clear_ms"] = ms;
+        state.counters["rows_left"] = static_cast<double>(page.List().Items.size());
+        // What the clear gave back, once its trim (off the window thread) ran.
+        WaitHeapTrimmed(20000);
+        runEventLoop();
+        state.counters["rss_full_MB"] = rssFull / (1024.0 * 1024.0);
+        state.counters["rss_cleared_MB"] = residentBytes() / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_ViewRemoveAllData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
