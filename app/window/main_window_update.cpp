@@ -246,7 +246,8 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
 void TForm1::StartSoftwareUpdateCheck() {
     if (softwareCheckStarted_) return;
     softwareCheckStarted_ = true;
-    if (!RunsUpdateChecks(Edition)) return;
+    // A window closed, or a program ending, before the splash has gone asks nothing.
+    if (closed_ || ProgramEnding().load() || !RunsUpdateChecks(Edition)) return;
     UpdateServerSettings servers = updateServers(UpdateRequestTimeoutMs);
     if (servers.versionHost.empty()) return;
     softwareCheckCancel_.store(false);

@@ -111,7 +111,7 @@ TEST(SettingsEntry, ConvertsAndChecksEveryField) {
         {"Frequency", "", "Frequency", true},          {"Frequency", "5.9.9", "Frequency", true},
         {"Frequency", "-3", "Frequency", false},       {"Frequency", "0.5", "Frequency", false},
         {"Averaging", "x", "Averaging", true},         {"Averaging", "0", "Averaging", false},
-        {"Averaging", "2.5", "Averaging", true},       {"MaxTime", "2147483", nullptr, false},
+        {"Averaging", "2.5", "Averaging", false},      {"MaxTime", "2147483", nullptr, false},
         {"MaxTime", "2147484", "MaxTime", false},      {"MaxTime", "0", "MaxTime", false},
         {"MaxTime", "99999999999", "MaxTime", false},  {"Cycles", "0", "Cycles", false},
         {"LeastSamples", "-1", "LeastSamples", false}, {"PrescanTime", "0", nullptr, false},
@@ -140,6 +140,15 @@ TEST(SettingsEntry, ConvertsAndChecksEveryField) {
         EXPECT_EQ(bad, QString::fromLatin1(c.refused)) << where;
         EXPECT_EQ(notNumber, c.notNumber) << where;
     }
+    // A decimal where a whole number is needed is a number, only not whole.
+    QString bad;
+    bool notNumber = true, notWhole = false;
+    TSettingsEntry decimal = good;
+    decimal.Averaging = QStringLiteral("2,5");
+    EXPECT_FALSE(ParseSettingsEntry(decimal, &bad, &notNumber, &notWhole));
+    EXPECT_EQ(bad, "Averaging");
+    EXPECT_FALSE(notNumber);
+    EXPECT_TRUE(notWhole);
     const auto v =
         ParseSettingsEntry({"3", "59,9", "2147483", "4", "5", "1.5", "0,25"}, nullptr, nullptr);
     ASSERT_TRUE(v);
