@@ -31,10 +31,11 @@ TWindowPlacement WindowPlacementFor(const QSize& saved, const std::optional<QPoi
         at ? *at
            : available.topLeft() + QPoint(frame.left() + (available.width() - whole.width()) / 2,
                                           frame.top() + (available.height() - whole.height()) / 2);
-    placement.Client = QRect(QPoint(PlaceOnAxis(start.x(), size.width(), frame.left(),
-                                                frame.right(), available.left(), available.width()),
-                                    PlaceOnAxis(start.y(), size.height(), frame.top(),
-                                                frame.bottom(), available.top(), available.height())),
-                             size);
+    placement.Client =
+        QRect(QPoint(PlaceOnAxis(start.x(), size.width(), frame.left(), frame.right(),
+                                 available.left(), available.width()),
+                     PlaceOnAxis(start.y(), size.height(), frame.top(), frame.bottom(),
+                                 available.top(), available.height())),
+              size);
     return placement;
 }

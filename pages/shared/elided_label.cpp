@@ -10,7 +10,8 @@ TElidedLabel::TElidedLabel(const QString& text, QWidget* parent) : QLabel(text, 
 
 QSize TElidedLabel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(QStringLiteral("MM…")), QLabel::minimumSizeHint().height());
+    return QSize(metrics.horizontalAdvance(QStringLiteral("MM…")),
+                 QLabel::minimumSizeHint().height());
 }
 
 QString TElidedLabel::ShownText() const {
@@ -23,6 +24,7 @@ void TElidedLabel::paintEvent(QPaintEvent*) {
     const QString tip = shown == text() ? QString() : text();
     if (toolTip() != tip) setToolTip(tip);
     QPainter p(this);
-    style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                          palette(), isEnabled(), shown, foregroundRole());
+    style()->drawItemText(&p, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shown, foregroundRole());
 }

@@ -44,16 +44,16 @@ TEST(WindowSizeRules, TheWindowOpensWithinTheAreaItOpensOn) {
          QRect(2, 26, 1362, 712)},
         {"the default size, lower with its frame", QSize(1024, 742), std::nullopt, laptop,
          QRect(171, 26, 1024, 712)},
-        {"below the least size: raised", QSize(800, 600), std::nullopt,
-         QRect(0, 0, 1920, 1080), QRect(448, 184, 1024, 736)},
+        {"below the least size: raised", QSize(800, 600), std::nullopt, QRect(0, 0, 1920, 1080),
+         QRect(448, 184, 1024, 736)},
         {"a place off the area: moved the least", QSize(1024, 742), QPoint(900, -40), laptop,
          QRect(340, 26, 1024, 712)},
-        {"a place on the area: kept as far as the size allows", QSize(1100, 700), QPoint(100, 30), laptop,
-         QRect(100, 26, 1100, 712)},
+        {"a place on the area: kept as far as the size allows", QSize(1100, 700), QPoint(100, 30),
+         laptop, QRect(100, 26, 1100, 712)},
         {"a second screen to the right", QSize(1900, 1150), QPoint(10, 10),
          QRect(1920, 0, 1280, 1024), QRect(1922, 26, 1276, 996)},
-        {"a screen below the least size", QSize(1024, 742), std::nullopt,
-         QRect(0, 0, 1280, 720), QRect(128, 26, 1024, 692)},
+        {"a screen below the least size", QSize(1024, 742), std::nullopt, QRect(0, 0, 1280, 720),
+         QRect(128, 26, 1024, 692)},
     };
     for (const TCase& c : cases) {
         const TWindowPlacement placed = WindowPlacementFor(c.Saved, c.At, c.Available, kFrame);
