@@ -189,7 +189,7 @@ QWidget* TframeBin::buildToolbar() {
     tbtnBinManual->setCheckable(true);
     cbBinExpTime = new QComboBox(sCoolBar3);
     cbBinExpTime->setObjectName(QStringLiteral("cbBinExpTime"));
-    cbBinExpTime->setEditable(true);
+    MakeTypedNumberBox(cbBinExpTime);
     cbBinExpTime->setInsertPolicy(QComboBox::NoInsert);
     cbBinExpTime->lineEdit()->setMaxLength(100);
     cbBinExpTime->setToolTip(QStringLiteral("Exposure Time"));

@@ -124,7 +124,7 @@ QWidget* TframeChecker::buildToolbar() {
     for (QToolButton* b : {tbtnChkAuto, tbtnChkManual}) b->setCheckable(true);
     cbChkExpTime = new QComboBox(this);
     cbChkExpTime->setObjectName(QStringLiteral("cbChkExpTime"));
-    cbChkExpTime->setEditable(true);
+    MakeTypedNumberBox(cbChkExpTime);
     cbChkExpTime->setInsertPolicy(QComboBox::NoInsert);
     cbChkExpTime->setToolTip(QStringLiteral("Exposure Time"));
     cbChkExpTime->lineEdit()->setMaxLength(100);

@@ -40,6 +40,7 @@
 #include "dialogs/omlex_bset.h"
 #include "dialogs/switch_button.h"
 #include "log/log_chart.h"
+#include "pages/shared/enter_key.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
 #include "pages/shared/toolbar_pictures.h"
@@ -52,7 +53,7 @@ const QSize kToolButtonSize(64, 56);
 QComboBox* editableBox(QWidget* parent, const char* name, const QString& hint, int width) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
+    MakeTypedNumberBox(box);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setToolTip(hint);
     box->lineEdit()->setMaxLength(100);

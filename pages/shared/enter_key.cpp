@@ -32,6 +32,11 @@ bool IsEnterPress(const QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+void MakeTypedNumberBox(QComboBox* box) {
+    box->setEditable(true);
+    box->setCompleter(nullptr);
+}
+
 void OnEnterKey(QComboBox* box, std::function<void()> entered) {
     new TEnterWatcher(box, std::move(entered));
 }

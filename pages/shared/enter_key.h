@@ -12,6 +12,11 @@ class QEvent;
 // Whether the event is a press of Return or of the keypad's Enter.
 bool IsEnterPress(const QEvent* event);
 
+// Makes the box one the user types a number into: editable, and without the
+// completion a combo box offers by default, which would turn a typed "5"
+// into its first entry beginning so ("50 ms") and take that on Enter.
+void MakeTypedNumberBox(QComboBox* box);
+
 // Runs `entered` on each Enter typed into the box; the box takes that key no
 // further. The watcher lives as long as the box.
 void OnEnterKey(QComboBox* box, std::function<void()> entered);

@@ -162,7 +162,7 @@ void TfrmSptm::buildToolBar(QVBoxLayout* page) {
     ssbREL->setChecked(true);
     cbSptmMaxValue = new QComboBox(bar);
     cbSptmMaxValue->setObjectName(QStringLiteral("cbSptmMaxValue"));
-    cbSptmMaxValue->setEditable(true);
+    MakeTypedNumberBox(cbSptmMaxValue);
     cbSptmMaxValue->setInsertPolicy(QComboBox::NoInsert);
     cbSptmMaxValue->setToolTip(QStringLiteral("Set the max Y value to chart "));
     cbSptmMaxValue->setMinimumWidth(80);

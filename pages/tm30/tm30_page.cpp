@@ -27,6 +27,7 @@
 #include "draw/tm30_bars.h"
 #include "files/workbook_import.h"
 #include "pages/shared/chart_views.h"
+#include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
@@ -88,7 +89,7 @@ QHBoxLayout* TfrmTM30::buildToolBar() {
     modes->addButton(sbtnManual);
     cbExpTime = new QComboBox(this);
     cbExpTime->setObjectName(QStringLiteral("cbExpTime"));
-    cbExpTime->setEditable(true);
+    MakeTypedNumberBox(cbExpTime);
     cbExpTime->setInsertPolicy(QComboBox::NoInsert);
     cbExpTime->setToolTip(QStringLiteral("Exposure Time"));
     for (QWidget* w : std::initializer_list<QWidget*>{sbtnLoadData, sbtnSaveChk, sbtnCapture,

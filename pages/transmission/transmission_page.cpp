@@ -131,7 +131,7 @@ QHBoxLayout* TfrTransm::buildToolBar() {
     sbtnLoadData = SpeedButton(this, "sbtnLoadData", QStringLiteral("Load file"));
     cbChkExpTime = new QComboBox(this);
     cbChkExpTime->setObjectName(QStringLiteral("cbChkExpTime"));
-    cbChkExpTime->setEditable(true);
+    MakeTypedNumberBox(cbChkExpTime);
     cbChkExpTime->setInsertPolicy(QComboBox::NoInsert);
     cbChkExpTime->lineEdit()->setMaxLength(100);
     cbChkExpTime->setToolTip(QStringLiteral("Exposure Time"));
@@ -180,7 +180,7 @@ QHBoxLayout* TfrTransm::buildRangePanel() {
     tbtnCenterSure = SpeedButton(this, "tbtnCenterSure", QStringLiteral("OK"));
     cbwid = new QComboBox(this);
     cbwid->setObjectName(QStringLiteral("cbwid"));
-    cbwid->setEditable(true);
+    MakeTypedNumberBox(cbwid);
     cbwid->setInsertPolicy(QComboBox::NoInsert);
     sgbResult = new QGroupBox(QStringLiteral("result"), this);
     sgbResult->setObjectName(QStringLiteral("sgbResult"));

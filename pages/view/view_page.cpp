@@ -40,6 +40,7 @@
 #include "dialogs/form_texts.h"
 #include "pages/cie/cie_diagram.h"
 #include "pages/cie/cie_frame.h"
+#include "pages/shared/enter_key.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
 #include "pages/shared/toolbar_pictures.h"
@@ -167,7 +168,7 @@ QWidget* TfrmView::buildToolBar() {
     sbtnManual->setCheckable(true);
     cbExpTime = new QComboBox(toolBar);
     cbExpTime->setObjectName(QStringLiteral("cbExpTime"));
-    cbExpTime->setEditable(true);
+    MakeTypedNumberBox(cbExpTime);
     cbExpTime->setInsertPolicy(QComboBox::NoInsert);
     cbExpTime->setFixedWidth(100);
     cbExpTime->setToolTip(QStringLiteral("Exposure Time"));
@@ -175,7 +176,7 @@ QWidget* TfrmView::buildToolBar() {
     sSpeedButton2 = speedButton(toolBar, "sSpeedButton2", QStringLiteral("avg capture"));
     sComboBox1 = new QComboBox(toolBar);
     sComboBox1->setObjectName(QStringLiteral("sComboBox1"));
-    sComboBox1->setEditable(true);
+    MakeTypedNumberBox(sComboBox1);
     for (int i = 1; i <= 10; ++i) sComboBox1->addItem(QString::number(i));
     sComboBox1->setCurrentIndex(0);
     sSpeedButton2->setVisible(false);

@@ -9,30 +9,22 @@
 #include <QString>
 #include <QTest>
 
+#include "support/default_locale_scope.h"
+
 // The box focused (when its window is shown), its text replaced by `text`
-// key by key, then Enter. The box completes a typed text inline to its first
-// entry that begins so ("5" shows "50 ms" with "0 ms" selected); Delete takes
-// that suggestion away first, as a user does who means what they typed.
+// key by key, then Enter: what was typed is what the box takes (it completes
+// nothing to one of its entries).
 inline void TypeIntoBox(QComboBox* box, const QString& text) {
     box->setFocus(Qt::OtherFocusReason);
     box->lineEdit()->clear();
     QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Delete);
     QTest::keyClick(box, Qt::Key_Return);
 }
 
 // The number format of one system for the life of the object ("de_DE" writes
-// 1,5, "en_US" 1.5), whatever the machine's own locale; the default comes back
-// afterwards.
-class TNumberFormat {
+// 1,5, "en_US" 1.5), whatever the machine's own locale.
+class TNumberFormat : public TDefaultLocaleScope {
 public:
-    explicit TNumberFormat(const char* name) : before_(QLocale()) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-    }
-    ~TNumberFormat() { QLocale::setDefault(before_); }
-    TNumberFormat(const TNumberFormat&) = delete;
-    TNumberFormat& operator=(const TNumberFormat&) = delete;
-
-private:
-    QLocale before_;
+    explicit TNumberFormat(const char* name)
+        : TDefaultLocaleScope(QLocale(QString::fromLatin1(name))) {}
 };
