@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/update/firmware_update.h"
 #include "app/update/update_instrument.h"
 #include "app/window/progress_window.h"
 #include "core/loopback_server.h"
@@ -192,29 +193,14 @@ public:
 // is ever taken for a failure, and the window waits for no thread that is
 // still sending. Each run ends in the one box of its success.
 TEST_F(ProgressWindow, ARunOfManyFilesIsNeverTakenForAFailure) {
-    const std::vector<std::string> pictures = {"home-bg.jpg",
-                                               "plyhome-bg.jpg",
-                                               "ms-bg-CIE1931.jpg",
-                                               "ms-bg-CIE1976.jpg",
-                                               "ms-bg-simple.jpg",
-                                               "ms-bg-specturm.jpg",
-                                               "ms-bg-log.jpg",
-                                               "ms-bg-ppfd.jpg",
-                                               "pl-bg.jpg",
-                                               "pl-bg-CIE1931.jpg",
-                                               "pl-bg-CIE1976.jpg",
-                                               "pl-bg-simple.jpg",
-                                               "pl-bg-specturm.jpg",
-                                               "bws-bg.jpg",
-                                               "opt-bg.jpg",
-                                               "end.jpg",
-                                               "usb.jpg",
-                                               "usbspd.jpg",
-                                               "gsensor-bg.jpg",
-                                               "cmp-bg.jpg",
-                                               "cmp-bg-basic.jpg",
-                                               "cmp-bg-spectrum.jpg",
-                                               "keyboard-bg3.jpg"};
+    // Every picture of the instrument's file table.
+    std::vector<std::string> pictures;
+    for (int i = 0; i < kDeviceFileCount; ++i) {
+        const std::string name(DeviceFileName(i));
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)
+            pictures.push_back(name);
+    }
+    ASSERT_GE(pictures.size(), 20u);
     job_.names = pictures;
     TPrscBar bar(&owner_, manualTicks());
     constexpr int kRuns = 150;  // about 3500 changes from one file to the next
