@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -21,6 +20,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -1286,19 +1286,13 @@ TEST_F(ViewCaptureTest, FactoryMakesTheViewPage) {
 namespace {
 
 // Types a text into the exposure box as the keyboard does: all selected,
-// the characters, then Enter when asked.
+// the characters, then Enter when asked. The keys go to the box, which holds
+// the focus and hands them to its line edit.
 void TypeInto(QComboBox* box, const QString& text, bool enter) {
-    box->lineEdit()->setFocus();
+    box->setFocus(Qt::OtherFocusReason);
     box->lineEdit()->selectAll();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(box->lineEdit(), &press);
-    }
-    if (!enter) return;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(box->lineEdit(), &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(box->lineEdit(), &release);
+    QTest::keyClicks(box, text);
+    if (enter) QTest::keyClick(box, Qt::Key_Return);
 }
 
 // A refused typed time never stands in the box: the box shows the time in
