@@ -50,19 +50,27 @@ bool captureRows(TfrmView& page, int rows) {
     return true;
 }
 
+// The page of a bench holding `rows` rows; nullptr (the run skipped with its
+// reason) when the bench could not start or a capture made no row.
+TfrmView* pageWithRows(TViewCaptureBench& bench, benchmark::State& state, int rows) {
+    if (!bench.Error.empty()) {
+        state.SkipWithError(bench.Error.c_str());
+        return nullptr;
+    }
+    if (!captureRows(bench.Page(), rows)) {
+        state.SkipWithError("a capture made no row");
+        return nullptr;
+    }
+    return &bench.Page();
+}
+
 void BM_ViewRowMemory(benchmark::State& state) {
     for (auto _ : state) {
         TViewCaptureBench bench(kInstruments, false, false);
-        if (!bench.Error.empty()) {
-            state.SkipWithError(bench.Error.c_str());
-            break;
-        }
-        TfrmView& page = bench.Page();
         // The first capture makes what every later one reuses.
-        if (!captureRows(page, kInstruments)) {
-            state.SkipWithError("a capture made no row");
-            break;
-        }
+        TfrmView* shown = pageWithRows(bench, state, kInstruments);
+        if (!shown) break;
+        TfrmView& page = *shown;
         const double heapBefore = static_cast<double>(HeapInUse());
         const double rssBefore = residentBytes();
         const auto rowsBefore = static_cast<double>(page.List().Items.size());
@@ -84,15 +92,9 @@ void BM_ViewRemoveAllData(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         TViewCaptureBench bench(kInstruments, false, false);
-        if (!bench.Error.empty()) {
-            state.SkipWithError(bench.Error.c_str());
-            break;
-        }
-        TfrmView& page = bench.Page();
-        if (!captureRows(page, kRows)) {
-            state.SkipWithError("a capture made no row");
-            break;
-        }
+        TfrmView* shown = pageWithRows(bench, state, kRows);
+        if (!shown) break;
+        TfrmView& page = *shown;
         const double rssFull = residentBytes();
         const auto start = Clock::now();
         page.frmSpData1->miRemoveAllData->trigger();
