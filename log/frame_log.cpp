@@ -40,6 +40,7 @@
 #include "dialogs/omlex_bset.h"
 #include "dialogs/switch_button.h"
 #include "log/log_chart.h"
+#include "pages/shared/chart_numbers.h"
 #include "pages/shared/enter_key.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
@@ -484,7 +485,7 @@ void TframeLog::buildChart() {
     Chart2->addSeries(Series2);
     auto* axisX = new QValueAxis;
     axisX->setTitleText(QStringLiteral("Time Tick"));
-    axisX->setLabelFormat(QStringLiteral("%d"));
+    axisX->setLabelFormat(WholeNumberLabelFormat());
     auto* axisY = new QValueAxis;
     Chart2->addAxis(axisX, Qt::AlignBottom);
     Chart2->addAxis(axisY, Qt::AlignLeft);

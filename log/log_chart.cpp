@@ -43,7 +43,7 @@ constexpr double kLabelRows = 2;
 // New points are drawn at most this often (25 times a second).
 constexpr int kRedrawMs = 40;
 // Fitted value axis: values closer than this part of their size count as
-// one (the %g labels show six digits); such a line gets this part of its
+// one (the labels show six significant digits); such a line gets this part of its
 // value on each side; the marks' margin is at most this part of the span.
 constexpr double kLabelResolution = 1e-5;
 constexpr double kFlatMargin = 0.05;
@@ -367,8 +367,8 @@ void TLogtm::InitAxes() {
             a->setTickAnchor(0);
             a->setTruncateLabels(false);
         }
-        axisY_->setLabelFormat(QStringLiteral("%g"));
-        axisX_->setLabelFormat(QStringLiteral("%d"));
+        axisY_->setLabelFormat(SignificantDigitsLabelFormat());
+        axisX_->setLabelFormat(WholeNumberLabelFormat());
         LocalizeChartNumbers(chart_);
         // The tick spacing, and a fitted axis's margins, follow the plot's
         // size (the first fit may come before the chart is laid out).

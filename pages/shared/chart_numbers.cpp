@@ -10,3 +10,7 @@ void LocalizeChartNumbers(QChart* chart) {
     chart->setLocale(locale);
     chart->setLocalizeNumbers(true);
 }
+
+QString WholeNumberLabelFormat() { return QStringLiteral("%.0f"); }
+
+QString SignificantDigitsLabelFormat() { return QStringLiteral("%.6g"); }

@@ -21,6 +21,7 @@
 #include "draw/spectrum_chart.h"
 #include "pages/shared/axis_ticks.h"
 #include "pages/shared/chart_cursor.h"
+#include "pages/shared/chart_numbers.h"
 #include "pages/shared/column_decimator.h"
 
 namespace {
@@ -195,6 +196,9 @@ TOmlexSptm::~TOmlexSptm() {
 
 void TOmlexSptm::InitAxes() {
     if (!axisX_) {
+        // The value labels write the decimal separator the captions beside
+        // the chart write.
+        LocalizeChartNumbers(chart_);
         axisX_ = new QValueAxis;
         axisY_ = new QValueAxis;
         chart_->addAxis(axisX_, Qt::AlignBottom);
@@ -204,7 +208,7 @@ void TOmlexSptm::InitAxes() {
         // A low chart would cut its value labels to "..." rather than draw
         // them close together.
         axisY_->setTruncateLabels(false);
-        axisX_->setLabelFormat(QStringLiteral("%g"));
+        axisX_->setLabelFormat(WholeNumberLabelFormat());
         axisX_->setTickType(QValueAxis::TicksDynamic);
         axisX_->setTickAnchor(0);
         axisX_->setTickInterval(50);

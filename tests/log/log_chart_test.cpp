@@ -25,6 +25,8 @@
 #include "log/log_chart_mapping.h"
 #include "log/log_tank_q.h"
 #include "log/log_view_rules.h"
+#include "support/chart_axis_labels.h"
+#include "support/default_locale_scope.h"
 
 namespace {
 
@@ -857,3 +859,38 @@ TEST_F(LogChartTest, PointsOfSeveralNamesSideBySideAreThoseOfEachName) {
     EXPECT_EQ(LogHistoryPointsOf(names, items)[0].size(), 11999);
     EXPECT_TRUE(LogHistoryPointsOf({}, items).empty());
 }
+
+namespace {
+
+// Both axes write their values in the system's number format; none is left
+// without its numbers.
+TEST(LogChartAxes, LabelsWriteTheSystemsDecimalSeparator) {
+    EnsureApplication();
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        TDefaultLocaleScope scope(locale);
+        QChart* chart = new QChart;
+        chart->legend()->hide();
+        QChartView view(chart);
+        view.resize(800, 500);
+        TLogTankQMgr list;
+        TLogtm tm(chart, &list);
+        tm.SetYRange(1, 0.25);
+        view.show();
+        QApplication::processEvents();
+        const QStringList values = ChartAxisLabels(view, Qt::Vertical);
+        ASSERT_GE(values.size(), 3);
+        EXPECT_EQ(values.first(), locale.toString(0.25));
+        EXPECT_EQ(values.last(), "1");
+        for (const QString& v : values) {
+            bool ok = false;
+            locale.toDouble(v, &ok);
+            EXPECT_TRUE(ok) << v.toStdString();
+        }
+        const QStringList ticks = ChartAxisLabels(view, Qt::Horizontal);
+        ASSERT_GE(ticks.size(), 2);
+        for (const QString& t : ticks) EXPECT_GT(t.toInt(), 0) << t.toStdString();
+    }
+}
+
+}  // namespace

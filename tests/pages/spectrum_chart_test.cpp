@@ -14,6 +14,8 @@
 
 #include "colour/photometry.h"
 #include "sptm_fixture.h"
+#include "support/chart_axis_labels.h"
+#include "support/default_locale_scope.h"
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
 
@@ -542,6 +544,37 @@ TEST_F(SptmTest, ValueLabelsStayEvenlySpacedWithTheirDigits) {
                 EXPECT_NEAR(gap, pixels, 1.5) << where;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The wavelength and value axes write their numbers in the system's number
+// format, as the values beside the chart.
+TEST(SptmAxes, LabelsWriteTheSystemsDecimalSeparator) {
+    EnsureApplication();
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        TDefaultLocaleScope scope(locale);
+        QChart* chart = new QChart;
+        chart->legend()->hide();
+        QChartView view(chart);
+        view.resize(800, 500);
+        QTableWidget grid;
+        TRecordingColorDialog colours;
+        TSPTankQMgr store;
+        TOmlexSptm sptm(chart, &grid, &colours, &store);
+        view.show();
+        QApplication::processEvents();
+        const QStringList values = ChartAxisLabels(view, Qt::Vertical);
+        ASSERT_FALSE(values.isEmpty());
+        EXPECT_EQ(values.first(), locale.toString(0.0, 'f', 1));
+        EXPECT_EQ(values.last(), locale.toString(1.0, 'f', 1));
+        EXPECT_TRUE(values.contains(locale.toString(0.5, 'f', 1)));
+        EXPECT_EQ(ChartAxisLabels(view, Qt::Horizontal),
+                  QStringList({"350", "400", "450", "500", "550", "600", "650", "700", "750"}));
     }
 }
 
