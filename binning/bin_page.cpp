@@ -480,7 +480,9 @@ void TframeBin::SetExposureMode(bool automatic) {
     showView();
 }
 
-int TframeBin::GetExposure() const { return ExposureBoxTime(rules_.AutoExposure(), cbBinExpTime); }
+int TframeBin::GetExposure() const {
+    return ExposureBoxTime(rules_.AutoExposure(), cbBinExpTime, rules_.LongExposure());
+}
 
 void TframeBin::cbBinExpTimeEnter() {
     ShowExposureEntry(rules_.EnterExposure(cbBinExpTime->currentText()), cbBinExpTime);

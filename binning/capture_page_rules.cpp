@@ -32,8 +32,9 @@ TExposureList TCapturePageRules::ResetExposure() {
 }
 
 TExposureEntry TCapturePageRules::EnterExposure(const QString& typed) {
-    const TExposureEntry entry = ExposureEntry(ChosenExposureTime(false, -1, {}, typed),
-                                               unitFlag_ != 0, longExposure_, messages_);
+    const TExposureEntry entry =
+        ExposureEntry(ChosenExposureTime(false, -1, {}, typed, longExposure_), unitFlag_ != 0,
+                      longExposure_, messages_);
     if (entry.Accepted) exposure_ = entry.Exposure;
     return entry;
 }

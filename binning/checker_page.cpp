@@ -493,7 +493,7 @@ void TframeChecker::SetExposureMode(bool automatic) {
 }
 
 int TframeChecker::GetExposure() const {
-    return ExposureBoxTime(rules_.AutoExposure(), cbChkExpTime);
+    return ExposureBoxTime(rules_.AutoExposure(), cbChkExpTime, rules_.LongExposure());
 }
 
 void TframeChecker::cbChkExpTimeCloseUp() { rules_.TakeExposure(GetExposure()); }

@@ -98,12 +98,18 @@ std::optional<double> DecimalNumberText(QStringView text) {
 }
 
 std::optional<double> DecimalNumberBeforeUnit(QStringView text,
-                                              std::initializer_list<QStringView> units) {
+                                              std::initializer_list<QStringView> units,
+                                              int* unitTyped) {
     const QStringView trimmed = text.trimmed();
+    int index = 0;
     for (const QStringView unit : units) {
-        if (trimmed.size() > unit.size() && trimmed.endsWith(unit, Qt::CaseInsensitive))
+        if (trimmed.size() > unit.size() && trimmed.endsWith(unit, Qt::CaseInsensitive)) {
+            if (unitTyped) *unitTyped = index;
             return DecimalNumberText(trimmed.first(trimmed.size() - unit.size()));
+        }
+        ++index;
     }
+    if (unitTyped) *unitTyped = -1;
     return DecimalNumberText(trimmed);
 }
 

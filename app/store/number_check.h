@@ -34,9 +34,11 @@ std::optional<std::int64_t> WholeNumberText(QStringView text);
 std::optional<double> DecimalNumberText(QStringView text);
 // DecimalNumberText of the text ahead of one of `units` ("2500,5 us",
 // "12nm", "250 ms"; compared without regard to case, blanks between number
-// and unit allowed); a text without a unit is read whole.
+// and unit allowed); a text without a unit is read whole. `unitTyped`, when
+// given, receives the index in `units` of the unit the text ends in, or -1.
 std::optional<double> DecimalNumberBeforeUnit(QStringView text,
-                                              std::initializer_list<QStringView> units);
+                                              std::initializer_list<QStringView> units,
+                                              int* unitTyped = nullptr);
 // A number rounded to the nearest whole one (halves away from zero) and held
 // within the int range.
 int NearestWhole(double value);

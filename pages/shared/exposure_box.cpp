@@ -9,11 +9,11 @@ void FillExposureBox(QComboBox* box, const TExposureList& list) {
     box->setCurrentIndex(list.Selected);
 }
 
-int ExposureBoxTime(bool autoMode, const QComboBox* box) {
+int ExposureBoxTime(bool autoMode, const QComboBox* box, bool longExposure) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
     const int index = box->findText(box->currentText(), Qt::MatchExactly);
-    return ChosenExposureTime(autoMode, index, items, box->currentText());
+    return ChosenExposureTime(autoMode, index, items, box->currentText(), longExposure);
 }
 
 void ShowExposureMode(bool automatic, QAbstractButton* autoButton, QAbstractButton* manualButton,

@@ -11,7 +11,7 @@ class QComboBox;
 void FillExposureBox(QComboBox* box, const TExposureList& list);
 // The exposure to capture with (ChosenExposureTime): a text that is no entry
 // of the list counts as typed.
-int ExposureBoxTime(bool autoMode, const QComboBox* box);
+int ExposureBoxTime(bool autoMode, const QComboBox* box, bool longExposure);
 // Shows an exposure mode on a page's controls: the mode's button down, the
 // other up, the box open to choices in manual mode only.
 void ShowExposureMode(bool automatic, QAbstractButton* autoButton, QAbstractButton* manualButton,

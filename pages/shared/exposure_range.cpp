@@ -26,15 +26,22 @@ TExposureList ExposureList(bool illuminance, bool longExposure) {
     return list;
 }
 
-int TypedExposureTime(const QString& text) {
-    const std::optional<double> v = DecimalNumberBeforeUnit(text, {u"ms", u"us"});
-    return v ? NearestWhole(*v) : kNoTypedExposure;
+int TypedExposureTime(const QString& text, bool longExposure) {
+    enum { kMs, kUs };
+    int unit = -1;
+    const std::optional<double> v = DecimalNumberBeforeUnit(text, {u"ms", u"us"}, &unit);
+    if (!v) return kNoTypedExposure;
+    double time = *v;
+    if (unit == kMs && longExposure) time *= 1000;
+    if (unit == kUs && !longExposure) time /= 1000;
+    return NearestWhole(time);
 }
 
 int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
-                       const QString& typedText) {
+                       const QString& typedText, bool longExposure) {
     if (autoMode) return kAutoExposurePlaceholder;
-    if (selectedIndex < 0 || selectedIndex >= items.size()) return TypedExposureTime(typedText);
+    if (selectedIndex < 0 || selectedIndex >= items.size())
+        return TypedExposureTime(typedText, longExposure);
     return ParseExposureText(items[selectedIndex]);
 }
 

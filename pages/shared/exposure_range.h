@@ -24,17 +24,19 @@ inline constexpr int kAutoExposurePlaceholder = 13;
 // What a typed exposure that is no number counts as (outside every range).
 inline constexpr int kNoTypedExposure = -50;
 
-// A typed exposure time: a number with a decimal point or a decimal comma,
-// optionally followed by the unit "ms" or "us" ("2500,5", "2500.5 us",
-// "250ms"), rounded to the nearest whole time (halves away from zero);
+// A typed exposure time in the box's unit (microseconds for a long-exposure
+// instrument, else milliseconds): a number with a decimal point or a decimal
+// comma, optionally followed by the unit "ms" or "us" ("2500,5", "2500.5 us",
+// "250ms"), a time typed in the other unit turned into the box's ("5 ms" is
+// 5000 us), rounded to the nearest whole time (halves away from zero);
 // kNoTypedExposure for any other text.
-int TypedExposureTime(const QString& text);
+int TypedExposureTime(const QString& text, bool longExposure);
 
 // The exposure to capture with: 13 in automatic mode; else the selected
 // entry's number, or, with no entry selected, the typed text's
 // (TypedExposureTime).
 int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
-                       const QString& typedText);
+                       const QString& typedText, bool longExposure);
 
 // The manual exposures an instrument takes in its own unit: ExposureRange
 // (app/capture/exposure_units.h).

@@ -206,7 +206,9 @@ void TfrmTM30::SetAutoExposure(bool on) {
     ShowExposureMode(on, sbtnAuto, sbtnManual, cbExpTime);
 }
 
-int TfrmTM30::GetExposureTime() const { return ExposureBoxTime(autoMode_, cbExpTime); }
+int TfrmTM30::GetExposureTime() const {
+    return ExposureBoxTime(autoMode_, cbExpTime, device_.LongExposure);
+}
 
 void TfrmTM30::replaceCurrent(TSPTankItem* item) {
     if (current_ && current_ != item) list_.RemoveByName(FieldText(current_->Name));

@@ -324,7 +324,8 @@ int TfrTransm::GetExposureTime() const {
     QStringList items;
     for (int i = 0; i < cbChkExpTime->count(); ++i) items << cbChkExpTime->itemText(i);
     const int index = cbChkExpTime->findText(cbChkExpTime->currentText(), Qt::MatchExactly);
-    return ChosenExposureTime(autoMode_, index, items, cbChkExpTime->currentText());
+    return ChosenExposureTime(autoMode_, index, items, cbChkExpTime->currentText(),
+                              device_.LongExposure);
 }
 
 void TfrTransm::cbChkExpTimeCloseUp() { exposure_ = GetExposureTime(); }

@@ -96,7 +96,7 @@ int TypedNanometres(const QString& text) {
 
 TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance) {
     TTransmTypedExposure out;
-    const int v = TypedExposureTime(text);
+    const int v = TypedExposureTime(text, longExposure);
     const QString unit = longExposure ? QStringLiteral(" us") : QStringLiteral(" ms");
     if (!ExposureAccepted(v, illuminance, longExposure)) {
         out.Text = longExposure ? QStringLiteral("1000 us") : QStringLiteral("100 ms");

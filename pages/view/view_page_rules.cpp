@@ -38,14 +38,12 @@ TExposureList ViewExposureList(bool longExposure) { return ExposureList(true, lo
 
 int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items,
                         const QString& typedText, bool longExposure) {
-    // Typed times are read in the instrument's unit whatever it is.
-    (void)longExposure;
-    return ChosenExposureTime(autoMode, selectedIndex, items, typedText);
+    return ChosenExposureTime(autoMode, selectedIndex, items, typedText, longExposure);
 }
 
 TTypedExposure CheckTypedExposure(const QString& text, bool illuminance, bool longExposure) {
     TTypedExposure t;
-    const int value = TypedExposureTime(text);
+    const int value = TypedExposureTime(text, longExposure);
     if (ExposureAccepted(value, illuminance, longExposure)) {
         t.Accepted = true;
         t.Value = value;

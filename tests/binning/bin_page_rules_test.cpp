@@ -60,9 +60,15 @@ TEST_F(BinPageDecisions, TypedExposure) {
         int boxIndex;
         const char* boxText;
     } cases[] = {
-        {false, "15000", true, -1, "15000 ms"}, {false, "50000", false, -1, "100 ms"},
-        {false, "abc", false, -1, "100 ms"},    {true, "250", false, 7, ""},
+        {false, "15000", true, -1, "15000 ms"},
+        {false, "50000", false, -1, "100 ms"},
+        {false, "abc", false, -1, "100 ms"},
+        {true, "250", false, 7, ""},
         {true, "5000 us", true, -1, "5000 us"},
+        // A time typed in the other unit is turned into the box's.
+        {true, "5000 ms", false, 7, ""},
+        {true, "1,5 ms", true, -1, "1500 us"},
+        {false, "15000 us", true, -1, "15 ms"},
     };
     for (const auto& c : cases) {
         rules.SetDevice(true, c.longExposure, 0, 0);

@@ -112,6 +112,11 @@ TEST(NumberCheck, TypedNumberBeforeItsUnitAndTheNearestWhole) {
     EXPECT_EQ(DecimalNumberBeforeUnit(u"us", {u"us"}), std::nullopt);
     EXPECT_EQ(DecimalNumberBeforeUnit(u"5 sec", {u"ms", u"us"}), std::nullopt);
     EXPECT_EQ(DecimalNumberBeforeUnit(u"5 ms ms", {u"ms"}), std::nullopt);
+    int unit = 5;
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"250 US", {u"ms", u"us"}, &unit), 250.0);
+    EXPECT_EQ(unit, 1);
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"250", {u"ms", u"us"}, &unit), 250.0);
+    EXPECT_EQ(unit, -1);
     EXPECT_EQ(NearestWhole(2500.5), 2501);
     EXPECT_EQ(NearestWhole(2500.49), 2500);
     EXPECT_EQ(NearestWhole(-2.5), -3);

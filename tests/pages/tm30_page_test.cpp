@@ -176,12 +176,12 @@ TEST(Tm30Rules, ExposureLists) {
 
 TEST(Tm30Rules, ExposureTimeAndItsRange) {
     const QStringList items = ExposureList(true, false).Items;
-    EXPECT_EQ(ChosenExposureTime(true, 13, items, "100 ms"), 13);
-    EXPECT_EQ(ChosenExposureTime(false, 13, items, "100 ms"), 100);
-    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250ms"), 250);
-    EXPECT_EQ(ChosenExposureTime(false, -1, items, "fast"), -50);
-    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250,5"), 251);
-    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250.4 ms"), 250);
+    EXPECT_EQ(ChosenExposureTime(true, 13, items, "100 ms", false), 13);
+    EXPECT_EQ(ChosenExposureTime(false, 13, items, "100 ms", false), 100);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250ms", false), 250);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "fast", false), -50);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250,5", false), 251);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "250.4 ms", false), 250);
     const struct {
         int exposure;
         bool illuminance, longExposure, accepted;

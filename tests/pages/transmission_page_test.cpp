@@ -127,6 +127,10 @@ TEST(TransmRules, TypedExposure) {
         {"1000,6", false, true, false, "100 ms", 0},
         {"1e3", false, true, false, "100 ms", 0},
         {"12,5,0", false, true, false, "100 ms", 0},
+        // A time typed in the other unit is turned into the box's.
+        {"2 ms", true, true, true, "2000 us", 2000},
+        {"5000 ms", true, true, false, "1000 us", 0},
+        {"20000 us", false, true, true, "20 ms", 20},
     };
     for (const Case& c : cases) {
         const TTransmTypedExposure t =

@@ -34,6 +34,8 @@ TEST(ViewPageRulesTest, ExposureListsAndTheExposureACaptureTakes) {
     EXPECT_EQ(ViewExposureSetting(false, -1, us.Items, "2500,5 us", true), 2501);
     EXPECT_EQ(ViewExposureSetting(false, -1, us.Items, "2500.5", true), 2501);
     EXPECT_EQ(ViewExposureSetting(false, -1, ms.Items, "12,5.0", false), -50);
+    EXPECT_EQ(ViewExposureSetting(false, -1, us.Items, "5 ms", true), 5000);
+    EXPECT_EQ(ViewExposureSetting(false, -1, ms.Items, "250000 us", false), 250);
 }
 
 TEST(ViewPageRulesTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
@@ -67,6 +69,13 @@ TEST(ViewPageRulesTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
         {"300 us", true, true, true, 300, "300 us"},
         {"1000000", false, true, true, 1000000, "1000000 us"},
         {"-20", false, false, false, 100, "100 ms"},
+        // A time typed in the other unit is the time typed, never its bare
+        // number in the box's unit: 5000 ms is 5000000 us (out of range, not
+        // 5000 us), 2,5 ms is 2500 us, 7500 us is 8 ms, 500 us below 6 ms.
+        {"5000 ms", true, true, false, 1000, "1000 us"},
+        {"2,5 ms", true, true, true, 2500, "2500 us"},
+        {"7500 us", true, false, true, 8, "8 ms"},
+        {"500 us", false, false, false, 100, "100 ms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
