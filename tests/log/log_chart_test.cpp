@@ -866,19 +866,15 @@ namespace {
 // without its numbers.
 TEST(LogChartAxes, LabelsWriteTheSystemsDecimalSeparator) {
     EnsureApplication();
-    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German)}) {
+    for (const QLocale& locale : DotAndCommaSystems()) {
         SCOPED_TRACE(locale.name().toStdString());
         TDefaultLocaleScope scope(locale);
-        QChart* chart = new QChart;
-        chart->legend()->hide();
-        QChartView view(chart);
-        view.resize(800, 500);
+        TChartInView shown;
         TLogTankQMgr list;
-        TLogtm tm(chart, &list);
+        TLogtm tm(shown.Chart, &list);
         tm.SetYRange(1, 0.25);
-        view.show();
-        QApplication::processEvents();
-        const QStringList values = ChartAxisLabels(view, Qt::Vertical);
+        shown.Show();
+        const QStringList values = ChartAxisLabels(shown.View, Qt::Vertical);
         ASSERT_GE(values.size(), 3);
         EXPECT_EQ(values.first(), locale.toString(0.25));
         EXPECT_EQ(values.last(), "1");
@@ -887,7 +883,7 @@ TEST(LogChartAxes, LabelsWriteTheSystemsDecimalSeparator) {
             locale.toDouble(v, &ok);
             EXPECT_TRUE(ok) << v.toStdString();
         }
-        const QStringList ticks = ChartAxisLabels(view, Qt::Horizontal);
+        const QStringList ticks = ChartAxisLabels(shown.View, Qt::Horizontal);
         ASSERT_GE(ticks.size(), 2);
         for (const QString& t : ticks) EXPECT_GT(t.toInt(), 0) << t.toStdString();
     }

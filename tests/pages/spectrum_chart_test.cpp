@@ -555,25 +555,21 @@ namespace {
 // format, as the values beside the chart.
 TEST(SptmAxes, LabelsWriteTheSystemsDecimalSeparator) {
     EnsureApplication();
-    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German)}) {
+    for (const QLocale& locale : DotAndCommaSystems()) {
         SCOPED_TRACE(locale.name().toStdString());
         TDefaultLocaleScope scope(locale);
-        QChart* chart = new QChart;
-        chart->legend()->hide();
-        QChartView view(chart);
-        view.resize(800, 500);
+        TChartInView shown;
         QTableWidget grid;
         TRecordingColorDialog colours;
         TSPTankQMgr store;
-        TOmlexSptm sptm(chart, &grid, &colours, &store);
-        view.show();
-        QApplication::processEvents();
-        const QStringList values = ChartAxisLabels(view, Qt::Vertical);
+        TOmlexSptm sptm(shown.Chart, &grid, &colours, &store);
+        shown.Show();
+        const QStringList values = ChartAxisLabels(shown.View, Qt::Vertical);
         ASSERT_FALSE(values.isEmpty());
         EXPECT_EQ(values.first(), locale.toString(0.0, 'f', 1));
         EXPECT_EQ(values.last(), locale.toString(1.0, 'f', 1));
         EXPECT_TRUE(values.contains(locale.toString(0.5, 'f', 1)));
-        EXPECT_EQ(ChartAxisLabels(view, Qt::Horizontal),
+        EXPECT_EQ(ChartAxisLabels(shown.View, Qt::Horizontal),
                   QStringList({"350", "400", "450", "500", "550", "600", "650", "700", "750"}));
     }
 }

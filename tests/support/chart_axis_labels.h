@@ -1,15 +1,37 @@
-// The value labels a chart view shows beside its plot, as the user reads
-// them: those left of the plot bottom up, those below it left to right.
+// Reading a chart's value labels as the user sees them.
 #pragma once
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsTextItem>
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+// A chart in an 800 x 500 view, its legend hidden.
+struct TChartInView {
+    QChart* Chart = new QChart;  // the view's
+    QChartView View{Chart};
+    TChartInView() {
+        Chart->legend()->hide();
+        View.resize(800, 500);
+    }
+    void Show() {
+        View.show();
+        QApplication::processEvents();
+    }
+};
+
+// A dot system and a comma system, for QLocale::setDefault.
+inline std::vector<QLocale> DotAndCommaSystems() {
+    return {QLocale::c(), QLocale(QLocale::German)};
+}
+
+// The value labels a chart view shows beside its plot: those left of the
+// plot bottom up, those below it left to right.
 inline QStringList ChartAxisLabels(QChartView& view, Qt::Orientation axis) {
     const QRectF plot = view.chart()->plotArea();
     std::vector<std::pair<double, QString>> found;
