@@ -754,7 +754,7 @@ int TframeLog::ExposureValue() const {
     int index = cbExpTime->currentIndex();
     // A text typed over the selected entry counts as typed.
     if (index >= 0 && index < items.size() && items[index] != text) index = -1;
-    return ViewExposureSetting(rules_.AutoExposure(), index, items, text, longExposure());
+    return ChosenExposureTime(rules_.AutoExposure(), index, items, text, longExposure());
 }
 
 void TframeLog::cbExpTimeCloseUp() {

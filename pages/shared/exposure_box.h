@@ -10,7 +10,8 @@ class QComboBox;
 // Replaces the entries by the list's and selects its entry.
 void FillExposureBox(QComboBox* box, const TExposureList& list);
 // The exposure to capture with (ChosenExposureTime): a text that is no entry
-// of the list counts as typed.
+// of the list counts as typed, read in the instrument's unit (microseconds
+// for a long-exposure instrument).
 int ExposureBoxTime(bool autoMode, const QComboBox* box, bool longExposure);
 // Shows an exposure mode on a page's controls: the mode's button down, the
 // other up, the box open to choices in manual mode only.

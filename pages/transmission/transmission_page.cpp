@@ -321,11 +321,7 @@ void TfrTransm::SetAutoExposure(bool on) {
 }
 
 int TfrTransm::GetExposureTime() const {
-    QStringList items;
-    for (int i = 0; i < cbChkExpTime->count(); ++i) items << cbChkExpTime->itemText(i);
-    const int index = cbChkExpTime->findText(cbChkExpTime->currentText(), Qt::MatchExactly);
-    return ChosenExposureTime(autoMode_, index, items, cbChkExpTime->currentText(),
-                              device_.LongExposure);
+    return ExposureBoxTime(autoMode_, cbChkExpTime, device_.LongExposure);
 }
 
 void TfrTransm::cbChkExpTimeCloseUp() { exposure_ = GetExposureTime(); }

@@ -42,10 +42,10 @@ QString RangeAverageText(const TTransmittanceData& data, int startNm, int endNm,
 QString BandAverageText(const TTransmittanceData& data, int centre, int width, int rangeStart,
                         int rangeEnd);
 
-// A typed exposure as Enter takes it: the typed time (TypedExposureTime, a
-// decimal rounded to the nearest whole time) against the instrument's bounds (300..1000000 us on
-// long-exposure instruments, else 6..1000 ms with the illuminance flag set and 6..20000 ms with it
-// clear).
+// A typed exposure as Enter takes it: the typed time (TypedExposureTime, in
+// the instrument's unit, rounded to the nearest whole time) against the
+// instrument's bounds (300..1000000 us on long-exposure instruments, else
+// 6..1000 ms with the illuminance flag set and 6..20000 ms with it clear).
 struct TTransmTypedExposure {
     bool Accepted = false;
     QString Text;   // what the box then shows

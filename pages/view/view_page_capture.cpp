@@ -73,11 +73,7 @@ void TfrmView::applyCaptureView() {
 }
 
 int TfrmView::ReadExposureSetting() const {
-    QStringList items;
-    for (int i = 0; i < cbExpTime->count(); ++i) items << cbExpTime->itemText(i);
-    const QString text = cbExpTime->currentText();
-    return ViewExposureSetting(capture_.Automatic(), items.indexOf(text), items, text,
-                               capture_.LongExposure());
+    return ExposureBoxTime(capture_.Automatic(), cbExpTime, capture_.LongExposure());
 }
 
 int TfrmView::CaptureExposure(int time) const {

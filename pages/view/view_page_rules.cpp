@@ -36,11 +36,6 @@ qsizetype fileNameStart(const QString& path) {
 
 TExposureList ViewExposureList(bool longExposure) { return ExposureList(true, longExposure); }
 
-int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items,
-                        const QString& typedText, bool longExposure) {
-    return ChosenExposureTime(autoMode, selectedIndex, items, typedText, longExposure);
-}
-
 TTypedExposure CheckTypedExposure(const QString& text, bool illuminance, bool longExposure) {
     TTypedExposure t;
     const int value = TypedExposureTime(text, longExposure);

@@ -15,11 +15,6 @@ class TDataTable;
 // The manual exposure list: 6..1000 ms (23 entries, "100 ms" selected), or
 // for a long-exposure instrument 300..1000000 us (35 entries, "1000 us").
 TExposureList ViewExposureList(bool longExposure);
-// The exposure a capture takes: 13 in automatic mode; else the selected
-// entry's number, or with none selected the typed time in the instrument's
-// unit (TypedExposureTime: kNoTypedExposure when the text is no number).
-int ViewExposureSetting(bool autoMode, int selectedIndex, const QStringList& items,
-                        const QString& typedText, bool longExposure);
 
 // A typed exposure confirmed with Enter.
 struct TTypedExposure {
