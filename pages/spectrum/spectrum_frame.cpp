@@ -463,9 +463,8 @@ void TfrmSptm::ApplyLanguage(const QString& code) {
         {slbPeak, QStringLiteral("TsLabel")},      {slPeak, QStringLiteral("TsLabel")},
         {slbplant, QStringLiteral("TsLabel")},     {sSliderShowPeak, QStringLiteral("TsSlider")},
     };
+    // The tool bar's layout sizes the captions (a cut one keeps its place).
     ApplyFormTexts(member, this, components, langFile_, code);
-    sLabel1->adjustSize();
-    srbMark->adjustSize();
     cbMircomolchk->setText(QStringLiteral("μmol"));
     sSliderShowPeak->update();
 }

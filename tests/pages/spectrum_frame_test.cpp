@@ -343,6 +343,31 @@ TEST_F(FrameTest, PeakCaptionIsWholeOrCutWithItsTextAsToolTip) {
     EXPECT_GE(frame.sSliderShowPeak->width(), frame.sSliderShowPeak->sizeHint().width());
 }
 
+// The language applied again (as the Setting dialog's OK or Escape does)
+// leaves a cut caption cut, in its place beside the switch: it is never
+// drawn whole under the switch.
+TEST_F(FrameTest, ACutCaptionStaysCutBesideItsSwitchWhenTheLanguageIsAppliedAgain) {
+    const IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    frame.Bind(&store, nullptr, &shipped);
+    auto* caption = dynamic_cast<TElidedLabel*>(frame.sLabel1);
+    ASSERT_NE(caption, nullptr);
+    frame.show();
+    for (const char* code : {"RUS", "ENG", "DEU"}) {
+        SCOPED_TRACE(code);
+        frame.ApplyLanguage(QLatin1String(code));
+        frame.resize(frame.layout()->minimumSize().width(), 400);
+        QApplication::processEvents();
+        const QRect place = caption->geometry();
+        const QString cut = caption->ShownText();
+        ASSERT_NE(cut, caption->text());
+        frame.ApplyLanguage(QLatin1String(code));
+        QApplication::processEvents();
+        EXPECT_EQ(caption->geometry(), place);
+        EXPECT_EQ(caption->ShownText(), cut);
+        EXPECT_LE(caption->geometry().right(), frame.sSliderShowPeak->geometry().left());
+    }
+}
+
 // What a user sees, written as a picture when LUMORA_SHOT_DIR names a folder.
 TEST_F(FrameTest, Screenshot) {
     const QByteArray folder = qgetenv("LUMORA_SHOT_DIR");
