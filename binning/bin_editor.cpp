@@ -20,6 +20,7 @@
 #include "app/store/text8_decode.h"
 #include "app/window/message_boxes.h"
 #include "dialogs/form_texts.h"
+#include "pages/shared/table_keys.h"
 #include "pages/shared/toolbar_pictures.h"
 
 namespace {
@@ -76,6 +77,7 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers
     g->setColumnWidth(0, firstWidth);
     g->setColumnWidth(1, 33);
     for (int c = 2; c < headers.size(); ++c) g->setColumnWidth(c, 64);
+    LetTabLeaveTable(g);
     return g;
 }
 

@@ -33,6 +33,7 @@
 #include "dialogs/switch_button.h"
 #include "pages/shared/elided_label.h"
 #include "pages/shared/enter_key.h"
+#include "pages/shared/table_keys.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ void TfrmSptm::buildChartAndMarkPanel(QVBoxLayout* page) {
     StringGrid1 = new QTableWidget(plMark);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->viewport()->installEventFilter(this);
+    LetTabLeaveTable(StringGrid1);
     markLayout->addWidget(StringGrid1);
     Splitter1->addWidget(Chart1);
     Splitter1->addWidget(plMark);

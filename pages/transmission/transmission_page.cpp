@@ -1,3 +1,4 @@
+
 #include "pages/transmission/transmission_page.h"
 
 #include <QAreaSeries>
@@ -36,6 +37,7 @@
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/exposure_range.h"
 #include "pages/shared/page_capture.h"
+#include "pages/shared/table_keys.h"
 
 namespace {
 
@@ -208,6 +210,7 @@ void TfrTransm::buildMemo() {
     sMemoBin->setMaximumHeight(48);
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    LetTabLeaveTable(StringGrid1);
     StringGrid1->hide();
 }
 

@@ -26,6 +26,7 @@
 #include "dialogs/form_texts.h"
 #include "pages/cri/cri_rules.h"
 #include "pages/shared/speed_button.h"
+#include "pages/shared/table_keys.h"
 #include "pages/view/basic_rules.h"
 
 namespace {
@@ -211,6 +212,7 @@ TfrmSpData::TfrmSpData(QWidget* owner) : QWidget(owner) {
     dbgTank->horizontalHeader()->setSectionsClickable(true);
     dbgTank->horizontalHeader()->setHighlightSections(true);
     dbgTank->verticalHeader()->setDefaultSectionSize(20);
+    LetTabLeaveTable(dbgTank);
     layout->addWidget(dbgTank, 1);
 
     order_ = new TSpDataSortModel(this);
