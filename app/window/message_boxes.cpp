@@ -9,14 +9,18 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSet>
 #include <QSpacerItem>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeView>
+#include <QWindow>
+#include <algorithm>
 #include <memory>
 
 #include "app/settings/app_log.h"
+#include "app/window/window_size_rules.h"
 
 namespace {
 // The width of a title bar that shows `title` whole: the text in the title
@@ -104,11 +108,26 @@ TMessageBoxes* gBoxes = nullptr;  // window thread only
 QStringList runFileDialog(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
                           const QString& folder, const QString& filter,
                           QFileDialog::Options options) {
-    QFileDialog dialog(QApplication::activeWindow(), QString(), folder, filter);
+    QWidget* owner = QApplication::activeWindow();
+    QFileDialog dialog(owner, QString(), folder, filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(fileMode);
     dialog.setOptions(options);
-    dialog.resize(dialog.sizeHint().expandedTo(QSize(kFileDialogWidth, kFileDialogHeight)));
+    // No larger than the screen it opens on, with its frame (as far as the
+    // window system tells it before the dialog shows, else its owner's): on
+    // a small screen its commands stay on it.
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    dialog.winId();  // the native window, whose frame the window system may know
+    QMargins frame = dialog.windowHandle() ? dialog.windowHandle()->frameMargins() : QMargins();
+    if (owner && owner->windowHandle()) {
+        const QMargins ownerFrame = owner->windowHandle()->frameMargins();
+        frame = QMargins(std::max(frame.left(), ownerFrame.left()),
+                         std::max(frame.top(), ownerFrame.top()),
+                         std::max(frame.right(), ownerFrame.right()),
+                         std::max(frame.bottom(), ownerFrame.bottom()));
+    }
+    const QSize wanted = dialog.sizeHint().expandedTo(QSize(kFileDialogWidth, kFileDialogHeight));
+    dialog.resize(screen ? DialogSizeFor(wanted, screen->availableGeometry(), frame) : wanted);
     if (auto* splitter = dialog.findChild<QSplitter*>())
         splitter->setSizes({kFileDialogSideBar, dialog.width() - kFileDialogSideBar});
     auto* view = dialog.findChild<QTreeView*>();

@@ -39,3 +39,7 @@ TWindowPlacement WindowPlacementFor(const QSize& saved, const std::optional<QPoi
               size);
     return placement;
 }
+
+QSize DialogSizeFor(const QSize& wanted, const QRect& available, const QMargins& frame) {
+    return wanted.boundedTo(RoomOf(available, frame));
+}

@@ -27,3 +27,7 @@ QSize WindowMinimumFor(const QRect& available, const QMargins& frame);
 // takes, or centred on the area without a place.
 TWindowPlacement WindowPlacementFor(const QSize& saved, const std::optional<QPoint>& at,
                                     const QRect& available, const QMargins& frame);
+
+// A dialog's client size: the size it wants, no larger than the area less
+// the frame (its commands on the screen of a small display).
+QSize DialogSizeFor(const QSize& wanted, const QRect& available, const QMargins& frame);

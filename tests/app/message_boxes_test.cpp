@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -197,7 +198,7 @@ TEST(QtFileDialogs, EntriesAndSideBarAreShownWholeInLongerLanguages) {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            size = dialog->size();
+            size = dialog->frameGeometry().size();
             auto* view = dialog->findChild<QTreeView*>();
             ASSERT_NE(view, nullptr);
             // Until the folder has been read and its columns fitted.
@@ -227,11 +228,49 @@ TEST(QtFileDialogs, EntriesAndSideBarAreShownWholeInLongerLanguages) {
             static_cast<QDialog*>(dialog)->reject();
         });
         EXPECT_TRUE(FileDialogs().SaveFile(QString()).isEmpty());
-        EXPECT_GE(size.width(), kFileDialogWidth);
-        EXPECT_GE(size.height(), kFileDialogHeight);
+        // As large as the screen lets it be (with its frame).
+        const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+        EXPECT_GE(size.width(), std::min(kFileDialogWidth, room.width()));
+        EXPECT_GE(size.height(), std::min(kFileDialogHeight, room.height()));
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
     }
     InstallQtTranslations(QStringLiteral("ENG"));
+}
+
+// On a screen narrower than the dialogs' size (the offscreen one is 800 x
+// 600), each open and save dialog lies on it whole, its buttons with it.
+TEST(QtFileDialogs, EachFileDialogLiesOnTheScreenWithItsButtons) {
+    EnsureApplication();
+    SetFileDialogs(nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(area.width(), kFileDialogWidth);
+    const struct {
+        const char* What;
+        std::function<bool()> Run;  // true when the dialog answered nothing
+    } cases[] = {
+        {"open", [] { return FileDialogs().OpenFile(QString()).isEmpty(); }},
+        {"open several", [] { return FileDialogs().OpenFiles(QString()).isEmpty(); }},
+        {"save", [] { return FileDialogs().SaveFile(QString()).isEmpty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QRect shown;
+        QStringList off;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->frameGeometry();
+            for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible() || b->text().isEmpty()) continue;
+                const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+                if (!area.contains(at)) off << b->text();
+            }
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        EXPECT_TRUE(c.Run());
+        EXPECT_TRUE(area.contains(shown)) << shown.width() << " x " << shown.height();
+        EXPECT_TRUE(off.isEmpty()) << off.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 // The recorders answer each service without a modal loop; the capture beep is
