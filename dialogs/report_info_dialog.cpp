@@ -88,11 +88,20 @@ void TfmReportInfomation::ApplyLanguage() {
     ApplyFormTexts(ReportInfoTexts(), this, components_, info_->LangIni, info_->LangCode);
 }
 
+void TfmReportInfomation::ShowModal() {
+    offeredMemo_ = info_ ? info_->Memo : QString();
+    sRichEdit1->setPlainText(offeredMemo_);
+    exec();
+}
+
 void TfmReportInfomation::StoreInfo() {
     if (!info_) return;
+    // The memo offered and left as it was is no memo for every report: each
+    // record keeps its own.
+    const QString memo = sRichEdit1->toPlainText();
     StoreReportInfo(
         {edtName->text(), edtLS->text(), edtCompany->text(), edtAdr->text(), edtPostcode->text(),
-         edtLocation->text(), edtPhoneNumber->text(), sRichEdit1->toPlainText()},
+         edtLocation->text(), edtPhoneNumber->text(), memo == offeredMemo_ ? QString() : memo},
         *info_);
 }
 

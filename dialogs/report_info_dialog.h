@@ -24,12 +24,16 @@ public:
     // translates the labels from the record's language file.
     void BindInfo(TQRItemInfo* info) override;
     void ApplyLanguage();
-    // Writes the edits into the bound record; an empty memo of a record
-    // that is no live capture becomes the file name without its folder.
+    // Writes the edits into the bound record. The memo as it was offered,
+    // or an empty one, leaves each record its own memo; a record left
+    // without one that is no live capture takes the file name without its
+    // folder.
     void StoreInfo();
     // OK: StoreInfo, then close. The close box stores nothing.
     void sButton1Click();
-    void ShowModal() override { exec(); }
+    // Offers the bound record's memo (the measurement's) in the memo edit,
+    // then shows the dialog until it closes.
+    void ShowModal() override;
 
     const std::vector<TComponent>& Components() const { return components_; }
 
@@ -53,5 +57,6 @@ public:
 
 private:
     TQRItemInfo* info_ = nullptr;
+    QString offeredMemo_;  // the memo the edit was shown with
     std::vector<TComponent> components_;
 };

@@ -12,7 +12,7 @@ void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info) {
     info.PostcodeTown = entry.PostcodeTown;
     info.TestLocation = entry.TestLocation;
     info.Phone = entry.Phone;
-    info.Memo = entry.Memo;
+    if (!entry.Memo.isEmpty()) info.Memo = entry.Memo;
     if (info.Memo.isEmpty() && info.LiveCapture == 0)
         info.Memo = QFileInfo(info.FileName).fileName();
 }

@@ -11,6 +11,7 @@ struct TReportInfoEntry {
     QString UserName, LightSource, Company, Address, PostcodeTown, TestLocation, Phone, Memo;
 };
 
-// Writes the texts into the record; an empty memo of a record that is no
-// live capture becomes the file name without its folder.
+// Writes the texts into the record. An empty memo keeps the record's own
+// (the measurement's, as its row shows it); a record left without one that
+// is no live capture takes the file name without its folder.
 void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info);

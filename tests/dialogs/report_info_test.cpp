@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
@@ -89,6 +90,45 @@ TEST_F(ReportInfo, OkStoresTheEditsAsTypedAndTheCloseBoxNothing) {
     });
     EXPECT_EQ(second.UserName, "caller's");
     EXPECT_TRUE(second.Memo.isEmpty());
+}
+
+// The dialog offers the memo of the measurement it is shown for (the row's
+// memo); left as offered or emptied, each report of the run keeps its own
+// measurement's memo, also those that take the dialog's entries without
+// showing it; a memo typed there serves every report of the run.
+TEST_F(ReportInfo, TheMemoStartsFromTheMeasurementsAndAnEmptyOneKeepsEachOwn) {
+    const auto withMemo = [&](const char* path, const char* memo) {
+        TQRItemInfo info = record(path, 1);
+        info.Memo = QString::fromUtf8(memo);
+        return info;
+    };
+    struct Case {
+        const char* What;
+        std::function<void()> Typing;  // in the shown dialog, before OK
+        const char* First;
+        const char* Second;  // the next report, stored without showing
+    } cases[] = {
+        {"left as offered", [] {}, "bench A lamp", "bench B lamp"},
+        {"emptied", [&] { dialog.sRichEdit1->clear(); }, "bench A lamp", "bench B lamp"},
+        {"typed", [&] { dialog.sRichEdit1->setPlainText("one batch"); }, "one batch", "one batch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TQRItemInfo first = withMemo("/tmp/r/rep-001", "bench A lamp");
+        dialog.BindInfo(&first);
+        QString offered;
+        runModal([&] {
+            offered = dialog.sRichEdit1->toPlainText();
+            c.Typing();
+            dialog.sButton1->click();
+        });
+        EXPECT_EQ(offered, "bench A lamp");
+        EXPECT_EQ(first.Memo, QString::fromUtf8(c.First));
+        TQRItemInfo second = withMemo("/tmp/r/rep-002", "bench B lamp");
+        dialog.BindInfo(&second);
+        dialog.StoreInfo();
+        EXPECT_EQ(second.Memo, QString::fromUtf8(c.Second));
+    }
 }
 
 // An empty memo: kept empty for a live capture, else the report's file name
