@@ -688,7 +688,9 @@ void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_
     // user set stays where the new lists still hold it (also one that the
     // lists of an earlier hand-over, such as those without an instrument,
     // could not hold).
-    const TLogScheduleBoxes kept = rules_.ScheduleToKeep(readScheduleBoxes());
+    const TLogScheduleBoxes shown = readScheduleBoxes();
+    const TLogScheduleBoxes kept = rules_.ScheduleToKeep(shown);
+    rules_.HandOverStarting(shown);
     {
         const QScopedValueRollback<bool> handing(handingOver_, true);
         FillExposureList();
@@ -696,6 +698,7 @@ void TframeLog::SetDevice(TDevice* device, std::uint8_t illuminance, std::uint8_
         showSchedule();
     }
     rules_.HandedOver(readScheduleBoxes(), kept);
+    applyView();
     LoadColumns();
 }
 

@@ -1,7 +1,9 @@
 #include "log/log_page_rules.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "log/log_view_rules.h"
@@ -190,7 +192,33 @@ TLogScheduleBoxes TLogPageRules::ScheduleToKeep(const TLogScheduleBoxes& shown) 
     return userScheduleCut_ && sameSchedule(shown, handedSchedule_) ? userSchedule_ : shown;
 }
 
+TLogPageRules::TCounters TLogPageRules::counters() const {
+    return {intervalSeconds_,       sampleCount_,        remainingSeconds_,
+            remainingCount_,        view_.IntervalText,  view_.TotalCountsText,
+            view_.RemainCountsText, view_.TotalTimeText, view_.RemainText};
+}
+
+void TLogPageRules::setCounters(const TCounters& c) {
+    intervalSeconds_ = c.IntervalSeconds;
+    sampleCount_ = c.SampleCount;
+    remainingSeconds_ = c.RemainingSeconds;
+    remainingCount_ = c.RemainingCount;
+    view_.IntervalText = c.IntervalText;
+    view_.TotalCountsText = c.TotalCountsText;
+    view_.RemainCountsText = c.RemainCountsText;
+    view_.TotalTimeText = c.TotalTimeText;
+    view_.RemainText = c.RemainText;
+}
+
+void TLogPageRules::HandOverStarting(const TLogScheduleBoxes& shown) {
+    handOverBoxes_ = shown;
+    handOverCounters_ = counters();
+}
+
 void TLogPageRules::HandedOver(const TLogScheduleBoxes& left, const TLogScheduleBoxes& kept) {
+    // The instrument changed, not what the page shows: the counters of the
+    // run or log on screen stay.
+    if (logFinished_ || sameSchedule(left, handOverBoxes_)) setCounters(handOverCounters_);
     handedSchedule_ = left;
     userSchedule_ = kept;
     userScheduleCut_ = !sameSchedule(left, kept);
@@ -423,6 +451,27 @@ void TLogPageRules::LogLoaded(int samples, std::optional<std::int64_t> seconds) 
     view_.TotalTimeText = shown ? TLogSchedule::DurationText(static_cast<std::int32_t>(*seconds))
                                 : QStringLiteral("--:--:--");
     view_.RemainText = TLogSchedule::DurationText(0);
+    view_.IntervalText = LoadedIntervalText(samples, seconds);
+}
+
+QString TLogPageRules::LoadedIntervalText(int samples, std::optional<std::int64_t> seconds) {
+    if (samples < 2 || !seconds || *seconds < 0) return QStringLiteral("--");
+    const double each = static_cast<double>(*seconds) / (samples - 1);
+    const auto whole = static_cast<std::int64_t>(std::llround(each));
+    // A whole number of the largest unit that divides it; else seconds to
+    // a tenth (the samples' times are whole seconds).
+    const struct {
+        std::int64_t Seconds;
+        const char* Unit;
+    } units[] = {{86400, " day"}, {3600, " hour"}, {60, " min"}};
+    if (std::fabs(each - static_cast<double>(whole)) < 1e-9)
+        for (const auto& u : units)
+            if (whole >= u.Seconds && whole % u.Seconds == 0)
+                return QString::number(whole / u.Seconds) + u' ' + QLatin1String(u.Unit);
+    QString number = QLocale().toString(each, 'f', 1);
+    const QString tenths = QString(QLocale().decimalPoint()) + u'0';
+    if (number.endsWith(tenths)) number.chop(tenths.size());
+    return number + QStringLiteral("  sec");
 }
 
 namespace {

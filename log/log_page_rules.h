@@ -144,7 +144,13 @@ public:
     // lists could not hold it (those without an instrument hold no " ms"
     // interval of a long-exposure instrument), the user's schedule.
     TLogScheduleBoxes ScheduleToKeep(const TLogScheduleBoxes& shown) const;
-    // A hand-over left the boxes so, keeping `kept` where it could.
+    // A hand-over begins with the boxes showing `shown`: the counters (the
+    // samples and time of the run or of the log on screen) are kept.
+    void HandOverStarting(const TLogScheduleBoxes& shown);
+    // A hand-over left the boxes so, keeping `kept` where it could. The
+    // counters come back as they stood before it when the boxes show the
+    // schedule they showed then (a run stopped half-way goes on with what
+    // is left) or a log is finished or loaded (they describe that log).
     void HandedOver(const TLogScheduleBoxes& left, const TLogScheduleBoxes& kept);
     // The boxes shown after a change outside a hand-over: once they differ
     // from what the last hand-over left, they are the user's schedule.
@@ -238,6 +244,11 @@ public:
     // and no time remaining. The next schedule change (Delete) shows the
     // schedule again.
     void LogLoaded(int samples, std::optional<std::int64_t> seconds);
+    // The interval of a loaded log of `samples` samples over `seconds` from
+    // the first to the last, as the interval label shows a schedule's (the
+    // number, a blank and the unit entry: "1  sec", "5  min"); "--" when it
+    // cannot be told (one sample, times that cannot be read).
+    static QString LoadedIntervalText(int samples, std::optional<std::int64_t> seconds);
     // The seconds from the first sample's time text to the last's
     // ("yyyy/mm/dd_hh:nn:ss", or the compact "yyyymmddhhnnss" of older
     // files, both read as clock times); none when either is neither.
@@ -303,8 +314,20 @@ private:
     TLogLimitChange limit(bool isMin, std::optional<double> value, const QString& otherText,
                           bool chosen);
 
+    // What the counters of the page stand at: the run's or the log's.
+    struct TCounters {
+        double IntervalSeconds = 0.0;
+        std::int32_t SampleCount = 0, RemainingSeconds = 0, RemainingCount = 0;
+        QString IntervalText, TotalCountsText, RemainCountsText, TotalTimeText, RemainText;
+    };
+    TCounters counters() const;
+    void setCounters(const TCounters& c);
+
     TLogPageView view_;
     TLogSchedule schedule_;
+    // The boxes and counters as a hand-over found them.
+    TLogScheduleBoxes handOverBoxes_;
+    TCounters handOverCounters_;
     // What the last hand-over left in the boxes, and the user's schedule it
     // could not keep (userScheduleCut_).
     TLogScheduleBoxes handedSchedule_;

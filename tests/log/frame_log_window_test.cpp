@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -18,10 +20,12 @@
 #include "app/capture/capture_tasks.h"
 #include "app/capture/dispatch_devices.h"
 #include "app/capture/engine_hooks.h"
+#include "app/store/log_item.h"
 #include "app/window/main_window.h"
 #include "colour/compute_all.h"
 #include "core/core_folders.h"
 #include "dialogs/dialog_factory.h"
+#include "files/file_fixture.h"
 #include "files/log_table.h"
 #include "log/frame_log.h"
 #include "log/log_page_fixture.h"
@@ -259,6 +263,75 @@ TEST_F(LogInMainWindowTest, ClosingWithAnUnsavedLogAsksFirst) {
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join(u'|').toStdString();
     form.reset();
+}
+
+// Two instruments connected and the log page shown: a trip to the view page
+// and back connects the second one and drops it again, handing the first to
+// the log page each time. The Samples, Time and Interval panel still
+// describes the log on the page afterwards: a loaded log of 16 samples a
+// second apart, and a run of 12 stopped after 5, which Start then goes on
+// with the 7 left.
+TEST_F(LogInMainWindowTest, APageTripKeepsTheCountersOfTheLogOnThePage) {
+    sim.AttachWithPhysics("RX610T", 1);
+    sim.AttachWithPhysics("TS140N", 2);
+    form = MakeSimWindow(sim, pages, dialogs, 1);
+    ASSERT_TRUE(ConnectEveryListed(*form));
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    form->pcMain->setCurrentWidget(form->fsLOG);
+    ASSERT_NE(logPage, nullptr);
+    const auto counters = [&] {
+        return QStringList{logPage->lblInterval->text(), logPage->lblTotalCounts->text(),
+                           logPage->lblRemainCounts->text(), logPage->lblTotaltime->text(),
+                           logPage->lblRemain->text()};
+    };
+    const auto trip = [&] {
+        form->pcMain->setCurrentWidget(form->fsVIEW);
+        EXPECT_EQ(form->ConnectedDevices.size(), 2u);
+        form->pcMain->setCurrentWidget(form->fsLOG);
+        EXPECT_EQ(form->ConnectedDevices.size(), 1u);
+    };
+
+    QTemporaryDir files;
+    {
+        std::vector<std::unique_ptr<TLogTankItem>> kept;
+        std::vector<TLogTankItem*> samples;
+        const QDateTime first(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
+        for (int i = 0; i < 16; ++i) {
+            kept.push_back(files_test::LogItemOf(files_test::fixedItem(u"RX610T")));
+            CopyToField(kept.back()->Time, first.addSecs(i).toString("yyyy/MM/dd_HH:mm:ss"));
+            samples.push_back(kept.back().get());
+        }
+        ASSERT_TRUE(WriteLogTableFile(files.filePath("sixteen.txt"), samples, 0, '.'));
+    }
+    rec.Files.NextOpen = files.filePath("sixteen.txt");
+    logPage->tbtnLoadLogClick();
+    ASSERT_EQ(logPage->LogList().Items.size(), 16u);
+    const QStringList loaded = counters();
+    EXPECT_EQ(loaded, (QStringList{"1  sec", "16", "0", "00:00:15", "00:00:00"}));
+    trip();
+    EXPECT_EQ(counters(), loaded);
+
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;
+    logPage->tbtnDeleteLogClick();
+    ASSERT_TRUE(logPage->LogList().Items.empty());
+    // Timer mode, 5 sec over 1 min: 12 samples.
+    logPage->cbLogunit->setCurrentIndex(logPage->cbLogunit->findText(" sec"));
+    logPage->cbLogunitChange();
+    logPage->cbLogInterval->setCurrentIndex(logPage->cbLogInterval->findText("5"));
+    logPage->UpdateSchedule();
+    ASSERT_EQ(logPage->lblTotalCounts->text(), "12");
+    start();
+    for (int sample = 2; sample <= 5; ++sample) step(5000);
+    ASSERT_EQ(logPage->LogList().Items.size(), 5u);
+    logPage->tbtnLogStopClick();
+    ASSERT_FALSE(logPage->Running());
+    const QStringList stopped = counters();
+    EXPECT_EQ(stopped.mid(0, 3), (QStringList{"5  sec", "12", "7"}));
+    trip();
+    EXPECT_EQ(counters(), stopped);
+    start();
+    EXPECT_EQ(logPage->CaptureScheduler()->TargetCount.load(), 7);
+    EXPECT_TRUE(logPage->StopLogging());
 }
 
 }  // namespace

@@ -273,12 +273,18 @@ TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesAndTheirSpan) {
         std::optional<std::int64_t> seconds;
         const char* counts;
         const char* time;
+        const char* interval;  // the log's own, not the schedule's "5  sec"
     } cases[] = {
-        {86400, 86399, "86400", "23:59:59"},
-        {3, 172800, "3", "02 day 00:00:00"},
-        {1, 0, "1", "00:00:00"},
-        {2, std::nullopt, "2", "--:--:--"},
-        {2, -5, "2", "--:--:--"},  // the last sample before the first
+        {86400, 86399, "86400", "23:59:59", "1  sec"},
+        {3, 172800, "3", "02 day 00:00:00", "1  day"},
+        {1, 0, "1", "00:00:00", "--"},
+        {2, std::nullopt, "2", "--:--:--", "--"},
+        {2, -5, "2", "--:--:--", "--"},  // the last sample before the first
+        {16, 15, "16", "00:00:15", "1  sec"},
+        {13, 720, "13", "00:12:00", "1  min"},
+        {5, 14400, "5", "04:00:00", "1  hour"},
+        {4, 270, "4", "00:04:30", "90  sec"},
+        {16, 7, "16", "00:00:07", "0.5  sec"},  // times of whole seconds
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.counts);
@@ -289,6 +295,7 @@ TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesAndTheirSpan) {
         EXPECT_EQ(v.RemainCountsText, "0");
         EXPECT_EQ(v.TotalTimeText, c.time);
         EXPECT_EQ(v.RemainText, "00:00:00");
+        EXPECT_EQ(v.IntervalText, c.interval);
     }
     // The span of the samples' time texts, by the clock whatever the zone.
     const struct {
