@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
@@ -55,6 +56,27 @@ std::uint8_t MaskMissingOption = 0;
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The tab column's tabs, each of the design's size. Sized by their bar, not
+// by a style sheet: a style sheet on the tab widget would stop the pages'
+// palettes (a dark page's light texts) from reaching their controls.
+class TSheetTabBar final : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        const QSize hint = QTabBar::tabSizeHint(index);
+        return QSize(std::max(hint.width(), TForm1::kTabThickness), TForm1::kTabLength);
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+};
+
+class TSheetTabs final : public QTabWidget {
+public:
+    explicit TSheetTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new TSheetTabBar(this)); }
+};
+
 class THintDelayStyle final : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -442,14 +464,10 @@ QWidget* TForm1::buildSheets(const TEditionSheets& sheets) {
     auto* central = new QWidget(this);
     auto* centralLayout = new QVBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
-    pcMain = new QTabWidget(central);
+    pcMain = new TSheetTabs(central);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setTabPosition(QTabWidget::West);
     pcMain->setIconSize(QSize(96, 96));
-    pcMain->setStyleSheet(
-        QStringLiteral("QTabBar::tab { min-width: %1px; min-height: %2px; max-height: %2px; }")
-            .arg(kTabThickness)
-            .arg(kTabLength));
     centralLayout->addWidget(pcMain, 1);
     setCentralWidget(central);
 

@@ -124,8 +124,14 @@ TfrmView::~TfrmView() {
 }
 
 void TfrmView::buildForm() {
+    // The dark ground (3881787) with light texts, its buttons' faces dark
+    // too: every caption stands out from what is drawn behind it, the flat
+    // buttons' on the ground and the raised ones' on their faces.
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x3B, 0x3B, 0x3B));  // 3881787
+    pal.setColor(QPalette::Window, QColor(0x3B, 0x3B, 0x3B));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::Button, QColor(0x50, 0x50, 0x50));
+    pal.setColor(QPalette::ButtonText, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
     resize(1001, 680);

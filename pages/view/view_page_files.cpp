@@ -182,8 +182,9 @@ void TfrmView::SaveAllToOneFile() {
 }
 
 QImage TfrmView::PagePicture() {
-    // The page's own drawing: whatever covers the window is not in it.
-    return Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The page's own drawing of the part below the tool bar, its ground
+    // included: what the screen shows, without whatever covers the window.
+    return grab(Panel1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void TfrmView::SaveImage() {
