@@ -63,6 +63,11 @@ QTreeWidgetItem* TOmlexDevMgr::addDeviceNode(TDevice* device, bool withMark) {
 }
 
 int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
+    // The instruments the user opened stay open through a rebuild (after a
+    // capture, a gain change, a plug).
+    QStringList expanded;
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        if (tree_->topLevelItem(i)->isExpanded()) expanded << nodeSerial(tree_->topLevelItem(i));
     tree_->clear();
     shownModels_.clear();
     devices_ = devices;
@@ -84,6 +89,10 @@ int TOmlexDevMgr::Refresh(const std::vector<TDevice*>& devices) {
             if (!subSerials[k].isEmpty() && subSerials[k] == next) ++tally;
         }
         if (tally > 2) AddDeviceNodes(devices_);
+    }
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree_->topLevelItem(i);
+        if (expanded.contains(nodeSerial(top))) top->setExpanded(true);
     }
     if (rebuilt_) rebuilt_();
     return nodeCount_;

@@ -134,6 +134,34 @@ TEST_F(DeviceTree, ALongerSerialIsSelectedByTheTextBeforeTheMark) {
     EXPECT_EQ(manager->SelectedDevice(), other);
 }
 
+// The rebuild after a capture or a gain change (the same instruments, new
+// details) keeps open what the user opened, the connected instrument's node
+// with its mark too; what the user left closed stays closed, and an
+// instrument unplugged meanwhile is simply gone.
+TEST_F(DeviceTree, ARebuildKeepsTheInstrumentsTheUserOpened) {
+    TDevice* a = library.Add("A1234567", "RX610T");
+    TDevice* b = library.Add("B7654321", "RX410N");
+    TDevice* c = library.Add("C0000001", "RX410N");
+    TFakeInstrumentLibrary::Device(b)->Facts.Connected = true;
+    auto manager = makeManager({a, b, c});
+    manager->MarkConnected(b);
+    tree->topLevelItem(0)->setExpanded(true);
+    tree->topLevelItem(1)->setExpanded(true);
+    const auto expanded = [&] {
+        QStringList open;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->isExpanded()) open << tree->topLevelItem(i)->text(0);
+        return open;
+    };
+    TFakeInstrumentLibrary::Device(b)->Facts.SpdGain = 0.5f;
+    manager->Refresh({a, b, c});
+    EXPECT_EQ(expanded(), (QStringList{"A1234567", "B7654321(<M_DEV_CONNECTED>)"}));
+    manager->Refresh({b, c});
+    EXPECT_EQ(expanded(), QStringList{"B7654321(<M_DEV_CONNECTED>)"});
+    manager->Refresh({a, b, c});  // plugged in again: as new, closed
+    EXPECT_EQ(expanded(), QStringList{"B7654321(<M_DEV_CONNECTED>)"});
+}
+
 TEST_F(DeviceTree, ClearConnectedShowsTheRememberedNodePlain) {
     TDevice* a = library.Add("A1234567", "RX610T");
     auto manager = makeManager({a});
