@@ -214,6 +214,9 @@ bool TlogReportForm::ExportReport(const TLogReportColumns& columns,
     TQRItemInfo info;
     info.LangCode = lang_ ? lang_->LanguageCode() : LanguageCode;
     info.LangIni = langFile_;
+    // The dialog is titled with the report's path, as the view's reports
+    // title it.
+    info.FileName = pdfPath;
     // The report is made however the dialog was closed.
     TReportInfoDialog& dialog = ReportInfo ? *ReportInfo : SharedReportInfoDialog();
     dialog.BindInfo(&info);

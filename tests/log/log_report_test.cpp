@@ -139,7 +139,8 @@ TEST_F(LogFixture, InformationBlockFromTheDialogAndTheFirstItem) {
     EXPECT_EQ(f->Labels.Text("LanglabTitle"), "LOG REPORT");
     ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", dir.filePath("rep.pdf")));
     EXPECT_EQ(dialog.shown, 1);
-    EXPECT_EQ(dialog.caption, "");  // no file name: an empty dialog caption
+    // The dialog is titled with the report's path, as the view's report dialog is.
+    EXPECT_EQ(dialog.caption, dir.filePath("rep.pdf"));
     const TReportLabels& l = f->Labels;
     EXPECT_EQ(l.Text("QRLMdl"), "Model NO. :  RX610T_12");
     EXPECT_EQ(l.Text("QRLUser"), "User :  Ann");
