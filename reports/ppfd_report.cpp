@@ -284,7 +284,8 @@ QStringList PpfdMemoLines(const QString& text, const QFont& font, int width, int
 }
 
 QString PpfdTimeText(const QString& itemTime) {
-    return itemTime.left(10) + QLatin1Char(' ') + itemTime.mid(11, 8);
+    const QString date = ItemDateText(itemTime);
+    return date.isEmpty() ? QString() : date + QLatin1Char(' ') + ItemClockText(itemTime);
 }
 
 QImage DrawCriChartPicture() {

@@ -132,6 +132,16 @@ void TPageDraw::Footer(const TReportLabels& labels) {
     Text(band(QRect(1169, 1925, 336, 40)), labels.Text("QRLPhoneNumber"), 21, Qt::AlignHCenter);
 }
 
+namespace {
+bool timeless(const QString& time) {
+    return time.trimmed().isEmpty() || time.trimmed().compare(u"null", Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+QString ItemDateText(const QString& time) { return timeless(time) ? QString() : time.left(10); }
+
+QString ItemClockText(const QString& time) { return timeless(time) ? QString() : time.mid(11, 8); }
+
 void FillInformation(TReportLabels& labels, const QString& model, const char* idText,
                      const QString& time, const TQRItemInfo& info) {
     const auto append = [&](const char* name, const QString& tail) {
@@ -146,8 +156,8 @@ void FillInformation(TReportLabels& labels, const QString& model, const char* id
     append("QRLUser", QStringLiteral("  ") + info.UserName);
     append("QRLLit", info.LightSource);
     append("QRLMdl", QStringLiteral("  ") + model + SubModelSuffix(idText));
-    append("QRLTime", time.mid(11, 8));
-    append("QRLDate", time.left(10));
+    append("QRLTime", ItemClockText(time));
+    append("QRLDate", ItemDateText(time));
 }
 
 void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info) {

@@ -65,6 +65,12 @@ private:
     QPainter& p_;
 };
 
+// The date ("yyyy/mm/dd") and the clock time ("hh:nn:ss") of an item's time
+// text ("yyyy/mm/dd_hh:nn:ss"); both empty for an item without a time (its
+// time text "null", as a spectrum text loads).
+QString ItemDateText(const QString& time);
+QString ItemClockText(const QString& time);
+
 // Appends the record's texts to the translated captions of the information
 // box and footer (QRLCompany, QRLAdr, QRLPost, QRLTestLoc, QRLUser, QRLLit,
 // QRLMdl, QRLTime, QRLDate) and sets labPhoneNumber.

@@ -23,6 +23,7 @@
 #include "draw/spectrum_chart.h"
 #include "draw/tm30_bars.h"
 #include "reports/page_canvas.h"
+#include "reports/report_page_draw.h"
 #include "reports/save_page_as_pdf.h"
 
 namespace {
@@ -176,8 +177,8 @@ TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo&
     t.LightSource = caption("QRLLit") + info.LightSource;
     t.Model = caption("QRLMdl") + QStringLiteral("  ") + FieldText(item.Model) +
               SubModelSuffix(item.Result ? item.Result->IdText : nullptr);
-    t.Time = caption("QRLTime") + time.mid(11, 8);
-    t.Date = caption("QRLDate") + time.left(10);
+    t.Time = caption("QRLTime") + ItemClockText(time);
+    t.Date = caption("QRLDate") + ItemDateText(time);
     t.Phone = info.Phone;
     t.Memo = info.Memo;
     if (item.Result) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 
 #include "app/settings/ini_file.h"
 #include "app/store/qr_item_info.h"
@@ -16,6 +17,9 @@
 #include "colour/result_ops.h"
 #include "colour/wavelength_color.h"
 #include "draw/draw_support.h"
+#include "reports/measurement_report.h"
+#include "reports/ppfd_report.h"
+#include "reports/report_page_draw.h"
 #include "reports/report_test_support.h"
 #include "support/default_locale_scope.h"
 
@@ -79,7 +83,7 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     item->Result->Rg = 101.2f;
     TReportInformation t = ReportInformation(*item, info);
     EXPECT_EQ(t.Time, "Time:");
-    EXPECT_EQ(t.Date, "Date:null");
+    EXPECT_EQ(t.Date, "Date:");
     EXPECT_EQ(t.Model, "Model NO. :  KX-2760_45");
     EXPECT_EQ(t.User, "User :  Ann");
     EXPECT_EQ(t.Company, "Company:  ACME");  // no key in the file: English
@@ -103,6 +107,40 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     EXPECT_EQ(t.Date, "Date:2024/05/06");
     EXPECT_EQ(t.Model, QString::fromUtf8("Model NO. :  KX-2760_30°"));
     EXPECT_EQ(t.RfBox, "Rf N/A");
+}
+
+// A measurement without a time (a loaded spectrum text: its time "null")
+// prints an empty date and time in every report, a timed one its own.
+TEST_F(ReportTextsTest, AnItemWithoutATimePrintsAnEmptyDateInEveryReport) {
+    struct TCase {
+        const char* What;
+        std::function<QString()> Dated;  // the date and time as the report prints them
+    } cases[] = {
+        {"TM-30",
+         [&] {
+             const TReportInformation t = ReportInformation(*item, info);
+             return t.Date + u'|' + t.Time;
+         }},
+        {"measurement and log",
+         [&] {
+             TReportLabels labels;
+             AddInformationLabels(labels);
+             FillInformation(labels, *item, info);
+             return labels.Text("QRLDate") + u'|' + labels.Text("QRLTime");
+         }},
+        {"PPFD", [&] { return PpfdTimeText(FieldText(item->Time)); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        CopyToField(item->Time, u"null");
+        const QString timeless = c.Dated();
+        EXPECT_FALSE(timeless.contains(u"null")) << timeless.toStdString();
+        EXPECT_FALSE(timeless.contains(u'/')) << timeless.toStdString();
+        CopyToField(item->Time, u"2024/05/06_07:08:09");
+        const QString timed = c.Dated();
+        EXPECT_TRUE(timed.contains(u"2024/05/06")) << timed.toStdString();
+        EXPECT_TRUE(timed.contains(u"07:08:09")) << timed.toStdString();
+    }
 }
 
 const QRgb kGrey = qRgb(160, 160, 164);
