@@ -86,14 +86,18 @@ void TPageDraw::InformationBoxes(const TReportLabels& labels, const QString& mem
     Text(band(QRect(568, 106, 440, 40)), labels.Text("QRLTime"), 29);
     Text(band(QRect(568, 157, 440, 40)), labels.Text("QRLLit"), 29);
     Text(band(QRect(56, 255, 937, 87)), memo, 24, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
-    BoxPicture(QRect(1033, 100, 469, 255), boxBasic);
+    const QRect basic(1033, 100, 469, 255);
+    BoxPicture(basic, boxBasic);
+    // The texts keep the information box's margin from the frame line.
+    const int margin = 56 - 40;
     for (int k = 0; k < 5; ++k) {
         const int top = 112 + 46 * k;
         // A quantity's name and its value with the unit are set smaller where
         // they are wider than their place ("25.24 umolm-2s-1"), never cut.
-        FittedText(band(QRect(1035, top, 240, 40)), names[k], 32);
+        FittedText(band(QRect(basic.left() + margin, top, 1275 - basic.left() - margin, 40)),
+                   names[k], 32);
         Text(band(QRect(1281, top, 10, 40)), QStringLiteral(":"), 32);
-        FittedText(band(QRect(1300, top, 195, 40)), values[k], 32);
+        FittedText(band(QRect(1300, top, basic.right() - margin - 1300, 40)), values[k], 32);
     }
 }
 

@@ -574,6 +574,40 @@ TEST(MeasurementReportExport, TypedTextsOfAnyLengthStayInTheirBoxes) {
         EXPECT_FALSE(IsDark(image.pixel(x, kDetailTop + 255 + 87 + 4)));
 }
 
+// The gap from a box's left edge (x = left) to the first dark pixel of its
+// texts over the rows [top, bottom).
+int TextMargin(const QImage& image, int left, int right, int top, int bottom) {
+    int first = right;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < first; ++x)
+            if (IsDark(image.pixel(x, y))) {
+                first = x;
+                break;
+            }
+    return first - left;
+}
+
+// On both pages the BASIC box's names keep from its left frame line the
+// margin the Information box's texts keep from theirs.
+TEST(MeasurementReportExport, TheBasicBoxKeepsTheInformationBoxsMargin) {
+    EnsureGuiApplication();
+    TReportPictures pictures;
+    TfmTQRA2View page1(pictures);
+    TfmTQRA2View2 page2(pictures);
+    const ItemPtr item = FixedItem();
+    TQRItemInfo info;
+    info.UserName = QStringLiteral("Ann");
+    for (TReportPage* page : std::initializer_list<TReportPage*>{&page1, &page2}) {
+        const QImage image = page->DrawPage(*item, info);
+        const int information = TextMargin(image, kDetailLeft + 40, kDetailLeft + 540,
+                                           kDetailTop + 106, kDetailTop + 250);
+        const int basic = TextMargin(image, kDetailLeft + 1033, kDetailLeft + 1281,
+                                     kDetailTop + 112, kDetailTop + 112 + 46 * 5);
+        EXPECT_GE(information, 12);
+        EXPECT_GE(basic, information - 2);
+    }
+}
+
 // The photon-flux unit beside each PPFD value shows whole: its last
 // character, taken away, changes what the page shows in every row.
 TEST(MeasurementReportExport, PhotonFluxUnitsShowWhole) {
