@@ -597,6 +597,7 @@ TEST(MeasurementReportExport, TheBasicBoxKeepsTheInformationBoxsMargin) {
     const ItemPtr item = FixedItem();
     TQRItemInfo info;
     info.UserName = QStringLiteral("Ann");
+    info.BasicNames = {"CCT", "LUX", "x", "y", "CRI"};
     for (TReportPage* page : std::initializer_list<TReportPage*>{&page1, &page2}) {
         const QImage image = page->DrawPage(*item, info);
         const int information = TextMargin(image, kDetailLeft + 40, kDetailLeft + 540,
