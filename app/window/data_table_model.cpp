@@ -59,12 +59,15 @@ Qt::ItemFlags TDataTableModel::flags(const QModelIndex& index) const {
 bool TDataTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!table_ || !index.isValid() || role != Qt::EditRole || index.column() != editable_)
         return false;
+    const QVariant before = table_->Value(index.row(), index.column());
     if (!table_->EditRow(index.row())) return false;
     if (!table_->SetField(index.column(), value)) {
         table_->Cancel();
         return false;
     }
-    return table_->Post();
+    if (!table_->Post()) return false;
+    if (before.toString() != value.toString()) emit FieldTyped(index.row());
+    return true;
 }
 
 void TDataTableModel::BeforeRowInserted(int row) { beginInsertRows(QModelIndex(), row, row); }

@@ -24,6 +24,10 @@ public:
     // The one field typed into (-1: none, the default).
     void SetEditableField(int field) { editable_ = field; }
 
+signals:
+    // The user typed another text into the editable field of the row.
+    void FieldTyped(int row);
+
 private:
     void BeforeRowInserted(int row) override;
     void AfterRowInserted() override;

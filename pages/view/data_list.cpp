@@ -248,6 +248,13 @@ void TfrmSpData::Bind(TSPTankQMgr* list, TSpLang* lang, const IniFile* langFile)
     // The memo is typed into its cell (double click, F2 or typing); saves and
     // reports carry it.
     model_->SetEditableField(cdsSPTank.FieldIndex(u"Memo"));
+    // A memo typed after the save is in no file: the row is unsaved again
+    // (the close asks before it goes).
+    connect(model_.get(), &TDataTableModel::FieldTyped, this, [this](int row) {
+        if (cdsSPTank.Value(row, u"Saved").toString() != u"Yes" || !cdsSPTank.EditRow(row)) return;
+        cdsSPTank.SetField(u"Saved", QStringLiteral("No"));
+        cdsSPTank.Post();
+    });
     order_->setSourceModel(model_.get());
     // The grid's current row is the data set's current row.
     connect(dbgTank->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -218,6 +218,21 @@ TEST_F(ViewInMainWindowTest, ClosingWithUnsavedCapturesAsksFirst) {
     rec.Files.NextSave = config.filePath("kept");
     view->SaveItemsToFiles(false);
     EXPECT_EQ(view->UnsavedCount(), 0);
+    // A memo typed after the save is in no file: that row asks again; the
+    // same memo typed again changes nothing.
+    QAbstractItemModel* grid = view->frmSpData1->dbgTank->model();
+    const QModelIndex memo = grid->index(0, view->frmSpData1->cdsSPTank.FieldIndex(u"Memo"));
+    ASSERT_TRUE(grid->setData(memo, QStringLiteral("bench A lamp")));
+    EXPECT_EQ(view->UnsavedCount(), 1);
+    rec.Boxes.Shown.clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{form->MessageText("M_CONFIRMATION") + ": " +
+                                           form->MessageText("M_VIEW_CLOSE_UNSAVED").arg(1)});
+    rec.Boxes.NextAnswer = TMessageBoxes::Ok;  // the files written again
+    view->SaveItemsToFiles(false);
+    EXPECT_EQ(view->UnsavedCount(), 0);
+    ASSERT_TRUE(grid->setData(memo, QStringLiteral("bench A lamp")));
+    EXPECT_EQ(view->UnsavedCount(), 0);
     rec.Boxes.Shown.clear();
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
