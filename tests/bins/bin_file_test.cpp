@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -560,18 +561,18 @@ TEST(BinFile, SpreadsheetSavedTablesReadOrNameTheirLine) {
             EXPECT_EQ(why.First, c.named);
             continue;
         }
-        ASSERT_TRUE(whole) << why.Key << " line " << why.Line;
+        EXPECT_TRUE(whole) << why.Key << " line " << why.Line;
         EXPECT_EQ(t.Title, own.Title);
-        ASSERT_EQ(t.Bins.size(), own.Bins.size());
-        for (std::size_t b = 0; b < t.Bins.size(); ++b) {
+        EXPECT_EQ(t.Bins.size(), own.Bins.size());
+        for (std::size_t b = 0; b < std::min(t.Bins.size(), own.Bins.size()); ++b) {
             EXPECT_EQ(BinName(t.Bins[b].Name), BinName(own.Bins[b].Name));
             for (int p = 0; p < 4; ++p) {
                 EXPECT_NEAR(t.Bins[b].P[p].X, own.Bins[b].P[p].X, c.tolerance) << b << " " << p;
                 EXPECT_NEAR(t.Bins[b].P[p].Y, own.Bins[b].P[p].Y, c.tolerance) << b << " " << p;
             }
         }
-        ASSERT_EQ(t.Ellipses.size(), own.Ellipses.size());
-        for (std::size_t e = 0; e < t.Ellipses.size(); ++e) {
+        EXPECT_EQ(t.Ellipses.size(), own.Ellipses.size());
+        for (std::size_t e = 0; e < std::min(t.Ellipses.size(), own.Ellipses.size()); ++e) {
             EXPECT_EQ(BinName(t.Ellipses[e].Name), BinName(own.Ellipses[e].Name));
             EXPECT_EQ(t.Ellipses[e].Cx, own.Ellipses[e].Cx);
             EXPECT_EQ(t.Ellipses[e].Angle, own.Ellipses[e].Angle);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -158,8 +159,8 @@ TEST(CalcSavedFiles, LogTablesReadAsTheyHoldOrNameTheirLine) {
             continue;
         }
         EXPECT_EQ(code, kLogReadDone) << why.Key << " line " << why.Line;
-        ASSERT_EQ(read.size(), expected.size());
-        for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read.size(), expected.size());
+        for (std::size_t i = 0; i < std::min(read.size(), expected.size()); ++i) {
             SCOPED_TRACE(i);
             const TLogRowValues got = valuesOf(*read[i]);
             const TLogRowValues want = valuesOf(*expected[i]);
@@ -225,7 +226,8 @@ TEST(CalcSavedFiles, TransmittanceFilesReadAsTheyHoldOrNameTheirLine) {
             EXPECT_EQ(why.Line, c.line);
             continue;
         }
-        ASSERT_TRUE(whole) << why.Key << " line " << why.Line;
+        EXPECT_TRUE(whole) << why.Key << " line " << why.Line;
+        if (!whole) continue;
         EXPECT_EQ(read.Start, expected.Start);
         EXPECT_EQ(read.End, expected.End);
         EXPECT_PRED3(near, read.TemplatePeak, expected.TemplatePeak, c.relative);
