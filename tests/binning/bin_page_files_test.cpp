@@ -210,9 +210,9 @@ TEST_F(BinPageFiles, SpreadsheetSavedTablesLoadOrAreRefusedKeepingTheTableInForc
             EXPECT_EQ(page->slbBinName->text(), "Quadrangles and ellipses");
             continue;
         }
-        ASSERT_EQ(services.Boxes.Shown.size(), 1);
-        EXPECT_TRUE(services.Boxes.Shown[0].contains(QLatin1String(c.refusal)))
-            << services.Boxes.Shown[0].toStdString();
+        EXPECT_EQ(services.Boxes.Shown.size(), 1);
+        EXPECT_TRUE(services.Boxes.Shown.join(u'|').contains(QLatin1String(c.refusal)))
+            << services.Boxes.Shown.join(u'|').toStdString();
         EXPECT_EQ(bins(page->Diagram1931()), before);
         EXPECT_EQ(page->slbBinName->text(), title);
         EXPECT_EQ(page->Editor().Bins().size(), 1u);
