@@ -779,9 +779,9 @@ TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
     EXPECT_EQ(why.First, "CCT(K)");
     EXPECT_EQ(why.Second, "N/A");
     LogList noted;
-    ASSERT_EQ(ReadLogTable(header("Note\tCCT(K)\t") + "\r\nRX410N\tA\tabout\t2856\t\r\n",
-                           noted.items),
-              kLogReadDone);
+    ASSERT_EQ(
+        ReadLogTable(header("Note\tCCT(K)\t") + "\r\nRX410N\tA\tabout\t2856\t\r\n", noted.items),
+        kLogReadDone);
     EXPECT_EQ(noted.items.at(0)->Result.Cct, 2856u);
 }
 
