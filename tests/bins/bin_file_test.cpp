@@ -10,6 +10,7 @@
 #include "base/cell_text.h"
 #include "base/text_util.h"
 #include "bin_test_support.h"
+#include "support/saved_text_changes.h"
 
 namespace {
 
@@ -472,33 +473,6 @@ std::string calcSaved(const char* name) {
     return fileBytes(std::filesystem::path(LUMORA_SOURCE_DIR) / "tests/calc_saved" / name);
 }
 
-// Every LF (the line end Calc writes) replaced by end.
-std::string withLineEnds(const std::string& text, const char* end) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += end;
-        else
-            out += c;
-    }
-    return out;
-}
-
-// Line n (from 1) left out.
-std::string withoutLine(const std::string& text, int n) {
-    std::size_t from = 0;
-    for (int l = 1; l < n; ++l) from = text.find('\n', from) + 1;
-    return std::string(text).erase(from, text.find('\n', from) + 1 - from);
-}
-
-// Cell `column` (from 0) of line `line` (from 1) replaced by cell.
-std::string withCell(const std::string& text, int line, int column, const std::string& cell) {
-    std::size_t from = 0;
-    for (int l = 1; l < line; ++l) from = text.find('\n', from) + 1;
-    for (int c = 0; c < column; ++c) from = text.find('\t', from) + 1;
-    return std::string(text).replace(from, text.find_first_of("\t\n", from) - from, cell);
-}
-
 }  // namespace
 
 // The program's bin file as a spreadsheet saves it after a user's edit
@@ -510,15 +484,8 @@ TEST(BinFile, SpreadsheetSavedTablesReadOrNameTheirLine) {
     ASSERT_TRUE(parse(calcSaved("bin_table.txt"), own));
     ASSERT_EQ(own.Bins.size(), 3u);
     ASSERT_EQ(own.Ellipses.size(), 2u);
+    using namespace saved_text;
     const std::string saved = calcSaved("bins_calc.txt");
-    std::string blanksAround = " " + saved;
-    for (std::size_t i = 0; i < blanksAround.size(); ++i) {
-        if (blanksAround[i] == '\t' || blanksAround[i] == '\n') {
-            blanksAround.insert(i + 1, " ");
-            blanksAround.insert(i, " ");
-            i += 2;
-        }
-    }
     const struct {
         const char* what;
         std::string bytes;
@@ -531,7 +498,7 @@ TEST(BinFile, SpreadsheetSavedTablesReadOrNameTheirLine) {
         {"CR LF", withLineEnds(saved, "\r\n"), 0.0f, nullptr, 0, ""},
         {"CR", withLineEnds(saved, "\r"), 0.0f, nullptr, 0, ""},
         {"two blanks after every line", withLineEnds(saved, "  \n"), 0.0f, nullptr, 0, ""},
-        {"blanks around every cell", blanksAround, 0.0f, nullptr, 0, ""},
+        {"blanks around every cell", withBlanksAroundCells(saved), 0.0f, nullptr, 0, ""},
         {"decimal comma", calcSaved("bins_comma.txt"), 0.0f, nullptr, 0, ""},
         {"0.00E+00", calcSaved("bins_exponent.txt"), 0.0006f, nullptr, 0, ""},
         {"a blank row", calcSaved("bins_blank_row.txt"), 0.0f, nullptr, 0, ""},

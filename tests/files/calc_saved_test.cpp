@@ -17,6 +17,7 @@
 #include "file_fixture.h"
 #include "files/log_table.h"
 #include "files/transmittance_file.h"
+#include "support/saved_text_changes.h"
 
 namespace {
 
@@ -37,45 +38,18 @@ using TChange = std::function<std::string(const std::string&)>;
 
 std::string asSaved(const std::string& text) { return text; }
 
-// Every line end (Calc writes LF) replaced.
-std::string withLineEnds(const std::string& text, const char* end) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += end;
-        else
-            out += c;
-    }
-    return out;
-}
-std::string crLf(const std::string& text) { return withLineEnds(text, "\r\n"); }
-std::string crOnly(const std::string& text) { return withLineEnds(text, "\r"); }
+std::string crLf(const std::string& text) { return saved_text::withLineEnds(text, "\r\n"); }
+std::string crOnly(const std::string& text) { return saved_text::withLineEnds(text, "\r"); }
 // Two blanks at the end of every line, as a fixed-width edit leaves them.
-std::string trailingBlanks(const std::string& text) { return withLineEnds(text, "  \n"); }
-// A blank before and after every cell.
+std::string trailingBlanks(const std::string& text) {
+    return saved_text::withLineEnds(text, "  \n");
+}
 std::string blanksAroundCells(const std::string& text) {
-    std::string out = " ";
-    for (const char c : text) {
-        if (c == '\t' || c == '\n') {
-            out += ' ';
-            out += c;
-            out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return saved_text::withBlanksAroundCells(text);
 }
 // The cell `column` (from 0) of line `line` (from 1) replaced by text.
 TChange cellReplaced(int line, int column, std::string text) {
-    return [=](const std::string& in) {
-        std::size_t from = 0;
-        for (int l = 1; l < line; ++l) from = in.find('\n', from) + 1;
-        for (int c = 0; c < column; ++c) from = in.find('\t', from) + 1;
-        const std::size_t to = in.find_first_of("\t\n", from);
-        std::string out = in;
-        return out.replace(from, to - from, text);
-    };
+    return [=](const std::string& in) { return saved_text::withCell(in, line, column, text); };
 }
 
 bool near(double a, double b, double relative) {
