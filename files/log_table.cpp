@@ -786,6 +786,71 @@ struct TLogWindow {
     static constexpr std::size_t kSpan = 64 * 1024;
 };
 
+// The header of a log: its columns, whether a lone CR ends its lines (a
+// text whose first bytes hold a CR but no LF: the header, well within them,
+// has its line end there; else lines end at CR LF or LF and a CR elsewhere
+// belongs to its line) and where its rows begin. kRowRead, else the
+// reader's code.
+int readLogHead(TLogBytes& bytes, std::size_t size, TLogHeader& h, bool& loneCr,
+                std::size_t& rowsFrom) {
+    {
+        std::string_view first;
+        if (!bytes.Get(0, std::min(size, TLogWindow::kSpan), first)) return kLogReadNoFile;
+        loneCr = LoneCrEndsLines(first) && first.find('\r') != std::string_view::npos;
+    }
+    TLogWindow window(bytes, size, loneCr);
+    std::string_view head;
+    bool headEnd = false;
+    if (!window.LineAt(0, head, headEnd, rowsFrom)) return kLogReadNoFile;
+    if (!headEnd) return kLogReadNotLog;
+    head = SkipUtf8ByteOrderMark(head);
+    if (!isLogHeader(head) || !parseLogHeader(head, h)) return kLogReadNotLog;
+    return kRowRead;
+}
+
+// Runs worker on `threads` threads, each with bytes of its own (open), the
+// calling thread's share last with own. With tell (a progress to tell) the
+// calling thread calls it every 30 ms or so while the others read, and
+// reads only at the end.
+void runLogReaders(std::size_t threads,
+                   const std::function<void(std::unique_ptr<TLogBytes>)>& worker,
+                   const std::function<std::unique_ptr<TLogBytes>()>& open,
+                   std::unique_ptr<TLogBytes> own, const std::function<void()>& tell) {
+    std::vector<std::thread> pool;
+    std::mutex lock;
+    std::condition_variable ended;
+    std::size_t running = 0;  // threads of the pool still reading
+    for (std::size_t t = tell ? 0 : 1; t < threads; ++t) {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            ++running;
+        }
+        try {
+            pool.emplace_back([&] {
+                worker(open());
+                const std::lock_guard<std::mutex> hold(lock);
+                --running;
+                ended.notify_one();
+            });
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(lock);
+            --running;
+            break;  // fewer threads
+        }
+    }
+    if (tell && !pool.empty()) {
+        std::unique_lock<std::mutex> hold(lock);
+        while (running > 0) {
+            hold.unlock();
+            tell();
+            hold.lock();
+            ended.wait_for(hold, std::chrono::milliseconds(30), [&] { return running == 0; });
+        }
+    }
+    worker(std::move(own));
+    for (std::thread& t : pool) t.join();
+}
+
 // The bytes of the text a piece of the rows covers.
 constexpr std::size_t kPieceBytes = 256 * 1024;
 
@@ -806,26 +871,10 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     };
     std::unique_ptr<TLogBytes> own = openOrNull();
     if (!own) return kLogReadNoFile;
-    // Lines end at CR LF, and at an LF alone (a bare LF counts as CR LF);
-    // a CR elsewhere belongs to its line.
-    // A text whose first bytes hold a CR but no LF ends its lines with CR
-    // alone (the header, well within them, has its line end there).
-    bool loneCr = false;
-    {
-        std::string_view first;
-        if (!own->Get(0, std::min(size, TLogWindow::kSpan), first)) return kLogReadNoFile;
-        loneCr = LoneCrEndsLines(first) && first.find('\r') != std::string_view::npos;
-    }
-    TLogWindow window(*own, size, loneCr);
-    std::string_view head;
-    bool headEnd = false;
-    std::size_t pos = 0;
-    if (!window.LineAt(0, head, headEnd, pos)) return kLogReadNoFile;
-    if (!headEnd) return kLogReadNotLog;
-    head = SkipUtf8ByteOrderMark(head);
-    if (!isLogHeader(head)) return kLogReadNotLog;
     TLogHeader h;
-    if (!parseLogHeader(head, h)) return kLogReadNotLog;
+    bool loneCr = false;
+    std::size_t pos = 0;
+    if (const int code = readLogHead(*own, size, h, loneCr, pos); code != kRowRead) return code;
     if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(pos),
                               static_cast<std::int64_t>(size)))
         return kLogReadCancelled;
@@ -918,47 +967,18 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
             }
         }
     };
-    const std::size_t threads = LogReadingThreads(pieces);
-    std::vector<std::thread> pool;
-    std::mutex lock;
-    std::condition_variable ended;
-    std::size_t running = 0;  // threads of the pool still reading
-    // With a progress to tell, the calling thread reads only at the end.
-    for (std::size_t t = progress ? 0 : 1; t < threads; ++t) {
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            ++running;
-        }
-        try {
-            pool.emplace_back([&] {
-                worker(openOrNull());
-                const std::lock_guard<std::mutex> hold(lock);
-                --running;
-                ended.notify_one();
-            });
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(lock);
-            --running;
-            break;  // fewer threads
-        }
-    }
-    if (progress && !pool.empty()) {
-        // The calling thread tells the progress while the others read.
-        std::unique_lock<std::mutex> hold(lock);
-        while (running > 0) {
-            hold.unlock();
-            if (failure.load() == kRowRead &&
-                !progress(TLogReadStep::Rows, static_cast<std::int64_t>(doneBytes.load()),
-                          static_cast<std::int64_t>(body)))
-                failure = kLogReadCancelled;
-            hold.lock();
-            ended.wait_for(hold, std::chrono::milliseconds(30), [&] { return running == 0; });
-        }
-    }
-    worker(std::move(own));
-    for (std::thread& t : pool) t.join();
+    runLogReaders(LogReadingThreads(pieces), worker, openOrNull, std::move(own),
+                  progress ? std::function<void()>([&] {
+                      if (failure.load() == kRowRead &&
+                          !progress(TLogReadStep::Rows, static_cast<std::int64_t>(doneBytes.load()),
+                                    static_cast<std::int64_t>(body)))
+                          failure = kLogReadCancelled;
+                  })
+                           : std::function<void()>());
     if (failure.load() == kLogReadNotLog && refusal) {
-        // The first refused row in the file names its line.
+        // The first refused row in the file names its line: the pieces
+        // are taken in order and a piece begun is read to its end, so every
+        // piece before a refused one was read.
         for (TRefusedRow& row : refused) {
             if (row.reason.Key.empty()) continue;
             *refusal = std::move(row.reason);

@@ -22,6 +22,7 @@
 #include "files/measurement_table.h"
 #include "files/reader_steps.h"
 #include "support/narrowed_affinity.h"
+#include "support/saved_text_changes.h"
 
 namespace {
 
@@ -783,6 +784,38 @@ TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
         ReadLogTable(header("Note\tCCT(K)\t") + "\r\nRX410N\tA\tabout\t2856\t\r\n", noted.items),
         kLogReadDone);
     EXPECT_EQ(noted.items.at(0)->Result.Cct, 2856u);
+}
+
+// A log read on several threads (pieces of 256 KB) names the first row in
+// the file that does not read, whichever thread met it, with its line
+// counted over the whole file, whatever its line ends.
+TEST(LogTableReader, ARefusedRowOfALongLogNamesItsLine) {
+    const std::string golden = TempFiles::readPath(
+        QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/golden/log_kind0_rx410n.txt"));
+    const std::size_t headEnd = golden.find('\n') + 1;
+    std::string text = golden.substr(0, headEnd);
+    // About 1.7 MB: 3000 rows.
+    for (int i = 0; i < 1500; ++i) text += golden.substr(headEnd);
+    ASSERT_GT(text.size(), 6 * 256 * 1024u);
+    const struct {
+        std::vector<int> noted;  // lines whose CCT holds a note
+        long long named;
+    } cases[] = {{{2500}, 2500}, {{2900, 2500}, 2500}, {{3, 2999}, 3}, {{3001}, 3001}};
+    for (const auto& c : cases) {
+        for (const char* end : {"\r\n", "\r"}) {
+            SCOPED_TRACE(testing::PrintToString(c.noted) + (end[1] ? " CR LF" : " CR"));
+            std::string noted = text;
+            for (const int line : c.noted) noted = saved_text::withCell(noted, line, 7, "warm");
+            if (end[1] == '\0') noted = saved_text::withLineEnds(noted, "");
+            LogList read;
+            TLineRefusal why;
+            EXPECT_EQ(ReadLogTable(noted, read.items, {}, &why), kLogReadNotLog);
+            EXPECT_TRUE(read.items.empty());
+            EXPECT_EQ(why.Key, "M_LOG_LINE_NOT_NUMBER");
+            EXPECT_EQ(why.Line, c.named);
+            EXPECT_EQ(why.Second, "warm");
+        }
+    }
 }
 
 TEST(LogTableReader, SpectrumRangesByTheirFirstTitle) {
