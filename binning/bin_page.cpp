@@ -24,6 +24,7 @@
 #include "app/store/quantity_text.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
+#include "base/cell_text.h"
 #include "binning/bin_editor.h"
 #include "binning/bin_page_rules.h"
 #include "binning/bin_table_file.h"
@@ -659,6 +660,18 @@ void TframeBin::sbtnZoomFitClick() { shownDiagram().ZoomFit(); }
 // ---- Files -------------------------------------------------------------------
 
 void TframeBin::takeTable(const QString& path) {
+    // A table that does not read whole is refused with its line, and the
+    // table in force stays: the diagrams and the editor read it only once
+    // it reads.
+    std::string bytes;
+    BinTable table;
+    TLineRefusal refusal;
+    if (!ReadFileBytes(path.toStdU16String(), bytes) ||
+        !ParseBinTable(bytes.data(), bytes.size(), table, BinReadLimits{}, &refusal)) {
+        ShowPageNotice(refusal.Key.empty() ? rules_.TableRefused()
+                                           : rules_.TableLineRefused(refusal));
+        return;
+    }
     cie1931_->LoadBinFile(path, rules_.View().EllipseView);
     cie1976_->LoadBinFile(path, rules_.View().EllipseView);
     rules_.TableLoaded(cie1931_->GetBinTitle());

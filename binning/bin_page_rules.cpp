@@ -3,23 +3,17 @@
 #include <string>
 
 #include "app/store/quantity_text.h"
+#include "base/cell_text.h"
+#include "bins/bin_file.h"
 #include "dialogs/column_settings.h"
+#include "files/text_codec.h"
 #include "files/workbook_import.h"
 
 bool IsBinTableText(std::string_view bytes) {
-    static constexpr std::string_view kHeader = "CCT\tPoint(cx)\tPoint(cy)";
+    const bool loneCr = LoneCrEndsLines(bytes);
     std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find('\n', pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(pos, end - pos);
-        if (line.starts_with(kHeader)) {
-            const std::string_view rest = line.substr(kHeader.size());
-            // The third cell ends at a TAB or at the line's end.
-            if (rest.empty() || rest.front() == '\t' || rest == "\r") return true;
-        }
-        pos = end + 1;
-    }
+    while (pos < bytes.size())
+        if (IsBinHeaderLine(NextTextLine(bytes, pos, loneCr))) return true;
     return false;
 }
 
@@ -123,6 +117,11 @@ QString TBinPageRules::fileRefusalText(const char* key) const {
 
 TPageNotice TBinPageRules::TableRefused() const {
     return {TPageNotice::Error, QString(), fileRefusalText("M_CK_CAN_NOT_OPEN_EXCEL")};
+}
+
+TPageNotice TBinPageRules::TableLineRefused(const TLineRefusal& refusal) const {
+    return {TPageNotice::Warning, message("M_WARNING"),
+            LineRefusalText(message(refusal.Key.c_str()), refusal)};
 }
 
 TPageNotice TBinPageRules::MeasurementFileRefused() const {

@@ -14,11 +14,11 @@
 
 struct TBinTankItem;
 struct TColumnRead;
+struct TLineRefusal;
 
-// Whether the bytes are a bin table text: some line begins with the three
-// TAB-separated cells "CCT", "Point(cx)" and "Point(cy)" (the ellipse
-// header), each equal in full. A title or bin name that begins with "CCT"
-// does not stop the search.
+// Whether the bytes are a bin table text: some line (ended by CR LF, LF or
+// CR) is the ellipse header (IsBinHeaderLine). A title or bin name that
+// begins with "CCT" does not stop the search.
 bool IsBinTableText(std::string_view bytes);
 
 // The path with its extension changed to ".xls" and "BIN_" put in front of
@@ -113,6 +113,8 @@ public:
 
     // Boxes of the file menus.
     TPageNotice TableRefused() const;
+    // A bin table refused at a line: the line and what is wrong.
+    TPageNotice TableLineRefused(const TLineRefusal& refusal) const;
     TPageNotice MeasurementFileRefused() const;
     // Saving a table needs bins or ellipses.
     TPageNotice SaveTableRefusal(bool hasBins) const;

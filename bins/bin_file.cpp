@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/byte_order_mark.h"
+#include "base/cell_text.h"
 #include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
@@ -25,8 +26,6 @@ constexpr std::string_view kHeaderLine =
     "CCT\tPoint(cx)\tPoint(cy)\ta\tb\tEllipse Rotation Angle\r\n";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isBlank(std::string_view line) { return line.find_first_not_of(" \t") == npos; }
 
 // A cell that passes the 8-bit number check and holds a digit, as a float.
 bool cellNumber(std::string_view cell, float& value) {
@@ -73,149 +72,198 @@ std::string cellText(std::string_view text, bool tabsToo) {
     return out;
 }
 
+// The cells of a line, each without the blanks around it, and how many
+// there are up to the last one that is not empty (a spreadsheet saves a row
+// as wide as its sheet's widest).
+struct BinLineCells {
+    static constexpr std::size_t kMost = 8;
+    std::string_view Cells[kMost];
+    std::string_view First;  // the first cell as the line holds it
+    std::size_t Filled = 0;  // cells up to the last non-empty one
+    bool Wider = false;      // a non-empty cell beyond kMost
+
+    explicit BinLineCells(std::string_view line) : First(line.substr(0, line.find('\t'))) {
+        std::size_t i = 0;
+        std::size_t pos = 0;
+        for (;;) {
+            const std::size_t tab = line.find('\t', pos);
+            const std::string_view cell =
+                TrimCellBlanks(line.substr(pos, tab == npos ? npos : tab - pos));
+            if (!cell.empty()) {
+                if (i < kMost)
+                    Filled = i + 1;
+                else
+                    Wider = true;
+            }
+            if (i < kMost) Cells[i] = cell;
+            ++i;
+            if (tab == npos) break;
+            pos = tab + 1;
+        }
+    }
+    std::string_view operator[](std::size_t i) const { return i < kMost ? Cells[i] : ""; }
+};
+
+bool isHeader(const BinLineCells& c) {
+    return c[0] == "CCT" && c[1] == "Point(cx)" && c[2] == "Point(cy)";
+}
+
+// A corner cell: a number as a spreadsheet saves it; else, as the file was
+// always read, as many characters as it holds that are neither digits, '.'
+// nor ',' (a leading '-' excepted) cut from its end, the rest a number.
+bool cornerCell(std::string_view cell, float& value) {
+    if (cell.size() > kCornerCellLength) return false;
+    if (cellNumber(cell, value) || ReadCellNumber(cell, value)) return true;
+    return cornerNumber(cell, value);
+}
+
+// An ellipse cell: a number as the file was always read, or as a
+// spreadsheet saves it (an exponent), of at most limit characters.
+bool ellipseCell(std::string_view cell, std::size_t limit, float& value) {
+    return cell.size() <= limit && (cellNumber(cell, value) || ReadCellNumber(cell, value));
+}
+
+// A name cell without the blanks around it; a name of blanks alone is kept
+// as it is.
+std::string_view nameCell(std::string_view raw) {
+    const std::string_view name = TrimCellBlanks(raw);
+    return name.empty() ? raw : name;
+}
+
+// The writer's name line: the name (no TAB) and one TAB, whatever the name
+// holds (blanks alone, nothing, a number, "CCT").
+bool isWrittenNameLine(std::string_view line) {
+    return !line.empty() && line.find('\t') == line.size() - 1;
+}
+
+// Reads the table line by line: the title, then bins (a name line and four
+// corner lines each), then the ellipse header and one line per ellipse.
+// Lines end at CR LF, LF or CR; blank lines are skipped (an unnamed bin's
+// name line is blank: a blank line right before corner lines outside a
+// bin is one). A line that fits none of these refuses the table.
 class BinParser {
 public:
     BinParser(std::string_view data, BinTable& table, const BinReadLimits& limits)
         : data_(data), table_(table), limits_(limits) {}
 
     bool run() {
-        while (pos_ < data_.size()) {
-            if (!inEllipses_) {
-                readBin();
-            } else if (!readEllipseLine()) {
-                return false;
+        const bool loneCr = LoneCrEndsLines(data_);
+        std::size_t pos = 0;
+        long long number = 0;
+        while (pos < data_.size()) {
+            const std::string_view line = NextTextLine(data_, pos, loneCr);
+            ++number;
+            if (number == 1) {
+                readTitle(line);
+                continue;
             }
+            if (!(inEllipses_ ? readEllipseLine(line, number) : readBinLine(line, number)))
+                return false;
+        }
+        if (!inEllipses_) {
+            if (corners_ >= 0)
+                return refuse("M_BIN_LINE_CORNERS_MISSING", number, BinName(bin_.Name),
+                              std::to_string(corners_));
+            return refuse("M_BIN_NO_HEADER", 0);
         }
         return !overflow_;
     }
 
+    TLineRefusal Refusal;
+
 private:
-    enum class BinOutcome { Complete, EndLine, NoRecord };
-
-    std::size_t lineEnd(std::size_t from) const { return data_.find("\r\n", from); }
-
-    void readBin() {
-        switch (readBinRecord()) {
-            case BinOutcome::Complete:
-                break;
-            case BinOutcome::EndLine:
-            case BinOutcome::NoRecord:
-                inEllipses_ = true;
-                break;
-        }
+    void readTitle(std::string_view line) {
+        const std::size_t end = line.find_last_not_of(" \t");
+        line = TrimCellBlanks(line.substr(0, end == npos ? 0 : end + 1));
+        table_.Title = cellText(CutText8(beforeNul(line), limits_.MaxTitle), false);
     }
 
-    BinOutcome readBinRecord() {
-        std::size_t line = pos_;
-        std::size_t end = lineEnd(line);
-        if (end == npos) return BinOutcome::NoRecord;
-        const bool afterTitle = !titleRead_;
-        bool nameLine = false;
-        if (!titleRead_) {
-            // The first line is the title, whatever it holds.
-            table_.Title = cellText(
-                CutText8(beforeNul(data_.substr(line, end - line)), limits_.MaxTitle), false);
-            titleRead_ = true;
-            line = end + 2;
-            pos_ = line;
-            end = lineEnd(line);
-        }
-        if (end != npos) {
-            // A name line as written (the name, which holds no TAB, and one
-            // TAB) followed by its four corner lines is a bin, whatever the
-            // bytes of its name: an empty or blank name, or one whose first
-            // bytes pass the separator test below.
-            const std::string_view text = data_.substr(line, end - line);
-            nameLine = !text.empty() && text.find('\t') == text.size() - 1;
-            if (nameLine && readBinRecord(line, end) == BinOutcome::Complete)
-                return BinOutcome::Complete;
-            if (!afterTitle && isBlank(text)) {
-                pos_ = end + 2;
-                return BinOutcome::EndLine;
-            }
-        }
-        // The separator line right after the title: a table without bins.
-        int sum = 0;
-        for (std::size_t i = line; i < line + 5 && i < data_.size(); ++i)
-            sum += static_cast<signed char>(data_[i]);
-        if (sum == 45 || end == npos) return BinOutcome::NoRecord;
-        // A name line was read as a record above, and that failed.
-        return nameLine ? BinOutcome::NoRecord : readBinRecord(line, end);
+    bool refuse(std::string_view key, long long line, std::string_view first = {},
+                std::string_view second = {}) {
+        Refusal = RefuseLine(key, line, first, second);
+        return false;
     }
 
-    // The bin whose name line runs from line to end.
-    BinOutcome readBinRecord(std::size_t line, std::size_t end) {
-        const std::string_view nameLine = data_.substr(line, end - line);
-        TBinQuad quad;
-        SetBinName(quad.Name, cellText(nameLine.substr(0, nameLine.find('\t')), true));
-        std::size_t q = end + 2;
-        for (TBinPoint& corner : quad.P) {
-            const std::size_t tab = data_.find('\t', q);
-            if (tab == npos) return BinOutcome::NoRecord;
-            const std::string_view x = data_.substr(q, tab - q);
-            // A corner line without its TAB would run into the next line.
-            if (x.find("\r\n") != npos) return BinOutcome::NoRecord;
-            q = tab + 1;
-            const std::size_t yEnd = lineEnd(q);
-            if (yEnd == npos) return BinOutcome::NoRecord;
-            const std::string_view y = data_.substr(q, yEnd - q);
-            if (!cornerNumber(x, corner.X) || !cornerNumber(y, corner.Y) ||
-                !BinCornerFits(corner.X) || !BinCornerFits(corner.Y))
-                return BinOutcome::NoRecord;
-            q = yEnd + 2;
+    bool readBinLine(std::string_view line, long long number) {
+        const BinLineCells cells(line);
+        if (isWrittenNameLine(line)) {
+            blankBefore_ = false;
+            return readNameLine(cells, number);
         }
-        if (table_.Bins.size() < limits_.MaxBins)
-            table_.Bins.push_back(quad);
-        else
-            overflow_ = true;
-        pos_ = q;
-        return BinOutcome::Complete;
+        if (cells.Filled == 0 && !cells.Wider) {
+            blankBefore_ = true;
+            return true;
+        }
+        const bool afterBlank = blankBefore_;
+        blankBefore_ = false;
+        if (isHeader(cells)) {
+            if (corners_ >= 0)
+                return refuse("M_BIN_LINE_CORNERS_MISSING", number, BinName(bin_.Name),
+                              std::to_string(corners_));
+            inEllipses_ = true;
+            return true;
+        }
+        if (cells.Filled == 1 && !cells.Wider) return readNameLine(cells, number);
+        if (cells.Filled != 2 || cells.Wider) return refuse("M_BIN_LINE_UNKNOWN", number, cells[0]);
+        if (corners_ < 0) {
+            // Corners right after a blank line are those of an unnamed bin.
+            if (!afterBlank) return refuse("M_BIN_LINE_NO_NAME", number, cells[0]);
+            startBin({});
+        }
+        TBinPoint& corner = bin_.P[static_cast<std::size_t>(corners_)];
+        if (!cornerCell(cells[0], corner.X) || !cornerCell(cells[1], corner.Y) ||
+            !BinCornerFits(corner.X) || !BinCornerFits(corner.Y))
+            return refuse("M_BIN_LINE_CORNER", number, BinName(bin_.Name),
+                          std::to_string(corners_ + 1));
+        if (++corners_ == 4) {
+            if (table_.Bins.size() < limits_.MaxBins)
+                table_.Bins.push_back(bin_);
+            else
+                overflow_ = true;
+            corners_ = -1;
+        }
+        return true;
     }
 
-    bool readEllipseLine() {
-        if (!headerFound_) {
-            // The header is looked for from the line where the bin section
-            // ended, which lies after the title.
-            const std::size_t cct = data_.find("CCT", pos_);
-            if (cct == npos) return false;
-            const std::size_t end = lineEnd(cct);
-            if (end == npos) return false;
-            headerFound_ = true;
-            pos_ = end + 2;
-            return true;  // the loop ends here when the data ends after the header
-        }
-        const std::size_t end = lineEnd(pos_);
-        if (end == npos) return false;
-        const std::string_view line = data_.substr(pos_, end - pos_);
-        std::string_view cells[6];
-        std::size_t from = 0;
-        for (int i = 0; i < 6; ++i) {
-            const std::size_t tab = line.find('\t', from);
-            if ((i < 5) == (tab == npos)) return false;  // not exactly six cells
-            cells[i] = line.substr(from, i < 5 ? tab - from : npos);
-            from = tab + 1;
-        }
-        if (cells[5].size() > kAngleCellLength) return false;
+    // A name line begins a bin; a bin still short of corners ends here.
+    bool readNameLine(const BinLineCells& cells, long long number) {
+        if (corners_ >= 0)
+            return refuse("M_BIN_LINE_CORNERS_MISSING", number, BinName(bin_.Name),
+                          std::to_string(corners_));
+        startBin(nameCell(cells.First));
+        return true;
+    }
+
+    void startBin(std::string_view name) {
+        bin_ = TBinQuad{};
+        SetBinName(bin_.Name, cellText(name, true));
+        corners_ = 0;
+    }
+
+    bool readEllipseLine(std::string_view line, long long number) {
+        const BinLineCells cells(line);
+        if (cells.Filled == 0 && !cells.Wider) return true;
         TBinEllipse e;
-        SetBinName(e.Name, cellText(cells[0], true));
-        if (!cellNumber(cells[1], e.Cx) || !cellNumber(cells[2], e.Cy) ||
-            !cellNumber(cells[3], e.A) || !cellNumber(cells[4], e.B) ||
-            !cellNumber(cells[5], e.Angle) || !BinEllipseFits(e))
-            return false;
+        SetBinName(e.Name, cellText(nameCell(cells.First), true));
+        if (cells.Filled != 6 || cells.Wider || !ellipseCell(cells[1], kEllipseCellLength, e.Cx) ||
+            !ellipseCell(cells[2], kEllipseCellLength, e.Cy) ||
+            !ellipseCell(cells[3], kEllipseCellLength, e.A) ||
+            !ellipseCell(cells[4], kEllipseCellLength, e.B) ||
+            !ellipseCell(cells[5], kAngleCellLength, e.Angle) || !BinEllipseFits(e))
+            return refuse("M_BIN_LINE_ELLIPSE", number, cells[0]);
         if (table_.Ellipses.size() < limits_.MaxEllipses)
             table_.Ellipses.push_back(e);
         else
             overflow_ = true;
-        pos_ = end + 2;
         return true;
     }
 
     std::string_view data_;
     BinTable& table_;
     const BinReadLimits& limits_;
-    std::size_t pos_ = 0;
-    bool titleRead_ = false;
-    bool headerFound_ = false;
+    TBinQuad bin_;
+    int corners_ = -1;  // corners of bin_ read; -1: no bin begun
+    bool blankBefore_ = false;
     bool inEllipses_ = false;
     bool overflow_ = false;
 };
@@ -238,13 +286,18 @@ float BinCentreAsWritten(float value) {
     return cellNumber(FormatFixed3(text, value, '.'), back) ? back : value;
 }
 
-bool ParseBinTable(const char* data, std::size_t size, BinTable& table,
-                   const BinReadLimits& limits) {
+bool ParseBinTable(const char* data, std::size_t size, BinTable& table, const BinReadLimits& limits,
+                   TLineRefusal* refusal) {
     table = BinTable{};
     if (!data) size = 0;
-    return BinParser(SkipUtf8ByteOrderMark(std::string_view(data ? data : "", size)), table, limits)
-        .run();
+    BinParser parser(SkipUtf8ByteOrderMark(std::string_view(data ? data : "", size)), table,
+                     limits);
+    const bool whole = parser.run();
+    if (refusal) *refusal = std::move(parser.Refusal);
+    return whole;
 }
+
+bool IsBinHeaderLine(std::string_view line) { return isHeader(BinLineCells(line)); }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
     std::error_code ec;

@@ -1,4 +1,5 @@
-// The bin file: a bin table as tab-separated 8-bit text with CR LF line ends.
+// The bin file: a bin table as tab-separated 8-bit text with CR LF line ends
+// (the readers take any line end).
 //
 //   title CR LF
 //   per bin: name TAB CR LF, then four corner lines "x TAB y CR LF" ("0.0000")
@@ -19,6 +20,8 @@
 #include <string_view>
 
 #include "bins/bin_records.h"
+
+struct TLineRefusal;
 
 // Limits of the writer.
 constexpr std::size_t kBinFileTitleLength = 34;
@@ -52,21 +55,33 @@ bool BinEllipseFits(const TBinEllipse& ellipse);
 float BinCentreAsWritten(float value);
 
 // Reads the bytes of a bin file into table, which is emptied first. True when
-// all of the data was read. False when an ellipse line cannot be read or the
-// data holds more records than the limits admit; the title and the records
-// read before (at most the limits) stay in table. Reads nothing outside
-// data[0, size), throws nothing.
+// all of the data was read. False when a line cannot be read (its reason and
+// line, counted from 1, in refusal when given) or the data holds more
+// records than the limits admit; the title and the records read before (at
+// most the limits) stay in table. Reads nothing outside data[0, size),
+// throws nothing.
 //
-// The first line is the title. A CR or TAB inside a name, or a CR inside the
-// title, reads as a blank, as the writer writes it. A bin whose corner lines
-// are malformed ends the bin section, and its name line is where the search
-// for the ellipse header begins; an empty or blank line ends it too. Corner cells lose as
-// many trailing characters as they hold characters other than digits, '.',
-// ',' and a leading '-'; what is left must be a number that BinCornerFits.
-// An ellipse line has exactly six cells, five of them numbers, which
-// BinEllipseFits.
-bool ParseBinTable(const char* data, std::size_t size, BinTable& table,
-                   const BinReadLimits& limits);
+// The file is read as a spreadsheet saves it too: lines end at CR LF, LF or
+// CR; cells lose the blanks around them; a line may hold empty cells after
+// its last value; blank lines are skipped; numbers take a decimal point or
+// comma and an exponent. The first line is the title (its empty cells at its
+// end dropped; a TAB inside it kept). Then bins, each a name line (one cell:
+// the name, a TAB inside it read as a blank) and four corner lines (x and y);
+// an unnamed bin's name line is blank, so corner lines outside a bin that
+// follow a blank line are an unnamed bin's. A corner cell that is no number
+// loses as many trailing characters as it holds characters other than
+// digits, '.', ',' and a leading '-'; what is left must be a number; a
+// corner must fit BinCornerFits. Then the ellipse header line (its first
+// cells "CCT", "Point(cx)", "Point(cy)") and one line per ellipse: its name
+// and five numbers, which BinEllipseFits. Refused: a bin short of corners, a
+// corner line outside a bin, a corner or ellipse line that does not read, any
+// other line, a table without the ellipse header.
+bool ParseBinTable(const char* data, std::size_t size, BinTable& table, const BinReadLimits& limits,
+                   TLineRefusal* refusal = nullptr);
+
+// Whether the line is the ellipse header: its first three cells (blanks
+// around them dropped) "CCT", "Point(cx)" and "Point(cy)".
+bool IsBinHeaderLine(std::string_view line);
 
 // The whole file into bytes; false when it cannot be opened or read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);

@@ -24,6 +24,7 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "base/byte_order_mark.h"
+#include "base/cell_text.h"
 #include "base/shims.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
@@ -402,6 +403,7 @@ namespace {
 
 // A named column of the log, as its header names it.
 struct TLogColumn {
+    std::string title;                  // as the header holds it
     std::string name;                   // canonical
     bool identity = false;              // read as text (IsIdentityColumn)
     const TQuantityRow* row = nullptr;  // else the quantity it fills, if any
@@ -450,7 +452,9 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
     while (pos <= line.size()) {
         const std::size_t tab = line.find('\t', pos);
         const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
-        const std::string_view t = line.substr(pos, end - pos);
+        // A title with blanks around it, as a spreadsheet may save it, is
+        // the title.
+        const std::string_view t = TrimCellBlanks(line.substr(pos, end - pos));
         // A line's last TAB is followed by nothing: no further title.
         if (tab == std::string_view::npos && t.empty()) break;
         if (spectrumTitle(t, h)) break;
@@ -458,6 +462,7 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
         if (t == "I-Time(us)") h.microseconds = true;
         if (t == "LUX(lx)" || t == "MEL(lx)" || t == "MEL(nits)") h.luminance = t == "MEL(nits)";
         TLogColumn column;
+        column.title = t;
         column.name = NormalizeColumnName(t);
         column.identity = IsIdentityColumn(column.name);
         if (!column.identity) column.row = ResultNumberRow(column.name);
@@ -468,6 +473,18 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
         pos = end + 1;
     }
     return true;
+}
+
+// The header of a log: "Model" first and "S" as twelfth byte ("Model
+// Name", TAB, "Serial Number"), or so once the blanks around its first two
+// cells are dropped, as a spreadsheet may save them.
+bool isLogHeader(std::string_view head) {
+    if (head.substr(0, 5) == "Model" && head.size() >= 12 && head[11] == 'S') return true;
+    const std::size_t tab = head.find('\t');
+    if (tab == std::string_view::npos) return false;
+    const std::string_view first = TrimCellBlanks(head.substr(0, tab));
+    const std::string_view second = TrimCellBlanks(head.substr(tab + 1));
+    return first == "Model Name" && second.substr(0, 1) == "S";
 }
 
 // The photon-flux ratios and the custom band of a row (by their place in
@@ -530,10 +547,70 @@ private:
     std::size_t raw_ = kRawPointCapacity;  // raw points that may differ from fresh's
 };
 
+// A number cell of a column into the record: the cell as a spreadsheet
+// saves it (blanks around it, an exponent); false when it holds no number.
+bool readNumberCell(std::string_view c, const TLogColumn& column, TMeasureResult& r,
+                    TRatioCells& ratios) {
+    float number = 0.0f;
+    if (ReadNumberText(c, number)) {
+        if (column.row) SetResultRowCell(*column.row, c, number, r);
+    } else {
+        if (!ReadCellNumber(c, number)) return false;
+        if (column.row) {
+            // A percent cell gives the fraction of its own value, as the
+            // plain cell does (SetResultRowCell).
+            const TQuantityStore field = column.row->Field(r);
+            float* const* f = std::get_if<float*>(&field);
+            double percent = 0.0;
+            if (f && (column.row->Lookups & kQuantityFilePercent) && ReadCellNumber(c, percent))
+                **f = FractionOfPercent(percent);
+            else
+                SetResultRowNumber(*column.row, number, r);
+        }
+    }
+    if (column.ratio >= 0) ratios[static_cast<std::size_t>(column.ratio)] = number;
+    return true;
+}
+
+// The spectrum cells of a row as a spectrum row reads them
+// (ReadSpectrumCells), each as a spreadsheet saves it: blanks around it,
+// an exponent. For a row the plain reading refused; kRowRead or
+// kLogReadNotLog with the refusal.
+int readSpectrumCellsAsSaved(TLineCells cells, const TLogHeader& h, TMeasureResult& r,
+                             TLineRefusal& refusal) {
+    TRawRows rows(&r, 1.0f);
+    for (int nm = h.first; nm <= h.last; ++nm) {
+        std::string_view c;
+        double value = 0.0;
+        float number = 0.0f;
+        const bool read = cells.Next(c) && TrimCellBlanks(c).size() <= kMaxToken &&
+                          (h.umol ? ReadCellNumber(c, value) : ReadCellNumber(c, number));
+        if (!read) {
+            refusal = RefuseLine("M_LOG_LINE_NOT_NUMBER", 0, std::to_string(nm) + "nm", c);
+            return kLogReadNotLog;
+        }
+        if (h.umol) number = static_cast<float>(umolToMilliwatt(value, nm));
+        if (!rows.Add(static_cast<float>(nm), number)) {
+            refusal = RefuseLine("M_LOG_LINE_SPECTRUM", 0);
+            return kLogReadNotLog;
+        }
+    }
+    rows.Commit();
+    if (rows.LargestRead() == 1.0f && r.PeakValue > 0.0f && std::isfinite(r.PeakValue)) {
+        for (int k = 0; k < rows.Count(); ++k) r.RawValue[k] *= r.PeakValue;
+    }
+    if (FinishRawSpectrum(&r, 0, h.first, h.last)) return kRowRead;
+    refusal = RefuseLine("M_LOG_LINE_SPECTRUM", 0);
+    return kLogReadNotLog;
+}
+
 // One row into the item through the work record: kRowRead, else the
-// reader's code (kLogReadNotLog refuses the file, kLogReadNoFile: memory is
-// short).
-int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TRowRecord& record) {
+// reader's code (kLogReadNotLog refuses the file, its reason in refusal,
+// whose line the caller sets; kLogReadNoFile: memory is short). Every
+// cell is read as a spreadsheet saves it; a cell of a quantity that holds
+// no number refuses the row rather than leave the quantity at 0.
+int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, TRowRecord& record,
+               TLineRefusal& refusal) {
     record.Reset();
     TMeasureResult& r = record.Work();
     TSpectrum& s = *r.Spectrum;
@@ -548,7 +625,11 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
         std::string_view c;
         // A row without a cell for every title is cut: its missing
         // quantities would read as zeros.
-        if (!cells.Next(c)) return kLogReadNotLog;
+        if (!cells.Next(c)) {
+            refusal = RefuseLine("M_LOG_LINE_CELLS_MISSING", 0, column.title);
+            return kLogReadNotLog;
+        }
+        c = TrimCellBlanks(c);
         if (c.empty()) {
             if (name == "Memo") item.Memo.clear();
             continue;
@@ -556,11 +637,11 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
         if (column.identity) {
             SetLogItemText(name, name == "Id" ? DecodeIdCellText8(c) : DecodeCellText8(c), &item,
                            &r);
-        } else if (float number = 0.0f; ReadNumberText(c, number)) {
-            if (column.row) SetResultRowCell(*column.row, c, number, r);
-            if (column.ratio >= 0) ratios[static_cast<std::size_t>(column.ratio)] = number;
+        } else if ((column.row || column.ratio >= 0) && !readNumberCell(c, column, r, ratios)) {
+            refusal = RefuseLine("M_LOG_LINE_NOT_NUMBER", 0, column.title, c);
+            return kLogReadNotLog;
         }
-        // Any other text in a number column leaves the field as it is.
+        // A column the reader does not know is left as it is.
     }
     // The unit its titles say, where they say one, before the model's
     // (ReadUnitFlag).
@@ -579,34 +660,27 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
     const std::int32_t time = r.IntegrationTime;
     const float flicker = r.PctFlicker;
     record.Filled(static_cast<std::size_t>(h.last - h.first + 1));
-    if (!ReadSpectrumCells(cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr,
-                           r))
-        return kLogReadNotLog;
+    if (const TLineCells spectrum = cells; !ReadSpectrumCells(
+            cells, h.first, h.last, kMaxToken, h.umol ? umolToMilliwatt : nullptr, r)) {
+        // Cells with blanks around them or in exponent form, as a
+        // spreadsheet saves them, or a cell that is no number.
+        if (const int code = readSpectrumCellsAsSaved(spectrum, h, r, refusal); code != kRowRead)
+            return code;
+    }
     r.IntegrationTime = time;
     r.PctFlicker = flicker;
     return CompactLogResult(item.Result, r) ? kRowRead : kLogReadNoFile;
 }
 
-// The line starting at pos, without its line end (an LF and one CR before
-// it); pos moves to the next line. lineEnd: an LF ended the line (else it
-// is the text's last line).
-std::string_view nextLogLine(std::string_view text, std::size_t& pos, bool& lineEnd) {
-    const std::size_t from = pos;
-    if (from >= text.size()) {
-        lineEnd = false;
-        return {};
-    }
-    const void* lf = std::memchr(text.data() + from, '\n', text.size() - from);
-    lineEnd = lf != nullptr;
-    if (!lineEnd) {
-        pos = text.size();
-        return text.substr(from);
-    }
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-    pos = at + 1;
-    std::size_t end = at;
-    if (end > from && text[end - 1] == '\r') --end;
-    return text.substr(from, end - from);
+// The line starting at pos, without its line end (CR LF or LF; a lone CR
+// in a text whose lines end so: the writer writes CR LF, a spreadsheet
+// saves with its system's line end); pos moves to the next line. lineEnd:
+// a line end ended the line (else it is the text's last line).
+std::string_view nextLogLine(std::string_view text, std::size_t& pos, bool& lineEnd, bool loneCr) {
+    const std::size_t before = pos;
+    const std::string_view line = NextTextLine(text, pos, loneCr);
+    lineEnd = before + line.size() < text.size();
+    return line;
 }
 
 // A reading thread's access to the bytes of a log: Get gives the bytes
@@ -617,6 +691,21 @@ public:
     virtual ~TLogBytes() = default;
     virtual bool Get(std::size_t from, std::size_t to, std::string_view& view) = 0;
 };
+
+// The line (counted from 1) that starts at byte `at`: one more than the
+// line ends before it (nextLogLine's), the bytes read in blocks. 0 when
+// they cannot be read.
+long long lineNumberAt(TLogBytes& bytes, std::size_t at, bool loneCr) {
+    constexpr std::size_t kBlock = 1024 * 1024;
+    const char end = loneCr ? '\r' : '\n';
+    long long line = 1;
+    for (std::size_t from = 0; from < at; from += kBlock) {
+        std::string_view block;
+        if (!bytes.Get(from, std::min(at, from + kBlock), block)) return 0;
+        line += std::count(block.begin(), block.end(), end);
+    }
+    return line;
+}
 
 // A text in memory.
 class TTextBytes final : public TLogBytes {
@@ -664,9 +753,10 @@ private:
 // Bytes of a log seen through a window that is read again wherever a line
 // runs past it.
 struct TLogWindow {
-    TLogWindow(TLogBytes& b, std::size_t s) : bytes(b), size(s) {}
+    TLogWindow(TLogBytes& b, std::size_t s, bool cr) : bytes(b), size(s), loneCr(cr) {}
     TLogBytes& bytes;
     std::size_t size;       // of the whole text
+    bool loneCr;            // a lone CR ends lines (nextLogLine)
     std::size_t from = 0;   // where the window starts
     std::string_view view;  // the window's bytes
 
@@ -679,7 +769,7 @@ struct TLogWindow {
             if (at >= from && at <= from + view.size()) {
                 const std::string_view rest = view.substr(at - from);
                 std::size_t pos = 0;
-                line = nextLogLine(rest, pos, lineEnd);
+                line = nextLogLine(rest, pos, lineEnd, loneCr);
                 if (lineEnd || from + view.size() >= size) {
                     next = at + pos;
                     return true;
@@ -696,6 +786,71 @@ struct TLogWindow {
     static constexpr std::size_t kSpan = 64 * 1024;
 };
 
+// The header of a log: its columns, whether a lone CR ends its lines (a
+// text whose first bytes hold a CR but no LF: the header, well within them,
+// has its line end there; else lines end at CR LF or LF and a CR elsewhere
+// belongs to its line) and where its rows begin. kRowRead, else the
+// reader's code.
+int readLogHead(TLogBytes& bytes, std::size_t size, TLogHeader& h, bool& loneCr,
+                std::size_t& rowsFrom) {
+    {
+        std::string_view first;
+        if (!bytes.Get(0, std::min(size, TLogWindow::kSpan), first)) return kLogReadNoFile;
+        loneCr = LoneCrEndsLines(first) && first.find('\r') != std::string_view::npos;
+    }
+    TLogWindow window(bytes, size, loneCr);
+    std::string_view head;
+    bool headEnd = false;
+    if (!window.LineAt(0, head, headEnd, rowsFrom)) return kLogReadNoFile;
+    if (!headEnd) return kLogReadNotLog;
+    head = SkipUtf8ByteOrderMark(head);
+    if (!isLogHeader(head) || !parseLogHeader(head, h)) return kLogReadNotLog;
+    return kRowRead;
+}
+
+// Runs worker on `threads` threads, each with bytes of its own (open), the
+// calling thread's share last with own. With tell (a progress to tell) the
+// calling thread calls it every 30 ms or so while the others read, and
+// reads only at the end.
+void runLogReaders(std::size_t threads,
+                   const std::function<void(std::unique_ptr<TLogBytes>)>& worker,
+                   const std::function<std::unique_ptr<TLogBytes>()>& open,
+                   std::unique_ptr<TLogBytes> own, const std::function<void()>& tell) {
+    std::vector<std::thread> pool;
+    std::mutex lock;
+    std::condition_variable ended;
+    std::size_t running = 0;  // threads of the pool still reading
+    for (std::size_t t = tell ? 0 : 1; t < threads; ++t) {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            ++running;
+        }
+        try {
+            pool.emplace_back([&] {
+                worker(open());
+                const std::lock_guard<std::mutex> hold(lock);
+                --running;
+                ended.notify_one();
+            });
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(lock);
+            --running;
+            break;  // fewer threads
+        }
+    }
+    if (tell && !pool.empty()) {
+        std::unique_lock<std::mutex> hold(lock);
+        while (running > 0) {
+            hold.unlock();
+            tell();
+            hold.lock();
+            ended.wait_for(hold, std::chrono::milliseconds(30), [&] { return running == 0; });
+        }
+    }
+    worker(std::move(own));
+    for (std::thread& t : pool) t.join();
+}
+
 // The bytes of the text a piece of the rows covers.
 constexpr std::size_t kPieceBytes = 256 * 1024;
 
@@ -704,7 +859,7 @@ constexpr std::size_t kPieceBytes = 256 * 1024;
 // read on one of several threads, each thread with its own bytes, records
 // and buffer, then the pieces' items taken in their order.
 int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>()>& open,
-                TLogTankItems& items, const TLogReadProgress& progress) {
+                TLogTankItems& items, const TLogReadProgress& progress, TLineRefusal* refusal) {
     if (progress && !progress(TLogReadStep::Reading, 0, static_cast<std::int64_t>(size)))
         return kLogReadCancelled;
     const auto openOrNull = [&]() -> std::unique_ptr<TLogBytes> {
@@ -716,18 +871,10 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     };
     std::unique_ptr<TLogBytes> own = openOrNull();
     if (!own) return kLogReadNoFile;
-    // Lines end at CR LF, and at an LF alone (a bare LF counts as CR LF);
-    // a CR elsewhere belongs to its line.
-    TLogWindow window(*own, size);
-    std::string_view head;
-    bool headEnd = false;
-    std::size_t pos = 0;
-    if (!window.LineAt(0, head, headEnd, pos)) return kLogReadNoFile;
-    if (!headEnd) return kLogReadNotLog;
-    head = SkipUtf8ByteOrderMark(head);
-    if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') return kLogReadNotLog;
     TLogHeader h;
-    if (!parseLogHeader(head, h)) return kLogReadNotLog;
+    bool loneCr = false;
+    std::size_t pos = 0;
+    if (const int code = readLogHead(*own, size, h, loneCr, pos); code != kRowRead) return code;
     if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(pos),
                               static_cast<std::int64_t>(size)))
         return kLogReadCancelled;
@@ -739,9 +886,16 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     const std::size_t pieces = (body + kPieceBytes - 1) / kPieceBytes;
     std::vector<TLogTankItems> read;
     std::vector<char> cut;
+    // A piece's refused row: where it starts and why.
+    struct TRefusedRow {
+        std::size_t at = 0;
+        TLineRefusal reason;
+    };
+    std::vector<TRefusedRow> refused;
     try {
         read.resize(pieces);
         cut.resize(pieces, 0);
+        refused.resize(pieces);
     } catch (const std::bad_alloc&) {
         return kLogReadNoFile;
     }
@@ -767,6 +921,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
             return kLogReadNoFile;
         }
         while (at < b) {
+            const std::size_t lineStart = at;
             if (!w.LineAt(at, line, lineEnd, at)) return kLogReadNoFile;
             if (line.find_first_not_of(" \t") == std::string_view::npos) continue;  // blank line
             // A last line without its line end that lacks cells is what a
@@ -778,7 +933,11 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
             }
             std::unique_ptr<TLogTankItem> item(new (std::nothrow) TLogTankItem{});
             if (!item) return kLogReadNoFile;
-            if (const int code = readLogRow(line, h, *item, record); code != kRowRead) return code;
+            if (const int code = readLogRow(line, h, *item, record, refused[piece].reason);
+                code != kRowRead) {
+                refused[piece].at = lineStart;
+                return code;
+            }
             try {
                 out.push_back(std::move(item));
             } catch (const std::bad_alloc&) {
@@ -798,7 +957,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
             failure = kLogReadNoFile;
             return;
         }
-        TLogWindow w(*bytes, size);
+        TLogWindow w(*bytes, size, loneCr);
         while (failure.load() == kRowRead) {
             const std::size_t piece = next.fetch_add(1);
             if (piece >= pieces) return;
@@ -808,45 +967,26 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
             }
         }
     };
-    const std::size_t threads = LogReadingThreads(pieces);
-    std::vector<std::thread> pool;
-    std::mutex lock;
-    std::condition_variable ended;
-    std::size_t running = 0;  // threads of the pool still reading
-    // With a progress to tell, the calling thread reads only at the end.
-    for (std::size_t t = progress ? 0 : 1; t < threads; ++t) {
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-            ++running;
-        }
-        try {
-            pool.emplace_back([&] {
-                worker(openOrNull());
-                const std::lock_guard<std::mutex> hold(lock);
-                --running;
-                ended.notify_one();
-            });
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(lock);
-            --running;
-            break;  // fewer threads
+    runLogReaders(LogReadingThreads(pieces), worker, openOrNull, std::move(own),
+                  progress ? std::function<void()>([&] {
+                      if (failure.load() == kRowRead &&
+                          !progress(TLogReadStep::Rows, static_cast<std::int64_t>(doneBytes.load()),
+                                    static_cast<std::int64_t>(body)))
+                          failure = kLogReadCancelled;
+                  })
+                           : std::function<void()>());
+    if (failure.load() == kLogReadNotLog && refusal) {
+        // The first refused row in the file names its line: the pieces
+        // are taken in order and a piece begun is read to its end, so every
+        // piece before a refused one was read.
+        for (TRefusedRow& row : refused) {
+            if (row.reason.Key.empty()) continue;
+            *refusal = std::move(row.reason);
+            const auto again = openOrNull();
+            refusal->Line = again ? lineNumberAt(*again, row.at, loneCr) : 0;
+            break;
         }
     }
-    if (progress && !pool.empty()) {
-        // The calling thread tells the progress while the others read.
-        std::unique_lock<std::mutex> hold(lock);
-        while (running > 0) {
-            hold.unlock();
-            if (failure.load() == kRowRead &&
-                !progress(TLogReadStep::Rows, static_cast<std::int64_t>(doneBytes.load()),
-                          static_cast<std::int64_t>(body)))
-                failure = kLogReadCancelled;
-            hold.lock();
-            ended.wait_for(hold, std::chrono::milliseconds(30), [&] { return running == 0; });
-        }
-    }
-    worker(std::move(own));
-    for (std::thread& t : pool) t.join();
     if (failure.load() != kRowRead) return failure.load();
     if (progress)
         progress(TLogReadStep::Rows, static_cast<std::int64_t>(body),
@@ -868,17 +1008,19 @@ std::size_t LogReadingThreads(std::size_t pieces) {
     return std::max<std::size_t>(1, std::min<std::size_t>({SpcUsableCores(), 8, pieces}));
 }
 
-int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress) {
+int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress,
+                 TLineRefusal* refusal) {
     if (text.size() > static_cast<std::size_t>(kMaxLogFileBytes)) return kLogReadNotLog;
     return readLogText(
-        text.size(), [&] { return std::make_unique<TTextBytes>(text); }, items, progress);
+        text.size(), [&] { return std::make_unique<TTextBytes>(text); }, items, progress, refusal);
 }
 
 int ReadLogTable(std::string_view text, TLogTankItems& items) {
     return ReadLogTable(text, items, {});
 }
 
-int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress) {
+int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress,
+                     TLineRefusal* refusal) {
     qint64 size = -1;
     {
         QFile file(path);
@@ -890,7 +1032,7 @@ int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadPr
         auto bytes = std::make_unique<TFileBytes>(path);
         return bytes->Open() ? std::move(bytes) : nullptr;
     };
-    return readLogText(static_cast<std::size_t>(size), open, items, progress);
+    return readLogText(static_cast<std::size_t>(size), open, items, progress, refusal);
 }
 
 int ReadLogTableFile(const QString& path, TLogTankItems& items) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QIODevice;
+struct TLineRefusal;
 struct TLogTankItem;
 struct TMeasureResult;
 
@@ -77,13 +78,17 @@ constexpr int kLogReadLastRowCut = -3;
 // The items a log table reader makes, in the order of their rows.
 using TLogTankItems = std::vector<std::unique_ptr<TLogTankItem>>;
 
-// Appends one new item per row to items. Rows with a spectrum have every quantity recomputed from
+// Appends one new item per row to items; lines end at CR LF, LF or CR, and
+// blank lines are skipped. Every cell is read as a spreadsheet saves it:
+// blanks around it dropped, a number with a decimal point or comma and an
+// optional exponent. Rows with a spectrum have every quantity recomputed from
 // it (the integration time and flicker keep their cells); a row without spectrum cells, or whose
 // spectrum cells are all empty, keeps every cell's value and holds no spectrum. A refused file
 // adds nothing: a header without "Model" first and "S" as twelfth byte, more than 100 titles
 // before the spectrum or a title longer than 24 characters, a row (other than a cut last row)
-// without a cell for every title, a row whose spectrum cells are missing, longer than 40
-// characters, not numbers (some empty, some not) or cannot be resampled.
+// without a cell for every title, a row with a cell of a known quantity that holds no number, a
+// row whose spectrum cells are missing, not numbers (some empty, some not) or cannot be
+// resampled.
 int ReadLogTableFile(const QString& path, TLogTankItems& items);
 // The reading steps on a text already in memory (line ends as in the file).
 int ReadLogTable(std::string_view text, TLogTankItems& items);
@@ -104,8 +109,13 @@ constexpr int kLogReadCancelled = -5;
 // its pieces' bytes itself (the rows are independent: each row's
 // quantities are computed from its own cells), while the calling thread
 // reports the progress every 30 ms or so.
-int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress);
-int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress);
+// A refused row gives its reason and line in refusal, when given (a
+// refused header, a file that cannot be read or a cancelled read leave it
+// empty).
+int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadProgress& progress,
+                     TLineRefusal* refusal = nullptr);
+int ReadLogTable(std::string_view text, TLogTankItems& items, const TLogReadProgress& progress,
+                 TLineRefusal* refusal = nullptr);
 // The threads those reads run on for `pieces` pieces of rows: one a piece,
 // no more than the cores the process may run on (SpcUsableCores), at most 8.
 std::size_t LogReadingThreads(std::size_t pieces = SIZE_MAX);

@@ -1,5 +1,6 @@
 #include "files/text_codec.h"
 
+#include "base/cell_text.h"
 #include "base/text8.h"
 
 std::string EncodeText8(const QString& text) {
@@ -25,3 +26,11 @@ std::string EncodeCellText8(const QString& text, int maxBytes) {
 QString DecodeCellText8(std::string_view bytes) { return LineText(DecodeText8(bytes)); }
 
 QString DecodeIdCellText8(std::string_view bytes) { return LineText(DecodeIdText(bytes)); }
+
+QString LineRefusalText(const QString& messageText, const TLineRefusal& refusal) {
+    QString text = messageText;
+    text.replace(QLatin1String("%1"), QString::number(refusal.Line));
+    text.replace(QLatin1String("%2"), DecodeCellText8(refusal.First));
+    text.replace(QLatin1String("%3"), DecodeCellText8(refusal.Second));
+    return text;
+}

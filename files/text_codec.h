@@ -45,3 +45,8 @@ void SetIdText(char (&field)[N], const QString& text) {
 // characters (memo, name) at three bytes each. The readers take text cells
 // and lines of up to this many bytes, so every field written comes back.
 constexpr int kMaxFieldText8 = 765;
+
+struct TLineRefusal;
+// The text of a reader's refusal: the message text of its key with %1 the
+// line, %2 and %3 its named texts (8-bit, as DecodeCellText8 takes them).
+QString LineRefusalText(const QString& messageText, const TLineRefusal& refusal);

@@ -5,6 +5,7 @@
 
 #include "app/settings/save_file.h"
 #include "base/byte_order_mark.h"
+#include "base/cell_text.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
 #include "files/reader_steps.h"
@@ -58,6 +59,29 @@ constexpr std::size_t kMaxTokenLength = 31;
 
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A run of bytes other than blank, TAB, CR and LF, and its line (counted from
+// 1; lines end at CR LF, LF or CR).
+struct TToken {
+    std::string_view text;
+    long long line = 0;
+};
+
+std::vector<TToken> tokensOf(std::string_view text) {
+    std::vector<TToken> tokens;
+    const char end = LoneCrEndsLines(text) ? '\r' : '\n';
+    long long line = 1;
+    for (std::size_t p = 0; p < text.size();) {
+        while (p < text.size() && isSeparator(text[p])) {
+            if (text[p] == end) ++line;
+            ++p;
+        }
+        const std::size_t s = p;
+        while (p < text.size() && !isSeparator(text[p])) ++p;
+        if (p > s) tokens.push_back({text.substr(s, p - s), line});
+    }
+    return tokens;
+}
+
 // A number in either decimal form, also with an exponent (below the float
 // range it reads as 0); at most 31 characters.
 bool tokenNumber(std::string_view t, float& v) {
@@ -65,20 +89,36 @@ bool tokenNumber(std::string_view t, float& v) {
     return SpcParseFloatCell(t.data(), static_cast<int>(t.size()), &v);
 }
 
-// The 401 values after the row title; false when any is missing or not a
-// number, or the largest is not above 0.
-bool readRow(const std::vector<std::string_view>& tokens, std::string_view title, float out[401],
-             float& peak) {
+// The 401 values after the row title, on the title's line; false with the
+// refusal when the row is missing, holds fewer values or one that is no
+// number, or its largest is not above 0.
+bool readRow(const std::vector<TToken>& tokens, std::string_view title, float out[401], float& peak,
+             TLineRefusal& refusal) {
     std::size_t i = 0;
-    while (i < tokens.size() && tokens[i] != title) ++i;
-    if (i == tokens.size() || tokens.size() - i - 1 < 401) return false;
+    while (i < tokens.size() && tokens[i].text != title) ++i;
+    if (i == tokens.size()) {
+        refusal = RefuseLine("M_TRANSM_ROW_MISSING", 0, title);
+        return false;
+    }
+    const long long line = tokens[i].line;
     float values[401];
     float largest = 0.0f;
     for (int k = 0; k < 401; ++k) {
-        if (!tokenNumber(tokens[i + 1 + static_cast<std::size_t>(k)], values[k])) return false;
+        const std::size_t at = i + 1 + static_cast<std::size_t>(k);
+        if (at >= tokens.size() || tokens[at].line != line) {
+            refusal = RefuseLine("M_TRANSM_LINE_SHORT", line, title, std::to_string(k));
+            return false;
+        }
+        if (!tokenNumber(tokens[at].text, values[k])) {
+            refusal = RefuseLine("M_TRANSM_LINE_NOT_NUMBER", line, title, tokens[at].text);
+            return false;
+        }
         if (values[k] > largest) largest = values[k];
     }
-    if (!(largest > 0.0f)) return false;
+    if (!(largest > 0.0f)) {
+        refusal = RefuseLine("M_TRANSM_LINE_NO_PEAK", line, title);
+        return false;
+    }
     for (int k = 0; k < 401; ++k) out[k] = values[k] / largest;
     peak = largest;
     return true;
@@ -86,19 +126,16 @@ bool readRow(const std::vector<std::string_view>& tokens, std::string_view title
 
 }  // namespace
 
-bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data) {
+bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data, TLineRefusal* refusal) {
+    TLineRefusal ignored;
+    TLineRefusal& why = refusal ? *refusal : ignored;
+    why = {};
     text = SkipUtf8ByteOrderMark(text);
-    std::vector<std::string_view> tokens;
-    for (std::size_t p = 0; p < text.size();) {
-        while (p < text.size() && isSeparator(text[p])) ++p;
-        const std::size_t s = p;
-        while (p < text.size() && !isSeparator(text[p])) ++p;
-        if (p > s) tokens.push_back(text.substr(s, p - s));
-    }
+    const std::vector<TToken> tokens = tokensOf(text);
     std::size_t w = 0;
-    while (w < tokens.size() && tokens[w] != "Wavelength(nm)") ++w;
+    while (w < tokens.size() && tokens[w].text != "Wavelength(nm)") ++w;
     if (w + 1 >= tokens.size()) return false;
-    std::string_view first = tokens[w + 1];
+    std::string_view first = tokens[w + 1].text;
     if (first.size() > kMaxTokenLength) return false;
     const std::size_t cut = first.find_first_of("nP", 1);
     if (cut != std::string_view::npos) first = first.substr(0, cut);
@@ -106,8 +143,8 @@ bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data) {
     const float wl = NumberOf(first);
 
     TTransmittanceData read = data;
-    if (!readRow(tokens, "A", read.Template, read.TemplatePeak)) return false;
-    if (!readRow(tokens, "B", read.Inspection, read.InspectionPeak)) return false;
+    if (!readRow(tokens, "A", read.Template, read.TemplatePeak, why)) return false;
+    if (!readRow(tokens, "B", read.Inspection, read.InspectionPeak, why)) return false;
     // A range the writer takes again: 400 nm between whole wavelengths above 0.
     if (!(wl > 0.0f) || !(wl < 1.0e6f)) return false;
     read.Start = TruncToInt(wl);
@@ -117,13 +154,14 @@ bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data) {
     return true;
 }
 
-bool ReadTransmittanceFile(const QString& path, TTransmittanceData& data) {
+bool ReadTransmittanceFile(const QString& path, TTransmittanceData& data, TLineRefusal* refusal) {
+    if (refusal) *refusal = {};
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     if (IsExcelSignature(bytes)) {
         std::string text;
         if (ImportExcelFile(path, text) < 1) return false;
-        return ReadTransmittanceText(text, data);
+        return ReadTransmittanceText(text, data, refusal);
     }
-    return ReadTransmittanceText(bytes, data);
+    return ReadTransmittanceText(bytes, data, refusal);
 }

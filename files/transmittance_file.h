@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct TLineRefusal;
+
 struct TTransmittanceData {
     float Template[401] = {};    // A: index = wavelength - Start
     float Inspection[401] = {};  // B
@@ -33,11 +35,17 @@ bool WriteTransmittanceFile(const QString& path, const float a[401], const float
 // Reads template and inspection (each divided by its largest value, which
 // becomes its peak), Start and End (Start + 400) from a file of the writer's
 // layout, as UTF-16 or 8-bit text or as a workbook; Ratio and the result text
-// are not read. Any run of blanks, TABs, CR and LF separates tokens. False
-// when the file cannot be read, "Wavelength(nm)", "A" or "B" is missing, a
-// token read (the first wavelength title, a value) is longer than 31
-// characters, a row has fewer than 401 numbers (exponent form accepted), or a
-// row's largest value is not above 0; data is then left as it was.
-bool ReadTransmittanceFile(const QString& path, TTransmittanceData& data);
+// are not read. Any run of blanks, TABs, CR and LF separates tokens (so a
+// cell with blanks around it, empty cells at a line's end and blank lines
+// read); lines end at CR LF, LF or CR. False when the file cannot be read,
+// "Wavelength(nm)", "A" or "B" is missing, a token read (the first
+// wavelength title, a value) is longer than 31 characters, a row has fewer
+// than 401 numbers on its line (decimal point or comma, exponent form
+// accepted), or a row's largest value is not above 0; data is then left as
+// it was, and refusal (when given) names the row, its line and what is wrong
+// (its key empty where the file is no transmittance file at all).
+bool ReadTransmittanceFile(const QString& path, TTransmittanceData& data,
+                           TLineRefusal* refusal = nullptr);
 // The reading steps on 8-bit text already in memory.
-bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data);
+bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data,
+                           TLineRefusal* refusal = nullptr);

@@ -24,8 +24,10 @@
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
+#include "base/cell_text.h"
 #include "dialogs/switch_button.h"
 #include "files/column_names.h"
+#include "files/text_codec.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
 #include "log/log_file_rules.h"
@@ -49,6 +51,7 @@ bool overwriteAgreed(const QString& path, const QString& title, const QString& t
 struct TLoadedLog {
     TLogTankItems Items;
     int Code = kLogReadNoFile;
+    TLineRefusal Refusal;  // why a row was refused
     std::vector<QList<QPointF>> Points;
 };
 
@@ -63,11 +66,13 @@ constexpr int kHandOverSliceMs = 8;
 // the progress bar's value in percent.
 void LoadLogOffWindow(const QString& path, const TLogQuantityNames& columns, TLoadedLog& loaded,
                       std::atomic<int>& percent) {
-    loaded.Code = ReadLogTableFile(path, loaded.Items,
-                                   [&](TLogReadStep step, std::int64_t done, std::int64_t total) {
-                                       percent = LogLoadPercent(LogLoadStageOf(step), done, total);
-                                       return true;
-                                   });
+    loaded.Code = ReadLogTableFile(
+        path, loaded.Items,
+        [&](TLogReadStep step, std::int64_t done, std::int64_t total) {
+            percent = LogLoadPercent(LogLoadStageOf(step), done, total);
+            return true;
+        },
+        &loaded.Refusal);
     if ((loaded.Code != kLogReadDone && loaded.Code != kLogReadLastRowCut) ||
         columns.State == TLogQuantityNames::NoFolder)
         return;
@@ -203,6 +208,13 @@ void TframeLog::tbtnLoadLogClick() {
         applyView();
     }
     progress.close();
+    if (!loaded.Refusal.Key.empty()) {
+        // A refused row: its line and what is wrong with it.
+        MessageBoxes().ShowWarning(
+            message("M_WARNING"),
+            LineRefusalText(message(loaded.Refusal.Key.c_str()), loaded.Refusal));
+        return;
+    }
     const QString key = TLogTankQMgr::LoadMessageKey(code, rows);
     MessageBoxes().Show(MessageKind(key), message(key.toLatin1().constData()));
 }

@@ -29,9 +29,11 @@
 #include "app/settings/sp_lang.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
+#include "base/cell_text.h"
 #include "colour/records.h"
 #include "colour/wavelength_color.h"
 #include "device/device.h"
+#include "files/text_codec.h"
 #include "files/workbook_import.h"
 #include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_box.h"
@@ -588,10 +590,13 @@ void TfrTransm::sbtnLoadDataClick() {
     if (path.isEmpty()) return;
     ClearData();
     ClearWorkbookImportCode();
-    if (!ReadTransmittanceFile(path, data_)) {
+    if (TLineRefusal refusal; !ReadTransmittanceFile(path, data_, &refusal)) {
+        // A transmittance file that does not read names its line and why.
         MessageBoxes().ShowWarning(
             message(QStringLiteral("M_WARNING")),
-            message(QLatin1String(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE"))));
+            refusal.Key.empty()
+                ? message(QLatin1String(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE")))
+                : LineRefusalText(message(QString::fromStdString(refusal.Key)), refusal));
         return;
     }
     rangeStart_ = data_.Start;

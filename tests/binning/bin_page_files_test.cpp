@@ -168,3 +168,54 @@ TEST_F(BinPageFiles, TypedExposureIsCheckedAtCapture) {
 }
 
 }  // namespace
+
+// Bin tables saved by a spreadsheet (tests/calc_saved): tab text with LF
+// line ends and workbooks after a blank row load their bins; a workbook
+// with a corner row deleted or its rows sorted is refused with its line and
+// bin, and the table in force stays on the diagrams, in the title and in
+// the editor.
+TEST_F(BinPageFiles, SpreadsheetSavedTablesLoadOrAreRefusedKeepingTheTableInForce) {
+    const auto calcSaved = [](const char* name) {
+        return QStringLiteral(LUMORA_SOURCE_DIR "/tests/calc_saved/") + QLatin1String(name);
+    };
+    load(calcSaved("bin_table.txt"));
+    const QStringList own = bins(page->Diagram1931());
+    ASSERT_EQ(own.size(), 3);
+    const struct {
+        const char* file;
+        const char* refusal;  // the box shown, else none
+    } cases[] = {
+        {"bins_calc.txt", nullptr},
+        {"bins_blank_row.txt", nullptr},
+        {"bins_blank_row.xlsx", nullptr},
+        {"bins_corner_deleted.xlsx", "M_BIN_LINE_CORNERS_MISSING"},
+        {"bins_sorted.xlsx", "M_BIN_LINE_NO_NAME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Another table in force first.
+        load(QStringLiteral(LUMORA_SOURCE_DIR "/tests/bins/data/demo_table.txt"));
+        const QStringList before = bins(page->Diagram1931());
+        const QString title = page->slbBinName->text();
+        ASSERT_EQ(before.size(), 1);
+        services.Boxes.Shown.clear();
+        load(calcSaved(c.file));
+        if (!c.refusal) {
+            EXPECT_TRUE(services.Boxes.Shown.isEmpty())
+                << services.Boxes.Shown.join(u'|').toStdString();
+            EXPECT_EQ(bins(page->Diagram1931()), own);
+            EXPECT_EQ(bins(page->Diagram1976()), own);
+            EXPECT_EQ(page->Editor().Bins().size(), 3u);
+            EXPECT_EQ(page->Editor().Ellipses().size(), 2u);
+            EXPECT_EQ(page->slbBinName->text(), "Quadrangles and ellipses");
+            continue;
+        }
+        EXPECT_EQ(services.Boxes.Shown.size(), 1);
+        EXPECT_TRUE(services.Boxes.Shown.join(u'|').contains(QLatin1String(c.refusal)))
+            << services.Boxes.Shown.join(u'|').toStdString();
+        EXPECT_EQ(bins(page->Diagram1931()), before);
+        EXPECT_EQ(page->slbBinName->text(), title);
+        EXPECT_EQ(page->Editor().Bins().size(), 1u);
+        EXPECT_FALSE(QFile::exists(config.filePath(QStringLiteral("filetmp.xls"))));
+    }
+}

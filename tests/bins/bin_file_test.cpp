@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "base/cell_text.h"
 #include "base/text_util.h"
 #include "bin_test_support.h"
+#include "support/saved_text_changes.h"
 
 namespace {
 
@@ -151,13 +154,16 @@ TEST(BinFile, NamesThatEndedTheBinsReadBackWithTheBinsAfterThem) {
             EXPECT_EQ(BinName(back.Bins[i].Name), k.read[i]) << i;
         EXPECT_EQ(back.Ellipses.size(), 1u);
     }
-    // A blank line of one TAB without corner lines still ends the bins.
+    // An unnamed bin's name line (one TAB) without corner lines refuses the
+    // table at the header, rather than drop what follows.
     BinTable back;
-    parse("T\r\nA\t\r\n1\t2\r\n3\t4\r\n5\t6\r\n7\t8\r\n\t\r\n" + std::string(kHeader) +
-              "3000\t0.437\t0.404\t0.0094\t0.004\t53.1\r\n",
-          back);
+    TLineRefusal why;
+    const std::string text = "T\r\nA\t\r\n1\t2\r\n3\t4\r\n5\t6\r\n7\t8\r\n\t\r\n" +
+                             std::string(kHeader) + "3000\t0.437\t0.404\t0.0094\t0.004\t53.1\r\n";
+    EXPECT_FALSE(ParseBinTable(text.data(), text.size(), back, {}, &why));
     EXPECT_EQ(back.Bins.size(), 1u);
-    EXPECT_EQ(back.Ellipses.size(), 1u);
+    EXPECT_EQ(why.Key, "M_BIN_LINE_CORNERS_MISSING");
+    EXPECT_EQ(why.Line, 8);
 }
 
 // Every name reads back as written, with every bin after it, whatever its
@@ -281,32 +287,33 @@ TEST(BinFile, ReadingCases) {
         std::size_t bins, ellipses;
         std::string title;
     } cases[] = {
-        {"empty data", "", true, 0, 0, ""},
-        {"title only", "T\r\n", true, 0, 0, "T"},
+        {"empty data: no header", "", false, 0, 0, ""},
+        {"title only: no header", "T\r\n", false, 0, 0, "T"},
         {"ends after the header", "T\r\n" + binLines("A") + head, true, 1, 0, "T"},
         {"two ellipses", "T\r\n" + binLines("A") + head + e1 + e2, true, 1, 2, "T"},
-        {"empty line after the last ellipse", "T\r\n" + head + e1 + e2 + "\r\n", false, 0, 2, "T"},
+        {"empty line after the last ellipse", "T\r\n" + head + e1 + e2 + "\r\n", true, 0, 2, "T"},
         {"bytes after the last ellipse", "T\r\n" + head + e1 + "4000\t0.3", false, 0, 1, "T"},
-        {"LF line ends", "T\n" + std::string("A\t\n0.4\t0.3\n") + "\t\t\t\t\t\n", false, 0, 0, ""},
+        {"a bin of one corner", "T\n" + std::string("A\t\n0.4\t0.3\n") + "\t\t\t\t\t\n", false, 0,
+         0, "T"},
         {"title holding CCT, no bins", "CCT table\r\n" + head + e1, true, 0, 1, "CCT table"},
         {"empty title", "\r\n" + binLines("A") + head + e1, true, 1, 1, ""},
-        {"corner line without its TAB ends the bins",
+        {"corner line without its TAB refuses the table",
          "T\r\n" + binLines("A") +
              binLines("B", "0.4 0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") + head + e1,
-         true, 1, 1, "T"},
-        {"blank line ends the bins",
-         "T\r\n" + binLines("A") + " \t \r\n" + binLines("B") + head + e1, true, 1, 1, "T"},
+         false, 1, 0, "T"},
+        {"blank line between bins is skipped",
+         "T\r\n" + binLines("A") + " \t \r\n" + binLines("B") + head + e1, true, 2, 1, "T"},
         {"corner with a trailing blank",
          "T\r\n" + binLines("A", "0.4 \t0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") + head, true,
          1, 0, "T"},
-        {"corner with a leading blank is no number",
+        {"corner with a leading blank",
          "T\r\n" + binLines("A", " 0.4\t0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") + head, true,
-         0, 0, "T"},
-        {"corner cell over 19 characters",
+         1, 0, "T"},
+        {"corner cell over 19 characters refuses the table",
          "T\r\n" +
              binLines("A", "0.40000000000000000001\t0.3\r\n0.5\t0.3\r\n0.5\t0.4\r\n0.4\t0.4\r\n") +
              head,
-         true, 0, 0, "T"},
+         false, 0, 0, "T"},
         {"ellipse line of five cells", "T\r\n" + head + "3000\t0.437\t0.404\t0.00940\t0.00400\r\n",
          false, 0, 0, "T"},
         {"ellipse line of seven cells", "T\r\n" + head + e1.substr(0, e1.size() - 2) + "\t1\r\n",
@@ -351,13 +358,13 @@ TEST(BinFile, ReadAndWrittenRangesAreTheSame) {
     };
     for (const auto& c : corners) {
         SCOPED_TRACE(c.what);
-        // A bin that cannot be written back ends the bins; with "CCT" in
-        // its name the whole file is not refused for it.
+        // A bin that cannot be written back refuses the table, whatever
+        // its name.
         for (const std::string name : {"A", "CCT 3000"}) {
             BinTable t;
             std::string text = "T\r\n" + cornerLines(c.corner) + head + e1;
             if (name != "A") text.replace(text.find("A\t"), 1, name);
-            EXPECT_EQ(parse(text, t), c.read || name == "A");
+            EXPECT_EQ(parse(text, t), c.read);
             ASSERT_EQ(t.Bins.size(), c.read ? 1u : 0u);
             if (!c.read) continue;
             // What was read is written and read back the same.
@@ -459,3 +466,83 @@ TEST(BinFile, UnreadablePaths) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string calcSaved(const char* name) {
+    return fileBytes(std::filesystem::path(LUMORA_SOURCE_DIR) / "tests/calc_saved" / name);
+}
+
+}  // namespace
+
+// The program's bin file as a spreadsheet saves it after a user's edit
+// (tests/calc_saved: LF line ends, every row padded to six cells), with the
+// line ends of other systems and the blanks of a fixed-width edit: each
+// reads as the program's own file, or is refused naming its line and bin.
+TEST(BinFile, SpreadsheetSavedTablesReadOrNameTheirLine) {
+    BinTable own;
+    ASSERT_TRUE(parse(calcSaved("bin_table.txt"), own));
+    ASSERT_EQ(own.Bins.size(), 3u);
+    ASSERT_EQ(own.Ellipses.size(), 2u);
+    using namespace saved_text;
+    const std::string saved = calcSaved("bins_calc.txt");
+    const struct {
+        const char* what;
+        std::string bytes;
+        float tolerance;      // how near each number reads (Calc's formats)
+        const char* refusal;  // the refusal's key, else null
+        long long line;
+        const char* named;  // the bin or ellipse the refusal names
+    } cases[] = {
+        {"LF", saved, 0.0f, nullptr, 0, ""},
+        {"CR LF", withLineEnds(saved, "\r\n"), 0.0f, nullptr, 0, ""},
+        {"CR", withLineEnds(saved, "\r"), 0.0f, nullptr, 0, ""},
+        {"two blanks after every line", withLineEnds(saved, "  \n"), 0.0f, nullptr, 0, ""},
+        {"blanks around every cell", withBlanksAroundCells(saved), 0.0f, nullptr, 0, ""},
+        {"decimal comma", calcSaved("bins_comma.txt"), 0.0f, nullptr, 0, ""},
+        {"0.00E+00", calcSaved("bins_exponent.txt"), 0.0006f, nullptr, 0, ""},
+        {"a blank row", calcSaved("bins_blank_row.txt"), 0.0f, nullptr, 0, ""},
+        {"a blank row, CR", withLineEnds(calcSaved("bins_blank_row.txt"), "\r"), 0.0f, nullptr, 0,
+         ""},
+        {"a corner row deleted", withoutLine(saved, 9), 0.0f, "M_BIN_LINE_CORNERS_MISSING", 11,
+         "3000K"},
+        {"a corner row deleted from the last bin", withoutLine(saved, 16), 0.0f,
+         "M_BIN_LINE_CORNERS_MISSING", 17, "3500K"},
+        {"a note in a corner", withCell(saved, 4, 1, "n/a"), 0.0f, "M_BIN_LINE_CORNER", 4, "2700K"},
+        {"a note in an ellipse", withCell(saved, 19, 3, "wide"), 0.0f, "M_BIN_LINE_ELLIPSE", 19,
+         "3000"},
+        {"a note beside a name", withCell(saved, 7, 2, "warm"), 0.0f, "M_BIN_LINE_UNKNOWN", 7,
+         "3000K"},
+        {"the ellipse header deleted", withoutLine(saved, 18), 0.0f, "M_BIN_LINE_UNKNOWN", 18,
+         "3000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinTable t;
+        TLineRefusal why;
+        const bool whole = ParseBinTable(c.bytes.data(), c.bytes.size(), t, {}, &why);
+        if (c.refusal) {
+            EXPECT_FALSE(whole);
+            EXPECT_EQ(why.Key, c.refusal);
+            EXPECT_EQ(why.Line, c.line);
+            EXPECT_EQ(why.First, c.named);
+            continue;
+        }
+        EXPECT_TRUE(whole) << why.Key << " line " << why.Line;
+        EXPECT_EQ(t.Title, own.Title);
+        EXPECT_EQ(t.Bins.size(), own.Bins.size());
+        for (std::size_t b = 0; b < std::min(t.Bins.size(), own.Bins.size()); ++b) {
+            EXPECT_EQ(BinName(t.Bins[b].Name), BinName(own.Bins[b].Name));
+            for (int p = 0; p < 4; ++p) {
+                EXPECT_NEAR(t.Bins[b].P[p].X, own.Bins[b].P[p].X, c.tolerance) << b << " " << p;
+                EXPECT_NEAR(t.Bins[b].P[p].Y, own.Bins[b].P[p].Y, c.tolerance) << b << " " << p;
+            }
+        }
+        EXPECT_EQ(t.Ellipses.size(), own.Ellipses.size());
+        for (std::size_t e = 0; e < std::min(t.Ellipses.size(), own.Ellipses.size()); ++e) {
+            EXPECT_EQ(BinName(t.Ellipses[e].Name), BinName(own.Ellipses[e].Name));
+            EXPECT_EQ(t.Ellipses[e].Cx, own.Ellipses[e].Cx);
+            EXPECT_EQ(t.Ellipses[e].Angle, own.Ellipses[e].Angle);
+        }
+    }
+}

@@ -17,10 +17,12 @@
 
 #include "app/store/log_item.h"
 #include "app/store/quantity_text.h"
+#include "base/cell_text.h"
 #include "file_fixture.h"
 #include "files/measurement_table.h"
 #include "files/reader_steps.h"
 #include "support/narrowed_affinity.h"
+#include "support/saved_text_changes.h"
 
 namespace {
 
@@ -741,8 +743,8 @@ TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
                 "RX410N\t12345678\tnote\t\t42,5\t0007\tLamp\xA2X\t2024/05/06_12:34:56\t15\t\r\n"
                 // a row of every cell, empty ones among them
                 "RX610T\t9\t\t\t\t\t\t\t\t\r\n"
-                // "N/A" in a number column, a longer row
-                "HT300N\tS1\t\tN/A\t-999\tn\tid\tt\t1\textra\tcells\t\r\n",
+                // an empty number cell, a longer row
+                "HT300N\tS1\t\t\t-999\tn\tid\tt\t1\textra\tcells\t\r\n",
             read.items),
         kLogReadDone);
     ASSERT_EQ(read.items.size(), 3u);
@@ -765,6 +767,55 @@ TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
     EXPECT_EQ(c.Result.Cct, 0u);
     EXPECT_FLOAT_EQ(c.Result.Xyz[0], -999.0f);
     EXPECT_EQ(c.Result.IntegrationTime, 1);
+    // "N/A" in a number column leaves no quantity at 0: the file is refused
+    // with the line and the column; a column the reader does not know
+    // ("Note") is not read.
+    LogList refused;
+    TLineRefusal why;
+    EXPECT_EQ(ReadLogTable(head + "RX410N\tA\t\tN/A\t1\r\n", refused.items, {}, &why),
+              kLogReadNotLog);
+    EXPECT_TRUE(refused.items.empty());
+    EXPECT_EQ(why.Key, "M_LOG_LINE_NOT_NUMBER");
+    EXPECT_EQ(why.Line, 2);
+    EXPECT_EQ(why.First, "CCT(K)");
+    EXPECT_EQ(why.Second, "N/A");
+    LogList noted;
+    ASSERT_EQ(
+        ReadLogTable(header("Note\tCCT(K)\t") + "\r\nRX410N\tA\tabout\t2856\t\r\n", noted.items),
+        kLogReadDone);
+    EXPECT_EQ(noted.items.at(0)->Result.Cct, 2856u);
+}
+
+// A log read on several threads (pieces of 256 KB) names the first row in
+// the file that does not read, whichever thread met it, with its line
+// counted over the whole file, whatever its line ends.
+TEST(LogTableReader, ARefusedRowOfALongLogNamesItsLine) {
+    const std::string golden = TempFiles::readPath(
+        QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/golden/log_kind0_rx410n.txt"));
+    const std::size_t headEnd = golden.find('\n') + 1;
+    std::string text = golden.substr(0, headEnd);
+    // About 1.7 MB: 3000 rows.
+    for (int i = 0; i < 1500; ++i) text += golden.substr(headEnd);
+    ASSERT_GT(text.size(), 6 * 256 * 1024u);
+    const struct {
+        std::vector<int> noted;  // lines whose CCT holds a note
+        long long named;
+    } cases[] = {{{2500}, 2500}, {{2900, 2500}, 2500}, {{3, 2999}, 3}, {{3001}, 3001}};
+    for (const auto& c : cases) {
+        for (const char* end : {"\r\n", "\r"}) {
+            SCOPED_TRACE(testing::PrintToString(c.noted) + (end[1] ? " CR LF" : " CR"));
+            std::string noted = text;
+            for (const int line : c.noted) noted = saved_text::withCell(noted, line, 7, "warm");
+            if (end[1] == '\0') noted = saved_text::withLineEnds(noted, "");
+            LogList read;
+            TLineRefusal why;
+            EXPECT_EQ(ReadLogTable(noted, read.items, {}, &why), kLogReadNotLog);
+            EXPECT_TRUE(read.items.empty());
+            EXPECT_EQ(why.Key, "M_LOG_LINE_NOT_NUMBER");
+            EXPECT_EQ(why.Line, c.named);
+            EXPECT_EQ(why.Second, "warm");
+        }
+    }
 }
 
 TEST(LogTableReader, SpectrumRangesByTheirFirstTitle) {

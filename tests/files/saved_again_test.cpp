@@ -59,11 +59,15 @@ public:
     }
     // A fraction that the texts show in percent.
     float Fraction() { return Below(16) == 0 ? kNotAvailable : static_cast<float>(Unit() * 1.2); }
+    // A text with blanks inside but not at its ends, as a cell reads back
+    // (the readers drop blanks around a cell).
     QString Text(int length) {
         static const char16_t kLetters[] = u"abcdefghijkLMNOPQRSTUVWXYZ 0123456789-_.:/ü";
         QString text;
         for (int i = 0; i < length; ++i)
             text.append(QChar(kLetters[Below(std::size(kLetters) - 1)]));
+        if (text.startsWith(u' ')) text[0] = u'_';
+        if (text.endsWith(u' ')) text[text.size() - 1] = u'_';
         return text;
     }
 

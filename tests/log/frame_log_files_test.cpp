@@ -422,6 +422,33 @@ TEST_F(LogFilesTest, LoadShowsTheFileFinishesTheLogAndRefusesLoadAndStartUntilDe
                     text("M_LOG_LOAD_NO_SAMPLES"));
     }
     lang->SetLanguageCode(QStringLiteral("ENG"));
+    // A cell that holds no number (a note typed into the second row's CCT)
+    // refuses the file, naming its line, column and cell in the user's
+    // language; the page stays as it was.
+    {
+        std::string noted = readFile(at("saved.txt"));
+        std::size_t cell = noted.find('\n', noted.find('\n') + 1) + 1;  // line 3
+        for (int column = 0; column < 7; ++column) cell = noted.find('\t', cell) + 1;
+        noted.replace(cell, noted.find('\t', cell) - cell, "warm");
+        ASSERT_TRUE(WriteAll(at("noted.txt"), QByteArray::fromStdString(noted)));
+    }
+    for (const char* code : {"ENG", "DEU"}) {
+        lang->SetLanguageCode(QLatin1String(code));
+        rec.Boxes.Shown.clear();
+        rec.Files.NextOpen = at("noted.txt");
+        p.tbtnLoadLogClick();
+        const QString why = text("M_LOG_LINE_NOT_NUMBER")
+                                .replace(QLatin1String("%1"), QLatin1String("3"))
+                                .replace(QLatin1String("%2"), QLatin1String("CCT(K)"))
+                                .replace(QLatin1String("%3"), QLatin1String("warm"));
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{text("M_WARNING") + ": " + why}) << code;
+        EXPECT_TRUE(
+            why.startsWith(QLatin1String(std::string_view(code) == "ENG" ? "Line 3" : "Zeile 3")))
+            << why.toStdString();
+        EXPECT_TRUE(p.LogList().Items.empty());
+        EXPECT_FALSE(p.LogFinished());
+    }
+    lang->SetLanguageCode(QStringLiteral("ENG"));
     // A saved log: its items, the log finished, the data set left empty.
     rec.Boxes.Shown.clear();
     rec.Files.NextOpen = at("saved.txt");

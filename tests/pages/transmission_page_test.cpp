@@ -502,19 +502,31 @@ TEST_F(TransmCaptureTest, FailuresChangeNothing) {
     services.Files.NextSave = dir.filePath("sub/none/pair.xls");
     page->tbtnTranSaveClick();
     EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_BIN_SAVE_FAIL")});
-    // A file that is no transmittance file: the page is left cleared.
-    services.Boxes.Shown.clear();
+    // A file that is no transmittance file, and one whose row does not
+    // read (named with its line and what is wrong): the page is left cleared.
     QTemporaryDir other;
-    QFile bad(other.filePath("bad.xls"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("Wavelength(nm)\t1\t2\nA\tx\n");
-    bad.close();
-    services.Files.NextOpen = bad.fileName();
-    page->sbtnLoadDataClick();
-    EXPECT_EQ(services.Boxes.Shown,
-              QStringList{English("M_WARNING") + ": " + English("M_LOG_LOAD_WRONG_FILE")});
-    EXPECT_TRUE(page->List().Items.empty());
-    EXPECT_EQ(page->transmit_value->text(), "0.00%");
+    const struct {
+        const char* bytes;
+        QString shown;
+    } refused[] = {
+        {"just some text\n", English("M_LOG_LOAD_WRONG_FILE")},
+        {"Wavelength(nm)\t1\t2\nA\tx\n", English("M_TRANSM_LINE_NOT_NUMBER")
+                                             .replace(QLatin1String("%1"), QLatin1String("2"))
+                                             .replace(QLatin1String("%2"), QLatin1String("A"))
+                                             .replace(QLatin1String("%3"), QLatin1String("x"))},
+    };
+    for (const auto& r : refused) {
+        services.Boxes.Shown.clear();
+        QFile bad(other.filePath("bad.xls"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write(r.bytes);
+        bad.close();
+        services.Files.NextOpen = bad.fileName();
+        page->sbtnLoadDataClick();
+        EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_WARNING") + ": " + r.shown});
+        EXPECT_TRUE(page->List().Items.empty());
+        EXPECT_EQ(page->transmit_value->text(), "0.00%");
+    }
     // A workbook whose text passes the import's limit says so.
     services.Boxes.Shown.clear();
     services.Files.NextOpen =
