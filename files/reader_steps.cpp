@@ -324,7 +324,7 @@ std::string_view TrimTextCell(std::string_view cell) {
     std::string_view text = cell;
     while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
     while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-    return text.empty() ? cell : text;
+    return text.empty() && cell == " " ? cell : text;
 }
 
 namespace {
@@ -355,7 +355,8 @@ bool ReadNumberCell(std::string_view cell, double& value) {
         if (!(c == '+' && n == 0)) buf[n++] = c == ',' ? '.' : c;
     double v = 0.0;
     const auto res = std::from_chars(buf, buf + n, v);
-    value = res.ec == std::errc() && res.ptr == buf + n ? v : f;
+    // A value below the float range reads as 0 here too.
+    value = f != 0.0f && res.ec == std::errc() && res.ptr == buf + n ? v : f;
     return true;
 }
 

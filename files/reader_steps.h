@@ -124,7 +124,7 @@ bool ReadNumberCell(std::string_view cell, double& value);
 // The cell without the blanks and TABs around it.
 std::string_view TrimCell(std::string_view cell);
 // A text cell without the blanks around its text ("KX-2773  " is
-// "KX-2773"); a cell of blanks alone (the blank the program writes for a
+// "KX-2773"); a cell of one blank (the blank the program writes for a
 // serial number or memo it has none of) is kept as it is.
 std::string_view TrimTextCell(std::string_view cell);
 

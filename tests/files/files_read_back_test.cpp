@@ -248,13 +248,13 @@ TTexts textsOf(const TSPTankItem& item) {
             FieldText(item.Time), FieldText(item.Memo)};
 }
 // LineText of the text, and the blanks around it dropped as the readers
-// drop them (a text of blanks alone stays).
+// drop them (a text of one blank stays).
 QString heldText(const QString& text) {
     QString held = LineText(text);
     qsizetype from = 0, to = held.size();
     while (from < to && held[from] == u' ') ++from;
     while (to > from && held[to - 1] == u' ') --to;
-    return from == to ? held : held.mid(from, to - from);
+    return held == u" " ? held : held.mid(from, to - from);
 }
 TTexts asFilesHoldThem(const TTexts& t) {
     return {heldText(t.model), heldText(t.sn), heldText(t.id), heldText(t.time), heldText(t.memo)};
