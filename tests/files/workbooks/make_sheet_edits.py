@@ -107,6 +107,16 @@ def last_column(sheet):
     return cursor.RangeAddress.EndColumn
 
 
+def format_exponent(doc, cells):
+    """Formats the cells "0.00E+00", as a user picks it in the cell format."""
+    locale = uno.createUnoStruct("com.sun.star.lang.Locale")
+    formats = doc.NumberFormats
+    key = formats.queryKey("0.00E+00", locale, False)
+    if key == -1:
+        key = formats.addNew("0.00E+00", locale)
+    cells.NumberFormat = key
+
+
 def measurement_edits(calc):
     base = os.path.join(HERE, "noted_rx410n.txt")
 
@@ -121,12 +131,7 @@ def measurement_edits(calc):
     # The value column formatted "0.00E+00".
     doc = calc.open(base)
     sheet = doc.Sheets.getByIndex(0)
-    locale = uno.createUnoStruct("com.sun.star.lang.Locale")
-    formats = doc.NumberFormats
-    key = formats.queryKey("0.00E+00", locale, False)
-    if key == -1:
-        key = formats.addNew("0.00E+00", locale)
-    sheet.getCellRangeByPosition(1, 0, 1, last_row(sheet)).NumberFormat = key
+    format_exponent(doc, sheet.getCellRangeByPosition(1, 0, 1, last_row(sheet)))
     calc.save(doc, "sheet_exponent.txt")
     calc.save(doc, "sheet_exponent.xlsx")
     doc.close(True)
@@ -218,12 +223,7 @@ def table_edits(calc):
     # The number cells of the rows formatted "0.00E+00".
     doc = calc.open(base)
     sheet = doc.Sheets.getByIndex(0)
-    locale = uno.createUnoStruct("com.sun.star.lang.Locale")
-    formats = doc.NumberFormats
-    key = formats.queryKey("0.00E+00", locale, False)
-    if key == -1:
-        key = formats.addNew("0.00E+00", locale)
-    sheet.getCellRangeByPosition(5, 1, last_column(sheet), last_row(sheet)).NumberFormat = key
+    format_exponent(doc, sheet.getCellRangeByPosition(5, 1, last_column(sheet), last_row(sheet)))
     calc.save(doc, "sheet_table_exponent.txt")
     doc.close(True)
 
