@@ -4,6 +4,7 @@
 
 #include "app/store/quantity_text.h"
 #include "dialogs/column_settings.h"
+#include "files/reader_steps.h"
 #include "files/workbook_import.h"
 
 bool IsBinTableText(std::string_view bytes) {
@@ -126,8 +127,12 @@ TPageNotice TBinPageRules::TableRefused() const {
 }
 
 TPageNotice TBinPageRules::MeasurementFileRefused() const {
-    // The point on show and its labels stay.
-    return {TPageNotice::Warning, message("M_WARNING"), fileRefusalText("M_LOG_LOAD_WRONG_FILE")};
+    // The point on show and its labels stay; the line the reader refused
+    // and why follow the page's message.
+    QString text = fileRefusalText("M_LOG_LOAD_WRONG_FILE");
+    const QString why = ReadRefusalText([this](const char* key) { return message(key); });
+    if (!why.isNull()) text += u'\n' + why;
+    return {TPageNotice::Warning, message("M_WARNING"), text};
 }
 
 TPageNotice TBinPageRules::SaveTableRefusal(bool hasBins) const {

@@ -302,7 +302,8 @@ bool parseHeader(std::string_view line, bool compare, THeader& h) {
     while (pos < line.size()) {
         const std::size_t tab = line.find('\t', pos);
         const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
-        cells.push_back(line.substr(pos, end - pos));
+        // A name with blanks around it names its column all the same.
+        cells.push_back(TrimCell(line.substr(pos, end - pos)));
         pos = end + 1;
     }
     std::size_t i = 0;

@@ -67,7 +67,11 @@ std::string normalizedLineEnds(std::string_view text, bool bareCr) {
 
 std::string NormalizeLineEnds(std::string_view text) { return normalizedLineEnds(text, false); }
 
-std::string NormalizeAnyLineEnds(std::string_view text) { return normalizedLineEnds(text, true); }
+std::string NormalizeAnyLineEnds(std::string_view text) {
+    // CR ends the lines only of a text without LF: in one with LF it is a
+    // lone CR inside a line, or the half of a cut CR LF.
+    return normalizedLineEnds(text, text.find('\n') == std::string_view::npos);
+}
 
 namespace {
 

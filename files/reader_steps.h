@@ -32,9 +32,10 @@ bool ReadDataFileText(const QString& path, std::string& text);
 // The text with every LF that is not preceded by CR (an LF at the very first
 // byte excepted) turned into CR LF.
 std::string NormalizeLineEnds(std::string_view text);
-// The same, and a CR that is not followed by LF (the line end of old
+// The same, and in a text without any LF each CR (the line end of old
 // Macintosh texts) turned into CR LF too: every line end a spreadsheet may
-// write. The measurement, table and spectrum readers read their texts so.
+// write. In a text with LF a lone CR stays (a CR inside a cell, or a CR LF
+// cut short). The measurement, table and spectrum readers read so.
 std::string NormalizeAnyLineEnds(std::string_view text);
 
 // The measurement-file test: the first blank-delimited word of the second

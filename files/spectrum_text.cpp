@@ -36,9 +36,10 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
         if (len < 0) break;
         const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
         ++lineNumber;
-        // A long line ends the read; empty cells after a row's value do not
-        // count.
-        if (TrimEmptyCells(line).size() > 128) return RefuseRead("M_READ_LINE_LONG", lineNumber);
+        // A long line ends the read (named after the rows, else the text is
+        // no spectrum at all); empty cells after a row's value do not count.
+        if (TrimEmptyCells(line).size() > 128)
+            return rows.Count() > 0 && RefuseRead("M_READ_LINE_LONG", lineNumber);
         float wl = 0.0f;
         float v = 0.0f;
         const TSpectrumRow row = ParseSpectrumRow(line, wl, v);
@@ -46,8 +47,10 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
         if (row == TSpectrumRow::Row && !rows.AddRow(wl, v, lineNumber)) return false;
         pos += static_cast<std::size_t>(len) + 2;
     }
-    if (pos != text.size()) return RefuseRead("M_READ_LINE_END", lineNumber + 1);
+    // A text without a row is no spectrum at all: the page says so, not
+    // where it ends.
     if (rows.Count() == 0) return false;
+    if (pos != text.size()) return RefuseRead("M_READ_LINE_END", lineNumber + 1);
     const float largest = rows.LargestRead();
     if (largest == 1.0f || largest == 0.001f || largest == 1000.0f) return false;
     rows.Commit();

@@ -183,7 +183,8 @@ TEST(SheetEdits, NumberCells) {
     std::string text;
     EXPECT_TRUE(MatchKeyText("Model Name\tKX-2773  ", "Model Name\t", text));
     EXPECT_EQ(text, "KX-2773");
-    EXPECT_EQ(NormalizeAnyLineEnds("a\rb\nc\r\nd\r"), "a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(NormalizeAnyLineEnds("a\rb\rc\r"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(NormalizeAnyLineEnds("a\rb\nc\r\nd\r"), "a\rb\r\nc\r\nd\r");
 }
 
 // Comma text as TAB text, line for line: quoted cells keep their commas and
@@ -276,6 +277,13 @@ TEST(SheetEdits, BlankRowsAndSecondTables) {
                                     item.get(), 0));
     EXPECT_EQ(item->Result->RawCount, 3);
     EXPECT_EQ(item->Result->Spectrum->EndNm, 382.0f);
+    // A table whose lines end in two blanks, a blank row among its rows.
+    TSPTankItems rows;
+    ASSERT_TRUE(ReadMeasurementTable(
+        "Model Name\tSerial Number\tCCT(K)  \r\nKX-2773\tS1\t2856  \r\n\t\t  \r\n", false, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(FieldText(rows[0]->Model), u"KX-2773");
+    EXPECT_EQ(rows[0]->Result->Cct, 2856u);
     const ItemPtr bare(NewTankItem());
     EXPECT_FALSE(ReadSpectrumText(keys + "380\t1\r\n", bare->Result, 0, 1));
     EXPECT_FALSE(
