@@ -440,13 +440,6 @@ QString FileRefusalText(const std::function<QString(const char* key)>& message,
     return why.isNull() ? message(otherKey) : why;
 }
 
-int LineNumberAt(std::string_view text, std::size_t pos) {
-    int line = 1;
-    for (std::size_t i = 0; i + 1 < text.size() && i < pos; ++i)
-        if (text[i] == '\r' && text[i + 1] == '\n') ++line;
-    return line;
-}
-
 std::string_view TrimEmptyCells(std::string_view line) {
     while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
     return line;

@@ -171,9 +171,6 @@ void ClearFileRefusal();
 // (ReadRefusalText), else the text of otherKey.
 QString FileRefusalText(const std::function<QString(const char* key)>& message,
                         const char* otherKey);
-// The line number of the line beginning at pos of a text whose lines all
-// end in CR LF (counted from 1).
-int LineNumberAt(std::string_view text, std::size_t pos);
 
 // The line without the empty cells after its last value (TABs and blanks
 // at its end), as a sheet wider than the line's cells saves it.
