@@ -37,6 +37,7 @@
 #include "dialogs/dialog_factory.h"
 #include "dialogs/form_texts.h"
 #include "dialogs/switch_button.h"
+#include "files/reader_steps.h"
 #include "files/workbook_import.h"
 #include "pages/cie/cie_diagram.h"
 #include "pages/cie/cie_frame.h"
@@ -697,7 +698,7 @@ void TframeBin::miBinLoadMKClick() {
     const QString path = FileDialogs().OpenFile(kBinFilter);
     if (path.isEmpty()) return;
     TBinTankItem* previous = list_.First();
-    ClearWorkbookImportCode();
+    ClearFileRefusal();
     TBinTankItem* item = list_.AddFromFile(path);
     if (!item) {
         ShowPageNotice(rules_.MeasurementFileRefused());

@@ -6,6 +6,7 @@
 #include "base/cell_text.h"
 #include "bins/bin_file.h"
 #include "dialogs/column_settings.h"
+#include "files/reader_steps.h"
 #include "files/text_codec.h"
 #include "files/workbook_import.h"
 
@@ -125,8 +126,12 @@ TPageNotice TBinPageRules::TableLineRefused(const TLineRefusal& refusal) const {
 }
 
 TPageNotice TBinPageRules::MeasurementFileRefused() const {
-    // The point on show and its labels stay.
-    return {TPageNotice::Warning, message("M_WARNING"), fileRefusalText("M_LOG_LOAD_WRONG_FILE")};
+    // The point on show and its labels stay; the line the reader refused
+    // and why follow the page's message.
+    QString text = fileRefusalText("M_LOG_LOAD_WRONG_FILE");
+    const QString why = ReadRefusalText([this](const char* key) { return message(key); });
+    if (!why.isNull()) text += u'\n' + why;
+    return {TPageNotice::Warning, message("M_WARNING"), text};
 }
 
 TPageNotice TBinPageRules::SaveTableRefusal(bool hasBins) const {

@@ -224,14 +224,6 @@ std::optional<bool> microsecondsKey(std::string_view line) {
     return std::nullopt;
 }
 
-// A quantity line's number: a fixed number text, or the exponent form of a
-// general line ("1.49999996210681E-05").
-bool lineNumber(std::string_view word, float& value) {
-    return ReadNumberText(word, value) ||
-           (word.size() <= kMaxNumberText &&
-            SpcParseFloatCell(word.data(), static_cast<int>(word.size()), &value));
-}
-
 void setRowValue(const TQuantityRow& row, float value, TMeasureResult& r) {
     const TQuantityStore field = row.Field(r);
     if (float* const* f = std::get_if<float*>(&field)) **f = value;
@@ -260,18 +252,25 @@ bool readCustomBandKey(std::string_view key, TMeasureResult& r) {
     return true;
 }
 
+// A key line before the spectrum: its text and its line number.
+struct TKeyLine {
+    std::string_view text;
+    int number = 0;
+};
+
 // A file written for an item without a spectrum has every quantity line
 // and no spectrum rows: it keeps every line's value (the time, the flicker
-// value and the identity texts are read already). False when a quantity
-// line holds no number or a line every file has (kLines) is missing.
-bool readQuantityLines(const std::vector<std::string_view>& lines, TMeasureResult& r) {
+// value and the identity texts are read already). False, with the refusal
+// recorded, when a quantity line holds no number or a line every file has
+// (kLines) is missing.
+bool readQuantityLines(const std::vector<TKeyLine>& lines, TMeasureResult& r) {
     const TQuantityRow* const time = QuantityRow("I-Time");
     const TQuantityRow* const custom = QuantityRow("PFD-custom");
     std::vector<const TQuantityRow*> read;
-    for (std::string_view line : lines) {
-        const std::size_t tab = line.find('\t');
+    for (const TKeyLine& line : lines) {
+        const std::size_t tab = line.text.find('\t');
         if (tab == std::string_view::npos) continue;
-        const std::string_view key = line.substr(0, tab);
+        const std::string_view key = TrimCell(line.text.substr(0, tab));
         const TQuantityRow* found = nullptr;
         if (readCustomBandKey(key, r)) {
             found = custom;
@@ -282,12 +281,14 @@ bool readQuantityLines(const std::vector<std::string_view>& lines, TMeasureResul
             }
         }
         if (!found) continue;
-        std::string_view word = line.substr(tab + 1);
-        while (!word.empty() && (word.front() == ' ' || word.front() == '\t'))
-            word.remove_prefix(1);
-        word = word.substr(0, word.find_first_of(" \t"));
+        std::string_view rest = line.text.substr(tab + 1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
+        const std::string_view cell = TrimCell(FirstCell(rest));
         float value = 0.0f;
-        if (!lineNumber(word, value)) return false;
+        if (cell.empty()) return RefuseRead("M_READ_LINE_EMPTY", line.number);
+        if (!ReadNumberCell(cell, value))
+            return RefuseRead("M_READ_LINE_NUMBER", line.number, std::string(CutText8(cell, 64)));
         setRowValue(*found, value, r);
         read.push_back(found);
     }
@@ -295,7 +296,136 @@ bool readQuantityLines(const std::vector<std::string_view>& lines, TMeasureResul
         for (const char* name : names)
             if (QuantityRow(name) != time &&
                 std::find(read.begin(), read.end(), QuantityRow(name)) == read.end())
-                return false;
+                return RefuseRead("M_READ_NO_KEY", 0, plainLineKey(*QuantityRow(name)));
+    return true;
+}
+
+// What the key lines gave: the model, the unit of the time key, the scale.
+struct TKeyValues {
+    QString model;
+    std::optional<bool> microseconds;
+    bool scaleFound = false;
+    float scale = 1.0f;
+};
+
+enum class TKeyStep { NoKey, Read, Refused };
+
+// A line before the spectrum tested against every key of the readers;
+// Refused (recorded) for a number key whose cell holds no number.
+template <typename Item>
+TKeyStep readKeyLine(std::string_view line, int lineNumber, Item* item, TReaderKind kind,
+                     TKeyValues& keys) {
+    TMeasureResult& r = *item->Result;
+    const bool view = kind == TReaderKind::View;
+    std::string value;
+    if (MatchKeyText(line, "Model Name\t", value)) {
+        keys.model = DecodeCellText8(value);
+        CopyToField(item->Model, keys.model);
+        return TKeyStep::Read;
+    }
+    if (MatchKeyText(line, "Serial Number\t", value)) {
+        CopyToField(item->SN, DecodeCellText8(value));
+        return TKeyStep::Read;
+    }
+    if (view && MatchKeyText(line, "ID\t", value)) {
+        const std::string id = EncodeText8Cut(DecodeIdCellText8(value), 35);
+        std::memset(r.IdText, 0, sizeof r.IdText);
+        std::memcpy(r.IdText, id.data(), id.size());
+        return TKeyStep::Read;
+    }
+    if (MatchKeyText(line, "Time\t", value)) {
+        CopyToField(item->Time, DecodeCellText8(value));
+        return TKeyStep::Read;
+    }
+    if (line.substr(0, 5) == "Memo\t") {
+        // The memo is taken whole (its field holds 255 characters, written
+        // as up to 765 bytes): a cut after 255 bytes would split a character.
+        CopyToField(item->Memo, DecodeCellText8(CutText8(TrimTextCell(FirstCell(line.substr(5))),
+                                                         kMaxFieldText8)));
+        return TKeyStep::Read;
+    }
+    float number = 0.0f;
+    TKeyNumber m = TKeyNumber::NoMatch;
+    auto number_of = [&](std::initializer_list<const char*> names) {
+        for (const char* key : names) {
+            m = MatchKeyNumber(line, key, number);
+            if (m != TKeyNumber::NoMatch) return true;
+        }
+        return false;
+    };
+    const bool matched =
+        number_of({"I-Time\t", "I-Time(us)\t", "I-Time(ms)\t"}) ||
+        number_of({"LambdaPValue\t", "LambdaPV\t", "LambdaPValue(mW/m^2)", "Peak count ="}) ||
+        number_of({"Flicker\t", "PFlicker\t", "Pct Flicker\t"}) ||
+        (view && number_of({"du\t", "dv\t"}));
+    if (!matched) return TKeyStep::NoKey;
+    if (m == TKeyNumber::Malformed) {
+        const std::size_t tab = line.find('\t');
+        const std::string_view cell = tab == std::string_view::npos
+                                          ? std::string_view()
+                                          : TrimCell(FirstCell(line.substr(tab + 1)));
+        if (cell.empty())
+            RefuseRead("M_READ_LINE_EMPTY", lineNumber);
+        else
+            RefuseRead("M_READ_LINE_NUMBER", lineNumber, std::string(CutText8(cell, 64)));
+        return TKeyStep::Refused;
+    }
+    if (line.substr(0, 6) == "I-Time") {
+        r.IntegrationTime = TruncToInt(number);
+        keys.microseconds = microsecondsKey(line);
+    } else if (line.substr(0, 6) == "Lambda" || line.substr(0, 4) == "Peak") {
+        keys.scale = number;
+        keys.scaleFound = true;
+    } else if (line.substr(0, 2) == "du" || line.substr(0, 2) == "dv") {
+        (line[1] == 'u' ? r.DeltaUp : r.DeltaVp) = number;
+    } else {
+        r.PctFlicker = number;
+    }
+    return TKeyStep::Read;
+}
+
+// Where the spectrum rows stand: not begun, being read, or ended by a
+// line that is no row (a second table's header, a note after them).
+struct TRowsState {
+    bool started = false;
+    int endedAt = 0;            // the line that ended them; 0 while they run
+    bool afterChecked = false;  // the first row after the end was looked at
+};
+
+// One line of the spectrum part: a row into rows, a blank line skipped, a
+// line that is no row ending the spectrum. False, with the refusal
+// recorded, for a row that cannot be read, a line that begins like one, or
+// a row after the end that continues the spectrum (a line in its middle).
+bool readSpectrumLine(std::string_view line, int lineNumber, TRawRows& rows, TRowsState& state,
+                      const TMeasureResult& r) {
+    // Blank rows inside the spectrum (a row inserted or cleared in a sheet)
+    // are skipped: a second table is told by its header, not by them.
+    if (TrimEmptyCells(line).empty()) return true;
+    float wl = 0.0f;
+    float v = 0.0f;
+    const TSpectrumRow row = ParseSpectrumRow(line, wl, v);
+    if (row == TSpectrumRow::Malformed) return RefuseSpectrumRow(line, lineNumber);
+    // No key line begins with a digit: a line that does and is no readable
+    // row is a damaged spectrum, which is refused rather than loaded as an
+    // item without one.
+    if (row == TSpectrumRow::None && BeginsLikeSpectrumRow(line))
+        return RefuseRead("M_READ_LINE_ROW", lineNumber,
+                          std::string(CutText8(TrimEmptyCells(line), 64)));
+    if (row == TSpectrumRow::None) {
+        if (state.started && state.endedAt == 0) state.endedAt = lineNumber;
+        return true;
+    }
+    if (state.endedAt != 0) {
+        // The rows of a second table begin again below the spectrum's
+        // last wavelength; a row that goes on from it is the spectrum's
+        // own, cut by the line before it.
+        if (!state.afterChecked && rows.Count() > 0 && wl > r.RawWavelength[rows.Count() - 1])
+            return RefuseRead("M_READ_LINE_AFTER", lineNumber, std::to_string(state.endedAt));
+        state.afterChecked = true;
+        return true;
+    }
+    if (!rows.AddRow(wl, v, lineNumber)) return false;
+    state.started = true;
     return true;
 }
 
@@ -305,136 +435,64 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     TMeasureResult& r = *item->Result;
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
     text = SkipUtf8ByteOrderMark(text);
+    // A measurement file a spreadsheet saved as comma-separated text is
+    // read with its keys, line for line as the TAB text.
+    std::string tabText;
+    if (IsCommaMeasurementText(text)) {
+        if (!TabTextOfCommaText(text, tabText)) return false;
+        text = tabText;
+    }
     if (!IsMeasurementText(text)) return false;
 
-    const bool view = kind == TReaderKind::View;
     // The units follow the file's model and the unit of its time key
     // (ReadUnitFlag, ReadTimeFlag): its "Lv(nits)" line is written for
     // every model and tells nothing.
-    QString model;
-    std::optional<bool> microseconds;
-    bool scaleFound = false;
-    float scale = 1.0f;
-    bool rowsStarted = false;
-    bool rowsEnded = false;
+    TKeyValues keys;
+    TRowsState state;
     TRawRows rows(&r, 1.0f);
-    std::vector<std::string_view> keyLines;  // the lines before the spectrum
-    std::string value;
+    std::vector<TKeyLine> keyLines;  // the lines before the spectrum
     std::size_t pos = 0;
+    int lineNumber = 0;
     const int size = static_cast<int>(text.size());
     while (pos < text.size()) {
         const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
         if (len < 0) break;
         const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
         pos += static_cast<std::size_t>(len) + 2;
-
-        if (!rowsStarted) {
-            keyLines.push_back(line);
-            if (MatchKeyText(line, "Model Name\t", value)) {
-                model = DecodeCellText8(value);
-                CopyToField(item->Model, model);
-                continue;
-            }
-            if (MatchKeyText(line, "Serial Number\t", value)) {
-                CopyToField(item->SN, DecodeCellText8(value));
-                continue;
-            }
-            if (view && MatchKeyText(line, "ID\t", value)) {
-                const std::string id = EncodeText8Cut(DecodeIdCellText8(value), 35);
-                std::memset(r.IdText, 0, sizeof r.IdText);
-                std::memcpy(r.IdText, id.data(), id.size());
-                continue;
-            }
-            if (MatchKeyText(line, "Time\t", value)) {
-                CopyToField(item->Time, DecodeCellText8(value));
-                continue;
-            }
-            if (line.substr(0, 5) == "Memo\t") {
-                // The memo is taken whole (its field holds 255 characters,
-                // written as up to 765 bytes): a cut after 255 bytes would
-                // split a character.
-                CopyToField(item->Memo,
-                            DecodeCellText8(CutText8(FirstCell(line.substr(5)), kMaxFieldText8)));
-                continue;
-            }
-            float number = 0.0f;
-            TKeyNumber m = TKeyNumber::NoMatch;
-            auto number_of = [&](std::initializer_list<const char*> keys) {
-                for (const char* key : keys) {
-                    m = MatchKeyNumber(line, key, number);
-                    if (m != TKeyNumber::NoMatch) return true;
-                }
-                return false;
-            };
-            if (number_of({"I-Time\t", "I-Time(us)\t", "I-Time(ms)\t"})) {
-                if (m == TKeyNumber::Malformed) return false;
-                r.IntegrationTime = TruncToInt(number);
-                microseconds = microsecondsKey(line);
-                continue;
-            }
-            if (number_of(
-                    {"LambdaPValue\t", "LambdaPV\t", "LambdaPValue(mW/m^2)", "Peak count ="})) {
-                if (m == TKeyNumber::Malformed) return false;
-                scale = number;
-                scaleFound = true;
-                continue;
-            }
-            if (number_of({"Flicker\t", "PFlicker\t", "Pct Flicker\t"})) {
-                if (m == TKeyNumber::Malformed) return false;
-                r.PctFlicker = number;
-                continue;
-            }
-            if (view && number_of({"du\t", "dv\t"})) {
-                if (m == TKeyNumber::Malformed) return false;
-                (line[1] == 'u' ? r.DeltaUp : r.DeltaVp) = number;
-                continue;
-            }
+        ++lineNumber;
+        if (!state.started) {
+            keyLines.push_back({line, lineNumber});
+            const TKeyStep step = readKeyLine(line, lineNumber, item, kind, keys);
+            if (step == TKeyStep::Refused) return false;
+            if (step == TKeyStep::Read) continue;
         }
-        if (rowsEnded) continue;
-        if (rowsStarted && TrimEmptyCells(line).empty()) {
-            // A second table (photon flux per nm) may follow after an empty
-            // line: the spectrum ends here.
-            rowsEnded = true;
-            continue;
-        }
-        float wl = 0.0f;
-        float v = 0.0f;
-        const TSpectrumRow row = ParseSpectrumRow(line, wl, v);
-        // No key line begins with a digit: a line that does and is no
-        // readable row is a damaged spectrum, which is refused rather than
-        // loaded as an item without one.
-        if (row == TSpectrumRow::Malformed ||
-            (row == TSpectrumRow::None && BeginsLikeSpectrumRow(line)))
-            return false;
-        if (row == TSpectrumRow::Row) {
-            if (!rows.Add(wl, v)) return false;
-            rowsStarted = true;
-        }
+        if (!readSpectrumLine(line, lineNumber, rows, state, r)) return false;
     }
     // Text after the last line end (or a last line without one).
-    if (pos != text.size()) return false;
-    const TModelTraits& traits = ModelTraitsOf(model);
+    if (pos != text.size()) return RefuseRead("M_READ_LINE_END", lineNumber + 1);
+    const TModelTraits& traits = ModelTraitsOf(keys.model);
+    if (!keys.scaleFound) return RefuseRead("M_READ_NO_KEY", 0, "LambdaPValue(mW/m^2)");
     if (rows.Count() == 0) {
         // Written for an item without a spectrum: it holds none again and
         // keeps its lines' values.
-        if (!scaleFound || !readQuantityLines(keyLines, r)) return false;
+        if (!readQuantityLines(keyLines, r)) return false;
         r.Spectrum->Count = 0;
         r.Spectrum->StartNm = traits.SpectrumFrom360 ? 360.0f : 380.0f;
         r.Spectrum->EndNm = traits.SpectrumFrom360 ? 760.0f : 780.0f;
         item->UnitFlag = ReadUnitFlag(traits, std::nullopt);
-        r.TimeInMicroseconds = ReadTimeFlag(traits, microseconds);
+        r.TimeInMicroseconds = ReadTimeFlag(traits, keys.microseconds);
         return true;
     }
     rows.Commit();
     // Each value times the scale, divided by the largest value read: a file
     // in absolute units whose peak squared passes the float range reads too.
-    if (!ScaleValues(r.RawValue, scale, rows.LargestRead(), rows.Count())) return false;
+    if (!ScaleValues(r.RawValue, keys.scale, rows.LargestRead(), rows.Count())) return false;
     const std::int32_t first = TruncToInt(r.RawWavelength[0]);
     const std::int32_t last = TruncToInt(r.RawWavelength[rows.Count() - 1]);
     if (!FinishRawSpectrum(&r, mode, first, last)) return false;
     item->UnitFlag = ReadUnitFlag(traits, std::nullopt);
-    r.TimeInMicroseconds = ReadTimeFlag(traits, microseconds);
-    return scaleFound;
+    r.TimeInMicroseconds = ReadTimeFlag(traits, keys.microseconds);
+    return true;
 }
 
 }  // namespace

@@ -27,10 +27,16 @@ bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char dec
 
 // Fills the item's texts, flags and result from the file (its unit and time
 // unit those of its model and of its "I-Time" key: ReadUnitFlag,
-// ReadTimeFlag); mode chooses the resampling (FinishRawSpectrum). False when
-// the file cannot be read, is not a measurement file, has text after its
-// last line end, holds a malformed number or spectrum row, holds more than a
-// raw table, or lacks a scale line ("LambdaPValue" ...). Without spectrum
+// ReadTimeFlag); mode chooses the resampling (FinishRawSpectrum). Cells are
+// read as a spreadsheet writes them (blanks around them, an exponent, any
+// line end, empty trailing cells); the file may also be comma-separated
+// text of the same lines. Blank rows inside the spectrum are skipped; the
+// spectrum ends at a line that is no row (a second table's header). False
+// when the file cannot be read, is not a measurement file, has text after
+// its last line end, holds a malformed number or spectrum row, holds more
+// than a raw table, or lacks a scale line ("LambdaPValue" ...); a file with
+// the measurement file's lines is refused with its line and reason
+// recorded (RefuseRead). Without spectrum
 // rows, a file with every quantity line the writer always writes has each
 // of them read as it is (false when one is missing or holds no number) and
 // the item holds no spectrum (Count 0).

@@ -302,7 +302,8 @@ bool parseHeader(std::string_view line, bool compare, THeader& h) {
     while (pos < line.size()) {
         const std::size_t tab = line.find('\t', pos);
         const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
-        cells.push_back(line.substr(pos, end - pos));
+        // A name with blanks around it names its column all the same.
+        cells.push_back(TrimCell(line.substr(pos, end - pos)));
         pos = end + 1;
     }
     std::size_t i = 0;
@@ -330,7 +331,9 @@ bool parseHeader(std::string_view line, bool compare, THeader& h) {
     return h.last - h.first + 1 <= kSpectrumCapacity;
 }
 
-bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem* item) {
+// False, with the refusal recorded, when a row's cell cannot be read.
+bool readRow(std::string_view line, int lineNumber, const THeader& h, bool compare,
+             TSPTankItem* item) {
     TMeasureResult& r = *item->Result;
     r.Spectrum->StartNm = static_cast<float>(h.first);
     r.Spectrum->EndNm = static_cast<float>(h.last);
@@ -340,8 +343,9 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
     for (const std::string& name : h.names) {
         std::string_view c;
         if (!cells.Next(c)) break;
-        c = CutText8(c, kMaxFieldText8);
-        if (c.empty()) {
+        // Blanks around a cell (a fixed-width edit) are no part of it.
+        c = CutText8(TrimTextCell(c), kMaxFieldText8);
+        if (c.empty() || (!IsIdentityColumn(name) && TrimCell(c).empty())) {
             if (name == "Memo") item->Memo[0] = 0;
             continue;
         }
@@ -351,10 +355,13 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
         const QString text = name == "Id" ? DecodeIdCellText8(c) : DecodeCellText8(c);
         if (IsIdentityColumn(name)) {
             SetItemText(name, text, item);
-        } else if (float number = 0.0f; ReadNumberText(c, number)) {
+        } else if (float number = 0.0f; ReadNumberCell(c, number)) {
             if (const TQuantityRow* row = ResultNumberRow(name))
                 SetResultRowCell(*row, c, number, r);
             continue;
+        } else if (ResultNumberRow(name)) {
+            // A quantity's cell that holds no number would leave it at 0.
+            return RefuseRead("M_READ_LINE_NUMBER", lineNumber, std::string(CutText8(c, 64)));
         } else {
             SetItemText(name, text, item);
         }
@@ -372,7 +379,8 @@ bool readRow(std::string_view line, const THeader& h, bool compare, TSPTankItem*
     // A log row saved without a spectrum has its spectrum cells empty.
     if (!h.spectrum || cells.NextEmpty(h.last - h.first + 1)) return true;
 
-    return ReadSpectrumCells(cells, h.first, h.last, std::string_view::npos, nullptr, r);
+    return ReadSpectrumCells(cells, h.first, h.last, std::string_view::npos, nullptr, r,
+                             lineNumber);
 }
 
 }  // namespace
@@ -394,14 +402,18 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
 
     TSPTankItems read;
     std::size_t pos = static_cast<std::size_t>(headLen) + 2;
+    int lineNumber = 1;
     while (pos < text.size()) {
         const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
-        if (len < 0) return false;
+        ++lineNumber;
+        if (len < 0) return RefuseRead("M_READ_LINE_END", lineNumber);
         const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
         pos += static_cast<std::size_t>(len) + 2;
-        if (line.empty()) continue;
+        // A blank row (only empty cells, as a sheet saves a row left empty)
+        // holds no measurement.
+        if (TrimEmptyCells(line).empty()) continue;
         std::unique_ptr<TSPTankItem> item = NewTankItem();
-        if (!item || !readRow(line, h, compare, item.get())) return false;
+        if (!item || !readRow(line, lineNumber, h, compare, item.get())) return false;
         read.push_back(std::move(item));
     }
     for (std::unique_ptr<TSPTankItem>& item : read) items.push_back(std::move(item));
@@ -413,7 +425,8 @@ namespace {
 bool readTableFile(const QString& path, bool compare, TSPTankItems& items) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
-    return ReadMeasurementTable(NormalizeLineEnds(bytes), compare, items);
+    if (IsOdsBytes(bytes)) return RefuseRead("M_READ_ODS", 0);
+    return ReadMeasurementTable(NormalizeAnyLineEnds(bytes), compare, items);
 }
 
 }  // namespace

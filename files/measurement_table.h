@@ -37,12 +37,15 @@ bool WriteAllMeasurementsFile(const QString& path, const std::vector<TSPTankItem
                               char decimalSeparator);
 
 // Appends one new item (NewTankItem) per row, with the units of its model
-// and of the header's time column (ReadUnitFlag, ReadTimeFlag). True when
-// the table was read (also with no rows); false, with nothing appended, when
-// the file cannot be read, its header is not a measurement table header
-// (more than 100 named columns, a name longer than 24 characters), text
-// follows the last line end, or a row's spectrum cells are missing or not
-// numbers or cannot be resampled. A named cell longer than kMaxFieldText8
+// and of the header's time column (ReadUnitFlag, ReadTimeFlag). Cells are
+// read as a spreadsheet writes them (blanks around them, an exponent, any
+// line end); a row of empty cells is no measurement. True when the table
+// was read (also with no rows); false, with nothing appended, when the file
+// cannot be read, its header is not a measurement table header (more than
+// 100 named columns, a name longer than 24 characters), text follows the
+// last line end, a quantity's cell holds no number, or a row's spectrum
+// cells are missing or not numbers or cannot be resampled; a refused row
+// is recorded with its line (RefuseRead). A named cell longer than kMaxFieldText8
 // bytes is cut there, never inside a character.
 bool ReadMultiRecordFile(const QString& path, TSPTankItems& items);
 bool ReadCompareFile(const QString& path, TSPTankItems& items);

@@ -16,6 +16,7 @@
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
+#include "files/text_codec.h"
 #include "files/workbook_import.h"
 
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
@@ -33,22 +34,43 @@ bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
     return true;
 }
 
+bool IsOdsBytes(std::string_view bytes) {
+    constexpr std::string_view kMime = "mimetypeapplication/vnd.oasis.opendocument.spreadsheet";
+    return bytes.size() >= 30 + kMime.size() && bytes.substr(0, 4) == "PK\x03\x04" &&
+           bytes.substr(30, kMime.size()) == kMime;
+}
+
 bool ReadDataFileText(const QString& path, std::string& text) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
+    if (IsOdsBytes(bytes)) return RefuseRead("M_READ_ODS", 0);
     if (IsExcelSignature(bytes)) return ImportExcelFile(path, text) >= 1;
-    text = NormalizeLineEnds(bytes);
+    text = NormalizeAnyLineEnds(bytes);
     return true;
 }
 
-std::string NormalizeLineEnds(std::string_view text) {
+namespace {
+
+std::string normalizedLineEnds(std::string_view text, bool bareCr) {
     std::string out;
     out.reserve(text.size() + text.size() / 32 + 16);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n' && i > 0 && text[i - 1] != '\r') out.push_back('\r');
         out.push_back(text[i]);
+        if (bareCr && text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            out.push_back('\n');
     }
     return out;
+}
+
+}  // namespace
+
+std::string NormalizeLineEnds(std::string_view text) { return normalizedLineEnds(text, false); }
+
+std::string NormalizeAnyLineEnds(std::string_view text) {
+    // CR ends the lines only of a text without LF: in one with LF it is a
+    // lone CR inside a line, or the half of a cut CR LF.
+    return normalizedLineEnds(text, text.find('\n') == std::string_view::npos);
 }
 
 namespace {
@@ -299,13 +321,57 @@ bool ReadNumberText(std::string_view text, double& value) {
     return true;
 }
 
+std::string_view TrimCell(std::string_view cell) { return trimBlanks(cell); }
+
+std::string_view TrimTextCell(std::string_view cell) {
+    // A lone CR in a text reads as the blank it is written as.
+    std::string_view text = cell;
+    while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    return text.empty() && cell == " " ? cell : text;
+}
+
+namespace {
+
+// At most this many characters in a number cell (blanks around it dropped).
+constexpr std::size_t kMaxNumberCell = 255;
+
+}  // namespace
+
+bool ReadNumberCell(std::string_view cell, float& value) {
+    cell = trimBlanks(cell);
+    if (ReadNumberText(cell, value)) return true;
+    // The exponent form, or a leading plus.
+    return !cell.empty() && cell.size() <= kMaxNumberCell &&
+           SpcParseFloatCell(cell.data(), static_cast<int>(cell.size()), &value);
+}
+
+bool ReadNumberCell(std::string_view cell, double& value) {
+    cell = trimBlanks(cell);
+    if (ReadNumberText(cell, value)) return true;
+    // The float reading decides what is a number; the double keeps the
+    // digits a converted cell needs.
+    float f = 0.0f;
+    if (!ReadNumberCell(cell, f)) return false;
+    char buf[kMaxNumberCell + 1];
+    std::size_t n = 0;
+    for (const char c : cell)
+        if (!(c == '+' && n == 0)) buf[n++] = c == ',' ? '.' : c;
+    double v = 0.0;
+    const auto res = std::from_chars(buf, buf + n, v);
+    // A value below the float range reads as 0 here too.
+    value = f != 0.0f && res.ec == std::errc() && res.ptr == buf + n ? v : f;
+    return true;
+}
+
 std::string_view FirstCell(std::string_view text) { return text.substr(0, text.find('\t')); }
 
 bool MatchKeyText(std::string_view line, std::string_view key, std::string& value) {
     value.clear();
     if (line.substr(0, key.size()) != key || line.size() < key.size()) return false;
-    // The first value cell: a note in a further cell is no part of it.
-    std::string_view rest = FirstCell(line.substr(key.size()));
+    // The first value cell: a note in a further cell is no part of it, nor
+    // are the blanks around it.
+    std::string_view rest = TrimTextCell(FirstCell(line.substr(key.size())));
     rest = CutText8(rest, 255);
     value.assign(rest);
     return true;
@@ -316,10 +382,62 @@ TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& va
     if (line.size() < key.size() || line.substr(0, key.size()) != key) return TKeyNumber::NoMatch;
     std::string_view rest = line.substr(key.size());
     while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
-    const std::string_view word = rest.substr(0, rest.find_first_of(" \t"));
-    if (!IsNumberText(word)) return TKeyNumber::Malformed;
-    value = NumberOf(word);
+    // The first blank-delimited word of the first value cell
+    // ("Peak count = 12,5 counts").
+    const std::string_view cell = FirstCell(rest);
+    float v = 0.0f;
+    if (!ReadNumberCell(cell.substr(0, cell.find(' ')), v)) return TKeyNumber::Malformed;
+    value = v;
     return TKeyNumber::Number;
+}
+
+namespace {
+
+thread_local TReadRefusal tLastRefusal;
+
+}  // namespace
+
+bool RefuseRead(const char* key, int line, std::string first, std::string second) {
+    tLastRefusal = {key, line, std::move(first), std::move(second)};
+    return false;
+}
+
+const TReadRefusal& LastReadRefusal() { return tLastRefusal; }
+
+void ClearReadRefusal() { tLastRefusal = {}; }
+
+QString ReadRefusalText(const std::function<QString(const char* key)>& message) {
+    const TReadRefusal& r = tLastRefusal;
+    if (!r.Key || !message) return {};
+    // Each placeholder replaced once, whichever the language puts first; a
+    // text holding "%2" itself is not looked at again.
+    const QString texts[3] = {QString::number(r.Line), DecodeCellText8(r.First),
+                              DecodeCellText8(r.Second)};
+    const QString pattern = message(r.Key);
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' &&
+            pattern[i + 1] <= u'3') {
+            out += texts[pattern[i + 1].unicode() - u'1'];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+void ClearFileRefusal() {
+    ClearReadRefusal();
+    ClearWorkbookImportCode();
+}
+
+QString FileRefusalText(const std::function<QString(const char* key)>& message,
+                        const char* otherKey) {
+    if (!message) return {};
+    if (LastWorkbookImportCode() == kWorkbookTooLarge) return message("M_WORKBOOK_TOO_LARGE");
+    const QString why = ReadRefusalText(message);
+    return why.isNull() ? message(otherKey) : why;
 }
 
 std::string_view TrimEmptyCells(std::string_view line) {
@@ -352,15 +470,26 @@ bool isUnitText(std::string_view unit) {
 // The wavelength of a cell that holds a number and at most its unit
 // ("380", "380.5", "380nm", "380 nm(mW/m^2)"); false for any other cell.
 bool wavelengthCell(std::string_view cell, float& wavelength) {
+    const auto digit = [&](std::size_t i) {
+        return i < cell.size() && cell[i] >= '0' && cell[i] <= '9';
+    };
     std::size_t end = cell.substr(0, 1) == "-" ? 1 : 0;
-    while (end < cell.size() &&
-           ((cell[end] >= '0' && cell[end] <= '9') || cell[end] == '.' || cell[end] == ','))
-        ++end;
+    while (digit(end) || (end < cell.size() && (cell[end] == '.' || cell[end] == ','))) ++end;
+    // An exponent, as a sheet formatted "0.00E+00" writes a wavelength.
+    if (end < cell.size() && (cell[end] == 'E' || cell[end] == 'e')) {
+        std::size_t e = end + 1;
+        if (e < cell.size() && (cell[e] == '+' || cell[e] == '-')) ++e;
+        if (digit(e)) {
+            while (digit(e)) ++e;
+            end = e;
+        }
+    }
     std::string_view unit = cell.substr(end);
     while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
     const std::string_view number = cell.substr(0, end);
-    if (!IsNumberText(number) || (!unit.empty() && !isUnitText(unit))) return false;
-    wavelength = NumberOf(number);
+    float wl = 0.0f;
+    if (!ReadNumberCell(number, wl) || (!unit.empty() && !isUnitText(unit))) return false;
+    wavelength = wl;
     return true;
 }
 
@@ -461,6 +590,117 @@ bool TRawRows::Add(float wavelength, float value) {
     return true;
 }
 
+bool TRawRows::AddRow(float wavelength, float value, int line) {
+    if (Add(wavelength, value)) return true;
+    std::string nm;
+    FormatGeneral(nm, wavelength, '.');
+    if (count_ >= kRawPointCapacity) return RefuseRead("M_READ_LINE_ROWS", line);
+    if (!(wavelength >= kInstrumentFirstNm && wavelength <= kInstrumentLastNm))
+        return RefuseRead("M_READ_LINE_RANGE", line, nm);
+    if (count_ > 0 && !(wavelength > result_->RawWavelength[count_ - 1])) {
+        std::string before;
+        FormatGeneral(before, result_->RawWavelength[count_ - 1], '.');
+        return RefuseRead("M_READ_LINE_ORDER", line, nm, before);
+    }
+    std::string v;
+    FormatGeneral(v, value, '.');
+    return RefuseRead("M_READ_LINE_NUMBER", line, v);
+}
+
+bool RefuseSpectrumRow(std::string_view line, int lineNumber) {
+    line = TrimEmptyCells(line);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) {
+        // A wavelength alone, or a value that is no number after a blank or
+        // a comma.
+        const std::size_t sep = line.find_first_of(" ,", 1);
+        if (sep == std::string_view::npos) return RefuseRead("M_READ_LINE_EMPTY", lineNumber);
+        return RefuseRead("M_READ_LINE_NUMBER", lineNumber,
+                          std::string(trimBlanks(line.substr(sep + 1))));
+    }
+    const std::string_view rest = line.substr(tab + 1);
+    if (const std::size_t further = rest.find('\t'); further != std::string_view::npos)
+        return RefuseRead("M_READ_LINE_NOTE", lineNumber,
+                          std::string(trimBlanks(CutText8(rest.substr(further + 1), 64))));
+    if (trimBlanks(rest).empty()) return RefuseRead("M_READ_LINE_EMPTY", lineNumber);
+    return RefuseRead("M_READ_LINE_NUMBER", lineNumber,
+                      std::string(CutText8(trimBlanks(rest), 64)));
+}
+
+namespace {
+
+// "Model Name," or "\"Model Name\"," at the start of a line.
+bool beginsWithCommaKey(std::string_view line, std::string_view key) {
+    if (line.substr(0, 1) == "\"") {
+        line.remove_prefix(1);
+        if (line.substr(0, key.size()) != key || line.substr(key.size(), 1) != "\"") return false;
+        line.remove_prefix(key.size() + 1);
+    } else if (line.substr(0, key.size()) == key) {
+        line.remove_prefix(key.size());
+    } else {
+        return false;
+    }
+    return line.substr(0, 1) == ",";
+}
+
+}  // namespace
+
+bool IsCommaMeasurementText(std::string_view text) {
+    std::string_view lines[2];
+    std::size_t pos = 0;
+    for (std::string_view& line : lines) {
+        std::size_t next = 0;
+        if (!nextLine(text, pos, line, next)) break;
+        pos = next;
+    }
+    return beginsWithCommaKey(lines[0], "Model Name") ||
+           beginsWithCommaKey(lines[1], "Serial Number");
+}
+
+bool TabTextOfCommaText(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    int lineNumber = 1;
+    std::string_view line;
+    std::size_t next = 0;
+    while (nextLine(text, pos, line, next)) {
+        bool quoted = false;
+        bool cellStart = true;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (quoted) {
+                if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                    out += '"';
+                    ++i;
+                } else if (c == '"') {
+                    quoted = false;
+                } else {
+                    out += c == '\t' ? ' ' : c;
+                }
+                continue;
+            }
+            if (c == '"' && cellStart) {
+                quoted = true;
+            } else if (c == ',') {
+                out += '\t';
+                cellStart = true;
+                continue;
+            } else {
+                out += c == '\t' ? ' ' : c;
+            }
+            cellStart = false;
+        }
+        if (quoted) return RefuseRead("M_READ_LINE_QUOTE", lineNumber);
+        out += "\r\n";
+        pos = next;
+        ++lineNumber;
+    }
+    // Text after the last line end stays, for the reader to refuse.
+    out += text.substr(pos);
+    return true;
+}
+
 void TRawRows::Commit() const { result_->RawCount = count_; }
 
 bool TLineCells::Next(std::string_view& cell) {
@@ -485,7 +725,7 @@ bool TLineCells::NextNumber(std::size_t maxCell, float& value) {
         return true;
     }
     std::string_view cell;
-    return Next(cell) && cell.size() <= maxCell && ReadNumberText(cell, value);
+    return Next(cell) && TrimCell(cell).size() <= maxCell && ReadNumberCell(cell, value);
 }
 
 bool TLineCells::NextEmpty(int count) const {
@@ -498,25 +738,39 @@ bool TLineCells::NextEmpty(int count) const {
 
 bool TLineCells::NextNumber(std::size_t maxCell, double& value) {
     std::string_view cell;
-    return Next(cell) && cell.size() <= maxCell && ReadNumberText(cell, value);
+    return Next(cell) && TrimCell(cell).size() <= maxCell && ReadNumberCell(cell, value);
 }
 
+namespace {
+
+// Why the next cell of a row is no number: missing, empty, or its text.
+bool refuseCell(TLineCells cells, int nm, int line) {
+    std::string_view cell;
+    if (!cells.Next(cell)) return RefuseRead("M_READ_LINE_CELLS", line, std::to_string(nm) + "nm");
+    cell = trimBlanks(cell);
+    if (cell.empty()) return RefuseRead("M_READ_LINE_EMPTY", line);
+    return RefuseRead("M_READ_LINE_NUMBER", line, std::string(CutText8(cell, 64)));
+}
+
+}  // namespace
+
 bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
-                       double (*convert)(double value, int nm), TMeasureResult& r) {
+                       double (*convert)(double value, int nm), TMeasureResult& r, int line) {
     TRawRows rows(&r, 1.0f);
     for (int nm = first; nm <= last; ++nm) {
+        const TLineCells before = cells;
         double v = 0.0;
         if (convert) {
             // Read to double, a converted cell gives back the float it was
             // written from.
-            if (!cells.NextNumber(maxCell, v)) return false;
+            if (!cells.NextNumber(maxCell, v)) return refuseCell(before, nm, line);
             v = convert(v, nm);
         } else if (float number = 0.0f; cells.NextNumber(maxCell, number)) {
             v = number;
         } else {
-            return false;
+            return refuseCell(before, nm, line);
         }
-        if (!rows.Add(static_cast<float>(nm), static_cast<float>(v))) return false;
+        if (!rows.AddRow(static_cast<float>(nm), static_cast<float>(v), line)) return false;
     }
     rows.Commit();
     const float largest = rows.LargestRead();

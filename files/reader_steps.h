@@ -32,6 +32,11 @@ bool ReadDataFileText(const QString& path, std::string& text);
 // The text with every LF that is not preceded by CR (an LF at the very first
 // byte excepted) turned into CR LF.
 std::string NormalizeLineEnds(std::string_view text);
+// The same, and in a text without any LF each CR (the line end of old
+// Macintosh texts) turned into CR LF too: every line end a spreadsheet may
+// write. In a text with LF a lone CR stays (a CR inside a cell, or a CR LF
+// cut short). The measurement, table and spectrum readers read so.
+std::string NormalizeAnyLineEnds(std::string_view text);
 
 // The measurement-file test: the first blank-delimited word of the second
 // line begins with "Serial", or lines 1 to 4 begin with "x", "y", "u", "v".
@@ -109,17 +114,63 @@ bool ReadNumberText(std::string_view text, float& value);
 // before it becomes a float.
 bool ReadNumberText(std::string_view text, double& value);
 
+// A number cell as a spreadsheet writes it: blanks (and TABs) around it
+// dropped, digits with a decimal point or comma, an optional leading "-" or
+// "+", an optional exponent ("4.16E+01", "1,5e-3"); at most 255 characters.
+// The value is correctly rounded; one below the float range reads as 0, one
+// beyond it is no number. False (value untouched) for an empty cell, a text,
+// "nan", "inf" or two numbers. Every reader reads its number cells with it.
+bool ReadNumberCell(std::string_view cell, float& value);
+bool ReadNumberCell(std::string_view cell, double& value);
+// The cell without the blanks and TABs around it.
+std::string_view TrimCell(std::string_view cell);
+// A text cell without the blanks around its text ("KX-2773  " is
+// "KX-2773"); a cell of one blank (the blank the program writes for a
+// serial number or memo it has none of) is kept as it is.
+std::string_view TrimTextCell(std::string_view cell);
+
 // When the line begins with key: the rest of the line up to its next TAB
-// (the first value cell), cut to 255 bytes (never inside a UTF-8 sequence),
-// into value and true. Otherwise value is empty and the result
-// false.
+// (the first value cell) as TrimTextCell gives it, cut to 255 bytes
+// (never inside a UTF-8 sequence), into value and true. Otherwise value is
+// empty and the result false.
 bool MatchKeyText(std::string_view line, std::string_view key, std::string& value);
 
 enum class TKeyNumber { NoMatch, Number, Malformed };
-// When the line begins with key: blanks and tabs after it are skipped and
-// the next blank-delimited word is read as a number (Number, value set), or
-// found to be none (Malformed, value 0). NoMatch (value 0) otherwise.
+// When the line begins with key: blanks and TABs after it are skipped and
+// the first blank-delimited word of the value cell (up to the next TAB) is
+// read by ReadNumberCell (Number, value set), or found to be none
+// (Malformed, value 0). NoMatch (value 0) otherwise.
 TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& value);
+
+// Why a reader refused its file, for the message the page shows: the key of
+// the message (an "M_READ_..." key of the language file), the line it names
+// (counted from 1; 0 for the file as a whole) and up to two texts for its
+// further placeholders. The message's "%1" is the line, "%2" and "%3" the
+// texts.
+struct TReadRefusal {
+    const char* Key = nullptr;
+    int Line = 0;
+    std::string First;
+    std::string Second;
+};
+// Records the calling thread's refusal and returns false, so that a reader
+// can `return RefuseRead(...)`. A later refusal replaces an earlier one.
+bool RefuseRead(const char* key, int line, std::string first = {}, std::string second = {});
+// The calling thread's last refusal since ClearReadRefusal (Key null when
+// there was none).
+const TReadRefusal& LastReadRefusal();
+void ClearReadRefusal();
+// The message of the last refusal, its texts looked up by message (a page's
+// language look-up); a null QString when there was none.
+QString ReadRefusalText(const std::function<QString(const char* key)>& message);
+// Clears both what explains a refused file: the refusal and the workbook
+// import's code (ClearWorkbookImportCode). A page calls it before it reads.
+void ClearFileRefusal();
+// The message for a file a reader refused since ClearFileRefusal: a
+// workbook too large to read, else the recorded refusal
+// (ReadRefusalText), else the text of otherKey.
+QString FileRefusalText(const std::function<QString(const char* key)>& message,
+                        const char* otherKey);
 
 // The line without the empty cells after its last value (TABs and blanks
 // at its end), as a sheet wider than the line's cells saves it.
@@ -127,6 +178,26 @@ std::string_view TrimEmptyCells(std::string_view line);
 // The text up to its first TAB: a key's value cell, a note in a further
 // cell left out.
 std::string_view FirstCell(std::string_view text);
+
+// Why ParseSpectrumRow found a line Malformed, recorded with its line
+// (RefuseRead): a further cell beside the row, an empty value cell or a
+// value that is no number.
+bool RefuseSpectrumRow(std::string_view line, int lineNumber);
+
+// A measurement file saved as comma-separated text by a spreadsheet: its
+// first line begins with the key "Model Name" or its second with "Serial
+// Number", followed by a comma (either key may stand in quotes).
+bool IsCommaMeasurementText(std::string_view text);
+// Comma-separated text (CR LF line ends) as TAB-separated text, line for
+// line: cells split at the commas outside quotes, a quoted cell ("0,5",
+// "a ""b""") without its quotes, a TAB inside a cell as a blank. False,
+// with the refusal recorded, for a quoted cell not closed on its line.
+bool TabTextOfCommaText(std::string_view text, std::string& out);
+
+// The bytes of an OpenDocument spreadsheet (.ods): a zip whose first entry
+// is its "mimetype" naming a spreadsheet. The readers do not read it; it
+// is refused with the advice to save it as .xlsx or text.
+bool IsOdsBytes(std::string_view bytes);
 
 // The line begins as a spectrum row does: a digit, or a "-" before a digit.
 bool BeginsLikeSpectrumRow(std::string_view line);
@@ -164,6 +235,10 @@ class TRawRows {
 public:
     TRawRows(TMeasureResult* result, float factor) : result_(result), factor_(factor) {}
     bool Add(float wavelength, float value);
+    // Add, recording why a row is refused (RefuseRead) with its line: a
+    // wavelength outside the instruments' range or not above the one
+    // before, a value beyond the float range, a full table.
+    bool AddRow(float wavelength, float value, int line);
     std::int32_t Count() const { return count_; }
     // Largest value as read (before the factor), starting from 0.
     float LargestRead() const { return largest_; }
@@ -205,8 +280,10 @@ private:
 // a double, into mW/(m^2 nm) at its wavelength. False when a cell is
 // missing, longer than maxCell characters or not a number, or the spectrum
 // is refused.
+// A cell that is refused is recorded (RefuseRead) with line.
 bool ReadSpectrumCells(TLineCells& cells, int first, int last, std::size_t maxCell,
-                       double (*convert)(double value, int nm), TMeasureResult& result);
+                       double (*convert)(double value, int nm), TMeasureResult& result,
+                       int line = 0);
 
 // Turns the raw point table into the measured spectrum and computes every
 // quantity, PFD-custom over the band in force (ApplyCustomPfdInForce) as a

@@ -23,24 +23,34 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
     if (!result || !result->Spectrum) return false;
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
     text = SkipUtf8ByteOrderMark(text);
+    // A measurement file (its key lines, also as comma text) is read by its
+    // own reader or refused with that reader's reason, never taken as a
+    // bare spectrum without its keys.
+    if (IsMeasurementText(text) || IsCommaMeasurementText(text)) return false;
     TRawRows rows(result, SpectrumUnitFactor(unit));
     std::size_t pos = 0;
+    int lineNumber = 0;
     const int size = static_cast<int>(text.size());
     while (pos < text.size()) {
         const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
         if (len < 0) break;
         const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
-        // A long line ends the read; empty cells after a row's value do not
-        // count.
-        if (TrimEmptyCells(line).size() > 128) break;
+        ++lineNumber;
+        // A long line ends the read (named after the rows, else the text is
+        // no spectrum at all); empty cells after a row's value do not count.
+        if (TrimEmptyCells(line).size() > 128)
+            return rows.Count() > 0 && RefuseRead("M_READ_LINE_LONG", lineNumber);
         float wl = 0.0f;
         float v = 0.0f;
         const TSpectrumRow row = ParseSpectrumRow(line, wl, v);
-        if (row == TSpectrumRow::Malformed) return false;
-        if (row == TSpectrumRow::Row && !rows.Add(wl, v)) return false;
+        if (row == TSpectrumRow::Malformed) return RefuseSpectrumRow(line, lineNumber);
+        if (row == TSpectrumRow::Row && !rows.AddRow(wl, v, lineNumber)) return false;
         pos += static_cast<std::size_t>(len) + 2;
     }
-    if (pos != text.size() || rows.Count() == 0) return false;
+    // A text without a row is no spectrum at all: the page says so, not
+    // where it ends.
+    if (rows.Count() == 0) return false;
+    if (pos != text.size()) return RefuseRead("M_READ_LINE_END", lineNumber + 1);
     const float largest = rows.LargestRead();
     if (largest == 1.0f || largest == 0.001f || largest == 1000.0f) return false;
     rows.Commit();

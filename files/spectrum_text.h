@@ -1,5 +1,7 @@
 // Bare spectrum texts: one wavelength and one value per line, in a power unit
-// chosen by the user; every other line (titles, blank lines) is skipped.
+// chosen by the user; every other line (titles, blank lines) is skipped. A
+// text with the measurement file's key lines is no bare spectrum: it is
+// read by the measurement file's reader or refused by it.
 #pragma once
 
 #include <QString>
@@ -22,7 +24,8 @@ float SpectrumUnitFactor(std::int32_t unit);
 // than a raw table holds, the range does not fit a spectrum, or the largest
 // value is exactly 1, 0.001 or 1000 (a normalised spectrum, not a measured
 // one). On false the result may hold a partly filled raw table; the caller
-// discards it.
+// discards it. A refused row, and a long line or a last line without its
+// line end after the rows, is recorded with its line (RefuseRead).
 bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, std::int32_t mode,
                           std::int32_t unit);
 // The reading steps on a text already in memory.

@@ -25,7 +25,7 @@
 #include "colour/records.h"
 #include "device/device.h"
 #include "draw/tm30_bars.h"
-#include "files/workbook_import.h"
+#include "files/reader_steps.h"
 #include "pages/shared/chart_views.h"
 #include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_box.h"
@@ -274,13 +274,15 @@ QString TfrmTM30::saveFileName(const QString& filter) {
 void TfrmTM30::Load() {
     const QString path = openFileName();
     if (path.isEmpty()) return;
-    ClearWorkbookImportCode();
+    ClearFileRefusal();
     TSPTankItem* item = list_.AddFromFile(path, 1);
     if (!item) {
-        // The measurement on show stays.
+        // The measurement on show stays; the message says why the file was
+        // not read.
         MessageBoxes().ShowWarning(
             message(QStringLiteral("M_WARNING")),
-            message(QLatin1String(WorkbookRefusalKey("M_LOG_LOAD_WRONG_FILE"))));
+            FileRefusalText([this](const char* key) { return message(QLatin1String(key)); },
+                            "M_LOG_LOAD_WRONG_FILE"));
         return;
     }
     replaceCurrent(item);

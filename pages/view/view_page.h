@@ -223,6 +223,8 @@ private:
     void freeItem(std::unique_ptr<TSPTankItem> item);
     TOmlexCIE* cie1931() const;
     TOmlexCIE* cie1976() const;
+    // The message for a file that was not read (FileRefusalText).
+    QString refusalText() const;
     QString askOverwrite(const QString& path, bool* go);
     void loadEach(const std::function<TSPTankItem*(const QString& path)>& read);
     TPrscBar& progressWindow();

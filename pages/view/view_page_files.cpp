@@ -16,7 +16,7 @@
 #include "app/window/progress_window.h"
 #include "app/window/window_wait.h"
 #include "colour/records.h"
-#include "files/workbook_import.h"
+#include "files/reader_steps.h"
 #include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
 #include "pages/view/quick_view.h"
@@ -32,14 +32,14 @@ const QString kAllFiles = QStringLiteral("All files (*.*)|*.*;");
 const QString kTextFiles = QStringLiteral("Txt files (*.txt)|*.txt;");
 const QString kPdfFiles = QStringLiteral("PDF files (*.pdf)|*.pdf;");
 
-// Why a file was not read: a workbook whose text passes the import's limit
-// says so; anything else is not a measurement file.
-const char* wrongFileKey() {
-    return LastWorkbookImportCode() == kWorkbookTooLarge ? "M_WORKBOOK_TOO_LARGE"
-                                                         : "M_LOG_LOAD_WRONG_FILE";
-}
-
 }  // namespace
+
+QString TfrmView::refusalText() const {
+    // Why the file was not read: its line and reason where the reader said,
+    // else it is not a measurement file.
+    return FileRefusalText([this](const char* key) { return message(key); },
+                           "M_LOG_LOAD_WRONG_FILE");
+}
 
 QString TfrmView::askOverwrite(const QString& path, bool* go) {
     *go = true;
@@ -56,10 +56,10 @@ void TfrmView::loadEach(const std::function<TSPTankItem*(const QString& path)>& 
     if (files.isEmpty()) return;
     bool cleared = false;
     for (const QString& path : files) {
-        ClearWorkbookImportCode();
+        ClearFileRefusal();
         TSPTankItem* item = read(path);
         if (!item) {
-            MessageBoxes().ShowWarning(message("M_WARNING"), message(wrongFileKey()));
+            MessageBoxes().ShowWarning(message("M_WARNING"), refusalText());
             continue;
         }
         // The fill goes with the first item the load brings: a load that
@@ -83,11 +83,11 @@ void TfrmView::LoadTableFile(bool compare) {
     const QString path = FileDialogs().OpenFile(kAllFiles);
     if (path.isEmpty()) return;
     std::vector<TSPTankItem*> items;
-    ClearWorkbookImportCode();
+    ClearFileRefusal();
     const bool read =
         compare ? list_.AddFromCompareFile(path, items) : list_.AddFromMultiFile(path, items);
     if (!read) {
-        MessageBoxes().ShowWarning(message("M_WARNING"), message(wrongFileKey()));
+        MessageBoxes().ShowWarning(message("M_WARNING"), refusalText());
         return;
     }
     for (TSPTankItem* item : items) putForward(item, false);

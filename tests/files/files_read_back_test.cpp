@@ -247,8 +247,17 @@ TTexts textsOf(const TSPTankItem& item) {
                 item.Result->IdText, strnlen(item.Result->IdText, sizeof item.Result->IdText))),
             FieldText(item.Time), FieldText(item.Memo)};
 }
+// LineText of the text, and the blanks around it dropped as the readers
+// drop them (a text of one blank stays).
+QString heldText(const QString& text) {
+    QString held = LineText(text);
+    qsizetype from = 0, to = held.size();
+    while (from < to && held[from] == u' ') ++from;
+    while (to > from && held[to - 1] == u' ') --to;
+    return held == u" " ? held : held.mid(from, to - from);
+}
 TTexts asFilesHoldThem(const TTexts& t) {
-    return {LineText(t.model), LineText(t.sn), LineText(t.id), LineText(t.time), LineText(t.memo)};
+    return {heldText(t.model), heldText(t.sn), heldText(t.id), heldText(t.time), heldText(t.memo)};
 }
 void expectTexts(const TTexts& got, const TTexts& want) {
     EXPECT_EQ(got.model.toStdString(), want.model.toStdString());
@@ -293,7 +302,8 @@ TEST(TextsInLines, MeasurementFileAndTableWriteEachTextOnItsLine) {
 
 // A measurement file whose texts hold a lone CR (before other bytes and
 // before the line end) is loaded with those as blanks, as its written copy
-// holds them, and a key line takes its first value cell (what follows a
+// holds them (one at a text's end dropped with the blanks around it), and a
+// key line takes its first value cell (what follows a
 // further TAB is a note beside it): the copy reads back as the same item.
 TEST(TextsInLines, LoadedTextsAreWrittenAndReadBackAsThemselves) {
     const std::string file =
@@ -303,7 +313,7 @@ TEST(TextsInLines, LoadedTextsAreWrittenAndReadBackAsThemselves) {
     const ItemPtr loaded(NewTankItem());
     ASSERT_TRUE(ReadMeasurementText(file, loaded.get(), 0));
     expectTexts(textsOf(*loaded),
-                {q(u"HT 500N"), q(u"A1"), q(u"L amp"), q(u"2024/03/05 14:07:09"), q(u"x y ")});
+                {q(u"HT 500N"), q(u"A1"), q(u"L amp"), q(u"2024/03/05 14:07:09"), q(u"x y")});
     const std::string written = MeasurementFileText(loaded.get(), '.');
     const ItemPtr back(NewTankItem());
     ASSERT_TRUE(ReadMeasurementText(written, back.get(), 0));

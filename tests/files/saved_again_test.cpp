@@ -70,6 +70,14 @@ public:
         if (text.endsWith(u' ')) text[text.size() - 1] = u'_';
         return text;
     }
+    // A text as the readers keep it: the blanks around a text are no part
+    // of it, so none stands at either end.
+    QString HeldText(int length) {
+        QString text = Text(length);
+        if (text.startsWith(u' ')) text[0] = u'x';
+        if (text.endsWith(u' ')) text[text.size() - 1] = u'x';
+        return text;
+    }
 
 private:
     std::mt19937 random_;
@@ -280,12 +288,12 @@ ItemPtr drawViewItem(TDraw& draw, const char16_t* model, bool fileMicroseconds) 
     ItemPtr item(NewTankItem());
     item->State = 1;
     CopyToField(item->Model, QString::fromUtf16(model));
-    CopyToField(item->SN, draw.Text(8));
+    CopyToField(item->SN, draw.HeldText(8));
     CopyToField(item->Time, QStringLiteral("2024/03/%1_14:07:09").arg(10 + draw.Below(20)));
-    CopyToField(item->Memo, draw.Text(static_cast<int>(1 + draw.Below(12))));
+    CopyToField(item->Memo, draw.HeldText(static_cast<int>(1 + draw.Below(12))));
     TMeasureResult& r = *item->Result;
     drawQuantities(r, draw);
-    SetIdText(r.IdText, draw.Text(static_cast<int>(1 + draw.Below(10))));
+    SetIdText(r.IdText, draw.HeldText(static_cast<int>(1 + draw.Below(10))));
     r.TimeInMicroseconds = ownMicroseconds(model).value_or(fileMicroseconds) ? 1 : 0;
     r.Spectrum->Count = 0;
     return item;

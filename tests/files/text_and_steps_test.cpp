@@ -254,8 +254,8 @@ TEST(ReaderSteps, ReadNumberTextOfManyCellsIsTheTwoSteps) {
 }
 
 // A line's cells read as numbers one by one give what Next, the length
-// limit and ReadNumberText give, and leave the cells after them as they were.
-TEST(ReaderSteps, NextNumberIsNextThenReadNumberText) {
+// limit and ReadNumberCell give, and leave the cells after them as they were.
+TEST(ReaderSteps, NextNumberIsNextThenReadNumberCell) {
     const std::string cells[] = {"12.5",
                                  "-0.000000",
                                  "1e5",
@@ -282,7 +282,8 @@ TEST(ReaderSteps, NextNumberIsNextThenReadNumberText) {
                 float value = -1.0f, wanted = -2.0f;
                 std::string_view cell;
                 const bool more = expected.Next(cell);
-                const bool number = more && cell.size() <= maxCell && ReadNumberText(cell, wanted);
+                const bool number =
+                    more && TrimCell(cell).size() <= maxCell && ReadNumberCell(cell, wanted);
                 ASSERT_EQ(read.NextNumber(maxCell, value), number) << line << " at " << cell;
                 if (number) {
                     EXPECT_EQ(std::memcmp(&value, &wanted, sizeof value), 0) << cell;
