@@ -485,7 +485,8 @@ int TframeBin::GetExposure() const {
 }
 
 void TframeBin::cbBinExpTimeEnter() {
-    ShowExposureEntry(rules_.EnterExposure(cbBinExpTime->currentText()), cbBinExpTime);
+    ShowExposureEntry(rules_.EnterExposure(cbBinExpTime->currentText(), TextInForce(cbBinExpTime)),
+                      cbBinExpTime);
 }
 
 void TframeBin::sbtnBinCaptureClick() {

@@ -1,5 +1,6 @@
 #include "app/window/device_tree.h"
 
+#include <QLocale>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -48,7 +49,7 @@ void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
         QString::number(f.EndNm));
     if (f.ProtocolVersion > 261 || ModelTraitsOf(model).SpdGainRow)
         add(QStringLiteral("SPD gain : ") +
-            QString::number(static_cast<double>(f.SpdGain), 'f', 4));
+            QLocale().toString(static_cast<double>(f.SpdGain), 'f', 4));
 }
 
 QTreeWidgetItem* TOmlexDevMgr::addDeviceNode(TDevice* device, bool withMark) {

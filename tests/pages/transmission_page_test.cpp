@@ -109,32 +109,34 @@ TEST(TransmRules, TypedExposure) {
         int value;
     };
     const Case cases[] = {
-        {"5", false, true, false, "100 ms", 0},
+        {"5", false, true, false, "70 ms", 0},
         {"6", false, true, true, "6 ms", 6},
         {"1000 ms", false, true, true, "1000 ms", 1000},
-        {"1001", false, true, false, "100 ms", 0},
+        {"1001", false, true, false, "70 ms", 0},
         {"20000", false, false, true, "20000 ms", 20000},
-        {"20000", false, true, false, "100 ms", 0},
-        {"abc", false, true, false, "100 ms", 0},
-        {"100", true, true, false, "1000 us", 0},
+        {"20000", false, true, false, "70 ms", 0},
+        {"abc", false, true, false, "70 ms", 0},
+        {"100", true, true, false, "7500 us", 0},
         {"300us", true, true, true, "300 us", 300},
-        {"1000001", true, true, false, "1000 us", 0},
-        {"99999999999999999999999", false, true, false, "100 ms", 0},
+        {"1000001", true, true, false, "7500 us", 0},
+        {"99999999999999999999999", false, true, false, "70 ms", 0},
         // The decimal separator is kept, the nearest whole time taken.
         {"2500,5", true, true, true, "2501 us", 2501},
         {"2500.4 us", true, true, true, "2500 us", 2500},
         {"5,5", false, true, true, "6 ms", 6},
-        {"1000,6", false, true, false, "100 ms", 0},
-        {"1e3", false, true, false, "100 ms", 0},
-        {"12,5,0", false, true, false, "100 ms", 0},
+        {"1000,6", false, true, false, "70 ms", 0},
+        {"1e3", false, true, true, "1000 ms", 1000},
+        {"12,5,0", false, true, false, "70 ms", 0},
         // A time typed in the other unit is turned into the box's.
         {"2 ms", true, true, true, "2000 us", 2000},
-        {"5000 ms", true, true, false, "1000 us", 0},
+        {"5000 ms", true, true, false, "7500 us", 0},
         {"20000 us", false, true, true, "20 ms", 20},
     };
     for (const Case& c : cases) {
-        const TTransmTypedExposure t =
-            CheckTransmExposure(QLatin1String(c.text), c.longExposure, c.illuminance);
+        // A refused text gives way to the box's text in force.
+        const TTransmTypedExposure t = CheckTransmExposure(
+            QLatin1String(c.text), c.longExposure, c.illuminance,
+            c.longExposure ? QStringLiteral("7500 us") : QStringLiteral("70 ms"));
         EXPECT_EQ(t.Accepted, c.accepted) << c.text;
         EXPECT_EQ(t.Text, c.shown) << c.text;
         if (c.accepted) {
