@@ -60,7 +60,9 @@ bool IsLimitText(const QString& text) { return typedLimit(text).has_value(); }
 
 QString LimitTextFromFile(const QString& text) {
     const std::optional<float> v = fileLimit(text);
-    return v ? QLocale().toString(static_cast<double>(*v), 'g', 7) : text;
+    QLocale system;
+    system.setNumberOptions(QLocale::OmitGroupSeparator);
+    return v ? system.toString(static_cast<double>(*v), 'g', 7) : text;
 }
 
 QString LimitTextForFile(const QString& text) {

@@ -14,7 +14,6 @@ TExposureEntry ExposureEntry(const QString& text, bool illuminance, bool longExp
     TExposureEntry entry;
     entry.BoxText = entered.BoxText;
     if (!entered.Accepted) {
-        entry.BoxIndex = -1;
         entry.Notice = WrongExposureNotice(entered.Typed, illuminance, longExposure, messages);
         return entry;
     }

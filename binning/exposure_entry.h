@@ -25,6 +25,6 @@ TPageNotice WrongExposureNotice(int typed, bool illuminance, bool longExposure,
                                 const TPageMessages& messages);
 // Enter with `text` typed (EnteredExposure): an accepted time shows as
 // "100 ms" ("1000 us" on a long-exposure instrument); a refused one puts
-// back `inForce`, the box's text in force.
+// back `inForce`, the box's text in force (its entry when the list holds it).
 TExposureEntry ExposureEntry(const QString& text, bool illuminance, bool longExposure,
                              const QString& inForce, const TPageMessages& messages);

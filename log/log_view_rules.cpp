@@ -111,7 +111,11 @@ std::optional<double> LogTypedYValue(const QString& text) {
 
 double LogYChoice(const QString& text) { return LogTypedYValue(text).value_or(1.0); }
 
-QString LogYText(double value) { return QLocale().toString(value, 'g', 15); }
+QString LogYText(double value) {
+    QLocale system;
+    system.setNumberOptions(QLocale::OmitGroupSeparator);
+    return system.toString(value, 'g', 15);
+}
 
 int LogXWindowChoice(const QString& text) {
     bool ok = false;

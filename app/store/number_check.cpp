@@ -21,7 +21,7 @@ bool isGroupSeparator(char16_t c, char16_t group) {
 
 // The number in `text` read with `decimal` as its decimal separator and
 // `group` (0 for none) between groups of three digits ("300.000,5"), as
-// plain ASCII for from_chars ("-300000.5e2"); empty when the text is no such
+// plain ASCII for from_chars ("-300000.5"); empty when the text is no such
 // number.
 QByteArray plainNumber(QStringView text, char16_t decimal, char16_t group) {
     QByteArray plain;
@@ -62,20 +62,6 @@ QByteArray plainNumber(QStringView text, char16_t decimal, char16_t group) {
         }
     }
     if (digits + fraction == 0) return {};
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        plain.append('e');
-        ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            if (text[i] == u'-') plain.append('-');
-            ++i;
-        }
-        int exponent = 0;
-        for (; i < n && isDigit(text[i].unicode()); ++i) {
-            plain.append(static_cast<char>(text[i].unicode()));
-            ++exponent;
-        }
-        if (exponent == 0) return {};
-    }
     if (i != n) return {};
     return plain;
 }
@@ -150,7 +136,7 @@ std::optional<double> DecimalNumberText(QStringView text) {
     if (plain.isEmpty()) return std::nullopt;
     double value = 0;
     const char* end = plain.constData() + plain.size();
-    const auto [ptr, ec] = std::from_chars(plain.constData(), end, value);
+    const auto [ptr, ec] = std::from_chars(plain.constData(), end, value, std::chars_format::fixed);
     if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }

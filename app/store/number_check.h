@@ -32,7 +32,8 @@ QString& ExtractDigits(QStringView text, QString& out);
 // groups, on an English one "1,000" is 1000); then the other separator as a
 // decimal point, without groups ("2500.5" on a German system, "2500,5" on an
 // English one). Blanks around the number, a leading '+' or '-', ".5" and "5."
-// and an exponent ("5e2") are taken; any other text is no number. The system
+// are taken; any other text is no number (an exponent too: "5e2" is none, as
+// in every reader of the program's files). The system
 // is the default QLocale. Files have their own readers: never read a file's
 // number with these.
 std::optional<double> DecimalNumberText(QStringView text);

@@ -33,13 +33,12 @@ public:
         setObjectName(QStringLiteral("textInForce"));
         box->installEventFilter(this);
         QLineEdit* edit = box->lineEdit();
-        // A user's edit fires textChanged, then textEdited: the text before
-        // it stays in force.
+        // A user's edit fires textEdited, then textChanged: only a text the
+        // program puts in the box is in force.
+        connect(edit, &QLineEdit::textEdited, this, [this] { userEdit_ = true; });
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            before_ = inForce_;
-            inForce_ = text;
+            if (!std::exchange(userEdit_, false)) inForce_ = text;
         });
-        connect(edit, &QLineEdit::textEdited, this, [this] { inForce_ = before_; });
         inForce_ = edit->text();
     }
     const QString& Text() const { return inForce_; }
@@ -66,7 +65,7 @@ protected:
 private:
     QComboBox* box_;
     QString inForce_;
-    QString before_;
+    bool userEdit_ = false;
 };
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(SpdGain, TextChecks) {
         {"a1", NotNumber, 0},
         {"1,2,3", NotNumber, 0},
         {"", NotNumber, 0},
-        {"1e3", Gain, 1000.0f},
+        {"1e3", NotNumber, 0},
         {"+2", Gain, 2.0f},
         {"inf", NotNumber, 0},
         {"nan", NotNumber, 0},

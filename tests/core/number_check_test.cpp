@@ -108,8 +108,7 @@ TEST(NumberCheck, TypedNumbersFollowTheSystemThenTheOtherSeparator) {
         {u"+5", {5, 5, 5}},
         {u",5", {0.5, 0.5, 0.5}},
         {u"5.", {5, 5, 5}},
-        {u"5e2", {500, 500, 500}},
-        {u"2,5E-1", {0.25, 0.25, 0.25}},
+        {u"5e2", {{}, {}, {}}},  // no exponent
         {u"1e", {{}, {}, {}}},
         {u"1,5,0", {{}, {}, {}}},
         {u"--5", {{}, {}, {}}},
@@ -118,7 +117,6 @@ TEST(NumberCheck, TypedNumbersFollowTheSystemThenTheOtherSeparator) {
         {u"-", {{}, {}, {}}},
         {u",", {{}, {}, {}}},
         {u"", {{}, {}, {}}},
-        {u"1e999", {{}, {}, {}}},
         {u"\uff11", {{}, {}, {}}},  // a full-width digit
     };
     for (const auto& c : cases) {
