@@ -1,7 +1,10 @@
 #include "binning/bin_editor_rules.h"
 
+#include <QString>
 #include <algorithm>
+#include <optional>
 
+#include "app/store/number_check.h"
 #include "app/store/text8_decode.h"
 #include "base/text8.h"
 #include "bins/bin_file.h"
@@ -72,6 +75,30 @@ TBinEditNotice ellipseStored(const char* successKey, const BinEllipseTexts& type
     return notice;
 }
 
+// A typed number read as every box reads one (DecimalNumberText: "1.000"
+// on a German system is 1000, "0,5" on an English one 0.5), written as the
+// bin list's own reading takes it, with its decimal separator; a text that
+// the two read alike, or that is no number, stays as typed.
+void readAsTyped(std::u16string& text, char sep) {
+    const QString typed = QString::fromStdU16String(text);
+    const std::optional<double> v = DecimalNumberText(typed);
+    if (!v) return;
+    float own = 0;
+    if (EditNumber(text, own) && static_cast<double>(own) == static_cast<double>(float(*v))) return;
+    QString plain = QString::number(*v, 'g', 9);
+    if (sep != '.') plain.replace(u'.', QLatin1Char(sep));
+    text = plain.toStdU16String();
+}
+
+void readAsTyped(BinCornerTexts& corners, char sep) {
+    for (std::u16string& t : corners) readAsTyped(t, sep);
+}
+
+void readAsTyped(BinEllipseTexts& texts, char sep) {
+    for (std::u16string* t : {&texts.X, &texts.Y, &texts.A, &texts.B, &texts.Angle})
+        readAsTyped(*t, sep);
+}
+
 void clearBinEdits(TBinEditTexts& edits) {
     edits.Name.clear();
     for (std::u16string& t : edits.Corners) t.clear();
@@ -133,6 +160,7 @@ TBinEditNotice TBinEditorTable::AddBin(TBinEditTexts& edits) {
     if (IsEmptyName(edits.Name)) return key("M_BIN_USE_EMPTY_NAME");
     if (!IsNewBinName(edits.Name, Bins)) return key("M_BIN_USE_REPEAT_NAME");
     if (!IsAsciiText(edits.Name)) return literal(kEnglishOnly);
+    readAsTyped(edits.Corners, DecimalSeparator);
     if (const char* k = binResultKey(
             CheckBinEdits(edits.Corners, kCheckAdd, edits.Name, Bins, OverlapAllowed), false))
         return key(k);
@@ -151,6 +179,7 @@ TBinEditNotice TBinEditorTable::ModifyBin(TBinEditTexts& edits) {
     // (The order test that could refuse here with M_BIN_USE_CCW_ADD_DATA
     // always passes: a crossed order is repaired below.)
     if (IsNewBinName(edits.Name, Bins)) return key("M_BIN_DEL_NO_NAME");
+    readAsTyped(edits.Corners, DecimalSeparator);
     if (const char* k = binResultKey(
             CheckBinEdits(edits.Corners, kCheckModify, edits.Name, Bins, OverlapAllowed), true))
         return key(k);
@@ -174,6 +203,7 @@ TBinEditNotice TBinEditorTable::RemoveMarkedBins(TBinEditTexts& edits) {
 TBinEditNotice TBinEditorTable::AddEllipse(BinEllipseTexts& edits) {
     if (IsEmptyEllipseName(edits.Name)) return key("M_ELPS_USE_EMPTY_NAME");
     if (!IsNewEllipseName(edits.Name, Ellipses)) return key("M_ELPS_USE_REPEAT_NAME");
+    readAsTyped(edits, DecimalSeparator);
     const int r = CheckEllipseEdits(edits, Ellipses);
     std::u16string plain;
     if (!CheckEllipseName(edits.Name, plain)) return {TBinEditNotice::EllipseName, ""};
@@ -192,6 +222,7 @@ TBinEditNotice TBinEditorTable::AddEllipse(BinEllipseTexts& edits) {
 TBinEditNotice TBinEditorTable::ModifyEllipse(BinEllipseTexts& edits) {
     const std::u16string typed = edits.Name;
     if (IsNewEllipseName(typed, Ellipses)) return key("M_ELPS_NAME_NONEXIST_NAME");
+    readAsTyped(edits, DecimalSeparator);
     const int r = CheckEllipseEdits(edits, Ellipses);
     std::u16string plain;
     if (!CheckEllipseName(edits.Name, plain)) return {TBinEditNotice::EllipseName, ""};

@@ -487,7 +487,8 @@ int TframeBin::GetExposure() const {
 }
 
 void TframeBin::cbBinExpTimeEnter() {
-    ShowExposureEntry(rules_.EnterExposure(cbBinExpTime->currentText()), cbBinExpTime);
+    ShowExposureEntry(rules_.EnterExposure(cbBinExpTime->currentText(), TextInForce(cbBinExpTime)),
+                      cbBinExpTime);
 }
 
 void TframeBin::sbtnBinCaptureClick() {

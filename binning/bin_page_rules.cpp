@@ -50,8 +50,8 @@ QString BinResultText(const QString& names, const QString& noBinText) {
 TBinPageRules::TBinPageRules(TPageMessages messages)
     : TCapturePageRules(std::move(messages), kAutoExposurePlaceholder) {}
 
-TExposureEntry TBinPageRules::EnterExposure(const QString& typed) {
-    TExposureEntry entry = TCapturePageRules::EnterExposure(typed);
+TExposureEntry TBinPageRules::EnterExposure(const QString& typed, const QString& inForce) {
+    TExposureEntry entry = TCapturePageRules::EnterExposure(typed, inForce);
     if (entry.Accepted) entry.BoxIndex = -1;
     return entry;
 }

@@ -75,7 +75,7 @@ public:
 
     // Enter in the exposure box with its text, as TCapturePageRules takes
     // it; an accepted time also leaves no entry of the box selected.
-    TExposureEntry EnterExposure(const QString& typed);
+    TExposureEntry EnterExposure(const QString& typed, const QString& inForce);
     // The capture button with the exposure box's time: refused while one
     // runs (silently), without an instrument, or with a manual time out of
     // range; else the capture is running.

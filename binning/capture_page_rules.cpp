@@ -31,10 +31,9 @@ TExposureList TCapturePageRules::ResetExposure() {
     return ExposureList(true, longExposure_);
 }
 
-TExposureEntry TCapturePageRules::EnterExposure(const QString& typed) {
+TExposureEntry TCapturePageRules::EnterExposure(const QString& typed, const QString& inForce) {
     const TExposureEntry entry =
-        ExposureEntry(ChosenExposureTime(false, -1, {}, typed, longExposure_), unitFlag_ != 0,
-                      longExposure_, messages_);
+        ExposureEntry(typed, unitFlag_ != 0, longExposure_, inForce, messages_);
     if (entry.Accepted) exposure_ = entry.Exposure;
     return entry;
 }
@@ -45,7 +44,7 @@ TCaptureStart TCapturePageRules::StartCapture(int boxExposure) {
     exposure_ = boxExposure;
     // A typed time is checked here, before anything reaches the instrument.
     if (!controls_.AutoExposure && !ExposureAccepted(exposure_, unitFlag_ != 0, longExposure_)) {
-        start.Notice = WrongExposureNotice(unitFlag_ != 0, longExposure_, messages_);
+        start.Notice = WrongExposureNotice(exposure_, unitFlag_ != 0, longExposure_, messages_);
         return start;
     }
     start.Start = true;

@@ -62,9 +62,10 @@ public:
     // A time taken from the exposure box (chosen from the list).
     void TakeExposure(int exposure) { exposure_ = exposure; }
     int Exposure() const { return exposure_; }
-    // Enter in the exposure box with its text (its digits read as the time,
-    // -50 without digits); an accepted time is taken.
-    TExposureEntry EnterExposure(const QString& typed);
+    // Enter in the exposure box with its text (ExposureEntry); an accepted
+    // time is taken, a refused one gives way to `inForce`, the box's text in
+    // force.
+    TExposureEntry EnterExposure(const QString& typed, const QString& inForce);
 
     // A capture with the exposure box's time: none without an instrument or
     // while one runs; a manual time out of the instrument's range is

@@ -171,7 +171,7 @@ QGridLayout* TframeChecker::buildRows() {
         sChk[i]->setEnabled(false);
         sFea[i] = new QLabel(this);
         sFea[i]->setObjectName(QStringLiteral("sFea%1").arg(k));
-        sVal[i] = new QLabel(QStringLiteral("0.0000"), this);
+        sVal[i] = new QLabel(this);
         sVal[i]->setObjectName(QStringLiteral("sVal%1").arg(k));
         sVal[i]->setAlignment(Qt::AlignCenter);
         sRes[i] = new QLabel(this);
@@ -390,9 +390,11 @@ void TframeChecker::LoadTerms() {
         t.Min = file.readString(section, TermMinKey(k), defaults.Min);
         t.Max = file.readString(section, TermMaxKey(k), defaults.Max);
         for (const auto& [key, text] : {std::pair{TermMinKey(k), t.Min}, {TermMaxKey(k), t.Max}})
-            if (!IsLimitText(text))
+            if (!IsLimitFileText(text))
                 LogWarning(kModule, QStringLiteral("the limit %1 in %2 is not a number: %3")
                                         .arg(key, LogQuoted(path), LogQuoted(text)));
+        t.Min = LimitTextFromFile(t.Min);
+        t.Max = LimitTextFromFile(t.Max);
     }
     rules_.TakeTerms(terms);
     showView();
@@ -410,9 +412,9 @@ bool TframeChecker::SaveTerms() {
                               terms[k - 1].Ticked ? QStringLiteral("1") : QStringLiteral("0")) &&
              ok;
     for (int k = 1; k <= kCheckerRows; ++k)
-        ok = file.writeString(section, TermMinKey(k), terms[k - 1].Min) && ok;
+        ok = file.writeString(section, TermMinKey(k), LimitTextForFile(terms[k - 1].Min)) && ok;
     for (int k = 1; k <= kCheckerRows; ++k)
-        ok = file.writeString(section, TermMaxKey(k), terms[k - 1].Max) && ok;
+        ok = file.writeString(section, TermMaxKey(k), LimitTextForFile(terms[k - 1].Max)) && ok;
     ok = file.updateFile() && ok;
     if (!ok)
         LogWarning(kModule,
@@ -499,7 +501,8 @@ int TframeChecker::GetExposure() const {
 void TframeChecker::cbChkExpTimeCloseUp() { rules_.TakeExposure(GetExposure()); }
 
 void TframeChecker::cbChkExpTimeEnter() {
-    ShowExposureEntry(rules_.EnterExposure(cbChkExpTime->currentText()), cbChkExpTime);
+    ShowExposureEntry(rules_.EnterExposure(cbChkExpTime->currentText(), TextInForce(cbChkExpTime)),
+                      cbChkExpTime);
 }
 
 // ---- Capture and check ----------------------------------------------------

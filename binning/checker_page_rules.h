@@ -21,7 +21,7 @@ struct TSPTankItem;
 struct TCheckerRowView {
     bool Ticked = true;
     QString Name;
-    QString Value = QStringLiteral("0.0000");
+    QString Value;  // empty before the first capture
     QString Min;
     QString Max;
     TRowMark Mark = TRowMark::None;

@@ -1,6 +1,9 @@
 #include "binning/checker_rules.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "app/store/number_check.h"
@@ -33,17 +36,41 @@ float CheckerLabelValue(const QString& labelText) {
 
 namespace {
 
-float limitValue(const QString& text) {
+// A typed limit within what a float holds.
+std::optional<float> typedLimit(const QString& text) {
+    const std::optional<double> v = DecimalNumberText(text);
+    if (!v || std::fabs(*v) > 3.0e38) return std::nullopt;
+    return static_cast<float>(*v);
+}
+
+float limitValue(const QString& text) { return typedLimit(text).value_or(0.0f); }
+
+// A limit as the settings file holds it: a decimal point or comma, no
+// groups (a lone separator holds no number).
+std::optional<float> fileLimit(const QString& text) {
+    if (!IsFloatText(text) ||
+        std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
     return SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
 }
 
 }  // namespace
 
-bool IsLimitText(const QString& text) {
-    // A lone separator passes the number check but holds no number.
-    return IsFloatText(text) &&
-           std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+bool IsLimitText(const QString& text) { return typedLimit(text).has_value(); }
+
+QString LimitTextFromFile(const QString& text) {
+    const std::optional<float> v = fileLimit(text);
+    QLocale system;
+    system.setNumberOptions(QLocale::OmitGroupSeparator);
+    return v ? system.toString(static_cast<double>(*v), 'g', 7) : text;
 }
+
+QString LimitTextForFile(const QString& text) {
+    const std::optional<float> v = typedLimit(text);
+    return v ? QString::number(static_cast<double>(*v), 'g', 7) : text;
+}
+
+bool IsLimitFileText(const QString& text) { return fileLimit(text).has_value(); }
 
 bool RowPasses(const TCheckerRow& row) {
     if (row.Value == u"N/A" || !IsLimitText(row.Min) || !IsLimitText(row.Max)) return false;
@@ -84,6 +111,8 @@ QString TermsProblemText(const TTermsProblem& problem, const QString& rowName,
 }
 
 QString ShownValueText(const QString& name, const TSPTankItem* item, char decimalSeparator) {
+    // Nothing measured yet: no value (a 0 would read as a measured one).
+    if (!item) return QString();
     if (QuantityNotAvailable(name, item)) return QStringLiteral("N/A");
     std::string text;
     QuantityValueText(name, item, text, decimalSeparator);
@@ -91,6 +120,7 @@ QString ShownValueText(const QString& name, const TSPTankItem* item, char decima
 }
 
 QString EvaluatedValueText(const QString& name, const TSPTankItem* item, char decimalSeparator) {
+    if (!item) return QString();
     std::string text;
     QuantityValueText(name, item, text, decimalSeparator);
     return QString::fromStdString(text) + QuantityUnitText(name);

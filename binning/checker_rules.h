@@ -53,10 +53,11 @@ QString TermsProblemText(const TTermsProblem& problem, const QString& rowName,
                          const QString& notNumber, const QString& minNotBelowMax);
 
 // The value label after a capture: "N/A" when the item's field holds -999,
-// else the value text of the named quantity (no unit).
+// else the value text of the named quantity (no unit); empty without an
+// item (nothing measured yet).
 QString ShownValueText(const QString& name, const TSPTankItem* item, char decimalSeparator);
 // The value label after an evaluation: the value text of the named quantity
-// followed by its unit ("5234K"); "0.00000" plus the unit without an item.
+// followed by its unit ("5234K"); empty without an item.
 QString EvaluatedValueText(const QString& name, const TSPTankItem* item, char decimalSeparator);
 
 // The terms of one row as the settings file holds them.
@@ -69,6 +70,15 @@ struct TCheckerTerm {
 QString TermStateKey(int row);
 QString TermMinKey(int row);
 QString TermMaxKey(int row);
-// A limit as the limit boxes take it: a number text (IsFloatText) that
-// holds a digit.
+// A limit as the limit boxes take it: a typed number (DecimalNumberText)
+// that a float holds.
 bool IsLimitText(const QString& text);
+// The settings file keeps a limit in its own form, whatever the system's
+// number format: a decimal point or comma and no digit groups ("1000",
+// "2.5"). A limit of the file shown in its box in the system's format
+// ("2,5" on a German system), and a typed limit as the file keeps it; a text
+// that is no number stays as it stands both ways.
+QString LimitTextFromFile(const QString& text);
+QString LimitTextForFile(const QString& text);
+// Whether the file's limit text is a number.
+bool IsLimitFileText(const QString& text);

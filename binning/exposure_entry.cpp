@@ -2,28 +2,22 @@
 
 #include "pages/shared/exposure_range.h"
 
-TPageNotice WrongExposureNotice(bool illuminance, bool longExposure,
+TPageNotice WrongExposureNotice(int typed, bool illuminance, bool longExposure,
                                 const TPageMessages& messages) {
     return {TPageNotice::Warning, QString(),
-            WrongExposureText(messages, illuminance, longExposure)};
+            WrongExposureText(messages, typed, illuminance, longExposure)};
 }
 
-TExposureEntry ExposureEntry(int typed, bool illuminance, bool longExposure,
-                             const TPageMessages& messages) {
+TExposureEntry ExposureEntry(const QString& text, bool illuminance, bool longExposure,
+                             const QString& inForce, const TPageMessages& messages) {
+    const TEnteredExposure entered = EnteredExposure(text, illuminance, longExposure, inForce);
     TExposureEntry entry;
-    if (!ExposureAccepted(typed, illuminance, longExposure)) {
-        if (longExposure) {
-            entry.BoxIndex = 7;
-        } else {
-            entry.BoxIndex = -1;
-            entry.BoxText = QStringLiteral("100 ms");
-        }
-        entry.Notice = WrongExposureNotice(illuminance, longExposure, messages);
+    entry.BoxText = entered.BoxText;
+    if (!entered.Accepted) {
+        entry.Notice = WrongExposureNotice(entered.Typed, illuminance, longExposure, messages);
         return entry;
     }
     entry.Accepted = true;
-    entry.Exposure = typed;
-    entry.BoxText =
-        QString::number(typed) + (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms"));
+    entry.Exposure = entered.Typed;
     return entry;
 }

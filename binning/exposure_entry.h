@@ -19,11 +19,12 @@ struct TExposureEntry {
     TPageNotice Notice;
 };
 
-// The warning of a manual time outside the instrument's range.
-TPageNotice WrongExposureNotice(bool illuminance, bool longExposure, const TPageMessages& messages);
-// Enter with `typed` (the typed time, TypedExposureTime: kNoTypedExposure
-// for a text that is no number): an accepted time shows as "100 ms" ("1000
-// us" on a long-exposure instrument); a refused one selects entry 7 (1000 us)
-// on a long-exposure instrument, else no entry and the text "100 ms".
-TExposureEntry ExposureEntry(int typed, bool illuminance, bool longExposure,
-                             const TPageMessages& messages);
+// The warning of a manual time `typed` refused: outside the instrument's
+// range, or no number (kNoTypedExposure).
+TPageNotice WrongExposureNotice(int typed, bool illuminance, bool longExposure,
+                                const TPageMessages& messages);
+// Enter with `text` typed (EnteredExposure): an accepted time shows as
+// "100 ms" ("1000 us" on a long-exposure instrument); a refused one puts
+// back `inForce`, the box's text in force (its entry when the list holds it).
+TExposureEntry ExposureEntry(const QString& text, bool illuminance, bool longExposure,
+                             const QString& inForce, const TPageMessages& messages);

@@ -1,5 +1,6 @@
 #include "dialogs/pfd_band_rules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -7,11 +8,12 @@
 
 namespace {
 
-// A whole number of nanometres, nothing else.
+// A whole number of nanometres, held within the int range (beyond it, it
+// is outside every spectrum all the same).
 std::optional<int> wholeNanometres(const QString& text) {
     const std::optional<std::int64_t> n = WholeNumberText(text);
-    if (!n || *n < INT32_MIN || *n > INT32_MAX) return std::nullopt;
-    return static_cast<int>(*n);
+    if (!n) return std::nullopt;
+    return static_cast<int>(std::clamp<std::int64_t>(*n, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -23,7 +25,13 @@ TPfdBandCheck CheckPfdBand(const QString& startText, const QString& endText, flo
     check.Last = lastNm;
     const std::optional<int> start = wholeNanometres(startText);
     const std::optional<int> end = wholeNanometres(endText);
-    if (!start || !end) return check;
+    if (!start || !end) {
+        // The first text that is no number, else the first that is no whole one.
+        const bool number =
+            DecimalNumberText(startText).has_value() && DecimalNumberText(endText).has_value();
+        if (number) check.Outcome = TPfdBandCheck::NotWhole;
+        return check;
+    }
     if (*start < firstNm || *end > lastNm || *end < *start) {
         check.Outcome = TPfdBandCheck::OutOfSpectrum;
         return check;

@@ -7,7 +7,8 @@
 struct TPfdBandCheck {
     enum TOutcome {
         Accepted,       // Start..End lies within the spectrum
-        NotANumber,     // a text is no whole number of nanometres: the dialog stays open
+        NotANumber,     // a text is no number: the dialog stays open
+        NotWhole,       // a text is a number, not a whole one: the dialog stays open
         OutOfSpectrum,  // outside First..Last or reversed: the edits show First and Last
     };
     TOutcome Outcome = NotANumber;
@@ -15,7 +16,7 @@ struct TPfdBandCheck {
     float First = 0, Last = 0;  // the spectrum's limits
 };
 
-// The band typed as `startText` and `endText` against a spectrum from
-// `firstNm` to `lastNm`.
+// The band typed as `startText` and `endText` (whole numbers of nanometres,
+// WholeNumberText) against a spectrum from `firstNm` to `lastNm`.
 TPfdBandCheck CheckPfdBand(const QString& startText, const QString& endText, float firstNm,
                            float lastNm);

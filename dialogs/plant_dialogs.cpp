@@ -131,10 +131,12 @@ void TPPFDSET::ApplyRange(TSPTankItem* item) {
     TMeasureResult* result = item->Result;
     const TPfdBandCheck check = CheckPfdBand(edppfstart->text(), edppfend->text(),
                                              result->Spectrum->StartNm, result->Spectrum->EndNm);
-    if (check.Outcome == TPfdBandCheck::NotANumber) {
+    if (check.Outcome == TPfdBandCheck::NotANumber || check.Outcome == TPfdBandCheck::NotWhole) {
         // Nothing stored; the dialog stays open for a correction.
         MessageBoxes().ShowWarning(
-            DialogMessage(messages_, QStringLiteral("M_PFD_RANGE_NOT_A_NUMBER")));
+            DialogMessage(messages_, check.Outcome == TPfdBandCheck::NotANumber
+                                         ? QStringLiteral("M_NOT_A_NUMBER")
+                                         : QStringLiteral("M_PFD_RANGE_NOT_A_NUMBER")));
         return;
     }
     if (check.Outcome == TPfdBandCheck::OutOfSpectrum) {

@@ -640,15 +640,9 @@ bool TframeLog::eventFilter(QObject* watched, QEvent* event) {
             RunGuarded([&] { UpdateSchedule(); });
         else if (box == cbLogtmMinValue || box == cbLogtmMaxValue)
             RunGuarded([&] { YBoxEnter(box); });
-    } else if (type == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (box == cbLogInterval || box == cbLogTotalValue)
-                RunGuarded([&] { UpdateSchedule(); });
-            else if (box == cbCount)
-                RunGuarded([&] { cbCountCheck(); });
-        }
     }
+    // Leaving a box without Enter puts its text in force back
+    // (MakeTypedNumberBox): nothing typed and not entered applies.
     return QWidget::eventFilter(watched, event);
 }
 
@@ -769,19 +763,20 @@ void TframeLog::cbExpTimeCloseUp() {
 
 void TframeLog::cbExpTimeEnter() {
     const bool illuminance = rules_.Illuminance() != 0;
-    const TTypedExposure typed =
-        CheckTypedExposure(cbExpTime->currentText(), illuminance, longExposure());
-    if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
+    // A refused text gives way to the exposure in force, which the worker
+    // keeps.
+    const TEnteredExposure typed = EnteredExposure(cbExpTime->currentText(), illuminance,
+                                                   longExposure(), TextInForce(cbExpTime));
     cbExpTime->setEditText(typed.BoxText);
-    if (!rules_.Running())
-        SetCaptureExposure(scheduler_, {ExposureModeOf(rules_.AutoExposure()), typed.WorkerTime});
-    rememberExposureChoice();
     if (!typed.Accepted) {
         MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
-                                                     illuminance, longExposure()));
+                                                     typed.Typed, illuminance, longExposure()));
         return;
     }
-    rules_.SetExposure(typed.Value);
+    if (!rules_.Running())
+        SetCaptureExposure(scheduler_, {ExposureModeOf(rules_.AutoExposure()), typed.Typed});
+    rememberExposureChoice();
+    rules_.SetExposure(typed.Typed);
     UpdateSchedule();
 }
 

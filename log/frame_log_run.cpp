@@ -38,13 +38,14 @@ void TframeLog::DrainRing() {
 
 void TframeLog::tbtnLogGoClick() {
     const bool illuminance = rules_.Illuminance() != 0;
+    const int exposure = ExposureValue();
     const TLogDecision start =
-        rules_.StartClick(ExposureAccepted(ExposureValue(), illuminance, longExposure()));
+        rules_.StartClick(ExposureAccepted(exposure, illuminance, longExposure()));
     applyView();
     if (start.What == TLogDecision::Refused) warn(start.Message);
     if (start.What == TLogDecision::WrongExposure)
         MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
-                                                     illuminance, longExposure()));
+                                                     exposure, illuminance, longExposure()));
     if (start.What != TLogDecision::Go) return;
     if (!TakeTypedSchedule()) return;
     if (!PrepareTemporaryFile()) return;

@@ -6,19 +6,18 @@
 #include <cmath>
 #include <limits>
 
+#include "app/store/number_check.h"
 #include "log/log_view_rules.h"
 #include "pages/view/view_page_rules.h"
 
 namespace {
 
-// A whole number above 0 in a text of digits only; 0 otherwise.
+// A typed whole number from 1 to the int range (WholeNumberText); 0 otherwise.
 std::int32_t positiveCount(const QString& text) {
-    if (text.isEmpty()) return 0;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return 0;
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    return ok && n > 0 ? n : 0;
+    const std::optional<std::int64_t> n = WholeNumberText(text);
+    return n && *n > 0 && *n <= std::numeric_limits<std::int32_t>::max()
+               ? static_cast<std::int32_t>(*n)
+               : 0;
 }
 
 // Selects in box the entry kept had selected, or types its typed text;
@@ -579,7 +578,7 @@ TLogLimitChange TLogPageRules::limit(bool isMin, std::optional<double> value,
         return change;
     }
     if (!value)
-        change.Message = {"M_WARNING", "M_INPUT_A_NUMBER"};
+        change.Message = {"M_WARNING", "M_NOT_A_NUMBER"};
     else
         change.Message = isMin ? TLogMessage{"M_WARNING", "M_CHK_MIN_MUST_LESS_MAX"}
                                : TLogMessage{"M_WARNING", "M_CHK_MAX_MUST_MORETHAN_MIN"};
@@ -615,7 +614,8 @@ TLogLimitChange TLogPageRules::TypeRecordWindow(const QString& text, int shownWi
         change.Value = *w;
         return change;
     }
-    change.Message = {"M_CONFIRMATION", "M_LOG_INPUT_INTERGER_GREATER_ONE"};
+    const char* fault = WholeNumberFault(text);
+    change.Message = {"M_CONFIRMATION", fault ? fault : "M_LOG_INPUT_INTERGER_GREATER_ONE"};
     change.RestoreText = QString::number(shownWindow);
     return change;
 }

@@ -104,8 +104,10 @@ QString LogReportCaption(const TLogReportColumn& column, char sep) {
 
 namespace {
 
-TChartStyle LogChartStyle() {
+// The axes write numbers with the report's decimal separator.
+TChartStyle LogChartStyle(char decimalSeparator) {
     TChartStyle style;
+    style.DecimalSeparator = decimalSeparator;
     style.Font = pixelFont(10);
     style.MarkFont = style.Font;
     style.TitleFont = style.Font;
@@ -114,11 +116,12 @@ TChartStyle LogChartStyle() {
 
 }  // namespace
 
-QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour, QSize size) {
+QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour, QSize size,
+                         char decimalSeparator) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    DrawTrendChart(p, QRectF(QPointF(0, 0), size), values, colour, LogChartStyle());
+    DrawTrendChart(p, QRectF(QPointF(0, 0), size), values, colour, LogChartStyle(decimalSeparator));
     return image;
 }
 
@@ -308,7 +311,8 @@ void TlogReportForm::Paint(QPainter& p) const {
              Qt::AlignLeft | Qt::AlignVCenter, true, TBoxText::Value);
         if (!ChartValues[k].empty())
             DrawTrendChart(p, QRectF(QPointF(left, y + kLogCaptionHeight), chartSize()),
-                           ChartValues[k], kLogReportLineColours[k], LogChartStyle());
+                           ChartValues[k], kLogReportLineColours[k],
+                           LogChartStyle(DecimalSeparator));
     }
     p.restore();
 }

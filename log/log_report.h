@@ -52,8 +52,10 @@ QString LogReportCaption(const TLogReportColumn& column, char decimalSeparator);
 
 // One trend chart (DrawTrendChart) in a picture: the points (i, values[i])
 // as a line with point marks in the colour given, the left axis fitted to
-// the values, the record index on the bottom axis; no titles.
-QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour, QSize size);
+// the values, the record index on the bottom axis; no titles. The axes'
+// numbers take `decimalSeparator`, as the report's values do.
+QImage DrawLogTrendChart(const std::vector<float>& values, const QColor& colour, QSize size,
+                         char decimalSeparator = '.');
 
 class TlogReportForm final : public TLogReport {
 public:

@@ -12,20 +12,22 @@ constexpr double kMaxIntervalSeconds = 2592000.0;  // 30 days
 constexpr std::int32_t kMaxSamples = 10000;
 constexpr double kMinIntervalSeconds = 0.1;
 
-bool allDigits(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9') return false;
-    return true;
+// The whole number a set-up box holds (WholeNumberText: "1.000" on a German
+// system is 1000, "1,5" none); false when it holds none.
+bool wholeValue(const QString& text, double& value) {
+    const std::optional<std::int64_t> n = WholeNumberText(text);
+    if (n) value = static_cast<double>(*n);
+    return n.has_value();
 }
 
-// The number of ExtractDigits of a text (a text without digits reads -50).
-bool digitsValue(const QString& text, double& value) {
-    QString digits;
-    ExtractDigits(text, digits);
-    bool ok = false;
-    value = digits.toDouble(&ok);
-    return ok;
+// The number ahead of the unit of a text such as "5 sec" (DecimalNumberText
+// of the text up to its last digit); false when there is none.
+bool numberBeforeUnit(const QString& text, double& value) {
+    qsizetype end = text.size();
+    while (end > 0 && !text[end - 1].isDigit()) --end;
+    const std::optional<double> v = DecimalNumberText(QStringView(text).first(end));
+    if (v) value = *v;
+    return v.has_value();
 }
 
 double unitFactor(const QString& text) {
@@ -123,31 +125,32 @@ void TLogSchedule::FillIntervalList() {
 
 double TLogSchedule::TextToSeconds(const QString& text) {
     double value = 0.0;
-    if (!digitsValue(text, value)) {
+    if (!numberBeforeUnit(text, value)) {
         warn("M_WARNING", text + u' ', "M_VIEW_WRONG_EXPORE_TIME");
         return -1.0;
     }
     return value * unitFactor(text);
 }
 
-// A box of whole digits, with an interval of at least 100 ms; a refused
-// box selects its first entry.
+// A box holding a whole number, with an interval of at least 100 ms; a
+// refused box selects its first entry.
 bool TLogSchedule::checkBox(TLogBox& box) {
-    bool ok = allDigits(box.Text) && allDigits(Interval.Text);
-    if (ok) {
-        double n = 0.0;
-        ok = digitsValue(Interval.Text, n) && n > 0.0 &&
-             n * unitFactor(Unit.Selected()) >= kMinIntervalSeconds;
-    }
+    double n = 0.0;
+    double own = 0.0;
+    const bool ok = wholeValue(box.Text, own) && wholeValue(Interval.Text, n) && n > 0.0 &&
+                    n * unitFactor(Unit.Selected()) >= kMinIntervalSeconds;
     if (ok) return true;
-    warn("M_WARNING", QString(), "M_LOG_INPUT_INTERGER_GREATER_ONE");
+    const char* fault = WholeNumberFault(box.Text);
+    if (!fault) fault = WholeNumberFault(Interval.Text);
+    warn("M_WARNING", QString(), fault ? fault : "M_LOG_INPUT_INTERGER_GREATER_ONE");
     box.Select(0);
     return false;
 }
 
 double TLogSchedule::intervalSecondsOf(bool digitsOnly) {
-    QString text = Interval.Text;
-    if (digitsOnly) ExtractDigits(Interval.Text, text);
+    double n = 0.0;
+    if (digitsOnly && !wholeValue(Interval.Text, n)) n = -50.0;
+    const QString text = digitsOnly ? QString::number(n, 'f', 0) : Interval.Text;
     return TextToSeconds(text + u' ' + Unit.Selected());
 }
 
@@ -172,12 +175,12 @@ void TLogSchedule::Update() {
 std::int32_t TLogSchedule::computeSampleCount() {
     if (Mode == 1) {
         double n = 0.0;
-        if (!allDigits(Count.Text) || !digitsValue(Count.Text, n)) return CountRestore;
+        if (!wholeValue(Count.Text, n)) return CountRestore;
         return LogTruncToInt32(n);
     }
     double total = 0.0;
-    digitsValue(TotalValue.Text, total);
-    const double t = TextToSeconds(QString::number(total, 'g', 15) + u' ' + TotalUnit.Selected());
+    if (!wholeValue(TotalValue.Text, total)) total = -50.0;
+    const double t = TextToSeconds(QString::number(total, 'f', 0) + u' ' + TotalUnit.Selected());
     const double i = tenths(intervalSecondsOf(true));
     if (!(i > 0.0) || !(t > 0.0)) return 0;
     return LogTruncToInt32(std::floor(t / i));
@@ -190,8 +193,8 @@ std::int32_t TLogSchedule::computeTotalSeconds() {
         return std::max<std::int32_t>(0, LogTruncToInt32(n * i - i));
     }
     double total = 0.0;
-    digitsValue(TotalValue.Text, total);
-    const double t = TextToSeconds(QString::number(total, 'g', 15) + u' ' + TotalUnit.Selected());
+    if (!wholeValue(TotalValue.Text, total)) total = -50.0;
+    const double t = TextToSeconds(QString::number(total, 'f', 0) + u' ' + TotalUnit.Selected());
     // An interval longer than the total time gives one sample and no duration.
     return std::max<std::int32_t>(0, LogTruncToInt32(t - i));
 }
@@ -224,12 +227,14 @@ void TLogSchedule::limitSampleCount() {
 
 bool TLogSchedule::CheckCount() {
     double n = 0.0;
-    const bool ok = allDigits(Count.Text) && digitsValue(Count.Text, n) && n > 0.0 &&
-                    n <= std::numeric_limits<std::int32_t>::max();
+    const bool ok =
+        wholeValue(Count.Text, n) && n > 0.0 && n <= std::numeric_limits<std::int32_t>::max();
     if (ok) {
         CountRestore = static_cast<std::int32_t>(n);
     } else {
-        warn("M_CONFIRMATION", QString(), "M_VIEW_INPUT_POSITIVE_INTEGER");
+        // One message for one fault: no number, no whole number, or not above 0.
+        const char* fault = WholeNumberFault(Count.Text);
+        warn("M_CONFIRMATION", QString(), fault ? fault : "M_VIEW_INPUT_POSITIVE_INTEGER");
         Count.Type(QString::number(CountRestore));
     }
     Update();

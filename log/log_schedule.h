@@ -58,13 +58,15 @@ public:
     void FillIntervalList();
     // Recomputes the schedule after any change of a set-up box.
     void Update();
-    // The count box's check on leaving it or Enter: a count that is not a
-    // whole number above 0 is refused (the box shows the last accepted
-    // count again); then the schedule. False when refused.
+    // The count box's check on Enter: a count that is not a whole number
+    // above 0 is refused, saying which ("M_NOT_A_NUMBER",
+    // "M_NOT_A_WHOLE_NUMBER", "M_VIEW_INPUT_POSITIVE_INTEGER"), and the box
+    // shows the last accepted count again; then the schedule. False when
+    // refused.
     bool CheckCount();
 
-    // Seconds of a text such as "5  sec": the digits of the text times the
-    // factor of its last character; -1 (and a warning) when unreadable.
+    // Seconds of a text such as "5  sec": the number ahead of the unit times
+    // the factor of its last character; -1 (and a warning) when unreadable.
     double TextToSeconds(const QString& text);
     // "hh:mm:ss", or "dd day hh:mm:ss" from 24 hours on.
     static QString DurationText(std::int32_t seconds);

@@ -1,9 +1,12 @@
 #include "log/log_view_rules.h"
 
+#include <QLocale>
+#include <climits>
 #include <cmath>
 #include <limits>
 
 #include "app/store/log_item.h"
+#include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
@@ -99,23 +102,20 @@ void ShowLogCheckedSeries(TLogtm& chart, const TLogSeriesRows& rows, bool photom
 }
 
 std::optional<double> LogTypedYValue(const QString& text) {
-    // The text must be a whole number text: a sign alone, "5a" or "--5"
-    // are refused.
-    bool hasDigit = false;
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7F) return std::nullopt;
-        hasDigit = hasDigit || (c >= u'0' && c <= u'9');
-    }
-    if (!hasDigit || text.size() > 127 || !IsFloatTextA(text.toLatin1().constData()))
-        return std::nullopt;
-    const double v = SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
-    if (!std::isfinite(v)) return std::nullopt;
+    if (text.size() > 127) return std::nullopt;
+    // Held to what the chart's float axis carries.
+    const std::optional<double> v = DecimalNumberText(text);
+    if (!v || std::fabs(*v) > 3.0e38) return std::nullopt;
     return v;
 }
 
 double LogYChoice(const QString& text) { return LogTypedYValue(text).value_or(1.0); }
 
-QString LogYText(double value) { return QString::number(value, 'g', 15); }
+QString LogYText(double value) {
+    QLocale system;
+    system.setNumberOptions(QLocale::OmitGroupSeparator);
+    return system.toString(value, 'g', 15);
+}
 
 int LogXWindowChoice(const QString& text) {
     bool ok = false;
@@ -124,10 +124,9 @@ int LogXWindowChoice(const QString& text) {
 }
 
 std::optional<int> LogTypedXWindow(const QString& text) {
-    bool ok = false;
-    const int v = isDigits(text) ? text.toInt(&ok) : 0;
-    if (!ok || v <= 1) return std::nullopt;
-    return v;
+    const std::optional<std::int64_t> v = WholeNumberText(text);
+    if (!v || *v <= 1 || *v > INT_MAX) return std::nullopt;
+    return static_cast<int>(*v);
 }
 
 std::int32_t LogXWindowAfterSample(std::int32_t nextRecord, std::int64_t itemCount,

@@ -61,19 +61,20 @@ void ApplyLogSeriesChoice(TLogtm& chart, const TLogSeriesRows& rows, bool photom
 // Every series hidden, then the ticked ones of the shown half shown.
 void ShowLogCheckedSeries(TLogtm& chart, const TLogSeriesRows& rows, bool photometric);
 
-// Enter in a Y box: the value of a typed number (optional leading '-',
-// digits, at most one '.' or ','), nothing for any other text.
+// Enter in a Y box: the value of a typed number (DecimalNumberText) that
+// the chart's axis carries, nothing for any other text.
 std::optional<double> LogTypedYValue(const QString& text);
 // The value a Y box's text stands for after its list closed; 1 when it is
 // no number.
 double LogYChoice(const QString& text);
-// A Y limit written back into its box.
+// A Y limit written back into its box, in the system's number format.
 QString LogYText(double value);
 
 // The record window a box text stands for after its list closed; 1 when it
 // is no whole number.
 int LogXWindowChoice(const QString& text);
-// Enter in the record window box: digits only, above 1.
+// Enter in the record window box: a typed whole number (WholeNumberText)
+// above 1.
 std::optional<int> LogTypedXWindow(const QString& text);
 
 // The record window after a sample: doubled when the next record index or

@@ -1,5 +1,6 @@
 #include "app/store/number_check.h"
 
+#include <QLocale>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -10,6 +11,73 @@ namespace {
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 constexpr int kExtractLimit = 19;
+
+// One character of a typed number's digit groups: the system's own group
+// separator, where any kind of space stands for a space.
+bool isGroupSeparator(char16_t c, char16_t group) {
+    auto space = [](char16_t s) { return s == u' ' || s == 0x00A0 || s == 0x202F; };
+    return group != 0 && (c == group || (space(group) && space(c)));
+}
+
+// The number in `text` read with `decimal` as its decimal separator and
+// `group` (0 for none) between groups of three digits ("300.000,5"), as
+// plain ASCII for from_chars ("-300000.5"); empty when the text is no such
+// number.
+QByteArray plainNumber(QStringView text, char16_t decimal, char16_t group) {
+    QByteArray plain;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-') plain.append('-');
+        ++i;
+    }
+    // The whole part: digits, or 1 to 3 digits (not beginning with 0) and
+    // then groups of three.
+    int digits = 0;  // in the whole part
+    int run = 0;     // since the last group separator
+    bool grouped = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (isDigit(c)) {
+            plain.append(static_cast<char>(c));
+            ++digits;
+            ++run;
+        } else if (isGroupSeparator(c, group)) {
+            // "0.312" is no grouped number (a German 0.312 is a decimal).
+            const bool leadingZero = text[i - run] == u'0';
+            if (grouped ? run != 3 : (run < 1 || run > 3 || leadingZero)) return {};
+            grouped = true;
+            run = 0;
+        } else {
+            break;
+        }
+    }
+    if (grouped && run != 3) return {};
+    int fraction = 0;
+    if (i < n && text[i] == QChar(decimal)) {
+        plain.append('.');
+        for (++i; i < n && isDigit(text[i].unicode()); ++i) {
+            plain.append(static_cast<char>(text[i].unicode()));
+            ++fraction;
+        }
+    }
+    if (digits + fraction == 0) return {};
+    if (i != n) return {};
+    return plain;
+}
+
+// A typed number (see DecimalNumberText) as plain ASCII; empty when none.
+QByteArray plainTypedNumber(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    const QLocale system;
+    const QString point = system.decimalPoint();
+    const QString groups = system.groupSeparator();
+    const char16_t decimal = point.size() == 1 ? point.front().unicode() : u'.';
+    const char16_t group = groups.size() == 1 ? groups.front().unicode() : 0;
+    const QByteArray own = plainNumber(trimmed, decimal, group == decimal ? 0 : group);
+    if (!own.isEmpty()) return own;
+    return plainNumber(trimmed, decimal == u',' ? u'.' : u',', 0);
+}
 
 }  // namespace
 
@@ -63,54 +131,76 @@ bool IsFloatText(QStringView text) {
     return true;
 }
 
-std::optional<std::int64_t> WholeNumberText(QStringView text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    std::int64_t value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    if (bytes.isEmpty() || ec != std::errc() || ptr != end) return std::nullopt;
+std::optional<double> DecimalNumberText(QStringView text) {
+    const QByteArray plain = plainTypedNumber(text);
+    if (plain.isEmpty()) return std::nullopt;
+    double value = 0;
+    const char* end = plain.constData() + plain.size();
+    const auto [ptr, ec] = std::from_chars(plain.constData(), end, value, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
-std::optional<double> DecimalNumberText(QStringView text) {
-    const QStringView trimmed = text.trimmed();
-    QByteArray bytes;
-    bytes.reserve(trimmed.size());
-    int separators = 0;
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const char16_t c = trimmed[i].unicode();
-        if (c == u'.' || c == u',') {
-            ++separators;
-            bytes.append('.');
-        } else if (isDigit(c) || (c == u'-' && i == 0)) {
-            bytes.append(static_cast<char>(c));
-        } else {
-            return std::nullopt;
-        }
+TTypedWhole TypedWholeNumber(QStringView text) {
+    TTypedWhole typed;
+    const std::optional<double> value = DecimalNumberText(text);
+    if (!value) return typed;
+    if (*value != std::trunc(*value)) {
+        typed.Kind = TTypedWhole::NotWhole;
+        return typed;
     }
-    if (separators > 1) return std::nullopt;
-    double value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value, std::chars_format::fixed);
-    if (bytes.isEmpty() || ec != std::errc() || ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    typed.Kind = TTypedWhole::Whole;
+    // Digits alone are read exactly; a whole number beyond 64 bits is held at
+    // the limit (outside every range a box takes).
+    constexpr double kBeyond = 9223372036854775808.0;
+    if (*value >= kBeyond) {
+        typed.Value = INT64_MAX;
+    } else if (*value < -kBeyond) {
+        typed.Value = INT64_MIN;
+    } else {
+        const QByteArray plain = plainTypedNumber(text);
+        std::int64_t exact = 0;
+        const char* end = plain.constData() + plain.size();
+        const auto [ptr, ec] = std::from_chars(plain.constData(), end, exact);
+        typed.Value = ec == std::errc() && ptr == end ? exact : static_cast<std::int64_t>(*value);
+    }
+    return typed;
+}
+
+const char* WholeNumberFault(QStringView text) {
+    switch (TypedWholeNumber(text).Kind) {
+        case TTypedWhole::NotNumber:
+            return "M_NOT_A_NUMBER";
+        case TTypedWhole::NotWhole:
+            return "M_NOT_A_WHOLE_NUMBER";
+        case TTypedWhole::Whole:
+            break;
+    }
+    return nullptr;
+}
+
+std::optional<std::int64_t> WholeNumberText(QStringView text) {
+    const TTypedWhole typed = TypedWholeNumber(text);
+    if (!typed.IsWhole()) return std::nullopt;
+    return typed.Value;
 }
 
 std::optional<double> DecimalNumberBeforeUnit(QStringView text,
                                               std::initializer_list<QStringView> units,
                                               int* unitTyped) {
-    const QStringView trimmed = text.trimmed();
+    // The unit's own symbol: the micro sign and the Greek mu stand for 'u'.
+    QString read = text.trimmed().toString();
+    read.replace(QChar(0x00B5), u'u').replace(QChar(0x03BC), u'u');
     int index = 0;
     for (const QStringView unit : units) {
-        if (trimmed.size() > unit.size() && trimmed.endsWith(unit, Qt::CaseInsensitive)) {
+        if (read.size() > unit.size() && read.endsWith(unit, Qt::CaseInsensitive)) {
             if (unitTyped) *unitTyped = index;
-            return DecimalNumberText(trimmed.first(trimmed.size() - unit.size()));
+            return DecimalNumberText(QStringView(read).first(read.size() - unit.size()));
         }
         ++index;
     }
     if (unitTyped) *unitTyped = -1;
-    return DecimalNumberText(trimmed);
+    return DecimalNumberText(read);
 }
 
 int NearestWhole(double value) {

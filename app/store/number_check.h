@@ -1,6 +1,7 @@
 // Checks and clean-ups of number texts typed by the user or read from files,
-// and the one reading of numbers the user types. Nothing here depends on the
-// process locale: a decimal point and a decimal comma are read alike.
+// and the one reading of numbers the user types, which follows the system's
+// number format (the default QLocale) and takes the other decimal separator
+// too.
 #pragma once
 
 #include <QString>
@@ -24,18 +25,39 @@ int ParseExposureText(QStringView text);
 // read 25005); the typed readers below keep the separator.
 QString& ExtractDigits(QStringView text, QString& out);
 
-// A whole number typed by the user (blanks around it allowed, an optional
-// leading '-') that fits 64 bits; nothing else ("1,5" and "1e3" are none).
-std::optional<std::int64_t> WholeNumberText(QStringView text);
-// A decimal number typed by the user: blanks around it, an optional leading
-// '-', digits with at most one decimal point or decimal comma ("2500.5",
-// "2500,5", ".5", "5."); no sign '+', exponent, group separator or any other
-// character.
+// The one reading of a number the user types, in every box. The system's
+// own way first: its decimal separator and its digit groups (on a German
+// system "300.000" is 300000 and "2,5" is 2.5, on a French one "1 000" is
+// 1000 with a blank, a no-break or a narrow no-break space between the
+// groups, on an English one "1,000" is 1000); then the other separator as a
+// decimal point, without groups ("2500.5" on a German system, "2500,5" on an
+// English one). Blanks around the number, a leading '+' or '-', ".5" and "5."
+// are taken; any other text is no number (an exponent too: "5e2" is none, as
+// in every reader of the program's files). The system
+// is the default QLocale. Files have their own readers: never read a file's
+// number with these.
 std::optional<double> DecimalNumberText(QStringView text);
+
+// The whole-number form of the same reading.
+struct TTypedWhole {
+    enum TKind { NotNumber, NotWhole, Whole };
+    TKind Kind = NotNumber;
+    std::int64_t Value = 0;  // Whole: the number
+    bool IsWhole() const { return Kind == Whole; }
+};
+TTypedWhole TypedWholeNumber(QStringView text);
+// The message key a box shows for a text that is not a whole number:
+// "M_NOT_A_NUMBER" or "M_NOT_A_WHOLE_NUMBER"; nullptr for a whole number.
+const char* WholeNumberFault(QStringView text);
+// The number of TypedWholeNumber when it is whole and fits 64 bits.
+std::optional<std::int64_t> WholeNumberText(QStringView text);
+
 // DecimalNumberText of the text ahead of one of `units` ("2500,5 us",
 // "12nm", "250 ms"; compared without regard to case, blanks between number
-// and unit allowed); a text without a unit is read whole. `unitTyped`, when
-// given, receives the index in `units` of the unit the text ends in, or -1.
+// and unit allowed; the micro sign and the Greek mu are read as 'u', so
+// "2500 µs" ends in "us"); a text without a unit is read whole. `unitTyped`,
+// when given, receives the index in `units` of the unit the text ends in,
+// or -1.
 std::optional<double> DecimalNumberBeforeUnit(QStringView text,
                                               std::initializer_list<QStringView> units,
                                               int* unitTyped = nullptr);

@@ -10,6 +10,7 @@
 #include "app/instruments/sub_model.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/model_traits.h"
+#include "app/store/number_check.h"
 
 QByteArray EditionModelName(int edition, const QByteArray& model) {
     const TModelTraits& traits = ModelTraitsOf(model);
@@ -95,27 +96,19 @@ int CountDigits(const QByteArray& text) {
     return n;
 }
 
-TTypedSpdGain ParseSpdGain(const QByteArray& text) {
-    QByteArray t = text.trimmed();
-    t.replace(',', '.');
+TTypedSpdGain ParseSpdGain(const QString& text) {
     TTypedSpdGain typed;
-    if (t.isEmpty()) return typed;
-    double value = 0;
-    const char* end = t.constData() + t.size();
-    const auto [ptr, ec] = std::from_chars(t.constData(), end, value, std::chars_format::fixed);
-    // A number too large or too small for a double is a number all the same;
-    // "inf" and "nan" are none.
-    const bool read = ec == std::errc() && std::isfinite(value);
-    typed.Number = ptr == end && (read || ec == std::errc::result_out_of_range);
-    typed.InRange = typed.Number && read && value >= static_cast<double>(kSpdGainLeast) &&
-                    value <= static_cast<double>(kSpdGainMost);
-    if (typed.Accepted()) typed.Value = static_cast<float>(value);
+    const std::optional<double> value = DecimalNumberText(text);
+    typed.Number = value.has_value();
+    typed.InRange = typed.Number && *value >= static_cast<double>(kSpdGainLeast) &&
+                    *value <= static_cast<double>(kSpdGainMost);
+    if (typed.Accepted()) typed.Value = static_cast<float>(*value);
     return typed;
 }
 
-QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& refusal,
-                           const QString& rangeFormat) {
-    if (!typed.Number) return refusal;
+QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& notNumber,
+                           const QString& refusal, const QString& rangeFormat) {
+    if (!typed.Number) return notNumber;
     return refusal + u' ' +
            AllowedRangeText(rangeFormat, QString::number(static_cast<double>(kSpdGainLeast)),
                             QString::number(static_cast<double>(kSpdGainMost)));

@@ -63,18 +63,19 @@ int CountDigits(const QByteArray& text);
 inline constexpr float kSpdGainLeast = 0.0001f;
 inline constexpr float kSpdGainMost = 10000.0f;
 
-// A typed gain: a number (comma or point, no exponent) and whether it lies
-// in kSpdGainLeast..kSpdGainMost.
+// A typed gain: a number (DecimalNumberText, as every box reads one) and
+// whether it lies in kSpdGainLeast..kSpdGainMost.
 struct TTypedSpdGain {
     bool Number = false;
     bool InRange = false;
     float Value = 0;  // when Accepted()
     bool Accepted() const { return Number && InRange; }
 };
-TTypedSpdGain ParseSpdGain(const QByteArray& text);
-// Why a typed gain is refused, in one language: `refusal` (the text of
-// "M_DEV_WRONG_GAIN", in English "Please input the correct gain."), and for a
-// number outside the range the range, in `rangeFormat` (the text of
+TTypedSpdGain ParseSpdGain(const QString& text);
+// Why a typed gain is refused, in one language: for a text that is no
+// number `notNumber` (the text of "M_NOT_A_NUMBER"); for a number outside
+// the range `refusal` (the text of "M_DEV_WRONG_GAIN", in English "Please
+// input the correct gain.") and the range, in `rangeFormat` (the text of
 // "M_ALLOWED_RANGE").
-QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& refusal,
-                           const QString& rangeFormat);
+QString SpdGainRefusalText(const TTypedSpdGain& typed, const QString& notNumber,
+                           const QString& refusal, const QString& rangeFormat);

@@ -1,5 +1,6 @@
 #include "app/window/device_tree.h"
 
+#include <QLocale>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -17,6 +18,14 @@ QString nodeSerial(const QTreeWidgetItem* top) {
     const qsizetype mark = text.indexOf(u'(');
     return mark < 0 ? text : text.left(mark);
 }
+// The SPD gain with four decimals and the system's decimal separator, no
+// digit groups ("1,2500" on a German system).
+QString GainText(float gain) {
+    QLocale system;
+    system.setNumberOptions(QLocale::OmitGroupSeparator);
+    return system.toString(static_cast<double>(gain), 'f', 4);
+}
+
 }  // namespace
 
 TOmlexDevMgr::TOmlexDevMgr(QTreeWidget* tree, const std::vector<TDevice*>& devices,
@@ -47,8 +56,7 @@ void TOmlexDevMgr::addChildren(QTreeWidgetItem* top, TDevice* device) {
     add(messageText_(QStringLiteral("M_END_WAVELENGTH")) + QStringLiteral(" : ") +
         QString::number(f.EndNm));
     if (f.ProtocolVersion > 261 || ModelTraitsOf(model).SpdGainRow)
-        add(QStringLiteral("SPD gain : ") +
-            QString::number(static_cast<double>(f.SpdGain), 'f', 4));
+        add(QStringLiteral("SPD gain : ") + GainText(f.SpdGain));
 }
 
 QTreeWidgetItem* TOmlexDevMgr::addDeviceNode(TDevice* device, bool withMark) {

@@ -381,18 +381,17 @@ void TForm1::miSetGainClick() {
         MessageBoxes().ShowWarning(QStringLiteral("Please update your firmware."));
         return;
     }
-    const QByteArray text =
-        MessageBoxes()
-            .AskText(QStringLiteral("Set SPD gain"), QStringLiteral("SPD gain"), QString())
-            .toLocal8Bit();
-    if (text == "grid show") gbMatrix->setVisible(true);
-    if (text == "grid close") gbMatrix->setVisible(false);
+    const QString text = MessageBoxes().AskText(QStringLiteral("Set SPD gain"),
+                                                QStringLiteral("SPD gain"), QString());
+    if (text == u"grid show") gbMatrix->setVisible(true);
+    if (text == u"grid close") gbMatrix->setVisible(false);
     // A gain the computation cannot carry (readings that overflow, or no
     // light at all) is refused with the range, as other typed numbers are.
-    const TTypedSpdGain typed = CountDigits(text) > 0 ? ParseSpdGain(text) : TTypedSpdGain{};
+    const TTypedSpdGain typed = ParseSpdGain(text);
     if (!typed.Accepted()) {
         MessageBoxes().ShowWarning(
-            SpdGainRefusalText(typed, MessageText(QStringLiteral("M_DEV_WRONG_GAIN")),
+            SpdGainRefusalText(typed, MessageText(QStringLiteral("M_NOT_A_NUMBER")),
+                               MessageText(QStringLiteral("M_DEV_WRONG_GAIN")),
                                MessageText(QStringLiteral("M_ALLOWED_RANGE"))));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <utility>
 
 namespace {
@@ -24,6 +25,49 @@ private:
     std::function<void()> entered_;
 };
 
+// Keeps a typed number box's text in force and puts it back when the user
+// leaves the box without Enter.
+class TTextInForce final : public QObject {
+public:
+    explicit TTextInForce(QComboBox* box) : QObject(box), box_(box) {
+        setObjectName(QStringLiteral("textInForce"));
+        box->installEventFilter(this);
+        QLineEdit* edit = box->lineEdit();
+        // A user's edit fires textEdited, then textChanged: only a text the
+        // program puts in the box is in force.
+        connect(edit, &QLineEdit::textEdited, this, [this] { userEdit_ = true; });
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!std::exchange(userEdit_, false)) inForce_ = text;
+        });
+        inForce_ = edit->text();
+    }
+    const QString& Text() const { return inForce_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<const QKeyEvent*>(event)->key();
+            // The page has handled the Enter: what the box shows is in force.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) inForce_ = box_->currentText();
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+            // A message box or the box's own list takes the focus for a while.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                box_->currentText() != inForce_) {
+                const int entry = box_->findText(inForce_, Qt::MatchExactly);
+                if (entry >= 0) box_->setCurrentIndex(entry);
+                box_->setEditText(inForce_);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QComboBox* box_;
+    QString inForce_;
+    bool userEdit_ = false;
+};
+
 }  // namespace
 
 bool IsEnterPress(const QEvent* event) {
@@ -35,6 +79,13 @@ bool IsEnterPress(const QEvent* event) {
 void MakeTypedNumberBox(QComboBox* box) {
     box->setEditable(true);
     box->setCompleter(nullptr);
+    new TTextInForce(box);
+}
+
+QString TextInForce(const QComboBox* box) {
+    const auto* kept =
+        box->findChild<TTextInForce*>(QStringLiteral("textInForce"), Qt::FindDirectChildrenOnly);
+    return kept ? kept->Text() : box->currentText();
 }
 
 void OnEnterKey(QComboBox* box, std::function<void()> entered) {

@@ -1,5 +1,7 @@
 #include "pages/shared/exposure_range.h"
 
+#include <algorithm>
+
 #include "app/settings/sp_lang.h"
 #include "app/store/number_check.h"
 
@@ -34,7 +36,7 @@ int TypedExposureTime(const QString& text, bool longExposure) {
     double time = *v;
     if (unit == kMs && longExposure) time *= 1000;
     if (unit == kUs && !longExposure) time /= 1000;
-    return NearestWhole(time);
+    return std::max(NearestWhole(time), kNoTypedExposure + 1);
 }
 
 int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& items,
@@ -43,6 +45,18 @@ int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& item
     if (selectedIndex < 0 || selectedIndex >= items.size())
         return TypedExposureTime(typedText, longExposure);
     return ParseExposureText(items[selectedIndex]);
+}
+
+TEnteredExposure EnteredExposure(const QString& text, bool illuminance, bool longExposure,
+                                 const QString& inForce) {
+    TEnteredExposure entered;
+    entered.Typed = TypedExposureTime(text, longExposure);
+    entered.Accepted = ExposureAccepted(entered.Typed, illuminance, longExposure);
+    entered.BoxText = entered.Accepted
+                          ? QString::number(entered.Typed) +
+                                (longExposure ? QStringLiteral(" us") : QStringLiteral(" ms"))
+                          : inForce;
+    return entered;
 }
 
 bool ExposureAccepted(int exposure, bool illuminance, bool longExposure) {

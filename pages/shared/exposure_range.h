@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <climits>
 
 #include "app/capture/exposure_units.h"
 
@@ -21,14 +22,16 @@ TExposureList ExposureList(bool illuminance, bool longExposure);
 // Exposure in automatic mode.
 inline constexpr int kAutoExposurePlaceholder = 13;
 
-// What a typed exposure that is no number counts as (outside every range).
-inline constexpr int kNoTypedExposure = -50;
+// What a typed exposure that is no number counts as (outside every range,
+// and no typed number reads as it).
+inline constexpr int kNoTypedExposure = INT_MIN;
 
 // A typed exposure time in the box's unit (microseconds for a long-exposure
 // instrument, else milliseconds): a number with a decimal point or a decimal
 // comma, optionally followed by the unit "ms" or "us" ("2500,5", "2500.5 us",
-// "250ms"), a time typed in the other unit turned into the box's ("5 ms" is
-// 5000 us), rounded to the nearest whole time (halves away from zero);
+// "250ms"; "µs" is "us"), read as DecimalNumberText reads a typed number, a
+// time typed in the other unit turned into the box's ("5 ms" is 5000 us),
+// rounded to the nearest whole time (halves away from zero);
 // kNoTypedExposure for any other text.
 int TypedExposureTime(const QString& text, bool longExposure);
 
@@ -41,6 +44,19 @@ int ChosenExposureTime(bool autoMode, int selectedIndex, const QStringList& item
 // The manual exposures an instrument takes in its own unit: ExposureRange
 // (app/capture/exposure_units.h).
 
+// Enter in a page's exposure box with `text`: a typed time the instrument
+// takes (TypedExposureTime in its range) is shown with the box's unit
+// ("2501 us"); any other text is refused and the box shows `inForce`, the
+// text of the exposure in force, again (a typo never replaces the user's
+// time by a default one).
+struct TEnteredExposure {
+    bool Accepted = false;
+    int Typed = kNoTypedExposure;  // the typed time; kNoTypedExposure: no number
+    QString BoxText;
+};
+TEnteredExposure EnteredExposure(const QString& text, bool illuminance, bool longExposure,
+                                 const QString& inForce);
+
 // Whether a manual exposure lies in ExposureRange.
 bool ExposureAccepted(int exposure, bool illuminance, bool longExposure);
 
@@ -50,10 +66,13 @@ bool ExposureAccepted(int exposure, bool illuminance, bool longExposure);
 // exposure box shows them ("6 ms", "1000 us").
 QString WrongExposureText(const QString& wrongText, const QString& rangeFormat, bool illuminance,
                           bool longExposure);
-// The same message with both texts from `message`, a page's look-up of a
-// message key (called with the key as a const char*).
+// The message of a refused exposure `typed` with its texts from `message`, a
+// page's look-up of a message key (called with the key as a const char*):
+// "M_NOT_A_NUMBER" for a text that is no number (kNoTypedExposure), else
+// the range message above.
 template <typename TMessage>
-QString WrongExposureText(const TMessage& message, bool illuminance, bool longExposure) {
+QString WrongExposureText(const TMessage& message, int typed, bool illuminance, bool longExposure) {
+    if (typed == kNoTypedExposure) return QString(message("M_NOT_A_NUMBER"));
     return WrongExposureText(message("M_VIEW_WRONG_EXPORE_TIME"), message("M_ALLOWED_RANGE"),
                              illuminance, longExposure);
 }

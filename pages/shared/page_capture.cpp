@@ -92,7 +92,8 @@ TMeasureResult* CapturePageResult(const TPageCaptureRequest& request, bool illum
     }
     if (request.Exposure.Mode == TExposureMode::Manual &&
         !ExposureAccepted(exposure, illuminance, device.LongExposure)) {
-        MessageBoxes().ShowWarning(WrongExposureText(message, illuminance, device.LongExposure));
+        MessageBoxes().ShowWarning(
+            WrongExposureText(message, exposure, illuminance, device.LongExposure));
         return nullptr;
     }
     TMeasureResult* result = SpcNewResult();

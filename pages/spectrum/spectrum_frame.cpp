@@ -384,7 +384,9 @@ void TfrmSptm::cbSptmMaxValueReturn() {
         if (sptm_) sptm_->SetAbsoluteMax(*v);
         return;
     }
-    MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
+    const char* refusal = TSptmPageRules::MaxValueRefusal(cbSptmMaxValue->currentText());
+    MessageBoxes().ShowWarning(
+        message(QLatin1String(refusal ? refusal : "M_VIEW_INPUT_POSITIVE_INTEGER")));
     cbSptmMaxValue->setEditText(rules_.RestoredText());
 }
 

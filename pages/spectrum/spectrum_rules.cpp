@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
@@ -28,13 +29,16 @@ QStringList TSptmPageRules::MaxValueList() {
 }
 
 std::optional<float> TSptmPageRules::PositiveNumber(const QString& text) {
-    if (text.isEmpty() || text.size() > kMaxTypedLength) return std::nullopt;
-    const QByteArray narrow = text.toLatin1();
-    if (QString::fromLatin1(narrow) != text || !IsFloatTextA(narrow.constData()))
-        return std::nullopt;
-    const float v = SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
-    if (!std::isfinite(v) || !(v > 0) || v >= 3.0e38f) return std::nullopt;
-    return v;
+    if (text.size() > kMaxTypedLength) return std::nullopt;
+    const std::optional<double> v = DecimalNumberText(text);
+    if (!v || !(*v > 0) || *v >= 3.0e38) return std::nullopt;
+    return static_cast<float>(*v);
+}
+
+const char* TSptmPageRules::MaxValueRefusal(const QString& text) {
+    if (PositiveNumber(text)) return nullptr;
+    if (text.size() > kMaxTypedLength || !DecimalNumberText(text)) return "M_NOT_A_NUMBER";
+    return "M_VIEW_INPUT_POSITIVE_INTEGER";
 }
 
 QString TSptmPageRules::LeftAxisTitle(int mode, bool umol) {

@@ -59,9 +59,13 @@ public:
     // the one shown at first is kMaxListStart.
     static QStringList MaxValueList();
     static constexpr int kMaxListStart = 1;
-    // A typed maximum: a plain positive number of at most 40 characters,
-    // else none.
+    // A typed maximum: a positive number (DecimalNumberText) of at most 40
+    // characters that a float holds, else none.
     static std::optional<float> PositiveNumber(const QString& text);
+    // Why a typed maximum is refused: "M_NOT_A_NUMBER", or
+    // "M_VIEW_INPUT_POSITIVE_INTEGER" for a number that is not positive or
+    // too large; nullptr when it is taken.
+    static const char* MaxValueRefusal(const QString& text);
     // The ABS maximum the list gives: its number, 1 when it is none.
     static float MaxValueOrOne(const QString& text) { return PositiveNumber(text).value_or(1.0f); }
     // The value axis' title: none in REL, else the flux or power unit.

@@ -168,6 +168,7 @@ void TfrmTM30::connectHandlers() {
     connect(sbtnCapture, &QToolButton::clicked, this, guarded([this] { Capture(); }));
     connect(sbtnAuto, &QToolButton::clicked, this, guarded([this] { SetAutoExposure(true); }));
     connect(sbtnManual, &QToolButton::clicked, this, guarded([this] { SetAutoExposure(false); }));
+    OnEnterKey(cbExpTime, [this] { RunGuarded([this] { ExposureEntered(); }); });
     connect(rbRfRgPlot, &QRadioButton::toggled, this, [this](bool on) {
         if (on) charts_->setCurrentWidget(chartRfRg);
     });
@@ -208,6 +209,17 @@ void TfrmTM30::SetAutoExposure(bool on) {
 
 int TfrmTM30::GetExposureTime() const {
     return ExposureBoxTime(autoMode_, cbExpTime, device_.LongExposure);
+}
+
+void TfrmTM30::ExposureEntered() {
+    const bool illuminance = illuminance_ != 0;
+    const TEnteredExposure typed = EnteredExposure(cbExpTime->currentText(), illuminance,
+                                                   device_.LongExposure, TextInForce(cbExpTime));
+    cbExpTime->setEditText(typed.BoxText);
+    if (!typed.Accepted)
+        MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
+                                                     typed.Typed, illuminance,
+                                                     device_.LongExposure));
 }
 
 void TfrmTM30::replaceCurrent(TSPTankItem* item) {

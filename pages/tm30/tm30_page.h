@@ -58,6 +58,10 @@ public:
     void Capture();
     void SetAutoExposure(bool on);
     int GetExposureTime() const;
+    // Enter in the exposure box: a typed time the instrument takes stands in
+    // the box with its unit; any other text is refused with its message and
+    // the time in force comes back.
+    void ExposureEntered();
     void Load();
     void Save();
     void Report();

@@ -27,6 +27,7 @@
 #include "app/settings/app_log.h"
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
+#include "app/store/number_check.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "base/cell_text.h"
@@ -231,6 +232,7 @@ void TfrTransm::connectHandlers() {
     connect(srbDynamic_move, &QRadioButton::clicked, this, guarded([this] { UpdateRangeMode(); }));
     connect(tbtnCenterSure, &QToolButton::clicked, this,
             guarded([this] { tbtnCenterSureClick(); }));
+    connect(edtCenter, &QLineEdit::returnPressed, this, guarded([this] { tbtnCenterSureClick(); }));
     connect(cbwid, &QComboBox::activated, this, guarded([this] { cbwidCloseUp(); }));
     connect(tbtnTranSave, &QToolButton::clicked, this, guarded([this] { tbtnTranSaveClick(); }));
     connect(ssb_clear, &QToolButton::clicked, this, guarded([this] { ssb_clearClick(); }));
@@ -333,14 +335,14 @@ void TfrTransm::cbChkExpTimeCloseUp() { exposure_ = GetExposureTime(); }
 
 void TfrTransm::cbChkExpTimeReturn() {
     const bool longExposure = device_.LongExposure;
-    const TTransmTypedExposure typed =
-        CheckTransmExposure(cbChkExpTime->currentText(), longExposure, illuminance_ != 0);
+    const TTransmTypedExposure typed = CheckTransmExposure(
+        cbChkExpTime->currentText(), longExposure, illuminance_ != 0, TextInForce(cbChkExpTime));
     if (!typed.Accepted) {
         const int index = cbChkExpTime->findText(typed.Text);
         if (index >= 0) cbChkExpTime->setCurrentIndex(index);
         cbChkExpTime->setEditText(typed.Text);
         MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
-                                                     illuminance_ != 0, longExposure));
+                                                     typed.Typed, illuminance_ != 0, longExposure));
         return;
     }
     cbChkExpTime->setEditText(typed.Text);
@@ -469,17 +471,23 @@ void TfrTransm::UpdateRangeMode() {
     ShowBandAverage(BandCentre(), width_);
 }
 
+void TfrTransm::warnNotWhole(const QString& typed) {
+    const char* fault = WholeNumberFault(typed);
+    MessageBoxes().ShowWarning(
+        message(QLatin1String(fault ? fault : "M_VIEW_INPUT_POSITIVE_INTEGER")));
+}
+
 void TfrTransm::tbtnRangeSureClick() {
     const TTransmTypedRange typed =
         CheckTransmRange(edtwave_start->text(), edtwave_end->text(), rangeStart_, rangeEnd_);
     if (!typed.End) {
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
+        warnNotWhole(edtwave_end->text());
         return;
     }
     showChosenEnd(*typed.End);
     area_->MoveMarkerFullScale(QStringLiteral("Mark2"), *typed.End);
     if (!typed.Start) {
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
+        warnNotWhole(edtwave_start->text());
         return;
     }
     showChosenStart(*typed.Start);
@@ -497,6 +505,12 @@ void TfrTransm::tbtnRangeSureClick() {
 void TfrTransm::tbtnCenterSureClick() {
     const TTransmTypedBand typed =
         CheckTransmBand(edtCenter->text(), cbwid->currentText(), rangeStart_, rangeEnd_);
+    if (typed.CentreNotNumber) {
+        // The band stays where it is.
+        edtCenter->setText(QString::number(BandCentre()));
+        MessageBoxes().ShowWarning(message(QStringLiteral("M_NOT_A_NUMBER")));
+        return;
+    }
     if (!typed.Width) {
         MessageBoxes().ShowWarning(message(QStringLiteral("M_VIEW_INPUT_POSITIVE_INTEGER")));
         return;
@@ -518,14 +532,20 @@ void TfrTransm::cbwidCloseUp() {
 
 void TfrTransm::cbwidReturn() {
     const TTransmTypedWidth typed = CheckTransmWidth(cbwid->currentText());
+    if (!typed.Accepted) {
+        // The width in force stays.
+        cbwid->setEditText(TextInForce(cbwid));
+        MessageBoxes().ShowWarning(
+            typed.NotNumber ? message(QStringLiteral("M_NOT_A_NUMBER"))
+                            : QStringLiteral("Out of range. ") +
+                                  AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
+                                                   QStringLiteral("1"), QStringLiteral("50")));
+        return;
+    }
     cbwid->setEditText(typed.Text);
     width_ = typed.Width;
     ShowBandAverage(BandCentre(), width_);
     DrawBand(BandCentre(), width_);
-    if (!typed.Accepted)
-        MessageBoxes().ShowWarning(QStringLiteral("Out of range. ") +
-                                   AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
-                                                    QStringLiteral("1"), QStringLiteral("50")));
 }
 
 void TfrTransm::Chart_areaMouseDown(double x, double y) {

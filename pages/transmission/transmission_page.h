@@ -134,6 +134,8 @@ private:
     void buildMemo();
     void connectHandlers();
     QString message(const QString& key) const;
+    // The warning for a typed wavelength that is no whole number above 0.
+    void warnNotWhole(const QString& typed);
     void removeItem(const QString& name);
     void showRatio(const QList<QPointF>& points, float startNm);
     // The chosen range's start or end, kept and shown in its edit box.

@@ -82,30 +82,24 @@ QString BandAverageText(const TTransmittanceData& data, int centre, int width, i
 }
 
 bool ReadWholeNumber(const QString& text, int* value) {
-    if (text.isEmpty() || text.size() > 9) return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    *value = text.toInt();
+    const std::optional<std::int64_t> n = WholeNumberText(text);
+    if (!n || *n < 0 || *n > 999999999) return false;
+    *value = static_cast<int>(*n);
     return true;
 }
 
 int TypedNanometres(const QString& text) {
     const std::optional<double> v = DecimalNumberBeforeUnit(text, {u"nm"});
-    return v ? NearestWhole(*v) : kNoTypedNanometres;
+    return v ? std::max(NearestWhole(*v), kNoTypedNanometres + 1) : kNoTypedNanometres;
 }
 
-TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance) {
-    TTransmTypedExposure out;
-    const int v = TypedExposureTime(text, longExposure);
-    const QString unit = longExposure ? QStringLiteral(" us") : QStringLiteral(" ms");
-    if (!ExposureAccepted(v, illuminance, longExposure)) {
-        out.Text = longExposure ? QStringLiteral("1000 us") : QStringLiteral("100 ms");
-        return out;
-    }
-    out.Accepted = true;
-    out.Value = v;
-    out.Text = QString::number(v) + unit;
-    return out;
+TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance,
+                                         const QString& inForce) {
+    const TEnteredExposure entered = EnteredExposure(text, illuminance, longExposure, inForce);
+    return {.Accepted = entered.Accepted,
+            .Text = entered.BoxText,
+            .Value = entered.Accepted ? entered.Typed : 0,
+            .Typed = entered.Typed};
 }
 
 TTransmTypedRange CheckTransmRange(const QString& startText, const QString& endText, int rangeStart,
@@ -135,6 +129,7 @@ TTransmTypedWidth CheckTransmWidth(const QString& text) {
     TTransmTypedWidth out;
     const int v = TypedNanometres(text);
     if (v > kTransmMaxWidth || v < 1) {
+        out.NotNumber = v == kNoTypedNanometres;
         out.Text = QStringLiteral("1");
         return out;
     }
@@ -148,8 +143,12 @@ TTransmTypedBand CheckTransmBand(const QString& centreText, const QString& width
                                  int rangeStart, int rangeEnd) {
     TTransmTypedBand out;
     const int c = TypedNanometres(centreText);
-    int width = 0;
-    if (!ReadWholeNumber(widthText, &width) || width < 1 || width > kTransmMaxWidth) return out;
+    const int width = TypedNanometres(widthText);
+    if (width < 1 || width > kTransmMaxWidth) return out;
+    if (c == kNoTypedNanometres) {
+        out.CentreNotNumber = true;
+        return out;
+    }
     out.Width = width;
     const bool outside = static_cast<long long>(c) < static_cast<long long>(rangeStart) + width ||
                          static_cast<long long>(c) > static_cast<long long>(rangeEnd) - width;

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <optional>
 
 #include "files/transmittance_file.h"
@@ -45,18 +46,21 @@ QString BandAverageText(const TTransmittanceData& data, int centre, int width, i
 // A typed exposure as Enter takes it: the typed time (TypedExposureTime, in
 // the instrument's unit, rounded to the nearest whole time) against the
 // instrument's bounds (300..1000000 us on long-exposure instruments, else
-// 6..1000 ms with the illuminance flag set and 6..20000 ms with it clear).
+// 6..1000 ms with the illuminance flag set and 6..20000 ms with it clear);
+// a refused text gives way to `inForce`, the box's text in force.
 struct TTransmTypedExposure {
     bool Accepted = false;
     QString Text;   // what the box then shows
     int Value = 0;  // the exposure when accepted
+    int Typed = 0;  // the typed time (kNoTypedExposure: no number)
 };
-TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance);
+TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure, bool illuminance,
+                                         const QString& inForce);
 
-// A whole number of at most nine digits, nothing else (no sign, no blanks).
+// A typed whole number (WholeNumberText) from 0 to 999999999.
 bool ReadWholeNumber(const QString& text, int* value);
 // What a typed wavelength or width that is no number counts as.
-inline constexpr int kNoTypedNanometres = -50;
+inline constexpr int kNoTypedNanometres = INT_MIN;
 // A typed wavelength or band width in nm: a number with a decimal point or
 // comma, optionally followed by "nm", rounded to the nearest whole nm (huge
 // numbers held within the int range); kNoTypedNanometres for any other text.
@@ -81,20 +85,23 @@ inline constexpr int kTransmMaxWidth = 50;
 // The width the list gives: the chosen entry, else the digits typed; 1 when
 // outside 1..50.
 int TransmChosenWidth(const QString& text, bool inList);
-// The width typed with Enter: its digits within 1..50 (the box then shows
-// them), else refused with "1".
+// The width typed with Enter: a number (TypedNanometres) within 1..50 (the
+// box then shows it), else refused: no number (NotNumber), or out of range.
 struct TTransmTypedWidth {
     bool Accepted = false;
+    bool NotNumber = false;
     int Width = 1;
     QString Text;
 };
 TTransmTypedWidth CheckTransmWidth(const QString& text);
-// The band's OK: the width must be a whole number within 1..50 (none
-// refuses); a centre that would put the band outside rangeStart..rangeEnd
-// becomes 500.
+// The band's OK (or Enter in the centre box): the width must be a number
+// within 1..50 nm (TypedNanometres; none refuses); a centre text that is no
+// number is refused (CentreNotNumber: the centre in force stays); a centre
+// that would put the band outside rangeStart..rangeEnd becomes 500.
 struct TTransmTypedBand {
     std::optional<int> Width;
     int Centre = 500;
+    bool CentreNotNumber = false;
 };
 TTransmTypedBand CheckTransmBand(const QString& centreText, const QString& widthText,
                                  int rangeStart, int rangeEnd);

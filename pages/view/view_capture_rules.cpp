@@ -1,5 +1,7 @@
 #include "pages/view/view_capture_rules.h"
 
+#include <climits>
+
 #include "app/store/number_check.h"
 
 void TViewCaptureRules::SetDevices(int count, bool firstKnown, bool longExposure,
@@ -34,7 +36,7 @@ TViewCaptureStep TViewCaptureRules::Capture(int setting, int averagingOption) {
     if (!Connected()) return {.Refusal = "M_DEV_CONNECT_FIRST"};
     // A typed exposure that is no number in the instrument's range never
     // reaches the instruments.
-    if (exposureRefused(setting)) return WrongExposureRefusal();
+    if (exposureRefused(setting)) return WrongExposureRefusal(setting);
     exposure_ = setting;
     return {.Exposure = setting, .Averaging = averagingOption > 0 ? averagingOption : 1};
 }
@@ -42,13 +44,13 @@ TViewCaptureStep TViewCaptureRules::Capture(int setting, int averagingOption) {
 TViewCaptureStep TViewCaptureRules::AveragedCapture(bool firstPresent, int setting,
                                                     const QString& countText) {
     if (!Connected() || !firstPresent) return {.Refusal = "M_DEV_CONNECT_FIRST"};
-    bool ok = false;
-    const int n = countText.trimmed().toInt(&ok);
     // A count of 0 would divide by zero; a typed time out of range is refused.
-    if (!ok || n < 1) return {.Refusal = "M_VIEW_INPUT_POSITIVE_INTEGER"};
-    if (exposureRefused(setting)) return WrongExposureRefusal();
+    if (const char* fault = WholeNumberFault(countText)) return {.Refusal = fault};
+    const std::int64_t n = WholeNumberText(countText).value_or(0);
+    if (n < 1 || n > INT_MAX) return {.Refusal = "M_VIEW_INPUT_POSITIVE_INTEGER"};
+    if (exposureRefused(setting)) return WrongExposureRefusal(setting);
     exposure_ = setting;
-    return {.Exposure = setting, .Averaging = n};
+    return {.Exposure = setting, .Averaging = static_cast<int>(n)};
 }
 
 TContinuousStep TViewCaptureRules::ContinuousPressed(bool pressed) {

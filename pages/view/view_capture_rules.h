@@ -20,9 +20,10 @@ struct TViewCaptureView {
 // A capture the page may start: a refusal's message key, or the exposure
 // and averaging it takes.
 struct TViewCaptureStep {
-    // "M_DEV_CONNECT_FIRST", "M_VIEW_INPUT_POSITIVE_INTEGER" or
+    // "M_DEV_CONNECT_FIRST", "M_NOT_A_NUMBER", "M_NOT_A_WHOLE_NUMBER",
+    // "M_VIEW_INPUT_POSITIVE_INTEGER" or
     // "M_VIEW_WRONG_EXPORE_TIME" (with WrongExposure set: shown with the
-    // instrument's range).
+    // instrument's range, or as no number; Exposure holds the refused time).
     const char* Refusal = nullptr;
     bool WrongExposure = false;
     int Exposure = 0;
@@ -111,8 +112,8 @@ private:
     // A manual exposure the instrument cannot take.
     bool exposureRefused(int setting) const;
     // The refusal of such an exposure.
-    static TViewCaptureStep WrongExposureRefusal() {
-        return {.Refusal = "M_VIEW_WRONG_EXPORE_TIME", .WrongExposure = true};
+    static TViewCaptureStep WrongExposureRefusal(int setting) {
+        return {.Refusal = "M_VIEW_WRONG_EXPORE_TIME", .WrongExposure = true, .Exposure = setting};
     }
 
     int deviceCount_ = 0;

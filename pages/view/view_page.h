@@ -202,7 +202,7 @@ private:
     // has one).
     void ShowExposureText(const QString& text);
     // Warns of a manual exposure outside the first instrument's range.
-    void WarnWrongExposure() const;
+    void WarnWrongExposure(int typed) const;
     // The scheduler's next batches take the page's mode with `time` (as
     // CaptureExposure gives it), both in one value.
     void setWorkerExposure(int time);

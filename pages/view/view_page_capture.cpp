@@ -102,12 +102,12 @@ void TfrmView::ExposureEntered() {
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     ShowExposureText(typed.BoxText);
     setWorkerExposure(typed.WorkerTime);
-    if (!typed.Accepted) WarnWrongExposure();
+    if (!typed.Accepted) WarnWrongExposure(typed.Typed);
 }
 
-void TfrmView::WarnWrongExposure() const {
+void TfrmView::WarnWrongExposure(int typed) const {
     // With the range of the first instrument.
-    MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
+    MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); }, typed,
                                                  capture_.Illuminance(), capture_.LongExposure()));
 }
 
@@ -117,7 +117,7 @@ bool TfrmView::refused(const TViewCaptureStep& step) {
         // A typed time the capture refused leaves the box: it shows the
         // exposure in force, which the next capture takes.
         ShowExposureText(capture_.BoxInForce());
-        WarnWrongExposure();
+        WarnWrongExposure(step.Exposure);
     } else {
         MessageBoxes().ShowWarning(message(step.Refusal));
     }

@@ -39,6 +39,7 @@ TExposureList ViewExposureList(bool longExposure) { return ExposureList(true, lo
 TTypedExposure CheckTypedExposure(const QString& text, bool illuminance, bool longExposure) {
     TTypedExposure t;
     const int value = TypedExposureTime(text, longExposure);
+    t.Typed = value;
     if (ExposureAccepted(value, illuminance, longExposure)) {
         t.Accepted = true;
         t.Value = value;

@@ -20,6 +20,7 @@ TExposureList ViewExposureList(bool longExposure);
 struct TTypedExposure {
     bool Accepted = false;
     int Value = 0;         // accepted: the page's and the worker's exposure
+    int Typed = 0;         // the typed time (kNoTypedExposure: no number)
     QString BoxText;       // the box's new text
     int WorkerTime = 0;    // the worker's exposure time (100 or 1000 when refused)
     int SelectIndex = -1;  // refused on a long-exposure instrument: entry 7; else -1 (kept)
@@ -28,7 +29,7 @@ struct TTypedExposure {
 // The typed time (TypedExposureTime, a decimal rounded to the nearest whole
 // time) against the instrument's range: 300..1000000 us on long-exposure
 // instruments, else 6..1000 ms with the illuminance flag set and 6..20000 ms
-// with it clear. A text that is no number is refused like one out of range.
+// with it clear. A text that is no number is refused too (Typed tells which).
 TTypedExposure CheckTypedExposure(const QString& text, bool illuminance, bool longExposure);
 
 // Pane sizes of "FRVIEW_SPLITTER" in the settings file.

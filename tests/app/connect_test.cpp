@@ -478,7 +478,7 @@ TEST_F(Connecting, TheGainRefusalIsInTheUsersLanguageAlone) {
     const std::pair<const char*, QString> refused[] = {
         {"0",
          QStringLiteral("Bitte eine gültige Verstärkung eingeben. Erlaubt: 0.0001 bis 10000.")},
-        {"a1", QStringLiteral("Bitte eine gültige Verstärkung eingeben.")}};
+        {"a1", QStringLiteral("Keine Zahl. Bitte eine Zahl eingeben.")}};
     for (const auto& [text, message] : refused) {
         select(*form, 0);
         folders.boxes.NextText = text;
@@ -500,8 +500,8 @@ TEST_F(Connecting, SpdGainAndMatrix) {
         found = found || top->child(i)->text(0) == "SPD gain : 1.2500";
     EXPECT_TRUE(found);
     // Refused texts: nothing reaches the instrument; a number outside the
-    // gains the readings can carry is told the range. Then a failed read
-    // and a failed write.
+    // gains the readings can carry is told the range, a text that is no
+    // number says so. Then a failed read and a failed write.
     const QString range =
         QStringLiteral("Please input the correct gain. Allowed: 0.0001 to 10000.");
     const std::pair<const char*, QString> refused[] = {
@@ -509,8 +509,8 @@ TEST_F(Connecting, SpdGainAndMatrix) {
         {"-3", range},
         {"340000000000000000000000000000000000000", range},
         {"10000.5", range},
-        {"a1", "Please input the correct gain."},
-        {"grid show", "Please input the correct gain."}};
+        {"a1", "Not a number. Please enter a number."},
+        {"grid show", "Not a number. Please enter a number."}};
     for (const auto& [text, message] : refused) {
         control.log.clear();
         select(*form, 0);

@@ -160,6 +160,7 @@ TEST(SpdGain, TextChecks) {
         {"1,2,3", NotNumber, 0},
         {"", NotNumber, 0},
         {"1e3", NotNumber, 0},
+        {"+2", Gain, 2.0f},
         {"inf", NotNumber, 0},
         {"nan", NotNumber, 0},
         // The range's ends are taken, a step beyond them is refused.
@@ -186,11 +187,11 @@ TEST(SpdGain, TextChecks) {
             EXPECT_EQ(typed.Value, c.value) << c.text;
             continue;
         }
-        EXPECT_EQ(
-            SpdGainRefusalText(typed, QStringLiteral("Please input the correct gain."), range),
-            c.answer == NotNumber
-                ? QStringLiteral("Please input the correct gain.")
-                : QStringLiteral("Please input the correct gain. Allowed: 0.0001 to 10000."))
+        EXPECT_EQ(SpdGainRefusalText(typed, QStringLiteral("Not a number."),
+                                     QStringLiteral("Please input the correct gain."), range),
+                  c.answer == NotNumber
+                      ? QStringLiteral("Not a number.")
+                      : QStringLiteral("Please input the correct gain. Allowed: 0.0001 to 10000."))
             << c.text;
     }
 }

@@ -156,8 +156,12 @@ TEST_F(BinPageFiles, TypedExposureIsCheckedAtCapture) {
         services.Boxes.Shown.clear();
         page->cbBinExpTime->setEditText(QString::fromLatin1(typed));
         Capture(*page);
-        EXPECT_EQ(services.Boxes.Shown,
-                  QStringList{"M_VIEW_WRONG_EXPORE_TIME Allowed: 6 ms to 1000 ms."})
+        // A text that is no number says so.
+        EXPECT_EQ(
+            services.Boxes.Shown,
+            QStringList{std::string(typed) == "fast"
+                            ? QStringLiteral("M_NOT_A_NUMBER")
+                            : QStringLiteral("M_VIEW_WRONG_EXPORE_TIME Allowed: 6 ms to 1000 ms.")})
             << typed;
     }
     EXPECT_TRUE(exposures.empty());

@@ -60,22 +60,26 @@ TEST_F(BinPageDecisions, TypedExposure) {
         int boxIndex;
         const char* boxText;
     } cases[] = {
+        // A refused text gives way to the time in force (never a default one).
         {false, "15000", true, -1, "15000 ms"},
-        {false, "50000", false, -1, "100 ms"},
-        {false, "abc", false, -1, "100 ms"},
-        {true, "250", false, 7, ""},
+        {false, "50000", false, -2, "70 ms"},
+        {false, "abc", false, -2, "70 ms"},
+        {true, "250", false, -2, "7500 us"},
         {true, "5000 us", true, -1, "5000 us"},
         // A time typed in the other unit is turned into the box's.
-        {true, "5000 ms", false, 7, ""},
+        {true, "5000 ms", false, -2, "7500 us"},
         {true, "1,5 ms", true, -1, "1500 us"},
         {false, "15000 us", true, -1, "15 ms"},
     };
     for (const auto& c : cases) {
         rules.SetDevice(true, c.longExposure, 0, 0);
         rules.TakeExposure(13);
-        const TExposureEntry entry = rules.EnterExposure(QString::fromLatin1(c.typed));
+        const QString inForce =
+            c.longExposure ? QStringLiteral("7500 us") : QStringLiteral("70 ms");
+        const TExposureEntry entry = rules.EnterExposure(QString::fromLatin1(c.typed), inForce);
         EXPECT_EQ(entry.Accepted, c.accepted) << c.typed;
-        EXPECT_EQ(entry.BoxIndex, c.boxIndex) << c.typed;
+        // -2: no entry set by the rules (the page selects the one in force).
+        EXPECT_EQ(entry.BoxIndex.value_or(-2), c.boxIndex) << c.typed;
         EXPECT_EQ(entry.BoxText, c.boxText) << c.typed;
         EXPECT_EQ(entry.Notice.Kind, c.accepted ? TPageNotice::None : TPageNotice::Warning);
         EXPECT_EQ(rules.Exposure(), c.accepted ? entry.Exposure : 13) << c.typed;

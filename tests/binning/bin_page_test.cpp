@@ -452,8 +452,10 @@ TEST_F(BinPage, ExposureEntry) {
         EXPECT_EQ(page->cbBinExpTime->currentText(), c.shown) << c.typed;
         EXPECT_EQ(services.Boxes.Shown,
                   c.accepted ? QStringList()
-                             : QStringList{QStringLiteral("M_VIEW_WRONG_EXPORE_TIME Allowed: ") +
-                                           QLatin1String(c.range)})
+                  : std::string(c.typed) == "abc"
+                      ? QStringList{QStringLiteral("M_NOT_A_NUMBER")}
+                      : QStringList{QStringLiteral("M_VIEW_WRONG_EXPORE_TIME Allowed: ") +
+                                    QLatin1String(c.range)})
             << c.typed;
         EXPECT_EQ(page->ExposureValue(),
                   c.accepted ? QString::fromLatin1(c.shown).split(' ')[0].toInt() : before)

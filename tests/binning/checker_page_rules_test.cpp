@@ -132,7 +132,7 @@ TEST_F(CheckerPageDecisions, CaptureRefusals) {
 TEST_F(CheckerPageDecisions, CheckOfAMeasurement) {
     EXPECT_EQ(rules.Evaluate(nullptr, '.'), std::nullopt);
     EXPECT_EQ(rules.View().Rows[0].Mark, TRowMark::None);
-    EXPECT_EQ(rules.View().Rows[0].Value, "0.00000K");
+    EXPECT_EQ(rules.View().Rows[0].Value, "");  // nothing measured: no value
 
     const TSPTankItem* good = measured(3000);
     rules.ShowValues(good, '.');

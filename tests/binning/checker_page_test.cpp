@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -267,8 +268,9 @@ TEST_F(CheckerTest, FreshSettingsGiveTheDefaultTermsAndTheUnitFlagRenamesTheIllu
         EXPECT_EQ(p.sMin[i]->text(), "0");
         EXPECT_EQ(p.sMax[i]->text(), "1");
         EXPECT_TRUE(p.sMin[i]->isReadOnly());
-        EXPECT_EQ(p.sVal[i]->text(), "0.0000");
-        // Nothing measured: no verdict, no mark.
+        // Nothing measured: no value (a 0 would read as a measured one), no
+        // verdict, no mark.
+        EXPECT_EQ(p.sVal[i]->text(), "");
         EXPECT_EQ(p.Mark(i + 1), TRowMark::None);
         EXPECT_TRUE(p.sRes[i]->pixmap().isNull());
     }
@@ -311,7 +313,8 @@ TEST_F(CheckerTest, TermsFromTheFileAndLimitsThatAreNoNumbers) {
     EXPECT_EQ(p.sMax[1]->text(), "abc");
     EXPECT_EQ(p.sMin[2]->text(), "1e3");
     EXPECT_FALSE(p.sChk[3]->isChecked());  // ticked only by "1"
-    EXPECT_EQ(p.sMin[4]->text(), "0,25");
+    // The file's number shown in the system's format.
+    EXPECT_EQ(p.sMin[4]->text(), QLocale().toString(0.25));
 }
 
 TEST_F(CheckerTest, LockingNeedsEveryMinimumBelowItsMaximumAndSavesTheTerms) {
@@ -341,13 +344,14 @@ TEST_F(CheckerTest, LockingNeedsEveryMinimumBelowItsMaximumAndSavesTheTerms) {
     EXPECT_TRUE(p.sMin[5]->isReadOnly());
     EXPECT_EQ(setting("CHK6STATE"), "0");
     EXPECT_EQ(setting("CHK6MIN"), "10");
-    EXPECT_EQ(setting("CHK6MAX"), "10,5");
+    // The file keeps the number in its own form, whatever the system's.
+    EXPECT_EQ(setting("CHK6MAX"), "10.5");
     EXPECT_EQ(setting("CHK1STATE"), "1");
     EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");  // no instrument: nothing evaluated
 
     page.reset();
     EXPECT_FALSE(Page().sChk[5]->isChecked());
-    EXPECT_EQ(Page().sMax[5]->text(), "10,5");
+    EXPECT_EQ(Page().sMax[5]->text(), QLocale().toString(10.5));
     EXPECT_TRUE(Page().sMin[5]->isHidden());
 }
 
@@ -423,7 +427,7 @@ TEST_F(CheckerTest, TypedExposureOnEnter) {
         {ms, 0, "DEU", "1500", "1500 ms", nullptr},
         {ms, 1, "ENG", "1000", "1000 ms", nullptr},
         {ms, 1, "JPN", "5", "100 ms", "許容範囲：6 ms ～ 1000 ms。"},
-        {ms, 0, "ENG", "fast", "100 ms", "Allowed: 6 ms to 20000 ms."},
+        {ms, 0, "ENG", "fast", "100 ms", "no number"},
         {ms, 0, "DEU", "20001", "100 ms", "Erlaubt: 6 ms bis 20000 ms."},
         {ms, 0, "ENG", "20000 ms", "20000 ms", nullptr},
         {us, 1, "ENG", "250", "1000 us", "Allowed: 300 us to 1000000 us."},
@@ -433,7 +437,7 @@ TEST_F(CheckerTest, TypedExposureOnEnter) {
         {us, 1, "DEU", "2500,5", "2501 us", nullptr},
         {us, 0, "ENG", "2500.4 us", "2500 us", nullptr},
         {ms, 1, "DEU", "250,4", "250 ms", nullptr},
-        {ms, 1, "ENG", "2,5,0", "100 ms", "Allowed: 6 ms to 1000 ms."},
+        {ms, 1, "ENG", "2,5,0", "100 ms", "no number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.code, c.typed).arg(c.unitFlag).toStdString());
@@ -448,10 +452,14 @@ TEST_F(CheckerTest, TypedExposureOnEnter) {
             EXPECT_TRUE(services.Boxes.Shown.isEmpty());
             EXPECT_EQ(p.ExposureValue(), QString::fromLatin1(c.shown).split(' ')[0].toInt());
         } else {
-            EXPECT_EQ(services.Boxes.Shown, QStringList{Text("M_VIEW_WRONG_EXPORE_TIME") + u' ' +
-                                                        QString::fromUtf8(c.range)});
+            // A text that is no number says so; the time in force stays.
+            EXPECT_EQ(services.Boxes.Shown,
+                      QStringList{std::string(c.range) == "no number"
+                                      ? Text("M_NOT_A_NUMBER")
+                                      : Text("M_VIEW_WRONG_EXPORE_TIME") + u' ' +
+                                            QString::fromUtf8(c.range)});
             EXPECT_EQ(p.ExposureValue(), before);
-            EXPECT_EQ(p.cbChkExpTime->currentIndex(), c.device == us ? 7 : -1);
+            EXPECT_EQ(p.cbChkExpTime->currentIndex(), c.device == us ? 7 : 13);
         }
     }
 }
@@ -479,10 +487,10 @@ TEST_F(CheckerTest, CctAndChromaticityAgainstTheirLimitsWithTheirBeeps) {
     p.SetDevice(device, 1, 0);
     setTerms({{2, "2800", "2920"}});
     // Locking with an instrument evaluates once, without a sound: before
-    // any capture every value reads 0, and nothing measured has no verdict.
+    // any capture no value is shown, and nothing measured has no verdict.
     EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");
     EXPECT_EQ(p.Mark(2), TRowMark::None);
-    EXPECT_EQ(p.sVal[1]->text(), "0.00000K");
+    EXPECT_EQ(p.sVal[1]->text(), "");
     EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
     services.Boxes.Shown.clear();
 
@@ -609,7 +617,9 @@ TEST_F(CheckerTest, TypedExposureIsCheckedBeforeItReachesTheInstrument) {
             services.Boxes.Shown.clear();
             p.cbChkExpTime->setEditText(QLatin1String(typed));  // typed, no Enter
             Capture(p);
-            EXPECT_EQ(services.Boxes.Shown, QStringList{refused}) << code << ' ' << typed;
+            EXPECT_EQ(services.Boxes.Shown,
+                      QStringList{std::string(typed) == "fast" ? Text("M_NOT_A_NUMBER") : refused})
+                << code << ' ' << typed;
         }
     }
     lang->SetLanguageCode("ENG");
@@ -690,9 +700,9 @@ TEST_F(CheckerTest, ColumnDialogReloadsTheNamesAndEvaluatesOnce) {
         columns->Calls,
         (QStringList{"kind 4", QStringLiteral("items 4 0 %1 1").arg(device->ModelName), "show"}));
     EXPECT_EQ(names()[1], "LambdaD");
-    // Evaluated before any capture: every value 0, and no verdict.
-    EXPECT_EQ(p.sVal[1]->text(), "0.00000nm");
-    EXPECT_EQ(p.sVal[2]->text(), "0.00000");
+    // Evaluated before any capture: no value, and no verdict.
+    EXPECT_EQ(p.sVal[1]->text(), "");
+    EXPECT_EQ(p.sVal[2]->text(), "");
     EXPECT_EQ(p.Mark(2), TRowMark::None);
     EXPECT_EQ(p.lbChkResult->text(), "WAITING FOR START");
     EXPECT_TRUE(services.Sounds.Beeps.isEmpty());
@@ -771,7 +781,7 @@ TEST_F(CheckerTest, LanguageTextsLeaveNamesAndValuesAlone) {
     EXPECT_EQ(p.lbChkResult->text(), "WARTEN AUF START");
     EXPECT_EQ(p.cbChkExpTime->toolTip(), "Belichtungszeit");
     EXPECT_EQ(names()[0], "Lv");
-    EXPECT_EQ(p.sVal[0]->text(), "0.0000");
+    EXPECT_EQ(p.sVal[0]->text(), "");
 }
 
 // A limit that is not a number is never locked, whichever box has the
@@ -785,7 +795,7 @@ TEST_F(CheckerTest, LockChecksEveryLimitAndNamesTheRow) {
         const char* named;
     } cases[] = {
         {1, true, "abc", "English only\nLv, Max: "},  {2, false, "12a", "English only\nCCT, Min: "},
-        {3, true, "", "English only\nCRI, Max: "},    {4, false, "1e3", "English only\nfc, Min: "},
+        {3, true, "", "English only\nCRI, Max: "},    {4, false, "1e", "English only\nfc, Min: "},
         {5, true, "0.4.5", "English only\nx, Max: "}, {6, false, ".", "English only\ny, Min: "},
         {7, true, "1 0", "English only\nu', Max: "},  {8, false, "-", "English only\nv', Min: "},
     };

@@ -79,7 +79,7 @@ TEST(CheckerRules, LimitsThatAreNoNumbersAreFoundInTheirRow) {
         {"0", "1.2.3", K::MaxNotNumber, "English only\nCCT, Max: NaN"},
         {"-", "1", K::MinNotNumber, "English only\nCCT, Min: NaN"},
         {"0", "12 K", K::MaxNotNumber, "English only\nCCT, Max: NaN"},
-        {" 1", "2", K::MinNotNumber, "English only\nCCT, Min: NaN"},
+        {" 1", "2", K::None, ""},  // blanks around a typed number
         {"0", "\xef\xbc\x91", K::MaxNotNumber,
          "English only\nCCT, Max: NaN"},  // a full-width digit
         {"abc", "xyz", K::MinNotNumber, "English only\nCCT, Min: NaN"},
@@ -132,7 +132,9 @@ TEST(CheckerRules, ValueLabelsOfAMeasurement) {
     EXPECT_EQ(ShownValueText("x", item.get(), ','), "0,4476");
     EXPECT_EQ(ShownValueText("I-Time", item.get(), '.'), "100 ms");
     EXPECT_FLOAT_EQ(CheckerLabelValue(EvaluatedValueText("I-Time", item.get(), '.')), 100.0f);
-    EXPECT_EQ(EvaluatedValueText("LambdaD", nullptr, '.'), "0.00000nm");
+    // Nothing measured: no value, never a measured-looking 0.
+    EXPECT_EQ(EvaluatedValueText("LambdaD", nullptr, '.'), "");
+    EXPECT_EQ(ShownValueText("x", nullptr, '.'), "");
 }
 
 }  // namespace

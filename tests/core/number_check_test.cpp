@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/default_locale_scope.h"
 
 namespace {
 
@@ -74,34 +79,73 @@ TEST(NumberCheck, IsFloatText) {
     EXPECT_FALSE(IsFloatText(QString()));
 }
 
-// The one reading of typed numbers: a decimal point and a decimal comma
-// alike, on a system writing 1.5 and on one writing 1,5 (the process locale
-// never counts), nothing read by dropping characters.
-TEST(NumberCheck, TypedNumbersKeepTheirDecimalSeparator) {
+// The one reading of typed numbers: the system's own decimal separator and
+// digit groups first, then the other separator as a decimal point, nothing
+// read by dropping characters. Each text on a German, a French and an
+// English system (none: no number).
+TEST(NumberCheck, TypedNumbersFollowTheSystemThenTheOtherSeparator) {
+    struct Reading {
+        std::optional<double> german, french, english;
+    };
     const struct {
         const char16_t* text;
-        std::optional<double> decimal;
-        std::optional<std::int64_t> whole;
+        Reading decimal;
     } cases[] = {
-        {u"2500,5", 2500.5, {}}, {u"2500.5", 2500.5, {}}, {u" 12 ", 12.0, 12},
-        {u"-0,25", -0.25, {}},   {u",5", 0.5, {}},        {u"5.", 5.0, {}},
-        {u"-7", -7.0, -7},       {u"1,5,0", {}, {}},      {u"1.000,5", {}, {}},
-        {u"1e3", {}, {}},        {u"+5", {}, {}},         {u"5-", {}, {}},
-        {u"--5", {}, {}},        {u"2 500", {}, {}},      {u"12a", {}, {}},
-        {u"-", {}, {}},          {u",", {}, {}},          {u"", {}, {}},
-        {u"\uff11", {}, {}},  // a full-width digit
+        {u"300.000", {300000, 300, 300}},
+        {u"1.000,5", {1000.5, {}, {}}},
+        {u"1,000.5", {{}, {}, 1000.5}},
+        {u"1 000,5", {{}, 1000.5, {}}},
+        {u"1\u00a0000", {{}, 1000, {}}},
+        {u"1\u202f000", {{}, 1000, {}}},
+        {u"12.345.678", {12345678, {}, {}}},
+        {u"1.00", {1, 1, 1}},               // not a group of three: a decimal point
+        {u"0.312", {0.312, 0.312, 0.312}},  // no group begins a number with 0
+        {u"1.0000", {1, 1, 1}},
+        {u"2500,5", {2500.5, 2500.5, 2500.5}},
+        {u"2500.5", {2500.5, 2500.5, 2500.5}},
+        {u" 12 ", {12, 12, 12}},
+        {u"-0,25", {-0.25, -0.25, -0.25}},
+        {u"+5", {5, 5, 5}},
+        {u",5", {0.5, 0.5, 0.5}},
+        {u"5.", {5, 5, 5}},
+        {u"5e2", {{}, {}, {}}},  // no exponent
+        {u"1e", {{}, {}, {}}},
+        {u"1,5,0", {{}, {}, {}}},
+        {u"--5", {{}, {}, {}}},
+        {u"5-", {{}, {}, {}}},
+        {u"12a", {{}, {}, {}}},
+        {u"-", {{}, {}, {}}},
+        {u",", {{}, {}, {}}},
+        {u"", {{}, {}, {}}},
+        {u"\uff11", {{}, {}, {}}},  // a full-width digit
     };
-    const QLocale before;
-    for (const char* format : {"de_DE", "en_US", "C"}) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(format)));
-        for (const auto& c : cases) {
-            const QString text = QString::fromUtf16(c.text);
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        for (const auto& [format, reading] :
+             {std::pair{"de_DE", c.decimal.german}, std::pair{"fr_FR", c.decimal.french},
+              std::pair{"en_US", c.decimal.english}}) {
+            const TDefaultLocaleScope system{QLocale(QString::fromLatin1(format))};
             SCOPED_TRACE(std::string(format) + " " + text.toStdString());
-            EXPECT_EQ(DecimalNumberText(text), c.decimal);
-            EXPECT_EQ(WholeNumberText(text), c.whole);
+            EXPECT_EQ(DecimalNumberText(text), reading);
+            // The whole-number form of the same reading.
+            const TTypedWhole whole = TypedWholeNumber(text);
+            if (!reading) {
+                EXPECT_EQ(whole.Kind, TTypedWhole::NotNumber);
+            } else if (*reading != std::trunc(*reading)) {
+                EXPECT_EQ(whole.Kind, TTypedWhole::NotWhole);
+                EXPECT_EQ(WholeNumberFault(text), std::string_view("M_NOT_A_WHOLE_NUMBER"));
+            } else {
+                EXPECT_EQ(WholeNumberText(text), static_cast<std::int64_t>(*reading));
+            }
         }
     }
-    QLocale::setDefault(before);
+    // Whole numbers beyond a double's exact digits are read exactly; beyond
+    // 64 bits they are held at the limit.
+    const TDefaultLocaleScope system{QLocale(QStringLiteral("en_US"))};
+    EXPECT_EQ(WholeNumberText(u"9007199254740993"), 9007199254740993LL);
+    EXPECT_EQ(WholeNumberText(u"99999999999999999999"), INT64_MAX);
+    EXPECT_EQ(WholeNumberFault(u"abc"), std::string_view("M_NOT_A_NUMBER"));
+    EXPECT_EQ(WholeNumberFault(u"1,000"), nullptr);
 }
 
 TEST(NumberCheck, TypedNumberBeforeItsUnitAndTheNearestWhole) {
@@ -112,6 +156,9 @@ TEST(NumberCheck, TypedNumberBeforeItsUnitAndTheNearestWhole) {
     EXPECT_EQ(DecimalNumberBeforeUnit(u"us", {u"us"}), std::nullopt);
     EXPECT_EQ(DecimalNumberBeforeUnit(u"5 sec", {u"ms", u"us"}), std::nullopt);
     EXPECT_EQ(DecimalNumberBeforeUnit(u"5 ms ms", {u"ms"}), std::nullopt);
+    // The unit's own symbol, the micro sign or the Greek mu.
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"2500 µs", {u"ms", u"us"}), 2500.0);
+    EXPECT_EQ(DecimalNumberBeforeUnit(u"2500μs", {u"ms", u"us"}), 2500.0);
     int unit = 5;
     EXPECT_EQ(DecimalNumberBeforeUnit(u"250 US", {u"ms", u"us"}, &unit), 250.0);
     EXPECT_EQ(unit, 1);

@@ -19,8 +19,9 @@ TEST(PfdBandRules, BandMustBeWholeNanometresWithinTheSpectrum) {
         {"700", "400", TPfdBandCheck::OutOfSpectrum},
         {"4OO", "700", TPfdBandCheck::NotANumber},
         {"400", "", TPfdBandCheck::NotANumber},
-        {"400.5", "700", TPfdBandCheck::NotANumber},
-        {"99999999999", "700", TPfdBandCheck::NotANumber},
+        {"400.5", "700", TPfdBandCheck::NotWhole},
+        {"400", "700,5", TPfdBandCheck::NotWhole},
+        {"99999999999", "700", TPfdBandCheck::OutOfSpectrum},
     };
     for (const Case& c : cases) {
         const TPfdBandCheck check =

@@ -73,7 +73,7 @@ TEST(SettingsDialogRules, RefusalNamesTheFirstBadFieldAndStoresNothing) {
         {"abc", "x", "Averaging", true},
         {"0", "500", "Averaging", false},
         {"2", "2147484", "MaxTime", false},
-        {"2", "1e3", "MaxTime", true},
+        {"2", "1e", "MaxTime", true},
     };
     for (const Case& c : cases) {
         TAppSettings s = defaults();

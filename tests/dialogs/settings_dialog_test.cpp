@@ -257,7 +257,7 @@ TEST_F(SettingsDialog, ADecimalAverageCountIsNotAWholeNumber) {
          "Average Times: not a whole number. Please correct the value. Allowed: 1 to 2147483647."},
         {"ENG", "1.5",
          "Average Times: not a whole number. Please correct the value. Allowed: 1 to 2147483647."},
-        {"DEU", "2,0",
+        {"DEU", "2,5",
          "Mittelungen: keine ganze Zahl. Bitte den Wert korrigieren. Erlaubt: 1 bis 2147483647."},
         {"ENG", "1,5,0", "Average Times: not a number. Please correct the value."},
         {"ENG", "abc", "Average Times: not a number. Please correct the value."},

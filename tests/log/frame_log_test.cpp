@@ -21,6 +21,7 @@
 #include "dialogs/switch_button.h"
 #include "log/log_page_fixture.h"
 #include "pages/page_factory.h"
+#include "support/typed_keys.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(LogPageTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
         {false, 0, "DEU", "5000", true, "5000 ms", 5000, nullptr},
         {false, 1, "DEU", "5000", false, "100 ms", 100, "Erlaubt: 6 ms bis 1000 ms."},
         {false, 1, "ENG", "5", false, "100 ms", 100, "Allowed: 6 ms to 1000 ms."},
-        {false, 0, "JPN", "abc", false, "100 ms", 100, "許容範囲：6 ms ～ 20000 ms。"},
+        {false, 0, "JPN", "abc", false, "100 ms", 100, nullptr},  // no number: says so
         {false, 0, "ENG", "20001", false, "100 ms", 100, "Allowed: 6 ms to 20000 ms."},
         {false, 1, "ENG", "1000", true, "1000 ms", 1000, nullptr},
     };
@@ -256,16 +257,17 @@ TEST_F(LogPageTest, TypedExposuresAreCheckedInTheInstrumentsUnit) {
         p.tbtnLogManualClick();
         const int before = p.ExposureSetting();
         rec.Boxes.Shown.clear();
-        p.cbExpTime->setEditText(QString::fromLatin1(c.typed));
-        p.cbExpTimeEnter();
+        TypeIntoBox(p.cbExpTime, QString::fromLatin1(c.typed));
         EXPECT_EQ(p.cbExpTime->currentText(), c.boxText);
         EXPECT_EQ(p.CaptureScheduler()->Worker->Exposure.load().Time, c.workerTime);
         if (c.accepted) {
             EXPECT_TRUE(rec.Boxes.Shown.isEmpty());
             EXPECT_EQ(p.ExposureSetting(), QString::fromLatin1(c.typed).toInt());
         } else {
-            EXPECT_EQ(rec.Boxes.Shown, QStringList{lang.GetMessage("M_VIEW_WRONG_EXPORE_TIME") +
-                                                   u' ' + QString::fromUtf8(c.range)});
+            EXPECT_EQ(rec.Boxes.Shown,
+                      QStringList{c.range ? lang.GetMessage("M_VIEW_WRONG_EXPORE_TIME") + u' ' +
+                                                QString::fromUtf8(c.range)
+                                          : lang.GetMessage("M_NOT_A_NUMBER")});
             EXPECT_EQ(p.ExposureSetting(), before);
         }
         p.ClearDevice();
@@ -325,13 +327,18 @@ TEST_F(LogPageTest, StartTakesATypedIntervalAndRefusesANonNumber) {
     p.UpdateSchedule();
     const QString interval = p.lblInterval->text();
     const QString counts = p.lblRemainCounts->text();
-    for (const char* bad : {"abc", "", "1.5", "5s", "-2", "0"}) {
+    // One message per fault.
+    for (const auto& [bad, key] : {std::pair{"abc", "M_NOT_A_NUMBER"},
+                                   {"", "M_NOT_A_NUMBER"},
+                                   {"1.5", "M_NOT_A_WHOLE_NUMBER"},
+                                   {"5s", "M_NOT_A_NUMBER"},
+                                   {"-2", "M_LOG_INPUT_INTERGER_GREATER_ONE"},
+                                   {"0", "M_LOG_INPUT_INTERGER_GREATER_ONE"}}) {
         SCOPED_TRACE(bad);
         p.cbLogInterval->setEditText(QString::fromLatin1(bad));
         rec.Boxes.Shown.clear();
         p.tbtnLogGoClick();
-        EXPECT_EQ(rec.Boxes.Shown,
-                  QStringList{titled("M_WARNING", "M_LOG_INPUT_INTERGER_GREATER_ONE")});
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_WARNING", key)});
         EXPECT_FALSE(p.Running());
         EXPECT_EQ(p.cbLogInterval->currentText(), "5");
         EXPECT_EQ(p.lblInterval->text(), interval);
@@ -341,8 +348,7 @@ TEST_F(LogPageTest, StartTakesATypedIntervalAndRefusesANonNumber) {
     p.cbLogTotalValue->setEditText("x");
     rec.Boxes.Shown.clear();
     p.tbtnLogGoClick();
-    EXPECT_EQ(rec.Boxes.Shown,
-              QStringList{titled("M_WARNING", "M_LOG_INPUT_INTERGER_GREATER_ONE")});
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_WARNING", "M_NOT_A_NUMBER")});
     EXPECT_EQ(p.lblRemainCounts->text(), counts);
     EXPECT_FALSE(p.Running());
     // A typed number is taken: 2 min in 1 min leaves no sample to take.
@@ -358,8 +364,7 @@ TEST_F(LogPageTest, StartTakesATypedIntervalAndRefusesANonNumber) {
     p.cbCount->setEditText("many");
     rec.Boxes.Shown.clear();
     p.tbtnLogGoClick();
-    EXPECT_EQ(rec.Boxes.Shown,
-              QStringList{titled("M_CONFIRMATION", "M_VIEW_INPUT_POSITIVE_INTEGER")});
+    EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", "M_NOT_A_NUMBER")});
     EXPECT_FALSE(p.Running());
     EXPECT_EQ(p.cbCount->currentText(), "10");
 }
@@ -398,13 +403,20 @@ TEST_F(LogPageTest, CountBoxRefusesWhatIsNoPositiveWholeNumber) {
     p.cbCount->setEditText("30");
     p.cbCountCheck();
     EXPECT_EQ(p.SampleCount(), 30);
-    for (const char* bad : {"0", "-3", "2.5", "1e3", "", "12a", "99999999999"}) {
+    // One message per fault: 2,5 is positive, only not whole.
+    for (const auto& [bad, key] : {std::pair{"0", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+                                   {"-3", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+                                   {"2.5", "M_NOT_A_WHOLE_NUMBER"},
+                                   {"2,5", "M_NOT_A_WHOLE_NUMBER"},
+                                   {"1e3", "M_NOT_A_NUMBER"},
+                                   {"", "M_NOT_A_NUMBER"},
+                                   {"12a", "M_NOT_A_NUMBER"},
+                                   {"99999999999", "M_VIEW_INPUT_POSITIVE_INTEGER"}}) {
         SCOPED_TRACE(bad);
         rec.Boxes.Shown.clear();
         p.cbCount->setEditText(bad);
         p.cbCountCheck();
-        EXPECT_EQ(rec.Boxes.Shown,
-                  QStringList{titled("M_CONFIRMATION", "M_VIEW_INPUT_POSITIVE_INTEGER")});
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{titled("M_CONFIRMATION", key)});
         EXPECT_EQ(p.cbCount->currentText(), "30");
         EXPECT_EQ(p.SampleCount(), 30);
     }

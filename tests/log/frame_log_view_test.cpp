@@ -238,14 +238,13 @@ TEST_F(LogViewTest, EnterInTheTypedBoxesTakesOrRefusesTheValue) {
         EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
         TypeIntoBox(p.cbLogtmMinValue, "abc");
         ASSERT_EQ(rec.Boxes.Shown.size(), 1);
-        EXPECT_EQ(rec.Boxes.Shown.back(), "Warning: Please enter a number.");
-        EXPECT_EQ(p.cbLogtmMinValue->currentText(), "0.5");
+        EXPECT_EQ(rec.Boxes.Shown.back(), "Warning: Not a number. Please enter a number.");
+        // The limit in force written back with the system's separator.
+        EXPECT_EQ(p.cbLogtmMinValue->currentText(), std::string(format) == "de_DE" ? "0,5" : "0.5");
         EXPECT_EQ(YRange(), std::make_pair(0.5, 2.5));
         TypeIntoBox(p.cbLogInterval, "abc");
         ASSERT_EQ(rec.Boxes.Shown.size(), 2);
-        EXPECT_EQ(rec.Boxes.Shown.back(),
-                  "Warning: Please enter a whole number greater than zero (an interval of at "
-                  "least 100 ms).");
+        EXPECT_EQ(rec.Boxes.Shown.back(), "Warning: Not a number. Please enter a number.");
         EXPECT_EQ(p.cbLogInterval->currentText(), p.cbLogInterval->itemText(0));
     }
 }

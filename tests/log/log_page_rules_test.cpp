@@ -214,7 +214,7 @@ TEST_F(LogPageRulesTest, ATypedScheduleIsTakenOrRefusedLeavingTheLastOneTaken) {
     TLogScheduleBoxes boxes = rules.Boxes();
     boxes.Interval.Type(QStringLiteral("abc"));
     EXPECT_EQ(rules.TakeTypedSchedule(boxes), TLogPageRules::TTyped::Refused);
-    EXPECT_EQ(warnings, std::vector<std::string>{"M_WARNING||M_LOG_INPUT_INTERGER_GREATER_ONE"});
+    EXPECT_EQ(warnings, std::vector<std::string>{"M_WARNING||M_NOT_A_NUMBER"});
     EXPECT_EQ(rules.Schedule().Interval.Text, "5");
     EXPECT_EQ(rules.View().IntervalText, label);
     EXPECT_EQ(rules.IntervalSeconds(), 300.0);
@@ -348,8 +348,8 @@ TEST_F(LogPageRulesTest, ValueAxisLimitsChosenAndTyped) {
         {"max 0 chosen", rules.ChooseYMax(0, "5"), false, "M_WARNING|M_CHK_MAX_MUST_MORETHAN_MIN",
          true, 16, ""},
         {"min -5 typed", rules.TypeYMin("-5", "100"), true, "", false, -1, ""},
-        {"min 5a typed", rules.TypeYMin("5a", "100"), false, "M_WARNING|M_INPUT_A_NUMBER", false,
-         -1, "-5"},
+        {"min 5a typed", rules.TypeYMin("5a", "100"), false, "M_WARNING|M_NOT_A_NUMBER", false, -1,
+         "-5"},
         {"min 200 typed", rules.TypeYMin("200", "100"), false, "M_WARNING|M_CHK_MIN_MUST_LESS_MAX",
          false, -1, "-5"},
         {"max -10 typed", rules.TypeYMax("-10", "-5"), false,
@@ -388,11 +388,16 @@ TEST_F(LogPageRulesTest, RecordWindowMarksHalvesAndQuantityRows) {
     }
     // A typed window: a whole number above 1, else the shown window comes back.
     EXPECT_EQ(rules.TypeRecordWindow("50", 40).Value, 50.0);
-    for (const char* bad : {"1", "0", "x", "2.5", ""}) {
+    // One message per fault.
+    for (const auto& [bad, message] : {std::pair{"1", "M_LOG_INPUT_INTERGER_GREATER_ONE"},
+                                       {"0", "M_LOG_INPUT_INTERGER_GREATER_ONE"},
+                                       {"x", "M_NOT_A_NUMBER"},
+                                       {"2.5", "M_NOT_A_WHOLE_NUMBER"},
+                                       {"", "M_NOT_A_NUMBER"}}) {
         SCOPED_TRACE(bad);
         const TLogLimitChange w = rules.TypeRecordWindow(bad, 40);
         EXPECT_FALSE(w.Taken);
-        EXPECT_EQ(key(w.Message), "M_CONFIRMATION|M_LOG_INPUT_INTERGER_GREATER_ONE");
+        EXPECT_EQ(key(w.Message), std::string("M_CONFIRMATION|") + message);
         EXPECT_EQ(w.RestoreText, "40");
     }
     EXPECT_TRUE(rules.ToggleMarks());

@@ -148,15 +148,17 @@ TEST(LogSchedule, RefusedInputs) {
         const char* unit;
         const char* interval;
         const char* total;
+        const char* key;  // one message per fault
     };
     const Case cases[] = {
-        {"letters in the interval", " sec", "5s", "1"},
-        {"negative interval", " sec", "-5", "1"},
-        {"zero interval", " sec", "0", "1"},
-        {"empty interval", " sec", "", "1"},
-        {"interval below 100 ms", " ms", "50", "1"},
-        {"letters in the total", " sec", "5", "1x"},
-        {"empty total", " sec", "5", ""},
+        {"letters in the interval", " sec", "5s", "1", "M_NOT_A_NUMBER"},
+        {"negative interval", " sec", "-5", "1", "M_LOG_INPUT_INTERGER_GREATER_ONE"},
+        {"zero interval", " sec", "0", "1", "M_LOG_INPUT_INTERGER_GREATER_ONE"},
+        {"empty interval", " sec", "", "1", "M_NOT_A_NUMBER"},
+        {"decimal interval", " sec", "1,5", "1", "M_NOT_A_WHOLE_NUMBER"},
+        {"interval below 100 ms", " ms", "50", "1", "M_LOG_INPUT_INTERGER_GREATER_ONE"},
+        {"letters in the total", " sec", "5", "1x", "M_NOT_A_NUMBER"},
+        {"empty total", " sec", "5", "", "M_NOT_A_NUMBER"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +172,7 @@ TEST(LogSchedule, RefusedInputs) {
         s.TotalValue.Type(QString::fromLatin1(c.total));
         s.Update();
         ASSERT_FALSE(told.warnings.empty());
-        EXPECT_EQ(told.warnings[0], "M_WARNING||M_LOG_INPUT_INTERGER_GREATER_ONE");
+        EXPECT_EQ(told.warnings[0], std::string("M_WARNING||") + c.key);
         // The refused box took its first entry; the schedule is sound.
         EXPECT_GT(s.IntervalSeconds, 0.0);
         EXPECT_GE(s.SampleCount, 0);
@@ -181,8 +183,10 @@ TEST(LogSchedule, RefusedInputs) {
     Told told;
     listen(s, told);
     EXPECT_EQ(s.TextToSeconds(QStringLiteral("12  min")), 720.0);
-    EXPECT_EQ(s.TextToSeconds(QStringLiteral("  min")), -3000.0);  // no digits read as -50
     EXPECT_TRUE(told.warnings.empty());
+    // No number: no time, and a warning (no digits are read as -50).
+    EXPECT_EQ(s.TextToSeconds(QStringLiteral("  min")), -1.0);
+    EXPECT_EQ(told.warnings.size(), 1u);
 }
 
 TEST(LogSchedule, CountBoxKeepsTheLastAcceptedCount) {
@@ -194,13 +198,19 @@ TEST(LogSchedule, CountBoxKeepsTheLastAcceptedCount) {
     s.Count.Type(QStringLiteral("25"));
     EXPECT_TRUE(s.CheckCount());
     EXPECT_EQ(s.SampleCount, 25);
-    for (const char* bad : {"", "0", "-3", "1.5", "abc", "99999999999"}) {
+    // One message per fault: 1,5 is positive, only not whole.
+    for (const auto& [bad, key] : {std::pair{"", "M_NOT_A_NUMBER"},
+                                   {"0", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+                                   {"-3", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+                                   {"1.5", "M_NOT_A_WHOLE_NUMBER"},
+                                   {"1,5", "M_NOT_A_WHOLE_NUMBER"},
+                                   {"abc", "M_NOT_A_NUMBER"},
+                                   {"99999999999", "M_VIEW_INPUT_POSITIVE_INTEGER"}}) {
         SCOPED_TRACE(bad);
         told.warnings.clear();
         s.Count.Type(QString::fromLatin1(bad));
         EXPECT_FALSE(s.CheckCount());
-        EXPECT_EQ(told.warnings,
-                  std::vector<std::string>{"M_CONFIRMATION||M_VIEW_INPUT_POSITIVE_INTEGER"});
+        EXPECT_EQ(told.warnings, std::vector<std::string>{std::string("M_CONFIRMATION||") + key});
         EXPECT_EQ(s.Count.Text, u"25");
         EXPECT_EQ(s.SampleCount, 25);
     }

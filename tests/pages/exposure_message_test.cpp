@@ -214,12 +214,15 @@ TEST_F(ExposureMessagePages, AnAveragingCountThatIsNoPositiveNumberIsSaid) {
     TfrmView view(nullptr, &averaging, &sound, &mask, nullptr, lang.get(), services);
     view.SetDevices(&devices, 1, 0);
     lang->SetLanguageCode("DEU");
-    for (const char* count : {"0", "x", "-2"}) {
+    // One message per fault.
+    for (const auto& [count, key] : {std::pair{"0", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+                                     {"-2", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+                                     {"x", "M_NOT_A_NUMBER"},
+                                     {"2,5", "M_NOT_A_WHOLE_NUMBER"}}) {
         rec.Boxes.Shown.clear();
         view.sComboBox1->setEditText(QLatin1String(count));
         view.AveragedCapture();
-        EXPECT_EQ(rec.Boxes.Shown, QStringList{Shipped("DEU", "M_VIEW_INPUT_POSITIVE_INTEGER")})
-            << count;
+        EXPECT_EQ(rec.Boxes.Shown, QStringList{Shipped("DEU", key)}) << count;
     }
     EXPECT_TRUE(view.List().Items.empty());
 }

@@ -114,22 +114,23 @@ TEST_F(FrameTest, MaximumListAndTypedMaxima) {
     Type("750");
     EXPECT_EQ(AxisY(), std::make_pair(0.0, 750.0));
     EXPECT_TRUE(services.Boxes.Shown.isEmpty());
-    // Refused texts: the message, the text of before, the axis kept.
-    const QString refused[] = {"abc",
-                               "",
-                               "nan",
-                               "1e999",
-                               "-5",
-                               "0",
-                               "-",
-                               QString(100, QLatin1Char('9')),
-                               "1" + QString(99, QLatin1Char('0'))};
-    for (const QString& text : refused) {
+    // Refused texts: the message of their fault (no number, or a number
+    // that is not positive or too large), the text of before, the axis kept.
+    const std::pair<QString, const char*> refused[] = {
+        {"abc", "M_NOT_A_NUMBER"},
+        {"nan", "M_NOT_A_NUMBER"},
+        {"1e999", "M_NOT_A_NUMBER"},
+        {"-", "M_NOT_A_NUMBER"},
+        {QString(100, QLatin1Char('9')), "M_NOT_A_NUMBER"},
+        {"-5", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+        {"0", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+        {"1e3", "M_NOT_A_NUMBER"},
+        {"1" + QString(39, QLatin1Char('0')), "M_VIEW_INPUT_POSITIVE_INTEGER"}};
+    for (const auto& [text, key] : refused) {
         SCOPED_TRACE(text.toStdString());
         services.Boxes.Shown.clear();
         Type(text);
-        EXPECT_EQ(services.Boxes.Shown,
-                  QStringList{LanguageMessage(nullptr, "M_VIEW_INPUT_POSITIVE_INTEGER", "ENG")});
+        EXPECT_EQ(services.Boxes.Shown, QStringList{LanguageMessage(nullptr, key, "ENG")});
         EXPECT_EQ(frame.cbSptmMaxValue->currentText(), "750");
         EXPECT_EQ(AxisY(), std::make_pair(0.0, 750.0));
     }

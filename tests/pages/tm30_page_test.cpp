@@ -48,6 +48,7 @@
 #include "support/pages_fixture.h"
 #include "support/recording_services.h"
 #include "support/sim_page_fixture.h"
+#include "support/typed_keys.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST(Tm30Rules, ExposureTimeAndItsRange) {
     EXPECT_EQ(ChosenExposureTime(true, 13, items, "100 ms", false), 13);
     EXPECT_EQ(ChosenExposureTime(false, 13, items, "100 ms", false), 100);
     EXPECT_EQ(ChosenExposureTime(false, -1, items, "250ms", false), 250);
-    EXPECT_EQ(ChosenExposureTime(false, -1, items, "fast", false), -50);
+    EXPECT_EQ(ChosenExposureTime(false, -1, items, "fast", false), kNoTypedExposure);
     EXPECT_EQ(ChosenExposureTime(false, -1, items, "250,5", false), 251);
     EXPECT_EQ(ChosenExposureTime(false, -1, items, "250.4 ms", false), 250);
     const struct {
@@ -249,6 +250,42 @@ TEST_F(Tm30PageTest, StartsInAutomaticModeWithTheDrawnWheelAndNoData) {
     EXPECT_EQ(p.GetExposureTime(), 100);
     p.ExposureBox()->setEditText("250ms");
     EXPECT_EQ(p.GetExposureTime(), 250);
+}
+
+// Enter takes a typed exposure as in every exposure box; a refused text and
+// a text left without Enter give way to the time in force.
+TEST_F(Tm30PageTest, EnterTakesATypedExposureAndLeavingTheBoxKeepsTheTimeInForce) {
+    const TNumberFormat german("de_DE");
+    TfrmTM30& p = Page();
+    p.SetAutoExposure(false);
+    QComboBox* box = p.ExposureBox();
+    TypeIntoBox(box, "250,4");
+    EXPECT_EQ(box->currentText(), "250 ms");
+    EXPECT_EQ(p.GetExposureTime(), 250);
+    TypeIntoBox(box, "1.000");  // a German thousand, in range
+    EXPECT_EQ(box->currentText(), "1000 ms");
+    TypeIntoBox(box, "75");
+    EXPECT_TRUE(boxes.Shown.isEmpty());
+    for (const auto& [typed, message] :
+         {std::pair{"abc", Text("M_NOT_A_NUMBER")},
+          std::pair{"2500,5", Text("M_VIEW_WRONG_EXPORE_TIME") + " Allowed: 6 ms to 1000 ms."}}) {
+        boxes.Shown.clear();
+        TypeIntoBox(box, QLatin1String(typed));
+        EXPECT_EQ(boxes.Shown, QStringList{message}) << typed;
+        EXPECT_EQ(box->currentText(), "75 ms") << typed;
+        EXPECT_EQ(p.GetExposureTime(), 75) << typed;
+    }
+    // Typed, then left by Tab: nothing typed applies.
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, "900");
+    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &tab);
+    EXPECT_EQ(box->currentText(), "75 ms");
+    EXPECT_EQ(p.GetExposureTime(), 75);
+    // A list entry chosen is in force.
+    box->setCurrentIndex(box->findText("20 ms"));
+    QApplication::sendEvent(box, &tab);
+    EXPECT_EQ(box->currentText(), "20 ms");
 }
 
 TEST_F(Tm30PageTest, InstalledPictureIsUsed) {

@@ -109,32 +109,34 @@ TEST(TransmRules, TypedExposure) {
         int value;
     };
     const Case cases[] = {
-        {"5", false, true, false, "100 ms", 0},
+        {"5", false, true, false, "70 ms", 0},
         {"6", false, true, true, "6 ms", 6},
         {"1000 ms", false, true, true, "1000 ms", 1000},
-        {"1001", false, true, false, "100 ms", 0},
+        {"1001", false, true, false, "70 ms", 0},
         {"20000", false, false, true, "20000 ms", 20000},
-        {"20000", false, true, false, "100 ms", 0},
-        {"abc", false, true, false, "100 ms", 0},
-        {"100", true, true, false, "1000 us", 0},
+        {"20000", false, true, false, "70 ms", 0},
+        {"abc", false, true, false, "70 ms", 0},
+        {"100", true, true, false, "7500 us", 0},
         {"300us", true, true, true, "300 us", 300},
-        {"1000001", true, true, false, "1000 us", 0},
-        {"99999999999999999999999", false, true, false, "100 ms", 0},
+        {"1000001", true, true, false, "7500 us", 0},
+        {"99999999999999999999999", false, true, false, "70 ms", 0},
         // The decimal separator is kept, the nearest whole time taken.
         {"2500,5", true, true, true, "2501 us", 2501},
         {"2500.4 us", true, true, true, "2500 us", 2500},
         {"5,5", false, true, true, "6 ms", 6},
-        {"1000,6", false, true, false, "100 ms", 0},
-        {"1e3", false, true, false, "100 ms", 0},
-        {"12,5,0", false, true, false, "100 ms", 0},
+        {"1000,6", false, true, false, "70 ms", 0},
+        {"1e3", false, true, false, "70 ms", 0},
+        {"12,5,0", false, true, false, "70 ms", 0},
         // A time typed in the other unit is turned into the box's.
         {"2 ms", true, true, true, "2000 us", 2000},
-        {"5000 ms", true, true, false, "1000 us", 0},
+        {"5000 ms", true, true, false, "7500 us", 0},
         {"20000 us", false, true, true, "20 ms", 20},
     };
     for (const Case& c : cases) {
-        const TTransmTypedExposure t =
-            CheckTransmExposure(QLatin1String(c.text), c.longExposure, c.illuminance);
+        // A refused text gives way to the box's text in force.
+        const TTransmTypedExposure t = CheckTransmExposure(
+            QLatin1String(c.text), c.longExposure, c.illuminance,
+            c.longExposure ? QStringLiteral("7500 us") : QStringLiteral("70 ms"));
         EXPECT_EQ(t.Accepted, c.accepted) << c.text;
         EXPECT_EQ(t.Text, c.shown) << c.text;
         if (c.accepted) {
@@ -192,14 +194,40 @@ TEST_F(TransmPageTest, StartsInFixedRangeWithTheMillisecondList) {
     }
     services.Boxes.Shown.clear();
     TypeIntoBox(page->cbChkExpTime, "2,5,0");
-    EXPECT_EQ(services.Boxes.Shown,
-              QStringList{English("M_VIEW_WRONG_EXPORE_TIME") + " Allowed: 6 ms to 1000 ms."});
+    EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_NOT_A_NUMBER")});
+    EXPECT_EQ(page->cbChkExpTime->currentText(), "312 ms");
     EXPECT_EQ(page->Exposure(), 312);
     // Without an instrument nothing is captured.
     services.Boxes.Shown.clear();
     page->tbtnTemplateClick();
     EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_DEV_CONNECT_FIRST")});
     EXPECT_TRUE(page->List().Items.empty());
+}
+
+// Enter in the centre box moves the band as OK does; a centre that is no
+// number is refused and the band stays.
+TEST_F(TransmPageTest, EnterInTheCentreBoxAndACentreThatIsNoNumber) {
+    const TNumberFormat german("de_DE");
+    auto page = NewPage();
+    TDevice device{};
+    device.StartNm = 380;
+    device.EndNm = 780;
+    page->SetDevice(&device, 1);
+    page->srbDynamic_move->setChecked(true);
+    page->UpdateRangeMode();
+    page->edtCenter->setText("450,4");
+    QTest::keyClick(page->edtCenter, Qt::Key_Return);
+    EXPECT_EQ(page->BandCentre(), 450);
+    EXPECT_EQ(page->edtCenter->text(), "450");
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+    for (const char* typed : {"abc", "6.00.0", ""}) {
+        services.Boxes.Shown.clear();
+        page->edtCenter->setText(QLatin1String(typed));
+        QTest::keyClick(page->edtCenter, Qt::Key_Return);
+        EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_NOT_A_NUMBER")}) << typed;
+        EXPECT_EQ(page->BandCentre(), 450) << typed;
+        EXPECT_EQ(page->edtCenter->text(), "450") << typed;
+    }
 }
 
 // Range and band edits on a 380..780 instrument.
@@ -231,12 +259,16 @@ TEST_F(TransmPageTest, RangeAndBandEdits) {
     EXPECT_EQ(page->AreaChart()->FindMarker("Mark1")->Wavelength, 450);
     EXPECT_EQ(page->AreaChart()->FindMarker("Mark2")->Wavelength, 600);
     EXPECT_TRUE(services.Boxes.Shown.isEmpty());
-    for (const char* bad : {"", "4x0", "-5", "99999999999"}) {
+    // One message per fault: no number, no whole number, not in 0..999999999.
+    for (const auto& [bad, key] : {std::pair{"", "M_NOT_A_NUMBER"},
+                                   {"4x0", "M_NOT_A_NUMBER"},
+                                   {"450,5", "M_NOT_A_WHOLE_NUMBER"},
+                                   {"-5", "M_VIEW_INPUT_POSITIVE_INTEGER"},
+                                   {"99999999999", "M_VIEW_INPUT_POSITIVE_INTEGER"}}) {
         services.Boxes.Shown.clear();
         page->edtwave_end->setText(QLatin1String(bad));
         page->tbtnRangeSureClick();
-        EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_VIEW_INPUT_POSITIVE_INTEGER")})
-            << bad;
+        EXPECT_EQ(services.Boxes.Shown, QStringList{English(key)}) << bad;
     }
     page->edtwave_end->setText("600");
 
@@ -254,23 +286,24 @@ TEST_F(TransmPageTest, RangeAndBandEdits) {
     const auto span = page->Band()->Mark().Series->upperSeries()->points();
     EXPECT_EQ(span.front().x(), 450);
     EXPECT_EQ(span.back().x(), 550);
-    // A typed width of 60: "Out of range." and width 1.
+    // A typed width of 60: "Out of range.", and the width in force stays.
     services.Boxes.Shown.clear();
     TypeIntoBox(page->cbwid, "60");
     EXPECT_EQ(services.Boxes.Shown, QStringList{"Out of range. Allowed: 1 to 50."});
-    EXPECT_EQ(page->BandWidth(), 1);
-    EXPECT_EQ(page->cbwid->currentText(), "1");
+    EXPECT_EQ(page->BandWidth(), 50);
+    EXPECT_EQ(page->cbwid->currentText(), "50");
     TypeIntoBox(page->cbwid, "20");
     EXPECT_EQ(page->BandWidth(), 20);
-    // A typed 2,5 is 3 nm (nearest), never 25; a text that is no number is
-    // refused as one out of range.
+    // A typed 2,5 is 3 nm (nearest), never 25; a text that is no number says
+    // so.
     TypeIntoBox(page->cbwid, "2,5");
     EXPECT_EQ(page->BandWidth(), 3);
     EXPECT_EQ(page->cbwid->currentText(), "3");
     services.Boxes.Shown.clear();
     TypeIntoBox(page->cbwid, "abc");
-    EXPECT_EQ(services.Boxes.Shown, QStringList{"Out of range. Allowed: 1 to 50."});
-    EXPECT_EQ(page->BandWidth(), 1);
+    EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_NOT_A_NUMBER")});
+    EXPECT_EQ(page->BandWidth(), 3);
+    EXPECT_EQ(page->cbwid->currentText(), "3");
     page->ClearDevice();
     EXPECT_EQ(page->RangeStart(), 380);  // the stored range stays
 }

@@ -41,10 +41,10 @@ TEST(TransmRangeRules, BandNeedsAWholeWidthAndACentreThatKeepsItInside) {
         {"390", "10", 10, 390},
         {"775", "5", 5, 775},
         {"776", "5", 5, 500},
-        {"abc", "5", 5, 500},
+        {"abc", "5", -1, 500},  // a centre that is no number is refused
         {"550", "0", -1, 500},
         {"550", "51", -1, 500},
-        {"550", " 5", -1, 500},
+        {"550", "5,5", 6, 550},  // the width read as the width box reads it
         {"550", "50", 50, 550},
         // A decimal point or comma is kept (the nearest whole nm), never
         // dropped: 55,0 is 55 nm, outside the range, not 550.
@@ -57,6 +57,7 @@ TEST(TransmRangeRules, BandNeedsAWholeWidthAndACentreThatKeepsItInside) {
             CheckTransmBand(QString::fromLatin1(c.centre), QString::fromLatin1(c.width), 380, 780);
         const std::string where = std::string(c.centre) + " +- " + c.width;
         EXPECT_EQ(typed.Width.value_or(-1), c.gotWidth) << where;
+        EXPECT_EQ(typed.CentreNotNumber, std::string(c.centre) == "abc") << where;
         if (typed.Width) {
             EXPECT_EQ(typed.Centre, c.centreOut) << where;
         }

@@ -89,8 +89,10 @@ TEST(ViewCaptureRulesTest, AveragedCaptureChecksItsCountThenTheExposure) {
         {" 10 ", 100, "", 10},
         {"0", 100, "M_VIEW_INPUT_POSITIVE_INTEGER", 0},
         {"-2", 100, "M_VIEW_INPUT_POSITIVE_INTEGER", 0},
-        {"two", 100, "M_VIEW_INPUT_POSITIVE_INTEGER", 0},
-        {"", 5, "M_VIEW_INPUT_POSITIVE_INTEGER", 0},  // the count is checked first
+        {"two", 100, "M_NOT_A_NUMBER", 0},
+        {"2,5", 100, "M_NOT_A_WHOLE_NUMBER", 0},
+        {"+4", 100, "", 4},
+        {"", 5, "M_NOT_A_NUMBER", 0},  // the count is checked first
         {"2", 5, "M_VIEW_WRONG_EXPORE_TIME", 0},
     };
     for (const Case& c : cases) {

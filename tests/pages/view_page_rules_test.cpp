@@ -29,11 +29,11 @@ TEST(ViewPageRulesTest, ExposureListsAndTheExposureACaptureTakes) {
     EXPECT_EQ(ChosenExposureTime(false, 13, ms.Items, "", false), 100);
     EXPECT_EQ(ChosenExposureTime(false, -1, ms.Items, "250 ms", false), 250);
     EXPECT_EQ(ChosenExposureTime(false, -1, us.Items, "4500", true), 4500);
-    EXPECT_EQ(ChosenExposureTime(false, -1, ms.Items, "abc", false), -50);
+    EXPECT_EQ(ChosenExposureTime(false, -1, ms.Items, "abc", false), kNoTypedExposure);
     // A decimal point or comma is kept, the nearest whole time taken.
     EXPECT_EQ(ChosenExposureTime(false, -1, us.Items, "2500,5 us", true), 2501);
     EXPECT_EQ(ChosenExposureTime(false, -1, us.Items, "2500.5", true), 2501);
-    EXPECT_EQ(ChosenExposureTime(false, -1, ms.Items, "12,5.0", false), -50);
+    EXPECT_EQ(ChosenExposureTime(false, -1, ms.Items, "12,5.0", false), kNoTypedExposure);
     EXPECT_EQ(ChosenExposureTime(false, -1, us.Items, "5 ms", true), 5000);
     EXPECT_EQ(ChosenExposureTime(false, -1, ms.Items, "250000 us", false), 250);
 }

@@ -1428,7 +1428,10 @@ TEST_F(ViewCaptureTest, ARefusedTypedTimeLeavesTheTimeInForceInTheBoxAndTheCaptu
         TypeInto(box, QLatin1String(c.typed), c.enter);
         if (!c.enter) page->sbtnCapture->click();
         ASSERT_EQ(rec.Boxes.Shown.size(), 1);
-        EXPECT_TRUE(rec.Boxes.Shown[0].contains("Allowed:")) << rec.Boxes.Shown[0].toStdString();
+        // A number gives the range; a text that is no number is no time
+        // outside it.
+        EXPECT_EQ(rec.Boxes.Shown[0].contains("Allowed:"), std::string(c.typed) != "abc")
+            << rec.Boxes.Shown[0].toStdString();
         EXPECT_EQ(box->currentText(), c.inForce);
         EXPECT_EQ(box->itemText(box->currentIndex()), c.inForce);
         if (number == 1) {

@@ -11,12 +11,12 @@
 
 #include "support/default_locale_scope.h"
 
-// The box focused (when its window is shown), its text replaced by `text`
-// key by key, then Enter: what was typed is what the box takes (it completes
-// nothing to one of its entries).
+// The box focused (when its window is shown), its text selected and typed
+// over key by key, as the user does, then Enter: what was typed is what the
+// box takes (it completes nothing to one of its entries).
 inline void TypeIntoBox(QComboBox* box, const QString& text) {
     box->setFocus(Qt::OtherFocusReason);
-    box->lineEdit()->clear();
+    box->lineEdit()->selectAll();
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
 }
