@@ -639,9 +639,20 @@ public:
         open();
         sim_.setObserver(nullptr);
     }
+    // Serves the window's events meanwhile (the download's end starts the
+    // transfer on the window thread).
     bool waitEntered() {
-        std::unique_lock<std::mutex> l(m_);
-        return cv_.wait_for(l, std::chrono::seconds(60), [this] { return entered_; });
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            {
+                std::unique_lock<std::mutex> l(m_);
+                if (cv_.wait_for(l, std::chrono::milliseconds(5), [this] { return entered_; }))
+                    return true;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return false;
     }
     void open() {
         std::lock_guard<std::mutex> l(m_);
@@ -859,6 +870,11 @@ TEST_F(FirmwareCheckOnConnect, ADownloadFromASilentServerHoldsNothingUp) {
         });
         watch.start();
         connectFirst(*form);
+        // The download runs with the window answering until it ends.
+        QElapsedTimer clock;
+        clock.start();
+        while (form->PrscBar && form->PrscBar->Updating() && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         watch.stop();
         ProgramEnding().store(false);
         if (c.endProgram) {
