@@ -68,6 +68,18 @@ std::uintmax_t sizeOf(const fs::path& path) {
     return ec ? 0 : size;
 }
 
+// What the program's log says (at the Info level) while the window closes
+// for a termination.
+QString terminationLog(TForm1& form) {
+    const LogLevel level = CurrentLogLevel();
+    SetLogLevel(LogLevel::Info);
+    testing::internal::CaptureStderr();
+    form.CloseForTermination();
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    SetLogLevel(level);
+    return log;
+}
+
 std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -674,21 +686,38 @@ TEST_F(SimulatedFirmwareUpdate, EachInstrumentIsUpdatedInTurn) {
     form->FormClose();
 }
 
-// The download over a slow link runs with the window answering: a close and
-// a Disconnect meanwhile are refused with their reasons; the progress
-// window's Cancel ends the download and says so, what it fetched stays for
-// the next try, nothing is sent and the instrument is free again.
-TEST_F(SimulatedFirmwareUpdate, TheDownloadAnswersTheWindowAndItsCancelEndsIt) {
-    const auto instrument = sim.Attach("HT500N@0x107", 1);
-    updatetest::writeFile(serve("2.4.0", 4000) / "HT500N-2.4.0.krv",
-                          updatetest::goodImage(65536, 9, 7));
-    auto form = makeSimWindow();
-    ASSERT_TRUE(TSimInstruments::TwoPasses());
-    connectFirst(*form);
-    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+// An HT500N offered 2.4.0 by a server that sends 4000 bytes a second: its
+// 64 KiB image has begun to come (its part file holds bytes) when a test
+// begins.
+class SlowFirmwareDownload : public SimulatedFirmwareUpdate {
+protected:
+    void SetUp() override {
+        SimulatedFirmwareUpdate::SetUp();
+        instrument = sim.Attach("HT500N@0x107", 1);
+        updatetest::writeFile(serve("2.4.0", 4000) / "HT500N-2.4.0.krv",
+                              updatetest::goodImage(65536, 9, 7));
+        form = makeSimWindow();
+        ASSERT_TRUE(TSimInstruments::TwoPasses());
+        connectFirst(*form);
+        ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+        ASSERT_TRUE(serveUntil([] { return sizeOf(partFile()) > 0; }));
+        ASSERT_TRUE(form->PrscBar->Downloading());
+    }
+    void TearDown() override {
+        form.reset();
+        SimulatedFirmwareUpdate::TearDown();
+    }
+
+    std::shared_ptr<SimSpectrometer> instrument;
+    std::unique_ptr<TForm1> form;
+};
+
+// The download runs with the window answering: a close and a Disconnect
+// meanwhile are refused with their reasons; the progress window's Cancel
+// ends the download and says so, what it fetched stays for the next try,
+// nothing is sent and the instrument is free again.
+TEST_F(SlowFirmwareDownload, TheWindowAnswersAndTheCancelEndsIt) {
     TPrscBar& bar = *form->PrscBar;
-    ASSERT_TRUE(serveUntil([] { return sizeOf(partFile()) > 0; }));
-    EXPECT_TRUE(bar.Downloading());
     EXPECT_TRUE(bar.btnCancel->isVisible());
     EXPECT_EQ(bar.btnCancel->text(), "Cancel");
     folders.boxes.Shown.clear();
@@ -708,24 +737,11 @@ TEST_F(SimulatedFirmwareUpdate, TheDownloadAnswersTheWindowAndItsCancelEndsIt) {
     EXPECT_TRUE(form->close());
 }
 
-// The program's end during the download: it stops with the window served,
-// what it fetched stays for the next try, no update begins, nothing is
-// shown, and the log names the file it cut as it names a cut transfer.
-TEST_F(SimulatedFirmwareUpdate, TheProgramsEndCutsTheDownloadAndLogsIt) {
-    const auto instrument = sim.Attach("HT500N@0x107", 1);
-    updatetest::writeFile(serve("2.4.0", 4000) / "HT500N-2.4.0.krv",
-                          updatetest::goodImage(65536, 9, 7));
-    auto form = makeSimWindow();
-    ASSERT_TRUE(TSimInstruments::TwoPasses());
-    connectFirst(*form);
-    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
-    ASSERT_TRUE(serveUntil([] { return sizeOf(partFile()) > 0; }));
-    const LogLevel level = CurrentLogLevel();
-    SetLogLevel(LogLevel::Info);
-    testing::internal::CaptureStderr();
-    form->CloseForTermination();
-    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
-    SetLogLevel(level);
+// The program's end during the download: it stops, what it fetched stays
+// for the next try, no update begins, nothing is shown, and the log names
+// the file it cut as it names a cut transfer.
+TEST_F(SlowFirmwareDownload, TheProgramsEndCutsItAndLogsIt) {
+    const QString log = terminationLog(*form);
     EXPECT_TRUE(log.contains(
         QStringLiteral("[update] termination: firmware download cut: HT500N-2.4.0.krv was being "
                        "fetched (what was fetched stays for the next try); no update began")))
@@ -882,12 +898,7 @@ TEST_F(SimulatedFirmwareUpdate, TheProgramsEndWaitsForTheFileBeingSentAndLogsThe
         servedBeforeTheFileEnded = served.load();
         gate.open();
     });
-    const LogLevel level = CurrentLogLevel();
-    SetLogLevel(LogLevel::Info);
-    testing::internal::CaptureStderr();
-    form->CloseForTermination();
-    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
-    SetLogLevel(level);
+    const QString log = terminationLog(*form);
     opener.join();
     EXPECT_TRUE(servedBeforeTheFileEnded);
     EXPECT_FALSE(form->LibraryRunning());
