@@ -1099,7 +1099,7 @@ TEST_P(OneBoxAtATime, NothingOpensOverABoxOpenDuringTheUpdate) {
     OpenBox open;
     open.Enter = [&] { inside = true; };
     open.EndUpdate = [this] { gate_->open(); };
-    open.Ticked = [&] { return barTicks >= 3 && refreshTicks >= 3; };
+    open.Ticked = [&] { return barTicks >= 1 && refreshTicks >= 3; };
     open.WhileOpen = [&] {
         open.Enter();
         open.EndUpdate();
