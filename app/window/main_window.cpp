@@ -422,8 +422,7 @@ void TForm1::startDeviceRefresh() {
     TimerDevRefresh->setInterval(50);
     connect(TimerDevRefresh, &QTimer::timeout, this, [this] {
         TimerDevRefreshTimer();
-        // A firmware offer held while its instrument was in use.
-        if (!firmwareOffers_.empty()) showFirmwareOffers();
+        updateTick();
     });
     TimerDevRefresh->start();
 }
@@ -435,7 +434,7 @@ TForm1::~TForm1() {
     // anything they use is freed.
     if (!closed_) stopSchedulers();
     EndFirmwareVersionCheck();
-    if (!closed_) cutUpdateForTermination();
+    if (!closed_) cutUpdateForTermination(false);
     EndSoftwareUpdateCheck();
     JoinCaptureTasks();
     if (libraryRunning_) {
@@ -888,7 +887,7 @@ bool TForm1::FormClose() {
         const bool logging = LogPage && LogPage->Logging();
         const bool continuous = !logging && ViewPage && ViewPage->ContinuousCapture();
         const bool running = logging || continuous;
-        const bool updating = UpdateOwnsInstrument() || (PrscBar && PrscBar->Updating());
+        const bool updating = UpdateRuns();
         const TCloseCheck check =
             CloseCheckFor(logging, continuous, running || !ViewPage ? 0 : ViewPage->UnsavedCount(),
                           running || !LogPage ? 0 : LogPage->UnsavedCount(), updating);
@@ -896,15 +895,11 @@ bool TForm1::FormClose() {
             MessageBoxes().ShowWarning(MessageText(check.MessageKey));
             return false;
         }
-        if (check.Kind == TCloseCheck::TKind::AskUnsaved) {
-            // No firmware offer opens over the question (it waits for its answer).
-            closeAsking_ = true;
-            const bool ok = MessageBoxes().AskOkCancel(
-                                MessageText(QStringLiteral("M_CONFIRMATION")),
-                                check.Question(MessageText(check.MessageKey))) == TMessageBoxes::Ok;
-            closeAsking_ = false;
-            if (!ok) return false;
-        }
+        if (check.Kind == TCloseCheck::TKind::AskUnsaved &&
+            MessageBoxes().AskOkCancel(MessageText(QStringLiteral("M_CONFIRMATION")),
+                                       check.Question(MessageText(check.MessageKey))) !=
+                TMessageBoxes::Ok)
+            return false;
     }
     // Only a close that goes ahead restores the window: a refused or
     // cancelled one leaves it as the user had it.
@@ -916,8 +911,9 @@ bool TForm1::FormClose() {
     if (ViewPage) ViewPage->SaveSplitterSizes();
     stopSchedulers();
     EndFirmwareVersionCheck();
-    // Reached with an update only on a termination: its file ends first.
-    cutUpdateForTermination();
+    // Reached with an update only on a termination: its file ends first,
+    // the window painted meanwhile.
+    cutUpdateForTermination(true);
     EndSoftwareUpdateCheck();
     TimerDevRefresh->stop();
     // Capture and dark tasks still running (the late ones of a wait that ran

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -202,10 +203,11 @@ public:
         std::int32_t ModelCode = 0;
         QString Shown;  // the serial the boxes name (empty: only one instrument is connected)
     };
-    // Downloads the model's files from the firmware server off the window
-    // thread (the progress window shows it) and starts the update on the
-    // progress window, sent to the offer's instrument. Nothing without a
-    // firmware server.
+    // Starts the download of the model's files from the firmware server off
+    // the window thread (the progress window shows it, with a Cancel) and
+    // returns: the window answers meanwhile. Once it has ended, the update
+    // of the files it fetched starts on the progress window, sent to the
+    // offer's instrument. Nothing without a firmware server.
     void DownloadFirmware(const TFirmwareOffer& offer);
     // The software update check, once a start: after the window has first
     // shown (and its splash has gone), in the editions that run update checks
@@ -213,8 +215,11 @@ public:
     // asked off the window thread; its answer comes back to CheckSoftwareUpdate.
     void StartSoftwareUpdateCheck();
     // True from the start of the software update check until its answer has
-    // been handled.
+    // been handled (the question waits while a box, a wait or a firmware
+    // update is open, and the device-refresh tick asks it after them).
     bool SoftwareCheckRunning() const { return softwareCheckRunning_; }
+    // The check's answer has come and waits for the question's turn.
+    bool SoftwareAnswerWaiting() const;
     // True once the check has been started (whether it asked or not).
     bool SoftwareCheckStarted() const { return softwareCheckStarted_; }
     // Ends a waiting software update check (its request is cancelled) and
@@ -222,11 +227,15 @@ public:
     void EndSoftwareUpdateCheck();
     // Offers a newer installer than the product for the latest version that
     // the service answered (editions other than 1); 1 when the user chose to
-    // download it (its address is opened and the application ends), else 0.
+    // download it (its address is opened and the application ends through
+    // the window's close; a close that is refused says so), else 0.
     int CheckSoftwareUpdate(const std::string& latest);
     // True from the OK of a firmware update to its end box: the update owns
     // its instrument (captures of it are refused, the close is refused).
     bool UpdateOwnsInstrument() const { return updateClaim_ != nullptr; }
+    // A firmware update is open: it owns its instrument, or its download or
+    // transfer runs, or its end box has not been shown.
+    bool UpdateRuns() const;
     // Opens an address with the system's handler (tests replace it).
     std::function<void(const QString& address)> OpenAddress;
     // The update's progress window (created by the first download) and its timing.
@@ -492,6 +501,15 @@ private:
     };
     void firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
                                 const std::vector<FirmwareCheck>& checks);
+    // The device-refresh tick's part of the updates: the checks' answers are
+    // taken from their threads, and the offers and the software question
+    // shown when no box, wait or update is open.
+    void updateTick();
+    // Nothing else may open a box now: a box or a wait is open.
+    static bool boxOrWaitOpen();
+    // The end of an update of the instrument (its end box shown): the offers
+    // made for it before or during the update are dropped.
+    void updateEnded(const QByteArray& usbSerial);
     // Shows the waiting offers in turn until an update starts, or until one
     // must wait (its instrument in use, the close asking).
     void showFirmwareOffers();
@@ -499,12 +517,24 @@ private:
     bool offerInstrumentBusy(const TFirmwareOffer& offer) const;
     // The box text naming the offer's instrument when several are connected.
     static QString namedFor(const TFirmwareOffer& offer, const QString& text);
-    // A termination: the update sends no further file and is joined; the
-    // log says what it cut.
-    void cutUpdateForTermination();
+    // A termination: the download stops, or the update sends no further
+    // file, and its thread is joined (with the windows painted when
+    // `painted`); the log says what it cut.
+    void cutUpdateForTermination(bool painted);
     std::unique_ptr<TUpdateClaim> updateClaim_;  // the update's instrument, OK to end box
     bool offersShowing_ = false;                 // showFirmwareOffers runs (its boxes are open)
-    bool closeAsking_ = false;                   // the close's question is open
+    // The checks' threads hand their answers over here; the tick takes them.
+    struct TFirmwareAnswer {
+        int Number = 0;  // the check's number
+        std::vector<TFirmwareQuery> Queries;
+        std::vector<FirmwareCheck> Checks;
+    };
+    mutable std::mutex updateAnswersMutex_;  // guards firmwareAnswer_ and softwareAnswer_
+    std::optional<TFirmwareAnswer> firmwareAnswer_;
+    std::optional<std::string> softwareAnswer_;
+    // Per instrument (USB serial): the checks numbered up to this one were
+    // made before its update ended; their offers for it are dropped.
+    std::map<QByteArray, int> offersVoidThrough_;
     std::thread firmwareThread_;
     std::atomic<bool> firmwareCancel_{false};
     bool firmwareCheckRunning_ = false;

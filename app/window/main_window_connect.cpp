@@ -149,11 +149,13 @@ void TForm1::clearProductPicture() {
 }
 
 void TForm1::btnDisconnectClick() {
-    if (const QString refusal = DisconnectRefusalFor(ConnectState == 1); refusal.isEmpty()) {
-        takeBackDevices();
-    } else {
-        MessageBoxes().ShowWarning(MessageText(refusal));
-    }
+    const bool updating = UpdateRuns();
+    const QString refusal = DisconnectRefusalFor(ConnectState == 1, updating);
+    if (!refusal.isEmpty()) MessageBoxes().ShowWarning(MessageText(refusal));
+    // An update (its download or its transfer) keeps its instrument
+    // connected until its end box: the device sheet stays as it is.
+    if (updating) return;
+    if (refusal.isEmpty()) takeBackDevices();
     MultiCheck->setEnabled(true);
     chkAutoDark->setEnabled(false);
     chkAutoDark->setChecked(false);

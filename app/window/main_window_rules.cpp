@@ -70,7 +70,8 @@ bool TooManyToConnect(std::size_t listed) {
     return listed > static_cast<std::size_t>(kMaxConnectedDevices);
 }
 
-QString DisconnectRefusalFor(bool connected) {
+QString DisconnectRefusalFor(bool connected, bool updating) {
+    if (updating) return QStringLiteral("M_UPDATE_DISCONNECT_REFUSED");
     return connected ? QString() : QStringLiteral("M_DEV_NO_DEVICE_CONNECT_NOW");
 }
 

@@ -58,8 +58,10 @@ TDeviceSheetView DeviceSheetViewFor(bool connected);
 
 // Connect refuses a list of more instruments than may be connected at once.
 bool TooManyToConnect(std::size_t listed);
-// Disconnect with nothing connected is told with this warning (empty: none).
-QString DisconnectRefusalFor(bool connected);
+// Disconnect with nothing connected, or while a firmware update owns an
+// instrument (its download or its transfer, up to its end box), is told
+// with this warning (empty: none).
+QString DisconnectRefusalFor(bool connected, bool updating = false);
 
 // An attached instrument the edition does not list.
 struct TLeftOutDevice {

@@ -77,16 +77,9 @@ void TForm1::StartFirmwareVersionCheck() {
             checks.push_back(::CheckFirmwareOnConnect(q.Firmware, q.Model.toStdString(),
                                                       q.SubModelFamily, query));
         }
-        // The window shows the results (a call dropped with the window).
-        QMetaObject::invokeMethod(
-            this,
-            [this, queries, checks, number] {
-                if (number != firmwareCheckNumber_ || !firmwareCheckRunning_) return;
-                firmwareCheckRunning_ = false;
-                if (firmwareThread_.joinable()) firmwareThread_.join();
-                firmwareVersionChecked(queries, checks);
-            },
-            Qt::QueuedConnection);
+        // The window's tick takes the results.
+        const std::lock_guard<std::mutex> lock(updateAnswersMutex_);
+        firmwareAnswer_ = TFirmwareAnswer{number, queries, std::move(checks)};
     });
 }
 
@@ -94,6 +87,47 @@ void TForm1::EndFirmwareVersionCheck() {
     firmwareCancel_.store(true);
     if (firmwareThread_.joinable()) firmwareThread_.join();
     firmwareCheckRunning_ = false;
+    const std::lock_guard<std::mutex> lock(updateAnswersMutex_);
+    firmwareAnswer_.reset();
+}
+
+bool TForm1::boxOrWaitOpen() { return BoxOpen() || WindowThreadWaiting(); }
+
+bool TForm1::UpdateRuns() const {
+    return updateClaim_ != nullptr || (PrscBar && PrscBar->Updating());
+}
+
+bool TForm1::SoftwareAnswerWaiting() const {
+    const std::lock_guard<std::mutex> lock(updateAnswersMutex_);
+    return softwareAnswer_.has_value();
+}
+
+void TForm1::updateTick() {
+    std::optional<TFirmwareAnswer> firmware;
+    {
+        const std::lock_guard<std::mutex> lock(updateAnswersMutex_);
+        firmware.swap(firmwareAnswer_);
+    }
+    // The results of the check awaited; an older check's are dropped.
+    if (firmware && firmware->Number == firmwareCheckNumber_ && firmwareCheckRunning_) {
+        firmwareCheckRunning_ = false;
+        if (firmwareThread_.joinable()) firmwareThread_.join();
+        firmwareVersionChecked(firmware->Queries, firmware->Checks);
+    } else if (!firmwareOffers_.empty()) {
+        // An offer held while a box was open or its instrument was in use.
+        showFirmwareOffers();
+    }
+    // The software question: one box at a time, never during an update.
+    if (!softwareCheckRunning_ || boxOrWaitOpen() || UpdateRuns()) return;
+    std::optional<std::string> latest;
+    {
+        const std::lock_guard<std::mutex> lock(updateAnswersMutex_);
+        latest.swap(softwareAnswer_);
+    }
+    if (!latest) return;
+    softwareCheckRunning_ = false;
+    if (softwareCheckThread_.joinable()) softwareCheckThread_.join();
+    CheckSoftwareUpdate(*latest);
 }
 
 void TForm1::firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
@@ -106,6 +140,10 @@ void TForm1::firmwareVersionChecked(const std::vector<TFirmwareQuery>& queries,
         const TFirmwareQuery& query = queries[i];
         StandardFirmware = check.standardChannel ? 1 : 0;
         if (!check.newerAvailable) continue;
+        // Asked before the instrument's update ended: its restart's check decides.
+        if (const auto updated = offersVoidThrough_.find(query.UsbSerial);
+            updated != offersVoidThrough_.end() && updated->second >= firmwareCheckNumber_)
+            continue;
         // An instrument whose protocol has no firmware transfer is told of the
         // newer firmware but offered no update it could not take.
         firmwareOffers_.push_back(
@@ -146,9 +184,9 @@ void TForm1::showFirmwareOffers() {
             return;
         }
         // One update at a time: the others wait for its end. An offer waits
-        // while its instrument is in use, and never opens over the close's
-        // question; the device-refresh tick brings it when they have ended.
-        if (updateClaim_ || (PrscBar && PrscBar->Updating()) || closeAsking_) return;
+        // while its instrument is in use, and never opens over another box
+        // or a wait; the device-refresh tick brings it when they have ended.
+        if (UpdateRuns() || boxOrWaitOpen()) return;
         if (offerInstrumentBusy(firmwareOffers_.front())) return;
         const TFirmwareOffer offer = firmwareOffers_.front();
         firmwareOffers_.pop_front();
@@ -174,7 +212,20 @@ void TForm1::showFirmwareOffers() {
     }
 }
 
-void TForm1::cutUpdateForTermination() {
+void TForm1::cutUpdateForTermination(bool painted) {
+    // A download stops where it is (what it fetched stays for the next
+    // try) and no update begins after it.
+    if (PrscBar && PrscBar->Downloading()) {
+        const std::string file = PrscBar->CutDownload(painted);
+        if (file.empty())
+            LogWarning("update", QStringLiteral("termination: the firmware download had ended; "
+                                                "no update began"));
+        else
+            LogWarning("update",
+                       QStringLiteral("termination: firmware download cut: %1 was being fetched "
+                                      "(what was fetched stays for the next try); no update began")
+                           .arg(QString::fromStdString(file)));
+    }
     // An update whose end box has not been shown: its file being sent ends
     // first, and the log says how the update ended.
     if (PrscBar && PrscBar->Updating()) {
@@ -183,7 +234,7 @@ void TForm1::cutUpdateForTermination() {
                        QStringLiteral("termination: the firmware update ends after the file "
                                       "being sent (%1)")
                            .arg(QString::fromStdString(PrscBar->State().currentFile())));
-        PrscBar->CutAfterCurrentFile();
+        PrscBar->CutAfterCurrentFile(painted);
         const UpdatePhase end = PrscBar->State().Phase.load();
         QStringList notes;
         for (const std::string& note : PrscBar->State().notes())
@@ -198,6 +249,14 @@ void TForm1::cutUpdateForTermination() {
                                           notes.join(QStringLiteral("; "))));
     }
     updateClaim_.reset();
+}
+
+void TForm1::updateEnded(const QByteArray& usbSerial) {
+    updateClaim_.reset();
+    // What was asked before this end was asked of the firmware it replaced.
+    offersVoidThrough_[usbSerial] = firmwareCheckNumber_;
+    std::erase_if(firmwareOffers_,
+                  [&usbSerial](const TFirmwareOffer& o) { return o.UsbSerial == usbSerial; });
 }
 
 void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
@@ -229,16 +288,16 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
     // restarts it (the simulator stands in for the hand), and the next
     // instrument's offer follows.
     PrscBar->Ended = [this, serial = offer.UsbSerial] {
-        updateClaim_.reset();
+        updateEnded(serial);
         library_.RestartAfterUpdate(serial);
         showFirmwareOffers();
     };
     std::string error;
-    if (!::DownloadFirmware(*PrscBar, servers, request,
-                            std::make_unique<DeviceUpdateInstrument>(offer.UsbSerial.toStdString(),
-                                                                     offer.ModelCode),
-                            &error) &&
-        !error.empty() && !ProgramEnding().load())
+    if (!PrscBar->StartDownload(servers, request,
+                                std::make_unique<DeviceUpdateInstrument>(
+                                    offer.UsbSerial.toStdString(), offer.ModelCode),
+                                &error) &&
+        !error.empty())
         MessageBoxes().ShowError(namedFor(
             offer, QStringLiteral("Firmware download failed: ") + QString::fromStdString(error)));
 }
@@ -254,17 +313,10 @@ void TForm1::StartSoftwareUpdateCheck() {
     servers.cancel = &softwareCheckCancel_;
     softwareCheckRunning_ = true;
     softwareCheckThread_ = std::thread([this, servers] {
-        const std::string latest = loggedVersionQuery(servers)("SOFTWARE_PC", "LUMORA");
-        // The window makes the offer (a call dropped with the window).
-        QMetaObject::invokeMethod(
-            this,
-            [this, latest] {
-                if (!softwareCheckRunning_) return;
-                softwareCheckRunning_ = false;
-                if (softwareCheckThread_.joinable()) softwareCheckThread_.join();
-                CheckSoftwareUpdate(latest);
-            },
-            Qt::QueuedConnection);
+        std::string latest = loggedVersionQuery(servers)("SOFTWARE_PC", "LUMORA");
+        // The window's tick makes the offer when no box is open.
+        const std::lock_guard<std::mutex> lock(updateAnswersMutex_);
+        softwareAnswer_ = std::move(latest);
     });
 }
 
@@ -272,6 +324,8 @@ void TForm1::EndSoftwareUpdateCheck() {
     softwareCheckCancel_.store(true);
     if (softwareCheckThread_.joinable()) softwareCheckThread_.join();
     softwareCheckRunning_ = false;
+    const std::lock_guard<std::mutex> lock(updateAnswersMutex_);
+    softwareAnswer_.reset();
 }
 
 int TForm1::CheckSoftwareUpdate(const std::string& latest) {
@@ -298,6 +352,13 @@ int TForm1::CheckSoftwareUpdate(const std::string& latest) {
             MessageBoxes().ShowMessage(
                 MessageText(QStringLiteral("M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD")));
         });
-    if (chosen == 1) QCoreApplication::quit();
+    // The program ends through the window's close, which may refuse (a
+    // log run, captures not saved): then the user is told to close it.
+    if (chosen == 1) {
+        if (close())
+            QCoreApplication::quit();
+        else
+            MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_VER_INSTALL_AFTER_CLOSE")));
+    }
     return chosen;
 }

@@ -100,6 +100,39 @@ public:
 };
 QtMessageBoxes gQtBoxes;
 TMessageBoxes* gBoxes = nullptr;  // window thread only
+int gBoxesOpen = 0;               // window thread only
+
+// Every box goes through here to the installed boxes, so the window knows
+// when one is open (its loop serves the window's events meanwhile).
+class TCountedBoxes final : public TMessageBoxes {
+public:
+    void ShowBox(Kind kind, const QString& title, const QString& text) override {
+        const TOpen open;
+        installed().ShowBox(kind, title, text);
+    }
+    void ShowNotice(QWidget* parent, const QString& text) override {
+        installed().ShowNotice(parent, text);  // not modal: nothing waits for it
+    }
+    Answer AskOkCancel(const QString& title, const QString& text) override {
+        const TOpen open;
+        return installed().AskOkCancel(title, text);
+    }
+    QString AskText(const QString& caption, const QString& prompt,
+                    const QString& initial) override {
+        const TOpen open;
+        return installed().AskText(caption, prompt, initial);
+    }
+
+private:
+    struct TOpen {
+        TOpen() { ++gBoxesOpen; }
+        ~TOpen() { --gBoxesOpen; }
+        TOpen(const TOpen&) = delete;
+        TOpen& operator=(const TOpen&) = delete;
+    };
+    static TMessageBoxes& installed() { return gBoxes ? *gBoxes : gQtBoxes; }
+};
+TCountedBoxes gCountedBoxes;
 
 // Qt's file dialog, large enough that its side bar and its columns show
 // their texts whole in longer languages: the size, type and date columns
@@ -216,13 +249,16 @@ TMessageBoxes::Kind MessageKind(const QString& key) {
                                             "M_ELPS_MOD_POINT_SUCCESS",
                                             "M_ELPS_DEL_POINT_SUCCESS",
                                             "M_DARK_DARK_SUCCESS",
-                                            "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD"};
+                                            "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD",
+                                            "M_UPDATE_DOWNLOAD_CANCELLED"};
     if (errors.contains(key)) return TMessageBoxes::Error;
     if (information.contains(key)) return TMessageBoxes::Information;
     return TMessageBoxes::Warning;
 }
 
-TMessageBoxes& MessageBoxes() { return gBoxes ? *gBoxes : gQtBoxes; }
+TMessageBoxes& MessageBoxes() { return gCountedBoxes; }
+
+bool BoxOpen() { return gBoxesOpen > 0 || QApplication::activeModalWidget() != nullptr; }
 
 void ShowFileProblemOnce(const QString& path, const QString& text) {
     static QSet<QString> told;  // window thread only

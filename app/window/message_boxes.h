@@ -67,6 +67,10 @@ TMessageBoxes& MessageBoxes();
 void ShowFileProblemOnce(const QString& path, const QString& text);
 // Installs boxes (not owned); null restores the Qt boxes.
 void SetMessageBoxes(TMessageBoxes* boxes);
+// A box of MessageBoxes() (not a notice) or another modal window (a dialog,
+// a file dialog) is open: its loop serves the window's events, and nothing
+// that opens a box of its own may run from them (window thread only).
+bool BoxOpen();
 
 // ---- File and colour dialogs, sounds ---------------------------------------
 //

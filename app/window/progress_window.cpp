@@ -2,31 +2,84 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <atomic>
+#include <thread>
 
+#include "app/capture/capture_tasks.h"
+#include "app/dialogs.h"
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
+
+namespace {
+
+// How often the download is followed: its progress shown, its end taken.
+constexpr int kDownloadTickMs = 100;
+
+QString messageText(const char* key) {
+    const QString k = QString::fromLatin1(key);
+    const TMessageText& texts = DialogMessageText();
+    return texts ? texts(k) : k;
+}
+
+// A box of the update's end waits while another box or a wait is open:
+// one box at a time.
+bool boxMustWait() { return BoxOpen() || WindowThreadWaiting(); }
+
+}  // namespace
+
+// A download in progress: its thread alone writes the result, then Done;
+// the window reads the result once Done is set.
+struct TPrscBar::TDownload {
+    UpdateServerSettings Settings;  // the caller's; the cancel flag the thread sees is Cancel
+    FirmwareUpdateRequest Request;
+    std::string FirmwareFile;
+    std::unique_ptr<UpdateInstrument> Instrument;
+    DownloadProgress Progress;
+    std::atomic<bool> Cancel{false};
+    bool CancelledByUser = false;  // window thread only
+    FirmwareDownload Result;       // written by the thread before Done
+    std::atomic<bool> Done{false};
+    std::thread Thread;
+
+    ~TDownload() {
+        Cancel.store(true);
+        if (Thread.joinable()) Thread.join();
+    }
+};
 
 TPrscBar::TPrscBar(QWidget* owner, Timing timing)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), timing_(timing) {
     setObjectName(QStringLiteral("PrscBar"));
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     sGauge1 = new QProgressBar(this);
     sGauge1->setObjectName(QStringLiteral("sGauge1"));
     sGauge1->setRange(0, 100);
     sGauge1->setValue(0);
     sGauge1->setFormat(QStringLiteral("%p%"));
     sGauge1->setTextVisible(true);
-    layout->addWidget(sGauge1);
+    layout->addWidget(sGauge1, 1);
+    btnCancel = new QPushButton(this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setFixedHeight(kHeight);
+    btnCancel->hide();
+    layout->addWidget(btnCancel);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelDownload(); });
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(timing_.TickMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    DownloadTimer = new QTimer(this);
+    DownloadTimer->setObjectName(QStringLiteral("DownloadTimer"));
+    DownloadTimer->setInterval(kDownloadTickMs);
+    connect(DownloadTimer, &QTimer::timeout, this, [this] { DownloadTimerTimer(); });
     fitTitle();
     if (owner) {
         const QRect g = owner->geometry();
@@ -36,22 +89,37 @@ TPrscBar::TPrscBar(QWidget* owner, Timing timing)
 
 TPrscBar::~TPrscBar() {
     Timer1->stop();
-    thread_.reset();  // joins
+    DownloadTimer->stop();
+    download_.reset();  // stops and joins
+    thread_.reset();    // joins
 }
 
 bool TPrscBar::Running() const { return thread_ && !thread_->Finished(); }
 
-bool TPrscBar::Updating() const { return Timer1->isActive(); }
+bool TPrscBar::Updating() const { return Timer1->isActive() || Downloading(); }
+
+bool TPrscBar::Downloading() const { return download_ != nullptr; }
 
 bool TPrscBar::CutRequested() const { return thread_ && thread_->StopRequested(); }
 
-void TPrscBar::CutAfterCurrentFile() {
+void TPrscBar::joinForTermination(const std::function<void()>& join, bool painted) {
+    // No tick may show an end box or start an update meanwhile.
+    Timer1->stop();
+    DownloadTimer->stop();
+    if (painted)
+        RunOffWindowThread(join, {.Progress = this});
+    else
+        join();
+}
+
+void TPrscBar::CutAfterCurrentFile(bool painted) {
     if (!thread_) return;
     thread_->RequestStop();
-    thread_->Join();
+    joinForTermination([this] { thread_->Join(); }, painted);
 }
 
 void TPrscBar::WaitForThread() {
+    WaitForDownload();
     if (thread_) thread_->Join();
 }
 
@@ -119,6 +187,8 @@ void TPrscBar::finish(const QString& message) {
 }
 
 void TPrscBar::Timer1Timer() {
+    // The end box waits while another box is open.
+    if (UpdateEnded(state_.Phase.load()) && boxMustWait()) return;
     const QString current = QString::fromStdString(state_.currentFile());
     if (current != lastShown_) {
         setWindowTitle(current + QStringLiteral("  updating..."));
@@ -149,44 +219,108 @@ void TPrscBar::Timer1Timer() {
     }
 }
 
-bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings,
-                      const FirmwareUpdateRequest& request,
-                      std::unique_ptr<UpdateInstrument> instrument, std::string* error) {
+bool TPrscBar::StartDownload(const UpdateServerSettings& settings,
+                             const FirmwareUpdateRequest& request,
+                             std::unique_ptr<UpdateInstrument> instrument, std::string* error) {
     if (error) error->clear();
     if (settings.ftpHost.empty()) return false;  // no firmware server: skipped quietly
-    const auto fail = [error](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (bar.Running()) return fail("an update is already running");
-    const std::string firmwareFile = FirmwareFileNameFor(request.model, request.version);
-    DownloadProgress progress;
-    progress.startFile(firmwareFile);
-    bar.ShowDownload(progress);
-    bar.show();
-    FirmwareDownload d;
-    RunOffWindowThread(
-        [&] {
-            d = DownloadFirmwareFiles(settings, request.model, request.standardChannel,
-                                      firmwareFile, request.downloadFolder, &progress);
-        },
-        {.Progress = &bar, .Tick = [&bar, &progress] { bar.ShowDownload(progress); }});
-    if (!d.ok) {
-        bar.hide();
-        return fail(d.error);
-    }
-    // The program ends: no update begins.
-    if (settings.cancel && settings.cancel->load()) {
-        bar.hide();
+    if (Updating() || Running() || !instrument) {
+        if (error) *error = "an update is already running";
         return false;
     }
-    UpdateJob job;
-    job.model = request.model;
-    job.firmwareFileName = firmwareFile;
-    job.downloadFolder = request.downloadFolder;
-    job.names = EnumerateDownloads(request.downloadFolder);
-    job.notes = d.refused;
-    if (!bar.StartUpdate(std::move(job), std::move(instrument)))
-        return fail("an update is already running");
+    auto download = std::make_unique<TDownload>();
+    download->Settings = settings;
+    download->Request = request;
+    download->FirmwareFile = FirmwareFileNameFor(request.model, request.version);
+    download->Instrument = std::move(instrument);
+    download->Progress.startFile(download->FirmwareFile);
+    UpdateServerSettings threadSettings = settings;
+    threadSettings.cancel = &download->Cancel;
+    TDownload* d = download.get();
+    download->Thread = std::thread([d, threadSettings] {
+        d->Result =
+            DownloadFirmwareFiles(threadSettings, d->Request.model, d->Request.standardChannel,
+                                  d->FirmwareFile, d->Request.downloadFolder, &d->Progress);
+        d->Done.store(true, std::memory_order_release);
+    });
+    download_ = std::move(download);
+    btnCancel->setText(messageText("M_CANCEL"));
+    btnCancel->setEnabled(true);
+    btnCancel->show();
+    ShowDownload(download_->Progress);
+    show();
+    DownloadTimer->start();
     return true;
+}
+
+void TPrscBar::CancelDownload() {
+    if (!download_) return;
+    download_->CancelledByUser = true;
+    download_->Cancel.store(true);
+    btnCancel->setEnabled(false);
+}
+
+void TPrscBar::DownloadTimerTimer() {
+    if (!download_) return;
+    ShowDownload(download_->Progress);
+    const std::atomic<bool>* callerCancel = download_->Settings.cancel;
+    if ((callerCancel && callerCancel->load()) || ProgramEnding().load())
+        download_->Cancel.store(true);
+    if (!download_->Done.load(std::memory_order_acquire) || boxMustWait()) return;
+    downloadEnded();
+}
+
+void TPrscBar::WaitForDownload() {
+    if (!download_) return;
+    if (download_->Thread.joinable()) download_->Thread.join();
+    downloadEnded();
+}
+
+std::string TPrscBar::CutDownload(bool painted) {
+    if (!download_) return {};
+    const bool ended = download_->Done.load(std::memory_order_acquire);
+    std::string file = ended ? std::string() : download_->Progress.file();
+    download_->Cancel.store(true);
+    TDownload* d = download_.get();
+    joinForTermination(
+        [d] {
+            if (d->Thread.joinable()) d->Thread.join();
+        },
+        painted);
+    download_.reset();  // what was fetched stays for the next try
+    btnCancel->hide();
+    hide();
+    return file;
+}
+
+void TPrscBar::downloadEnded() {
+    DownloadTimer->stop();
+    std::unique_ptr<TDownload> d = std::move(download_);
+    if (d->Thread.joinable()) d->Thread.join();
+    btnCancel->hide();
+    const bool stopped = d->Cancel.load() && !d->CancelledByUser;
+    // A download that ended, or that the user cancelled, starts no update.
+    if (!d->Result.ok || d->Cancel.load()) {
+        hide();
+        const QString named = Instrument.isEmpty() ? QString() : Instrument + QStringLiteral(": ");
+        if (d->CancelledByUser)
+            MessageBoxes().ShowMessage(named + messageText("M_UPDATE_DOWNLOAD_CANCELLED"));
+        else if (!stopped && !d->Result.error.empty())
+            MessageBoxes().ShowError(named + QStringLiteral("Firmware download failed: ") +
+                                     QString::fromStdString(d->Result.error));
+        if (Ended) Ended();
+        return;
+    }
+    // Exactly the files this download fetched, in the server's order: what
+    // an earlier run left in the folder is never sent.
+    UpdateJob job;
+    job.model = d->Request.model;
+    job.firmwareFileName = d->FirmwareFile;
+    job.downloadFolder = d->Request.downloadFolder;
+    job.names = d->Result.downloaded;
+    job.notes = d->Result.refused;
+    if (!StartUpdate(std::move(job), std::move(d->Instrument))) {
+        hide();
+        if (Ended) Ended();
+    }
 }

@@ -15,7 +15,18 @@
 #include "app/update/update_thread.h"
 
 class QProgressBar;
+class QPushButton;
 class QTimer;
+
+// The firmware download of the connect sequence: the files of model
+// (firmware version `version`, standard or EU channel), fetched into
+// downloadFolder.
+struct FirmwareUpdateRequest {
+    std::string model;
+    std::string version;
+    bool standardChannel = true;
+    std::string downloadFolder;
+};
 
 class TPrscBar : public QWidget {
 public:
@@ -38,17 +49,47 @@ public:
     void Timer1Timer();
     // The update thread has work left.
     bool Running() const;
-    // From the start of an update until its end has been shown (the thread
-    // may have ended, its end box not shown yet).
+    // From the start of a download or an update until its end has been
+    // shown (the thread may have ended, its end box not shown yet).
     bool Updating() const;
+
+    // Starts the download of the request's files on a thread of its own and
+    // returns at once: the window goes on answering meanwhile, the progress
+    // window shows the file being fetched and a Cancel that ends the
+    // download (its part file kept for the next try). Its tick follows the
+    // download; once it has ended, the update of exactly the files it
+    // fetched (in the server's order) starts on `instrument`, or a box says
+    // why not (a failure, the Cancel) and Ended is called. The settings'
+    // cancel flag, seen at a tick, ends it without a box. False with the
+    // reason when no download was started (no firmware server: false with
+    // an empty reason).
+    bool StartDownload(const UpdateServerSettings& settings, const FirmwareUpdateRequest& request,
+                       std::unique_ptr<UpdateInstrument> instrument, std::string* error);
+    // From StartDownload until the download's end has been handled.
+    bool Downloading() const;
+    // The Cancel of the download.
+    void CancelDownload();
+    // Follows the download (DownloadTimer's tick).
+    void DownloadTimerTimer();
+    // Waits until the download's thread has ended, then handles its end as
+    // its tick does (tests).
+    void WaitForDownload();
+    // The program ends during the download: it stops (its part file kept)
+    // and its thread is joined as CutAfterCurrentFile joins; no update
+    // starts and no box is shown. The file being fetched when it stopped,
+    // empty when it had ended already.
+    std::string CutDownload(bool painted = false);
     // The program ends: no further file is begun, the one being sent ends
-    // (within its transfer's time limits), and the thread is joined. The
-    // state then tells Cut with the files not sent in its notes, or the
-    // run's own end when it came first.
-    void CutAfterCurrentFile();
+    // (within its transfer's time limits), and the thread is joined, with
+    // the windows painted meanwhile when `painted` (a window being destroyed
+    // joins at once). The state then tells Cut with the files not sent in
+    // its notes, or the run's own end when it came first; no end box is
+    // shown.
+    void CutAfterCurrentFile(bool painted = false);
     // CutAfterCurrentFile has told the thread (any thread may ask).
     bool CutRequested() const;
-    // Waits until the update thread has ended (tests and shutdown).
+    // Waits until the update thread has ended, after the download that
+    // starts it (tests).
     void WaitForThread();
 
     UpdateState& State() { return state_; }
@@ -68,14 +109,21 @@ public:
     void ShowDownload(const DownloadProgress& progress);
 
     QProgressBar* sGauge1;
+    QPushButton* btnCancel;  // shown during the download
     QTimer* Timer1;
+    QTimer* DownloadTimer;  // follows the download
 
 protected:
     // A new title widens the window until the title shows whole.
     void changeEvent(QEvent* event) override;
 
 private:
+    struct TDownload;
     void finish(const QString& message);
+    // Joins a thread the program's end has told to stop.
+    void joinForTermination(const std::function<void()>& join, bool painted);
+    // The end of the download: the update starts, or the box says why not.
+    void downloadEnded();
     void fitTitle();
 
     static constexpr int kWidth = 237;  // the client area at the least
@@ -84,24 +132,7 @@ private:
     UpdateState state_;
     std::unique_ptr<UpdateInstrument> instrument_;
     std::unique_ptr<Updatefw> thread_;
+    std::unique_ptr<TDownload> download_;  // from StartDownload until its end is handled
     int gauge_ = 0;
     QString lastShown_;  // name of the file last shown
 };
-
-// The firmware download of the connect sequence: downloads the files of
-// model (firmware version `version`, standard or EU channel) into
-// downloadFolder and starts the update on bar, sending to instrument (the
-// application passes a DeviceUpdateInstrument of the instrument the check
-// was made for). The download runs off the window thread, which goes on
-// serving its events meanwhile, and bar shows its progress; the settings'
-// cancel flag ends it. Without a firmware server nothing happens (false,
-// empty error); a failed download gives false and the error to show.
-struct FirmwareUpdateRequest {
-    std::string model;
-    std::string version;
-    bool standardChannel = true;
-    std::string downloadFolder;
-};
-bool DownloadFirmware(TPrscBar& bar, const UpdateServerSettings& settings,
-                      const FirmwareUpdateRequest& request,
-                      std::unique_ptr<UpdateInstrument> instrument, std::string* error);

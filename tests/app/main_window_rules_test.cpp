@@ -110,6 +110,8 @@ TEST(MainWindowRules, DeviceSheetControlsFollowTheConnection) {
     EXPECT_TRUE(TooManyToConnect(17));
     EXPECT_EQ(DisconnectRefusalFor(false), "M_DEV_NO_DEVICE_CONNECT_NOW");
     EXPECT_TRUE(DisconnectRefusalFor(true).isEmpty());
+    // An update, its download or its transfer, keeps its instrument connected.
+    EXPECT_EQ(DisconnectRefusalFor(true, true), "M_UPDATE_DISCONNECT_REFUSED");
 }
 
 TEST(MainWindowRules, AListChangeDropsTheConnectionOnlyWhenTheListReallyChanged) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <condition_variable>
@@ -25,8 +27,11 @@
 #include "app/capture/measure_dispatch.h"
 #include "app/fake_pages.h"
 #include "app/settings/app_log.h"
+#include "app/update/update_settings.h"
 #include "app/window/main_window.h"
+#include "app/window/message_boxes.h"
 #include "app/window/progress_window.h"
+#include "app/window/window_wait.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "core/loopback_server.h"
@@ -39,6 +44,41 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kServers = std::string(LUMORA_SOURCE_DIR) + "/tests/core/servers/";
+
+// Serves the window's events until done() holds (at most a minute).
+bool serveUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The part file of a download in the update's download folder (empty: none).
+fs::path partFile() {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(UpdateDownloadFolder(), ec))
+        if (e.path().extension() == ".part") return e.path();
+    return {};
+}
+
+std::uintmax_t sizeOf(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// What the program's log says (at the Info level) while the window closes
+// for a termination.
+QString terminationLog(TForm1& form) {
+    const LogLevel level = CurrentLogLevel();
+    SetLogLevel(LogLevel::Info);
+    testing::internal::CaptureStderr();
+    form.CloseForTermination();
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
+    SetLogLevel(level);
+    return log;
+}
 
 std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -112,7 +152,11 @@ protected:
             "M_UPDATE_CLOSE_REFUSED=An update runs.\nM_CONFIRMATION=Confirm\n"
             "M_VIEW_CLOSE_UNSAVED=%1 not saved. Close?\n"
             "M_VER_NEW_VERSION_DOWNLOAD_IT=Download it?\n"
-            "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD=Launch the installer.\n");
+            "M_VER_LAUNCH_INSTALLER_AFTER_DOWNLOAD=Launch the installer.\n"
+            "M_VER_INSTALL_AFTER_CLOSE=Close it first.\n"
+            "M_VIEW_SWITCH_TO_OTHER_MODE=Stop the capture first.\n"
+            "M_UPDATE_DISCONNECT_REFUSED=Disconnect refused.\n"
+            "M_UPDATE_DOWNLOAD_CANCELLED=Download cancelled.\nM_CANCEL=Cancel\n");
     }
     std::unique_ptr<TForm1> makeWindow(int edition) {
         TMainWindowSetup setup;
@@ -387,8 +431,10 @@ void waitForSoftwareCheck(TForm1& form) {
 
 // Once a start, after the window has first shown, the editions that offer
 // it ask the version service off the window thread and offer the newer
-// installer: OK opens its address and tells to launch it. Edition 1 and a
-// start without a version service ask nothing.
+// installer: OK opens its address, tells to launch it and ends the program
+// through the window's close; a close that is refused (a continuous capture
+// runs) gives its reason and says to close the program first. Edition 1 and
+// a start without a version service ask nothing.
 TEST_F(FirmwareCheckOnConnect, TheSoftwareUpdateCheckRunsOnceTheWindowShows) {
     VersionServer server("LUMORA=1.2.0.9");
     ASSERT_TRUE(server.running());
@@ -400,18 +446,30 @@ TEST_F(FirmwareCheckOnConnect, TheSoftwareUpdateCheckRunsOnceTheWindowShows) {
         TMessageBoxes::Answer answer;
         QStringList boxes;
         QStringList opened;
+        bool closed = false;
+        bool continuous = false;
     } cases[] = {
         {0,
          true,
          TMessageBoxes::Ok,
          {"Information: Download it?", "Launch the installer."},
-         {address}},
+         {address},
+         true},
         {0, true, TMessageBoxes::Cancel, {"Information: Download it?"}, {}},
         {2,
          true,
          TMessageBoxes::Ok,
          {"Information: Download it?", "Launch the installer."},
-         {address}},
+         {address},
+         true},
+        {0,
+         true,
+         TMessageBoxes::Ok,
+         {"Information: Download it?", "Launch the installer.", "Stop the capture first.",
+          "Close it first."},
+         {address},
+         false,
+         true},
         {1, true, TMessageBoxes::Ok, {}, {}},
         {0, false, TMessageBoxes::Ok, {}, {}},
     };
@@ -423,12 +481,16 @@ TEST_F(FirmwareCheckOnConnect, TheSoftwareUpdateCheckRunsOnceTheWindowShows) {
         const std::size_t asked = server.requests().size();
         QStringList opened;
         auto form = makeWindow(c.edition);
+        form->FinishPageBuilding();
+        pages.View->SetContinuousCapture(c.continuous ? 1 : 0);
         form->OpenAddress = [&](const QString& a) { opened << a; };
         EXPECT_FALSE(form->SoftwareCheckRunning());  // not before the window shows
         form->show();
         waitForSoftwareCheck(*form);
         EXPECT_EQ(folders.boxes.Shown, c.boxes);
         EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(form->LibraryRunning(), !c.closed);
+        pages.View->SetContinuousCapture(0);
         const std::string request = server.requests().substr(asked);
         EXPECT_EQ(request.find("?section=SOFTWARE_PC&keyword=LUMORA") != std::string::npos,
                   c.versionHost && c.edition != 1)
@@ -477,14 +539,15 @@ class SimulatedFirmwareUpdate : public FirmwareCheckOnConnect {
 protected:
     // The firmware server with the HT500N's folder, and the version service
     // answering `latest` for it; the settings file names both. Returns the
-    // server's folder of the model.
-    fs::path serve(const QByteArray& latest) {
+    // server's folder of the model. A rate paces the server's downloads
+    // (bytes a second).
+    fs::path serve(const QByteArray& latest, int rate = 0) {
         const fs::path folder =
             fs::path(serverRoot.path().toStdString()) / "DB/uploads/FWFILE/HT500N/KRV";
         fs::create_directories(folder);
-        ftp = std::make_unique<LoopbackServer>(
-            kServers + "firmware_ftp_server.py",
-            std::vector<std::string>{serverRoot.path().toStdString(), "maker", "secret"});
+        std::vector<std::string> arguments{serverRoot.path().toStdString(), "maker", "secret"};
+        if (rate > 0) arguments.push_back(std::to_string(rate));
+        ftp = std::make_unique<LoopbackServer>(kServers + "firmware_ftp_server.py", arguments);
         version = std::make_unique<VersionServer>("HT500N=" + latest.toStdString());
         EXPECT_TRUE(ftp->running());
         EXPECT_TRUE(version->running());
@@ -623,6 +686,73 @@ TEST_F(SimulatedFirmwareUpdate, EachInstrumentIsUpdatedInTurn) {
     form->FormClose();
 }
 
+// An HT500N offered 2.4.0 by a server that sends 4000 bytes a second: its
+// 64 KiB image has begun to come (its part file holds bytes) when a test
+// begins.
+class SlowFirmwareDownload : public SimulatedFirmwareUpdate {
+protected:
+    void SetUp() override {
+        SimulatedFirmwareUpdate::SetUp();
+        instrument = sim.Attach("HT500N@0x107", 1);
+        updatetest::writeFile(serve("2.4.0", 4000) / "HT500N-2.4.0.krv",
+                              updatetest::goodImage(65536, 9, 7));
+        form = makeSimWindow();
+        ASSERT_TRUE(TSimInstruments::TwoPasses());
+        connectFirst(*form);
+        ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+        ASSERT_TRUE(serveUntil([] { return sizeOf(partFile()) > 0; }));
+        ASSERT_TRUE(form->PrscBar->Downloading());
+    }
+    void TearDown() override {
+        form.reset();
+        SimulatedFirmwareUpdate::TearDown();
+    }
+
+    std::shared_ptr<SimSpectrometer> instrument;
+    std::unique_ptr<TForm1> form;
+};
+
+// The download runs with the window answering: a close and a Disconnect
+// meanwhile are refused with their reasons; the progress window's Cancel
+// ends the download and says so, what it fetched stays for the next try,
+// nothing is sent and the instrument is free again.
+TEST_F(SlowFirmwareDownload, TheWindowAnswersAndTheCancelEndsIt) {
+    TPrscBar& bar = *form->PrscBar;
+    EXPECT_TRUE(bar.btnCancel->isVisible());
+    EXPECT_EQ(bar.btnCancel->text(), "Cancel");
+    folders.boxes.Shown.clear();
+    EXPECT_FALSE(form->close());
+    form->btnDisconnectClick();
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{"An update runs.", "Disconnect refused."}));
+    bar.btnCancel->click();
+    ASSERT_TRUE(serveUntil([&] { return !bar.Updating(); }));
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"An update runs.", "Disconnect refused.", "Download cancelled."}));
+    EXPECT_GT(sizeOf(partFile()), 0u);
+    EXPECT_LT(sizeOf(partFile()), 65536u);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_FALSE(form->UpdateOwnsInstrument());
+    EXPECT_TRUE(instrument->image().empty());
+    EXPECT_TRUE(form->close());
+}
+
+// The program's end during the download: it stops, what it fetched stays
+// for the next try, no update begins, nothing is shown, and the log names
+// the file it cut as it names a cut transfer.
+TEST_F(SlowFirmwareDownload, TheProgramsEndCutsItAndLogsIt) {
+    const QString log = terminationLog(*form);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[update] termination: firmware download cut: HT500N-2.4.0.krv was being "
+                       "fetched (what was fetched stays for the next try); no update began")))
+        << log.toStdString();
+    EXPECT_FALSE(form->LibraryRunning());
+    EXPECT_FALSE(form->PrscBar->Updating());
+    EXPECT_GT(sizeOf(partFile()), 0u);
+    EXPECT_TRUE(instrument->image().empty());
+    EXPECT_EQ(folders.boxes.Shown.size(), 2) << folders.boxes.Shown.join(u'|').toStdString();
+}
+
 // Holds the instrument's image transfer in its first piece until opened.
 class TransferGate {
 public:
@@ -639,9 +769,20 @@ public:
         open();
         sim_.setObserver(nullptr);
     }
+    // Serves the window's events meanwhile (the download's end starts the
+    // transfer on the window thread).
     bool waitEntered() {
-        std::unique_lock<std::mutex> l(m_);
-        return cv_.wait_for(l, std::chrono::seconds(60), [this] { return entered_; });
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            {
+                std::unique_lock<std::mutex> l(m_);
+                if (cv_.wait_for(l, std::chrono::milliseconds(5), [this] { return entered_; }))
+                    return true;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return false;
     }
     void open() {
         std::lock_guard<std::mutex> l(m_);
@@ -685,9 +826,10 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-// A close while the update sends is refused with its reason, before any
-// question about unsaved captures, and the instrument takes the whole
-// image; the update's end box comes, and only after it may the close ask.
+// A close or a Disconnect while the update sends is refused with its
+// reason, before any question about unsaved captures, and the instrument
+// takes the whole image; the update's end box comes, and only after it may
+// the close ask.
 TEST_F(GatedFirmwareUpdate, ACloseDuringTheUpdateIsRefusedWithItsReason) {
     TransferGate& gate = *gate_;
     pages.View->Unsaved = 2;
@@ -697,15 +839,19 @@ TEST_F(GatedFirmwareUpdate, ACloseDuringTheUpdateIsRefusedWithItsReason) {
     ASSERT_TRUE(gate.waitEntered());
     folders.boxes.Shown.clear();
     EXPECT_FALSE(form->close());
-    EXPECT_EQ(folders.boxes.Shown, QStringList{"An update runs."});
+    // Disconnect too: the instrument stays connected.
+    form->btnDisconnectClick();
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{"An update runs.", "Disconnect refused."}));
     EXPECT_TRUE(form->LibraryRunning());
     gate.open();
     // The thread has ended, its end box not shown yet: still refused.
     form->PrscBar->WaitForThread();
     EXPECT_FALSE(form->close());
     form->PrscBar->Timer1Timer();
-    EXPECT_EQ(folders.boxes.Shown, (QStringList{"An update runs.", "An update runs.",
-                                                "FW update finish, Please restart device."}));
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"An update runs.", "Disconnect refused.", "An update runs.",
+                           "FW update finish, Please restart device."}));
     EXPECT_EQ(instrument->image(), firmware);
     // Now the close asks about the captures (cancelled: the window stays).
     folders.boxes.NextAnswer = TMessageBoxes::Cancel;
@@ -716,8 +862,9 @@ TEST_F(GatedFirmwareUpdate, ACloseDuringTheUpdateIsRefusedWithItsReason) {
 }
 
 // The program's end (a termination signal) during an update: the file being
-// sent ends whole before the instrument library shuts down, no further file
-// is begun, and the log names what the update did not send.
+// sent ends whole before the instrument library shuts down, with the window
+// served (painted) meanwhile, no further file is begun, and the log names
+// what the update did not send.
 TEST_F(SimulatedFirmwareUpdate, TheProgramsEndWaitsForTheFileBeingSentAndLogsTheCut) {
     const auto instrument = sim.Attach("HT500N@0x107", 1);
     const fs::path folder = serve("2.4.0");
@@ -732,18 +879,28 @@ TEST_F(SimulatedFirmwareUpdate, TheProgramsEndWaitsForTheFileBeingSentAndLogsThe
     ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
     ASSERT_TRUE(gate.waitEntered());
     TPrscBar* bar = form->PrscBar;
-    // The transfer goes on once the end has told the update to stop.
+    // The window's events are served while it waits for the file being sent
+    // (it is painted): a timer of the window notes it.
+    std::atomic<bool> served{false};
+    QTimer window;
+    window.setInterval(1);
+    QObject::connect(&window, &QTimer::timeout, &window, [&] {
+        if (bar->CutRequested()) served = true;
+    });
+    window.start();
+    // The transfer goes on once the end has told the update to stop and the
+    // window has served an event (or after ten seconds without one).
+    std::atomic<bool> servedBeforeTheFileEnded{false};
     std::thread opener([&] {
         while (!bar->CutRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 10000 && !served; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        servedBeforeTheFileEnded = served.load();
         gate.open();
     });
-    const LogLevel level = CurrentLogLevel();
-    SetLogLevel(LogLevel::Info);
-    testing::internal::CaptureStderr();
-    form->CloseForTermination();
-    const QString log = QString::fromStdString(testing::internal::GetCapturedStderr());
-    SetLogLevel(level);
+    const QString log = terminationLog(*form);
     opener.join();
+    EXPECT_TRUE(servedBeforeTheFileEnded);
     EXPECT_FALSE(form->LibraryRunning());
     EXPECT_EQ(instrument->image(), firmware);
     EXPECT_FALSE(instrument->hasFile(u"/SYS1/usb.jpg")) << log.toStdString();
@@ -816,6 +973,194 @@ TEST_F(GatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
     form->FormClose();
 }
 
+const QString kHt500nNotice = QStringLiteral(
+    "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+    "2.3.4\nLast Version: 2.4.0");
+const QString kUpdateNow = QStringLiteral("Update Firmware: Update now?");
+const QString kFinish = QStringLiteral("FW update finish, Please restart device.");
+
+// A box open when the check's answer comes (the log's "Logging has
+// stopped.", any box): the offer waits for it to close, then comes.
+TEST_F(GatedFirmwareUpdate, TheOfferWaitsForABoxOpenBeforeIt) {
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    form->TimerDevRefreshTimer();
+    ASSERT_GT(form->tvDeviceList->topLevelItemCount(), 0);
+    form->tvDeviceList->setCurrentItem(form->tvDeviceList->topLevelItem(0));
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    int ticks = 0;
+    QObject::connect(form->TimerDevRefresh, &QTimer::timeout, form.get(), [&] {
+        if (!form->FirmwareCheckRunning()) ++ticks;
+    });
+    QStringList openedInside;
+    bool inside = false;
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        if (inside) {
+            openedInside << text;
+            return;
+        }
+        inside = true;
+        EXPECT_TRUE(serveUntil([&] { return ticks >= 3; }));
+        inside = false;
+    };
+    MessageBoxes().ShowMessage(QStringLiteral("Logging has stopped."));
+    folders.boxes.WhileOpen = nullptr;
+    EXPECT_TRUE(openedInside.isEmpty()) << openedInside.join(u'|').toStdString();
+    ASSERT_TRUE(serveUntil([&] { return form->PrscBar != nullptr; }));
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"Logging has stopped.", kHt500nNotice, kUpdateNow}));
+}
+
+// Whether the answer of the check made during the update comes before its
+// end (true) or after it.
+class OfferDuringTheUpdate : public GatedFirmwareUpdate,
+                             public testing::WithParamInterface<bool> {};
+
+// A check made while the instrument takes its update (a new connect after
+// it was plugged again asks once more, and the instrument still reports
+// 2.3.4) offers nothing once the update has ended, whether its answer came
+// during the update or after its end: the restart's next check decides.
+TEST_P(OfferDuringTheUpdate, IsDroppedWhenTheUpdateEnds) {
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate_->waitEntered());
+    form->StartFirmwareVersionCheck();
+    if (GetParam()) {
+        ASSERT_TRUE(serveUntil([&] { return !form->FirmwareCheckRunning(); }));
+    }
+    gate_->open();
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    ASSERT_TRUE(serveUntil([&] { return !form->FirmwareCheckRunning(); }));
+    // A few ticks of the window more.
+    int ticks = 0;
+    QObject::connect(form->TimerDevRefresh, &QTimer::timeout, form.get(), [&] { ++ticks; });
+    ASSERT_TRUE(serveUntil([&] { return ticks >= 3; }));
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{kHt500nNotice, kUpdateNow, kFinish}));
+    EXPECT_EQ(instrument->image(), firmware);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnsweredDuringOrAfterIt, OfferDuringTheUpdate, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "During" : "After");
+                         });
+
+// What a box, dialog or wait open during an update does while it is open.
+struct OpenBox {
+    std::function<void()> Enter;      // it counts as open (window thread)
+    std::function<void()> EndUpdate;  // the update's transfer goes on to its end (any thread)
+    std::function<bool()> Ticked;     // the window has ticked since the update ended (any thread)
+    std::function<void()> WhileOpen;  // all three, serving the window's events meanwhile
+};
+
+// A box, dialog or wait that can open during an update.
+struct OpenDuringTheUpdate {
+    const char* name;
+    // Opens it; a box of its own (text `box`) runs OpenBox::WhileOpen while open.
+    std::function<void(TForm1& form, const OpenBox& open)> open;
+    QString box;
+};
+
+void PrintTo(const OpenDuringTheUpdate& row, std::ostream* out) { *out << row.name; }
+
+class OneBoxAtATime : public GatedFirmwareUpdate,
+                      public testing::WithParamInterface<OpenDuringTheUpdate> {};
+
+// Every box that can open during an update (the close's and Disconnect's
+// refusals, a page's box such as a capture refused or "Logging has
+// stopped.", a dialog, a wait on a worker): while it is open the update
+// ends and the software check's answer waits, and neither the update's end
+// box nor the software question opens over it; once it has closed they come
+// one after the other.
+TEST_P(OneBoxAtATime, NothingOpensOverABoxOpenDuringTheUpdate) {
+    const OpenDuringTheUpdate& row = GetParam();
+    form->UpdateTickMs = 20;
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate_->waitEntered());
+    form->StartSoftwareUpdateCheck();
+    ASSERT_TRUE(serveUntil([&] { return form->SoftwareAnswerWaiting(); }));
+    folders.boxes.Shown.clear();
+    folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+    // Ticks of the progress window and of the device refresh after the
+    // update's thread has ended.
+    std::atomic<int> barTicks{0}, refreshTicks{0};
+    TPrscBar* bar = form->PrscBar;
+    QObject::connect(bar->Timer1, &QTimer::timeout, form.get(), [&] {
+        if (!bar->Running()) ++barTicks;
+    });
+    QObject::connect(form->TimerDevRefresh, &QTimer::timeout, form.get(), [&] {
+        if (!bar->Running()) ++refreshTicks;
+    });
+    bool inside = false;
+    QStringList openedInside;
+    OpenBox open;
+    open.Enter = [&] { inside = true; };
+    open.EndUpdate = [this] { gate_->open(); };
+    open.Ticked = [&] { return barTicks >= 1 && refreshTicks >= 3; };
+    open.WhileOpen = [&] {
+        open.Enter();
+        open.EndUpdate();
+        EXPECT_TRUE(serveUntil(open.Ticked));
+    };
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        if (inside)
+            openedInside << text;
+        else if (text == row.box)
+            open.WhileOpen();
+    };
+    row.open(*form, open);
+    inside = false;
+    EXPECT_TRUE(open.Ticked());
+    EXPECT_TRUE(openedInside.isEmpty()) << openedInside.join(u'|').toStdString();
+    ASSERT_TRUE(serveUntil([&] { return !form->SoftwareCheckRunning(); }));
+    QStringList expected = {kFinish, "Information: Download it?"};
+    if (!row.box.isEmpty()) expected.prepend(row.box);
+    EXPECT_EQ(folders.boxes.Shown, expected);
+    EXPECT_EQ(instrument->image(), firmware);
+    folders.boxes.WhileOpen = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBox, OneBoxAtATime,
+    testing::Values(
+        OpenDuringTheUpdate{"TheClosesRefusal", [](TForm1& form, const OpenBox&) { form.close(); },
+                            "An update runs."},
+        OpenDuringTheUpdate{"TheDisconnectsRefusal",
+                            [](TForm1& form, const OpenBox&) { form.btnDisconnectClick(); },
+                            "Disconnect refused."},
+        OpenDuringTheUpdate{"APagesBox",
+                            [](TForm1&, const OpenBox&) {
+                                MessageBoxes().ShowWarning(QStringLiteral("Capture refused."));
+                            },
+                            "Capture refused."},
+        // The settings dialog, a file dialog: any modal window.
+        OpenDuringTheUpdate{"ADialog",
+                            [](TForm1& form, const OpenBox& open) {
+                                QDialog dialog(&form);
+                                QTimer::singleShot(0, &dialog, [&] {
+                                    open.WhileOpen();
+                                    dialog.accept();
+                                });
+                                dialog.exec();
+                            },
+                            ""},
+        OpenDuringTheUpdate{"AWaitOnAWorker",
+                            [](TForm1&, const OpenBox& open) {
+                                open.Enter();
+                                RunOffWindowThread([&open] {
+                                    open.EndUpdate();
+                                    for (int i = 0; i < 60000 && !open.Ticked(); ++i)
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                });
+                            },
+                            ""}),
+    [](const testing::TestParamInfo<OpenDuringTheUpdate>& info) {
+        return std::string(info.param.name);
+    });
+
 // A firmware server that takes the connection and never answers: the
 // download runs off the window thread, whose events go on (a timer of the
 // window sees the progress window name the download), and the program's end
@@ -859,6 +1204,11 @@ TEST_F(FirmwareCheckOnConnect, ADownloadFromASilentServerHoldsNothingUp) {
         });
         watch.start();
         connectFirst(*form);
+        // The download runs with the window answering until it ends.
+        QElapsedTimer clock;
+        clock.start();
+        while (form->PrscBar && form->PrscBar->Updating() && clock.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         watch.stop();
         ProgramEnding().store(false);
         if (c.endProgram) {

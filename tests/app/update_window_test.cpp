@@ -456,11 +456,15 @@ protected:
         SetMessageBoxes(nullptr);
         UpdateOnSimulator::TearDown();
     }
-    bool download(const UpdateServerSettings& settings, std::string* error) {
-        return DownloadFirmware(
-            *bar_, settings, request_,
-            std::make_unique<DeviceUpdateInstrument>(device_->UsbSerial, device_->Info.ModelCode),
-            error);
+    // Starts the download and waits for its end (the update it starts runs on).
+    bool download(const UpdateServerSettings& settings, std::string* error,
+                  std::unique_ptr<UpdateInstrument> instrument = nullptr) {
+        if (!instrument)
+            instrument = std::make_unique<DeviceUpdateInstrument>(device_->UsbSerial,
+                                                                  device_->Info.ModelCode);
+        if (!bar_->StartDownload(settings, request_, std::move(instrument), error)) return false;
+        bar_->WaitForDownload();
+        return true;
     }
     // The update the download started, to its end.
     void runUpdate() {
@@ -524,12 +528,79 @@ TEST_F(FirmwareDownloadOnSimulator, DownloadThenUpdate) {
     // No firmware server configured: nothing happens, no error.
     EXPECT_FALSE(download(UpdateServerSettings(), &error));
     EXPECT_TRUE(error.empty());
-    // A wrong password: an error to show, no update.
+    // A wrong password: the download's end box says why, no update.
     UpdateServerSettings wrong = settings_;
     wrong.ftpPassword = "wrong";
-    EXPECT_FALSE(download(wrong, &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(error.find("wrong"), std::string::npos);
+    boxes_.Shown.clear();
+    EXPECT_TRUE(download(wrong, &error)) << error;
+    EXPECT_EQ(boxes_.Shown,
+              QStringList{"Firmware download failed: the firmware server refused the login"});
+    EXPECT_FALSE(bar_->Updating());
+    EXPECT_FALSE(bar_->Running());
+}
+
+// Forwards to the instrument and notes what it was sent, in order: the
+// firmware image as "image", a file by its path on the instrument.
+class NotedInstrument : public UpdateInstrument {
+public:
+    NotedInstrument(std::unique_ptr<UpdateInstrument> target, std::vector<std::string>* sent)
+        : target_(std::move(target)), sent_(sent) {}
+    Result send(std::string_view model, UpdateFileKind kind, const std::uint8_t* data,
+                std::size_t size, const std::string& devicePath) override {
+        sent_->push_back(kind == UpdateFileKind::DeviceFile ? devicePath : std::string("image"));
+        return target_->send(model, kind, data, size, devicePath);
+    }
+
+private:
+    std::unique_ptr<UpdateInstrument> target_;
+    std::vector<std::string>* sent_;
+};
+
+// The update sends exactly the files its download fetched, in the order the
+// server lists them: what an earlier run left in the download folder (a
+// file of an update that ended in error, a damaged calibration file, the
+// instrument files of a run the program's end cut) is never sent.
+TEST_F(FirmwareDownloadOnSimulator, OnlyTheFilesThisDownloadFetchedAreSent) {
+    const auto firmware = goodImage(6000, 6);
+    const auto picture = text("picture");
+    const struct {
+        const char* name;
+        std::vector<std::string> left;    // in the download folder before the download
+        std::vector<std::string> served;  // on the server beside the image
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"a 1931.CFG left by an update that failed", {"1931.CFG"}, {}, {"image"}},
+        {"a damaged CALWAV.CFG left", {"CALWAV.CFG"}, {}, {"image"}},
+        {"the instrument files of a cut run",
+         {"home-bg.jpg", "usb.jpg", "dd.ttf", "mgain.txt"},
+         {},
+         {"image"}},
+        // Upper case before lower case, as the server lists them.
+        {"the server's order", {}, {"home-bg.jpg"}, {"image", "/SYS1/home-bg.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        fs::remove_all(server_, ec);
+        fs::create_directories(server_);
+        boxes_.Shown.clear();
+        writeFile(server_ / "HT500N-2.1.krv", firmware);
+        for (const std::string& name : c.served) writeFile(server_ / name, picture);
+        for (const std::string& name : c.left) writeFile(folder_ / name, text("left\r\n"));
+        std::vector<std::string> sent;
+        std::string error;
+        ASSERT_TRUE(download(
+            settings_, &error,
+            std::make_unique<NotedInstrument>(std::make_unique<DeviceUpdateInstrument>(
+                                                  device_->UsbSerial, device_->Info.ModelCode),
+                                              &sent)))
+            << error;
+        runUpdate();
+        EXPECT_EQ(boxes_.Shown, QStringList{"FW update finish, Please restart device."});
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(sim_->image(), firmware);
+    }
 }
 
 }  // namespace
