@@ -3,8 +3,10 @@
 #include <QString>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "app/capture/capture_tasks.h"
+#include "app/capture/update_claim.h"
 #include "app/settings/app_log.h"
 #include "base/shims.h"
 #include "device/device.h"
@@ -170,10 +172,6 @@ void TDeviceManagerLibrary::CoverSensors(const std::vector<TDevice*>& devices, b
     for (TDevice* device : devices) cover_(Facts(device).UsbSerial, covered);
 }
 
-void TDeviceManagerLibrary::RestartAfterUpdate(const QByteArray& usbSerial) {
-    if (restart_) restart_(usbSerial);
-}
-
 TDeviceFacts TDeviceManagerLibrary::Facts(TDevice* device) {
     const TDeviceGuard held = Hold(device);
     if (held) {
@@ -288,21 +286,31 @@ bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes,
     } else {
         for (std::size_t i = 0; i < indexes.size(); ++i) {
             const int index = indexes[i];
-            bool sync = false;
-            if (const TDeviceGuard d = DevHoldByIndex(index)) {
-                TSpcLockGuard lock(&d->Lock);
-                sync = d->SyncMode != 0;
-            } else {
+            const TDeviceGuard d = DevHoldByIndex(index);
+            if (!d) {
                 ok = false;
                 continue;
+            }
+            // A dark is a capture: refused while an update owns the
+            // instrument, before its lock (which the transfer holds) is
+            // waited for. The USB serial is set at the open, never changed.
+            const TCaptureUse use(
+                std::string(d->UsbSerial, strnlen(d->UsbSerial, sizeof d->UsbSerial)));
+            if (!use.Begun()) {
+                ends[i] = kCaptureUpdating;
+                ok = false;
+                continue;
+            }
+            bool sync = false;
+            {
+                TSpcLockGuard lock(&d->Lock);
+                sync = d->SyncMode != 0;
             }
             const bool done = sync ? DevEngineDarkCalibrate(index) : DevDarkCalibrate(index);
             std::int32_t failure = 0;
             if (!done && sync) {
-                if (const TDeviceGuard d = DevHoldByIndex(index)) {
-                    TSpcLockGuard lock(&d->EngineLock);
-                    failure = d->Engine.FailureCode;
-                }
+                TSpcLockGuard lock(&d->EngineLock);
+                failure = d->Engine.FailureCode;
             }
             ends[i] = DarkOutcomeByte(done, sync, failure);
             ok = ok && done;

@@ -60,12 +60,6 @@ public:
         (void)devices;
         (void)covered;
     }
-    // The user's restart of the instrument with that USB serial once its
-    // update has ended ("Please restart device."). The user restarts a real
-    // instrument; a library of simulated instruments stands in for the hand:
-    // one that took a firmware image leaves the bus and comes back, and the
-    // hot-plug pass opens it again.
-    virtual void RestartAfterUpdate(const QByteArray& usbSerial) { (void)usbSerial; }
 };
 
 // A library with no instruments (used when no backend is available).
