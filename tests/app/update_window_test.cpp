@@ -207,20 +207,33 @@ public:
         held_ = false;
         changed_.notify_all();
     }
+    // The window follows no more (its update has ended for it): the thread
+    // goes on without holds until the next update starts.
+    void letGo() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        following_ = false;
+        held_ = false;
+        changed_.notify_all();
+    }
 
 private:
     void hold() {
-        if (std::this_thread::get_id() == window_) return;  // the start, on the window
         std::unique_lock<std::mutex> lock(mutex_);
+        if (std::this_thread::get_id() == window_) {
+            following_ = true;  // the start, on the window
+            return;
+        }
+        if (!following_) return;
         held_ = true;
         changed_.notify_all();
         changed_.wait(lock, [&] { return !held_; });
     }
 
     const std::thread::id window_;
-    std::mutex mutex_;  // guards held_
+    std::mutex mutex_;  // guards held_ and following_
     std::condition_variable changed_;
     bool held_ = false;
+    bool following_ = false;
 };
 
 // Runs of many files, the update held between its files and the window
@@ -250,6 +263,7 @@ TEST_F(ProgressWindow, ARunOfManyFilesIsNeverTakenForAFailure) {
             if (titles.isEmpty() || titles.back() != bar.windowTitle()) titles << bar.windowTitle();
             stepper.release();
         }
+        stepper.letGo();
         bar.WaitForThread();
         // Every file was shown on its way.
         EXPECT_EQ(titles.size(), static_cast<qsizetype>(pictures.size())) << "run " << run;
