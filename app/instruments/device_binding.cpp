@@ -37,6 +37,7 @@ TDeviceFacts DeviceFactsOf(const TDevice* d) {
     f.SubModelId = d->SubModel.ID;
     f.SubModelSerial = fieldText(d->SubModel.SN);
     f.SubModelFamily = d->SubModelFamily;
+    f.ObjectNumber = d->ObjectNumber;
     return f;
 }
 
@@ -115,10 +116,12 @@ std::vector<TDevice*> TDeviceManagerLibrary::OpenDevices() {
             list.push_back(d);
             TSeen& entry = seen[d];
             const auto old = previous.find(d);
-            // The USB serial is set at open and never changed: it tells
-            // whether the address still holds the instrument seen before.
-            const bool same =
-                old != previous.end() && old->second.Facts.UsbSerial == fieldText(d->UsbSerial);
+            // The USB serial and the object number are set at open and
+            // never changed: they tell whether the address still holds the
+            // device object seen before.
+            const bool same = old != previous.end() &&
+                              old->second.Facts.UsbSerial == fieldText(d->UsbSerial) &&
+                              old->second.Facts.ObjectNumber == d->ObjectNumber;
             if (same) entry.Kind = old->second.Kind;
             if (tryFactsOf(d, &entry.Facts)) continue;
             // Busy: the facts read before. Only a connected instrument is

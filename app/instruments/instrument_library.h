@@ -27,6 +27,10 @@ struct TDeviceFacts {
     std::int32_t SubModelId = 0;      // position of a multi-position variant (1 is the first)
     QByteArray SubModelSerial;        // the sub-model's serial text
     std::int32_t SubModelFamily = 0;  // 1 for the models read with sub-model information
+    // Which device object the facts are of (TDevice::ObjectNumber; 0 when
+    // the library does not tell): another one at the same address is the
+    // instrument opened again (restarted), not the one seen before.
+    std::uint64_t ObjectNumber = 0;
 };
 
 class TInstrumentLibrary {
