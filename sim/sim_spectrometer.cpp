@@ -330,7 +330,11 @@ void SimSpectrometer::setCovered(bool covered) {
 void SimSpectrometer::enumerated() {
     bool due = false;
     {
-        std::lock_guard<std::mutex> g(stateMutex_);
+        // A command in progress holds the state (and may wait on a test's
+        // observer): the instrument is not idle then, and the bus, whose
+        // lock is held here, never waits for it.
+        std::unique_lock<std::mutex> g(stateMutex_, std::try_to_lock);
+        if (!g.owns_lock()) return;
         Runtime& r = *run_;
         due = r.updated && std::chrono::steady_clock::now() - r.lastUpdateWork >=
                                std::chrono::milliseconds(model_.restartIdleMs);

@@ -170,6 +170,7 @@ protected:
     // At every enumeration of the bus: an instrument that took a firmware
     // image restarts (SimInstrument::restart) once its update has been idle
     // for the model's restartIdleMs, as a real one restarts after its update.
+    // Never waits: an instrument busy with a command is not idle.
     void enumerated() override;
 
 private:
