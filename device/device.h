@@ -24,6 +24,11 @@ struct TDevice {
     char ModelName[32];           // from the model table; the application may rename it
     char HardwareVersion[32];
     char FirmwareVersion[32];
+    // Which device object of the program this is (1 for the first, set by
+    // DevObjectInit, never changed): an instrument closed and opened again,
+    // as after its restart, is a new object even when it lands at the old
+    // one's address.
+    std::uint64_t ObjectNumber;
 
     // 2. Transport and lock.
     UsbHandleId UsbHandle;

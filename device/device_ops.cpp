@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -21,6 +22,8 @@ void DevSleepMs(unsigned ms) {
 void DevObjectInit(TDevice* device) {
     std::memset(static_cast<void*>(device), 0, sizeof *device);
     new (device) TDevice{};  // value-initialised: zero fields, atomics constructed
+    static std::atomic<std::uint64_t> objects{0};
+    device->ObjectNumber = ++objects;
     SpcInitLock(&device->Lock);
     SpcInitLock(&device->EngineLock);
 }

@@ -86,8 +86,10 @@ int SimDriver::deviceCount(std::uint32_t* count) {
     if (!count) return kUsbInvalidParameter;
     if (enumerationFails_) return kUsbSystemError;
     std::shared_lock<std::shared_mutex> g(bus_);
-    for (const auto& i : busList_)
+    for (const auto& i : busList_) {
+        if (i->plugged()) i->enumerated();
         if (i->restarting()) i->enumeratedWhileRestarting();
+    }
     *count = static_cast<std::uint32_t>(std::count_if(busList_.begin(), busList_.end(),
                                                       [](const auto& i) { return i->plugged(); }));
     return kUsbOk;

@@ -127,18 +127,21 @@ void SimInstrument::detach() {
 void SimInstrument::restart() {
     std::lock_guard<std::mutex> g(mutex_);
     if (!plugged_) return;
-    unplugLocked();
+    // The bus purges what is neither plugged in nor restarting, reading both
+    // without this lock: restarting first, so that it never sees neither.
     restartEnumerationsLeft_ = kRestartEnumerations;
     restarting_ = true;
+    unplugLocked();
 }
 
 void SimInstrument::enumeratedWhileRestarting() {
     std::lock_guard<std::mutex> g(mutex_);
     if (!restarting_ || --restartEnumerationsLeft_ > 0) return;
-    restarting_ = false;
     resetStreamLocked();
     ++session_;
+    // Plugged in before the restart ends, for the same reason.
     plugged_ = true;
+    restarting_ = false;
 }
 
 void SimInstrument::unplugLocked() {

@@ -166,10 +166,10 @@ public:
     void setLogging(bool on);
 
     bool plugged() const { return plugged_.load(); }
-    // Restarts the instrument, as the user does after a firmware update: it
-    // leaves the bus (every open handle dies) and comes back by itself after
-    // the bus was enumerated kRestartEnumerations times without it, to be
-    // opened afresh. Nothing when it is not plugged in.
+    // Restarts the instrument, as it does after a firmware update: it leaves
+    // the bus (every open handle dies) and comes back by itself after the bus
+    // was enumerated kRestartEnumerations times without it, to be opened
+    // afresh. Nothing when it is not plugged in.
     void restart();
     // Off the bus for a restart; it comes back by itself.
     bool restarting() const { return restarting_.load(); }
@@ -185,6 +185,10 @@ public:
     std::uint64_t session() const { return session_.load(); }
 
 protected:
+    // The bus was enumerated with the instrument plugged in (the bus lock
+    // held, the instrument's not): what it does by itself over time happens
+    // here. Nothing by default.
+    virtual void enumerated() {}
     // Runs one decoded command; the default looks the code up among the
     // handlers. Called under the instrument's lock.
     virtual std::uint16_t execute(const SimCommand& command, const SimHandler& handler,

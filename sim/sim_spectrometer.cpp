@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -217,8 +218,10 @@ struct SimSpectrometer::Runtime {
     // The version of a firmware image taken, reported from the next reading
     // of the device information on (the host's next open).
     std::optional<std::array<std::uint8_t, 4>> takenFirmware;
-    // A firmware image was taken since the instrument started.
+    // A firmware image was taken since the instrument started, and when the
+    // last command of an update (file, image, status) came.
     bool updated = false;
+    std::chrono::steady_clock::time_point lastUpdateWork{};
 };
 
 SimSpectrometer::SimSpectrometer(SimModel model)
@@ -324,14 +327,22 @@ void SimSpectrometer::setCovered(bool covered) {
     run_->covered = covered;
 }
 
-bool SimSpectrometer::restartIfUpdated() {
-    bool updated = false;
+void SimSpectrometer::enumerated() {
+    bool due = false;
     {
-        std::lock_guard<std::mutex> g(stateMutex_);
-        updated = std::exchange(run_->updated, false);
+        // A command in progress holds the state (and may wait on a test's
+        // observer): the instrument is not idle then, and the bus, whose
+        // lock is held here, never waits for it.
+        std::unique_lock<std::mutex> g(stateMutex_, std::try_to_lock);
+        if (!g.owns_lock()) return;
+        Runtime& r = *run_;
+        due = r.updated && std::chrono::steady_clock::now() - r.lastUpdateWork >=
+                               std::chrono::milliseconds(model_.restartIdleMs);
+        if (due) r.updated = false;
     }
-    if (updated) restart();
-    return updated;
+    // Outside the state lock: the restart takes the instrument's lock, which
+    // the handlers hold before the state lock.
+    if (due) restart();
 }
 
 std::uint32_t SimSpectrometer::lastExposure() const {
@@ -485,6 +496,9 @@ struct SimSpectrometer::Operations {
     static const Operation kOperations[];
 
     static SimHandler handlerFor(const Operation& op);
+    // The commands of an update: what keeps an updated instrument from its
+    // restart while they come.
+    static bool updateWork(int row);
 
     static std::uint16_t readInfo(SimSpectrometer&, Runtime& r, SimModel& m, const SimCommand&,
                                   Data& d) {
@@ -938,14 +952,34 @@ const SimSpectrometer::Operations::Operation SimSpectrometer::Operations::kOpera
     {kRowBootImage, SimDataDirection::ToInstrument, image, Shape::Image},
 };
 
+bool SimSpectrometer::Operations::updateWork(int row) {
+    switch (row) {
+        case kRowFileBegin:
+        case kRowFileSelectPath:
+        case kRowFileSelectKind:
+        case kRowFileInfo:
+        case kRowFileStart:
+        case kRowFilePiece:
+        case kRowFileEnd:
+        case kRowFirmwareImage:
+        case kRowBootImage:
+        case kRowReadStatus:
+            return true;
+        default:
+            return false;
+    }
+}
+
 SimHandler SimSpectrometer::Operations::handlerFor(const Operation& op) {
     const Handler run = op.run;
     const bool observed = op.shape == Shape::Plain;
+    const bool work = updateWork(op.row);
     SimHandler h;
     h.direction = op.direction;
-    h.run = [run, observed](SimInstrument& s, const SimCommand& c, Data& d) -> std::uint16_t {
+    h.run = [run, observed, work](SimInstrument& s, const SimCommand& c, Data& d) -> std::uint16_t {
         SimSpectrometer& sp = static_cast<SimSpectrometer&>(s);
         std::lock_guard<std::mutex> g(sp.stateMutex_);
+        if (work) sp.run_->lastUpdateWork = std::chrono::steady_clock::now();
         if (observed && sp.observer_) sp.observer_(c.code, -1);
         return run(sp, *sp.run_, sp.model_, c, d);
     };
@@ -964,6 +998,7 @@ SimHandler SimSpectrometer::Operations::handlerFor(const Operation& op) {
                            std::uint32_t piece) -> std::uint16_t {
             SimSpectrometer& sp = static_cast<SimSpectrometer&>(s);
             std::lock_guard<std::mutex> g(sp.stateMutex_);
+            sp.run_->lastUpdateWork = std::chrono::steady_clock::now();
             if (sp.observer_) sp.observer_(c.code, static_cast<int>(piece));
             return static_cast<int>(piece) == sp.run_->imageFailPiece ? kStatusRefused
                                                                       : kReplyStatusOk;
@@ -1031,9 +1066,4 @@ bool SimCoverSensor(SimDriver& driver, const std::string& usbSerial, bool covere
     if (!spectrometer) return false;
     spectrometer->setCovered(covered);
     return true;
-}
-
-bool SimRestartAfterUpdate(SimDriver& driver, const std::string& usbSerial) {
-    const auto spectrometer = std::dynamic_pointer_cast<SimSpectrometer>(driver.find(usbSerial));
-    return spectrometer && spectrometer->restartIfUpdated();
 }

@@ -77,6 +77,9 @@ struct SimModel {
     std::set<std::uint32_t> kinds{4};  // file slots accepted by kind
     std::map<std::u16string, std::vector<std::uint8_t>> files;
     std::uint32_t imageFinalState = 0x8000;  // state after an image transfer
+    // An instrument that took a firmware image restarts by itself once its
+    // update has been idle this long (no file, image or status command).
+    std::uint32_t restartIdleMs = 3000;
 
     // Detector model with calibration files (SimInstallPhysics); none: the
     // plain model above.
@@ -146,10 +149,6 @@ public:
     // The user's hand over the sensor: while covered, no light reaches the
     // detector (its frames are the dark alone, as with the shutter closed).
     void setCovered(bool covered);
-    // The user restarts the instrument after an update: one that took a
-    // firmware image since it started restarts (SimInstrument::restart);
-    // true when it did.
-    bool restartIfUpdated();
     std::uint32_t lastExposure() const;
 
     // The instrument's clock (seconds): a single frame starts at it and moves
@@ -166,6 +165,13 @@ public:
     std::vector<std::uint16_t> rawFrame(std::uint32_t exposure, double timeSeconds) const;
     // The exposure the instrument's own auto-exposure chooses now.
     std::uint32_t autoExposure() const;
+
+protected:
+    // At every enumeration of the bus: an instrument that took a firmware
+    // image restarts (SimInstrument::restart) once its update has been idle
+    // for the model's restartIdleMs, as a real one restarts after its update.
+    // Never waits: an instrument busy with a command is not idle.
+    void enumerated() override;
 
 private:
     struct Runtime;
@@ -202,8 +208,9 @@ constexpr std::uint32_t kSimAutoExposureTolerance = 1000;
 // four numbers of 0 to 255 with points between them ("FWVer:2.4.0"), zero
 // bytes after the text. An instrument that took such an image reports that
 // version when it is opened again (its device information is read at the
-// open), as after the restart that follows an update
-// (SimRestartAfterUpdate); other images leave its version as it was.
+// open), as after the restart that follows an update (an instrument that
+// took a firmware image restarts by itself once its update has been idle for
+// SimModel::restartIdleMs); other images leave its version as it was.
 constexpr std::size_t kSimImageVersionSize = 20;
 // The version an image names (major, minor, patch, build); false when it
 // names none.
@@ -217,7 +224,3 @@ std::shared_ptr<SimSpectrometer> SimAttachSpectrometer(SimDriver& driver, SimMod
 // Covers (or uncovers) the sensor of the simulated spectrometer plugged in
 // with that USB serial (SimSpectrometer::setCovered); false when there is none.
 bool SimCoverSensor(SimDriver& driver, const std::string& usbSerial, bool covered);
-// The user's restart after an update of the simulated spectrometer plugged
-// in with that USB serial (SimSpectrometer::restartIfUpdated): one that took
-// a firmware image leaves the bus and comes back. False when none restarted.
-bool SimRestartAfterUpdate(SimDriver& driver, const std::string& usbSerial);

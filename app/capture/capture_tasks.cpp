@@ -384,6 +384,7 @@ void TDarkTask::Execute() {
         TDispatchDevices* api = DispatchDevices();
         // A dark sequence is a capture of its own: never beside another.
         const THeldDevice device(api, deviceIndex_, TClaim::Capture);
+        if (device.refusedForUpdate()) outcome = kCaptureUpdating;
         if (device.held()) {
             const bool engine = device.fields().SyncMode != 0;
             const bool ok =

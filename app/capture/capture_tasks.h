@@ -234,6 +234,7 @@ bool MeasureDevicesSync(const int* indexes, std::uint8_t* resultBytes,
 // given) tells device i's end: kCaptureDone (its dark counts: it ended
 // well, or it was whole before the wait ran out or was ended by abort),
 // kCaptureNoCalibration (its engine's calibration data could not be read),
+// kCaptureUpdating (refused: the instrument takes a firmware update),
 // kCaptureNoAnswer (not ended in time or stopped: its sequence stops at its
 // next frame and its dark does not count) or 0 (failed, or its task could
 // not be started). True exactly when every device's outcome is

@@ -24,7 +24,18 @@ std::atomic<TDispatchDevices*> gDevices{nullptr};
 
 THeldDevice::THeldDevice(TDispatchDevices* api, int index, TClaim claim)
     : api_(api), index_(index) {
-    held_ = api_ != nullptr && api_->Hold(index_, &fields_);
+    if (api_ == nullptr) return;
+    if (claim == TClaim::Capture) {
+        // An instrument taking a firmware update is not captured, nor waited
+        // for (the transfer holds it); an update's offer waits while this
+        // use lasts.
+        use_.emplace(api_->UsbSerialOf(index_));
+        if (!use_->Begun()) {
+            refusedForUpdate_ = true;
+            return;
+        }
+    }
+    held_ = api_->Hold(index_, &fields_);
     if (held_ && claim == TClaim::Capture) {
         claimed_ = api_->ClaimCapture(index_);
         if (!claimed_) {
@@ -135,17 +146,10 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
     TDispatchDevices* api = DispatchDevices();
     const TComputeAllHook compute = EngineHooks().ComputeAll;
     if (result == nullptr || compute == nullptr) return false;
-    // An instrument taking a firmware update is not captured (nor waited
-    // for: the transfer holds it); an update's offer waits while this
-    // capture runs.
-    const TCaptureUse use(api ? api->UsbSerialOf(index) : std::string());
-    if (!use.Begun()) {
-        if (refusal != nullptr) *refusal = TCaptureRefusal::Updating;
-        return false;
-    }
     // From the first command to the copy of the record, no other capture's
     // commands reach the instrument (they would write the device's record).
     THeldDevice device(api, index, TClaim::Capture);
+    if (device.refusedForUpdate() && refusal != nullptr) *refusal = TCaptureRefusal::Updating;
     if (!device.held()) return false;
     const TDispatchDeviceFields& f = device.fields();
     // The settings refuse counts below 1; a count that got through anyway
@@ -187,7 +191,8 @@ bool MeasureDevice(int index, TMeasureResult* result, int autoExposure, int expo
 }
 
 bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime,
-                     int n) {
+                     int n, TCaptureRefusal* refusal) {
+    if (refusal != nullptr) *refusal = TCaptureRefusal::None;
     TDispatchDevices* api = DispatchDevices();
     const TComputeAllHook compute = EngineHooks().ComputeAll;
     if (api == nullptr || compute == nullptr || device == nullptr || result == nullptr)
@@ -197,6 +202,7 @@ bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, 
     // whose claim the stop of this capture ended, fails here.
     const int index = api->IndexOf(device);
     const THeldDevice held(api, index, TClaim::Capture);
+    if (held.refusedForUpdate() && refusal != nullptr) *refusal = TCaptureRefusal::Updating;
     if (!held.held()) return false;
     exposureTime = ownExposure(held.fields(), exposureTime);
     TMeasureResult* capture = SpcNewResult();

@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "app/capture/update_claim.h"
 
 struct TDevice;
 struct TMeasureResult;
@@ -87,8 +90,11 @@ enum class TClaim { None, Capture };
 // The one holder of a device of the dispatch's API, for the holder's life:
 // Hold (the device cannot be closed under it, its fields read once) and,
 // for a capture or a dark sequence (TClaim::Capture), the instrument's
-// capture claim as well: it counts as held only once both are taken, and
-// gives both back when it goes.
+// use for a capture (update_claim.h: refused while a firmware update owns
+// the instrument, before anything is waited for) and its capture claim as
+// well: it counts as held only once all are taken, and gives them back
+// when it goes. Every route that sends an instrument the commands of a
+// capture or a dark passes here.
 class THeldDevice {
 public:
     THeldDevice(TDispatchDevices* api, int index, TClaim claim = TClaim::None);
@@ -96,13 +102,17 @@ public:
     THeldDevice(const THeldDevice&) = delete;
     THeldDevice& operator=(const THeldDevice&) = delete;
     bool held() const { return held_; }
+    // Not held because a firmware update owns the instrument.
+    bool refusedForUpdate() const { return refusedForUpdate_; }
     const TDispatchDeviceFields& fields() const { return fields_; }
 
 private:
     TDispatchDevices* api_;
     int index_;
+    std::optional<TCaptureUse> use_;
     bool held_ = false;
     bool claimed_ = false;
+    bool refusedForUpdate_ = false;
     TDispatchDeviceFields fields_;
 };
 
@@ -168,8 +178,9 @@ constexpr int kCaptureWaitMs = 60000;
 // n captures of a device object averaged on the PC (a tagged exposure taken
 // as MeasureDevice takes it), computed and stamped as MeasureDevice stamps
 // its record; false (record untouched) when a capture failed or the engine
-// cannot compute.
+// cannot compute; refusal (when given) is Updating when the instrument was
+// not captured because it takes a firmware update.
 bool MeasureAveraged(TDevice* device, TMeasureResult* result, int autoExposure, int exposureTime,
-                     int n);
+                     int n, TCaptureRefusal* refusal = nullptr);
 // True when any of the first 1024 raw counts is above 60535.
 bool IsSaturated(const TMeasureResult* result);

@@ -3,8 +3,10 @@
 #include <QString>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "app/capture/capture_tasks.h"
+#include "app/capture/update_claim.h"
 #include "app/settings/app_log.h"
 #include "base/shims.h"
 #include "device/device.h"
@@ -35,6 +37,7 @@ TDeviceFacts DeviceFactsOf(const TDevice* d) {
     f.SubModelId = d->SubModel.ID;
     f.SubModelSerial = fieldText(d->SubModel.SN);
     f.SubModelFamily = d->SubModelFamily;
+    f.ObjectNumber = d->ObjectNumber;
     return f;
 }
 
@@ -113,10 +116,12 @@ std::vector<TDevice*> TDeviceManagerLibrary::OpenDevices() {
             list.push_back(d);
             TSeen& entry = seen[d];
             const auto old = previous.find(d);
-            // The USB serial is set at open and never changed: it tells
-            // whether the address still holds the instrument seen before.
-            const bool same =
-                old != previous.end() && old->second.Facts.UsbSerial == fieldText(d->UsbSerial);
+            // The USB serial and the object number are set at open and
+            // never changed: they tell whether the address still holds the
+            // device object seen before.
+            const bool same = old != previous.end() &&
+                              old->second.Facts.UsbSerial == fieldText(d->UsbSerial) &&
+                              old->second.Facts.ObjectNumber == d->ObjectNumber;
             if (same) entry.Kind = old->second.Kind;
             if (tryFactsOf(d, &entry.Facts)) continue;
             // Busy: the facts read before. Only a connected instrument is
@@ -168,10 +173,6 @@ std::shared_ptr<void> TDeviceManagerLibrary::HoldListed(std::vector<TDevice*>* d
 void TDeviceManagerLibrary::CoverSensors(const std::vector<TDevice*>& devices, bool covered) {
     if (!cover_) return;
     for (TDevice* device : devices) cover_(Facts(device).UsbSerial, covered);
-}
-
-void TDeviceManagerLibrary::RestartAfterUpdate(const QByteArray& usbSerial) {
-    if (restart_) restart_(usbSerial);
 }
 
 TDeviceFacts TDeviceManagerLibrary::Facts(TDevice* device) {
@@ -288,21 +289,31 @@ bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes,
     } else {
         for (std::size_t i = 0; i < indexes.size(); ++i) {
             const int index = indexes[i];
-            bool sync = false;
-            if (const TDeviceGuard d = DevHoldByIndex(index)) {
-                TSpcLockGuard lock(&d->Lock);
-                sync = d->SyncMode != 0;
-            } else {
+            const TDeviceGuard d = DevHoldByIndex(index);
+            if (!d) {
                 ok = false;
                 continue;
+            }
+            // A dark is a capture: refused while an update owns the
+            // instrument, before its lock (which the transfer holds) is
+            // waited for. The USB serial is set at the open, never changed.
+            const TCaptureUse use(
+                std::string(d->UsbSerial, strnlen(d->UsbSerial, sizeof d->UsbSerial)));
+            if (!use.Begun()) {
+                ends[i] = kCaptureUpdating;
+                ok = false;
+                continue;
+            }
+            bool sync = false;
+            {
+                TSpcLockGuard lock(&d->Lock);
+                sync = d->SyncMode != 0;
             }
             const bool done = sync ? DevEngineDarkCalibrate(index) : DevDarkCalibrate(index);
             std::int32_t failure = 0;
             if (!done && sync) {
-                if (const TDeviceGuard d = DevHoldByIndex(index)) {
-                    TSpcLockGuard lock(&d->EngineLock);
-                    failure = d->Engine.FailureCode;
-                }
+                TSpcLockGuard lock(&d->EngineLock);
+                failure = d->Engine.FailureCode;
             }
             ends[i] = DarkOutcomeByte(done, sync, failure);
             ok = ok && done;

@@ -57,12 +57,6 @@ public:
     // simulator's stand-in for the user's hand (none for real instruments).
     using TSensorCover = std::function<void(const QByteArray& usbSerial, bool covered)>;
     void SetSensorCover(TSensorCover cover) { cover_ = std::move(cover); }
-    // Hands the USB serial to the restart (SetRestart); nothing without one.
-    void RestartAfterUpdate(const QByteArray& usbSerial) override;
-    // What restarts the instrument with a USB serial after its update: the
-    // simulator's stand-in for the user's hand (none for real instruments).
-    using TRestart = std::function<void(const QByteArray& usbSerial)>;
-    void SetRestart(TRestart restart) { restart_ = std::move(restart); }
 
     // A hold on the device while it is open and still the instrument that
     // OpenDevices listed under that address; empty otherwise.
@@ -77,7 +71,6 @@ private:
     };
     UsbDriver* driver_;
     TSensorCover cover_;    // set before the window uses the library
-    TRestart restart_;      // set before the window uses the library
     bool running_ = false;  // window thread only
     std::mutex mutex_;      // guards seen_
     std::map<TDevice*, TSeen> seen_;

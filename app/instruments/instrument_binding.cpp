@@ -67,11 +67,6 @@ void LendSimulatedHand(TDeviceManagerLibrary& library, SimDriver& simulator) {
     library.SetSensorCover([&simulator](const QByteArray& usbSerial, bool covered) {
         SimCoverSensor(simulator, usbSerial.toStdString(), covered);
     });
-    library.SetRestart([&simulator](const QByteArray& usbSerial) {
-        if (SimRestartAfterUpdate(simulator, usbSerial.toStdString()))
-            LogInfo("devices", QStringLiteral("simulated %1 restarts after its update")
-                                   .arg(QString::fromLatin1(usbSerial)));
-    });
 }
 
 TDeviceControl& ProgramDeviceControl() {

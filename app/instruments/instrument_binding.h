@@ -22,9 +22,8 @@ QStringList KnownSimulatedModels(const QStringList& models, QStringList* unknown
 QStringList SimulatedModelNames();
 // The message about simulated models left out, with the names that are known.
 QString UnknownSimulatedModelsText(const QStringList& unknown);
-// Lets the simulator stand in for the user's hand on the library's
-// instruments: over their sensors (TInstrumentLibrary::CoverSensors) and at
-// their restart after an update (TInstrumentLibrary::RestartAfterUpdate).
+// Lets the simulator stand in for the user's hand over the sensors of the
+// library's instruments (TInstrumentLibrary::CoverSensors).
 void LendSimulatedHand(TDeviceManagerLibrary& library, SimDriver& simulator);
 // The per-index device control on the library of ProgramInstrumentLibrary
 // (call that first; without it the control has no instruments).

@@ -27,6 +27,10 @@ struct TDeviceFacts {
     std::int32_t SubModelId = 0;      // position of a multi-position variant (1 is the first)
     QByteArray SubModelSerial;        // the sub-model's serial text
     std::int32_t SubModelFamily = 0;  // 1 for the models read with sub-model information
+    // Which device object the facts are of (TDevice::ObjectNumber; 0 when
+    // the library does not tell): another one at the same address is the
+    // instrument opened again (restarted), not the one seen before.
+    std::uint64_t ObjectNumber = 0;
 };
 
 class TInstrumentLibrary {
@@ -60,12 +64,6 @@ public:
         (void)devices;
         (void)covered;
     }
-    // The user's restart of the instrument with that USB serial once its
-    // update has ended ("Please restart device."). The user restarts a real
-    // instrument; a library of simulated instruments stands in for the hand:
-    // one that took a firmware image leaves the bus and comes back, and the
-    // hot-plug pass opens it again.
-    virtual void RestartAfterUpdate(const QByteArray& usbSerial) { (void)usbSerial; }
 };
 
 // A library with no instruments (used when no backend is available).

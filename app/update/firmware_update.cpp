@@ -127,6 +127,17 @@ bool IsVersionText(std::string_view text) {
     return i == text.size() && numbers >= 2;
 }
 
+std::string AcceptedVersionText(std::string_view answer) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string text = TrimText(answer);
+    while (text.starts_with(kByteOrderMark)) text = TrimText(text.substr(kByteOrderMark.size()));
+    if (!IsVersionText(text)) return {};
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto first = std::find_if(text.begin(), text.end(), isDigit);
+    const auto last = std::find_if(text.rbegin(), text.rend(), isDigit).base();
+    return std::string(first, last);
+}
+
 int CompareVersions(std::string_view current, std::string_view latest) {
     const VersionNumbers a = ParseVersion(current);
     const VersionNumbers b = ParseVersion(latest);

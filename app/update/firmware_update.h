@@ -53,6 +53,13 @@ VersionNumbers ParseVersion(std::string_view text);
 // "1.2.0.10"), with nothing around them but letters ("V2.4.0"). A page, a
 // sentence or an over-long number is none.
 bool IsVersionText(std::string_view text);
+// The one version text of a server's answer, used for the notice, the offer
+// and the file names alike: the answer without the blanks, control
+// characters and UTF-8 byte-order marks around it, and, when that is a
+// version text (IsVersionText), without the letters around its numbers, so
+// that it is the version the comparison reads ("V2.4.0" gives "2.4.0").
+// Empty when the answer is no version text.
+std::string AcceptedVersionText(std::string_view answer);
 // 1 when the current version is the same as or newer than the latest, 0 when
 // the latest is newer.
 int CompareVersions(std::string_view current, std::string_view latest);

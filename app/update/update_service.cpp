@@ -150,6 +150,7 @@ struct FileSink {
     std::uint64_t written = 0;
     std::uint64_t limit = 0;
     bool overflow = false;
+    bool writeFailed = false;  // the folder took fewer bytes than were written (no space)
 };
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -161,7 +162,10 @@ size_t writeFile(char* data, size_t size, size_t count, void* user) {
         s->overflow = true;
         return 0;
     }
-    if (std::fwrite(data, 1, n, s->file) != n) return 0;
+    if (std::fwrite(data, 1, n, s->file) != n) {
+        s->writeFailed = true;
+        return 0;
+    }
     s->written += n;
     return n;
 }
@@ -314,8 +318,8 @@ VersionAnswer AskLatestVersion(const UpdateServerSettings& settings, std::string
     long status = 0;
     curl().easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) return answerOf("answered HTTP status " + std::to_string(status));
-    std::string version = TrimText(body.text);
-    if (!IsVersionText(version)) return answerOf("answered a text that is no version");
+    const std::string version = AcceptedVersionText(body.text);
+    if (version.empty()) return answerOf("answered a text that is no version");
     return answerOf("answered version " + version, version);
 }
 
@@ -423,7 +427,7 @@ bool askFileFacts(CURL* c, TransferWatch& watch, curl_off_t* size, curl_off_t* t
 // that an earlier run left, a whole file or a part of another version, is
 // fetched anew. Adds the name to downloaded or refused and returns true, or
 // sets error and returns false when the download has to stop (the part
-// stays for the next run).
+// stays for the next run, unless the folder did not take its bytes).
 bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::string& downloadFolder,
                           const std::string& name, TransferWatch& watch, FirmwareDownload* result) {
     std::error_code ec;
@@ -472,9 +476,15 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
             result->refused.push_back(name + ": larger than the update can send");
             return true;
         }
-        if (rc != CURLE_OK || !closed) {
-            result->error =
-                rc != CURLE_OK ? curlError(rc, watch) : "a downloaded file cannot be written";
+        // A part whose bytes did not all reach the folder cannot be resumed:
+        // it goes, and gives back the space it took.
+        if (sink.writeFailed || !closed) {
+            fs::remove(partial, ec);
+            result->error = "a downloaded file cannot be written";
+            return false;
+        }
+        if (rc != CURLE_OK) {
+            result->error = curlError(rc, watch);
             return false;
         }
         have = sink.written;
@@ -629,8 +639,8 @@ namespace {
 std::string latestVersionOf(const VersionQuery& query, std::string_view section,
                             std::string_view keyword) {
     if (!query) return "0";
-    std::string latest = query(section, keyword);
-    return IsVersionText(latest) ? latest : std::string("0");
+    const std::string latest = AcceptedVersionText(query(section, keyword));
+    return latest.empty() ? std::string("0") : latest;
 }
 
 }  // namespace

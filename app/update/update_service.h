@@ -62,10 +62,11 @@ bool IsValidHost(std::string_view host);
 // Largest body of a version answer that is read; a longer one is refused.
 constexpr std::size_t kMaxVersionBody = 4096;
 // Latest version text of a product or firmware ("FIRMWARE", "FIRMWARE_EU",
-// "SOFTWARE_PC" and a keyword): the trimmed body of a 200 answer; "0" when
-// no version service is configured, the request fails, the status is not
-// 200, or the body is too long or is no version text (IsVersionText: a
-// page, a sentence, an over-long number).
+// "SOFTWARE_PC" and a keyword): the version text of the body of a 200
+// answer (AcceptedVersionText: "2.4.0" for "V2.4.0\r\n"); "0" when no
+// version service is configured, the request fails, the status is not 200,
+// or the body is too long or is no version text (IsVersionText: a page, a
+// sentence, an over-long number).
 std::string QueryLatestVersion(const UpdateServerSettings& settings, std::string_view section,
                                std::string_view keyword);
 // The same query with what the server did, for the log.
@@ -117,7 +118,8 @@ struct FirmwareDownload {
 // part file that names the server's size and time of the file
 // ("<name>.<size>.<time>.part") and is renamed when complete. Only such a
 // part of the same file, left by a broken transfer, is resumed; a whole
-// file or another part that an earlier run left is fetched anew. Files
+// file or another part that an earlier run left is fetched anew; a part
+// whose write failed (no space left) cannot be resumed and is removed. Files
 // larger than the update can load are refused. The settings' cancel flag
 // ends the download; progress (may be null) follows it.
 FirmwareDownload DownloadFirmwareFiles(const UpdateServerSettings& settings, std::string_view model,
@@ -138,8 +140,10 @@ std::vector<std::string> EnumerateDownloads(const std::string& downloadFolder);
 // Firmware-version check when an instrument is connected (editions other
 // than 1). current = the instrument's firmware text without its prefix
 // "FWVer:", trimmed; the channel is the standard one when current begins
-// with "2". query answers (section, keyword) like QueryLatestVersion; an
-// answer that is no version text counts as "0" (no newer version).
+// with "2". query answers (section, keyword) like QueryLatestVersion; its
+// answer is read as AcceptedVersionText reads it (latest, and the message,
+// hold that text), and one that is no version text counts as "0" (no newer
+// version).
 struct FirmwareCheck {
     bool newerAvailable = false;
     bool standardChannel = false;

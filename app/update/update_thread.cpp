@@ -128,8 +128,10 @@ void Updatefw::Execute() {
         items.push_back({name, kind});
     }
 
+    // A run that ends before its first file names the update's firmware
+    // file, the file it was for.
     if (items.empty()) {
-        state_.setCurrentFile(std::string());
+        state_.setCurrentFile(job_.firmwareFileName);
         state_.addNote("no file to send");
         end(UpdatePhase::Failed);
         return;
@@ -138,6 +140,7 @@ void Updatefw::Execute() {
     try {
         buffer.assign(kUpdateImageBufferSize, 0);
     } catch (const std::bad_alloc&) {
+        state_.setCurrentFile(job_.firmwareFileName);
         state_.addNote("no memory for the image buffer");
         end(UpdatePhase::Failed);
         return;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -26,9 +27,27 @@ enum class UpdatePhase : std::uint8_t {
 // Done, Failed and Cut: nothing more happens on the update thread.
 bool UpdateEnded(UpdatePhase phase);
 
+// The phase of an update: one value, written by the update thread, read by
+// the window. A watch set before the update starts sees every write, on the
+// writing thread, before the writer goes on (tests hold the update there to
+// look at each moment it publishes).
+class UpdatePhaseValue {
+public:
+    UpdatePhase load() const { return value_.load(); }
+    UpdatePhaseValue& operator=(UpdatePhase phase) {
+        value_.store(phase);
+        if (Watch) Watch(phase);
+        return *this;
+    }
+    std::function<void(UpdatePhase)> Watch;
+
+private:
+    std::atomic<UpdatePhase> value_{UpdatePhase::Sending};
+};
+
 // What the progress window follows. The thread writes, the window reads.
 struct UpdateState {
-    std::atomic<UpdatePhase> Phase{UpdatePhase::Sending};
+    UpdatePhaseValue Phase;
     std::atomic<int> ProgressStep{50};  // percent per tick for the file being sent
 
     void setCurrentFile(std::string name);

@@ -31,11 +31,13 @@ TDarkDialogView DarkDialogViewFor(TDarkStep step) {
 
 QString DarkFailureText(const std::vector<TDarkEnd>& ends,
                         const std::function<QString(const QString& key)>& message) {
-    QStringList noCalibration, silent, failed;
+    QStringList noCalibration, updating, silent, failed;
     for (const TDarkEnd& end : ends) {
         if (end.Outcome == kCaptureDone) continue;
         if (end.Outcome == kCaptureNoCalibration)
             noCalibration << end.Name;
+        else if (end.Outcome == kCaptureUpdating)
+            updating << end.Name;
         else if (end.Outcome == kCaptureNoAnswer)
             silent << end.Name;
         else
@@ -48,6 +50,7 @@ QString DarkFailureText(const std::vector<TDarkEnd>& ends,
                               names.join(QStringLiteral(", "));
     };
     add("M_DARK_NO_CALIBRATION", noCalibration);
+    add("M_CAPTURE_UPDATING", updating);
     add("M_DARK_NO_ANSWER", silent);
     add("M_DARK_DEVICE_FAILED", failed);
     return paragraphs.join(QStringLiteral("\n\n"));

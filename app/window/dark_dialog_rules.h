@@ -32,7 +32,8 @@ struct TDarkEnd {
     QString Name;
 };
 // The box after a failed dark calibration: a paragraph per reason (its
-// calibration data could not be read, no end in time, failed), each naming
+// calibration data could not be read, it takes a firmware update, no end in
+// time, failed), each naming
 // its instruments; empty when every instrument ended well.
 QString DarkFailureText(const std::vector<TDarkEnd>& ends,
                         const std::function<QString(const QString& key)>& message);

@@ -344,6 +344,10 @@ public:
     // Milliseconds waited before a dark calibration starts.
     int DarkSettleMs = 100;
     std::vector<TDevice*> ConnectedDevices;
+    // The device object each connected instrument was when it was connected
+    // (TDeviceFacts::ObjectNumber): one found at the same address with
+    // another number restarted between two device-list ticks.
+    std::map<TDevice*, std::uint64_t> ConnectedObjects;
     // The instruments the last connect connected (ConnectedDevices may hold
     // only the first of them while a single-instrument page is shown).
     std::vector<TDevice*> ChosenDevices;

@@ -50,6 +50,7 @@ TDevice* TForm1::enteredDevice(TDevice* device) {
     control_.SetFastMode(device, Settings.ExposureMode);
     ShowImage(device);
     ConnectedDevices.push_back(device);
+    ConnectedObjects[device] = library_.Facts(device).ObjectNumber;
     return device;
 }
 
@@ -194,8 +195,19 @@ void TForm1::TimerDevRefreshTimer() {
         return;
     }
     // A library that reports a change without one (an instrument that stays
-    // plugged but cannot be opened) keeps the connection.
-    if (ConnectState != 1 || !ListChangeDropsConnection(before, AllDevices, ConnectedDevices))
+    // plugged but cannot be opened) keeps the connection. An instrument that
+    // restarted since the last tick (gone and opened again, perhaps at the
+    // same address) is not the one connected; one no longer listed is
+    // not asked about (it has gone).
+    const bool restarted =
+        std::any_of(ConnectedDevices.begin(), ConnectedDevices.end(), [this](TDevice* d) {
+            const auto it = ConnectedObjects.find(d);
+            return it != ConnectedObjects.end() &&
+                   std::find(AllDevices.begin(), AllDevices.end(), d) != AllDevices.end() &&
+                   it->second != library_.Facts(d).ObjectNumber;
+        });
+    if (ConnectState != 1 ||
+        !(restarted || ListChangeDropsConnection(before, AllDevices, ConnectedDevices)))
         return;
     DropConnection();
     // No picture of an instrument that is no longer connected.
@@ -207,6 +219,7 @@ void TForm1::MultiCheckClick() { MultiDeviceMode = MultiCheck->isChecked() ? 1 :
 
 void TForm1::ClearConnectedDevices() {
     ConnectedDevices.clear();
+    ConnectedObjects.clear();
     control_.MarkAllDisconnected();
 }
 
@@ -245,6 +258,7 @@ TDevice* TForm1::ConnectFirstDevice() {
     // settings change) would show none while the window holds it.
     control_.SetConnected(AllDevices.front(), true);
     ConnectedDevices.push_back(AllDevices.front());
+    ConnectedObjects[AllDevices.front()] = library_.Facts(AllDevices.front()).ObjectNumber;
     return AllDevices.front();
 }
 

@@ -284,12 +284,11 @@ void TForm1::DownloadFirmware(const TFirmwareOffer& offer) {
     }
     if (!PrscBar) PrscBar = new TPrscBar(this, {UpdateTickMs, UpdateSettleMs});
     PrscBar->Instrument = offer.Shown;
-    // Once the end box has been shown the instrument is free: the user
-    // restarts it (the simulator stands in for the hand), and the next
-    // instrument's offer follows.
+    // Once the end box has been shown the instrument is free (it restarts,
+    // on its own or by its user's hand), and the next instrument's offer
+    // follows.
     PrscBar->Ended = [this, serial = offer.UsbSerial] {
         updateEnded(serial);
-        library_.RestartAfterUpdate(serial);
         showFirmwareOffers();
     };
     std::string error;

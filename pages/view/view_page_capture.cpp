@@ -269,6 +269,7 @@ void TfrmView::AveragedCapture() {
     if (!result) return;
     // n captures of the instrument: on a worker, as the single capture.
     bool measured = false;
+    TCaptureRefusal refusal = TCaptureRefusal::None;
     const TPageDevice device = devices_[0];
     {
         const int autoExposure = capture_.Automatic() ? 1 : 0;
@@ -277,20 +278,26 @@ void TfrmView::AveragedCapture() {
         wait.SetText(message("M_WAIT_CAPTURE"));
         wait.SetLines({message("M_WAIT_NO_ANSWER").arg(QString::fromLatin1(device.Serial))});
         RunOffWindowThread(
-            [&measured, serial = device.Serial, result, autoExposure, exposure, n] {
+            [&measured, &refusal, serial = device.Serial, result, autoExposure, exposure, n] {
                 // The program's end stops the captures at the next frame.
                 TCaptureStop stop(&ProgramEnding());
                 const TCaptureStopScope stopScope(&stop);
                 // Held for the captures; an instrument that has gone fails them.
                 const TDeviceGuard held = DevHoldBySerial(serial.constData());
-                measured = held && MeasureAveraged(held.get(), result, autoExposure, exposure, n);
+                measured = held &&
+                           MeasureAveraged(held.get(), result, autoExposure, exposure, n, &refusal);
             },
             {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
     }
     if (!measured) {
         SpcFreeResult(result);
-        MessageBoxes().ShowError(message("M_CAPTURE_FAILED") + QStringLiteral("\n") +
-                                 QString::fromLatin1(device.Serial));
+        const QString serial = QString::fromLatin1(device.Serial);
+        const QString refused = CaptureRefusalText(refusal, serial, [this](const QString& key) {
+            return message(key.toLatin1().constData());
+        });
+        MessageBoxes().ShowError(refused.isEmpty()
+                                     ? message("M_CAPTURE_FAILED") + QStringLiteral("\n") + serial
+                                     : refused);
         return;
     }
     TSPTankItem* item =

@@ -320,6 +320,28 @@ TEST_F(Connecting, RefreshDisconnectsOnlyWhenTheListChanged) {
     EXPECT_EQ(folders.boxes.Shown.last(), form->MessageText("M_DEV_NO_DEVICE_CONNECT_NOW"));
 }
 
+// An instrument that restarted between two ticks (gone and opened again,
+// its new device object at the old one's address) is not the instrument
+// connected: the connection is dropped although the list looks the same.
+TEST_F(Connecting, AnInstrumentOpenedAgainAtTheSameAddressEndsTheConnection) {
+    auto form = makeWindow(1);
+    TDevice* device = library.Add("A0000001", "RX610T");
+    library.Add("C0000001", "TS140N");
+    TFakeInstrumentLibrary::Device(device)->Facts.ObjectNumber = 7;
+    form->TimerDevRefreshTimer();
+    select(*form, 0);
+    form->btnConnectClick();
+    ASSERT_EQ(form->ConnectState, 1);
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectState, 1);  // the same object: kept
+    TFakeInstrumentLibrary::Device(device)->Facts.ObjectNumber = 8;
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectState, 0);
+    EXPECT_TRUE(form->ConnectedDevices.empty());
+}
+
 TEST_F(Connecting, PageSwitchRefusalsAndSingleDevicePages) {
     auto form = connectedTwo();
     ASSERT_EQ(form->ConnectedDevices.size(), 2u);

@@ -41,9 +41,11 @@ TEST(DarkDialogRules, TheFailureBoxNamesEachInstrumentAndWhy) {
                                {0, "SIM00002"},
                                {kCaptureNoAnswer, "SIM00003"},
                                {kCaptureNoCalibration, "SIM00004"},
+                               {kCaptureUpdating, "SIM00006"},
                                {kCaptureNoCalibration, "SIM00005"}},
                               message),
               QStringLiteral("M_DARK_NO_CALIBRATION\nSIM00004, SIM00005\n\n"
+                             "M_CAPTURE_UPDATING\nSIM00006\n\n"
                              "M_DARK_NO_ANSWER\nSIM00003\n\n"
                              "M_DARK_DEVICE_FAILED\nSIM00002"));
 }

@@ -14,8 +14,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -36,6 +38,7 @@
 #include "colour/records.h"
 #include "core/loopback_server.h"
 #include "core/update_files.h"
+#include "device/device_api.h"
 #include "support/gui_fixture.h"
 #include "support/sim_instruments.h"
 
@@ -389,8 +392,13 @@ TEST_F(FirmwareCheckOnConnect, AcceptedOfferWithoutFirmwareServer) {
 
 // A version service whose 200 answer is no version (a proxy's page, a
 // sentence, a number out of range) makes no offer and shows nothing; a
-// version with a letter before it is one.
+// version with a letter or a byte-order mark before it is one, shown as the
+// version the comparison read.
 TEST_F(FirmwareCheckOnConnect, AnAnswerThatIsNoVersionIsNoOffer) {
+    const QStringList offered = {
+        "The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
+        "2.3.4\nLast Version: 2.4.0",
+        "Update Firmware: Update now?"};
     const struct {
         const char* answer;
         QStringList boxes;
@@ -398,10 +406,10 @@ TEST_F(FirmwareCheckOnConnect, AnAnswerThatIsNoVersionIsNoOffer) {
         {"<html><body>Error 503</body></html>", {}},
         {"Service unavailable, retry in 30 s", {}},
         {"99999999999.1.2", {}},
-        {"V2.4.0",
-         {"The latest firmware of HT500N is available on Karvonel website!\nCurrent Version: "
-          "2.3.4\nLast Version: V2.4.0",
-          "Update Firmware: Update now?"}},
+        {"V2.4.0", offered},
+        {"\xEF\xBB\xBF"
+         "2.4.0",
+         offered},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -605,6 +613,28 @@ TEST_F(SimulatedFirmwareUpdate, AcceptedOfferUpdatesTheConnectedInstrument) {
     form->FormClose();
 }
 
+// The service answers "V2.4.0": the notice, the offer and the download all
+// take the version the comparison read, 2.4.0, and the instrument takes the
+// server's HT500N-2.4.0.krv.
+TEST_F(SimulatedFirmwareUpdate, AnAnswerWithLettersIsOfferedAndFetchedAsItsVersion) {
+    const auto instrument = sim.Attach("HT500N@0x107", 1);
+    const auto firmware = updatetest::goodImage(6000, 9, 7);
+    updatetest::writeFile(serve("V2.4.0") / "HT500N-2.4.0.krv", firmware);
+    auto form = makeSimWindow();
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(
+        folders.boxes.Shown,
+        (QStringList{"The latest firmware of HT500N is available on Karvonel website!\n"
+                     "Current Version: 2.3.4\nLast Version: 2.4.0",
+                     "Update Firmware: Update now?", "FW update finish, Please restart device."}));
+    EXPECT_EQ(instrument->image(), firmware);
+    form->FormClose();
+}
+
 // The texts of an instrument's rows in the device tree.
 QStringList treeRows(const TForm1& form, int instrument) {
     QStringList rows;
@@ -613,10 +643,10 @@ QStringList treeRows(const TForm1& form, int instrument) {
     return rows;
 }
 
-// Once "FW update finish" has been shown, the simulated instrument restarts
-// (the simulator stands in for the user's hand): it leaves the bus, the
-// connection ends, the hot-plug pass opens it again and the tree shows the
-// firmware it took; a new connect finds it up to date and offers nothing.
+// Once its update has stopped sending, the simulated instrument restarts by
+// itself, as a real one does: it leaves the bus, the connection ends, the
+// hot-plug pass opens it again and the tree shows the firmware it reports;
+// a new connect finds it up to date and offers nothing.
 TEST_F(SimulatedFirmwareUpdate, TheUpdatedInstrumentRestartsWithItsNewFirmware) {
     const auto instrument = sim.Attach("HT500N@0x107", 1);
     auto firmware = updatetest::goodImage(6000, 9, 7);
@@ -632,8 +662,12 @@ TEST_F(SimulatedFirmwareUpdate, TheUpdatedInstrumentRestartsWithItsNewFirmware) 
     ASSERT_EQ(folders.boxes.Shown.size(), 3);
     EXPECT_EQ(folders.boxes.Shown.last(), "FW update finish, Please restart device.");
     EXPECT_EQ(instrument->image(), firmware);
-    // The restart: gone for a pass, then back.
-    for (int round = 0; round < 3; ++round) {
+    // The restart, once the update has been idle: gone for a pass (the
+    // connection ends), then back with the firmware it took.
+    QElapsedTimer clock;
+    clock.start();
+    while (!(form->ConnectState == 0 && treeRows(*form, 0).contains("FWVer:2.4.0")) &&
+           clock.elapsed() < 60000) {
         ASSERT_TRUE(TSimInstruments::TwoPasses());
         form->TimerDevRefreshTimer();
     }
@@ -914,8 +948,10 @@ TEST_F(SimulatedFirmwareUpdate, TheProgramsEndWaitsForTheFileBeingSentAndLogsThe
 }
 
 // The offer waits while a continuous capture runs, and comes when it ends.
-// While the update owns the instrument, a capture of it is refused with the
-// reason, without touching the transfer.
+// While the update owns the instrument, every route that sends it the
+// commands of a capture or a dark is refused at once with the reason, never
+// waiting for the transfer nor sending between its files; the instrument
+// takes the whole image.
 TEST_F(GatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
     TransferGate& gate = *gate_;
     pages.View->SetContinuousCapture(1);
@@ -939,8 +975,8 @@ TEST_F(GatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
     EXPECT_TRUE(form->UpdateOwnsInstrument());
     ASSERT_TRUE(gate.waitEntered());
 
-    // A capture of the instrument meanwhile: refused, it never waits for
-    // the transfer.
+    // The routes meanwhile, each on a thread of its own as the pages run
+    // them: refused, they never wait for the transfer.
     TDeviceApiDispatch api;
     SetDispatchDevices(&api);
     TEngineHooks hooks = EngineHooks();
@@ -949,21 +985,67 @@ TEST_F(GatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
     SetEngineHooks(hooks);
     const int index = api.IndexOf(form->ConnectedDevices.at(0));
     ASSERT_GE(index, 0);
-    TMeasureResult* record = SpcNewResult();
-    auto capture = std::async(std::launch::async, [&] {
-        TCaptureRefusal refusal = TCaptureRefusal::None;
-        const bool ok = MeasureDevice(index, record, 1, 0, 1, &refusal);
-        return std::make_pair(ok, refusal);
-    });
-    const bool answered = capture.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    // The serial text the pages keep of the instrument.
+    std::string serial;
+    if (const TDeviceGuard held = DevHoldByIndex(index))
+        serial.assign(held->Serial, strnlen(held->Serial, sizeof held->Serial));
+    ASSERT_FALSE(serial.empty());
+    const auto refusedCapture = [](bool captured, TCaptureRefusal refusal) {
+        return !captured && refusal == TCaptureRefusal::Updating;
+    };
+    const struct {
+        const char* route;
+        std::function<bool(TMeasureResult*)> refused;
+    } routes[] = {
+        {"one instrument's capture (checker, binning, TM-30, transmission)",
+         [&](TMeasureResult* record) {
+             TCaptureRefusal refusal = TCaptureRefusal::None;
+             const bool captured = MeasureDevice(index, record, 1, 0, 1, &refusal);
+             return refusedCapture(captured, refusal);
+         }},
+        {"the capture of the view's instruments (continuous, log, sync mode)",
+         [&](TMeasureResult* record) {
+             std::uint8_t result = 0;
+             MeasureDevicesSync(&index, &result, &record, 1, 1, 0, 1, 10000);
+             return result == kCaptureUpdating;
+         }},
+        {"the view's averaged capture",
+         [&](TMeasureResult* record) {
+             TCaptureRefusal refusal = TCaptureRefusal::None;
+             const TDeviceGuard held = DevHoldBySerial(serial.c_str());
+             const bool captured = held && MeasureAveraged(held.get(), record, 1, 0, 3, &refusal);
+             return refusedCapture(captured, refusal);
+         }},
+        {"the dark calibration of the window",
+         [&](TMeasureResult*) {
+             std::vector<std::uint8_t> outcomes;
+             const bool done = sim.control.DarkCalibrateDevices({index}, &outcomes);
+             return !done && outcomes == std::vector<std::uint8_t>{kCaptureUpdating};
+         }},
+        {"the dark calibration without the capture tasks",
+         [&](TMeasureResult*) {
+             SetDispatchDevices(nullptr);
+             std::vector<std::uint8_t> outcomes;
+             const bool done = sim.control.DarkCalibrateDevices({index}, &outcomes);
+             SetDispatchDevices(&api);
+             return !done && outcomes == std::vector<std::uint8_t>{kCaptureUpdating};
+         }},
+    };
+    std::vector<TMeasureResult*> records;
+    std::vector<std::future<bool>> runs;
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        records.push_back(SpcNewResult());
+        runs.push_back(std::async(std::launch::async, r.refused, records.back()));
+        // A route that waits for the transfer is left waiting: the gate opens
+        // once every route has had its turn.
+        EXPECT_EQ(runs.back().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
     gate.open();
-    const auto [captured, refusal] = capture.get();
-    SpcFreeResult(record);
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_TRUE(runs[i].get()) << routes[i].route;
+    for (TMeasureResult* record : records) SpcFreeResult(record);
     SetEngineHooks(saved);
     SetDispatchDevices(nullptr);
-    EXPECT_TRUE(answered);
-    EXPECT_FALSE(captured);
-    EXPECT_EQ(refusal, TCaptureRefusal::Updating);
 
     form->PrscBar->WaitForThread();
     form->PrscBar->Timer1Timer();

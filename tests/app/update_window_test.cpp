@@ -138,13 +138,15 @@ TEST_F(ProgressWindow, FailureShowsTheFileAndUpdateError) {
     EXPECT_TRUE(fs::exists(base_ / "loadfile" / "home-bg.jpg"));
 }
 
+// Nothing to send is an error, and its box names the firmware file the
+// update was for.
 TEST_F(ProgressWindow, EmptyDownloadFolderIsAnError) {
     TPrscBar bar(&owner_, manualTicks());
     ASSERT_TRUE(bar.StartUpdate(job_, std::make_unique<GatedInstrument>()));
     bar.WaitForThread();
     bar.Timer1Timer();
-    ASSERT_EQ(folders_.boxes.Shown.size(), 1);
-    EXPECT_TRUE(folders_.boxes.Shown[0].startsWith(QStringLiteral("  update error.")));
+    EXPECT_EQ(folders_.boxes.Shown,
+              QStringList{QStringLiteral("HT500N-2.1.krv  update error.\nno file to send")});
 }
 
 // Each update's end shows the notes of that update only, and the window
@@ -188,10 +190,57 @@ public:
     }
 };
 
-// Runs of many files, the window ticking as fast as it can meanwhile: every
-// tick sees the state of one moment, so no change from one file to the next
-// is ever taken for a failure, and the window waits for no thread that is
-// still sending. Each run ends in the one box of its success.
+// Holds the update thread at every write of its phase until the window has
+// ticked there: the window sees each moment the update publishes.
+class PhaseStepper {
+public:
+    explicit PhaseStepper(UpdateState& state) : window_(std::this_thread::get_id()) {
+        state.Phase.Watch = [this](UpdatePhase) { hold(); };
+    }
+    // The window's side: waits until the update thread is held.
+    bool waitHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return held_; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    // The window follows no more (its update has ended for it): the thread
+    // goes on without holds until the next update starts.
+    void letGo() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        following_ = false;
+        held_ = false;
+        changed_.notify_all();
+    }
+
+private:
+    void hold() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (std::this_thread::get_id() == window_) {
+            following_ = true;  // the start, on the window
+            return;
+        }
+        if (!following_) return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !held_; });
+    }
+
+    const std::thread::id window_;
+    std::mutex mutex_;  // guards held_ and following_
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool following_ = false;
+};
+
+// Runs of many files, the update held between its files and the window
+// ticking at every moment the update publishes (before each file, after
+// it, at the end): no change from one file to the next is ever taken for a
+// failure, and the window waits for no thread that is still sending. Each
+// run ends in the one box of its success.
 TEST_F(ProgressWindow, ARunOfManyFilesIsNeverTakenForAFailure) {
     // Every picture of the instrument's file table.
     std::vector<std::string> pictures;
@@ -203,19 +252,25 @@ TEST_F(ProgressWindow, ARunOfManyFilesIsNeverTakenForAFailure) {
     ASSERT_GE(pictures.size(), 20u);
     job_.names = pictures;
     TPrscBar bar(&owner_, manualTicks());
-    constexpr int kRuns = 150;  // about 3500 changes from one file to the next
-    int ticks = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    PhaseStepper stepper(bar.State());
+    for (int run = 0; run < 3; ++run) {
         for (const std::string& name : pictures) writeFile(base_ / "loadfile" / name, text(name));
         ASSERT_TRUE(bar.StartUpdate(job_, std::make_unique<InstantInstrument>()));
+        QStringList titles;
         while (bar.Timer1->isActive()) {
+            ASSERT_TRUE(stepper.waitHeld()) << "run " << run;
             bar.Timer1Timer();
-            ++ticks;
+            if (titles.isEmpty() || titles.back() != bar.windowTitle()) titles << bar.windowTitle();
+            stepper.release();
         }
+        stepper.letGo();
+        bar.WaitForThread();
+        // Every file was shown on its way.
+        EXPECT_EQ(titles.size(), static_cast<qsizetype>(pictures.size())) << "run " << run;
         ASSERT_EQ(folders_.boxes.Shown.size(), std::size_t(run + 1));
         ASSERT_EQ(folders_.boxes.Shown.back(),
                   QStringLiteral("FW update finish, Please restart device."))
-            << "run " << run << " after " << ticks << " ticks";
+            << "run " << run;
     }
 }
 

@@ -190,6 +190,53 @@ TEST(VersionTexts, OnlyAVersionIsALatestVersion) {
     EXPECT_FALSE(IsVersionText(std::string(64, '1').replace(1, 1, ".")));
 }
 
+// An accepted answer becomes the one version text the comparison reads,
+// which the notice, the offer and the file names use: the letters around
+// the numbers go, and so do blanks, line ends and byte-order marks around
+// it; anything else is no version (empty).
+TEST(VersionTexts, AnAcceptedAnswerIsTheVersionTheComparisonReads) {
+    const struct {
+        const char* answer;
+        const char* version;
+    } cases[] = {
+        {"2.4.0", "2.4.0"},
+        {"V2.4.0", "2.4.0"},
+        {"V2.4.0\r\n", "2.4.0"},
+        {"v1.2", "1.2"},
+        {"2.4.0b", "2.4.0"},
+        {"1.2.0.10", "1.2.0.10"},
+        {" \t2.4.0 \n", "2.4.0"},
+        {"\xEF\xBB\xBF"
+         "2.4.0",
+         "2.4.0"},
+        {"\xEF\xBB\xBF"
+         "2.4.0\r\n",
+         "2.4.0"},
+        {" \xEF\xBB\xBF \xEF\xBB\xBF"
+         "V2.4.0",
+         "2.4.0"},
+        {"", ""},
+        {"\xEF\xBB\xBF", ""},
+        {"2.4.0\xEF\xBB\xBF", ""},
+        {"\xEF\xBB"
+         "2.4.0",
+         ""},
+        {"<html><body>Error 503</body></html>", ""},
+        {"99999999999.1.2", ""},
+        {"Version 2.4.0 is out", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AcceptedVersionText(c.answer), c.version) << c.answer;
+        // The comparison reads the same numbers in both.
+        const std::string version = AcceptedVersionText(c.answer);
+        if (!version.empty()) {
+            EXPECT_TRUE(CompareVersions(version, c.answer) == 1 &&
+                        CompareVersions(c.answer, version) == 1)
+                << c.answer;
+        }
+    }
+}
+
 TEST(UpdateProgress, StepsByKindAndSize) {
     const struct {
         UpdateFileKind kind;

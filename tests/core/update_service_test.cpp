@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -141,7 +142,19 @@ TEST_F(VersionService, AnswersAndEncoding) {
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "EMPTY"), "0");
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "HUGE"), "0");
     EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "NOTFOUND"), "0");
-    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "PREFIXED"), "V2.4.0");
+    // The version text the comparison reads, letters and a byte-order
+    // mark around it gone.
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "PREFIXED"), "2.4.0");
+    EXPECT_EQ(QueryLatestVersion(settings_, "FIRMWARE", "MARKED"), "2.4.0");
+    for (const char* keyword : {"PREFIXED", "MARKED"}) {
+        const FirmwareCheck f = CheckFirmwareOnConnect(
+            "FWVer:2.3.4", keyword, false, [&](std::string_view a, std::string_view b) {
+                return QueryLatestVersion(settings_, a, b);
+            });
+        EXPECT_TRUE(f.newerAvailable) << keyword;
+        EXPECT_EQ(f.latest, "2.4.0") << keyword;
+        EXPECT_TRUE(f.message.ends_with("\nLast Version: 2.4.0")) << f.message;
+    }
     // A 200 answer that is a page, a sentence or a number out of range: no
     // version, and no offer follows.
     for (const char* keyword : {"PAGE", "SENTENCE", "OVERLONG"}) {
@@ -401,6 +414,36 @@ TEST_F(FirmwareServer, ASlowTransferGoesOnAndASilentOneEnds) {
     ASSERT_EQ(got.size(), firmware.size());
     EXPECT_EQ(got.substr(0, 3000), std::string(3000, 'r'));
     EXPECT_EQ(got.back(), 'F');
+}
+
+// A part whose bytes the folder did not take (no space left: the part is
+// a device that is always full) cannot be resumed: the download stops with
+// its reason and the part goes, whether a write or the last flush at its
+// close failed.
+TEST_F(FirmwareServer, APartTheFolderHadNoSpaceForIsRemoved) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    constexpr std::int64_t kServerTime = 1765900000;
+    const struct {
+        const char* what;
+        std::size_t size;
+    } cases[] = {{"a write", 200000}, {"the flush at the close", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(download_);
+        fs::create_directories(download_);
+        writeFile(krv() / "HT500N-2.1.krv", std::string(c.size, 'F'));
+        const timeval times[2] = {{kServerTime, 0}, {kServerTime, 0}};
+        ASSERT_EQ(::utimes((krv() / "HT500N-2.1.krv").c_str(), times), 0);
+        const fs::path part =
+            download_ / FirmwarePartFileName("HT500N-2.1.krv", std::int64_t(c.size), kServerTime);
+        fs::create_symlink("/dev/full", part);
+        const FirmwareDownload d =
+            DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.error, "a downloaded file cannot be written");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(part)));
+        EXPECT_TRUE(fs::is_empty(download_));
+    }
 }
 
 TEST_F(FirmwareServer, WrongPasswordAndMissingFolderAreErrors) {

@@ -285,6 +285,61 @@ TEST_F(DeviceSimTest, ImageTransferPiecesProgressAndFinalStates) {
     EXPECT_TRUE(DevSendImage(d, image.data(), 1024, &progress, &status, kRowFirmwareImage));
 }
 
+// An instrument that took a firmware image restarts by itself once its
+// update has been idle for its idle time, as a real one does, and comes back
+// reporting the firmware it took; a boot image, or an update still within
+// its idle time, leaves it on the bus. No hand restarts it.
+TEST_F(DeviceSimTest, AnUpdatedInstrumentRestartsByItselfOnceItsUpdateIsIdle) {
+    const struct {
+        const char* what;
+        int row;
+        std::uint32_t idleMs;
+        bool restarts;
+    } cases[] = {
+        {"a firmware image, its update idle", kRowFirmwareImage, 0, true},
+        {"a firmware image, within an hour's idle", kRowFirmwareImage, 3600 * 1000, false},
+        {"a boot image", kRowBootImage, 0, false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimModel m = model("RX610T", ++number);
+        m.restartIdleMs = c.idleMs;
+        std::shared_ptr<SimSpectrometer> sim;
+        TDevice* d = plugAndOpen(m, &sim);
+        ASSERT_NE(d, nullptr);
+        sim->setBusyPolls(0);
+        const std::string usbSerial = sim->usbSerial();
+        std::uint32_t listed = 0;
+        ASSERT_EQ(driver_.deviceCount(&listed), kUsbOk);
+        EXPECT_FALSE(sim->restarting());  // nothing taken yet
+
+        auto image = pattern(2500, 9);
+        SimPutImageVersion(&image, "2.9.1");
+        float progress = -1.0f;
+        int status = -1;
+        ASSERT_TRUE(DevSendImage(d, image.data(), image.size(), &progress, &status, c.row));
+        ASSERT_EQ(driver_.deviceCount(&listed), kUsbOk);
+        EXPECT_EQ(sim->restarting(), c.restarts);
+        EXPECT_EQ(sim->plugged(), !c.restarts);
+        for (int i = 1; i < SimInstrument::kRestartEnumerations; ++i)
+            ASSERT_EQ(driver_.deviceCount(&listed), kUsbOk);
+        EXPECT_TRUE(sim->plugged());
+        EXPECT_FALSE(sim->restarting());
+        // Once only: it stays on the bus from then on.
+        ASSERT_EQ(driver_.deviceCount(&listed), kUsbOk);
+        EXPECT_TRUE(sim->plugged());
+        DevClose(usbSerial.c_str());
+        if (c.restarts) {
+            d = DevOpen(static_cast<int>(driver_.instruments().size()) - 1);
+            ASSERT_NE(d, nullptr);
+            EXPECT_STREQ(d->FirmwareVersion, "FWVer:2.9.1");
+            DevClose(usbSerial.c_str());
+        }
+        driver_.detach(usbSerial);
+    }
+}
+
 TEST_F(DeviceSimTest, ImageRowsNeedLevelSix) {
     std::shared_ptr<SimSpectrometer> sim;
     TDevice* d = plugAndOpen(model("RX610T@0x106"), &sim);

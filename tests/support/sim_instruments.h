@@ -40,9 +40,13 @@ public:
             qunsetenv("XDG_CACHE_HOME");
         EngTiming().ControlSleepMs = 300;
     }
+    // How long an updated instrument's update stays idle before it restarts
+    // by itself: short, so that a test sees the restart soon after the end.
+    static constexpr std::uint32_t kRestartIdleMs = 200;
     std::shared_ptr<SimSpectrometer> Attach(const char* name, int number) {
         SimModel model;
         EXPECT_TRUE(SimModelFor(name, number, &model)) << name;
+        model.restartIdleMs = kRestartIdleMs;
         return SimAttachSpectrometer(driver, std::move(model));
     }
     // An instrument with the detector model and its calibration files, so
@@ -50,6 +54,7 @@ public:
     std::shared_ptr<SimSpectrometer> AttachWithPhysics(const char* name, int number) {
         SimModel model;
         EXPECT_TRUE(SimModelFor(name, number, &model)) << name;
+        model.restartIdleMs = kRestartIdleMs;
         SimInstallPhysics(
             &model, SimDefaultPhysics(model.sensorType, model.pixelCount, 340.0f, 820.0f), true);
         auto instrument = SimAttachSpectrometer(driver, std::move(model));

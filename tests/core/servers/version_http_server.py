@@ -31,6 +31,7 @@ class Handler(BaseHTTPRequestHandler):
             "TWOLINES": b"2.1\r\n3.0",
             "EMPTY": b"",
             "PREFIXED": b"V2.4.0\r\n",
+            "MARKED": b"\xef\xbb\xbf2.4.0\r\n",
             "PAGE": b"<html><body>Error 503</body></html>",
             "SENTENCE": b"Service unavailable, retry in 30 s",
             "OVERLONG": b"99999999999.1.2",
