@@ -124,6 +124,7 @@ bool ReadNumberText(std::string_view text, double& value);
 
 // A number cell is read by ReadNumberCell and trimmed by TrimCell
 // (base/cell_text.h), as every reader does.
+
 // A text cell without the blanks around its text ("KX-2773  " is
 // "KX-2773"); a cell of one blank (the blank the program writes for a
 // serial number or memo it has none of) is kept as it is.
@@ -146,6 +147,7 @@ TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& va
 // TLineRefusal (base/cell_text.h): the key of the message (an "M_READ_..."
 // key of the language file), the line it names (counted from 1; 0 for the
 // file as a whole) and up to two texts for its further placeholders.
+
 // Records the calling thread's refusal and returns false, so that a reader
 // can `return RefuseRead(...)`. A later refusal replaces an earlier one.
 bool RefuseRead(const char* key, int line, std::string first = {}, std::string second = {});
