@@ -1,6 +1,7 @@
 #include "base/cell_text.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <system_error>
 
@@ -8,55 +9,55 @@
 
 namespace {
 
-// The longest number cell read (blanks dropped).
-constexpr std::size_t kMaxNumberCell = 64;
+// At most this many characters in a number cell (blanks around it dropped).
+constexpr std::size_t kMaxNumberCell = 255;
 
-// The cell as from_chars reads it: ',' as '.', no plus sign; false for a
-// character no number holds.
-bool numberChars(std::string_view cell, char (&buf)[kMaxNumberCell], std::size_t& size,
-                 std::size_t& begin) {
-    cell = TrimCellBlanks(cell);
+// The power of ten of the first non-zero digit of a plain decimal number
+// text ([sign]digits[.digits][e[sign]digits]); very negative for zero. The
+// exponent is read saturated, so an absurd one cannot overflow.
+long decimalMagnitude(const char* p, const char* end) {
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    long first = LONG_MIN / 4;  // no non-zero digit yet
+    long position = 0;          // power of ten of the current integer digit, counted from the point
+    const char* q = p;
+    while (q < end && *q >= '0' && *q <= '9') ++q;
+    position = static_cast<long>(q - p) - 1;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, --position)
+        if (*p != '0' && first == LONG_MIN / 4) first = position;
+    if (p < end && *p == '.') {
+        ++p;
+        for (position = -1; p < end && *p >= '0' && *p <= '9'; ++p, --position)
+            if (*p != '0' && first == LONG_MIN / 4) first = position;
+    }
+    long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
+        if (negative) exponent = -exponent;
+    }
+    return first == LONG_MIN / 4 ? first : first + exponent;
+}
+
+// The trimmed cell as from_chars reads it: ',' as '.', without a leading
+// '+'; false for a character no number holds (from_chars would take "nan",
+// "inf" and hexadecimal digits as well), for two signs ("+-1") and for a
+// cell too long.
+bool numberChars(std::string_view cell, char (&buf)[kMaxNumberCell], std::size_t& size) {
     if (cell.empty() || cell.size() > kMaxNumberCell) return false;
-    bool digit = false;
+    if (cell[0] == '+') {
+        cell.remove_prefix(1);
+        if (cell.empty() || cell[0] == '-' || cell[0] == '+') return false;
+    }
     for (std::size_t i = 0; i < cell.size(); ++i) {
         const char c = cell[i] == ',' ? '.' : cell[i];
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return false;
         buf[i] = c;
     }
     size = cell.size();
-    begin = buf[0] == '+' ? 1 : 0;
-    return digit;
-}
-
-// Below the smallest value: the exponent is negative (the text has one and
-// its sign is '-'), as from_chars reports an underflow and an overflow alike.
-bool belowRange(const char* begin, const char* end) {
-    for (const char* p = begin; p != end; ++p)
-        if (*p == 'e' || *p == 'E') return p + 1 != end && p[1] == '-';
-    return false;
-}
-
-template <class T>
-bool readNumber(std::string_view cell, T& value) {
-    char buf[kMaxNumberCell];
-    std::size_t size = 0;
-    std::size_t begin = 0;
-    if (!numberChars(cell, buf, size, begin)) return false;
-    const char* const first = buf + begin;
-    const char* const last = buf + size;
-    T v{};
-    const auto res = std::from_chars(first, last, v, std::chars_format::general);
-    if (res.ptr != last) return false;
-    if (res.ec == std::errc::result_out_of_range) {
-        if (!belowRange(first, last)) return false;
-        v = *first == '-' ? -T(0) : T(0);
-    } else if (res.ec != std::errc() || !std::isfinite(v)) {
-        return false;
-    }
-    value = v;
     return true;
 }
 
@@ -69,14 +70,45 @@ TLineRefusal RefuseLine(std::string_view key, long long line, std::string_view f
             std::string(CutText8(second, kNamed))};
 }
 
-std::string_view TrimCellBlanks(std::string_view cell) {
-    const std::size_t from = cell.find_first_not_of(' ');
+std::string_view TrimCell(std::string_view cell) {
+    const std::size_t from = cell.find_first_not_of(" \t");
     if (from == std::string_view::npos) return {};
-    return cell.substr(from, cell.find_last_not_of(' ') - from + 1);
+    return cell.substr(from, cell.find_last_not_of(" \t") - from + 1);
 }
 
-bool ReadCellNumber(std::string_view cell, float& value) { return readNumber(cell, value); }
-bool ReadCellNumber(std::string_view cell, double& value) { return readNumber(cell, value); }
+bool ReadNumberCell(std::string_view cell, float& value) {
+    char buf[kMaxNumberCell];
+    std::size_t size = 0;
+    if (!numberChars(TrimCell(cell), buf, size)) return false;
+    const char* const end = buf + size;
+    float v = 0.0f;
+    const auto res = std::from_chars(buf, end, v);
+    if (res.ptr != end) return false;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Below the smallest float: a zero; beyond the largest: no number.
+        if (decimalMagnitude(buf, end) >= 0) return false;
+        v = buf[0] == '-' ? -0.0f : 0.0f;
+    } else if (res.ec != std::errc() || !std::isfinite(v)) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool ReadNumberCell(std::string_view cell, double& value) {
+    // The float reading decides what is a number; the double keeps the
+    // digits a converted cell needs.
+    float f = 0.0f;
+    if (!ReadNumberCell(cell, f)) return false;
+    char buf[kMaxNumberCell];
+    std::size_t size = 0;
+    numberChars(TrimCell(cell), buf, size);
+    double v = 0.0;
+    const auto res = std::from_chars(buf, buf + size, v);
+    // A value below the float range reads as 0 here too.
+    value = f != 0.0f && res.ec == std::errc() && res.ptr == buf + size ? v : f;
+    return true;
+}
 
 bool LoneCrEndsLines(std::string_view text) { return text.find('\n') == std::string_view::npos; }
 

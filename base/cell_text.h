@@ -24,16 +24,22 @@ struct TLineRefusal {
 TLineRefusal RefuseLine(std::string_view key, long long line, std::string_view first = {},
                         std::string_view second = {});
 
-// The cell without the blanks (spaces) before and after it.
-std::string_view TrimCellBlanks(std::string_view cell);
+// The cell without the blanks and TABs around it.
+std::string_view TrimCell(std::string_view cell);
 
-// A whole cell, blanks around it dropped, read as a number: an optional sign,
-// digits with a decimal point or comma, an optional exponent ("1,5E-03").
-// A value below the smallest float (double) reads as 0, one beyond the
-// range as no number; "nan", "inf", hexadecimal digits and digit groups are
-// no numbers. The value is correctly rounded.
-bool ReadCellNumber(std::string_view cell, float& value);
-bool ReadCellNumber(std::string_view cell, double& value);
+// A number cell as a spreadsheet writes it: blanks (and TABs) around it
+// dropped, digits with a decimal point or comma, an optional leading "-" or
+// "+", an optional exponent ("4.16E+01", "1,5e-3"); at most 255 characters.
+// The value is correctly rounded; one below the float range reads as 0, one
+// beyond it is no number. False (value untouched) for an empty cell, a text,
+// "nan", "inf", hexadecimal digits, digit groups, two signs or two numbers.
+// Every reader reads its number cells with it.
+bool ReadNumberCell(std::string_view cell, float& value);
+// The same correctly rounded to double, for a cell whose value is converted
+// before it becomes a float: the float reading decides what is a number (a
+// value beyond the float range is none), and a value that reads as the float
+// 0 is 0.
+bool ReadNumberCell(std::string_view cell, double& value);
 
 // Whether a lone CR ends the lines of the text: it holds no LF (a text whose
 // lines end with CR alone). Where LFs end the lines, a lone CR is part of its

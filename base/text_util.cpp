@@ -19,37 +19,6 @@ double digit(char16_t c) { return static_cast<double>(c) - 48.0; }
 
 bool isSeparator(char16_t c) { return c == u'.' || c == u','; }
 
-constexpr int kMaxCellLength = 255;
-
-// The power of ten of the first non-zero digit of a plain decimal number
-// text ([sign]digits[.digits][e[sign]digits]); very negative for zero. The
-// exponent is read saturated, so an absurd one cannot overflow.
-long decimalMagnitude(const char* p, const char* end) {
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    long first = LONG_MIN / 4;  // no non-zero digit yet
-    long position = 0;          // power of ten of the current integer digit, counted from the point
-    const char* q = p;
-    while (q < end && *q >= '0' && *q <= '9') ++q;
-    position = static_cast<long>(q - p) - 1;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, --position)
-        if (*p != '0' && first == LONG_MIN / 4) first = position;
-    if (p < end && *p == '.') {
-        ++p;
-        for (position = -1; p < end && *p >= '0' && *p <= '9'; ++p, --position)
-            if (*p != '0' && first == LONG_MIN / 4) first = position;
-    }
-    long exponent = 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        const bool negative = p < end && *p == '-';
-        if (p < end && (*p == '+' || *p == '-')) ++p;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p)
-            if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
-        if (negative) exponent = -exponent;
-    }
-    return first == LONG_MIN / 4 ? first : first + exponent;
-}
-
 }  // namespace
 
 void SpcWcsCopy(char16_t* target, const char16_t* source) {
@@ -165,33 +134,6 @@ float SpcTextToFloatA(const char* text) {
         for (; i < kNarrowNumberLength && text[i]; ++i) wide[i] = widen(text[i]);
     wide[i] = 0;
     return SpcTextToFloatW(wide);
-}
-
-bool SpcParseFloatCell(const char* text, int length, float* out) {
-    if (!text || length <= 0 || length > kMaxCellLength) return false;
-    char buf[kMaxCellLength];
-    for (int i = 0; i < length; ++i) {
-        const char c = text[i] == ',' ? '.' : text[i];
-        // from_chars would take "nan", "inf" and hexadecimal digits as well.
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-            return false;
-        buf[i] = c;
-    }
-    const char* begin = buf;
-    const char* end = buf + length;
-    if (*begin == '+') ++begin;  // from_chars takes no plus sign
-    float v = 0;
-    const auto res = std::from_chars(begin, end, v);
-    if (res.ptr != end) return false;
-    if (res.ec == std::errc::result_out_of_range) {
-        // Below the smallest float: a zero; beyond the largest: no number.
-        if (decimalMagnitude(begin, end) >= 0) return false;
-        v = *begin == '-' ? -0.0f : 0.0f;
-    } else if (res.ec != std::errc() || !std::isfinite(v)) {
-        return false;
-    }
-    *out = v;
-    return true;
 }
 
 int FindLineEnd(const char* buffer, int start, int size) {

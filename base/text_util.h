@@ -34,13 +34,6 @@ int SpcTextToIntW(const char16_t* text);
 // SpcTextToFloatW of the widened text; only its first 127 characters are read.
 float SpcTextToFloatA(const char* text);
 
-// A number filling a whole cell of a spectrum text: optional sign, digits with
-// a decimal point or comma, optional exponent ("1,5e-3"); no blanks, no
-// "nan" or "inf". A value below the smallest float reads as 0 (with its
-// sign), a value beyond the float range is refused. length characters are
-// read (at most 255). False for anything that is not such a number.
-bool SpcParseFloatCell(const char* text, int length, float* out);
-
 // Offset, counted from start, of the next CR LF pair (a CR at start + offset
 // followed by an LF) in a byte buffer of size bytes; the position start is
 // looked at first. -1 when no pair lies wholly inside the buffer, for a null

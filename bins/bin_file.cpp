@@ -88,7 +88,7 @@ struct BinLineCells {
         for (;;) {
             const std::size_t tab = line.find('\t', pos);
             const std::string_view cell =
-                TrimCellBlanks(line.substr(pos, tab == npos ? npos : tab - pos));
+                TrimCell(line.substr(pos, tab == npos ? npos : tab - pos));
             if (!cell.empty()) {
                 if (i < kMost)
                     Filled = i + 1;
@@ -113,20 +113,20 @@ bool isHeader(const BinLineCells& c) {
 // nor ',' (a leading '-' excepted) cut from its end, the rest a number.
 bool cornerCell(std::string_view cell, float& value) {
     if (cell.size() > kCornerCellLength) return false;
-    if (cellNumber(cell, value) || ReadCellNumber(cell, value)) return true;
+    if (cellNumber(cell, value) || ReadNumberCell(cell, value)) return true;
     return cornerNumber(cell, value);
 }
 
 // An ellipse cell: a number as the file was always read, or as a
 // spreadsheet saves it (an exponent), of at most limit characters.
 bool ellipseCell(std::string_view cell, std::size_t limit, float& value) {
-    return cell.size() <= limit && (cellNumber(cell, value) || ReadCellNumber(cell, value));
+    return cell.size() <= limit && (cellNumber(cell, value) || ReadNumberCell(cell, value));
 }
 
 // A name cell without the blanks around it; a name of blanks alone is kept
 // as it is.
 std::string_view nameCell(std::string_view raw) {
-    const std::string_view name = TrimCellBlanks(raw);
+    const std::string_view name = TrimCell(raw);
     return name.empty() ? raw : name;
 }
 
@@ -173,8 +173,10 @@ public:
 
 private:
     void readTitle(std::string_view line) {
+        // Blanks and TABs after the title are dropped, only blanks before it.
         const std::size_t end = line.find_last_not_of(" \t");
-        line = TrimCellBlanks(line.substr(0, end == npos ? 0 : end + 1));
+        const std::size_t from = line.find_first_not_of(' ');
+        line = end == npos ? std::string_view() : line.substr(from, end + 1 - from);
         table_.Title = cellText(CutText8(beforeNul(line), limits_.MaxTitle), false);
     }
 

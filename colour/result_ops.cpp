@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/byte_order_mark.h"
+#include "base/cell_text.h"
 #include "base/shims.h"
 #include "base/text_util.h"
 #include "colour/matrix.h"
@@ -29,19 +30,14 @@ struct Cell {
 };
 
 Cell trimmed(Cell c) {
-    while (c.n > 0 && (*c.p == ' ' || *c.p == '\t')) {
-        ++c.p;
-        --c.n;
-    }
-    while (c.n > 0 && (c.p[c.n - 1] == ' ' || c.p[c.n - 1] == '\t')) --c.n;
-    return c;
+    const std::string_view t = TrimCell({c.p, static_cast<std::size_t>(c.n)});
+    return {t.data(), static_cast<int>(t.size())};
 }
 
-// A finite number filling the whole cell (SpcParseFloatCell: a decimal comma
+// A finite number filling the whole cell (ReadNumberCell: a decimal comma
 // reads as a point, a value below the float range as 0).
 bool parseNumber(Cell c, float* out) {
-    c = trimmed(c);
-    return SpcParseFloatCell(c.p, c.n, out);
+    return ReadNumberCell({c.p, static_cast<std::size_t>(c.n)}, *out);
 }
 
 // A wavelength cell: a number, optionally followed by "nm" (or "m").

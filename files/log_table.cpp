@@ -454,7 +454,7 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
         const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
         // A title with blanks around it, as a spreadsheet may save it, is
         // the title.
-        const std::string_view t = TrimCellBlanks(line.substr(pos, end - pos));
+        const std::string_view t = TrimCell(line.substr(pos, end - pos));
         // A line's last TAB is followed by nothing: no further title.
         if (tab == std::string_view::npos && t.empty()) break;
         if (spectrumTitle(t, h)) break;
@@ -482,8 +482,8 @@ bool isLogHeader(std::string_view head) {
     if (head.substr(0, 5) == "Model" && head.size() >= 12 && head[11] == 'S') return true;
     const std::size_t tab = head.find('\t');
     if (tab == std::string_view::npos) return false;
-    const std::string_view first = TrimCellBlanks(head.substr(0, tab));
-    const std::string_view second = TrimCellBlanks(head.substr(tab + 1));
+    const std::string_view first = TrimCell(head.substr(0, tab));
+    const std::string_view second = TrimCell(FirstCell(head.substr(tab + 1)));
     return first == "Model Name" && second.substr(0, 1) == "S";
 }
 
@@ -555,14 +555,14 @@ bool readNumberCell(std::string_view c, const TLogColumn& column, TMeasureResult
     if (ReadNumberText(c, number)) {
         if (column.row) SetResultRowCell(*column.row, c, number, r);
     } else {
-        if (!ReadCellNumber(c, number)) return false;
+        if (!ReadNumberCell(c, number)) return false;
         if (column.row) {
             // A percent cell gives the fraction of its own value, as the
             // plain cell does (SetResultRowCell).
             const TQuantityStore field = column.row->Field(r);
             float* const* f = std::get_if<float*>(&field);
             double percent = 0.0;
-            if (f && (column.row->Lookups & kQuantityFilePercent) && ReadCellNumber(c, percent))
+            if (f && (column.row->Lookups & kQuantityFilePercent) && ReadNumberCell(c, percent))
                 **f = FractionOfPercent(percent);
             else
                 SetResultRowNumber(*column.row, number, r);
@@ -583,8 +583,8 @@ int readSpectrumCellsAsSaved(TLineCells cells, const TLogHeader& h, TMeasureResu
         std::string_view c;
         double value = 0.0;
         float number = 0.0f;
-        const bool read = cells.Next(c) && TrimCellBlanks(c).size() <= kMaxToken &&
-                          (h.umol ? ReadCellNumber(c, value) : ReadCellNumber(c, number));
+        const bool read = cells.Next(c) && TrimCell(c).size() <= kMaxToken &&
+                          (h.umol ? ReadNumberCell(c, value) : ReadNumberCell(c, number));
         if (!read) {
             refusal = RefuseLine("M_LOG_LINE_NOT_NUMBER", 0, std::to_string(nm) + "nm", c);
             return kLogReadNotLog;
@@ -629,7 +629,7 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
             refusal = RefuseLine("M_LOG_LINE_CELLS_MISSING", 0, column.title);
             return kLogReadNotLog;
         }
-        c = TrimCellBlanks(c);
+        c = TrimCell(c);
         if (c.empty()) {
             if (name == "Memo") item.Memo.clear();
             continue;

@@ -16,7 +16,6 @@
 #include "app/store/sp_tank_q.h"
 #include "base/byte_order_mark.h"
 #include "base/text8.h"
-#include "base/text_util.h"
 #include "colour/number_text.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
@@ -453,12 +452,7 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     std::vector<TKeyLine> keyLines;  // the lines before the spectrum
     std::size_t pos = 0;
     int lineNumber = 0;
-    const int size = static_cast<int>(text.size());
-    while (pos < text.size()) {
-        const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
-        if (len < 0) break;
-        const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
-        pos += static_cast<std::size_t>(len) + 2;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
         ++lineNumber;
         if (!state.started) {
             keyLines.push_back({line, lineNumber});

@@ -13,7 +13,6 @@
 #include "app/store/sp_tank_q.h"
 #include "base/byte_order_mark.h"
 #include "base/text8.h"
-#include "base/text_util.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
 #include "files/column_names.h"
@@ -388,10 +387,9 @@ bool readRow(std::string_view line, int lineNumber, const THeader& h, bool compa
 bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& items) {
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
     text = SkipUtf8ByteOrderMark(text);
-    const int size = static_cast<int>(text.size());
-    const int headLen = FindLineEnd(text.data(), 0, size);
-    if (headLen < 0) return false;
-    const std::string_view head = text.substr(0, static_cast<std::size_t>(headLen));
+    std::size_t pos = 0;
+    std::string_view head;
+    if (!NextCrLfLine(text, pos, head)) return false;
     if (compare) {
         if (head.substr(0, 6) != "\tModel") return false;
     } else if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') {
@@ -401,14 +399,11 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
     if (!parseHeader(head, compare, h)) return false;
 
     TSPTankItems read;
-    std::size_t pos = static_cast<std::size_t>(headLen) + 2;
     int lineNumber = 1;
     while (pos < text.size()) {
-        const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
+        std::string_view line;
         ++lineNumber;
-        if (len < 0) return RefuseRead("M_READ_LINE_END", lineNumber);
-        const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
-        pos += static_cast<std::size_t>(len) + 2;
+        if (!NextCrLfLine(text, pos, line)) return RefuseRead("M_READ_LINE_END", lineNumber);
         // A blank row (only empty cells, as a sheet saves a row left empty)
         // holds no measurement.
         if (TrimEmptyCells(line).empty()) continue;

@@ -70,41 +70,31 @@ std::string NormalizeLineEnds(std::string_view text) { return normalizedLineEnds
 std::string NormalizeAnyLineEnds(std::string_view text) {
     // CR ends the lines only of a text without LF: in one with LF it is a
     // lone CR inside a line, or the half of a cut CR LF.
-    return normalizedLineEnds(text, text.find('\n') == std::string_view::npos);
+    return normalizedLineEnds(text, LoneCrEndsLines(text));
 }
 
 namespace {
 
-// The line starting at pos (without its CR LF) and the start of the next
-// one; false when no CR LF follows.
-bool nextLine(std::string_view text, std::size_t pos, std::string_view& line, std::size_t& next) {
-    const int len = FindLineEnd(text.data(), static_cast<int>(pos), static_cast<int>(text.size()));
-    if (len < 0) return false;
-    line = text.substr(pos, static_cast<std::size_t>(len));
-    next = pos + static_cast<std::size_t>(len) + 2;
-    return true;
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 }  // namespace
 
+bool NextCrLfLine(std::string_view text, std::size_t& pos, std::string_view& line) {
+    if (pos >= text.size() ||
+        text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return false;
+    const int len = FindLineEnd(text.data(), static_cast<int>(pos), static_cast<int>(text.size()));
+    if (len < 0) return false;
+    line = text.substr(pos, static_cast<std::size_t>(len));
+    pos += static_cast<std::size_t>(len) + 2;
+    return true;
+}
+
 bool IsMeasurementText(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
     std::string_view lines[4];
     std::size_t pos = 0;
     int n = 0;
-    for (; n < 4; ++n) {
-        std::size_t next = 0;
-        if (!nextLine(text, pos, lines[n], next)) break;
-        pos = next;
-    }
+    while (n < 4 && NextCrLfLine(text, pos, lines[n])) ++n;
     if (n >= 2) {
         std::string_view second = lines[1];
         const std::size_t end = second.find_first_of(" \t");
@@ -321,47 +311,12 @@ bool ReadNumberText(std::string_view text, double& value) {
     return true;
 }
 
-std::string_view TrimCell(std::string_view cell) { return trimBlanks(cell); }
-
 std::string_view TrimTextCell(std::string_view cell) {
     // A lone CR in a text reads as the blank it is written as.
     std::string_view text = cell;
     while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
     while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
     return text.empty() && cell == " " ? cell : text;
-}
-
-namespace {
-
-// At most this many characters in a number cell (blanks around it dropped).
-constexpr std::size_t kMaxNumberCell = 255;
-
-}  // namespace
-
-bool ReadNumberCell(std::string_view cell, float& value) {
-    cell = trimBlanks(cell);
-    if (ReadNumberText(cell, value)) return true;
-    // The exponent form, or a leading plus.
-    return !cell.empty() && cell.size() <= kMaxNumberCell &&
-           SpcParseFloatCell(cell.data(), static_cast<int>(cell.size()), &value);
-}
-
-bool ReadNumberCell(std::string_view cell, double& value) {
-    cell = trimBlanks(cell);
-    if (ReadNumberText(cell, value)) return true;
-    // The float reading decides what is a number; the double keeps the
-    // digits a converted cell needs.
-    float f = 0.0f;
-    if (!ReadNumberCell(cell, f)) return false;
-    char buf[kMaxNumberCell + 1];
-    std::size_t n = 0;
-    for (const char c : cell)
-        if (!(c == '+' && n == 0)) buf[n++] = c == ',' ? '.' : c;
-    double v = 0.0;
-    const auto res = std::from_chars(buf, buf + n, v);
-    // A value below the float range reads as 0 here too.
-    value = f != 0.0f && res.ec == std::errc() && res.ptr == buf + n ? v : f;
-    return true;
 }
 
 std::string_view FirstCell(std::string_view text) { return text.substr(0, text.find('\t')); }
@@ -393,38 +348,22 @@ TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& va
 
 namespace {
 
-thread_local TReadRefusal tLastRefusal;
+thread_local TLineRefusal tLastRefusal;
 
 }  // namespace
 
 bool RefuseRead(const char* key, int line, std::string first, std::string second) {
-    tLastRefusal = {key, line, std::move(first), std::move(second)};
+    tLastRefusal = {key ? key : "", line, std::move(first), std::move(second)};
     return false;
 }
 
-const TReadRefusal& LastReadRefusal() { return tLastRefusal; }
+const TLineRefusal& LastReadRefusal() { return tLastRefusal; }
 
 void ClearReadRefusal() { tLastRefusal = {}; }
 
 QString ReadRefusalText(const std::function<QString(const char* key)>& message) {
-    const TReadRefusal& r = tLastRefusal;
-    if (!r.Key || !message) return {};
-    // Each placeholder replaced once, whichever the language puts first; a
-    // text holding "%2" itself is not looked at again.
-    const QString texts[3] = {QString::number(r.Line), DecodeCellText8(r.First),
-                              DecodeCellText8(r.Second)};
-    const QString pattern = message(r.Key);
-    QString out;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' &&
-            pattern[i + 1] <= u'3') {
-            out += texts[pattern[i + 1].unicode() - u'1'];
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
+    if (tLastRefusal.Key.empty() || !message) return {};
+    return LineRefusalText(message(tLastRefusal.Key.c_str()), tLastRefusal);
 }
 
 void ClearFileRefusal() {
@@ -537,12 +476,10 @@ TSpectrumRow ParseSpectrumRow(std::string_view line, float& wavelength, float& v
     // A row holds one value: a row with a further cell (a note, a second
     // curve) is refused, never read as one of them.
     if (tabs > 1) return TSpectrumRow::Malformed;
-    const std::string_view val = trimBlanks(line.substr(at + 1));
     // Values may carry an exponent; one below the float range reads as 0,
     // one beyond it is refused.
     float v = 0.0f;
-    if (!SpcParseFloatCell(val.data(), static_cast<int>(val.size()), &v))
-        return TSpectrumRow::Malformed;
+    if (!ReadNumberCell(line.substr(at + 1), v)) return TSpectrumRow::Malformed;
     wavelength = wl;
     value = v;
     return TSpectrumRow::Row;
@@ -616,15 +553,14 @@ bool RefuseSpectrumRow(std::string_view line, int lineNumber) {
         const std::size_t sep = line.find_first_of(" ,", 1);
         if (sep == std::string_view::npos) return RefuseRead("M_READ_LINE_EMPTY", lineNumber);
         return RefuseRead("M_READ_LINE_NUMBER", lineNumber,
-                          std::string(trimBlanks(line.substr(sep + 1))));
+                          std::string(TrimCell(line.substr(sep + 1))));
     }
     const std::string_view rest = line.substr(tab + 1);
     if (const std::size_t further = rest.find('\t'); further != std::string_view::npos)
         return RefuseRead("M_READ_LINE_NOTE", lineNumber,
-                          std::string(trimBlanks(CutText8(rest.substr(further + 1), 64))));
-    if (trimBlanks(rest).empty()) return RefuseRead("M_READ_LINE_EMPTY", lineNumber);
-    return RefuseRead("M_READ_LINE_NUMBER", lineNumber,
-                      std::string(CutText8(trimBlanks(rest), 64)));
+                          std::string(TrimCell(CutText8(rest.substr(further + 1), 64))));
+    if (TrimCell(rest).empty()) return RefuseRead("M_READ_LINE_EMPTY", lineNumber);
+    return RefuseRead("M_READ_LINE_NUMBER", lineNumber, std::string(CutText8(TrimCell(rest), 64)));
 }
 
 namespace {
@@ -648,11 +584,8 @@ bool beginsWithCommaKey(std::string_view line, std::string_view key) {
 bool IsCommaMeasurementText(std::string_view text) {
     std::string_view lines[2];
     std::size_t pos = 0;
-    for (std::string_view& line : lines) {
-        std::size_t next = 0;
-        if (!nextLine(text, pos, line, next)) break;
-        pos = next;
-    }
+    for (std::string_view& line : lines)
+        if (!NextCrLfLine(text, pos, line)) break;
     return beginsWithCommaKey(lines[0], "Model Name") ||
            beginsWithCommaKey(lines[1], "Serial Number");
 }
@@ -662,9 +595,7 @@ bool TabTextOfCommaText(std::string_view text, std::string& out) {
     out.reserve(text.size());
     std::size_t pos = 0;
     int lineNumber = 1;
-    std::string_view line;
-    std::size_t next = 0;
-    while (nextLine(text, pos, line, next)) {
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
         bool quoted = false;
         bool cellStart = true;
         for (std::size_t i = 0; i < line.size(); ++i) {
@@ -693,7 +624,6 @@ bool TabTextOfCommaText(std::string_view text, std::string& out) {
         }
         if (quoted) return RefuseRead("M_READ_LINE_QUOTE", lineNumber);
         out += "\r\n";
-        pos = next;
         ++lineNumber;
     }
     // Text after the last line end stays, for the reader to refuse.
@@ -747,7 +677,7 @@ namespace {
 bool refuseCell(TLineCells cells, int nm, int line) {
     std::string_view cell;
     if (!cells.Next(cell)) return RefuseRead("M_READ_LINE_CELLS", line, std::to_string(nm) + "nm");
-    cell = trimBlanks(cell);
+    cell = TrimCell(cell);
     if (cell.empty()) return RefuseRead("M_READ_LINE_EMPTY", line);
     return RefuseRead("M_READ_LINE_NUMBER", line, std::string(CutText8(cell, 64)));
 }

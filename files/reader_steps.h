@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/cell_text.h"
+
 struct TMeasureResult;
 
 // Largest data file the readers take (bytes).
@@ -37,6 +39,12 @@ std::string NormalizeLineEnds(std::string_view text);
 // write. In a text with LF a lone CR stays (a CR inside a cell, or a CR LF
 // cut short). The measurement, table and spectrum readers read so.
 std::string NormalizeAnyLineEnds(std::string_view text);
+
+// The line starting at pos up to its CR LF (the line end of a text made
+// by ReadDataFileText), pos moved past the CR LF; false, with pos and line
+// as they were, at the text's end or when no CR LF follows (a last line
+// without a line end).
+bool NextCrLfLine(std::string_view text, std::size_t& pos, std::string_view& line);
 
 // The measurement-file test: the first blank-delimited word of the second
 // line begins with "Serial", or lines 1 to 4 begin with "x", "y", "u", "v".
@@ -114,16 +122,9 @@ bool ReadNumberText(std::string_view text, float& value);
 // before it becomes a float.
 bool ReadNumberText(std::string_view text, double& value);
 
-// A number cell as a spreadsheet writes it: blanks (and TABs) around it
-// dropped, digits with a decimal point or comma, an optional leading "-" or
-// "+", an optional exponent ("4.16E+01", "1,5e-3"); at most 255 characters.
-// The value is correctly rounded; one below the float range reads as 0, one
-// beyond it is no number. False (value untouched) for an empty cell, a text,
-// "nan", "inf" or two numbers. Every reader reads its number cells with it.
-bool ReadNumberCell(std::string_view cell, float& value);
-bool ReadNumberCell(std::string_view cell, double& value);
-// The cell without the blanks and TABs around it.
-std::string_view TrimCell(std::string_view cell);
+// A number cell is read by ReadNumberCell and trimmed by TrimCell
+// (base/cell_text.h), as every reader does.
+
 // A text cell without the blanks around its text ("KX-2773  " is
 // "KX-2773"); a cell of one blank (the blank the program writes for a
 // serial number or memo it has none of) is kept as it is.
@@ -142,26 +143,21 @@ enum class TKeyNumber { NoMatch, Number, Malformed };
 // (Malformed, value 0). NoMatch (value 0) otherwise.
 TKeyNumber MatchKeyNumber(std::string_view line, std::string_view key, float& value);
 
-// Why a reader refused its file, for the message the page shows: the key of
-// the message (an "M_READ_..." key of the language file), the line it names
-// (counted from 1; 0 for the file as a whole) and up to two texts for its
-// further placeholders. The message's "%1" is the line, "%2" and "%3" the
-// texts.
-struct TReadRefusal {
-    const char* Key = nullptr;
-    int Line = 0;
-    std::string First;
-    std::string Second;
-};
+// Why a reader refused its file, for the message the page shows, is a
+// TLineRefusal (base/cell_text.h): the key of the message (an "M_READ_..."
+// key of the language file), the line it names (counted from 1; 0 for the
+// file as a whole) and up to two texts for its further placeholders.
+
 // Records the calling thread's refusal and returns false, so that a reader
 // can `return RefuseRead(...)`. A later refusal replaces an earlier one.
 bool RefuseRead(const char* key, int line, std::string first = {}, std::string second = {});
-// The calling thread's last refusal since ClearReadRefusal (Key null when
+// The calling thread's last refusal since ClearReadRefusal (Key empty when
 // there was none).
-const TReadRefusal& LastReadRefusal();
+const TLineRefusal& LastReadRefusal();
 void ClearReadRefusal();
-// The message of the last refusal, its texts looked up by message (a page's
-// language look-up); a null QString when there was none.
+// The message of the last refusal, its text looked up by message (a page's
+// language look-up) and made by LineRefusalText; a null QString when there
+// was none.
 QString ReadRefusalText(const std::function<QString(const char* key)>& message);
 // Clears both what explains a refused file: the refusal and the workbook
 // import's code (ClearWorkbookImportCode). A page calls it before it reads.
@@ -259,7 +255,7 @@ public:
     // The next cell: the text up to the next TAB or the line's end (a line
     // ending in a TAB gives one empty cell more); false past the line's end.
     bool Next(std::string_view& cell);
-    // The next cell read as a number (ReadNumberText) when it is one of at
+    // The next cell read as a number (ReadNumberCell) when it is one of at
     // most maxCell characters; false when there is no next cell or it holds
     // no such number.
     bool NextNumber(std::size_t maxCell, float& value);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/byte_order_mark.h"
-#include "base/text_util.h"
 #include "colour/records.h"
 #include "files/reader_steps.h"
 
@@ -30,11 +29,7 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
     TRawRows rows(result, SpectrumUnitFactor(unit));
     std::size_t pos = 0;
     int lineNumber = 0;
-    const int size = static_cast<int>(text.size());
-    while (pos < text.size()) {
-        const int len = FindLineEnd(text.data(), static_cast<int>(pos), size);
-        if (len < 0) break;
-        const std::string_view line = text.substr(pos, static_cast<std::size_t>(len));
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
         ++lineNumber;
         // A long line ends the read (named after the rows, else the text is
         // no spectrum at all); empty cells after a row's value do not count.
@@ -45,7 +40,6 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
         const TSpectrumRow row = ParseSpectrumRow(line, wl, v);
         if (row == TSpectrumRow::Malformed) return RefuseSpectrumRow(line, lineNumber);
         if (row == TSpectrumRow::Row && !rows.AddRow(wl, v, lineNumber)) return false;
-        pos += static_cast<std::size_t>(len) + 2;
     }
     // A text without a row is no spectrum at all: the page says so, not
     // where it ends.

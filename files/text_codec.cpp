@@ -28,9 +28,19 @@ QString DecodeCellText8(std::string_view bytes) { return LineText(DecodeText8(by
 QString DecodeIdCellText8(std::string_view bytes) { return LineText(DecodeIdText(bytes)); }
 
 QString LineRefusalText(const QString& messageText, const TLineRefusal& refusal) {
-    QString text = messageText;
-    text.replace(QLatin1String("%1"), QString::number(refusal.Line));
-    text.replace(QLatin1String("%2"), DecodeCellText8(refusal.First));
-    text.replace(QLatin1String("%3"), DecodeCellText8(refusal.Second));
-    return text;
+    // Each placeholder replaced once, whichever the language puts first; a
+    // text holding "%2" itself is not looked at again.
+    const QString texts[3] = {QString::number(refusal.Line), DecodeCellText8(refusal.First),
+                              DecodeCellText8(refusal.Second)};
+    QString out;
+    for (qsizetype i = 0; i < messageText.size(); ++i) {
+        if (messageText[i] == u'%' && i + 1 < messageText.size() && messageText[i + 1] >= u'1' &&
+            messageText[i + 1] <= u'3') {
+            out += texts[messageText[i + 1].unicode() - u'1'];
+            ++i;
+        } else {
+            out += messageText[i];
+        }
+    }
+    return out;
 }

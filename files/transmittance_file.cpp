@@ -6,7 +6,6 @@
 #include "app/settings/save_file.h"
 #include "base/byte_order_mark.h"
 #include "base/cell_text.h"
-#include "base/text_util.h"
 #include "colour/number_text.h"
 #include "files/reader_steps.h"
 #include "files/workbook_import.h"
@@ -68,16 +67,17 @@ struct TToken {
 
 std::vector<TToken> tokensOf(std::string_view text) {
     std::vector<TToken> tokens;
-    const char end = LoneCrEndsLines(text) ? '\r' : '\n';
-    long long line = 1;
-    for (std::size_t p = 0; p < text.size();) {
-        while (p < text.size() && isSeparator(text[p])) {
-            if (text[p] == end) ++line;
-            ++p;
+    const bool loneCr = LoneCrEndsLines(text);
+    long long number = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::string_view line = NextTextLine(text, pos, loneCr);
+        ++number;
+        for (std::size_t p = 0; p < line.size();) {
+            while (p < line.size() && isSeparator(line[p])) ++p;
+            const std::size_t s = p;
+            while (p < line.size() && !isSeparator(line[p])) ++p;
+            if (p > s) tokens.push_back({line.substr(s, p - s), number});
         }
-        const std::size_t s = p;
-        while (p < text.size() && !isSeparator(text[p])) ++p;
-        if (p > s) tokens.push_back({text.substr(s, p - s), line});
     }
     return tokens;
 }
@@ -85,8 +85,7 @@ std::vector<TToken> tokensOf(std::string_view text) {
 // A number in either decimal form, also with an exponent (below the float
 // range it reads as 0); at most 31 characters.
 bool tokenNumber(std::string_view t, float& v) {
-    if (t.empty() || t.size() > kMaxTokenLength) return false;
-    return SpcParseFloatCell(t.data(), static_cast<int>(t.size()), &v);
+    return t.size() <= kMaxTokenLength && ReadNumberCell(t, v);
 }
 
 // The 401 values after the row title, on the title's line; false with the

@@ -197,7 +197,7 @@ TEST(SheetEdits, CommaText) {
     ClearFileRefusal();
     EXPECT_FALSE(TabTextOfCommaText("Model Name,a\r\nID,\"lamp 7\r\n", out));
     EXPECT_EQ(LastReadRefusal().Line, 2);
-    EXPECT_STREQ(LastReadRefusal().Key, "M_READ_LINE_QUOTE");
+    EXPECT_EQ(LastReadRefusal().Key, "M_READ_LINE_QUOTE");
     EXPECT_TRUE(IsCommaMeasurementText("Model Name,RX410N\r\nSerial Number,S\r\n"));
     EXPECT_TRUE(IsCommaMeasurementText("x\r\n\"Serial Number\",S\r\n"));
     EXPECT_FALSE(IsCommaMeasurementText("Model Name\tRX410N\r\nSerial Number\tS\r\n"));

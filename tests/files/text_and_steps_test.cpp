@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
@@ -58,6 +59,65 @@ TEST(TextCodec, EncodingCutsWholeCharacters) {
     // A field's 255 characters of three bytes each are the most a field writes.
     EXPECT_EQ(EncodeText8(QString(255, QChar(0x20AC))).size(),
               static_cast<std::size_t>(kMaxFieldText8));
+}
+
+// A refusal's text, whichever reader recorded it: each placeholder of the
+// message replaced once, in the order the language puts them, the named
+// texts shown as the file holds them (a "%3" of the file stays).
+TEST(TextCodec, RefusalTexts) {
+    const struct {
+        const char* message;
+        TLineRefusal refusal;
+        const char* text;
+    } cases[] = {
+        {"Line %1: %2 is not %3.",
+         {"K", 12, "380nm", "a number"},
+         "Line 12: 380nm is not a number."},
+        {"%3 / %2 (%1)", {"K", 3, "a", "b"}, "b / a (3)"},
+        {"Line %1: %2", {"K", 4, "x%3y", "z"}, "Line 4: x%3y"},
+        {"%2%2 %9 100%", {"K", 0, "\tcaf\xC3\xA9", ""}, " caf\xC3\xA9 caf\xC3\xA9 %9 100%"},
+        {"The file is no table.", {"K", 0, "", ""}, "The file is no table."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(LineRefusalText(q(c.message), c.refusal), q(c.text));
+    }
+    // A reader's recorded refusal gives the same text; none gives a null text.
+    const auto message = [](const char* key) {
+        return std::string(key) == "M_READ_LINE_NUMBER" ? q("Line %1: %2 (%3)") : QString();
+    };
+    ClearFileRefusal();
+    EXPECT_TRUE(ReadRefusalText(message).isNull());
+    EXPECT_FALSE(RefuseRead("M_READ_LINE_NUMBER", 7, "1,2,3", "%2"));
+    EXPECT_EQ(LastReadRefusal().Key, "M_READ_LINE_NUMBER");
+    EXPECT_EQ(ReadRefusalText(message), q("Line 7: 1,2,3 (%2)"));
+    EXPECT_EQ(ReadRefusalText(message),
+              LineRefusalText(message("M_READ_LINE_NUMBER"), LastReadRefusal()));
+    ClearFileRefusal();
+    EXPECT_TRUE(ReadRefusalText(message).isNull());
+}
+
+// The lines the table readers take from a text with its line ends made CR LF
+// (NormalizeAnyLineEnds) are the lines the log and bin readers take from it
+// as saved: one rule for which CR ends a line.
+TEST(ReaderSteps, NormalizedLinesAreTheSavedTextsLines) {
+    for (const std::string text : {"a\rb\rc\r", "a\rb\nc\r\nd\r", "a\nb\n", "a\r\n\r\nb", "x",
+                                   "a\r", "\r\r\n", "a\n\rb", "a\r\rb", "\r"}) {
+        SCOPED_TRACE(text);
+        std::vector<std::string_view> saved;
+        const bool loneCr = LoneCrEndsLines(text);
+        for (std::size_t pos = 0; pos < text.size();)
+            saved.push_back(NextTextLine(text, pos, loneCr));
+        const std::string normal = NormalizeAnyLineEnds(text);
+        std::vector<std::string_view> normalized;
+        for (std::size_t pos = 0; pos < normal.size();) {
+            const std::size_t end = normal.find("\r\n", pos);
+            const std::size_t cut = end == std::string::npos ? normal.size() : end;
+            normalized.push_back(std::string_view(normal).substr(pos, cut - pos));
+            pos = end == std::string::npos ? normal.size() : end + 2;
+        }
+        EXPECT_EQ(saved, normalized);
+    }
 }
 
 // Numbers the writers write are numbers the readers take back as the same
