@@ -50,7 +50,8 @@ public:
 // single captures); Error is empty when the run started.
 class TViewCaptureBench {
 public:
-    explicit TViewCaptureBench(int count, bool simLogging = false, bool continuous = true)
+    explicit TViewCaptureBench(int count, bool simLogging = false, bool continuous = true,
+                               TViewServices services = TViewServices())
         : instruments_(count, simLogging), saved_(EngineHooks()), continuous_(continuous) {
         ViewBenchApplication();
         SetMessageBoxes(&boxes_);
@@ -59,7 +60,7 @@ public:
         SetDispatchDevices(&api_);
         SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
         page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, nullptr, nullptr,
-                                           TViewServices());
+                                           std::move(services));
         page_->resize(1001, 680);
         page_->show();
         QApplication::processEvents();

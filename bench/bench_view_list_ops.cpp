@@ -1,0 +1,198 @@
+// Every command of the measurement view's data list on a working day's list:
+// 2,000 rows made by single captures of four simulated RX610T instruments,
+// then, one after the other on the same page, each command as its menu
+// entry, cell or title runs it, the window drawn after it:
+//   a row click (every other curve hidden), a second row click, a tick of
+//   the State cell, a sort on the Name title, State > Select All, a row
+//   click among the shown curves, State > Select None, Save All Data (a
+//   file per row), Save Selected Data (half the rows ticked), the report of
+//   the list (no report writer: the list's own work), Remove Selected Data
+//   (that half), a load of the 2,000 saved files, Remove All Data.
+// For each: <command>_ms, the time from the command to the page drawn, and
+// <command>_freeze_ms, the longest the window thread went without serving
+// its events meanwhile (the target: under 100 ms; work on files may take
+// longer as long as the window answers). The resident size after Select
+// All, Select None and Remove Selected Data, and the heap each loaded row
+// keeps.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "app/store/data_table.h"
+#include "app/store/heap_trim.h"
+#include "files/file_readers.h"
+#include "files/measurement_file.h"
+#include "pages/view/data_list.h"
+#include "support/heap_in_use.h"
+#include "view_capture_bench.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kInstruments = 4;
+constexpr int kRows = 2000;
+
+double residentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void runEventLoop() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// File dialogs that answer at once with the bench's files.
+class TBenchFileDialogs final : public TFileDialogs {
+public:
+    QString OpenFile(const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&) override { return Open; }
+    QString SaveFile(const QString&) override { return Save; }
+    QStringList Open;
+    QString Save;
+};
+
+// The longest stretch the window thread spends without serving its events:
+// a timer on the window thread notes the gaps between its ticks.
+class TFreezeMeter {
+public:
+    TFreezeMeter() {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
+    }
+    void Start() {
+        longest_ = 0;
+        last_ = Clock::now();
+        timer_.start();
+    }
+    double Stop() {
+        tick();
+        timer_.stop();
+        return longest_;
+    }
+
+private:
+    void tick() {
+        const auto now = Clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+    QTimer timer_;
+    Clock::time_point last_;
+    double longest_ = 0;
+};
+
+QAction* entry(QMenu* menu, const char* name) {
+    return menu->findChild<QAction*>(QLatin1String(name));
+}
+
+void BM_ViewListOperations(benchmark::State& state) {
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        TBenchFileDialogs files;
+        SetFileDialogs(&files);
+        TViewServices services;
+        services.Readers = &FileMeasurementReaders();
+        services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
+            return WriteMeasurementFile(path, &item, '.');
+        };
+        TViewCaptureBench bench(kInstruments, false, false, services);
+        if (!bench.Error.empty()) {
+            state.SkipWithError(bench.Error.c_str());
+            break;
+        }
+        TfrmView& page = bench.Page();
+        while (static_cast<int>(page.List().Items.size()) < kRows) {
+            if (!page.CaptureOnce()) break;
+            runEventLoop();
+        }
+        if (static_cast<int>(page.List().Items.size()) < kRows) {
+            state.SkipWithError("a capture made no row");
+            break;
+        }
+        TfrmSpData& list = *page.frmSpData1;
+        const int nameField = list.cdsSPTank.FieldIndex(u"Name");
+        const auto clickCell = [&](int gridRow, int field) {
+            emit list.dbgTank->clicked(list.Order()->index(gridRow, field));
+        };
+        TFreezeMeter meter;
+        const auto measure = [&](const char* what, const std::function<void()>& command) {
+            meter.Start();
+            const auto start = Clock::now();
+            command();
+            runEventLoop();  // the page drawn
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            state.counters[std::string(what) + "_ms"] = ms;
+            state.counters[std::string(what) + "_freeze_ms"] = meter.Stop();
+        };
+
+        measure("click", [&] { clickCell(kRows / 2, nameField); });
+        measure("click_again", [&] { clickCell(kRows / 4, nameField); });
+        measure("tick", [&] { clickCell(kRows / 2, 0); });
+        measure("sort", [&] { emit list.dbgTank->horizontalHeader()->sectionClicked(nameField); });
+        measure("select_all", [&] { list.S1->trigger(); });
+        state.counters["rss_select_all_MB"] = residentMB();
+        measure("click_shown", [&] { clickCell(kRows / 3, nameField); });
+        measure("select_none", [&] { list.S2->trigger(); });
+        WaitHeapTrimmed(20000);
+        state.counters["rss_select_none_MB"] = residentMB();
+
+        files.Save = dir.filePath(QStringLiteral("day.txt"));
+        measure("save_all", [&] { entry(page.popSave, "miSaveAllData2Each")->trigger(); });
+        QStringList saved = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        state.counters["files_saved"] = static_cast<double>(saved.size());
+
+        // Half the rows ticked (not measured).
+        for (int row = 0; row < list.cdsSPTank.RowCount(); row += 2)
+            page.CellClicked(row, QStringLiteral("State"));
+        runEventLoop();
+        QTemporaryDir selectedDir;
+        files.Save = selectedDir.filePath(QStringLiteral("half.txt"));
+        measure("save_selected", [&] { entry(page.popSave, "miSaveSelData2Each")->trigger(); });
+        files.Save = dir.filePath(QStringLiteral("report.pdf"));
+        measure("report_all", [&] { entry(page.popSave, "miSaveAllData2RepPDF")->trigger(); });
+        measure("remove_selected", [&] { list.miRemoveSelData->trigger(); });
+        WaitHeapTrimmed(20000);
+        runEventLoop();
+        state.counters["rows_after_remove_selected"] =
+            static_cast<double>(page.List().Items.size());
+        state.counters["rss_remove_selected_MB"] = residentMB();
+
+        for (QString& name : saved) name = dir.filePath(name);
+        files.Open = saved;
+        const auto rowsBefore = static_cast<double>(page.List().Items.size());
+        const double heapBefore = static_cast<double>(HeapInUse());
+        measure("load", [&] { entry(page.popLaod, "loadF5")->trigger(); });
+        const double loaded = static_cast<double>(page.List().Items.size()) - rowsBefore;
+        state.counters["rows_loaded"] = loaded;
+        if (loaded > 0)
+            state.counters["heap_KB_per_loaded_row"] =
+                (static_cast<double>(HeapInUse()) - heapBefore) / loaded / 1024.0;
+
+        measure("remove_all", [&] { list.miRemoveAllData->trigger(); });
+        WaitHeapTrimmed(20000);
+        runEventLoop();
+        state.counters["rss_cleared_MB"] = residentMB();
+        SetFileDialogs(nullptr);
+    }
+}
+BENCHMARK(BM_ViewListOperations)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
