@@ -91,7 +91,8 @@ public:
 private:
     void tick() {
         const auto now = Clock::now();
-        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        longest_ =
+            std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
         last_ = now;
     }
     QTimer timer_;
@@ -138,7 +139,8 @@ void BM_ViewListOperations(benchmark::State& state) {
             const auto start = Clock::now();
             command();
             runEventLoop();  // the page drawn
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             state.counters[std::string(what) + "_ms"] = ms;
             state.counters[std::string(what) + "_freeze_ms"] = meter.Stop();
         };
@@ -147,8 +149,12 @@ void BM_ViewListOperations(benchmark::State& state) {
         measure("click_again", [&] { clickCell(kRows / 4, nameField); });
         measure("tick", [&] { clickCell(kRows / 2, 0); });
         measure("sort", [&] { emit list.dbgTank->horizontalHeader()->sectionClicked(nameField); });
+        state.counters["rss_rows_MB"] = residentMB();
+        const double heapHidden = static_cast<double>(HeapInUse());
         measure("select_all", [&] { list.S1->trigger(); });
         state.counters["rss_select_all_MB"] = residentMB();
+        state.counters["heap_KB_per_shown_curve"] =
+            (static_cast<double>(HeapInUse()) - heapHidden) / kRows / 1024.0;
         measure("click_shown", [&] { clickCell(kRows / 3, nameField); });
         measure("select_none", [&] { list.S2->trigger(); });
         WaitHeapTrimmed(20000);
