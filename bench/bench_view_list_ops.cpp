@@ -6,7 +6,8 @@
 //   the State cell, a sort on the Name title, State > Select All, a row
 //   click among the shown curves, State > Select None, Save All Data (a
 //   file per row), Save Selected Data (half the rows ticked), the report of
-//   the list (no report writer: the list's own work), Remove Selected Data
+//   the list (a report writer that writes nothing: the list's own work),
+//   Remove Selected Data
 //   (that half), a load of the 2,000 saved files, Remove All Data.
 // For each: <command>_ms, the time from the command to the page drawn, and
 // <command>_freeze_ms, the longest the window thread went without serving
@@ -32,6 +33,8 @@
 
 #include "app/store/data_table.h"
 #include "app/store/heap_trim.h"
+#include "app/store/measurement_reports.h"
+#include "app/store/qr_item_info.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
 #include "pages/view/data_list.h"
@@ -100,6 +103,17 @@ private:
     double longest_ = 0;
 };
 
+// Reports of one page each, written in no time: what the run costs the
+// window thread besides the writing.
+class TNoReports final : public TMeasurementReports {
+public:
+    QStringList ReportFiles(const TSPTankItem&, const TQRItemInfo& info, int) const override {
+        return {info.FileName + QStringLiteral(".pdf")};
+    }
+    bool ExportReport(const TSPTankItem&, const TQRItemInfo&, int) override { return true; }
+    void EndBatch() override {}
+};
+
 QAction* entry(QMenu* menu, const char* name) {
     return menu->findChild<QAction*>(QLatin1String(name));
 }
@@ -109,7 +123,9 @@ void BM_ViewListOperations(benchmark::State& state) {
         QTemporaryDir dir;
         TBenchFileDialogs files;
         SetFileDialogs(&files);
+        TNoReports reports;
         TViewServices services;
+        services.Reports = &reports;
         services.Readers = &FileMeasurementReaders();
         services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
             return WriteMeasurementFile(path, &item, '.');

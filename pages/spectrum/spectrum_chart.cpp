@@ -256,6 +256,8 @@ TOmlexSptm::~TOmlexSptm() {
     QObject::disconnect(plotAreaChanged_);
     for (const QMetaObject::Connection& c : fillUpdates_) QObject::disconnect(c);
     if (curves_) curves_->Forget();
+    lines_->ForgetAll();
+    for (QLineSeries* s : itemSeries_) delete s;
     // The grid may outlive this object (or be shared with another chart
     // control): this object's delegate must not call back.
     if (gridDelegate_) {
@@ -313,7 +315,9 @@ void TOmlexSptm::curvesChanged() {
 
 QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
     if (!item || !item->Result || !item->Result->Spectrum) return nullptr;
-    auto* series = new QLineSeries(chart_);
+    // Owned here, not by the chart: a chart's thousands of children would
+    // make each one's deletion a search of them all.
+    auto* series = new QLineSeries;
     series->setName(FieldText(item->Name));
     series->setColor(ToQColor(static_cast<TColor>(item->Color)));
     SetPenWidth(series, 1);

@@ -63,7 +63,8 @@ const std::array<float, kPlantCurvePoints>* PlantCurve(int index);
 class TOmlexSptm {
 public:
     // Neither the chart, the grid, the colour dialog nor the store is owned;
-    // every series made here belongs to the chart. A null colour dialog is
+    // the items' series are owned here, every other series made here belongs
+    // to the chart. A null colour dialog is
     // the installed one (ColorDialog()); a null grid keeps no marker grid.
     // The grid's rows 1 and 2 are drawn by DrawGridCell through a delegate
     // installed here.

@@ -52,7 +52,7 @@ QString NamedFiles(const QStringList& paths) {
 }
 
 // The window thread's time a tick of a file run may spend on the rows.
-constexpr qint64 kTakeBudgetMs = 40;
+constexpr qint64 kTakeBudgetMs = 25;
 
 }  // namespace
 

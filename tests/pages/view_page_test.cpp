@@ -220,8 +220,10 @@ TEST_F(ViewPageTest, LoadsSpectraAsNumberedItemsAndRefusesABadFile) {
     const QStringList files = {SpectrumFile("CIE_A"), dir.filePath("bad.txt"),
                                SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")};
     load(files);
+    // One box for the load, naming the file it refused.
     EXPECT_EQ(rec.Boxes.Shown,
-              QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+              QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE") + "\n" +
+                          QDir::toNativeSeparators(files[1])});
     ASSERT_EQ(page->List().Items.size(), 3u);
     EXPECT_EQ(names(), (QStringList{"0000_" + files[0], "0001_" + files[2], "0002_" + files[3]}));
     for (TSPTankItem* i : page->List().View()) EXPECT_EQ(FieldText(i->Model), "SPD");
@@ -666,7 +668,8 @@ TEST_F(ViewPageTest, ARefusedLoadLeavesTheSelectedRowsSpectrumOnTheChart) {
     bad.write("not a measurement");
     bad.close();
     load({dir.filePath("bad.txt")});
-    EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE"));
+    EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE") +
+                                          "\n" + QDir::toNativeSeparators(dir.filePath("bad.txt")));
     EXPECT_EQ(page->List().Items.size(), 2u);
     EXPECT_EQ(page->frmSptm1->FilledItem(), selected);
     EXPECT_EQ(page->frmSptm1->CurrentItem(), selected);
@@ -808,6 +811,7 @@ TEST_F(ViewPageTest, ListCommandsDrawEachDiagramOnceAndARemoveShowsTheRowLeftCur
     QObject::connect(grid, &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(grid, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
     drawn = {};
+    ASSERT_TRUE(WaitHeapTrimmed(20000));  // Select None's trim has ended
     const int trims = HeapTrimCount();
     page->frmSpData1->miRemoveSelData->trigger();
     EXPECT_EQ(names(), (QStringList{n[0], n[3], n[4], n[5]}));
