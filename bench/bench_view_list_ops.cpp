@@ -48,20 +48,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kInstruments = 4;
 constexpr int kRows = 2000;
 
-double residentMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-void runEventLoop() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // File dialogs that answer at once with the bench's files.
 class TBenchFileDialogs final : public TFileDialogs {
 public:
@@ -138,7 +124,7 @@ void BM_ViewListOperations(benchmark::State& state) {
         TfrmView& page = bench.Page();
         while (static_cast<int>(page.List().Items.size()) < kRows) {
             if (!page.CaptureOnce()) break;
-            runEventLoop();
+            RunViewEventLoop();
         }
         if (static_cast<int>(page.List().Items.size()) < kRows) {
             state.SkipWithError("a capture made no row");
@@ -154,7 +140,7 @@ void BM_ViewListOperations(benchmark::State& state) {
             meter.Start();
             const auto start = Clock::now();
             command();
-            runEventLoop();  // the page drawn
+            RunViewEventLoop();  // the page drawn
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             state.counters[std::string(what) + "_ms"] = ms;
@@ -165,16 +151,16 @@ void BM_ViewListOperations(benchmark::State& state) {
         measure("click_again", [&] { clickCell(kRows / 4, nameField); });
         measure("tick", [&] { clickCell(kRows / 2, 0); });
         measure("sort", [&] { emit list.dbgTank->horizontalHeader()->sectionClicked(nameField); });
-        state.counters["rss_rows_MB"] = residentMB();
+        state.counters["rss_rows_MB"] = ResidentBytes() / (1024.0 * 1024.0);
         const double heapHidden = static_cast<double>(HeapInUse());
         measure("select_all", [&] { list.S1->trigger(); });
-        state.counters["rss_select_all_MB"] = residentMB();
+        state.counters["rss_select_all_MB"] = ResidentBytes() / (1024.0 * 1024.0);
         state.counters["heap_KB_per_shown_curve"] =
             (static_cast<double>(HeapInUse()) - heapHidden) / kRows / 1024.0;
         measure("click_shown", [&] { clickCell(kRows / 3, nameField); });
         measure("select_none", [&] { list.S2->trigger(); });
         WaitHeapTrimmed(20000);
-        state.counters["rss_select_none_MB"] = residentMB();
+        state.counters["rss_select_none_MB"] = ResidentBytes() / (1024.0 * 1024.0);
 
         files.Save = dir.filePath(QStringLiteral("day.txt"));
         measure("save_all", [&] { entry(page.popSave, "miSaveAllData2Each")->trigger(); });
@@ -184,7 +170,7 @@ void BM_ViewListOperations(benchmark::State& state) {
         // Half the rows ticked (not measured).
         for (int row = 0; row < list.cdsSPTank.RowCount(); row += 2)
             page.CellClicked(row, QStringLiteral("State"));
-        runEventLoop();
+        RunViewEventLoop();
         QTemporaryDir selectedDir;
         files.Save = selectedDir.filePath(QStringLiteral("half.txt"));
         measure("save_selected", [&] { entry(page.popSave, "miSaveSelData2Each")->trigger(); });
@@ -192,10 +178,10 @@ void BM_ViewListOperations(benchmark::State& state) {
         measure("report_all", [&] { entry(page.popSave, "miSaveAllData2RepPDF")->trigger(); });
         measure("remove_selected", [&] { list.miRemoveSelData->trigger(); });
         WaitHeapTrimmed(20000);
-        runEventLoop();
+        RunViewEventLoop();
         state.counters["rows_after_remove_selected"] =
             static_cast<double>(page.List().Items.size());
-        state.counters["rss_remove_selected_MB"] = residentMB();
+        state.counters["rss_remove_selected_MB"] = ResidentBytes() / (1024.0 * 1024.0);
 
         for (QString& name : saved) name = dir.filePath(name);
         files.Open = saved;
@@ -210,8 +196,8 @@ void BM_ViewListOperations(benchmark::State& state) {
 
         measure("remove_all", [&] { list.miRemoveAllData->trigger(); });
         WaitHeapTrimmed(20000);
-        runEventLoop();
-        state.counters["rss_cleared_MB"] = residentMB();
+        RunViewEventLoop();
+        state.counters["rss_cleared_MB"] = ResidentBytes() / (1024.0 * 1024.0);
         SetFileDialogs(nullptr);
     }
 }

@@ -6,10 +6,10 @@
 #include <QGraphicsItem>
 #include <QGraphicsObject>
 #include <QHeaderView>
+#include <QLineF>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
-#include <QPolygonF>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -128,25 +128,30 @@ public:
         if (!series_ || plot.isEmpty() || !(x1 > x0) || !(y1 > y0)) return;
         const double sx = plot.width() / (x1 - x0), sy = plot.height() / (y1 - y0);
         painter->save();
-        painter->setClipRect(plot);
+        // In the plot's own coordinates, each segment a line of its own: as
+        // the chart's line series draw themselves.
+        painter->translate(plot.topLeft());
+        painter->setClipRect(QRectF(QPointF(0, 0), plot.size()));
         painter->setBrush(Qt::NoBrush);
-        QPolygonF line;
+        QList<QLineF> lines;
         for (const QLineSeries* series : *series_) {
-            if (!series->isVisible() || series->count() == 0) continue;
-            painter->setPen(series->pen());
+            if (!series->isVisible() || series->count() < 2) continue;
             const QList<QPointF> points = series->points();
-            line.clear();
+            lines.clear();
+            QPointF last;
+            bool open = false;
             for (const QPointF& p : points) {
-                const double px = plot.left() + (p.x() - x0) * sx;
-                const double py = plot.bottom() - (p.y() - y0) * sy;
-                if (std::isfinite(px) && std::isfinite(py)) {
-                    line.append(QPointF(px, py));
+                const QPointF at((p.x() - x0) * sx, (y1 - p.y()) * sy);
+                if (!std::isfinite(at.x()) || !std::isfinite(at.y())) {
+                    open = false;
                     continue;
                 }
-                if (line.size() > 1) painter->drawPolyline(line);
-                line.clear();
+                if (open) lines.append(QLineF(last, at));
+                last = at;
+                open = true;
             }
-            if (line.size() > 1) painter->drawPolyline(line);
+            painter->setPen(series->pen());
+            painter->drawLines(lines);
         }
         painter->restore();
     }
