@@ -53,13 +53,21 @@ QList<QPointF> PlotColumnPoints(const QList<QPointF>& samples, double xFrom, dou
     const qsizetype end = std::upper_bound(samples.begin(), samples.end(), xTo,
                                            [](double x, const QPointF& p) { return x < p.x(); }) -
                           samples.begin();
-    QList<QPointF> out;
-    out.reserve(std::min<qsizetype>(samples.size(), 2 * static_cast<qsizetype>(columns) + 2));
-    if (begin > 0) out.append(samples[begin - 1]);
     const double perX = columns / (xTo - xFrom);
     const auto columnOf = [&](double x) {
         return std::clamp(static_cast<int>((x - xFrom) * perX), 0, columns - 1);
     };
+    // Nothing to leave out (every sample in the range, no column holding
+    // more than two): the samples themselves, shared rather than copied.
+    if (begin == 0 && end == samples.size()) {
+        bool fits = true;
+        for (qsizetype i = 2; fits && i < samples.size(); ++i)
+            fits = columnOf(samples[i].x()) != columnOf(samples[i - 2].x());
+        if (fits) return samples;
+    }
+    QList<QPointF> out;
+    out.reserve(std::min<qsizetype>(samples.size(), 2 * static_cast<qsizetype>(columns) + 2));
+    if (begin > 0) out.append(samples[begin - 1]);
     qsizetype first = begin;
     while (first < end) {
         const int column = columnOf(samples[first].x());

@@ -338,10 +338,10 @@ void TfrmView::connectDataList() {
     connect(frmSpData1->miRemoveSelData, &QAction::triggered, this, guarded([this] {
                 // The panes draw once for the remove and the row left current.
                 const THeldPanes held(frmSptm1, cie1931(), cie1976());
-                RemoveCheckedItems();
+                const bool removed = RemoveCheckedItems();
                 frmSptm1->ClearFill();
                 frmSptm1->HideFixedMarkers();
-                ShowCurrentRow();
+                if (removed) ShowCurrentRow();
             }));
     connect(frmSpData1->miRemoveAllData, &QAction::triggered, this, guarded([this] {
                 RemoveAllItems();
@@ -552,10 +552,11 @@ void TfrmView::UncheckAllItems() {
     TrimHeapSoon();
 }
 
-void TfrmView::RemoveCheckedItems() {
-    if (!takeStep(TViewListRules::RemoveChecked(GetListCounts()))) return;
+bool TfrmView::RemoveCheckedItems() {
+    if (!takeStep(TViewListRules::RemoveChecked(GetListCounts()))) return false;
     const QStringList names = ViewRowNames(frmSpData1->cdsSPTank, true);
     RemoveItems(QSet<QString>(names.begin(), names.end()));
+    return true;
 }
 
 void TfrmView::RemoveAllItems() {

@@ -100,7 +100,8 @@ public:
     void ShowCurrentRow();
     void CheckAllItems();
     void UncheckAllItems();
-    void RemoveCheckedItems();
+    // Asked first; false when refused or cancelled (nothing removed).
+    bool RemoveCheckedItems();
     void RemoveAllItems();
     // A click on data-set row `row` in the column of field index `field`.
     void RowClicked(int row, int field);
