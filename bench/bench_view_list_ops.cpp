@@ -9,7 +9,8 @@
 //   the list (a report writer that writes nothing: the list's own work),
 //   Remove Selected Data
 //   (that half), a load of the 2,000 saved files, Remove All Data.
-// For each: <command>_ms, the time from the command to the page drawn, and
+// For each: <command>_ms, the time from the command to the page drawn (of
+// which <command>_draw_ms the drawing after the command returned), and
 // <command>_freeze_ms, the longest the window thread went without serving
 // its events meanwhile (the target: under 100 ms; work on files may take
 // longer as long as the window answers). The resident size after Select
@@ -140,10 +141,14 @@ void BM_ViewListOperations(benchmark::State& state) {
             meter.Start();
             const auto start = Clock::now();
             command();
+            const auto done = Clock::now();
             RunViewEventLoop();  // the page drawn
-            const double ms =
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            state.counters[std::string(what) + "_ms"] = ms;
+            const auto drawn = Clock::now();
+            state.counters[std::string(what) + "_ms"] =
+                std::chrono::duration<double, std::milli>(drawn - start).count();
+            // Of which the drawing after the command.
+            state.counters[std::string(what) + "_draw_ms"] =
+                std::chrono::duration<double, std::milli>(drawn - done).count();
             state.counters[std::string(what) + "_freeze_ms"] = meter.Stop();
         };
 

@@ -105,62 +105,89 @@ private:
 // The items' curves, drawn on the chart's plot with the chart's axes: over
 // the fill, under the markers and the other series. Each curve is its
 // series' points (hidden series are skipped) with its series' pen; a point
-// without a finite value breaks the line.
+// without a finite value breaks the line. The curves item keeps one picture
+// of them all (the highlighted one at the width of the others); the
+// highlight item draws the highlighted curve alone over it, so that a
+// highlight moving among thousands of curves draws one.
 class TSpectrumCurvesItem final : public QGraphicsObject {
 public:
+    // `highlighted` (the owner's) is the highlighted series; with
+    // `highlightOnly` only that one is drawn.
     TSpectrumCurvesItem(QChart* chart, QValueAxis* x, QValueAxis* y,
-                        const std::vector<QLineSeries*>* series)
-        : QGraphicsObject(chart), chart_(chart), x_(x), y_(y), series_(series) {
-        setZValue(3.9);
+                        const std::vector<QLineSeries*>* series, QLineSeries* const* highlighted,
+                        bool highlightOnly)
+        : QGraphicsObject(chart),
+          chart_(chart),
+          x_(x),
+          y_(y),
+          series_(series),
+          highlighted_(highlighted),
+          highlightOnly_(highlightOnly) {
+        setZValue(highlightOnly ? 3.95 : 3.9);
         // One picture of the plot, drawn again only after a change.
-        setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        if (!highlightOnly) setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     }
     // The owner goes first: nothing more is drawn.
     void Forget() {
         series_ = nullptr;
+        highlighted_ = nullptr;
         update();
     }
     void PlotChanged() { prepareGeometryChange(); }
     QRectF boundingRect() const override { return chart_->plotArea(); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
         const QRectF plot = chart_->plotArea();
-        const double x0 = x_->min(), x1 = x_->max(), y0 = y_->min(), y1 = y_->max();
-        if (!series_ || plot.isEmpty() || !(x1 > x0) || !(y1 > y0)) return;
-        const double sx = plot.width() / (x1 - x0), sy = plot.height() / (y1 - y0);
+        if (!series_ || plot.isEmpty() || !(x_->max() > x_->min()) || !(y_->max() > y_->min()))
+            return;
         painter->save();
         // In the plot's own coordinates, each segment a line of its own: as
         // the chart's line series draw themselves.
         painter->translate(plot.topLeft());
         painter->setClipRect(QRectF(QPointF(0, 0), plot.size()));
         painter->setBrush(Qt::NoBrush);
-        QList<QLineF> lines;
-        for (const QLineSeries* series : *series_) {
-            if (!series->isVisible() || series->count() < 2) continue;
-            const QList<QPointF> points = series->points();
-            lines.clear();
-            QPointF last;
-            bool open = false;
-            for (const QPointF& p : points) {
-                const QPointF at((p.x() - x0) * sx, (y1 - p.y()) * sy);
-                if (!std::isfinite(at.x()) || !std::isfinite(at.y())) {
-                    open = false;
-                    continue;
-                }
-                if (open) lines.append(QLineF(last, at));
-                last = at;
-                open = true;
+        const QLineSeries* highlighted = highlighted_ ? *highlighted_ : nullptr;
+        if (highlightOnly_) {
+            if (highlighted) draw(*painter, *highlighted, highlighted->pen());
+        } else {
+            for (const QLineSeries* series : *series_) {
+                QPen pen = series->pen();
+                if (series == highlighted) pen.setWidth(1);
+                draw(*painter, *series, pen);
             }
-            painter->setPen(series->pen());
-            painter->drawLines(lines);
         }
         painter->restore();
     }
 
 private:
+    void draw(QPainter& painter, const QLineSeries& series, const QPen& pen) {
+        if (!series.isVisible() || series.count() < 2) return;
+        const QRectF plot = chart_->plotArea();
+        const double x0 = x_->min(), y1 = y_->max();
+        const double sx = plot.width() / (x_->max() - x0), sy = plot.height() / (y1 - y_->min());
+        lines_.clear();
+        QPointF last;
+        bool open = false;
+        for (const QPointF& p : series.points()) {
+            const QPointF at((p.x() - x0) * sx, (y1 - p.y()) * sy);
+            if (!std::isfinite(at.x()) || !std::isfinite(at.y())) {
+                open = false;
+                continue;
+            }
+            if (open) lines_.append(QLineF(last, at));
+            last = at;
+            open = true;
+        }
+        painter.setPen(pen);
+        painter.drawLines(lines_);
+    }
+
     QChart* chart_;
     QValueAxis* x_;
     QValueAxis* y_;
     const std::vector<QLineSeries*>* series_;
+    QLineSeries* const* highlighted_;
+    bool highlightOnly_;
+    QList<QLineF> lines_;
 };
 
 namespace {
@@ -238,11 +265,13 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
     fill_->setPen(Qt::NoPen);
     fillItem_ = new TSpectrumFillItem(chart_, axisX_, axisY_);
     fillItem_->setVisible(false);
-    curves_ = new TSpectrumCurvesItem(chart_, axisX_, axisY_, &itemSeries_);
+    curves_ = new TSpectrumCurvesItem(chart_, axisX_, axisY_, &itemSeries_, &highlighted_, false);
+    highlight_ = new TSpectrumCurvesItem(chart_, axisX_, axisY_, &itemSeries_, &highlighted_, true);
     fillUpdates_ = {QObject::connect(chart_, &QChart::plotAreaChanged, chart_,
                                      [this] {
                                          fillItem_->PlotChanged();
                                          if (curves_) curves_->PlotChanged();
+                                         if (highlight_) highlight_->PlotChanged();
                                      }),
                     QObject::connect(axisX_, &QValueAxis::rangeChanged, chart_,
                                      [this] {
@@ -261,6 +290,7 @@ TOmlexSptm::~TOmlexSptm() {
     QObject::disconnect(plotAreaChanged_);
     for (const QMetaObject::Connection& c : fillUpdates_) QObject::disconnect(c);
     if (curves_) curves_->Forget();
+    if (highlight_) highlight_->Forget();
     lines_->ForgetAll();
     for (QLineSeries* s : itemSeries_) delete s;
     // The grid may outlive this object (or be shared with another chart
@@ -316,6 +346,7 @@ bool TOmlexSptm::AddItem(TSPTankItem* item) {
 
 void TOmlexSptm::curvesChanged() {
     if (curves_) curves_->update();
+    if (highlight_) highlight_->update();
 }
 
 QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
@@ -457,7 +488,7 @@ void TOmlexSptm::SetItemColor(const QString& name, TColor colour) {
 void TOmlexSptm::ToggleHighlight(const QString& name) {
     QLineSeries* series = FindSeries(name);
     if (!series) return;
-    curvesChanged();
+    if (highlight_) highlight_->update();
     if (highlighted_ == series) {
         SetPenWidth(series, 1);
         highlighted_ = nullptr;

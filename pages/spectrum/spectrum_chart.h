@@ -213,6 +213,7 @@ private:
     // command that shows or hides thousands of them draws once. The series
     // themselves are never on the chart.
     QPointer<TSpectrumCurvesItem> curves_;
+    QPointer<TSpectrumCurvesItem> highlight_;  // the highlighted curve over them
     void curvesChanged();
     QLineSeries* plantCurve_ = nullptr;
     float lastFitMax_ = 0;
