@@ -24,28 +24,11 @@ namespace {
 constexpr int kInstruments = 4;
 constexpr int kRows = 2000;
 
-// The resident size of the process in bytes (0 where /proc is missing).
-double residentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
-    return 0;
-}
-
-// What the program's event loop does between two clicks: the window drawn,
-// and the objects given up for later deletion deleted.
-void runEventLoop() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Captures until the list holds `rows` rows; false when a capture made none.
 bool captureRows(TfrmView& page, int rows) {
     while (static_cast<int>(page.List().Items.size()) < rows) {
         if (!page.CaptureOnce()) return false;
-        runEventLoop();
+        RunViewEventLoop();
     }
     return true;
 }
@@ -72,7 +55,7 @@ void BM_ViewRowMemory(benchmark::State& state) {
         if (!shown) break;
         TfrmView& page = *shown;
         const double heapBefore = static_cast<double>(HeapInUse());
-        const double rssBefore = residentBytes();
+        const double rssBefore = ResidentBytes();
         const auto rowsBefore = static_cast<double>(page.List().Items.size());
         if (!captureRows(page, kRows)) {
             state.SkipWithError("a capture made no row");
@@ -82,7 +65,7 @@ void BM_ViewRowMemory(benchmark::State& state) {
         const double heap = (static_cast<double>(HeapInUse()) - heapBefore) / rows;
         state.counters["heap_bytes_per_row"] = heap;
         state.counters["heap_KB_per_row"] = heap / 1024.0;
-        state.counters["rss_KB_per_row"] = (residentBytes() - rssBefore) / rows / 1024.0;
+        state.counters["rss_KB_per_row"] = (ResidentBytes() - rssBefore) / rows / 1024.0;
         state.counters["rows"] = static_cast<double>(page.List().Items.size());
     }
 }
@@ -95,19 +78,19 @@ void BM_ViewRemoveAllData(benchmark::State& state) {
         TfrmView* shown = pageWithRows(bench, state, kRows);
         if (!shown) break;
         TfrmView& page = *shown;
-        const double rssFull = residentBytes();
+        const double rssFull = ResidentBytes();
         const auto start = Clock::now();
         page.frmSpData1->miRemoveAllData->trigger();
-        runEventLoop();  // the empty page drawn
+        RunViewEventLoop();  // the empty page drawn
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         state.SetIterationTime(ms / 1000.0);
         state.counters["clear_ms"] = ms;
         state.counters["rows_left"] = static_cast<double>(page.List().Items.size());
         // What the clear gave back, once its trim (off the window thread) ran.
         WaitHeapTrimmed(20000);
-        runEventLoop();
+        RunViewEventLoop();
         state.counters["rss_full_MB"] = rssFull / (1024.0 * 1024.0);
-        state.counters["rss_cleared_MB"] = residentBytes() / (1024.0 * 1024.0);
+        state.counters["rss_cleared_MB"] = ResidentBytes() / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_ViewRemoveAllData)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

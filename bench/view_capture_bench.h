@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -19,6 +20,23 @@
 #include "colour/result_ops.h"
 #include "pages/view/view_page.h"
 #include "support/bench_instruments.h"
+
+// The resident size of the process in bytes (0 where /proc is missing).
+inline double ResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024.0;
+    return 0;
+}
+
+// What the program's event loop does between two clicks: the window drawn,
+// and the objects given up for later deletion deleted.
+inline void RunViewEventLoop() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 inline QApplication& ViewBenchApplication() {
     static int argc = 1;
@@ -50,7 +68,8 @@ public:
 // single captures); Error is empty when the run started.
 class TViewCaptureBench {
 public:
-    explicit TViewCaptureBench(int count, bool simLogging = false, bool continuous = true)
+    explicit TViewCaptureBench(int count, bool simLogging = false, bool continuous = true,
+                               TViewServices services = TViewServices())
         : instruments_(count, simLogging), saved_(EngineHooks()), continuous_(continuous) {
         ViewBenchApplication();
         SetMessageBoxes(&boxes_);
@@ -59,7 +78,7 @@ public:
         SetDispatchDevices(&api_);
         SetEngineHooks({&SpcComputeAll, &SpcImportSpectrumText});
         page_ = std::make_unique<TfrmView>(nullptr, &averaging_, &sound_, &mask_, nullptr, nullptr,
-                                           TViewServices());
+                                           std::move(services));
         page_->resize(1001, 680);
         page_->show();
         QApplication::processEvents();

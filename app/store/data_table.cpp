@@ -177,6 +177,36 @@ bool TDataTable::DeleteAll() {
     return true;
 }
 
+int TDataTable::DeleteRows(const std::function<bool(int row)>& gone) {
+    if (state_ != State::Browse) return -1;
+    std::vector<bool> picked(rows_.size());
+    int count = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+        picked[static_cast<std::size_t>(row)] = gone(row);
+        count += picked[static_cast<std::size_t>(row)] ? 1 : 0;
+    }
+    if (count == 0) return 0;
+    if (listener_) listener_->BeforeReset();
+    std::vector<std::vector<QVariant>> kept;
+    kept.reserve(rows_.size() - static_cast<std::size_t>(count));
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+        if (!picked[row]) kept.push_back(std::move(rows_[row]));
+    rows_.swap(kept);
+    current_ = -1;
+    if (listener_) listener_->AfterReset();
+    return count;
+}
+
+bool TDataTable::SetFieldOfAllRows(int field, const QVariant& value) {
+    if (state_ != State::Browse || field < 0 || field >= FieldCount()) return false;
+    bool ok = false;
+    const QVariant v = converted(fields_[static_cast<std::size_t>(field)], value, &ok);
+    if (!ok) return false;
+    for (std::vector<QVariant>& row : rows_) row[static_cast<std::size_t>(field)] = v;
+    if (listener_ && !rows_.empty()) listener_->FieldOfAllRowsChanged(field);
+    return true;
+}
+
 bool TDataTable::Delete() {
     if (state_ != State::Browse || current_ < 0 || current_ >= RowCount()) return false;
     const int row = current_;

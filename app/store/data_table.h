@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Field type codes of the data set.
@@ -38,6 +39,8 @@ public:
         virtual void BeforeRowRemoved(int row) = 0;
         virtual void AfterRowRemoved() = 0;
         virtual void RowChanged(int row) = 0;
+        // One field of every row changed.
+        virtual void FieldOfAllRowsChanged(int field) = 0;
         virtual void FieldLabelChanged(int field) = 0;
         virtual void BeforeReset() = 0;
         virtual void AfterReset() = 0;
@@ -91,6 +94,14 @@ public:
     // Deletes every row at once (one reset of a view); false while a row is
     // being edited.
     bool DeleteAll();
+    // Deletes the rows `gone` picks in one pass (one reset of a view, none
+    // when it picks none); the rows deleted, or -1 while a row is being
+    // edited. No row is current afterwards.
+    int DeleteRows(const std::function<bool(int row)>& gone);
+    // Writes one field of every row (converted as SetField does; one change
+    // told); false outside browse state, for an unknown field or an
+    // unconvertible value.
+    bool SetFieldOfAllRows(int field, const QVariant& value);
 
     void SetListener(Listener* listener) { listener_ = listener; }
 

@@ -167,6 +167,28 @@ bool TOmlexCDS::DeleteAllRows() {
     return true;
 }
 
+int TOmlexCDS::DeleteRows(const QSet<QString>& names) {
+    if (!DataSet || !DataSet->Active() || names.isEmpty()) return 0;
+    // Rows are found by name ignoring case.
+    QSet<QString> keys;
+    for (const QString& name : names) keys.insert(rowKey(name));
+    const int nameField = DataSet->FieldIndex(u"Name");
+    const int deleted = DataSet->DeleteRows(
+        [&](int row) { return keys.contains(rowKey(DataSet->Value(row, nameField).toString())); });
+    if (deleted <= 0) return 0;
+    for (const QString& key : keys)
+        if (const auto row = RowLuminance.constFind(key); row != RowLuminance.cend()) {
+            LuminanceRows -= *row ? 1 : 0;
+            RowLuminance.erase(row);
+        }
+    relabel();
+    return deleted;
+}
+
+bool TOmlexCDS::SetAllChecked(bool checked) {
+    return DataSet && DataSet->SetFieldOfAllRows(DataSet->FieldIndex(u"State"), checked);
+}
+
 void TOmlexCDS::setRowKind(QStringView name, bool luminance) {
     bool& kind = RowLuminance[rowKey(name)];
     LuminanceRows += (luminance ? 1 : 0) - (kind ? 1 : 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -65,6 +66,10 @@ public:
     int UpdateRow(const TSPTankItem* item);  // 1 rewritten, 0 no such row
     int DeleteRow(QStringView name);         // 1 deleted, 0 no such row
     bool DeleteAllRows();                    // false while a row is being edited
+    // The rows of these names deleted in one pass; the rows deleted.
+    int DeleteRows(const QSet<QString>& names);
+    // "State" of every row; false while a row is being edited.
+    bool SetAllChecked(bool checked);
     int SetRowColor(QStringView name, std::int32_t color);
     int MarkSaved(QStringView name);  // "Saved" = "Yes"
 

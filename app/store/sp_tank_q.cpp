@@ -400,6 +400,11 @@ void TSPTankQMgr::FillFromResult(TSPTankItem* item, const TMeasureResult* result
 }
 
 TSPTankItem* TSPTankQMgr::AddFromFile(const QString& path, int spectrumUnit) {
+    return AddReadItem(ReadFileItem(path, spectrumUnit), path);
+}
+
+std::unique_ptr<TSPTankItem> TSPTankQMgr::ReadFileItem(const QString& path,
+                                                       int spectrumUnit) const {
     std::unique_ptr<TSPTankItem> item = NewTankItem();
     if (!item) return nullptr;
     setField(item->Model, 16, "null");
@@ -419,6 +424,24 @@ TSPTankItem* TSPTankQMgr::AddFromFile(const QString& path, int spectrumUnit) {
         setField(item->Memo, 256, " ");
         setField(item->Time, 20, "null");
     }
+    return item;
+}
+
+TSPTankItem* TSPTankQMgr::AddReadItem(std::unique_ptr<TSPTankItem> read, const QString& path) {
+    if (!read || !read->Result) return nullptr;
+    // A record of its own, made here: what the reading left around the
+    // record it read goes with it, and the list keeps its items together.
+    std::unique_ptr<TSPTankItem> item = NewTankItem();
+    if (!item) return nullptr;
+    SpcDropWorkBuffers(item->Result);
+    SpcCopyResult(item->Result, read->Result);
+    item->UnitFlag = read->UnitFlag;
+    std::memcpy(item->Model, read->Model, sizeof item->Model);
+    std::memcpy(item->SN, read->SN, sizeof item->SN);
+    std::memcpy(item->Memo, read->Memo, sizeof item->Memo);
+    std::memcpy(item->Time, read->Time, sizeof item->Time);
+    std::memcpy(item->ReportText, read->ReportText, sizeof item->ReportText);
+    read.reset();
     item->State = 1;
     item->Color = PaletteColor(ColorCounter++);
     item->Live = 0;
@@ -522,6 +545,16 @@ std::unique_ptr<TSPTankItem> TSPTankQMgr::Take(QStringView name) {
     return taken;
 }
 
+TSPTankItems TSPTankQMgr::TakeAll(const QSet<QString>& names) {
+    TSPTankItems taken, kept;
+    kept.reserve(Items.size());
+    for (std::unique_ptr<TSPTankItem>& item : Items)
+        (names.contains(FieldText(item->Name)) ? taken : kept).push_back(std::move(item));
+    kept.shrink_to_fit();
+    Items.swap(kept);
+    return taken;
+}
+
 std::vector<TSPTankItem*> TSPTankQMgr::View() const {
     std::vector<TSPTankItem*> items;
     items.reserve(Items.size());
@@ -576,8 +609,12 @@ float TSPTankQMgr::MaxPeakValue(bool photon) const {
 
 float TSPTankQMgr::SpectrumValueAt(QStringView name, int w, bool photon, bool peak) const {
     const TSPTankItem* item = FindByName(name);
-    if (!item || !item->Result) return 0.0f;
-    const TMeasureResult* r = item->Result;
+    return item ? SpectrumValueOf(*item, w, photon, peak) : 0.0f;
+}
+
+float TSPTankQMgr::SpectrumValueOf(const TSPTankItem& item, int w, bool photon, bool peak) {
+    if (!item.Result) return 0.0f;
+    const TMeasureResult* r = item.Result;
     const TSpectrum* s = r->Spectrum;
     float a = 1.0f;
     if (peak) a = photon ? photonFluxAt(s->Scale, truncToInt(r->PeakWl)) : r->PeakValue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -142,6 +143,14 @@ public:
     // New item from a saved measurement file or a plain spectrum text; null
     // when neither reader accepts the file.
     TSPTankItem* AddFromFile(const QString& path, int spectrumUnit);
+    // The two halves of AddFromFile: the file read into a new item (touches
+    // nothing of the list: any thread may read while the window thread
+    // serves its events), and the item read taken into the list (its name,
+    // colour and place; the list keeps a compact copy of it, without the
+    // reader's work buffers: what a captured item keeps). Null when neither
+    // reader accepts the file or memory is short.
+    std::unique_ptr<TSPTankItem> ReadFileItem(const QString& path, int spectrumUnit) const;
+    TSPTankItem* AddReadItem(std::unique_ptr<TSPTankItem> item, const QString& path);
     // Items from a table of many measurements (or a compare table), appended
     // to the store and to newItems; false when the reader rejects the file.
     bool AddFromMultiFile(const QString& path, std::vector<TSPTankItem*>& newItems);
@@ -156,6 +165,9 @@ public:
     // Takes the first item of that name out of the list and hands it to the
     // caller; null when no item has the name.
     std::unique_ptr<TSPTankItem> Take(QStringView name);
+    // Takes every item of these names out of the list in one pass, in
+    // order, and hands them to the caller.
+    TSPTankItems TakeAll(const QSet<QString>& names);
     // Take, the item freed: 1 when one was taken out, else 0.
     int RemoveByName(QStringView name) { return Take(name) ? 1 : 0; }
     // The items in order, for the writers and the views (the list keeps
@@ -168,6 +180,8 @@ public:
     void SetColor(QStringView name, std::int32_t color);
     float MaxPeakValue(bool photon) const;
     float SpectrumValueAt(QStringView name, int wavelengthNm, bool photon, bool peak) const;
+    // The same of an item found already.
+    static float SpectrumValueOf(const TSPTankItem& item, int wavelengthNm, bool photon, bool peak);
 
 private:
     TMeasurementFileReaders& readers() const;

@@ -77,6 +77,9 @@ void TDataTableModel::AfterRowRemoved() { endRemoveRows(); }
 void TDataTableModel::RowChanged(int row) {
     emit dataChanged(index(row, 0), index(row, table_->FieldCount() - 1));
 }
+void TDataTableModel::FieldOfAllRowsChanged(int field) {
+    emit dataChanged(index(0, field), index(table_->RowCount() - 1, field));
+}
 void TDataTableModel::FieldLabelChanged(int field) {
     emit headerDataChanged(Qt::Horizontal, field, field);
 }

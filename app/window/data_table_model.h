@@ -34,6 +34,7 @@ private:
     void BeforeRowRemoved(int row) override;
     void AfterRowRemoved() override;
     void RowChanged(int row) override;
+    void FieldOfAllRowsChanged(int field) override;
     void FieldLabelChanged(int field) override;
     void BeforeReset() override;
     void AfterReset() override;

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -10,7 +11,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -122,6 +125,58 @@ void RunOffWindowThread(const std::function<void()>& work, const TWindowWait& wa
     if (state->Error) std::rethrow_exception(state->Error);
 }
 
+int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress) {
+    if (steps.Count <= 0) return 0;
+    // Shared with the worker.
+    struct TShared {
+        std::atomic<int> Done{0};
+        std::atomic<int> Taken{0};
+        std::atomic<bool> Cancel{false};
+    };
+    TShared shared;
+    const int count = steps.Count;
+    if (progress) {
+        progress->SetPercent(0);
+        progress->ShowCancel();
+        if (steps.Text) progress->SetText(steps.Text(0, count));
+    }
+    const auto tick = [&] {
+        const int done = shared.Done.load(std::memory_order_acquire);
+        const int taken = shared.Taken.load(std::memory_order_relaxed);
+        if (done > taken) {
+            const int took = std::clamp(steps.Take(taken, done), 1, done - taken);
+            shared.Taken.store(taken + took, std::memory_order_release);
+        }
+        if (!progress) return;
+        const int now = shared.Taken.load(std::memory_order_relaxed);
+        progress->SetPercent(static_cast<int>(static_cast<long long>(now) * 100 / count));
+        if (steps.Text) progress->SetText(steps.Text(now, count));
+        if (progress->CancelAsked()) shared.Cancel.store(true, std::memory_order_relaxed);
+    };
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    RunOffWindowThread(
+        [&] {
+            for (int i = 0; i < count && !shared.Cancel.load(std::memory_order_relaxed); ++i) {
+                while (!shared.Cancel.load(std::memory_order_relaxed) &&
+                       i - shared.Taken.load(std::memory_order_acquire) >=
+                           std::max(1, steps.ReadAhead))
+                    pause();
+                if (shared.Cancel.load(std::memory_order_relaxed)) break;
+                steps.Step(i);
+                shared.Done.store(i + 1, std::memory_order_release);
+            }
+            // What was done is taken before the wait ends, after a Cancel too.
+            while (shared.Taken.load(std::memory_order_acquire) <
+                   shared.Done.load(std::memory_order_relaxed))
+                pause();
+        },
+        {.Progress = progress,
+         .ShowAfterMs = progress ? kWaitShowAfterMs : -1,
+         .Tick = tick,
+         .TickMs = steps.TickMs});
+    return shared.Taken.load(std::memory_order_acquire);
+}
+
 TWaitDialog::TWaitDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fmWait"));
@@ -137,6 +192,14 @@ TWaitDialog::TWaitDialog(QWidget* parent)
     layout->addWidget(lblText);
     layout->addWidget(pbWait);
     layout->addWidget(lblLines);
+    btnCancel = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->hide();
+    layout->addWidget(btnCancel);
+    connect(btnCancel, &QDialogButtonBox::rejected, this, [this] {
+        cancelAsked_ = true;
+        btnCancel->setEnabled(false);
+    });
     busyStep_ = new QTimer(this);
     busyStep_->setInterval(kBusyStepMs);
     connect(busyStep_, &QTimer::timeout, this,
@@ -164,6 +227,12 @@ void TWaitDialog::SetPercent(int percent) {
         pbWait->setRange(0, 100);
         pbWait->setValue(std::min(percent, 100));
     }
+}
+
+void TWaitDialog::ShowCancel() {
+    cancelAsked_ = false;
+    btnCancel->setEnabled(true);
+    btnCancel->show();
 }
 
 void TWaitDialog::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+class QDialogButtonBox;
 class QLabel;
 class QProgressBar;
 class QTimer;
@@ -36,6 +37,34 @@ void RunOffWindowThread(const std::function<void()>& work, const TWindowWait& wa
 // True while a RunOffWindowThread call waits (window thread only).
 bool WindowThreadWaiting();
 
+class TWaitDialog;
+
+// Work of many steps (one a file) off the window thread, each step's result
+// taken on the window thread as it comes: rows appear as their files are
+// read, a row is marked saved once its file is written.
+struct TWindowSteps {
+    int Count = 0;
+    // On the worker: step i (0, 1, ... in order). Its result is kept where
+    // the window thread's Take finds it; nothing else is touched.
+    std::function<void(int step)> Step;
+    // On the window thread: takes the results of steps first..last-1 (all
+    // done) and returns how many it took, from `first` on (at least one; a
+    // take that keeps to a time budget leaves the others for the next tick).
+    std::function<int(int first, int last)> Take;
+    // The progress window's text after `taken` of Count steps (none: the
+    // text stays).
+    std::function<QString(int taken, int count)> Text;
+    // The worker waits while this many steps are done and not yet taken.
+    int ReadAhead = 64;
+    int TickMs = 50;
+};
+// Runs the steps on a worker while the window thread serves its events
+// (RunOffWindowThread) and takes their results every tick; `progress` (none
+// allowed) shows how far the run is, with a Cancel button, once it has run
+// kWaitShowAfterMs. A Cancel ends the run after the step being done; the
+// steps done are taken all the same. Returns the steps taken.
+int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress);
+
 // The progress window of a wait: a text, a bar (busy, or a percentage) and
 // one line per instrument with its state. It has no close button and
 // Escape does not close it: it goes when the wait is over. The busy bar
@@ -50,10 +79,15 @@ public:
     void SetLines(const QStringList& lines);
     // Below 0: a busy bar.
     void SetPercent(int percent);
+    // A Cancel button (the system's own text) under the bar; CancelAsked is
+    // true once it was pressed, until the next ShowCancel.
+    void ShowCancel();
+    bool CancelAsked() const { return cancelAsked_; }
 
     QLabel* lblText;
     QProgressBar* pbWait;
     QLabel* lblLines;
+    QDialogButtonBox* btnCancel;
 
     static constexpr int kBusyStepMs = 250;
     static constexpr int kBusySteps = 20;  // the bar's steps from empty to full
@@ -68,4 +102,5 @@ protected:
 private:
     QTimer* busyStep_;
     bool busy_ = false;
+    bool cancelAsked_ = false;
 };

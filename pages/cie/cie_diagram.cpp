@@ -348,6 +348,8 @@ void TOmlexCIE::EndDrag() { dragging_ = false; }
 
 void TOmlexCIE::AddPoint(const QString& name, TColor colour, float c1, float c2) {
     points_.push_back(std::make_unique<TCiePoint>(TCiePoint{CutName(name), 1, colour, c1, c2}));
+    if (!byName_.contains(points_.back()->Name))
+        byName_.insert(points_.back()->Name, points_.back().get());
     Redraw();
 }
 
@@ -384,7 +386,15 @@ int TOmlexCIE::RemovePoint(const QString& name) {
     const int i = IndexOfPoint(name);
     if (i < 0) return 0;
     if (points_[i].get() == selected_) selected_ = nullptr;
+    const QString key = points_[i]->Name;
     points_.erase(points_.begin() + i);
+    // A later point of the same name (if any) is the first one now.
+    byName_.remove(key);
+    for (const auto& point : points_)
+        if (point->Name == key) {
+            byName_.insert(key, point.get());
+            break;
+        }
     Redraw();
     return 0;
 }
@@ -392,7 +402,40 @@ int TOmlexCIE::RemovePoint(const QString& name) {
 void TOmlexCIE::RemoveAllPoints() {
     selected_ = nullptr;
     std::vector<std::unique_ptr<TCiePoint>>().swap(points_);
+    QHash<QString, TCiePoint*>().swap(byName_);
     Redraw();
+}
+
+void TOmlexCIE::RemovePoints(const QSet<QString>& names) {
+    if (names.isEmpty()) return;
+    QSet<QString> keys;
+    for (const QString& name : names) keys.insert(CutName(name));
+    const auto gone = [&](const std::unique_ptr<TCiePoint>& point) {
+        return keys.contains(point->Name);
+    };
+    if (selected_ && keys.contains(selected_->Name)) selected_ = nullptr;
+    if (std::erase_if(points_, gone) == 0) return;
+    // What the list kept beyond its points goes as well.
+    points_.shrink_to_fit();
+    reindex();
+    Redraw();
+}
+
+void TOmlexCIE::HideAllPoints() {
+    bool changed = false;
+    for (const auto& point : points_) {
+        changed = changed || point->Visible != 0;
+        point->Visible = 0;
+    }
+    if (changed) Redraw();
+}
+
+void TOmlexCIE::reindex() {
+    QHash<QString, TCiePoint*> index;
+    index.reserve(static_cast<qsizetype>(points_.size()));
+    for (const auto& point : points_)
+        if (!index.contains(point->Name)) index.insert(point->Name, point.get());
+    byName_.swap(index);
 }
 
 void TOmlexCIE::SetPointColor(const QString& name, TColor colour) {
@@ -411,7 +454,7 @@ void TOmlexCIE::SetPointCoordinates(const QString& name, float c1, float c2) {
 }
 
 void TOmlexCIE::SetPointVisible(const QString& name, std::int32_t visible) {
-    if (TCiePoint* p = findPoint(name)) {
+    if (TCiePoint* p = findPoint(name); p && p->Visible != visible) {
         p->Visible = visible;
         Redraw();
     }
@@ -430,12 +473,8 @@ int TOmlexCIE::IndexOfPoint(const QString& name) const {
     return -1;
 }
 
-const TCiePoint* TOmlexCIE::FindPoint(const QString& name) const {
-    const int i = IndexOfPoint(name);
-    return i < 0 ? nullptr : points_[i].get();
-}
+const TCiePoint* TOmlexCIE::FindPoint(const QString& name) const { return findPoint(name); }
 
-TCiePoint* TOmlexCIE::findPoint(const QString& name) {
-    const int i = IndexOfPoint(name);
-    return i < 0 ? nullptr : points_[i].get();
+TCiePoint* TOmlexCIE::findPoint(const QString& name) const {
+    return byName_.value(name.size() > kNameLength ? CutName(name) : name, nullptr);
 }

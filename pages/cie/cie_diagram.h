@@ -9,7 +9,9 @@
 // as if the whole were composed; a pan composes the window again.
 #pragma once
 
+#include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -98,8 +100,13 @@ public:
     int RemovePoint(const QString& name);
     // Every point removed, one redraw.
     void RemoveAllPoints();
+    // The points of these names removed in one pass, one redraw.
+    void RemovePoints(const QSet<QString>& names);
+    // Every point hidden, one redraw (none when all were hidden).
+    void HideAllPoints();
     void SetPointColor(const QString& name, TColor colour);
     void SetPointCoordinates(const QString& name, float c1, float c2);
+    // Redraws only when the point's visibility changes.
     void SetPointVisible(const QString& name, std::int32_t visible);
     void ShowPoint(const QString& name) { SetPointVisible(name, 1); }
     void HidePoint(const QString& name) { SetPointVisible(name, 0); }
@@ -182,13 +189,16 @@ private:
     void painted();
     bool imageUsable() const;
     QSize imageSize() const;
-    TCiePoint* findPoint(const QString& name);
+    TCiePoint* findPoint(const QString& name) const;
+    // The first point of each name again, after points went.
+    void reindex();
 
     QImage* image_;
     int kind_;
     int option_;
     QImage background_;
     std::vector<std::unique_ptr<TCiePoint>> points_;
+    QHash<QString, TCiePoint*> byName_;  // the first point of each name
     TCiePoint* selected_ = nullptr;
     float scale_ = 1;
     float panX_ = 0, panY_ = 0;

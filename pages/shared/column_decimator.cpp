@@ -53,13 +53,21 @@ QList<QPointF> PlotColumnPoints(const QList<QPointF>& samples, double xFrom, dou
     const qsizetype end = std::upper_bound(samples.begin(), samples.end(), xTo,
                                            [](double x, const QPointF& p) { return x < p.x(); }) -
                           samples.begin();
-    QList<QPointF> out;
-    out.reserve(std::min<qsizetype>(samples.size(), 2 * static_cast<qsizetype>(columns) + 2));
-    if (begin > 0) out.append(samples[begin - 1]);
     const double perX = columns / (xTo - xFrom);
     const auto columnOf = [&](double x) {
         return std::clamp(static_cast<int>((x - xFrom) * perX), 0, columns - 1);
     };
+    // Nothing to leave out (every sample in the range, no column holding
+    // more than two): the samples themselves, shared rather than copied.
+    if (begin == 0 && end == samples.size()) {
+        bool fits = true;
+        for (qsizetype i = 2; fits && i < samples.size(); ++i)
+            fits = columnOf(samples[i].x()) != columnOf(samples[i - 2].x());
+        if (fits) return samples;
+    }
+    QList<QPointF> out;
+    out.reserve(std::min<qsizetype>(samples.size(), 2 * static_cast<qsizetype>(columns) + 2));
+    if (begin > 0) out.append(samples[begin - 1]);
     qsizetype first = begin;
     while (first < end) {
         const int column = columnOf(samples[first].x());
@@ -85,29 +93,37 @@ TColumnDecimator::TColumnDecimator(QChart* chart, QValueAxis* axisX)
 TColumnDecimator::~TColumnDecimator() {
     QObject::disconnect(resized_);
     QObject::disconnect(zoomed_);
-    for (TLine& line : lines_) QObject::disconnect(line.Shown);
+    for (auto& [series, line] : lines_) QObject::disconnect(line.Shown);
 }
 
 TColumnDecimator::TLine* TColumnDecimator::lineOf(const QXYSeries* series) {
-    for (TLine& line : lines_)
-        if (line.Series == series) return &line;
-    return nullptr;
+    const auto found = lines_.find(series);
+    if (found == lines_.end()) return nullptr;
+    if (!found->second.Series) {
+        // The series it was made for is gone; another took its address.
+        QObject::disconnect(found->second.Shown);
+        lines_.erase(found);
+        return nullptr;
+    }
+    return &found->second;
 }
 
 const TColumnDecimator::TLine* TColumnDecimator::lineOf(const QXYSeries* series) const {
-    for (const TLine& line : lines_)
-        if (line.Series == series) return &line;
-    return nullptr;
+    const auto found = lines_.find(series);
+    return found == lines_.end() || !found->second.Series ? nullptr : &found->second;
 }
 
 void TColumnDecimator::SetSamples(QXYSeries* series, QList<QPointF> samples) {
     if (!series) return;
     TLine* line = lineOf(series);
     if (!line) {
-        // Lines of destroyed series go first.
-        std::erase_if(lines_, [](const TLine& l) { return !l.Series; });
-        lines_.push_back(TLine{});
-        line = &lines_.back();
+        // Lines of destroyed series go now and then (each sweep after the
+        // lines have doubled: a few steps per line in all).
+        if (lines_.size() >= sweepAt_) {
+            std::erase_if(lines_, [](const auto& entry) { return !entry.second.Series; });
+            sweepAt_ = std::max<std::size_t>(16, 2 * lines_.size());
+        }
+        line = &lines_[series];
         line->Series = series;
         line->Shown = QObject::connect(series, &QXYSeries::visibleChanged, series,
                                        [this, series] { visibilityChanged(series); });
@@ -156,21 +172,19 @@ void TColumnDecimator::Refresh(QXYSeries* series, bool all) {
 }
 
 void TColumnDecimator::RefreshAll() {
-    for (TLine& line : lines_) draw(line, false);
+    for (auto& [series, line] : lines_) draw(line, false);
 }
 
 void TColumnDecimator::Forget(QXYSeries* series) {
-    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
-        if (it->Series != series) continue;
-        QObject::disconnect(it->Shown);
-        lines_.erase(it);
-        return;
-    }
+    const auto found = lines_.find(series);
+    if (found == lines_.end()) return;
+    QObject::disconnect(found->second.Shown);
+    lines_.erase(found);
 }
 
 void TColumnDecimator::ForgetAll() {
-    for (TLine& line : lines_) QObject::disconnect(line.Shown);
-    std::vector<TLine>().swap(lines_);
+    for (auto& [series, line] : lines_) QObject::disconnect(line.Shown);
+    std::unordered_map<const QXYSeries*, TLine>().swap(lines_);
 }
 
 int TColumnDecimator::columns() const {

@@ -11,7 +11,7 @@
 #include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
-#include <vector>
+#include <unordered_map>
 
 class QChart;
 class QValueAxis;
@@ -75,7 +75,10 @@ private:
 
     QPointer<QChart> chart_;
     QPointer<QValueAxis> axisX_;
-    std::vector<TLine> lines_;
+    // By series: a chart of thousands of curves finds each at once. A line
+    // whose series was destroyed is dropped when its address comes again.
+    std::unordered_map<const QXYSeries*, TLine> lines_;
+    std::size_t sweepAt_ = 16;  // lines_'s size at which the next sweep runs
     QMetaObject::Connection resized_;
     QMetaObject::Connection zoomed_;
 };

@@ -4,7 +4,9 @@
 #include <QChart>
 #include <QFontMetrics>
 #include <QGraphicsItem>
+#include <QGraphicsObject>
 #include <QHeaderView>
+#include <QLineF>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
@@ -41,6 +43,8 @@ constexpr TColor kPlantColour = 0x0061F2;
 // Fill and plant curve are drawn 20 % transparent.
 constexpr int kSeriesAlpha = 255 * 80 / 100;
 constexpr int kFirstCurveRow = 4;
+// Up to this many curve rows in the marker grid each finds its item alone.
+constexpr int kRowsLookedUpOneByOne = 16;
 // A marker line is picked up within this many pixels of it.
 constexpr double kHitPixels = 3;
 
@@ -96,6 +100,94 @@ private:
     QValueAxis* x_;
     QValueAxis* y_;
     TSpectrumCurve curve_;
+};
+
+// The items' curves, drawn on the chart's plot with the chart's axes: over
+// the fill, under the markers and the other series. Each curve is its
+// series' points (hidden series are skipped) with its series' pen; a point
+// without a finite value breaks the line. The curves item keeps one picture
+// of them all (the highlighted one at the width of the others); the
+// highlight item draws the highlighted curve alone over it, so that a
+// highlight moving among thousands of curves draws one.
+class TSpectrumCurvesItem final : public QGraphicsObject {
+public:
+    // `highlighted` (the owner's) is the highlighted series; with
+    // `highlightOnly` only that one is drawn.
+    TSpectrumCurvesItem(QChart* chart, QValueAxis* x, QValueAxis* y,
+                        const std::vector<QLineSeries*>* series, QLineSeries* const* highlighted,
+                        bool highlightOnly)
+        : QGraphicsObject(chart),
+          chart_(chart),
+          x_(x),
+          y_(y),
+          series_(series),
+          highlighted_(highlighted),
+          highlightOnly_(highlightOnly) {
+        setZValue(highlightOnly ? 3.95 : 3.9);
+        // One picture of the plot, drawn again only after a change.
+        if (!highlightOnly) setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    }
+    // The owner goes first: nothing more is drawn.
+    void Forget() {
+        series_ = nullptr;
+        highlighted_ = nullptr;
+        update();
+    }
+    void PlotChanged() { prepareGeometryChange(); }
+    QRectF boundingRect() const override { return chart_->plotArea(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QRectF plot = chart_->plotArea();
+        if (!series_ || plot.isEmpty() || !(x_->max() > x_->min()) || !(y_->max() > y_->min()))
+            return;
+        painter->save();
+        // In the plot's own coordinates, each segment a line of its own: as
+        // the chart's line series draw themselves.
+        painter->translate(plot.topLeft());
+        painter->setClipRect(QRectF(QPointF(0, 0), plot.size()));
+        painter->setBrush(Qt::NoBrush);
+        const QLineSeries* highlighted = highlighted_ ? *highlighted_ : nullptr;
+        if (highlightOnly_) {
+            if (highlighted) draw(*painter, *highlighted, highlighted->pen());
+        } else {
+            for (const QLineSeries* series : *series_) {
+                QPen pen = series->pen();
+                if (series == highlighted) pen.setWidth(1);
+                draw(*painter, *series, pen);
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    void draw(QPainter& painter, const QLineSeries& series, const QPen& pen) {
+        if (!series.isVisible() || series.count() < 2) return;
+        const QRectF plot = chart_->plotArea();
+        const double x0 = x_->min(), y1 = y_->max();
+        const double sx = plot.width() / (x_->max() - x0), sy = plot.height() / (y1 - y_->min());
+        lines_.clear();
+        QPointF last;
+        bool open = false;
+        for (const QPointF& p : series.points()) {
+            const QPointF at((p.x() - x0) * sx, (y1 - p.y()) * sy);
+            if (!std::isfinite(at.x()) || !std::isfinite(at.y())) {
+                open = false;
+                continue;
+            }
+            if (open) lines_.append(QLineF(last, at));
+            last = at;
+            open = true;
+        }
+        painter.setPen(pen);
+        painter.drawLines(lines_);
+    }
+
+    QChart* chart_;
+    QValueAxis* x_;
+    QValueAxis* y_;
+    const std::vector<QLineSeries*>* series_;
+    QLineSeries* const* highlighted_;
+    bool highlightOnly_;
+    QList<QLineF> lines_;
 };
 
 namespace {
@@ -173,12 +265,23 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
     fill_->setPen(Qt::NoPen);
     fillItem_ = new TSpectrumFillItem(chart_, axisX_, axisY_);
     fillItem_->setVisible(false);
+    curves_ = new TSpectrumCurvesItem(chart_, axisX_, axisY_, &itemSeries_, &highlighted_, false);
+    highlight_ = new TSpectrumCurvesItem(chart_, axisX_, axisY_, &itemSeries_, &highlighted_, true);
     fillUpdates_ = {QObject::connect(chart_, &QChart::plotAreaChanged, chart_,
-                                     [this] { fillItem_->PlotChanged(); }),
+                                     [this] {
+                                         fillItem_->PlotChanged();
+                                         if (curves_) curves_->PlotChanged();
+                                         if (highlight_) highlight_->PlotChanged();
+                                     }),
                     QObject::connect(axisX_, &QValueAxis::rangeChanged, chart_,
-                                     [this] { fillItem_->update(); }),
-                    QObject::connect(axisY_, &QValueAxis::rangeChanged, chart_,
-                                     [this] { fillItem_->update(); })};
+                                     [this] {
+                                         fillItem_->update();
+                                         curvesChanged();
+                                     }),
+                    QObject::connect(axisY_, &QValueAxis::rangeChanged, chart_, [this] {
+                        fillItem_->update();
+                        curvesChanged();
+                    })};
     plantCurve_ = new QLineSeries(chart_);
     plantCurve_->setVisible(false);
 }
@@ -186,6 +289,10 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
 TOmlexSptm::~TOmlexSptm() {
     QObject::disconnect(plotAreaChanged_);
     for (const QMetaObject::Connection& c : fillUpdates_) QObject::disconnect(c);
+    if (curves_) curves_->Forget();
+    if (highlight_) highlight_->Forget();
+    lines_->ForgetAll();
+    for (QLineSeries* s : itemSeries_) delete s;
     // The grid may outlive this object (or be shared with another chart
     // control): this object's delegate must not call back.
     if (gridDelegate_) {
@@ -226,21 +333,27 @@ void TOmlexSptm::InitAxes() {
 // ---- Items -------------------------------------------------------------------
 
 QLineSeries* TOmlexSptm::FindSeries(const QString& name) const {
-    for (QLineSeries* s : itemSeries_)
-        if (s->name() == name) return s;
-    return nullptr;
+    return seriesByName_.value(name, nullptr);
 }
 
 bool TOmlexSptm::AddItem(TSPTankItem* item) {
     QLineSeries* series = NewItemSeries(item);
     if (!series) return false;
-    AttachSeries(series);
+    curvesChanged();
+    RefreshMarkerGrid();
     return true;
+}
+
+void TOmlexSptm::curvesChanged() {
+    if (curves_) curves_->update();
+    if (highlight_) highlight_->update();
 }
 
 QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
     if (!item || !item->Result || !item->Result->Spectrum) return nullptr;
-    auto* series = new QLineSeries(chart_);
+    // Owned here, not by the chart: a chart's thousands of children would
+    // make each one's deletion a search of them all.
+    auto* series = new QLineSeries;
     series->setName(FieldText(item->Name));
     series->setColor(ToQColor(static_cast<TColor>(item->Color)));
     SetPenWidth(series, 1);
@@ -248,17 +361,20 @@ QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
     if (Mode == kSptmFit) SetFit();
     FillSeries(series, item);
     itemSeries_.push_back(series);
+    if (!seriesByName_.contains(series->name())) seriesByName_.insert(series->name(), series);
     return series;
 }
 
 void TOmlexSptm::FillSeries(QLineSeries* series, TSPTankItem* item) {
     lines_->SetSamples(series,
                        SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale));
+    if (series->isVisible()) curvesChanged();
 }
 
 void TOmlexSptm::ReplotSeries(QLineSeries* series, TSPTankItem* item) {
     if (!series || !item || !item->Result || !item->Result->Spectrum) return;
     lines_->SetSamples(series, SptmCurvePoints(*item->Result, Mode, Umol, item->Result->PeakValue));
+    if (series->isVisible()) curvesChanged();
 }
 
 const QList<QPointF>& TOmlexSptm::SeriesPoints(const QLineSeries* series) const {
@@ -269,24 +385,62 @@ void TOmlexSptm::RemoveItem(const QString& name) {
     QLineSeries* series = FindSeries(name);
     if (!series) return;
     itemSeries_.erase(std::find(itemSeries_.begin(), itemSeries_.end(), series));
+    seriesByName_.remove(name);
+    // A later curve of the same name (if any) is the first one now.
+    for (QLineSeries* s : itemSeries_)
+        if (s->name() == name) {
+            seriesByName_.insert(name, s);
+            break;
+        }
     if (highlighted_ == series) highlighted_ = nullptr;
     // The page frees the item next: forget it.
     if (currentItem_ && FieldText(currentItem_->Name) == name) currentItem_ = nullptr;
-    DetachSeries(series);
+    const bool shown = series->isVisible();
     lines_->Forget(series);
     delete series;
+    if (shown) curvesChanged();
+    RefreshMarkerGrid();
 }
 
 void TOmlexSptm::RemoveAllItems() {
     std::vector<QLineSeries*> series;
     series.swap(itemSeries_);
+    QHash<QString, QLineSeries*>().swap(seriesByName_);
     highlighted_ = nullptr;
     currentItem_ = nullptr;
     lines_->ForgetAll();
-    for (QLineSeries* s : series) {
-        if (IsAttached(s)) chart_->removeSeries(s);
+    for (QLineSeries* s : series) delete s;
+    curvesChanged();
+    RefreshMarkerGrid();
+}
+
+void TOmlexSptm::RemoveItems(const QSet<QString>& names) {
+    if (names.isEmpty()) return;
+    std::vector<QLineSeries*> kept, gone;
+    kept.reserve(itemSeries_.size());
+    for (QLineSeries* s : itemSeries_) (names.contains(s->name()) ? gone : kept).push_back(s);
+    if (gone.empty()) return;
+    itemSeries_.swap(kept);
+    itemSeries_.shrink_to_fit();
+    QHash<QString, QLineSeries*> index;
+    index.reserve(static_cast<qsizetype>(itemSeries_.size()));
+    for (QLineSeries* s : itemSeries_)
+        if (!index.contains(s->name())) index.insert(s->name(), s);
+    seriesByName_.swap(index);
+    if (highlighted_ && names.contains(highlighted_->name())) highlighted_ = nullptr;
+    // The page frees the items next: forget them.
+    if (currentItem_ && names.contains(FieldText(currentItem_->Name))) currentItem_ = nullptr;
+    for (QLineSeries* s : gone) {
+        lines_->Forget(s);
         delete s;
     }
+    curvesChanged();
+    RefreshMarkerGrid();
+}
+
+void TOmlexSptm::EndUpdate() {
+    if (held_ == 0 || --held_ > 0 || !gridDue_) return;
+    gridDue_ = false;
     RefreshMarkerGrid();
 }
 
@@ -294,26 +448,47 @@ void TOmlexSptm::HideItem(const QString& name) {
     QLineSeries* series = FindSeries(name);
     if (!series) return;
     currentItem_ = nullptr;
-    // A hidden curve keeps no drawing: off the chart, its drawn points go
-    // (the decimator keeps its samples for when it is shown again).
+    if (!series->isVisible()) return;  // hidden already
+    // A hidden curve keeps no drawing: its drawn points go (the decimator
+    // keeps its samples for when it is shown again).
     series->setVisible(false);
-    DetachSeries(series);
+    curvesChanged();
+    RefreshMarkerGrid();
+}
+
+void TOmlexSptm::HideAllItems() {
+    if (itemSeries_.empty()) return;
+    currentItem_ = nullptr;
+    bool hidden = false;
+    for (QLineSeries* series : itemSeries_) {
+        if (!series->isVisible()) continue;
+        series->setVisible(false);
+        hidden = true;
+    }
+    if (!hidden) return;
+    curvesChanged();
+    RefreshMarkerGrid();
 }
 
 void TOmlexSptm::ShowItem(const QString& name) {
     QLineSeries* series = FindSeries(name);
-    if (!series) return;
-    series->setVisible(true);
-    AttachSeries(series);
+    if (!series || series->isVisible()) return;
+    series->setVisible(true);  // the decimator hands it its points
+    curvesChanged();
+    RefreshMarkerGrid();
 }
 
 void TOmlexSptm::SetItemColor(const QString& name, TColor colour) {
-    if (QLineSeries* series = FindSeries(name)) series->setColor(ToQColor(colour));
+    if (QLineSeries* series = FindSeries(name)) {
+        series->setColor(ToQColor(colour));
+        curvesChanged();
+    }
 }
 
 void TOmlexSptm::ToggleHighlight(const QString& name) {
     QLineSeries* series = FindSeries(name);
     if (!series) return;
+    if (highlight_) highlight_->update();
     if (highlighted_ == series) {
         SetPenWidth(series, 1);
         highlighted_ = nullptr;
@@ -645,15 +820,22 @@ int TOmlexSptm::GridColumnWidth(int column) const {
 
 void TOmlexSptm::RefreshMarkerGrid() {
     if (!markerGrid_) return;
-    for (int r = 3; r < markerGrid_->rowCount(); ++r)
-        for (int c = 0; c < markerGrid_->columnCount(); ++c)
-            if (QTableWidgetItem* cell = markerGrid_->item(r, c)) cell->setText(QString());
+    if (held_ > 0) {
+        gridDue_ = true;
+        return;
+    }
+    // Every cell of the rows kept is written again (a cell whose text stays
+    // is left alone); the rows of curves no longer shown go.
     FillGridHeader();
     FillGridValues();
 }
 
 void TOmlexSptm::FillGridValues() {
     if (!markerGrid_) return;
+    if (held_ > 0) {
+        gridDue_ = true;
+        return;
+    }
     setCell(3, 0, QStringLiteral("Wavelength"));
     for (std::size_t j = 0; j < markers_.size(); ++j) {
         setCell(1, static_cast<int>(j) + 1, QString::number(markers_[j].Shown));
@@ -662,17 +844,31 @@ void TOmlexSptm::FillGridValues() {
     // The store's absolute flag turns photon values relative to the peak:
     // ask for the values of the curve as it is drawn.
     const bool peakFlag = SptmPeakFlag(Umol, Mode);
+    // Many rows: the items by name, found once for all of them.
+    const int rows = markerGrid_->rowCount() - kFirstCurveRow;
+    QHash<QString, const TSPTankItem*> items;
+    if (items_ && rows > kRowsLookedUpOneByOne) {
+        items.reserve(static_cast<qsizetype>(items_->Items.size()));
+        for (const std::unique_ptr<TSPTankItem>& item : items_->Items) {
+            const QString name = FieldText(item->Name);
+            if (!items.contains(name)) items.insert(name, item.get());
+        }
+    }
+    const auto itemOf = [&](const QString& name) -> const TSPTankItem* {
+        if (!items_) return nullptr;
+        return rows > kRowsLookedUpOneByOne ? items.value(name, nullptr) : items_->FindByName(name);
+    };
     int row = kFirstCurveRow;
     for (QLineSeries* s : itemSeries_) {
         if (!s->isVisible()) continue;
-        const QString name = s->name();
-        const bool attached = IsAttached(s);
+        const TSPTankItem* item = itemOf(s->name());
         for (std::size_t j = 0; j < markers_.size(); ++j) {
             const TSpectrumMarker& m = markers_[j];
-            const bool onChart = attached && items_;
-            const float value = m.Shown && onChart
-                                    ? items_->SpectrumValueAt(name, m.Wavelength, Umol, peakFlag)
-                                    : 0.0f;
+            const bool onChart = items_ != nullptr;
+            const float value =
+                m.Shown && onChart && item
+                    ? TSPTankQMgr::SpectrumValueOf(*item, m.Wavelength, Umol, peakFlag)
+                    : 0.0f;
             setCell(row, static_cast<int>(j) + 1, SptmGridValueText(m.Shown != 0, onChart, value));
         }
         ++row;

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <QAbstractItemDelegate>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <memory>
@@ -28,6 +30,7 @@ class QTableWidget;
 class QValueAxis;
 class TColorDialog;
 class TColumnDecimator;
+class TSpectrumCurvesItem;
 class TSpectrumFillItem;
 struct TSpectrumCurve;
 class TSPTankQMgr;
@@ -60,7 +63,8 @@ const std::array<float, kPlantCurvePoints>* PlantCurve(int index);
 class TOmlexSptm {
 public:
     // Neither the chart, the grid, the colour dialog nor the store is owned;
-    // every series made here belongs to the chart. A null colour dialog is
+    // the items' series are owned here, every other series made here belongs
+    // to the chart. A null colour dialog is
     // the installed one (ColorDialog()); a null grid keeps no marker grid.
     // The grid's rows 1 and 2 are drawn by DrawGridCell through a delegate
     // installed here.
@@ -77,7 +81,17 @@ public:
     void RemoveItem(const QString& name);
     // Every item's curve removed at once (one marker grid refresh).
     void RemoveAllItems();
+    // The curves of these items removed in one pass (one marker grid refresh).
+    void RemoveItems(const QSet<QString>& names);
+    // Between BeginUpdate and EndUpdate the marker grid is not refilled;
+    // EndUpdate refills it once when a change asked for it (many curves
+    // shown or hidden at a time).
+    void BeginUpdate() { ++held_; }
+    void EndUpdate();
     void HideItem(const QString& name);
+    // Every curve shown hidden (those hidden cost nothing; one marker grid
+    // refresh).
+    void HideAllItems();
     void ShowItem(const QString& name);
     void SetItemColor(const QString& name, TColor colour);
     void ToggleHighlight(const QString& name);
@@ -177,6 +191,9 @@ private:
     QTableWidget* markerGrid_;
     QPointer<QAbstractItemDelegate> gridDelegate_;  // owned, a child of the grid
     std::vector<QLineSeries*> itemSeries_;
+    QHash<QString, QLineSeries*> seriesByName_;  // the first curve of each name
+    int held_ = 0;
+    bool gridDue_ = false;  // a refill of the marker grid waits for EndUpdate
     std::vector<TSpectrumMarker> markers_;
     TSPTankQMgr* items_;
     QLineSeries* highlighted_ = nullptr;
@@ -189,6 +206,15 @@ private:
     // fillItem_, a child of the chart, draws it with DrawSpectrumFill.
     QAreaSeries* fill_ = nullptr;
     TSpectrumFillItem* fillItem_ = nullptr;
+    // The items' curves are drawn by one item of the chart (a child of it)
+    // from the points their series hold (a few a pixel column, see
+    // TColumnDecimator), kept as one picture of the plot between changes:
+    // a shown curve keeps only its points, whatever the curves shown, and a
+    // command that shows or hides thousands of them draws once. The series
+    // themselves are never on the chart.
+    QPointer<TSpectrumCurvesItem> curves_;
+    QPointer<TSpectrumCurvesItem> highlight_;  // the highlighted curve over them
+    void curvesChanged();
     QLineSeries* plantCurve_ = nullptr;
     float lastFitMax_ = 0;
     QValueAxis* axisX_ = nullptr;

@@ -290,6 +290,13 @@ int TfrmSpData::DataRowAt(const QModelIndex& gridIndex) const {
     return source.isValid() ? source.row() : -1;
 }
 
+int TfrmSpData::GridRowOf(int dataRow) const {
+    if (!model_ || dataRow < 0 || dataRow >= cdsSPTank.RowCount()) return -1;
+    return order_->mapFromSource(model_->index(dataRow, 0)).row();
+}
+
+int TfrmSpData::DataRowOfGridRow(int gridRow) const { return DataRowAt(order_->index(gridRow, 0)); }
+
 int TfrmSpData::CurrentDataRow() const { return DataRowAt(dbgTank->currentIndex()); }
 
 void TfrmSpData::SetCurrentDataRow(int row) {

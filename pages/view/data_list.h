@@ -98,6 +98,10 @@ public:
     void SetCurrentDataRow(int row);
     // The grid's data set row at a grid index, or -1.
     int DataRowAt(const QModelIndex& gridIndex) const;
+    // Between the grid's rows (in the order it shows them) and the data
+    // set's rows; -1 for none.
+    int GridRowOf(int dataRow) const;
+    int DataRowOfGridRow(int gridRow) const;
     int GridFontSize() const;
 
     TDataTable cdsSPTank;

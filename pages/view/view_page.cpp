@@ -46,6 +46,7 @@
 #include "pages/shared/toolbar_pictures.h"
 #include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
+#include "pages/view/held_panes.h"
 #include "pages/view/quick_view.h"
 #include "pages/view/view_page_rules.h"
 #include "pages/view/view_spectrum.h"
@@ -341,9 +342,12 @@ void TfrmView::connectDataList() {
     connect(frmSpData1->S1, &QAction::triggered, this, guarded([this] { CheckAllItems(); }));
     connect(frmSpData1->S2, &QAction::triggered, this, guarded([this] { UncheckAllItems(); }));
     connect(frmSpData1->miRemoveSelData, &QAction::triggered, this, guarded([this] {
-                RemoveCheckedItems();
+                // The panes draw once for the remove and the row left current.
+                const THeldPanes held(frmSptm1, cie1931(), cie1976());
+                const bool removed = RemoveCheckedItems();
                 frmSptm1->ClearFill();
                 frmSptm1->HideFixedMarkers();
+                if (removed) ShowCurrentRow();
             }));
     connect(frmSpData1->miRemoveAllData, &QAction::triggered, this, guarded([this] {
                 RemoveAllItems();
@@ -433,8 +437,11 @@ void TfrmView::SetItemShown(const QString& name, bool shown) {
 }
 
 void TfrmView::HideAllItemMarks() {
-    for (const std::unique_ptr<TSPTankItem>& item : list_.Items)
-        HideItemMarks(FieldText(item->Name));
+    // Only what is shown is hidden: the cost follows the marks shown, not
+    // the rows.
+    frmSptm1->HideAllItems();
+    cie1931()->HideAllPoints();
+    cie1976()->HideAllPoints();
 }
 
 void TfrmView::ToggleItemHighlight(const QString& name) {
@@ -465,6 +472,56 @@ void TfrmView::RemoveItem(const QString& name) {
     freeItem(std::move(item));
 }
 
+void TfrmView::RemoveItems(const QSet<QString>& names) {
+    if (names.isEmpty()) return;
+    // The row that stays current: the current one, else the first kept row
+    // after it in the grid's order, else the last kept one before it.
+    const QString current = keptRowName(names);
+    // Every pane lets go of the items in one pass and draws once.
+    TSPTankItems gone = list_.TakeAll(names);
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->DeleteRows(names);
+    frmSptm1->RemoveItems(names);
+    cie1931()->RemovePoints(names);
+    cie1976()->RemovePoints(names);
+    for (std::unique_ptr<TSPTankItem>& item : gone) freeItem(std::move(item));
+    TSPTankItems().swap(gone);
+    // What the rows held goes back to the system.
+    TrimHeapSoon();
+    if (!current.isEmpty())
+        frmSpData1->SetCurrentDataRow(ViewRowOf(frmSpData1->cdsSPTank, current));
+}
+
+QString TfrmView::keptRowName(const QSet<QString>& removed) const {
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    const int current = frmSpData1->CurrentDataRow();
+    if (current < 0) return QString();
+    // The grid's rows in the order it shows them.
+    const int gridRow = frmSpData1->GridRowOf(current);
+    for (const int step : {1, -1})
+        for (int g = gridRow; g >= 0 && g < t.RowCount(); g += step) {
+            const QString name = ViewRowName(t, frmSpData1->DataRowOfGridRow(g));
+            if (!removed.contains(name)) return name;
+        }
+    return QString();
+}
+
+void TfrmView::ShowCurrentRow() {
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    const int row = frmSpData1->CurrentDataRow();
+    TSPTankItem* item = row >= 0 ? list_.FindByName(ViewRowName(t, row)) : nullptr;
+    if (!item) {
+        // None current: the empty state, as before the first capture.
+        frmQuickView1->ResetPanels();
+        return;
+    }
+    // Shown as a click on it shows it while no curve is checked; among
+    // checked curves the quick view shows its values.
+    if (TViewListRules::CheckedItems(list_.Items) == 0 && capture_.Continuous() == 0)
+        RowClicked(row, t.FieldIndex(u"Name"));
+    else
+        frmQuickView1->ShowItemByName(ViewRowName(t, row));
+}
+
 namespace {
 // Writes the row's State (the row found by name).
 void postState(TDataTable& t, const QString& name, bool state) {
@@ -480,36 +537,32 @@ void postState(TDataTable& t, const QString& name, bool state) {
 
 void TfrmView::CheckAllItems() {
     frmSptm1->ClearFill();
-    TDataTable& t = frmSpData1->cdsSPTank;
-    if (t.RowCount() > 0) {
-        // By name: the rows may move while the list is sorted on State.
+    if (frmSpData1->cdsSPTank.RowCount() > 0) {
+        // One write of the State column, one drawing of each pane.
+        if (TOmlexCDS* cds = frmSpData1->Cds()) cds->SetAllChecked(true);
+        const THeldPanes held(frmSptm1, cie1931(), cie1976());
         for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
-            const QString name = FieldText(item->Name);
-            postState(t, name, true);
             item->State = -1;  // all bits
-            ShowItemMarks(name);
+            ShowItemMarks(FieldText(item->Name));
         }
     }
     selection_.LetGo();
 }
 
 void TfrmView::UncheckAllItems() {
-    TDataTable& t = frmSpData1->cdsSPTank;
-    if (t.RowCount() == 0) return;
-    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
-        const QString name = FieldText(item->Name);
-        postState(t, name, false);
-        item->State = 0;
-        HideItemMarks(name);
-    }
+    if (frmSpData1->cdsSPTank.RowCount() == 0) return;
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->SetAllChecked(false);
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) item->State = 0;
+    HideAllItemMarks();
+    // The drawings of the curves go back to the system.
+    TrimHeapSoon();
 }
 
-void TfrmView::RemoveCheckedItems() {
-    if (!takeStep(TViewListRules::RemoveChecked(GetListCounts()))) return;
-    for (const QString& name : ViewRowNames(frmSpData1->cdsSPTank, true)) {
-        HideItemMarks(name);
-        RemoveItem(name);
-    }
+bool TfrmView::RemoveCheckedItems() {
+    if (!takeStep(TViewListRules::RemoveChecked(GetListCounts()))) return false;
+    const QStringList names = ViewRowNames(frmSpData1->cdsSPTank, true);
+    RemoveItems(QSet<QString>(names.begin(), names.end()));
+    return true;
 }
 
 void TfrmView::RemoveAllItems() {
@@ -538,6 +591,8 @@ void TfrmView::RowClicked(int row, int field) {
     const TViewRowClick click = TViewSelection::RowClicked(capture_.Continuous() != 0, item, field);
     if (click.Ignored) return;
     if (click.ToggleCheck) item->State = item->State == 0 ? 1 : 0;
+    // The chart's marker grid and the diagrams draw once for the click.
+    const THeldPanes held(frmSptm1, cie1931(), cie1976());
     const TViewRowShow show =
         selection_.ShowRow(item, TViewListRules::CheckedItems(list_.Items), ViewRowChecked(t, row));
     if (show.Alone) {
@@ -591,6 +646,7 @@ void TfrmView::CellClicked(int row, const QString& fieldName) {
     } else if (click.AskRemove && takeStep({.Question = "M_VIEW_REMOVE_ITEM"})) {
         RemoveItem(name);
         frmSptm1->ClearFill();
+        ShowCurrentRow();
     }
 }
 

@@ -4,6 +4,8 @@
 // page's capture scheduler.
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -34,6 +36,7 @@ class TOmlexCIE;
 class TPrscBar;
 class TReportInfoDialog;
 class TViewSpectrum;
+class TWaitDialog;
 struct TQRItemInfo;
 
 // What the page calls outside itself; tests hand in their own.
@@ -88,9 +91,17 @@ public:
     void HideAllItemMarks();
     void ToggleItemHighlight(const QString& name);
     void RemoveItem(const QString& name);
+    // The items of these names gone from every pane in one pass; the
+    // current row stays current, or the nearest kept row becomes current.
+    void RemoveItems(const QSet<QString>& names);
+    // The current row's item shown (on the chart as a click shows it while
+    // no curve is checked, and in the quick view), or the quick view's
+    // empty state when no row is current.
+    void ShowCurrentRow();
     void CheckAllItems();
     void UncheckAllItems();
-    void RemoveCheckedItems();
+    // Asked first; false when refused or cancelled (nothing removed).
+    bool RemoveCheckedItems();
     void RemoveAllItems();
     // A click on data-set row `row` in the column of field index `field`.
     void RowClicked(int row, int field);
@@ -221,6 +232,9 @@ private:
     // told them since (the run stopped before one was taken).
     void tellRunStartRefusals();
     void freeItem(std::unique_ptr<TSPTankItem> item);
+    // The name of the row that stays current when the named rows go (empty
+    // for none).
+    QString keptRowName(const QSet<QString>& removed) const;
     TOmlexCIE* cie1931() const;
     TOmlexCIE* cie1976() const;
     // The message for a file that was not read (FileRefusalText).
@@ -228,6 +242,9 @@ private:
     QString askOverwrite(const QString& path, bool* go);
     void loadEach(const std::function<TSPTankItem*(const QString& path)>& read);
     TPrscBar& progressWindow();
+    // The progress window of the page's file runs (load, save).
+    TWaitDialog& fileWaitWindow();
+    QHash<QString, TSPTankItem*> itemsByName() const;
     // A report run's steps: the pages its gauge counts (`counted` without a
     // report writer), whether an item's report may overwrite its files, and
     // one item's report written off the window thread.
@@ -273,4 +290,5 @@ private:
     std::array<int, 4> paneSizes_{100, 300, 300, 300};
     bool shownOnce_ = false;
     TPrscBar* ownProgress_ = nullptr;  // child of the page
+    TWaitDialog* fileWait_ = nullptr;  // child of the page
 };

@@ -21,6 +21,7 @@
 #include "pages/cie/cie_diagram.h"
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/page_capture.h"
+#include "pages/view/held_panes.h"
 #include "pages/view/quick_view.h"
 #include "pages/view/view_page.h"
 #include "pages/view/view_page_rules.h"
@@ -28,27 +29,6 @@
 
 namespace {
 constexpr char kModule[] = "view";
-
-// Holds the diagrams' redraws while a batch is taken; they draw at Release,
-// or when the holder goes (also when something thrown leaves the tick).
-class THeldDiagrams {
-public:
-    THeldDiagrams(TOmlexCIE* a, TOmlexCIE* b) : cies_{a, b} {
-        for (TOmlexCIE* c : cies_) c->BeginUpdate();
-    }
-    ~THeldDiagrams() { Release(); }
-    THeldDiagrams(const THeldDiagrams&) = delete;
-    THeldDiagrams& operator=(const THeldDiagrams&) = delete;
-    void Release() {
-        for (TOmlexCIE*& c : cies_) {
-            if (c) c->EndUpdate();
-            c = nullptr;
-        }
-    }
-
-private:
-    std::array<TOmlexCIE*, 2> cies_;
-};
 }  // namespace
 
 void TfrmView::FillExposureList() {
@@ -380,7 +360,7 @@ void TfrmView::DrainTick() {
     TSPTankItem* last = nullptr;
     // The diagrams draw once for the whole batch; the quick view and the
     // chart's peak show what the batch's last item left them.
-    THeldDiagrams held{cie1931(), cie1976()};
+    THeldPanes held(nullptr, cie1931(), cie1976());
     const TDrainResult r =
         DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
             if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {

@@ -1,10 +1,12 @@
 // Loading, saving and reporting on the measurement view.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QSaveFile>
+#include <functional>
 
 #include "app/settings/app_log.h"
 #include "app/settings/sp_lang.h"
@@ -17,8 +19,11 @@
 #include "app/window/window_wait.h"
 #include "colour/records.h"
 #include "files/reader_steps.h"
+#include "files/text_codec.h"
+#include "files/workbook_import.h"
 #include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
+#include "pages/view/held_panes.h"
 #include "pages/view/quick_view.h"
 #include "pages/view/view_page.h"
 #include "pages/view/view_page_rules.h"
@@ -31,6 +36,38 @@ namespace {
 const QString kAllFiles = QStringLiteral("All files (*.*)|*.*;");
 const QString kTextFiles = QStringLiteral("Txt files (*.txt)|*.txt;");
 const QString kPdfFiles = QStringLiteral("PDF files (*.pdf)|*.pdf;");
+
+// Why a file was not read, taken on the thread that read it: the reader's
+// line and reason, or a workbook whose text passes the import's limit.
+struct TFileRefusal {
+    TLineRefusal Line;
+    bool TooLarge = false;
+};
+
+TFileRefusal lastFileRefusal() {
+    return {LastReadRefusal(), LastWorkbookImportCode() == kWorkbookTooLarge};
+}
+
+// The user's text for a refusal taken on another thread.
+QString RefusalMessage(const TFileRefusal& refusal,
+                       const std::function<QString(const char* key)>& message) {
+    if (refusal.TooLarge) return message("M_WORKBOOK_TOO_LARGE");
+    if (refusal.Line.Key.empty()) return message("M_LOG_LOAD_WRONG_FILE");
+    return LineRefusalText(message(refusal.Line.Key.c_str()), refusal.Line);
+}
+
+// The files a message names: the first few, then how many more.
+QString NamedFiles(const QStringList& paths) {
+    constexpr int kNamed = 5;
+    QStringList named;
+    for (int i = 0; i < paths.size() && i < kNamed; ++i)
+        named << QDir::toNativeSeparators(paths[i]);
+    if (paths.size() > kNamed) named << QStringLiteral("(+%1)").arg(paths.size() - kNamed);
+    return named.join(u'\n');
+}
+
+// The window thread's time a tick of a file run may spend on the rows.
+constexpr qint64 kTakeBudgetMs = 25;
 
 }  // namespace
 
@@ -71,7 +108,66 @@ void TfrmView::loadEach(const std::function<TSPTankItem*(const QString& path)>& 
 }
 
 void TfrmView::LoadMeasurementFiles(int unitCode) {
-    loadEach([this, unitCode](const QString& path) { return list_.AddFromFile(path, unitCode); });
+    const QStringList files = FileDialogs().OpenFiles(kAllFiles);
+    if (files.isEmpty()) return;
+    // The files are read off the window thread; each read item becomes a
+    // row on the window thread as it comes, in the files' order. A Cancel
+    // keeps what was read.
+    struct TRead {
+        std::unique_ptr<TSPTankItem> Item;
+        TFileRefusal Refusal;
+    };
+    std::vector<TRead> read(static_cast<std::size_t>(files.size()));
+    // The refused files by the reason given for them, in the order met.
+    QStringList reasons;
+    QList<QStringList> refused;
+    bool cleared = false;
+    TWindowSteps steps;
+    steps.Count = static_cast<int>(files.size());
+    steps.Step = [&](int i) {
+        TRead& r = read[static_cast<std::size_t>(i)];
+        ClearFileRefusal();
+        r.Item = list_.ReadFileItem(files[i], unitCode);
+        if (!r.Item) r.Refusal = lastFileRefusal();
+    };
+    steps.Take = [&](int first, int last) {
+        // A share of the window's time at a tick; the panes draw once for it.
+        const THeldPanes held(frmSptm1, cie1931(), cie1976());
+        QElapsedTimer spent;
+        spent.start();
+        int i = first;
+        for (; i < last && (i == first || spent.elapsed() < kTakeBudgetMs); ++i) {
+            TRead& r = read[static_cast<std::size_t>(i)];
+            TSPTankItem* item = list_.AddReadItem(std::move(r.Item), files[i]);
+            if (!item) {
+                const QString why =
+                    RefusalMessage(r.Refusal, [this](const char* key) { return message(key); });
+                qsizetype at = reasons.indexOf(why);
+                if (at < 0) {
+                    at = reasons.size();
+                    reasons << why;
+                    refused.append(QStringList());
+                }
+                refused[at] << files[i];
+                continue;
+            }
+            // The fill goes with the first item the load brings: a load
+            // that brings none leaves the chart showing the selected row.
+            if (!cleared) frmSptm1->ClearFill();
+            cleared = true;
+            putForward(item, false);
+        }
+        return i - first;
+    };
+    steps.Text = [this](int taken, int count) {
+        return message("M_FORM_PROCESS") + QStringLiteral("  %1 / %2").arg(taken).arg(count);
+    };
+    RunStepsOffWindowThread(steps, &fileWaitWindow());
+    if (reasons.isEmpty()) return;
+    QStringList text;
+    for (qsizetype i = 0; i < reasons.size(); ++i)
+        text << reasons[i] + u'\n' + NamedFiles(refused[i]);
+    MessageBoxes().ShowWarning(message("M_WARNING"), text.join(QStringLiteral("\n\n")));
 }
 
 void TfrmView::LoadCs2000Files() {
@@ -151,8 +247,21 @@ void TfrmView::SaveItemsToFiles(bool selected) {
     const TViewListCounts counts = GetListCounts();
     TViewRun run(TViewRunKind::MeasurementFiles, chosen,
                  selected ? counts.CheckedRows : counts.Rows);
-    for (const QString& name : ViewRowNames(frmSpData1->cdsSPTank, selected)) {
-        TSPTankItem* item = list_.FindByName(name);
+    // The run's files, in the rows' order, each asked about first when it
+    // exists; the writing runs off the window thread.
+    struct TFileJob {
+        const TSPTankItem* Item;
+        QString Name;
+        QString Path;
+        bool Written = false;
+    };
+    std::vector<TFileJob> jobs;
+    const TDataTable& t = frmSpData1->cdsSPTank;
+    const QHash<QString, TSPTankItem*> items = itemsByName();
+    for (int row = 0; row < t.RowCount(); ++row) {
+        if (selected && !ViewRowChecked(t, row)) continue;
+        const QString name = ViewRowName(t, row);
+        TSPTankItem* item = items.value(name, nullptr);
         if (!item) continue;
         const QString path = run.NextPath(item->Result->IdText);
         bool go = true;
@@ -161,11 +270,53 @@ void TfrmView::SaveItemsToFiles(bool selected) {
             run.Skipped();
             continue;
         }
-        run.Done(SaveItemToFile(item, path), path);
+        run.Planned();
+        CopyToField(item->Memo, MemoForFile(t.Value(row, u"Memo").toString(), name));
+        jobs.push_back({item, name, path});
     }
+    TWindowSteps steps;
+    steps.Count = static_cast<int>(jobs.size());
+    steps.Step = [&](int i) {
+        TFileJob& job = jobs[static_cast<std::size_t>(i)];
+        job.Written =
+            services_.WriteMeasurementFile && services_.WriteMeasurementFile(job.Path, *job.Item);
+    };
+    steps.Take = [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const TFileJob& job = jobs[static_cast<std::size_t>(i)];
+            run.Finished(job.Written, job.Path);
+            // Only a file written whole makes its row saved.
+            if (job.Written)
+                if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(job.Name);
+        }
+        return last - first;
+    };
+    steps.Text = [this](int taken, int count) {
+        return message("M_FORM_PROCESS") + QStringLiteral("  %1 / %2").arg(taken).arg(count);
+    };
+    RunStepsOffWindowThread(steps, &fileWaitWindow());
     showOutcome(run.Outcome(), run.Outcome() == TViewRunOutcome::Failed
                                    ? SaveFailureText(run.Failed())
                                    : QString());
+}
+
+QHash<QString, TSPTankItem*> TfrmView::itemsByName() const {
+    QHash<QString, TSPTankItem*> items;
+    items.reserve(static_cast<qsizetype>(list_.Items.size()));
+    for (const std::unique_ptr<TSPTankItem>& item : list_.Items) {
+        const QString name = FieldText(item->Name);
+        if (!items.contains(name)) items.insert(name, item.get());
+    }
+    return items;
+}
+
+TWaitDialog& TfrmView::fileWaitWindow() {
+    // One window of the page's own, made when the first file run starts.
+    if (!fileWait_) {
+        fileWait_ = new TWaitDialog(this);
+        fileWait_->setWindowTitle(message("M_FORM_PROCESS"));
+    }
+    return *fileWait_;
 }
 
 void TfrmView::SaveAllToOneFile() {
@@ -227,12 +378,17 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     TViewRun run(TViewRunKind::Reports, chosen, selected ? counts.CheckedRows : counts.Rows);
     const TDataTable& t = frmSpData1->cdsSPTank;
     const QStringList names = ViewRowNames(t, selected);
+    const QHash<QString, TSPTankItem*> items = itemsByName();
+    // Each name's memo, from its first row.
+    QHash<QString, QString> memos;
+    for (int row = t.RowCount() - 1; row >= 0; --row)
+        memos.insert(ViewRowName(t, row), t.Value(row, u"Memo").toString());
     listRules_.StartGauge(reportPages(names, info, pdfFlag,
                                       selected ? counts.CheckedReportPages : counts.ReportPages));
     for (const QString& name : names) {
-        TSPTankItem* item = list_.FindByName(name);
+        TSPTankItem* item = items.value(name, nullptr);
         if (!item) continue;
-        CopyToField(item->Memo, ViewRowMemo(t, name));
+        CopyToField(item->Memo, memos.value(name));
         const QString path = run.NextPath();
         PrepareReportInfo(info, *item, path, langCode_, lang_ ? lang_->LanguageCode() : QString(),
                           langFile_);
@@ -252,8 +408,9 @@ int TfrmView::reportPages(const QStringList& names, const TQRItemInfo& info, int
     // The gauge counts the pages as the report writer writes them.
     if (!services_.Reports) return counted;
     int pages = 0;
+    const QHash<QString, TSPTankItem*> items = itemsByName();
     for (const QString& name : names)
-        if (const TSPTankItem* item = list_.FindByName(name))
+        if (const TSPTankItem* item = items.value(name, nullptr))
             pages += static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size());
     return pages;
 }

@@ -112,14 +112,15 @@ QString WithoutExtension(const QString& chosen, const QString& ext) {
                                                      : chosen;
 }
 
-QString NumberedName(const QString& base, int k) {
-    return base + QStringLiteral("-%1").arg(k, 3, 10, QLatin1Char('0'));
+QString NumberedName(const QString& base, int k, int largest) {
+    const int digits = std::max(3, static_cast<int>(QString::number(std::max(0, largest)).size()));
+    return base + QStringLiteral("-%1").arg(k, digits, 10, QLatin1Char('0'));
 }
 
 QString RunFileName(const QString& chosen, int fileCount, int k, const char* idText) {
     const QString ext = QStringLiteral(".txt");
     QString base = WithoutExtension(chosen, ext);
-    if (fileCount > 1) base = NumberedName(base, k);
+    if (fileCount > 1) base = NumberedName(base, k, fileCount - 1);
     return AddSavePrefix(base + IdTextSuffix(idText) + ext);
 }
 
@@ -132,7 +133,7 @@ QString MemoForFile(const QString& memo, const QString& itemName) {
 
 QString ReportRunFileName(const QString& chosen, int reports, int k) {
     const QString base = WithoutExtension(chosen, QStringLiteral(".pdf"));
-    return reports < 2 ? base : NumberedName(base, k);
+    return reports < 2 ? base : NumberedName(base, k, reports);
 }
 
 int ReportGauge(int done, int pages) {

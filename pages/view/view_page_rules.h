@@ -66,8 +66,9 @@ QString IdTextSuffix(const char* idText);
 QString WithExtension(const QString& path, const QString& ext);
 // A chosen name without a final `ext` in any case ("run.TXT" -> "run").
 QString WithoutExtension(const QString& chosen, const QString& ext);
-// base + "-" + k with three digits.
-QString NumberedName(const QString& base, int k);
+// base + "-" + k with three digits, or as many as `largest` (the run's
+// largest number) has: the names of a run sort in its order.
+QString NumberedName(const QString& base, int k, int largest = 0);
 // The file of one item of a run: the chosen name without ".txt", numbered
 // when the run has more than one file, the ID suffix, ".txt", the prefix.
 QString RunFileName(const QString& chosen, int fileCount, int k, const char* idText);

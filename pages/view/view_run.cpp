@@ -26,8 +26,16 @@ QString TViewRun::NextPath(const char* idText) const {
 void TViewRun::Skipped() { ++place_; }
 
 void TViewRun::Done(bool ok, const QString& path) {
+    Planned();
+    Finished(ok, path);
+}
+
+void TViewRun::Planned() {
     ++place_;
     ++tried_;
+}
+
+void TViewRun::Finished(bool ok, const QString& path) {
     if (ok) {
         ++written_;
     } else {

@@ -35,6 +35,10 @@ public:
     void Skipped();
     // The next file was written (or failed to be) at `path`.
     void Done(bool ok, const QString& path);
+    // A run whose files are written later: the next file is planned (its
+    // name taken), and a planned file's writing ended.
+    void Planned();
+    void Finished(bool ok, const QString& path);
     int Written() const { return written_; }
     const QStringList& Failed() const { return failed_; }
     TViewRunOutcome Outcome() const;

@@ -57,6 +57,32 @@ void TViewSpectrum::RemoveItem(const QString& name) {
     if (TOmlexSptm* chart = frame_->Sptm()) chart->RemoveItem(name);
 }
 
+void TViewSpectrum::HideAllItems() {
+    if (known_.isEmpty()) return;
+    shown_.clear();
+    current_ = nullptr;
+    if (TOmlexSptm* chart = frame_->Sptm()) chart->HideAllItems();
+}
+
+void TViewSpectrum::RemoveItems(const QSet<QString>& names) {
+    for (const QString& name : names) {
+        known_.remove(name);
+        shown_.remove(name);
+        highlighted_.remove(name);
+    }
+    if (current_ && names.contains(FieldText(current_->Name))) current_ = nullptr;
+    if (fill_ && names.contains(FieldText(fill_->Name))) fill_ = nullptr;
+    if (TOmlexSptm* chart = frame_->Sptm()) chart->RemoveItems(names);
+}
+
+void TViewSpectrum::BeginUpdate() {
+    if (TOmlexSptm* chart = frame_->Sptm()) chart->BeginUpdate();
+}
+
+void TViewSpectrum::EndUpdate() {
+    if (TOmlexSptm* chart = frame_->Sptm()) chart->EndUpdate();
+}
+
 void TViewSpectrum::RemoveAllItems() {
     known_.clear();
     shown_.clear();

@@ -26,8 +26,14 @@ public:
     void ShowItem(const QString& name);
     // Hides the curve; the chart then has no current item.
     void HideItem(const QString& name);
+    // Every curve hidden; the chart then has no current item.
+    void HideAllItems();
     void RemoveItem(const QString& name);
+    void RemoveItems(const QSet<QString>& names);
     void RemoveAllItems();
+    // The chart's marker grid is refilled once for the changes in between.
+    void BeginUpdate();
+    void EndUpdate();
     void SetItemColor(const QString& name, std::int32_t color);
     void ToggleHighlight(const QString& name);
     void ClearFill();

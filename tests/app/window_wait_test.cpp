@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 #include "support/gui_fixture.h"
 
@@ -58,6 +66,69 @@ TEST(WindowWait, AWaitWithItsWindowWakesTheWindowThreadOnlyForItsTicks) {
     // frames a second) would wake the thread several times as often.
     EXPECT_LE(counter.Timers, 3 * ticks + 10) << "ticks " << ticks;
     EXPECT_LE(counter.Repaints, 6 * ticks + 20) << "ticks " << ticks;
+}
+
+// Steps run on a worker and their results are taken on the window thread in
+// order, never more than the read-ahead in between; a Cancel pressed
+// meanwhile ends the run after the step being done, and every step done
+// is taken all the same (none lost, none taken twice).
+TEST(WindowWait, StepsAreTakenInOrderOnTheWindowThreadAndACancelKeepsWhatWasDone) {
+    EnsureApplication();
+    struct Case {
+        const char* Name;
+        int Count;
+        int CancelAfterTaken;  // -1: no Cancel
+    };
+    const Case cases[] = {
+        {"whole run", 40, -1},
+        {"cancelled", 400, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWaitDialog wait(nullptr);
+        std::vector<std::atomic<bool>> done(static_cast<std::size_t>(c.Count));
+        std::vector<int> taken;
+        bool workerOnWindowThread = false;
+        int mostAhead = 0;
+        TWindowSteps steps;
+        steps.Count = c.Count;
+        steps.ReadAhead = 8;
+        steps.TickMs = 5;
+        steps.Step = [&](int i) {
+            if (QThread::currentThread() == qApp->thread()) workerOnWindowThread = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            done[static_cast<std::size_t>(i)] = true;
+        };
+        steps.Take = [&](int first, int last) {
+            mostAhead = std::max(mostAhead, last - first);
+            // One at a time: the rest waits for the next tick.
+            EXPECT_TRUE(done[static_cast<std::size_t>(first)].load());
+            taken.push_back(first);
+            if (c.CancelAfterTaken >= 0 && static_cast<int>(taken.size()) == c.CancelAfterTaken)
+                wait.btnCancel->button(QDialogButtonBox::Cancel)->click();
+            return 1;
+        };
+        steps.Text = [](int k, int n) { return QStringLiteral("%1 / %2").arg(k).arg(n); };
+        const int result = RunStepsOffWindowThread(steps, &wait);
+        EXPECT_FALSE(workerOnWindowThread);
+        EXPECT_LE(mostAhead, steps.ReadAhead);
+        std::vector<int> order(taken.size());
+        std::iota(order.begin(), order.end(), 0);
+        EXPECT_EQ(taken, order);
+        EXPECT_EQ(result, static_cast<int>(taken.size()));
+        const auto doneCount = std::count_if(done.begin(), done.end(),
+                                             [](const std::atomic<bool>& d) { return d.load(); });
+        EXPECT_EQ(doneCount, result);
+        if (c.CancelAfterTaken < 0) {
+            EXPECT_EQ(result, c.Count);
+            EXPECT_EQ(wait.lblText->text(), QStringLiteral("40 / 40"));
+        } else {
+            EXPECT_GE(result, c.CancelAfterTaken);
+            EXPECT_LE(result, c.CancelAfterTaken + steps.ReadAhead + 1);
+            EXPECT_TRUE(wait.CancelAsked());
+        }
+        EXPECT_FALSE(wait.isVisible());
+    }
 }
 
 }  // namespace

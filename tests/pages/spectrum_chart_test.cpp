@@ -305,9 +305,11 @@ TEST_F(SptmTest, DragMovesAMarker) {
     sptm->PlaceMarker("Peak", 600, 1);
     view.show();
     QApplication::processEvents();
-    QLineSeries* first = sptm->FindSeries("g");
+    // A series on the chart's axes maps (the items' curves are drawn by the
+    // chart's curve item, not as series of the chart).
+    QLineSeries* onAxes = sptm->FindMarker("Mark1")->Series;
     const auto at = [&](double nm, double y) {
-        return chart->mapToPosition(QPointF(nm, y), first);
+        return chart->mapToPosition(QPointF(nm, y), onAxes);
     };
     sptm->ChartMouseDown(at(600, 0.5).x(), at(600, 0.5).y(), 2);  // Peak cannot be dragged
     EXPECT_FALSE(sptm->Dragging());

@@ -264,10 +264,12 @@ TEST_F(FrameTest, MouseDragsAMarker) {
     Click(grid->viewport(), show1.center());
     ASSERT_EQ(Sptm().FindMarker("Mark1")->Shown, 1);
     QChart* chart = frame.Chart1->chart();
-    QLineSeries* curve = Sptm().FindSeries("g");
+    // A series on the chart's axes maps (the items' curves are drawn by the
+    // chart's curve item, not as series of the chart).
+    QLineSeries* onAxes = Sptm().FindMarker("Mark1")->Series;
     const auto at = [&](double nm) {
         return frame.Chart1->mapFromScene(
-                   chart->mapToScene(chart->mapToPosition(QPointF(nm, 0.5), curve))) +
+                   chart->mapToScene(chart->mapToPosition(QPointF(nm, 0.5), onAxes))) +
                QPoint(0, 0);
     };
     QWidget* viewport = frame.Chart1->viewport();

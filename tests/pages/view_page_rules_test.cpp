@@ -171,6 +171,37 @@ TEST(ViewPageRulesTest, FileNamesOfSavedItems) {
     EXPECT_EQ(MemoForFile("0004", "0004"), "");
 }
 
+// A run's numbers take as many digits as its largest needs (at least three),
+// so the names of a long run sort in the order it wrote them.
+TEST(ViewPageRulesTest, RunNumbersSortInTheRunsOrder) {
+    struct Case {
+        int Count, K;
+        const char* File;    // RunFileName of "/d/run" (numbers from 0)
+        const char* Report;  // ReportRunFileName of "/d/rep" (numbers from 1)
+    };
+    const Case cases[] = {
+        {2, 1, "/d/ZIRI_run-001.txt", "/d/rep-001"},
+        {999, 998, "/d/ZIRI_run-998.txt", "/d/rep-998"},
+        {1000, 999, "/d/ZIRI_run-999.txt", "/d/rep-0999"},
+        {1000, 7, "/d/ZIRI_run-007.txt", "/d/rep-0007"},
+        {1001, 1000, "/d/ZIRI_run-1000.txt", "/d/rep-1000"},
+        {1001, 7, "/d/ZIRI_run-0007.txt", "/d/rep-0007"},
+        {2000, 42, "/d/ZIRI_run-0042.txt", "/d/rep-0042"},
+        {100000, 5, "/d/ZIRI_run-00005.txt", "/d/rep-000005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Count);
+        EXPECT_EQ(RunFileName("/d/run", c.Count, c.K, ""), c.File);
+        EXPECT_EQ(ReportRunFileName("/d/rep", c.Count, c.K), c.Report);
+    }
+    // The names of a run of 2,000, sorted, are the run's order.
+    QStringList names;
+    for (int k = 0; k < 2000; ++k) names << RunFileName("/d/run", 2000, k, "");
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(sorted, names);
+}
+
 TEST(ViewPageRulesTest, ReportNamesAndProgress) {
     for (const char* chosen : {"/d/rep", "/d/rep.pdf", "/d/rep.PDF"}) {
         SCOPED_TRACE(chosen);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStyleOptionViewItem>
@@ -25,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 #include "app/box_shot.h"
 #include "app/capture/capture_tasks.h"
@@ -44,6 +48,7 @@
 #include "app/store/qr_item_info.h"
 #include "app/window/main_window.h"
 #include "app/window/progress_window.h"
+#include "app/window/window_wait.h"
 #include "colour/compute_all.h"
 #include "colour/records.h"
 #include "colour/result_ops.h"
@@ -169,6 +174,28 @@ protected:
         for (TSPTankItem* i : page->List().View()) n << FieldText(i->Name);
         return n;
     }
+    // A click on the field's cell of the named row, as the grid sends it.
+    void clickCell(const QString& name, const char16_t* field) {
+        const TDataTable& t = page->frmSpData1->cdsSPTank;
+        QTableView* grid = page->frmSpData1->dbgTank;
+        const int column = t.FieldIndex(field);
+        ASSERT_GE(column, 0);
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QModelIndex index = grid->model()->index(r, column);
+            const int dataRow = page->frmSpData1->DataRowAt(index);
+            if (dataRow >= 0 && t.Value(dataRow, u"Name").toString() == name) {
+                emit grid->clicked(index);
+                return;
+            }
+        }
+        FAIL() << name.toStdString();
+    }
+    // The five values the quick view's BASIC panel shows.
+    QStringList quickValues() const {
+        QStringList values;
+        for (const QLabel* v : page->frmQuickView1->frmBasic1->slValue) values << v->text();
+        return values;
+    }
 
     QTemporaryDir dir;
     TEngineHooks saved;
@@ -193,8 +220,10 @@ TEST_F(ViewPageTest, LoadsSpectraAsNumberedItemsAndRefusesABadFile) {
     const QStringList files = {SpectrumFile("CIE_A"), dir.filePath("bad.txt"),
                                SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")};
     load(files);
+    // One box for the load, naming the file it refused.
     EXPECT_EQ(rec.Boxes.Shown,
-              QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE")});
+              QStringList{Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE") + "\n" +
+                          QDir::toNativeSeparators(files[1])});
     ASSERT_EQ(page->List().Items.size(), 3u);
     EXPECT_EQ(names(), (QStringList{"0000_" + files[0], "0001_" + files[2], "0002_" + files[3]}));
     for (TSPTankItem* i : page->List().View()) EXPECT_EQ(FieldText(i->Model), "SPD");
@@ -639,7 +668,8 @@ TEST_F(ViewPageTest, ARefusedLoadLeavesTheSelectedRowsSpectrumOnTheChart) {
     bad.write("not a measurement");
     bad.close();
     load({dir.filePath("bad.txt")});
-    EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE"));
+    EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_WARNING") + ": " + Text("M_LOG_LOAD_WRONG_FILE") +
+                                          "\n" + QDir::toNativeSeparators(dir.filePath("bad.txt")));
     EXPECT_EQ(page->List().Items.size(), 2u);
     EXPECT_EQ(page->frmSptm1->FilledItem(), selected);
     EXPECT_EQ(page->frmSptm1->CurrentItem(), selected);
@@ -656,20 +686,7 @@ TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
     load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2")});
     const QStringList n = names();
     TDataTable& t = page->frmSpData1->cdsSPTank;
-    QTableView* grid = page->frmSpData1->dbgTank;
-    const auto click = [&](const QString& name, const char16_t* field) {
-        const int column = t.FieldIndex(field);
-        ASSERT_GE(column, 0);
-        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-            const QModelIndex index = grid->model()->index(r, column);
-            const int dataRow = page->frmSpData1->DataRowAt(index);
-            if (dataRow >= 0 && t.Value(dataRow, u"Name").toString() == name) {
-                emit grid->clicked(index);
-                return;
-            }
-        }
-        FAIL() << name.toStdString();
-    };
+    const auto click = [&](const QString& name, const char16_t* field) { clickCell(name, field); };
     const auto item = [&](int i) { return page->List().Items[i].get(); };
     const auto rowState = [&](const QString& name) {
         for (int r = 0; r < t.RowCount(); ++r)
@@ -739,6 +756,175 @@ TEST_F(ViewPageTest, RowAndCellClicksKeepListRowsAndPanesInStep) {
     EXPECT_EQ(t.RowCount(), 2);
     EXPECT_EQ(page->frmCIE1->Cie1931()->FindPoint(n[2]), nullptr);
     EXPECT_EQ(page->List().FindByName(n[2]), nullptr);
+}
+
+// Every command of the list draws each diagram once, whatever the rows: a
+// row click hides only the marks shown, Select All and Select None write
+// the State column at once. Remove Selected Data takes the ticked rows in
+// one pass (one reset of the grid), hands their memory back, and the row
+// that stays current (the next kept one) is shown as a click shows it.
+TEST_F(ViewPageTest, ListCommandsDrawEachDiagramOnceAndARemoveShowsTheRowLeftCurrent) {
+    load({SpectrumFile("CIE_A"), SpectrumFile("CIE_D65"), SpectrumFile("CIE_F2"),
+          SpectrumFile("CIE_D50"), SpectrumFile("CIE_F1"), SpectrumFile("CIE_F10")});
+    const QStringList n = names();
+    ASSERT_EQ(n.size(), 6);
+    std::array<int, 2> drawn{};
+    page->frmCIE1->Cie1931()->SetPaintedCallback([&] { ++drawn[0]; });
+    page->frmCIE1->Cie1976()->SetPaintedCallback([&] { ++drawn[1]; });
+    const auto shownCurves = [&] {
+        int shown = 0;
+        for (const QString& name : n) shown += page->frmSptm1->IsShown(name) ? 1 : 0;
+        return shown;
+    };
+    struct Command {
+        const char* Name;
+        std::function<void()> Run;
+        int ShownAfter;
+    };
+    const Command commands[] = {
+        {"row click", [&] { clickCell(n[4], u"Name"); }, 0},
+        {"another row click", [&] { clickCell(n[1], u"Name"); }, 0},
+        {"select all", [&] { page->frmSpData1->S1->trigger(); }, 6},
+        {"row click among the shown", [&] { clickCell(n[2], u"Name"); }, 6},
+        {"select none", [&] { page->frmSpData1->S2->trigger(); }, 0},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.Name);
+        drawn = {};
+        c.Run();
+        EXPECT_EQ(drawn, (std::array<int, 2>{1, 1}));
+        EXPECT_EQ(shownCurves(), c.ShownAfter);
+    }
+    const TDataTable& t = page->frmSpData1->cdsSPTank;
+    for (int r = 0; r < t.RowCount(); ++r) EXPECT_FALSE(t.Value(r, u"State").toBool()) << r;
+
+    // The values row 3 shows when clicked.
+    clickCell(n[3], u"Name");
+    const QStringList values3 = quickValues();
+    ASSERT_NE(values3, QStringList(5, QStringLiteral("0")));
+    // Rows 1 and 2 ticked, row 2 current: row 3 is left current.
+    clickCell(n[1], u"State");
+    clickCell(n[2], u"State");
+    page->frmSpData1->SetCurrentDataRow(2);
+    int resets = 0, removed = 0;
+    QAbstractItemModel* grid = page->frmSpData1->dbgTank->model();
+    QObject::connect(grid, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(grid, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    drawn = {};
+    ASSERT_TRUE(WaitHeapTrimmed(20000));  // Select None's trim has ended
+    const int trims = HeapTrimCount();
+    page->frmSpData1->miRemoveSelData->trigger();
+    EXPECT_EQ(names(), (QStringList{n[0], n[3], n[4], n[5]}));
+    EXPECT_EQ(t.RowCount(), 4);
+    EXPECT_EQ((std::pair{resets, removed}), (std::pair{1, 0}));
+    EXPECT_EQ(drawn, (std::array<int, 2>{1, 1}));
+    EXPECT_EQ(HeapTrimCount(), trims + 1);
+    for (TOmlexCIE* cie : {page->frmCIE1->Cie1931(), page->frmCIE1->Cie1976()}) {
+        EXPECT_EQ(cie->Points().size(), 4u);
+        EXPECT_EQ(cie->FindPoint(n[1]), nullptr);
+        EXPECT_EQ(cie->FindPoint(n[2]), nullptr);
+        ASSERT_NE(cie->FindPoint(n[3]), nullptr);
+        EXPECT_EQ(cie->FindPoint(n[3])->Visible, 1);
+    }
+    EXPECT_EQ(page->frmSptm1->Frame()->Sptm()->ItemSeries().size(), 4u);
+    const int current = page->frmSpData1->CurrentDataRow();
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(t.Value(current, u"Name").toString(), n[3]);
+    TSPTankItem* item3 = page->List().FindByName(n[3]);
+    EXPECT_EQ(page->frmSptm1->CurrentItem(), item3);
+    EXPECT_EQ(page->frmSptm1->FilledItem(), item3);
+    EXPECT_EQ(quickValues(), values3);
+
+    // The last rows gone one by one through their Remove cell: each time the
+    // row left current is shown, then the empty state.
+    for (const QString& name : {n[3], n[0], n[4], n[5]}) {
+        clickCell(name, u"Remove");
+        const int row = page->frmSpData1->CurrentDataRow();
+        if (t.RowCount() == 0) {
+            EXPECT_EQ(row, -1);
+            EXPECT_EQ(quickValues(), QStringList(5, QStringLiteral("0")));
+        } else {
+            ASSERT_GE(row, 0) << name.toStdString();
+            EXPECT_EQ(page->frmSptm1->FilledItem(),
+                      page->List().FindByName(t.Value(row, u"Name").toString()));
+            EXPECT_NE(quickValues(), QStringList(5, QStringLiteral("0")));
+        }
+    }
+}
+
+// A load reads its files off the window thread and the rows come as they
+// are read, in the files' order; a Cancel keeps the rows read. A save writes
+// off the window thread and marks a row saved only once its file is written.
+TEST_F(ViewPageTest, LoadAndSaveRunOffTheWindowThreadAndACancelKeepsTheRowsRead) {
+    class TThreadReaders final : public TMeasurementFileReaders {
+    public:
+        bool ReadMeasurementFile(const QString& path, TSPTankItem* item, int option) override {
+            noteThread();
+            return FileMeasurementReaders().ReadMeasurementFile(path, item, option);
+        }
+        bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
+                                  int unit) override {
+            noteThread();
+            return FileMeasurementReaders().ReadSpectrumTextFile(path, result, option, unit);
+        }
+        bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) override {
+            return FileMeasurementReaders().ReadMultiRecordFile(path, items);
+        }
+        bool ReadCompareFile(const QString& path, TSPTankItems& items) override {
+            return FileMeasurementReaders().ReadCompareFile(path, items);
+        }
+        std::atomic<int> OnWindowThread{0};
+
+    private:
+        void noteThread() {
+            if (QThread::currentThread() == qApp->thread()) ++OnWindowThread;
+        }
+    } readers;
+    std::atomic<int> writtenOnWindowThread{0};
+    services.Readers = &readers;
+    services.WriteMeasurementFile = [&](const QString& path, const TSPTankItem& item) {
+        if (QThread::currentThread() == qApp->thread()) ++writtenOnWindowThread;
+        // The second file cannot be written.
+        return !path.contains(QLatin1String("-001")) && WriteMeasurementFile(path, &item, '.');
+    };
+    const QString source = SpectrumFile("CIE_A");
+    QStringList files;
+    for (int i = 0; i < 200; ++i) {
+        files << dir.filePath(QStringLiteral("spd%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(QFile::copy(source, files.back()));
+    }
+    // Cancel as soon as the first row comes.
+    Page();
+    bool cancelled = false;
+    QObject::connect(page->frmSpData1->dbgTank->model(), &QAbstractItemModel::rowsInserted, [&] {
+        if (cancelled) return;
+        auto* wait = page->findChild<TWaitDialog*>();
+        ASSERT_NE(wait, nullptr);
+        wait->btnCancel->button(QDialogButtonBox::Cancel)->click();
+        cancelled = true;
+    });
+    load(files);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(readers.OnWindowThread.load(), 0);
+    const QStringList n = names();
+    ASSERT_GE(n.size(), 1);
+    EXPECT_LT(n.size(), files.size());
+    EXPECT_EQ(page->frmSpData1->cdsSPTank.RowCount(), n.size());
+    for (int i = 0; i < n.size(); ++i)
+        EXPECT_EQ(n[i], QStringLiteral("%1_").arg(i, 4, 10, QLatin1Char('0')) + files[i]);
+    EXPECT_EQ(page->CurrentItem(), page->List().Items.back().get());
+
+    QTemporaryDir out;
+    rec.Files.NextSave = out.filePath("run");
+    rec.Boxes.Shown.clear();
+    Page().SaveItemsToFiles(false);
+    EXPECT_EQ(writtenOnWindowThread.load(), 0);
+    const TDataTable& t = page->frmSpData1->cdsSPTank;
+    for (int r = 0; r < t.RowCount(); ++r)
+        EXPECT_EQ(t.Value(r, u"Saved").toString(), r == 1 ? "No" : "Yes") << r;
+    ASSERT_EQ(rec.Boxes.Shown.size(), 1);
+    EXPECT_TRUE(rec.Boxes.Shown[0].startsWith(Text("M_BIN_SAVE_FAIL")));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), n.size() - 1);
 }
 
 // The six toolbar pictures are drawn (no picture file is read), in both
@@ -946,7 +1132,7 @@ TEST_F(ViewCaptureTest, RemoveAllDataClearsEveryPaneAtOnceAndShowsTheEmptyQuickV
         QLineSeries* curve = chart.FindSeries(name);
         ASSERT_NE(curve, nullptr);
         const bool shown = page->frmSptm1->IsShown(name);
-        EXPECT_EQ(chart.IsAttached(curve), shown);
+        EXPECT_EQ(curve->isVisible(), shown);
         EXPECT_EQ(curve->count() > 0, shown);
         EXPECT_FALSE(chart.SeriesPoints(curve).isEmpty());
     }
