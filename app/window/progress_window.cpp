@@ -187,16 +187,18 @@ void TPrscBar::finish(const QString& message) {
 }
 
 void TPrscBar::Timer1Timer() {
+    // One read: the state of one moment. An end read after the wait's check
+    // would open its box over another one.
+    const UpdatePhase phase = state_.Phase.load();
     // The end box waits while another box is open.
-    if (UpdateEnded(state_.Phase.load()) && boxMustWait()) return;
+    if (UpdateEnded(phase) && boxMustWait()) return;
     const QString current = QString::fromStdString(state_.currentFile());
     if (current != lastShown_) {
         setWindowTitle(current + QStringLiteral("  updating..."));
         SetGauge(0);
         lastShown_ = current;
     }
-    // One read: the state of one moment.
-    switch (state_.Phase.load()) {
+    switch (phase) {
         case UpdatePhase::Sending:
             SetGauge(std::min(100, gauge_ + state_.ProgressStep.load()));
             break;
