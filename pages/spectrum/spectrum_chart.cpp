@@ -15,11 +15,13 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
+#include "draw/line_curves.h"
 #include "draw/spectrum_chart.h"
 #include "pages/shared/axis_ticks.h"
 #include "pages/shared/chart_cursor.h"
@@ -45,6 +47,9 @@ constexpr int kSeriesAlpha = 255 * 80 / 100;
 constexpr int kFirstCurveRow = 4;
 // Up to this many curve rows in the marker grid each finds its item alone.
 constexpr int kRowsLookedUpOneByOne = 16;
+// Up to this many shown curves are drawn by one painter; more are drawn in
+// strips by as many threads as the machine runs at once.
+constexpr std::size_t kCurvesDrawnAlone = 64;
 // A marker line is picked up within this many pixels of it.
 constexpr double kHitPixels = 3;
 
@@ -146,48 +151,36 @@ public:
         painter->setClipRect(QRectF(QPointF(0, 0), plot.size()));
         painter->setBrush(Qt::NoBrush);
         const QLineSeries* highlighted = highlighted_ ? *highlighted_ : nullptr;
+        std::vector<TLineCurve> curves;
+        const auto add = [&curves](const QLineSeries& series, QPen pen) {
+            if (series.isVisible() && series.count() >= 2)
+                curves.push_back(TLineCurve{series.points(), std::move(pen)});
+        };
         if (highlightOnly_) {
-            if (highlighted) draw(*painter, *highlighted, highlighted->pen());
+            if (highlighted) add(*highlighted, highlighted->pen());
         } else {
+            curves.reserve(series_->size());
             for (const QLineSeries* series : *series_) {
                 QPen pen = series->pen();
                 if (series == highlighted) pen.setWidth(1);
-                draw(*painter, *series, pen);
+                add(*series, pen);
             }
         }
+        const TLinePlot frame{plot.size(), x_->min(), x_->max(), y_->min(), y_->max()};
+        const int strips = curves.size() > kCurvesDrawnAlone
+                               ? std::max(1, static_cast<int>(std::thread::hardware_concurrency()))
+                               : 1;
+        DrawLineCurves(*painter, frame, curves, strips);
         painter->restore();
     }
 
 private:
-    void draw(QPainter& painter, const QLineSeries& series, const QPen& pen) {
-        if (!series.isVisible() || series.count() < 2) return;
-        const QRectF plot = chart_->plotArea();
-        const double x0 = x_->min(), y1 = y_->max();
-        const double sx = plot.width() / (x_->max() - x0), sy = plot.height() / (y1 - y_->min());
-        lines_.clear();
-        QPointF last;
-        bool open = false;
-        for (const QPointF& p : series.points()) {
-            const QPointF at((p.x() - x0) * sx, (y1 - p.y()) * sy);
-            if (!std::isfinite(at.x()) || !std::isfinite(at.y())) {
-                open = false;
-                continue;
-            }
-            if (open) lines_.append(QLineF(last, at));
-            last = at;
-            open = true;
-        }
-        painter.setPen(pen);
-        painter.drawLines(lines_);
-    }
-
     QChart* chart_;
     QValueAxis* x_;
     QValueAxis* y_;
     const std::vector<QLineSeries*>* series_;
     QLineSeries* const* highlighted_;
     bool highlightOnly_;
-    QList<QLineF> lines_;
 };
 
 namespace {

@@ -1,0 +1,37 @@
+// Many line curves on one plot, as the spectrum page's chart shows the items'
+// spectra: each curve its points joined by straight segments with its pen.
+// Thousands of them can be drawn in vertical strips by several threads at
+// once, into the same picture a single painter would draw.
+#pragma once
+
+#include <QList>
+#include <QPen>
+#include <QPointF>
+#include <QSizeF>
+#include <vector>
+
+class QPainter;
+
+// A curve as a chart series holds it: its points in axis units, its pen.
+struct TLineCurve {
+    QList<QPointF> Points;
+    QPen Pen;
+};
+
+// The plot's size and its axes: X0..X1 from left to right, Y0..Y1 from the
+// bottom up.
+struct TLinePlot {
+    QSizeF Size;
+    double X0 = 0, X1 = 1, Y0 = 0, Y1 = 1;
+};
+
+// Draws the curves in order, in the plot's own coordinates (its top left at
+// the painter's origin) and clipped to the plot, with the painter's hints;
+// a point that does not land on a finite position breaks its curve's line.
+// With `strips` above 1 and a painter of the raster engine on an image or a
+// pixmap, the plot is cut into that many vertical strips, each drawn by a
+// thread of its own (all joined before the call returns), and the picture is
+// laid onto the painter in one piece: over a clear plot (as an item's cache)
+// it is the one-painter picture pixel for pixel.
+void DrawLineCurves(QPainter& painter, const TLinePlot& plot, const std::vector<TLineCurve>& curves,
+                    int strips = 1);
