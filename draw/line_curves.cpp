@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -113,9 +114,14 @@ void DrawInStrips(QPainter& painter, const TLinePlot& plot, const std::vector<TL
                         out.bytesPerLine()};
     strips = std::clamp(strips, 1, pixels.width());
     std::vector<std::thread> threads;
-    for (int i = 1; i < strips; ++i)
-        threads.emplace_back(DrawStrip, std::cref(job), pixels.width() * i / strips,
-                             pixels.width() * (i + 1) / strips);
+    for (int i = 1; i < strips; ++i) {
+        const int left = pixels.width() * i / strips, right = pixels.width() * (i + 1) / strips;
+        try {
+            threads.emplace_back(DrawStrip, std::cref(job), left, right);
+        } catch (const std::system_error&) {  // no thread to be had: drawn here
+            DrawStrip(job, left, right);
+        }
+    }
     DrawStrip(job, 0, pixels.width() / strips);
     for (std::thread& thread : threads) thread.join();
     // 1:1 in the device's pixels, whatever its pixel ratio.

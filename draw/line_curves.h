@@ -26,7 +26,8 @@ struct TLinePlot {
 };
 
 // Draws the curves in order, in the plot's own coordinates (its top left at
-// the painter's origin) and clipped to the plot, with the painter's hints;
+// the painter's origin), with the painter's hints and clip (the caller's
+// business: the plot, as the strips are clipped to it);
 // a point that does not land on a finite position breaks its curve's line.
 // With `strips` above 1 and a painter of the raster engine on an image or a
 // pixmap, the plot is cut into that many vertical strips, each drawn by a

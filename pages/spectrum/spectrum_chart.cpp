@@ -113,7 +113,9 @@ private:
 // without a finite value breaks the line. The curves item keeps one picture
 // of them all (the highlighted one at the width of the others); the
 // highlight item draws the highlighted curve alone over it, so that a
-// highlight moving among thousands of curves draws one.
+// highlight moving among thousands of curves draws one. Past
+// kCurvesDrawnAlone curves the picture is drawn by several threads at once
+// (DrawLineCurves), pixel for pixel the same.
 class TSpectrumCurvesItem final : public QGraphicsObject {
 public:
     // `highlighted` (the owner's) is the highlighted series; with
