@@ -12,10 +12,10 @@
 #include <QPen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QThread>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
@@ -48,7 +48,7 @@ constexpr int kFirstCurveRow = 4;
 // Up to this many curve rows in the marker grid each finds its item alone.
 constexpr int kRowsLookedUpOneByOne = 16;
 // Up to this many shown curves are drawn by one painter; more are drawn in
-// strips by as many threads as the machine runs at once.
+// strips by as many threads as the process has processors.
 constexpr std::size_t kCurvesDrawnAlone = 64;
 // A marker line is picked up within this many pixels of it.
 constexpr double kHitPixels = 3;
@@ -169,9 +169,9 @@ public:
             }
         }
         const TLinePlot frame{plot.size(), x_->min(), x_->max(), y_->min(), y_->max()};
-        const int strips = curves.size() > kCurvesDrawnAlone
-                               ? std::max(1, static_cast<int>(std::thread::hardware_concurrency()))
-                               : 1;
+        // As many strips as processors this process may run on.
+        const int strips =
+            curves.size() > kCurvesDrawnAlone ? std::max(1, QThread::idealThreadCount()) : 1;
         DrawLineCurves(*painter, frame, curves, strips);
         painter->restore();
     }
