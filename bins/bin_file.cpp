@@ -173,11 +173,13 @@ public:
 
 private:
     void readTitle(std::string_view line) {
-        // Blanks and TABs after the title are dropped, only blanks before it.
-        const std::size_t end = line.find_last_not_of(" \t");
-        const std::size_t from = line.find_first_not_of(' ');
-        line = end == npos ? std::string_view() : line.substr(from, end + 1 - from);
-        table_.Title = cellText(CutText8(beforeNul(line), limits_.MaxTitle), false);
+        // Blanks and TABs after the title are dropped, only blanks before
+        // it; after the cut and the line ends turned into blanks, so that
+        // the title written reads back as itself.
+        std::string title = cellText(CutText8(beforeNul(line), limits_.MaxTitle), false);
+        const std::size_t end = title.find_last_not_of(" \t");
+        const std::size_t from = title.find_first_not_of(' ');
+        table_.Title = end == npos ? std::string() : title.substr(from, end + 1 - from);
     }
 
     bool refuse(std::string_view key, long long line, std::string_view first = {},

@@ -20,7 +20,15 @@ QString LineText(QString text) {
 }
 
 std::string EncodeCellText8(const QString& text, int maxBytes) {
-    return EncodeText8Cut(LineText(text), maxBytes);
+    // The readers drop the blanks around a cell: a cell is written without
+    // them (those a cut or a line end turned into blanks too), so that it
+    // reads back as it was written. The empty text's stand-in, one blank,
+    // stays.
+    std::string cell = EncodeText8Cut(LineText(text), maxBytes);
+    if (cell == " ") return cell;
+    const std::size_t from = cell.find_first_not_of(' ');
+    if (from == std::string::npos) return {};
+    return cell.substr(from, cell.find_last_not_of(' ') + 1 - from);
 }
 
 QString DecodeCellText8(std::string_view bytes) { return LineText(DecodeText8(bytes)); }
