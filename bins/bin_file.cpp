@@ -130,6 +130,14 @@ std::string_view nameCell(std::string_view raw) {
     return name.empty() ? raw : name;
 }
 
+// A name as the table keeps it: line ends and TABs as blanks, cut to the
+// name's length, then without the blanks around it (a name of blanks alone
+// stays), so that it is written and read back as itself.
+std::string readName(std::string_view raw) {
+    const std::string text = cellText(CutText8(beforeNul(raw), kBinNameLength), true);
+    return std::string(nameCell(text));
+}
+
 // The writer's name line: the name (no TAB) and one TAB, whatever the name
 // holds (blanks alone, nothing, a number, "CCT").
 bool isWrittenNameLine(std::string_view line) {
@@ -234,13 +242,13 @@ private:
         if (corners_ >= 0)
             return refuse("M_BIN_LINE_CORNERS_MISSING", number, BinName(bin_.Name),
                           std::to_string(corners_));
-        startBin(nameCell(cells.First));
+        startBin(cells.First);
         return true;
     }
 
     void startBin(std::string_view name) {
         bin_ = TBinQuad{};
-        SetBinName(bin_.Name, cellText(name, true));
+        SetBinName(bin_.Name, readName(name));
         corners_ = 0;
     }
 
@@ -248,7 +256,7 @@ private:
         const BinLineCells cells(line);
         if (cells.Filled == 0 && !cells.Wider) return true;
         TBinEllipse e;
-        SetBinName(e.Name, cellText(nameCell(cells.First), true));
+        SetBinName(e.Name, readName(cells.First));
         if (cells.Filled != 6 || cells.Wider || !ellipseCell(cells[1], kEllipseCellLength, e.Cx) ||
             !ellipseCell(cells[2], kEllipseCellLength, e.Cy) ||
             !ellipseCell(cells[3], kEllipseCellLength, e.A) ||

@@ -31,15 +31,31 @@ std::string EncodeCellText8(const QString& text, int maxBytes) {
     return cell.substr(from, cell.find_last_not_of(' ') + 1 - from);
 }
 
-QString DecodeCellText8(std::string_view bytes) { return LineText(DecodeText8(bytes)); }
+namespace {
 
-QString DecodeIdCellText8(std::string_view bytes) { return LineText(DecodeIdText(bytes)); }
+// LineText without the blanks around it that a NUL or a line end left: the
+// text as it is written and read back (the empty text's stand-in, one
+// blank, stays).
+QString cellLineText(QString text) {
+    text = LineText(std::move(text));
+    if (text == QStringLiteral(" ")) return text;
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == u' ') ++from;
+    while (to > from && text[to - 1] == u' ') --to;
+    return text.mid(from, to - from);
+}
+
+}  // namespace
+
+QString DecodeCellText8(std::string_view bytes) { return cellLineText(DecodeText8(bytes)); }
+
+QString DecodeIdCellText8(std::string_view bytes) { return cellLineText(DecodeIdText(bytes)); }
 
 QString LineRefusalText(const QString& messageText, const TLineRefusal& refusal) {
     // Each placeholder replaced once, whichever the language puts first; a
     // text holding "%2" itself is not looked at again.
-    const QString texts[3] = {QString::number(refusal.Line), DecodeCellText8(refusal.First),
-                              DecodeCellText8(refusal.Second)};
+    const QString texts[3] = {QString::number(refusal.Line), LineText(DecodeText8(refusal.First)),
+                              LineText(DecodeText8(refusal.Second))};
     QString out;
     for (qsizetype i = 0; i < messageText.size(); ++i) {
         if (messageText[i] == u'%' && i + 1 < messageText.size() && messageText[i + 1] >= u'1' &&

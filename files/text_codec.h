@@ -26,7 +26,9 @@ QString LineText(QString text);
 // a key line.
 std::string EncodeCellText8(const QString& text, int maxBytes);
 // The text of a cell or a key line's value as the readers take it:
-// LineText of its 8-bit text (DecodeText8), or of an ID's (DecodeIdText).
+// LineText of its 8-bit text (DecodeText8), or of an ID's (DecodeIdText),
+// without the blanks around it (one blank alone stays: the empty text's
+// stand-in). EncodeCellText8 writes a text so too.
 QString DecodeCellText8(std::string_view bytes);
 QString DecodeIdCellText8(std::string_view bytes);
 
