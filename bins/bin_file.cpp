@@ -133,9 +133,20 @@ std::string_view nameCell(std::string_view raw) {
 // A name as the table keeps it: line ends and TABs as blanks, cut to the
 // name's length, then without the blanks around it (a name of blanks alone
 // stays), so that it is written and read back as itself.
-std::string readName(std::string_view raw) {
-    const std::string text = cellText(CutText8(beforeNul(raw), kBinNameLength), true);
+std::string readName(std::string_view raw, std::size_t limit = kBinNameLength) {
+    const std::string text = cellText(CutText8(beforeNul(raw), limit), true);
     return std::string(nameCell(text));
+}
+
+// A title as the table keeps it: line ends as blanks, cut to `limit`, then
+// without the blanks and TABs after it and the blanks before it; the writer
+// writes it so too, so that it reads back as itself.
+std::string titleText(std::string_view raw, std::size_t limit) {
+    const std::string title = cellText(CutText8(beforeNul(raw), limit), false);
+    const std::size_t end = title.find_last_not_of(" \t");
+    if (end == std::string::npos) return {};
+    const std::size_t from = title.find_first_not_of(' ');
+    return title.substr(from, end + 1 - from);
 }
 
 // The writer's name line: the name (no TAB) and one TAB, whatever the name
@@ -180,15 +191,7 @@ public:
     TLineRefusal Refusal;
 
 private:
-    void readTitle(std::string_view line) {
-        // Blanks and TABs after the title are dropped, only blanks before
-        // it; after the cut and the line ends turned into blanks, so that
-        // the title written reads back as itself.
-        std::string title = cellText(CutText8(beforeNul(line), limits_.MaxTitle), false);
-        const std::size_t end = title.find_last_not_of(" \t");
-        const std::size_t from = title.find_first_not_of(' ');
-        table_.Title = end == npos ? std::string() : title.substr(from, end + 1 - from);
-    }
+    void readTitle(std::string_view line) { table_.Title = titleText(line, limits_.MaxTitle); }
 
     bool refuse(std::string_view key, long long line, std::string_view first = {},
                 std::string_view second = {}) {
@@ -337,10 +340,10 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
         text.push_back(after);
         if (after == '\r') text.push_back('\n');
     };
-    text += cellText(CutText8(beforeNul(title), kBinFileTitleLength), false);
+    text += titleText(title, kBinFileTitleLength);
     text += "\r\n";
     for (const TBinQuad& bin : bins) {
-        text += cellText(CutText8(BinName(bin.Name), kBinFileNameLength), true);
+        text += readName(BinName(bin.Name), kBinFileNameLength);
         text += "\t\r\n";
         for (const TBinPoint& p : bin.P) {
             cell(FormatFixed4, p.X, '\t');
@@ -351,7 +354,7 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
     text += kSeparatorLine;
     text += kHeaderLine;
     for (const TBinEllipse& e : ellipses) {
-        text += cellText(BinName(e.Name), true);
+        text += readName(BinName(e.Name));
         text.push_back('\t');
         cell(FormatFixed3, e.Cx, '\t');
         cell(FormatFixed3, e.Cy, '\t');

@@ -34,11 +34,9 @@ std::string EncodeCellText8(const QString& text, int maxBytes) {
 namespace {
 
 // LineText without the blanks around it that a NUL or a line end left: the
-// text as it is written and read back (the empty text's stand-in, one
-// blank, stays).
+// text as it is written and read back.
 QString cellLineText(QString text) {
     text = LineText(std::move(text));
-    if (text == QStringLiteral(" ")) return text;
     qsizetype from = 0, to = text.size();
     while (from < to && text[from] == u' ') ++from;
     while (to > from && text[to - 1] == u' ') --to;
@@ -47,9 +45,13 @@ QString cellLineText(QString text) {
 
 }  // namespace
 
-QString DecodeCellText8(std::string_view bytes) { return cellLineText(DecodeText8(bytes)); }
+QString DecodeCellText8(std::string_view bytes) {
+    return bytes == " " ? QStringLiteral(" ") : cellLineText(DecodeText8(bytes));
+}
 
-QString DecodeIdCellText8(std::string_view bytes) { return cellLineText(DecodeIdText(bytes)); }
+QString DecodeIdCellText8(std::string_view bytes) {
+    return bytes == " " ? QStringLiteral(" ") : cellLineText(DecodeIdText(bytes));
+}
 
 QString LineRefusalText(const QString& messageText, const TLineRefusal& refusal) {
     // Each placeholder replaced once, whichever the language puts first; a
