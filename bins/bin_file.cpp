@@ -142,6 +142,8 @@ std::string readName(std::string_view raw, std::size_t limit = kBinNameLength) {
 // without the blanks and TABs after it and the blanks before it; the writer
 // writes it so too, so that it reads back as itself.
 std::string titleText(std::string_view raw, std::size_t limit) {
+    // A byte-order mark before the title would be taken for the file's own.
+    while (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
     const std::string title = cellText(CutText8(beforeNul(raw), limit), false);
     const std::size_t end = title.find_last_not_of(" \t");
     if (end == std::string::npos) return {};
