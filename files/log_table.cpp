@@ -381,17 +381,18 @@ void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* i
     if (name == "Name") {
         item->Name = LogItemText(value);
     } else if (name == "Model") {
-        CopyToField(item->Model, value);
-        const float first = ModelTraitsOf(value).SpectrumFrom360 ? 360.0f : 380.0f;
+        CopyCellToField(item->Model, value);
+        const TModelTraits& traits = ModelTraitsOf(FieldText(item->Model));
+        const float first = traits.SpectrumFrom360 ? 360.0f : 380.0f;
         if (result && result->Spectrum) {
             result->Spectrum->StartNm = first;
             result->Spectrum->EndNm = first + 400.0f;
         }
-        item->UnitFlag = ReadUnitFlag(ModelTraitsOf(value), std::nullopt);
+        item->UnitFlag = ReadUnitFlag(traits, std::nullopt);
     } else if (name == "SN") {
-        CopyToField(item->SN, value);
+        CopyCellToField(item->SN, value);
     } else if (name == "Time") {
-        CopyToField(item->Time, value);
+        CopyCellToField(item->Time, value);
     } else if (name == "Id") {
         SetIdText(result ? result->IdText : item->Result.IdText, value);
     } else if (name == "Memo") {

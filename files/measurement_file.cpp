@@ -319,11 +319,11 @@ TKeyStep readKeyLine(std::string_view line, int lineNumber, Item* item, TReaderK
     std::string value;
     if (MatchKeyText(line, "Model Name\t", value)) {
         keys.model = DecodeCellText8(value);
-        CopyToField(item->Model, keys.model);
+        CopyCellToField(item->Model, keys.model);
         return TKeyStep::Read;
     }
     if (MatchKeyText(line, "Serial Number\t", value)) {
-        CopyToField(item->SN, DecodeCellText8(value));
+        CopyCellToField(item->SN, DecodeCellText8(value));
         return TKeyStep::Read;
     }
     if (view && MatchKeyText(line, "ID\t", value)) {
@@ -333,14 +333,14 @@ TKeyStep readKeyLine(std::string_view line, int lineNumber, Item* item, TReaderK
         return TKeyStep::Read;
     }
     if (MatchKeyText(line, "Time\t", value)) {
-        CopyToField(item->Time, DecodeCellText8(value));
+        CopyCellToField(item->Time, DecodeCellText8(value));
         return TKeyStep::Read;
     }
     if (line.substr(0, 5) == "Memo\t") {
         // The memo is taken whole (its field holds 255 characters, written
         // as up to 765 bytes): a cut after 255 bytes would split a character.
-        CopyToField(item->Memo, DecodeCellText8(CutText8(TrimTextCell(FirstCell(line.substr(5))),
-                                                         kMaxFieldText8)));
+        CopyCellToField(item->Memo, DecodeCellText8(CutText8(
+                                        TrimTextCell(FirstCell(line.substr(5))), kMaxFieldText8)));
         return TKeyStep::Read;
     }
     float number = 0.0f;

@@ -245,38 +245,21 @@ void SetResultRowCell(const TQuantityRow& row, std::string_view cell, float valu
     SetResultRowNumber(row, value, r);
 }
 
-namespace {
-
-// A cell's text in its field: cut to the field, then without the blanks the
-// cut left at its end (a NUL reads as a blank), so that the field holds the
-// text it is written and read back as. One blank alone stays.
-template <int N>
-void copyCellToField(char16_t (&field)[N], const QString& value) {
-    CopyToField(field, value);
-    const QString kept = FieldText(field);
-    if (kept == QStringLiteral(" ")) return;
-    qsizetype end = kept.size();
-    while (end > 0 && kept[end - 1] == u' ') --end;
-    CopyToField(field, QStringView(kept).first(end));
-}
-
-}  // namespace
-
 void SetItemText(std::string_view name, const QString& value, TSPTankItem* item) {
     if (!item) return;
     if (name == "Name") {
-        copyCellToField(item->Name, value);
+        CopyCellToField(item->Name, value);
     } else if (name == "Model") {
-        copyCellToField(item->Model, value);
+        CopyCellToField(item->Model, value);
         item->UnitFlag = ReadUnitFlag(ModelTraitsOf(FieldText(item->Model)), std::nullopt);
     } else if (name == "SN") {
-        copyCellToField(item->SN, value);
+        CopyCellToField(item->SN, value);
     } else if (name == "Time") {
-        copyCellToField(item->Time, value);
+        CopyCellToField(item->Time, value);
     } else if (name == "Id") {
         if (item->Result) SetIdText(item->Result->IdText, value);
     } else if (name == "Memo") {
-        copyCellToField(item->Memo, value);
+        CopyCellToField(item->Memo, value);
     }
 }
 

@@ -80,6 +80,19 @@ QString FieldText(const char16_t (&field)[N]) {
     while (n < N && field[n] != 0) ++n;
     return QString(reinterpret_cast<const QChar*>(field), n);
 }
+// A text a reader took from a file cell into its field: cut to the field,
+// then without the blanks the cut left at its end (a NUL reads as a blank),
+// so that the field holds the text it is written and read back as. One
+// blank alone (the empty text's stand-in) stays.
+template <int N>
+void CopyCellToField(char16_t (&field)[N], QStringView text) {
+    CopyToField(field, text);
+    const QString kept = FieldText(field);
+    if (kept == QStringLiteral(" ")) return;
+    qsizetype end = kept.size();
+    while (end > 0 && kept[end - 1] == u' ') --end;
+    CopyToField(field, QStringView(kept).first(end));
+}
 
 // Readers of saved measurement files. The file-format layer implements
 // them and the program installs them (SetMeasurementFileReaders); until then
