@@ -15,6 +15,31 @@ bool finite3(const float v[3]) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
+// A correlated colour temperature means one only this near the Planckian
+// locus (CIE 15: |Duv| at most 0.05); farther away the isotemperature lines
+// cross and give a temperature that is no light's.
+constexpr double kMaxDuv = 0.05;
+
+// The CIE 1960 u, v of the Planckian locus at a temperature.
+void planckUv(float temperature, float* up, float* vp) {
+    float xp = 0, yp = 0, zp = 0;
+    SpcPlanckXy(temperature, &xp, &yp, &zp);
+    const float den = -2.0f * xp + 12.0f * yp + 3.0f;
+    *up = 4.0f * xp / den;
+    *vp = 6.0f * yp / den;
+}
+
+// The signed distance of (u, v) from the Planckian locus point at the
+// temperature (negative below the locus), and its u, v differences.
+double duvAt(float u, float v, float temperature, double* du, double* dv) {
+    float up = 0, vp = 0;
+    planckUv(temperature, &up, &vp);
+    *du = static_cast<double>(u) - up;
+    *dv = static_cast<double>(v) - vp;
+    const double d = std::sqrt(*du * *du + *dv * *dv);
+    return *dv < 0 ? -d : d;
+}
+
 }  // namespace
 
 int SpcCctRobertson(std::uint32_t* cct, float x, float y, float z) {
@@ -41,7 +66,11 @@ int SpcCctRobertson(std::uint32_t* cct, float x, float y, float z) {
             const double mired = r0 + (r1 - r0) * prev / (prev - d);
             const double kelvin = 1000000.0 / mired;
             if (!(mired > 0) || !(kelvin < 4294967296.0)) return -1;
-            *cct = static_cast<std::uint32_t>(kelvin);
+            const auto whole = static_cast<std::uint32_t>(kelvin);
+            double du, dv;
+            if (!(std::fabs(duvAt(u, v, static_cast<float>(whole), &du, &dv)) <= kMaxDuv))
+                return -1;
+            *cct = whole;
             return 0;
         }
         prev = d;
@@ -121,25 +150,21 @@ int SpcComputeDuv(TMeasureResult* r, float* duv) {
     const float x = r->Yxy[1], y = r->Yxy[2], u = r->Yuv[1], v = r->Yuv[2];
     if (r->Cct == 0 || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(u) ||
         !std::isfinite(v)) {
-        // Without a CCT there is no locus point; differences from the origin
-        // would look like real values.
-        *duv = 0;
-        r->DeltaX = r->DeltaY = r->DeltaUp = r->DeltaVp = 0;
+        // Without a CCT there is no locus point: Duv and the differences are
+        // no value (differences from the origin would look like real values).
+        *duv = kNotAvailable;
+        r->DeltaX = r->DeltaY = r->DeltaUp = r->DeltaVp = kNotAvailable;
         return -1;
     }
     float xp = 0, yp = 0, zp = 0;
     SpcPlanckXy(static_cast<float>(r->Cct), &xp, &yp, &zp);
     r->DeltaX = x - xp;
     r->DeltaY = y - yp;
-    const float den = -2.0f * xp + 12.0f * yp + 3.0f;
-    const float up = 4.0f * xp / den;
-    const float vp = 6.0f * yp / den;
-    const double du = static_cast<double>(u) - up;
-    const double dv = static_cast<double>(v) - vp;
+    double du, dv;
+    const double d = duvAt(u, v, static_cast<float>(r->Cct), &du, &dv);
     r->DeltaUp = static_cast<float>(du);
     r->DeltaVp = static_cast<float>(1.5 * dv);
-    const double d = std::sqrt(du * du + dv * dv);
-    *duv = static_cast<float>(dv < 0 ? -d : d);
+    *duv = static_cast<float>(d);
     return 0;
 }
 

@@ -16,8 +16,9 @@ constexpr std::uint32_t kCctReferenceBlend =
 
 // CCT of X, Y, Z by Robertson's 31 isotemperature lines, truncated to whole
 // kelvin: 0, or -1 with cct 0 when it cannot be determined (all values below
-// 1e-20, a negative or non-finite value, or a light beyond the table, below
-// about 1667 K).
+// 1e-20, a negative or non-finite value, a light beyond the table, below
+// about 1667 K, or farther than |Duv| 0.05 from the Planckian locus, where
+// a CCT means nothing).
 int SpcCctRobertson(std::uint32_t* cct, float x, float y, float z);
 
 // CCT of a source (the caller's X, Y, Z when given, else its spectrum,
@@ -32,7 +33,8 @@ float SpcSourceCct(float white[3], std::uint32_t kind, TObserverType observer,
 // Duv (into *duv) and TMeasureResult::DeltaX, DeltaY, DeltaUp, DeltaVp of a
 // record whose CCT, Yxy and Yuv are computed: 0. When the record has no CCT
 // (0) or non-finite chromaticities there is no locus point to measure from:
-// Duv and the four differences are set to 0 and the result is -1.
+// Duv and the four differences are no value (kNotAvailable) and the result
+// is -1.
 int SpcComputeDuv(TMeasureResult* result, float* duv);
 
 // CIE 13.3 coefficients: out = (Y, c, d) of in = (Y, u, v); c = d = 0 and

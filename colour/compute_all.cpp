@@ -127,10 +127,17 @@ bool SpcComputeResultXyz10Dual(TMeasureResult* r, const double m1[9], const doub
 void SpcComputeAll(TMeasureResult* r) {
     if (!r || !r->Spectrum) return;
     prepare(r);
-    if (SpcComputeResultXyz(nullptr, r, kObserverCie1931)) {
+    const bool colour = SpcComputeResultXyz(nullptr, r, kObserverCie1931);
+    // What needs only the spectrum is computed from the spectrum, whatever its
+    // colour step gives: a dark-subtracted red light whose X + Y + Z comes out
+    // at or below 0 still carries its photons.
+    const bool light = colour || SpcSpectrumHasLight(r->Spectrum);
+    if (colour) {
         SpcComputeResultXyz10(r);
         basicQuantities(r);
-        SpcComputePfdBands(r);
+    }
+    if (light) SpcComputePfdBands(r);
+    if (colour) {
         const float scale = r->Spectrum->Scale;
         bool dcExceeded = false;
         SpcComputeCri(&dcExceeded, r);
@@ -139,12 +146,16 @@ void SpcComputeAll(TMeasureResult* r) {
         SpcComputeTlci(r);
         SpcComputeTm30(r);
         SpcComputeGai(r);
+    }
+    if (light) {
         SpcComputeMelanopic(r);
+        // The ratio to an illuminance the colour step did not give: no value.
+        if (!colour) r->MelanopicRatio = kNotAvailable;
         r->BluePercent = SpcBluePercent(r);
         SpcAlphaOpicLuxes(r, &r->RhodopicLux, &r->ChloropicLux, &r->ErythropicLux, &r->CyanopicLux);
         SpcComputeIrradiance(r);
-        colourTail(r);
     }
+    if (colour) colourTail(r);
     finish(r);
     SpcComputeBlueRatio(r);
 }

@@ -169,9 +169,8 @@ void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points
     if (start == std::floor(start) && lo == std::floor(lo) && std::fabs(start) < kExactWhole &&
         std::fabs(lo) < kExactWhole && points < kExactWhole && std::isfinite(hi)) {
         // Whole-nanometre points on a grid starting at a whole nanometre:
-        // point i reads value[i + start - lo] (the last value never, as the
-        // lookup reads the one before it at the end) while start + i lies in
-        // [lo, hi], and 0 outside.
+        // point i reads value[i + start - lo] (the index held to the last
+        // value) while start + i lies in [lo, hi], and 0 outside.
         const int shift = static_cast<int>(start - lo);
         const double lastIn = std::floor(static_cast<double>(hi) - start);
         const int first = shift < 0 ? -shift : 0;
@@ -183,9 +182,9 @@ void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points
         const float fdiv = static_cast<float>(div);
         const float zero = unit ? 0.0f : 0.0f / fdiv;
         for (int i = 0; i < points && i < first; ++i) v[i] = zero;
-        // Points up to `direct` read value[i + shift] below the second-to-last
-        // value; later ones read the second-to-last.
-        const int direct = last < n - 2 - shift ? last : n - 2 - shift;
+        // Points up to `direct` read value[i + shift] up to the last value;
+        // later ones (a range whose end lies past the values) read the last.
+        const int direct = last < n - 1 - shift ? last : n - 1 - shift;
         const float* in = s->Values;
         if (unit) {
             for (int i = first; i <= direct; ++i) v[i] = in[i + shift];
@@ -193,7 +192,7 @@ void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points
             for (int i = first; i <= direct; ++i) v[i] = in[i + shift] / fdiv;
         }
         for (int i = direct + 1 > first ? direct + 1 : first; i <= last; ++i)
-            v[i] = unit ? s->Values[n - 2] : s->Values[n - 2] / fdiv;
+            v[i] = unit ? s->Values[n - 1] : s->Values[n - 1] / fdiv;
         for (int i = last + 1 > first ? last + 1 : first; i < points; ++i) v[i] = zero;
         return;
     }
@@ -202,7 +201,7 @@ void valuesOnGrid(const TSpectrum* s, SpectrumGrid grid, float start, int points
         float raw = 0.0f;
         if (nm >= lo && nm <= hi) {
             const double pos = std::trunc(static_cast<double>(nm) - lo);
-            const int idx = !(pos >= 0) ? 0 : (pos >= n - 2 ? n - 2 : static_cast<int>(pos));
+            const int idx = !(pos >= 0) ? 0 : (pos >= n - 1 ? n - 1 : static_cast<int>(pos));
             raw = s->Values[idx];
         }
         v[i] = unit ? raw : static_cast<float>(raw / div);
@@ -938,8 +937,11 @@ int SpcXyzDirectSum(float xyz[3], const TSpectrum* spectrum) {
     }
     const int first = static_cast<int>(380.0f - start);
     const int obsFirst = static_cast<int>(380.0f - obs[0]->StartNm);
+    // 380 to 780 nm, each value once; a spectrum that ends at 779 nm ends there.
+    const int points =
+        spectrum->EndNm >= 780.0f && first + 400 < SpcValidCount(spectrum) ? 401 : 400;
     float sums[3] = {0, 0, 0};
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < points; ++i) {
         const float v = spectrum->Values[first + i];
         for (int j = 0; j < 3; ++j) sums[j] += v * obs[j]->Values[obsFirst + i];
     }

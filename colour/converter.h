@@ -132,8 +132,9 @@ int SpcConvertPointwise(const TSpectralConverter* c, float xyz[3], const TSpectr
 int SpcSpectrumToXyz(float xyz[3], TObserverType observer, const TCustomObserver* customObserver,
                      TIlluminantType illuminant, float unused, const TSpectrum* spectrum);
 
-// Fast emissive sum: 0.683 x sum over 380..779 nm of value x CIE 1931 x-bar
-// (y-bar, z-bar), the spectrum read by index without interpolation or scale.
+// Fast emissive sum: 0.683 x sum over 380..780 nm (380..779 nm for a spectrum
+// that ends at 779 nm) of value x CIE 1931 x-bar (y-bar, z-bar), the
+// spectrum read by index without interpolation or scale.
 // 1 (X = Y = Z = 0) unless the spectrum has a 1-nm grid from a whole
 // wavelength covering 380..779 nm.
 int SpcXyzDirectSum(float xyz[3], const TSpectrum* spectrum);

@@ -146,7 +146,9 @@ bool SpcComputeCqs(TMeasureResult* result) {
     clearCqsOutputs(result);
     double rms = 0.0;
     if (!computeCqs(result, &rms)) {
-        clearCqsOutputs(result);
+        // A light the method cannot rate: no value, never 0.
+        result->CqsQa = kNotAvailable;
+        for (float& q : result->CqsQ) q = kNotAvailable;
         return false;
     }
     return rms != 0.0;

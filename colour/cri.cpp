@@ -28,6 +28,15 @@ void clearCriOutputs(TMeasureResult* r) {
     r->Gai = 0.0f;
 }
 
+// A light the method cannot rate (no CCT where one means something, or a
+// failed step): the indices are no value, never 0.
+void markCriMissing(TMeasureResult* r) {
+    clearCriOutputs(r);
+    r->CriRa = kNotAvailable;
+    for (float& v : r->CriR) v = kNotAvailable;
+    r->Gai = kNotAvailable;
+}
+
 bool finite3(const float v[3]) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
@@ -179,7 +188,7 @@ bool SpcComputeCri(bool* dcExceeded, TMeasureResult* result) {
     clearCriOutputs(result);
     float dc = 0.0f;
     if (!computeCri(result, &dc)) {
-        clearCriOutputs(result);
+        markCriMissing(result);
         return false;
     }
     if (dcExceeded != nullptr) *dcExceeded = dc > kDcTolerance;
@@ -188,6 +197,12 @@ bool SpcComputeCri(bool* dcExceeded, TMeasureResult* result) {
 
 void SpcComputeGai(TMeasureResult* result) {
     if (result == nullptr) return;
+    // The samples under the light come from the CRI step: without them, no
+    // value.
+    if (result->CriRa == kNotAvailable) {
+        result->Gai = kNotAvailable;
+        return;
+    }
     for (int i = 0; i < kSamples; ++i) {
         if (finite3(result->CriSampleXyz[i]))
             SpcXyzToYupvp(result->CriSampleYupvp[i], result->CriSampleXyz[i]);

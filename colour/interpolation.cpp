@@ -174,10 +174,9 @@ int linearLookupOnGrid(const TSpectrum* s, SpectrumGrid grid, float* value, floa
         *value = linearBetween(s->Values, n, s->StartNm, linearSpan(grid, n), nm);
         return 1;
     }
-    // 1 nm or finer, or no grid: direct read. At the end this reads the
-    // second-to-last sample.
+    // 1 nm or finer, or no grid: direct read; at the end, the last sample.
     const double offset = static_cast<double>(nm) - s->StartNm;
-    *value = s->Values[clampIndex(std::trunc(offset), 0, n - 2)];
+    *value = s->Values[clampIndex(std::trunc(offset), 0, n - 1)];
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "colour/photometry.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/shims.h"
 #include "colour/interpolation.h"
@@ -22,11 +23,13 @@ constexpr double kRangeLimitNm = 100000.0;
 // noise, or a broken spectrum) reads 0.
 double physical(double x) { return (std::isfinite(x) && x > 0.0) ? x : 0.0; }
 
-// a / b, 0 when b is not above 0 or the quotient is not finite.
+// a / b as a float; no value (kNotAvailable) when b is not above 0, a or b
+// is not finite, or the quotient is beyond what a float holds.
 float ratio(double a, double b) {
-    if (!(b > 0.0) || !std::isfinite(b)) return 0.0f;
+    if (!(b > 0.0) || !std::isfinite(b) || !std::isfinite(a)) return kNotAvailable;
     const double q = a / b;
-    return std::isfinite(q) ? static_cast<float>(q) : 0.0f;
+    if (!(std::fabs(q) <= std::numeric_limits<float>::max())) return kNotAvailable;
+    return static_cast<float>(q);
 }
 
 // The whole-wavelength range c..d of a 1-nm spectrum, d limited to the
@@ -65,7 +68,7 @@ double spectrumAt(const TSpectrum* s, int w) {
 // A record read by direct sampling (stored step of 1 nm or less, or none)
 // is read here by index exactly as the lookup reads it: 0 outside
 // [start, end], else value[trunc(w - start)] with the index held to
-// 0 .. count - 2; other records go through the lookup.
+// 0 .. count - 1; other records go through the lookup.
 void spectrumAtWholes(const TSpectrum* s, int a, int b, double* out) {
     const int n = SpcValidCount(s);
     if (n < 2 || storedGrid(s).step > 1.0f) {
@@ -81,7 +84,7 @@ void spectrumAtWholes(const TSpectrum* s, int a, int b, double* out) {
         }
         const double position = std::trunc(static_cast<double>(nm) - lo);
         const int i =
-            !(position >= 0) ? 0 : (position >= n - 2 ? n - 2 : static_cast<int>(position));
+            !(position >= 0) ? 0 : (position >= n - 1 ? n - 1 : static_cast<int>(position));
         out[w - a] = s->Values[i];
     }
 }
@@ -274,64 +277,132 @@ void SpcComputeLuxFast(TMeasureResult* result) {
 }
 
 float SpcComputeSpRatio(const TMeasureResult* result) {
-    if (result == nullptr || result->Lux == 0.0f) return 0.0f;
+    if (result == nullptr) return 0.0f;
+    if (result->Lux == 0.0f) return kNotAvailable;
     return ratio(result->LuxScotopic, result->LuxPhotopic);
 }
+
+namespace {
+
+// The white point of the dominant wavelength.
+constexpr double kWhite = 1.0 / 3.0;
+// Chromaticities closer than this are one point: the white point itself, the
+// end of the purple line, the run of equal locus points at the red end.
+constexpr double kSamePoint = 1e-6;
+// Beyond this purity a chromaticity is no light's (not noise around one).
+constexpr double kMaxPurity = 1.2;
+
+struct Xy {
+    double x, y;
+};
+
+Xy locusPoint(const TSpectralLocus& locus, int i) { return {locus.X[i], locus.Y[i]}; }
+
+double distance(Xy a, Xy b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Where the ray from white along d meets the segment a-b: white + t d =
+// a + s (b - a) with t > 0 and s in [0, 1]. False for a parallel segment or
+// one the ray misses.
+bool rayMeets(Xy d, Xy a, Xy b, double* t, double* s) {
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double den = d.x * ey - d.y * ex;
+    if (den == 0.0 || !std::isfinite(den)) return false;
+    const double rx = a.x - kWhite, ry = a.y - kWhite;
+    *t = (rx * ey - ry * ex) / den;
+    *s = (rx * d.y - ry * d.x) / den;
+    constexpr double kEdge = 1e-12;  // the shared end of two segments belongs to both
+    return *t > 0.0 && *s >= -kEdge && *s <= 1.0 + kEdge;
+}
+
+// The first crossing of the ray along d with the spectral part of the locus
+// (points 0 .. points - 1): the ray's t and the locus point nearest the
+// crossing. Points equal to the one before them are one point, named by the
+// first of them (the 1931 locus stands still from 699 nm on). False when the
+// ray meets no segment.
+bool locusCrossing(const TSpectralLocus& locus, int points, Xy d, double* t, int* index) {
+    bool found = false;
+    for (int i = 0; i + 1 < points; ++i) {
+        const Xy a = locusPoint(locus, i), b = locusPoint(locus, i + 1);
+        double ti, si;
+        if (!rayMeets(d, a, b, &ti, &si) || (found && ti >= *t)) continue;
+        found = true;
+        *t = ti;
+        *index = si <= 0.5 ? i : i + 1;
+    }
+    if (!found) return false;
+    while (*index > 0 &&
+           distance(locusPoint(locus, *index - 1), locusPoint(locus, *index)) < kSamePoint)
+        --*index;
+    return true;
+}
+
+// The end of the locus the point p lies at: the first point of the run at
+// the last point, or the first point.
+int nearestEnd(const TSpectralLocus& locus, int points, Xy p) {
+    const Xy first = locusPoint(locus, 0), last = locusPoint(locus, points - 1);
+    if (distance(p, first) <= distance(p, last)) return 0;
+    int j = points - 1;
+    while (j > 0 && distance(locusPoint(locus, j - 1), last) < kSamePoint) --j;
+    return j;
+}
+
+}  // namespace
 
 int SpcDominantWavelength(TMeasureResult* result) {
     if (result == nullptr) return 0;
     const TSpectralLocus& locus = SpcSpectralLocus();
     const int points = locus.Count < 0 ? 0 : (locus.Count > 401 ? 401 : locus.Count);
     if (points == 0) return 0;
-    const float x = result->Yxy[1];
-    const float y = result->Yxy[2];
-    // Not the chromaticity of a light: nothing to search for.
-    if (!std::isfinite(x) || !std::isfinite(y) || !(x > 0.0f) || !(y > 0.0f) || x + y > 1.0f) {
-        result->Purity = 0.0f;
-        return 0;
+    const int none = static_cast<int>(kNotAvailable);
+    const double x = result->Yxy[1], y = result->Yxy[2];
+    const Xy d{x - kWhite, y - kWhite};
+    const double length = std::hypot(d.x, d.y);
+    if (!std::isfinite(length) || points < 2) {
+        result->Purity = kNotAvailable;
+        return none;
     }
-    const float white = 1.0f / 3.0f;
-    if (x == white) return 554;
+    // White itself has no direction.
+    if (length < kSamePoint) {
+        result->Purity = 0.0f;
+        return none;
+    }
+    const Xy first = locusPoint(locus, 0), last = locusPoint(locus, points - 1);
+    double tPurple = 0.0, sPurple = 0.0;
+    const bool meetsPurple = rayMeets(d, last, first, &tPurple, &sPurple);
+    // The purple line without its ends: a crossing at an end is that end
+    // of the locus, whichever side of the boundary the sample lies.
+    const double margin = kSamePoint / distance(first, last);
+    const bool purple = meetsPurple && sPurple > margin && sPurple < 1.0 - margin;
 
-    const float s1 = (locus.Y[0] - white) / (locus.X[0] - white);
-    const float s2 = (locus.Y[points - 1] - white) / (locus.X[points - 1] - white);
-    const bool purple = (s1 * (x - white) + white > y) && (s2 * (x - white) + white > y);
-    float m = (y - white) / (x - white);
-    if (purple) m = -m;
-
-    const float dx = x - white, dy = y - white;
-    auto sameSign = [](float a, float b) {
-        return (a > 0.0f && b > 0.0f) || (a < 0.0f && b < 0.0f);
-    };
-    int best = -1;
-    float bestD = 99999.0f;
-    for (int i = 0; i < points; ++i) {
-        const float dxi = locus.X[i] - white, dyi = locus.Y[i] - white;
-        bool candidate;
-        if (dx == 0.0f || dxi == 0.0f)
-            candidate = sameSign(dy, dyi);
-        else if (dy == 0.0f || dyi == 0.0f)
-            candidate = sameSign(dx, dxi);
-        else
-            candidate = sameSign(dx, dxi) && sameSign(dy, dyi);
-        if (!candidate) continue;
-        const float d = std::fabs(dyi / dxi - m);
-        if (d < bestD) {
-            bestD = d;
-            best = i;
+    double t = 0.0;
+    int index = 0;
+    int nm;
+    if (purple) {
+        t = tPurple;
+        // The complementary wavelength: where the opposite ray meets the locus.
+        double tOpposite;
+        if (!locusCrossing(locus, points, {-d.x, -d.y}, &tOpposite, &index)) {
+            result->Purity = kNotAvailable;
+            return none;
         }
+        nm = -(locus.FirstNm + index);
+    } else if (locusCrossing(locus, points, d, &t, &index)) {
+        nm = locus.FirstNm + index;
+    } else if (meetsPurple) {
+        // Just past an end of the locus, on the boundary line.
+        t = tPurple;
+        nm = locus.FirstNm + nearestEnd(locus, points, {kWhite + t * d.x, kWhite + t * d.y});
+    } else {
+        result->Purity = kNotAvailable;
+        return none;
     }
-    if (best < 0) {
-        // No locus point in the sample's quadrant.
-        result->Purity = 0.0f;
-        return 0;
+    const double purity = 1.0 / t;
+    if (!(purity <= kMaxPurity)) {
+        result->Purity = kNotAvailable;
+        return none;
     }
-    const double wx = static_cast<double>(x) - white, wy = static_cast<double>(y) - white;
-    const double lx = static_cast<double>(locus.X[best]) - white;
-    const double ly = static_cast<double>(locus.Y[best]) - white;
-    const double p = std::sqrt(wx * wx + wy * wy) / std::sqrt(lx * lx + ly * ly);
-    result->Purity = std::isfinite(p) ? static_cast<float>(p) : 0.0f;
-    return locus.FirstNm + best;
+    result->Purity = static_cast<float>(purity);
+    return nm;
 }
 
 void SpcComputeMelanopic(TMeasureResult* result) {

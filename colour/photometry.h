@@ -11,8 +11,9 @@
 //
 // Bad input never gives inf or NaN: a missing or empty spectrum, a range
 // that is not finite, and energies, fluxes and illuminances that come out
-// negative or not finite all give 0; a ratio with a zero (or not finite)
-// denominator gives 0.
+// negative or not finite all give 0. A ratio whose denominator is 0 (or not
+// finite), or whose quotient a float cannot hold, is no value: it holds
+// kNotAvailable, the mark of a quantity that cannot be given.
 #pragma once
 
 #include "colour/records.h"
@@ -36,16 +37,25 @@ void SpcLuxWeightedBoth(const TMeasureResult* result, float* photopic, float* sc
 // TMeasureResult::Lux = 0.683 x sum over 380..780 nm of y-bar x Scale x
 // spectrum (the spectrum may be normalised to its peak). No allocation.
 void SpcComputeLuxFast(TMeasureResult* result);
-// LuxScotopic / LuxPhotopic; 0 when Lux or LuxPhotopic is 0. Writes nothing.
+// LuxScotopic / LuxPhotopic; no value (kNotAvailable) when Lux or
+// LuxPhotopic is 0. Writes nothing.
 float SpcComputeSpRatio(const TMeasureResult* result);
 // Dominant wavelength in whole nm from the chromaticity in TMeasureResult::Yxy
 // against the white x = y = 1/3, and TMeasureResult::Purity (excitation
-// purity). x exactly 1/3 gives 554 with the purity unchanged. 0 with purity 0
-// when the chromaticity is not that of a light (not finite, x or y not above
-// 0, x + y above 1) or when no locus point lies in its quadrant; 0 (purity
-// unchanged) when the locus table is empty.
+// purity). The line from white through the sample meets the spectral locus
+// (the result is the locus point nearest that crossing) or the purple line:
+// then the result is the complementary wavelength (where the opposite ray
+// meets the locus) as a negative number. Purity is the sample's distance
+// from white over that of the crossing (on the locus segment or the purple
+// line): at most 1 inside the locus, a little above 1 for a sample a hair
+// outside it. The 1931 locus stands still from 699 nm on: that run reads
+// 699. A crossing at an end of the purple line is that end of the locus, so a
+// sample on a boundary line reads the same from either side.
+// White itself: kNotAvailable (-999) with purity 0. A chromaticity that is no
+// light.s (not finite, or purity beyond 1.2): kNotAvailable with purity
+// kNotAvailable. 0 (purity unchanged) when the locus table is empty.
 int SpcDominantWavelength(TMeasureResult* result);
-// MelanopicLux, MelanopicRatio (MelanopicLux / Lux, 0 when Lux is 0),
+// MelanopicLux, MelanopicRatio (MelanopicLux / Lux, no value when Lux is 0),
 // MelDaylightLux (x 0.906) and MelIrradiance (uW/cm^2).
 void SpcComputeMelanopic(TMeasureResult* result);
 // Alpha-opic equivalent illuminances (lux): 0.683 x factor x the sum over
@@ -63,7 +73,8 @@ void SpcAlphaOpicLuxes(const TMeasureResult* result, float* rhodopic, float* chl
 // W/m^2 (trapezoid rule); 0 when the band lies outside the spectrum or
 // first > last.
 float SpcBandEnergy(const TMeasureResult* result, int firstNm, int lastNm);
-// SpcBandEnergy(401, 500) / SpcBandEnergy(380, 780); 0 when the second is 0.
+// SpcBandEnergy(401, 500) / SpcBandEnergy(380, 780); no value
+// (kNotAvailable) when the second is 0.
 // (TMeasureResult::BluePercent; compute-all stores it.)
 float SpcBluePercent(const TMeasureResult* result);
 // TMeasureResult::BlueRatio = sum of 415..455 nm / sum of 400..500 nm (the
@@ -81,7 +92,8 @@ float SpcPhotonFluxAt(float value, int wavelengthNm);
 float SpcBandPhotonFlux(const TMeasureResult* result, int firstNm, int lastNm);
 // Pfd (the whole spectrum), Ppfd (400-700), PfdB (400-500), PfdG (500-600),
 // PfdR (600-700), PfdUv (start-400), PfdFr (700-end), PfdBgRatio (B / G) and
-// PfdRfrRatio (R / FR).
+// PfdRfrRatio (R / FR); a ratio over a band of 0, or beyond a float, is no
+// value (kNotAvailable).
 void SpcComputePfdBands(TMeasureResult* result);
 // TMeasureResult::PfdCustom = PeakValue x SpcBandPhotonFlux(first, last):
 // called on the peak-normalised spectrum after compute-all.

@@ -255,22 +255,12 @@ void buildSampleTables(TStdTables& t) {
     }
 }
 
-// Sum over 380-780 nm of the 1-nm resampling of a 5-nm table of 81 values
-// from 380 nm (the resampling the alpha-opic quantities read).
-double sumAt1nm(const TSpectrum& s) {
-    TSpectrum oneNm;
-    SpcBuildSpectrum(&oneNm, &s, 1.0f);
-    double sum = 0;
-    for (int i = 0; i < oneNm.Count; ++i) sum += oneNm.Values[i] / oneNm.Scale;
-    return sum;
-}
-
 void buildPhotobiological(TStdTables& t) {
     setHeader(&t.scotopic, 401, 380, 780, 1);
     copyColumn(&t.scotopic, kData_scotopic_vprime_1nm, 1, 0, 401);
 
-    // The CIE S 026 functions at 1 nm: every fifth row, each renormalised to
-    // its highest 5-nm value. Columns of the file: erythropic, chloropic,
+    // The CIE S 026 functions as published, at 1 nm from 380 to 780 nm, each
+    // normalised to its peak. Columns of the file: erythropic, chloropic,
     // cyanopic, rhodopic, melanopic.
     const int column[kAlphaOpicCount] = {
         3,  // cyanopic
@@ -283,15 +273,19 @@ void buildPhotobiological(TStdTables& t) {
     for (int w = 380; w <= 780; ++w) sumV += t.cie1931[1].Values[w - 360];
     for (int k = 0; k < kAlphaOpicCount; ++k) {
         TSpectrum& s = t.alphaOpic[k];
-        setHeader(&s, 81, 380, 780, 1);
+        setHeader(&s, 401, 380, 780, 1);
         float peak = 0;
-        for (int i = 0; i < 81; ++i) {
-            s.Values[i] = kData_alphaopic_cie_s026_1nm[i * 5][column[k]];
+        for (int i = 0; i < 401; ++i) {
+            s.Values[i] = kData_alphaopic_cie_s026_1nm[i][column[k]];
             if (s.Values[i] > peak) peak = s.Values[i];
         }
-        for (int i = 0; i < 81; ++i) s.Values[i] /= peak;
+        double sum = 0;
+        for (int i = 0; i < 401; ++i) {
+            s.Values[i] /= peak;
+            sum += s.Values[i];
+        }
         t.alphaOpicFactor[k] =
-            (k == static_cast<int>(TAlphaOpic::Melanopic)) ? kMelanopicFactor : sumV / sumAt1nm(s);
+            (k == static_cast<int>(TAlphaOpic::Melanopic)) ? kMelanopicFactor : sumV / sum;
     }
 }
 

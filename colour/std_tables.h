@@ -100,15 +100,15 @@ enum class TSampleSetId : int {
     TlciCamera,  // 3: TLCI-2012 camera r-bar, g-bar, b-bar; 77 values 380-760 nm (each sums to 1)
     TlciPatch,   // 24: TLCI-2012 chart patches (1-18 coloured, 19-24 neutral); 77 values 380-760 nm
     Tm30,        // 99: CIE 224 / TM-30 colour evaluation samples CES01-CES99; 81 values 380-780 nm
-    Melanopic,   // 1: the melanopic action spectrum (= SpcAlphaOpicTable(Melanopic)); 81 values
-                 // 380-780 nm
+    Melanopic,   // 1: the melanopic action spectrum (= SpcAlphaOpicTable(Melanopic)); 401
+                 // values 380-780 nm at 1 nm
 };
 constexpr int kSampleSetIdCount = 6;
 
 // Number of entries of a set (15, 15, 3, 24, 99, 1); 0 for an unknown id.
 int SpcSampleTableCount(TSampleSetId set);
-// The 5-nm constant table of entry index (0-based) of a set, scale 1; null
-// when the id or the index is out of range.
+// The constant table of entry index (0-based) of a set (5 nm; the melanopic
+// function 1 nm), scale 1; null when the id or the index is out of range.
 const TSpectrum* SpcSampleTable(TSampleSetId set, int index);
 
 // ---- Photometric and photobiological weighting functions -------------------
@@ -123,15 +123,15 @@ const TSpectrum* SpcScotopicTable();
 enum class TAlphaOpic : int { Cyanopic, Melanopic, Rhodopic, Chloropic, Erythropic };
 constexpr int kAlphaOpicCount = 5;
 
-// Alpha-opic action spectrum (CIE S 026:2018): 81 values, 380-780 nm, 5 nm,
-// scale 1, normalised to 1 at its highest 5-nm point (cyanopic 445 nm,
-// melanopic 490 nm, rhodopic 505 nm, chloropic 540 nm, erythropic 570 nm).
+// Alpha-opic action spectrum (CIE S 026:2018) as published: 401 values,
+// 380-780 nm, 1 nm, scale 1, normalised to 1 at its peak (cyanopic 448 nm,
+// melanopic 490 nm, rhodopic 506 nm, chloropic 541 nm, erythropic 569 nm).
 // Null for a value outside the enumeration.
 const TSpectrum* SpcAlphaOpicTable(TAlphaOpic kind);
 // The factor that turns 0.683 x sum(function x spectrum) over 380-780 nm into
 // an equivalent illuminance: melanopic 1.21834119129943 (fixed); for the other
-// four, the sum of V(lambda) over the sum of the function's 1-nm linear
-// resampling, both over 380-780 nm at 1 nm, so that an equal-energy spectrum
+// four, the sum of V(lambda) over the sum of the function, both over
+// 380-780 nm at 1 nm, so that an equal-energy spectrum
 // gives its photopic illuminance. 0 for a value outside the enumeration.
 double SpcAlphaOpicFactor(TAlphaOpic kind);
 

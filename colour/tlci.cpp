@@ -70,10 +70,10 @@ int SpcTlciReference(TSpectrum* out, float t) {
     return 0;
 }
 
-bool SpcComputeTlci(TMeasureResult* r) {
-    // Nothing of an earlier capture may survive a failure.
-    r->Tlci = 0;
-    for (float& v : r->TlciPatch) v = 0;
+namespace {
+
+// The body of SpcComputeTlci on cleared outputs; false on failure.
+bool computeTlci(TMeasureResult* r) {
     TSpectrum* test = r->SpectrumTlci;
     if (!SpcSpectrumHasLight(test)) return false;
 
@@ -148,4 +148,17 @@ bool SpcComputeTlci(TMeasureResult* r) {
     std::memcpy(r->TlciPatch, patchValue, sizeof patchValue);
     r->Tlci = qa;
     return true;
+}
+
+}  // namespace
+
+bool SpcComputeTlci(TMeasureResult* r) {
+    // Nothing of an earlier capture may survive a failure.
+    r->Tlci = 0;
+    for (float& v : r->TlciPatch) v = 0;
+    if (computeTlci(r)) return true;
+    // A light the method cannot rate: no value, never 0.
+    r->Tlci = kNotAvailable;
+    for (float& v : r->TlciPatch) v = kNotAvailable;
+    return false;
 }

@@ -53,8 +53,10 @@ int SpcTm30Reference(TSpectrum* out, float t) {
     return SpcDaylightSpectrum(out, t);
 }
 
-bool SpcComputeTm30(TMeasureResult* r) {
-    clearTm30(r);
+namespace {
+
+// The body of SpcComputeTm30 on cleared outputs; false on failure.
+bool computeTm30(TMeasureResult* r) {
     TSpectrum* test = r->Tm30Test;
     TSpectrum* ref = r->Tm30Reference;
     if (!test || !ref || !SpcSpectrumHasLight(test)) return false;
@@ -129,6 +131,23 @@ bool SpcComputeTm30(TMeasureResult* r) {
     SpcTm30HueBins(r);
     SpcTm30VectorGraphic(r);
     return true;
+}
+
+}  // namespace
+
+bool SpcComputeTm30(TMeasureResult* r) {
+    clearTm30(r);
+    if (computeTm30(r)) return true;
+    // A light the method cannot rate (no CCT where one means something, or a
+    // failed step): what the pages show is no value, never 0.
+    const float tm30Cct = r->Tm30Cct;
+    clearTm30(r);
+    r->Tm30Cct = tm30Cct;
+    r->Rf = r->Rg = kNotAvailable;
+    for (float& v : r->RfHue) v = kNotAvailable;
+    for (float& v : r->ChromaShift) v = kNotAvailable;
+    for (float& v : r->HueShift) v = kNotAvailable;
+    return false;
 }
 
 namespace {

@@ -130,7 +130,10 @@ inline constexpr TQuantityRow kQuantityTable[] = {
      {0x8007, 8, "LUX", 8, "0", true}, {"LUX", 11, false, false}, {}, {TSetupList::Basic, 2}, "Lv(nits)", {"LUX(lx)"}, TFileLine::General},
     {"Lv", Q(r.Lux), TQuantityFormat::Auto, false, kQuantityAll | kQuantityFileRead, false, false, nullptr, " nits", " nits",
      {}, {}, {}, {}, nullptr, {"Lv(nits)"}},
-    {"CCT", Q(r.Cct), TQuantityFormat::Fixed0, false, kQuantityAll | kQuantityFileRead, false, false, "K", " K", " K",
+    // A CCT of 0 is none (the light lies beyond the isotemperature lines or
+    // too far from the Planckian locus): every place shows it as no value.
+    {"CCT", [](const TQuantities& r) -> double { return r.Cct == 0 ? kNotAvailable : r.Cct; },
+     [](TQuantities& r) -> TQuantityStore { return &r.Cct; }, TQuantityFormat::Fixed0, false, kQuantityAll | kQuantityFileRead, false, false, "K", " K", " K",
      {0x8006, 8, "CCT", 8, "0", true}, {"CCT", 10, false, false}, {}, {TSetupList::Basic, 3}, "CCT(K)", {"CCT(K)"}, TFileLine::Integer},
     {"Duv", Q(r.Duv), TQuantityFormat::Fixed4, false, kQuantityAll | kQuantityFileRead, false, false, nullptr, nullptr, nullptr,
      {0x8009, 8, "Duv", 8, "0", true}, {"Duv", 13, false, false}, {}, {TSetupList::Basic, 4}, nullptr, {}, TFileLine::Fixed6},

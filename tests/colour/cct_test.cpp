@@ -197,7 +197,7 @@ TEST(Duv, SignAndDifferencesFromTheLocusPoint) {
     }
 }
 
-TEST(Duv, NoCctLeavesDuvAndDifferencesZero) {
+TEST(Duv, NoCctLeavesDuvAndDifferencesNoValue) {
     ResultPtr p;
     TMeasureResult* r = p.r;
     // a deep red light: no CCT, so no locus point to measure from
@@ -206,16 +206,16 @@ TEST(Duv, NoCctLeavesDuvAndDifferencesZero) {
     r->Cct = 0;
     r->Duv = r->DeltaX = r->DeltaY = r->DeltaUp = r->DeltaVp = 0.5f;  // stale values
     EXPECT_EQ(SpcComputeDuv(r, &r->Duv), -1);
-    EXPECT_EQ(r->Duv, 0);
-    EXPECT_EQ(r->DeltaX, 0);
-    EXPECT_EQ(r->DeltaY, 0);
-    EXPECT_EQ(r->DeltaUp, 0);
-    EXPECT_EQ(r->DeltaVp, 0);
+    EXPECT_EQ(r->Duv, kNotAvailable);
+    EXPECT_EQ(r->DeltaX, kNotAvailable);
+    EXPECT_EQ(r->DeltaY, kNotAvailable);
+    EXPECT_EQ(r->DeltaUp, kNotAvailable);
+    EXPECT_EQ(r->DeltaVp, kNotAvailable);
     r->Cct = 3000;
     r->Yuv[2] = NAN;
     r->Duv = 0.5f;
     EXPECT_EQ(SpcComputeDuv(r, &r->Duv), -1);
-    EXPECT_EQ(r->Duv, 0);
+    EXPECT_EQ(r->Duv, kNotAvailable);
 }
 
 TEST(Duv, PlanckianSpectraLieOnTheLocus) {
@@ -364,8 +364,8 @@ TEST(ResultXyz, DeepRedHasChromaticitiesButNoCct) {
     EXPECT_GT(r->Yxy[1], 0.65);
     EXPECT_EQ(r->Cct, 0u);
     EXPECT_EQ(SpcComputeDuv(r, &r->Duv), -1);
-    EXPECT_EQ(r->Duv, 0);
-    EXPECT_EQ(r->DeltaX, 0);
+    EXPECT_EQ(r->Duv, kNotAvailable);
+    EXPECT_EQ(r->DeltaX, kNotAvailable);
 }
 
 TEST(ResultXyz, ChromaticitiesFromStoredValues) {

@@ -79,11 +79,13 @@ OwnReference ownReference(float k) {
     return o;
 }
 
+// A failed index is no value (never 0), and nothing of an earlier capture
+// survives.
 void expectCriCleared(const TMeasureResult* r) {
-    EXPECT_EQ(r->CriRa, 0.0f);
-    EXPECT_EQ(r->Gai, 0.0f);
+    EXPECT_EQ(r->CriRa, kNotAvailable);
+    EXPECT_EQ(r->Gai, kNotAvailable);
     for (int i = 0; i < 15; ++i) {
-        EXPECT_EQ(r->CriR[i], 0.0f) << i;
+        EXPECT_EQ(r->CriR[i], kNotAvailable) << i;
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(r->CriSampleXyz[i][j], 0.0f) << i;
             EXPECT_EQ(r->CriSampleYupvp[i][j], 0.0f) << i;
@@ -92,8 +94,8 @@ void expectCriCleared(const TMeasureResult* r) {
 }
 
 void expectCqsCleared(const TMeasureResult* r) {
-    EXPECT_EQ(r->CqsQa, 0.0f);
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(r->CqsQ[i], 0.0f) << i;
+    EXPECT_EQ(r->CqsQa, kNotAvailable);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(r->CqsQ[i], kNotAvailable) << i;
 }
 
 TEST(Cri, PublishedRaOfFluorescentIlluminants1nm) {
@@ -346,7 +348,7 @@ TEST(CriCqs, BadSpectraFailWithClearedOutputs) {
         EXPECT_FALSE(dcExceeded);
         expectCriCleared(r.get());
         SpcComputeGai(r.get());
-        EXPECT_EQ(r->Gai, 0.0f);
+        EXPECT_EQ(r->Gai, kNotAvailable);
         EXPECT_FALSE(SpcComputeCqs(r.get()));
         expectCqsCleared(r.get());
     }

@@ -42,9 +42,9 @@ TEST(Interpolation, OneNanometreIsReadDirectly) {
     float v = -1;
     EXPECT_EQ(SpcLookup(s.get(), &v, 383.7f), 1);
     EXPECT_EQ(v, s->Values[3]);
-    // At the end the second-to-last sample is read.
+    // At the end the last sample is read, each sample once.
     EXPECT_EQ(SpcLookup(s.get(), &v, 780), 1);
-    EXPECT_EQ(v, s->Values[399]);
+    EXPECT_EQ(v, s->Values[400]);
     // A step of exactly 1 nm (and finer) reads the same way.
     s->Span = 400;
     s->Step = 1;

@@ -74,8 +74,14 @@ TEST(SampleSets, BuiltOnceWithTheCountsOfEachSet) {
             EXPECT_EQ(e->Scale, 1.0f);
             EXPECT_EQ(e->Step, 1.0f);
             EXPECT_EQ(e->Span, c.end - c.start);
-            // Equal to the 5-nm table at every fifth point, linear between.
+            // Equal to the 5-nm table at every fifth point, linear between;
+            // a 1-nm table (the melanopic function) as it stands.
             const TSpectrum* table = SpcSampleTable(c.id, k);
+            if (table->Count == c.count) {
+                for (int i = 0; i < table->Count; ++i)
+                    ASSERT_EQ(e->Values[i], table->Values[i]) << k << " " << i;
+                continue;
+            }
             for (int i = 0; i < table->Count; ++i)
                 ASSERT_NEAR(e->Values[5 * i], table->Values[i], 1e-6f) << k << " " << i;
             for (int i = 0; i + 1 < table->Count; ++i)

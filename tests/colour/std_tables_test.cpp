@@ -140,9 +140,9 @@ TEST(StdTables, SpectrumLayouts) {
         {"camera b", SpcSampleTable(TSampleSetId::TlciCamera, 2), 77, 380, 760, 1},
         {"patch 24", SpcSampleTable(TSampleSetId::TlciPatch, 23), 77, 380, 760, 1},
         {"CES99", SpcSampleTable(TSampleSetId::Tm30, 98), 81, 380, 780, 1},
-        {"melanopic", SpcSampleTable(TSampleSetId::Melanopic, 0), 81, 380, 780, 1},
-        {"cyanopic", SpcAlphaOpicTable(TAlphaOpic::Cyanopic), 81, 380, 780, 1},
-        {"erythropic", SpcAlphaOpicTable(TAlphaOpic::Erythropic), 81, 380, 780, 1},
+        {"melanopic", SpcSampleTable(TSampleSetId::Melanopic, 0), 401, 380, 780, 1},
+        {"cyanopic", SpcAlphaOpicTable(TAlphaOpic::Cyanopic), 401, 380, 780, 1},
+        {"erythropic", SpcAlphaOpicTable(TAlphaOpic::Erythropic), 401, 380, 780, 1},
         {"V", SpcPhotopicTable(), 471, 360, 830, 1},
         {"V'", SpcScotopicTable(), 401, 380, 780, 1},
         {"brightener", SpcBrightenerStimulationTable(), 14, 300, 410, 1},
@@ -322,26 +322,31 @@ TEST(StdTables, ScotopicAndAlphaOpicFunctions) {
                              {510, 0.862888f},  {545, 0.279135f}, {570, 0.0587013f},
                              {600, 0.0050669f}};
     for (const auto& r : rows) {
-        float v = mel->Values[static_cast<int>(r[0] - 380) / 5];
+        float v = mel->Values[static_cast<int>(r[0] - 380)];
         EXPECT_NEAR(v, r[1], r[1] * 5e-5) << r[0];
     }
-    // Every function peaks at 1 on its 5-nm grid, at these wavelengths.
+    // Every function is the published 1-nm table as it stands, peaking at 1
+    // at these wavelengths.
     const struct {
         TAlphaOpic kind;
         int peakNm;
-    } peaks[] = {{TAlphaOpic::Cyanopic, 445},
+    } peaks[] = {{TAlphaOpic::Cyanopic, 448},
                  {TAlphaOpic::Melanopic, 490},
-                 {TAlphaOpic::Rhodopic, 505},
-                 {TAlphaOpic::Chloropic, 540},
-                 {TAlphaOpic::Erythropic, 570}};
+                 {TAlphaOpic::Rhodopic, 506},
+                 {TAlphaOpic::Chloropic, 541},
+                 {TAlphaOpic::Erythropic, 569}};
     for (const auto& p : peaks) {
         const TSpectrum* s = SpcAlphaOpicTable(p.kind);
+        ASSERT_EQ(s->Count, 401);
         int top = 0;
-        for (int i = 0; i < 81; ++i)
+        for (int i = 0; i < 401; ++i)
             if (s->Values[i] > s->Values[top]) top = i;
-        EXPECT_EQ(380 + 5 * top, p.peakNm);
+        EXPECT_EQ(380 + top, p.peakNm);
         EXPECT_EQ(s->Values[top], 1.0f);
     }
+    // Values between the 5-nm rows are the published ones, not a line
+    // between them (melanopic 401 nm, 0.013077 in the table).
+    EXPECT_NEAR(mel->Values[401 - 380], 0.013077f, 1e-9f);
 }
 
 // An equal-energy spectrum gives each alpha-opic equivalent illuminance equal

@@ -96,12 +96,12 @@ TEST(Tlci, FluorescentLampsScoreLowAndFailureClearsThePreviousCapture) {
     // An empty work spectrum: no CCT, nothing of the previous capture stays.
     for (float& v : r->SpectrumTlci->Values) v = 0;
     EXPECT_FALSE(SpcComputeTlci(r.get()));
-    EXPECT_EQ(r->Tlci, 0.0f);
-    for (float p : r->TlciPatch) EXPECT_EQ(p, 0.0f);
+    EXPECT_EQ(r->Tlci, kNotAvailable);
+    for (float p : r->TlciPatch) EXPECT_EQ(p, kNotAvailable);
     // A deep red light has no CCT.
     for (int i = 0; i < 401; ++i) r->SpectrumTlci->Values[i] = (i >= 260) ? 1.0f : 0.0f;
     EXPECT_FALSE(SpcComputeTlci(r.get()));
-    EXPECT_EQ(r->Tlci, 0.0f);
+    EXPECT_EQ(r->Tlci, kNotAvailable);
 }
 
 // ---- TM-30 ----------------------------------------------------------------
@@ -220,9 +220,9 @@ TEST(Tm30, FailureClearsThePreviousCapture) {
     ASSERT_GT(r->Rf, 0.0f);
     for (float& v : r->Tm30Test->Values) v = 0;
     EXPECT_FALSE(SpcComputeTm30(r.get()));
-    EXPECT_EQ(r->Rf, 0.0f);
-    EXPECT_EQ(r->Rg, 0.0f);
-    for (int j = 0; j < 16; ++j) EXPECT_EQ(r->RfHue[j], 0.0f);
+    EXPECT_EQ(r->Rf, kNotAvailable);
+    EXPECT_EQ(r->Rg, kNotAvailable);
+    for (int j = 0; j < 16; ++j) EXPECT_EQ(r->RfHue[j], kNotAvailable);
     for (int i = 0; i < 99; ++i) EXPECT_EQ(r->Tm30RfSample[i], 0.0f);
 }
 
