@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "colour/cct.h"
 #include "colour/colour_spaces.h"
@@ -90,6 +91,31 @@ void colourTail(TMeasureResult* r) {
     r->DominantWl = static_cast<float>(SpcDominantWavelength(r));
 }
 
+// A light whose colour step fails (X + Y + Z at or below 0: noise after a
+// dark subtraction outweighs it): what needs the colour step is no value
+// (never 0, never a value of an earlier capture); the illuminances that need
+// only the spectrum are computed from it. X, Y, Z keep the sums the step
+// wrote.
+void colourMissing(TMeasureResult* r) {
+    constexpr float na = kNotAvailable;
+    for (float* v : {r->Yxy, r->Yuv, r->Yupvp, r->Yxy10, r->Yupvp10}) v[1] = v[2] = na;
+    r->Cct = 0;
+    r->Duv = r->DeltaX = r->DeltaY = r->DeltaUp = r->DeltaVp = na;
+    r->DominantWl = r->Purity = na;
+    r->Lux = r->FootCandles = r->SpRatio = na;
+    SpcLuxWeightedBoth(r, &r->LuxPhotopic, &r->LuxScotopic);
+}
+
+// The rendering indices of a light without a colour step: no value.
+void metricsMissing(TMeasureResult* r) {
+    constexpr float na = kNotAvailable;
+    r->CriRa = r->CqsQa = r->Tlci = r->Rf = r->Rg = r->Gai = na;
+    for (float& v : r->CriR) v = na;
+    for (float& v : r->CqsQ) v = na;
+    for (float& v : r->TlciPatch) v = na;
+    for (float& v : r->RfHue) v = na;
+}
+
 }  // namespace
 
 bool SpcComputeResultXyz10(TMeasureResult* r) {
@@ -146,11 +172,12 @@ void SpcComputeAll(TMeasureResult* r) {
         SpcComputeTlci(r);
         SpcComputeTm30(r);
         SpcComputeGai(r);
+    } else if (light) {
+        colourMissing(r);
+        metricsMissing(r);
     }
     if (light) {
-        SpcComputeMelanopic(r);
-        // The ratio to an illuminance the colour step did not give: no value.
-        if (!colour) r->MelanopicRatio = kNotAvailable;
+        SpcComputeMelanopic(r);  // its ratio to Lux: no value when Lux is none
         r->BluePercent = SpcBluePercent(r);
         SpcAlphaOpicLuxes(r, &r->RhodopicLux, &r->ChloropicLux, &r->ErythropicLux, &r->CyanopicLux);
         SpcComputeIrradiance(r);
@@ -167,6 +194,8 @@ void SpcComputeBasic(TMeasureResult* r) {
         SpcComputeResultXyz10(r);
         basicQuantities(r);
         colourTail(r);
+    } else if (SpcSpectrumHasLight(r->Spectrum)) {
+        colourMissing(r);
     }
     finish(r);
 }
@@ -178,6 +207,8 @@ void SpcComputeBasicDualMatrix(TMeasureResult* r, const double m1[9], const doub
         SpcComputeResultXyz10Dual(r, m1, m2);
         basicQuantities(r);
         colourTail(r);
+    } else if (SpcSpectrumHasLight(r->Spectrum)) {
+        colourMissing(r);
     }
     finish(r);
 }

@@ -47,9 +47,10 @@ struct LightCase {
     double purity;
     double ppfd;
     double melDaylightLux;
-    float bgRatio;   // kNone: no value; NaN: not checked
-    float rfrRatio;  // likewise
-    bool cct;        // the reference has a CCT the engine's table reaches
+    float bgRatio;          // kNone: no value; NaN: not checked
+    float rfrRatio;         // likewise
+    bool cct;               // the reference has a CCT the engine's table reaches
+    bool noColour = false;  // X + Y + Z at or below 0: no colour step
 };
 
 TEST(NarrowBandLights, QuantitiesAgainstReferenceOrNoValue) {
@@ -70,7 +71,7 @@ TEST(NarrowBandLights, QuantitiesAgainstReferenceOrNoValue) {
         // X + Y + Z below 0; the photons are there all the same.
         {"660 nm after a dark subtraction, -2 % floor",
          light([](int w) { return gauss(w, 660, 1) - 0.02; }, true), 0, 0, 0.0898709, kUnchecked,
-         nan, nan, false},
+         nan, nan, false, true},
         {"400 nm line", light([](int w) { return w == 400 ? 1.0 : 0.0; }), 400, 1.0, 0.167187,
          0.86171, kNone, kNone, false},
         {"699 nm line", light([](int w) { return w == 699 ? 1.0 : 0.0; }), 699, 1.0, 0.584318,
@@ -117,6 +118,14 @@ TEST(NarrowBandLights, QuantitiesAgainstReferenceOrNoValue) {
             } else if (!std::isnan(expected)) {
                 EXPECT_NEAR(value, expected, std::fabs(expected) * 1e-3);
             }
+        }
+        if (c.noColour) {
+            // What needs the colour step is no value, never 0.
+            for (float v : {r->Yxy[1], r->Yxy[2], r->Yupvp[1], r->Lux, r->Duv, r->DominantWl,
+                            r->Purity, r->CriRa, r->CqsQa, r->Rf, r->Tlci, r->MelanopicRatio})
+                EXPECT_EQ(v, kNone);
+            EXPECT_EQ(r->Cct, 0u);
+            EXPECT_NEAR(r->Irradiance, 0.0132893, 0.0132893 * 1e-4);
         }
         if (c.cct) {
             EXPECT_GT(r->Cct, 0u);

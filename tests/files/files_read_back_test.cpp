@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -215,6 +216,50 @@ TEST(DimLight, MeasurementFileAndTableKeepItsSpectrum) {
         EXPECT_NEAR(back->BlueRatio, r.BlueRatio, 1e-5f);
         EXPECT_NEAR(back->Lux, r.Lux, 1e-5f * r.Lux);
     }
+}
+
+// A purple grow light (660 + 450 nm, 3:1): its complementary wavelength is
+// negative, and it has no CCT, Duv or rendering index. The measurement file,
+// the table and the log write those as they are and read them back the same.
+TEST(PurpleLight, ComplementaryWavelengthAndNoValuesReadBack) {
+    std::vector<double> mw;
+    for (int nm = 380; nm <= 780; ++nm)
+        mw.push_back(3.0 * std::exp(-0.5 * std::pow((nm - 660.0) / 8.5, 2)) +
+                     std::exp(-0.5 * std::pow((nm - 450.0) / 8.5, 2)));
+    const ItemPtr item = computedItem(u"HT500N", 380, mw);
+    const TMeasureResult& r = *item->Result;
+    ASSERT_EQ(r.DominantWl, -559.0f);
+    ASSERT_EQ(r.Cct, 0u);
+    ASSERT_EQ(r.Duv, kNotAvailable);
+    ASSERT_EQ(r.CriRa, kNotAvailable);
+    const auto expectKept = [&r](const TQuantities& back) {
+        EXPECT_EQ(back.DominantWl, r.DominantWl);
+        EXPECT_NEAR(back.Purity, r.Purity, 1e-6f);
+        EXPECT_EQ(back.Cct, 0u);
+        EXPECT_EQ(back.Duv, kNotAvailable);
+        EXPECT_EQ(back.CriRa, kNotAvailable);
+        EXPECT_EQ(back.Rf, kNotAvailable);
+        EXPECT_EQ(back.CqsQa, kNotAvailable);
+    };
+    const std::string file = MeasurementFileText(item.get(), '.');
+    EXPECT_EQ(lineOf(file, "LambdaD(nm)"), "LambdaD(nm)\t-559");
+    EXPECT_EQ(lineOf(file, "CCT(K)"), "CCT(K)\t-999");
+    const ItemPtr one(NewTankItem());
+    ASSERT_TRUE(ReadMeasurementText(file, one.get(), 0));
+    expectKept(*one->Result);
+    TSPTankItems rows;
+    ASSERT_TRUE(ReadMeasurementTable(MeasurementTableText({item.get()}, ','), false, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    expectKept(*rows[0]->Result);
+    const std::unique_ptr<TLogTankItem> logged = LogItemOf(item);
+    const TLogColumns columns = LogTableColumns(*logged, 0);
+    std::string log;
+    AppendLogHeader(log, columns);
+    ASSERT_TRUE(AppendLogRow(log, columns, *logged, '.'));
+    TLogTankItems logRows;
+    ASSERT_EQ(ReadLogTable(log, logRows), kLogReadDone);
+    ASSERT_EQ(logRows.size(), 1u);
+    expectKept(logRows[0]->Result);
 }
 
 // ---- Texts that hold a TAB, CR, LF or NUL ----

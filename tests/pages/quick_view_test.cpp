@@ -365,6 +365,20 @@ TEST_F(BasicFrameTest, MissingQuantitiesShowNaWithoutUnit) {
     EXPECT_EQ(Values(&frame), (QStringList{"5234K", "N/A", "0.3287", "N/A", "451nm"}));
 }
 
+// A purple light: its complementary wavelength shows as its negative number;
+// no CCT (0 in the record), no Duv and no ratio over an empty band show
+// "N/A".
+TEST_F(BasicFrameTest, PurpleLightShowsItsComplementaryWavelengthAndNoValues) {
+    TSPTankItem* item = AddItem();
+    item->Result->DominantWl = -559.0f;
+    item->Result->Cct = 0;
+    item->Result->Duv = kNotAvailable;
+    item->Result->PfdRfrRatio = kNotAvailable;
+    SetNames({"LambdaD", "CCT", "Duv", "PFD-R:FR ratio", "LambdaP"});
+    frame.ShowItem(item, true);
+    EXPECT_EQ(Values(&frame), (QStringList{"-559nm", "N/A", "N/A", "N/A", "451nm"}));
+}
+
 TEST_F(BasicFrameTest, PfdCustomShowsItsBandInSizeTenAndReopensWithTheLastNaming) {
     TPPFDSET::SetBand(400, 700);
     TSPTankItem* item = AddItem();
