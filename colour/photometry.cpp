@@ -348,6 +348,80 @@ int nearestEnd(const TSpectralLocus& locus, int points, Xy p) {
 
 }  // namespace
 
+namespace {
+
+// The wavelength where the ray from white along d leaves the locus, and the
+// ray's t there (the crossing is white + t d): the spectral point nearest a
+// crossing of the spectral locus, or for a crossing of the purple line the
+// complementary wavelength (where the opposite ray meets the locus) as a
+// negative number. False when the ray meets nothing.
+bool alongRay(const TSpectralLocus& locus, int points, Xy d, int* nm, double* t) {
+    const Xy first = locusPoint(locus, 0), last = locusPoint(locus, points - 1);
+    double tPurple = 0.0, sPurple = 0.0;
+    const bool meetsPurple = rayMeets(d, last, first, &tPurple, &sPurple);
+    // The purple line without its ends: a crossing at an end is that end
+    // of the locus, whichever side of the boundary the sample lies.
+    const double margin = kSamePoint / distance(first, last);
+    int index = 0;
+    if (meetsPurple && sPurple > margin && sPurple < 1.0 - margin) {
+        *t = tPurple;
+        double tOpposite;
+        if (!locusCrossing(locus, points, {-d.x, -d.y}, &tOpposite, &index)) return false;
+        *nm = -(locus.FirstNm + index);
+        return true;
+    }
+    if (locusCrossing(locus, points, d, t, &index)) {
+        *nm = locus.FirstNm + index;
+        return true;
+    }
+    if (!meetsPurple) return false;
+    // Just past an end of the locus, on the boundary line.
+    *t = tPurple;
+    *nm = locus.FirstNm + nearestEnd(locus, points, {kWhite + *t * d.x, kWhite + *t * d.y});
+    return true;
+}
+
+// A sample a hair outside the locus (noise): the wavelength of the nearest
+// point p of the locus or the purple line, and the purity to that point.
+// Near the red end, where the locus stands still, that is its end whichever
+// side of the boundary line the noise put the sample.
+bool nearestOnBoundary(const TSpectralLocus& locus, int points, Xy sample, int* nm,
+                       double* purity) {
+    double best = -1.0, bestS = 0.0;
+    int bestSegment = 0;  // points - 1: the purple line
+    for (int i = 0; i < points; ++i) {
+        const Xy a = locusPoint(locus, i), b = locusPoint(locus, i + 1 < points ? i + 1 : 0);
+        const double ex = b.x - a.x, ey = b.y - a.y, length2 = ex * ex + ey * ey;
+        if (!(length2 > 0.0)) continue;
+        double s = ((sample.x - a.x) * ex + (sample.y - a.y) * ey) / length2;
+        s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+        const double dist = distance({a.x + s * ex, a.y + s * ey}, sample);
+        if (best < 0.0 || dist < best) {
+            best = dist;
+            bestS = s;
+            bestSegment = i;
+        }
+    }
+    if (best < 0.0) return false;
+    const Xy a = locusPoint(locus, bestSegment);
+    const Xy b = locusPoint(locus, bestSegment + 1 < points ? bestSegment + 1 : 0);
+    const Xy p{a.x + bestS * (b.x - a.x), a.y + bestS * (b.y - a.y)};
+    *purity = distance(sample, {kWhite, kWhite}) / distance(p, {kWhite, kWhite});
+    if (bestSegment == points - 1) {
+        // On the purple line: the ray through p gives the wavelength.
+        double t;
+        return alongRay(locus, points, {p.x - kWhite, p.y - kWhite}, nm, &t);
+    }
+    int index = bestS <= 0.5 ? bestSegment : bestSegment + 1;
+    while (index > 0 &&
+           distance(locusPoint(locus, index - 1), locusPoint(locus, index)) < kSamePoint)
+        --index;
+    *nm = locus.FirstNm + index;
+    return true;
+}
+
+}  // namespace
+
 int SpcDominantWavelength(TMeasureResult* result) {
     if (result == nullptr) return 0;
     const TSpectralLocus& locus = SpcSpectralLocus();
@@ -366,38 +440,14 @@ int SpcDominantWavelength(TMeasureResult* result) {
         result->Purity = 0.0f;
         return none;
     }
-    const Xy first = locusPoint(locus, 0), last = locusPoint(locus, points - 1);
-    double tPurple = 0.0, sPurple = 0.0;
-    const bool meetsPurple = rayMeets(d, last, first, &tPurple, &sPurple);
-    // The purple line without its ends: a crossing at an end is that end
-    // of the locus, whichever side of the boundary the sample lies.
-    const double margin = kSamePoint / distance(first, last);
-    const bool purple = meetsPurple && sPurple > margin && sPurple < 1.0 - margin;
-
+    int nm = 0;
     double t = 0.0;
-    int index = 0;
-    int nm;
-    if (purple) {
-        t = tPurple;
-        // The complementary wavelength: where the opposite ray meets the locus.
-        double tOpposite;
-        if (!locusCrossing(locus, points, {-d.x, -d.y}, &tOpposite, &index)) {
-            result->Purity = kNotAvailable;
-            return none;
-        }
-        nm = -(locus.FirstNm + index);
-    } else if (locusCrossing(locus, points, d, &t, &index)) {
-        nm = locus.FirstNm + index;
-    } else if (meetsPurple) {
-        // Just past an end of the locus, on the boundary line.
-        t = tPurple;
-        nm = locus.FirstNm + nearestEnd(locus, points, {kWhite + t * d.x, kWhite + t * d.y});
-    } else {
+    if (!alongRay(locus, points, d, &nm, &t) || !(1.0 / t <= kMaxPurity)) {
         result->Purity = kNotAvailable;
         return none;
     }
-    const double purity = 1.0 / t;
-    if (!(purity <= kMaxPurity)) {
+    double purity = 1.0 / t;
+    if (purity > 1.0 && !nearestOnBoundary(locus, points, {x, y}, &nm, &purity)) {
         result->Purity = kNotAvailable;
         return none;
     }

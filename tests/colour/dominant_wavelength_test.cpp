@@ -8,7 +8,9 @@
 // sample from white over that of the intersection, interpolated on the locus
 // segment or on the purple line. The 1931 locus stands still from 699 nm on,
 // so that run reads 699 nm; a sample on the line from white to an end of the
-// locus meets that end itself and reads it from either side.
+// locus meets that end itself and reads it from either side. A sample a hair
+// outside the locus reads its nearest point of the locus or the purple line,
+// with the purity to that point.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,13 +74,17 @@ const RegionCase kRegions[] = {
     {"red end, 698 nm line", 0.734673381f, 0.265326619f, 698, 1.000000},
     {"blue end, 380 nm line", 0.174112231f, 0.00496372581f, 380, 1.000000},
     {"blue end, 381 nm line", 0.174088314f, 0.00496360008f, 381, 1.000000},
-    // A hair outside the locus (noise after a dark subtraction).
-    {"outside by noise, past the red end (x + y > 1)", 0.734799981f, 0.265300006f, 698, 1.000300},
-    {"outside by noise, beyond 660 nm", 0.730167329f, 0.269999325f, 660, 1.000500},
-    {"outside by noise, beyond 555 nm", 0.340226024f, 0.656249344f, 555, 1.000400},
-    {"outside by noise, beyond 520 nm", 0.0749225691f, 0.834132135f, 520, 1.000600},
-    {"outside by noise, beyond the purple line", 0.566983044f, 0.186913878f, -500, 1.002000},
-    {"outside by noise, beyond 470 nm", 0.123378754f, 0.0584849715f, 470, 1.001000},
+    // A hair outside the locus (noise after a dark subtraction): the nearest
+    // point of the locus or the purple line, purity a little above 1; at the
+    // red end its end, whichever side of the 780 nm boundary line.
+    {"outside by noise, past the red end (x + y > 1)", 0.734799981f, 0.265300006f, 699, 1.000270},
+    {"outside by noise, beyond 660 nm", 0.730167329f, 0.269999325f, 660, 1.000172},
+    {"outside by noise, below the 780 boundary at the red end", 0.734701991f, 0.265298992f, 699, 1.000033},
+    {"outside by noise, above the red end", 0.734714985f, 0.265320987f, 699, 1.000056},
+    {"outside by noise, beyond 555 nm", 0.340226024f, 0.656249344f, 555, 1.000218},
+    {"outside by noise, beyond 520 nm", 0.0749225691f, 0.834132135f, 520, 1.000491},
+    {"outside by noise, beyond the purple line", 0.566983044f, 0.186913878f, -500, 1.001405},
+    {"outside by noise, beyond 470 nm", 0.123378754f, 0.0584849715f, 470, 1.000839},
     // White itself has no direction; x exactly 1/3 above and below it.
     {"white", 0.333333343f, 0.333333343f, kNoWavelength, 0},
     {"x exactly 1/3 above white", 0.333333343f, 0.5f, 554, 0.506067},

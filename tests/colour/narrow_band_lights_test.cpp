@@ -57,7 +57,7 @@ TEST(NarrowBandLights, QuantitiesAgainstReferenceOrNoValue) {
     const float nan = std::nanf("");
     const LightCase cases[] = {
         // B:G and R:FR over a band of about 1e-40 umol: beyond a float.
-        {"LED 385 nm", light([](int w) { return gauss(w, 385, 1); }), 395, 1.00012, 0.278959,
+        {"LED 385 nm", light([](int w) { return gauss(w, 385, 1); }), 395, 1.00004, 0.278959,
          4.66482, kNone, kNone, false},
         {"LED 585 nm", light([](int w) { return gauss(w, 585, 1); }), 585, 0.99999, 10.411, 35.8533,
          6.965e-24f, kNone, true},
@@ -78,6 +78,14 @@ TEST(NarrowBandLights, QuantitiesAgainstReferenceOrNoValue) {
          kUnchecked, nan, kNone, false},
         {"730 nm LED", light([](int w) { return gauss(w, 730, 1); }), 699, 1.0, kUnchecked,
          kUnchecked, nan, nan, false},
+        // One value of -1e-6 of the peak puts it a hair either side of the
+        // 780 nm boundary line: the same end of the locus.
+        {"730 nm LED, -1e-6 at 560 nm",
+         light([](int w) { return w == 560 ? -1e-6 : gauss(w, 730, 1); }), 699, 1.00003, kUnchecked,
+         kUnchecked, nan, nan, false},
+        {"730 nm LED, -1e-6 at 450 nm",
+         light([](int w) { return w == 450 ? -1e-6 : gauss(w, 730, 1); }), 699, 1.00006, kUnchecked,
+         kUnchecked, nan, nan, false},
         {"660 + 450 nm, 2 % blue",
          light([](int w) { return gauss(w, 660, 0.98) + gauss(w, 450, 0.02); }), -496, 0.95302,
          kUnchecked, kUnchecked, nan, nan, false},
@@ -88,8 +96,8 @@ TEST(NarrowBandLights, QuantitiesAgainstReferenceOrNoValue) {
          light([](int w) { return gauss(w, 660, 0.5) + gauss(w, 450, 0.5); }), -568, 0.91396,
          kUnchecked, kUnchecked, nan, nan, false},
         {"660 nm LED with 2 % noise",
-         light([](int w) { return gauss(w, 660, 1) + 0.02 * std::sin(w * 1.7); }, true), 654,
-         1.00001, 0.117502, kUnchecked, nan, nan, false},
+         light([](int w) { return gauss(w, 660, 1) + 0.02 * std::sin(w * 1.7); }, true), 654, 1.0,
+         0.117502, kUnchecked, nan, nan, false},
     };
     for (const LightCase& c : cases) {
         SCOPED_TRACE(c.name);
