@@ -314,11 +314,19 @@ bool rayMeets(Xy d, Xy a, Xy b, double* t, double* s) {
     return *t > 0.0 && *s >= -kEdge && *s <= 1.0 + kEdge;
 }
 
+// Equal neighbouring locus points are one point, named by the first of them
+// (the 1931 locus stands still from 699 nm on).
+int firstOfRun(const TSpectralLocus& locus, int index) {
+    while (index > 0 &&
+           distance(locusPoint(locus, index - 1), locusPoint(locus, index)) < kSamePoint)
+        --index;
+    return index;
+}
+
 // The first crossing of the ray along d with the spectral part of the locus
 // (points 0 .. points - 1): the ray's t and the locus point nearest the
-// crossing. Points equal to the one before them are one point, named by the
-// first of them (the 1931 locus stands still from 699 nm on). False when the
-// ray meets no segment.
+// crossing (the first of a run of equal points). False when the ray meets no
+// segment.
 bool locusCrossing(const TSpectralLocus& locus, int points, Xy d, double* t, int* index) {
     bool found = false;
     for (int i = 0; i + 1 < points; ++i) {
@@ -329,11 +337,8 @@ bool locusCrossing(const TSpectralLocus& locus, int points, Xy d, double* t, int
         *t = ti;
         *index = si <= 0.5 ? i : i + 1;
     }
-    if (!found) return false;
-    while (*index > 0 &&
-           distance(locusPoint(locus, *index - 1), locusPoint(locus, *index)) < kSamePoint)
-        --*index;
-    return true;
+    if (found) *index = firstOfRun(locus, *index);
+    return found;
 }
 
 // The end of the locus the point p lies at: the first point of the run at
@@ -341,14 +346,8 @@ bool locusCrossing(const TSpectralLocus& locus, int points, Xy d, double* t, int
 int nearestEnd(const TSpectralLocus& locus, int points, Xy p) {
     const Xy first = locusPoint(locus, 0), last = locusPoint(locus, points - 1);
     if (distance(p, first) <= distance(p, last)) return 0;
-    int j = points - 1;
-    while (j > 0 && distance(locusPoint(locus, j - 1), last) < kSamePoint) --j;
-    return j;
+    return firstOfRun(locus, points - 1);
 }
-
-}  // namespace
-
-namespace {
 
 // The wavelength where the ray from white along d leaves the locus, and the
 // ray's t there (the crossing is white + t d): the spectral point nearest a
@@ -412,11 +411,7 @@ bool nearestOnBoundary(const TSpectralLocus& locus, int points, Xy sample, int* 
         double t;
         return alongRay(locus, points, {p.x - kWhite, p.y - kWhite}, nm, &t);
     }
-    int index = bestS <= 0.5 ? bestSegment : bestSegment + 1;
-    while (index > 0 &&
-           distance(locusPoint(locus, index - 1), locusPoint(locus, index)) < kSamePoint)
-        --index;
-    *nm = locus.FirstNm + index;
+    *nm = locus.FirstNm + firstOfRun(locus, bestS <= 0.5 ? bestSegment : bestSegment + 1);
     return true;
 }
 
