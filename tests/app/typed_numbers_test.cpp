@@ -143,7 +143,7 @@ struct TScheduleRun {
         Schedule.Warn = [this](const char*, const QString&, const char* key) {
             if (Warning.isEmpty()) Warning = QLatin1String(key);
         };
-        Schedule.Notice = [](const QString&) {};
+        Schedule.Notice = [](const char*) {};
         Schedule.FillUnitLists(100, false, false);
         Schedule.Unit.Select(static_cast<int>(Schedule.Unit.Items.indexOf(QStringLiteral(" sec"))));
         Schedule.FillIntervalList();
@@ -180,11 +180,9 @@ TAnswer transmissionWidth(const QString& text) {
 }
 
 TAnswer transmissionCentre(const QString& text) {
-    // A band off the range moves to 500 nm, outside this range: 500 is no
-    // typed centre taken.
     const TTransmTypedBand typed = CheckTransmBand(text, QStringLiteral("10"), 510, 400000);
     if (typed.CentreNotNumber) return {TAnswer::NotNumber};
-    if (typed.Centre == 500) return {TAnswer::OutOfRange};
+    if (typed.CentreOutside) return {TAnswer::OutOfRange};
     return taken(typed.Centre);
 }
 
@@ -221,6 +219,7 @@ TAnswer pfdBandStart(const QString& text) {
         case TPfdBandCheck::NotWhole:
             return {TAnswer::NotWhole};
         case TPfdBandCheck::OutOfSpectrum:
+        case TPfdBandCheck::Reversed:
             break;
     }
     return {TAnswer::OutOfRange};
