@@ -198,8 +198,10 @@ TEST(KeptNumbers, ATypedValueIsKeptInOneFormAndShownAgainAsTypedOnEverySystem) {
             const TDefaultLocaleScope system{QLocale(QLatin1String(kSystems[s]))};
             const TShown shown = kept.ShowAgain();
             EXPECT_EQ(shown.Text, QString::fromUtf16(life.Shown[s]));
-            ASSERT_TRUE(shown.Used.has_value());
-            EXPECT_DOUBLE_EQ(*shown.Used, life.Used);
+            EXPECT_TRUE(shown.Used.has_value());
+            if (shown.Used) {
+                EXPECT_DOUBLE_EQ(*shown.Used, life.Used);
+            }
             EXPECT_FALSE(shown.Named);
         }
     }
