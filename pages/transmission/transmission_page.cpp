@@ -232,9 +232,12 @@ void TfrTransm::connectHandlers() {
     connect(srbDynamic_move, &QRadioButton::clicked, this, guarded([this] { UpdateRangeMode(); }));
     connect(tbtnCenterSure, &QToolButton::clicked, this,
             guarded([this] { tbtnCenterSureClick(); }));
-    connect(edtCenter, &QLineEdit::returnPressed, this, guarded([this] { tbtnCenterSureClick(); }));
+    // Enter in a box, or leaving a box whose text was edited, applies its
+    // value or refuses it (the value in force shown again).
+    connect(edtCenter, &QLineEdit::editingFinished, this,
+            guarded([this] { tbtnCenterSureClick(); }));
     for (QLineEdit* edit : {edtwave_start, edtwave_end})
-        connect(edit, &QLineEdit::returnPressed, this, guarded([this] { tbtnRangeSureClick(); }));
+        connect(edit, &QLineEdit::editingFinished, this, guarded([this] { tbtnRangeSureClick(); }));
     connect(cbwid, &QComboBox::activated, this, guarded([this] { cbwidCloseUp(); }));
     connect(tbtnTranSave, &QToolButton::clicked, this, guarded([this] { tbtnTranSaveClick(); }));
     connect(ssb_clear, &QToolButton::clicked, this, guarded([this] { ssb_clearClick(); }));

@@ -6,7 +6,9 @@
 
 #include <QAreaSeries>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +230,41 @@ TEST_F(TransmPageTest, EnterInTheCentreBoxAndACentreThatIsNoNumber) {
         EXPECT_EQ(page->BandCentre(), 450) << typed;
         EXPECT_EQ(page->edtCenter->text(), "450") << typed;
     }
+}
+
+// Leaving a range or centre box whose text the user edited applies it, or
+// refuses it with its message and shows the value in force again: a box
+// never keeps a value that is not in force.
+TEST_F(TransmPageTest, LeavingAnEditedBoxAppliesOrRestoresIt) {
+    auto page = NewPage();
+    TDevice device{};
+    device.StartNm = 380;
+    device.EndNm = 780;
+    page->SetDevice(&device, 1);
+    const auto typeAndLeave = [](QLineEdit* edit, const char* text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    };
+    typeAndLeave(page->edtwave_start, "450");
+    EXPECT_EQ(page->AreaChart()->FindMarker("Mark1")->Wavelength, 450);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+    typeAndLeave(page->edtwave_end, "900");
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_OUT_OF_RANGE") + QStringLiteral(" Allowed: 380 to 780.")});
+    EXPECT_EQ(page->edtwave_end->text(), "780");
+    EXPECT_EQ(page->AreaChart()->FindMarker("Mark2")->Wavelength, 780);
+
+    page->srbDynamic_move->setChecked(true);
+    page->UpdateRangeMode();
+    services.Boxes.Shown.clear();
+    typeAndLeave(page->edtCenter, "600");
+    EXPECT_EQ(page->BandCentre(), 600);
+    typeAndLeave(page->edtCenter, "1.000");
+    EXPECT_EQ(services.Boxes.Shown.size(), 1);
+    EXPECT_EQ(page->BandCentre(), 600);
+    EXPECT_EQ(page->edtCenter->text(), "600");
 }
 
 // Range and band edits on a 380..780 instrument.
