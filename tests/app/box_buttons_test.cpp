@@ -100,12 +100,13 @@ struct TCaptureButton {
     const char* Box;
     const char* Manual;  // the page's manual-exposure button
     const char* Button;
-    const char* StopButton;  // a run started is stopped by it (none: a single capture)
+    const char* StopButton;        // a run started is stopped by it (none: a single capture)
+    const char* Reveal = nullptr;  // entered in the box first to show the button
 };
 
 const TCaptureButton kCaptureButtons[] = {
     {"view", &TForm1::fsVIEW, "cbExpTime", "sbtnManual", "sbtnCapture", nullptr},
-    {"view", &TForm1::fsVIEW, "cbExpTime", "sbtnManual", "sSpeedButton2", nullptr},
+    {"view", &TForm1::fsVIEW, "cbExpTime", "sbtnManual", "sSpeedButton2", nullptr, "mix up"},
     {"view", &TForm1::fsVIEW, "cbExpTime", "sbtnManual", "sbtnConCapture", "sbtnConCapture"},
     {"checker", &TForm1::fsCHECKER, "cbChkExpTime", "tbtnChkManual", "sbtnChkCapture", nullptr},
     {"binning", &TForm1::fsBIN, "cbBinExpTime", "tbtnBinManual", "sbtnBinCapture", nullptr},
@@ -140,9 +141,11 @@ TEST_F(ButtonsThatUseABox, ACaptureButtonTakesTheTypedTimeFirstOrRefusesIt) {
         auto* manual = sheet->findChild<QAbstractButton*>(QLatin1String(row.Manual));
         auto* button = sheet->findChild<QAbstractButton*>(QLatin1String(row.Button));
         ASSERT_TRUE(box && manual && button) << row.Page << " " << row.Button;
-        if (!button->isVisible()) continue;  // not offered in this edition
         QTest::mouseClick(manual, Qt::LeftButton);
         settle();
+        if (row.Reveal) TypeIntoBox(box, QLatin1String(row.Reveal));
+        settle();
+        ASSERT_TRUE(button->isVisible()) << row.Page << " " << row.Button;
         for (const auto& text : texts) {
             SCOPED_TRACE(std::string(row.Page) + " " + row.Button + " with \"" + text.Typed +
                          "\" typed");
