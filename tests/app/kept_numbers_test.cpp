@@ -13,9 +13,14 @@
 #include <string>
 
 #include "app/settings/ini_file.h"
+#include "app/settings/pfd_band.h"
 #include "app/store/number_check.h"
+#include "binning/bin_editor_rules.h"
 #include "binning/checker_rules.h"
+#include "dialogs/pfd_band_rules.h"
 #include "dialogs/settings_dialog_rules.h"
+#include "log/log_schedule.h"
+#include "pages/transmission/transmission_rules.h"
 #include "support/default_locale_scope.h"
 
 namespace {
@@ -249,6 +254,112 @@ TEST(KeptNumbers, WhatEarlierVersionsKeptIsReadOrNamedToTheUser) {
         }
         EXPECT_EQ(shown.Named, c.Named);
     }
+}
+
+// The values the program keeps for the session, past their boxes: typed,
+// kept, shown again in their box and used. Each is read as every box reads
+// a typed number, and shown again as the number typed.
+struct TSessionValue {
+    const char* Name;
+    // Keeps a typed text; what the box then shows and what is used (none:
+    // refused).
+    std::function<TShown(const QString& typed)> Keep;
+};
+
+TShown logSchedule(const QString& typed, bool count) {
+    TLogSchedule s;
+    bool warned = false;
+    s.Warn = [&warned](const char*, const QString&, const char*) { warned = true; };
+    s.Notice = [](const char*) {};
+    s.FillUnitLists(100, false, false);
+    s.Unit.Select(static_cast<int>(s.Unit.Items.indexOf(QStringLiteral(" sec"))));
+    s.FillIntervalList();
+    if (count) {
+        s.Mode = 1;
+        s.Count.Type(typed);
+        s.CheckCount();
+        return {s.Count.Text, warned ? std::nullopt : std::optional<double>(s.CountRestore)};
+    }
+    s.Interval.Type(typed);
+    s.Update();
+    return {s.Interval.Text, warned ? std::nullopt : std::optional<double>(s.IntervalSeconds)};
+}
+
+const TSessionValue kSessionValues[] = {
+    {"log interval (sec)", [](const QString& t) { return logSchedule(t, false); }},
+    {"log count", [](const QString& t) { return logSchedule(t, true); }},
+    {"PFD band start",
+     [](const QString& t) {
+         // The band in force is what every later capture reads; the edits
+         // keep the text typed.
+         SetPfdBandInForce({380, 780});
+         const TPfdBandCheck c = CheckPfdBand(t, QStringLiteral("1500"), 1, 2000);
+         if (c.Outcome != TPfdBandCheck::Accepted) return TShown{t, std::nullopt};
+         SetPfdBandInForce({c.Start, c.End});
+         return TShown{t, static_cast<double>(PfdBandInForce().FirstNm)};
+     }},
+    {"transmission centre",
+     [](const QString& t) {
+         const TTransmTypedBand c = CheckTransmBand(t, QStringLiteral("10"), 380, 2000);
+         if (c.CentreNotNumber || c.CentreOutside) return TShown{t, std::nullopt};
+         return TShown{QString::number(c.Centre), static_cast<double>(c.Centre)};
+     }},
+    {"bin editor ellipse angle",
+     [](const QString& t) {
+         TBinEditorTable table;
+         table.DecimalSeparator = QLocale().decimalPoint().front().toLatin1();
+         BinEllipseTexts edits{u"3000", u"0.4", u"0.4", u"0.01", u"0.005", t.toStdU16String()};
+         table.AddEllipse(edits);
+         if (table.Ellipses.empty()) return TShown{t, std::nullopt};
+         return TShown{QString::fromStdU16String(table.EllipseRowEdits(1)->Angle),
+                       static_cast<double>(table.Ellipses[0].Angle)};
+     }},
+};
+
+TEST(KeptNumbers, AValueKeptForTheSessionIsTheNumberTypedShownAgainAsTyped) {
+    const struct {
+        const char* Value;
+        const char* System;
+        const char16_t* Typed;
+        const char16_t* Shown;  // null: refused, the value in force stays
+        double Used;
+    } cases[] = {
+        {"log interval (sec)", "de_DE", u"1.000", u"1.000", 1000},
+        {"log interval (sec)", "de_CH", u"1'000", u"1'000", 1000},
+        {"log interval (sec)", "en_US", u"2,5", nullptr, 0},
+        {"log count", "de_DE", u"2.500", u"2.500", 2500},
+        {"log count", "fr_FR", u"2\u00a0500", u"2\u00a0500", 2500},
+        {"PFD band start", "de_DE", u"1.000", u"1.000", 1000},
+        {"PFD band start", "en_US", u"1,000", u"1,000", 1000},
+        {"PFD band start", "de_CH", u"1\u2019000", u"1\u2019000", 1000},
+        {"transmission centre", "de_DE", u"1.000", u"1000", 1000},
+        {"transmission centre", "en_US", u"450.4 nm", u"450", 450},
+        {"transmission centre", "en_US", u"6.00", nullptr, 0},
+        // The bin list shows an angle with the two decimals the bin file keeps.
+        {"bin editor ellipse angle", "de_DE", u"53,1", u"53,10", 53.1},
+        {"bin editor ellipse angle", "en_US", u"53.1", u"53.10", 53.1},
+        {"bin editor ellipse angle", "de_DE", u"1.000", nullptr, 0},  // 1000 degrees
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.Typed);
+        SCOPED_TRACE(std::string(c.Value) + " typed " + traced(typed) + " on " + c.System);
+        const TDefaultLocaleScope system{QLocale(QLatin1String(c.System))};
+        const TSessionValue* value = nullptr;
+        for (const TSessionValue& v : kSessionValues)
+            if (std::string(v.Name) == c.Value) value = &v;
+        ASSERT_NE(value, nullptr);
+        const TShown shown = value->Keep(typed);
+        if (!c.Shown) {
+            EXPECT_FALSE(shown.Used.has_value());
+            continue;
+        }
+        EXPECT_EQ(shown.Text, QString::fromUtf16(c.Shown));
+        EXPECT_TRUE(shown.Used.has_value());
+        if (shown.Used) {
+            EXPECT_FLOAT_EQ(static_cast<float>(*shown.Used), static_cast<float>(c.Used));
+        }
+    }
+    SetPfdBandInForce({0, 0});
 }
 
 }  // namespace
