@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "app/store/number_check.h"
@@ -77,17 +78,27 @@ TBinEditNotice ellipseStored(const char* successKey, const BinEllipseTexts& type
 
 // A typed number read as every box reads one (DecimalNumberText: "1.000"
 // on a German system is 1000, "0,5" on an English one 0.5), written as the
-// bin list's own reading takes it, with its decimal separator; a text that
-// the two read alike, or that is no number, stays as typed.
+// bin list's own reading takes it: the digits typed (KeptNumberText, never
+// an exponent) with its decimal separator; a text that the two read alike,
+// or that is no number, stays as typed.
 void readAsTyped(std::u16string& text, char sep) {
     const QString typed = QString::fromStdU16String(text);
     const std::optional<double> v = DecimalNumberText(typed);
     if (!v) return;
     float own = 0;
     if (EditNumber(text, own) && static_cast<double>(own) == static_cast<double>(float(*v))) return;
-    QString plain = QString::number(*v, 'g', 9);
+    QString plain = KeptNumberText(typed);
     if (sep != '.') plain.replace(u'.', QLatin1Char(sep));
     text = plain.toStdU16String();
+}
+
+// An ellipse name, a CCT typed as every box reads a whole number
+// (WholeNumberText: "4.000" on a German system is 4000), from 2700 to 8000,
+// as its plain digits ("4000"); none for any other text.
+std::optional<std::u16string> typedEllipseName(const std::u16string& name) {
+    const std::optional<std::int64_t> n = WholeNumberText(QString::fromStdU16String(name));
+    if (!n || *n < 2700 || *n > 8000) return std::nullopt;
+    return QString::number(*n).toStdU16String();
 }
 
 void readAsTyped(BinCornerTexts& corners, char sep) {
@@ -202,12 +213,14 @@ TBinEditNotice TBinEditorTable::RemoveMarkedBins(TBinEditTexts& edits) {
 
 TBinEditNotice TBinEditorTable::AddEllipse(BinEllipseTexts& edits) {
     if (IsEmptyEllipseName(edits.Name)) return key("M_ELPS_USE_EMPTY_NAME");
-    if (!IsNewEllipseName(edits.Name, Ellipses)) return key("M_ELPS_USE_REPEAT_NAME");
+    const std::optional<std::u16string> plain = typedEllipseName(edits.Name);
+    // "4.000" names the ellipse "4000" does.
+    if (!IsNewEllipseName(plain.value_or(edits.Name), Ellipses))
+        return key("M_ELPS_USE_REPEAT_NAME");
+    if (plain) edits.Name = *plain;
     readAsTyped(edits, DecimalSeparator);
     const int r = CheckEllipseEdits(edits, Ellipses);
-    std::u16string plain;
-    if (!CheckEllipseName(edits.Name, plain)) return {TBinEditNotice::EllipseName, ""};
-    edits.Name = plain;
+    if (!plain) return {TBinEditNotice::EllipseName, ""};
     if (r != kEllipseEditsGood) return key(ellipseResultKey(r));
     TBinEllipse e;
     SetBinName(e.Name, narrow(edits.Name));
@@ -221,16 +234,19 @@ TBinEditNotice TBinEditorTable::AddEllipse(BinEllipseTexts& edits) {
 
 TBinEditNotice TBinEditorTable::ModifyEllipse(BinEllipseTexts& edits) {
     const std::u16string typed = edits.Name;
-    if (IsNewEllipseName(typed, Ellipses)) return key("M_ELPS_NAME_NONEXIST_NAME");
+    const std::optional<std::u16string> plain = typedEllipseName(typed);
+    if (IsNewEllipseName(typed, Ellipses) && (!plain || IsNewEllipseName(*plain, Ellipses)))
+        return key("M_ELPS_NAME_NONEXIST_NAME");
+    // The ellipse is itself by the name it is stored under.
+    if (plain && IsNewEllipseName(typed, Ellipses)) edits.Name = *plain;
     readAsTyped(edits, DecimalSeparator);
     const int r = CheckEllipseEdits(edits, Ellipses);
-    std::u16string plain;
-    if (!CheckEllipseName(edits.Name, plain)) return {TBinEditNotice::EllipseName, ""};
-    edits.Name = plain;
+    if (!plain) return {TBinEditNotice::EllipseName, ""};
+    edits.Name = *plain;
     if (r != kEllipseEditsGood) return key(ellipseResultKey(r));
     // The ellipse of the plain name; one read from a file under a name with
     // leading zeros is found by the name as typed.
-    TBinEllipse* e = firstNamed(Ellipses, plain);
+    TBinEllipse* e = firstNamed(Ellipses, *plain);
     if (!e) e = firstNamed(Ellipses, typed);
     readEllipse(edits, *e);
     e->DeleteMark = 0;

@@ -486,12 +486,14 @@ int TframeBin::GetExposure() const {
     return ExposureBoxTime(rules_.AutoExposure(), cbBinExpTime, rules_.LongExposure());
 }
 
-void TframeBin::cbBinExpTimeEnter() {
-    ShowExposureEntry(rules_.EnterExposure(cbBinExpTime->currentText(), TextInForce(cbBinExpTime)),
-                      cbBinExpTime);
+bool TframeBin::cbBinExpTimeEnter() {
+    return ShowExposureEntry(
+        rules_.EnterExposure(cbBinExpTime->currentText(), TextInForce(cbBinExpTime)), cbBinExpTime);
 }
 
 void TframeBin::sbtnBinCaptureClick() {
+    // A time typed and not entered is taken as Enter takes it, or refused.
+    if (!TakeTypedText(cbBinExpTime, [this] { return cbBinExpTimeEnter(); })) return;
     const TCaptureStart start = rules_.CaptureClicked(GetExposure());
     if (!start.Start) {
         ShowPageNotice(start.Notice);

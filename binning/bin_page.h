@@ -75,7 +75,7 @@ public:
     void sbtnBinCaptureClick();
     void tbtnBinAutoClick() { SetExposureMode(true); }
     void tbtnBinManualClick() { SetExposureMode(false); }
-    void cbBinExpTimeEnter();
+    bool cbBinExpTimeEnter();
     void ssbBINlistClick();
     void sbtnBinEditorClick() { openEditor(false); }
     void sbtnBinEllipseClick() { openEditor(true); }

@@ -18,10 +18,11 @@ void ShowCaptureControls(const TCaptureControls& controls, QWidget* page,
     ShowExposureMode(controls.AutoExposure, autoButton, manualButton, exposureBox);
 }
 
-void ShowExposureEntry(const TExposureEntry& entry, QComboBox* exposureBox) {
+bool ShowExposureEntry(const TExposureEntry& entry, QComboBox* exposureBox) {
     if (entry.BoxIndex) exposureBox->setCurrentIndex(*entry.BoxIndex);
     // A refused text gives way to the text in force, and to its entry.
     if (!entry.Accepted) exposureBox->setCurrentIndex(exposureBox->findText(entry.BoxText));
     if (!entry.BoxText.isEmpty()) exposureBox->setEditText(entry.BoxText);
     ShowPageNotice(entry.Notice);
+    return entry.Accepted;
 }

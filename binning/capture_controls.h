@@ -15,5 +15,6 @@ struct TExposureEntry;
 void ShowCaptureControls(const TCaptureControls& controls, QWidget* page,
                          std::initializer_list<QWidget*> idleOnly, QAbstractButton* autoButton,
                          QAbstractButton* manualButton, QComboBox* exposureBox);
-// The exposure box after Enter: its entry and text, then the refusal.
-void ShowExposureEntry(const TExposureEntry& entry, QComboBox* exposureBox);
+// The exposure box after Enter: its entry and text, then the refusal;
+// whether the typed time was taken.
+bool ShowExposureEntry(const TExposureEntry& entry, QComboBox* exposureBox);

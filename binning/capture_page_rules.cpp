@@ -62,5 +62,6 @@ TPageNotice TCapturePageRules::CaptureFailed(TCaptureRefusal refusal, const QStr
 }
 
 TPageNotice TCapturePageRules::SaturationNotice(const QString& serial) const {
-    return {TPageNotice::Question, message("M_WARNING"), OverExposureText(serial)};
+    return {TPageNotice::Question, message("M_WARNING"),
+            OverExposureText(message("M_OVER_EXPOSED"), serial)};
 }

@@ -500,14 +500,16 @@ int TframeChecker::GetExposure() const {
 
 void TframeChecker::cbChkExpTimeCloseUp() { rules_.TakeExposure(GetExposure()); }
 
-void TframeChecker::cbChkExpTimeEnter() {
-    ShowExposureEntry(rules_.EnterExposure(cbChkExpTime->currentText(), TextInForce(cbChkExpTime)),
-                      cbChkExpTime);
+bool TframeChecker::cbChkExpTimeEnter() {
+    return ShowExposureEntry(
+        rules_.EnterExposure(cbChkExpTime->currentText(), TextInForce(cbChkExpTime)), cbChkExpTime);
 }
 
 // ---- Capture and check ----------------------------------------------------
 
 void TframeChecker::sbtnChkCaptureClick() {
+    // A time typed and not entered is taken as Enter takes it, or refused.
+    if (!TakeTypedText(cbChkExpTime, [this] { return cbChkExpTimeEnter(); })) return;
     if (const std::optional<TCheckerStep> refusal = rules_.CaptureRefusal()) {
         showStep(*refusal);
         return;

@@ -49,7 +49,7 @@ public:
     void tbtnChkManualClick() { SetExposureMode(false); }
     void cbChkExpTimeCloseUp();
     // Enter in the exposure box: checks and takes the typed time.
-    void cbChkExpTimeEnter();
+    bool cbChkExpTimeEnter();
     void sbtnChkLockClick();
     void ssbCHKlistClick();
     void sbtnSaveChkClick();

@@ -1,6 +1,5 @@
 #include "binning/checker_rules.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -45,32 +44,22 @@ std::optional<float> typedLimit(const QString& text) {
 
 float limitValue(const QString& text) { return typedLimit(text).value_or(0.0f); }
 
-// A limit as the settings file holds it: a decimal point or comma, no
-// groups (a lone separator holds no number).
-std::optional<float> fileLimit(const QString& text) {
-    if (!IsFloatText(text) ||
-        std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::nullopt;
-    return SpcTextToFloatW(reinterpret_cast<const char16_t*>(text.utf16()));
-}
-
 }  // namespace
 
 bool IsLimitText(const QString& text) { return typedLimit(text).has_value(); }
 
 QString LimitTextFromFile(const QString& text) {
-    const std::optional<float> v = fileLimit(text);
-    QLocale system;
-    system.setNumberOptions(QLocale::OmitGroupSeparator);
-    return v ? system.toString(static_cast<double>(*v), 'g', 7) : text;
+    return IsLimitFileText(text) ? ShownNumberText(text) : text;
 }
 
 QString LimitTextForFile(const QString& text) {
-    const std::optional<float> v = typedLimit(text);
-    return v ? QString::number(static_cast<double>(*v), 'g', 7) : text;
+    return IsLimitText(text) ? KeptNumberText(text) : text;
 }
 
-bool IsLimitFileText(const QString& text) { return fileLimit(text).has_value(); }
+bool IsLimitFileText(const QString& text) {
+    const std::optional<double> v = KeptNumberValue(text);
+    return v && std::fabs(*v) <= 3.0e38;
+}
 
 bool RowPasses(const TCheckerRow& row) {
     if (row.Value == u"N/A" || !IsLimitText(row.Min) || !IsLimitText(row.Max)) return false;

@@ -73,12 +73,13 @@ QString TermMaxKey(int row);
 // A limit as the limit boxes take it: a typed number (DecimalNumberText)
 // that a float holds.
 bool IsLimitText(const QString& text);
-// The settings file keeps a limit in its own form, whatever the system's
-// number format: a decimal point or comma and no digit groups ("1000",
-// "2.5"). A limit of the file shown in its box in the system's format
-// ("2,5" on a German system), and a typed limit as the file keeps it; a text
-// that is no number stays as it stands both ways.
+// The settings file keeps a limit as the program keeps every typed number
+// (KeptNumberText: "10000000", "0.0001"), whatever the system's number
+// format. A limit of the file shown in its box in the system's format
+// (ShownNumberText: "10.000.000", "0,0001" on a German system), and a typed
+// limit as the file keeps it; a text that is no number stays as it stands
+// both ways.
 QString LimitTextFromFile(const QString& text);
 QString LimitTextForFile(const QString& text);
-// Whether the file's limit text is a number.
+// Whether the file's limit text is a number a float holds.
 bool IsLimitFileText(const QString& text);

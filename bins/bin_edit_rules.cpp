@@ -179,20 +179,6 @@ int CheckEllipseEdits(const BinEllipseTexts& t, std::span<const TBinEllipse> ell
     return kEllipseEditsGood;
 }
 
-bool CheckEllipseName(std::u16string_view name, std::u16string& plain) {
-    if (name.empty()) return false;
-    long value = 0;
-    for (char16_t c : name) {
-        if (c < u'0' || c > u'9') return false;
-        // Beyond 8000 the name fails whatever follows; stop before any overflow.
-        value = std::min(value * 10 + (c - u'0'), 100000L);
-    }
-    if (value < 2700 || value > 8000) return false;
-    plain.clear();
-    for (char c : std::to_string(value)) plain.push_back(static_cast<char16_t>(c));
-    return true;
-}
-
 bool IsEmptyName(std::u16string_view text) { return text.empty(); }
 bool IsEmptyEllipseName(std::u16string_view text) { return text.empty(); }
 

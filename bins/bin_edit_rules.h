@@ -88,10 +88,6 @@ bool NormalizeCornerOrder(BinCornerTexts& corners, char decimalSeparator);
 // bin file's three decimals, BinCentreAsWritten).
 int CheckEllipseEdits(const BinEllipseTexts& texts, std::span<const TBinEllipse> ellipses);
 
-// An ellipse name: digits only, 2700 to 8000. On success plain holds the
-// number without leading zeros ("03000" gives "3000").
-bool CheckEllipseName(std::u16string_view name, std::u16string& plain);
-
 bool IsEmptyName(std::u16string_view text);
 bool IsEmptyEllipseName(std::u16string_view text);
 // True when no record of the list has exactly this name.

@@ -32,8 +32,12 @@ TPfdBandCheck CheckPfdBand(const QString& startText, const QString& endText, flo
         if (number) check.Outcome = TPfdBandCheck::NotWhole;
         return check;
     }
-    if (*start < firstNm || *end > lastNm || *end < *start) {
+    if (*start < firstNm || *end > lastNm || *start > lastNm || *end < firstNm) {
         check.Outcome = TPfdBandCheck::OutOfSpectrum;
+        return check;
+    }
+    if (*end < *start) {
+        check.Outcome = TPfdBandCheck::Reversed;
         return check;
     }
     check.Outcome = TPfdBandCheck::Accepted;

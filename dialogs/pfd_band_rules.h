@@ -9,7 +9,8 @@ struct TPfdBandCheck {
         Accepted,       // Start..End lies within the spectrum
         NotANumber,     // a text is no number: the dialog stays open
         NotWhole,       // a text is a number, not a whole one: the dialog stays open
-        OutOfSpectrum,  // outside First..Last or reversed: the edits show First and Last
+        OutOfSpectrum,  // outside First..Last: the edits show First and Last
+        Reversed,       // the start above the end: the edits show First and Last
     };
     TOutcome Outcome = NotANumber;
     int Start = 0, End = 0;     // the typed band when accepted

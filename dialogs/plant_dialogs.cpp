@@ -116,6 +116,9 @@ TPPFDSET::TPPFDSET(QWidget* owner, QRect mainWindow, TMessageText messages)
     btppfrangerng = imageButton(this, "btppfrangerng", false, {212, 46, 40, 32});
     connect(btppfrangeok, &QToolButton::clicked, this, [this] { btppfrangeokClick(); });
     connect(btppfrangerng, &QToolButton::clicked, this, [this] { btppfrangerngClick(); });
+    // Enter in either edit is OK.
+    for (QLineEdit* edit : {edppfstart, edppfend})
+        connect(edit, &QLineEdit::returnPressed, this, [this] { btppfrangeokClick(); });
     if (!mainWindow.isNull())
         move(mainWindow.left() + mainWindow.width() / 2,
              mainWindow.top() + mainWindow.height() / 2);
@@ -139,11 +142,13 @@ void TPPFDSET::ApplyRange(TSPTankItem* item) {
                                          : QStringLiteral("M_PFD_RANGE_NOT_A_NUMBER")));
         return;
     }
-    if (check.Outcome == TPfdBandCheck::OutOfSpectrum) {
+    if (check.Outcome == TPfdBandCheck::OutOfSpectrum || check.Outcome == TPfdBandCheck::Reversed) {
         MessageBoxes().ShowWarning(
-            QStringLiteral("wavelength range error! ") +
-            AllowedRangeText(DialogMessage(messages_, QStringLiteral("M_ALLOWED_RANGE")),
-                             QString::number(check.First), QString::number(check.Last)));
+            check.Outcome == TPfdBandCheck::Reversed
+                ? DialogMessage(messages_, QStringLiteral("M_START_BELOW_END"))
+                : DialogMessage(messages_, QStringLiteral("M_WAVELENGTH_RANGE_ERROR")) + u' ' +
+                      AllowedRangeText(DialogMessage(messages_, QStringLiteral("M_ALLOWED_RANGE")),
+                                       QString::number(check.First), QString::number(check.Last)));
         edppfstart->setText(QString::number(check.First));
         edppfend->setText(QString::number(check.Last));
         RangeChanged = false;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "app/settings/app_settings.h"
 #include "app/settings/sp_lang.h"
@@ -242,6 +243,11 @@ void TfmSet::connectHandlers() {
 TfmSet::~TfmSet() { SaveSettings(); }
 
 bool TfmSet::ShowModal() {
+    const QString code = rules_.Language();
+    for (const TSettingsDialogRules::TUnreadSetting& unread : std::exchange(unread_, {}))
+        MessageBoxes().ShowWarning(TSettingsDialogRules::UnreadSettingText(
+            unread, fieldCaption(unread.Field),
+            [&](const QString& key) { return LanguageMessage(langFile_, key, code); }));
     rules_.Shown(form());
     return exec() == QDialog::Accepted;
 }
@@ -306,7 +312,7 @@ void TfmSet::EnableSyncModeControls(bool on) {
 
 void TfmSet::LoadSettings() {
     TSettingsEntry entry = form().Entry;
-    TSettingsDialogRules::LoadStoredTexts(entry);
+    unread_ = TSettingsDialogRules::LoadStoredTexts(entry);
     edtFreqSet->setText(entry.Frequency);
     edtMaxTime->setText(entry.MaxTime);
     edtAvgTimes->setText(entry.Averaging);

@@ -110,5 +110,8 @@ private:
     void showForm(const TSettingsForm& form);
     TSettingsDialogRules rules_;
     const IniFile* langFile_;
+    // Values of "SETTING" that could not be read, named to the user when the
+    // dialog is next shown.
+    QList<TSettingsDialogRules::TUnreadSetting> unread_;
     std::vector<TComponent> components_;
 };

@@ -148,31 +148,60 @@ bool TSettingsDialogRules::StoredTextUsable(const QString& field, const QString&
     return ParseSettingsEntry(entry, nullptr, nullptr).has_value();
 }
 
-void TSettingsDialogRules::LoadStoredTexts(TSettingsEntry& entry) {
+QList<TSettingsDialogRules::TUnreadSetting> TSettingsDialogRules::LoadStoredTexts(
+    TSettingsEntry& entry) {
+    QList<TUnreadSetting> unread;
     const QString path = SettingsFilePath();
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return unread;
     const IniFile file(path);
     auto load = [&](QString& out, const char* key, const QString& fallback, const char* field) {
-        const QString text = file.readString(kSetting, QString::fromLatin1(key), fallback);
-        if (StoredTextUsable(QString::fromLatin1(field), text)) {
-            out = text;
+        const QString name = QString::fromLatin1(key);
+        if (!file.valueExists(kSetting, name)) {
+            out = fallback;
             return;
         }
-        LogWarning("settings", QStringLiteral("SETTING %1=\"%2\" is not usable; \"%3\" taken")
-                                   .arg(QLatin1String(key), text, fallback));
+        const QString text = file.readString(kSetting, name, fallback);
+        // The kept form first; then a text kept as it was typed on this system.
+        const QString kept = KeptNumberValue(text) ? text : KeptNumberText(text);
+        const QString shown = kept.isEmpty() ? QString() : ShownNumberText(kept);
+        if (!shown.isEmpty() && StoredTextUsable(QString::fromLatin1(field), shown)) {
+            out = shown;
+            return;
+        }
+        LogWarning("settings", QStringLiteral("SETTING %1=\"%2\" is not usable; \"%3\" shown")
+                                   .arg(name, text, fallback));
+        unread.append({name, QString::fromLatin1(field), text, fallback});
         out = fallback;
     };
     load(entry.Frequency, "FREQ", kFreqDefault, "Frequency");
     load(entry.MaxTime, "MAX_TIME", kMaxTimeDefault, "MaxTime");
     load(entry.Averaging, "AVG_TIMES", kAvgDefault, "Averaging");
+    return unread;
 }
 
 void TSettingsDialogRules::SaveStoredTexts(const TSettingsEntry& entry) {
     const QString path = SettingsFilePath();
     if (path.isEmpty()) return;
     IniFile file(path);
-    bool ok = file.writeString(kSetting, QStringLiteral("FREQ"), entry.Frequency);
-    ok = ok && file.writeString(kSetting, QStringLiteral("MAX_TIME"), entry.MaxTime);
-    ok = ok && file.writeString(kSetting, QStringLiteral("AVG_TIMES"), entry.Averaging);
+    bool ok = true;
+    for (const auto& [key, text] : {std::pair{"FREQ", &entry.Frequency},
+                                    {"MAX_TIME", &entry.MaxTime},
+                                    {"AVG_TIMES", &entry.Averaging}}) {
+        const QString kept = KeptNumberText(*text);
+        if (kept.isEmpty()) {
+            LogWarning("settings", QStringLiteral("SETTING %1 not written: \"%2\" is no number")
+                                       .arg(QLatin1String(key), *text));
+            continue;
+        }
+        ok = file.writeString(kSetting, QString::fromLatin1(key), kept) && ok;
+    }
     if (!ok) LogWarning("settings", QStringLiteral("SETTING not written to %1").arg(path));
+}
+
+QString TSettingsDialogRules::UnreadSettingText(
+    const TUnreadSetting& unread, const QString& caption,
+    const std::function<QString(const QString& key)>& message) {
+    QString format = message(QStringLiteral("M_SET_KEPT_NOT_READ"));
+    if (!format.contains(QLatin1String("%3"))) format = QStringLiteral("%1: \"%2\" -> %3");
+    return format.arg(caption, unread.Text, unread.Shown);
 }

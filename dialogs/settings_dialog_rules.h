@@ -4,6 +4,7 @@
 // section "SETTING" of the settings file loaded and saved.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -90,12 +91,27 @@ public:
     // on), or the refusal with nothing stored.
     std::optional<TSettingsRefusal> Accept(const TSettingsForm& form);
 
-    // The three texts "SETTING" keeps (FREQ, MAX_TIME, AVG_TIMES) read into
-    // the entry from the settings file; a stored text that OK would refuse is
-    // replaced by its default (logged), so a value the user cannot see never
-    // blocks OK. Nothing happens without a settings folder.
-    static void LoadStoredTexts(TSettingsEntry& entry);
-    // Writes the three texts as they are (a failure is logged).
+    // A value "SETTING" keeps that is no number OK takes: the key, the
+    // field it fills (a name ParseSettingsEntry gives), its text in the file
+    // and the text the edit shows instead (the default).
+    struct TUnreadSetting {
+        QString Key, Field, Text, Shown;
+    };
+    // The warning naming an unread value: the field's caption and the texts
+    // filled into "M_SET_KEPT_NOT_READ" (`message` gives a key's text).
+    static QString UnreadSettingText(const TUnreadSetting& unread, const QString& caption,
+                                     const std::function<QString(const QString& key)>& message);
+    // The three values "SETTING" keeps (FREQ, MAX_TIME, AVG_TIMES) read into
+    // the entry from the settings file, each shown in the system's form
+    // (ShownNumberText). A value is kept as a number in one form
+    // (KeptNumberText); a text an earlier version kept as it was typed is
+    // read as a typed number. A value that OK would refuse leaves the
+    // default in its edit and is returned, for the dialog to name to the
+    // user. Nothing happens without a settings folder.
+    static QList<TUnreadSetting> LoadStoredTexts(TSettingsEntry& entry);
+    // Writes the three values as numbers in the one kept form; a text that
+    // is no number is not written (the file keeps the value it has). A
+    // failure is logged.
     static void SaveStoredTexts(const TSettingsEntry& entry);
     // Whether OK takes `text` in `field` ("Frequency", "MaxTime", "Averaging").
     static bool StoredTextUsable(const QString& field, const QString& text);

@@ -163,9 +163,9 @@ void TframeLog::InitPage() {
             MessageBoxes().ShowBox(MessageKind(QLatin1String(textKey)), message(titleKey),
                                    prefix + message(textKey));
         },
-        [this](const QString& text) {
+        [this](const char* textKey) {
             applyView();
-            MessageBoxes().ShowMessage(text);
+            MessageBoxes().ShowMessage(message(textKey));
         });
 
     ClearDevice();
@@ -761,7 +761,7 @@ void TframeLog::cbExpTimeCloseUp() {
     rememberExposureChoice();
 }
 
-void TframeLog::cbExpTimeEnter() {
+bool TframeLog::cbExpTimeEnter() {
     const bool illuminance = rules_.Illuminance() != 0;
     // A refused text gives way to the exposure in force, which the worker
     // keeps.
@@ -771,13 +771,14 @@ void TframeLog::cbExpTimeEnter() {
     if (!typed.Accepted) {
         MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
                                                      typed.Typed, illuminance, longExposure()));
-        return;
+        return false;
     }
     if (!rules_.Running())
         SetCaptureExposure(scheduler_, {ExposureModeOf(rules_.AutoExposure()), typed.Typed});
     rememberExposureChoice();
     rules_.SetExposure(typed.Typed);
     UpdateSchedule();
+    return true;
 }
 
 // ---- Mode and locks -------------------------------------------------------------

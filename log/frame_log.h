@@ -116,7 +116,7 @@ public:
     void tbtnLogManualClick();
     void cbExpTimeCloseUp();
     // Enter in the exposure box: checks and takes a typed exposure.
-    void cbExpTimeEnter();
+    bool cbExpTimeEnter();  // whether the typed time was taken
     void srbPeriodClick();
     void srbCountClick();
     void cbLogunitChange();

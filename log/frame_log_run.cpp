@@ -19,6 +19,7 @@
 #include "device/device.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
+#include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_range.h"
 #include "pages/shared/page_capture.h"
 
@@ -37,6 +38,8 @@ void TframeLog::DrainRing() {
 // ---- Start ----------------------------------------------------------------------
 
 void TframeLog::tbtnLogGoClick() {
+    // A time typed and not entered is taken as Enter takes it, or refused.
+    if (!rules_.Running() && !TakeTypedText(cbExpTime, [this] { return cbExpTimeEnter(); })) return;
     const bool illuminance = rules_.Illuminance() != 0;
     const int exposure = ExposureValue();
     const TLogDecision start =

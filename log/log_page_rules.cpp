@@ -55,15 +55,15 @@ QString predictedStopText(QTime now, std::int32_t remainingSeconds) {
 
 void TLogPageRules::SetScheduleMessages(
     std::function<void(const char*, const QString&, const char*)> warn,
-    std::function<void(const QString&)> notice) {
+    std::function<void(const char* textKey)> notice) {
     schedule_.Warn = [this, warn = std::move(warn)](const char* titleKey, const QString& prefix,
                                                     const char* textKey) {
         ++scheduleWarnings_;
         if (warn) warn(titleKey, prefix, textKey);
     };
-    schedule_.Notice = [this, notice = std::move(notice)](const QString& text) {
+    schedule_.Notice = [this, notice = std::move(notice)](const char* textKey) {
         ++scheduleNotices_;
-        if (notice) notice(text);
+        if (notice) notice(textKey);
     };
 }
 

@@ -95,7 +95,7 @@ public:
     // Tells the user a schedule warning (title key, prefix and text key) or
     // notice; counted, so that a typed schedule knows whether it was taken.
     void SetScheduleMessages(std::function<void(const char*, const QString&, const char*)> warn,
-                             std::function<void(const QString&)> notice);
+                             std::function<void(const char* textKey)> notice);
 
     const TLogPageView& View() const { return view_; }
 

@@ -132,18 +132,30 @@ double TLogSchedule::TextToSeconds(const QString& text) {
     return value * unitFactor(text);
 }
 
-// A box holding a whole number, with an interval of at least 100 ms; a
-// refused box selects its first entry.
-bool TLogSchedule::checkBox(TLogBox& box) {
+bool TLogSchedule::boxUsable(const TLogBox& box) const {
     double n = 0.0;
     double own = 0.0;
-    const bool ok = wholeValue(box.Text, own) && wholeValue(Interval.Text, n) && n > 0.0 &&
-                    n * unitFactor(Unit.Selected()) >= kMinIntervalSeconds;
-    if (ok) return true;
+    return wholeValue(box.Text, own) && wholeValue(Interval.Text, n) && n > 0.0 &&
+           n * unitFactor(Unit.Selected()) >= kMinIntervalSeconds;
+}
+
+// A box holding a whole number, with an interval of at least 100 ms; a
+// refused box shows its value in force again (its first entry when its
+// unit no longer takes that value).
+bool TLogSchedule::checkBox(TLogBox& box) {
+    QString& inForce = &box == &Interval ? intervalInForce_ : totalInForce_;
+    if (boxUsable(box)) {
+        inForce = box.Text;
+        return true;
+    }
     const char* fault = WholeNumberFault(box.Text);
     if (!fault) fault = WholeNumberFault(Interval.Text);
     warn("M_WARNING", QString(), fault ? fault : "M_LOG_INPUT_INTERGER_GREATER_ONE");
-    box.Select(0);
+    if (const int entry = static_cast<int>(box.Items.indexOf(inForce)); entry >= 0)
+        box.Select(entry);
+    else
+        box.Type(inForce);
+    if (!boxUsable(box)) box.Select(0);
     return false;
 }
 
@@ -165,7 +177,7 @@ void TLogSchedule::Update() {
         Interval.Select(static_cast<int>(Interval.Items.indexOf(QStringLiteral("30"))));
         IntervalLabel = Interval.Text + u' ' + Unit.Selected();
         IntervalSeconds = TextToSeconds(IntervalLabel);
-        if (Notice) Notice(QStringLiteral("Max interval time is 30 days."));
+        if (Notice) Notice("M_LOG_MAX_INTERVAL");
     }
     SampleCount = computeSampleCount();
     RemainingSeconds = computeTotalSeconds();

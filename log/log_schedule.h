@@ -36,8 +36,8 @@ public:
     // Tells the user: a box titled by the key titleKey whose text is prefix
     // followed by the text of the key textKey (prefix may be empty).
     std::function<void(const char* titleKey, const QString& prefix, const char* textKey)> Warn;
-    // A plain message of fixed text.
-    std::function<void(const QString& text)> Notice;
+    // A plain message: the text of the key textKey.
+    std::function<void(const char* textKey)> Notice;
 
     int Mode = 0;  // 0 timer (interval and total time), 1 counter (interval and count)
     TLogBox Interval, Unit, TotalValue, TotalUnit, Count;
@@ -73,10 +73,14 @@ public:
 
 private:
     void fillIntervalItems();
+    bool boxUsable(const TLogBox& box) const;
     bool checkBox(TLogBox& box);
     double intervalSecondsOf(bool digitsOnly);
     std::int32_t computeSampleCount();
     std::int32_t computeTotalSeconds();
     void limitSampleCount();
     void warn(const char* titleKey, const QString& prefix, const char* textKey);
+    // The last accepted texts of the interval and total time boxes.
+    QString intervalInForce_ = QStringLiteral("1");
+    QString totalInForce_ = QStringLiteral("1");
 };

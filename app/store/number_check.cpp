@@ -13,10 +13,14 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 constexpr int kExtractLimit = 19;
 
 // One character of a typed number's digit groups: the system's own group
-// separator, where any kind of space stands for a space.
+// separator, where any kind of space stands for a space and the keyboard's
+// apostrophe for the typographic one (a Swiss system groups "1’000", its
+// keyboard types "1'000").
 bool isGroupSeparator(char16_t c, char16_t group) {
     auto space = [](char16_t s) { return s == u' ' || s == 0x00A0 || s == 0x202F; };
-    return group != 0 && (c == group || (space(group) && space(c)));
+    auto apostrophe = [](char16_t s) { return s == u'\'' || s == 0x2019; };
+    return group != 0 &&
+           (c == group || (space(group) && space(c)) || (apostrophe(group) && apostrophe(c)));
 }
 
 // The number in `text` read with `decimal` as its decimal separator and
@@ -209,4 +213,116 @@ int NearestWhole(double value) {
     if (rounded <= static_cast<double>(INT_MIN)) return INT_MIN;
     if (rounded >= static_cast<double>(INT_MAX)) return INT_MAX;
     return static_cast<int>(rounded);
+}
+
+QString KeptNumberText(QStringView typed) {
+    QByteArray plain = plainTypedNumber(typed);
+    if (plain.isEmpty()) return QString();
+    const bool negative = plain.startsWith('-');
+    if (negative) plain.remove(0, 1);
+    if (plain.endsWith('.')) plain.chop(1);
+    if (plain.startsWith('.')) plain.prepend('0');
+    // Leading zeros of the whole part say nothing ("007" is 7).
+    while (plain.size() > 1 && plain[0] == '0' && plain[1] != '.') plain.remove(0, 1);
+    return QString::fromLatin1((negative ? QByteArray("-") : QByteArray()) + plain);
+}
+
+namespace {
+
+// A kept text as plain ASCII for from_chars: "-", digits, one '.' or ','
+// (read as a point), an exponent; empty when it is none.
+QByteArray plainKeptNumber(QStringView kept, bool* exponent) {
+    const QStringView text = kept.trimmed();
+    QByteArray plain;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && text[i] == u'-') plain.append(text[i++].toLatin1());
+    int digits = 0;
+    for (; i < n && isDigit(text[i].unicode()); ++i, ++digits) plain.append(text[i].toLatin1());
+    if (i < n && (text[i] == u'.' || text[i] == u',')) {
+        plain.append('.');
+        for (++i; i < n && isDigit(text[i].unicode()); ++i, ++digits)
+            plain.append(text[i].toLatin1());
+    }
+    if (digits == 0) return {};
+    *exponent = false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        *exponent = true;
+        plain.append('e');
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) plain.append(text[i++].toLatin1());
+        int powerDigits = 0;
+        for (; i < n && isDigit(text[i].unicode()); ++i, ++powerDigits)
+            plain.append(text[i].toLatin1());
+        if (powerDigits == 0) return {};
+    }
+    if (i != n) return {};
+    return plain;
+}
+
+std::optional<double> readPlain(const QByteArray& plain) {
+    double value = 0;
+    const char* end = plain.constData() + plain.size();
+    const auto [ptr, ec] = std::from_chars(plain.constData(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// The whole digits in the system's groups of three.
+QString groupedDigits(const QString& digits, const QString& group) {
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += group;
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<double> KeptNumberValue(QStringView kept) {
+    bool exponent = false;
+    const QByteArray plain = plainKeptNumber(kept, &exponent);
+    if (plain.isEmpty()) return std::nullopt;
+    return readPlain(plain);
+}
+
+QString ShownNumberText(QStringView kept) {
+    bool exponent = false;
+    QByteArray plain = plainKeptNumber(kept, &exponent);
+    const std::optional<double> value = plain.isEmpty() ? std::nullopt : readPlain(plain);
+    if (!value) return kept.toString();
+    if (exponent) {
+        // Kept by an earlier version as a float's digits: the shortest
+        // digits that read back as that float, without the exponent.
+        char digits[128];
+        const float single = static_cast<float>(*value);
+        const auto [end, ec] =
+            std::isfinite(single)
+                ? std::to_chars(digits, digits + sizeof digits, single, std::chars_format::fixed)
+                : std::to_chars(digits, digits + sizeof digits, *value, std::chars_format::fixed);
+        if (ec != std::errc()) return kept.toString();
+        plain = QByteArray(digits, end - digits);
+    }
+    const bool negative = plain.startsWith('-');
+    if (negative) plain.remove(0, 1);
+    const qsizetype point = plain.indexOf('.');
+    QString whole = QString::fromLatin1(point < 0 ? plain : plain.left(point));
+    const QString fraction = point < 0 ? QString() : QString::fromLatin1(plain.mid(point + 1));
+    while (whole.size() > 1 && whole.front() == u'0') whole.remove(0, 1);
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    const QLocale system;
+    const QString decimal =
+        system.decimalPoint().size() == 1 ? system.decimalPoint() : QStringLiteral(".");
+    QString group = system.groupSeparator();
+    // A system that writes no groups, or one whose group is no single sign
+    // the reading of a typed number takes, shows the digits alone.
+    if (system.numberOptions().testFlag(QLocale::OmitGroupSeparator) || group.size() != 1 ||
+        group == decimal)
+        group.clear();
+    QString shown = negative ? QStringLiteral("-") : QString();
+    shown += group.isEmpty() ? whole : groupedDigits(whole, group);
+    if (!fraction.isEmpty()) shown += decimal + fraction;
+    return shown;
 }

@@ -38,6 +38,27 @@ QString& ExtractDigits(QStringView text, QString& out);
 // number with these.
 std::optional<double> DecimalNumberText(QStringView text);
 
+// A typed number as the program keeps it past its box (settings, limits,
+// schedules, bands): one form that every reader takes on every system, an
+// optional '-', the whole digits typed, then a decimal point and the
+// fraction's digits typed; no '+', no digit groups, no exponent ("10.000.000"
+// typed on a German system is kept as "10000000", "0,0001" as "0.0001",
+// ",5" as "0.5"). Empty for a text that is no number (DecimalNumberText).
+QString KeptNumberText(QStringView typed);
+// The number of a kept text, the same on every system: the kept form, and
+// what earlier versions kept besides (a decimal comma, an exponent as in
+// "1e+07" or "9.999999e-05"), with blanks around it. None for any other text
+// (digit groups too: a kept text never holds them).
+std::optional<double> KeptNumberValue(QStringView kept);
+// A kept number shown again in the system's form, with the digits kept:
+// the system's decimal separator and digit groups ("10000000" is
+// "10.000.000" on a German system and "10,000,000" on an English one,
+// "0.0001" is "0,0001" on a German one); a number kept with an exponent
+// shows the shortest digits that read back as the same float. A text that
+// KeptNumberValue does not read is given back as it stands. What it shows,
+// DecimalNumberText reads back as the kept number.
+QString ShownNumberText(QStringView kept);
+
 // The whole-number form of the same reading.
 struct TTypedWhole {
     enum TKind { NotNumber, NotWhole, Whole };

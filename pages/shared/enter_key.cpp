@@ -1,8 +1,10 @@
 #include "pages/shared/enter_key.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <utility>
 
 namespace {
@@ -42,9 +44,21 @@ public:
         inForce_ = edit->text();
     }
     const QString& Text() const { return inForce_; }
+    void TakeShown() { inForce_ = box_->currentText(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != box_) {
+            // The press that took the focus away is released: its click, if
+            // any, has run (a button that uses the box took the typed text).
+            if (event->type() == QEvent::MouseButtonRelease) {
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, this, [this] {
+                    if (!box_->hasFocus()) putBack();
+                });
+            }
+            return false;
+        }
         if (event->type() == QEvent::KeyRelease) {
             const int key = static_cast<const QKeyEvent*>(event)->key();
             // The page has handled the Enter: what the box shows is in force.
@@ -52,17 +66,29 @@ protected:
         } else if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
             // A message box or the box's own list takes the focus for a while.
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                box_->currentText() != inForce_) {
-                const int entry = box_->findText(inForce_, Qt::MatchExactly);
-                if (entry >= 0) box_->setCurrentIndex(entry);
-                box_->setEditText(inForce_);
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+                // Not left.
+            } else if (reason == Qt::MouseFocusReason && box_->currentText() != inForce_) {
+                // A press elsewhere may be on a button that uses the typed
+                // text (TakeTypedText): what is still typed once the press
+                // is released goes back.
+                qApp->installEventFilter(this);
+            } else {
+                putBack();
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The text in force over a text typed and not entered.
+    void putBack() {
+        if (box_->currentText() == inForce_) return;
+        const int entry = box_->findText(inForce_, Qt::MatchExactly);
+        if (entry >= 0) box_->setCurrentIndex(entry);
+        box_->setEditText(inForce_);
+    }
+
     QComboBox* box_;
     QString inForce_;
     bool userEdit_ = false;
@@ -82,10 +108,29 @@ void MakeTypedNumberBox(QComboBox* box) {
     new TTextInForce(box);
 }
 
+namespace {
+
+TTextInForce* textInForce(const QComboBox* box) {
+    return box->findChild<TTextInForce*>(QStringLiteral("textInForce"), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
 QString TextInForce(const QComboBox* box) {
-    const auto* kept =
-        box->findChild<TTextInForce*>(QStringLiteral("textInForce"), Qt::FindDirectChildrenOnly);
+    const TTextInForce* kept = textInForce(box);
     return kept ? kept->Text() : box->currentText();
+}
+
+bool HoldsTypedText(const QComboBox* box) {
+    // A disabled box (automatic exposure) is not in use.
+    return box->isEditable() && box->isEnabled() && box->currentText() != TextInForce(box);
+}
+
+bool TakeTypedText(QComboBox* box, const std::function<bool()>& enter) {
+    if (!HoldsTypedText(box)) return true;
+    const bool taken = enter();
+    if (TTextInForce* kept = textInForce(box)) kept->TakeShown();
+    return taken;
 }
 
 void OnEnterKey(QComboBox* box, std::function<void()> entered) {

@@ -22,11 +22,24 @@ bool IsEnterPress(const QEvent* event);
 // selected, a text set), and the text it shows once an Enter has been
 // handled (the page took the typed text, or put the value in force back).
 // Leaving the box by Tab or a click puts that text back over a text typed
-// and not entered, so that what the box shows is what is in force.
+// and not entered, so that what the box shows is what is in force; after a
+// click, once the press is released, so that a button that uses the box
+// takes the typed text first (TakeTypedText).
 void MakeTypedNumberBox(QComboBox* box);
 // The text of the value in force of a typed number box (empty before the
 // program has put any text in it).
 QString TextInForce(const QComboBox* box);
+
+// Whether the box holds a text typed and not entered (it differs from the
+// text in force).
+bool HoldsTypedText(const QComboBox* box);
+// A button that uses the box takes its typed text first, as Enter would:
+// when the box holds a text typed and not entered, runs `enter` (the box's
+// Enter, answering whether it took the text; a refusal shows its message
+// and puts the text in force back), and what the box then shows is in
+// force. True when the text was taken or nothing was typed: the button goes
+// on; false when the text was refused: the button does nothing more.
+bool TakeTypedText(QComboBox* box, const std::function<bool()>& enter);
 
 // Runs `entered` on each Enter typed into the box; the box takes that key no
 // further. The watcher lives as long as the box.

@@ -11,6 +11,7 @@
 #include "app/capture/measure_dispatch.h"
 #include "app/pages.h"
 #include "app/settings/app_log.h"
+#include "app/settings/sp_lang.h"
 #include "app/window/device_page_rules.h"
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
@@ -201,8 +202,9 @@ QString TRunFailure::LogText() const {
     return names.join(QStringLiteral(", "));
 }
 
-QString OverExposureText(const QString& serial) {
-    return QStringLiteral("%1 is overexposed.").arg(serial);
+QString OverExposureText(const QString& format, const QString& serial) {
+    const bool usable = format.contains(QLatin1String("%1"));
+    return (usable ? format : BuiltInEnglishMessage(QStringLiteral("M_OVER_EXPOSED"))).arg(serial);
 }
 
 std::unique_ptr<TPageScheduler> NewPageScheduler(TCaptureScheduler* scheduler) {

@@ -134,8 +134,10 @@ private:
     TCaptureFailures refused_;
 };
 
-// The warning shown when a capture of the instrument `serial` saturated.
-QString OverExposureText(const QString& serial);
+// The warning shown when a capture of the instrument `serial` saturated:
+// `format`, the text of "M_OVER_EXPOSED" in the user's language, filled
+// with the serial (the English text when the format has no place for it).
+QString OverExposureText(const QString& format, const QString& serial);
 
 // A page's capture scheduler as the main window stops it at close (the
 // scheduler is not owned).

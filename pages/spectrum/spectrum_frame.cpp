@@ -387,7 +387,9 @@ void TfrmSptm::cbSptmMaxValueReturn() {
     const char* refusal = TSptmPageRules::MaxValueRefusal(cbSptmMaxValue->currentText());
     MessageBoxes().ShowWarning(
         message(QLatin1String(refusal ? refusal : "M_VIEW_INPUT_POSITIVE_INTEGER")));
-    cbSptmMaxValue->setEditText(rules_.RestoredText());
+    // The maximum in force, the axis's, comes back (not the text the box had
+    // when it got the focus, which an Enter since may have replaced).
+    cbSptmMaxValue->setEditText(TextInForce(cbSptmMaxValue));
 }
 
 void TfrmSptm::cbMircomolchkClick() {

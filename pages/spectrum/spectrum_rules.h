@@ -94,7 +94,7 @@ public:
     // The maximum's edit got the focus with this text.
     void MaxValueEntered(const QString& text) { enteredText_ = text; }
     // Return in the maximum's edit: the number to take, or none (the user is
-    // told, and the edit shows RestoredText again).
+    // told, and the edit shows the maximum in force again).
     std::optional<float> MaxValueReturned(const QString& text) const {
         return PositiveNumber(text);
     }

@@ -211,7 +211,7 @@ int TfrmTM30::GetExposureTime() const {
     return ExposureBoxTime(autoMode_, cbExpTime, device_.LongExposure);
 }
 
-void TfrmTM30::ExposureEntered() {
+bool TfrmTM30::ExposureEntered() {
     const bool illuminance = illuminance_ != 0;
     const TEnteredExposure typed = EnteredExposure(cbExpTime->currentText(), illuminance,
                                                    device_.LongExposure, TextInForce(cbExpTime));
@@ -220,6 +220,7 @@ void TfrmTM30::ExposureEntered() {
         MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
                                                      typed.Typed, illuminance,
                                                      device_.LongExposure));
+    return typed.Accepted;
 }
 
 void TfrmTM30::replaceCurrent(TSPTankItem* item) {
@@ -228,6 +229,8 @@ void TfrmTM30::replaceCurrent(TSPTankItem* item) {
 }
 
 void TfrmTM30::Capture() {
+    // A time typed and not entered is taken as Enter takes it, or refused.
+    if (!TakeTypedText(cbExpTime, [this] { return ExposureEntered(); })) return;
     // On a failure the measurement on show stays and nothing beeps.
     const TPageCaptureRequest request =
         PageCaptureRequest(device_, autoMode_, GetExposureTime(), context_.AveragingCount);
@@ -246,7 +249,9 @@ void TfrmTM30::Capture() {
         }
     }
     if (IsSaturated(result)) {
-        MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")), OverExposureText(serial));
+        MessageBoxes().AskOkCancel(
+            message(QStringLiteral("M_WARNING")),
+            OverExposureText(message(QStringLiteral("M_OVER_EXPOSED")), serial));
     }
     SpcFreeResult(result);
 }

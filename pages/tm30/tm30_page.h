@@ -61,7 +61,7 @@ public:
     // Enter in the exposure box: a typed time the instrument takes stands in
     // the box with its unit; any other text is refused with its message and
     // the time in force comes back.
-    void ExposureEntered();
+    bool ExposureEntered();  // whether the typed time was taken
     void Load();
     void Save();
     void Report();

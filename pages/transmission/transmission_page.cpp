@@ -232,7 +232,12 @@ void TfrTransm::connectHandlers() {
     connect(srbDynamic_move, &QRadioButton::clicked, this, guarded([this] { UpdateRangeMode(); }));
     connect(tbtnCenterSure, &QToolButton::clicked, this,
             guarded([this] { tbtnCenterSureClick(); }));
-    connect(edtCenter, &QLineEdit::returnPressed, this, guarded([this] { tbtnCenterSureClick(); }));
+    // Enter in a box, or leaving a box whose text was edited, applies its
+    // value or refuses it (the value in force shown again).
+    connect(edtCenter, &QLineEdit::editingFinished, this,
+            guarded([this] { tbtnCenterSureClick(); }));
+    for (QLineEdit* edit : {edtwave_start, edtwave_end})
+        connect(edit, &QLineEdit::editingFinished, this, guarded([this] { tbtnRangeSureClick(); }));
     connect(cbwid, &QComboBox::activated, this, guarded([this] { cbwidCloseUp(); }));
     connect(tbtnTranSave, &QToolButton::clicked, this, guarded([this] { tbtnTranSaveClick(); }));
     connect(ssb_clear, &QToolButton::clicked, this, guarded([this] { ssb_clearClick(); }));
@@ -333,7 +338,7 @@ int TfrTransm::GetExposureTime() const {
 
 void TfrTransm::cbChkExpTimeCloseUp() { exposure_ = GetExposureTime(); }
 
-void TfrTransm::cbChkExpTimeReturn() {
+bool TfrTransm::cbChkExpTimeReturn() {
     const bool longExposure = device_.LongExposure;
     const TTransmTypedExposure typed = CheckTransmExposure(
         cbChkExpTime->currentText(), longExposure, illuminance_ != 0, TextInForce(cbChkExpTime));
@@ -343,10 +348,11 @@ void TfrTransm::cbChkExpTimeReturn() {
         cbChkExpTime->setEditText(typed.Text);
         MessageBoxes().ShowWarning(WrongExposureText([this](auto key) { return message(key); },
                                                      typed.Typed, illuminance_ != 0, longExposure));
-        return;
+        return false;
     }
     cbChkExpTime->setEditText(typed.Text);
     exposure_ = typed.Value;
+    return true;
 }
 
 // ---- Capture and ratio -------------------------------------------------------
@@ -358,6 +364,8 @@ void TfrTransm::removeItem(const QString& name) {
 }
 
 void TfrTransm::Capture(TTransmRole role) {
+    // A time typed and not entered is taken as Enter takes it, or refused.
+    if (!TakeTypedText(cbChkExpTime, [this] { return cbChkExpTimeReturn(); })) return;
     // On a failure the data on show stays and nothing beeps.
     const int exposure = GetExposureTime();
     const TPageCaptureRequest request =
@@ -384,7 +392,8 @@ void TfrTransm::Capture(TTransmRole role) {
         ShowRangeAverage();
     }
     if (IsSaturated(result)) {
-        const QString text = OverExposureText(serial).left(63);
+        const QString text =
+            OverExposureText(message(QStringLiteral("M_OVER_EXPOSED")), serial).left(63);
         MessageBoxes().AskOkCancel(message(QStringLiteral("M_WARNING")), text);
     }
     SpcFreeResult(result);
@@ -480,35 +489,40 @@ void TfrTransm::warnNotWhole(const QString& typed) {
 void TfrTransm::tbtnRangeSureClick() {
     const TTransmTypedRange typed =
         CheckTransmRange(edtwave_start->text(), edtwave_end->text(), rangeStart_, rangeEnd_);
-    if (!typed.End) {
-        warnNotWhole(edtwave_end->text());
+    if (!typed.Accepted) {
+        // The range in force stays, and its boxes show it again.
+        QString text = message(QLatin1String(typed.Fault));
+        if (QLatin1String(typed.Fault) == u"M_OUT_OF_RANGE")
+            text +=
+                u' ' + AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
+                                        QString::number(rangeStart_), QString::number(rangeEnd_));
+        showChosenStart(chosenStart_);
+        showChosenEnd(chosenEnd_);
+        MessageBoxes().ShowWarning(text);
         return;
     }
-    showChosenEnd(*typed.End);
-    area_->MoveMarkerFullScale(QStringLiteral("Mark2"), *typed.End);
-    if (!typed.Start) {
-        warnNotWhole(edtwave_start->text());
-        return;
-    }
-    showChosenStart(*typed.Start);
-    area_->MoveMarkerFullScale(QStringLiteral("Mark1"), *typed.Start);
-    if (typed.Reversed) {
-        showChosenStart(rangeStart_);
-        showChosenEnd(rangeEnd_);
-        area_->MoveMarkerFullScale(QStringLiteral("Mark1"), rangeStart_);
-        area_->MoveMarkerFullScale(QStringLiteral("Mark2"), rangeEnd_);
-    }
+    showChosenStart(typed.Start);
+    showChosenEnd(typed.End);
+    area_->MoveMarkerFullScale(QStringLiteral("Mark1"), typed.Start);
+    area_->MoveMarkerFullScale(QStringLiteral("Mark2"), typed.End);
     ShowRangeAverage();
     DrawRangeMarks();
 }
 
 void TfrTransm::tbtnCenterSureClick() {
+    // A width typed and not entered is taken as Enter takes it, or refused.
+    if (!TakeTypedText(cbwid, [this] { return cbwidReturn(); })) return;
     const TTransmTypedBand typed =
         CheckTransmBand(edtCenter->text(), cbwid->currentText(), rangeStart_, rangeEnd_);
-    if (typed.CentreNotNumber) {
+    if (typed.CentreNotNumber || typed.CentreOutside) {
         // The band stays where it is.
         edtCenter->setText(QString::number(BandCentre()));
-        MessageBoxes().ShowWarning(message(QStringLiteral("M_NOT_A_NUMBER")));
+        MessageBoxes().ShowWarning(
+            typed.CentreNotNumber ? message(QStringLiteral("M_NOT_A_NUMBER"))
+                                  : message(QStringLiteral("M_OUT_OF_RANGE")) + u' ' +
+                                        AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
+                                                         QString::number(typed.LeastCentre),
+                                                         QString::number(typed.MostCentre)));
         return;
     }
     if (!typed.Width) {
@@ -530,22 +544,23 @@ void TfrTransm::cbwidCloseUp() {
     DrawBand(BandCentre(), width_);
 }
 
-void TfrTransm::cbwidReturn() {
+bool TfrTransm::cbwidReturn() {
     const TTransmTypedWidth typed = CheckTransmWidth(cbwid->currentText());
     if (!typed.Accepted) {
         // The width in force stays.
         cbwid->setEditText(TextInForce(cbwid));
         MessageBoxes().ShowWarning(
             typed.NotNumber ? message(QStringLiteral("M_NOT_A_NUMBER"))
-                            : QStringLiteral("Out of range. ") +
+                            : message(QStringLiteral("M_OUT_OF_RANGE")) + u' ' +
                                   AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
                                                    QStringLiteral("1"), QStringLiteral("50")));
-        return;
+        return false;
     }
     cbwid->setEditText(typed.Text);
     width_ = typed.Width;
     ShowBandAverage(BandCentre(), width_);
     DrawBand(BandCentre(), width_);
+    return true;
 }
 
 void TfrTransm::Chart_areaMouseDown(double x, double y) {

@@ -67,13 +67,13 @@ public:
     void tbtnTranAutoClick() { SetAutoExposure(true); }
     void tbtnTranManualClick() { SetAutoExposure(false); }
     void cbChkExpTimeCloseUp();
-    void cbChkExpTimeReturn();
+    bool cbChkExpTimeReturn();  // whether the typed time was taken
     void tbtnTemplateClick() { Capture(TTransmRole::Template); }
     void tbtnInspectionClick() { Capture(TTransmRole::Inspection); }
     void tbtnRangeSureClick();
     void tbtnCenterSureClick();
     void cbwidCloseUp();
-    void cbwidReturn();
+    bool cbwidReturn();  // whether the typed width was taken
     void tbtnTranSaveClick();
     void ssb_clearClick() { ClearData(); }
     void sbtnLoadDataClick();

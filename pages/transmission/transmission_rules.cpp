@@ -105,13 +105,23 @@ TTransmTypedExposure CheckTransmExposure(const QString& text, bool longExposure,
 TTransmTypedRange CheckTransmRange(const QString& startText, const QString& endText, int rangeStart,
                                    int rangeEnd) {
     TTransmTypedRange out;
-    int end = 0;
-    if (!ReadWholeNumber(endText, &end)) return out;
-    out.End = end > rangeEnd || end < rangeStart ? rangeEnd : end;
-    int start = 0;
-    if (!ReadWholeNumber(startText, &start)) return out;
-    out.Start = start < rangeStart || start > rangeEnd ? rangeStart : start;
-    out.Reversed = end < start;
+    const auto read = [&](const QString& text, int& value) {
+        if (ReadWholeNumber(text, &value)) {
+            if (value >= rangeStart && value <= rangeEnd) return true;
+            out.Fault = "M_OUT_OF_RANGE";
+        } else {
+            const char* fault = WholeNumberFault(text);
+            // A whole number beyond what ReadWholeNumber takes is out of range.
+            out.Fault = fault ? fault : "M_OUT_OF_RANGE";
+        }
+        return false;
+    };
+    if (!read(startText, out.Start) || !read(endText, out.End)) return out;
+    if (out.Start > out.End) {
+        out.Fault = "M_START_BELOW_END";
+        return out;
+    }
+    out.Accepted = true;
     return out;
 }
 
@@ -150,9 +160,10 @@ TTransmTypedBand CheckTransmBand(const QString& centreText, const QString& width
         return out;
     }
     out.Width = width;
-    const bool outside = static_cast<long long>(c) < static_cast<long long>(rangeStart) + width ||
-                         static_cast<long long>(c) > static_cast<long long>(rangeEnd) - width;
-    out.Centre = outside ? 500 : c;
+    out.LeastCentre = rangeStart + width;
+    out.MostCentre = rangeEnd - width;
+    out.CentreOutside = c < out.LeastCentre || c > out.MostCentre;
+    out.Centre = c;
     return out;
 }
 

@@ -66,14 +66,16 @@ inline constexpr int kNoTypedNanometres = INT_MIN;
 // numbers held within the int range); kNoTypedNanometres for any other text.
 int TypedNanometres(const QString& text);
 
-// The fixed range's OK: the typed end and start (the end read first), each
-// outside rangeStart..rangeEnd replaced by that end of the range. A text
-// that is no whole number stops the reading there (none). A typed end
-// below the typed start puts both back to the range's ends.
+// The fixed range's OK (or Enter in one of its boxes): the typed start and
+// end, whole numbers of nm (ReadWholeNumber) within rangeStart..rangeEnd,
+// the start below the end. Anything else is refused, the range in force
+// staying: `Fault` is the message key of the first fault ("M_NOT_A_NUMBER",
+// "M_NOT_A_WHOLE_NUMBER", "M_OUT_OF_RANGE" (with the allowed range), or
+// "M_START_BELOW_END").
 struct TTransmTypedRange {
-    std::optional<int> End;
-    std::optional<int> Start;
-    bool Reversed = false;
+    bool Accepted = false;
+    int Start = 0, End = 0;
+    const char* Fault = nullptr;
 };
 TTransmTypedRange CheckTransmRange(const QString& startText, const QString& endText, int rangeStart,
                                    int rangeEnd);
@@ -96,12 +98,15 @@ struct TTransmTypedWidth {
 TTransmTypedWidth CheckTransmWidth(const QString& text);
 // The band's OK (or Enter in the centre box): the width must be a number
 // within 1..50 nm (TypedNanometres; none refuses); a centre text that is no
-// number is refused (CentreNotNumber: the centre in force stays); a centre
-// that would put the band outside rangeStart..rangeEnd becomes 500.
+// number is refused (CentreNotNumber), and so is a centre that would put
+// the band outside rangeStart..rangeEnd (CentreOutside, with the centres
+// allowed, LeastCentre..MostCentre); the centre in force stays.
 struct TTransmTypedBand {
     std::optional<int> Width;
-    int Centre = 500;
+    int Centre = 0;
     bool CentreNotNumber = false;
+    bool CentreOutside = false;
+    int LeastCentre = 0, MostCentre = 0;
 };
 TTransmTypedBand CheckTransmBand(const QString& centreText, const QString& widthText,
                                  int rangeStart, int rangeEnd);

@@ -118,8 +118,8 @@ public:
     // mode as it stands.
     int CaptureExposure(int time) const;
     void SetExposureMode(bool automatic);
-    // Enter in the exposure box.
-    void ExposureEntered();
+    // Enter in the exposure box: whether the typed time was taken.
+    bool ExposureEntered();
     // A list entry chosen.
     void ExposureChosen();
     TSPTankItem* CaptureOnce();
@@ -191,6 +191,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A button that captures takes the exposure box's typed time first;
+    // false when it was refused (the button does nothing more).
+    bool takeTypedExposure();
     void applyPaneSizes();
     // The toolbar shows the capture state.
     void applyCaptureView();

@@ -19,6 +19,7 @@
 #include "device/device.h"
 #include "device/device_api.h"
 #include "pages/cie/cie_diagram.h"
+#include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/page_capture.h"
 #include "pages/view/held_panes.h"
@@ -76,13 +77,19 @@ void TfrmView::ShowExposureText(const QString& text) {
     cbExpTime->setEditText(text);
 }
 
-void TfrmView::ExposureEntered() {
+bool TfrmView::ExposureEntered() {
     const TTypedExposure typed = capture_.ExposureTyped(cbExpTime->currentText());
     applyCaptureView();
     if (typed.SelectIndex >= 0) cbExpTime->setCurrentIndex(typed.SelectIndex);
     ShowExposureText(typed.BoxText);
     setWorkerExposure(typed.WorkerTime);
     if (!typed.Accepted) WarnWrongExposure(typed.Typed);
+    return typed.Accepted;
+}
+
+bool TfrmView::takeTypedExposure() {
+    // A time typed and not entered is taken as Enter takes it, or refused.
+    return TakeTypedText(cbExpTime, [this] { return ExposureEntered(); });
 }
 
 void TfrmView::WarnWrongExposure(int typed) const {
@@ -109,6 +116,7 @@ void TfrmView::CaptureClicked() {
         MessageBoxes().ShowWarning(message("M_DEV_CONNECT_FIRST"));
         return;
     }
+    if (!takeTypedExposure()) return;
     CaptureOnce();
 }
 
@@ -165,7 +173,8 @@ TSPTankItem* TfrmView::captureAll(bool runStart) {
     for (int i = 0; i < count; ++i) {
         if (IsSaturated(results[i]))
             MessageBoxes().AskOkCancel(message("M_WARNING"),
-                                       OverExposureText(QString::fromLatin1(devices_[i].Serial)));
+                                       OverExposureText(message("M_OVER_EXPOSED"),
+                                                        QString::fromLatin1(devices_[i].Serial)));
     }
     freeAll();
     // The first capture of a continuous run that starts: the run's first
@@ -240,6 +249,7 @@ void TfrmView::MeasureOffWindowThread(const std::vector<TMeasureResult*>& result
 }
 
 void TfrmView::AveragedCapture() {
+    if (!takeTypedExposure()) return;
     const TViewCaptureStep step = capture_.AveragedCapture(
         static_cast<bool>(devices_[0]), ReadExposureSetting(), sComboBox1->currentText());
     if (refused(step)) return;
@@ -303,6 +313,10 @@ void TfrmView::ContinuousClicked(bool pressed) {
             applyCaptureView();
             return;
         case TContinuousStep::CaptureFirst:
+            if (!takeTypedExposure()) {
+                ReleaseContinuousButton();
+                return;
+            }
             selection_.SetFirstContinuous(captureAll(true));
             if (selection_.FirstContinuous()) frmSptm1->ClearFill();
             capture_.ContinuousFirstCapture(selection_.FirstContinuous() != nullptr);

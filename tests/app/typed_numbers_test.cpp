@@ -1,7 +1,7 @@
 // Every box a user types a number into, each with the routine that reads
-// it, against the same texts on a German, a French and an English system:
-// one reading of a typed number (the system's own separators and digit
-// groups first, then the other decimal separator), and one message per
+// it, against the same texts on a German, a French, an English and a Swiss
+// system: one reading of a typed number (the system's own separators and
+// digit groups first, then the other decimal separator), and one message per
 // fault (no number, no whole number, out of the box's range).
 
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ struct TScheduleRun {
         Schedule.Warn = [this](const char*, const QString&, const char* key) {
             if (Warning.isEmpty()) Warning = QLatin1String(key);
         };
-        Schedule.Notice = [](const QString&) {};
+        Schedule.Notice = [](const char*) {};
         Schedule.FillUnitLists(100, false, false);
         Schedule.Unit.Select(static_cast<int>(Schedule.Unit.Items.indexOf(QStringLiteral(" sec"))));
         Schedule.FillIntervalList();
@@ -180,11 +180,9 @@ TAnswer transmissionWidth(const QString& text) {
 }
 
 TAnswer transmissionCentre(const QString& text) {
-    // A band off the range moves to 500 nm, outside this range: 500 is no
-    // typed centre taken.
     const TTransmTypedBand typed = CheckTransmBand(text, QStringLiteral("10"), 510, 400000);
     if (typed.CentreNotNumber) return {TAnswer::NotNumber};
-    if (typed.Centre == 500) return {TAnswer::OutOfRange};
+    if (typed.CentreOutside) return {TAnswer::OutOfRange};
     return taken(typed.Centre);
 }
 
@@ -221,6 +219,7 @@ TAnswer pfdBandStart(const QString& text) {
         case TPfdBandCheck::NotWhole:
             return {TAnswer::NotWhole};
         case TPfdBandCheck::OutOfSpectrum:
+        case TPfdBandCheck::Reversed:
             break;
     }
     return {TAnswer::OutOfRange};
@@ -288,30 +287,35 @@ const TBox kBoxes[] = {
 // number only before a box's time unit (in microseconds here).
 struct TText {
     const char16_t* Text;
-    std::optional<double> German, French, English;
+    std::optional<double> German, French, English, Swiss;
     bool TimeUnit = false;
 };
+// A Swiss system groups with an apostrophe ("1’000"), which the keyboard
+// types as "1'000".
 const TText kTexts[] = {
-    {u"300.000", 300000, 300, 300},
-    {u"1.000", 1000, 1, 1},
-    {u"1 000", {}, 1000, {}},
-    {u"1\u00a0000", {}, 1000, {}},
-    {u"1\u202f000", {}, 1000, {}},
-    {u"1,000", 1, 1, 1000},
-    {u"2500,5", 2500.5, 2500.5, 2500.5},
-    {u"2500.5", 2500.5, 2500.5, 2500.5},
-    {u"+500", 500, 500, 500},
-    {u"5e2", {}, {}, {}},
-    {u",5", 0.5, 0.5, 0.5},
-    {u"5,", 5, 5, 5},
-    {u"+3", 3, 3, 3},
-    {u"1,5", 1.5, 1.5, 1.5},
-    {u"0.312", 0.312, 0.312, 0.312},
-    {u"2500 \u00b5s", 2500, 2500, 2500, true},
-    {u"2500 \u03bcs", 2500, 2500, 2500, true},
-    {u"1.2.3", {}, {}, {}},
-    {u"abc", {}, {}, {}},
-    {u"", {}, {}, {}},
+    {u"300.000", 300000, 300, 300, 300},
+    {u"1.000", 1000, 1, 1, 1},
+    {u"1 000", {}, 1000, {}, {}},
+    {u"1\u00a0000", {}, 1000, {}, {}},
+    {u"1\u202f000", {}, 1000, {}, {}},
+    {u"1,000", 1, 1, 1000, 1},
+    {u"1'000", {}, {}, {}, 1000},
+    {u"1\u2019000", {}, {}, {}, 1000},
+    {u"1'000.5", {}, {}, {}, 1000.5},
+    {u"2500,5", 2500.5, 2500.5, 2500.5, 2500.5},
+    {u"2500.5", 2500.5, 2500.5, 2500.5, 2500.5},
+    {u"+500", 500, 500, 500, 500},
+    {u"5e2", {}, {}, {}, {}},
+    {u",5", 0.5, 0.5, 0.5, 0.5},
+    {u"5,", 5, 5, 5, 5},
+    {u"+3", 3, 3, 3, 3},
+    {u"1,5", 1.5, 1.5, 1.5, 1.5},
+    {u"0.312", 0.312, 0.312, 0.312, 0.312},
+    {u"2500 \u00b5s", 2500, 2500, 2500, 2500, true},
+    {u"2500 \u03bcs", 2500, 2500, 2500, 2500, true},
+    {u"1.2.3", {}, {}, {}, {}},
+    {u"abc", {}, {}, {}, {}},
+    {u"", {}, {}, {}, {}},
 };
 
 TAnswer expected(const TBox& box, const TText& text, std::optional<double> number) {
@@ -351,6 +355,7 @@ TEST(TypedNumbers, EveryBoxReadsATextAsTheSystemWritesNumbersThenWithTheOtherSep
         {"de_DE", &TText::German},
         {"fr_FR", &TText::French},
         {"en_US", &TText::English},
+        {"de_CH", &TText::Swiss},
     };
     for (const auto& system : systems) {
         const TDefaultLocaleScope scope{QLocale(QString::fromLatin1(system.Locale))};

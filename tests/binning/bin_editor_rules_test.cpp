@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include "bins/bin_mgr.h"
+#include "support/default_locale_scope.h"
 
 namespace {
 
@@ -160,6 +162,52 @@ TEST(BinEditorRows, ATypedCentreIsStoredAsTheBinFileKeepsIt) {
               "<M_ELPS_MOD_POINT_SUCCESS>\nkept x 0,409, y 0,394");
     EXPECT_EQ(table.Ellipses[1].Cx, 0.409f);
     EXPECT_EQ(table.Ellipses[1].Cy, 0.394f);
+}
+
+}  // namespace
+
+namespace {
+
+// An ellipse name is read as every box reads a whole number: the system's
+// digit groups first ("4.000" on a German system), then plain digits.
+TEST(BinEditorRows, AnEllipseNameIsATypedWholeNumberFrom2700To8000) {
+    const struct {
+        const char* System;
+        const char16_t* Typed;
+        const char16_t* Name;  // null: refused with the name's message
+    } cases[] = {
+        {"de_DE", u"4.000", u"4000"},  {"en_US", u"4,000", u"4000"},
+        {"de_CH", u"4'000", u"4000"},  {"de_CH", u"4\u2019000", u"4000"},
+        {"fr_FR", u"4 000", u"4000"},  {"en_US", u"03000", u"3000"},
+        {"de_DE", u"2700", u"2700"},   {"de_DE", u"8000", u"8000"},
+        {"de_DE", u"2699", nullptr},   {"de_DE", u"8001", nullptr},
+        {"de_DE", u"4000,5", nullptr}, {"en_US", u"3000K", nullptr},
+        {"en_US", u"-3000", nullptr},  {"en_US", u"99999999999999999999", nullptr},
+        {"en_US", u"abc", nullptr},
+    };
+    for (const auto& c : cases) {
+        const TDefaultLocaleScope system{QLocale(QLatin1String(c.System))};
+        const std::u16string typed = c.Typed;
+        SCOPED_TRACE(std::string(c.System) + " " + QString::fromStdU16String(typed).toStdString());
+        TBinEditorTable table;
+        BinEllipseTexts edits{typed, u"0.4476", u"0.4075", u"0.0094", u"0.004", u"53.1"};
+        const TBinEditNotice added = table.AddEllipse(edits);
+        if (!c.Name) {
+            EXPECT_EQ(added, (TBinEditNotice{TBinEditNotice::EllipseName, ""}));
+            EXPECT_TRUE(table.Ellipses.empty());
+            continue;
+        }
+        ASSERT_EQ(table.Ellipses.size(), 1u);
+        EXPECT_EQ(QString::fromStdU16String(table.EllipseRowEdits(1)->Name).toStdString(),
+                  QString::fromStdU16String(c.Name).toStdString());
+        // The same name typed again is no new ellipse; modifying finds it.
+        BinEllipseTexts again{typed, u"0.3", u"0.3", u"0.0094", u"0.004", u"53.1"};
+        EXPECT_EQ(table.AddEllipse(again),
+                  (TBinEditNotice{TBinEditNotice::Key, "M_ELPS_USE_REPEAT_NAME"}));
+        EXPECT_EQ(table.ModifyEllipse(again).kind, TBinEditNotice::Key);
+        EXPECT_EQ(table.Ellipses.size(), 1u);
+        EXPECT_EQ(table.Ellipses[0].Cx, 0.3f);
+    }
 }
 
 }  // namespace

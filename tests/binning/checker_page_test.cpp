@@ -308,13 +308,14 @@ TEST_F(CheckerTest, TermsFromTheFileAndLimitsThatAreNoNumbers) {
     EXPECT_FALSE(p.sChk[1]->isChecked());
     EXPECT_TRUE(p.sMin[1]->isHidden() && p.sMax[1]->isHidden() && p.sRes[1]->isHidden());
     EXPECT_FALSE(p.sFea[1]->isHidden());
-    EXPECT_EQ(p.sMin[1]->text(), "2800");
+    // The file's numbers shown in the system's format, its digit groups too;
+    // an exponent an earlier version wrote is read and shown without it.
+    EXPECT_EQ(p.sMin[1]->text(), QLocale().toString(2800));
+    EXPECT_EQ(p.sMin[2]->text(), QLocale().toString(1000));
+    EXPECT_EQ(p.sMin[4]->text(), QLocale().toString(0.25));
     // Not a number: shown as it stands, never read as a number.
     EXPECT_EQ(p.sMax[1]->text(), "abc");
-    EXPECT_EQ(p.sMin[2]->text(), "1e3");
     EXPECT_FALSE(p.sChk[3]->isChecked());  // ticked only by "1"
-    // The file's number shown in the system's format.
-    EXPECT_EQ(p.sMin[4]->text(), QLocale().toString(0.25));
 }
 
 TEST_F(CheckerTest, LockingNeedsEveryMinimumBelowItsMaximumAndSavesTheTerms) {
@@ -836,10 +837,10 @@ TEST_F(CheckerTest, CaptureWithALimitThatIsNoNumberIsRefused) {
         const char* key;  // of the message
     } cases[] = {
         {"CHK1MAX=abc", "abc", "English only\nLUX, Max: ", "M_SET_NOT_A_NUMBER"},
-        {"CHK4MIN=1e3", "1e3", "English only\nfc, Min: ", "M_SET_NOT_A_NUMBER"},
+        {"CHK4MIN=1e", "1e", "English only\nfc, Min: ", "M_SET_NOT_A_NUMBER"},
         {"CHK3STATE=0\nCHK3MAX=x", "x", "English only\nCRI, Max: ", "M_SET_NOT_A_NUMBER"},
         {"CHK8MIN=0.1.2", "0.1.2", "English only\nv', Min: ", "M_SET_NOT_A_NUMBER"},
-        {"CHK2MIN=5000\nCHK2MAX=3000", "5000", "CCT: ", "M_CHK_MIN_MUST_LESS_MAX"},
+        {"CHK2MIN=500\nCHK2MAX=300", "500", "CCT: ", "M_CHK_MIN_MUST_LESS_MAX"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -860,7 +861,7 @@ TEST_F(CheckerTest, CaptureWithALimitThatIsNoNumberIsRefused) {
     // Mended and locked again, the capture runs.
     TframeChecker& p = Page();
     p.sbtnChkLockClick();
-    p.sMin[1]->setText("2800");
+    p.sMin[1]->setText("200");
     p.sbtnChkLockClick();
     ASSERT_TRUE(p.Locked());
     services.Boxes.Shown.clear();

@@ -254,25 +254,6 @@ TEST(BinEditRules, EllipseEdits) {
         EXPECT_EQ(CheckEllipseEdits(cases[i].t, list), cases[i].result) << "case " << i;
 }
 
-TEST(BinEditRules, EllipseNames) {
-    const struct {
-        const char16_t* name;
-        bool ok;
-        const char16_t* plain;
-    } cases[] = {
-        {u"2700", true, u"2700"},  {u"8000", true, u"8000"},
-        {u"03000", true, u"3000"}, {u"2699", false, u""},
-        {u"8001", false, u""},     {u"3000K", false, u""},
-        {u"", false, u""},         {u"99999999999999999999", false, u""},
-        {u"-3000", false, u""},    {u" 3000", false, u""},
-    };
-    for (const auto& c : cases) {
-        std::u16string plain;
-        EXPECT_EQ(CheckEllipseName(c.name, plain), c.ok);
-        EXPECT_EQ(plain, c.plain);
-    }
-}
-
 TEST(BinEditRules, NameTests) {
     const std::vector<TBinQuad> bins = {kLeft, kRight};
     std::vector<TBinEllipse> ellipses(1);

@@ -16,7 +16,7 @@ TEST(PfdBandRules, BandMustBeWholeNanometresWithinTheSpectrum) {
         {" 500 ", "500", TPfdBandCheck::Accepted},
         {"379", "700", TPfdBandCheck::OutOfSpectrum},
         {"400", "781", TPfdBandCheck::OutOfSpectrum},
-        {"700", "400", TPfdBandCheck::OutOfSpectrum},
+        {"700", "400", TPfdBandCheck::Reversed},
         {"4OO", "700", TPfdBandCheck::NotANumber},
         {"400", "", TPfdBandCheck::NotANumber},
         {"400.5", "700", TPfdBandCheck::NotWhole},

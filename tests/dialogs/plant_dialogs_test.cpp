@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -84,7 +85,27 @@ TEST_F(BandDialog, RefusedBandsKeepTheBandAndShowTheSpectrumLimits) {
         EXPECT_FALSE(dialog.RangeChanged);
         EXPECT_EQ(target.item.Result->PfdCustomStart, 0);
     }
-    EXPECT_EQ(folders.boxes.Shown, QStringList(3, "wavelength range error! Allowed: 380 to 780."));
+    // The messages by key (the dialog's look-up answers with the key): a
+    // band inside the spectrum but reversed says so, not "out of range".
+    const QString outside = QStringLiteral("M_WAVELENGTH_RANGE_ERROR Allowed: 380 to 780.");
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{outside, outside, "M_START_BELOW_END"}));
+}
+
+// Enter in either edit is OK.
+TEST_F(BandDialog, EnterInAnEditAppliesTheBand) {
+    dialog.TargetItem = &target.item;
+    for (QLineEdit* edit : {dialog.edppfstart, dialog.edppfend}) {
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.edppfstart->setText(edit == dialog.edppfstart ? "420" : "430");
+            dialog.edppfend->setText("650");
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &enter);
+            if (dialog.isVisible()) dialog.btppfrangerng->click();
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(TPPFDSET::Band(), (TPfdBand{edit == dialog.edppfstart ? 420 : 430, 650}));
+        EXPECT_EQ(target.item.Result->PfdCustomEnd, 650);
+    }
 }
 
 // A text that is no whole number: a message of its fault, nothing stored,

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include "app/settings/ini_file.h"
+#include "app/settings/sp_lang.h"
+#include "support/default_locale_scope.h"
 
 namespace {
 
@@ -199,10 +202,22 @@ protected:
 TEST_F(SettingSection, LoadTakesUsableTextsAndDefaultsForTheRest) {
     write("[SETTING]\nFREQ=50,5\nMAX_TIME=x\nAVG_TIMES=0\n");
     TSettingsEntry entry{"a", "b", "c", "d", "e", "f", "g"};
-    TSettingsDialogRules::LoadStoredTexts(entry);
-    EXPECT_EQ(entry.Frequency, "50,5");
+    const TDefaultLocaleScope english{QLocale(QStringLiteral("en_US"))};
+    const auto unread = TSettingsDialogRules::LoadStoredTexts(entry);
+    EXPECT_EQ(entry.Frequency, "50.5");  // kept by an earlier version with a comma
     EXPECT_EQ(entry.MaxTime, "500");
     EXPECT_EQ(entry.Averaging, "1");
+    // The values that could not be read are named, with what is shown.
+    ASSERT_EQ(unread.size(), 2);
+    EXPECT_EQ(unread[0].Key, "MAX_TIME");
+    EXPECT_EQ(unread[0].Text, "x");
+    EXPECT_EQ(unread[0].Shown, "500");
+    EXPECT_EQ(unread[1].Key, "AVG_TIMES");
+    EXPECT_EQ(
+        TSettingsDialogRules::UnreadSettingText(
+            unread[1], "Average", [](const QString& key) { return BuiltInEnglishMessage(key); }),
+        "Average: the settings file holds \"0\", which is no number the program takes; 1 "
+        "is shown instead.");
     EXPECT_EQ(entry.Cycles, "d");  // not kept in the section
     // Missing keys: the defaults.
     write("[OTHER]\nX=1\n");
@@ -210,13 +225,17 @@ TEST_F(SettingSection, LoadTakesUsableTextsAndDefaultsForTheRest) {
     EXPECT_EQ(entry.Frequency, "60");
 }
 
-TEST_F(SettingSection, SaveWritesTheThreeTextsAsTheyAreAndNothingWithoutAFolder) {
+TEST_F(SettingSection, SaveKeepsTheThreeNumbersInOneFormAndNothingWithoutAFolder) {
     write("[SETTING]\nOTHER=keep\n");
-    TSettingsDialogRules::SaveStoredTexts({"7", "not checked", "123", "d", "e", "f", "g"});
+    {
+        const TDefaultLocaleScope german{QLocale(QStringLiteral("de_DE"))};
+        TSettingsDialogRules::SaveStoredTexts({"7", "not checked", "1.234,5", "d", "e", "f", "g"});
+    }
     IniFile file(path());
     EXPECT_EQ(file.readString("SETTING", "AVG_TIMES", "?"), "7");
-    EXPECT_EQ(file.readString("SETTING", "FREQ", "?"), "not checked");
-    EXPECT_EQ(file.readString("SETTING", "MAX_TIME", "?"), "123");
+    // A text that is no number is not kept; a number is kept in one form.
+    EXPECT_EQ(file.readString("SETTING", "FREQ", "?"), "?");
+    EXPECT_EQ(file.readString("SETTING", "MAX_TIME", "?"), "1234.5");
     EXPECT_EQ(file.readString("SETTING", "OTHER", "?"), "keep");
 
     qputenv("LUMORA_CONFIG_DIR", "");

@@ -30,7 +30,7 @@ protected:
             [this](const char* title, const QString& prefix, const char* text) {
                 warnings.push_back(std::string(title) + '|' + prefix.toStdString() + '|' + text);
             },
-            [this](const QString& text) { notices.push_back(text.toStdString()); });
+            [this](const char* text) { notices.push_back(text); });
         rules.SetDevice(true, 1, 0);
         rules.SetExposureMode(true);
         rules.FillUnitLists(rules.Boxes(), rules.Exposure(), false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ void listen(TLogSchedule& s, Told& told) {
     s.Warn = [&told](const char* title, const QString& prefix, const char* text) {
         told.warnings.push_back(std::string(title) + '|' + prefix.toStdString() + '|' + text);
     };
-    s.Notice = [&told](const QString& text) { told.notices.push_back(text.toStdString()); };
+    s.Notice = [&told](const char* text) { told.notices.push_back(text); };
 }
 
 // Selects the entry of that text.
@@ -126,7 +127,7 @@ TEST(LogSchedule, ThirtyDaysAtMost) {
     EXPECT_EQ(s.Interval.Items.last(), u"30");  // no 40 to 60 days
     s.Interval.Type(QStringLiteral("31"));
     s.Update();
-    EXPECT_EQ(told.notices, std::vector<std::string>{"Max interval time is 30 days."});
+    EXPECT_EQ(told.notices, std::vector<std::string>{"M_LOG_MAX_INTERVAL"});
     EXPECT_EQ(s.Unit.Selected(), u" day");
     EXPECT_EQ(s.Interval.Text, u"30");
     EXPECT_EQ(s.IntervalSeconds, 2592000.0);
@@ -178,6 +179,28 @@ TEST(LogSchedule, RefusedInputs) {
         EXPECT_GE(s.SampleCount, 0);
         EXPECT_GE(s.RemainingSeconds, 0);
         EXPECT_TRUE(s.Interval.Index == 0 || s.TotalValue.Index == 0);
+    }
+    // A refusal keeps the value in force, typed or chosen, not the first entry.
+    for (const char* inForce : {"5", "17"}) {
+        SCOPED_TRACE(inForce);
+        Told told;
+        TLogSchedule s;
+        listen(s, told);
+        s.FillUnitLists(100, false, false);
+        pick(s.Unit, " sec");
+        s.FillIntervalList();
+        s.Interval.Type(QString::fromLatin1(inForce));
+        s.TotalValue.Type(QStringLiteral("30"));
+        s.Update();
+        ASSERT_TRUE(told.warnings.empty());
+        for (const char* refused : {"abc", "0", "2,5"}) {
+            s.Interval.Type(QString::fromLatin1(refused));
+            s.TotalValue.Type(QString::fromLatin1(refused == std::string("0") ? "x" : refused));
+            s.Update();
+            EXPECT_EQ(s.Interval.Text, QLatin1String(inForce)) << refused;
+            EXPECT_EQ(s.TotalValue.Text, "30") << refused;
+            EXPECT_EQ(s.IntervalSeconds, std::atoi(inForce)) << refused;
+        }
     }
     TLogSchedule s;
     Told told;

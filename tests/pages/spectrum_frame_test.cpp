@@ -136,6 +136,16 @@ TEST_F(FrameTest, MaximumListAndTypedMaxima) {
     }
     EXPECT_NE(LanguageMessage(nullptr, "M_VIEW_INPUT_POSITIVE_INTEGER", "ENG"),
               QString::fromUtf16(kMissingMessageText));
+    // The box keeps the focus between two Enters: a refusal after a taken
+    // maximum shows that one, the axis's, not the text the box had before it.
+    Type("600");
+    TypeIntoBox(frame.cbSptmMaxValue, "500");
+    EXPECT_EQ(AxisY(), std::make_pair(0.0, 500.0));
+    services.Boxes.Shown.clear();
+    TypeIntoBox(frame.cbSptmMaxValue, "abc");
+    EXPECT_EQ(services.Boxes.Shown, QStringList{LanguageMessage(nullptr, "M_NOT_A_NUMBER", "ENG")});
+    EXPECT_EQ(frame.cbSptmMaxValue->currentText(), "500");
+    EXPECT_EQ(AxisY(), std::make_pair(0.0, 500.0));
     // A decimal comma or point, on a system writing either.
     for (const char* format : {"de_DE", "en_US"}) {
         const TNumberFormat numbers(format);

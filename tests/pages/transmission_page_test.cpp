@@ -6,7 +6,9 @@
 
 #include <QAreaSeries>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +232,41 @@ TEST_F(TransmPageTest, EnterInTheCentreBoxAndACentreThatIsNoNumber) {
     }
 }
 
+// Leaving a range or centre box whose text the user edited applies it, or
+// refuses it with its message and shows the value in force again: a box
+// never keeps a value that is not in force.
+TEST_F(TransmPageTest, LeavingAnEditedBoxAppliesOrRestoresIt) {
+    auto page = NewPage();
+    TDevice device{};
+    device.StartNm = 380;
+    device.EndNm = 780;
+    page->SetDevice(&device, 1);
+    const auto typeAndLeave = [](QLineEdit* edit, const char* text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &out);
+    };
+    typeAndLeave(page->edtwave_start, "450");
+    EXPECT_EQ(page->AreaChart()->FindMarker("Mark1")->Wavelength, 450);
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty());
+    typeAndLeave(page->edtwave_end, "900");
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_OUT_OF_RANGE") + QStringLiteral(" Allowed: 380 to 780.")});
+    EXPECT_EQ(page->edtwave_end->text(), "780");
+    EXPECT_EQ(page->AreaChart()->FindMarker("Mark2")->Wavelength, 780);
+
+    page->srbDynamic_move->setChecked(true);
+    page->UpdateRangeMode();
+    services.Boxes.Shown.clear();
+    typeAndLeave(page->edtCenter, "600");
+    EXPECT_EQ(page->BandCentre(), 600);
+    typeAndLeave(page->edtCenter, "1.000");
+    EXPECT_EQ(services.Boxes.Shown.size(), 1);
+    EXPECT_EQ(page->BandCentre(), 600);
+    EXPECT_EQ(page->edtCenter->text(), "600");
+}
+
 // Range and band edits on a 380..780 instrument.
 TEST_F(TransmPageTest, RangeAndBandEdits) {
     auto page = NewPage();
@@ -240,46 +277,60 @@ TEST_F(TransmPageTest, RangeAndBandEdits) {
     EXPECT_EQ(page->RangeStart(), 380);
     EXPECT_EQ(page->edtwave_start->text(), "380");
     EXPECT_EQ(page->edtwave_end->text(), "780");
-    // Start above end: both back to the instrument's range.
-    page->edtwave_start->setText("500");
-    page->edtwave_end->setText("400");
-    page->tbtnRangeSureClick();
-    EXPECT_EQ(page->edtwave_start->text(), "380");
-    EXPECT_EQ(page->edtwave_end->text(), "780");
-    EXPECT_EQ(page->AreaChart()->FindMarker("Mark1")->Wavelength, 380);
-    // Out of the range: each to its own limit.
-    page->edtwave_start->setText("100");
-    page->edtwave_end->setText("900");
-    page->tbtnRangeSureClick();
-    EXPECT_EQ(page->edtwave_start->text(), "380");
-    EXPECT_EQ(page->edtwave_end->text(), "780");
+    // Start above end, or outside the instrument's range: refused with why,
+    // the range in force staying in the boxes and on the chart. Enter in
+    // either box is the range's OK.
+    const QString range = QStringLiteral("Allowed: 380 to 780.");
+    const struct {
+        const char* start;
+        const char* end;
+        QString told;
+    } refusals[] = {
+        {"500", "400", English("M_START_BELOW_END")},
+        {"100", "900", English("M_OUT_OF_RANGE") + u' ' + range},
+        {"450", "781", English("M_OUT_OF_RANGE") + u' ' + range},
+        {"", "600", English("M_NOT_A_NUMBER")},
+        {"450", "4x0", English("M_NOT_A_NUMBER")},
+        {"450", "450,5", English("M_NOT_A_WHOLE_NUMBER")},
+        {"450", "-5", English("M_OUT_OF_RANGE") + u' ' + range},
+        {"450", "99999999999", English("M_OUT_OF_RANGE") + u' ' + range},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(std::string(r.start) + ".." + r.end);
+        services.Boxes.Shown.clear();
+        page->edtwave_start->setText(QLatin1String(r.start));
+        page->edtwave_end->setText(QLatin1String(r.end));
+        QTest::keyClick(page->edtwave_end, Qt::Key_Return);
+        EXPECT_EQ(services.Boxes.Shown, QStringList{r.told});
+        EXPECT_EQ(page->edtwave_start->text(), "380");
+        EXPECT_EQ(page->edtwave_end->text(), "780");
+        EXPECT_EQ(page->AreaChart()->FindMarker("Mark1")->Wavelength, 380);
+        EXPECT_EQ(page->AreaChart()->FindMarker("Mark2")->Wavelength, 780);
+    }
+    services.Boxes.Shown.clear();
     page->edtwave_start->setText("450");
     page->edtwave_end->setText("600");
-    page->tbtnRangeSureClick();
+    QTest::keyClick(page->edtwave_start, Qt::Key_Return);
     EXPECT_EQ(page->AreaChart()->FindMarker("Mark1")->Wavelength, 450);
     EXPECT_EQ(page->AreaChart()->FindMarker("Mark2")->Wavelength, 600);
+    page->edtwave_start->setText("400");
+    page->tbtnRangeSureClick();
+    EXPECT_EQ(page->AreaChart()->FindMarker("Mark1")->Wavelength, 400);
     EXPECT_TRUE(services.Boxes.Shown.isEmpty());
-    // One message per fault: no number, no whole number, not in 0..999999999.
-    for (const auto& [bad, key] : {std::pair{"", "M_NOT_A_NUMBER"},
-                                   {"4x0", "M_NOT_A_NUMBER"},
-                                   {"450,5", "M_NOT_A_WHOLE_NUMBER"},
-                                   {"-5", "M_VIEW_INPUT_POSITIVE_INTEGER"},
-                                   {"99999999999", "M_VIEW_INPUT_POSITIVE_INTEGER"}}) {
-        services.Boxes.Shown.clear();
-        page->edtwave_end->setText(QLatin1String(bad));
-        page->tbtnRangeSureClick();
-        EXPECT_EQ(services.Boxes.Shown, QStringList{English(key)}) << bad;
-    }
-    page->edtwave_end->setText("600");
 
-    // The band: centre 400 with width 50 leaves the range: "500".
+    // The band: centre 500 with width 50; centre 400 would leave the range:
+    // refused with the centres allowed, the band staying.
     page->srbDynamic_move->setChecked(true);
     page->UpdateRangeMode();
     EXPECT_TRUE(page->BandMode());
     EXPECT_TRUE(page->cbwid->isEnabled());
     page->cbwid->setCurrentIndex(4);  // 50
+    page->edtCenter->setText("500");
+    page->tbtnCenterSureClick();
     page->edtCenter->setText("400");
     page->tbtnCenterSureClick();
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_OUT_OF_RANGE") + QStringLiteral(" Allowed: 430 to 730.")});
     EXPECT_EQ(page->edtCenter->text(), "500");
     EXPECT_EQ(page->BandCentre(), 500);
     EXPECT_EQ(page->BandWidth(), 50);
@@ -289,7 +340,8 @@ TEST_F(TransmPageTest, RangeAndBandEdits) {
     // A typed width of 60: "Out of range.", and the width in force stays.
     services.Boxes.Shown.clear();
     TypeIntoBox(page->cbwid, "60");
-    EXPECT_EQ(services.Boxes.Shown, QStringList{"Out of range. Allowed: 1 to 50."});
+    EXPECT_EQ(services.Boxes.Shown,
+              QStringList{English("M_OUT_OF_RANGE") + QStringLiteral(" Allowed: 1 to 50.")});
     EXPECT_EQ(page->BandWidth(), 50);
     EXPECT_EQ(page->cbwid->currentText(), "50");
     TypeIntoBox(page->cbwid, "20");

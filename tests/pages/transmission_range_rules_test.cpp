@@ -2,30 +2,42 @@
 // widgets.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pages/transmission/transmission_rules.h"
 
 namespace {
 
-TEST(TransmRangeRules, FixedRangeReadsTheEndFirstAndKeepsWithinTheRange) {
+TEST(TransmRangeRules, FixedRangeTakesWholeWavelengthsWithinTheRangeOrRefusesThem) {
     struct Case {
         const char* start;
         const char* end;
-        int gotEnd;    // -1: refused
-        int gotStart;  // -1: refused
-        bool reversed;
+        const char* fault;  // null: taken
     } cases[] = {
-        {"400", "700", 700, 400, false},      {"300", "900", 780, 380, false},
-        {"700", "400", 400, 700, true},       {"400", "x", -1, -1, false},
-        {"x", "700", 700, -1, false},         {"-400", "700", 700, -1, false},
-        {"400", "1234567890", -1, -1, false}, {"900", "500", 500, 380, true},
+        {"400", "700", nullptr},
+        {"380", "780", nullptr},
+        {"500", "500", nullptr},
+        {"300", "900", "M_OUT_OF_RANGE"},  // never cut to the range in silence
+        {"400", "781", "M_OUT_OF_RANGE"},
+        {"700", "400", "M_START_BELOW_END"},
+        {"400", "x", "M_NOT_A_NUMBER"},
+        {"x", "700", "M_NOT_A_NUMBER"},
+        {"-400", "700", "M_OUT_OF_RANGE"},
+        {"400,5", "700", "M_NOT_A_WHOLE_NUMBER"},
+        {"400", "1234567890", "M_OUT_OF_RANGE"},
     };
     for (const Case& c : cases) {
         const TTransmTypedRange typed =
             CheckTransmRange(QString::fromLatin1(c.start), QString::fromLatin1(c.end), 380, 780);
         const std::string where = std::string(c.start) + ".." + c.end;
-        EXPECT_EQ(typed.End.value_or(-1), c.gotEnd) << where;
-        EXPECT_EQ(typed.Start.value_or(-1), c.gotStart) << where;
-        EXPECT_EQ(typed.Reversed, c.reversed) << where;
+        EXPECT_EQ(typed.Accepted, c.fault == nullptr) << where;
+        EXPECT_EQ(std::string(typed.Fault ? typed.Fault : "taken"),
+                  std::string(c.fault ? c.fault : "taken"))
+            << where;
+        if (typed.Accepted) {
+            EXPECT_EQ(typed.Start, std::stoi(c.start)) << where;
+            EXPECT_EQ(typed.End, std::stoi(c.end)) << where;
+        }
     }
 }
 
@@ -33,24 +45,27 @@ TEST(TransmRangeRules, BandNeedsAWholeWidthAndACentreThatKeepsItInside) {
     struct Case {
         const char* centre;
         const char* width;
-        int gotWidth;  // -1: refused
-        int centreOut;
+        int gotWidth;   // -1: refused
+        int centreOut;  // -1: outside, refused with the centres allowed
     } cases[] = {
         {"550", "10", 10, 550},
-        {"385", "10", 10, 500},
+        {"385", "10", 10, -1},
         {"390", "10", 10, 390},
         {"775", "5", 5, 775},
-        {"776", "5", 5, 500},
-        {"abc", "5", -1, 500},  // a centre that is no number is refused
-        {"550", "0", -1, 500},
-        {"550", "51", -1, 500},
+        {"776", "5", 5, -1},
+        {"1.000", "5", 5, -1},  // 1 nm or 1000 nm: outside either way
+        {"0", "5", 5, -1},
+        {"6.00", "5", 5, -1},
+        {"abc", "5", -1, 0},  // a centre that is no number is refused
+        {"550", "0", -1, 0},
+        {"550", "51", -1, 0},
         {"550", "5,5", 6, 550},  // the width read as the width box reads it
         {"550", "50", 50, 550},
         // A decimal point or comma is kept (the nearest whole nm), never
         // dropped: 55,0 is 55 nm, outside the range, not 550.
         {"550,4", "10", 10, 550},
         {"449.5 nm", "10", 10, 450},
-        {"55,0", "10", 10, 500},
+        {"55,0", "10", 10, -1},
     };
     for (const Case& c : cases) {
         const TTransmTypedBand typed =
@@ -59,7 +74,12 @@ TEST(TransmRangeRules, BandNeedsAWholeWidthAndACentreThatKeepsItInside) {
         EXPECT_EQ(typed.Width.value_or(-1), c.gotWidth) << where;
         EXPECT_EQ(typed.CentreNotNumber, std::string(c.centre) == "abc") << where;
         if (typed.Width) {
-            EXPECT_EQ(typed.Centre, c.centreOut) << where;
+            EXPECT_EQ(typed.CentreOutside, c.centreOut < 0) << where;
+            if (c.centreOut >= 0) {
+                EXPECT_EQ(typed.Centre, c.centreOut) << where;
+            }
+            EXPECT_EQ(typed.LeastCentre, 380 + *typed.Width) << where;
+            EXPECT_EQ(typed.MostCentre, 780 - *typed.Width) << where;
         }
     }
 }
