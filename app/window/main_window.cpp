@@ -619,7 +619,11 @@ void TForm1::buildTabScrollButtons(QWidget* central) {
     scrollLayout->addWidget(ssb_pre);
     scrollLayout->addWidget(ssb_next);
     scrollLayout->addStretch(1);
-    static_cast<QVBoxLayout*>(central->layout())->addWidget(plTabScroll);
+    // The panel lies over the foot of the tab column, out of the layout:
+    // the pages keep the window's whole height, and the column's rows count
+    // its room once (LayoutTabs).
+    plTabScroll->resize(kTabThickness, plTabScroll->sizeHint().height());
+    plTabScroll->setVisible(false);
 }
 
 void TForm1::LoadLanguageSetting() {
@@ -769,7 +773,11 @@ void TForm1::showEvent(QShowEvent* event) {
         // Once shown, the window knows its screen and (from the window
         // manager) its frame; it follows a move to another screen.
         if (QWindow* window = windowHandle())
-            connect(window, &QWindow::screenChanged, this, [this] { fitToScreen(); });
+            connect(window, &QWindow::screenChanged, this, [this] {
+                fitToScreen();
+                // The tab pictures follow the new screen's density.
+                for (const auto& [sheet, image] : std::map(tabImages_)) setTabImage(sheet, image);
+            });
         QTimer::singleShot(0, this, [this] { fitToScreen(); });
     }
     // A window shown without a window manager gets no resize once its
