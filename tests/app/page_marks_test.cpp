@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
@@ -114,10 +115,13 @@ protected:
         sim.AttachWithPhysics("RX610T", 1);
         form = MakeSimWindow(sim, program.Factory, dialogs, 1);
         form->FinishPageBuilding();
-        form->resize(TForm1::kDefaultWidth, TForm1::kDefaultHeight);
         form->show();
         QApplication::setActiveWindow(form.get());
         QApplication::processEvents();
+        // The window's default size, whatever the test screen's size.
+        form->setMinimumSize(0, 0);
+        form->resize(TForm1::kDefaultWidth, TForm1::kDefaultHeight);
+        settle();
         view = program.Factory.View;
         log = dynamic_cast<TframeLog*>(form->LogPage ? form->LogPage->Widget() : nullptr);
         checker =
@@ -278,20 +282,23 @@ TEST_F(PageMarks, EveryMarkStandsOutFromItsGround) {
              enter(form->fsLOG);
              TLogtm* chart = log->LogChart();
              chart->FreeQuantitySeries();
-             QList<QPointF> flat;
-             for (int record = 1; record <= 20; ++record) flat << QPointF(record, 0.5);
-             EXPECT_TRUE(chart->AddQuantitySeries("u'", 2, flat));
+             // A rising curve: along it the line passes through the middle
+             // of some pixels, where it shows its colour whole.
+             QList<QPointF> rising;
+             for (int record = 1; record <= 20; ++record)
+                 rising << QPointF(record, 0.2 + 0.03 * record);
+             EXPECT_TRUE(chart->AddQuantitySeries("u'", 2, rising));
              while (chart->HandOverPoints()) {
              }
              chart->Redraw();
              settle();
-             // Around a point of the line, where the line covers less than
+             // Around the curve's middle, where the line covers less than
              // half of the pixels.
              const QPointF at =
-                 log->Chart2->mapToPosition(QPointF(10.5, 0.5), chart->FindSeries("u'"));
+                 log->Chart2->mapToPosition(QPointF(10.5, 0.515), chart->FindSeries("u'"));
              const QPoint pixel = log->Chart2View->mapFromScene(at);
              return markOnGround(
-                 shot(log->Chart2View->viewport(), QRect(pixel - QPoint(4, 4), QSize(9, 9))));
+                 shot(log->Chart2View->viewport(), QRect(pixel - QPoint(15, 15), QSize(31, 31))));
          }},
         {"device page focus frame (Setting)", kMarkContrast,
          [&] {
@@ -339,6 +346,7 @@ bool cutWithItsTip(const QWidget& w) {
 // file at the window's default size: shown whole, or cut with an ellipsis
 // and whole in its tool tip.
 TEST_F(PageMarks, EveryCaptionShowsWholeInEveryLanguage) {
+    ASSERT_EQ(form->size(), QSize(TForm1::kDefaultWidth, TForm1::kDefaultHeight));
     for (const QString& code : LanguageCodes()) {
         SCOPED_TRACE(code.toStdString());
         form->ApplyLanguage(code);
@@ -349,11 +357,22 @@ TEST_F(PageMarks, EveryCaptionShowsWholeInEveryLanguage) {
             SCOPED_TRACE(sheet->objectName().toStdString());
             QList<QWidget*> captions;
             for (QWidget* w : sheet->findChildren<QWidget*>()) {
-                if (dynamic_cast<TSwitchButton*>(w) || dynamic_cast<TElidedLabel*>(w)) {
+                if (auto* s = dynamic_cast<TSwitchButton*>(w); s && shown_whole::Seen(*sheet, *s)) {
+                    // Both captions, the switch's handlers left out.
+                    const QSignalBlocker quiet(s);
+                    const bool was = s->isChecked();
+                    for (const bool on : {true, false}) {
+                        s->setChecked(on);
+                        EXPECT_TRUE(cutWithItsTip(*s))
+                            << s->objectName().toStdString() << " ["
+                            << s->CurrentCaption().toStdString() << "] " << s->width() << " px";
+                    }
+                    s->setChecked(was);
+                } else if (dynamic_cast<TElidedLabel*>(w)) {
                     if (shown_whole::Seen(*sheet, *w)) {
                         EXPECT_TRUE(cutWithItsTip(*w)) << w->objectName().toStdString();
                     }
-                } else {
+                } else if (!dynamic_cast<TSwitchButton*>(w)) {
                     captions << w;
                 }
             }
