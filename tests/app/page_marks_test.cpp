@@ -106,14 +106,15 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000) {
     return done();
 }
 
-class PageMarks : public ::testing::Test {
+// The window of edition GetParam(): 1 as shipped, 0 with every page.
+class PageMarks : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         QFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
         folders.WriteLanguage(shipped.readAll());
         sim.AttachWithPhysics("RX610T", 1);
-        form = MakeSimWindow(sim, program.Factory, dialogs, 1);
+        form = MakeSimWindow(sim, program.Factory, dialogs, GetParam());
         form->FinishPageBuilding();
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -177,7 +178,7 @@ protected:
 };
 
 // Every mark with a meaning, on every page, against its ground.
-TEST_F(PageMarks, EveryMarkStandsOutFromItsGround) {
+TEST_P(PageMarks, EveryMarkStandsOutFromItsGround) {
     struct Mark {
         const char* name;
         double least;  // 4.5 text, 3 other marks
@@ -315,6 +316,20 @@ TEST_F(PageMarks, EveryMarkStandsOutFromItsGround) {
              enter(form->fsLOG);
              return focusMark(log->cbLogunit);
          }},
+        // Edition 0's transmission page (dark): a checked button, a focus
+        // frame (edition 1 has no such page: the rows stand).
+        {"transmission checked Auto", kMarkContrast,
+         [&] {
+             if (!form->fsTRANSMIT) return kMarkContrast;
+             enter(form->fsTRANSMIT);
+             return checkedMark(form->fsTRANSMIT->findChild<QToolButton*>("tbtnTranAuto"));
+         }},
+        {"transmission focus frame (Manual)", kMarkContrast,
+         [&] {
+             if (!form->fsTRANSMIT) return kMarkContrast;
+             enter(form->fsTRANSMIT);
+             return focusMark(form->fsTRANSMIT->findChild<QToolButton*>("tbtnTranManual"));
+         }},
         {"view focus frame (Show Peak switch)", kMarkContrast,
          [&] {
              enter(form->fsVIEW);
@@ -345,7 +360,7 @@ bool cutWithItsTip(const QWidget& w) {
 // Every caption of the window's pages, in each language of the language
 // file at the window's default size: shown whole, or cut with an ellipsis
 // and whole in its tool tip.
-TEST_F(PageMarks, EveryCaptionShowsWholeInEveryLanguage) {
+TEST_P(PageMarks, EveryCaptionShowsWholeInEveryLanguage) {
     ASSERT_EQ(form->size(), QSize(TForm1::kDefaultWidth, TForm1::kDefaultHeight));
     for (const QString& code : LanguageCodes()) {
         SCOPED_TRACE(code.toStdString());
@@ -380,5 +395,7 @@ TEST_F(PageMarks, EveryCaptionShowsWholeInEveryLanguage) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Editions, PageMarks, ::testing::Values(0, 1));
 
 }  // namespace
