@@ -106,6 +106,14 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000) {
     return done();
 }
 
+// A mark, the contrast it needs (4.5 text, 3 other marks) and how it is
+// brought forward and measured.
+struct TMark {
+    const char* name;
+    double least;
+    std::function<double()> measured;
+};
+
 // The window of edition GetParam(): 1 as shipped, 0 with every page.
 class PageMarks : public ::testing::TestWithParam<int> {
 protected:
@@ -167,6 +175,170 @@ protected:
         return markOfState(before, after);
     }
 
+    // Checker: the verdict (the default limits 0..1 fail the lamp), the
+    // rows' ticks and crosses, a checked button.
+    std::vector<TMark> checkerMarks() {
+        return {
+            {"checker verdict F A I L", kTextContrast,
+             [&] {
+                 enter(form->fsCHECKER);
+                 checker->sbtnChkCaptureClick();
+                 EXPECT_TRUE(waitFor([&] { return checker->lbChkResult->text() == "F A I L"; }));
+                 return markOnGround(shot(checker->lbChkResult));
+             }},
+            {"checker cross", kMarkContrast,
+             [&] {
+                 enter(form->fsCHECKER);
+                 EXPECT_EQ(checker->Mark(1), TRowMark::Cross);
+                 return markOnGround(shot(checker->sRes[0]));
+             }},
+            {"checker tick", kMarkContrast,
+             [&] {
+                 // x lies within 0..1.
+                 enter(form->fsCHECKER);
+                 EXPECT_EQ(checker->Mark(5), TRowMark::Tick);
+                 return markOnGround(shot(checker->sRes[4]));
+             }},
+            {"checker checked Auto", kMarkContrast,
+             [&] {
+                 enter(form->fsCHECKER);
+                 return checkedMark(checker->tbtnChkAuto);
+             }},
+        };
+    }
+    // View page (dark).
+    std::vector<TMark> viewMarks() {
+        return {
+            // View page (dark): checked tool buttons, the focus frame, the
+            // blue marker over the dark chart, the save menu's headings.
+            {"view checked Continuous Capture", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return checkedMark(view->sbtnConCapture);
+             }},
+            {"view checked Auto", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return checkedMark(view->sbtnAuto);
+             }},
+            {"view checked Manual", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return checkedMark(view->sbtnManual);
+             }},
+            {"view focus frame (Capture)", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return focusMark(view->sbtnCapture);
+             }},
+            {"view focus frame (check box Mark)", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return focusMark(view->frmSptm1->Frame()->srbMark);
+             }},
+            {"view focus frame (radio button CIE1931)", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return focusMark(view->frmCIE1->srbCIE1931);
+             }},
+            {"view blue marker on the chart", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 TfrmSptm* frame = view->frmSptm1->Frame();
+                 TOmlexSptm* chart = frame->Sptm();
+                 const QImage before = shot(frame->Chart1->viewport());
+                 chart->PlaceMarker("Mark1", 525, 1.0f);  // between grid lines
+                 const QImage after = shot(frame->Chart1->viewport());
+                 return markOfState(before, after);
+             }},
+            {"view menu heading", kTextContrast,
+             [&] {
+                 QAction* heading = view->popSave->findChild<QAction*>("N4");
+                 EXPECT_NE(heading, nullptr);
+                 view->popSave->popup(QPoint(0, 0));
+                 QApplication::processEvents();
+                 const QRect place = view->popSave->actionGeometry(heading);
+                 const QImage picture = shot(view->popSave, place);
+                 view->popSave->hide();
+                 return markOnGround(picture);
+             }},
+            {"view focus frame (Show Peak switch)", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 return focusMark(view->frmSptm1->Frame()->sSliderShowPeak);
+             }},
+        };
+    }
+    // Log page (light), the device page, the other boxes, edition 0's
+    // transmission page.
+    std::vector<TMark> otherMarks() {
+        return {
+            // Log page (light): checked buttons, the focus frame.
+            {"log checked Auto", kMarkContrast,
+             [&] {
+                 enter(form->fsLOG);
+                 return checkedMark(log->tbtnLogAuto);
+             }},
+            {"log focus frame (Start)", kMarkContrast,
+             [&] {
+                 enter(form->fsLOG);
+                 return focusMark(log->tbtnLogGo);
+             }},
+            {"log curve of u' (yellow) on the white chart", kMarkContrast,
+             [&] {
+                 enter(form->fsLOG);
+                 TLogtm* chart = log->LogChart();
+                 chart->FreeQuantitySeries();
+                 // A rising curve: along it the line passes through the middle
+                 // of some pixels, where it shows its colour whole.
+                 QList<QPointF> rising;
+                 for (int record = 1; record <= 20; ++record)
+                     rising << QPointF(record, 0.2 + 0.03 * record);
+                 EXPECT_TRUE(chart->AddQuantitySeries("u'", 2, rising));
+                 while (chart->HandOverPoints()) {
+                 }
+                 chart->Redraw();
+                 settle();
+                 // Around the curve's middle, where the line covers less than
+                 // half of the pixels.
+                 const QPointF at =
+                     log->Chart2->mapToPosition(QPointF(10.5, 0.515), chart->FindSeries("u'"));
+                 const QPoint pixel = log->Chart2View->mapFromScene(at);
+                 return markOnGround(shot(log->Chart2View->viewport(),
+                                          QRect(pixel - QPoint(15, 15), QSize(31, 31))));
+             }},
+            {"device page focus frame (Setting)", kMarkContrast,
+             [&] {
+                 enter(form->tsDEVICE);
+                 return focusMark(form->btnSetting);
+             }},
+            {"checker focus frame (limit box)", kMarkContrast,
+             [&] {
+                 enter(form->fsCHECKER);
+                 return focusMark(checker->sMin[0]);
+             }},
+            {"log focus frame (unit box)", kMarkContrast,
+             [&] {
+                 enter(form->fsLOG);
+                 return focusMark(log->cbLogunit);
+             }},
+            // Edition 0's transmission page (dark): a checked button, a focus
+            // frame (edition 1 has no such page: the rows stand).
+            {"transmission checked Auto", kMarkContrast,
+             [&] {
+                 if (!form->fsTRANSMIT) return kMarkContrast;
+                 enter(form->fsTRANSMIT);
+                 return checkedMark(form->fsTRANSMIT->findChild<QToolButton*>("tbtnTranAuto"));
+             }},
+            {"transmission focus frame (Manual)", kMarkContrast,
+             [&] {
+                 if (!form->fsTRANSMIT) return kMarkContrast;
+                 enter(form->fsTRANSMIT);
+                 return focusMark(form->fsTRANSMIT->findChild<QToolButton*>("tbtnTranManual"));
+             }},
+        };
+    }
+
     TAppFolders folders;
     TProgramPages program;
     TSimInstruments sim;
@@ -179,164 +351,12 @@ protected:
 
 // Every mark with a meaning, on every page, against its ground.
 TEST_P(PageMarks, EveryMarkStandsOutFromItsGround) {
-    struct Mark {
-        const char* name;
-        double least;  // 4.5 text, 3 other marks
-        std::function<double()> measured;
-    };
     ASSERT_TRUE(ConnectEveryListed(*form));
     QApplication::processEvents();
-    const std::vector<Mark> marks = {
-        // Checker: the verdict (the default limits 0..1 fail the lamp) and
-        // the rows' ticks and crosses.
-        {"checker verdict F A I L", kTextContrast,
-         [&] {
-             enter(form->fsCHECKER);
-             checker->sbtnChkCaptureClick();
-             EXPECT_TRUE(waitFor([&] { return checker->lbChkResult->text() == "F A I L"; }));
-             return markOnGround(shot(checker->lbChkResult));
-         }},
-        {"checker cross", kMarkContrast,
-         [&] {
-             enter(form->fsCHECKER);
-             EXPECT_EQ(checker->Mark(1), TRowMark::Cross);
-             return markOnGround(shot(checker->sRes[0]));
-         }},
-        {"checker tick", kMarkContrast,
-         [&] {
-             // x lies within 0..1.
-             enter(form->fsCHECKER);
-             EXPECT_EQ(checker->Mark(5), TRowMark::Tick);
-             return markOnGround(shot(checker->sRes[4]));
-         }},
-        {"checker checked Auto", kMarkContrast,
-         [&] {
-             enter(form->fsCHECKER);
-             return checkedMark(checker->tbtnChkAuto);
-         }},
-        // View page (dark): checked tool buttons, the focus frame, the
-        // blue marker over the dark chart, the save menu's headings.
-        {"view checked Continuous Capture", kMarkContrast,
-         [&] {
-             enter(form->fsVIEW);
-             return checkedMark(view->sbtnConCapture);
-         }},
-        {"view checked Auto", kMarkContrast,
-         [&] {
-             enter(form->fsVIEW);
-             return checkedMark(view->sbtnAuto);
-         }},
-        {"view checked Manual", kMarkContrast,
-         [&] {
-             enter(form->fsVIEW);
-             return checkedMark(view->sbtnManual);
-         }},
-        {"view focus frame (Capture)", kMarkContrast,
-         [&] {
-             enter(form->fsVIEW);
-             return focusMark(view->sbtnCapture);
-         }},
-        {"view focus frame (check box Mark)", kMarkContrast,
-         [&] {
-             enter(form->fsVIEW);
-             return focusMark(view->frmSptm1->Frame()->srbMark);
-         }},
-        {"view focus frame (radio button CIE1931)", kMarkContrast,
-         [&] {
-             enter(form->fsVIEW);
-             return focusMark(view->frmCIE1->srbCIE1931);
-         }},
-        {"view blue marker on the chart", kMarkContrast,
-         [&] {
-             enter(form->fsVIEW);
-             TfrmSptm* frame = view->frmSptm1->Frame();
-             TOmlexSptm* chart = frame->Sptm();
-             const QImage before = shot(frame->Chart1->viewport());
-             chart->PlaceMarker("Mark1", 525, 1.0f);  // between grid lines
-             const QImage after = shot(frame->Chart1->viewport());
-             return markOfState(before, after);
-         }},
-        {"view menu heading", kTextContrast,
-         [&] {
-             QAction* heading = view->popSave->findChild<QAction*>("N4");
-             EXPECT_NE(heading, nullptr);
-             view->popSave->popup(QPoint(0, 0));
-             QApplication::processEvents();
-             const QRect place = view->popSave->actionGeometry(heading);
-             const QImage picture = shot(view->popSave, place);
-             view->popSave->hide();
-             return markOnGround(picture);
-         }},
-        // Log page (light): checked buttons, the focus frame.
-        {"log checked Auto", kMarkContrast,
-         [&] {
-             enter(form->fsLOG);
-             return checkedMark(log->tbtnLogAuto);
-         }},
-        {"log focus frame (Start)", kMarkContrast,
-         [&] {
-             enter(form->fsLOG);
-             return focusMark(log->tbtnLogGo);
-         }},
-        {"log curve of u' (yellow) on the white chart", kMarkContrast,
-         [&] {
-             enter(form->fsLOG);
-             TLogtm* chart = log->LogChart();
-             chart->FreeQuantitySeries();
-             // A rising curve: along it the line passes through the middle
-             // of some pixels, where it shows its colour whole.
-             QList<QPointF> rising;
-             for (int record = 1; record <= 20; ++record)
-                 rising << QPointF(record, 0.2 + 0.03 * record);
-             EXPECT_TRUE(chart->AddQuantitySeries("u'", 2, rising));
-             while (chart->HandOverPoints()) {
-             }
-             chart->Redraw();
-             settle();
-             // Around the curve's middle, where the line covers less than
-             // half of the pixels.
-             const QPointF at =
-                 log->Chart2->mapToPosition(QPointF(10.5, 0.515), chart->FindSeries("u'"));
-             const QPoint pixel = log->Chart2View->mapFromScene(at);
-             return markOnGround(
-                 shot(log->Chart2View->viewport(), QRect(pixel - QPoint(15, 15), QSize(31, 31))));
-         }},
-        {"device page focus frame (Setting)", kMarkContrast,
-         [&] {
-             enter(form->tsDEVICE);
-             return focusMark(form->btnSetting);
-         }},
-        {"checker focus frame (limit box)", kMarkContrast,
-         [&] {
-             enter(form->fsCHECKER);
-             return focusMark(checker->sMin[0]);
-         }},
-        {"log focus frame (unit box)", kMarkContrast,
-         [&] {
-             enter(form->fsLOG);
-             return focusMark(log->cbLogunit);
-         }},
-        // Edition 0's transmission page (dark): a checked button, a focus
-        // frame (edition 1 has no such page: the rows stand).
-        {"transmission checked Auto", kMarkContrast,
-         [&] {
-             if (!form->fsTRANSMIT) return kMarkContrast;
-             enter(form->fsTRANSMIT);
-             return checkedMark(form->fsTRANSMIT->findChild<QToolButton*>("tbtnTranAuto"));
-         }},
-        {"transmission focus frame (Manual)", kMarkContrast,
-         [&] {
-             if (!form->fsTRANSMIT) return kMarkContrast;
-             enter(form->fsTRANSMIT);
-             return focusMark(form->fsTRANSMIT->findChild<QToolButton*>("tbtnTranManual"));
-         }},
-        {"view focus frame (Show Peak switch)", kMarkContrast,
-         [&] {
-             enter(form->fsVIEW);
-             return focusMark(view->frmSptm1->Frame()->sSliderShowPeak);
-         }},
-    };
-    for (const Mark& m : marks) {
+    std::vector<TMark> marks = checkerMarks();
+    for (const std::vector<TMark>& more : {viewMarks(), otherMarks()})
+        marks.insert(marks.end(), more.begin(), more.end());
+    for (const TMark& m : marks) {
         const double ratio = m.measured();
         EXPECT_GE(ratio, m.least) << m.name << ": " << ratio << ":1";
     }
