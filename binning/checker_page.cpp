@@ -32,6 +32,7 @@
 #include "dialogs/column_settings.h"
 #include "dialogs/form_texts.h"
 #include "dialogs/omlex_bset.h"
+#include "draw/legible_colour.h"
 #include "files/checker_result_file.h"
 #include "pages/shared/enter_key.h"
 #include "pages/shared/exposure_box.h"
@@ -44,6 +45,10 @@ constexpr char kModule[] = "checker";
 constexpr int kCheckerColumnKind = 4;
 constexpr int kRowHeight = 50;
 const QColor kBannerGround(59, 59, 59);
+// The verdicts' colours, lime and red, each at a shade that reads as text on
+// the banner's dark grey.
+const QColor kPassInk = LegibleOn(QColor(0, 255, 0), kBannerGround, kTextContrast);
+const QColor kFailInk = LegibleOn(QColor(255, 0, 0), kBannerGround, kTextContrast);
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption,
                          const QString& hint, TCheckerImage image, bool partner) {
@@ -576,8 +581,8 @@ bool TframeChecker::Evaluate() {
 
 void TframeChecker::showVerdict(bool pass) {
     lbChkResult->setText(pass ? QStringLiteral("P A S S") : QStringLiteral("F A I L"));
-    lbChkResult->setStyleSheet(pass ? QStringLiteral("color: rgb(0, 255, 0);")
-                                    : QStringLiteral("color: rgb(255, 0, 0);"));
+    lbChkResult->setStyleSheet(
+        QStringLiteral("color: %1;").arg((pass ? kPassInk : kFailInk).name()));
 }
 
 void TframeChecker::PlayVerdictSound(bool pass) {

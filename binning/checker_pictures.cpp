@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "draw/legible_colour.h"
 #include "pages/shared/toolbar_pictures.h"
 
 namespace {
@@ -99,8 +100,11 @@ QPixmap CheckerImage(TCheckerImage which, int side, bool partner) {
             p.drawLine(QPointF(s * 0.78, s * 0.22), QPointF(s * 0.22, s * 0.78));
             break;
         case TCheckerImage::Check: {
-            p.setPen(
-                QPen(QColor(40, 210, 60), s * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            // Green at a shade that stands out from any light ground of the
+            // page's rows (light grey to white) as the red cross does.
+            const QColor green =
+                LegibleOn(QColor(40, 210, 60), QColor(0xD0, 0xD0, 0xD0), kMarkContrast);
+            p.setPen(QPen(green, s * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             QPainterPath tick;
             tick.moveTo(s * 0.15, s * 0.52);
             tick.lineTo(s * 0.4, s * 0.78);

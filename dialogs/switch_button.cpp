@@ -3,6 +3,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 #include <QStyleOption>
+#include <algorithm>
 
 #include "app/window/language_texts.h"
 
@@ -13,15 +14,75 @@ TSwitchButton::TSwitchButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
-QSize TSwitchButton::sizeHint() const { return QSize(72, 24); }
+namespace {
+constexpr int kLeastWidth = 72;
+constexpr int kHeight = 24;
+// Room beside the caption: the knob (the height less its margins), the
+// rounded ends and the frame.
+constexpr int kRoomBesideCaption = kHeight + 8;
+}  // namespace
+
+// Wide enough for the longer of its two captions.
+QSize TSwitchButton::sizeHint() const {
+    int caption = 0;
+    for (const char* name : {kSliderCaptionOn, kSliderCaptionOff})
+        caption = std::max(caption, fontMetrics().horizontalAdvance(property(name).toString()));
+    return QSize(std::max(kLeastWidth, caption + kRoomBesideCaption), kHeight);
+}
+
+QSize TSwitchButton::minimumSizeHint() const { return sizeHint(); }
+
+QRectF TSwitchButton::captionRect() const {
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal knob = r.height() - 4;
+    QRectF text = r.adjusted(r.height() / 4, 0, -r.height() / 4, 0);
+    if (isChecked())
+        text.setRight(r.right() - knob - 2);
+    else
+        text.setLeft(r.left() + 2 + knob);
+    return text;
+}
+
+bool TSwitchButton::CaptionCut() const {
+    return fontMetrics().horizontalAdvance(CurrentCaption()) > captionRect().width();
+}
+
+void TSwitchButton::showCutCaptionTip() {
+    // A caption cut by a size the form fixes shows whole in the tool tip.
+    const bool cut = CaptionCut();
+    if (cut && (toolTip().isEmpty() || tipIsCaption_)) {
+        setToolTip(CurrentCaption());
+        tipIsCaption_ = true;
+    } else if (!cut && tipIsCaption_) {
+        setToolTip(QString());
+        tipIsCaption_ = false;
+    }
+}
 
 QString TSwitchButton::CurrentCaption() const {
     return property(isChecked() ? kSliderCaptionOn : kSliderCaptionOff).toString();
 }
 
 bool TSwitchButton::event(QEvent* event) {
-    if (event->type() == QEvent::DynamicPropertyChange) update();
-    return QAbstractButton::event(event);
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        updateGeometry();
+        update();
+    }
+    const bool handled = QAbstractButton::event(event);
+    if (event->type() == QEvent::DynamicPropertyChange || event->type() == QEvent::Resize ||
+        event->type() == QEvent::FontChange)
+        showCutCaptionTip();
+    return handled;
+}
+
+void TSwitchButton::checkStateSet() {
+    QAbstractButton::checkStateSet();
+    showCutCaptionTip();
+}
+
+void TSwitchButton::nextCheckState() {
+    QAbstractButton::nextCheckState();
+    showCutCaptionTip();
 }
 
 void TSwitchButton::paintEvent(QPaintEvent*) {
@@ -38,13 +99,12 @@ void TSwitchButton::paintEvent(QPaintEvent*) {
     const QRectF knobRect(on ? r.right() - knob - 2 : r.left() + 2, r.top() + 2, knob, knob);
     p.setBrush(QColor(0xF0, 0xF0, 0xF0));
     p.drawEllipse(knobRect);
-    QRectF textRect = r;
-    if (on)
-        textRect.setRight(knobRect.left());
-    else
-        textRect.setLeft(knobRect.right());
+    const QRectF textRect = captionRect();
     p.setPen(Qt::white);
-    p.drawText(textRect, Qt::AlignCenter, CurrentCaption());
+    // Cut with an ellipsis where the switch is narrower than its caption.
+    p.drawText(textRect, Qt::AlignCenter,
+               fontMetrics().elidedText(CurrentCaption(), Qt::ElideRight,
+                                        static_cast<int>(textRect.width())));
     if (ShowsFocusMark()) {
         // Reached by the keyboard: the outline in the highlight colour, as
         // the style marks the other controls.

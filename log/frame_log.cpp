@@ -42,6 +42,7 @@
 #include "log/log_chart.h"
 #include "pages/shared/chart_numbers.h"
 #include "pages/shared/enter_key.h"
+#include "pages/shared/flow_row.h"
 #include "pages/shared/page_capture.h"
 #include "pages/shared/speed_button.h"
 #include "pages/shared/toolbar_pictures.h"
@@ -214,7 +215,7 @@ void TframeLog::applyView() {
     }
 }
 
-QHBoxLayout* TframeLog::buildToolbar() {
+QLayout* TframeLog::buildToolbar() {
     // The main buttons carry 32-pixel pictures, Setting and Marks 24-pixel
     // ones. Nine buttons with their captions beside the pictures are wider
     // than the page in the default window: the captions go under the pictures.
@@ -262,7 +263,9 @@ QHBoxLayout* TframeLog::buildToolbar() {
     sModeSwitch->setProperty(kSliderCaptionOff, QStringLiteral("umol"));
     sModeSwitch->setChecked(true);
 
-    auto* toolbar = new QHBoxLayout;
+    // A language whose captions are wider than the page goes on in a second
+    // row: no button gives way below its caption.
+    auto* toolbar = new TFlowRow;
     // Close together: the captions of the longer languages and the arrow of
     // the save menu need the room.
     toolbar->setSpacing(4);
@@ -280,7 +283,6 @@ QHBoxLayout* TframeLog::buildToolbar() {
     toolbar->addWidget(ssbLOGlist);
     toolbar->addWidget(ssbMark);
     toolbar->addWidget(sModeSwitch);
-    toolbar->addStretch(1);
     keepToolbarHeight();
     return toolbar;
 }
@@ -500,7 +502,7 @@ void TframeLog::buildChart() {
 
 void TframeLog::buildForm() {
     resize(1001, 680);
-    QHBoxLayout* toolbar = buildToolbar();
+    QLayout* toolbar = buildToolbar();
     buildSchedulePanel();
     buildQuantityPanels();
     QGroupBox* yBox = buildValueAxisPanel();

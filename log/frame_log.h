@@ -43,7 +43,7 @@ class QComboBox;
 class QFile;
 class QFrame;
 class QGroupBox;
-class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineSeries;
 class QMenu;
@@ -317,7 +317,7 @@ private:
     void InitPage();
     // The page's layout from its panels, each built by its own builder.
     void buildForm();
-    QHBoxLayout* buildToolbar();
+    QLayout* buildToolbar();
     QGroupBox* buildSchedulePanel();
     void buildModeFrames();
     QFrame* buildQuantityHalf(const char* name, int first);

@@ -24,6 +24,7 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "draw/legible_colour.h"
 #include "files/column_names.h"
 #include "log/log_cds.h"
 #include "log/log_chart_mapping.h"
@@ -105,14 +106,19 @@ QImage DiamondMark(const QColor& colour) {
     return image;
 }
 
+// A curve's colour as the chart draws it: its own at a shade that stands out
+// from the chart's white ground (the colour square beside the quantity
+// keeps the colour itself).
+QColor shownColour(TColor colour) { return LegibleOn(LogQColor(colour), Qt::white, kMarkContrast); }
+
 void StyleSeries(QLineSeries* series, TColor colour) {
-    QPen pen(LogQColor(colour));
+    QPen pen(shownColour(colour));
     pen.setWidth(1);
     series->setPen(pen);
     series->setMarkerSize(2 * kMarkReach + 1);
     // The chart draws the marker picture at every point; its own round
     // points stay off, or each point would get a dot on its diamond.
-    series->setLightMarker(DiamondMark(LogQColor(colour)));
+    series->setLightMarker(DiamondMark(shownColour(colour)));
     series->setPointsVisible(false);
 }
 
@@ -521,7 +527,7 @@ void TLogtm::HideSeries(const QString& title) {
 
 void TLogtm::SetSeriesColor(const QString& title, TColor colour) {
     QLineSeries* s = FindSeries(title);
-    if (!s || s->color() == LogQColor(colour)) return;
+    if (!s || s->color() == shownColour(colour)) return;
     StyleSeries(s, colour);
 }
 

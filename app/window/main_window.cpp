@@ -51,6 +51,7 @@
 #include "app/window/single_instance.h"
 #include "app/window/splash.h"
 #include "app/window/window_size_rules.h"
+#include "app/window/window_style.h"
 
 std::uint8_t MaskMissingOption = 0;
 TForm1* Form1 = nullptr;
@@ -77,22 +78,12 @@ public:
     explicit TSheetTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new TSheetTabBar(this)); }
 };
 
-class THintDelayStyle final : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ToolTip_WakeUpDelay) return 500;
-        if (hint == SH_ToolTip_FallAsleepDelay) return 5000;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-// The skin's style sheet on the window and the hint delays (hints show after
-// 500 ms and hide after 5000 ms) on the application. Set before the window
+// The skin's style sheet on the window and the window's style (hint delays,
+// focus frames; app/window/window_style.h) on the application. Set before the window
 // has its child widgets: set later, either restyles every widget there is.
 void ApplySkin(QWidget* window) {
-    if (!dynamic_cast<THintDelayStyle*>(QApplication::style()))
-        QApplication::setStyle(new THintDelayStyle);
+    if (!dynamic_cast<TWindowStyle*>(QApplication::style()))
+        QApplication::setStyle(new TWindowStyle);
     const QString skin = ResourcePath(QStringLiteral("skin/Cold.qss"));
     if (QFile file(skin); file.open(QIODevice::ReadOnly)) {
         window->setStyleSheet(QString::fromUtf8(file.readAll()));
@@ -619,7 +610,11 @@ void TForm1::buildTabScrollButtons(QWidget* central) {
     scrollLayout->addWidget(ssb_pre);
     scrollLayout->addWidget(ssb_next);
     scrollLayout->addStretch(1);
-    static_cast<QVBoxLayout*>(central->layout())->addWidget(plTabScroll);
+    // The panel lies over the foot of the tab column, out of the layout:
+    // the pages keep the window's whole height, and the column's rows count
+    // its room once (LayoutTabs).
+    plTabScroll->resize(kTabThickness, plTabScroll->sizeHint().height());
+    plTabScroll->setVisible(false);
 }
 
 void TForm1::LoadLanguageSetting() {
@@ -769,7 +764,11 @@ void TForm1::showEvent(QShowEvent* event) {
         // Once shown, the window knows its screen and (from the window
         // manager) its frame; it follows a move to another screen.
         if (QWindow* window = windowHandle())
-            connect(window, &QWindow::screenChanged, this, [this] { fitToScreen(); });
+            connect(window, &QWindow::screenChanged, this, [this] {
+                fitToScreen();
+                // The tab pictures follow the new screen's density.
+                for (const auto& [sheet, image] : std::map(tabImages_)) setTabImage(sheet, image);
+            });
         QTimer::singleShot(0, this, [this] { fitToScreen(); });
     }
     // A window shown without a window manager gets no resize once its

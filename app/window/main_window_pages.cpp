@@ -29,7 +29,10 @@
 void TForm1::setTabImage(QWidget* sheet, int image) {
     if (!sheet) return;
     tabImages_[sheet] = image;
-    const QImage upright = DrawTabImage(image).transformed(QTransform().rotate(90));
+    // Drawn at the screen's density, as the diagrams are, not stretched.
+    const QImage drawn = DrawTabImage(image, pcMain->devicePixelRatioF());
+    QImage upright = drawn.transformed(QTransform().rotate(90));
+    upright.setDevicePixelRatio(drawn.devicePixelRatio());
     pcMain->setTabIcon(pcMain->indexOf(sheet), QIcon(QPixmap::fromImage(upright)));
 }
 
@@ -266,15 +269,19 @@ void TForm1::LayoutTabs() {
     // The design's tab length, not a tab's present rectangle: a hidden tab
     // has none, and a column laid out with no room would never come back.
     const int tabWidth = kTabLength;
-    plTabScroll->move(plTabScroll->x(), pcMain->height() - plTabScroll->height());
+    plTabScroll->setGeometry(
+        QRect(pcMain->mapTo(plTabScroll->parentWidget(),
+                            QPoint(0, pcMain->height() - plTabScroll->height())),
+              QSize(kTabThickness, plTabScroll->height())));
     TTabColumn column;
     column.FirstVisible = FirstVisibleTab;
-    column.Rows = TabRows(pcMain->height(), plTabScroll->height(), tabWidth);
+    column.Rows = TabRows(count, pcMain->height(), plTabScroll->height(), tabWidth);
     for (int i = 0; i < count; ++i) column.Visible.push_back(pcMain->isTabVisible(i));
     LayoutTabColumn(column);
+    FirstVisibleTab = column.FirstVisible;
     for (int i = 0; i < count; ++i) pcMain->setTabVisible(i, column.Visible[i]);
-    plTabScroll->setVisible(
-        ScrollPanelVisible(count, tabWidth, plTabScroll->height(), pcMain->height()));
+    plTabScroll->setVisible(ScrollPanelVisible(count, tabWidth, pcMain->height()));
+    plTabScroll->raise();
     QWidget* page = pcMain->currentWidget();
     buildPageOf(page);
     EnterPage(page, PageEntry::Layout);
@@ -292,8 +299,9 @@ TTabColumn columnOf(QTabWidget* pc, int first, int rows) {
 
 void TForm1::ssb_preClick() {
     const int tabWidth = kTabLength;
-    TTabColumn column = columnOf(pcMain, FirstVisibleTab,
-                                 TabRows(pcMain->height(), plTabScroll->height(), tabWidth));
+    TTabColumn column =
+        columnOf(pcMain, FirstVisibleTab,
+                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), tabWidth));
     if (!ScrollTabsBack(column)) return;
     FirstVisibleTab = column.FirstVisible;
     for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);
@@ -302,8 +310,9 @@ void TForm1::ssb_preClick() {
 
 void TForm1::ssb_nextClick() {
     const int tabWidth = kTabLength;
-    TTabColumn column = columnOf(pcMain, FirstVisibleTab,
-                                 TabRows(pcMain->height(), plTabScroll->height(), tabWidth));
+    TTabColumn column =
+        columnOf(pcMain, FirstVisibleTab,
+                 TabRows(pcMain->count(), pcMain->height(), plTabScroll->height(), tabWidth));
     if (!ScrollTabsForward(column)) return;
     FirstVisibleTab = column.FirstVisible;
     for (int i = 0; i < pcMain->count(); ++i) pcMain->setTabVisible(i, column.Visible[i]);

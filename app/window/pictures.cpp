@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -59,14 +60,16 @@ QString TabImageName(int index) {
     return index >= 0 && index < 20 ? QString::fromLatin1(kTabNames[index]) : QString();
 }
 
-QImage DrawTabImage(int index) {
-    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+QImage DrawTabImage(int index, qreal pixelRatio) {
+    const int side = static_cast<int>(std::ceil(96 * std::max<qreal>(pixelRatio, 1.0)));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(side / 96.0);
     image.fill(Qt::transparent);
     const QString name = TabImageName(index);
     if (name.isEmpty()) return image;
     // The "-2" variants (and "device"/"device-4") are the highlighted ones.
     const bool active = name.endsWith(QLatin1String("-2")) || name == QLatin1String("device-4");
-    QPainter p(&image);
+    QPainter p(&image);  // in device-independent pixels: the ratio scales it
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(active ? QColor(40, 110, 200) : QColor(70, 80, 95));
     p.setPen(Qt::NoPen);

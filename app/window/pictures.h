@@ -10,9 +10,10 @@
 
 // The start picture (size of the splash window's client area).
 QImage DrawStartPicture(int width, int height);
-// The tab image of the page-control image list by index (0..19); a blank
-// image for other indexes.
-QImage DrawTabImage(int index);
+// The tab image of the page-control image list by index (0..19), 96 x 96
+// device-independent pixels drawn at the screen's density `pixelRatio`
+// (its device pixel ratio); a blank image for other indexes.
+QImage DrawTabImage(int index, qreal pixelRatio = 1.0);
 // Name of a tab image ("device-3", ...); empty outside 0..19.
 QString TabImageName(int index);
 // A picture file when it exists and loads; a null image otherwise (logged).

@@ -1,13 +1,16 @@
 #include "app/window/tab_layout.h"
 
-int TabRows(int pageControlHeight, int panelHeight, int tabWidth) {
-    if (tabWidth <= 0) return 0;
-    const int room = pageControlHeight - panelHeight;
-    return room > 0 ? room / tabWidth : 0;
+#include <algorithm>
+
+bool ScrollPanelVisible(int pageCount, int tabWidth, int pageControlHeight) {
+    return static_cast<long long>(pageCount) * tabWidth > pageControlHeight;
 }
 
-bool ScrollPanelVisible(int pageCount, int tabWidth, int panelHeight, int pageControlHeight) {
-    return static_cast<long long>(pageCount) * tabWidth + panelHeight >= pageControlHeight;
+int TabRows(int pageCount, int pageControlHeight, int panelHeight, int tabWidth) {
+    if (tabWidth <= 0) return 0;
+    if (!ScrollPanelVisible(pageCount, tabWidth, pageControlHeight)) return pageCount;
+    const int room = pageControlHeight - panelHeight;
+    return room > 0 ? room / tabWidth : 0;
 }
 
 namespace {
@@ -21,15 +24,11 @@ void showWindow(TTabColumn& c) {
 
 void LayoutTabColumn(TTabColumn& c) {
     const int count = static_cast<int>(c.Visible.size());
-    for (int i = 0; i < count; ++i) {
-        if (c.Rows + c.FirstVisible <= count || i > c.FirstVisible) {
-            c.Visible[i] = c.FirstVisible <= i && i < c.FirstVisible + c.Rows;
-        } else {
-            // The window reaches past the last page: the tabs before the
-            // first visible one come back.
-            setVisible(c, c.FirstVisible - i, true);
-        }
-    }
+    // A window reaching past the last page moves back: the tabs before the
+    // first visible one come back, and no more tabs show than fit.
+    c.FirstVisible = std::clamp(c.FirstVisible, 0, std::max(0, count - c.Rows));
+    for (int i = 0; i < count; ++i)
+        c.Visible[i] = c.FirstVisible <= i && i < c.FirstVisible + c.Rows;
 }
 
 bool ScrollTabsBack(TTabColumn& c) {

@@ -3,11 +3,12 @@
 
 #include <vector>
 
-// Tabs that fit beside the page: (page control height - scroll panel
-// height) / tab width; 0 for a tab width of 0 or less or no room.
-int TabRows(int pageControlHeight, int panelHeight, int tabWidth);
-// The scroll panel shows when the tabs do not all fit.
-bool ScrollPanelVisible(int pageCount, int tabWidth, int panelHeight, int pageControlHeight);
+// The scroll panel shows when the tabs do not all fit beside the page.
+bool ScrollPanelVisible(int pageCount, int tabWidth, int pageControlHeight);
+// Tabs shown beside the page: every one when they all fit, else those that
+// fit above the scroll panel, (page control height - panel height) / tab
+// width; 0 for a tab width of 0 or less or no room.
+int TabRows(int pageCount, int pageControlHeight, int panelHeight, int tabWidth);
 
 // Tab visibility by page index, with the first visible tab.
 struct TTabColumn {
@@ -15,7 +16,9 @@ struct TTabColumn {
     int FirstVisible = 0;
     int Rows = 0;
 };
-// The layout on a resize.
+// The layout on a resize: the tabs of the pages FirstVisible to
+// FirstVisible + Rows - 1 show, FirstVisible moved back as far as the
+// last page allows.
 void LayoutTabColumn(TTabColumn& column);
 // The scroll buttons; false when the click does nothing.
 bool ScrollTabsBack(TTabColumn& column);

@@ -21,6 +21,7 @@
 #include "app/window/message_boxes.h"
 #include "colour/photometry.h"
 #include "colour/records.h"
+#include "draw/legible_colour.h"
 #include "draw/line_curves.h"
 #include "draw/spectrum_chart.h"
 #include "pages/shared/axis_ticks.h"
@@ -55,6 +56,20 @@ constexpr double kHitPixels = 3;
 
 QColor ToQColor(TColor c, int alpha = 255) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha);
+}
+// A curve's or marker's colour as `chart` draws it: its own colour at a
+// shade that stands out from the chart's ground (each colour of a gradient,
+// as the dark theme's); the item and marker keep their own colour.
+QColor ShownOnChart(TColor c, const QChart* chart) {
+    QColor shown = ToQColor(c);
+    if (!chart) return shown;
+    const QBrush ground = chart->backgroundBrush();
+    if (const QGradient* gradient = ground.gradient(); gradient && !gradient->stops().isEmpty()) {
+        for (const QGradientStop& stop : gradient->stops())
+            shown = LegibleOn(shown, stop.second, kMarkContrast);
+        return shown;
+    }
+    return LegibleOn(shown, ground.color(), kMarkContrast);
 }
 TColor FromQColor(const QColor& c) {
     return static_cast<TColor>(c.red()) | (static_cast<TColor>(c.green()) << 8) |
@@ -350,7 +365,7 @@ QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
     // make each one's deletion a search of them all.
     auto* series = new QLineSeries;
     series->setName(FieldText(item->Name));
-    series->setColor(ToQColor(static_cast<TColor>(item->Color)));
+    series->setColor(ShownOnChart(static_cast<TColor>(item->Color), chart_));
     SetPenWidth(series, 1);
     currentItem_ = item;
     if (Mode == kSptmFit) SetFit();
@@ -475,7 +490,7 @@ void TOmlexSptm::ShowItem(const QString& name) {
 
 void TOmlexSptm::SetItemColor(const QString& name, TColor colour) {
     if (QLineSeries* series = FindSeries(name)) {
-        series->setColor(ToQColor(colour));
+        series->setColor(ShownOnChart(colour, chart_));
         curvesChanged();
     }
 }
@@ -632,7 +647,7 @@ void TOmlexSptm::CreateMarkers() {
         m.Colour = row.Colour;
         m.Series = new QLineSeries(chart_);
         m.Series->setName(m.Name);
-        m.Series->setColor(ToQColor(row.Colour));
+        m.Series->setColor(ShownOnChart(row.Colour, chart_));
         SetPenWidth(m.Series, 2);
         m.Series->append(row.Nm, 0);
         m.Series->append(row.Nm, 1);
@@ -926,7 +941,7 @@ void TOmlexSptm::GridMouseDown(int x, int y) {
         const std::optional<QColor> chosen = dialog.ChooseColor(ToQColor(m->Colour));
         if (!chosen) return;
         m->Colour = FromQColor(*chosen);
-        m->Series->setColor(ToQColor(m->Colour));
+        m->Series->setColor(ShownOnChart(m->Colour, chart_));
         markerGrid_->viewport()->update();
     }
 }

@@ -13,10 +13,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "app/settings/sp_lang.h"
@@ -472,6 +474,16 @@ void TfrmSptm::ApplyLanguage(const QString& code) {
     // The tool bar's layout sizes the captions (a cut one keeps its place).
     ApplyFormTexts(member, this, components, langFile_, code);
     cbMircomolchk->setText(QStringLiteral("μmol"));
+    // The check boxes keep the room their captions need (the style's size
+    // hint falls a few pixels short of some): the cut caption is Show Peak's.
+    for (QCheckBox* box : {srbMark, cbMircomolchk}) {
+        const int mark = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                         box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        QString caption = box->text();
+        caption.remove(QLatin1Char('&'));
+        box->setMinimumWidth(std::max(box->sizeHint().width(),
+                                      mark + box->fontMetrics().horizontalAdvance(caption)));
+    }
     sSliderShowPeak->update();
 }
 

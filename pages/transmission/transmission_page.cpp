@@ -40,6 +40,7 @@
 #include "pages/shared/exposure_box.h"
 #include "pages/shared/exposure_range.h"
 #include "pages/shared/page_capture.h"
+#include "pages/shared/speed_button.h"
 #include "pages/shared/table_keys.h"
 
 namespace {
@@ -56,15 +57,10 @@ QColor ToQColor(TColor c, int alpha = 255) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha);
 }
 
+// The toolbars' button (a checked one shows it, on the page's dark grey too).
 QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& caption,
                          const QString& hint = {}) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(56, 40);
-    return b;
+    return NewSpeedButton(parent, name, caption, hint, QSize(56, 40));
 }
 
 QChartView* NewChart(QWidget* parent, const char* name, QChart** chart) {

@@ -38,6 +38,7 @@
 #include "colour/result_ops.h"
 #include "device/device.h"
 #include "dialogs/form_texts.h"
+#include "draw/legible_colour.h"
 #include "pages/cie/cie_diagram.h"
 #include "pages/cie/cie_frame.h"
 #include "pages/shared/enter_key.h"
@@ -73,6 +74,16 @@ QAction* menuEntry(QMenu* menu, const char* name, const QString& caption, bool v
     a->setObjectName(QLatin1String(name));
     a->setVisible(visible);
     a->setEnabled(!heading);
+    if (heading) {
+        // A heading is a disabled entry: its grey reads as text on the menu.
+        QPalette palette = menu->palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            palette.setColor(
+                QPalette::Disabled, role,
+                LegibleOn(palette.color(QPalette::Disabled, role), Qt::white, kTextContrast));
+        menu->setPalette(palette);
+    }
     return a;
 }
 
@@ -132,6 +143,12 @@ void TfrmView::buildForm() {
     pal.setColor(QPalette::Window, QColor(0x3B, 0x3B, 0x3B));
     pal.setColor(QPalette::WindowText, Qt::white);
     pal.setColor(QPalette::Button, QColor(0x50, 0x50, 0x50));
+    // The focus frame (the style draws it in a shade of the highlight)
+    // stands out from the dark faces and ground; a highlighted row shows
+    // dark text on it.
+    pal.setColor(QPalette::Highlight,
+                 LegibleOn(pal.color(QPalette::Highlight), QColor(0x50, 0x50, 0x50), 4.5));
+    pal.setColor(QPalette::HighlightedText, Qt::black);
     pal.setColor(QPalette::ButtonText, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);

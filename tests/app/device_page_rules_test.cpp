@@ -252,14 +252,24 @@ TEST(SpdGain, RangeKeepsTheReadingsOfBrightAndDimLights) {
     }
 }
 
+// Every tab shows when they all fit beside the page; otherwise those that
+// fit above the scroll panel.
 TEST(TabColumn, RowsAndPanel) {
-    EXPECT_EQ(TabRows(700, 40, 110), 6);
-    EXPECT_EQ(TabRows(370, 40, 110), 3);
-    EXPECT_EQ(TabRows(30, 40, 110), 0);
-    EXPECT_EQ(TabRows(700, 40, 0), 0);
-    EXPECT_TRUE(ScrollPanelVisible(5, 110, 40, 370));
-    EXPECT_FALSE(ScrollPanelVisible(5, 110, 40, 700));
-    EXPECT_TRUE(ScrollPanelVisible(6, 110, 40, 700));  // 660 + 40 reaches the height
+    struct Case {
+        int pages, height, panel, tab;
+        int rows;
+        bool panelShown;
+    };
+    const Case cases[] = {
+        {8, 700, 40, 110, 6, true},  {5, 370, 40, 110, 3, true},   {5, 30, 40, 110, 0, true},
+        {5, 700, 40, 0, 0, false},   {5, 700, 40, 110, 5, false},  {6, 700, 40, 110, 6, false},
+        {5, 680, 35, 136, 5, false}, {5, 679, 35, 136, 4, true},   {5, 736, 35, 136, 5, false},
+        {8, 736, 35, 136, 5, true},  {8, 1088, 35, 136, 8, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TabRows(c.pages, c.height, c.panel, c.tab), c.rows) << c.pages << " " << c.height;
+        EXPECT_EQ(ScrollPanelVisible(c.pages, c.tab, c.height), c.panelShown) << c.height;
+    }
 }
 
 TEST(TabColumn, ScrollingThreeOfFive) {
@@ -280,6 +290,13 @@ TEST(TabColumn, ScrollingThreeOfFive) {
     c.Rows = 5;
     LayoutTabColumn(c);
     EXPECT_EQ(c.Visible, (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_EQ(c.FirstVisible, 0);
+    // Grown by one row from the last three: no more tabs show than fit.
+    c.FirstVisible = 2;
+    c.Rows = 4;
+    LayoutTabColumn(c);
+    EXPECT_EQ(c.FirstVisible, 1);
+    EXPECT_EQ(c.Visible, (std::vector<bool>{false, true, true, true, true}));
 }
 
 TEST(AboutPage, LinuxFactsAndLines) {

@@ -467,6 +467,84 @@ TEST_F(MainWindow, EveryResizeLaysTheTabColumnOut) {
     EXPECT_FALSE(form->pcMain->isTabVisible(about));
 }
 
+// The tab column at every size, from every saved size and screen: every tab
+// shows whenever they all fit beside the page; otherwise those that fit
+// above the scroll buttons, one run of them. The buttons lie over the foot
+// of the column, below its last tab, and the pages keep the window's whole
+// height. Each case is a start with the size the one before it saved (a
+// session on a small screen, closed, then a start on a larger one).
+TEST_F(MainWindow, TheTabColumnShowsEveryTabThatFitsAtEverySize) {
+    struct Case {
+        int edition;
+        QRect screen;
+        const char* saved;  // the settings file before the start; null: as the last start left it
+        QSize resizedTo;    // a resize after the start; empty: none
+    };
+    const QRect small(0, 0, 800, 600), laptop(0, 0, 1366, 768), large(0, 0, 1600, 1000);
+    const Case cases[] = {
+        {1, small, "", {}},
+        {1, large, nullptr, {}},  // after the 800 x 600 session: 1024 x 736
+        {1, large, "", {}},
+        {1, large, "[FORM_INFO]\nWINWIDTH=1300\nWINHEIGHT=900\n", {}},
+        {1, laptop, "[FORM_INFO]\nWINWIDTH=1900\nWINHEIGHT=1150\n", {}},
+        {1, large, "", QSize(1024, 736)},
+        {1, large, "", QSize(1100, 700)},
+        {1, large, "", QSize(1100, 680)},
+        {1, large, "", QSize(1100, 679)},
+        {1, large, "", QSize(1100, 600)},
+        {0, small, "", {}},
+        {0, large, nullptr, {}},
+        {0, large, "", QSize(1024, 1088)},
+        {0, large, "", QSize(1024, 1087)},
+        {0, large, "", QSize(1024, 950)},
+    };
+    for (const Case& c : cases) {
+        if (c.saved) folders.WriteSettings(c.saved);
+        auto form = makeWindow(c.edition, true, c.screen);
+        form->show();
+        QApplication::processEvents();
+        if (!c.resizedTo.isEmpty()) {
+            form->setMinimumSize(0, 0);
+            form->resize(c.resizedTo);
+            QApplication::processEvents();
+        }
+        const QString where = QStringLiteral("edition %1, screen %2x%3, window %4x%5")
+                                  .arg(c.edition)
+                                  .arg(c.screen.width())
+                                  .arg(c.screen.height())
+                                  .arg(form->width())
+                                  .arg(form->height());
+        SCOPED_TRACE(where.toStdString());
+        QTabWidget* tabs = form->pcMain;
+        const int count = tabs->count();
+        const int height = tabs->height();
+        EXPECT_EQ(tabs->mapTo(form.get(), QPoint(0, height)).y(), form->height());
+        const bool allFit = count * TForm1::kTabLength <= height;
+        const int rows =
+            allFit ? count : (height - form->plTabScroll->height()) / TForm1::kTabLength;
+        QList<int> shown;
+        for (int i = 0; i < count; ++i)
+            if (tabs->isTabVisible(i)) shown << i;
+        EXPECT_EQ(shown.size(), rows);
+        if (!shown.isEmpty()) {
+            EXPECT_EQ(shown.last() - shown.first() + 1, rows);
+        }
+        EXPECT_EQ(form->plTabScroll->isVisible(), !allFit);
+        if (!allFit && !shown.isEmpty()) {
+            const QRect last = tabs->tabBar()->tabRect(shown.last());
+            // In the window's coordinates (the panel is no child of the tabs).
+            const QPoint top = tabs->mapTo(form.get(), QPoint(0, 0));
+            const QRect buttons(form->plTabScroll->mapTo(form.get(), QPoint(0, 0)) - top,
+                                form->plTabScroll->size());
+            EXPECT_LE(tabs->tabBar()->mapTo(form.get(), last.bottomLeft()).y() - top.y(),
+                      buttons.top());
+            EXPECT_EQ(buttons.bottom(), height - 1);
+            EXPECT_LE(buttons.right(), tabs->tabBar()->width());
+        }
+        EXPECT_TRUE(form->close());
+    }
+}
+
 TEST_F(MainWindow, AboutLinkOpensTheAddressAndTheMemosTurnWhiteWhenClicked) {
     auto form = makeWindow(1);
     QStringList opened;

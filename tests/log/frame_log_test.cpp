@@ -453,11 +453,11 @@ TEST_F(LogPageTest, LanguagePassOverTheShippedFile) {
     context.LangFile = nullptr;
 }
 
-// At the window's default size every toolbar caption shows whole: no button
-// is squeezed below the width or height its picture and caption need. (The
-// German, Russian and French captions are still too long for this room: the
-// buttons without a menu give way.) In every language the button with a menu
-// keeps room for the menu's arrow beside its caption.
+// At the window's default size every toolbar caption shows whole, in every
+// language: no button is squeezed below the width or height its picture and
+// caption need (a toolbar wider than the page goes on in a second row), and
+// the unit switch shows its caption whole. The button with a menu keeps room
+// for the menu's arrow beside its caption.
 TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
     const IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
     context.LangFile = const_cast<IniFile*>(&shipped);
@@ -473,7 +473,11 @@ TEST_F(LogPageTest, ToolbarCaptionsShowWholeAtTheDefaultWindowSize) {
         EXPECT_EQ(TextsNotShownWhole(p, {p.tbtnSaveLog}), QStringList());
         EXPECT_GE(p.tbtnSaveLog->width(), p.tbtnSaveLog->sizeHint().width());
         EXPECT_LE(p.sModeSwitch->geometry().right(), p.width());
-        if (code == u"DEU" || code == u"RUS" || code == u"FRA") continue;
+        for (const bool on : {true, false}) {
+            p.sModeSwitch->setChecked(on);
+            EXPECT_FALSE(p.sModeSwitch->CaptionCut())
+                << p.sModeSwitch->CurrentCaption().toStdString();
+        }
         for (QToolButton* b :
              {p.tbtnLoadLog, p.tbtnSaveLog, p.tbtnDeleteLog, p.tbtnLogGo, p.tbtnLogStop,
               p.tbtnLogAuto, p.tbtnLogManual, p.ssbLOGlist, p.ssbMark}) {

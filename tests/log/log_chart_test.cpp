@@ -21,6 +21,7 @@
 #include "app/store/quantity_text.h"
 #include "app/store/sp_tank_q.h"
 #include "colour/records.h"
+#include "draw/legible_colour.h"
 #include "log/log_cds.h"
 #include "log/log_chart_mapping.h"
 #include "log/log_tank_q.h"
@@ -236,7 +237,8 @@ TEST_F(LogChartTest, HistoryPointsPerItemThenLivePointsFromTheLastRecord) {
         QLineSeries* s = tm->FindSeries(names[i]);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->objectName(), keys[i]);
-        EXPECT_EQ(LogTColor(s->color()), LogSeriesColor(i));
+        // Its own colour, at a shade that reads on the white chart.
+        EXPECT_EQ(s->color(), LegibleOn(LogQColor(LogSeriesColor(i)), Qt::white, kMarkContrast));
         EXPECT_TRUE(tm->ChartHasSeries(s));
         ASSERT_EQ(s->count(), 3) << names[i];
         for (int p = 0; p < 3; ++p) {
