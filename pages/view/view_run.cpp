@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 #include "app/store/qr_item_info.h"
@@ -41,8 +42,18 @@ QStringList UsedRunFiles(const TViewRunFiles& files, const QStringList& paths) {
     const QDir folder(files.Folder);
     for (const QString& name : folder.entryList(QDir::Files))
         if (files.Pattern.match(name).hasMatch()) used << folder.filePath(name);
-    for (const QString& path : paths)
-        if (!used.contains(path) && QFileInfo::exists(path)) used << path;
+    // A path of the run that the folder's names cover was listed there when
+    // it exists; the others are looked up one by one.
+    QSet<QString> listed(used.begin(), used.end());
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        if (file.path() == files.Folder && files.Pattern.match(file.fileName()).hasMatch())
+            continue;
+        if (!listed.contains(path) && file.exists()) {
+            used << path;
+            listed.insert(path);
+        }
+    }
     std::sort(used.begin(), used.end());
     return used;
 }
