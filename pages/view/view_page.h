@@ -229,6 +229,10 @@ private:
     // when cancelled or when an old file could not be removed (told).
     QString chooseRunName(TViewRunKind kind, const QString& filter,
                           const std::function<QStringList(const QString& chosen)>& pathsOf);
+    // The named row is saved, in the file at `path`; the rows whose file is
+    // one of `paths` and gone (an earlier run overwritten) are unsaved again.
+    void markSaved(const QString& name, const QString& path);
+    void unmarkRemoved(const QStringList& paths);
     // Tells the user how a file run ended: done, the files that failed
     // (`failure`), or how many a stopped run wrote and that the rest were
     // not (`stoppedKey`). Nothing is shown at the program's end.
@@ -300,4 +304,5 @@ private:
     bool shownOnce_ = false;
     TPrscBar* ownProgress_ = nullptr;  // child of the page
     TWaitDialog* fileWait_ = nullptr;  // child of the page
+    QHash<QString, QString> savedTo_;  // the file each item (by name) was last saved to
 };

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QSaveFile>
+#include <QSet>
 #include <functional>
 
 #include "app/capture/capture_tasks.h"
@@ -195,8 +196,7 @@ bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
     CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
     const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
     // Only a written file makes the row saved.
-    if (ok)
-        if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(FieldText(item->Name));
+    if (ok) markSaved(FieldText(item->Name), path);
     return ok;
 }
 
@@ -291,8 +291,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
             const TFileJob& job = jobs[static_cast<std::size_t>(i)];
             run.Finished(job.Written, job.Path);
             // Only a file written whole makes its row saved.
-            if (job.Written)
-                if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(job.Name);
+            if (job.Written) markSaved(job.Name, job.Path);
         }
         return last - first;
     };
@@ -332,9 +331,38 @@ QString TfrmView::chooseRunName(TViewRunKind kind, const QString& filter,
         QStringList kept;
         RunOffWindowThread([&kept, &used] { kept = RemoveRunFiles(used); },
                            {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
+        unmarkRemoved(used);
         if (kept.isEmpty()) return chosen;
         MessageBoxes().ShowError(message("M_VIEW_RUN_REMOVE_FAIL") + u'\n' + NamedFiles(kept));
         return {};
+    }
+}
+
+void TfrmView::markSaved(const QString& name, const QString& path) {
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(name);
+    savedTo_.insert(name, path);
+}
+
+void TfrmView::unmarkRemoved(const QStringList& paths) {
+    const QSet<QString> removed(paths.begin(), paths.end());
+    QSet<QString> names;
+    for (auto it = savedTo_.begin(); it != savedTo_.end();) {
+        if (removed.contains(it.value()) && !QFileInfo::exists(it.value())) {
+            names.insert(it.key());
+            it = savedTo_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (names.isEmpty()) return;
+    // The rows whose file is gone are unsaved again (the close asks).
+    TDataTable& t = frmSpData1->cdsSPTank;
+    for (int row = 0; row < t.RowCount(); ++row) {
+        if (!names.contains(ViewRowName(t, row)) || t.Value(row, u"Saved").toString() != u"Yes" ||
+            !t.EditRow(row))
+            continue;
+        t.SetField(u"Saved", QStringLiteral("No"));
+        t.Post();
     }
 }
 

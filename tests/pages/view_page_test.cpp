@@ -1029,6 +1029,33 @@ TEST_F(ViewPageTest, ARunNameInUseIsAskedOnceAndItsFolderHoldsOneRun) {
         if (c.Choices[0] == 0 && !c.Reports)
             SaveBoxShot(QStringLiteral("view_save_run_name_in_use"), asked);
     }
+    // Rows whose file an Overwrite removed are unsaved again, so that the
+    // close asks about them; the rows written are saved.
+    QDir(out.path()).removeRecursively();
+    QDir().mkpath(out.path());
+    rec.Boxes.Choices.clear();
+    rec.Files.Saves = {out.filePath("day")};
+    Page().SaveItemsToFiles(false);
+    const TDataTable& t = page->frmSpData1->cdsSPTank;
+    const auto saved = [&t] {
+        QStringList values;
+        for (int r = 0; r < t.RowCount(); ++r) values << t.Value(r, u"Saved").toString();
+        return values;
+    };
+    EXPECT_EQ(saved().count("Yes"), 12);
+    const QStringList n = names();
+    clickCell(n[0], u"State");
+    clickCell(n[1], u"State");
+    ASSERT_EQ(page->GetListCounts().CheckedRows, 2);
+    rec.Boxes.Choices = {0};
+    rec.Files.Saves = {out.filePath("day")};
+    Page().SaveItemsToFiles(true);
+    EXPECT_EQ(files("*"), (QStringList{"ZIRI_day-000.txt", "ZIRI_day-001.txt"}));
+    QStringList expected(12, QStringLiteral("No"));
+    for (int r = 0; r < t.RowCount(); ++r)
+        if (t.Value(r, u"Name").toString() == n[0] || t.Value(r, u"Name").toString() == n[1])
+            expected[r] = QStringLiteral("Yes");
+    EXPECT_EQ(saved(), expected);
 }
 
 // Readers that call a hook at the start of each file, on the thread that
