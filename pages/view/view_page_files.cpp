@@ -166,7 +166,8 @@ void TfrmView::LoadMeasurementFiles(int unitCode) {
         return message("M_FORM_PROCESS") + QStringLiteral("  %1 / %2").arg(taken).arg(count);
     };
     RunStepsOffWindowThread(steps, &fileWaitWindow());
-    if (reasons.isEmpty()) return;
+    // At the program's end no box is shown.
+    if (reasons.isEmpty() || ProgramEnding().load()) return;
     QStringList text;
     for (qsizetype i = 0; i < reasons.size(); ++i)
         text << reasons[i] + u'\n' + NamedFiles(refused[i]);
@@ -496,9 +497,9 @@ void TfrmView::ExportReports(bool selected, bool pdf) {
     bar.SetGauge(0);
     bar.ShowRunCancel(message("M_CANCEL"));
     TViewRun run(TViewRunKind::Reports, chosen, count);
-    listRules_.StartGauge(
-        reportPages(names, info, pdfFlag,
-                    selected ? GetListCounts().CheckedReportPages : GetListCounts().ReportPages));
+    const TViewListCounts counts = GetListCounts();
+    listRules_.StartGauge(reportPages(names, info, pdfFlag,
+                                      selected ? counts.CheckedReportPages : counts.ReportPages));
     // A Cancel, or the program's end, stops the run after the report in hand.
     for (int k = 0; k < count && !bar.RunCancelAsked() && !ProgramEnding().load(); ++k) {
         TSPTankItem* item = items.value(names[k]);
