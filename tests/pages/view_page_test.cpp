@@ -1101,28 +1101,29 @@ TEST_F(ViewPageTest, AFileRunStopsAfterTheFileInHandOnACancelOrTheProgramsEnd) {
         return WriteMeasurementFile(path, &item, '.');
     };
     reports.OnExport = begin;
-    // A Cancel pressed on the window thread while the run's thread has the
-    // file in hand.
-    const auto pressCancel = [this](TRun run) {
-        std::atomic<bool> pressed{false};
-        QMetaObject::invokeMethod(
-            qApp,
-            [this, run, &pressed] {
-                // The report run's progress window, or the load's and save's.
-                QAbstractButton* button =
-                    run == TRun::Reports
-                        ? static_cast<QAbstractButton*>(
-                              page->findChild<QWidget*>("PrscBar")->findChild<QPushButton*>(
-                                  "btnCancel"))
-                        : page->findChild<TWaitDialog*>()->btnCancel->button(
-                              QDialogButtonBox::Cancel);
-                button->click();
-                pressed = true;
-            },
-            Qt::QueuedConnection);
+    // A Cancel pressed on the window thread (a timer's tick) while the run's
+    // thread waits with the file in hand.
+    std::atomic<bool> inHand{false};
+    std::atomic<bool> pressed{false};
+    TRun running = TRun::Load;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (!inHand || pressed) return;
+        // The report run's progress window, or the load's and save's.
+        QAbstractButton* button =
+            running == TRun::Reports
+                ? static_cast<QAbstractButton*>(
+                      page->findChild<QWidget*>("PrscBar")->findChild<QPushButton*>("btnCancel"))
+                : page->findChild<TWaitDialog*>()->btnCancel->button(QDialogButtonBox::Cancel);
+        button->click();
+        pressed = true;
+    });
+    presser.start(5);
+    const auto pressCancel = [&] {
+        inHand = true;
         for (int i = 0; i < 5000 && !pressed; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(pressed);
     };
     QStringList spectra;
     for (const char* name : {"CIE_A", "CIE_D65", "CIE_F2", "CIE_F11"})
@@ -1145,9 +1146,12 @@ TEST_F(ViewPageTest, AFileRunStopsAfterTheFileInHandOnACancelOrTheProgramsEnd) {
         QTemporaryDir out;
         rec.Boxes.Shown.clear();
         filesBegun = 0;
+        inHand = false;
+        pressed = false;
+        running = c.Run;
         stop = [&] {
             if (c.Cancel) {
-                pressCancel(c.Run);
+                pressCancel();
             } else {
                 ProgramEnding().store(true);
             }
