@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QSpacerItem>
@@ -90,6 +91,18 @@ public:
                    ? Ok
                    : Cancel;
     }
+    int AskChoice(const QString& title, const QString& text, const QStringList& choices) override {
+        LogInfo("box", title + QStringLiteral(": ") + text);
+        std::unique_ptr<QMessageBox> box(newBox(QMessageBox::Question, title, text,
+                                                QMessageBox::Cancel, QApplication::activeWindow()));
+        QList<QAbstractButton*> buttons;
+        for (const QString& choice : choices)
+            buttons << box->addButton(choice, QMessageBox::AcceptRole);
+        if (!buttons.isEmpty()) box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+        box->setEscapeButton(QMessageBox::Cancel);
+        box->exec();
+        return static_cast<int>(buttons.indexOf(box->clickedButton()));
+    }
     QString AskText(const QString& caption, const QString& prompt,
                     const QString& initial) override {
         bool ok = false;
@@ -116,6 +129,10 @@ public:
     Answer AskOkCancel(const QString& title, const QString& text) override {
         const TOpen open;
         return installed().AskOkCancel(title, text);
+    }
+    int AskChoice(const QString& title, const QString& text, const QStringList& choices) override {
+        const TOpen open;
+        return installed().AskChoice(title, text, choices);
     }
     QString AskText(const QString& caption, const QString& prompt,
                     const QString& initial) override {

@@ -43,6 +43,15 @@ public:
     }
     // A question box with a title and OK and Cancel buttons.
     virtual Answer AskOkCancel(const QString& title, const QString& text) = 0;
+    // A question box with a title, one button for each of `choices` (in
+    // that order) and a Cancel (the system's own text): the place of the
+    // chosen button, or -1 for Cancel (a box closed without a choice too).
+    // Boxes that offer no choices of their own ask OK or Cancel: OK is the
+    // first choice.
+    virtual int AskChoice(const QString& title, const QString& text, const QStringList& choices) {
+        (void)choices;
+        return AskOkCancel(title, text) == Ok ? 0 : -1;
+    }
     // An input box; the typed text, or an empty text when cancelled.
     // Boxes that answer no input (the default) give an empty text.
     virtual QString AskText(const QString& caption, const QString& prompt, const QString& initial) {

@@ -71,7 +71,14 @@ TPrscBar::TPrscBar(QWidget* owner, Timing timing)
     btnCancel->setFixedHeight(kHeight);
     btnCancel->hide();
     layout->addWidget(btnCancel);
-    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelDownload(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        if (download_) {
+            CancelDownload();
+        } else {
+            runCancel_ = true;
+            btnCancel->setEnabled(false);
+        }
+    });
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(timing_.TickMs);
@@ -254,6 +261,15 @@ bool TPrscBar::StartDownload(const UpdateServerSettings& settings,
     DownloadTimer->start();
     return true;
 }
+
+void TPrscBar::ShowRunCancel(const QString& cancel) {
+    runCancel_ = false;
+    btnCancel->setText(cancel);
+    btnCancel->setEnabled(true);
+    btnCancel->show();
+}
+
+void TPrscBar::EndRunCancel() { btnCancel->hide(); }
 
 void TPrscBar::CancelDownload() {
     if (!download_) return;

@@ -99,6 +99,13 @@ public:
     // report runs show their progress with it.
     void SetGauge(int value);
 
+    // A run of the view's reports shows the Cancel as well, captioned
+    // `cancel`: RunCancelAsked is true once it was pressed, until the next
+    // ShowRunCancel; EndRunCancel takes the button away.
+    void ShowRunCancel(const QString& cancel);
+    bool RunCancelAsked() const { return runCancel_; }
+    void EndRunCancel();
+
     // Called after the end of an update has been shown.
     std::function<void()> Ended;
     // The instrument the end box names before its text (empty: none named).
@@ -109,7 +116,7 @@ public:
     void ShowDownload(const DownloadProgress& progress);
 
     QProgressBar* sGauge1;
-    QPushButton* btnCancel;  // shown during the download
+    QPushButton* btnCancel;  // shown during the download and a report run
     QTimer* Timer1;
     QTimer* DownloadTimer;  // follows the download
 
@@ -134,5 +141,6 @@ private:
     std::unique_ptr<Updatefw> thread_;
     std::unique_ptr<TDownload> download_;  // from StartDownload until its end is handled
     int gauge_ = 0;
-    QString lastShown_;  // name of the file last shown
+    bool runCancel_ = false;  // the Cancel of a report run was pressed
+    QString lastShown_;       // name of the file last shown
 };

@@ -18,6 +18,8 @@
 #include <memory>
 #include <thread>
 
+#include "app/capture/capture_tasks.h"
+
 namespace {
 
 int gWaiting = 0;  // window thread only
@@ -135,10 +137,19 @@ int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress) {
     };
     TShared shared;
     const int count = steps.Count;
+    // The run stops after the step in hand on a Cancel (told to the worker
+    // as it is pressed) and on the program's end.
+    const std::atomic<bool>& ending = ProgramEnding();
+    const auto stopped = [&shared, &ending] {
+        return shared.Cancel.load(std::memory_order_relaxed) || ending.load();
+    };
+    QMetaObject::Connection cancelled;
     if (progress) {
         progress->SetPercent(0);
         progress->ShowCancel();
         if (steps.Text) progress->SetText(steps.Text(0, count));
+        cancelled = QObject::connect(progress->btnCancel, &QDialogButtonBox::rejected, progress,
+                                     [&shared] { shared.Cancel.store(true); });
     }
     const auto tick = [&] {
         const int done = shared.Done.load(std::memory_order_acquire);
@@ -151,17 +162,15 @@ int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress) {
         const int now = shared.Taken.load(std::memory_order_relaxed);
         progress->SetPercent(static_cast<int>(static_cast<long long>(now) * 100 / count));
         if (steps.Text) progress->SetText(steps.Text(now, count));
-        if (progress->CancelAsked()) shared.Cancel.store(true, std::memory_order_relaxed);
     };
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
     RunOffWindowThread(
         [&] {
-            for (int i = 0; i < count && !shared.Cancel.load(std::memory_order_relaxed); ++i) {
-                while (!shared.Cancel.load(std::memory_order_relaxed) &&
-                       i - shared.Taken.load(std::memory_order_acquire) >=
-                           std::max(1, steps.ReadAhead))
+            for (int i = 0; i < count && !stopped(); ++i) {
+                while (!stopped() && i - shared.Taken.load(std::memory_order_acquire) >=
+                                         std::max(1, steps.ReadAhead))
                     pause();
-                if (shared.Cancel.load(std::memory_order_relaxed)) break;
+                if (stopped()) break;
                 steps.Step(i);
                 shared.Done.store(i + 1, std::memory_order_release);
             }
@@ -174,6 +183,7 @@ int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress) {
          .ShowAfterMs = progress ? kWaitShowAfterMs : -1,
          .Tick = tick,
          .TickMs = steps.TickMs});
+    if (cancelled) QObject::disconnect(cancelled);
     return shared.Taken.load(std::memory_order_acquire);
 }
 

@@ -61,8 +61,9 @@ struct TWindowSteps {
 // Runs the steps on a worker while the window thread serves its events
 // (RunOffWindowThread) and takes their results every tick; `progress` (none
 // allowed) shows how far the run is, with a Cancel button, once it has run
-// kWaitShowAfterMs. A Cancel ends the run after the step being done; the
-// steps done are taken all the same. Returns the steps taken.
+// kWaitShowAfterMs. A Cancel, or the program's end (ProgramEnding: a
+// termination), ends the run after the step being done; the steps done are
+// taken all the same. Returns the steps taken.
 int RunStepsOffWindowThread(const TWindowSteps& steps, TWaitDialog* progress);
 
 // The progress window of a wait: a text, a bar (busy, or a percentage) and

@@ -32,8 +32,9 @@ TViewListStep TViewListRules::ExportReports(const TViewListCounts& counts, bool 
                 selected && counts.CheckedRows == 0 ? "M_VIEW_NO_DATA_SELECTED" : nullptr};
 }
 
-TViewRunOutcome TViewListRules::Outcome(int done, int failed) {
+TViewRunOutcome TViewListRules::Outcome(int done, int failed, int notTried) {
     if (failed > 0) return TViewRunOutcome::Failed;
+    if (notTried > 0) return TViewRunOutcome::Stopped;
     return done > 0 ? TViewRunOutcome::Done : TViewRunOutcome::Nothing;
 }
 

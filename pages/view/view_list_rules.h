@@ -28,6 +28,7 @@ enum class TViewRunOutcome {
     Nothing,  // nothing was written and nothing failed
     Done,     // "M_BIN_SAVE_DONE"
     Failed,   // the failure: some file was not written
+    Stopped,  // stopped before its end (a Cancel): how many were written, the rest not
 };
 
 class TViewListRules {
@@ -45,8 +46,9 @@ public:
     // Report the checked (or all) rows: nothing without rows, else asked;
     // the checked rows are counted after the answer.
     static TViewListStep ExportReports(const TViewListCounts& counts, bool selected);
-    // A run that wrote `done` files and failed on `failed`.
-    static TViewRunOutcome Outcome(int done, int failed);
+    // A run that wrote `done` files, failed on `failed` and left `notTried`
+    // (stopped): a failure is told first.
+    static TViewRunOutcome Outcome(int done, int failed, int notTried = 0);
     // The captures (live items) whose row is not marked saved ("Saved" is
     // "Yes"); a loaded measurement is in its file already.
     // `items`: the list's items (pointers, owning or not).

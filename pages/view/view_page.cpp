@@ -405,14 +405,6 @@ bool TfrmView::takeStep(const TViewListStep& step) {
     return true;
 }
 
-void TfrmView::showOutcome(TViewRunOutcome outcome, const QString& failure) {
-    if (outcome == TViewRunOutcome::Failed) {
-        MessageBoxes().ShowError(failure);
-    } else if (outcome == TViewRunOutcome::Done) {
-        MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
-    }
-}
-
 TOmlexCIE* TfrmView::cie1931() const { return frmCIE1->Cie1931(); }
 TOmlexCIE* TfrmView::cie1976() const { return frmCIE1->Cie1976(); }
 

@@ -20,6 +20,7 @@
 #include "pages/view/view_capture_rules.h"
 #include "pages/view/view_list_rules.h"
 #include "pages/view/view_page_rules.h"
+#include "pages/view/view_run.h"
 #include "pages/view/view_selection.h"
 
 class QAction;
@@ -223,8 +224,22 @@ private:
     // Runs a list command's step: its warnings and question; true when the
     // command goes on.
     bool takeStep(const TViewListStep& step);
-    // Tells the user how a run ended; `failure` is the text of a failed run.
-    void showOutcome(TViewRunOutcome outcome, const QString& failure);
+    // The name of a file run chosen in the save dialog (`filter`). When
+    // files of a run of that name are in its folder (UsedRunFiles of the
+    // run's paths, `pathsOf`), one question for the run: Overwrite removes
+    // them all before anything is written (the folder then holds files of
+    // this run only), New Name opens the dialog again, Cancel ends. Empty
+    // when cancelled or when an old file could not be removed (told).
+    QString chooseRunName(TViewRunKind kind, const QString& filter,
+                          const std::function<QStringList(const QString& chosen)>& pathsOf);
+    // The named row is saved, in the file at `path`; the rows whose file is
+    // one of `paths` and gone (an earlier run overwritten) are unsaved again.
+    void markSaved(const QString& name, const QString& path);
+    void unmarkRemoved(const QStringList& paths);
+    // Tells the user how a file run ended: done, the files that failed
+    // (`failure`), or how many a stopped run wrote and that the rest were
+    // not (`stoppedKey`). Nothing is shown at the program's end.
+    void showRunEnd(const TViewRun& run, const QString& failure, const char* stoppedKey);
     void putForward(TSPTankItem* item, bool capture);
     // The single capture of every instrument. The first capture of a
     // continuous run (runStart) that makes an item keeps the instruments the
@@ -249,11 +264,9 @@ private:
     TWaitDialog& fileWaitWindow();
     QHash<QString, TSPTankItem*> itemsByName() const;
     // A report run's steps: the pages its gauge counts (`counted` without a
-    // report writer), whether an item's report may overwrite its files, and
-    // one item's report written off the window thread.
+    // report writer), and one item's report written off the window thread.
     int reportPages(const QStringList& names, const TQRItemInfo& info, int pdfFlag,
                     int counted) const;
-    bool mayWriteReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag);
     bool writeReport(const TSPTankItem& item, TQRItemInfo& info, int pdfFlag, TPrscBar& bar);
 
     int edition_;  // whose names the items of captures carry
@@ -294,4 +307,5 @@ private:
     bool shownOnce_ = false;
     TPrscBar* ownProgress_ = nullptr;  // child of the page
     TWaitDialog* fileWait_ = nullptr;  // child of the page
+    QHash<QString, QString> savedTo_;  // the file each item (by name) was last saved to
 };

@@ -1,4 +1,5 @@
 // Loading, saving and reporting on the measurement view.
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -6,8 +7,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QSaveFile>
+#include <QSet>
 #include <functional>
 
+#include "app/capture/capture_tasks.h"
 #include "app/settings/app_log.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/data_table.h"
@@ -163,7 +166,8 @@ void TfrmView::LoadMeasurementFiles(int unitCode) {
         return message("M_FORM_PROCESS") + QStringLiteral("  %1 / %2").arg(taken).arg(count);
     };
     RunStepsOffWindowThread(steps, &fileWaitWindow());
-    if (reasons.isEmpty()) return;
+    // At the program's end no box is shown.
+    if (reasons.isEmpty() || ProgramEnding().load()) return;
     QStringList text;
     for (qsizetype i = 0; i < reasons.size(); ++i)
         text << reasons[i] + u'\n' + NamedFiles(refused[i]);
@@ -193,8 +197,7 @@ bool TfrmView::SaveItemToFile(TSPTankItem* item, const QString& path) {
     CopyToField(item->Memo, ViewFileMemo(frmSpData1->cdsSPTank, FieldText(item->Name)));
     const bool ok = services_.WriteMeasurementFile && services_.WriteMeasurementFile(path, *item);
     // Only a written file makes the row saved.
-    if (ok)
-        if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(FieldText(item->Name));
+    if (ok) markSaved(FieldText(item->Name), path);
     return ok;
 }
 
@@ -242,16 +245,12 @@ void TfrmView::AskSaveItemsToFiles(bool selected) {
 }
 
 void TfrmView::SaveItemsToFiles(bool selected) {
-    const QString chosen = FileDialogs().SaveFile(kTextFiles);
-    if (chosen.isEmpty()) return;
-    const TViewListCounts counts = GetListCounts();
-    TViewRun run(TViewRunKind::MeasurementFiles, chosen,
-                 selected ? counts.CheckedRows : counts.Rows);
-    // The run's files, in the rows' order, each asked about first when it
-    // exists; the writing runs off the window thread.
+    // The run's rows in the list's order, each written off the window
+    // thread into its numbered file.
     struct TFileJob {
-        const TSPTankItem* Item;
+        TSPTankItem* Item;
         QString Name;
+        QString Memo;
         QString Path;
         bool Written = false;
     };
@@ -261,21 +260,28 @@ void TfrmView::SaveItemsToFiles(bool selected) {
     for (int row = 0; row < t.RowCount(); ++row) {
         if (selected && !ViewRowChecked(t, row)) continue;
         const QString name = ViewRowName(t, row);
-        TSPTankItem* item = items.value(name, nullptr);
-        if (!item) continue;
-        const QString path = run.NextPath(item->Result->IdText);
-        bool go = true;
-        askOverwrite(path, &go);
-        if (!go) {
-            run.Skipped();
-            continue;
-        }
-        run.Planned();
-        CopyToField(item->Memo, MemoForFile(t.Value(row, u"Memo").toString(), name));
-        jobs.push_back({item, name, path});
+        if (TSPTankItem* item = items.value(name, nullptr))
+            jobs.push_back({item, name, t.Value(row, u"Memo").toString(), {}});
+    }
+    const int count = static_cast<int>(jobs.size());
+    const auto pathsOf = [&jobs, count](const QString& chosen) {
+        const TViewRun run(TViewRunKind::MeasurementFiles, chosen, count);
+        QStringList paths;
+        for (int k = 0; k < count; ++k)
+            paths << run.PathOf(k, jobs[static_cast<std::size_t>(k)].Item->Result->IdText);
+        return paths;
+    };
+    const QString chosen = chooseRunName(TViewRunKind::MeasurementFiles, kTextFiles, pathsOf);
+    if (chosen.isEmpty()) return;
+    TViewRun run(TViewRunKind::MeasurementFiles, chosen, count);
+    const QStringList paths = pathsOf(chosen);
+    for (int k = 0; k < count; ++k) {
+        TFileJob& job = jobs[static_cast<std::size_t>(k)];
+        job.Path = paths[k];
+        CopyToField(job.Item->Memo, MemoForFile(job.Memo, job.Name));
     }
     TWindowSteps steps;
-    steps.Count = static_cast<int>(jobs.size());
+    steps.Count = count;
     steps.Step = [&](int i) {
         TFileJob& job = jobs[static_cast<std::size_t>(i)];
         job.Written =
@@ -286,8 +292,7 @@ void TfrmView::SaveItemsToFiles(bool selected) {
             const TFileJob& job = jobs[static_cast<std::size_t>(i)];
             run.Finished(job.Written, job.Path);
             // Only a file written whole makes its row saved.
-            if (job.Written)
-                if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(job.Name);
+            if (job.Written) markSaved(job.Name, job.Path);
         }
         return last - first;
     };
@@ -295,9 +300,100 @@ void TfrmView::SaveItemsToFiles(bool selected) {
         return message("M_FORM_PROCESS") + QStringLiteral("  %1 / %2").arg(taken).arg(count);
     };
     RunStepsOffWindowThread(steps, &fileWaitWindow());
-    showOutcome(run.Outcome(), run.Outcome() == TViewRunOutcome::Failed
-                                   ? SaveFailureText(run.Failed())
-                                   : QString());
+    showRunEnd(run, run.Failed().isEmpty() ? QString() : SaveFailureText(run.Failed()),
+               "M_VIEW_SAVE_STOPPED");
+}
+
+QString TfrmView::chooseRunName(TViewRunKind kind, const QString& filter,
+                                const std::function<QStringList(const QString&)>& pathsOf) {
+    for (;;) {
+        const QString chosen = FileDialogs().SaveFile(filter);
+        if (chosen.isEmpty()) return {};
+        const QStringList paths = pathsOf(chosen);
+        const TViewRunFiles files = ViewRunFiles(kind, chosen);
+        const QStringList used = UsedRunFiles(files, paths);
+        if (used.isEmpty()) return chosen;
+        // One question for the run, whatever the number of its files.
+        const QString text =
+            message("M_VIEW_RUN_NAME_USED")
+                .arg(QString::number(used.size()), files.Name, QString::number(paths.size())) +
+            u'\n' + NamedFiles(used);
+        const int answer = MessageBoxes().AskChoice(
+            message("M_WARNING"), text,
+            {message("M_VIEW_RUN_OVERWRITE"), message("M_VIEW_RUN_NEW_NAME")});
+        if (answer == 1) continue;
+        if (answer != 0) return {};
+        // The earlier run goes first, so that the folder never holds files
+        // of two runs of one name, whatever becomes of this one.
+        TWaitDialog& wait = fileWaitWindow();
+        wait.btnCancel->hide();
+        wait.SetPercent(-1);
+        wait.SetText(message("M_FORM_PROCESS"));
+        QStringList kept;
+        RunOffWindowThread([&kept, &used] { kept = RemoveRunFiles(used); },
+                           {.Progress = &wait, .ShowAfterMs = kWaitShowAfterMs});
+        unmarkRemoved(used);
+        if (kept.isEmpty()) return chosen;
+        MessageBoxes().ShowError(message("M_VIEW_RUN_REMOVE_FAIL") + u'\n' + NamedFiles(kept));
+        return {};
+    }
+}
+
+void TfrmView::markSaved(const QString& name, const QString& path) {
+    if (TOmlexCDS* cds = frmSpData1->Cds()) cds->MarkSaved(name);
+    savedTo_.insert(name, path);
+}
+
+void TfrmView::unmarkRemoved(const QStringList& paths) {
+    const QSet<QString> removed(paths.begin(), paths.end());
+    QSet<QString> names;
+    for (auto it = savedTo_.begin(); it != savedTo_.end();) {
+        if (removed.contains(it.value()) && !QFileInfo::exists(it.value())) {
+            names.insert(it.key());
+            it = savedTo_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (names.isEmpty()) return;
+    // The rows whose file is gone are unsaved again (the close asks).
+    TDataTable& t = frmSpData1->cdsSPTank;
+    for (int row = 0; row < t.RowCount(); ++row) {
+        if (!names.contains(ViewRowName(t, row)) || t.Value(row, u"Saved").toString() != u"Yes" ||
+            !t.EditRow(row))
+            continue;
+        t.SetField(u"Saved", QStringLiteral("No"));
+        t.Post();
+    }
+}
+
+void TfrmView::showRunEnd(const TViewRun& run, const QString& failure, const char* stoppedKey) {
+    QString stopped;
+    if (run.NotTried() > 0)
+        stopped = message(stoppedKey)
+                      .arg(QString::number(run.Written()), QString::number(run.Count()),
+                           QString::number(run.NotTried()));
+    if (ProgramEnding().load()) {
+        // The program ends: no box; the log keeps how far the run came.
+        LogInfo("view", QStringLiteral("run ended by the program's end: %1 of %2 written")
+                            .arg(run.Written())
+                            .arg(run.Count()));
+        return;
+    }
+    switch (run.Outcome()) {
+        case TViewRunOutcome::Failed:
+            MessageBoxes().ShowError(
+                stopped.isEmpty() ? failure : failure + QStringLiteral("\n\n") + stopped);
+            break;
+        case TViewRunOutcome::Stopped:
+            MessageBoxes().ShowWarning(stopped);
+            break;
+        case TViewRunOutcome::Done:
+            MessageBoxes().ShowMessage(message("M_BIN_SAVE_DONE"));
+            break;
+        case TViewRunOutcome::Nothing:
+            break;
+    }
 }
 
 QHash<QString, TSPTankItem*> TfrmView::itemsByName() const {
@@ -366,41 +462,57 @@ void TfrmView::AskExportReports(bool selected, bool pdf) {
 }
 
 void TfrmView::ExportReports(bool selected, bool pdf) {
-    const QString chosen = FileDialogs().SaveFile(kPdfFiles);
-    if (chosen.isEmpty()) return;
-    const TViewListCounts counts = GetListCounts();
     const int pdfFlag = pdf ? 1 : 0;
     TQRItemInfo info;
     for (int i = 0; i < 5; ++i)
         if (frmQuickView1->frmBasic1) info.BasicNames[i] = frmQuickView1->frmBasic1->Name(i);
-    TPrscBar& bar = progressWindow();
-    bar.SetGauge(0);
-    TViewRun run(TViewRunKind::Reports, chosen, selected ? counts.CheckedRows : counts.Rows);
     const TDataTable& t = frmSpData1->cdsSPTank;
-    const QStringList names = ViewRowNames(t, selected);
+    const QStringList rowNames = ViewRowNames(t, selected);
     const QHash<QString, TSPTankItem*> items = itemsByName();
-    // Each name's memo, from its first row.
+    // The run's items in the list's order, and each name's memo, from its
+    // first row.
+    QStringList names;
+    for (const QString& name : rowNames)
+        if (items.contains(name)) names << name;
     QHash<QString, QString> memos;
     for (int row = t.RowCount() - 1; row >= 0; --row)
         memos.insert(ViewRowName(t, row), t.Value(row, u"Memo").toString());
+    const int count = static_cast<int>(names.size());
+    const auto pathsOf = [&](const QString& chosen) {
+        // Every file the run's reports write.
+        const TViewRun run(TViewRunKind::Reports, chosen, count);
+        QStringList paths;
+        if (!services_.Reports) return paths;
+        TQRItemInfo probe = info;
+        for (int k = 0; k < count; ++k) {
+            const TSPTankItem& item = *items.value(names[k]);
+            PrepareReportInfo(probe, item, run.PathOf(k), langCode_, QString(), langFile_);
+            paths << services_.Reports->ReportFiles(item, probe, pdfFlag);
+        }
+        return paths;
+    };
+    const QString chosen = chooseRunName(TViewRunKind::Reports, kPdfFiles, pathsOf);
+    if (chosen.isEmpty()) return;
+    TPrscBar& bar = progressWindow();
+    bar.SetGauge(0);
+    bar.ShowRunCancel(message("M_CANCEL"));
+    TViewRun run(TViewRunKind::Reports, chosen, count);
+    const TViewListCounts counts = GetListCounts();
     listRules_.StartGauge(reportPages(names, info, pdfFlag,
                                       selected ? counts.CheckedReportPages : counts.ReportPages));
-    for (const QString& name : names) {
-        TSPTankItem* item = items.value(name, nullptr);
-        if (!item) continue;
-        CopyToField(item->Memo, memos.value(name));
-        const QString path = run.NextPath();
+    // A Cancel, or the program's end, stops the run after the report in hand.
+    for (int k = 0; k < count && !bar.RunCancelAsked() && !ProgramEnding().load(); ++k) {
+        TSPTankItem* item = items.value(names[k]);
+        CopyToField(item->Memo, memos.value(names[k]));
+        const QString path = run.PathOf(k);
         PrepareReportInfo(info, *item, path, langCode_, lang_ ? lang_->LanguageCode() : QString(),
                           langFile_);
-        if (!mayWriteReport(*item, info, pdfFlag)) {
-            run.Skipped();
-            continue;
-        }
-        run.Done(writeReport(*item, info, pdfFlag, bar), path);
+        run.Finished(writeReport(*item, info, pdfFlag, bar), path);
     }
+    bar.EndRunCancel();
     bar.close();
     if (services_.Reports) services_.Reports->EndBatch();
-    showOutcome(run.Outcome(), message("M_BIN_SAVE_FAIL"));
+    showRunEnd(run, message("M_BIN_SAVE_FAIL"), "M_VIEW_REPORTS_STOPPED");
 }
 
 int TfrmView::reportPages(const QStringList& names, const TQRItemInfo& info, int pdfFlag,
@@ -413,18 +525,6 @@ int TfrmView::reportPages(const QStringList& names, const TQRItemInfo& info, int
         if (const TSPTankItem* item = items.value(name, nullptr))
             pages += static_cast<int>(services_.Reports->ReportFiles(*item, info, pdfFlag).size());
     return pages;
-}
-
-bool TfrmView::mayWriteReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) {
-    // One question for the item, at its first file that exists.
-    bool go = true;
-    if (!services_.Reports) return go;
-    for (const QString& file : services_.Reports->ReportFiles(item, info, pdfFlag)) {
-        if (!QFileInfo::exists(file)) continue;
-        askOverwrite(file, &go);
-        break;
-    }
-    return go;
 }
 
 bool TfrmView::writeReport(const TSPTankItem& item, TQRItemInfo& info, int pdfFlag, TPrscBar& bar) {

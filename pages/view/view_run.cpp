@@ -1,7 +1,14 @@
 #include "pages/view/view_run.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
 #include "app/store/qr_item_info.h"
 #include "app/store/sp_tank_q.h"
+#include "pages/view/view_page_rules.h"
 
 void PrepareReportInfo(TQRItemInfo& info, const TSPTankItem& item, const QString& path,
                        const QString& langCode, const QString& fallbackCode,
@@ -15,24 +22,58 @@ void PrepareReportInfo(TQRItemInfo& info, const TSPTankItem& item, const QString
     info.ExtraText.clear();
 }
 
+TViewRunFiles ViewRunFiles(TViewRunKind kind, const QString& chosen) {
+    // The name of a run of one file: no number, no ending.
+    const bool reports = kind == TViewRunKind::Reports;
+    const QString single =
+        reports ? ReportRunFileName(chosen, 1, 1) : RunFileName(chosen, 1, 0, "");
+    const QFileInfo file(single);
+    QString name = file.fileName();
+    if (!reports) name.chop(4);  // ".txt"
+    const QString ending =
+        reports ? QStringLiteral("(_p[12])?\\.pdf") : QStringLiteral("(_[0-9]+\u00B0?)?\\.txt");
+    return {file.path(), name,
+            QRegularExpression(QStringLiteral("\\A") + QRegularExpression::escape(name) +
+                               QStringLiteral("(-[0-9]{3,})?") + ending + QStringLiteral("\\z"))};
+}
+
+QStringList UsedRunFiles(const TViewRunFiles& files, const QStringList& paths) {
+    QStringList used;
+    const QDir folder(files.Folder);
+    for (const QString& name : folder.entryList(QDir::Files))
+        if (files.Pattern.match(name).hasMatch()) used << folder.filePath(name);
+    // A path of the run that the folder's names cover was listed there when
+    // it exists; the others are looked up one by one.
+    QSet<QString> listed(used.begin(), used.end());
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        if (file.path() == files.Folder && files.Pattern.match(file.fileName()).hasMatch())
+            continue;
+        if (!listed.contains(path) && file.exists()) {
+            used << path;
+            listed.insert(path);
+        }
+    }
+    std::sort(used.begin(), used.end());
+    return used;
+}
+
+QStringList RemoveRunFiles(const QStringList& paths) {
+    QStringList kept;
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.remove())
+            kept << QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
+    }
+    return kept;
+}
+
 TViewRun::TViewRun(TViewRunKind kind, const QString& chosen, int count)
     : kind_(kind), chosen_(chosen), count_(count) {}
 
-QString TViewRun::NextPath(const char* idText) const {
-    if (kind_ == TViewRunKind::Reports) return ReportRunFileName(chosen_, count_, place_);
-    return RunFileName(chosen_, count_, tried_, idText);
-}
-
-void TViewRun::Skipped() { ++place_; }
-
-void TViewRun::Done(bool ok, const QString& path) {
-    Planned();
-    Finished(ok, path);
-}
-
-void TViewRun::Planned() {
-    ++place_;
-    ++tried_;
+QString TViewRun::PathOf(int k, const char* idText) const {
+    if (kind_ == TViewRunKind::Reports) return ReportRunFileName(chosen_, count_, k + 1);
+    return RunFileName(chosen_, count_, k, idText);
 }
 
 void TViewRun::Finished(bool ok, const QString& path) {
@@ -43,6 +84,10 @@ void TViewRun::Finished(bool ok, const QString& path) {
     }
 }
 
+int TViewRun::NotTried() const {
+    return std::max(0, count_ - written_ - static_cast<int>(failed_.size()));
+}
+
 TViewRunOutcome TViewRun::Outcome() const {
-    return TViewListRules::Outcome(written_, static_cast<int>(failed_.size()));
+    return TViewListRules::Outcome(written_, static_cast<int>(failed_.size()), NotTried());
 }

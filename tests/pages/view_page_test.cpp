@@ -28,7 +28,9 @@
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "app/box_shot.h"
 #include "app/capture/capture_tasks.h"
@@ -85,6 +87,7 @@ public:
         return {info.FileName + "_p1.pdf", info.FileName + "_p2.pdf"};
     }
     bool ExportReport(const TSPTankItem& item, const TQRItemInfo& info, int pdfFlag) override {
+        if (OnExport) OnExport();
         for (const QString& f : ReportFiles(item, info, pdfFlag)) {
             QFile out(f);
             if (!out.open(QIODevice::WriteOnly)) return false;
@@ -103,6 +106,7 @@ public:
     const TPrscBar* Progress = nullptr;
     QList<int> GaugeSeen;  // the progress window's gauge at each export
     int Batches = 0;
+    std::function<void()> OnExport;  // at the start of each export, on its thread
 };
 
 class FakeReportInfo final : public TReportInfoDialog {
@@ -252,20 +256,20 @@ TEST_F(ViewPageTest, SavesRowsAsNumberedFilesThatReadBackEqual) {
         }
         EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
     }
-    // "ZIRI_" is not added twice; a refused 000 leaves 000 to the next row.
+    // "ZIRI_" is not added twice; a run name in use is asked about once,
+    // and its Cancel writes nothing and keeps the old file.
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(dir.path());
     QFile old(dir.filePath("ZIRI_x-000.txt"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    rec.Boxes.NextAnswer = TMessageBoxes::Cancel;
+    rec.Boxes.NextChoice = -1;
     rec.Boxes.Shown.clear();
     rec.Files.NextSave = dir.filePath("ZIRI_x");
     Page().SaveItemsToFiles(false);
-    const QString question = Text("M_WARNING") + ": " + Text("M_BIN_SAVE_OVERWRITE") +
-                             dir.filePath("ZIRI_x-000.txt") + "?";
-    EXPECT_EQ(rec.Boxes.Shown, (QStringList{question, question, question}));
+    ASSERT_EQ(rec.Boxes.Shown.size(), 1);
+    EXPECT_EQ(rec.Boxes.Kinds.last(), "choice");
     QStringList written = QDir(dir.path()).entryList({"*.txt"}, QDir::Files, QDir::Name);
     EXPECT_EQ(written, (QStringList{"ZIRI_x-000.txt"}));
     QFile check(dir.filePath("ZIRI_x-000.txt"));
@@ -925,6 +929,282 @@ TEST_F(ViewPageTest, LoadAndSaveRunOffTheWindowThreadAndACancelKeepsTheRowsRead)
     ASSERT_EQ(rec.Boxes.Shown.size(), 1);
     EXPECT_TRUE(rec.Boxes.Shown[0].startsWith(Text("M_BIN_SAVE_FAIL")));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), n.size() - 1);
+}
+
+// Saves and reports into a run name in use: one question for the run,
+// whatever its files. Cancel writes and removes nothing; New Name asks for
+// another name; Overwrite removes every file of the earlier run of that name
+// (more files, other widths of number) before writing, so that the folder
+// holds files of one run only, and leaves files of other names alone.
+TEST_F(ViewPageTest, ARunNameInUseIsAskedOnceAndItsFolderHoldsOneRun) {
+    QStringList spectra;
+    for (const char* name : {"CIE_A", "CIE_D65", "CIE_F2", "CIE_F11"})
+        spectra << SpectrumFile(name);
+    load(spectra + spectra + spectra);  // 12 rows
+    ASSERT_EQ(page->List().Items.size(), 12u);
+    QTemporaryDir out;
+    const auto write = [&out](const QString& name) {
+        QFile f(out.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("old");
+    };
+    const auto files = [&out](const QString& pattern) {
+        return QDir(out.path()).entryList({pattern}, QDir::Files, QDir::Name);
+    };
+    const QStringList others = {"ZIRI_run_notes.txt", "ZIRI_runner-000.txt", "ZIRI_run-12.txt"};
+    const struct {
+        const char* Name;
+        QList<int> Choices;  // 0 Overwrite, 1 New Name, -1 Cancel
+        bool Reports;
+    } cases[] = {
+        {"cancel", {-1}, false},
+        {"new name", {1}, false},
+        {"overwrite", {0}, false},
+        {"reports: overwrite", {0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        // An earlier run of 15 files, one of a still earlier run of 1,000
+        // and more, and files of other names.
+        for (int k = 0; k < 15; ++k)
+            write(c.Reports ? QStringLiteral("run-%1_p1.pdf").arg(k + 1, 3, 10, QChar(u'0'))
+                            : QStringLiteral("ZIRI_run-%1.txt").arg(k, 3, 10, QChar(u'0')));
+        write(c.Reports ? QStringLiteral("run-1001.pdf") : QStringLiteral("ZIRI_run-1000.txt"));
+        for (const QString& other : others) write(other);
+        const QStringList before = files("*");
+        rec.Boxes.Shown.clear();
+        rec.Boxes.Kinds.clear();
+        rec.Boxes.Choices = c.Choices;
+        rec.Files.Calls.clear();
+        rec.Files.Saves = {out.filePath("run"), out.filePath("fresh")};
+        rec.Files.NextSave.clear();  // a third dialog is cancelled
+        if (c.Reports) {
+            Page().ExportReports(false, true);
+        } else {
+            Page().SaveItemsToFiles(false);
+        }
+        EXPECT_EQ(rec.Boxes.Kinds.count("choice"), 1) << rec.Boxes.Shown.join('|').toStdString();
+        EXPECT_EQ(rec.Boxes.Kinds.count("question"), 0);
+        const QString asked = rec.Boxes.Shown.value(0);
+        EXPECT_TRUE(asked.startsWith(
+            Text("M_WARNING") + ": " +
+            Text("M_VIEW_RUN_NAME_USED")
+                .arg("16", c.Reports ? "run" : "ZIRI_run", c.Reports ? "24" : "12")))
+            << asked.toStdString();
+        EXPECT_TRUE(asked.endsWith(" [" + Text("M_VIEW_RUN_OVERWRITE") + "|" +
+                                   Text("M_VIEW_RUN_NEW_NAME") + "]"));
+        if (c.Choices[0] == -1) {
+            EXPECT_EQ(files("*"), before);
+            EXPECT_EQ(rec.Files.Calls.size(), 1);
+        } else if (c.Choices[0] == 1) {
+            // The new name is free: written without a question.
+            EXPECT_EQ(rec.Files.Calls.size(), 2);
+            EXPECT_EQ(files("ZIRI_fresh-*.txt").size(), 12);
+            EXPECT_EQ(files("ZIRI_run*"), QStringList(before).filter("ZIRI_run"));
+        } else if (!c.Reports) {
+            QStringList expected;
+            for (int k = 0; k < 12; ++k)
+                expected << QStringLiteral("ZIRI_run-%1.txt").arg(k, 3, 10, QChar(u'0'));
+            QStringList run = files("ZIRI_run-*.txt");
+            run.removeAll("ZIRI_run-12.txt");
+            EXPECT_EQ(run, expected);
+            for (const QString& name : expected) {
+                const std::unique_ptr<TSPTankItem> back = NewTankItem();
+                EXPECT_TRUE(
+                    FileMeasurementReaders().ReadMeasurementFile(out.filePath(name), back.get(), 0))
+                    << name.toStdString();
+            }
+            EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
+        } else {
+            QStringList run = files("run*.pdf");
+            EXPECT_EQ(run.size(), 24) << run.join(' ').toStdString();
+            EXPECT_EQ(run.first(), "run-001_p1.pdf");
+            EXPECT_EQ(run.last(), "run-012_p2.pdf");
+            EXPECT_EQ(rec.Boxes.Shown.last(), Text("M_BIN_SAVE_DONE"));
+        }
+        for (const QString& other : others)
+            EXPECT_TRUE(QFileInfo::exists(out.filePath(other))) << other.toStdString();
+        if (c.Choices[0] == 0 && !c.Reports)
+            SaveBoxShot(QStringLiteral("view_save_run_name_in_use"), asked);
+    }
+    // Rows whose file an Overwrite removed are unsaved again, so that the
+    // close asks about them; the rows written are saved.
+    QDir(out.path()).removeRecursively();
+    QDir().mkpath(out.path());
+    rec.Boxes.Choices.clear();
+    rec.Files.Saves = {out.filePath("day")};
+    Page().SaveItemsToFiles(false);
+    const TDataTable& t = page->frmSpData1->cdsSPTank;
+    const auto saved = [&t] {
+        QStringList values;
+        for (int r = 0; r < t.RowCount(); ++r) values << t.Value(r, u"Saved").toString();
+        return values;
+    };
+    EXPECT_EQ(saved().count("Yes"), 12);
+    const QStringList n = names();
+    clickCell(n[0], u"State");
+    clickCell(n[1], u"State");
+    ASSERT_EQ(page->GetListCounts().CheckedRows, 2);
+    rec.Boxes.Choices = {0};
+    rec.Files.Saves = {out.filePath("day")};
+    Page().SaveItemsToFiles(true);
+    EXPECT_EQ(files("*"), (QStringList{"ZIRI_day-000.txt", "ZIRI_day-001.txt"}));
+    QStringList expected(12, QStringLiteral("No"));
+    for (int r = 0; r < t.RowCount(); ++r)
+        if (t.Value(r, u"Name").toString() == n[0] || t.Value(r, u"Name").toString() == n[1])
+            expected[r] = QStringLiteral("Yes");
+    EXPECT_EQ(saved(), expected);
+}
+
+// Readers that call a hook at the start of each file, on the thread that
+// reads it.
+class HookedReaders final : public TMeasurementFileReaders {
+public:
+    bool ReadMeasurementFile(const QString& path, TSPTankItem* item, int option) override {
+        if (OnFile) OnFile();
+        return FileMeasurementReaders().ReadMeasurementFile(path, item, option);
+    }
+    bool ReadSpectrumTextFile(const QString& path, TMeasureResult* result, int option,
+                              int unit) override {
+        return FileMeasurementReaders().ReadSpectrumTextFile(path, result, option, unit);
+    }
+    bool ReadMultiRecordFile(const QString& path, TSPTankItems& items) override {
+        return FileMeasurementReaders().ReadMultiRecordFile(path, items);
+    }
+    bool ReadCompareFile(const QString& path, TSPTankItems& items) override {
+        return FileMeasurementReaders().ReadCompareFile(path, items);
+    }
+    std::function<void()> OnFile;
+};
+
+// Every file run of the page (the load, the save of a file each, the
+// reports) stops after the file in hand on a Cancel and on the program's
+// end (a termination): what was done is kept (rows, files marked saved,
+// reports), the rest is not begun. A Cancel says how many of the run were
+// written and that the rest were not; the program's end shows no box.
+TEST_F(ViewPageTest, AFileRunStopsAfterTheFileInHandOnACancelOrTheProgramsEnd) {
+    enum class TRun { Load, Save, Reports };
+    constexpr int kFiles = 12;
+    constexpr int kStopAt = 3;  // the file in hand when the run is stopped
+    HookedReaders readers;
+    services.Readers = &readers;
+    std::atomic<int> filesBegun{0};
+    std::function<void()> stop;  // on the run's thread
+    const auto begin = [&] {
+        if (++filesBegun == kStopAt && stop) stop();
+    };
+    readers.OnFile = begin;
+    services.WriteMeasurementFile = [&](const QString& path, const TSPTankItem& item) {
+        begin();
+        return WriteMeasurementFile(path, &item, '.');
+    };
+    reports.OnExport = begin;
+    // A Cancel pressed on the window thread (a timer's tick) while the run's
+    // thread waits with the file in hand.
+    std::atomic<bool> inHand{false};
+    std::atomic<bool> pressed{false};
+    TRun running = TRun::Load;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (!inHand || pressed) return;
+        // The report run's progress window, or the load's and save's.
+        QAbstractButton* button =
+            running == TRun::Reports
+                ? static_cast<QAbstractButton*>(
+                      page->findChild<QWidget*>("PrscBar")->findChild<QPushButton*>("btnCancel"))
+                : page->findChild<TWaitDialog*>()->btnCancel->button(QDialogButtonBox::Cancel);
+        button->click();
+        pressed = true;
+    });
+    presser.start(5);
+    const auto pressCancel = [&] {
+        inHand = true;
+        for (int i = 0; i < 5000 && !pressed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(pressed);
+    };
+    QStringList spectra;
+    for (const char* name : {"CIE_A", "CIE_D65", "CIE_F2", "CIE_F11"})
+        spectra << SpectrumFile(name);
+    const QStringList twelve = spectra + spectra + spectra;
+    const struct {
+        const char* Name;
+        TRun Run;
+        bool Cancel;  // else the program's end
+    } cases[] = {
+        {"load, Cancel", TRun::Load, true},       {"load, end", TRun::Load, false},
+        {"save, Cancel", TRun::Save, true},       {"save, end", TRun::Save, false},
+        {"reports, Cancel", TRun::Reports, true}, {"reports, end", TRun::Reports, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        page.reset();
+        Page();
+        if (c.Run != TRun::Load) load(twelve);
+        QTemporaryDir out;
+        rec.Boxes.Shown.clear();
+        filesBegun = 0;
+        inHand = false;
+        pressed = false;
+        running = c.Run;
+        stop = [&] {
+            if (c.Cancel) {
+                pressCancel();
+            } else {
+                ProgramEnding().store(true);
+            }
+        };
+        switch (c.Run) {
+            case TRun::Load:
+                load(twelve);
+                break;
+            case TRun::Save:
+                rec.Files.NextSave = out.filePath("run");
+                page->SaveItemsToFiles(false);
+                break;
+            case TRun::Reports:
+                rec.Files.NextSave = out.filePath("rep");
+                page->ExportReports(false, true);
+                break;
+        }
+        stop = nullptr;
+        const bool ended = ProgramEnding().load();
+        ProgramEnding().store(false);
+        EXPECT_EQ(ended, !c.Cancel);
+        EXPECT_EQ(filesBegun.load(), kStopAt);
+        const QStringList written = QDir(out.path()).entryList(QDir::Files, QDir::Name);
+        const TDataTable& t = page->frmSpData1->cdsSPTank;
+        switch (c.Run) {
+            case TRun::Load:
+                EXPECT_EQ(t.RowCount(), kStopAt);
+                EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+                break;
+            case TRun::Save: {
+                EXPECT_EQ(written.size(), kStopAt);
+                int saved = 0;
+                for (int r = 0; r < t.RowCount(); ++r)
+                    if (t.Value(r, u"Saved").toString() == u"Yes") ++saved;
+                EXPECT_EQ(saved, kStopAt);
+                break;
+            }
+            case TRun::Reports:
+                EXPECT_EQ(written.size(), 2 * kStopAt) << written.join(' ').toStdString();
+                break;
+        }
+        if (c.Run == TRun::Load) continue;
+        if (!c.Cancel) {
+            EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join('|').toStdString();
+            continue;
+        }
+        const char* key = c.Run == TRun::Save ? "M_VIEW_SAVE_STOPPED" : "M_VIEW_REPORTS_STOPPED";
+        EXPECT_EQ(rec.Boxes.Shown,
+                  QStringList{Text(key).arg(QString::number(kStopAt), QString::number(kFiles),
+                                            QString::number(kFiles - kStopAt))});
+        if (c.Run == TRun::Save)
+            SaveBoxShot(QStringLiteral("view_save_all_stopped"), rec.Boxes.Shown[0]);
+    }
 }
 
 // The six toolbar pictures are drawn (no picture file is read), in both

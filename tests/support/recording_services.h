@@ -28,6 +28,14 @@ public:
         show(title + QStringLiteral(": ") + text);
         return NextAnswer;
     }
+    // Noted as "title: text" with the choices after " [", "|" between them
+    // and "]"; the answer is the first of Choices (taken), else NextChoice.
+    int AskChoice(const QString& title, const QString& text, const QStringList& choices) override {
+        Kinds << QStringLiteral("choice");
+        show(title + QStringLiteral(": ") + text + QStringLiteral(" [") + choices.join(u'|') +
+             u']');
+        return Choices.isEmpty() ? NextChoice : Choices.takeFirst();
+    }
     QString AskText(const QString& caption, const QString& prompt, const QString&) override {
         Shown << caption + QStringLiteral(": ") + prompt;
         Kinds << QStringLiteral("input");
@@ -36,6 +44,8 @@ public:
     QStringList Shown;
     QStringList Kinds;
     Answer NextAnswer = Ok;
+    QList<int> Choices;
+    int NextChoice = 0;
     QString NextText;
     // Runs while a box is "open" (a test runs the event loop in it, as a
     // modal box does).
@@ -62,12 +72,13 @@ public:
     }
     QString SaveFile(const QString& filter) override {
         Calls << QStringLiteral("save ") + filter;
-        return NextSave;
+        return Saves.isEmpty() ? NextSave : Saves.takeFirst();
     }
     QStringList Calls;
     QString NextOpen;
     QStringList NextOpenFiles;
     QString NextSave;
+    QStringList Saves;  // the names of the next save dialogs, then NextSave
 };
 
 class TRecordingColorDialog final : public TColorDialog {
