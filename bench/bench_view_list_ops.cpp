@@ -229,8 +229,9 @@ void RunViewEventLoopFor(int ms) {
 // the start of a continuous capture, its batches for three seconds
 // (capture_shown_freeze_ms: the longest the window went unserved while
 // they came), its stop, a load of 2,000 files with the rows shown
-// (load_shown_freeze_ms) and Remove Selected Data of every row (all
-// ticked). Each counter as BM_ViewListOperations names them, and
+// (load_shown_freeze_ms), then with every row shown (over 4,000) a tick, a
+// sort on the Name title, Select None, Select All again and Remove Selected
+// Data of every row. Each counter as BM_ViewListOperations names them, and
 // <command>_picture_ms, the time until the chart's picture of the shown
 // curves (drawn off the window thread) is there.
 void BM_ViewShownOperations(benchmark::State& state) {
@@ -317,6 +318,12 @@ void BM_ViewShownOperations(benchmark::State& state) {
         state.counters["rows_loaded_shown"] =
             static_cast<double>(page.List().Items.size()) - rowsBefore;
         measure("select_all_rows", [&] { list.S1->trigger(); });
+        measure("tick_rows",
+                [&] { emit list.dbgTank->clicked(list.Order()->index(kRows / 2, 0)); });
+        measure("sort_rows",
+                [&] { emit list.dbgTank->horizontalHeader()->sectionClicked(nameField); });
+        measure("select_none_rows", [&] { list.S2->trigger(); });
+        measure("select_all_rows_again", [&] { list.S1->trigger(); });
         state.counters["rows_removed_every"] = static_cast<double>(page.List().Items.size());
         measure("remove_selected_every", [&] { list.miRemoveSelData->trigger(); });
         WaitHeapTrimmed(20000);

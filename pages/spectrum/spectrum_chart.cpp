@@ -2,6 +2,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGraphicsItem>
 #include <QGraphicsObject>
@@ -13,8 +14,10 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <utility>
@@ -52,6 +55,11 @@ constexpr int kRowsLookedUpOneByOne = 16;
 // Up to this many shown curves are drawn by one painter; more are drawn in
 // strips by as many threads as the process has processors.
 constexpr std::size_t kCurvesDrawnAlone = 64;
+// While a picture is drawn off the window thread, the window thread looks
+// for its end this often.
+constexpr int kJobPollMs = 4;
+// The grid keeps the widths of at most this many texts.
+constexpr qsizetype kTextWidthsKept = 65536;
 // A marker line is picked up within this many pixels of it.
 constexpr double kHitPixels = 3;
 
@@ -261,6 +269,7 @@ private:
         std::vector<TLineCurve> Curves;
         QImage Image;         // written by the thread until it ends
         bool Failed = false;  // no memory for the picture
+        std::atomic<bool> Done{false};
         std::thread Thread;
     };
 
@@ -385,7 +394,7 @@ private:
         job.Frame = frame(plot);
         job.Curves = std::move(curves);
         try {
-            job.Thread = std::thread([this, &job] {
+            job.Thread = std::thread([&job] {
                 try {
                     bool empty = true;
                     job.Failed =
@@ -393,18 +402,29 @@ private:
                 } catch (...) {
                     job.Failed = true;
                 }
-                QMetaObject::invokeMethod(
-                    this, [this] { jobDone(); }, Qt::QueuedConnection);
+                job.Done.store(true, std::memory_order_release);
             });
         } catch (const std::system_error&) {  // no thread to be had: drawn here
             bool empty = true;
             job.Failed =
                 !drawOnto(job.Image, empty, job.Key, job.Plot, job.Frame, job.Curves, true);
             jobDone();
+            return;
         }
+        // The window thread looks for the end of the drawing now and then
+        // (the thread itself hands nothing to the window's events).
+        if (!poll_) {
+            poll_ = new QTimer(this);
+            poll_->setInterval(kJobPollMs);
+            QObject::connect(poll_, &QTimer::timeout, this, [this] {
+                if (job_ && job_->Done.load(std::memory_order_acquire)) jobDone();
+            });
+        }
+        poll_->start();
     }
     // The drawing's picture becomes the plot's; a change meanwhile draws again.
     void jobDone() {
+        if (poll_) poll_->stop();
         if (!job_) return;
         if (job_->Thread.joinable()) job_->Thread.join();
         const std::unique_ptr<TJob> job = std::move(job_);
@@ -440,6 +460,7 @@ private:
     std::vector<const QLineSeries*> pending_;
     bool background_ = true;
     std::unique_ptr<TJob> job_;
+    QTimer* poll_ = nullptr;  // a child: looks for the end of job_
     std::size_t curvesDrawn_ = 0;
 };
 
@@ -1146,11 +1167,23 @@ void TOmlexSptm::FillGridRowTitles() {
 
 int TOmlexSptm::GridColumnWidth(int column) const {
     if (!markerGrid_) return 20;
-    const QFontMetrics metrics(markerGrid_->font());
+    // Each text measured once (thousands of curve rows are refilled at a
+    // time), again when the grid's font changes.
+    const QFont font = markerGrid_->font();
+    if (font != widthFont_ || textWidths_.size() > kTextWidthsKept) {
+        textWidths_.clear();
+        widthFont_ = font;
+    }
+    const QFontMetrics metrics(font);
     int widest = 0;
     for (int r = 0; r < markerGrid_->rowCount(); ++r)
-        if (const QTableWidgetItem* cell = markerGrid_->item(r, column))
-            widest = std::max(widest, metrics.horizontalAdvance(cell->text()));
+        if (const QTableWidgetItem* cell = markerGrid_->item(r, column)) {
+            const QString text = cell->text();
+            auto width = textWidths_.constFind(text);
+            if (width == textWidths_.cend())
+                width = textWidths_.insert(text, metrics.horizontalAdvance(text));
+            widest = std::max(widest, *width);
+        }
     return std::max(widest + 6, 20);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAbstractItemDelegate>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointF>
@@ -250,6 +251,9 @@ private:
     QValueAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     double yInterval_ = 0.1;  // the left axis's interval as asked
+    // The grid's texts by their widths in widthFont_ (GridColumnWidth).
+    mutable QHash<QString, int> textWidths_;
+    mutable QFont widthFont_;
     QMetaObject::Connection plotAreaChanged_;
     std::vector<QMetaObject::Connection> fillUpdates_;
 };

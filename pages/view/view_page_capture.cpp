@@ -391,7 +391,6 @@ void TfrmView::DrainTick() {
             if (!frmSptm1->IsShown(name)) frmSptm1->ShowItem(name);
             last = item;
         });
-    held.Release();
     // The batch's slots tell every instrument as it is now.
     if (r == TDrainResult::Taken) runStartRefusals_.clear();
     if (last) {
@@ -402,6 +401,7 @@ void TfrmView::DrainTick() {
         else
             frmSptm1->RefreshMarkerGrid();
     }
+    held.Release();
     if (r != TDrainResult::Failed && !slotFailed) return;
     if (r == TDrainResult::Failed) {
         failure.AddBatch();
