@@ -21,12 +21,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -38,7 +41,10 @@
 #include "app/store/qr_item_info.h"
 #include "files/file_readers.h"
 #include "files/measurement_file.h"
+#include "pages/spectrum/spectrum_chart.h"
+#include "pages/spectrum/spectrum_frame.h"
 #include "pages/view/data_list.h"
+#include "pages/view/view_spectrum.h"
 #include "support/heap_in_use.h"
 #include "view_capture_bench.h"
 
@@ -207,5 +213,124 @@ void BM_ViewListOperations(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ViewListOperations)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Runs the window's event loop for `ms` milliseconds (the capture batches
+// drained, the page drawn as they come).
+void RunViewEventLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What reaches the list, the chart, the diagrams and the quick view while
+// 2,000 curves are shown, with state.range(0) instruments: 2,000 rows made
+// by single captures, then State > Select All (every curve shown), a row
+// click, a resize of the page and back, a language change, a Capture press,
+// the start of a continuous capture, its batches for three seconds
+// (capture_shown_freeze_ms: the longest the window went unserved while
+// they came), its stop, a load of 2,000 files with the rows shown
+// (load_shown_freeze_ms), then with every row shown (over 4,000) a tick, a
+// sort on the Name title, Select None, Select All again and Remove Selected
+// Data of every row. Each counter as BM_ViewListOperations names them, and
+// <command>_picture_ms, the time until the chart's picture of the shown
+// curves (drawn off the window thread) is there.
+void BM_ViewShownOperations(benchmark::State& state) {
+    const int instruments = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        TBenchFileDialogs files;
+        SetFileDialogs(&files);
+        TNoReports reports;
+        TViewServices services;
+        services.Reports = &reports;
+        services.Readers = &FileMeasurementReaders();
+        services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
+            return WriteMeasurementFile(path, &item, '.');
+        };
+        TViewCaptureBench bench(instruments, false, false, services);
+        if (!bench.Error.empty()) {
+            state.SkipWithError(bench.Error.c_str());
+            break;
+        }
+        TfrmView& page = bench.Page();
+        // The capture batches drained as the window does while the page is shown.
+        page.SetTimerEnabled(true);
+        while (static_cast<int>(page.List().Items.size()) < kRows) {
+            if (!page.CaptureOnce()) break;
+            RunViewEventLoop();
+        }
+        if (static_cast<int>(page.List().Items.size()) < kRows) {
+            state.SkipWithError("a capture made no row");
+            break;
+        }
+        // The files of the load, written beside (not measured).
+        QStringList paths;
+        for (const std::unique_ptr<TSPTankItem>& item : page.List().Items) {
+            const QString path = dir.filePath(QStringLiteral("row%1.txt").arg(paths.size()));
+            if (WriteMeasurementFile(path, item.get(), '.')) paths << path;
+        }
+        TfrmSpData& list = *page.frmSpData1;
+        const TOmlexSptm& chart = *page.frmSptm1->Frame()->Sptm();
+        const int nameField = list.cdsSPTank.FieldIndex(u"Name");
+        TFreezeMeter meter;
+        const auto measure = [&](const char* what, const std::function<void()>& command) {
+            meter.Start();
+            const auto start = Clock::now();
+            command();
+            const auto done = Clock::now();
+            RunViewEventLoop();  // the page drawn
+            const auto drawn = Clock::now();
+            state.counters[std::string(what) + "_ms"] =
+                std::chrono::duration<double, std::milli>(drawn - start).count();
+            state.counters[std::string(what) + "_draw_ms"] =
+                std::chrono::duration<double, std::milli>(drawn - done).count();
+            // The chart's picture of many curves is drawn off the window
+            // thread: the time until it is there.
+            while (chart.PictureDrawing()) {
+                QThread::msleep(1);
+                RunViewEventLoop();
+            }
+            state.counters[std::string(what) + "_picture_ms"] =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            state.counters[std::string(what) + "_freeze_ms"] = meter.Stop();
+        };
+
+        measure("select_all", [&] { list.S1->trigger(); });
+        measure("click_shown",
+                [&] { emit list.dbgTank->clicked(list.Order()->index(kRows / 3, nameField)); });
+        measure("resize_shown", [&] { page.resize(1201, 780); });
+        measure("resize_back_shown", [&] { page.resize(1001, 680); });
+        measure("language_shown", [&] { page.ApplyLanguage(QStringLiteral("ENG")); });
+        measure("capture_press_shown", [&] { page.sbtnCapture->click(); });
+        measure("continuous_start_shown", [&] { page.sbtnConCapture->click(); });
+        if (page.ContinuousCapture() != 1) {
+            state.SkipWithError("no continuous run");
+            break;
+        }
+        meter.Start();
+        RunViewEventLoopFor(3000);
+        state.counters["capture_shown_freeze_ms"] = meter.Stop();
+        measure("continuous_stop_shown", [&] { page.sbtnConCapture->click(); });
+
+        files.Open = paths;
+        const auto rowsBefore = static_cast<double>(page.List().Items.size());
+        measure("load_shown", [&] { entry(page.popLaod, "loadF5")->trigger(); });
+        state.counters["rows_loaded_shown"] =
+            static_cast<double>(page.List().Items.size()) - rowsBefore;
+        measure("select_all_rows", [&] { list.S1->trigger(); });
+        measure("tick_rows",
+                [&] { emit list.dbgTank->clicked(list.Order()->index(kRows / 2, 0)); });
+        measure("sort_rows",
+                [&] { emit list.dbgTank->horizontalHeader()->sectionClicked(nameField); });
+        measure("select_none_rows", [&] { list.S2->trigger(); });
+        measure("select_all_rows_again", [&] { list.S1->trigger(); });
+        state.counters["rows_removed_every"] = static_cast<double>(page.List().Items.size());
+        measure("remove_selected_every", [&] { list.miRemoveSelData->trigger(); });
+        WaitHeapTrimmed(20000);
+        RunViewEventLoop();
+        SetFileDialogs(nullptr);
+    }
+}
+BENCHMARK(BM_ViewShownOperations)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // every quantity computed, the program's own scheduler timing).
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <algorithm>
@@ -32,9 +33,16 @@ inline double ResidentBytes() {
 }
 
 // What the program's event loop does between two clicks: the window drawn,
-// and the objects given up for later deletion deleted.
+// and the objects given up for later deletion deleted. A pass of the loop
+// leaves what its own events post for the next one (a chart's change posts
+// the scene's update, which posts the view's drawing): passes run until one
+// finds nothing to do, so that the drawing a command causes is in its time.
 inline void RunViewEventLoop() {
-    QApplication::processEvents();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < 50; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents)) break;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -5,9 +5,11 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRect>
 #include <QRectF>
 #include <QTransform>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,6 +19,10 @@
 namespace {
 
 constexpr double kAll = std::numeric_limits<double>::infinity();
+// A strip is at least this many device pixels wide, and draws on an image
+// this many pixels wider on either side than its own columns.
+constexpr int kMinStripColumns = 16;
+constexpr int kStripMargin = 32;
 
 // The curve's segments whose x span meets lo..hi (plot coordinates), drawn
 // with one call, as the chart's own line series draw theirs.
@@ -54,7 +60,7 @@ bool CanDrawInStrips(const QPainter& painter) {
 }
 
 // What every strip shares: the target's geometry and state, and the picture
-// the strips are copied into.
+// the strips' columns are copied into.
 struct TStripJob {
     const TLinePlot& Plot;
     const std::vector<TLineCurve>& Curves;
@@ -64,26 +70,35 @@ struct TStripJob {
     double Margin;  // device pixels a segment can reach beyond its x span
     uchar* Out;
     qsizetype OutLine;
+    mutable std::atomic<bool> Failed{false};  // a strip had no image
 };
 
-// Draws the curves onto a clear picture as large as the target, so that every
-// segment is cut by the same device bounds as on the target, with its pixels
-// kept to columns left..right-1 (and the plot); then copies those columns out.
+// Draws the curves onto a clear image of columns left..right-1 and
+// kStripMargin more on either side (as far as the target goes), with the
+// target's transform moved by as many pixels, then copies columns
+// left..right-1 out. A failed image leaves Failed set.
 void DrawStrip(const TStripJob& job, int left, int right) {
-    QImage image(job.Pixels, QImage::Format_ARGB32_Premultiplied);
+    const int from = std::max(0, left - kStripMargin);
+    const int to = std::min(job.Pixels.width(), right + kStripMargin);
+    QImage image(QSize(to - from, job.Pixels.height()), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        job.Failed.store(true);
+        return;
+    }
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHints(job.Hints);
-        painter.setWorldTransform(job.Transform);
+        const QTransform toStrip = job.Transform * QTransform::fromTranslate(-from, 0);
+        painter.setWorldTransform(toStrip);
         painter.setClipRect(QRectF(QPointF(0, 0), job.Plot.Size));
         painter.setBrush(Qt::NoBrush);
-        // The plot's x span that can reach the strip, when x maps on x alone.
-        const QTransform& toDevice = job.Transform;
+        // The plot's x span that can reach the strip's columns, when x maps
+        // on x alone.
         double lo = -kAll, hi = kAll;
-        if (toDevice.type() <= QTransform::TxScale && toDevice.m11() != 0) {
-            lo = (left - job.Margin - toDevice.dx()) / toDevice.m11();
-            hi = (right + job.Margin - toDevice.dx()) / toDevice.m11();
+        if (toStrip.type() <= QTransform::TxScale && toStrip.m11() != 0) {
+            lo = (left - from - job.Margin - toStrip.dx()) / toStrip.m11();
+            hi = (right - from + job.Margin - toStrip.dx()) / toStrip.m11();
             if (lo > hi) std::swap(lo, hi);
         }
         QList<QLineF> lines;
@@ -92,14 +107,19 @@ void DrawStrip(const TStripJob& job, int left, int right) {
     }
     const qsizetype bytes = qsizetype(right - left) * 4;
     for (int y = 0; y < job.Pixels.height(); ++y)
-        std::memcpy(job.Out + y * job.OutLine + left * 4, image.constScanLine(y) + left * 4, bytes);
+        std::memcpy(job.Out + y * job.OutLine + qsizetype(left) * 4,
+                    image.constScanLine(y) + qsizetype(left - from) * 4, bytes);
 }
 
-void DrawInStrips(QPainter& painter, const TLinePlot& plot, const std::vector<TLineCurve>& curves,
-                  int strips) {
+// The strips drawn, or 0 when an image could not be had (nothing drawn).
+int DrawInStrips(QPainter& painter, const TLinePlot& plot, const std::vector<TLineCurve>& curves,
+                 int strips) {
     const QPaintDevice& device = *painter.device();
     const QSize pixels(device.width(), device.height());
+    strips = std::clamp(strips, 1, std::max(1, pixels.width() / kMinStripColumns));
+    if (strips <= 1) return 0;
     QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return 0;
     double widest = 1;
     for (const TLineCurve& curve : curves) widest = std::max(widest, curve.Pen.widthF());
     const QTransform transform = painter.deviceTransform();
@@ -112,7 +132,6 @@ void DrawInStrips(QPainter& painter, const TLinePlot& plot, const std::vector<TL
                         widest * scale + 2,
                         out.bits(),
                         out.bytesPerLine()};
-    strips = std::clamp(strips, 1, pixels.width());
     std::vector<std::thread> threads;
     for (int i = 1; i < strips; ++i) {
         const int left = pixels.width() * i / strips, right = pixels.width() * (i + 1) / strips;
@@ -124,22 +143,24 @@ void DrawInStrips(QPainter& painter, const TLinePlot& plot, const std::vector<TL
     }
     DrawStrip(job, 0, pixels.width() / strips);
     for (std::thread& thread : threads) thread.join();
+    if (job.Failed.load()) return 0;
     // 1:1 in the device's pixels, whatever its pixel ratio.
     painter.save();
     painter.resetTransform();
     painter.setWorldTransform(painter.deviceTransform().inverted(), true);
     painter.drawImage(QPointF(0, 0), out);
     painter.restore();
+    return strips;
 }
 
 }  // namespace
 
-void DrawLineCurves(QPainter& painter, const TLinePlot& plot, const std::vector<TLineCurve>& curves,
-                    int strips) {
-    if (strips > 1 && CanDrawInStrips(painter)) {
-        DrawInStrips(painter, plot, curves, strips);
-        return;
-    }
+int DrawLineCurves(QPainter& painter, const TLinePlot& plot, const std::vector<TLineCurve>& curves,
+                   int strips) {
+    if (strips > 1 && CanDrawInStrips(painter))
+        if (const int drawn = DrawInStrips(painter, plot, curves, std::min(strips, kMaxLineStrips)))
+            return drawn;
     QList<QLineF> lines;
     for (const TLineCurve& curve : curves) DrawCurve(painter, plot, curve, -kAll, kAll, lines);
+    return 1;
 }

@@ -25,14 +25,24 @@ struct TLinePlot {
     double X0 = 0, X1 = 1, Y0 = 0, Y1 = 1;
 };
 
+// The most strips DrawLineCurves cuts a plot into (more cost more than they
+// share out).
+constexpr int kMaxLineStrips = 16;
+
 // Draws the curves in order, in the plot's own coordinates (its top left at
 // the painter's origin), with the painter's hints and clip (the caller's
 // business: the plot, as the strips are clipped to it);
 // a point that does not land on a finite position breaks its curve's line.
 // With `strips` above 1 and a painter of the raster engine on an image or a
-// pixmap, the plot is cut into that many vertical strips, each drawn by a
-// thread of its own (all joined before the call returns), and the picture is
-// laid onto the painter in one piece: over a clear plot (as an item's cache)
-// it is the one-painter picture pixel for pixel.
-void DrawLineCurves(QPainter& painter, const TLinePlot& plot, const std::vector<TLineCurve>& curves,
-                    int strips = 1);
+// pixmap, the target's columns are cut into that many vertical strips (at
+// most kMaxLineStrips, each at least 16 device pixels wide), each drawn by a
+// thread of its own (all joined before the call returns) on an image of its
+// own columns and a margin of 32 device pixels on either side, and the
+// strips' columns are laid onto the painter in one picture: over a clear
+// plot (as the chart's picture) it is the one-painter picture but for a few
+// pixels a level or two apart (a segment mapped with a strip's own offset,
+// or cut by its image's side, lands a little differently). When an image
+// cannot be had, the one painter draws the curves. Returns the strips drawn
+// (1: the one painter drew them).
+int DrawLineCurves(QPainter& painter, const TLinePlot& plot, const std::vector<TLineCurve>& curves,
+                   int strips = 1);

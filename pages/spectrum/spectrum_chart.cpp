@@ -2,6 +2,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGraphicsItem>
 #include <QGraphicsObject>
@@ -13,9 +14,13 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 #include "app/store/sp_tank_q.h"
 #include "app/window/message_boxes.h"
@@ -51,6 +56,11 @@ constexpr int kRowsLookedUpOneByOne = 16;
 // Up to this many shown curves are drawn by one painter; more are drawn in
 // strips by as many threads as the process has processors.
 constexpr std::size_t kCurvesDrawnAlone = 64;
+// While a picture is drawn off the window thread, the window thread looks
+// for its end this often.
+constexpr int kJobPollMs = 4;
+// The grid keeps the widths of at most this many texts.
+constexpr qsizetype kTextWidthsKept = 65536;
 // A marker line is picked up within this many pixels of it.
 constexpr double kHitPixels = 3;
 
@@ -125,79 +135,348 @@ private:
 // The items' curves, drawn on the chart's plot with the chart's axes: over
 // the fill, under the markers and the other series. Each curve is its
 // series' points (hidden series are skipped) with its series' pen; a point
-// without a finite value breaks the line. The curves item keeps one picture
-// of them all (the highlighted one at the width of the others); the
-// highlight item draws the highlighted curve alone over it, so that a
-// highlight moving among thousands of curves draws one. Past
-// kCurvesDrawnAlone curves the picture is drawn by several threads at once
-// (DrawLineCurves), pixel for pixel the same.
+// without a finite value breaks the line. Two items draw them:
+//  - the picture item keeps one picture of the plot with every shown curve
+//    but those drawn over it (the highlighted one at the width of the
+//    others). A curve shown is drawn over the picture as it stands; only a
+//    change to a curve in it (its points, colour, its hiding or removal),
+//    the plot or the axes draws the picture again. Past kCurvesDrawnAlone
+//    curves the picture is drawn by several threads at once (DrawLineCurves:
+//    the same picture but for a level here and there), off the window
+//    thread: the plot shows the picture it had (stretched to a new size)
+//    until the new one is there;
+//  - the over item draws the curves being replaced (a capture's curves,
+//    replotted at each batch) and the curve added last, then the
+//    highlighted curve at its own width, over the picture, each time the
+//    plot is drawn: a batch, the curve a load shows for a moment or a
+//    highlight moving among thousands of curves draws a few.
 class TSpectrumCurvesItem final : public QGraphicsObject {
 public:
-    // `highlighted` (the owner's) is the highlighted series; with
-    // `highlightOnly` only that one is drawn.
-    TSpectrumCurvesItem(QChart* chart, QValueAxis* x, QValueAxis* y,
-                        const std::vector<QLineSeries*>* series, QLineSeries* const* highlighted,
-                        bool highlightOnly)
-        : QGraphicsObject(chart),
-          chart_(chart),
-          x_(x),
-          y_(y),
-          series_(series),
-          highlighted_(highlighted),
-          highlightOnly_(highlightOnly) {
-        setZValue(highlightOnly ? 3.95 : 3.9);
-        // One picture of the plot, drawn again only after a change.
-        if (!highlightOnly) setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    enum class TLayer { Picture, Over };
+    // The owner's state: the items' series, the highlighted one, and those
+    // drawn over the picture.
+    struct TOwner {
+        const std::vector<QLineSeries*>* Series = nullptr;
+        QLineSeries* const* Highlighted = nullptr;
+        const QSet<const QLineSeries*>* Over = nullptr;
+        const QLineSeries* const* Fresh = nullptr;  // the curve added last
+    };
+    TSpectrumCurvesItem(QChart* chart, QValueAxis* x, QValueAxis* y, TOwner owner, TLayer layer)
+        : QGraphicsObject(chart), chart_(chart), x_(x), y_(y), owner_(owner), layer_(layer) {
+        setZValue(layer == TLayer::Over ? 3.95 : 3.9);
+    }
+    ~TSpectrumCurvesItem() override {
+        if (job_ && job_->Thread.joinable()) job_->Thread.join();
     }
     // The owner goes first: nothing more is drawn.
     void Forget() {
-        series_ = nullptr;
-        highlighted_ = nullptr;
+        owner_ = TOwner();
+        pending_.clear();
         update();
     }
+    // The picture is drawn again.
+    void Redraw() {
+        ++generation_;
+        pending_.clear();
+        update();
+    }
+    // The series (shown, not in the picture) is drawn over the picture as
+    // it stands; past kCurvesDrawnAlone of them the picture is drawn again
+    // instead.
+    void DrawOver(const QLineSeries* series) {
+        if (pending_.size() >= kCurvesDrawnAlone) {
+            Redraw();
+            return;
+        }
+        pending_.push_back(series);
+        update();
+    }
+    // True when the series waits to be drawn over the picture (it is not in
+    // it yet); Unpend takes it off that list.
+    bool Pending(const QLineSeries* series) const {
+        return std::find(pending_.begin(), pending_.end(), series) != pending_.end();
+    }
+    void Unpend(const QLineSeries* series) {
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), series), pending_.end());
+    }
+    // Whether a large picture is drawn off the window thread; turned off, a
+    // drawing under way is waited for and the next paint draws in place
+    // (a picture of the page taken at once).
+    void SetInBackground(bool on) {
+        background_ = on;
+        if (!on) waitForJob();
+    }
+    bool Drawing() const { return job_ != nullptr; }
+    // Curves drawn into the picture since the item was made.
+    std::size_t CurvesDrawn() const { return curvesDrawn_; }
     void PlotChanged() { prepareGeometryChange(); }
     QRectF boundingRect() const override { return chart_->plotArea(); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
         const QRectF plot = chart_->plotArea();
-        if (!series_ || plot.isEmpty() || !(x_->max() > x_->min()) || !(y_->max() > y_->min()))
+        if (!owner_.Series || plot.isEmpty() || !(x_->max() > x_->min()) ||
+            !(y_->max() > y_->min()))
             return;
-        painter->save();
-        // In the plot's own coordinates, each segment a line of its own: as
-        // the chart's line series draw themselves.
-        painter->translate(plot.topLeft());
-        painter->setClipRect(QRectF(QPointF(0, 0), plot.size()));
-        painter->setBrush(Qt::NoBrush);
-        const QLineSeries* highlighted = highlighted_ ? *highlighted_ : nullptr;
-        std::vector<TLineCurve> curves;
-        const auto add = [&curves](const QLineSeries& series, QPen pen) {
-            if (series.isVisible() && series.count() >= 2)
-                curves.push_back(TLineCurve{series.points(), std::move(pen)});
-        };
-        if (highlightOnly_) {
-            if (highlighted) add(*highlighted, highlighted->pen());
-        } else {
-            curves.reserve(series_->size());
-            for (const QLineSeries* series : *series_) {
-                QPen pen = series->pen();
-                if (series == highlighted) pen.setWidth(1);
-                add(*series, pen);
+        if (layer_ == TLayer::Over) {
+            drawInPlace(*painter, plot, overCurves());
+            return;
+        }
+        // The picture in the device's pixels, as the plot lands on them.
+        const QTransform toDevice = painter->deviceTransform();
+        const QRect pixels = toDevice.mapRect(plot).toAlignedRect();
+        if (toDevice.type() > QTransform::TxScale || pixels.isEmpty()) {
+            // Turned or sheared: drawn as it is, without a picture.
+            valid_ = false;
+            drawInPlace(*painter, plot, pictureCurves(nullptr));
+            return;
+        }
+        const TKey key{
+            pixels.size(), toDevice * QTransform::fromTranslate(-pixels.left(), -pixels.top()),
+            plot,          x_->min(),
+            x_->max(),     y_->min(),
+            y_->max(),     painter->renderHints()};
+        if (!valid_ || !(key == key_) || drawnGeneration_ != generation_) {
+            std::vector<TLineCurve> curves = pictureCurves(nullptr);
+            if (background_ && curves.size() > kCurvesDrawnAlone) {
+                // A drawing under way ends by looking at the picture again.
+                if (!job_) startJob(key, plot, std::move(curves));
+                drawStale(*painter, pixels);
+                return;
+            }
+            pending_.clear();
+            key_ = key;
+            drawnGeneration_ = generation_;
+            valid_ = drawPicture(plot, curves, true);
+            if (!valid_) {
+                // No memory for the picture: drawn as it is.
+                drawInPlace(*painter, plot, curves);
+                return;
+            }
+        } else if (!pending_.empty()) {
+            valid_ = drawPicture(plot, pictureCurves(&pending_), false);
+            pending_.clear();
+            if (!valid_) {
+                drawInPlace(*painter, plot, pictureCurves(nullptr));
+                return;
             }
         }
-        const TLinePlot frame{plot.size(), x_->min(), x_->max(), y_->min(), y_->max()};
-        // As many strips as processors this process may run on.
-        const int strips =
-            curves.size() > kCurvesDrawnAlone ? std::max(1, QThread::idealThreadCount()) : 1;
-        DrawLineCurves(*painter, frame, curves, strips);
-        painter->restore();
+        if (empty_) return;
+        // 1:1 in the device's pixels, whatever its pixel ratio.
+        inDevicePixels(*painter, [&] { painter->drawImage(pixels.topLeft(), picture_); });
     }
 
 private:
+    // What the picture was drawn for: the plot as it lands on the device's
+    // pixels, the axes and the painter's hints.
+    struct TKey {
+        QSize Pixels;
+        QTransform ToPicture;
+        QRectF Plot;
+        double X0 = 0, X1 = 0, Y0 = 0, Y1 = 0;
+        QPainter::RenderHints Hints;
+        bool operator==(const TKey&) const = default;
+    };
+    // A picture drawn by a thread of its own from copies of the curves.
+    struct TJob {
+        TKey Key;
+        std::uint64_t Generation = 0;
+        QRectF Plot;
+        TLinePlot Frame;
+        std::vector<TLineCurve> Curves;
+        QImage Image;         // written by the thread until it ends
+        bool Failed = false;  // no memory for the picture
+        std::atomic<bool> Done{false};
+        std::thread Thread;
+    };
+
+    static void addCurve(std::vector<TLineCurve>& curves, const QLineSeries& series, QPen pen) {
+        if (series.isVisible() && series.count() >= 2)
+            curves.push_back(TLineCurve{series.points(), std::move(pen)});
+    }
+    const QLineSeries* highlighted() const {
+        return owner_.Highlighted ? *owner_.Highlighted : nullptr;
+    }
+    // The pen a curve has in the picture and under the highlight.
+    QPen plainPen(const QLineSeries& series) const {
+        QPen pen = series.pen();
+        if (&series == highlighted()) pen.setWidth(1);
+        return pen;
+    }
+    bool over(const QLineSeries* series) const {
+        return (owner_.Over && owner_.Over->contains(series)) ||
+               (owner_.Fresh && *owner_.Fresh == series);
+    }
+    // The shown curves of the picture: all but those drawn over it, in the
+    // series' order; with `only`, those of its series in its order.
+    std::vector<TLineCurve> pictureCurves(const std::vector<const QLineSeries*>* only) const {
+        std::vector<TLineCurve> curves;
+        if (only) {
+            curves.reserve(only->size());
+            for (const QLineSeries* series : *only)
+                if (!over(series)) addCurve(curves, *series, plainPen(*series));
+            return curves;
+        }
+        curves.reserve(owner_.Series->size());
+        for (const QLineSeries* series : *owner_.Series)
+            if (!over(series)) addCurve(curves, *series, plainPen(*series));
+        return curves;
+    }
+    // The curves drawn over the picture, then the highlighted one.
+    std::vector<TLineCurve> overCurves() const {
+        std::vector<TLineCurve> curves;
+        if (owner_.Over && !owner_.Over->isEmpty()) {
+            for (const QLineSeries* series : *owner_.Series)
+                if (owner_.Over->contains(series)) addCurve(curves, *series, plainPen(*series));
+        }
+        const QLineSeries* fresh = owner_.Fresh ? *owner_.Fresh : nullptr;
+        if (fresh && !(owner_.Over && owner_.Over->contains(fresh)))
+            addCurve(curves, *fresh, plainPen(*fresh));
+        if (const QLineSeries* h = highlighted()) addCurve(curves, *h, h->pen());
+        return curves;
+    }
+    TLinePlot frame(const QRectF& plot) const {
+        return TLinePlot{plot.size(), x_->min(), x_->max(), y_->min(), y_->max()};
+    }
+    // In the plot's own coordinates, each segment a line of its own: as the
+    // chart's line series draw themselves.
+    static int drawOnPlot(QPainter& painter, const QRectF& plot,
+                          const std::vector<TLineCurve>& curves, const TLinePlot& frame,
+                          int strips) {
+        if (curves.empty()) return 0;
+        painter.save();
+        painter.translate(plot.topLeft());
+        painter.setClipRect(QRectF(QPointF(0, 0), plot.size()), Qt::IntersectClip);
+        painter.setBrush(Qt::NoBrush);
+        DrawLineCurves(painter, frame, curves, strips);
+        painter.restore();
+        return static_cast<int>(curves.size());
+    }
+    void drawInPlace(QPainter& painter, const QRectF& plot,
+                     const std::vector<TLineCurve>& curves) const {
+        drawOnPlot(painter, plot, curves, frame(plot), 1);
+    }
+    // Draws with the painter in the device's pixels, whatever its pixel ratio.
+    template <typename F>
+    static void inDevicePixels(QPainter& painter, F draw) {
+        painter.save();
+        painter.resetTransform();
+        painter.setWorldTransform(painter.deviceTransform().inverted(), true);
+        draw();
+        painter.restore();
+    }
+    // The curves onto a picture for the key: a clear one, or `onto` as it
+    // stands; false when no picture could be had.
+    static bool drawOnto(QImage& onto, bool& empty, const TKey& key, const QRectF& plot,
+                         const TLinePlot& frame, const std::vector<TLineCurve>& curves, bool anew) {
+        if (anew) {
+            onto = QImage();
+            empty = true;
+        }
+        // A clear plot keeps no picture.
+        if (curves.empty()) return true;
+        if (empty) {
+            onto = QImage(key.Pixels, QImage::Format_ARGB32_Premultiplied);
+            if (onto.isNull()) return false;
+            onto.fill(Qt::transparent);
+            empty = false;
+        }
+        QPainter painter(&onto);
+        painter.setRenderHints(key.Hints);
+        painter.setWorldTransform(key.ToPicture);
+        // As many strips as processors this process may run on.
+        const int strips =
+            curves.size() > kCurvesDrawnAlone ? std::max(1, QThread::idealThreadCount()) : 1;
+        drawOnPlot(painter, plot, curves, frame, strips);
+        return true;
+    }
+    bool drawPicture(const QRectF& plot, const std::vector<TLineCurve>& curves, bool anew) {
+        const bool drawn = drawOnto(picture_, empty_, key_, plot, frame(plot), curves, anew);
+        if (drawn) curvesDrawn_ += curves.size();
+        return drawn;
+    }
+    // Until the new picture is there: the one there was, stretched to the
+    // plot's pixels.
+    void drawStale(QPainter& painter, const QRect& pixels) const {
+        if (!valid_ || empty_) return;
+        inDevicePixels(painter, [&] { painter.drawImage(QRectF(pixels), picture_); });
+    }
+    void startJob(const TKey& key, const QRectF& plot, std::vector<TLineCurve> curves) {
+        pending_.clear();
+        job_ = std::make_unique<TJob>();
+        TJob& job = *job_;
+        job.Key = key;
+        job.Generation = generation_;
+        job.Plot = plot;
+        job.Frame = frame(plot);
+        job.Curves = std::move(curves);
+        try {
+            job.Thread = std::thread([&job] {
+                try {
+                    bool empty = true;
+                    job.Failed =
+                        !drawOnto(job.Image, empty, job.Key, job.Plot, job.Frame, job.Curves, true);
+                } catch (...) {
+                    job.Failed = true;
+                }
+                job.Done.store(true, std::memory_order_release);
+            });
+        } catch (const std::system_error&) {  // no thread to be had: drawn here
+            bool empty = true;
+            job.Failed =
+                !drawOnto(job.Image, empty, job.Key, job.Plot, job.Frame, job.Curves, true);
+            jobDone();
+            return;
+        }
+        // The window thread looks for the end of the drawing now and then
+        // (the thread itself hands nothing to the window's events).
+        if (!poll_) {
+            poll_ = new QTimer(this);
+            poll_->setInterval(kJobPollMs);
+            QObject::connect(poll_, &QTimer::timeout, this, [this] {
+                if (job_ && job_->Done.load(std::memory_order_acquire)) jobDone();
+            });
+        }
+        poll_->start();
+    }
+    // The drawing's picture becomes the plot's; a change meanwhile draws again.
+    void jobDone() {
+        if (poll_) poll_->stop();
+        if (!job_) return;
+        if (job_->Thread.joinable()) job_->Thread.join();
+        const std::unique_ptr<TJob> job = std::move(job_);
+        if (job->Failed) {
+            // No memory for it: drawn in place next time.
+            background_ = false;
+            valid_ = false;
+        } else {
+            picture_ = std::move(job->Image);
+            empty_ = picture_.isNull();
+            key_ = job->Key;
+            drawnGeneration_ = job->Generation;
+            valid_ = true;
+            curvesDrawn_ += job->Curves.size();
+        }
+        update();
+    }
+    void waitForJob() {
+        if (job_ && job_->Thread.joinable()) jobDone();
+    }
+
     QChart* chart_;
     QValueAxis* x_;
     QValueAxis* y_;
-    const std::vector<QLineSeries*>* series_;
-    QLineSeries* const* highlighted_;
-    bool highlightOnly_;
+    TOwner owner_;
+    TLayer layer_;
+    QImage picture_;
+    bool empty_ = true;   // no curve in the picture (then it keeps no image)
+    bool valid_ = false;  // the picture stands for key_ and drawnGeneration_
+    TKey key_;
+    std::uint64_t generation_ = 1;  // a change to the picture's curves adds one
+    std::uint64_t drawnGeneration_ = 0;
+    std::vector<const QLineSeries*> pending_;
+    bool background_ = true;
+    std::unique_ptr<TJob> job_;
+    QTimer* poll_ = nullptr;  // a child: looks for the end of job_
+    std::size_t curvesDrawn_ = 0;
 };
 
 namespace {
@@ -275,8 +554,11 @@ TOmlexSptm::TOmlexSptm(QChart* chart, QTableWidget* markerGrid, TColorDialog* co
     fill_->setPen(Qt::NoPen);
     fillItem_ = new TSpectrumFillItem(chart_, axisX_, axisY_);
     fillItem_->setVisible(false);
-    curves_ = new TSpectrumCurvesItem(chart_, axisX_, axisY_, &itemSeries_, &highlighted_, false);
-    highlight_ = new TSpectrumCurvesItem(chart_, axisX_, axisY_, &itemSeries_, &highlighted_, true);
+    const TSpectrumCurvesItem::TOwner curves{&itemSeries_, &highlighted_, &replaced_, &fresh_};
+    curves_ = new TSpectrumCurvesItem(chart_, axisX_, axisY_, curves,
+                                      TSpectrumCurvesItem::TLayer::Picture);
+    highlight_ =
+        new TSpectrumCurvesItem(chart_, axisX_, axisY_, curves, TSpectrumCurvesItem::TLayer::Over);
     fillUpdates_ = {QObject::connect(chart_, &QChart::plotAreaChanged, chart_,
                                      [this] {
                                          fillItem_->PlotChanged();
@@ -349,14 +631,76 @@ QLineSeries* TOmlexSptm::FindSeries(const QString& name) const {
 bool TOmlexSptm::AddItem(TSPTankItem* item) {
     QLineSeries* series = NewItemSeries(item);
     if (!series) return false;
-    curvesChanged();
+    // The curve added before goes into the picture; this one is drawn over
+    // it until the next comes (a load hides it again as it shows the next).
+    settleFresh();
+    fresh_ = series;
+    if (highlight_) highlight_->update();
     RefreshMarkerGrid();
     return true;
 }
 
 void TOmlexSptm::curvesChanged() {
-    if (curves_) curves_->update();
+    if (curves_) curves_->Redraw();
     if (highlight_) highlight_->update();
+}
+
+bool TOmlexSptm::drawnOver(const QLineSeries* series) const {
+    return series == fresh_ || replaced_.contains(series);
+}
+
+void TOmlexSptm::settleFresh() {
+    const QLineSeries* fresh = std::exchange(fresh_, nullptr);
+    if (fresh && fresh->isVisible() && !replaced_.contains(fresh) && curves_)
+        curves_->DrawOver(fresh);
+}
+
+void TOmlexSptm::curveShown(const QLineSeries* series) {
+    if (!series->isVisible()) return;  // nothing to draw
+    if (drawnOver(series)) {
+        if (highlight_) highlight_->update();
+    } else if (curves_) {
+        curves_->DrawOver(series);
+    }
+}
+
+bool TOmlexSptm::inPicture(const QLineSeries* series) const {
+    return series->isVisible() && !drawnOver(series) && curves_ && !curves_->Pending(series);
+}
+
+void TOmlexSptm::curveGone(const QLineSeries* series, bool* redraw) {
+    if (inPicture(series)) *redraw = true;
+    if (curves_) curves_->Unpend(series);
+    if (drawnOver(series) && series->isVisible() && highlight_) highlight_->update();
+}
+
+void TOmlexSptm::forgetSeries(const QLineSeries* series) {
+    replaced_.remove(series);
+    if (fresh_ == series) fresh_ = nullptr;
+}
+
+void TOmlexSptm::curveReplaced(const QLineSeries* series) {
+    if (!series->isVisible()) return;  // drawn when shown
+    if (!replaced_.contains(series)) {
+        // Its old line leaves the picture once; from now on it is drawn over it.
+        const bool drawn = inPicture(series);
+        replaced_.insert(series);
+        if (curves_) {
+            curves_->Unpend(series);
+            if (drawn) curves_->Redraw();
+        }
+    }
+    if (highlight_) highlight_->update();
+}
+
+std::size_t TOmlexSptm::CurvesDrawnToPicture() const {
+    return curves_ ? curves_->CurvesDrawn() : 0;
+}
+
+bool TOmlexSptm::PictureDrawing() const { return curves_ && curves_->Drawing(); }
+
+void TOmlexSptm::SetPictureInBackground(bool on) {
+    if (curves_) curves_->SetInBackground(on);
 }
 
 QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
@@ -378,13 +722,12 @@ QLineSeries* TOmlexSptm::NewItemSeries(TSPTankItem* item) {
 void TOmlexSptm::FillSeries(QLineSeries* series, TSPTankItem* item) {
     lines_->SetSamples(series,
                        SptmCurvePoints(*item->Result, Mode, Umol, item->Result->Spectrum->Scale));
-    if (series->isVisible()) curvesChanged();
 }
 
-void TOmlexSptm::ReplotSeries(QLineSeries* series, TSPTankItem* item) {
-    if (!series || !item || !item->Result || !item->Result->Spectrum) return;
+bool TOmlexSptm::ReplotSeries(QLineSeries* series, TSPTankItem* item) {
+    if (!series || !item || !item->Result || !item->Result->Spectrum) return false;
     lines_->SetSamples(series, SptmCurvePoints(*item->Result, Mode, Umol, item->Result->PeakValue));
-    if (series->isVisible()) curvesChanged();
+    return true;
 }
 
 const QList<QPointF>& TOmlexSptm::SeriesPoints(const QLineSeries* series) const {
@@ -405,10 +748,12 @@ void TOmlexSptm::RemoveItem(const QString& name) {
     if (highlighted_ == series) highlighted_ = nullptr;
     // The page frees the item next: forget it.
     if (currentItem_ && FieldText(currentItem_->Name) == name) currentItem_ = nullptr;
-    const bool shown = series->isVisible();
+    bool redraw = false;
+    curveGone(series, &redraw);
+    forgetSeries(series);
     lines_->Forget(series);
     delete series;
-    if (shown) curvesChanged();
+    if (redraw) curvesChanged();
     RefreshMarkerGrid();
 }
 
@@ -418,6 +763,8 @@ void TOmlexSptm::RemoveAllItems() {
     QHash<QString, QLineSeries*>().swap(seriesByName_);
     highlighted_ = nullptr;
     currentItem_ = nullptr;
+    replaced_.clear();
+    fresh_ = nullptr;
     lines_->ForgetAll();
     for (QLineSeries* s : series) delete s;
     curvesChanged();
@@ -440,11 +787,14 @@ void TOmlexSptm::RemoveItems(const QSet<QString>& names) {
     if (highlighted_ && names.contains(highlighted_->name())) highlighted_ = nullptr;
     // The page frees the items next: forget them.
     if (currentItem_ && names.contains(FieldText(currentItem_->Name))) currentItem_ = nullptr;
+    bool redraw = false;
     for (QLineSeries* s : gone) {
+        curveGone(s, &redraw);
+        forgetSeries(s);
         lines_->Forget(s);
         delete s;
     }
-    curvesChanged();
+    if (redraw) curvesChanged();
     RefreshMarkerGrid();
 }
 
@@ -461,22 +811,25 @@ void TOmlexSptm::HideItem(const QString& name) {
     if (!series->isVisible()) return;  // hidden already
     // A hidden curve keeps no drawing: its drawn points go (the decimator
     // keeps its samples for when it is shown again).
+    bool redraw = false;
+    curveGone(series, &redraw);
     series->setVisible(false);
-    curvesChanged();
+    if (redraw) curvesChanged();
     RefreshMarkerGrid();
 }
 
 void TOmlexSptm::HideAllItems() {
     if (itemSeries_.empty()) return;
     currentItem_ = nullptr;
-    bool hidden = false;
+    bool hidden = false, redraw = false;
     for (QLineSeries* series : itemSeries_) {
         if (!series->isVisible()) continue;
+        curveGone(series, &redraw);
         series->setVisible(false);
         hidden = true;
     }
     if (!hidden) return;
-    curvesChanged();
+    if (redraw) curvesChanged();
     RefreshMarkerGrid();
 }
 
@@ -484,14 +837,19 @@ void TOmlexSptm::ShowItem(const QString& name) {
     QLineSeries* series = FindSeries(name);
     if (!series || series->isVisible()) return;
     series->setVisible(true);  // the decimator hands it its points
-    curvesChanged();
+    curveShown(series);
     RefreshMarkerGrid();
 }
 
 void TOmlexSptm::SetItemColor(const QString& name, TColor colour) {
     if (QLineSeries* series = FindSeries(name)) {
+        const bool redraw = inPicture(series);
         series->setColor(ShownOnChart(colour, chart_));
-        curvesChanged();
+        if (redraw) {
+            curvesChanged();
+        } else if (highlight_) {
+            highlight_->update();
+        }
     }
 }
 
@@ -511,14 +869,18 @@ void TOmlexSptm::ToggleHighlight(const QString& name) {
 
 void TOmlexSptm::ReplotItem(TSPTankItem* item) {
     if (!item) return;
-    ReplotSeries(FindSeries(FieldText(item->Name)), item);
+    QLineSeries* series = FindSeries(FieldText(item->Name));
+    if (ReplotSeries(series, item)) curveReplaced(series);
 }
 
 void TOmlexSptm::ReplotAll() {
     if (!items_) return;
+    bool shown = false;
     for (const std::unique_ptr<TSPTankItem>& item : items_->Items)
         if (QLineSeries* series = FindSeries(FieldText(item->Name)))
-            ReplotSeries(series, item.get());
+            shown |= ReplotSeries(series, item.get()) && series->isVisible();
+    // Every curve at once: one picture.
+    if (shown) curvesChanged();
 }
 
 void TOmlexSptm::ShowFill(TSPTankItem* item) {
@@ -820,11 +1182,23 @@ void TOmlexSptm::FillGridRowTitles() {
 
 int TOmlexSptm::GridColumnWidth(int column) const {
     if (!markerGrid_) return 20;
-    const QFontMetrics metrics(markerGrid_->font());
+    // Each text measured once (thousands of curve rows are refilled at a
+    // time), again when the grid's font changes.
+    const QFont font = markerGrid_->font();
+    if (font != widthFont_ || textWidths_.size() > kTextWidthsKept) {
+        textWidths_.clear();
+        widthFont_ = font;
+    }
+    const QFontMetrics metrics(font);
     int widest = 0;
     for (int r = 0; r < markerGrid_->rowCount(); ++r)
-        if (const QTableWidgetItem* cell = markerGrid_->item(r, column))
-            widest = std::max(widest, metrics.horizontalAdvance(cell->text()));
+        if (const QTableWidgetItem* cell = markerGrid_->item(r, column)) {
+            const QString text = cell->text();
+            auto width = textWidths_.constFind(text);
+            if (width == textWidths_.cend())
+                width = textWidths_.insert(text, metrics.horizontalAdvance(text));
+            widest = std::max(widest, *width);
+        }
     return std::max(widest + 6, 20);
 }
 

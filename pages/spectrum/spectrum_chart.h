@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAbstractItemDelegate>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPointF>
@@ -148,7 +149,9 @@ public:
     // Series.
     QLineSeries* NewItemSeries(TSPTankItem* item);
     void FillSeries(QLineSeries* series, TSPTankItem* item);
-    void ReplotSeries(QLineSeries* series, TSPTankItem* item);
+    // The series' points again from the item's record; false (nothing done)
+    // without a series or a spectrum.
+    bool ReplotSeries(QLineSeries* series, TSPTankItem* item);
     void AttachSeries(QAbstractSeries* series);
     void DetachSeries(QAbstractSeries* series);
     bool IsAttached(QAbstractSeries* series) const;
@@ -169,6 +172,15 @@ public:
     QLineSeries* Highlighted() const { return highlighted_; }
     QLineSeries* FindSeries(const QString& name) const;
     const std::vector<QLineSeries*>& ItemSeries() const { return itemSeries_; }
+    // The curves drawn into the chart's picture of the shown curves so far
+    // (a redraw draws them all, a curve shown is drawn over it alone).
+    std::size_t CurvesDrawnToPicture() const;
+    // True while a picture of many curves is drawn off the window thread
+    // (the plot shows the one it had meanwhile).
+    bool PictureDrawing() const;
+    // Off: a picture under way is waited for and the next is drawn at once
+    // (a picture of the page taken now shows every curve).
+    void SetPictureInBackground(bool on);
     // Every point of an item's curve (the series itself holds only those its
     // plot can show: see TColumnDecimator).
     const QList<QPointF>& SeriesPoints(const QLineSeries* series) const;
@@ -214,12 +226,34 @@ private:
     // themselves are never on the chart.
     QPointer<TSpectrumCurvesItem> curves_;
     QPointer<TSpectrumCurvesItem> highlight_;  // the highlighted curve over them
+    // The curves replotted one by one (a capture's, at each batch) and the
+    // curve added last: drawn over the picture by highlight_, so that a
+    // replot, or the hiding of the curve a load showed a moment, draws them
+    // alone.
+    QSet<const QLineSeries*> replaced_;
+    const QLineSeries* fresh_ = nullptr;
+    bool drawnOver(const QLineSeries* series) const;
+    // The curve added last goes into the picture (drawn over it).
+    void settleFresh();
+    void forgetSeries(const QLineSeries* series);
+    // Every shown curve drawn again.
     void curvesChanged();
+    // A curve shown (or added shown): drawn over the picture as it stands.
+    void curveShown(const QLineSeries* series);
+    // A curve about to be hidden or removed: `redraw` set when the picture
+    // holds it.
+    void curveGone(const QLineSeries* series, bool* redraw);
+    // A shown curve's points replaced.
+    void curveReplaced(const QLineSeries* series);
+    bool inPicture(const QLineSeries* series) const;
     QLineSeries* plantCurve_ = nullptr;
     float lastFitMax_ = 0;
     QValueAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     double yInterval_ = 0.1;  // the left axis's interval as asked
+    // The grid's texts by their widths in widthFont_ (GridColumnWidth).
+    mutable QHash<QString, int> textWidths_;
+    mutable QFont widthFont_;
     QMetaObject::Connection plotAreaChanged_;
     std::vector<QMetaObject::Connection> fillUpdates_;
 };

@@ -466,8 +466,11 @@ void TfrmView::freeItem(std::unique_ptr<TSPTankItem> item) {
     for (TSPTankItem*& slot : list_.DeviceItems)
         if (slot == item.get()) slot = nullptr;
     frmQuickView1->ForgetItem(item.get());
+}
+
+void TfrmView::resetQuickViewIfEmpty() {
     // The last one gone: the quick view shows the empty list as before the
-    // first capture.
+    // first capture (once, however many went).
     if (list_.Items.empty()) frmQuickView1->ResetPanels();
 }
 
@@ -479,6 +482,7 @@ void TfrmView::RemoveItem(const QString& name) {
     cie1931()->RemovePoint(name);
     cie1976()->RemovePoint(name);
     freeItem(std::move(item));
+    resetQuickViewIfEmpty();
 }
 
 void TfrmView::RemoveItems(const QSet<QString>& names) {
@@ -494,6 +498,7 @@ void TfrmView::RemoveItems(const QSet<QString>& names) {
     cie1976()->RemovePoints(names);
     for (std::unique_ptr<TSPTankItem>& item : gone) freeItem(std::move(item));
     TSPTankItems().swap(gone);
+    resetQuickViewIfEmpty();
     // What the rows held goes back to the system.
     TrimHeapSoon();
     if (!current.isEmpty())

@@ -249,7 +249,13 @@ private:
     // Tells the refusals the run's first capture kept, when no batch has
     // told them since (the run stopped before one was taken).
     void tellRunStartRefusals();
+    // A continuous run's end: the curves of its instruments but the last
+    // hidden.
+    void hideRunCurves();
+    // Every pane lets go of the item, then it is freed.
     void freeItem(std::unique_ptr<TSPTankItem> item);
+    // The quick view's empty state once the list is empty.
+    void resetQuickViewIfEmpty();
     // The name of the row that stays current when the named rows go (empty
     // for none).
     QString keptRowName(const QSet<QString>& removed) const;

@@ -148,6 +148,9 @@ TSPTankItem* TfrmView::captureAll(bool runStart) {
     TCaptureFailures told;      // those the box names now
     std::vector<TRefusedInstrument> refusals;
     TSPTankItem* last = nullptr;
+    // The chart's marker grid and the diagrams draw once for every
+    // instrument's item.
+    THeldPanes held(frmSptm1, cie1931(), cie1976());
     for (int i = 0; i < count; ++i) {
         const QString serial = deviceName(i);
         if (captureFlags_[i] != 1) {
@@ -169,6 +172,7 @@ TSPTankItem* TfrmView::captureAll(bool runStart) {
         putForward(item, true);
         last = item;
     }
+    held.Release();
     if (last && captureSound_ && *captureSound_) Beep();
     for (int i = 0; i < count; ++i) {
         if (IsSaturated(results[i]))
@@ -329,10 +333,16 @@ void TfrmView::ContinuousClicked(bool pressed) {
     selection_.SetFirstContinuous(nullptr);
     applyCaptureView();
     StopContinuousCapture();
-    for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
-        if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
+    hideRunCurves();
     // Stopped before any batch said how its instruments are now.
     tellRunStartRefusals();
+}
+
+void TfrmView::hideRunCurves() {
+    // The marker grid refilled once for all of them.
+    const THeldPanes held(frmSptm1, nullptr, nullptr);
+    for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
+        if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
 }
 
 void TfrmView::StartContinuousCapture() {
@@ -372,9 +382,10 @@ void TfrmView::DrainTick() {
     bool slotFailed = false;
     TRunFailure failure;
     TSPTankItem* last = nullptr;
-    // The diagrams draw once for the whole batch; the quick view and the
-    // chart's peak show what the batch's last item left them.
-    THeldPanes held(nullptr, cie1931(), cie1976());
+    // The chart's marker grid and the diagrams draw once for the whole
+    // batch; the quick view and the chart's peak show what the batch's last
+    // item left them.
+    THeldPanes held(frmSptm1, cie1931(), cie1976());
     const TDrainResult r =
         DrainCaptureBatch(scheduler_->Worker, 100, [&](const TCaptureSlot& slot) {
             if (slot.Failed || slot.Device < 0 || slot.Device >= kCaptureMaxDevices) {
@@ -388,12 +399,12 @@ void TfrmView::DrainTick() {
             if (!item) return;
             list_.FillFromResult(item, slot.Result);
             updateItemPanes(item);
-            // Showing a curve refills the marker grid: only for one hidden.
+            // Showing a curve refills the marker grid (once for the batch):
+            // only for one hidden.
             const QString name = FieldText(item->Name);
             if (!frmSptm1->IsShown(name)) frmSptm1->ShowItem(name);
             last = item;
         });
-    held.Release();
     // The batch's slots tell every instrument as it is now.
     if (r == TDrainResult::Taken) runStartRefusals_.clear();
     if (last) {
@@ -404,6 +415,7 @@ void TfrmView::DrainTick() {
         else
             frmSptm1->RefreshMarkerGrid();
     }
+    held.Release();
     if (r != TDrainResult::Failed && !slotFailed) return;
     if (r == TDrainResult::Failed) {
         failure.AddBatch();
@@ -420,6 +432,5 @@ void TfrmView::DrainTick() {
     // The run ends for all; the user is told which instruments failed and why.
     LogWarning(kModule, QStringLiteral("continuous capture ended: %1").arg(failure.LogText()));
     MessageBoxes().ShowError(failure.Text([this](const char* key) { return message(key); }));
-    for (int i = 0; i + 1 < capture_.DeviceCount(); ++i)
-        if (TSPTankItem* item = list_.DeviceItems[i]) frmSptm1->HideItem(FieldText(item->Name));
+    hideRunCurves();
 }

@@ -24,6 +24,8 @@
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
 #include "files/workbook_import.h"
+#include "pages/spectrum/spectrum_chart.h"
+#include "pages/spectrum/spectrum_frame.h"
 #include "pages/view/basic_frame.h"
 #include "pages/view/data_list.h"
 #include "pages/view/held_panes.h"
@@ -95,6 +97,8 @@ void TfrmView::loadEach(const std::function<TSPTankItem*(const QString& path)>& 
     const QStringList files = FileDialogs().OpenFiles(kAllFiles);
     if (files.isEmpty()) return;
     bool cleared = false;
+    // The chart's marker grid and the diagrams draw once for the files.
+    const THeldPanes held(frmSptm1, cie1931(), cie1976());
     for (const QString& path : files) {
         ClearFileRefusal();
         TSPTankItem* item = read(path);
@@ -190,6 +194,8 @@ void TfrmView::LoadTableFile(bool compare) {
         MessageBoxes().ShowWarning(message("M_WARNING"), refusalText());
         return;
     }
+    // The chart's marker grid and the diagrams draw once for the records.
+    const THeldPanes held(frmSptm1, cie1931(), cie1976());
     for (TSPTankItem* item : items) putForward(item, false);
 }
 
@@ -430,8 +436,13 @@ void TfrmView::SaveAllToOneFile() {
 
 QImage TfrmView::PagePicture() {
     // The page's own drawing of the part below the tool bar, its ground
-    // included: what the screen shows, without whatever covers the window.
-    return grab(Panel1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    // included: what the screen shows, without whatever covers the window,
+    // every shown curve drawn (not the picture a redraw shows meanwhile).
+    TOmlexSptm* chart = frmSptm1->Frame()->Sptm();
+    if (chart) chart->SetPictureInBackground(false);
+    const QImage picture = grab(Panel1->geometry()).toImage();
+    if (chart) chart->SetPictureInBackground(true);
+    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 void TfrmView::SaveImage() {

@@ -10,7 +10,9 @@
 #include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QTableWidget>
+#include <QThread>
 #include <QValueAxis>
+#include <functional>
 
 #include "colour/photometry.h"
 #include "sptm_fixture.h"
@@ -341,6 +343,151 @@ TEST_F(SptmTest, DragMovesAMarker) {
     ASSERT_TRUE(sptm->Dragging());
     sptm->DragMarkerFullScale(at(410, 0.5));
     EXPECT_EQ(sptm->FindMarker("Mark1")->Series->points().back(), QPointF(410, 100));
+}
+
+// Flat curves at levels apart: the order they are drawn in leaves the same
+// pixels.
+std::unique_ptr<TSPTankItem> FlatItem(const QString& name, double level, std::int32_t colour) {
+    std::unique_ptr<TSPTankItem> item =
+        MakeSpectrumItem(name, 380, std::vector<float>(401, 1.0f), 1, colour);
+    for (int i = 0; i < 401; ++i) item->Result->Spectrum->Values[i] = static_cast<float>(level);
+    return item;
+}
+
+// A chart shown with `count` flat curves c0, c1, ... at levels `step` apart
+// from 0.05 (the last one added drawn over the picture of the others).
+struct TFlatChart {
+    explicit TFlatChart(int count, double step = 0.1) {
+        view.resize(800, 500);
+        chart->legend()->hide();
+        for (int i = 0; i < count; ++i)
+            sptm.AddItem(items.Add(
+                FlatItem(QStringLiteral("c%1").arg(i), 0.05 + step * i, 0x0000FF + (i << 13))));
+        view.show();
+        Settle();
+    }
+    // The window's loop run until the picture is drawn.
+    void Settle() {
+        QApplication::processEvents();
+        for (int i = 0; i < 2000 && sptm.PictureDrawing(); ++i) {
+            QThread::msleep(2);
+            QApplication::processEvents();
+        }
+        QApplication::processEvents();
+    }
+    QImage Shot() { return view.grab().toImage(); }
+    QChart* chart = new QChart;
+    QChartView view{chart};
+    TSPTankQMgr items;
+    TOmlexSptm sptm{chart, nullptr, nullptr, &items};
+};
+
+// A change to some curves among many draws those over the chart's picture of
+// the rest (levels of their own, so that no two curves meet); the picture is drawn again only when
+// a curve in it changes (its line must go) or the plot does. Whatever the path, the chart shows
+// what a picture drawn anew shows.
+TEST_F(SptmTest, ChangedCurvesAreDrawnOverThePictureOfTheRest) {
+    constexpr std::size_t kCurves = 6;  // c5, added last, is drawn over the picture
+    const auto replot = [](TFlatChart& t, const char* name, double level) {
+        TSPTankItem* item = t.items.FindByName(QString::fromLatin1(name));
+        for (int i = 0; i < 401; ++i) item->Result->Spectrum->Values[i] = static_cast<float>(level);
+        t.sptm.ReplotItem(item);
+    };
+    std::size_t base = 0;  // the curves drawn before the part of a command counted
+    struct TCase {
+        const char* What;
+        std::function<void(TFlatChart&)> Command;
+        std::size_t Drawn;  // curves drawn into the picture for it
+    };
+    const std::vector<TCase> cases{
+        {"a curve added: the one added before goes into the picture",
+         [](TFlatChart& t) { t.sptm.AddItem(t.items.Add(FlatItem("new", 0.65, 0x00FF00))); }, 1},
+        {"the curve added last hidden (a load showing its next row)",
+         [](TFlatChart& t) { t.sptm.HideItem("c5"); }, 0},
+        {"a shown curve replotted: its old line leaves the picture",
+         [&](TFlatChart& t) { replot(t, "c2", 0.4); }, kCurves - 2},
+        {"a replotted curve replotted again",
+         [&](TFlatChart& t) {
+             replot(t, "c2", 0.4);
+             t.Settle();
+             base = t.sptm.CurvesDrawnToPicture();
+             replot(t, "c2", 0.5);
+             replot(t, "c2", 0.1);
+         },
+         0},
+        {"a replotted curve hidden, shown, coloured and removed",
+         [&](TFlatChart& t) {
+             replot(t, "c4", 0.6);
+             t.Settle();
+             base = t.sptm.CurvesDrawnToPicture();
+             t.sptm.HideItem("c4");
+             t.Settle();
+             t.sptm.ShowItem("c4");
+             t.sptm.SetItemColor("c4", 0x00FFFF);
+             t.Settle();
+             t.sptm.RemoveItem("c4");
+         },
+         0},
+        {"a hidden curve replotted, then shown",
+         [&](TFlatChart& t) {
+             t.sptm.HideItem("c1");
+             t.Settle();
+             base = t.sptm.CurvesDrawnToPicture();
+             replot(t, "c1", 0.3);
+             t.Settle();
+             t.sptm.ShowItem("c1");
+         },
+         1},
+        {"a curve of the picture hidden", [](TFlatChart& t) { t.sptm.HideItem("c3"); },
+         kCurves - 2},
+        {"a curve of the picture coloured",
+         [](TFlatChart& t) { t.sptm.SetItemColor("c3", 0xFF00FF); }, kCurves - 1},
+        {"curves removed",
+         [](TFlatChart& t) {
+             t.sptm.RemoveItems({"c0", "c5"});
+         },
+         kCurves - 2},
+        {"every curve replotted at once", [](TFlatChart& t) { t.sptm.ReplotAll(); }, kCurves - 1},
+        {"the axis changed", [](TFlatChart& t) { t.sptm.SetYAxisMax(2); }, kCurves - 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TFlatChart t(kCurves);
+        (void)t.Shot();
+        ASSERT_EQ(t.sptm.CurvesDrawnToPicture(), kCurves - 1);
+        base = t.sptm.CurvesDrawnToPicture();
+        c.Command(t);
+        t.Settle();
+        const QImage shown = t.Shot();
+        EXPECT_EQ(t.sptm.CurvesDrawnToPicture() - base, c.Drawn);
+        // The picture drawn anew.
+        t.sptm.ReplotAll();
+        t.Settle();
+        EXPECT_TRUE(shown == t.Shot());
+    }
+}
+
+// Past the curves one painter draws, the picture is drawn off the window
+// thread: the plot shows the picture it had until the new one is there, and
+// then what a picture drawn in place shows. A picture of the page waits for it.
+TEST_F(SptmTest, APictureOfManyCurvesIsDrawnOffTheWindowThread) {
+    constexpr int kCurves = 100;
+    TFlatChart t(kCurves, 0.009);
+    EXPECT_EQ(t.sptm.CurvesDrawnToPicture(), static_cast<std::size_t>(kCurves - 1));
+    const QImage before = t.Shot();
+    t.sptm.HideItem("c10");
+    QApplication::processEvents();
+    EXPECT_TRUE(t.sptm.PictureDrawing());
+    t.Settle();
+    EXPECT_FALSE(t.sptm.PictureDrawing());
+    EXPECT_EQ(t.sptm.CurvesDrawnToPicture(), static_cast<std::size_t>(2 * kCurves - 3));
+    const QImage after = t.Shot();
+    EXPECT_FALSE(after == before);
+    t.sptm.SetPictureInBackground(false);
+    t.sptm.ReplotAll();
+    const QImage inPlace = t.Shot();
+    EXPECT_FALSE(t.sptm.PictureDrawing());
+    EXPECT_TRUE(inPlace == after);
 }
 
 TEST_F(SptmTest, HighlightTogglesBetweenCurves) {
