@@ -22,10 +22,12 @@
 
 namespace {
 
+// The key as the window sends it, with the TAB character it types.
 void press(QWidget* to, int key, Qt::KeyboardModifiers modifiers) {
-    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    const QString text = QStringLiteral("\t");
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(to, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(to, &up);
     QApplication::processEvents();
 }
