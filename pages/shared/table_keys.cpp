@@ -1,6 +1,7 @@
 #include "pages/shared/table_keys.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableView>
@@ -67,6 +68,7 @@ private:
 void LetOnlyTheLeftButtonPick(QTableView* table) {
     if (!table) return;
     table->viewport()->installEventFilter(new TLeftButtonPicks(table->viewport()));
+    table->verticalHeader()->setSectionsClickable(false);
 }
 
 void LetTabLeaveTable(QTableView* table) {

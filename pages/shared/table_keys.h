@@ -10,7 +10,8 @@ class QTableView;
 // Gives the table those keys. The watcher lives as long as the table.
 void LetTabLeaveTable(QTableView* table);
 
-// Only the left button picks a row of the table: what a page shows of a row
-// follows a left click, so the right, middle and side buttons move neither
-// the highlight nor the current row. The watcher lives as long as the table.
+// Only a left click on a row's cells picks the row: what a page shows of a
+// row follows such a click, so the right, middle and side buttons, and a
+// click on the row's number, move neither the highlight nor the current
+// row. The watcher lives as long as the table.
 void LetOnlyTheLeftButtonPick(QTableView* table);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -132,9 +133,10 @@ TEST(TableKeys, TabLeavesEveryTableAndCtrlTabMovesInsideIt) {
     }
 }
 
-// A row is picked by the left button alone: the right, middle and side
-// buttons move neither the highlight nor the current row (the data list's
-// chart and quick view follow a left click only, and stayed on the old row).
+// A row is picked by a left click on its cells alone: the right, middle and
+// side buttons, and a click on the row's number, move neither the highlight
+// nor the current row (the data list's chart and quick view follow a left
+// click only, and stayed on the old row).
 TEST(TableKeys, OnlyTheLeftButtonPicksARow) {
     EnsureApplication();
     for (const TCase& c : tables()) {
@@ -156,6 +158,13 @@ TEST(TableKeys, OnlyTheLeftButtonPicksARow) {
             EXPECT_EQ(table->currentIndex().row(), 0) << button;
             const QModelIndexList selected = table->selectionModel()->selectedRows();
             EXPECT_TRUE(selected.isEmpty() || selected.front().row() == 0) << button;
+        }
+        // The row's number (where the table shows one) picks nothing either.
+        if (QHeaderView* numbers = table->verticalHeader(); numbers->isVisible()) {
+            const QPoint number(numbers->width() / 2,
+                                numbers->sectionViewportPosition(1) + numbers->sectionSize(1) / 2);
+            QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier, number);
+            EXPECT_EQ(table->currentIndex().row(), 0) << "a click on the row's number";
         }
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, secondRow);
         EXPECT_EQ(table->currentIndex().row(), 1);
