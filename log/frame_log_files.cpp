@@ -239,6 +239,8 @@ void TframeLog::tbtnDeleteLogClick() {
     LoadColumns();
     logChart_->SetXMax(kDeletedXWindow);
     DrainRing();
+    // The boxes show the schedule of before a loaded log again.
+    showSchedule();
     UpdateSchedule();
     applyView();
     CloseTemporaryFile();

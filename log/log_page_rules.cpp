@@ -456,7 +456,10 @@ void TLogPageRules::LogLoaded(const QStringList& sampleTimes) {
     view_.RemainText = TLogSchedule::DurationText(0);
     const std::optional<double> step = LoadedStepSeconds(sampleTimes);
     view_.IntervalText = LoadedIntervalText(step);
-    if (step) schedule_.ShowTaken(*step, samples);
+    if (step) {
+        if (!boxesBeforeLoad_) boxesBeforeLoad_ = Boxes();
+        schedule_.ShowTaken(*step, samples);
+    }
 }
 
 QString TLogPageRules::LoadedIntervalText(std::optional<double> stepSeconds) {
@@ -560,6 +563,16 @@ std::optional<double> TLogPageRules::LoadedStepSeconds(const QStringList& sample
 }
 
 void TLogPageRules::LogDeleted(int recordWindow) {
+    // The boxes of before the load, unless their lists changed since (an
+    // instrument handed over meanwhile).
+    if (boxesBeforeLoad_ && boxesBeforeLoad_->Unit.Items == schedule_.Unit.Items) {
+        schedule_.Interval = boxesBeforeLoad_->Interval;
+        schedule_.Unit = boxesBeforeLoad_->Unit;
+        schedule_.TotalValue = boxesBeforeLoad_->TotalValue;
+        schedule_.TotalUnit = boxesBeforeLoad_->TotalUnit;
+        schedule_.Count = boxesBeforeLoad_->Count;
+    }
+    boxesBeforeLoad_.reset();
     unsaved_ = false;
     outsideFiles_ = 0;
     xWindow_ = recordWindow;

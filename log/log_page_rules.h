@@ -242,8 +242,8 @@ public:
     // of such a run: the samples, none remaining, the time from the first to
     // the last sample ("--:--:--" when the samples' times cannot be read),
     // no time remaining and the log's interval (LoadedStepSeconds). The
-    // schedule's boxes show the log's schedule (TLogSchedule::ShowTaken);
-    // the next schedule change (Delete) takes them as the schedule.
+    // schedule's boxes show the log's schedule (TLogSchedule::ShowTaken)
+    // until Delete (LogDeleted) shows the boxes of before again.
     void LogLoaded(const QStringList& sampleTimes);
     // The step a log was taken with, from its samples' time texts: the gaps
     // between neighbours within a second of their median (times are whole
@@ -330,6 +330,9 @@ private:
 
     TLogPageView view_;
     TLogSchedule schedule_;
+    // The schedule's boxes before a loaded log showed its own; Delete shows
+    // them again.
+    std::optional<TLogScheduleBoxes> boxesBeforeLoad_;
     // The boxes and counters as a hand-over found them.
     TLogScheduleBoxes handOverBoxes_;
     TCounters handOverCounters_;

@@ -290,8 +290,8 @@ std::vector<std::int64_t> Joined(std::vector<std::int64_t> a, const std::vector<
 // them, none left, the span of their times, no time left and the step the
 // log was taken with (a pause between a Stop and the next Start is no part
 // of it); the schedule's boxes show that schedule. Times that cannot be read
-// are not shown as a time. The boxes' schedule is taken with the next
-// schedule change (Delete).
+// are not shown as a time. Delete shows the schedule of before the load
+// again.
 TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesItsSpanAndItsStep) {
     const struct {
         const char* what;
@@ -411,9 +411,10 @@ TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesItsSpanAndItsStep) {
                                                    QString::fromLatin1(c.last)),
                   c.seconds)
             << c.first << " .. " << c.last;
-    // Delete takes the boxes as the schedule: the loaded log's.
-    Schedule("1", " min", "1");
-    rules.LogLoaded(SampleTimes(Joined(Every(5, 6), Every(5, 6, 47))));
+    // Delete brings back the schedule the boxes showed before the load.
+    Schedule("5", " sec", "1");
+    rules.LogLoaded(SampleTimes(Every(60, 13)));
+    ASSERT_EQ(rules.Boxes().Unit.Text, " min");
     rules.LogDeleted(20);
     rules.UpdateSchedule(rules.Boxes());
     EXPECT_FALSE(rules.LogFinished());
