@@ -78,6 +78,7 @@ QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers
     g->setColumnWidth(1, 33);
     for (int c = 2; c < headers.size(); ++c) g->setColumnWidth(c, 64);
     LetTabLeaveTable(g);
+    LetOnlyTheLeftButtonPick(g);
     return g;
 }
 

@@ -22,6 +22,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
+#include "app/window/memo_edit.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "base/cell_text.h"
@@ -327,6 +328,7 @@ QHBoxLayout* TframeBin::buildStatusBar() {
     sMemoBin->setObjectName(QStringLiteral("sMemoBin"));
     sMemoBin->setToolTip(QStringLiteral("Memo something here "));
     sMemoBin->setMaximumHeight(64);
+    LetTabLeaveMemo(sMemoBin);
     sbtnBinCapture = NewSpeedButton(
         sPanelMain, "sbtnBinCapture", QStringLiteral("Capture   "), QString(), QSize(120, 64),
         editionPicture(ToolbarPicture(TToolbarPicture::Capture, kCaptureSide),

@@ -22,6 +22,7 @@
 #include "app/settings/sp_lang.h"
 #include "app/store/number_check.h"
 #include "app/store/quantity_text.h"
+#include "app/window/memo_edit.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "binning/capture_controls.h"
@@ -218,6 +219,7 @@ QHBoxLayout* TframeChecker::buildStatusBar() {
     sMemoChk->setObjectName(QStringLiteral("sMemoChk"));
     sMemoChk->setToolTip(QStringLiteral("Memo something here "));
     sMemoChk->setMaximumHeight(70);
+    LetTabLeaveMemo(sMemoChk);
     sbtnChkCapture = NewSpeedButton(
         this, "sbtnChkCapture", QStringLiteral("Capture"), QString(), QSize(0, 0),
         CheckerCaptureImage(look_.PartnerPictures).toImage(), TSpeedButtonStyle::FlatTextUnder);
@@ -580,6 +582,7 @@ bool TframeChecker::Evaluate() {
 }
 
 void TframeChecker::showVerdict(bool pass) {
+    shownVerdict_ = pass;
     lbChkResult->setText(pass ? QStringLiteral("P A S S") : QStringLiteral("F A I L"));
     lbChkResult->setStyleSheet(
         QStringLiteral("color: %1;").arg((pass ? kPassInk : kFailInk).name()));
@@ -633,6 +636,9 @@ void TframeChecker::ApplyLanguage(const QString& code) {
     add(sMemoChk, "TsMemo");
     add(sbtnChkCapture, "TsSpeedButton");
     ApplyFormTexts(CheckerPageTexts(), this, components, context_.LangFile, code);
+    // The banner's language text is the waiting text: a check shown before
+    // stays shown, its verdict and colour together.
+    if (shownVerdict_) showVerdict(*shownVerdict_);
     // The limit columns' captions name a row's fault.
     rules_.SetLimitCaptions(rowCaption("slbMin", "Min"), rowCaption("slbMax", "Max"));
 }

@@ -149,6 +149,9 @@ private:
     TSPTankQMgr list_;
     std::unique_ptr<TColumnSetupDialog> columnDialog_;
     TSPTankItem* lastItem_ = nullptr;
+    // The verdict the banner shows (none: the waiting text); a language
+    // change keeps it.
+    std::optional<bool> shownVerdict_;
     // What the controls show of the lock and the marks.
     bool shownLocked_ = true;
     TRowMark shownMarks_[kCheckerRows] = {};

@@ -21,6 +21,9 @@ public:
     void ShowModal() override {
         if (fmReportInfomation) fmReportInfomation->ShowModal();
     }
+    void StoreInfo() override {
+        if (fmReportInfomation) fmReportInfomation->StoreInfo();
+    }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/store/qr_item_info.h"
+#include "app/window/memo_edit.h"
 #include "dialogs/form_texts.h"
 #include "dialogs/report_info_rules.h"
 
@@ -55,6 +56,7 @@ TfmReportInfomation::TfmReportInfomation(QWidget* owner)
     QFont memoFont(QStringLiteral("Carlito"));
     memoFont.setPixelSize(13);
     sRichEdit1->setFont(memoFont);
+    LetTabLeaveMemo(sRichEdit1);
     sButton1 = new QPushButton(QStringLiteral("OK"), this);
     sButton1->setObjectName(QStringLiteral("sButton1"));
     sButton1->setGeometry((474 - 75) / 2, 364 - 25 - 3, 75, 25);
@@ -97,11 +99,11 @@ void TfmReportInfomation::ShowModal() {
 void TfmReportInfomation::StoreInfo() {
     if (!info_) return;
     // The memo offered and left as it was is no memo for every report: each
-    // record keeps its own.
+    // record keeps its own. Emptied, it is empty for each.
     const QString memo = sRichEdit1->toPlainText();
     StoreReportInfo(
         {edtName->text(), edtLS->text(), edtCompany->text(), edtAdr->text(), edtPostcode->text(),
-         edtLocation->text(), edtPhoneNumber->text(), memo == offeredMemo_ ? QString() : memo},
+         edtLocation->text(), edtPhoneNumber->text(), memo, memo == offeredMemo_},
         *info_);
 }
 

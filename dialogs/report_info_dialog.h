@@ -24,11 +24,11 @@ public:
     // translates the labels from the record's language file.
     void BindInfo(TQRItemInfo* info) override;
     void ApplyLanguage();
-    // Writes the edits into the bound record. The memo as it was offered,
-    // or an empty one, leaves each record its own memo; a record left
-    // without one that is no live capture takes the file name without its
-    // folder.
-    void StoreInfo();
+    // Writes the edits into the bound record. The memo as it was offered
+    // leaves each record its own memo, any other (an emptied one too) is
+    // the record's; a record left without one that is no live capture
+    // takes the file name without its folder.
+    void StoreInfo() override;
     // OK: StoreInfo, then close. The close box stores nothing.
     void sButton1Click();
     // Offers the bound record's memo (the measurement's) in the memo edit,

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/store/qr_item_info.h"
+#include "app/store/sp_tank_q.h"
 
 void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info) {
     info.UserName = entry.UserName;
@@ -12,7 +13,7 @@ void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info) {
     info.PostcodeTown = entry.PostcodeTown;
     info.TestLocation = entry.TestLocation;
     info.Phone = entry.Phone;
-    if (!entry.Memo.isEmpty()) info.Memo = entry.Memo;
-    if (info.Memo.isEmpty() && info.LiveCapture == 0)
+    if (!entry.MemoAsOffered) info.Memo = entry.Memo;
+    if (IsBlankMemo(info.Memo) && info.LiveCapture == 0)
         info.Memo = QFileInfo(info.FileName).fileName();
 }

@@ -6,12 +6,15 @@
 
 struct TQRItemInfo;
 
-// The dialog's edits as typed.
+// The dialog's edits as typed. MemoAsOffered: the memo edit holds the text
+// it was shown with (or, never shown, its last text).
 struct TReportInfoEntry {
     QString UserName, LightSource, Company, Address, PostcodeTown, TestLocation, Phone, Memo;
+    bool MemoAsOffered = false;
 };
 
-// Writes the texts into the record. An empty memo keeps the record's own
-// (the measurement's, as its row shows it); a record left without one that
-// is no live capture takes the file name without its folder.
+// Writes the texts into the record. A memo left as offered keeps the
+// record's own (the measurement's, as its row shows it); any other memo,
+// an emptied one too, is the record's. A record then without a memo (blanks
+// only) that is no live capture takes the file name without its folder.
 void StoreReportInfo(const TReportInfoEntry& entry, TQRItemInfo& info);

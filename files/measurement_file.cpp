@@ -165,8 +165,9 @@ std::string MeasurementFileText(const TSPTankItem* item, char sep, bool* finite)
     const std::size_t idLen = strnlen(r.IdText, sizeof r.IdText);
     text("ID", DecodeIdText(std::string_view(r.IdText, idLen)));
     text("Time", FieldText(item->Time));
+    // A blank memo (a loaded record's stand-in for none) is no memo line.
     const QString memo = FieldText(item->Memo);
-    if (!memo.isEmpty()) text("Memo", memo);
+    if (!IsBlankMemo(memo)) text("Memo", memo);
     auto write = [&](TNames names) {
         for (const char* name : names) l.quantity(*QuantityRow(name), r);
     };

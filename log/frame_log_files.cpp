@@ -202,10 +202,13 @@ void TframeLog::tbtnLoadLogClick() {
         ShowCheckedSeries(sModeSwitch->isChecked());
         if (srbFIT->isChecked()) logChart_->SetYAutomatic();
         HandOverChartPoints(true);
-        rules_.LogLoaded(static_cast<int>(logList_.Items.size()),
-                         TLogPageRules::SampleSpanSeconds(FieldText(logList_.Items.front()->Time),
-                                                          FieldText(logList_.Items.back()->Time)));
-        applyView();
+        QStringList times;
+        times.reserve(static_cast<qsizetype>(logList_.Items.size()));
+        for (const auto& item : logList_.Items) times << FieldText(item->Time);
+        rules_.LogLoaded(times);
+        // The schedule's boxes show the loaded log's schedule, as its
+        // counter lines do.
+        showSchedule();
     }
     progress.close();
     if (!loaded.Refusal.Key.empty()) {
@@ -236,6 +239,8 @@ void TframeLog::tbtnDeleteLogClick() {
     LoadColumns();
     logChart_->SetXMax(kDeletedXWindow);
     DrainRing();
+    // The boxes show the schedule of before a loaded log again.
+    showSchedule();
     UpdateSchedule();
     applyView();
     CloseTemporaryFile();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/store/number_check.h"
 #include "log/log_view_rules.h"
@@ -441,8 +442,11 @@ TLogMessage TLogPageRules::DeleteRefusal() const {
     return {};
 }
 
-void TLogPageRules::LogLoaded(int samples, std::optional<std::int64_t> seconds) {
+void TLogPageRules::LogLoaded(const QStringList& sampleTimes) {
     logFinished_ = true;
+    const int samples = static_cast<int>(sampleTimes.size());
+    const std::optional<std::int64_t> seconds =
+        samples > 0 ? SampleSpanSeconds(sampleTimes.front(), sampleTimes.back()) : std::nullopt;
     view_.TotalCountsText = QString::number(samples);
     view_.RemainCountsText = QStringLiteral("0");
     const bool shown =
@@ -450,12 +454,17 @@ void TLogPageRules::LogLoaded(int samples, std::optional<std::int64_t> seconds) 
     view_.TotalTimeText = shown ? TLogSchedule::DurationText(static_cast<std::int32_t>(*seconds))
                                 : QStringLiteral("--:--:--");
     view_.RemainText = TLogSchedule::DurationText(0);
-    view_.IntervalText = LoadedIntervalText(samples, seconds);
+    const std::optional<double> step = LoadedStepSeconds(sampleTimes);
+    view_.IntervalText = LoadedIntervalText(step);
+    if (step) {
+        if (!boxesBeforeLoad_) boxesBeforeLoad_ = Boxes();
+        schedule_.ShowTaken(*step, samples);
+    }
 }
 
-QString TLogPageRules::LoadedIntervalText(int samples, std::optional<std::int64_t> seconds) {
-    if (samples < 2 || !seconds || *seconds < 0) return QStringLiteral("--");
-    const double each = static_cast<double>(*seconds) / (samples - 1);
+QString TLogPageRules::LoadedIntervalText(std::optional<double> stepSeconds) {
+    if (!stepSeconds || !(*stepSeconds > 0.0)) return QStringLiteral("--");
+    const double each = *stepSeconds;
     const auto whole = static_cast<std::int64_t>(std::llround(each));
     // A whole number of the largest unit that divides it; else seconds to
     // a tenth (the samples' times are whole seconds).
@@ -475,34 +484,95 @@ QString TLogPageRules::LoadedIntervalText(int samples, std::optional<std::int64_
 
 namespace {
 
-// A sample's time text as a clock time (UTC, so that two times differ by
-// their clock seconds whatever the local zone skips or repeats).
-std::optional<QDateTime> sampleTime(const QString& text) {
+// A sample's time text as seconds of a clock (so that two times differ by
+// their clock seconds whatever the local zone skips or repeats): digits read
+// by hand, as a log of many thousand samples is read on the window thread.
+std::optional<std::int64_t> sampleSeconds(const QString& text) {
     const QString t = text.trimmed();
-    QDate date;
-    QTime clock;
-    if (t.size() == 19 && t[10] == u'_') {
-        date = QDate::fromString(t.first(10), QStringLiteral("yyyy/MM/dd"));
-        clock = QTime::fromString(t.sliced(11), QStringLiteral("HH:mm:ss"));
-    } else if (t.size() == 14) {
-        date = QDate::fromString(t.first(8), QStringLiteral("yyyyMMdd"));
-        clock = QTime::fromString(t.sliced(8), QStringLiteral("HHmmss"));
+    // Where each part's digits start: year, month, day, hour, minute, second.
+    static constexpr int kLong[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int kCompact[6] = {0, 4, 6, 8, 10, 12};
+    const int* at = nullptr;
+    if (t.size() == 19 && t[4] == u'/' && t[7] == u'/' && t[10] == u'_' && t[13] == u':' &&
+        t[16] == u':')
+        at = kLong;
+    else if (t.size() == 14)
+        at = kCompact;
+    if (!at) return std::nullopt;
+    int part[6] = {};
+    for (int k = 0; k < 6; ++k) {
+        const int digits = k == 0 ? 4 : 2;
+        for (int d = 0; d < digits; ++d) {
+            const QChar c = t[at[k] + d];
+            if (c < u'0' || c > u'9') return std::nullopt;
+            part[k] = part[k] * 10 + (c.unicode() - u'0');
+        }
     }
-    if (!date.isValid() || !clock.isValid()) return std::nullopt;
-    return QDateTime(date, clock, Qt::UTC);
+    const auto [year, month, day, hour, minute, second] = part;
+    if (year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+    // Days from 1970-01-01 of a civil date (the proleptic Gregorian calendar).
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+    return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 }  // namespace
 
 std::optional<std::int64_t> TLogPageRules::SampleSpanSeconds(const QString& first,
                                                              const QString& last) {
-    const std::optional<QDateTime> from = sampleTime(first);
-    const std::optional<QDateTime> to = sampleTime(last);
+    const std::optional<std::int64_t> from = sampleSeconds(first);
+    const std::optional<std::int64_t> to = sampleSeconds(last);
     if (!from || !to) return std::nullopt;
-    return from->secsTo(*to);
+    return *to - *from;
+}
+
+std::optional<double> TLogPageRules::LoadedStepSeconds(const QStringList& sampleTimes) {
+    if (sampleTimes.size() < 2) return std::nullopt;
+    std::vector<std::int64_t> gaps;
+    gaps.reserve(static_cast<std::size_t>(sampleTimes.size() - 1));
+    std::optional<std::int64_t> previous = sampleSeconds(sampleTimes.front());
+    for (qsizetype i = 1; i < sampleTimes.size(); ++i) {
+        const std::optional<std::int64_t> at = sampleSeconds(sampleTimes[i]);
+        if (!previous || !at) return std::nullopt;
+        const std::int64_t gap = *at - *previous;
+        if (gap < 0) return std::nullopt;
+        gaps.push_back(gap);
+        previous = at;
+    }
+    std::vector<std::int64_t> sorted = gaps;
+    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    const std::int64_t median = *middle;
+    double sum = 0.0;
+    int counted = 0;
+    for (const std::int64_t gap : gaps) {
+        if (gap < median - 1 || gap > median + 1) continue;  // a pause, or a late sample
+        sum += static_cast<double>(gap);
+        ++counted;
+    }
+    if (counted == 0 || !(sum > 0.0)) return std::nullopt;
+    return sum / counted;
 }
 
 void TLogPageRules::LogDeleted(int recordWindow) {
+    // The boxes of before the load, unless their lists changed since (an
+    // instrument handed over meanwhile).
+    if (boxesBeforeLoad_ && boxesBeforeLoad_->Unit.Items == schedule_.Unit.Items) {
+        schedule_.Interval = boxesBeforeLoad_->Interval;
+        schedule_.Unit = boxesBeforeLoad_->Unit;
+        schedule_.TotalValue = boxesBeforeLoad_->TotalValue;
+        schedule_.TotalUnit = boxesBeforeLoad_->TotalUnit;
+        schedule_.Count = boxesBeforeLoad_->Count;
+    }
+    boxesBeforeLoad_.reset();
     unsaved_ = false;
     outsideFiles_ = 0;
     xWindow_ = recordWindow;

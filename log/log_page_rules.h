@@ -237,18 +237,23 @@ public:
     int SamplesOutsideFiles() const { return outsideFiles_; }
     // Load of a log: refused while the page holds one.
     TLogMessage LoadRefusal(bool logEmpty) const;
-    // A log of `samples` samples loaded: finished like a run that took them
-    // all, so the Samples and Time panel reads as at the end of such a run:
-    // the samples, none remaining, the time from the first to the last
-    // sample (`seconds`, "--:--:--" when the samples' times cannot be read)
-    // and no time remaining. The next schedule change (Delete) shows the
-    // schedule again.
-    void LogLoaded(int samples, std::optional<std::int64_t> seconds);
-    // The interval of a loaded log of `samples` samples over `seconds` from
-    // the first to the last, as the interval label shows a schedule's (the
-    // number, a blank and the unit entry: "1  sec", "5  min"); "--" when it
-    // cannot be told (one sample, times that cannot be read).
-    static QString LoadedIntervalText(int samples, std::optional<std::int64_t> seconds);
+    // A log loaded, its samples taken at these times: finished like a run
+    // that took them all, so the Samples and Time panel reads as at the end
+    // of such a run: the samples, none remaining, the time from the first to
+    // the last sample ("--:--:--" when the samples' times cannot be read),
+    // no time remaining and the log's interval (LoadedStepSeconds). The
+    // schedule's boxes show the log's schedule (TLogSchedule::ShowTaken)
+    // until Delete (LogDeleted) shows the boxes of before again.
+    void LogLoaded(const QStringList& sampleTimes);
+    // The step a log was taken with, from its samples' time texts: the gaps
+    // between neighbours within a second of their median (times are whole
+    // seconds), averaged, so that a pause between a Stop and the next Start
+    // is not counted. None for fewer than two samples, a time that cannot be
+    // read or one before the sample ahead of it.
+    static std::optional<double> LoadedStepSeconds(const QStringList& sampleTimes);
+    // That step as the interval label shows a schedule's (the number, a
+    // blank and the unit entry: "1  sec", "5  min"); "--" without one.
+    static QString LoadedIntervalText(std::optional<double> stepSeconds);
     // The seconds from the first sample's time text to the last's
     // ("yyyy/mm/dd_hh:nn:ss", or the compact "yyyymmddhhnnss" of older
     // files, both read as clock times); none when either is neither.
@@ -325,6 +330,9 @@ private:
 
     TLogPageView view_;
     TLogSchedule schedule_;
+    // The schedule's boxes before a loaded log showed its own; Delete shows
+    // them again.
+    std::optional<TLogScheduleBoxes> boxesBeforeLoad_;
     // The boxes and counters as a hand-over found them.
     TLogScheduleBoxes handOverBoxes_;
     TCounters handOverCounters_;

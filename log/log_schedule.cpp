@@ -48,6 +48,34 @@ double unitFactor(const QString& text) {
     }
 }
 
+// The entry of a unit list (" ms", " sec" ... " day") that holds `seconds`
+// as a whole number of at least one, the largest unit; -1 when none does.
+int wholeUnit(const TLogBox& units, double seconds, std::int64_t& value) {
+    int best = -1;
+    double bestFactor = 0.0;
+    for (int i = 0; i < units.Items.size(); ++i) {
+        const double factor = unitFactor(units.Items[i]);
+        const double n = seconds / factor;
+        const double whole = std::round(n);
+        if (whole < 1.0 || whole > 1e9 || std::fabs(n - whole) > 1e-6 * whole) continue;
+        if (factor > bestFactor) {
+            best = i;
+            bestFactor = factor;
+            value = static_cast<std::int64_t>(whole);
+        }
+    }
+    return best;
+}
+
+// The entry of that text, or the text typed.
+void selectOrType(TLogBox& box, const QString& text) {
+    const int i = static_cast<int>(box.Items.indexOf(text));
+    if (i >= 0)
+        box.Select(i);
+    else
+        box.Type(text);
+}
+
 // The interval cut to whole tenths of a second.
 double tenths(double seconds) {
     if (!(seconds > 0.0)) return 0.0;
@@ -263,4 +291,19 @@ QString TLogSchedule::DurationText(std::int32_t seconds) {
         return QString::asprintf("%02d day %02d:%02d:%02d", d, h, m, x);
     }
     return QString::asprintf("%02d:%02d:%02d", h, m, x);
+}
+
+void TLogSchedule::ShowTaken(double intervalSeconds, std::int32_t samples) {
+    if (!(intervalSeconds > 0.0) || samples < 1) return;
+    std::int64_t n = 0;
+    if (const int unit = wholeUnit(Unit, intervalSeconds, n); unit >= 0) {
+        Unit.Select(unit);
+        fillIntervalItems();
+        selectOrType(Interval, QString::number(n));
+    }
+    if (const int unit = wholeUnit(TotalUnit, intervalSeconds * samples, n); unit >= 0) {
+        TotalUnit.Select(unit);
+        selectOrType(TotalValue, QString::number(n));
+    }
+    selectOrType(Count, QString::number(samples));
 }

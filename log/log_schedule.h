@@ -71,6 +71,14 @@ public:
     // "hh:mm:ss", or "dd day hh:mm:ss" from 24 hours on.
     static QString DurationText(std::int32_t seconds);
 
+    // The boxes showing the schedule a log was taken with: `intervalSeconds`
+    // between `samples` samples. The interval and the total time each in the
+    // largest unit of its list that holds it whole, an entry where one
+    // matches; the count box the samples. A box pair whose list holds its
+    // time in no unit (half a second without " ms") keeps what it showed.
+    // The schedule's numbers are not recomputed (Update does, later).
+    void ShowTaken(double intervalSeconds, std::int32_t samples);
+
 private:
     void fillIntervalItems();
     bool boxUsable(const TLogBox& box) const;

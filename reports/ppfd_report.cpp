@@ -389,9 +389,10 @@ void TspQRItemPPF::FillReport(const TSPTankItem& item, const TPpfdRow& row, cons
     Features = PpfdFeatures(item, DecimalSeparator);
     Basic = PpfdBasicRows(item, DecimalSeparator);
     Bars = r ? PpfdCriBars(*r) : TPpfdBars{};
-    // Memo: the row's, or for a loaded item the file name.
+    // Memo: the row's, or for a loaded item without one (a blank stands for
+    // none) the file name.
     QString memo = row.Memo;
-    if (memo.isEmpty() && item.Live == 0) memo = QFileInfo(FieldText(item.Name)).fileName();
+    if (IsBlankMemo(memo) && item.Live == 0) memo = QFileInfo(FieldText(item.Name)).fileName();
     MemoLines = PpfdMemoLines(memo, droid(11), 623, 5);
     // Texts of the information box, kept as labels.
     const QString model =

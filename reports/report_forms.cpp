@@ -49,17 +49,20 @@ QStringList TMeasurementReportForms::ReportFiles(const TSPTankItem& item, const 
     return {Page1.PageFile(info), Page2.PageFile(info)};
 }
 
+TPpfdRow TMeasurementReportForms::PpfdRow(const TSPTankItem& item, const TQRItemInfo& info,
+                                          char separator) {
+    std::string lambdaP, lambdaPV;
+    QuantityValueText(u"LambdaP", &item, lambdaP, separator);
+    QuantityValueText(u"LambdaPV", &item, lambdaPV, separator);
+    return {info.Memo, QString::fromStdString(lambdaP), QString::fromStdString(lambdaPV)};
+}
+
 bool TMeasurementReportForms::ExportReport(const TSPTankItem& item, const TQRItemInfo& info,
                                            int pdfFlag) {
     if (!item.Result) return false;
     if (IsPpfdModel(item)) {
         TspQRItemPPF& form = PpfdForm();
-        const char sep = form.DecimalSeparator;
-        std::string lambdaP, lambdaPV;
-        QuantityValueText(u"LambdaP", &item, lambdaP, sep);
-        QuantityValueText(u"LambdaPV", &item, lambdaPV, sep);
-        const TPpfdRow row{FieldText(item.Memo), QString::fromStdString(lambdaP),
-                           QString::fromStdString(lambdaPV)};
+        const TPpfdRow row = PpfdRow(item, info, form.DecimalSeparator);
         form.LangCode = info.LangCode;
         form.LangIni = info.LangIni;
         return form.ExportReport(item, row, info.FileName, info.UserName, info.LightSource,

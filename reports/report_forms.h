@@ -36,6 +36,9 @@ public:
 
     void SetDecimalSeparator(char separator);
     static bool IsPpfdModel(const TSPTankItem& item);
+    // The PPFD report's row of an item: the record's memo (the dialog's, as
+    // the two-page report prints it) and the peak's wavelength and value.
+    static TPpfdRow PpfdRow(const TSPTankItem& item, const TQRItemInfo& info, char separator);
 
     TReportPictures Pictures;  // empty until LoadPictures
     TfmTQRA2View Page1;

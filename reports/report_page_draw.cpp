@@ -146,22 +146,28 @@ QString ItemDateText(const QString& time) { return timeless(time) ? QString() : 
 
 QString ItemClockText(const QString& time) { return timeless(time) ? QString() : time.mid(11, 8); }
 
+QString LabelledText(const QString& caption, const QString& value) {
+    QString text = caption;
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+    if (!text.endsWith(u':') && !text.endsWith(u'\uFF1A')) text += QStringLiteral(" :");
+    return text + u' ' + value;
+}
+
 void FillInformation(TReportLabels& labels, const QString& model, const char* idText,
                      const QString& time, const TQRItemInfo& info) {
-    const auto append = [&](const char* name, const QString& tail) {
-        labels.SetText(QLatin1String(name), labels.Text(QLatin1String(name)) + tail);
+    const auto labelled = [&](const char* name, const QString& value) {
+        labels.SetText(QLatin1String(name), LabelledText(labels.Text(QLatin1String(name)), value));
     };
-    const QString two = QStringLiteral(":  ");
-    append("QRLCompany", two + info.Company);
-    append("QRLAdr", two + info.Address);
-    append("QRLPost", two + info.PostcodeTown);
-    append("QRLTestLoc", two + info.TestLocation);
+    labelled("QRLCompany", info.Company);
+    labelled("QRLAdr", info.Address);
+    labelled("QRLPost", info.PostcodeTown);
+    labelled("QRLTestLoc", info.TestLocation);
     labels.SetText(QStringLiteral("labPhoneNumber"), info.Phone);
-    append("QRLUser", QStringLiteral("  ") + info.UserName);
-    append("QRLLit", info.LightSource);
-    append("QRLMdl", QStringLiteral("  ") + model + SubModelSuffix(idText));
-    append("QRLTime", ItemClockText(time));
-    append("QRLDate", ItemDateText(time));
+    labelled("QRLUser", info.UserName);
+    labelled("QRLLit", info.LightSource);
+    labelled("QRLMdl", model + SubModelSuffix(idText));
+    labelled("QRLTime", ItemClockText(time));
+    labelled("QRLDate", ItemDateText(time));
 }
 
 void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info) {

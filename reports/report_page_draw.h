@@ -71,9 +71,15 @@ private:
 QString ItemDateText(const QString& time);
 QString ItemClockText(const QString& time);
 
-// Appends the record's texts to the translated captions of the information
+// A caption with its value, by one rule for every label of the reports'
+// information boxes: the caption as the language gives it, ending in its
+// colon (" :" added when it has none), one blank, the value. "User :" and
+// "Tester" give "User : Tester", "Company" and "Acme" "Company : Acme".
+QString LabelledText(const QString& caption, const QString& value);
+
+// Puts the record's texts after the translated captions of the information
 // box and footer (QRLCompany, QRLAdr, QRLPost, QRLTestLoc, QRLUser, QRLLit,
-// QRLMdl, QRLTime, QRLDate) and sets labPhoneNumber.
+// QRLMdl, QRLTime, QRLDate), each by LabelledText, and sets labPhoneNumber.
 void FillInformation(TReportLabels& labels, const TSPTankItem& item, const TQRItemInfo& info);
 // The same for any item: its model text, ID text (model line's sub-model
 // suffix) and time text ("yyyy/mm/dd_hh:nn:ss").

@@ -169,16 +169,19 @@ TReportInformation ReportInformation(const TSPTankItem& item, const TQRItemInfo&
     const QString time = FieldText(item.Time);
     TReportInformation t;
     const auto caption = [&](const char* name) { return ReportCaption(info, QLatin1String(name)); };
-    t.Company = caption("QRLCompany") + QStringLiteral(":  ") + info.Company;
-    t.Address = caption("QRLAdr") + QStringLiteral(":  ") + info.Address;
-    t.Postcode = caption("QRLPost") + QStringLiteral(":  ") + info.PostcodeTown;
-    t.TestLocation = caption("QRLTestLoc") + QStringLiteral(":  ") + info.TestLocation;
-    t.User = caption("QRLUser") + QStringLiteral("  ") + info.UserName;
-    t.LightSource = caption("QRLLit") + info.LightSource;
-    t.Model = caption("QRLMdl") + QStringLiteral("  ") + FieldText(item.Model) +
-              SubModelSuffix(item.Result ? item.Result->IdText : nullptr);
-    t.Time = caption("QRLTime") + ItemClockText(time);
-    t.Date = caption("QRLDate") + ItemDateText(time);
+    const auto labelled = [&](const char* name, const QString& value) {
+        return LabelledText(caption(name), value);
+    };
+    t.Company = labelled("QRLCompany", info.Company);
+    t.Address = labelled("QRLAdr", info.Address);
+    t.Postcode = labelled("QRLPost", info.PostcodeTown);
+    t.TestLocation = labelled("QRLTestLoc", info.TestLocation);
+    t.User = labelled("QRLUser", info.UserName);
+    t.LightSource = labelled("QRLLit", info.LightSource);
+    t.Model = labelled("QRLMdl", FieldText(item.Model) +
+                                     SubModelSuffix(item.Result ? item.Result->IdText : nullptr));
+    t.Time = labelled("QRLTime", ItemClockText(time));
+    t.Date = labelled("QRLDate", ItemDateText(time));
     t.Phone = info.Phone;
     t.Memo = info.Memo;
     if (item.Result) {

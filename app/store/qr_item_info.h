@@ -33,10 +33,13 @@ struct TQRItemInfo {
 // The report-information dialog as the report commands use it (the dialog
 // library implements it): BindInfo keeps the record, sets the caption to its
 // file name and translates the labels; ShowModal returns when the dialog
-// closed, the record then holds what OK stored.
+// closed, the record then holds what OK stored; StoreInfo stores the texts
+// typed last into the record without showing the dialog (a run's further
+// reports).
 class TReportInfoDialog {
 public:
     virtual ~TReportInfoDialog() = default;
     virtual void BindInfo(TQRItemInfo* info) = 0;
     virtual void ShowModal() = 0;
+    virtual void StoreInfo() {}
 };

@@ -80,6 +80,9 @@ QString FieldText(const char16_t (&field)[N]) {
     while (n < N && field[n] != 0) ++n;
     return QString(reinterpret_cast<const QChar*>(field), n);
 }
+// A memo of blanks only is no memo: a record read from a file holds one
+// blank (the empty text's stand-in) where it has none.
+inline bool IsBlankMemo(QStringView memo) { return memo.trimmed().isEmpty(); }
 // A text a reader took from a file cell into its field: cut to the field,
 // then without the blanks the cut left at its end (a NUL reads as a blank),
 // so that the field holds the text it is written and read back as. One

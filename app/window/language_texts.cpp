@@ -30,12 +30,14 @@ bool startsWithAny(const QString& name, const QStringList& prefixes) {
     return false;
 }
 
-void applyRule(const TTextRule& r, QObject* o, const IniFile* file, const QString& code) {
+void applyRule(const TTextRule& r, const TComponent& c, const IniFile* file, const QString& code) {
+    QObject* o = c.Object;
     const QString name = o->objectName();
     if (startsWithAny(name, r.SkipPrefixes)) return;
     if (!r.OnlyPrefixes.isEmpty() && !startsWithAny(name, r.OnlyPrefixes)) return;
     if (r.OnlyWithCaption && ComponentCaption(o).isEmpty()) return;
-    const QString base = r.KeyBase.isEmpty() ? name : r.KeyBase;
+    const QString base =
+        !r.KeyBase.isEmpty() ? r.KeyBase : (!c.KeyBase.isEmpty() ? c.KeyBase : name);
     auto read = [&](const char* suffix, const QString& fallback) {
         const QString text = fallback.isEmpty() ? r.ClassName : fallback;
         return file ? file->readString(code, base + QLatin1String(suffix), text) : text;
@@ -90,7 +92,7 @@ void ApplyFormTexts(const TTextMember& member, QWidget* form,
         if (!c.Object) continue;
         for (const TTextRule& r : member.Rules) {
             if (r.ClassName != c.ClassName) continue;
-            applyRule(r, c.Object, languageFile, code);
+            applyRule(r, c, languageFile, code);
             break;
         }
     }

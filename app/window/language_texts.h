@@ -17,6 +17,8 @@ struct TComponent {
     QObject* Object;    // a QAbstractButton, QGroupBox, QLabel, QAction or other widget; its object
                         // name is the key base
     QString ClassName;  // the rule's class name
+    QString KeyBase = {};  // the key base instead of the object name (empty: the name), for a
+                           // component whose name another form's component reads its texts by
 };
 
 // What the components of one class take from the language file.

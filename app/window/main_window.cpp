@@ -45,6 +45,7 @@
 #include "app/window/dark_dialog.h"
 #include "app/window/device_tree.h"
 #include "app/window/main_window_rules.h"
+#include "app/window/memo_edit.h"
 #include "app/window/message_boxes.h"
 #include "app/window/pictures.h"
 #include "app/window/progress_window.h"
@@ -586,6 +587,7 @@ void TForm1::buildAboutSheet() {
                            "TsLabel");
     sMemoSysInfo = component(new QPlainTextEdit(tpAbout), "sMemoSysInfo", "TsMemo");
     sMemoSysInfo->setReadOnly(true);
+    for (QPlainTextEdit* memo : {memoProduct, sMemoSysInfo}) LetTabLeaveMemo(memo);
     slbURL->installEventFilter(this);
     slbURL->setMouseTracking(true);
     memoProduct->viewport()->installEventFilter(this);

@@ -1,7 +1,9 @@
 #include "pages/shared/table_keys.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTableView>
 
 namespace {
@@ -44,7 +46,30 @@ private:
     QTableView* table_;
 };
 
+class TLeftButtonPicks final : public QObject {
+public:
+    explicit TLeftButtonPicks(QWidget* viewport) : QObject(viewport), viewport_(viewport) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != viewport_) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        return static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton;
+    }
+
+private:
+    QWidget* viewport_;
+};
+
 }  // namespace
+
+void LetOnlyTheLeftButtonPick(QTableView* table) {
+    if (!table) return;
+    table->viewport()->installEventFilter(new TLeftButtonPicks(table->viewport()));
+    table->verticalHeader()->setSectionsClickable(false);
+}
 
 void LetTabLeaveTable(QTableView* table) {
     if (!table) return;

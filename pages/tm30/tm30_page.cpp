@@ -307,8 +307,9 @@ void TfrmTM30::Load() {
 }
 
 void TfrmTM30::Save() {
+    // Without a measurement there is nothing to save: the message says so.
     if (!current_) {
-        MessageBoxes().ShowError(message(QStringLiteral("M_BIN_SAVE_FAIL")));
+        MessageBoxes().ShowError(message(QStringLiteral("M_TM30_SAVE_NO_MEASUREMENT")));
         return;
     }
     const QString chosen = saveFileName(QString());
@@ -350,8 +351,9 @@ void TfrmTM30::Report() {
         const bool ok2 = pages->ExportPage2(*current_, info);
         ok = ok1 && ok2;
     }
-    MessageBoxes().Show(ok ? TMessageBoxes::Information : TMessageBoxes::Error,
-                        message(Tm30SaveOutcomeKey(ok)));
+    MessageBoxes().Show(
+        ok ? TMessageBoxes::Information : TMessageBoxes::Error,
+        message(current_ ? Tm30SaveOutcomeKey(ok) : QStringLiteral("M_TM30_SAVE_NO_MEASUREMENT")));
 }
 
 void TfrmTM30::ApplyLanguage(const QString& code) {

@@ -28,6 +28,7 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/sp_lang.h"
 #include "app/store/number_check.h"
+#include "app/window/memo_edit.h"
 #include "app/window/message_boxes.h"
 #include "app/window/run_guarded.h"
 #include "base/cell_text.h"
@@ -207,6 +208,7 @@ void TfrTransm::buildMemo() {
     sMemoBin->setObjectName(QStringLiteral("sMemoBin"));
     sMemoBin->setToolTip(QStringLiteral("Memo something here "));
     sMemoBin->setMaximumHeight(48);
+    LetTabLeaveMemo(sMemoBin);
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     LetTabLeaveTable(StringGrid1);
@@ -597,9 +599,12 @@ void TfrTransm::ClearData() {
 
 void TfrTransm::tbtnTranSaveClick() {
     const QString filter = QStringLiteral("Excel files (*.xls;)|*.xls;");
-    // A template and an inspection make a result, however dense the sample.
+    // A template and an inspection make a result, however dense the sample:
+    // the message names the one still to capture.
     if (!templateStored_ || !inspectionStored_) {
-        MessageBoxes().ShowError(message(QStringLiteral("M_BIN_SAVE_FAIL")));
+        MessageBoxes().ShowError(message(!templateStored_
+                                             ? QStringLiteral("M_TRANSM_SAVE_NO_TEMPLATE")
+                                             : QStringLiteral("M_TRANSM_SAVE_NO_INSPECTION")));
         return;
     }
     QString path = FileDialogs().SaveFile(filter);

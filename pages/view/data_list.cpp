@@ -213,6 +213,7 @@ TfrmSpData::TfrmSpData(QWidget* owner) : QWidget(owner) {
     dbgTank->horizontalHeader()->setHighlightSections(true);
     dbgTank->verticalHeader()->setDefaultSectionSize(20);
     LetTabLeaveTable(dbgTank);
+    LetOnlyTheLeftButtonPick(dbgTank);
     layout->addWidget(dbgTank, 1);
 
     order_ = new TSpDataSortModel(this);
@@ -334,7 +335,8 @@ void TfrmSpData::ApplyLanguage(const QString& code) {
         {ssbRemove, QStringLiteral("TsSpeedButton")},
         {ssbFontUp, QStringLiteral("TsSpeedButton")},
         {ssbFontDown, QStringLiteral("TsSpeedButton")},
-        {S1, QStringLiteral("TMenuItem")},
+        // The device page's check box reads "S1": this entry has its own texts.
+        {S1, QStringLiteral("TMenuItem"), QStringLiteral("miSelectAllData")},
         {S2, QStringLiteral("TMenuItem")},
         {miRemoveSelData, QStringLiteral("TMenuItem")},
         {miRemoveAllData, QStringLiteral("TMenuItem")},

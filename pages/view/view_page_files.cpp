@@ -541,7 +541,12 @@ int TfrmView::reportPages(const QStringList& names, const TQRItemInfo& info, int
 bool TfrmView::writeReport(const TSPTankItem& item, TQRItemInfo& info, int pdfFlag, TPrscBar& bar) {
     if (services_.ReportInfo) {
         services_.ReportInfo->BindInfo(&info);
-        if (listRules_.AskReportInfo()) services_.ReportInfo->ShowModal();
+        // A run that asks once gives its further reports the texts typed
+        // then, each with its own memo by the dialog's rule.
+        if (listRules_.AskReportInfo())
+            services_.ReportInfo->ShowModal();
+        else
+            services_.ReportInfo->StoreInfo();
     }
     // The writing (about a third of a second a report) runs on a worker
     // while the window repaints and the progress window stays up.

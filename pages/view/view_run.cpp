@@ -15,7 +15,10 @@ void PrepareReportInfo(TQRItemInfo& info, const TSPTankItem& item, const QString
                        const IniFile* langFile) {
     info.LangCode = langCode.isEmpty() ? fallbackCode : langCode;
     info.FileName = path;
-    info.Memo = FieldText(item.Memo);
+    // A loaded record's blank stands for no memo: the report then takes its
+    // file name (the report-information dialog's rule).
+    const QString memo = FieldText(item.Memo);
+    info.Memo = IsBlankMemo(memo) ? QString() : memo;
     info.LiveCapture = item.Live;
     info.LangIni = langFile;
     info.ExportKind = 0;

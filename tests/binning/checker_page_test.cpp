@@ -785,6 +785,38 @@ TEST_F(CheckerTest, LanguageTextsLeaveNamesAndValuesAlone) {
     EXPECT_EQ(p.sVal[0]->text(), "");
 }
 
+// A language change keeps the verdict shown, its text and colour together
+// (the banner said the waiting text in the verdict's colour beside the
+// rows' marks); before any check it shows the waiting text in white.
+TEST_F(CheckerTest, ALanguageChangeKeepsTheVerdictShown) {
+    TDevice* device = open("RX610T");
+    ASSERT_NE(device, nullptr);
+    TframeChecker& p = Page();
+    p.SetDevice(device, 1, 0);
+    const QString waitingStyle = p.lbChkResult->styleSheet();
+    p.ApplyLanguage("DEU");
+    EXPECT_EQ(p.lbChkResult->text(), "WARTEN AUF START");
+    EXPECT_EQ(p.lbChkResult->styleSheet(), waitingStyle);
+    struct Case {
+        const char* Minimum;
+        const char* Maximum;
+        const char* Verdict;
+    } cases[] = {{"3000", "4000", "F A I L"}, {"2800", "2920", "P A S S"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Verdict);
+        setTerms({{2, c.Minimum, c.Maximum}});
+        Capture(p);
+        ASSERT_EQ(p.lbChkResult->text(), c.Verdict);
+        const QString verdictStyle = p.lbChkResult->styleSheet();
+        EXPECT_NE(verdictStyle, waitingStyle);
+        for (const char* code : {"DEU", "ENG", "JPN"}) {
+            p.ApplyLanguage(code);
+            EXPECT_EQ(p.lbChkResult->text(), c.Verdict) << code;
+            EXPECT_EQ(p.lbChkResult->styleSheet(), verdictStyle) << code;
+        }
+    }
+}
+
 // A limit that is not a number is never locked, whichever box has the
 // focus when Lock is pressed (the button takes none): the message names the
 // row and the box, the focus goes there and nothing reaches the file.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -52,20 +54,23 @@ void giveCells(QTableView* table) {
         table->setModel(new QStandardItemModel(2, 2, table));
 }
 
-TEST(TableKeys, TabLeavesEveryTableAndCtrlTabMovesInsideIt) {
-    EnsureApplication();
-    struct TCase {
-        const char* What;
-        // Makes the table's window (shown by the test) and names the table.
-        std::function<std::unique_ptr<QWidget>(QTableView*&)> Make;
-    };
-    const TCase cases[] = {
+struct TCase {
+    const char* What;
+    // Makes the table's window (shown by the test) and names the table.
+    std::function<std::unique_ptr<QWidget>(QTableView*&)> Make;
+    // A left click on a row shows that row elsewhere (the data list's
+    // chart and quick view, the bin editor's boxes).
+    bool PicksRows = true;
+};
+const std::vector<TCase>& tables() {
+    static const std::vector<TCase> cases = {
         {"spectrum's mark table",
          [](QTableView*& table) {
              auto* frame = new TfrmSptm;
              table = frame->StringGrid1;
              return hostOf(frame);
-         }},
+         },
+         false},
         {"view page's data list",
          [](QTableView*& table) {
              auto* frame = new TfrmSpData;
@@ -86,7 +91,12 @@ TEST(TableKeys, TabLeavesEveryTableAndCtrlTabMovesInsideIt) {
              return std::unique_ptr<QWidget>(std::move(editor));
          }},
     };
-    for (const TCase& c : cases) {
+    return cases;
+}
+
+TEST(TableKeys, TabLeavesEveryTableAndCtrlTabMovesInsideIt) {
+    EnsureApplication();
+    for (const TCase& c : tables()) {
         SCOPED_TRACE(c.What);
         QTableView* table = nullptr;
         std::unique_ptr<QWidget> window = c.Make(table);
@@ -120,6 +130,44 @@ TEST(TableKeys, TabLeavesEveryTableAndCtrlTabMovesInsideIt) {
         focusOn();
         press(table, Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_FALSE(table->hasFocus()) << "Shift+Tab stays in the table";
+    }
+}
+
+// A row is picked by a left click on its cells alone: the right, middle and
+// side buttons, and a click on the row's number, move neither the highlight
+// nor the current row (the data list's chart and quick view follow a left
+// click only, and stayed on the old row).
+TEST(TableKeys, OnlyTheLeftButtonPicksARow) {
+    EnsureApplication();
+    for (const TCase& c : tables()) {
+        if (!c.PicksRows) continue;
+        SCOPED_TRACE(c.What);
+        QTableView* table = nullptr;
+        std::unique_ptr<QWidget> window = c.Make(table);
+        ASSERT_NE(table, nullptr);
+        giveCells(table);
+        window->show();
+        QApplication::processEvents();
+        const QAbstractItemModel* model = table->model();
+        table->setCurrentIndex(model->index(0, 0));
+        const QPoint secondRow = table->visualRect(model->index(1, 0)).center();
+        for (Qt::MouseButton button :
+             {Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+            QTest::mouseClick(table->viewport(), button, Qt::NoModifier, secondRow);
+            QTest::mouseDClick(table->viewport(), button, Qt::NoModifier, secondRow);
+            EXPECT_EQ(table->currentIndex().row(), 0) << button;
+            const QModelIndexList selected = table->selectionModel()->selectedRows();
+            EXPECT_TRUE(selected.isEmpty() || selected.front().row() == 0) << button;
+        }
+        // The row's number (where the table shows one) picks nothing either.
+        if (QHeaderView* numbers = table->verticalHeader(); numbers->isVisible()) {
+            const QPoint number(numbers->width() / 2,
+                                numbers->sectionViewportPosition(1) + numbers->sectionSize(1) / 2);
+            QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier, number);
+            EXPECT_EQ(table->currentIndex().row(), 0) << "a click on the row's number";
+        }
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, secondRow);
+        EXPECT_EQ(table->currentIndex().row(), 1);
     }
 }
 

@@ -93,10 +93,11 @@ TEST_F(ReportInfo, OkStoresTheEditsAsTypedAndTheCloseBoxNothing) {
 }
 
 // The dialog offers the memo of the measurement it is shown for (the row's
-// memo); left as offered or emptied, each report of the run keeps its own
+// memo); left as offered, each report of the run keeps its own
 // measurement's memo, also those that take the dialog's entries without
-// showing it; a memo typed there serves every report of the run.
-TEST_F(ReportInfo, TheMemoStartsFromTheMeasurementsAndAnEmptyOneKeepsEachOwn) {
+// showing it; a memo typed there, or an emptied one, serves every report of
+// the run.
+TEST_F(ReportInfo, TheMemoStartsFromTheMeasurementsAndAnEmptiedOneIsEmpty) {
     const auto withMemo = [&](const char* path, const char* memo) {
         TQRItemInfo info = record(path, 1);
         info.Memo = QString::fromUtf8(memo);
@@ -109,7 +110,7 @@ TEST_F(ReportInfo, TheMemoStartsFromTheMeasurementsAndAnEmptyOneKeepsEachOwn) {
         const char* Second;  // the next report, stored without showing
     } cases[] = {
         {"left as offered", [] {}, "bench A lamp", "bench B lamp"},
-        {"emptied", [&] { dialog.sRichEdit1->clear(); }, "bench A lamp", "bench B lamp"},
+        {"emptied", [&] { dialog.sRichEdit1->clear(); }, "", ""},
         {"typed", [&] { dialog.sRichEdit1->setPlainText("one batch"); }, "one batch", "one batch"},
     };
     for (const Case& c : cases) {

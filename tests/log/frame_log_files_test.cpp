@@ -859,7 +859,8 @@ TEST_F(LogFilesRunTest, TheIntegrationTimeNamesTheInstrumentsTimeUnit) {
 // A day's log of one steady value, a sample a second: after Load every
 // shown line runs from the first record to the last without a gap, and the
 // Samples and Time panel shows the log (86400 samples, none left, the day
-// they span) instead of the schedule of a run that will not come.
+// they span, a second between them) instead of the schedule of a run that
+// will not come, and so do the schedule's boxes.
 TEST_F(LogFilesTest, ADaysLogLoadsWithWholeLinesAndShowsItsSamplesAndSpan) {
     std::vector<std::unique_ptr<TLogTankItem>> items;
     std::vector<TLogTankItem*> list;
@@ -890,6 +891,10 @@ TEST_F(LogFilesTest, ADaysLogLoadsWithWholeLinesAndShowsItsSamplesAndSpan) {
         EXPECT_EQ(p.lblRemainCounts->text(), "0");
         EXPECT_EQ(p.lblTotaltime->text(), "23:59:59");
         EXPECT_EQ(p.lblRemain->text(), "00:00:00");
+        // The schedule's boxes show the log's schedule, as its counter line.
+        EXPECT_EQ(p.lblInterval->text(), "1  sec");
+        EXPECT_EQ(p.cbLogInterval->currentText(), "1");
+        EXPECT_EQ(p.cbLogunit->currentText(), " sec");
         int shown = 0;
         for (QLineSeries* s : p.LogChart()->QuantitySeries()) {
             if (!s->isVisible()) continue;

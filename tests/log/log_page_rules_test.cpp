@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QStringList>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -261,34 +264,118 @@ TEST_F(LogPageRulesTest, FileCommandsRefuseDuringARunAndOnAnEmptyOrFullLog) {
     EXPECT_FALSE(rules.StopwatchRunning());
 }
 
+// Time texts of samples taken at these seconds after a fixed start.
+QStringList SampleTimes(const std::vector<std::int64_t>& offsets) {
+    const QDateTime start(QDate(2026, 12, 15), QTime(8, 0), Qt::UTC);
+    QStringList times;
+    for (const std::int64_t s : offsets)
+        times << start.addSecs(s).toString(QStringLiteral("yyyy/MM/dd_HH:mm:ss"));
+    return times;
+}
+
+// Samples every `step` seconds from `from`, `count` of them.
+std::vector<std::int64_t> Every(double step, int count, std::int64_t from = 0) {
+    std::vector<std::int64_t> offsets;
+    for (int i = 0; i < count; ++i)
+        offsets.push_back(from + static_cast<std::int64_t>(std::floor(i * step)));
+    return offsets;
+}
+
+std::vector<std::int64_t> Joined(std::vector<std::int64_t> a, const std::vector<std::int64_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // A loaded log reads as a run that took all its samples: the panel shows
-// them, none left, the span of their times and no time left; a span that
-// cannot be read is not shown as a time. The schedule comes back with the
-// next schedule change (Delete).
-TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesAndTheirSpan) {
-    Schedule("5", " sec", "1");
-    ASSERT_EQ(rules.View().TotalCountsText, "12");
+// them, none left, the span of their times, no time left and the step the
+// log was taken with (a pause between a Stop and the next Start is no part
+// of it); the schedule's boxes show that schedule. Times that cannot be read
+// are not shown as a time. Delete shows the schedule of before the load
+// again.
+TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesItsSpanAndItsStep) {
     const struct {
-        int samples;
-        std::optional<std::int64_t> seconds;
+        const char* what;
+        QStringList times;
         const char* counts;
         const char* time;
         const char* interval;  // the log's own, not the schedule's "5  sec"
+        // The boxes: interval, unit, total value, total unit, count ("" for
+        // the schedule's own, as before the load).
+        const char* boxes[5];
     } cases[] = {
-        {86400, 86399, "86400", "23:59:59", "1  sec"},
-        {3, 172800, "3", "02 day 00:00:00", "1  day"},
-        {1, 0, "1", "00:00:00", "--"},
-        {2, std::nullopt, "2", "--:--:--", "--"},
-        {2, -5, "2", "--:--:--", "--"},  // the last sample before the first
-        {16, 15, "16", "00:00:15", "1  sec"},
-        {13, 720, "13", "00:12:00", "1  min"},
-        {5, 14400, "5", "04:00:00", "1  hour"},
-        {4, 270, "4", "00:04:30", "90  sec"},
-        {16, 7, "16", "00:00:07", "0.5  sec"},  // times of whole seconds
+        {"a second for an hour",
+         SampleTimes(Every(1, 3600)),
+         "3600",
+         "00:59:59",
+         "1  sec",
+         {"1", " sec", "1", " hour", "3600"}},
+        {"daily",
+         SampleTimes(Every(86400, 3)),
+         "3",
+         "02 day 00:00:00",
+         "1  day",
+         {"1", " day", "3", " day", "3"}},
+        {"one sample", SampleTimes({0}), "1", "00:00:00", "--", {"", "", "", "", ""}},
+        {"unreadable",
+         {"null", "2026/12/15_10:00:00"},
+         "2",
+         "--:--:--",
+         "--",
+         {"", "", "", "", ""}},
+        {"the last before the first",
+         SampleTimes({5, 0}),
+         "2",
+         "--:--:--",
+         "--",
+         {"", "", "", "", ""}},
+        {"a minute",
+         SampleTimes(Every(60, 13)),
+         "13",
+         "00:12:00",
+         "1  min",
+         {"1", " min", "13", " min", "13"}},
+        {"an hour",
+         SampleTimes(Every(3600, 5)),
+         "5",
+         "04:00:00",
+         "1  hour",
+         {"1", " hour", "5", " hour", "5"}},
+        {"ninety seconds",
+         SampleTimes(Every(90, 4)),
+         "4",
+         "00:04:30",
+         "90  sec",
+         {"90", " sec", "6", " min", "4"}},
+        // Times of whole seconds; no unit of the list holds half a second.
+        {"half a second",
+         SampleTimes(Every(0.5, 16)),
+         "16",
+         "00:00:07",
+         "0.5  sec",
+         {"", "", "", "", "16"}},
+        {"five seconds, stopped for 17 s, started again",
+         SampleTimes(Joined(Every(5, 6), Every(5, 6, 25 + 5 + 17))),
+         "12",
+         "00:01:12",
+         "5  sec",
+         {"5", " sec", "1", " min", "12"}},
+        {"five seconds, one sample late",
+         SampleTimes({0, 5, 10, 16, 20, 25}),
+         "6",
+         "00:00:25",
+         "5  sec",
+         {"5", " sec", "30", " sec", "6"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.counts);
-        rules.LogLoaded(c.samples, c.seconds);
+        SCOPED_TRACE(c.what);
+        rules.FillUnitLists(rules.Boxes(), rules.Exposure(), false);
+        Schedule("5", " sec", "1");
+        ASSERT_EQ(rules.View().TotalCountsText, "12");
+        const TLogScheduleBoxes before = rules.Boxes();
+        const QStringList shownBefore{before.Interval.Text, before.Unit.Text,
+                                      before.TotalValue.Text, before.TotalUnit.Text,
+                                      before.Count.Text};
+        rules.LogLoaded(c.times);
         EXPECT_TRUE(rules.LogFinished());
         const TLogPageView v = rules.View();
         EXPECT_EQ(v.TotalCountsText, c.counts);
@@ -296,6 +383,14 @@ TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesAndTheirSpan) {
         EXPECT_EQ(v.TotalTimeText, c.time);
         EXPECT_EQ(v.RemainText, "00:00:00");
         EXPECT_EQ(v.IntervalText, c.interval);
+        const TLogScheduleBoxes b = rules.Boxes();
+        QStringList expected;
+        for (int k = 0; k < 5; ++k)
+            expected << (*c.boxes[k] ? QString::fromLatin1(c.boxes[k]) : shownBefore[k]);
+        EXPECT_EQ((QStringList{b.Interval.Text, b.Unit.Text, b.TotalValue.Text, b.TotalUnit.Text,
+                               b.Count.Text}),
+                  expected);
+        rules.LogDeleted(20);
     }
     // The span of the samples' time texts, by the clock whatever the zone.
     const struct {
@@ -316,9 +411,14 @@ TEST_F(LogPageRulesTest, ALoadedLogShowsItsSamplesAndTheirSpan) {
                                                    QString::fromLatin1(c.last)),
                   c.seconds)
             << c.first << " .. " << c.last;
+    // Delete brings back the schedule the boxes showed before the load.
+    Schedule("5", " sec", "1");
+    rules.LogLoaded(SampleTimes(Every(60, 13)));
+    ASSERT_EQ(rules.Boxes().Unit.Text, " min");
     rules.LogDeleted(20);
     rules.UpdateSchedule(rules.Boxes());
     EXPECT_FALSE(rules.LogFinished());
+    EXPECT_EQ(rules.View().IntervalText, "5  sec");
     EXPECT_EQ(rules.View().TotalCountsText, "12");
     EXPECT_EQ(rules.View().RemainCountsText, "12");
     EXPECT_EQ(rules.View().TotalTimeText, "00:00:55");

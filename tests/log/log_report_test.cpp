@@ -142,13 +142,13 @@ TEST_F(LogFixture, InformationBlockFromTheDialogAndTheFirstItem) {
     // The dialog is titled with the report's path, as the view's report dialog is.
     EXPECT_EQ(dialog.caption, dir.filePath("rep.pdf"));
     const TReportLabels& l = f->Labels;
-    EXPECT_EQ(l.Text("QRLMdl"), "Model NO. :  RX610T_12");
-    EXPECT_EQ(l.Text("QRLUser"), "User :  Ann");
-    EXPECT_EQ(l.Text("QRLLit"), "Light Source :LED panel");
-    EXPECT_EQ(l.Text("QRLAdr"), "Address:  1 Road");
-    EXPECT_EQ(l.Text("QRLDate"), "Date :2024/05/06");
-    EXPECT_EQ(l.Text("QRLTime"), "Time :12:34:56");
-    EXPECT_EQ(l.Text("QRLCompany"), "Company:  Acme");  // no key in the file: English
+    EXPECT_EQ(l.Text("QRLMdl"), "Model NO. : RX610T_12");
+    EXPECT_EQ(l.Text("QRLUser"), "User : Ann");
+    EXPECT_EQ(l.Text("QRLLit"), "Light Source : LED panel");
+    EXPECT_EQ(l.Text("QRLAdr"), "Address : 1 Road");
+    EXPECT_EQ(l.Text("QRLDate"), "Date : 2024/05/06");
+    EXPECT_EQ(l.Text("QRLTime"), "Time : 12:34:56");
+    EXPECT_EQ(l.Text("QRLCompany"), "Company : Acme");  // no key in the file: English
     EXPECT_EQ(l.Text("labPhoneNumber"), "555-0101");
     EXPECT_EQ(f->MemoLines, QStringList{"shelf 3"});
     EXPECT_EQ(l.Text("labValue1"), "CCT : 2700 ~ 6500");
@@ -158,8 +158,8 @@ TEST_F(LogFixture, InformationBlockFromTheDialogAndTheFirstItem) {
     // A second report starts from the translated captions again.
     items[0]->Result.IdText[3] = 0;  // "ABC": no sub-model suffix
     ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", dir.filePath("rep2.pdf")));
-    EXPECT_EQ(l.Text("QRLMdl"), "Model NO. :  RX610T");
-    EXPECT_EQ(l.Text("QRLUser"), "User :  Ann");
+    EXPECT_EQ(l.Text("QRLMdl"), "Model NO. : RX610T");
+    EXPECT_EQ(l.Text("QRLUser"), "User : Ann");
 }
 
 // Long typed texts end in an ellipsis inside the information block, and the
@@ -205,7 +205,7 @@ TEST_F(LogFixture, CancelledDialogStillWritesTheReportAndAMissingTitleKeyShowsEn
     EXPECT_EQ(f->Labels.Text("LanglabTitle"), "LOG REPORT");
     dialog.ok = false;
     ASSERT_TRUE(f->ExportReport(columns, list, &lang, "ENG", dir.filePath("rep.pdf")));
-    EXPECT_EQ(f->Labels.Text("QRLUser"), "User :  ");
+    EXPECT_EQ(f->Labels.Text("QRLUser"), "User : ");
     EXPECT_TRUE(QFile::exists(dir.filePath("rep.pdf")));
 }
 

@@ -228,4 +228,23 @@ TEST_F(SpDataTest, LanguageTextsOfTheButtonsAndMenuItems) {
     EXPECT_EQ(texts.ssbFontUp->text(), "TsSpeedButton");
 }
 
+// The State menu's "Select All" reads texts of its own in every language:
+// it read the device page's check box ("select all device"), whose key it
+// shared.
+TEST_F(SpDataTest, SelectAllHasItsOwnTextsInEveryLanguage) {
+    IniFile shipped(QStringLiteral(LUMORA_SOURCE_DIR "/resources/lang/glang.ini"));
+    TSPTankQMgr other;
+    TfrmSpData texts;
+    texts.Bind(&other, nullptr, &shipped);
+    for (const char* code : {"ENG", "CHT", "JPN", "DEU", "ITA", "ESP", "RUS", "FRA"}) {
+        SCOPED_TRACE(code);
+        texts.ApplyLanguage(QString::fromLatin1(code));
+        const QString own = shipped.readString(code, "miSelectAllData.Caption", QString());
+        ASSERT_FALSE(own.isEmpty());
+        EXPECT_EQ(texts.S1->text(), own);
+        EXPECT_NE(texts.S1->text(), shipped.readString(code, "S1.Caption", QString()));
+        EXPECT_EQ(texts.S1->toolTip(), shipped.readString(code, "miSelectAllData.Hint", QString()));
+    }
+}
+
 }  // namespace

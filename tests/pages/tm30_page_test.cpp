@@ -471,7 +471,8 @@ TEST_F(Tm30PageTest, ReportWithoutAMeasurementAsksThenFails) {
     EXPECT_EQ(saveFilters, QStringList{"PDF files (*.pdf;)|*.pdf;"});
     EXPECT_EQ(reportInfo.Shown, 1);
     EXPECT_TRUE(reportPages.Calls.isEmpty());
-    EXPECT_EQ(boxes.Shown, QStringList{Text("M_BIN_SAVE_FAIL")});
+    // The failure says what is missing.
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_TM30_SAVE_NO_MEASUREMENT")});
     EXPECT_TRUE(QDir(config.path()).entryList({"*.pdf"}).isEmpty());
 
     // Cancelled file dialog: nothing at all.
@@ -505,7 +506,8 @@ TEST_F(Tm30PageTest, SaveWritesTheCurrentItemAsXls) {
     };
     nextSave = config.filePath("m.txt");
     Page().Save();
-    EXPECT_EQ(boxes.Shown, QStringList{Text("M_BIN_SAVE_FAIL")});  // nothing to save
+    // Nothing to save: the message says what is missing.
+    EXPECT_EQ(boxes.Shown, QStringList{Text("M_TM30_SAVE_NO_MEASUREMENT")});
     EXPECT_TRUE(saveFilters.isEmpty());
     nextOpen = SpectrumFile("CIE_A");
     Page().Load();

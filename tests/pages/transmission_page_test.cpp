@@ -560,12 +560,16 @@ TEST_F(TransmCaptureTest, FailuresChangeNothing) {
     ASSERT_NE(device, nullptr);
     page = std::make_unique<TfrTransm>(nullptr, nullptr, &averaging, &sound, nullptr);
     page->SetDevice(device, 1);
-    // Nothing to save yet.
+    // Nothing to save yet: the message says what to capture first.
     services.Files.NextSave = "/tmp/never.xls";
     page->tbtnTranSaveClick();
-    EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_BIN_SAVE_FAIL")});
+    EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_TRANSM_SAVE_NO_TEMPLATE")});
     services.Boxes.Shown.clear();
     page->tbtnTemplateClick();
+    page->tbtnTranSaveClick();
+    EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_TRANSM_SAVE_NO_INSPECTION")});
+    EXPECT_FALSE(QFile::exists("/tmp/never.xls"));
+    services.Boxes.Shown.clear();
     page->tbtnInspectionClick();
     ASSERT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
     const QString shown = page->transmit_value->text();

@@ -101,61 +101,61 @@ TEST(FeatureBox, TheFiftySixTextsOfAFixedRecord) {
         const char* value;
     } cases[] = {
         {"vcct", "CCT", ": 5000 K"},
-        {"vx10", "x10", ":  0.3457"},
-        {"vdx", "delta-x", ":  0.0012"},
-        {"vld", "LambdaD", ":  575 nm"},
-        {"vppfd", "PPFD", ":  12.35"},
+        {"vx10", "x10", ": 0.3457"},
+        {"vdx", "delta-x", ": 0.0012"},
+        {"vld", "LambdaD", ": 575 nm"},
+        {"vppfd", "PPFD", ": 12.35"},
         {"vsp", "S/P", ": 1.88"},
-        {"vr3", "R3", ":  82.3"},
-        {"vr10", "R10", ":  89.3"},
+        {"vr3", "R3", ": 82.3"},
+        {"vr10", "R10", ": 89.3"},
         {"vlux", "LUX", ": 523.5 lx"},
-        {"vy10", "y10", ":  0.3568"},
-        {"vdy", "delta-y", ":  -0.0023"},
-        {"vlp", "LambdaP", ":  450 nm"},
-        {"vpfd", "PFD", ":  0.5679"},
-        {"virr", "IRR", ":  1.235 W/m^2"},
-        {"vr4", "R4", ":  83.3"},
-        {"vr11", "R11", ":  90.3"},
+        {"vy10", "y10", ": 0.3568"},
+        {"vdy", "delta-y", ": -0.0023"},
+        {"vlp", "LambdaP", ": 450 nm"},
+        {"vpfd", "PFD", ": 0.5679"},
+        {"virr", "IRR", ": 1.235 W/m^2"},
+        {"vr4", "R4", ": 83.3"},
+        {"vr11", "R11", ": 90.3"},
         {"vtime", "I-Time", ": 100 us"},
-        {"vu10", "u'10", ":  0.2101"},
-        {"vdu", "delta-u'", ":  0.0005"},
-        {"vpty", "Purity", ":  50.00%"},
-        {"vpfdb", "PFD-B", ":  3.142"},
-        {"vcqs", "CQS", ":  88.4"},
-        {"vr5", "R5", ":  84.3"},
-        {"vr12", "R12", ":  91.3"},
-        {"vx", "x", ":  0.3451"},
-        {"vv10", "v'10", ":  0.4877"},
-        {"vdv", "delta-v'", ":  -0.0006"},
-        {"vfc", "fc", ":  48.63"},
-        {"vpfdg", "PFD-G", ":  123.5"},
-        {"vcri", "CRI", ":  -999.0"},
-        {"vr6", "R6", ":  85.3"},
-        {"vr13", "R13", ":  92.3"},
-        {"vy", "y", ":  0.3516"},
-        {"vxx", "X", ":  98.12"},
-        {"vduv", "Duv", ":  0.0032"},
-        {"vrf", "Rf", ":  90.1"},
-        {"vpfdr", "PFD-R", ":  4568"},
-        {"vtlci", "TLCI", ":  77.7"},
-        {"vr7", "R7", ":  86.3"},
-        {"vr14", "R14", ":  93.3"},
-        {"vu", "u'", ":  0.2103"},
-        {"vyy", "Y", ":  100.00"},
+        {"vu10", "u'10", ": 0.2101"},
+        {"vdu", "delta-u'", ": 0.0005"},
+        {"vpty", "Purity", ": 50.00%"},
+        {"vpfdb", "PFD-B", ": 3.142"},
+        {"vcqs", "CQS", ": 88.4"},
+        {"vr5", "R5", ": 84.3"},
+        {"vr12", "R12", ": 91.3"},
+        {"vx", "x", ": 0.3451"},
+        {"vv10", "v'10", ": 0.4877"},
+        {"vdv", "delta-v'", ": -0.0006"},
+        {"vfc", "fc", ": 48.63"},
+        {"vpfdg", "PFD-G", ": 123.5"},
+        {"vcri", "CRI", ": -999.0"},
+        {"vr6", "R6", ": 85.3"},
+        {"vr13", "R13", ": 92.3"},
+        {"vy", "y", ": 0.3516"},
+        {"vxx", "X", ": 98.12"},
+        {"vduv", "Duv", ": 0.0032"},
+        {"vrf", "Rf", ": 90.1"},
+        {"vpfdr", "PFD-R", ": 4568"},
+        {"vtlci", "TLCI", ": 77.7"},
+        {"vr7", "R7", ": 86.3"},
+        {"vr14", "R14", ": 93.3"},
+        {"vu", "u'", ": 0.2103"},
+        {"vyy", "Y", ": 100.00"},
         {"veml", "MEL", ": 456.7 lx"},
-        {"vrg", "Rg", ":  101.3"},
-        {"vpfduv", "PFD-UV", ":  0.0123"},
-        {"vr1", "R1", ":  80.3"},
-        {"vr8", "R8", ":  87.3"},
-        {"vr15", "R15", ":  94.3"},
-        {"vv", "v'", ":  0.4818"},
-        {"vzz", "Z", ":  87.56"},
-        {"vlpv", "LambdaPV", ":  7.891 mW/m^2"},
-        {"vgai", "GAI", ":  95.6"},
-        {"vpfdfr", "PFD-FR", ":  98.77"},
-        {"vflk", "Pct Flicker", ":  12.34 %"},
-        {"vr2", "R2", ":  81.3"},
-        {"vr9", "R9", ":  88.3"},
+        {"vrg", "Rg", ": 101.3"},
+        {"vpfduv", "PFD-UV", ": 0.0123"},
+        {"vr1", "R1", ": 80.3"},
+        {"vr8", "R8", ": 87.3"},
+        {"vr15", "R15", ": 94.3"},
+        {"vv", "v'", ": 0.4818"},
+        {"vzz", "Z", ": 87.56"},
+        {"vlpv", "LambdaPV", ": 7.891 mW/m^2"},
+        {"vgai", "GAI", ": 95.6"},
+        {"vpfdfr", "PFD-FR", ": 98.77"},
+        {"vflk", "Pct Flicker", ": 12.34 %"},
+        {"vr2", "R2", ": 81.3"},
+        {"vr9", "R9", ": 88.3"},
     };
     ASSERT_EQ(std::size(cases), size_t(kFeatureFieldCount));
     for (const auto& c : cases) {
@@ -170,7 +170,7 @@ TEST(FeatureBox, TheFiftySixTextsOfAFixedRecord) {
     for (int n : perRow) EXPECT_EQ(n, 8);
 
     // The user's decimal separator.
-    EXPECT_EQ(ByValueLabel(FeatureFields(*item, ','))["vx"].Value, ":  0,3451");
+    EXPECT_EQ(ByValueLabel(FeatureFields(*item, ','))["vx"].Value, ": 0,3451");
 }
 
 // The flicker pair follows the models that measure flicker, the same ones
@@ -185,7 +185,7 @@ TEST(FeatureBox, FlickerPairOfTheFlickerModels) {
         const ItemPtr item = FixedItem(c.model, 0);
         auto f = ByValueLabel(FeatureFields(*item, '.'));
         EXPECT_EQ(f["vflk"].Name, c.shown ? "Pct Flicker" : "") << c.model;
-        EXPECT_EQ(f["vflk"].Value, c.shown ? ":  12.34 %" : "") << c.model;
+        EXPECT_EQ(f["vflk"].Value, c.shown ? ": 12.34 %" : "") << c.model;
     }
 }
 
@@ -197,7 +197,7 @@ TEST(FeatureBox, UnitFlagModelsAndTheMissingTime) {
     EXPECT_EQ(f["vlux"].Name, "Lv");
     EXPECT_EQ(f["vlux"].Value, ": 523.5 nits");
     EXPECT_EQ(f["veml"].Value, ": 456.7 nits");
-    EXPECT_EQ(f["vflk"].Value, ":  12.34 %");  // LQM800 has flicker too
+    EXPECT_EQ(f["vflk"].Value, ": 12.34 %");  // LQM800 has flicker too
 
     const ItemPtr other = FixedItem("RX410S", 0);
     other->Result->IntegrationTime = -999;
@@ -276,20 +276,20 @@ TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
     info.Address = "Hauptstr. 1";
     info.UserName = "Erika";
     page.Fill(*item, info);
-    EXPECT_EQ(page.Labels.Text("QRLAdr"), "Adresse:  Hauptstr. 1");
-    EXPECT_EQ(page.Labels.Text("QRLUser"), "Benutzer  Erika");
+    EXPECT_EQ(page.Labels.Text("QRLAdr"), "Adresse : Hauptstr. 1");
+    EXPECT_EQ(page.Labels.Text("QRLUser"), "Benutzer : Erika");
     EXPECT_EQ(page.Labels.Text("QRLTit"), "PRUEFBERICHT");
     EXPECT_EQ(page.Labels.Text("QRLabel50"),
               "CRI values, only R1-R8 are used to calculate final CRI value");
-    EXPECT_EQ(page.Labels.Text("QRLPost"), "Postcode/town:  ");  // no key: English
+    EXPECT_EQ(page.Labels.Text("QRLPost"), "Postcode/town : ");  // no key: English
     EXPECT_EQ(page.Labels.Text("QRlbCRI"), "CRI: -999.00");
 
     // A second export shows only its own texts.
     info.Address = "Ring 2";
     info.UserName.clear();
     page.Fill(*item, info);
-    EXPECT_EQ(page.Labels.Text("QRLAdr"), "Adresse:  Ring 2");
-    EXPECT_EQ(page.Labels.Text("QRLUser"), "Benutzer  ");
+    EXPECT_EQ(page.Labels.Text("QRLAdr"), "Adresse : Ring 2");
+    EXPECT_EQ(page.Labels.Text("QRLUser"), "Benutzer : ");
 
     // Page 1: the model with the sub-model suffix, time and date; the
     // diagram headings keep their design texts.
@@ -298,14 +298,14 @@ TEST(ReportLanguage, OnlyQrlLabelsAreTranslatedAndEachExportStartsAgain) {
     CopyToField(item->Model, u"RX610T");
     info.LangIni = nullptr;
     page1.Fill(*item, info);
-    EXPECT_EQ(page1.Labels.Text("QRLMdl"), QString::fromUtf8("Model NO. :  RX610T_60°"));
-    EXPECT_EQ(page1.Labels.Text("QRLTime"), "Measure Time :09:08:07");
-    EXPECT_EQ(page1.Labels.Text("QRLDate"), "Date :2026/12/14");
+    EXPECT_EQ(page1.Labels.Text("QRLMdl"), QString::fromUtf8("Model NO. : RX610T_60°"));
+    EXPECT_EQ(page1.Labels.Text("QRLTime"), "Measure Time : 09:08:07");
+    EXPECT_EQ(page1.Labels.Text("QRLDate"), "Date : 2026/12/14");
     EXPECT_EQ(page1.Labels.Text("lab1931"), "CIE1931");
     EXPECT_EQ(page1.Labels.Text("vm3"), "umolm-2s-1");
     item->Result->IdText[0] = 0;
     page1.Fill(*item, info);
-    EXPECT_EQ(page1.Labels.Text("QRLMdl"), "Model NO. :  RX610T");
+    EXPECT_EQ(page1.Labels.Text("QRLMdl"), "Model NO. : RX610T");
 }
 
 bool IsBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }

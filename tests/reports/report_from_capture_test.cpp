@@ -96,8 +96,8 @@ TEST_F(ReportCaptureTest, SimulatorCaptureGivesTwoOnePagePdfsAndNoPageImageLeft)
     EXPECT_EQ(files, (QStringList{dir.filePath("rep_p1.pdf"), dir.filePath("rep_p2.pdf")}));
     ASSERT_TRUE(reports.ExportReport(*item, info, 1));
     reports.EndBatch();
-    EXPECT_EQ(forms.Page1.Labels.Text("QRLMdl"), QString::fromUtf8("Model NO. :  RX610T_60°"));
-    EXPECT_EQ(forms.Page1.Labels.Text("QRLUser"), "User :  Ann Tester");
+    EXPECT_EQ(forms.Page1.Labels.Text("QRLMdl"), QString::fromUtf8("Model NO. : RX610T_60°"));
+    EXPECT_EQ(forms.Page1.Labels.Text("QRLUser"), "User : Ann Tester");
 
     for (const QString& path : files) ExpectDocumentPdf(path, {"Ann Tester", "RX610T"});
     EXPECT_FALSE(QFile::exists(QDir(settings).filePath("logReport.jpg")));
@@ -156,7 +156,7 @@ TEST_F(ReportCaptureTest, LongTextsEndInAnEllipsisAndValuesShowWholeWithTheirUni
         {QRectF(62, 372, 920, 110), texts.Memo},     {QRectF(38, 1784, 1000, 36), texts.Company},
         {QRectF(38, 1824, 1000, 36), texts.Address},
     };
-    EXPECT_EQ(texts.LightSource, "Light Source :" + info.LightSource);
+    EXPECT_EQ(texts.LightSource, "Light Source : " + info.LightSource);
     const struct {
         const char* file;
         const std::vector<TBox>& boxes;

@@ -82,12 +82,12 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     item->Result->Rf = 87.25f;
     item->Result->Rg = 101.2f;
     TReportInformation t = ReportInformation(*item, info);
-    EXPECT_EQ(t.Time, "Time:");
-    EXPECT_EQ(t.Date, "Date:");
-    EXPECT_EQ(t.Model, "Model NO. :  KX-2760_45");
-    EXPECT_EQ(t.User, "User :  Ann");
-    EXPECT_EQ(t.Company, "Company:  ACME");  // no key in the file: English
-    EXPECT_EQ(t.LightSource, "Light Source :LED");
+    EXPECT_EQ(t.Time, "Time: ");
+    EXPECT_EQ(t.Date, "Date: ");
+    EXPECT_EQ(t.Model, "Model NO. : KX-2760_45");
+    EXPECT_EQ(t.User, "User : Ann");
+    EXPECT_EQ(t.Company, "Company : ACME");  // no key in the file: English
+    EXPECT_EQ(t.LightSource, "Light Source : LED");
     EXPECT_EQ(t.Phone, "555");
     EXPECT_EQ(t.RfBox, "Rf 87.3");
     EXPECT_EQ(t.RgBox, "Rg 101.2");
@@ -103,9 +103,9 @@ TEST_F(ReportTextsTest, InformationLinesFromTheItemAndTheRecord) {
     std::strcpy(item->Result->IdText, "_30\xA2\x58");
     item->Result->Rf = kNotAvailable;
     t = ReportInformation(*item, info);
-    EXPECT_EQ(t.Time, "Time:07:08:09");
-    EXPECT_EQ(t.Date, "Date:2024/05/06");
-    EXPECT_EQ(t.Model, QString::fromUtf8("Model NO. :  KX-2760_30°"));
+    EXPECT_EQ(t.Time, "Time: 07:08:09");
+    EXPECT_EQ(t.Date, "Date: 2024/05/06");
+    EXPECT_EQ(t.Model, QString::fromUtf8("Model NO. : KX-2760_30°"));
     EXPECT_EQ(t.RfBox, "Rf N/A");
 }
 
