@@ -27,17 +27,6 @@ constexpr std::string_view kHeaderLine =
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A cell that passes the 8-bit number check and holds a digit, as a float.
-bool cellNumber(std::string_view cell, float& value) {
-    char text[kEllipseCellLength + 1];
-    if (cell.size() > kEllipseCellLength) return false;
-    std::copy(cell.begin(), cell.end(), text);
-    text[cell.size()] = '\0';
-    if (!IsFloatTextA(text) || std::none_of(cell.begin(), cell.end(), isDigit)) return false;
-    value = SpcTextToFloatA(text);
-    return true;
-}
-
 // A corner cell: as many characters as it holds that are neither digits, '.'
 // nor ',' (a leading '-' excepted) are cut from its end; the rest must be a
 // number.
@@ -49,7 +38,7 @@ bool cornerNumber(std::string_view cell, float& value) {
         if (isDigit(c) || c == '.' || c == ',' || (c == '-' && i == 0)) continue;
         ++foreign;
     }
-    return cellNumber(cell.substr(0, cell.size() - foreign), value);
+    return ReadNumberCell(cell.substr(0, cell.size() - foreign), value);
 }
 
 // Whether the text of value in format is at most limit characters long.
@@ -108,19 +97,20 @@ bool isHeader(const BinLineCells& c) {
     return c[0] == "CCT" && c[1] == "Point(cx)" && c[2] == "Point(cy)";
 }
 
-// A corner cell: a number as a spreadsheet saves it; else, as the file was
-// always read, as many characters as it holds that are neither digits, '.'
-// nor ',' (a leading '-' excepted) cut from its end, the rest a number.
+// A corner cell: a number as a spreadsheet saves it (ReadNumberCell, the one
+// reading of every reader's number cells); else, as the file was always read, as many characters as
+// it holds that are neither digits, '.' nor ',' (a leading '-' excepted) cut from its end, the rest
+// a number.
 bool cornerCell(std::string_view cell, float& value) {
     if (cell.size() > kCornerCellLength) return false;
-    if (cellNumber(cell, value) || ReadNumberCell(cell, value)) return true;
+    if (ReadNumberCell(cell, value)) return true;
     return cornerNumber(cell, value);
 }
 
-// An ellipse cell: a number as the file was always read, or as a
-// spreadsheet saves it (an exponent), of at most limit characters.
+// An ellipse cell: a number as a spreadsheet saves it (ReadNumberCell), of
+// at most limit characters.
 bool ellipseCell(std::string_view cell, std::size_t limit, float& value) {
-    return cell.size() <= limit && (cellNumber(cell, value) || ReadNumberCell(cell, value));
+    return cell.size() <= limit && ReadNumberCell(cell, value);
 }
 
 // A name cell without the blanks around it; a name of blanks alone is kept
@@ -300,15 +290,19 @@ bool BinEllipseFits(const TBinEllipse& e) {
 float BinCentreAsWritten(float value) {
     std::string text;
     float back = value;
-    return cellNumber(FormatFixed3(text, value, '.'), back) ? back : value;
+    return ReadNumberCell(FormatFixed3(text, value, '.'), back) ? back : value;
 }
 
 bool ParseBinTable(const char* data, std::size_t size, BinTable& table, const BinReadLimits& limits,
                    TLineRefusal* refusal) {
     table = BinTable{};
     if (!data) size = 0;
-    BinParser parser(SkipUtf8ByteOrderMark(std::string_view(data ? data : "", size)), table,
-                     limits);
+    std::string_view text = SkipUtf8ByteOrderMark(std::string_view(data ? data : "", size));
+    // Cells a spreadsheet quoted (a title or name holding a quote or a TAB).
+    std::string unquoted;
+    text = UnquotedTabText(text, unquoted);
+    const TDecimalMarkScope marks(DecimalMarkOfText(text));
+    BinParser parser(text, table, limits);
     const bool whole = parser.run();
     if (refusal) *refusal = std::move(parser.Refusal);
     return whole;

@@ -333,7 +333,12 @@ TKeyStep readKeyLine(std::string_view line, int lineNumber, Item* item, TReaderK
         return TKeyStep::Read;
     }
     if (MatchKeyText(line, "Time\t", value)) {
-        CopyCellToField(item->Time, DecodeCellText8(value));
+        std::string time;
+        if (!ReadTimeCell(value, time)) {
+            RefuseRead("M_READ_LINE_TIME", lineNumber, value);
+            return TKeyStep::Refused;
+        }
+        CopyCellToField(item->Time, DecodeCellText8(time));
         return TKeyStep::Read;
     }
     if (line.substr(0, 5) == "Memo\t") {
@@ -440,8 +445,12 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     if (IsCommaMeasurementText(text)) {
         if (!TabTextOfCommaText(text, tabText)) return false;
         text = tabText;
+    } else {
+        // Cells a spreadsheet quoted (an ID holding a TAB or a quote).
+        text = UnquotedTabText(text, tabText);
     }
     if (!IsMeasurementText(text)) return false;
+    const TDecimalMarkScope marks(DecimalMarkOfText(text));
 
     // The units follow the file's model and the unit of its time key
     // (ReadUnitFlag, ReadTimeFlag): its "Lv(nits)" line is written for
@@ -452,14 +461,18 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     std::vector<TKeyLine> keyLines;  // the lines before the spectrum
     std::size_t pos = 0;
     int lineNumber = 0;
+    // The key lines may stand anywhere: a sheet's rows moved put the header
+    // block below the spectrum.
     for (std::string_view line; NextCrLfLine(text, pos, line);) {
         ++lineNumber;
-        if (!state.started) {
-            keyLines.push_back({line, lineNumber});
-            const TKeyStep step = readKeyLine(line, lineNumber, item, kind, keys);
-            if (step == TKeyStep::Refused) return false;
-            if (step == TKeyStep::Read) continue;
+        if (BeginsLikeSpectrumRow(line)) {
+            if (!readSpectrumLine(line, lineNumber, rows, state, r)) return false;
+            continue;
         }
+        keyLines.push_back({line, lineNumber});
+        const TKeyStep step = readKeyLine(line, lineNumber, item, kind, keys);
+        if (step == TKeyStep::Refused) return false;
+        if (step == TKeyStep::Read) continue;
         if (!readSpectrumLine(line, lineNumber, rows, state, r)) return false;
     }
     // Text after the last line end (or a last line without one).

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -90,11 +91,30 @@ bool NextCrLfLine(std::string_view text, std::size_t& pos, std::string_view& lin
     return true;
 }
 
+namespace {
+
+// A key line only a measurement file has (a table's header begins with
+// "Model Name" too, a log's as well, but neither has these first cells).
+bool isMeasurementKeyLine(std::string_view line) {
+    const std::string_view key = TrimCell(FirstCell(line));
+    return (key == "Serial Number" && line.find('\t') != std::string_view::npos) ||
+           key == "LambdaPValue(mW/m^2)" || key == "LambdaPValue" || key == "LambdaPV";
+}
+
+}  // namespace
+
 bool IsMeasurementText(std::string_view text) {
     std::string_view lines[4];
     std::size_t pos = 0;
     int n = 0;
     while (n < 4 && NextCrLfLine(text, pos, lines[n])) ++n;
+    // Its key lines anywhere: a sheet's rows moved put them below the
+    // spectrum.
+    for (std::size_t at = 0; n >= 1;) {
+        std::string_view line;
+        if (!NextCrLfLine(text, at, line)) break;
+        if (isMeasurementKeyLine(line)) return true;
+    }
     if (n >= 2) {
         std::string_view second = lines[1];
         const std::size_t end = second.find_first_of(" \t");
@@ -353,7 +373,10 @@ thread_local TLineRefusal tLastRefusal;
 }  // namespace
 
 bool RefuseRead(const char* key, int line, std::string first, std::string second) {
-    tLastRefusal = {key ? key : "", line, std::move(first), std::move(second)};
+    tLastRefusal = RefuseLine(key ? key : "", line, first, second);
+    // The texts whole: a page's message cuts them itself.
+    tLastRefusal.First = std::move(first);
+    tLastRefusal.Second = std::move(second);
     return false;
 }
 

@@ -36,7 +36,12 @@ bool parse(std::string_view bytes, BinTable& t, BinReadLimits limits = {}) {
 }
 
 // The value a file cell reads as.
-float cellValue(const char* text) { return SpcTextToFloatA(text); }
+// A cell's value as every reader reads it.
+float cellValue(const char* text) {
+    float v = 0.0f;
+    EXPECT_TRUE(ReadNumberCell(text, v)) << text;
+    return v;
+}
 
 TEST(BinFile, GoldenTablesWithPointOrComma) {
     BinTable empty;
