@@ -405,8 +405,10 @@ bool ReadTimeCell(std::string_view cell, std::string& out) {
         case TTimeForm::Other:
             break;
     }
+    // Any other text as it is, where the field holds it whole (counted in
+    // the characters it decodes to).
     out.assign(t);
-    return t.size() <= kTimeField;
+    return Text8ToUtf16(t).size() <= kTimeField;
 }
 
 bool UnquoteTabCells(std::string_view text, std::string& out) {

@@ -361,7 +361,7 @@ bool readRow(std::string_view line, int lineNumber, const THeader& h, bool compa
         }
         // A compare table's unnamed first columns count its rows: their
         // numbers are no IDs.
-        if (compare && name == "Id" && IsNumberText(c)) continue;
+        if (float count = 0.0f; compare && name == "Id" && ReadNumberCell(c, count)) continue;
         const QString text = name == "Id" ? DecodeIdCellText8(c) : DecodeCellText8(c);
         if (IsIdentityColumn(name)) {
             SetItemText(name, text, item);

@@ -234,40 +234,18 @@ const std::string& TFileNumbers::Digits6(float value) {
 const std::string& TFileNumbers::Percent(float fraction) {
     PercentCellText(text_, fraction, sep_);
     // A text no reader takes back ("INF" of a fraction beyond any cell).
-    finite_ = finite_ && (fraction == kNotAvailable || IsNumberText(text_));
+    float back = 0.0f;
+    finite_ = finite_ && (fraction == kNotAvailable ||
+                          (text_.size() <= kMaxNumberText && ReadNumberCell(text_, back)));
     return text_;
-}
-
-bool IsNumberText(std::string_view text) {
-    if (text.empty() || text.size() > kMaxNumberText) return false;
-    char buf[kMaxNumberText + 1];
-    bool digit = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        buf[i] = text[i];
-        if (text[i] >= '0' && text[i] <= '9') digit = true;
-    }
-    buf[text.size()] = '\0';
-    return digit && IsFloatTextA(buf);
-}
-
-float NumberOf(std::string_view text) {
-    // Correctly rounded, so that "0.001" is the float 0.001 the readers
-    // compare with; the engine's routine takes what from_chars does not.
-    char buf[kMaxNumberText + 1];
-    const std::size_t n = text.size() < kMaxNumberText ? text.size() : kMaxNumberText;
-    for (std::size_t i = 0; i < n; ++i) buf[i] = text[i] == ',' ? '.' : text[i];
-    buf[n] = '\0';
-    float v = 0.0f;
-    const auto res = std::from_chars(buf, buf + n, v);
-    if (res.ec == std::errc() && res.ptr == buf + n) return v;
-    return SpcTextToFloatA(buf);
 }
 
 namespace {
 
 // The common cell "-ddd.dddddd" (an optional minus, digits, then a
 // separator and digits or nothing) of at most 15 digits in one go, the same
-// float to the bit as the checks and from_chars. The digits make an integer
+// float to the bit as ReadNumberCell; a cell that may be digit groups
+// ("22,191") is left to ReadNumberCell. The digits make an integer
 // below 2^53 and the decimals a power of ten up to 1e15, both exact
 // doubles, so their quotient is the exact value correctly rounded to double;
 // rounding that to float gives the exact value correctly rounded to float
@@ -293,6 +271,9 @@ TPlainNumber scanPlainNumber(const char* p, const char* const end) {
         for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++decimals, ++count)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
         if (decimals == 0 || count > 15) return {p};
+        // "22,191" may be digit groups: ReadNumberCell reads it by the file's mark.
+        const int wholeDigits = count - decimals;
+        if (decimals == 3 && wholeDigits <= 3 && *whole != '0') return {p};
     }
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -309,27 +290,6 @@ TPlainNumber scanPlainNumber(const char* p, const char* const end) {
 }
 
 }  // namespace
-
-bool ReadNumberText(std::string_view text, float& value) {
-    if (text.empty() || text.size() > kMaxNumberText) return false;
-    if (const TPlainNumber plain = scanPlainNumber(text.data(), text.data() + text.size());
-        plain.ok && plain.end == text.data() + text.size()) {
-        value = plain.value;
-        return true;
-    }
-    if (!IsNumberText(text)) return false;
-    value = NumberOf(text);
-    return true;
-}
-
-bool ReadNumberText(std::string_view text, double& value) {
-    if (!IsNumberText(text)) return false;
-    char buf[kMaxNumberText + 1];
-    for (std::size_t i = 0; i < text.size(); ++i) buf[i] = text[i] == ',' ? '.' : text[i];
-    const auto res = std::from_chars(buf, buf + text.size(), value);
-    if (res.ec != std::errc() || res.ptr != buf + text.size()) value = NumberOf(text);
-    return true;
-}
 
 std::string_view TrimTextCell(std::string_view cell) {
     // A lone CR in a text reads as the blank it is written as.

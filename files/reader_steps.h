@@ -51,7 +51,7 @@ bool NextCrLfLine(std::string_view text, std::size_t& pos, std::string_view& lin
 // A text with fewer CR LF line ends than the test needs fails.
 bool IsMeasurementText(std::string_view text);
 
-// The longest number text the readers take (IsNumberText): every finite
+// The longest number text the writers write: every finite
 // float written without decimals ("-340282346638528860000000000000000000000").
 constexpr std::size_t kMaxNumberText = 40;
 // A number cell of the data files: six decimals, fewer for a value so large
@@ -106,21 +106,6 @@ private:
     bool finite_ = true;
     std::string text_;
 };
-
-// A number text of the data files: at most kMaxNumberText characters, digits with at
-// most one '.' or ',' that is neither first nor last, an optional leading
-// '-', at least one digit.
-bool IsNumberText(std::string_view text);
-// The value of a text that passed IsNumberText (either decimal separator),
-// correctly rounded to float.
-float NumberOf(std::string_view text);
-// Both at once, the common plain decimal in one pass: false where
-// IsNumberText is, else true with `value` NumberOf(text), the same float to
-// the bit.
-bool ReadNumberText(std::string_view text, float& value);
-// The same correctly rounded to double, for a cell whose value is converted
-// before it becomes a float.
-bool ReadNumberText(std::string_view text, double& value);
 
 // A number cell is read by ReadNumberCell and trimmed by TrimCell
 // (base/cell_text.h), as every reader does.
