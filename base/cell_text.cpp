@@ -44,6 +44,8 @@ long decimalMagnitude(const char* p, const char* end) {
     return first == LONG_MIN / 4 ? first : first + exponent;
 }
 
+bool isTextBlank(char c) { return c == ' ' || c == '\t'; }
+
 thread_local TDecimalMark tDecimalMark = TDecimalMark::Unknown;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -171,6 +173,16 @@ std::string_view TrimCell(std::string_view cell) {
     const std::size_t from = cell.find_first_not_of(" \t");
     if (from == std::string_view::npos) return {};
     return cell.substr(from, cell.find_last_not_of(" \t") - from + 1);
+}
+
+std::string_view TrimTextCell(std::string_view cell) {
+    // A lone CR in a text reads as the blank it is written as.
+    std::string_view text = cell;
+    while (!text.empty() && (isTextBlank(text.front()) || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (isTextBlank(text.back()) || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text.empty() && cell == " " ? cell : text;
 }
 
 TDecimalMark DecimalMarkOfCell(std::string_view cell) {

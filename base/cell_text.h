@@ -31,6 +31,11 @@ TLineRefusal RefuseLine(std::string_view key, long long line, std::string_view f
 // The cell without the blanks and TABs around it.
 std::string_view TrimCell(std::string_view cell);
 
+// A text cell without the blanks around its text ("KX-2773  " is
+// "KX-2773"); a lone CR as a blank; a cell of one blank (the blank the program writes for a
+// serial number or memo it has none of) is kept as it is.
+std::string_view TrimTextCell(std::string_view cell);
+
 // The decimal separator of a file's number cells. A spreadsheet writes a
 // number with its system's separator and, where a cell is so formatted,
 // digit groups with the other one ("22,191.5", "22.191,5"). A cell such as

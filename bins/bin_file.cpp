@@ -113,10 +113,11 @@ bool ellipseCell(std::string_view cell, std::size_t limit, float& value) {
     return cell.size() <= limit && ReadNumberCell(cell, value);
 }
 
-// A name cell without the blanks around it; a name of blanks alone is kept
-// as it is.
+// A name cell as every reader takes a text cell (TrimTextCell); the bin
+// file's own rule besides: a name of blanks alone is kept as it is (a bin
+// named so is told from an unnamed one).
 std::string_view nameCell(std::string_view raw) {
-    const std::string_view name = TrimCell(raw);
+    const std::string_view name = TrimTextCell(raw);
     return name.empty() ? raw : name;
 }
 
@@ -129,16 +130,13 @@ std::string readName(std::string_view raw, std::size_t limit = kBinNameLength) {
 }
 
 // A title as the table keeps it: line ends as blanks, cut to `limit`, then
-// without the blanks and TABs after it and the blanks before it; the writer
-// writes it so too, so that it reads back as itself.
+// trimmed as every text cell is (TrimTextCell); the writer writes it so too,
+// so that it reads back as itself.
 std::string titleText(std::string_view raw, std::size_t limit) {
     // A byte-order mark before the title would be taken for the file's own.
     while (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
     const std::string title = cellText(CutText8(beforeNul(raw), limit), false);
-    const std::size_t end = title.find_last_not_of(" \t");
-    if (end == std::string::npos) return {};
-    const std::size_t from = title.find_first_not_of(' ');
-    return title.substr(from, end + 1 - from);
+    return std::string(TrimTextCell(title));
 }
 
 // The writer's name line: the name (no TAB) and one TAB, whatever the name

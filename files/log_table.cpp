@@ -620,7 +620,9 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
             refusal = RefuseLine("M_LOG_LINE_CELLS_MISSING", 0, column.title);
             return kLogReadNotLog;
         }
-        c = TrimCell(c);
+        // A text cell keeps the one blank the writers write for no text,
+        // as the measurement file does.
+        c = column.identity ? TrimTextCell(c) : TrimCell(c);
         if (c.empty()) {
             // A quantity's cell cleared would leave it at 0.
             if (column.row || column.ratio >= 0) {
@@ -631,7 +633,7 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
             continue;
         }
         std::string time;
-        if (name == "Time") {
+        if (name == "Time" && !TrimCell(c).empty()) {
             if (!ReadTimeCell(c, time)) {
                 refusal = RefuseLine("M_LOG_LINE_TIME", 0, column.title, c);
                 return kLogReadNotLog;

@@ -327,14 +327,14 @@ TKeyStep readKeyLine(std::string_view line, int lineNumber, Item* item, TReaderK
         return TKeyStep::Read;
     }
     if (view && MatchKeyText(line, "ID\t", value)) {
-        const std::string id = EncodeText8Cut(DecodeIdCellText8(value), 35);
-        std::memset(r.IdText, 0, sizeof r.IdText);
-        std::memcpy(r.IdText, id.data(), id.size());
+        SetIdText(r.IdText, DecodeIdCellText8(value));
         return TKeyStep::Read;
     }
     if (MatchKeyText(line, "Time\t", value)) {
         std::string time;
-        if (!ReadTimeCell(value, time)) {
+        if (TrimCell(value).empty()) {
+            time = value;
+        } else if (!ReadTimeCell(value, time)) {
             RefuseRead("M_READ_LINE_TIME", lineNumber, value);
             return TKeyStep::Refused;
         }

@@ -354,7 +354,7 @@ bool readRow(std::string_view line, int lineNumber, const THeader& h, bool compa
             continue;
         }
         std::string time;
-        if (name == "Time") {
+        if (name == "Time" && !TrimCell(c).empty()) {
             if (!ReadTimeCell(c, time))
                 return RefuseRead("M_READ_LINE_TIME", lineNumber, std::string(CutText8(c, 64)));
             c = time;

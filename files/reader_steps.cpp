@@ -291,14 +291,6 @@ TPlainNumber scanPlainNumber(const char* p, const char* const end) {
 
 }  // namespace
 
-std::string_view TrimTextCell(std::string_view cell) {
-    // A lone CR in a text reads as the blank it is written as.
-    std::string_view text = cell;
-    while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-    return text.empty() && cell == " " ? cell : text;
-}
-
 std::string_view FirstCell(std::string_view text) { return text.substr(0, text.find('\t')); }
 
 bool MatchKeyText(std::string_view line, std::string_view key, std::string& value) {

@@ -110,10 +110,6 @@ private:
 // A number cell is read by ReadNumberCell and trimmed by TrimCell
 // (base/cell_text.h), as every reader does.
 
-// A text cell without the blanks around its text ("KX-2773  " is
-// "KX-2773"); a cell of one blank (the blank the program writes for a
-// serial number or memo it has none of) is kept as it is.
-std::string_view TrimTextCell(std::string_view cell);
 
 // When the line begins with key: the rest of the line up to its next TAB
 // (the first value cell) as TrimTextCell gives it, cut to 255 bytes

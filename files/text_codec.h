@@ -33,12 +33,16 @@ QString DecodeCellText8(std::string_view bytes);
 QString DecodeIdCellText8(std::string_view bytes);
 
 // Sets a record's identity text field (IdText) to text: its UTF-8 bytes cut,
-// without splitting a character, to leave room for the closing zero, and
-// the rest of the field zero.
+// without splitting a character, to leave room for the closing zero, then
+// without the blanks the cut left, and the rest of the field zero.
 template <std::size_t N>
 void SetIdText(char (&field)[N], const QString& text) {
     static_assert(N > 1);
-    const std::string bytes = EncodeText8Cut(text, static_cast<int>(N - 1));
+    // Without the blanks a cut left at its end (one blank alone stays), as
+    // the writers write it and it reads back.
+    std::string bytes = EncodeText8Cut(text, static_cast<int>(N - 1));
+    if (bytes != " ")
+        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
     std::memset(field, 0, N);
     std::memcpy(field, bytes.data(), bytes.size());
 }
