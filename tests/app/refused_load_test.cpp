@@ -5,6 +5,7 @@
 // the log page's rows.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -12,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/box_shot.h"
 #include "app/fake_pages.h"
 #include "app/program_pages.h"
 #include "app/window/main_window.h"
@@ -58,6 +61,20 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
         return path;
+    }
+    // A look at the screen, not a check (with LUMORA_SHOTS_DIR set): the
+    // window on the transmission page after the refusal.
+    void lookAtTheTransmissionPage() {
+        if (qEnvironmentVariableIsEmpty("LUMORA_SHOTS_DIR") || !form_->fsTRANSMIT) return;
+        form_->resize(TForm1::kDefaultWidth, TForm1::kDefaultHeight);
+        form_->show();
+        QCoreApplication::processEvents();
+        const int tab = form_->pcMain->indexOf(form_->fsTRANSMIT);
+        for (int i = 0; i < form_->pcMain->count() && !form_->pcMain->isTabVisible(tab); ++i)
+            form_->ssb_nextClick();
+        form_->pcMain->setCurrentWidget(form_->fsTRANSMIT);
+        QCoreApplication::processEvents();
+        SaveWidgetShot(QStringLiteral("transmission_after_refusal"), form_.get());
     }
     // The luminance meter's file with its time as a date that reads two ways.
     QString refusedMeasurement() {
@@ -172,6 +189,7 @@ TEST_F(RefusedLoads, ARefusedFileChangesNothingOnAnyPage) {
         EXPECT_EQ(l.held(), before);
         EXPECT_TRUE(folders_.boxes.Shown.join(u'|').contains(QString::fromUtf8(l.told)))
             << folders_.boxes.Shown.join(u'|').toStdString();
+        if (l.page == std::string_view("transmission")) lookAtTheTransmissionPage();
     }
 }
 
