@@ -351,7 +351,8 @@ TTimeForm spreadsheetTime(std::string_view t, std::string& out) {
     bool twoWays = false;
     const bool yearFirst = digits[0] == 4;
     std::size_t at = pos;
-    while (at < t.size() && (t[at] == ' ' || t[at] == '_' || t[at] == 'T')) ++at;
+    // Date and time apart by a blank (a lone CR reads as one), "_" or "T".
+    while (at < t.size() && (t[at] == ' ' || t[at] == '\r' || t[at] == '_' || t[at] == 'T')) ++at;
     int hour = 0, minute = 0, second = 0, hd = 0, md = 0, sd = 0;
     if (at == pos || !timeDigits(t, at, 2, hour, hd) || at >= t.size() || t[at] != ':' ||
         !timeDigits(t, ++at, 2, minute, md) || md != 2)
@@ -451,6 +452,17 @@ bool UnquoteTabCells(std::string_view text, std::string& out) {
     result.append(text.substr(copied));
     out = std::move(result);
     return true;
+}
+
+std::string QuotedCellText(std::string text) {
+    if (text.empty() || text.front() != '"') return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    quoted += '"';
+    return quoted;
 }
 
 std::string_view UnquotedTabText(std::string_view text, std::string& store) {

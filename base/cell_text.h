@@ -100,6 +100,12 @@ bool ReadNumberCell(std::string_view cell, double& value);
 // Any other quote is text. False, with out untouched, when the text holds
 // no such cell: it is read as it is.
 bool UnquoteTabCells(std::string_view text, std::string& out);
+// A text cell as a spreadsheet writes one that UnquoteTabCells would read
+// otherwise: a text beginning with a quote in quotes, its quotes doubled
+// ("\"7\" lamp" is written "\"\"\"7\"\" lamp\""); any other text as it is. The
+// text holds no TAB or line end (the writers write them as blanks).
+std::string QuotedCellText(std::string text);
+
 // The text with its quoted cells read so (UnquoteTabCells), in store while
 // the view is used: the view of the text itself where it has none.
 std::string_view UnquotedTabText(std::string_view text, std::string& store);

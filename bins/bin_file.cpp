@@ -334,10 +334,14 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
         text.push_back(after);
         if (after == '\r') text.push_back('\n');
     };
-    text += titleText(title, kBinFileTitleLength);
+    // A title or name beginning with a quote is written in quotes, as a
+    // spreadsheet writes it (a title holding a TAB as it is: in quotes its
+    // TAB would read as a blank).
+    const std::string kept = titleText(title, kBinFileTitleLength);
+    text += kept.find('\t') == std::string::npos ? QuotedCellText(kept) : kept;
     text += "\r\n";
     for (const TBinQuad& bin : bins) {
-        text += readName(BinName(bin.Name), kBinFileNameLength);
+        text += QuotedCellText(readName(BinName(bin.Name), kBinFileNameLength));
         text += "\t\r\n";
         for (const TBinPoint& p : bin.P) {
             cell(FormatFixed4, p.X, '\t');
@@ -348,7 +352,7 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
     text += kSeparatorLine;
     text += kHeaderLine;
     for (const TBinEllipse& e : ellipses) {
-        text += readName(BinName(e.Name));
+        text += QuotedCellText(readName(BinName(e.Name)));
         text.push_back('\t');
         cell(FormatFixed3, e.Cx, '\t');
         cell(FormatFixed3, e.Cy, '\t');

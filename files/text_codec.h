@@ -22,8 +22,9 @@ std::string EncodeText8Cut(const QString& text, int maxBytes);
 // written and read back as itself, and every other value of the file with it.
 QString LineText(QString text);
 // The UTF-8 bytes of LineText(text), cut to at most maxBytes bytes without
-// splitting a character: one cell of a TAB-separated line, or the value of
-// a key line.
+// splitting a character, without the blanks around it, and in quotes where
+// it begins with one (QuotedCellText): one cell of a TAB-separated line, or
+// the value of a key line.
 std::string EncodeCellText8(const QString& text, int maxBytes);
 // The text of a cell or a key line's value as the readers take it:
 // LineText of its 8-bit text (DecodeText8), or of an ID's (DecodeIdText),

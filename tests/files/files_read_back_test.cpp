@@ -313,7 +313,7 @@ TEST(TextsInLines, LoadedTextsAreWrittenAndReadBackAsThemselves) {
     const ItemPtr loaded(NewTankItem());
     ASSERT_TRUE(ReadMeasurementText(file, loaded.get(), 0));
     expectTexts(textsOf(*loaded),
-                {q(u"HT 500N"), q(u"A1"), q(u"L amp"), q(u"2024/03/05 14:07:09"), q(u"x y")});
+                {q(u"HT 500N"), q(u"A1"), q(u"L amp"), q(u"2024/03/05_14:07:09"), q(u"x y")});
     const std::string written = MeasurementFileText(loaded.get(), '.');
     const ItemPtr back(NewTankItem());
     ASSERT_TRUE(ReadMeasurementText(written, back.get(), 0));
