@@ -334,11 +334,16 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
         text.push_back(after);
         if (after == '\r') text.push_back('\n');
     };
-    // A title or name beginning with a quote is written in quotes, as a
-    // spreadsheet writes it (a title holding a TAB as it is: in quotes its
-    // TAB would read as a blank).
+    // A name, or a part of the title between its TABs, beginning with a
+    // quote is written in quotes, as a spreadsheet writes such a cell.
     const std::string kept = titleText(title, kBinFileTitleLength);
-    text += kept.find('\t') == std::string::npos ? QuotedCellText(kept) : kept;
+    for (std::size_t from = 0;;) {
+        const std::size_t tab = kept.find('\t', from);
+        text += QuotedCellText(kept.substr(from, tab == npos ? npos : tab - from));
+        if (tab == npos) break;
+        text += '\t';
+        from = tab + 1;
+    }
     text += "\r\n";
     for (const TBinQuad& bin : bins) {
         text += QuotedCellText(readName(BinName(bin.Name), kBinFileNameLength));

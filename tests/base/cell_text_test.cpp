@@ -188,6 +188,19 @@ TEST(CellText, QuotedCells) {
     }
 }
 
+// A text the writers write (QuotedCellText) reads back as itself, a text
+// beginning with a quote too (the fuzzers' finds: a model of quotes alone, a
+// bin title's cell "\"#").
+TEST(CellText, WrittenTextsReadBackAsThemselves) {
+    for (const std::string text :
+         {"\"\"\"\"\"\"\"\"", "\"#", "\"7\" lamp", "lamp \"7\"", "a\"b", "\"", "plain", ""}) {
+        SCOPED_TRACE(text);
+        const std::string line = "Id\t" + QuotedCellText(text) + "\tnext\r\n";
+        std::string store;
+        EXPECT_EQ(UnquotedTabText(line, store), "Id\t" + text + "\tnext\r\n");
+    }
+}
+
 // A time as a spreadsheet writes a date and time, in the program's form; a
 // date that reads two ways, one without its time and a text too long for
 // the field are refused, never cut.
