@@ -208,6 +208,12 @@ private:
             inEllipses_ = true;
             return true;
         }
+        // A corner line with one of its numbers cleared is that corner's
+        // line, not the name of a next bin.
+        if (float v = 0.0f; cells.Filled == 1 && corners_ >= 0 && ReadNumberCell(cells[0], v) &&
+                            line.find('\t') != npos)
+            return refuse("M_BIN_LINE_CORNER", number, BinName(bin_.Name),
+                          std::to_string(corners_ + 1));
         if (cells.Filled == 1 && !cells.Wider) return readNameLine(cells, number);
         if (cells.Filled != 2 || cells.Wider) return refuse("M_BIN_LINE_UNKNOWN", number, cells[0]);
         if (corners_ < 0) {

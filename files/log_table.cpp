@@ -34,6 +34,7 @@
 #include "files/measurement_table.h"
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
+#include "files/workbook_import.h"
 
 namespace {
 
@@ -1032,6 +1033,34 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     return lastCut ? kLogReadLastRowCut : kLogReadDone;
 }
 
+// A log a spreadsheet saved in another form (a workbook, UTF-16 text, an
+// .ods, comma text): read as its TAB text (ReadTableFileText), whole in
+// memory; kLogReadNoFile for a file in the log's own form, which is read as
+// it is.
+int readOtherFormLog(const QString& path, TLogTankItems& items, const TLogReadProgress& progress,
+                     TLineRefusal* refusal) {
+    std::string head(512, '\0');
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return kLogReadNoFile;
+        head.resize(static_cast<std::size_t>(std::max<qint64>(file.read(head.data(), 512), 0)));
+    }
+    const bool bigEndian = head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0xFE &&
+                           static_cast<unsigned char>(head[1]) == 0xFF;
+    const std::string_view start = SkipUtf8ByteOrderMark(head);
+    const bool comma =
+        (start.starts_with("Model Name,") || start.starts_with("\"Model Name\",")) &&
+        start.substr(0, start.find_first_of("\r\n")).find('\t') == std::string_view::npos;
+    if (!IsExcelSignature(head) && !IsOdsBytes(head) && !bigEndian && !comma) return kLogReadNoFile;
+    ClearReadRefusal();
+    std::string text;
+    if (!ReadTableFileText(path, text)) {
+        if (refusal && !LastReadRefusal().Key.empty()) *refusal = LastReadRefusal();
+        return kLogReadNotLog;
+    }
+    return ReadLogTable(text, items, progress, refusal);
+}
+
 }  // namespace
 
 std::size_t LogReadingThreads(std::size_t pieces) {
@@ -1058,6 +1087,8 @@ int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadPr
         size = file.size();
     }
     if (size < 0 || size > kMaxLogFileBytes) return kLogReadNoFile;
+    if (const int code = readOtherFormLog(path, items, progress, refusal); code != kLogReadNoFile)
+        return code;
     const auto open = [&]() -> std::unique_ptr<TLogBytes> {
         auto bytes = std::make_unique<TFileBytes>(path);
         return bytes->Open() ? std::move(bytes) : nullptr;

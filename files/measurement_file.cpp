@@ -433,6 +433,33 @@ bool readSpectrumLine(std::string_view line, int lineNumber, TRawRows& rows, TRo
     return true;
 }
 
+// Every line that holds anything begins with a TAB: the sheet's first
+// column is empty.
+bool everyLineInSecondColumn(std::string_view text) {
+    std::size_t pos = 0;
+    bool any = false;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        if (IsBlankLine(line)) continue;
+        if (line.front() != '\t') return false;
+        any = true;
+    }
+    return any;
+}
+
+// The text with each line's first (empty) cell left out.
+std::string withoutFirstColumn(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        if (!line.empty() && line.front() == '\t') line.remove_prefix(1);
+        out += line;
+        out += "\r\n";
+    }
+    out += text.substr(pos);
+    return out;
+}
+
 template <typename Item>
 bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TReaderKind kind) {
     if (!item || !item->Result) return false;
@@ -449,7 +476,22 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
         // Cells a spreadsheet quoted (an ID holding a TAB or a quote).
         text = UnquotedTabText(text, tabText);
     }
-    if (!IsMeasurementText(text)) return false;
+    // An empty column inserted before the keys (every line beginning with a
+    // TAB), as its workbook reads without it.
+    std::string shifted;
+    if (everyLineInSecondColumn(text)) {
+        shifted = withoutFirstColumn(text);
+        text = shifted;
+    }
+    if (!IsMeasurementText(text)) {
+        // A table of measurements (a log, a saved table) says so.
+        std::size_t at = 0;
+        std::string_view first;
+        if (NextCrLfLine(text, at, first) && TrimCell(FirstCell(first)) == "Model Name" &&
+            TrimCell(FirstCell(first.substr(first.find('\t') + 1))) == "Serial Number")
+            return RefuseRead("M_READ_IS_TABLE", 0);
+        return false;
+    }
     const TDecimalMarkScope marks(DecimalMarkOfText(text));
 
     // The units follow the file's model and the unit of its time key

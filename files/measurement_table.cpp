@@ -435,10 +435,10 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
 namespace {
 
 bool readTableFile(const QString& path, bool compare, TSPTankItems& items) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    if (IsOdsBytes(bytes)) return RefuseRead("M_READ_ODS", 0);
-    return ReadMeasurementTable(NormalizeAnyLineEnds(bytes), compare, items);
+    // A table saved as a workbook, UTF-16 or comma text reads as its TAB text.
+    std::string text;
+    if (!ReadTableFileText(path, text)) return false;
+    return ReadMeasurementTable(text, compare, items);
 }
 
 }  // namespace

@@ -24,7 +24,11 @@ bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
-    if (size < 0 || size > maxBytes) return false;
+    // A file over the limit says so (the limit in MB), not that it is no
+    // data file.
+    if (size > maxBytes)
+        return RefuseRead("M_READ_TOO_LARGE", 0, std::to_string(maxBytes / (1024 * 1024)));
+    if (size < 0) return false;
     bytes.assign(static_cast<std::size_t>(size), '\0');
     qint64 got = 0;
     while (got < size) {
@@ -41,13 +45,46 @@ bool IsOdsBytes(std::string_view bytes) {
            bytes.substr(30, kMime.size()) == kMime;
 }
 
-bool ReadDataFileText(const QString& path, std::string& text) {
+namespace {
+
+// UTF-16 big-endian text with its byte-order mark, as UTF-8.
+bool isUtf16BigEndian(std::string_view bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+           static_cast<unsigned char>(bytes[1]) == 0xFF;
+}
+
+std::string utf8OfUtf16BigEndian(std::string_view bytes) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
+                                              static_cast<unsigned char>(bytes[i + 1])));
+    const QByteArray utf8 = QString::fromStdU16String(units).toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+}  // namespace
+
+bool ReadTableFileText(const QString& path, std::string& text) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     if (IsOdsBytes(bytes)) return RefuseRead("M_READ_ODS", 0);
-    if (IsExcelSignature(bytes)) return ImportExcelFile(path, text) >= 1;
-    text = NormalizeAnyLineEnds(bytes);
+    if (IsExcelSignature(bytes)) {
+        if (ImportExcelFile(path, text) < 1) return false;
+        // A workbook whose first sheet holds nothing: only that sheet is read.
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+            return RefuseRead("M_WORKBOOK_FIRST_SHEET_EMPTY", 0);
+        return true;
+    }
+    text = NormalizeAnyLineEnds(isUtf16BigEndian(bytes) ? utf8OfUtf16BigEndian(bytes) : bytes);
+    // A table a spreadsheet saved as comma-separated text.
+    if (std::string tabText; IsCommaTableText(text) && TabTextOfCommaText(text, tabText))
+        text = std::move(tabText);
     return true;
+}
+
+bool ReadDataFileText(const QString& path, std::string& text) {
+    return ReadTableFileText(path, text);
 }
 
 namespace {
@@ -556,6 +593,13 @@ bool beginsWithCommaKey(std::string_view line, std::string_view key) {
 
 }  // namespace
 
+bool IsCommaTableText(std::string_view text) {
+    std::string_view first;
+    std::size_t pos = 0;
+    if (!NextCrLfLine(text, pos, first)) return false;
+    return first.find('\t') == std::string_view::npos && beginsWithCommaKey(first, "Model Name");
+}
+
 bool IsCommaMeasurementText(std::string_view text) {
     std::string_view lines[2];
     std::size_t pos = 0;
@@ -570,9 +614,17 @@ bool TabTextOfCommaText(std::string_view text, std::string& out) {
     out.reserve(text.size());
     std::size_t pos = 0;
     int lineNumber = 1;
+    // A cell whose text begins with a quote is written quoted again
+    // (QuotedCellText), so that the TAB text reads it as itself.
+    std::size_t cellFrom = out.size();
+    const auto endCell = [&] {
+        if (cellFrom < out.size() && out[cellFrom] == '"')
+            out.replace(cellFrom, std::string::npos, QuotedCellText(out.substr(cellFrom)));
+    };
     for (std::string_view line; NextCrLfLine(text, pos, line);) {
         bool quoted = false;
         bool cellStart = true;
+        cellFrom = out.size();
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
             if (quoted) {
@@ -589,7 +641,9 @@ bool TabTextOfCommaText(std::string_view text, std::string& out) {
             if (c == '"' && cellStart) {
                 quoted = true;
             } else if (c == ',') {
+                endCell();
                 out += '\t';
+                cellFrom = out.size();
                 cellStart = true;
                 continue;
             } else {
@@ -598,6 +652,7 @@ bool TabTextOfCommaText(std::string_view text, std::string& out) {
             cellStart = false;
         }
         if (quoted) return RefuseRead("M_READ_LINE_QUOTE", lineNumber);
+        endCell();
         out += "\r\n";
         ++lineNumber;
     }

@@ -121,7 +121,7 @@ TEST_F(RefusedLoads, ARefusedFileChangesNothingOnAnyPage) {
     ASSERT_TRUE(log);
     const QString measurement = refusedMeasurement();
     const char* measurementTold =
-        "line 4: \"03/05/2024 14:07\" is no date and time the program reads; write it as "
+        "Line 4: \"03/05/2024 14:07\" is no date and time the program reads; write it as "
         "yyyy/mm/dd hh:mm:ss.";
     const auto names = [](const TSPTankQMgr& list) {
         QStringList all;
@@ -142,7 +142,7 @@ TEST_F(RefusedLoads, ARefusedFileChangesNothingOnAnyPage) {
         {"view, table", [&] { view->LoadTableFile(false); },
          source("files/golden/table_rx410n_first.txt"),
          source("calc_saved/forms/table_cleared.txt"),
-         "line 3: a cell that must hold a number is empty.", [&] { return names(view->List()); }},
+         "Line 3: a cell that must hold a number is empty.", [&] { return names(view->List()); }},
         {"TM-30", [&] { tm30->Load(); }, source("files/golden/measurement_rx610t.txt"), measurement,
          measurementTold,
          [&] {

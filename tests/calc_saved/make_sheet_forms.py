@@ -10,6 +10,11 @@ tests do not run this script. Run by hand with Debian's python3-uno
 system:
     /usr/bin/python3 make_sheet_forms.py
     LC_ALL=de_DE.UTF-8 /usr/bin/python3 make_sheet_forms.py de
+    /usr/bin/python3 make_sheet_forms.py other
+(the tables, logs and files of other kinds and forms: workbooks, comma
+text, an empty column A, a cleared corner number). The UTF-16 big-endian
+file is measurement_utf16be.txt: sheet_kx2773.txt (Calc's tab text) as
+    iconv -f UTF-8 -t UTF-16BE with a byte-order mark before it.
 """
 
 import datetime
@@ -236,6 +241,36 @@ def english(desktop):
            lambda d: format_all_numbers("groups2", "en", 1)(d), options=OPEN_UTF16)
 
 
+def comma_save(doc, name):
+    # Comma-separated, '"', UTF-8, cells as shown.
+    doc.storeToURL(url(os.path.join(FORMS, name)),
+                   (prop("FilterName", TEXT), prop("FilterOptions", "44,34,76,1,,1033,false,true,true"),
+                    prop("Overwrite", True)))
+    print("wrote", name)
+
+
+def comma_edited(desktop, source, name):
+    doc = open_file(desktop, source)
+    comma_save(doc, name)
+    doc.close(True)
+
+
+def insert_column(doc, before):
+    sheet(doc).Columns.insertByIndex(before, 1)
+
+
+def other_files(desktop):
+    # A table and a log saved as a workbook and as comma text, a measurement
+    # file with an empty column inserted at A, a bin corner with one number
+    # cleared.
+    edited(desktop, TABLE, "table_saved.xlsx")
+    comma_edited(desktop, TABLE, "table_comma.csv")
+    edited(desktop, LOG, "log_saved.xlsx")
+    comma_edited(desktop, LOG, "log_comma.csv")
+    edited(desktop, MEASUREMENT, "measurement_column_a.txt", lambda d: insert_column(d, 0))
+    edited(desktop, BINS, "bins_corner_cleared.txt", clear(1, 3))
+
+
 def main():
     which = sys.argv[1] if len(sys.argv) > 1 else "en"
     os.makedirs(FORMS, exist_ok=True)
@@ -243,7 +278,12 @@ def main():
     profile = "/tmp/lumora-forms-profile-" + which
     office, desktop = connect(pipe, profile)
     try:
-        both_systems(desktop, "de") if which == "de" else english(desktop)
+        if which == "de":
+            both_systems(desktop, "de")
+        elif which == "other":
+            other_files(desktop)
+        else:
+            english(desktop)
     finally:
         try:
             desktop.terminate()

@@ -387,7 +387,7 @@ TEST(TextsInLines, CheckerResultWritesEachTextAsOneField) {
         result.Rows.push_back({awkward(k, q(u"CCT")), awkward(k, q(u"5234K")),
                                awkward(k, q(u"5000")), awkward(k, q(u"6000")), true});
         result.Rows.push_back({q(u"LUX"), q(u"N/A"), q(u"1"), q(u"2"), false});
-        result.Memo = q(u"line 1\nline 2");
+        result.Memo = q(u"Line 1\nline 2");
         TCheckerResult plain = result;
         for (QString* text :
              {&plain.Rows[0].Name, &plain.Rows[0].Value, &plain.Rows[0].Min, &plain.Rows[0].Max})

@@ -193,7 +193,44 @@ const TForm kForms[] = {
      .refusal = "Line 2: the cell under \"CCT(K)\" is empty. The log was not loaded."},
     {.file = "table_cleared.txt",
      .reader = TReader::Table,
-     .refusal = "line 3: a cell that must hold a number is empty."},
+     .refusal = "Line 3: a cell that must hold a number is empty."},
+
+    // 7. Tables and logs saved in other forms read as their text; what a
+    // reader cannot read says what the file is and what is read.
+    {.file = "table_saved.xlsx",
+     .reader = TReader::Table,
+     .items = 2,
+     .model = "RX410N",
+     .iTime = 20000},
+    {.file = "table_comma.csv",
+     .reader = TReader::Table,
+     .items = 2,
+     .model = "RX410N",
+     .iTime = 20000},
+    {.file = "log_saved.xlsx", .reader = TReader::Log, .items = 2, .model = "RX410N", .cct = 2856},
+    {.file = "log_comma.csv", .reader = TReader::Log, .items = 2, .model = "RX410N", .cct = 2856},
+    {.file = "measurement_utf16be.txt",
+     .reader = TReader::Measurement,
+     .model = "KX-2773",
+     .nits = 1,
+     .iTime = 100},
+    {.file = "measurement_column_a.txt",
+     .reader = TReader::Measurement,
+     .model = "KX-2773",
+     .nits = 1,
+     .iTime = 100},
+    {.file = "log_groups.txt",
+     .reader = TReader::Measurement,
+     .refusal = "The file is a table of measurements (a log or a saved table), not a "
+                "measurement file: load it with the table or log load."},
+    {.file = "measurement_second_sheet.xlsx",
+     .reader = TReader::Measurement,
+     .refusal = "The first sheet of the workbook is empty: only the first sheet is read. Move "
+                "the data to the first sheet or save that sheet as text."},
+    {.file = "bins_corner_cleared.txt",
+     .reader = TReader::Bins,
+     .refusal = "Line 4: corner 2 of bin \"2700K\" is not two numbers. The bin table in force "
+                "stays."},
 
     // 5. A time retyped as a date, in the system's long and short forms.
     {.file = "measurement_date_long.txt",
