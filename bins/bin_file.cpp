@@ -136,7 +136,10 @@ std::string titleText(std::string_view raw, std::size_t limit) {
     // A byte-order mark before the title would be taken for the file's own.
     while (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
     const std::string title = cellText(CutText8(beforeNul(raw), limit), false);
-    return std::string(TrimTextCell(title));
+    std::string_view kept = TrimTextCell(title);
+    // Nor one the blanks before it hid (line ends read as blanks).
+    while (kept.starts_with("\xEF\xBB\xBF")) kept = TrimTextCell(kept.substr(3));
+    return std::string(kept);
 }
 
 // The writer's name line: the name (no TAB) and one TAB, whatever the name
