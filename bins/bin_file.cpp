@@ -27,17 +27,6 @@ constexpr std::string_view kHeaderLine =
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A cell that passes the 8-bit number check and holds a digit, as a float.
-bool cellNumber(std::string_view cell, float& value) {
-    char text[kEllipseCellLength + 1];
-    if (cell.size() > kEllipseCellLength) return false;
-    std::copy(cell.begin(), cell.end(), text);
-    text[cell.size()] = '\0';
-    if (!IsFloatTextA(text) || std::none_of(cell.begin(), cell.end(), isDigit)) return false;
-    value = SpcTextToFloatA(text);
-    return true;
-}
-
 // A corner cell: as many characters as it holds that are neither digits, '.'
 // nor ',' (a leading '-' excepted) are cut from its end; the rest must be a
 // number.
@@ -49,7 +38,7 @@ bool cornerNumber(std::string_view cell, float& value) {
         if (isDigit(c) || c == '.' || c == ',' || (c == '-' && i == 0)) continue;
         ++foreign;
     }
-    return cellNumber(cell.substr(0, cell.size() - foreign), value);
+    return ReadNumberCell(cell.substr(0, cell.size() - foreign), value);
 }
 
 // Whether the text of value in format is at most limit characters long.
@@ -108,25 +97,27 @@ bool isHeader(const BinLineCells& c) {
     return c[0] == "CCT" && c[1] == "Point(cx)" && c[2] == "Point(cy)";
 }
 
-// A corner cell: a number as a spreadsheet saves it; else, as the file was
-// always read, as many characters as it holds that are neither digits, '.'
-// nor ',' (a leading '-' excepted) cut from its end, the rest a number.
+// A corner cell: a number as a spreadsheet saves it (ReadNumberCell, the one
+// reading of every reader's number cells); else, as the file was always read, as many characters as
+// it holds that are neither digits, '.' nor ',' (a leading '-' excepted) cut from its end, the rest
+// a number.
 bool cornerCell(std::string_view cell, float& value) {
     if (cell.size() > kCornerCellLength) return false;
-    if (cellNumber(cell, value) || ReadNumberCell(cell, value)) return true;
+    if (ReadNumberCell(cell, value)) return true;
     return cornerNumber(cell, value);
 }
 
-// An ellipse cell: a number as the file was always read, or as a
-// spreadsheet saves it (an exponent), of at most limit characters.
+// An ellipse cell: a number as a spreadsheet saves it (ReadNumberCell), of
+// at most limit characters.
 bool ellipseCell(std::string_view cell, std::size_t limit, float& value) {
-    return cell.size() <= limit && (cellNumber(cell, value) || ReadNumberCell(cell, value));
+    return cell.size() <= limit && ReadNumberCell(cell, value);
 }
 
-// A name cell without the blanks around it; a name of blanks alone is kept
-// as it is.
+// A name cell as every reader takes a text cell (TrimTextCell); the bin
+// file's own rule besides: a name of blanks alone is kept as it is (a bin
+// named so is told from an unnamed one).
 std::string_view nameCell(std::string_view raw) {
-    const std::string_view name = TrimCell(raw);
+    const std::string_view name = TrimTextCell(raw);
     return name.empty() ? raw : name;
 }
 
@@ -139,16 +130,16 @@ std::string readName(std::string_view raw, std::size_t limit = kBinNameLength) {
 }
 
 // A title as the table keeps it: line ends as blanks, cut to `limit`, then
-// without the blanks and TABs after it and the blanks before it; the writer
-// writes it so too, so that it reads back as itself.
+// trimmed as every text cell is (TrimTextCell); the writer writes it so too,
+// so that it reads back as itself.
 std::string titleText(std::string_view raw, std::size_t limit) {
     // A byte-order mark before the title would be taken for the file's own.
     while (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
     const std::string title = cellText(CutText8(beforeNul(raw), limit), false);
-    const std::size_t end = title.find_last_not_of(" \t");
-    if (end == std::string::npos) return {};
-    const std::size_t from = title.find_first_not_of(' ');
-    return title.substr(from, end + 1 - from);
+    std::string_view kept = TrimTextCell(title);
+    // Nor one the blanks before it hid (line ends read as blanks).
+    while (kept.starts_with("\xEF\xBB\xBF")) kept = TrimTextCell(kept.substr(3));
+    return std::string(kept);
 }
 
 // The writer's name line: the name (no TAB) and one TAB, whatever the name
@@ -220,6 +211,12 @@ private:
             inEllipses_ = true;
             return true;
         }
+        // A corner line with one of its numbers cleared is that corner's
+        // line, not the name of a next bin.
+        if (float v = 0.0f; cells.Filled == 1 && corners_ >= 0 && ReadNumberCell(cells[0], v) &&
+                            line.find('\t') != npos)
+            return refuse("M_BIN_LINE_CORNER", number, BinName(bin_.Name),
+                          std::to_string(corners_ + 1));
         if (cells.Filled == 1 && !cells.Wider) return readNameLine(cells, number);
         if (cells.Filled != 2 || cells.Wider) return refuse("M_BIN_LINE_UNKNOWN", number, cells[0]);
         if (corners_ < 0) {
@@ -300,15 +297,19 @@ bool BinEllipseFits(const TBinEllipse& e) {
 float BinCentreAsWritten(float value) {
     std::string text;
     float back = value;
-    return cellNumber(FormatFixed3(text, value, '.'), back) ? back : value;
+    return ReadNumberCell(FormatFixed3(text, value, '.'), back) ? back : value;
 }
 
 bool ParseBinTable(const char* data, std::size_t size, BinTable& table, const BinReadLimits& limits,
                    TLineRefusal* refusal) {
     table = BinTable{};
     if (!data) size = 0;
-    BinParser parser(SkipUtf8ByteOrderMark(std::string_view(data ? data : "", size)), table,
-                     limits);
+    std::string_view text = SkipUtf8ByteOrderMark(std::string_view(data ? data : "", size));
+    // Cells a spreadsheet quoted (a title or name holding a quote or a TAB).
+    std::string unquoted;
+    text = UnquotedTabText(text, unquoted);
+    const TDecimalMarkScope marks(DecimalMarkOfText(text));
+    BinParser parser(text, table, limits);
     const bool whole = parser.run();
     if (refusal) *refusal = std::move(parser.Refusal);
     return whole;
@@ -342,10 +343,19 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
         text.push_back(after);
         if (after == '\r') text.push_back('\n');
     };
-    text += titleText(title, kBinFileTitleLength);
+    // A name, or a part of the title between its TABs, beginning with a
+    // quote is written in quotes, as a spreadsheet writes such a cell.
+    const std::string kept = titleText(title, kBinFileTitleLength);
+    for (std::size_t from = 0;;) {
+        const std::size_t tab = kept.find('\t', from);
+        text += QuotedCellText(kept.substr(from, tab == npos ? npos : tab - from));
+        if (tab == npos) break;
+        text += '\t';
+        from = tab + 1;
+    }
     text += "\r\n";
     for (const TBinQuad& bin : bins) {
-        text += readName(BinName(bin.Name), kBinFileNameLength);
+        text += QuotedCellText(readName(BinName(bin.Name), kBinFileNameLength));
         text += "\t\r\n";
         for (const TBinPoint& p : bin.P) {
             cell(FormatFixed4, p.X, '\t');
@@ -356,7 +366,7 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
     text += kSeparatorLine;
     text += kHeaderLine;
     for (const TBinEllipse& e : ellipses) {
-        text += readName(BinName(e.Name));
+        text += QuotedCellText(readName(BinName(e.Name)));
         text.push_back('\t');
         cell(FormatFixed3, e.Cx, '\t');
         cell(FormatFixed3, e.Cy, '\t');

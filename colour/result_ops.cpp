@@ -221,6 +221,8 @@ std::int16_t SpcImportSpectrumBuffer(const char* buffer, int size, TMeasureResul
     const std::string_view text = SkipUtf8ByteOrderMark(std::string_view(buffer, size));
     buffer = text.data();
     size = static_cast<int>(text.size());
+    // The text's decimal separator, decided once for its cells.
+    const TDecimalMarkScope marks(DecimalMarkOfText(text));
     ParsedTable table;
     if (!parseTwoLineText(buffer, size, SpcRawUnitFactor(unitCode), &table)) return -1;
     const int n = static_cast<int>(table.wavelength.size());

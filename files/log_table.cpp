@@ -34,6 +34,7 @@
 #include "files/measurement_table.h"
 #include "files/reader_steps.h"
 #include "files/text_codec.h"
+#include "files/workbook_import.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ std::string& photonFluxCell(std::string& out, float mw, int nm, char sep) {
         const auto [end, ec] =
             std::to_chars(buf, buf + sizeof buf, umol, std::chars_format::fixed, decimals);
         if (ec != std::errc() || static_cast<std::size_t>(end - buf) > kMaxNumberText) break;
-        // The double the reader takes from the text (ReadNumberText).
+        // The double the reader takes from the text (ReadNumberCell).
         double back = 0.0;
         if (std::from_chars(buf, end, back).ptr != end ||
             static_cast<float>(umolToMilliwatt(back, nm)) != mw)
@@ -553,22 +554,9 @@ private:
 bool readNumberCell(std::string_view c, const TLogColumn& column, TMeasureResult& r,
                     TRatioCells& ratios) {
     float number = 0.0f;
-    if (ReadNumberText(c, number)) {
-        if (column.row) SetResultRowCell(*column.row, c, number, r);
-    } else {
-        if (!ReadNumberCell(c, number)) return false;
-        if (column.row) {
-            // A percent cell gives the fraction of its own value, as the
-            // plain cell does (SetResultRowCell).
-            const TQuantityStore field = column.row->Field(r);
-            float* const* f = std::get_if<float*>(&field);
-            double percent = 0.0;
-            if (f && (column.row->Lookups & kQuantityFilePercent) && ReadNumberCell(c, percent))
-                **f = FractionOfPercent(percent);
-            else
-                SetResultRowNumber(*column.row, number, r);
-        }
-    }
+    if (!ReadNumberCell(c, number)) return false;
+    // A percent cell gives the fraction of its own value (SetResultRowCell).
+    if (column.row) SetResultRowCell(*column.row, c, number, r);
     if (column.ratio >= 0) ratios[static_cast<std::size_t>(column.ratio)] = number;
     return true;
 }
@@ -619,6 +607,9 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
     s.EndNm = static_cast<float>(h.last);
     r.TimeInMicroseconds = h.microseconds ? 1 : 0;
 
+    // Cells a spreadsheet quoted (an ID holding a TAB or a quote).
+    std::string unquoted;
+    line = UnquotedTabText(line, unquoted);
     TLineCells cells(line);
     TRatioCells ratios;
     for (const TLogColumn& column : h.columns) {
@@ -630,10 +621,25 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
             refusal = RefuseLine("M_LOG_LINE_CELLS_MISSING", 0, column.title);
             return kLogReadNotLog;
         }
-        c = TrimCell(c);
+        // A text cell keeps the one blank the writers write for no text,
+        // as the measurement file does.
+        c = column.identity ? TrimTextCell(c) : TrimCell(c);
         if (c.empty()) {
+            // A quantity's cell cleared would leave it at 0.
+            if (column.row || column.ratio >= 0) {
+                refusal = RefuseLine("M_LOG_LINE_EMPTY", 0, column.title);
+                return kLogReadNotLog;
+            }
             if (name == "Memo") item.Memo.clear();
             continue;
+        }
+        std::string time;
+        if (name == "Time" && !TrimCell(c).empty()) {
+            if (!ReadTimeCell(c, time)) {
+                refusal = RefuseLine("M_LOG_LINE_TIME", 0, column.title, c);
+                return kLogReadNotLog;
+            }
+            c = time;
         }
         if (column.identity) {
             SetLogItemText(name, name == "Id" ? DecodeIdCellText8(c) : DecodeCellText8(c), &item,
@@ -802,11 +808,32 @@ int readLogHead(TLogBytes& bytes, std::size_t size, TLogHeader& h, bool& loneCr,
     TLogWindow window(bytes, size, loneCr);
     std::string_view head;
     bool headEnd = false;
-    if (!window.LineAt(0, head, headEnd, rowsFrom)) return kLogReadNoFile;
+    rowsFrom = 0;
+    // Empty rows above the header (rows inserted at the top of a sheet).
+    do {
+        if (!window.LineAt(rowsFrom, head, headEnd, rowsFrom)) return kLogReadNoFile;
+    } while (headEnd && IsBlankLine(head));
     if (!headEnd) return kLogReadNotLog;
     head = SkipUtf8ByteOrderMark(head);
     if (!isLogHeader(head) || !parseLogHeader(head, h)) return kLogReadNotLog;
     return kRowRead;
+}
+
+// The decimal mark of the log's rows (DecimalMarkOfText): the first row
+// that says one, read from rowsFrom on; Unknown when none does or the bytes
+// cannot be read.
+TDecimalMark logDecimalMark(TLogBytes& bytes, std::size_t size, bool loneCr, std::size_t rowsFrom) {
+    TLogWindow window(bytes, size, loneCr);
+    std::size_t at = rowsFrom;
+    while (at < size) {
+        std::string_view line;
+        bool lineEnd = false;
+        if (!window.LineAt(at, line, lineEnd, at)) return TDecimalMark::Unknown;
+        if (const TDecimalMark mark = DecimalMarkOfText(line); mark != TDecimalMark::Unknown)
+            return mark;
+        if (!lineEnd) break;
+    }
+    return TDecimalMark::Unknown;
 }
 
 // Runs worker on `threads` threads, each with bytes of its own (open), the
@@ -876,6 +903,8 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     bool loneCr = false;
     std::size_t pos = 0;
     if (const int code = readLogHead(*own, size, h, loneCr, pos); code != kRowRead) return code;
+    // The file's decimal separator, decided once for every thread's rows.
+    const TDecimalMark mark = logDecimalMark(*own, size, loneCr, pos);
     if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(pos),
                               static_cast<std::int64_t>(size)))
         return kLogReadCancelled;
@@ -924,7 +953,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
         while (at < b) {
             const std::size_t lineStart = at;
             if (!w.LineAt(at, line, lineEnd, at)) return kLogReadNoFile;
-            if (line.find_first_not_of(" \t") == std::string_view::npos) continue;  // blank line
+            if (IsBlankLine(line)) continue;
             // A last line without its line end that lacks cells is what a
             // write broken off leaves: the rows before it are whole.
             if (!lineEnd &&
@@ -950,6 +979,7 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
         return kRowRead;
     };
     const auto worker = [&](std::unique_ptr<TLogBytes> bytes) {
+        const TDecimalMarkScope marks(mark);
         // The thread's items are cut from blocks of its own.
         const TLogStoreBlocks blocks;
         // Each row starts from a new record's state.
@@ -1003,6 +1033,34 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     return lastCut ? kLogReadLastRowCut : kLogReadDone;
 }
 
+// A log a spreadsheet saved in another form (a workbook, UTF-16 text, an
+// .ods, comma text): read as its TAB text (ReadTableFileText), whole in
+// memory; kLogReadNoFile for a file in the log's own form, which is read as
+// it is.
+int readOtherFormLog(const QString& path, TLogTankItems& items, const TLogReadProgress& progress,
+                     TLineRefusal* refusal) {
+    std::string head(512, '\0');
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return kLogReadNoFile;
+        head.resize(static_cast<std::size_t>(std::max<qint64>(file.read(head.data(), 512), 0)));
+    }
+    const bool bigEndian = head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0xFE &&
+                           static_cast<unsigned char>(head[1]) == 0xFF;
+    const std::string_view start = SkipUtf8ByteOrderMark(head);
+    const bool comma =
+        (start.starts_with("Model Name,") || start.starts_with("\"Model Name\",")) &&
+        start.substr(0, start.find_first_of("\r\n")).find('\t') == std::string_view::npos;
+    if (!IsExcelSignature(head) && !IsOdsBytes(head) && !bigEndian && !comma) return kLogReadNoFile;
+    ClearReadRefusal();
+    std::string text;
+    if (!ReadTableFileText(path, text)) {
+        if (refusal && !LastReadRefusal().Key.empty()) *refusal = LastReadRefusal();
+        return kLogReadNotLog;
+    }
+    return ReadLogTable(text, items, progress, refusal);
+}
+
 }  // namespace
 
 std::size_t LogReadingThreads(std::size_t pieces) {
@@ -1029,6 +1087,8 @@ int ReadLogTableFile(const QString& path, TLogTankItems& items, const TLogReadPr
         size = file.size();
     }
     if (size < 0 || size > kMaxLogFileBytes) return kLogReadNoFile;
+    if (const int code = readOtherFormLog(path, items, progress, refusal); code != kLogReadNoFile)
+        return code;
     const auto open = [&]() -> std::unique_ptr<TLogBytes> {
         auto bytes = std::make_unique<TFileBytes>(path);
         return bytes->Open() ? std::move(bytes) : nullptr;

@@ -328,13 +328,18 @@ TKeyStep readKeyLine(std::string_view line, int lineNumber, Item* item, TReaderK
         return TKeyStep::Read;
     }
     if (view && MatchKeyText(line, "ID\t", value)) {
-        const std::string id = EncodeText8Cut(DecodeIdCellText8(value), 35);
-        std::memset(r.IdText, 0, sizeof r.IdText);
-        std::memcpy(r.IdText, id.data(), id.size());
+        SetIdText(r.IdText, DecodeIdCellText8(value));
         return TKeyStep::Read;
     }
     if (MatchKeyText(line, "Time\t", value)) {
-        CopyCellToField(item->Time, DecodeCellText8(value));
+        std::string time;
+        if (TrimCell(value).empty()) {
+            time = value;
+        } else if (!ReadTimeCell(value, time)) {
+            RefuseRead("M_READ_LINE_TIME", lineNumber, value);
+            return TKeyStep::Refused;
+        }
+        CopyCellToField(item->Time, DecodeCellText8(time));
         return TKeyStep::Read;
     }
     if (line.substr(0, 5) == "Memo\t") {
@@ -429,6 +434,33 @@ bool readSpectrumLine(std::string_view line, int lineNumber, TRawRows& rows, TRo
     return true;
 }
 
+// Every line that holds anything begins with a TAB: the sheet's first
+// column is empty.
+bool everyLineInSecondColumn(std::string_view text) {
+    std::size_t pos = 0;
+    bool any = false;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        if (IsBlankLine(line)) continue;
+        if (line.front() != '\t') return false;
+        any = true;
+    }
+    return any;
+}
+
+// The text with each line's first (empty) cell left out.
+std::string withoutFirstColumn(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        if (!line.empty() && line.front() == '\t') line.remove_prefix(1);
+        out += line;
+        out += "\r\n";
+    }
+    out += text.substr(pos);
+    return out;
+}
+
 template <typename Item>
 bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TReaderKind kind) {
     if (!item || !item->Result) return false;
@@ -441,8 +473,27 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     if (IsCommaMeasurementText(text)) {
         if (!TabTextOfCommaText(text, tabText)) return false;
         text = tabText;
+    } else {
+        // Cells a spreadsheet quoted (an ID holding a TAB or a quote).
+        text = UnquotedTabText(text, tabText);
     }
-    if (!IsMeasurementText(text)) return false;
+    // An empty column inserted before the keys (every line beginning with a
+    // TAB), as its workbook reads without it.
+    std::string shifted;
+    if (everyLineInSecondColumn(text)) {
+        shifted = withoutFirstColumn(text);
+        text = shifted;
+    }
+    if (!IsMeasurementText(text)) {
+        // A table of measurements (a log, a saved table) says so.
+        std::size_t at = 0;
+        std::string_view first;
+        if (NextCrLfLine(text, at, first) && TrimCell(FirstCell(first)) == "Model Name" &&
+            TrimCell(FirstCell(first.substr(first.find('\t') + 1))) == "Serial Number")
+            return RefuseRead("M_READ_IS_TABLE", 0);
+        return false;
+    }
+    const TDecimalMarkScope marks(DecimalMarkOfText(text));
 
     // The units follow the file's model and the unit of its time key
     // (ReadUnitFlag, ReadTimeFlag): its "Lv(nits)" line is written for
@@ -453,14 +504,18 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     std::vector<TKeyLine> keyLines;  // the lines before the spectrum
     std::size_t pos = 0;
     int lineNumber = 0;
+    // The key lines may stand anywhere: a sheet's rows moved put the header
+    // block below the spectrum.
     for (std::string_view line; NextCrLfLine(text, pos, line);) {
         ++lineNumber;
-        if (!state.started) {
-            keyLines.push_back({line, lineNumber});
-            const TKeyStep step = readKeyLine(line, lineNumber, item, kind, keys);
-            if (step == TKeyStep::Refused) return false;
-            if (step == TKeyStep::Read) continue;
+        if (BeginsLikeSpectrumRow(line)) {
+            if (!readSpectrumLine(line, lineNumber, rows, state, r)) return false;
+            continue;
         }
+        keyLines.push_back({line, lineNumber});
+        const TKeyStep step = readKeyLine(line, lineNumber, item, kind, keys);
+        if (step == TKeyStep::Refused) return false;
+        if (step == TKeyStep::Read) continue;
         if (!readSpectrumLine(line, lineNumber, rows, state, r)) return false;
     }
     // Text after the last line end (or a last line without one).

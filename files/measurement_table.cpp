@@ -238,7 +238,7 @@ void SetResultRowCell(const TQuantityRow& row, std::string_view cell, float valu
     double percent = 0.0;
     const TQuantityStore field = row.Field(r);
     float* const* f = std::get_if<float*>(&field);
-    if (f && (row.Lookups & kQuantityFilePercent) && ReadNumberText(cell, percent)) {
+    if (f && (row.Lookups & kQuantityFilePercent) && ReadNumberCell(cell, percent)) {
         **f = FractionOfPercent(percent);
         return;
     }
@@ -345,12 +345,23 @@ bool readRow(std::string_view line, int lineNumber, const THeader& h, bool compa
         // Blanks around a cell (a fixed-width edit) are no part of it.
         c = CutText8(TrimTextCell(c), kMaxFieldText8);
         if (c.empty() || (!IsIdentityColumn(name) && TrimCell(c).empty())) {
+            // A quantity's cell cleared would leave it at 0. A compare table
+            // (written by the instruments' own tool) leaves the cells of a
+            // quantity a row has not empty, as it always has.
+            if (!compare && ResultNumberRow(name))
+                return RefuseRead("M_READ_LINE_EMPTY", lineNumber);
             if (name == "Memo") item->Memo[0] = 0;
             continue;
         }
+        std::string time;
+        if (name == "Time" && !TrimCell(c).empty()) {
+            if (!ReadTimeCell(c, time))
+                return RefuseRead("M_READ_LINE_TIME", lineNumber, std::string(CutText8(c, 64)));
+            c = time;
+        }
         // A compare table's unnamed first columns count its rows: their
         // numbers are no IDs.
-        if (compare && name == "Id" && IsNumberText(c)) continue;
+        if (float count = 0.0f; compare && name == "Id" && ReadNumberCell(c, count)) continue;
         const QString text = name == "Id" ? DecodeIdCellText8(c) : DecodeCellText8(c);
         if (IsIdentityColumn(name)) {
             SetItemText(name, text, item);
@@ -387,9 +398,16 @@ bool readRow(std::string_view line, int lineNumber, const THeader& h, bool compa
 bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& items) {
     if (text.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return false;
     text = SkipUtf8ByteOrderMark(text);
+    // Cells a spreadsheet quoted (an ID holding a TAB or a quote).
+    std::string unquoted;
+    text = UnquotedTabText(text, unquoted);
+    const TDecimalMarkScope marks(DecimalMarkOfText(text));
     std::size_t pos = 0;
     std::string_view head;
-    if (!NextCrLfLine(text, pos, head)) return false;
+    int lineNumber = 1;
+    // Empty rows above the header (rows inserted at the top of a sheet).
+    while (NextCrLfLine(text, pos, head) && IsBlankLine(head)) ++lineNumber;
+    if (head.empty()) return false;
     if (compare) {
         if (head.substr(0, 6) != "\tModel") return false;
     } else if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') {
@@ -399,7 +417,6 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
     if (!parseHeader(head, compare, h)) return false;
 
     TSPTankItems read;
-    int lineNumber = 1;
     while (pos < text.size()) {
         std::string_view line;
         ++lineNumber;
@@ -418,10 +435,10 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
 namespace {
 
 bool readTableFile(const QString& path, bool compare, TSPTankItems& items) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    if (IsOdsBytes(bytes)) return RefuseRead("M_READ_ODS", 0);
-    return ReadMeasurementTable(NormalizeAnyLineEnds(bytes), compare, items);
+    // A table saved as a workbook, UTF-16 or comma text reads as its TAB text.
+    std::string text;
+    if (!ReadTableFileText(path, text)) return false;
+    return ReadMeasurementTable(text, compare, items);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void SetResultNumber(std::string_view name, float value, TMeasureResult& result)
 const TQuantityRow* ResultNumberRow(std::string_view name);
 void SetResultRowNumber(const TQuantityRow& row, float value, TMeasureResult& result);
 // A number cell into the quantity of its column, value being the cell's
-// float (ReadNumberText): SetResultRowNumber, except that a cell the files
+// float (ReadNumberCell): SetResultRowNumber, except that a cell the files
 // hold in percent (kQuantityFilePercent) gives the fraction of its own
 // digits (FractionOfPercent), which the writers write back as the same text.
 void SetResultRowCell(const TQuantityRow& row, std::string_view cell, float value,

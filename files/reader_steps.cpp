@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -23,7 +24,11 @@ bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
-    if (size < 0 || size > maxBytes) return false;
+    // A file over the limit says so (the limit in MB), not that it is no
+    // data file.
+    if (size > maxBytes)
+        return RefuseRead("M_READ_TOO_LARGE", 0, std::to_string(maxBytes / (1024 * 1024)));
+    if (size < 0) return false;
     bytes.assign(static_cast<std::size_t>(size), '\0');
     qint64 got = 0;
     while (got < size) {
@@ -40,13 +45,46 @@ bool IsOdsBytes(std::string_view bytes) {
            bytes.substr(30, kMime.size()) == kMime;
 }
 
-bool ReadDataFileText(const QString& path, std::string& text) {
+namespace {
+
+// UTF-16 big-endian text with its byte-order mark, as UTF-8.
+bool isUtf16BigEndian(std::string_view bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+           static_cast<unsigned char>(bytes[1]) == 0xFF;
+}
+
+std::string utf8OfUtf16BigEndian(std::string_view bytes) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
+                                              static_cast<unsigned char>(bytes[i + 1])));
+    const QByteArray utf8 = QString::fromStdU16String(units).toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+}  // namespace
+
+bool ReadTableFileText(const QString& path, std::string& text) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     if (IsOdsBytes(bytes)) return RefuseRead("M_READ_ODS", 0);
-    if (IsExcelSignature(bytes)) return ImportExcelFile(path, text) >= 1;
-    text = NormalizeAnyLineEnds(bytes);
+    if (IsExcelSignature(bytes)) {
+        if (ImportExcelFile(path, text) < 1) return false;
+        // A workbook whose first sheet holds nothing: only that sheet is read.
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+            return RefuseRead("M_WORKBOOK_FIRST_SHEET_EMPTY", 0);
+        return true;
+    }
+    text = NormalizeAnyLineEnds(isUtf16BigEndian(bytes) ? utf8OfUtf16BigEndian(bytes) : bytes);
+    // A table a spreadsheet saved as comma-separated text.
+    if (std::string tabText; IsCommaTableText(text) && TabTextOfCommaText(text, tabText))
+        text = std::move(tabText);
     return true;
+}
+
+bool ReadDataFileText(const QString& path, std::string& text) {
+    return ReadTableFileText(path, text);
 }
 
 namespace {
@@ -90,11 +128,30 @@ bool NextCrLfLine(std::string_view text, std::size_t& pos, std::string_view& lin
     return true;
 }
 
+namespace {
+
+// A key line only a measurement file has (a table's header begins with
+// "Model Name" too, a log's as well, but neither has these first cells).
+bool isMeasurementKeyLine(std::string_view line) {
+    const std::string_view key = TrimCell(FirstCell(line));
+    return (key == "Serial Number" && line.find('\t') != std::string_view::npos) ||
+           key == "LambdaPValue(mW/m^2)" || key == "LambdaPValue" || key == "LambdaPV";
+}
+
+}  // namespace
+
 bool IsMeasurementText(std::string_view text) {
     std::string_view lines[4];
     std::size_t pos = 0;
     int n = 0;
     while (n < 4 && NextCrLfLine(text, pos, lines[n])) ++n;
+    // Its key lines anywhere: a sheet's rows moved put them below the
+    // spectrum.
+    for (std::size_t at = 0; n >= 1;) {
+        std::string_view line;
+        if (!NextCrLfLine(text, at, line)) break;
+        if (isMeasurementKeyLine(line)) return true;
+    }
     if (n >= 2) {
         std::string_view second = lines[1];
         const std::size_t end = second.find_first_of(" \t");
@@ -214,40 +271,18 @@ const std::string& TFileNumbers::Digits6(float value) {
 const std::string& TFileNumbers::Percent(float fraction) {
     PercentCellText(text_, fraction, sep_);
     // A text no reader takes back ("INF" of a fraction beyond any cell).
-    finite_ = finite_ && (fraction == kNotAvailable || IsNumberText(text_));
+    float back = 0.0f;
+    finite_ = finite_ && (fraction == kNotAvailable ||
+                          (text_.size() <= kMaxNumberText && ReadNumberCell(text_, back)));
     return text_;
-}
-
-bool IsNumberText(std::string_view text) {
-    if (text.empty() || text.size() > kMaxNumberText) return false;
-    char buf[kMaxNumberText + 1];
-    bool digit = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        buf[i] = text[i];
-        if (text[i] >= '0' && text[i] <= '9') digit = true;
-    }
-    buf[text.size()] = '\0';
-    return digit && IsFloatTextA(buf);
-}
-
-float NumberOf(std::string_view text) {
-    // Correctly rounded, so that "0.001" is the float 0.001 the readers
-    // compare with; the engine's routine takes what from_chars does not.
-    char buf[kMaxNumberText + 1];
-    const std::size_t n = text.size() < kMaxNumberText ? text.size() : kMaxNumberText;
-    for (std::size_t i = 0; i < n; ++i) buf[i] = text[i] == ',' ? '.' : text[i];
-    buf[n] = '\0';
-    float v = 0.0f;
-    const auto res = std::from_chars(buf, buf + n, v);
-    if (res.ec == std::errc() && res.ptr == buf + n) return v;
-    return SpcTextToFloatA(buf);
 }
 
 namespace {
 
 // The common cell "-ddd.dddddd" (an optional minus, digits, then a
 // separator and digits or nothing) of at most 15 digits in one go, the same
-// float to the bit as the checks and from_chars. The digits make an integer
+// float to the bit as ReadNumberCell; a cell that may be digit groups
+// ("22,191") is left to ReadNumberCell. The digits make an integer
 // below 2^53 and the decimals a power of ten up to 1e15, both exact
 // doubles, so their quotient is the exact value correctly rounded to double;
 // rounding that to float gives the exact value correctly rounded to float
@@ -273,6 +308,9 @@ TPlainNumber scanPlainNumber(const char* p, const char* const end) {
         for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++decimals, ++count)
             digits = digits * 10 + static_cast<unsigned>(*p - '0');
         if (decimals == 0 || count > 15) return {p};
+        // "22,191" may be digit groups: ReadNumberCell reads it by the file's mark.
+        const int wholeDigits = count - decimals;
+        if (decimals == 3 && wholeDigits <= 3 && *whole != '0') return {p};
     }
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -289,35 +327,6 @@ TPlainNumber scanPlainNumber(const char* p, const char* const end) {
 }
 
 }  // namespace
-
-bool ReadNumberText(std::string_view text, float& value) {
-    if (text.empty() || text.size() > kMaxNumberText) return false;
-    if (const TPlainNumber plain = scanPlainNumber(text.data(), text.data() + text.size());
-        plain.ok && plain.end == text.data() + text.size()) {
-        value = plain.value;
-        return true;
-    }
-    if (!IsNumberText(text)) return false;
-    value = NumberOf(text);
-    return true;
-}
-
-bool ReadNumberText(std::string_view text, double& value) {
-    if (!IsNumberText(text)) return false;
-    char buf[kMaxNumberText + 1];
-    for (std::size_t i = 0; i < text.size(); ++i) buf[i] = text[i] == ',' ? '.' : text[i];
-    const auto res = std::from_chars(buf, buf + text.size(), value);
-    if (res.ec != std::errc() || res.ptr != buf + text.size()) value = NumberOf(text);
-    return true;
-}
-
-std::string_view TrimTextCell(std::string_view cell) {
-    // A lone CR in a text reads as the blank it is written as.
-    std::string_view text = cell;
-    while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-    return text.empty() && cell == " " ? cell : text;
-}
 
 std::string_view FirstCell(std::string_view text) { return text.substr(0, text.find('\t')); }
 
@@ -353,7 +362,10 @@ thread_local TLineRefusal tLastRefusal;
 }  // namespace
 
 bool RefuseRead(const char* key, int line, std::string first, std::string second) {
-    tLastRefusal = {key ? key : "", line, std::move(first), std::move(second)};
+    tLastRefusal = RefuseLine(key ? key : "", line, first, second);
+    // The texts whole: a page's message cuts them itself.
+    tLastRefusal.First = std::move(first);
+    tLastRefusal.Second = std::move(second);
     return false;
 }
 
@@ -581,6 +593,13 @@ bool beginsWithCommaKey(std::string_view line, std::string_view key) {
 
 }  // namespace
 
+bool IsCommaTableText(std::string_view text) {
+    std::string_view first;
+    std::size_t pos = 0;
+    if (!NextCrLfLine(text, pos, first)) return false;
+    return first.find('\t') == std::string_view::npos && beginsWithCommaKey(first, "Model Name");
+}
+
 bool IsCommaMeasurementText(std::string_view text) {
     std::string_view lines[2];
     std::size_t pos = 0;
@@ -595,9 +614,17 @@ bool TabTextOfCommaText(std::string_view text, std::string& out) {
     out.reserve(text.size());
     std::size_t pos = 0;
     int lineNumber = 1;
+    // A cell whose text begins with a quote is written quoted again
+    // (QuotedCellText), so that the TAB text reads it as itself.
+    std::size_t cellFrom = out.size();
+    const auto endCell = [&] {
+        if (cellFrom < out.size() && out[cellFrom] == '"')
+            out.replace(cellFrom, std::string::npos, QuotedCellText(out.substr(cellFrom)));
+    };
     for (std::string_view line; NextCrLfLine(text, pos, line);) {
         bool quoted = false;
         bool cellStart = true;
+        cellFrom = out.size();
         for (std::size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
             if (quoted) {
@@ -614,7 +641,9 @@ bool TabTextOfCommaText(std::string_view text, std::string& out) {
             if (c == '"' && cellStart) {
                 quoted = true;
             } else if (c == ',') {
+                endCell();
                 out += '\t';
+                cellFrom = out.size();
                 cellStart = true;
                 continue;
             } else {
@@ -623,6 +652,7 @@ bool TabTextOfCommaText(std::string_view text, std::string& out) {
             cellStart = false;
         }
         if (quoted) return RefuseRead("M_READ_LINE_QUOTE", lineNumber);
+        endCell();
         out += "\r\n";
         ++lineNumber;
     }

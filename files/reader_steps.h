@@ -22,13 +22,17 @@ constexpr qint64 kMaxDataFileBytes = 32 * 1024 * 1024;
 constexpr qint64 kMaxLogFileBytes = 512LL * 1024 * 1024;
 
 // The whole file; false when it cannot be opened, is larger than maxBytes
-// or reads short.
+// (refused naming the limit: RefuseRead "M_READ_TOO_LARGE") or reads short.
 bool ReadWholeFile(const QString& path, std::string& bytes, qint64 maxBytes = kMaxDataFileBytes);
 
-// The text of a measurement or spectrum file: a workbook or UTF-16 text
-// (IsExcelSignature) through the workbook import, any other file as read,
-// with its line ends normalised. False when the file cannot be read or the
-// import fails.
+// The text of a table, measurement or spectrum file: a workbook or UTF-16
+// text (IsExcelSignature) through the workbook import (a workbook whose
+// first sheet is empty refused as such: "M_WORKBOOK_FIRST_SHEET_EMPTY"),
+// UTF-16 big-endian text as UTF-8, comma-separated text of a table
+// (IsCommaTableText) as TAB text, any other file as read; line ends
+// normalised. False, the refusal recorded where there is one, when the file
+// cannot be read or the import fails.
+bool ReadTableFileText(const QString& path, std::string& text);
 bool ReadDataFileText(const QString& path, std::string& text);
 
 // The text with every LF that is not preceded by CR (an LF at the very first
@@ -51,7 +55,7 @@ bool NextCrLfLine(std::string_view text, std::size_t& pos, std::string_view& lin
 // A text with fewer CR LF line ends than the test needs fails.
 bool IsMeasurementText(std::string_view text);
 
-// The longest number text the readers take (IsNumberText): every finite
+// The longest number text the writers write: every finite
 // float written without decimals ("-340282346638528860000000000000000000000").
 constexpr std::size_t kMaxNumberText = 40;
 // A number cell of the data files: six decimals, fewer for a value so large
@@ -107,28 +111,8 @@ private:
     std::string text_;
 };
 
-// A number text of the data files: at most kMaxNumberText characters, digits with at
-// most one '.' or ',' that is neither first nor last, an optional leading
-// '-', at least one digit.
-bool IsNumberText(std::string_view text);
-// The value of a text that passed IsNumberText (either decimal separator),
-// correctly rounded to float.
-float NumberOf(std::string_view text);
-// Both at once, the common plain decimal in one pass: false where
-// IsNumberText is, else true with `value` NumberOf(text), the same float to
-// the bit.
-bool ReadNumberText(std::string_view text, float& value);
-// The same correctly rounded to double, for a cell whose value is converted
-// before it becomes a float.
-bool ReadNumberText(std::string_view text, double& value);
-
 // A number cell is read by ReadNumberCell and trimmed by TrimCell
 // (base/cell_text.h), as every reader does.
-
-// A text cell without the blanks around its text ("KX-2773  " is
-// "KX-2773"); a cell of one blank (the blank the program writes for a
-// serial number or memo it has none of) is kept as it is.
-std::string_view TrimTextCell(std::string_view cell);
 
 // When the line begins with key: the rest of the line up to its next TAB
 // (the first value cell) as TrimTextCell gives it, cut to 255 bytes
@@ -184,9 +168,14 @@ bool RefuseSpectrumRow(std::string_view line, int lineNumber);
 // first line begins with the key "Model Name" or its second with "Serial
 // Number", followed by a comma (either key may stand in quotes).
 bool IsCommaMeasurementText(std::string_view text);
+// A table (a log, a saved table, a measurement file) a spreadsheet saved as
+// comma-separated text: its first line, without a TAB, begins with the key
+// "Model Name" and a comma (the key may stand in quotes).
+bool IsCommaTableText(std::string_view text);
 // Comma-separated text (CR LF line ends) as TAB-separated text, line for
 // line: cells split at the commas outside quotes, a quoted cell ("0,5",
-// "a ""b""") without its quotes, a TAB inside a cell as a blank. False,
+// "a ""b""") without its quotes, a TAB inside a cell as a blank; a cell
+// whose text begins with a quote quoted again (QuotedCellText). False,
 // with the refusal recorded, for a quoted cell not closed on its line.
 bool TabTextOfCommaText(std::string_view text, std::string& out);
 

@@ -26,6 +26,9 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
     // own reader or refused with that reader's reason, never taken as a
     // bare spectrum without its keys.
     if (IsMeasurementText(text) || IsCommaMeasurementText(text)) return false;
+    std::string unquoted;
+    text = UnquotedTabText(text, unquoted);
+    const TDecimalMarkScope marks(DecimalMarkOfText(text));
     TRawRows rows(result, SpectrumUnitFactor(unit));
     std::size_t pos = 0;
     int lineNumber = 0;

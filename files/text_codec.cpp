@@ -28,7 +28,9 @@ std::string EncodeCellText8(const QString& text, int maxBytes) {
     if (cell == " ") return cell;
     const std::size_t from = cell.find_first_not_of(' ');
     if (from == std::string::npos) return {};
-    return cell.substr(from, cell.find_last_not_of(' ') + 1 - from);
+    // A text beginning with a quote is written as a spreadsheet writes it,
+    // in quotes: the readers take a quoted cell without its quotes.
+    return QuotedCellText(cell.substr(from, cell.find_last_not_of(' ') + 1 - from));
 }
 
 namespace {

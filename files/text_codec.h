@@ -22,8 +22,9 @@ std::string EncodeText8Cut(const QString& text, int maxBytes);
 // written and read back as itself, and every other value of the file with it.
 QString LineText(QString text);
 // The UTF-8 bytes of LineText(text), cut to at most maxBytes bytes without
-// splitting a character: one cell of a TAB-separated line, or the value of
-// a key line.
+// splitting a character, without the blanks around it, and in quotes where
+// it begins with one (QuotedCellText): one cell of a TAB-separated line, or
+// the value of a key line.
 std::string EncodeCellText8(const QString& text, int maxBytes);
 // The text of a cell or a key line's value as the readers take it:
 // LineText of its 8-bit text (DecodeText8), or of an ID's (DecodeIdText),
@@ -33,12 +34,16 @@ QString DecodeCellText8(std::string_view bytes);
 QString DecodeIdCellText8(std::string_view bytes);
 
 // Sets a record's identity text field (IdText) to text: its UTF-8 bytes cut,
-// without splitting a character, to leave room for the closing zero, and
-// the rest of the field zero.
+// without splitting a character, to leave room for the closing zero, then
+// without the blanks the cut left, and the rest of the field zero.
 template <std::size_t N>
 void SetIdText(char (&field)[N], const QString& text) {
     static_assert(N > 1);
-    const std::string bytes = EncodeText8Cut(text, static_cast<int>(N - 1));
+    // Without the blanks a cut left at its end (one blank alone stays), as
+    // the writers write it and it reads back.
+    std::string bytes = EncodeText8Cut(text, static_cast<int>(N - 1));
+    if (bytes != " ")
+        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
     std::memset(field, 0, N);
     std::memcpy(field, bytes.data(), bytes.size());
 }

@@ -130,6 +130,9 @@ bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data, TLin
     TLineRefusal& why = refusal ? *refusal : ignored;
     why = {};
     text = SkipUtf8ByteOrderMark(text);
+    std::string unquoted;
+    text = UnquotedTabText(text, unquoted);
+    const TDecimalMarkScope marks(DecimalMarkOfText(text));
     const std::vector<TToken> tokens = tokensOf(text);
     std::size_t w = 0;
     while (w < tokens.size() && tokens[w].text != "Wavelength(nm)") ++w;
@@ -138,8 +141,8 @@ bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data, TLin
     if (first.size() > kMaxTokenLength) return false;
     const std::size_t cut = first.find_first_of("nP", 1);
     if (cut != std::string_view::npos) first = first.substr(0, cut);
-    if (!IsNumberText(first)) return false;
-    const float wl = NumberOf(first);
+    float wl = 0.0f;
+    if (!tokenNumber(first, wl)) return false;
 
     TTransmittanceData read = data;
     if (!readRow(tokens, "A", read.Template, read.TemplatePeak, why)) return false;

@@ -84,9 +84,21 @@ public:
         }
         // Its size first: nothing is built when it would pass the limit, and
         // the text is made in one piece of memory.
+        // Each cell in its own column: an empty cell before it (one the
+        // file leaves out) is an empty cell of the text, so that no later
+        // cell moves to its column.
         std::int64_t size = 2 * static_cast<std::int64_t>(lastRow);
-        for (const TCell& c : cells_)
-            size += static_cast<std::int64_t>(texts_[c.text].size()) + (c.col != lastCol ? 1 : 0);
+        std::uint32_t row = 0;
+        std::uint32_t next = 1;  // the column the text of the row has reached
+        for (const TCell& c : cells_) {
+            if (c.row != row) {
+                row = c.row;
+                next = 1;
+            }
+            size += static_cast<std::int64_t>(texts_[c.text].size()) + (c.col - next) +
+                    (c.col != lastCol ? 1 : 0);
+            next = c.col + 1;
+        }
         if (size > kWorkbookMaxText) {
             tooLarge_ = true;
             return false;
@@ -94,9 +106,12 @@ public:
         out.reserve(static_cast<std::size_t>(size));
         auto it = cells_.begin();
         for (std::uint32_t r = 1; r <= lastRow; ++r) {
+            next = 1;
             for (; it != cells_.end() && it->row == r; ++it) {
+                out.append(it->col - next, '\t');
                 out += texts_[it->text];
                 if (it->col != lastCol) out += '\t';
+                next = it->col + 1;
             }
             out += "\r\n";
         }

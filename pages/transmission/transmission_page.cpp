@@ -624,9 +624,10 @@ void TfrTransm::tbtnTranSaveClick() {
 void TfrTransm::sbtnLoadDataClick() {
     const QString path = FileDialogs().OpenFile(QString());
     if (path.isEmpty()) return;
-    ClearData();
     ClearWorkbookImportCode();
-    if (TLineRefusal refusal; !ReadTransmittanceFile(path, data_, &refusal)) {
+    // The file is read aside: a refused one leaves the pair on show as it was.
+    TTransmittanceData read = data_;
+    if (TLineRefusal refusal; !ReadTransmittanceFile(path, read, &refusal)) {
         // A transmittance file that does not read names its line and why.
         MessageBoxes().ShowWarning(
             message(QStringLiteral("M_WARNING")),
@@ -635,6 +636,9 @@ void TfrTransm::sbtnLoadDataClick() {
                 : LineRefusalText(message(QString::fromStdString(refusal.Key)), refusal));
         return;
     }
+    ClearData();
+    std::fill(std::begin(read.Ratio), std::end(read.Ratio), 0.0f);  // as ClearData leaves it
+    data_ = read;
     rangeStart_ = data_.Start;
     rangeEnd_ = data_.End;
     // The reader's arrays are normalised: copies, as the store keeps them.

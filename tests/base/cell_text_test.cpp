@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,7 +50,17 @@ TEST(CellText, NumberCells) {
         {"   ", false, 0},
         {"KX-2773", false, 0},
         {"1.2.3", false, 0},
-        {"1,234,567", false, 0},
+        {"1,234,567", true, 1234567.0},  // digit groups only: no decimal
+        {"1.269,5", true, 1269.5},
+        {"1,269.5", true, 1269.5},
+        {"1,2,3", false, 0},
+        {"12,34,567", false, 0},
+        {"1,269,5", false, 0},
+        {"1.269.5,5", false, 0},
+        {"22,191", false, 0},  // two ways, and no file decided
+        {"0,191", true, 0.191},
+        {"22,1915", true, 22.1915},
+        {"2,191E+03", true, 2191.0},
         {"1 234", false, 0},
         {"1'234", false, 0},
         {"12 5", false, 0},
@@ -92,6 +103,139 @@ TEST(CellText, NumberCells) {
     ASSERT_TRUE(ReadNumberCell("-1e-60", d));
     EXPECT_TRUE(f == 0.0f && std::signbit(f));
     EXPECT_TRUE(d == 0.0 && std::signbit(d));
+}
+
+// A cell that reads two ways ("22,191") reads by the decimal mark its file
+// decided, the other separator a digit group; a cell that reads one way
+// reads so whatever the mark. What a cell says of its file's mark.
+TEST(CellText, DigitGroupsReadByTheFilesDecimalMark) {
+    constexpr auto kNone = TDecimalMark::Unknown;
+    constexpr auto kPoint = TDecimalMark::Point;
+    constexpr auto kComma = TDecimalMark::Comma;
+    const struct {
+        const char* cell;
+        TDecimalMark says;             // DecimalMarkOfCell
+        double unknown, point, comma;  // the value under each mark; NAN: no number
+    } cases[] = {
+        {"22,191", kNone, NAN, 22191, 22.191},
+        {"22.191", kNone, NAN, 22.191, 22191},
+        {"-1,269", kNone, NAN, -1269, -1.269},
+        {"999.999", kNone, NAN, 999.999, 999999},
+        {"1,269,000", kPoint, 1269000, 1269000, 1269000},
+        {"1.269.000", kComma, 1269000, 1269000, 1269000},
+        {"1,269.50", kPoint, 1269.5, 1269.5, 1269.5},
+        {"1.269,50", kComma, 1269.5, 1269.5, 1269.5},
+        {"0,447542", kComma, 0.447542, 0.447542, 0.447542},
+        {"0.447542", kPoint, 0.447542, 0.447542, 0.447542},
+        {"1234,567", kComma, 1234.567, 1234.567, 1234.567},
+        {"12,5", kComma, 12.5, 12.5, 12.5},
+        {"2856", kNone, 2856, 2856, 2856},
+        {"1,5E+03", kComma, 1500, 1500, 1500},
+        {"03.05.2024", kNone, NAN, NAN, NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(DecimalMarkOfCell(c.cell), c.says);
+        const std::pair<TDecimalMark, double> reads[] = {
+            {kNone, c.unknown}, {kPoint, c.point}, {kComma, c.comma}};
+        for (const auto& [mark, value] : reads) {
+            const TDecimalMarkScope scope(mark);
+            float f = -7.0f;
+            double d = -7.0;
+            EXPECT_EQ(ReadNumberCell(c.cell, f), !std::isnan(value));
+            EXPECT_EQ(ReadNumberCell(c.cell, d), !std::isnan(value));
+            if (!std::isnan(value)) {
+                EXPECT_EQ(f, static_cast<float>(value));
+                EXPECT_EQ(d, value);
+            }
+            EXPECT_EQ(CellReadsTwoWays(c.cell),
+                      mark == kNone && std::isnan(value) && !std::isnan(c.point));
+        }
+    }
+    // A text decides by its first cell that says anything.
+    EXPECT_EQ(DecimalMarkOfText("CCT\t2,856\r\nx\t0,4475\r\ny\t0.4074\r\n"), kComma);
+    EXPECT_EQ(DecimalMarkOfText("CCT\t2,856\r\nLv\t1,269\r\n"), kNone);
+    EXPECT_EQ(DecimalMarkOfText("Time\t03.05.2024\nLv\t1,269.5\n"), kPoint);
+    // The refusal of a two-way cell says so.
+    EXPECT_EQ(RefuseLine("M_READ_LINE_NUMBER", 4, "22,191").Key, "M_READ_LINE_TWO_WAYS");
+    EXPECT_EQ(RefuseLine("M_LOG_LINE_NOT_NUMBER", 4, "CCT", "2.856").Key, "M_LOG_LINE_TWO_WAYS");
+    EXPECT_EQ(RefuseLine("M_READ_LINE_NUMBER", 4, "x").Key, "M_READ_LINE_NUMBER");
+}
+
+// A cell a spreadsheet quoted (a quote, TAB or line break in it) is one
+// cell without its quotes; any other quote is text.
+TEST(CellText, QuotedCells) {
+    const struct {
+        std::string text;
+        const char* unquoted;  // nullptr: read as it is
+    } cases[] = {
+        {"ID\t\"Lamp \"\"7\"\", kitchen\"\r\n", "ID\tLamp \"7\", kitchen\r\n"},
+        {"\"a\tb\"\tc\n", "a b\tc\n"},
+        {"ID\t\"Lamp 7\r\nkitchen\"\r\nTime\tx\r\n", "ID\tLamp 7 kitchen\r\nTime\tx\r\n"},
+        {"\"\"\t1", "\t1"},
+        {"ID\t\"Lamp\" 7\r\n", nullptr},  // the closing quote is not the cell's end
+        {"ID\t\"Lamp 7\r\n", nullptr},    // never closed
+        {"ID\tLamp \"7\"\r\n", nullptr},  // not at the cell's start
+        {"no quotes\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out = "untouched";
+        EXPECT_EQ(UnquoteTabCells(c.text, out), c.unquoted != nullptr);
+        EXPECT_EQ(out, c.unquoted ? c.unquoted : "untouched");
+        std::string store;
+        EXPECT_EQ(UnquotedTabText(c.text, store), c.unquoted ? c.unquoted : c.text);
+    }
+}
+
+// A text the writers write (QuotedCellText) reads back as itself, a text
+// beginning with a quote too (the fuzzers' finds: a model of quotes alone, a
+// bin title's cell "\"#").
+TEST(CellText, WrittenTextsReadBackAsThemselves) {
+    for (const std::string text :
+         {"\"\"\"\"\"\"\"\"", "\"#", "\"7\" lamp", "lamp \"7\"", "a\"b", "\"", "plain", ""}) {
+        SCOPED_TRACE(text);
+        const std::string line = "Id\t" + QuotedCellText(text) + "\tnext\r\n";
+        std::string store;
+        EXPECT_EQ(UnquotedTabText(line, store), "Id\t" + text + "\tnext\r\n");
+    }
+}
+
+// A time as a spreadsheet writes a date and time, in the program's form; a
+// date that reads two ways, one without its time and a text too long for
+// the field are refused, never cut.
+TEST(CellText, TimeCells) {
+    const struct {
+        const char* cell;
+        const char* read;  // nullptr: refused
+    } cases[] = {
+        {"2024/03/05_14:07:09", "2024/03/05_14:07:09"},
+        {"null", "null"},
+        {"20240305140709", "20240305140709"},
+        {"  2024/03/05 14:07:09 ", "2024/03/05_14:07:09"},
+        {"2024-03-05 14:07", "2024/03/05_14:07:00"},
+        {"03/05/2024 02:07:09 PM", "2024/03/05_14:07:09"},
+        {"3/5/2024 12:07:09 AM", "2024/03/05_00:07:09"},
+        {"3/5/24 2:07 pm", "2024/03/05_14:07:00"},
+        {"03/25/24 14:07", "2024/03/25_14:07:00"},
+        {"25/03/2024 14:07:09", "2024/03/25_14:07:09"},
+        {"05.03.2024 14:07:09", "2024/03/05_14:07:09"},
+        {"05.03.24 14:07", "2024/03/05_14:07:00"},
+        {"05/05/2024 14:07", "2024/05/05_14:07:00"},
+        {"2024/03/05 14:07:09.000", "2024/03/05_14:07:09"},
+        {"03/05/2024 14:07", nullptr},
+        {"03/05/2024", nullptr},
+        {"31.02.2024 14:07", nullptr},
+        {"13/25/2024 14:07", nullptr},
+        {"03/05/2024 13:07 PM", nullptr},
+        {"a text longer than its field", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        std::string out;
+        EXPECT_EQ(ReadTimeCell(c.cell, out), c.read != nullptr);
+        EXPECT_EQ(out, c.read ? c.read : out);
+    }
 }
 
 // The lines of a text, whichever line end a spreadsheet saved: a lone CR

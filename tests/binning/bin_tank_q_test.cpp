@@ -124,23 +124,21 @@ TEST_F(BinTankList, FileEntryWithoutIdentityLinesKeepsTheDefaults) {
     EXPECT_EQ(list.RunningNumber, 0u);
 }
 
-// A time text longer than a capture's is cut alike in the binning list's
-// entries and in the other pages' items: every list keeps the same 19
-// characters of it.
-TEST_F(BinTankList, LongTimeTextIsCutAsInTheOtherLists) {
+// A time text longer than a capture's is no time the lists can keep: the
+// binning list and the other pages refuse the file alike rather than keep a
+// cut time; a log item's field cuts a longer text to the same 19
+// characters.
+TEST_F(BinTankList, LongTimeTextIsRefusedAsInTheOtherLists) {
     std::string bytes = measurementText(true);
     const std::string time = "2024/11/02_08:30:00";
     bytes.replace(bytes.find(time), time.size(), time + " +01:00 (summer)");
-    TBinTankItem* entry = list.AddFromFile(write(QStringLiteral("long.txt"), bytes));
-    ASSERT_TRUE(entry);
+    EXPECT_FALSE(list.AddFromFile(write(QStringLiteral("long.txt"), bytes)));
     const std::unique_ptr<TSPTankItem> view = NewTankItem();
     ASSERT_TRUE(view);
-    ASSERT_TRUE(ReadMeasurementText(bytes, view.get(), 0));
-    EXPECT_EQ(text(entry->Time), u"2024/11/02_08:30:00");
-    EXPECT_EQ(text(entry->Time), text(view->Time));
+    EXPECT_FALSE(ReadMeasurementText(bytes, view.get(), 0));
     TLogTankItem logged;
-    CopyToField(logged.Time, text(entry->Time) + QStringLiteral(" +01:00"));
-    EXPECT_EQ(text(logged.Time), text(entry->Time));
+    CopyToField(logged.Time, QString::fromStdString(time) + QStringLiteral(" +01:00"));
+    EXPECT_EQ(text(logged.Time), QString::fromStdString(time));
 }
 
 // Model, serial and path texts longer than their fields are cut to them.

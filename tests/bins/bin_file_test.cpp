@@ -36,7 +36,12 @@ bool parse(std::string_view bytes, BinTable& t, BinReadLimits limits = {}) {
 }
 
 // The value a file cell reads as.
-float cellValue(const char* text) { return SpcTextToFloatA(text); }
+// A cell's value as every reader reads it.
+float cellValue(const char* text) {
+    float v = 0.0f;
+    EXPECT_TRUE(ReadNumberCell(text, v)) << text;
+    return v;
+}
 
 TEST(BinFile, GoldenTablesWithPointOrComma) {
     BinTable empty;
@@ -76,6 +81,14 @@ TEST(BinFile, DemoTableReadsItsValues) {
         ASSERT_TRUE(parse("\xEF\xBB\xBF" + fileBytes(binDataPath("demo_table.txt")), marked));
         EXPECT_EQ(marked.Title, "Demo");
         EXPECT_EQ(marked.Bins.size(), t.Bins.size());
+        // Nor is a mark after line ends that read as blanks (a fuzzer's find):
+        // written first in the file it would be taken for the file's own.
+        std::string text;
+        ASSERT_TRUE(FormatBinTable(text, "\r\r\xEF\xBB\xBF Demo", t.Bins, t.Ellipses, '.'));
+        EXPECT_TRUE(text.starts_with("Demo\r\n")) << text.substr(0, 12);
+        BinTable back;
+        ASSERT_TRUE(parse(text, back));
+        EXPECT_EQ(back.Title, "Demo");
     }
     ASSERT_EQ(t.Bins.size(), 1u);
     EXPECT_EQ(BinName(t.Bins[0].Name), "A1");

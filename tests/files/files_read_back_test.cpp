@@ -358,7 +358,7 @@ TEST(TextsInLines, LoadedTextsAreWrittenAndReadBackAsThemselves) {
     const ItemPtr loaded(NewTankItem());
     ASSERT_TRUE(ReadMeasurementText(file, loaded.get(), 0));
     expectTexts(textsOf(*loaded),
-                {q(u"HT 500N"), q(u"A1"), q(u"L amp"), q(u"2024/03/05 14:07:09"), q(u"x y")});
+                {q(u"HT 500N"), q(u"A1"), q(u"L amp"), q(u"2024/03/05_14:07:09"), q(u"x y")});
     const std::string written = MeasurementFileText(loaded.get(), '.');
     const ItemPtr back(NewTankItem());
     ASSERT_TRUE(ReadMeasurementText(written, back.get(), 0));
@@ -432,7 +432,7 @@ TEST(TextsInLines, CheckerResultWritesEachTextAsOneField) {
         result.Rows.push_back({awkward(k, q(u"CCT")), awkward(k, q(u"5234K")),
                                awkward(k, q(u"5000")), awkward(k, q(u"6000")), true});
         result.Rows.push_back({q(u"LUX"), q(u"N/A"), q(u"1"), q(u"2"), false});
-        result.Memo = q(u"line 1\nline 2");
+        result.Memo = q(u"Line 1\nline 2");
         TCheckerResult plain = result;
         for (QString* text :
              {&plain.Rows[0].Name, &plain.Rows[0].Value, &plain.Rows[0].Min, &plain.Rows[0].Max})

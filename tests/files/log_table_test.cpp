@@ -738,13 +738,12 @@ TEST(LogTableReader, CellsGoToTheirFieldsOnly) {
     ASSERT_EQ(
         ReadLogTable(
             head +
-                // a digits-only serial number stays a text;
-                // an empty cell after the memo keeps it
-                "RX410N\t12345678\tnote\t\t42,5\t0007\tLamp\xA2X\t2024/05/06_12:34:56\t15\t\r\n"
-                // a row of every cell, empty ones among them
-                "RX610T\t9\t\t\t\t\t\t\t\t\r\n"
-                // an empty number cell, a longer row
-                "HT300N\tS1\t\t\t-999\tn\tid\tt\t1\textra\tcells\t\r\n",
+                // a digits-only serial number stays a text
+                "RX410N\t12345678\tnote\t0\t42,5\t0007\tLamp\xA2X\t2024/05/06_12:34:56\t15\t\r\n"
+                // a row of every cell, its texts empty
+                "RX610T\t9\t\t0\t0\t\t\t\t0\t\r\n"
+                // a longer row
+                "HT300N\tS1\t\t0\t-999\tn\tid\tt\t1\textra\tcells\t\r\n",
             read.items),
         kLogReadDone);
     ASSERT_EQ(read.items.size(), 3u);

@@ -298,7 +298,10 @@ TEST(MeasurementFile, ReadCases) {
          [](const TSPTankItem& i) { EXPECT_FLOAT_EQ(i.Result->PctFlicker, 0.25f); }},
         {"last line without its line end", file(kHead, kRows) + "383\t0.1", false, nullptr},
         {"no scale line", file("Model Name\tRX610T\nSerial Number\tS1\n", kRows), false, nullptr},
-        {"not a measurement text", file("Model Name\tRX610T\nSN\tS1\nLambdaPV\t8\n", kRows), false,
+        // A key only a measurement file has, on any line: read with its keys.
+        {"keys not on their lines", file("Model Name\tRX610T\nSN\tS1\nLambdaPV\t8\n", kRows), true,
+         nullptr},
+        {"not a measurement text", file("Model Name\tRX610T\nSN\tS1\nPeak\t8\n", kRows), false,
          nullptr},
         {"no spectrum row", file(kHead, ""), false, nullptr},
         {"falling wavelengths", file(kHead, "380\t0.25\n382\t1\n381\t0.5\n"), false, nullptr},

@@ -78,9 +78,9 @@ constexpr TCase kCases[] = {
     {"workbooks/sheet_bare_blank_row.txt", TReader::Measurement, "SPD", false, 1, nullptr},
     // Refused, naming the line and the reason.
     {"workbooks/sheet_sorted.txt", TReader::Measurement, nullptr, false, 0,
-     "line 55: 759nm row after 760nm; the rows must go up in wavelength."},
+     "Line 55: 759nm row after 760nm; the rows must go up in wavelength."},
     {"workbooks/sheet_row_note.txt", TReader::Measurement, nullptr, false, 0,
-     "line 194: a further cell beside the spectrum row (\"check\"); move it to a line of its "
+     "Line 194: a further cell beside the spectrum row (\"check\"); move it to a line of its "
      "own."},
     {"workbooks/sheet_saved.ods", TReader::Measurement, nullptr, false, 0,
      ".ods is not read: save as .xlsx or text."},
@@ -216,35 +216,35 @@ TEST(SheetEdits, RefusalsNameTheLine) {
         const char* message;
     } cases[] = {
         {"rows sorted", keys + "381\t1\r\n380\t2\r\n", 0,
-         "line 5: 380nm row after 381nm; the rows must go up in wavelength."},
+         "Line 5: 380nm row after 381nm; the rows must go up in wavelength."},
         {"a note beside a row", keys + "380\t1\r\n381\t2\tnote\r\n", 0,
-         "line 5: a further cell beside the spectrum row (\"note\"); move it to a line of its "
+         "Line 5: a further cell beside the spectrum row (\"note\"); move it to a line of its "
          "own."},
         {"a value that is no number", keys + "380\t1\r\n381\tn/a\r\n", 0,
-         "line 5: \"n/a\" is not a number."},
+         "Line 5: \"n/a\" is not a number."},
         {"an empty value", keys + "380\t1\r\n381\t\r\n", 0,
-         "line 5: a cell that must hold a number is empty."},
+         "Line 5: a cell that must hold a number is empty."},
         {"a key number that is no number",
          "Model Name\tA\r\nSerial Number\tS\r\nI-Time(ms)\tfast\r\n", 0,
-         "line 3: \"fast\" is not a number."},
+         "Line 3: \"fast\" is not a number."},
         {"a wavelength beyond the instruments", keys + "380\t1\r\n2000\t2\r\n", 0,
-         "line 5: 2000nm lies outside the range the instruments measure (300 to 1100 nm)."},
+         "Line 5: 2000nm lies outside the range the instruments measure (300 to 1100 nm)."},
         {"a semicolon row", keys + "380;1,5\r\n", 0,
-         "line 4: \"380;1,5\" is not a spectrum row (a wavelength and one value)."},
+         "Line 4: \"380;1,5\" is not a spectrum row (a wavelength and one value)."},
         {"a line in the middle of the spectrum", keys + "380\t1\r\nnote\r\n381\t2\r\n", 0,
-         "line 6: a spectrum row after the spectrum was ended by line 5."},
+         "Line 6: a spectrum row after the spectrum was ended by line 5."},
         {"no scale line", "Model Name\tA\r\nSerial Number\tS\r\n380\t1\r\n", 0,
          "The file has no \"LambdaPValue(mW/m^2)\" line."},
         {"a last line cut", keys + "380\t1\r\n381\t2", 0,
-         "line 5: the last line has no line end; the file may be cut short."},
+         "Line 5: the last line has no line end; the file may be cut short."},
         {"a bare spectrum unsorted", "Wavelength\tmW\r\n380\t1\r\n\r\n380\t2\r\n", 1,
-         "line 4: 380nm row after 380nm; the rows must go up in wavelength."},
+         "Line 4: 380nm row after 380nm; the rows must go up in wavelength."},
         {"a table's spectrum cell", table + "A\tS\t\t\t\t2856\t1\tx\r\n", 2,
-         "line 2: \"x\" is not a number."},
+         "Line 2: \"x\" is not a number."},
         {"a table's row cut short", table + "A\tS\t\t\t\t2856\t1\r\n", 2,
-         "line 2: the row ends before its 381nm cell."},
+         "Line 2: the row ends before its 381nm cell."},
         {"a table's quantity cell", table + "A\tS\t\t\t\thot\t1\t2\r\n", 2,
-         "line 2: \"hot\" is not a number."},
+         "Line 2: \"hot\" is not a number."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,6 +14,22 @@
 
 namespace {
 
+// A written cell as the readers read it back: the file's decimal mark is
+// the separator it was written with.
+float readBack(const std::string& text) {
+    const TDecimalMarkScope mark(text.find(',') != std::string::npos ? TDecimalMark::Comma
+                                                                     : TDecimalMark::Point);
+    float v = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(ReadNumberCell(text, v)) << text;
+    return v;
+}
+
+// A cell read as a row's next number (its common case in one go).
+bool oneGo(std::string_view text, float& value) {
+    TLineCells cells(text);
+    return cells.NextNumber(std::string_view::npos, value);
+}
+
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(TextCodec, Utf8WithWindows1252ForOtherBytes) {
@@ -152,8 +168,7 @@ TEST(ReaderSteps, WrittenNumbersReadBack) {
             EXPECT_LE(num.size(), kMaxNumberText);
             const std::size_t at = num.find(sep);
             EXPECT_EQ(at == std::string::npos ? 0 : num.size() - at - 1, c.decimals) << num;
-            ASSERT_TRUE(IsNumberText(num)) << num;
-            EXPECT_EQ(NumberOf(num), c.value) << num;
+            EXPECT_EQ(readBack(num), c.value) << num;
         }
     }
 }
@@ -187,7 +202,7 @@ TEST(ReaderSteps, SixDigitNumbersKeepADimLightsDigitsAndReadBackAsThemselves) {
     std::string again;
     for (const auto& c : cases) {
         EXPECT_EQ(FileFixedDigits6(num, c.value, '.'), c.text) << c.value;
-        EXPECT_EQ(FileFixedDigits6(again, NumberOf(num), '.'), num) << c.value;
+        EXPECT_EQ(FileFixedDigits6(again, readBack(num), '.'), num) << c.value;
         std::string comma = c.text;
         std::replace(comma.begin(), comma.end(), '.', ',');
         EXPECT_EQ(FileFixedDigits6(num, c.value, ','), comma);
@@ -200,8 +215,7 @@ TEST(ReaderSteps, SixDigitNumbersKeepADimLightsDigitsAndReadBackAsThemselves) {
             std::ldexp(mantissa, static_cast<int>(random() % 100) - 80) * (bits % 2 ? -1.0f : 1.0f);
         FileFixedDigits6(num, v, '.');
         ASSERT_LE(num.size(), kMaxNumberText) << v;
-        ASSERT_TRUE(IsNumberText(num)) << num;
-        const float back = NumberOf(num);
+        const float back = readBack(num);
         if (std::fabs(v) >= 1.0e-27f) {
             ASSERT_NEAR(back, v, 5e-6 * std::fabs(v)) << num;
         }
@@ -240,10 +254,9 @@ TEST(ReaderSteps, ExactNumbersReadBackAsTheirFloat) {
             std::ldexp(mantissa, static_cast<int>(random() % 218) - 90) * (bits % 2 ? -1.0f : 1.0f);
         FileFixedExact(num, v, i % 4 == 0 ? ',' : '.');
         ASSERT_LE(num.size(), kMaxNumberText) << v;
-        ASSERT_TRUE(IsNumberText(num)) << num;
-        ASSERT_EQ(NumberOf(num), v) << num;
+        ASSERT_EQ(readBack(num), v) << num;
         FileFixed6(six, v, i % 4 == 0 ? ',' : '.');
-        if (NumberOf(six) != v) {
+        if (readBack(six) != v) {
             ++longer;
             continue;
         }
@@ -252,8 +265,9 @@ TEST(ReaderSteps, ExactNumbersReadBackAsTheirFloat) {
     EXPECT_GT(longer, 10000);
 }
 
-// Read at once, a number text gives what the two steps give, to the bit, refusals included.
-TEST(ReaderSteps, ReadNumberTextIsTheTwoStepsInOne) {
+// A cell read in one go (TLineCells::NextNumber's common case) gives what
+// ReadNumberCell gives, to the bit, refusals included.
+TEST(ReaderSteps, NumberCellReadInOneGoIsReadNumberCell) {
     using namespace std::string_view_literals;
     const std::string longest(kMaxNumberText, '7'), tooLong(kMaxNumberText + 1, '7');
     const std::string_view texts[] = {
@@ -270,17 +284,17 @@ TEST(ReaderSteps, ReadNumberTextIsTheTwoStepsInOne) {
         "340282356779733661637539395458142568447"sv, longest, tooLong};
     for (std::string_view text : texts) {
         float value = -1.0f;
-        const bool read = ReadNumberText(text, value);
-        ASSERT_EQ(read, IsNumberText(text)) << std::string(text);
+        float expected = -1.0f;
+        const bool read = oneGo(text, value);
+        ASSERT_EQ(read, ReadNumberCell(text, expected)) << std::string(text);
         if (!read) continue;
-        const float expected = NumberOf(text);
         EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << std::string(text);
     }
 }
 
-// The cells the writers write and plain decimals of every length, read at
-// once, give what the two steps give, to the bit.
-TEST(ReaderSteps, ReadNumberTextOfManyCellsIsTheTwoSteps) {
+// The cells the writers write and plain decimals of every length, read in
+// one go, give what ReadNumberCell gives, to the bit.
+TEST(ReaderSteps, ManyNumberCellsReadInOneGoAreReadNumberCell) {
     std::mt19937 random(7);
     std::string text;
     int compared = 0;
@@ -303,10 +317,10 @@ TEST(ReaderSteps, ReadNumberTextOfManyCellsIsTheTwoSteps) {
             for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
         }
         float value = -1.0f;
-        const bool read = ReadNumberText(text, value);
-        ASSERT_EQ(read, IsNumberText(text)) << text;
+        float expected = -1.0f;
+        const bool read = oneGo(text, value);
+        ASSERT_EQ(read, ReadNumberCell(text, expected)) << text;
         if (!read) continue;
-        const float expected = NumberOf(text);
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
         ++compared;
     }

@@ -46,7 +46,8 @@ TEST(Workbook, FixturesImportToTheirTextAndCode) {
     }
     std::string text;
     ASSERT_EQ(ImportExcelFile(fixture("header.xlsx"), text), 3);
-    EXPECT_EQ(text, "Model Name\tRX610T\r\nSerial Number\t\r\n0.5\r\n");
+    // B3 stays in its column: the empty A3 before it is an empty cell.
+    EXPECT_EQ(text, "Model Name\tRX610T\r\nSerial Number\t\r\n\t0.5\r\n");
 }
 
 TEST(Workbook, TextManyTimesTheFileSizeImportsWhole) {
@@ -213,7 +214,7 @@ TEST(Workbook, TabsAndLineEndsInsideACellStayInTheCell) {
                         "<row r=\"2\"><c r=\"D2\"><v>1</v></c></row></sheetData></worksheet>"}}),
             text),
         1);
-    EXPECT_EQ(text, "a b\tc  d e\tf g\th i\r\n1\r\n");
+    EXPECT_EQ(text, "a b\tc  d e\tf g\th i\r\n\t\t\t1\r\n");  // D2 in its column
 }
 
 // One shared string of 32767 characters named by 10,000 cells is kept once;

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "app/store/log_item.h"
+#include "app/store/sp_tank_q.h"
+#include "app/store/text8_decode.h"
 #include "files/log_table.h"
+#include "files/text_codec.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -39,6 +42,20 @@ std::optional<std::string> logText(const TLogTankItems& items, int kind) {
     return text;
 }
 
+// The items' texts, joined, as the log's cells hold them (EncodeCellText8
+// to its 30 bytes).
+std::string textsOf(const TLogTankItems& items) {
+    std::string all;
+    for (const auto& item : items) {
+        for (const QString& t :
+             {FieldText(item->Model), FieldText(item->SN), DecodeIdText(item->Result.IdText),
+              FieldText(item->Time), item->Memo})
+            all += EncodeCellText8(t, 30) + '|';
+        all += '\n';
+    }
+    return all;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,11 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int kind = headerKind(input);
     const std::optional<std::string> written = logText(items, kind);
     if (!written) return 0;
+    const std::string texts = textsOf(items);
     CheckRoundTrip(
         *written,
-        [kind](const std::string& text) -> std::optional<std::string> {
+        [&](const std::string& text) -> std::optional<std::string> {
             TLogTankItems again;
             if (ReadLogTable(text, again) != kLogReadDone) return std::nullopt;
+            CheckTextsKept(texts, textsOf(again));
             return logText(again, kind);
         },
         true);

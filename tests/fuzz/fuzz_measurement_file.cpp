@@ -16,9 +16,19 @@
 
 namespace {
 
-std::optional<std::string> readAndWrite(std::string_view text, std::int32_t mode) {
+// The item's texts, joined.
+std::string textsOf(const TSPTankItem& item) {
+    return (FieldText(item.Model) + u'|' + FieldText(item.SN) + u'|' +
+            QString::fromUtf8(item.Result->IdText) + u'|' + FieldText(item.Time) + u'|' +
+            FieldText(item.Memo))
+        .toStdString();
+}
+
+std::optional<std::string> readAndWrite(std::string_view text, std::int32_t mode,
+                                        const std::string& texts) {
     const std::unique_ptr<TSPTankItem> item = NewTankItem();
     if (!item || !ReadMeasurementText(text, item.get(), mode)) return std::nullopt;
+    CheckTextsKept(texts, textsOf(*item));
     bool finite = true;
     std::string written = MeasurementFileText(item.get(), '.', &finite);
     if (!finite) return std::nullopt;
@@ -39,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool finite = true;
     const std::string written = MeasurementFileText(item.get(), '.', &finite);
     if (!finite) return 0;
+    const std::string texts = textsOf(*item);
     CheckRoundTrip(
-        written, [](const std::string& text) { return readAndWrite(text, 0); }, true);
+        written, [&](const std::string& text) { return readAndWrite(text, 0, texts); }, true);
     return 0;
 }

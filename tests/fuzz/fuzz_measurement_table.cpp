@@ -17,6 +17,16 @@
 
 namespace {
 
+// The items' texts, joined.
+std::string textsOf(const TSPTankItems& items) {
+    QString all;
+    for (const auto& item : items)
+        all += FieldText(item->Model) + u'|' + FieldText(item->SN) + u'|' +
+               QString::fromUtf8(item->Result->IdText) + u'|' + FieldText(item->Time) + u'|' +
+               FieldText(item->Memo) + u'\n';
+    return all.toStdString();
+}
+
 // The table written of items (each checked, so that it is written);
 // nothing when a number is not finite or no item has a result.
 std::optional<std::string> tableText(const TSPTankItems& items) {
@@ -42,11 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzAccepted();
     const std::optional<std::string> written = tableText(items);
     if (!written) return 0;
+    const std::string texts = textsOf(items);
     CheckRoundTrip(
         *written,
-        [](const std::string& text) -> std::optional<std::string> {
+        [&](const std::string& text) -> std::optional<std::string> {
             TSPTankItems again;
             if (!ReadMeasurementTable(text, false, again)) return std::nullopt;
+            CheckTextsKept(texts, textsOf(again));
             return tableText(again);
         },
         true);

@@ -32,6 +32,14 @@ inline void FuzzAccepted() { ++gFuzzAccepted; }
     std::abort();
 }
 
+// The texts read from the input (IDs, memos, names, a title, joined) and
+// those read back from what was written of them must agree: a text read
+// writes back as it was read.
+inline void CheckTextsKept(const std::string& read, const std::string& readBack) {
+    if (read != readBack)
+        FuzzRoundTripFailed("a text read is written back otherwise", read, readBack);
+}
+
 namespace fuzz_detail {
 
 // The cells of a text: runs between TAB, CR and LF.

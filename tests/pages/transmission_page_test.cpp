@@ -592,7 +592,7 @@ TEST_F(TransmCaptureTest, FailuresChangeNothing) {
     page->tbtnTranSaveClick();
     EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_BIN_SAVE_FAIL")});
     // A file that is no transmittance file, and one whose row does not
-    // read (named with its line and what is wrong): the page is left cleared.
+    // read (named with its line and what is wrong): the pair on show stays.
     QTemporaryDir other;
     const struct {
         const char* bytes;
@@ -613,8 +613,9 @@ TEST_F(TransmCaptureTest, FailuresChangeNothing) {
         services.Files.NextOpen = bad.fileName();
         page->sbtnLoadDataClick();
         EXPECT_EQ(services.Boxes.Shown, QStringList{English("M_WARNING") + ": " + r.shown});
-        EXPECT_TRUE(page->List().Items.empty());
-        EXPECT_EQ(page->transmit_value->text(), "0.00%");
+        EXPECT_EQ(page->List().Items.size(), 2u);
+        EXPECT_EQ(page->transmit_value->text(), shown);
+        EXPECT_FLOAT_EQ(page->Data().Ratio[100], ratio);
     }
     // A workbook whose text passes the import's limit says so.
     services.Boxes.Shown.clear();
@@ -623,7 +624,7 @@ TEST_F(TransmCaptureTest, FailuresChangeNothing) {
     page->sbtnLoadDataClick();
     EXPECT_EQ(services.Boxes.Shown,
               QStringList{English("M_WARNING") + ": " + English("M_WORKBOOK_TOO_LARGE")});
-    EXPECT_TRUE(page->List().Items.empty());
+    EXPECT_EQ(page->List().Items.size(), 2u);
 }
 
 }  // namespace
