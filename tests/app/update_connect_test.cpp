@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "app/capture/measure_dispatch.h"
 #include "app/fake_pages.h"
 #include "app/settings/app_log.h"
+#include "app/settings/ini_file.h"
 #include "app/update/update_settings.h"
 #include "app/window/device_tree.h"
 #include "app/window/main_window.h"
@@ -160,7 +162,9 @@ protected:
             "M_VER_INSTALL_AFTER_CLOSE=Close it first.\n"
             "M_VIEW_SWITCH_TO_OTHER_MODE=Stop the capture first.\n"
             "M_UPDATE_DISCONNECT_REFUSED=Disconnect refused.\n"
-            "M_UPDATE_DOWNLOAD_CANCELLED=Download cancelled.\nM_CANCEL=Cancel\n");
+            "M_UPDATE_DOWNLOAD_CANCELLED=Download cancelled.\nM_CANCEL=Cancel\n"
+            "M_UPDATE_WINDOW_CLOSE_REFUSED=It closes by itself.\n"
+            "M_UPDATE_NO_FILE_FOR_VERSION=No file for %1 of %2.\nM_BIN_SAVE_FAIL=Saving failed.\n");
     }
     std::unique_ptr<TForm1> makeWindow(int edition) {
         TMainWindowSetup setup;
@@ -636,6 +640,30 @@ TEST_F(SimulatedFirmwareUpdate, AnAnswerWithLettersIsOfferedAndFetchedAsItsVersi
     form->FormClose();
 }
 
+// The service answers "2.4" and its folder holds HT500N-2.4.0.krv only:
+// the download fetches nothing the update can send, so no update starts,
+// and an error box names the file looked for and says that the server
+// holds no file for that version.
+TEST_F(SimulatedFirmwareUpdate, AVersionTheServerHoldsNoFileForIsAnError) {
+    const auto instrument = sim.Attach("HT500N@0x107", 1);
+    updatetest::writeFile(serve("2.4") / "HT500N-2.4.0.krv", updatetest::goodImage(6000, 9, 7));
+    auto form = makeSimWindow();
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    form->PrscBar->WaitForThread();
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"The latest firmware of HT500N is available on Karvonel website!\n"
+                           "Current Version: 2.3.4\nLast Version: 2.4",
+                           "Update Firmware: Update now?",
+                           "HT500N-2.4.krv\nNo file for 2.4 of HT500N."}));
+    EXPECT_EQ(folders.boxes.Kinds.last(), "error");
+    EXPECT_FALSE(form->PrscBar->Updating());
+    EXPECT_FALSE(form->UpdateOwnsInstrument());
+    EXPECT_TRUE(instrument->image().empty());
+    form->FormClose();
+}
+
 // The texts of an instrument's rows in the device tree.
 QStringList treeRows(const TForm1& form, int instrument) {
     QStringList rows;
@@ -770,6 +798,21 @@ TEST_F(SlowFirmwareDownload, TheWindowAnswersAndTheCancelEndsIt) {
     EXPECT_FALSE(form->UpdateOwnsInstrument());
     EXPECT_TRUE(instrument->image().empty());
     EXPECT_TRUE(form->close());
+}
+
+// The progress window's own close (Alt+F4 while it has focus) during the
+// download is its Cancel: the window stays until the download has ended,
+// then the box says so; nothing is sent.
+TEST_F(SlowFirmwareDownload, ItsOwnCloseIsTheCancel) {
+    TPrscBar& bar = *form->PrscBar;
+    folders.boxes.Shown.clear();
+    EXPECT_FALSE(bar.close());
+    EXPECT_TRUE(bar.isVisible());
+    ASSERT_TRUE(serveUntil([&] { return !bar.Updating(); }));
+    EXPECT_EQ(folders.boxes.Shown, QStringList{"Download cancelled."});
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_FALSE(form->UpdateOwnsInstrument());
+    EXPECT_TRUE(instrument->image().empty());
 }
 
 // The program's end during the download: it stops, what it fetched stays
@@ -1054,6 +1097,68 @@ TEST_F(GatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
     EXPECT_EQ(instrument->image(), firmware);
     EXPECT_FALSE(form->UpdateOwnsInstrument());
     form->FormClose();
+}
+
+// The progress window's own close during the transfer is refused with its
+// reason (the transfer cannot be cut), and the window stays. Once the
+// transfer has ended while another box holds the end box back, the window
+// says that it has ended; the end box follows that box.
+TEST_F(GatedFirmwareUpdate, ItsOwnCloseIsRefusedDuringTheTransfer) {
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate_->waitEntered());
+    TPrscBar& bar = *form->PrscBar;
+    folders.boxes.Shown.clear();
+    folders.boxes.Kinds.clear();
+    EXPECT_FALSE(bar.close());
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(folders.boxes.Shown, QStringList{"It closes by itself."});
+    gate_->open();
+    bar.WaitForThread();
+    QString title;
+    int gauge = 0;
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        if (text != QStringLiteral("A box of a page.")) return;
+        bar.Timer1Timer();
+        title = bar.windowTitle();
+        gauge = bar.GaugeValue();
+    };
+    MessageBoxes().ShowWarning(QStringLiteral("A box of a page."));
+    folders.boxes.WhileOpen = nullptr;
+    EXPECT_EQ(title, "HT500N-2.4.0.krv  transfer ended");
+    EXPECT_EQ(gauge, 100);
+    EXPECT_TRUE(bar.isVisible());
+    bar.Timer1Timer();
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{"It closes by itself.", "A box of a page.",
+                                                "FW update finish, Please restart device."}));
+    EXPECT_EQ(folders.boxes.Kinds, (QStringList{"warning", "warning", "information"}));
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(instrument->image(), firmware);
+}
+
+// The box of a settings file that cannot be written, asked for by another
+// thread while a box is open: it waits in the queue of boxes and opens once
+// that box has closed.
+TEST_F(FirmwareCheckOnConnect, TheSettingsWriteFailureFromAnotherThreadWaitsItsTurn) {
+    auto form = makeWindow(0);
+    const QString missing = QDir(folders.config.path()).filePath("gone/lumora.ini");
+    QStringList shownWhileOpen;
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        if (text != QStringLiteral("An offer.")) return;
+        std::thread writer([&] { IniFile(missing).writeString("S", "K", "V"); });
+        writer.join();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        shownWhileOpen = folders.boxes.Shown;
+    };
+    MessageBoxes().ShowMessage(QStringLiteral("An offer."));
+    folders.boxes.WhileOpen = nullptr;
+    EXPECT_EQ(shownWhileOpen, QStringList{"An offer."});
+    ASSERT_TRUE(serveUntil([&] { return folders.boxes.Shown.size() == 2; }));
+    EXPECT_TRUE(folders.boxes.Shown[1].startsWith("Saving failed.\n" + missing))
+        << folders.boxes.Shown.join(u'|').toStdString();
 }
 
 const QString kHt500nNotice = QStringLiteral(
