@@ -487,8 +487,13 @@ private:
     // list (unless a continuous capture runs), the single-instrument pages
     // the first instrument when it is not `firstBefore` (unless the log runs).
     void handOverAfterChange(TDevice* firstBefore);
-    // The USB serial of each chosen instrument, as it was connected.
-    std::map<TDevice*, QByteArray> chosenUsbSerials_;
+    // The USB serial and the serial of each chosen instrument, as it was
+    // connected.
+    struct TChosenIds {
+        QByteArray UsbSerial;
+        QByteArray Serial;
+    };
+    std::map<TDevice*, TChosenIds> chosenIds_;
     // Instruments (USB serials) that left a connection that holds others:
     // connected again when listed again.
     QList<QByteArray> droppedForReturn_;
@@ -541,7 +546,8 @@ private:
     // taken from their threads, and the offers and the software question
     // shown when no box, wait or update is open.
     void updateTick();
-    // Nothing else may open a box now: a box or a wait is open.
+    // Nothing else may open a box now: a box or a wait is open, or boxes
+    // asked for before wait in the queue of boxes (QueueBox).
     static bool boxOrWaitOpen();
     // The end of an update of the instrument (its end box shown): the offers
     // made for it before or during the update are dropped.

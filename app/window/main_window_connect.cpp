@@ -55,7 +55,7 @@ void TForm1::connectStep(TDevice* device) {
         control_.SetFastMode(device, Settings.ExposureMode);
     ConnectedDevices.push_back(device);
     ConnectedObjects[device] = facts.ObjectNumber;
-    chosenUsbSerials_[device] = facts.UsbSerial;
+    chosenIds_[device] = {facts.UsbSerial, facts.Serial};
 }
 
 TDevice* TForm1::enteredDevice(TDevice* device) {
@@ -93,7 +93,7 @@ void TForm1::btnConnectClick() {
     FinishPageBuilding();
     ClearConnectedDevices();
     ConnectedObjects.clear();
-    chosenUsbSerials_.clear();
+    chosenIds_.clear();
     droppedForReturn_.clear();
     // The pages show "LUX" for an instrument outside the sub-model family,
     // "Lv" for one of the family, as its captures are stamped.
@@ -156,7 +156,7 @@ void TForm1::DropConnection() {
     ClearConnectedDevices();
     ChosenDevices.clear();
     ConnectedObjects.clear();
-    chosenUsbSerials_.clear();
+    chosenIds_.clear();
     ConnectState = 0;
     applyDeviceSheetView();
 }
@@ -274,21 +274,28 @@ std::vector<TDevice*> TForm1::lostChosenDevices() {
 void TForm1::dropLostDevices(const std::vector<TDevice*>& lost) {
     TDevice* firstBefore = ConnectedDevices.empty() ? nullptr : ConnectedDevices.front();
     QStringList names;
+    bool pictured = false;  // the product picture shows a lost one
     for (TDevice* d : lost) {
-        const auto serial = chosenUsbSerials_.find(d);
-        const QByteArray usbSerial =
-            serial != chosenUsbSerials_.end() ? serial->second : library_.Facts(d).UsbSerial;
+        // A device that has gone is not asked about: what it was connected
+        // as is known.
+        const TChosenIds ids = chosenIds_[d];
+        pictured = pictured || ids.Serial == productPictureSerial_;
+        const QByteArray& usbSerial = ids.UsbSerial;
         names << QString::fromLatin1(usbSerial);
         // Connected again when it is listed again (a restart, a plug).
-        if (!droppedForReturn_.contains(usbSerial)) droppedForReturn_ << usbSerial;
+        if (!usbSerial.isEmpty() && !droppedForReturn_.contains(usbSerial))
+            droppedForReturn_ << usbSerial;
         std::erase(ConnectedDevices, d);
         std::erase(ChosenDevices, d);
         ConnectedObjects.erase(d);
-        chosenUsbSerials_.erase(d);
-        // Its offers go with it; what it restarts with is asked again.
+        chosenIds_.erase(d);
+        // Its offers go with it.
         std::erase_if(firmwareOffers_,
                       [&usbSerial](const TFirmwareOffer& o) { return o.UsbSerial == usbSerial; });
     }
+    // A single-instrument page whose instrument went takes the next one
+    // chosen, as its entry takes the first.
+    if (ConnectedDevices.empty() && !ChosenDevices.empty()) connectStep(ChosenDevices.front());
     ConnectedCount = static_cast<std::int32_t>(ConnectedDevices.size());
     LogInfo("devices",
             QStringLiteral("%1 left the connection (gone or restarted); still connected: %2")
@@ -296,6 +303,8 @@ void TForm1::dropLostDevices(const std::vector<TDevice*>& lost) {
                 .arg(ConnectedDevices.size()));
     handOverAfterChange(firstBefore);
     DevMgr->Refresh(AllDevices);
+    // No picture of an instrument that is no longer connected.
+    if (pictured && !ConnectedDevices.empty()) ShowImage(ConnectedDevices.back());
 }
 
 void TForm1::takeBackReturnedDevices() {

@@ -165,8 +165,8 @@ void TForm1::KeepSingleDevice() {
 
 void TForm1::RestoreConnectedDevices() {
     if (ConnectState != 1 || ConnectedDevices.size() >= ChosenDevices.size()) return;
-    // A list change disconnects everything, so every chosen instrument is
-    // still listed; one that is not stays out.
+    // An instrument that went meanwhile leaves the chosen ones at the next
+    // device-list tick; one not listed (yet) stays out.
     std::vector<TDevice*> listed;
     for (TDevice* d : ChosenDevices)
         if (std::find(AllDevices.begin(), AllDevices.end(), d) != AllDevices.end())
