@@ -439,6 +439,38 @@ TEST_F(Connecting, ViewPageTakesBackTheInstrumentsASingleInstrumentPageLetGo) {
     EXPECT_TRUE(form->ChosenDevices.empty());
 }
 
+// A single-instrument page whose instrument is unplugged takes the other one
+// connected, which stays connected and marked; back on the view page the
+// connection holds that one alone; plugged in again, the first is connected
+// again by itself and the view page captures both.
+TEST_F(Connecting, ASingleInstrumentPageWhoseInstrumentGoesTakesTheOther) {
+    auto form = connectedTwo();
+    const std::vector<TDevice*> both = form->ConnectedDevices;
+    ASSERT_EQ(both.size(), 2u);
+    form->pcMain->setCurrentWidget(form->fsLOG);
+    ASSERT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[0]});
+    std::unique_ptr<TFakeDevice> unplugged = std::move(library.Devices.front());
+    library.Devices.erase(library.Devices.begin());
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[1]});
+    EXPECT_EQ(pages.Log->Device, both[1]);
+    EXPECT_TRUE(library.Facts(both[1]).Connected);
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "C0000001(connected)");
+    form->pcMain->setCurrentWidget(form->fsVIEW);
+    EXPECT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[1]});
+    EXPECT_EQ(pages.View->Devices, std::vector<TDevice*>{both[1]});
+    // Plugged in again (a new device object): connected again.
+    TDevice* back = library.Add("A0000001", "RX610T");
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectedDevices, (std::vector<TDevice*>{both[1], back}));
+    EXPECT_EQ(pages.View->Devices, (std::vector<TDevice*>{both[1], back}));
+    EXPECT_TRUE(library.Facts(back).Connected);
+    EXPECT_EQ(form->ConnectedCount, 2);
+}
+
 // The product picture is that of the connected instrument: after a single
 // instrument page kept the first of two, the first's; after the view page
 // took both back, the last's as after the connect; the one still connected
