@@ -497,6 +497,9 @@ private:
     // Instruments (USB serials) that left a connection that holds others:
     // connected again when listed again.
     QList<QByteArray> droppedForReturn_;
+    // A single-instrument page holds the first chosen instrument alone
+    // (KeepSingleDevice until RestoreConnectedDevices).
+    bool singleDevicePage_ = false;
     // Instruments (USB serials) whose settings wait for their update's end.
     QList<QByteArray> settingsOwed_;
 

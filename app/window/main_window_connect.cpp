@@ -321,8 +321,18 @@ void TForm1::takeBackReturnedDevices() {
         if (InstrumentTakesUpdate(usbSerial.toStdString())) continue;
         if (ConnectedDevices.size() >= static_cast<size_t>(kMaxConnectedDevices)) break;
         droppedForReturn_.removeAll(usbSerial);
-        connectStep(d);
         ChosenDevices.push_back(d);
+        // A single-instrument page keeps its one instrument: the view page
+        // connects the one back with the others.
+        if (singleDevicePage_ && !ConnectedDevices.empty()) {
+            const TDeviceFacts facts = library_.Facts(d);
+            ConnectedObjects[d] = facts.ObjectNumber;
+            chosenIds_[d] = {facts.UsbSerial, facts.Serial};
+            LogInfo("devices", QStringLiteral("%1 is back: connected again on the view page")
+                                   .arg(QString::fromLatin1(usbSerial)));
+            continue;
+        }
+        connectStep(d);
         SendClock(d);
         control_.SetAutoDark(control_.IndexBySerial(library_.Facts(d).Serial), 1);
         applyDeviceSettingsTo(d);

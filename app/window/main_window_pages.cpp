@@ -150,6 +150,7 @@ void TForm1::EnterPage(QWidget* page, PageEntry entry) {
 }
 
 void TForm1::KeepSingleDevice() {
+    singleDevicePage_ = true;
     if (ConnectedDevices.size() < 2) return;
     ClearConnectedDevices();
     ClearPageDevices();
@@ -164,6 +165,7 @@ void TForm1::KeepSingleDevice() {
 }
 
 void TForm1::RestoreConnectedDevices() {
+    singleDevicePage_ = false;
     if (ConnectState != 1 || ConnectedDevices.size() >= ChosenDevices.size()) return;
     // An instrument that went meanwhile leaves the chosen ones at the next
     // device-list tick; one not listed (yet) stays out.

@@ -440,9 +440,8 @@ TEST_F(Connecting, ViewPageTakesBackTheInstrumentsASingleInstrumentPageLetGo) {
 }
 
 // A single-instrument page whose instrument is unplugged takes the other one
-// connected, which stays connected and marked; back on the view page the
-// connection holds that one alone; plugged in again, the first is connected
-// again by itself and the view page captures both.
+// connected, which stays connected and marked; plugged in again, the first
+// waits for the view page, which connects both.
 TEST_F(Connecting, ASingleInstrumentPageWhoseInstrumentGoesTakesTheOther) {
     auto form = connectedTwo();
     const std::vector<TDevice*> both = form->ConnectedDevices;
@@ -458,13 +457,14 @@ TEST_F(Connecting, ASingleInstrumentPageWhoseInstrumentGoesTakesTheOther) {
     EXPECT_EQ(pages.Log->Device, both[1]);
     EXPECT_TRUE(library.Facts(both[1]).Connected);
     EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "C0000001(connected)");
-    form->pcMain->setCurrentWidget(form->fsVIEW);
-    EXPECT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[1]});
-    EXPECT_EQ(pages.View->Devices, std::vector<TDevice*>{both[1]});
-    // Plugged in again (a new device object): connected again.
+    // Plugged in again (a new device object) while the page holds one: the
+    // page keeps it alone; the view page connects both.
     TDevice* back = library.Add("A0000001", "RX610T");
     library.ListChanged = true;
     form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[1]});
+    EXPECT_EQ(pages.Log->Device, both[1]);
+    form->pcMain->setCurrentWidget(form->fsVIEW);
     EXPECT_EQ(form->ConnectedDevices, (std::vector<TDevice*>{both[1], back}));
     EXPECT_EQ(pages.View->Devices, (std::vector<TDevice*>{both[1], back}));
     EXPECT_TRUE(library.Facts(back).Connected);
