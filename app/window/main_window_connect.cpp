@@ -95,6 +95,7 @@ void TForm1::btnConnectClick() {
     ConnectedObjects.clear();
     chosenIds_.clear();
     droppedForReturn_.clear();
+    singleDevicePage_ = false;
     // The pages show "LUX" for an instrument outside the sub-model family,
     // "Lv" for one of the family, as its captures are stamped.
     auto illuminanceOf = [this](TDevice* d) {
