@@ -119,12 +119,14 @@ void TframeLog::TakeSample() {
     // A warning of a sample shows from the event loop, outside this tick:
     // with the hand-over free and the tick's timer able to fire again, the
     // worker goes on capturing and the ticks go on taking samples while the
-    // box is open.
+    // box is open. It waits for its turn in the queue of boxes: never over
+    // an offer, an update's end box or another box.
     if (!heldWarning_.isEmpty())
         QMetaObject::invokeMethod(
             this,
             [this, text = std::exchange(heldWarning_, QString())] {
-                MessageBoxes().ShowWarning(message("M_WARNING"), text);
+                QueueBox(this,
+                         [this, text] { MessageBoxes().ShowWarning(message("M_WARNING"), text); });
             },
             Qt::QueuedConnection);
 }

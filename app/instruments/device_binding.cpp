@@ -58,6 +58,22 @@ bool tryFactsOf(TDevice* d, TDeviceFacts* facts) {
     SpcUnlock(&d->Lock);
     return true;
 }
+
+// An instrument that an update owns: its transfer holds the instrument's
+// lock for the whole image (minutes on a large one), so a call that would
+// take that lock is refused at once instead of waiting for it. The USB
+// serial is set at the open and never changed: it is read without the lock.
+bool takesUpdate(const TDevice* d) {
+    return InstrumentTakesUpdate(
+        std::string_view(d->UsbSerial, strnlen(d->UsbSerial, sizeof d->UsbSerial)));
+}
+
+// The device at the index, unless an update owns it.
+TDeviceGuard holdFree(int index) {
+    TDeviceGuard d = DevHoldByIndex(index);
+    if (d && takesUpdate(d.get())) d.release();
+    return d;
+}
 }  // namespace
 
 // The library.
@@ -202,7 +218,7 @@ int TDeviceManagerLibrary::SubModelKind(TDevice* device) {
         if (it->second.Kind >= 0) return it->second.Kind;
     }
     const TDeviceGuard held = Hold(device);
-    if (!held) return 0;
+    if (!held || takesUpdate(held.get())) return 0;  // read again next time
     std::uint8_t kind = 0;
     if (!DevGetParamByte(held.get(), 21, &kind)) return 0;  // read again next time
     std::lock_guard<std::mutex> g(mutex_);
@@ -224,7 +240,7 @@ void TDeviceApiControl::MarkAllDisconnected() { DevMarkAllDisconnected(); }
 
 void TDeviceApiControl::SetFastMode(TDevice* device, std::int32_t exposureMode) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d) return;
+    if (!d || takesUpdate(d.get())) return;
     TSpcLockGuard lock(&d->Lock);
     d->FastMode = d->FastModeSwitch != 0 ? exposureMode : 0;
 }
@@ -236,47 +252,51 @@ bool TDeviceApiControl::HasShutter(TDevice* device) {
 
 bool TDeviceApiControl::SyncModeOn(TDevice* device) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d) return false;
+    if (!d || takesUpdate(d.get())) return false;
     TSpcLockGuard lock(&d->Lock);
     return d->SyncMode != 0;
 }
 
 bool TDeviceApiControl::DarkDone(TDevice* device) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d) return false;
+    if (!d || takesUpdate(d.get())) return false;
     TSpcLockGuard lock(&d->Lock);
     return d->Engine.DarkDone != 0;
 }
 
 bool TDeviceApiControl::SetClock(TDevice* device, const std::array<std::int32_t, 6>& c) {
     const TDeviceGuard d = library_.Hold(device);
-    return d && DevSetClock(d.get(), c[0], c[1], c[2], c[3], c[4], c[5]);
+    return d && !takesUpdate(d.get()) && DevSetClock(d.get(), c[0], c[1], c[2], c[3], c[4], c[5]);
 }
 
-bool TDeviceApiControl::SetAutoDark(int index, int on) { return DevSetAutoDark(index, on); }
+// The by-index settings calls hold the device for the call, so that the
+// index names the instrument whose update claim was asked.
+bool TDeviceApiControl::SetAutoDark(int index, int on) {
+    return holdFree(index) && DevSetAutoDark(index, on);
+}
 
 bool TDeviceApiControl::SetSyncMode(int index, int mode, float frequency) {
-    return DevSetSyncMode(index, mode, frequency);
+    return holdFree(index) && DevSetSyncMode(index, mode, frequency);
 }
 
 bool TDeviceApiControl::SetSyncTiming(int index, int timing) {
-    return DevSetSyncTiming(index, timing);
+    return holdFree(index) && DevSetSyncTiming(index, timing);
 }
 
 bool TDeviceApiControl::SetMaxExposure(int index, int microseconds) {
-    return DevSetMaxExposure(index, microseconds);
+    return holdFree(index) && DevSetMaxExposure(index, microseconds);
 }
 
 bool TDeviceApiControl::SetSyncCycles(int index, int cycles) {
-    return DevSetSyncCycles(index, cycles);
+    return holdFree(index) && DevSetSyncCycles(index, cycles);
 }
 
 bool TDeviceApiControl::SetPrescan(int index, float time, float level) {
-    return DevSetPrescan(index, time, level);
+    return holdFree(index) && DevSetPrescan(index, time, level);
 }
 
 bool TDeviceApiControl::SetAutoExposureTarget(int index, int mode, int level) {
-    return DevSetAutoExposureTarget(index, mode, static_cast<float>(level));
+    return holdFree(index) && DevSetAutoExposureTarget(index, mode, static_cast<float>(level));
 }
 
 bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes,
@@ -325,7 +345,7 @@ bool TDeviceApiControl::DarkCalibrateDevices(const std::vector<int>& indexes,
 
 bool TDeviceApiControl::GetSpdGains(TDevice* device, std::array<float, 4>& gains) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d) return false;
+    if (!d || takesUpdate(d.get())) return false;
     float xyz[3];
     float spd = 0;
     if (!DevGetSpdGains(d.get(), xyz, &spd)) return false;
@@ -335,16 +355,16 @@ bool TDeviceApiControl::GetSpdGains(TDevice* device, std::array<float, 4>& gains
 
 bool TDeviceApiControl::SetSpdGains(TDevice* device, const std::array<float, 4>& gains) {
     const TDeviceGuard d = library_.Hold(device);
-    return d && DevSetSpdGains(d.get(), gains.data(), gains[3]);
+    return d && !takesUpdate(d.get()) && DevSetSpdGains(d.get(), gains.data(), gains[3]);
 }
 
 void TDeviceApiControl::StoreSpdGain(TDevice* device, float gain) {
     const TDeviceGuard d = library_.Hold(device);
-    if (!d) return;
+    if (!d || takesUpdate(d.get())) return;
     TSpcLockGuard lock(&d->Lock);
     d->SpdGain = gain;
 }
 
 bool TDeviceApiControl::SelectMatrix(int index, int matrix) {
-    return DevSelectMatrix(index, matrix);
+    return holdFree(index) && DevSelectMatrix(index, matrix);
 }

@@ -151,7 +151,16 @@ struct FileSink {
     std::uint64_t limit = 0;
     bool overflow = false;
     bool writeFailed = false;  // the folder took fewer bytes than were written (no space)
+    int error = 0;             // errno of the failed write
 };
+
+// Why a downloaded file cannot be written, naming the folder and the
+// system's reason (a full disk and a folder that cannot be written differ).
+std::string cannotWrite(const std::string& folder, int error) {
+    std::string text = "a downloaded file cannot be written in " + folder;
+    if (error != 0) text += ": " + std::generic_category().message(error);
+    return text;
+}
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -164,6 +173,7 @@ size_t writeFile(char* data, size_t size, size_t count, void* user) {
     }
     if (std::fwrite(data, 1, n, s->file) != n) {
         s->writeFailed = true;
+        s->error = errno;
         return 0;
     }
     s->written += n;
@@ -458,7 +468,7 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
     if (have == 0 || have < std::uint64_t(remote)) {
         std::FILE* f = std::fopen(partial.c_str(), have > 0 ? "ab" : "wb");
         if (!f) {
-            result->error = "a downloaded file cannot be written";
+            result->error = cannotWrite(downloadFolder, errno);
             return false;
         }
         FileSink sink{f, have, kUpdateImageBufferSize, false};
@@ -471,6 +481,7 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
         curl().easySetopt(c, CURLOPT_WRITEFUNCTION, discard);
         curl().easySetopt(c, CURLOPT_WRITEDATA, nullptr);
         const bool closed = std::fclose(f) == 0;
+        if (!closed && sink.error == 0) sink.error = errno;
         if (sink.overflow) {
             fs::remove(partial, ec);
             result->refused.push_back(name + ": larger than the update can send");
@@ -480,7 +491,7 @@ bool downloadFirmwareFile(CURL* c, const std::string& folderUrl, const std::stri
         // it goes, and gives back the space it took.
         if (sink.writeFailed || !closed) {
             fs::remove(partial, ec);
-            result->error = "a downloaded file cannot be written";
+            result->error = cannotWrite(downloadFolder, sink.error);
             return false;
         }
         if (rc != CURLE_OK) {

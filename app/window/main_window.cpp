@@ -223,10 +223,13 @@ void TForm1::installIniWriteFailureHandler() {
                                           QStringLiteral("\n") + path + QStringLiteral("\n") +
                                           reason);
         };
+        // It waits for its turn in the queue of boxes: never over an offer,
+        // an update's end box or a wait.
         if (QThread::currentThread() == thread())
-            tell();
+            QueueBox(this, tell);
         else
-            QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, tell] { QueueBox(this, tell); }, Qt::QueuedConnection);
     });
 }
 

@@ -462,6 +462,46 @@ private:
     // Shows the sheet's tab picture: entered, or reset after another was entered.
     void showSheetImage(QWidget* sheet, bool entered);
     TDevice* enteredDevice(TDevice* device);
+    // The connect step of one instrument without its picture: connected,
+    // its exposure mode set, listed with its device object and USB serial.
+    void connectStep(TDevice* device);
+    // An update owns the instrument (read without waiting for its lock).
+    bool takesUpdate(TDevice* device);
+    // A command of the service panel for an instrument an update owns is
+    // refused with the update's reason (true).
+    bool refusedForUpdate(const QByteArray& usbSerial);
+    // The settings of one connected instrument; one taking an update gets
+    // them at the update's end (oweSettings, payOwedSettings).
+    void applyDeviceSettingsTo(TDevice* device);
+    void oweSettings(const QByteArray& usbSerial);
+    void payOwedSettings(const QByteArray& usbSerial);
+    // The chosen instruments that have gone from the list or restarted
+    // (another device object at their address) since they were connected.
+    std::vector<TDevice*> lostChosenDevices();
+    // Lets the lost instruments go alone: the others keep their connection,
+    // pages, runs and offers; each lost one is connected again when it is
+    // listed again (takeBackReturnedDevices).
+    void dropLostDevices(const std::vector<TDevice*>& lost);
+    void takeBackReturnedDevices();
+    // The pages after the connected list changed: the view page gets the
+    // list (unless a continuous capture runs), the single-instrument pages
+    // the first instrument when it is not `firstBefore` (unless the log runs).
+    void handOverAfterChange(TDevice* firstBefore);
+    // The USB serial and the serial of each chosen instrument, as it was
+    // connected.
+    struct TChosenIds {
+        QByteArray UsbSerial;
+        QByteArray Serial;
+    };
+    std::map<TDevice*, TChosenIds> chosenIds_;
+    // Instruments (USB serials) that left a connection that holds others:
+    // connected again when listed again.
+    QList<QByteArray> droppedForReturn_;
+    // A single-instrument page holds the first chosen instrument alone
+    // (KeepSingleDevice until RestoreConnectedDevices).
+    bool singleDevicePage_ = false;
+    // Instruments (USB serials) whose settings wait for their update's end.
+    QList<QByteArray> settingsOwed_;
 
     TInstrumentLibrary& library_;
     TDeviceControl& control_;
@@ -509,7 +549,8 @@ private:
     // taken from their threads, and the offers and the software question
     // shown when no box, wait or update is open.
     void updateTick();
-    // Nothing else may open a box now: a box or a wait is open.
+    // Nothing else may open a box now: a box or a wait is open, or boxes
+    // asked for before wait in the queue of boxes (QueueBox).
     static bool boxOrWaitOpen();
     // The end of an update of the instrument (its end box shown): the offers
     // made for it before or during the update are dropped.

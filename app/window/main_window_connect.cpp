@@ -13,6 +13,7 @@
 
 #include "app/capture/capture_tasks.h"
 #include "app/capture/measure_dispatch.h"
+#include "app/capture/update_claim.h"
 #include "app/dialogs.h"
 #include "app/instruments/device_control.h"
 #include "app/instruments/instrument_library.h"
@@ -44,14 +45,36 @@ void TForm1::FilterDeviceList() {
     }
 }
 
-TDevice* TForm1::enteredDevice(TDevice* device) {
-    // The connect step of one instrument.
+void TForm1::connectStep(TDevice* device) {
+    const TDeviceFacts facts = library_.Facts(device);
     control_.SetConnected(device, true);
-    control_.SetFastMode(device, Settings.ExposureMode);
-    ShowImage(device);
+    // An instrument taking an update gets its exposure mode at the update's end.
+    if (InstrumentTakesUpdate(facts.UsbSerial.toStdString()))
+        oweSettings(facts.UsbSerial);
+    else
+        control_.SetFastMode(device, Settings.ExposureMode);
     ConnectedDevices.push_back(device);
-    ConnectedObjects[device] = library_.Facts(device).ObjectNumber;
+    ConnectedObjects[device] = facts.ObjectNumber;
+    chosenIds_[device] = {facts.UsbSerial, facts.Serial};
+}
+
+TDevice* TForm1::enteredDevice(TDevice* device) {
+    // The connect step of one instrument, with its picture.
+    connectStep(device);
+    ShowImage(device);
     return device;
+}
+
+void TForm1::oweSettings(const QByteArray& usbSerial) {
+    if (!settingsOwed_.contains(usbSerial)) settingsOwed_ << usbSerial;
+    LogInfo("devices", QStringLiteral("%1 takes a firmware update: its settings wait for its end")
+                           .arg(QString::fromLatin1(usbSerial)));
+}
+
+void TForm1::payOwedSettings(const QByteArray& usbSerial) {
+    if (!settingsOwed_.removeAll(usbSerial)) return;
+    for (TDevice* d : ConnectedDevices)
+        if (library_.Facts(d).UsbSerial == usbSerial) applyDeviceSettingsTo(d);
 }
 
 bool TForm1::HasRx410dOrLqm800(const std::vector<TDevice*>& list) {
@@ -69,6 +92,10 @@ void TForm1::btnConnectClick() {
     // Every page gets the connected instruments: those not built yet are built now.
     FinishPageBuilding();
     ClearConnectedDevices();
+    ConnectedObjects.clear();
+    chosenIds_.clear();
+    droppedForReturn_.clear();
+    singleDevicePage_ = false;
     // The pages show "LUX" for an instrument outside the sub-model family,
     // "Lv" for one of the family, as its captures are stamped.
     auto illuminanceOf = [this](TDevice* d) {
@@ -129,6 +156,8 @@ void TForm1::DropConnection() {
     ClearPageDevices();
     ClearConnectedDevices();
     ChosenDevices.clear();
+    ConnectedObjects.clear();
+    chosenIds_.clear();
     ConnectState = 0;
     applyDeviceSheetView();
 }
@@ -167,8 +196,13 @@ void TForm1::TimerDevRefreshTimer() {
     // A wait on a worker (a capture, a stop, a dark calibration) uses the
     // instruments it started with: a change of the list is taken after it.
     if (WindowThreadWaiting()) return;
-    if (!libraryRunning_ || !library_.TakeListChanged()) return;
-    const std::vector<TDevice*> before = AllDevices;
+    if (!libraryRunning_) return;
+    if (!library_.TakeListChanged()) {
+        // One that came back while its update still owned it is taken back
+        // once the update has ended.
+        takeBackReturnedDevices();
+        return;
+    }
     FilterDeviceList();
     DevMgr->Refresh(AllDevices);
     QStringList serials;
@@ -189,37 +223,156 @@ void TForm1::TimerDevRefreshTimer() {
     }
     const bool pageError =
         (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());
-    if (pageError) {
+    // A library that reports a change without one (an instrument plugged
+    // that cannot be opened, another one plugged in) keeps the connection.
+    // An instrument that has gone, or that restarted since the last tick
+    // (gone and opened again, perhaps at the same address), leaves it alone:
+    // the others stay connected with their pages, runs and offers.
+    // One back while another goes is a change of each alone: the one that
+    // came back is taken first.
+    takeBackReturnedDevices();
+    const std::vector<TDevice*> lost =
+        ConnectState == 1 ? lostChosenDevices() : std::vector<TDevice*>();
+    if (pageError && lost.empty()) {
         takeBackDevices();
         resetAfterDisconnect();
         return;
     }
-    // A library that reports a change without one (an instrument that stays
-    // plugged but cannot be opened) keeps the connection. An instrument that
-    // restarted since the last tick (gone and opened again, perhaps at the
-    // same address) is not the one connected; one no longer listed is
-    // not asked about (it has gone).
-    const bool restarted =
-        std::any_of(ConnectedDevices.begin(), ConnectedDevices.end(), [this](TDevice* d) {
-            const auto it = ConnectedObjects.find(d);
-            return it != ConnectedObjects.end() &&
-                   std::find(AllDevices.begin(), AllDevices.end(), d) != AllDevices.end() &&
-                   it->second != library_.Facts(d).ObjectNumber;
-        });
-    if (ConnectState != 1 ||
-        !(restarted || ListChangeDropsConnection(before, AllDevices, ConnectedDevices)))
+    if (!lost.empty() && lost.size() < ChosenDevices.size()) {
+        dropLostDevices(lost);
+        // The page's connection error was the lost instrument's.
+        if (pageError) {
+            if (ViewPage) ViewPage->ClearConnectionError();
+            if (LogPage) LogPage->ClearConnectionError();
+        }
+    } else if (!lost.empty()) {
+        droppedForReturn_.clear();
+        DropConnection();
+        // No picture of an instrument that is no longer connected.
+        clearProductPicture();
+        resetAfterDisconnect();
         return;
-    DropConnection();
+    }
+}
+
+bool TForm1::takesUpdate(TDevice* device) {
+    return InstrumentTakesUpdate(library_.Facts(device).UsbSerial.toStdString());
+}
+
+std::vector<TDevice*> TForm1::lostChosenDevices() {
+    std::vector<TDevice*> lost;
+    for (TDevice* d : ChosenDevices) {
+        const bool listed = std::find(AllDevices.begin(), AllDevices.end(), d) != AllDevices.end();
+        const auto it = ConnectedObjects.find(d);
+        // One no longer listed is not asked about (it has gone).
+        if (!listed ||
+            (it != ConnectedObjects.end() && it->second != library_.Facts(d).ObjectNumber))
+            lost.push_back(d);
+    }
+    return lost;
+}
+
+void TForm1::dropLostDevices(const std::vector<TDevice*>& lost) {
+    TDevice* firstBefore = ConnectedDevices.empty() ? nullptr : ConnectedDevices.front();
+    QStringList names;
+    bool pictured = false;  // the product picture shows a lost one
+    for (TDevice* d : lost) {
+        // A device that has gone is not asked about: what it was connected
+        // as is known.
+        const TChosenIds ids = chosenIds_[d];
+        pictured = pictured || ids.Serial == productPictureSerial_;
+        const QByteArray& usbSerial = ids.UsbSerial;
+        names << QString::fromLatin1(usbSerial);
+        // Connected again when it is listed again (a restart, a plug).
+        if (!usbSerial.isEmpty() && !droppedForReturn_.contains(usbSerial))
+            droppedForReturn_ << usbSerial;
+        std::erase(ConnectedDevices, d);
+        std::erase(ChosenDevices, d);
+        ConnectedObjects.erase(d);
+        chosenIds_.erase(d);
+        // Its offers go with it.
+        std::erase_if(firmwareOffers_,
+                      [&usbSerial](const TFirmwareOffer& o) { return o.UsbSerial == usbSerial; });
+    }
+    // A single-instrument page whose instrument went takes the next one
+    // chosen, as its entry takes the first.
+    if (ConnectedDevices.empty() && !ChosenDevices.empty()) connectStep(ChosenDevices.front());
+    ConnectedCount = static_cast<std::int32_t>(ConnectedDevices.size());
+    LogInfo("devices",
+            QStringLiteral("%1 left the connection (gone or restarted); still connected: %2")
+                .arg(names.join(QStringLiteral(", ")))
+                .arg(ConnectedDevices.size()));
+    handOverAfterChange(firstBefore);
+    DevMgr->Refresh(AllDevices);
     // No picture of an instrument that is no longer connected.
-    clearProductPicture();
-    resetAfterDisconnect();
+    if (pictured && !ConnectedDevices.empty()) ShowImage(ConnectedDevices.back());
+}
+
+void TForm1::takeBackReturnedDevices() {
+    if (ConnectState != 1 || droppedForReturn_.isEmpty()) return;
+    TDevice* firstBefore = ConnectedDevices.empty() ? nullptr : ConnectedDevices.front();
+    bool taken = false;
+    for (TDevice* d : AllDevices) {
+        const QByteArray usbSerial = library_.Facts(d).UsbSerial;
+        if (!droppedForReturn_.contains(usbSerial) ||
+            std::find(ConnectedDevices.begin(), ConnectedDevices.end(), d) !=
+                ConnectedDevices.end())
+            continue;
+        // The update that owns it is taken back at its end box.
+        if (InstrumentTakesUpdate(usbSerial.toStdString())) continue;
+        if (ConnectedDevices.size() >= static_cast<size_t>(kMaxConnectedDevices)) break;
+        droppedForReturn_.removeAll(usbSerial);
+        ChosenDevices.push_back(d);
+        // A single-instrument page keeps its one instrument: the view page
+        // connects the one back with the others.
+        if (singleDevicePage_ && !ConnectedDevices.empty()) {
+            const TDeviceFacts facts = library_.Facts(d);
+            ConnectedObjects[d] = facts.ObjectNumber;
+            chosenIds_[d] = {facts.UsbSerial, facts.Serial};
+            LogInfo("devices", QStringLiteral("%1 is back: connected again on the view page")
+                                   .arg(QString::fromLatin1(usbSerial)));
+            continue;
+        }
+        connectStep(d);
+        SendClock(d);
+        control_.SetAutoDark(control_.IndexBySerial(library_.Facts(d).Serial), 1);
+        applyDeviceSettingsTo(d);
+        LogInfo("devices", QStringLiteral("%1 is back: connected again (%2 connected)")
+                               .arg(QString::fromLatin1(usbSerial))
+                               .arg(ConnectedDevices.size()));
+        taken = true;
+    }
+    if (!taken) return;
+    ConnectedCount = static_cast<std::int32_t>(ConnectedDevices.size());
+    handOverAfterChange(firstBefore);
+    DevMgr->Refresh(AllDevices);
+}
+
+void TForm1::handOverAfterChange(TDevice* firstBefore) {
+    const std::uint8_t special = HasRx410dOrLqm800(ConnectedDevices) ? 1 : 0;
+    std::vector<TDevice*> handed = ConnectedDevices;
+    const std::shared_ptr<void> held = library_.HoldListed(&handed);
+    // The view page captures every connected instrument; a continuous
+    // capture keeps what it runs with (a capture of an instrument that has
+    // gone ends it as its own failure).
+    if (ViewPage && !ViewPage->ContinuousCapture())
+        ViewPage->SetDevices(&handed, IlluminanceMode, special);
+    // The single-instrument pages keep theirs while it stays connected.
+    TDevice* first = handed.empty() ? nullptr : handed.front();
+    if (first == firstBefore && first != nullptr) return;
+    if (LogPage && !LogPage->Logging()) LogPage->SetDevice(first, IlluminanceMode, special);
+    if (CheckerPage) CheckerPage->SetDevice(first, IlluminanceMode, special);
+    if (Tm30Page) Tm30Page->SetDevice(first, IlluminanceMode);
+    if (BinPage) BinPage->SetDevice(first, IlluminanceMode, special);
+    if (TransmitPage) TransmitPage->SetDevice(first, IlluminanceMode);
 }
 
 void TForm1::MultiCheckClick() { MultiDeviceMode = MultiCheck->isChecked() ? 1 : 0; }
 
 void TForm1::ClearConnectedDevices() {
+    // The objects of the chosen instruments stay known: a single-instrument
+    // page lets the others go for a while, not for good.
     ConnectedDevices.clear();
-    ConnectedObjects.clear();
     control_.MarkAllDisconnected();
 }
 
@@ -256,9 +409,7 @@ TDevice* TForm1::ConnectFirstDevice() {
     // Taking the others back marked every instrument disconnected: the one
     // kept is connected again, or the next tree rebuild (a language or
     // settings change) would show none while the window holds it.
-    control_.SetConnected(AllDevices.front(), true);
-    ConnectedDevices.push_back(AllDevices.front());
-    ConnectedObjects[AllDevices.front()] = library_.Facts(AllDevices.front()).ObjectNumber;
+    connectStep(AllDevices.front());
     return AllDevices.front();
 }
 
@@ -282,27 +433,41 @@ void TForm1::SettingsChanged() {
 }
 
 void TForm1::ApplyDeviceSettings() {
-    for (TDevice* d : ConnectedDevices) {
-        control_.SetFastMode(d, Settings.ExposureMode);
-        const int index = control_.IndexBySerial(library_.Facts(d).Serial);
-        if (Settings.SyncMode != 0) {
-            control_.SetAutoDark(index, 0);
-            control_.SetSyncMode(index, Settings.SyncMode, Settings.Frequency);
-            control_.SetSyncTiming(index, Settings.SyncTiming);
-            control_.SetMaxExposure(index, Settings.MaxTimeMs * 1000);
-            control_.SetSyncCycles(index, Settings.Cycles);
-            control_.SetPrescan(index, Settings.PrescanTime, Settings.PrescanLevel);
-            control_.SetAutoExposureTarget(index, Settings.AeMode, Settings.AeLevel);
-        } else {
-            control_.SetAutoDark(index, 1);
-            control_.SetSyncMode(index, 0, Settings.Frequency);
-        }
+    for (TDevice* d : ConnectedDevices) applyDeviceSettingsTo(d);
+}
+
+void TForm1::applyDeviceSettingsTo(TDevice* d) {
+    const TDeviceFacts facts = library_.Facts(d);
+    // The transfer of an update holds the instrument's lock for the whole
+    // image: its settings are sent at the update's end, never waited for.
+    if (InstrumentTakesUpdate(facts.UsbSerial.toStdString())) {
+        oweSettings(facts.UsbSerial);
+        return;
+    }
+    control_.SetFastMode(d, Settings.ExposureMode);
+    const int index = control_.IndexBySerial(facts.Serial);
+    if (Settings.SyncMode != 0) {
+        control_.SetAutoDark(index, 0);
+        control_.SetSyncMode(index, Settings.SyncMode, Settings.Frequency);
+        control_.SetSyncTiming(index, Settings.SyncTiming);
+        control_.SetMaxExposure(index, Settings.MaxTimeMs * 1000);
+        control_.SetSyncCycles(index, Settings.Cycles);
+        control_.SetPrescan(index, Settings.PrescanTime, Settings.PrescanLevel);
+        control_.SetAutoExposureTarget(index, Settings.AeMode, Settings.AeLevel);
+    } else {
+        control_.SetAutoDark(index, 1);
+        control_.SetSyncMode(index, 0, Settings.Frequency);
     }
 }
 
 void TForm1::SetAutoDarkAll(int on) {
-    for (TDevice* d : ConnectedDevices)
-        control_.SetAutoDark(control_.IndexBySerial(library_.Facts(d).Serial), on);
+    for (TDevice* d : ConnectedDevices) {
+        const TDeviceFacts facts = library_.Facts(d);
+        if (InstrumentTakesUpdate(facts.UsbSerial.toStdString()))
+            oweSettings(facts.UsbSerial);  // its settings at the update's end say it again
+        else
+            control_.SetAutoDark(control_.IndexBySerial(facts.Serial), on);
+    }
 }
 
 int TForm1::CountShutterDevices() {
@@ -312,8 +477,12 @@ int TForm1::CountShutterDevices() {
 }
 
 bool TForm1::DarkReady() {
-    for (TDevice* d : ConnectedDevices)
+    for (TDevice* d : ConnectedDevices) {
+        // An instrument taking an update is asked at its end (its settings
+        // are sent then); its lock is the transfer's.
+        if (takesUpdate(d)) continue;
         if (control_.SyncModeOn(d) && !control_.DarkDone(d)) return false;
+    }
     return true;
 }
 
@@ -383,6 +552,7 @@ bool TForm1::RunDarkCalibration() {
 }
 
 void TForm1::SendClock(TDevice* device) {
+    if (takesUpdate(device)) return;  // it restarts after the update: its clock comes then
     control_.SetClock(device, ClockRecordFor(Now ? Now() : QDateTime::currentDateTime()));
 }
 
@@ -393,6 +563,7 @@ void TForm1::miSetGainClick() {
     if (!device) return;
     const TDeviceFacts facts = library_.Facts(device);
     if (!facts.Connected) return;
+    if (refusedForUpdate(facts.UsbSerial)) return;
     if (facts.ProtocolVersion < 262) {
         MessageBoxes().ShowWarning(QStringLiteral("Please update your firmware."));
         return;
@@ -429,9 +600,16 @@ void TForm1::miSetGainClick() {
 void TForm1::setMatrixClick() {
     if (ConnectedDevices.empty()) return;
     TDevice* device = ConnectedDevices.front();
+    if (refusedForUpdate(library_.Facts(device).UsbSerial)) return;
     const int n = cmbMatrixNumber->currentIndex();
     const bool ok = control_.SelectMatrix(control_.IndexBySerial(library_.Facts(device).Serial), n);
     MessageBoxes().Show(
         ok ? TMessageBoxes::Information : TMessageBoxes::Error,
         ok ? QStringLiteral("set matrix success.") : QStringLiteral("something are error."));
+}
+
+bool TForm1::refusedForUpdate(const QByteArray& usbSerial) {
+    if (!InstrumentTakesUpdate(usbSerial.toStdString())) return false;
+    MessageBoxes().ShowWarning(MessageText(QStringLiteral("M_UPDATE_INSTRUMENT_BUSY")));
+    return true;
 }

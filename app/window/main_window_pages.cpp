@@ -153,6 +153,7 @@ void TForm1::EnterPage(QWidget* page, PageEntry entry) {
 }
 
 void TForm1::KeepSingleDevice() {
+    singleDevicePage_ = true;
     if (ConnectedDevices.size() < 2) return;
     ClearConnectedDevices();
     ClearPageDevices();
@@ -167,9 +168,10 @@ void TForm1::KeepSingleDevice() {
 }
 
 void TForm1::RestoreConnectedDevices() {
+    singleDevicePage_ = false;
     if (ConnectState != 1 || ConnectedDevices.size() >= ChosenDevices.size()) return;
-    // A list change disconnects everything, so every chosen instrument is
-    // still listed; one that is not stays out.
+    // An instrument that went meanwhile leaves the chosen ones at the next
+    // device-list tick; one not listed (yet) stays out.
     std::vector<TDevice*> listed;
     for (TDevice* d : ChosenDevices)
         if (std::find(AllDevices.begin(), AllDevices.end(), d) != AllDevices.end())

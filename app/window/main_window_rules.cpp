@@ -84,12 +84,3 @@ QStringList LeftOutToTell(const std::vector<TLeftOutDevice>& leftOut, QStringLis
     }
     return tell;
 }
-
-bool ListChangeDropsConnection(const std::vector<TDevice*>& before,
-                               const std::vector<TDevice*>& after,
-                               const std::vector<TDevice*>& connected) {
-    const bool vanished = std::any_of(connected.begin(), connected.end(), [&](TDevice* d) {
-        return std::find(after.begin(), after.end(), d) == after.end();
-    });
-    return before != after || vanished;
-}

@@ -1,16 +1,13 @@
 // Decisions of the main window that need no widgets: what the close asks
 // first, when the active sheet may be left, what connecting and
-// disconnecting show on the device sheet, which picture each tab shows, and
-// when a change of the instrument list drops the connection. The window
-// passes its state in and shows what comes out.
+// disconnecting show on the device sheet and which picture each tab shows.
+// The window passes its state in and shows what comes out.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <vector>
-
-struct TDevice;
 
 // What the close of the window does first.
 struct TCloseCheck {
@@ -73,10 +70,3 @@ struct TLeftOutDevice {
 // one a line); their serials are added to `told`. Empty when every one was
 // told: a list is told once, also when it shrinks or comes in another order.
 QStringList LeftOutToTell(const std::vector<TLeftOutDevice>& leftOut, QStringList* told);
-
-// After the library reported a changed list: true when the connection goes
-// (the list is not the one before, or a connected instrument left it). A
-// change reported without one keeps the connection.
-bool ListChangeDropsConnection(const std::vector<TDevice*>& before,
-                               const std::vector<TDevice*>& after,
-                               const std::vector<TDevice*>& connected);

@@ -91,7 +91,7 @@ void TForm1::EndFirmwareVersionCheck() {
     firmwareAnswer_.reset();
 }
 
-bool TForm1::boxOrWaitOpen() { return BoxOpen() || WindowThreadWaiting(); }
+bool TForm1::boxOrWaitOpen() { return BoxOpen() || WindowThreadWaiting() || BoxesQueued(); }
 
 bool TForm1::UpdateRuns() const {
     return updateClaim_ != nullptr || (PrscBar && PrscBar->Updating());
@@ -253,6 +253,9 @@ void TForm1::cutUpdateForTermination(bool painted) {
 
 void TForm1::updateEnded(const QByteArray& usbSerial) {
     updateClaim_.reset();
+    // The settings the window could not send while the transfer held the
+    // instrument (a page trip, the settings dialog) reach it now.
+    payOwedSettings(usbSerial);
     // What was asked before this end was asked of the firmware it replaced.
     offersVoidThrough_[usbSerial] = firmwareCheckNumber_;
     std::erase_if(firmwareOffers_,

@@ -9,19 +9,25 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSpacerItem>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "app/settings/app_log.h"
 #include "app/window/window_size_rules.h"
+#include "app/window/window_wait.h"
 
 namespace {
 // The width of a title bar that shows `title` whole: the text in the title
@@ -276,6 +282,63 @@ TMessageBoxes::Kind MessageKind(const QString& key) {
 TMessageBoxes& MessageBoxes() { return gCountedBoxes; }
 
 bool BoxOpen() { return gBoxesOpen > 0 || QApplication::activeModalWidget() != nullptr; }
+
+namespace {
+
+// The boxes that wait for their turn (window thread only).
+struct TBoxQueue {
+    struct TWaiting {
+        QPointer<QObject> Context;
+        std::function<void()> Show;
+    };
+    std::deque<TWaiting> Waiting;
+    QTimer* Timer = nullptr;  // serves the queue while it holds boxes
+    bool Showing = false;     // a queued box is being shown
+};
+
+TBoxQueue& boxQueue() {
+    static TBoxQueue queue;
+    return queue;
+}
+
+// Shows the first waiting box when nothing else is open; the timer tries
+// again while boxes wait.
+void serveBoxQueue() {
+    TBoxQueue& q = boxQueue();
+    while (!q.Waiting.empty() && !q.Waiting.front().Context) q.Waiting.pop_front();
+    if (q.Waiting.empty()) {
+        if (q.Timer) q.Timer->stop();
+        return;
+    }
+    if (q.Showing || BoxOpen() || WindowThreadWaiting()) return;
+    TBoxQueue::TWaiting next = std::move(q.Waiting.front());
+    q.Waiting.pop_front();
+    q.Showing = true;
+    const auto done = qScopeGuard([&q] { q.Showing = false; });
+    next.Show();
+}
+
+}  // namespace
+
+void QueueBox(QObject* context, std::function<void()> show) {
+    TBoxQueue& q = boxQueue();
+    q.Waiting.push_back({context, std::move(show)});
+    if (!q.Timer) {
+        q.Timer = new QTimer(QCoreApplication::instance());
+        q.Timer->setInterval(kBoxQueueTickMs);
+        QObject::connect(q.Timer, &QTimer::timeout, q.Timer, [] { serveBoxQueue(); });
+    }
+    q.Timer->start();
+    // Shown now when nothing is open; else when what is open has closed.
+    serveBoxQueue();
+}
+
+bool BoxesQueued() {
+    const TBoxQueue& q = boxQueue();
+    return q.Showing ||
+           std::any_of(q.Waiting.begin(), q.Waiting.end(),
+                       [](const TBoxQueue::TWaiting& w) { return !w.Context.isNull(); });
+}
 
 void ShowFileProblemOnce(const QString& path, const QString& text) {
     static QSet<QString> told;  // window thread only

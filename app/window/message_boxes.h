@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 // The program's name, the title of boxes that have no title of their own.
@@ -80,6 +82,16 @@ void SetMessageBoxes(TMessageBoxes* boxes);
 // a file dialog) is open: its loop serves the window's events, and nothing
 // that opens a box of its own may run from them (window thread only).
 bool BoxOpen();
+// A box that another thread (or a worker's result handed to the window
+// thread) asks for: it waits in the one queue that the update's offers and
+// end box wait in too, and `show` runs when no box, dialog or wait is open
+// and every box queued before it has been shown, one at a time. Nothing
+// when `context` has gone by then. Window thread only.
+void QueueBox(QObject* context, std::function<void()> show);
+// Boxes wait in that queue (or one of them is open).
+bool BoxesQueued();
+// How often the queue looks whether its next box may open.
+inline constexpr int kBoxQueueTickMs = 20;
 
 // ---- File and colour dialogs, sounds ---------------------------------------
 //

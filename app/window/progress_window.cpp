@@ -1,5 +1,6 @@
 #include "app/window/progress_window.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -8,11 +9,13 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "app/capture/capture_tasks.h"
 #include "app/dialogs.h"
+#include "app/update/firmware_update.h"
 #include "app/window/message_boxes.h"
 #include "app/window/window_wait.h"
 
@@ -27,9 +30,9 @@ QString messageText(const char* key) {
     return texts ? texts(k) : k;
 }
 
-// A box of the update's end waits while another box or a wait is open:
-// one box at a time.
-bool boxMustWait() { return BoxOpen() || WindowThreadWaiting(); }
+// A box of the update's end waits while another box or a wait is open, or
+// while boxes asked for before it wait: one box at a time.
+bool boxMustWait() { return BoxOpen() || WindowThreadWaiting() || BoxesQueued(); }
 
 }  // namespace
 
@@ -130,6 +133,23 @@ void TPrscBar::WaitForThread() {
     if (thread_) thread_->Join();
 }
 
+void TPrscBar::closeEvent(QCloseEvent* event) {
+    // The window goes by itself at the end it shows; the user's close (Alt+F4
+    // while it has focus) never hides an update that goes on. During the
+    // download it is the Cancel; during the transfer, which cannot be cut
+    // without leaving the instrument half written, it is refused with why.
+    if (!Updating()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (Downloading()) {
+        CancelDownload();
+        return;
+    }
+    MessageBoxes().ShowWarning(messageText("M_UPDATE_WINDOW_CLOSE_REFUSED"));
+}
+
 void TPrscBar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange)
@@ -178,10 +198,10 @@ void TPrscBar::SetGauge(int value) {
         sGauge1->setValue(std::min(value, sGauge1->maximum()));
 }
 
-void TPrscBar::finish(const QString& message) {
+void TPrscBar::finish(const QString& message, bool failed) {
     if (timing_.SettleMs > 0) QThread::msleep(static_cast<unsigned long>(timing_.SettleMs));
-    close();
     Timer1->stop();
+    hide();
     QString text = Instrument.isEmpty() ? message : Instrument + QStringLiteral(": ") + message;
     for (const std::string& note : state_.notes())
         text += QLatin1Char('\n') + QString::fromStdString(note);
@@ -189,7 +209,10 @@ void TPrscBar::finish(const QString& message) {
     // when it has ended, never waited for here (a thread still finishing
     // is joined by the next start or the window's end).
     if (thread_ && thread_->Finished()) thread_->Join();
-    MessageBoxes().ShowMessage(text);
+    if (failed)
+        MessageBoxes().ShowError(text);
+    else
+        MessageBoxes().ShowMessage(text);
     if (Ended) Ended();
 }
 
@@ -197,8 +220,12 @@ void TPrscBar::Timer1Timer() {
     // One read: the state of one moment. An end read after the wait's check
     // would open its box over another one.
     const UpdatePhase phase = state_.Phase.load();
-    // The end box waits while another box is open.
-    if (UpdateEnded(phase) && boxMustWait()) return;
+    // The end box waits while another box is open; the window says
+    // meanwhile that the transfer has ended.
+    if (UpdateEnded(phase) && boxMustWait()) {
+        showTransferEnded(phase);
+        return;
+    }
     const QString current = QString::fromStdString(state_.currentFile());
     if (current != lastShown_) {
         setWindowTitle(current + QStringLiteral("  updating..."));
@@ -215,17 +242,30 @@ void TPrscBar::Timer1Timer() {
             break;
         case UpdatePhase::Failed:
             SetGauge(-999);
-            finish(lastShown_ + QStringLiteral("  update error."));
+            finish(lastShown_ + QStringLiteral("  update error."), true);
             break;
         case UpdatePhase::Cut:
             SetGauge(-999);
-            finish(lastShown_ + QStringLiteral("  update cut."));
+            finish(lastShown_ + QStringLiteral("  update cut."), true);
             break;
         case UpdatePhase::Done:
             SetGauge(100);
-            finish(QStringLiteral("FW update finish, Please restart device."));
+            finish(QStringLiteral("FW update finish, Please restart device."), false);
             break;
     }
+}
+
+void TPrscBar::showTransferEnded(UpdatePhase phase) {
+    const QString file = QString::fromStdString(state_.currentFile());
+    if (phase == UpdatePhase::Done) {
+        setWindowTitle(file + QStringLiteral("  transfer ended"));
+        SetGauge(100);
+    } else {
+        setWindowTitle(file + (phase == UpdatePhase::Cut ? QStringLiteral("  update cut.")
+                                                         : QStringLiteral("  update error.")));
+        SetGauge(-999);
+    }
+    lastShown_ = file;
 }
 
 bool TPrscBar::StartDownload(const UpdateServerSettings& settings,
@@ -326,6 +366,25 @@ void TPrscBar::downloadEnded() {
         else if (!stopped && !d->Result.error.empty())
             MessageBoxes().ShowError(named + QStringLiteral("Firmware download failed: ") +
                                      QString::fromStdString(d->Result.error));
+        if (Ended) Ended();
+        return;
+    }
+    // A server without the version's firmware file, nor any other file the
+    // update can send (it holds another version's): nothing is sent, and the
+    // box says which version the server lacks.
+    const bool sendable = std::any_of(
+        d->Result.downloaded.begin(), d->Result.downloaded.end(), [&d](const std::string& name) {
+            UpdateFileKind kind;
+            return IsPlainFileName(name) && ClassifyUpdateName(name, d->FirmwareFile, &kind);
+        });
+    if (!sendable) {
+        hide();
+        const QString named = Instrument.isEmpty() ? QString() : Instrument + QStringLiteral(": ");
+        MessageBoxes().ShowError(named + QString::fromStdString(d->FirmwareFile) +
+                                 QStringLiteral("\n") +
+                                 messageText("M_UPDATE_NO_FILE_FOR_VERSION")
+                                     .arg(QString::fromStdString(d->Request.version),
+                                          QString::fromStdString(d->Request.model)));
         if (Ended) Ended();
         return;
     }

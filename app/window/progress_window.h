@@ -123,10 +123,17 @@ public:
 protected:
     // A new title widens the window until the title shows whole.
     void changeEvent(QEvent* event) override;
+    // The user's close while an update is open: the download's Cancel, or
+    // refused with its reason during the transfer.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct TDownload;
-    void finish(const QString& message);
+    // Hides the window and shows the end box (an error box when `failed`).
+    void finish(const QString& message, bool failed);
+    // An end whose box waits behind another box: the title and gauge say
+    // that the transfer has ended (or failed) meanwhile.
+    void showTransferEnded(UpdatePhase phase);
     // Joins a thread the program's end has told to stop.
     void joinForTermination(const std::function<void()>& join, bool painted);
     // The end of the download: the update starts, or the box says why not.

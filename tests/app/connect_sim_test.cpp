@@ -320,8 +320,9 @@ TEST_F(ConnectingSimulated, IlluminanceFlagFollowsTheSubModelFamily) {
 
 // The hot-plug thread frees the object of an unplugged instrument while the
 // window still lists it: until the next refresh, every call on it fails
-// cleanly, and the refresh after the library's notice disconnects.
-TEST_F(ConnectingSimulated, UnpluggingAConnectedInstrumentDisconnectsWithinTwoTicks) {
+// cleanly, and the refresh after the library's notice lets that instrument
+// go alone: the other stays connected, marked, and the pages keep it.
+TEST_F(ConnectingSimulated, UnpluggingAConnectedInstrumentLetsItGoWithinTwoTicks) {
     auto form = makeWindow();
     sim.Attach("RX610T", 1);
     sim.Attach("TS140N", 2);
@@ -342,21 +343,33 @@ TEST_F(ConnectingSimulated, UnpluggingAConnectedInstrumentDisconnectsWithinTwoTi
     form->SetAutoDarkAll(1);
 
     int ticks = 0;
-    while (form->ConnectState == 1 && ticks < 2) {
+    while (form->ConnectedDevices.size() == 2 && ticks < 2) {
         form->TimerDevRefreshTimer();
         ++ticks;
     }
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(form->ConnectedDevices, std::vector<TDevice*>{before[1]});
+    EXPECT_EQ(form->ConnectedCount, 1);
+    EXPECT_FALSE(form->btnConnect->isEnabled());
+    EXPECT_TRUE(form->btnDark->isEnabled());
+    EXPECT_EQ(pages.View->Devices, std::vector<TDevice*>{before[1]});
+    EXPECT_EQ(pages.Log->Device, before[1]);
+    ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 1);
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "SIM00002(connected)");
+    {
+        const TDeviceGuard remaining = held(before[1]);
+        ASSERT_TRUE(remaining);
+        EXPECT_EQ(remaining->Connected.load(), 1u);
+    }
+    // The last one unplugged: the connection ends.
+    ASSERT_TRUE(sim.driver.detach("SIM00002"));
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    form->TimerDevRefreshTimer();
     EXPECT_EQ(form->ConnectState, 0);
     EXPECT_TRUE(form->ConnectedDevices.empty());
     EXPECT_TRUE(form->btnConnect->isEnabled());
     EXPECT_FALSE(form->btnDark->isEnabled());
     EXPECT_TRUE(pages.View->Devices.empty());
-    ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 1);
-    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "SIM00002");
-    // The instrument left plugged in is no longer marked connected.
-    const TDeviceGuard remaining = held(before[1]);
-    ASSERT_TRUE(remaining);
-    EXPECT_EQ(remaining->Connected.load(), 0u);
 }
 
 // A capture that loses step with its instrument (nothing comes to read, or

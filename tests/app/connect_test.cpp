@@ -288,9 +288,13 @@ TEST_F(Connecting, MultiConnectTakesTheListedOnesAndRefusesSeventeen) {
     EXPECT_EQ(form->DevMgr->ConnectedSerial(), "C0000001");
     for (int i = 0; i < 15; ++i)
         library.Add(QByteArray("E00000") + QByteArray::number(10 + i), "RX610T");
-    form->TimerDevRefreshTimer();  // the list changed: the connection is dropped
-    EXPECT_EQ(form->ConnectState, 0);
+    // More instruments plugged in: the two connected stay connected.
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(form->ConnectedDevices.size(), 2u);
     ASSERT_EQ(form->AllDevices.size(), 17u);
+    form->btnDisconnectClick();
+    folders.boxes.Shown.clear();
     form->btnConnectClick();
     EXPECT_EQ(folders.boxes.Shown, QStringList{"Device max size is 16!"});
     EXPECT_TRUE(form->ConnectedDevices.empty());
@@ -435,9 +439,42 @@ TEST_F(Connecting, ViewPageTakesBackTheInstrumentsASingleInstrumentPageLetGo) {
     EXPECT_TRUE(form->ChosenDevices.empty());
 }
 
+// A single-instrument page whose instrument is unplugged takes the other one
+// connected, which stays connected and marked; plugged in again, the first
+// waits for the view page, which connects both.
+TEST_F(Connecting, ASingleInstrumentPageWhoseInstrumentGoesTakesTheOther) {
+    auto form = connectedTwo();
+    const std::vector<TDevice*> both = form->ConnectedDevices;
+    ASSERT_EQ(both.size(), 2u);
+    form->pcMain->setCurrentWidget(form->fsLOG);
+    ASSERT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[0]});
+    std::unique_ptr<TFakeDevice> unplugged = std::move(library.Devices.front());
+    library.Devices.erase(library.Devices.begin());
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[1]});
+    EXPECT_EQ(pages.Log->Device, both[1]);
+    EXPECT_TRUE(library.Facts(both[1]).Connected);
+    EXPECT_EQ(form->tvDeviceList->topLevelItem(0)->text(0), "C0000001(connected)");
+    // Plugged in again (a new device object) while the page holds one: the
+    // page keeps it alone; the view page connects both.
+    TDevice* back = library.Add("A0000001", "RX610T");
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    EXPECT_EQ(form->ConnectedDevices, std::vector<TDevice*>{both[1]});
+    EXPECT_EQ(pages.Log->Device, both[1]);
+    form->pcMain->setCurrentWidget(form->fsVIEW);
+    EXPECT_EQ(form->ConnectedDevices, (std::vector<TDevice*>{both[1], back}));
+    EXPECT_EQ(pages.View->Devices, (std::vector<TDevice*>{both[1], back}));
+    EXPECT_TRUE(library.Facts(back).Connected);
+    EXPECT_EQ(form->ConnectedCount, 2);
+}
+
 // The product picture is that of the connected instrument: after a single
 // instrument page kept the first of two, the first's; after the view page
-// took both back, the last's as after the connect; nothing once an unplug
+// took both back, the last's as after the connect; the one still connected
+// after an unplug of the other; nothing once the unplug of the last one
 // dropped the connection, as after a disconnect.
 TEST_F(Connecting, ProductPictureFollowsTheConnectedInstrument) {
     auto form = connectedTwo();
@@ -452,6 +489,13 @@ TEST_F(Connecting, ProductPictureFollowsTheConnectedInstrument) {
         ASSERT_EQ(form->ConnectedDevices.size(), 2u);
         EXPECT_EQ(form->ProductPictureFile, "KX-2773C.jpg");
     }
+    // One unplugged: the other stays connected, with its picture.
+    library.Devices.erase(library.Devices.begin());
+    library.ListChanged = true;
+    form->TimerDevRefreshTimer();
+    ASSERT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(form->ProductPictureFile, "KX-2773C.jpg");
+    // The last one unplugged: the connection ends.
     library.Devices.erase(library.Devices.begin());
     library.ListChanged = true;
     form->TimerDevRefreshTimer();

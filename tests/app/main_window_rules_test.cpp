@@ -114,20 +114,4 @@ TEST(MainWindowRules, DeviceSheetControlsFollowTheConnection) {
     EXPECT_EQ(DisconnectRefusalFor(true, true), "M_UPDATE_DISCONNECT_REFUSED");
 }
 
-TEST(MainWindowRules, AListChangeDropsTheConnectionOnlyWhenTheListReallyChanged) {
-    // Only the addresses count: the devices are never looked into.
-    TDevice* a = reinterpret_cast<TDevice*>(0x10);
-    TDevice* b = reinterpret_cast<TDevice*>(0x20);
-    TDevice* c = reinterpret_cast<TDevice*>(0x30);
-    const std::vector<TDevice*> ab{a, b};
-    // A change reported without one keeps it.
-    EXPECT_FALSE(ListChangeDropsConnection(ab, ab, {a}));
-    EXPECT_FALSE(ListChangeDropsConnection(ab, ab, {}));
-    // A new instrument, a lost one, another order.
-    EXPECT_TRUE(ListChangeDropsConnection(ab, {a, b, c}, {a}));
-    EXPECT_TRUE(ListChangeDropsConnection(ab, {a}, {a}));
-    EXPECT_TRUE(ListChangeDropsConnection(ab, {b, a}, {a}));
-    // A connected instrument not in the list.
-    EXPECT_TRUE(ListChangeDropsConnection(ab, ab, {c}));
-}
 }  // namespace

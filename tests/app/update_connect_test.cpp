@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
@@ -29,7 +30,9 @@
 #include "app/capture/measure_dispatch.h"
 #include "app/fake_pages.h"
 #include "app/settings/app_log.h"
+#include "app/settings/ini_file.h"
 #include "app/update/update_settings.h"
+#include "app/window/device_tree.h"
 #include "app/window/main_window.h"
 #include "app/window/message_boxes.h"
 #include "app/window/progress_window.h"
@@ -159,7 +162,9 @@ protected:
             "M_VER_INSTALL_AFTER_CLOSE=Close it first.\n"
             "M_VIEW_SWITCH_TO_OTHER_MODE=Stop the capture first.\n"
             "M_UPDATE_DISCONNECT_REFUSED=Disconnect refused.\n"
-            "M_UPDATE_DOWNLOAD_CANCELLED=Download cancelled.\nM_CANCEL=Cancel\n");
+            "M_UPDATE_DOWNLOAD_CANCELLED=Download cancelled.\nM_CANCEL=Cancel\n"
+            "M_UPDATE_WINDOW_CLOSE_REFUSED=It closes by itself.\n"
+            "M_UPDATE_NO_FILE_FOR_VERSION=No file for %1 of %2.\nM_BIN_SAVE_FAIL=Saving failed.\n");
     }
     std::unique_ptr<TForm1> makeWindow(int edition) {
         TMainWindowSetup setup;
@@ -635,6 +640,30 @@ TEST_F(SimulatedFirmwareUpdate, AnAnswerWithLettersIsOfferedAndFetchedAsItsVersi
     form->FormClose();
 }
 
+// The service answers "2.4" and its folder holds HT500N-2.4.0.krv only:
+// the download fetches nothing the update can send, so no update starts,
+// and an error box names the file looked for and says that the server
+// holds no file for that version.
+TEST_F(SimulatedFirmwareUpdate, AVersionTheServerHoldsNoFileForIsAnError) {
+    const auto instrument = sim.Attach("HT500N@0x107", 1);
+    updatetest::writeFile(serve("2.4") / "HT500N-2.4.0.krv", updatetest::goodImage(6000, 9, 7));
+    auto form = makeSimWindow();
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    form->PrscBar->WaitForThread();
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{"The latest firmware of HT500N is available on Karvonel website!\n"
+                           "Current Version: 2.3.4\nLast Version: 2.4",
+                           "Update Firmware: Update now?",
+                           "HT500N-2.4.krv\nNo file for 2.4 of HT500N."}));
+    EXPECT_EQ(folders.boxes.Kinds.last(), "error");
+    EXPECT_FALSE(form->PrscBar->Updating());
+    EXPECT_FALSE(form->UpdateOwnsInstrument());
+    EXPECT_TRUE(instrument->image().empty());
+    form->FormClose();
+}
+
 // The texts of an instrument's rows in the device tree.
 QStringList treeRows(const TForm1& form, int instrument) {
     QStringList rows;
@@ -769,6 +798,21 @@ TEST_F(SlowFirmwareDownload, TheWindowAnswersAndTheCancelEndsIt) {
     EXPECT_FALSE(form->UpdateOwnsInstrument());
     EXPECT_TRUE(instrument->image().empty());
     EXPECT_TRUE(form->close());
+}
+
+// The progress window's own close (Alt+F4 while it has focus) during the
+// download is its Cancel: the window stays until the download has ended,
+// then the box says so; nothing is sent.
+TEST_F(SlowFirmwareDownload, ItsOwnCloseIsTheCancel) {
+    TPrscBar& bar = *form->PrscBar;
+    folders.boxes.Shown.clear();
+    EXPECT_FALSE(bar.close());
+    EXPECT_TRUE(bar.isVisible());
+    ASSERT_TRUE(serveUntil([&] { return !bar.Updating(); }));
+    EXPECT_EQ(folders.boxes.Shown, QStringList{"Download cancelled."});
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_FALSE(form->UpdateOwnsInstrument());
+    EXPECT_TRUE(instrument->image().empty());
 }
 
 // The program's end during the download: it stops, what it fetched stays
@@ -1053,6 +1097,68 @@ TEST_F(GatedFirmwareUpdate, TheOfferWaitsForTheRunAndTheUpdateRefusesCaptures) {
     EXPECT_EQ(instrument->image(), firmware);
     EXPECT_FALSE(form->UpdateOwnsInstrument());
     form->FormClose();
+}
+
+// The progress window's own close during the transfer is refused with its
+// reason (the transfer cannot be cut), and the window stays. Once the
+// transfer has ended while another box holds the end box back, the window
+// says that it has ended; the end box follows that box.
+TEST_F(GatedFirmwareUpdate, ItsOwnCloseIsRefusedDuringTheTransfer) {
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate_->waitEntered());
+    TPrscBar& bar = *form->PrscBar;
+    folders.boxes.Shown.clear();
+    folders.boxes.Kinds.clear();
+    EXPECT_FALSE(bar.close());
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(folders.boxes.Shown, QStringList{"It closes by itself."});
+    gate_->open();
+    bar.WaitForThread();
+    QString title;
+    int gauge = 0;
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        if (text != QStringLiteral("A box of a page.")) return;
+        bar.Timer1Timer();
+        title = bar.windowTitle();
+        gauge = bar.GaugeValue();
+    };
+    MessageBoxes().ShowWarning(QStringLiteral("A box of a page."));
+    folders.boxes.WhileOpen = nullptr;
+    EXPECT_EQ(title, "HT500N-2.4.0.krv  transfer ended");
+    EXPECT_EQ(gauge, 100);
+    EXPECT_TRUE(bar.isVisible());
+    bar.Timer1Timer();
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{"It closes by itself.", "A box of a page.",
+                                                "FW update finish, Please restart device."}));
+    EXPECT_EQ(folders.boxes.Kinds, (QStringList{"warning", "warning", "information"}));
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(instrument->image(), firmware);
+}
+
+// The box of a settings file that cannot be written, asked for by another
+// thread while a box is open: it waits in the queue of boxes and opens once
+// that box has closed.
+TEST_F(FirmwareCheckOnConnect, TheSettingsWriteFailureFromAnotherThreadWaitsItsTurn) {
+    auto form = makeWindow(0);
+    const QString missing = QDir(folders.config.path()).filePath("gone/lumora.ini");
+    QStringList shownWhileOpen;
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        if (text != QStringLiteral("An offer.")) return;
+        std::thread writer([&] { IniFile(missing).writeString("S", "K", "V"); });
+        writer.join();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        shownWhileOpen = folders.boxes.Shown;
+    };
+    MessageBoxes().ShowMessage(QStringLiteral("An offer."));
+    folders.boxes.WhileOpen = nullptr;
+    EXPECT_EQ(shownWhileOpen, QStringList{"An offer."});
+    ASSERT_TRUE(serveUntil([&] { return folders.boxes.Shown.size() == 2; }));
+    EXPECT_TRUE(folders.boxes.Shown[1].startsWith("Saving failed.\n" + missing))
+        << folders.boxes.Shown.join(u'|').toStdString();
 }
 
 const QString kHt500nNotice = QStringLiteral(
@@ -1381,5 +1487,377 @@ TEST_F(FirmwareCheckOnConnect, EachOutcomeOfTheVersionQueryIsLoggedWithItsServer
     }
     SetLogLevel(level);
 }
+
+// Two HT500N@0x107 connected together (SIM00001 and SIM00002), both with
+// older firmware than the server's 2.4.0, and the window over them with its
+// pages built.
+class TwoInstruments : public SimulatedFirmwareUpdate {
+protected:
+    void SetUp() override {
+        SimulatedFirmwareUpdate::SetUp();
+        folders.WriteLanguage(
+            "[ENG]\nM_DO_UPDATEFW=Update now?\nM_INFORMATION=Information\n"
+            "M_UPDATE_CLOSE_REFUSED=An update runs.\nM_CANCEL=Cancel\n"
+            "M_UPDATE_INSTRUMENT_BUSY=The instrument takes an update.\n"
+            "M_CAPTURE_UPDATING=It takes an update.\nM_DEV_CONNECTED=connected\n");
+        first = sim.Attach("HT500N@0x107", 1);
+        second = sim.Attach("HT500N@0x107", 2);
+        firmware = updatetest::goodImage(6000, 9, 7);
+        SimPutImageVersion(&firmware, "2.4.0");
+        updatetest::writeFile(serve("2.4.0") / "HT500N-2.4.0.krv", firmware);
+        form = makeSimWindow();
+        form->FinishPageBuilding();
+        ASSERT_NE(pages.View, nullptr);
+    }
+    void TearDown() override {
+        if (gate) gate->open();
+        form.reset();
+        gate.reset();
+        SimulatedFirmwareUpdate::TearDown();
+    }
+    // The connected device of an instrument (null: not connected).
+    TDevice* connected(const SimSpectrometer& instrument) {
+        for (TDevice* d : form->ConnectedDevices)
+            if (sim.library.Facts(d).UsbSerial == QByteArray::fromStdString(instrument.usbSerial()))
+                return d;
+        return nullptr;
+    }
+    // The tree's top row of an instrument (its serial, perhaps with the mark).
+    QString treeRow(const QString& serial) const {
+        for (int i = 0; i < form->tvDeviceList->topLevelItemCount(); ++i)
+            if (form->tvDeviceList->topLevelItem(i)->text(0).startsWith(serial))
+                return form->tvDeviceList->topLevelItem(i)->text(0);
+        return QString();
+    }
+    QString marked(const QString& serial) const {
+        return serial + u'(' + form->MessageText(QStringLiteral("M_DEV_CONNECTED")) + u')';
+    }
+    // Hot-plug passes and window ticks until done() holds (at most a minute).
+    bool tickUntil(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 60000) {
+            if (!TSimInstruments::TwoPasses()) return false;
+            form->TimerDevRefreshTimer();
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done();
+    }
+
+    std::shared_ptr<SimSpectrometer> first, second;
+    std::vector<std::uint8_t> firmware;
+    std::unique_ptr<TransferGate> gate;
+    std::unique_ptr<TForm1> form;
+};
+
+const QString kSim1 = QStringLiteral("SIM00001");
+const QString kSim2 = QStringLiteral("SIM00002");
+QString namedNotice(const QString& serial) { return serial + QStringLiteral(": ") + kHt500nNotice; }
+QString namedOffer(const QString& serial) { return serial + QStringLiteral(": ") + kUpdateNow; }
+QString namedFinish(const QString& serial) { return serial + QStringLiteral(": ") + kFinish; }
+
+// Two HT500N@0x107 updated one after the other: the first's update ends,
+// it restarts (gone, then back as a new device object) while its end box
+// is open; the second stays connected throughout and keeps its offer,
+// which follows the end box; the first is connected again once it is
+// back, and both end at 2.4.0, connected, marked in the tree.
+TEST_F(TwoInstruments, EachRestartAfterItsUpdateLeavesTheOtherConnected) {
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form, true);
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{namedNotice(kSim1), namedOffer(kSim1)}));
+    // Every end box stays open until its instrument has restarted and the
+    // window has seen it; the other stays connected meanwhile.
+    int restartsSeen = 0;
+    bool otherStayed = true;
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        if (!text.endsWith(kFinish)) return;
+        SimSpectrometer& updated = text.startsWith(kSim1) ? *first : *second;
+        SimSpectrometer& other = text.startsWith(kSim1) ? *second : *first;
+        EXPECT_TRUE(tickUntil([&] { return connected(updated) == nullptr; }));
+        otherStayed = otherStayed && connected(other) != nullptr && form->ConnectState == 1;
+        ++restartsSeen;
+    };
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    // The first's end box, then the second's turn.
+    EXPECT_EQ(restartsSeen, 1);
+    EXPECT_TRUE(otherStayed);
+    EXPECT_EQ(folders.boxes.Shown,
+              (QStringList{namedNotice(kSim1), namedOffer(kSim1), namedFinish(kSim1),
+                           namedNotice(kSim2), namedOffer(kSim2)}));
+    ASSERT_TRUE(form->PrscBar->Updating());
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(restartsSeen, 2);
+    EXPECT_TRUE(otherStayed);
+    folders.boxes.WhileOpen = nullptr;
+    // Both back, connected again with the firmware they took.
+    EXPECT_TRUE(tickUntil([&] { return connected(*first) && connected(*second); }));
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_EQ(form->ConnectedCount, 2);
+    EXPECT_EQ(first->image(), firmware);
+    EXPECT_EQ(second->image(), firmware);
+    EXPECT_EQ(treeRow(kSim1), marked(kSim1));
+    EXPECT_EQ(treeRow(kSim2), marked(kSim2));
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(treeRows(*form, i).contains("FWVer:2.4.0"));
+    std::vector<TDevice*> both = {connected(*first), connected(*second)};
+    std::sort(both.begin(), both.end());
+    std::vector<TDevice*> viewed = pages.View->Devices;
+    std::sort(viewed.begin(), viewed.end());
+    EXPECT_EQ(viewed, both);
+    EXPECT_EQ(folders.boxes.Shown.size(), 6) << folders.boxes.Shown.join(u'|').toStdString();
+    form->FormClose();
+}
+
+class OneInstrumentsEvent;
+
+// An event of one instrument, the first (SIM00001) of two connected, while
+// both offers wait for the view page's continuous capture.
+struct OneInstrumentEvent {
+    const char* name;
+    std::function<void(OneInstrumentsEvent& test)> happen;
+    bool firstConnected;  // the first is connected afterwards (again after a restart)
+    bool firstOffered;    // its offer is still made
+    QStringList before;   // boxes the event shows itself
+};
+
+void PrintTo(const OneInstrumentEvent& row, std::ostream* out) { *out << row.name; }
+
+class OneInstrumentsEvent : public TwoInstruments,
+                            public testing::WithParamInterface<OneInstrumentEvent> {
+public:
+    // What the events use.
+    using TwoInstruments::connected;
+    using TwoInstruments::first;
+    using TwoInstruments::form;
+    using TwoInstruments::sim;
+    using TwoInstruments::tickUntil;
+};
+
+// The event touches that instrument alone: the other stays connected, its
+// tree row marked, the view page's continuous capture goes on, the
+// single-instrument pages keep their instrument when it stays, and the
+// other's offer comes once the capture has ended.
+TEST_P(OneInstrumentsEvent, TouchesThatInstrumentAlone) {
+    const OneInstrumentEvent& row = GetParam();
+    folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+    pages.View->SetContinuousCapture(1);
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form, true);
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    EXPECT_TRUE(folders.boxes.Shown.isEmpty()) << folders.boxes.Shown.join(u'|').toStdString();
+    TDevice* logged = pages.Log->Device;
+    ASSERT_EQ(logged, connected(*first));
+    pages.Journal.Calls.clear();
+    row.happen(*this);
+    // The library's passes and the window's ticks after it.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(TSimInstruments::TwoPasses());
+        form->TimerDevRefreshTimer();
+    }
+    if (row.firstConnected) {
+        EXPECT_TRUE(tickUntil([&] { return connected(*first) != nullptr; }));
+    }
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_NE(connected(*second), nullptr);
+    EXPECT_EQ(connected(*first) != nullptr, row.firstConnected);
+    EXPECT_EQ(treeRow(kSim2), marked(kSim2));
+    if (row.firstConnected) {
+        EXPECT_EQ(treeRow(kSim1), marked(kSim1));
+    }
+    EXPECT_TRUE(sim.library.Facts(connected(*second)).Connected);
+    // The run goes on; nothing was stopped.
+    EXPECT_EQ(pages.View->ContinuousCapture(), 1);
+    EXPECT_FALSE(pages.Journal.Calls.join(u'|').contains(QLatin1String("Stop")))
+        << pages.Journal.Calls.join(u'|').toStdString();
+    // The single-instrument pages hold a connected instrument.
+    EXPECT_NE(
+        std::find(form->ConnectedDevices.begin(), form->ConnectedDevices.end(), pages.Log->Device),
+        form->ConnectedDevices.end());
+    if (row.firstConnected && connected(*first) == logged) {
+        EXPECT_EQ(pages.Log->Device, logged);
+    }
+    pages.View->SetContinuousCapture(0);
+    QStringList expected = row.before;
+    if (row.firstOffered) expected << namedNotice(kSim1) << namedOffer(kSim1);
+    expected << namedNotice(kSim2) << namedOffer(kSim2);
+    EXPECT_TRUE(serveUntil([&] { return folders.boxes.Shown.size() >= expected.size(); }));
+    int ticks = 0;
+    QObject::connect(form->TimerDevRefresh, &QTimer::timeout, form.get(), [&] { ++ticks; });
+    EXPECT_TRUE(serveUntil([&] { return ticks >= 3; }));
+    EXPECT_EQ(folders.boxes.Shown, expected);
+    form->FormClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEvent, OneInstrumentsEvent,
+    testing::Values(
+        // A restart (after an update, a power cycle): gone, then back as a
+        // new device object; connected again, its offer made before dropped.
+        OneInstrumentEvent{"ItsRestart",
+                           [](OneInstrumentsEvent& test) {
+                               test.first->restart();
+                               EXPECT_TRUE(test.tickUntil(
+                                   [&] { return test.connected(*test.first) == nullptr; }));
+                           },
+                           true,
+                           false,
+                           {}},
+        OneInstrumentEvent{"AnUnplug",
+                           [](OneInstrumentsEvent& test) {
+                               ASSERT_TRUE(test.sim.driver.detach(test.first->usbSerial()));
+                           },
+                           false,
+                           false,
+                           {}},
+        // A reply out of step: the transaction fails, the next one finds
+        // the instrument in step again; it stays listed and connected.
+        OneInstrumentEvent{"ALostStep",
+                           [](OneInstrumentsEvent& test) {
+                               test.first->addFault({SimFaultKind::WrongMagic, 0, 1});
+                               test.form->SendClock(test.connected(*test.first));
+                           },
+                           true,
+                           true,
+                           {}},
+        // Another instrument plugged in that answers no probe: the library
+        // reports a change, nothing is opened.
+        OneInstrumentEvent{"AFailedOpen",
+                           [](OneInstrumentsEvent& test) {
+                               SimModel model;
+                               ASSERT_TRUE(SimModelFor("HT500N@0x107", 3, &model));
+                               model.wire.probeAnswer = 0;
+                               SimAttachSpectrometer(test.sim.driver, std::move(model));
+                           },
+                           true,
+                           true,
+                           {}},
+        OneInstrumentEvent{"AnotherPlugged",
+                           [](OneInstrumentsEvent& test) { test.sim.Attach("HT500N@0x107", 3); },
+                           true,
+                           true,
+                           {}},
+        // A box about one instrument (a page's refused capture): the offers
+        // wait for it, then come.
+        OneInstrumentEvent{"AnErrorBox",
+                           [](OneInstrumentsEvent&) {
+                               MessageBoxes().ShowError(
+                                   QStringLiteral("SIM00001: Capture failed."));
+                           },
+                           true,
+                           true,
+                           {QStringLiteral("SIM00001: Capture failed.")}}),
+    [](const testing::TestParamInfo<OneInstrumentEvent>& info) {
+        return std::string(info.param.name);
+    });
+
+// A call of the window thread that takes an instrument's lock, made while
+// the first of two instruments takes its image: it never waits for the
+// transfer; it is refused with the update's reason (its box) or sent to
+// that instrument at the update's end, and the other instrument gets it now.
+struct LockingWindowCall {
+    const char* name;
+    std::function<void(TForm1& form)> call;
+    QStringList boxes;  // what it shows
+};
+
+void PrintTo(const LockingWindowCall& row, std::ostream* out) { *out << row.name; }
+
+class DuringTheTransfer : public TwoInstruments,
+                          public testing::WithParamInterface<LockingWindowCall> {};
+
+TEST_P(DuringTheTransfer, NoWindowCallWaitsForTheUpdatingInstrument) {
+    const LockingWindowCall& row = GetParam();
+    gate = std::make_unique<TransferGate>(*first);
+    ASSERT_TRUE(TSimInstruments::TwoPasses());
+    connectFirst(*form, true);
+    ASSERT_EQ(form->ConnectedDevices.size(), 2u);
+    ASSERT_NE(form->PrscBar, nullptr) << folders.boxes.Shown.join(u'|').toStdString();
+    ASSERT_TRUE(gate->waitEntered());
+    folders.boxes.Shown.clear();
+    folders.boxes.NextAnswer = TMessageBoxes::Cancel;
+    folders.boxes.NextText = QStringLiteral("1.5");
+    // A call that waits for the transfer is let through after five seconds,
+    // and noted.
+    std::atomic<bool> returned{false};
+    std::atomic<bool> waited{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 5000 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!returned) {
+            waited = true;
+            gate->open();
+        }
+    });
+    row.call(*form);
+    returned = true;
+    watchdog.join();
+    EXPECT_FALSE(waited) << row.name << " waited for the transfer";
+    EXPECT_EQ(folders.boxes.Shown, row.boxes);
+    EXPECT_EQ(form->ConnectState, 1);
+    EXPECT_NE(connected(*second), nullptr);
+    gate->open();
+    form->PrscBar->WaitForThread();
+    form->PrscBar->Timer1Timer();
+    EXPECT_EQ(first->image(), firmware);
+    form->FormClose();
+}
+
+const QString kBusy = QStringLiteral("The instrument takes an update.");
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLockingCall, DuringTheTransfer,
+    testing::Values(
+        // A trip to a single-instrument page and back: the view page takes
+        // both instruments back (exposure mode, settings, the dark's check).
+        LockingWindowCall{"APageTrip",
+                          [](TForm1& form) {
+                              form.pcMain->setCurrentWidget(form.fsCHECKER);
+                              EXPECT_EQ(form.ConnectedDevices.size(), 1u);
+                              form.pcMain->setCurrentWidget(form.fsVIEW);
+                              EXPECT_EQ(form.ConnectedDevices.size(), 2u);
+                          },
+                          {}},
+        LockingWindowCall{"TheSettingsDialogsOk", [](TForm1& form) { form.btnSettingClick(); }, {}},
+        LockingWindowCall{"TheSettingsInSyncMode",
+                          [](TForm1& form) {
+                              form.Settings.SyncMode = 1;
+                              form.ApplyDeviceSettings();
+                              form.DarkReady();
+                          },
+                          {}},
+        LockingWindowCall{"TheAutoDarkSwitch",
+                          [](TForm1& form) {
+                              form.chkAutoDark->setChecked(true);
+                              form.chkAutoDarkClick();
+                          },
+                          {}},
+        LockingWindowCall{"TheClock",
+                          [](TForm1& form) {
+                              for (TDevice* d : form.ConnectedDevices) form.SendClock(d);
+                          },
+                          {}},
+        LockingWindowCall{"TheSpdGainMenu",
+                          [](TForm1& form) {
+                              form.tvDeviceList->setCurrentItem(form.tvDeviceList->topLevelItem(0));
+                              form.miSetGainClick();
+                          },
+                          {kBusy}},
+        LockingWindowCall{"TheMatrixMenu", [](TForm1& form) { form.setMatrixClick(); }, {kBusy}},
+        // The dark of both: the updating one is refused at once, with why.
+        LockingWindowCall{"TheDarkButton",
+                          [](TForm1& form) { form.btnDarkClick(); },
+                          {QStringLiteral("It takes an update.\nSIM00001")}},
+        LockingWindowCall{"TheDeviceTree",
+                          [](TForm1& form) {
+                              form.DevMgr->Refresh(form.AllDevices);
+                              for (TDevice* d : form.ConnectedDevices) form.ShowImage(d);
+                          },
+                          {}}),
+    [](const testing::TestParamInfo<LockingWindowCall>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST_F(ProgressWindow, EmptyDownloadFolderIsAnError) {
     bar.Timer1Timer();
     EXPECT_EQ(folders_.boxes.Shown,
               QStringList{QStringLiteral("HT500N-2.1.krv  update error.\nno file to send")});
+    EXPECT_EQ(folders_.boxes.Kinds, QStringList{QStringLiteral("error")});
 }
 
 // Each update's end shows the notes of that update only, and the window

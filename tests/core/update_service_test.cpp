@@ -1,6 +1,7 @@
 #include "app/update/update_service.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -440,10 +441,27 @@ TEST_F(FirmwareServer, APartTheFolderHadNoSpaceForIsRemoved) {
         const FirmwareDownload d =
             DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", download_.string());
         EXPECT_FALSE(d.ok);
-        EXPECT_EQ(d.error, "a downloaded file cannot be written");
+        EXPECT_EQ(d.error, "a downloaded file cannot be written in " + download_.string() +
+                               ": No space left on device");
         EXPECT_FALSE(fs::exists(fs::symlink_status(part)));
         EXPECT_TRUE(fs::is_empty(download_));
     }
+}
+
+// A download folder on a file system mounted read-only: the download stops
+// naming the folder and its own reason, not that of a full disk.
+TEST_F(FirmwareServer, AReadOnlyFolderIsNamedWithItsReason) {
+    const fs::path folder = dir_.path() / "read-only";
+    fs::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    writeFile(krv() / "HT500N-2.1.krv", std::string(100, 'F'));
+    const FirmwareDownload d =
+        DownloadFirmwareFiles(settings_, "HT500N", true, "HT500N-2.1.krv", folder.string());
+    ::umount2(folder.c_str(), MNT_DETACH);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.error, "a downloaded file cannot be written in " + folder.string() +
+                           ": Read-only file system");
 }
 
 TEST_F(FirmwareServer, WrongPasswordAndMissingFolderAreErrors) {

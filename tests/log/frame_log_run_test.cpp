@@ -735,6 +735,42 @@ TEST_F(LogRunOnDrivenClockTest, StartRightAfterTheEndOfARunIsNotUndoneByThatEnds
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join(u'|').toStdString();
 }
 
+// The warning of a sample whose line the temporary file did not take, asked
+// for from the run's tick while another box is open (an update's offer, a
+// page's box): it waits in the queue of boxes and opens once that box has
+// closed, never over it; the run takes its samples meanwhile.
+TEST_F(LogRunOnDrivenClockTest, ASamplesWarningWaitsForTheBoxOpenBeforeIt) {
+    TframeLog& p = Ready(4);
+    QTemporaryDir files;
+    p.sSaveDataInst->setChecked(true);
+    rec.Files.NextSave = files.filePath("run");
+    start();
+    ASSERT_EQ(ids(), QList<int>{1});
+    rec.Boxes.Shown.clear();
+    const QString warning = msg("M_WARNING") + QStringLiteral(": ") +
+                            msg("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") +
+                            files.filePath("run.xls");
+    QStringList shownWhileOpen;
+    rec.Boxes.WhileOpen = [&](const QString& text) {
+        if (text != QStringLiteral("Offer")) return;
+        {
+            const full_disk::TFileSizeLimit limit(64);
+            step(500);
+        }
+        // The window's events go on while the box is open.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        shownWhileOpen = rec.Boxes.Shown;
+    };
+    MessageBoxes().ShowMessage(QStringLiteral("Offer"));
+    rec.Boxes.WhileOpen = nullptr;
+    EXPECT_EQ(shownWhileOpen, QStringList{QStringLiteral("Offer")});
+    EXPECT_EQ(ids(), (QList<int>{1, 2}));
+    ASSERT_TRUE(runUntil([&] { return rec.Boxes.Shown.size() == 2; }));
+    EXPECT_EQ(rec.Boxes.Shown, (QStringList{QStringLiteral("Offer"), warning}));
+}
+
 // A run whose scheduler takes no more samples (here a stop the page did not
 // ask for) ends and says why instead of waiting for good: it stops as Stop
 // stops it, the samples so far stay, and the next Start takes the samples
