@@ -392,7 +392,7 @@ TTimeForm spreadsheetTime(std::string_view t, std::string& out) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1] ||
         hour > 23 || minute > 59 || second > 59)
         return TTimeForm::Refused;
-    char buf[32];
+    char buf[80];  // room for any six ints, as the compiler counts them
     std::snprintf(buf, sizeof buf, "%04d/%02d/%02d_%02d:%02d:%02d", year, month, day, hour, minute,
                   second);
     out = buf;
