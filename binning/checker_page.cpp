@@ -565,7 +565,10 @@ void TframeChecker::captureDone(TMeasureResult* result, bool measured, const QSt
         PlayVerdictSound(Evaluate());
     }
     rules_.CheckDone();
-    if (IsSaturated(result)) ShowPageNotice(rules_.SaturationNotice(serial));
+    // A question whose answer nothing reads: it waits its turn in the queue
+    // of boxes as the capture's other boxes do.
+    if (IsSaturated(result))
+        QueueBox(this, [notice = rules_.SaturationNotice(serial)] { ShowPageNotice(notice); });
 }
 
 void TframeChecker::ShowValues(const TSPTankItem* item) {

@@ -103,6 +103,10 @@ void TframeLog::ShowPredictedStopTime() {
 // ---- The tick -------------------------------------------------------------------
 
 void TframeLog::TmrRemainTimer() {
+    // The tick takes what the worker captured: a box of it (the run's end,
+    // a failed capture) waits its turn in the queue of boxes, never over an
+    // offer, an update's end box or another box; the samples show at once.
+    const TBoxesWaitTheirTurn boxes(this);
     if (!rules_.Tick(stopwatch_.Elapsed())) {
         TmrRemain->stop();
         return;
@@ -220,6 +224,7 @@ void TframeLog::captureEndedEarly() {
 }
 
 void TframeLog::endCheck() {
+    const TBoxesWaitTheirTurn boxes(this);  // after the last sample, off the tick
     if (!rules_.EndCheck(clockText())) return;
     TmrRemain->stop();
     PostStopCommand(scheduler_);

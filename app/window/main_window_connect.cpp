@@ -218,8 +218,11 @@ void TForm1::TimerDevRefreshTimer() {
         LogWarning(
             "devices",
             QStringLiteral("not listed in this edition: %1").arg(tell.join(QStringLiteral(", "))));
-        MessageBoxes().ShowNotice(
-            this, MessageText(QStringLiteral("M_DEV_NOT_IN_EDITION")) + u'\n' + tell.join(u'\n'));
+        // The list came from the library's hot-plug pass: the notice waits
+        // its turn in the queue of boxes, never over an offer, an update's
+        // end box or another box.
+        QueueBox(this, [this, text = MessageText(QStringLiteral("M_DEV_NOT_IN_EDITION")) + u'\n' +
+                                     tell.join(u'\n')] { MessageBoxes().ShowNotice(this, text); });
     }
     const bool pageError =
         (ViewPage && ViewPage->ConnectionError()) || (LogPage && LogPage->ConnectionError());

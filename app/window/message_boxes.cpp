@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/settings/app_log.h"
 #include "app/window/window_size_rules.h"
@@ -120,14 +121,21 @@ public:
 QtMessageBoxes gQtBoxes;
 TMessageBoxes* gBoxes = nullptr;  // window thread only
 int gBoxesOpen = 0;               // window thread only
+// The context of the innermost TBoxesWaitTheirTurn alive; null when none
+// (window thread only).
+QObject* gQueuedBoxContext = nullptr;
 
 // Every box goes through here to the installed boxes, so the window knows
 // when one is open (its loop serves the window's events meanwhile).
 class TCountedBoxes final : public TMessageBoxes {
 public:
     void ShowBox(Kind kind, const QString& title, const QString& text) override {
-        const TOpen open;
-        installed().ShowBox(kind, title, text);
+        if (gQueuedBoxContext) {
+            // Shown when its turn comes, past this diversion.
+            QueueBox(gQueuedBoxContext, [kind, title, text] { showNow(kind, title, text); });
+            return;
+        }
+        showNow(kind, title, text);
     }
     void ShowNotice(QWidget* parent, const QString& text) override {
         installed().ShowNotice(parent, text);  // not modal: nothing waits for it
@@ -154,6 +162,10 @@ private:
         TOpen& operator=(const TOpen&) = delete;
     };
     static TMessageBoxes& installed() { return gBoxes ? *gBoxes : gQtBoxes; }
+    static void showNow(Kind kind, const QString& title, const QString& text) {
+        const TOpen open;
+        installed().ShowBox(kind, title, text);
+    }
 };
 TCountedBoxes gCountedBoxes;
 
@@ -314,7 +326,13 @@ void serveBoxQueue() {
     TBoxQueue::TWaiting next = std::move(q.Waiting.front());
     q.Waiting.pop_front();
     q.Showing = true;
-    const auto done = qScopeGuard([&q] { q.Showing = false; });
+    // What runs while it is open (its loop serves the window's events) is
+    // not inside the scope that queued it.
+    QObject* const queueing = std::exchange(gQueuedBoxContext, nullptr);
+    const auto done = qScopeGuard([&q, queueing] {
+        q.Showing = false;
+        gQueuedBoxContext = queueing;
+    });
     next.Show();
 }
 
@@ -332,6 +350,12 @@ void QueueBox(QObject* context, std::function<void()> show) {
     // Shown now when nothing is open; else when what is open has closed.
     serveBoxQueue();
 }
+
+TBoxesWaitTheirTurn::TBoxesWaitTheirTurn(QObject* context) : outer_(gQueuedBoxContext) {
+    gQueuedBoxContext = context;
+}
+
+TBoxesWaitTheirTurn::~TBoxesWaitTheirTurn() { gQueuedBoxContext = outer_; }
 
 bool BoxesQueued() {
     const TBoxQueue& q = boxQueue();

@@ -90,6 +90,24 @@ bool BoxOpen();
 void QueueBox(QObject* context, std::function<void()> show);
 // Boxes wait in that queue (or one of them is open).
 bool BoxesQueued();
+// While one lives, every box of MessageBoxes() with one OK button (not a
+// question: its answer is read at once; one whose answer nothing reads is
+// handed to QueueBox by its caller) waits in that queue, with its
+// texts and kind, instead of opening over what is open: for a worker's
+// result handed to the window thread (a capture's posted step, a run's
+// tick taking what its worker captured), whose results show at once while
+// its boxes wait their turn. Nothing queued is shown once `context` has
+// gone. Window thread only; nested ones keep the innermost context.
+class TBoxesWaitTheirTurn {
+public:
+    explicit TBoxesWaitTheirTurn(QObject* context);
+    ~TBoxesWaitTheirTurn();
+    TBoxesWaitTheirTurn(const TBoxesWaitTheirTurn&) = delete;
+    TBoxesWaitTheirTurn& operator=(const TBoxesWaitTheirTurn&) = delete;
+
+private:
+    QObject* outer_;  // the context of the scope this one is inside
+};
 // How often the queue looks whether its next box may open.
 inline constexpr int kBoxQueueTickMs = 20;
 

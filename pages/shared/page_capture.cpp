@@ -288,7 +288,8 @@ bool TPageCaptureRun::Start(const TPageCaptureRequest& request, TDone done, TMea
         std::lock_guard<std::mutex> post(stepPostLock());
         QMetaObject::invokeMethod(
             shared->Page,
-            [record, running, refusal, refusalOut, measured, done = std::move(done)] {
+            [page = shared->Page, record, running, refusal, refusalOut, measured,
+             done = std::move(done)] {
                 // Taking the lock the post was made under orders the
                 // worker's writes (this step's captures among them)
                 // before the step in a way that ThreadSanitizer sees;
@@ -296,6 +297,11 @@ bool TPageCaptureRun::Start(const TPageCaptureRequest& request, TDone done, TMea
                 { std::lock_guard<std::mutex> sync(stepPostLock()); }
                 *running = false;
                 *refusalOut = *refusal;
+                // The page shows the result at once; a box of it (the
+                // capture failed, the instrument saturated) waits its turn
+                // in the queue of boxes, never over an offer, an update's
+                // end box or another box.
+                const TBoxesWaitTheirTurn boxes(page);
                 done(record.get(), measured);
             },
             Qt::QueuedConnection);

@@ -376,6 +376,10 @@ bool TfrmView::StopContinuousCapture() {
 }
 
 void TfrmView::DrainTick() {
+    // What the worker captured shows at once; the box of a failed run waits
+    // its turn in the queue of boxes, never over an offer, an update's end
+    // box or another box.
+    const TBoxesWaitTheirTurn boxes(this);
     // While a wait of the window runs (a report export reads the items) the
     // batch waits for the next tick.
     if (!capture_.DrainTakesBatch(WindowThreadWaiting())) return;

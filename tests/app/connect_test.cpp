@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -267,6 +268,40 @@ TEST_F(Connecting, CoveredSensorsAreUncoveredAfterTheDarkEvenWhenItThrows) {
         EXPECT_EQ(library.Covers, (QStringList{"cover A0000001", "uncover A0000001"}));
         control.darkThrows = false;
     }
+}
+
+// The notice of an instrument this edition leaves out, told from the list
+// of the library's hot-plug pass while a box is open (an update's offer, a
+// page's box): the device tree shows the new list at once; the notice waits
+// its turn in the queue of boxes and comes once that box has closed.
+TEST_F(Connecting, TheEditionsNoticeWaitsForTheBoxOpenBeforeIt) {
+    auto form = makeWindow(1);
+    library.Add("A0000001", "RX610T");
+    form->TimerDevRefreshTimer();
+    ASSERT_EQ(form->tvDeviceList->topLevelItemCount(), 1);
+    QStringList shownWhileOpen;
+    int rowsWhileOpen = 0;
+    folders.boxes.WhileOpen = [&](const QString& text) {
+        if (text != QStringLiteral("Offer")) return;
+        library.Add("B0000001", "RX410N");  // hidden by the edition
+        library.Add("C0000001", "TS140N");
+        form->TimerDevRefreshTimer();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        shownWhileOpen = folders.boxes.Shown;
+        rowsWhileOpen = form->tvDeviceList->topLevelItemCount();
+    };
+    MessageBoxes().ShowMessage(QStringLiteral("Offer"));
+    folders.boxes.WhileOpen = nullptr;
+    EXPECT_EQ(shownWhileOpen, QStringList{"Offer"});
+    EXPECT_EQ(rowsWhileOpen, 2);
+    QElapsedTimer clock;
+    clock.start();
+    while (folders.boxes.Shown.size() < 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(folders.boxes.Shown, (QStringList{"Offer", form->MessageText("M_DEV_NOT_IN_EDITION") +
+                                                             "\nB0000001 (RX410N)"}));
 }
 
 TEST_F(Connecting, MultiConnectTakesTheListedOnesAndRefusesSeventeen) {

@@ -18,6 +18,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <ostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -735,41 +737,131 @@ TEST_F(LogRunOnDrivenClockTest, StartRightAfterTheEndOfARunIsNotUndoneByThatEnds
     EXPECT_TRUE(rec.Boxes.Shown.isEmpty()) << rec.Boxes.Shown.join(u'|').toStdString();
 }
 
-// The warning of a sample whose line the temporary file did not take, asked
-// for from the run's tick while another box is open (an update's offer, a
-// page's box): it waits in the queue of boxes and opens once that box has
-// closed, never over it; the run takes its samples meanwhile.
-TEST_F(LogRunOnDrivenClockTest, ASamplesWarningWaitsForTheBoxOpenBeforeIt) {
-    TframeLog& p = Ready(4);
+// A box the run's tick asks for from what its worker captured, while
+// another box is open (an update's offer, its end box, a page's box).
+enum class TTickBox { ASamplesWarning, TheRunsEnd, ACaptureEndedEarly, AFailedCapture };
+
+void PrintTo(TTickBox row, std::ostream* out) {
+    switch (row) {
+        case TTickBox::ASamplesWarning:
+            *out << "ASamplesWarning";
+            break;
+        case TTickBox::TheRunsEnd:
+            *out << "TheRunsEnd";
+            break;
+        case TTickBox::ACaptureEndedEarly:
+            *out << "ACaptureEndedEarly";
+            break;
+        case TTickBox::AFailedCapture:
+            *out << "AFailedCapture";
+            break;
+    }
+}
+
+class BoxOfTheRunsTick : public LogRunOnDrivenClockTest,
+                         public ::testing::WithParamInterface<TTickBox> {
+protected:
+    // The run as it is before the box opens; its box's text (empty: an
+    // error box, whatever it says).
+    QString prepare() {
+        switch (GetParam()) {
+            case TTickBox::AFailedCapture:
+                hooks.Capture = [this](const int* indexes, std::uint8_t* bytes,
+                                       TMeasureResult* const* results, int count, int autoExposure,
+                                       int exposure, int averaging, int waitMs) {
+                    return !failCaptures.load() &&
+                           MeasureDevicesSync(indexes, bytes, results, count, autoExposure,
+                                              exposure, averaging, waitMs);
+                };
+                Ready(4);
+                start();
+                return QString();
+            case TTickBox::ASamplesWarning:
+                Ready(4);
+                page->sSaveDataInst->setChecked(true);
+                rec.Files.NextSave = files.filePath("run");
+                start();
+                return msg("M_WARNING") + QStringLiteral(": ") + msg("M_LOG_TEMP_FILE_WRITE_FAIL") +
+                       QStringLiteral(" ") + files.filePath("run.xls");
+            case TTickBox::TheRunsEnd:
+                Ready(2);
+                start();
+                return titled("M_CONFIRMATION", "M_LOG_RECORD_IS_STOP");
+            case TTickBox::ACaptureEndedEarly:
+                Ready(4);
+                start();
+                return titled("M_WARNING", "M_LOG_CAPTURE_ENDED");
+        }
+        return {};
+    }
+    // What happens while the box is open: a second sample is taken, then
+    // the tick asks for its box.
+    void whileOpen() {
+        switch (GetParam()) {
+            case TTickBox::ASamplesWarning: {
+                const full_disk::TFileSizeLimit limit(64);
+                step(500);
+                break;
+            }
+            case TTickBox::TheRunsEnd:
+                step(500);
+                break;
+            case TTickBox::AFailedCapture:
+                failCaptures = true;
+                step(500);
+                break;
+            case TTickBox::ACaptureEndedEarly:
+                step(500);
+                PostStopCommand(page->CaptureScheduler());
+                step(0);
+                step(500);
+                break;
+        }
+    }
     QTemporaryDir files;
-    p.sSaveDataInst->setChecked(true);
-    rec.Files.NextSave = files.filePath("run");
-    start();
+    std::atomic<bool> failCaptures{false};
+};
+
+// The box waits in the queue of boxes and opens once the box open before it
+// has closed, never over it; the run's samples show at once meanwhile.
+TEST_P(BoxOfTheRunsTick, WaitsForTheBoxOpenBeforeIt) {
+    const QString box = prepare();
     ASSERT_EQ(ids(), QList<int>{1});
     rec.Boxes.Shown.clear();
-    const QString warning = msg("M_WARNING") + QStringLiteral(": ") +
-                            msg("M_LOG_TEMP_FILE_WRITE_FAIL") + QStringLiteral(" ") +
-                            files.filePath("run.xls");
     QStringList shownWhileOpen;
+    QList<int> samplesWhileOpen;
     rec.Boxes.WhileOpen = [&](const QString& text) {
         if (text != QStringLiteral("Offer")) return;
-        {
-            const full_disk::TFileSizeLimit limit(64);
-            step(500);
-        }
+        whileOpen();
         // The window's events go on while the box is open.
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
         shownWhileOpen = rec.Boxes.Shown;
+        samplesWhileOpen = ids();
     };
     MessageBoxes().ShowMessage(QStringLiteral("Offer"));
     rec.Boxes.WhileOpen = nullptr;
     EXPECT_EQ(shownWhileOpen, QStringList{QStringLiteral("Offer")});
-    EXPECT_EQ(ids(), (QList<int>{1, 2}));
+    // A failed capture makes no sample.
+    const QList<int> samples =
+        GetParam() == TTickBox::AFailedCapture ? QList<int>{1} : QList<int>{1, 2};
+    EXPECT_EQ(samplesWhileOpen, samples);
     ASSERT_TRUE(runUntil([&] { return rec.Boxes.Shown.size() == 2; }));
-    EXPECT_EQ(rec.Boxes.Shown, (QStringList{QStringLiteral("Offer"), warning}));
+    if (box.isEmpty())
+        EXPECT_EQ(rec.Boxes.Kinds.last(), "error");
+    else
+        EXPECT_EQ(rec.Boxes.Shown, (QStringList{QStringLiteral("Offer"), box}));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryBox, BoxOfTheRunsTick,
+                         ::testing::Values(TTickBox::ASamplesWarning, TTickBox::TheRunsEnd,
+                                           TTickBox::ACaptureEndedEarly, TTickBox::AFailedCapture),
+                         [](const ::testing::TestParamInfo<TTickBox>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
 
 // A run whose scheduler takes no more samples (here a stop the page did not
 // ask for) ends and says why instead of waiting for good: it stops as Stop
