@@ -445,13 +445,13 @@ TLogMessage TLogPageRules::DeleteRefusal() const {
 void TLogPageRules::LogLoaded(const QStringList& sampleTimes) {
     logFinished_ = true;
     const int samples = static_cast<int>(sampleTimes.size());
-    const std::optional<std::int64_t> seconds =
-        samples > 0 ? SampleSpanSeconds(sampleTimes.front(), sampleTimes.back()) : std::nullopt;
+    // -1 where the span cannot be read.
+    const std::int64_t seconds =
+        samples > 0 ? SampleSpanSeconds(sampleTimes.front(), sampleTimes.back()).value_or(-1) : -1;
     view_.TotalCountsText = QString::number(samples);
     view_.RemainCountsText = QStringLiteral("0");
-    const bool shown =
-        seconds && *seconds >= 0 && *seconds <= std::numeric_limits<std::int32_t>::max();
-    view_.TotalTimeText = shown ? TLogSchedule::DurationText(static_cast<std::int32_t>(*seconds))
+    const bool shown = seconds >= 0 && seconds <= std::numeric_limits<std::int32_t>::max();
+    view_.TotalTimeText = shown ? TLogSchedule::DurationText(static_cast<std::int32_t>(seconds))
                                 : QStringLiteral("--:--:--");
     view_.RemainText = TLogSchedule::DurationText(0);
     const std::optional<double> step = LoadedStepSeconds(sampleTimes);
