@@ -1,9 +1,20 @@
 #include "pages/view/view_selection.h"
 
 #include "app/store/sp_tank_q.h"
+#include "pages/view/view_list_rules.h"
+
+namespace {
+
+// The current item whose marks go when another comes forward: a checked one
+// stays shown with the other checked items (its row says so).
+TSPTankItem* HiddenWhenReplaced(TSPTankItem* current) {
+    return current && !TViewListRules::Checked(*current) ? current : nullptr;
+}
+
+}  // namespace
 
 TSPTankItem* TViewSelection::PutForward(TSPTankItem* item) {
-    TSPTankItem* replaced = current_;
+    TSPTankItem* replaced = HiddenWhenReplaced(current_);
     item->State = 0;
     current_ = item;
     return replaced;
@@ -36,7 +47,7 @@ TViewRowClick TViewSelection::RowClicked(bool running, const TSPTankItem* item, 
 
 TViewRowShow TViewSelection::ShowRow(TSPTankItem* item, int checkedItems, bool rowChecked) {
     if (checkedItems == 0) return {.Alone = true};
-    TViewRowShow show{.HideMarksOf = current_};
+    TViewRowShow show{.HideMarksOf = HiddenWhenReplaced(current_)};
     if (rowChecked) {
         current_ = item;
         show.ShowMarks = true;

@@ -19,8 +19,9 @@ struct TViewRowShow {
     // No item is checked: the item alone, with its fill; else its highlight
     // toggles among the checked ones.
     bool Alone = false;
-    TSPTankItem* HideMarksOf = nullptr;  // among the checked: the current item's marks go
-    bool ShowMarks = false;              // among the checked: a checked row becomes current
+    // Among the checked: the current item's marks go (unless it is checked).
+    TSPTankItem* HideMarksOf = nullptr;
+    bool ShowMarks = false;  // among the checked: a checked row becomes current
 };
 
 // A click on a cell of the data list, by its column.
@@ -39,7 +40,8 @@ public:
     void SetFirstContinuous(TSPTankItem* item) { firstContinuous_ = item; }
 
     // A captured or loaded item comes forward unchecked and becomes current:
-    // the item it replaces (none allowed) has its marks hidden.
+    // the item it replaces (none allowed), unless checked, has its marks
+    // hidden.
     TSPTankItem* PutForward(TSPTankItem* item);
     // No item is current (all checked, the list emptied, the page closing).
     void LetGo() { current_ = nullptr; }

@@ -73,6 +73,43 @@ TEST(ViewSelectionTest, AClickedRowIsShownAloneOrAmongTheChecked) {
     EXPECT_EQ(selection.ShowRow(&a, 1, true).HideMarksOf, nullptr);
 }
 
+// A checked row that became current by a click keeps its curve when another
+// row is clicked or another item comes forward; an unchecked current one
+// has its marks hidden.
+TEST(ViewSelectionTest, ACheckedCurrentItemKeepsItsMarksWhenReplaced) {
+    enum class Replaced { ByACheckedRowClick, ByAnUncheckedRowClick, ByANewItem };
+    for (const Replaced by :
+         {Replaced::ByACheckedRowClick, Replaced::ByAnUncheckedRowClick, Replaced::ByANewItem}) {
+        for (const bool currentChecked : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(by) << ", current "
+                                            << (currentChecked ? "checked" : "unchecked"));
+            TViewSelection selection;
+            Named a("0001"), b("0002"), c("0003");
+            a.State = 1;
+            b.State = 1;
+            selection.ShowRow(&a, 2, true);  // a checked row clicked: a is current
+            ASSERT_EQ(selection.Current(), &a);
+            a.State = currentChecked ? 1 : 0;
+            TSPTankItem* hidden = nullptr;
+            switch (by) {
+                case Replaced::ByACheckedRowClick:
+                    hidden = selection.ShowRow(&b, 2, true).HideMarksOf;
+                    EXPECT_EQ(selection.Current(), &b);
+                    break;
+                case Replaced::ByAnUncheckedRowClick:
+                    hidden = selection.ShowRow(&c, 2, false).HideMarksOf;
+                    EXPECT_EQ(selection.Current(), &a);
+                    break;
+                case Replaced::ByANewItem:
+                    hidden = selection.PutForward(&c);
+                    EXPECT_EQ(selection.Current(), &c);
+                    break;
+            }
+            EXPECT_EQ(hidden, currentChecked ? nullptr : &a);
+        }
+    }
+}
+
 TEST(ViewSelectionTest, CellClicksByColumn) {
     Named captured("0001", 1), loaded("/d/run.txt", 0);
     struct Case {
