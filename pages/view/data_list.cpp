@@ -106,6 +106,13 @@ QString TSpDataDelegate::ShownText(QStringView fieldName, const QString& value) 
         return slash >= 0 ? value.mid(slash + 1) : value;
     }
     if (fieldName == u"Time" && value.trimmed() == u"null") return QString();
+    // A quantity not available for the row (-999, with its unit) reads
+    // "N/A", as on the quick view.
+    QStringView bare = value;
+    const QString unit = QuantityUnitText(fieldName);
+    if (!unit.isEmpty() && bare.endsWith(unit)) bare.chop(unit.size());
+    if (bare.startsWith(u"-999") && IsNotAvailableText(bare.toLatin1().toStdString()))
+        return QStringLiteral("N/A");
     return value;
 }
 
@@ -139,7 +146,9 @@ void TSpDataDelegate::initStyleOption(QStyleOptionViewItem* option,
     if (!cds_) return;
     const QString unit = cds_->MixedUnit(
         name, index.siblingAtColumn(table_->FieldIndex(u"Name")).data(Qt::EditRole).toString());
-    if (!unit.isEmpty() && !IsNotAvailableText(option->text.toStdString())) option->text += unit;
+    if (!unit.isEmpty() && option->text != u"N/A" &&
+        !IsNotAvailableText(option->text.toStdString()))
+        option->text += unit;
 }
 
 void TSpDataDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -1676,7 +1676,10 @@ TEST_P(OneInstrumentsEvent, TouchesThatInstrumentAlone) {
     EXPECT_NE(
         std::find(form->ConnectedDevices.begin(), form->ConnectedDevices.end(), pages.Log->Device),
         form->ConnectedDevices.end());
-    if (row.firstConnected && connected(*first) == logged) {
+    // A restart frees the first's object and the new one may take its
+    // address: only an event that keeps the object is compared by pointer.
+    const bool restarted = std::string_view(row.name) == "ItsRestart";
+    if (row.firstConnected && !restarted && connected(*first) == logged) {
         EXPECT_EQ(pages.Log->Device, logged);
     }
     pages.View->SetContinuousCapture(0);

@@ -309,7 +309,8 @@ TEST_F(ViewPageTest, ButtonsShowOnTheDarkPageAndGaiCanBeChosen) {
 }
 
 // A loaded measurement's row shows its file's name (the key stays the
-// path), and a spectrum file's missing time shows empty, not "null".
+// path), a spectrum file's missing time shows empty, not "null", and a
+// quantity not available "N/A", not -999.
 TEST_F(ViewPageTest, LoadedRowsShowTheFileNameAndNoNullTime) {
     load({SpectrumFile("CIE_A")});
     const TDataTable& t = page->frmSpData1->cdsSPTank;
@@ -326,7 +327,15 @@ TEST_F(ViewPageTest, LoadedRowsShowTheFileNameAndNoNullTime) {
                  {u"Name", "0001", "0001"},
                  {u"Time", "null", ""},
                  {u"Time", "2026/01/01 10:00:00", "2026/01/01 10:00:00"},
-                 {u"Memo", "null", "null"}};
+                 {u"Memo", "null", "null"},
+                 // A quantity not available reads as on the quick view.
+                 {u"CCT", "-999K", "N/A"},
+                 {u"CRI", "-999.0", "N/A"},
+                 {u"Duv", "-999,000000", "N/A"},
+                 {u"LambdaD", "-999nm", "N/A"},
+                 {u"LambdaD", "-559nm", "-559nm"},
+                 {u"CCT", "-9990K", "-9990K"},
+                 {u"x", "-999.5000", "-999.5000"}};
     for (const auto& c : cases)
         EXPECT_EQ(TSpDataDelegate::ShownText(c.Field, QString::fromUtf8(c.Value)),
                   QString::fromUtf8(c.Shown))
