@@ -49,7 +49,10 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
     if (rows.Count() == 0) return false;
     if (pos != text.size()) return RefuseRead("M_READ_LINE_END", lineNumber + 1);
     const float largest = rows.LargestRead();
-    if (largest == 1.0f || largest == 0.001f || largest == 1000.0f) return false;
+    // A spectrum scaled to a fixed peak holds no absolute values.
+    if (largest == 1.0f || largest == 0.001f || largest == 1000.0f)
+        return RefuseRead("M_READ_SPECTRUM_FIXED_PEAK", 0,
+                          largest == 1.0f ? "1" : (largest == 1000.0f ? "1000" : "0.001"));
     rows.Commit();
     return FinishRawSpectrum(result, mode, TruncToInt(result->RawWavelength[0]),
                              TruncToInt(result->RawWavelength[rows.Count() - 1]));

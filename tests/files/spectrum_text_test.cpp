@@ -102,6 +102,27 @@ TEST(SpectrumText, ReadCases) {
     }
 }
 
+// A spectrum scaled to a fixed peak is refused for what it is, not as a
+// file of another kind.
+TEST(SpectrumText, AFixedPeakIsRefusedNamingIt) {
+    const struct {
+        const char* text;
+        int unit;
+        const char* peak;
+    } cases[] = {{"380\t0.25\r\n381\t1\r\n", 1, "1"},
+                 {"380\t0.0005\r\n381\t0.001\r\n", 0, "0.001"},
+                 {"380\t500\r\n381\t1000\r\n", 2, "1000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearFileRefusal();
+        ResultPtr r(SpcNewResult());
+        EXPECT_FALSE(read(c.text, r.get(), c.unit));
+        EXPECT_EQ(LastReadRefusal().Key, "M_READ_SPECTRUM_FIXED_PEAK");
+        EXPECT_EQ(LastReadRefusal().Line, 0);
+        EXPECT_EQ(LastReadRefusal().First, c.peak);
+    }
+}
+
 TEST(SpectrumText, RowsBeyondTheRawTableAreRefused) {
     std::string rows;
     for (int i = 0; i <= kRawPointCapacity; ++i)
