@@ -11,6 +11,7 @@
 #include "colour/colour_spaces.h"
 #include "colour/std_tables.h"
 #include "colour/xy_to_uv.h"
+#include "draw/legible_colour.h"
 
 // ---- Mapping -------------------------------------------------------------------
 
@@ -235,23 +236,34 @@ void drawGrid(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s) {
     }
 }
 
+// The crosses of the marks, each over an edge a little wider and longer
+// that stands out from its colour: the diagram's colours under a mark range
+// from its own (a green point in the green) to its opposite, and where the
+// ground is close to the mark's colour the edge shows.
 void drawMarks(QPainter& p, const TCieMapping& map, const TCieDiagramStyle& s,
                const std::vector<TCieMark>& marks) {
     const double h = s.MarkHalf;
     for (const TCieMark& m : marks) {
         if (!CieMarkDrawable(m.C1, m.C2)) continue;
-        p.setPen(QPen(m.Colour, m.Width));
+        const QPen edge(EdgeAround(m.Colour), m.Width + 2 * std::max(1.0, m.Width / 4));
+        const QPen core(m.Colour, m.Width);
         if (s.Antialiasing) {
             const QPointF c = map.ToPixelF(m.C1, m.C2);
-            p.drawLine(c - QPointF(h, 0), c + QPointF(h, 0));
-            p.drawLine(c - QPointF(0, h), c + QPointF(0, h));
+            for (const QPen& pen : {edge, core}) {
+                p.setPen(pen);
+                p.drawLine(c - QPointF(h, 0), c + QPointF(h, 0));
+                p.drawLine(c - QPointF(0, h), c + QPointF(0, h));
+            }
             continue;
         }
         int x = 0, y = 0;
         if (!map.ToPixel(m.C1, m.C2, x, y)) continue;
         const int a = static_cast<int>(h);
-        p.drawLine(x - a, y, x + a, y);
-        p.drawLine(x, y - a, x, y + a);
+        for (const QPen& pen : {edge, core}) {
+            p.setPen(pen);
+            p.drawLine(x - a, y, x + a, y);
+            p.drawLine(x, y - a, x, y + a);
+        }
     }
 }
 

@@ -81,7 +81,9 @@ struct TIsotemperatureLine {
 // them, the locus point from SpcPlanckXy.
 std::vector<TIsotemperatureLine> IsotemperatureLines(int kind);
 
-// One point mark: a cross centred on the chromaticity.
+// One point mark: a cross centred on the chromaticity, in its colour over a
+// slightly wider edge of EdgeAround(Colour), so that it shows on any colour
+// of the diagram.
 struct TCieMark {
     double C1 = 0, C2 = 0;  // x, y (CIE 1931) or u', v' (CIE 1976)
     QColor Colour = Qt::blue;

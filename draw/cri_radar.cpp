@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/legible_colour.h"
+
 const std::array<QColor, 15> kCriColours = {
     QColor(248, 191, 161), QColor(207, 190, 110), QColor(133, 185, 84),  QColor(12, 178, 166),
     QColor(59, 175, 222),  QColor(74, 165, 218),  QColor(163, 154, 199), QColor(226, 169, 188),
@@ -25,6 +27,29 @@ QPolygonF ring(const QPointF& centre, double radius, bool onSpokes) {
     for (int k = 0; k < 16; ++k) poly << onSpoke(centre, radius, onSpokes ? k : k - 0.5);
     poly << poly.front();
     return poly;
+}
+
+// The measured polygon and its vertex marks. The sectors under them range
+// from dark to light, so each is drawn over a pixel-wide edge that stands
+// out from its colour: over a sector close to the mark's colour (the dark
+// line on the dark ground, the blue points on the blue sector) the edge
+// shows, elsewhere the mark itself.
+void drawPolygon(QPainter& p, const TCriRadarStyle& s, const std::array<QPoint, 16>& vertices) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const auto sides = [&] {
+        for (int k = 0; k < 16; ++k) p.drawLine(vertices[k], vertices[(k + 1) % 16]);
+    };
+    const auto points = [&] {
+        for (const QPoint& q : vertices) p.drawRect(QRect(q.x() - 1, q.y() - 1, 2, 2));
+    };
+    p.setPen(QPen(EdgeAround(s.LineColour), 4));
+    sides();
+    p.setPen(QPen(s.LineColour, 2));
+    sides();
+    p.setPen(QPen(EdgeAround(s.PointColour), 6));
+    points();
+    p.setPen(QPen(s.PointColour, 4));
+    points();
 }
 
 }  // namespace
@@ -98,12 +123,6 @@ void DrawCriRadar(QPainter& p, const QRectF& box, const TCriRadarStyle& s,
         p.drawText(QRectF(at.x() - side / 8.0, at.y() - side / 16.0, side / 4.0, side / 8.0),
                    Qt::AlignCenter, text);
     }
-    if (vertices) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QPen(s.LineColour, 2));
-        for (int k = 0; k < 16; ++k) p.drawLine((*vertices)[k], (*vertices)[(k + 1) % 16]);
-        p.setPen(QPen(s.PointColour, 4));
-        for (const QPoint& q : *vertices) p.drawRect(QRect(q.x() - 1, q.y() - 1, 2, 2));
-    }
+    if (vertices) drawPolygon(p, s, *vertices);
     p.restore();
 }

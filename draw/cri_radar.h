@@ -1,8 +1,10 @@
 // The CRI radar: a 16-sided chart of one coloured sector per spoke ("CRI" at
 // the top, R1 to R15 clockwise after it), rings at equal steps up to 100,
-// the spoke names outside, and the measured polygon with its vertices. The
-// screen and the report each keep their own geometry and colours (the
-// style); the vertices are the caller's (each has its own rounding).
+// the spoke names outside, and the measured polygon with its vertices (each
+// over a pixel-wide edge of EdgeAround of its colour, as they cross dark and
+// light sectors). The screen and the report each keep their own geometry
+// and colours (the style); the vertices are the caller's (each has its own
+// rounding).
 #pragma once
 
 #include <QColor>

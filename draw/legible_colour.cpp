@@ -39,3 +39,8 @@ QColor LegibleOn(const QColor& colour, const QColor& ground, double ratio) {
     }
     return mixed(hi);
 }
+
+QColor EdgeAround(const QColor& colour) {
+    return ContrastRatio(Qt::white, colour) >= ContrastRatio(Qt::black, colour) ? QColor(Qt::white)
+                                                                                : QColor(Qt::black);
+}

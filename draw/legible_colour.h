@@ -17,3 +17,7 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // with white on a dark ground (with black on a light one) just as far as
 // it needs to (its alpha kept).
 QColor LegibleOn(const QColor& colour, const QColor& ground, double ratio);
+// White or black, whichever stands out more from `colour`: the edge of a mark
+// drawn over a ground of many colours (a diagram). Where the ground is close
+// to the mark's colour the edge stands out, elsewhere the mark itself.
+QColor EdgeAround(const QColor& colour);

@@ -18,10 +18,12 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,10 +38,15 @@
 #include "draw/legible_colour.h"
 #include "log/frame_log.h"
 #include "log/log_chart.h"
+#include "pages/cie/cie_diagram.h"
 #include "pages/cie/cie_frame.h"
+#include "pages/cie/cie_image_view.h"
+#include "pages/cri/cri_radar_frame.h"
+#include "pages/cri/cri_rules.h"
 #include "pages/shared/elided_label.h"
 #include "pages/spectrum/spectrum_chart.h"
 #include "pages/spectrum/spectrum_frame.h"
+#include "pages/view/quick_view.h"
 #include "pages/view/view_page.h"
 #include "pages/view/view_spectrum.h"
 #include "support/gui_fixture.h"
@@ -52,6 +59,16 @@ QColor pixel(const QImage& image, int x, int y) {
     return QColor::fromRgb(image.pixel(x, y) | 0xFF000000);
 }
 
+// Of some pixels, the one of middle luminance.
+QColor middleOf(std::vector<QRgb> pixels) {
+    if (pixels.empty()) return Qt::black;
+    const auto middle = pixels.begin() + static_cast<std::ptrdiff_t>(pixels.size() / 2);
+    std::nth_element(pixels.begin(), middle, pixels.end(), [](QRgb a, QRgb b) {
+        return RelativeLuminance(QColor::fromRgb(a)) < RelativeLuminance(QColor::fromRgb(b));
+    });
+    return QColor::fromRgb(*middle);
+}
+
 // The ground of a picture: its pixel of middle luminance (a mark covers less
 // than half of it).
 QColor ground(const QImage& picture) {
@@ -59,11 +76,7 @@ QColor ground(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             pixels.push_back(picture.pixel(x, y) | 0xFF000000);
-    const auto middle = pixels.begin() + static_cast<std::ptrdiff_t>(pixels.size() / 2);
-    std::nth_element(pixels.begin(), middle, pixels.end(), [](QRgb a, QRgb b) {
-        return RelativeLuminance(QColor::fromRgb(a)) < RelativeLuminance(QColor::fromRgb(b));
-    });
-    return QColor::fromRgb(*middle);
+    return middleOf(std::move(pixels));
 }
 
 // A mark drawn on its ground: the contrast of its strongest pixel (the core
@@ -85,6 +98,34 @@ double markOfState(const QImage& without, const QImage& with) {
     for (int y = 0; y < with.height(); ++y)
         for (int x = 0; x < with.width(); ++x)
             best = std::max(best, ContrastRatio(pixel(with, x, y), pixel(without, x, y)));
+    return best;
+}
+
+// A mark drawn over a ground that changes under it (a diagram's colours):
+// the pixels of `area` the mark changed against the ground right around it,
+// the unchanged pixels of the same area; the contrast of the mark's
+// strongest pixel to that ground's pixel of middle luminance. An empty area:
+// every changed pixel with a rim of 4 pixels around them.
+double markOnLocalGround(const QImage& without, const QImage& with, QRect area = {}) {
+    if (without.size() != with.size()) return 1;
+    const auto changed = [&](int x, int y) { return without.pixel(x, y) != with.pixel(x, y); };
+    if (area.isEmpty()) {
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (changed(x, y)) area |= QRect(x, y, 1, 1);
+        area.adjust(-4, -4, 4, 4);
+    }
+    area &= with.rect();
+    std::vector<QRgb> around;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!changed(x, y)) around.push_back(with.pixel(x, y) | 0xFF000000);
+    if (around.empty()) return 1;
+    const QColor behind = middleOf(std::move(around));
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (changed(x, y)) best = std::max(best, ContrastRatio(pixel(with, x, y), behind));
     return best;
 }
 
@@ -269,6 +310,70 @@ protected:
              }},
         };
     }
+    // The view page's chromaticity diagram with the capture's point, as
+    // the diagram's own colours lie under it.
+    double ciePointMark(QRadioButton* kind, TCieImageView* image, TOmlexCIE* diagram) {
+        enter(form->fsVIEW);
+        kind->click();
+        settle();
+        EXPECT_FALSE(diagram->Points().empty());
+        const auto shown = [&](bool on) {
+            for (const auto& point : diagram->Points()) point->Visible = on ? 1 : 0;
+            diagram->Redraw();
+            return shot(image);
+        };
+        const QImage without = shown(false);
+        return markOnLocalGround(without, shown(true));
+    }
+    // The quick view's CRI radar: the worst of its 16 vertex marks (`points`)
+    // or of the polygon's 16 sides at their middles, each against the
+    // radar's colours right around it.
+    double radarMark(bool points) {
+        enter(form->fsVIEW);
+        TfrmQuickView* quick = view->frmQuickView1;
+        quick->srbCIR2->click();
+        settle();
+        TTfrmCRI2* radar = quick->TfrmCRI21;
+        const TSPTankItem* item = radar->BoundItem();
+        EXPECT_TRUE(item && item->Result);
+        if (!item || !item->Result) return 1;
+        radar->ShowItem(nullptr);
+        const QImage without = shot(radar->Image2);
+        radar->ShowItem(item);
+        const QImage with = shot(radar->Image2);
+        const TCriRadarGeometry g(radar->Image2->width(), radar->Image2->height());
+        std::array<QPoint, TCriRadarGeometry::kSpokes> at;
+        for (int i = 0; i < TCriRadarGeometry::kSpokes; ++i)
+            at[i] = g.Vertex(i, TCriRadarGeometry::SpokeValue(*item->Result, i));
+        double worst = 1e9;
+        for (int i = 0; i < TCriRadarGeometry::kSpokes; ++i) {
+            const QPoint centre = points ? at[i] : (at[i] + at[(i + 1) % at.size()]) / 2;
+            const int half = points ? 6 : 4;
+            const QRect area(centre - QPoint(half, half), QSize(2 * half + 1, 2 * half + 1));
+            worst = std::min(worst, markOnLocalGround(without, with, area));
+        }
+        return worst;
+    }
+    // Marks drawn over colours: the diagrams' point of the capture, the
+    // radar's vertices and polygon.
+    std::vector<TMark> diagramMarks() {
+        return {
+            {"view CIE 1931 point mark", kMarkContrast,
+             [&] {
+                 enter(form->fsVIEW);
+                 EXPECT_NE(view->CaptureOnce(), nullptr);
+                 TfrmCIE* cie = view->frmCIE1;
+                 return ciePointMark(cie->srbCIE1931, cie->imgCIE1931, cie->Cie1931());
+             }},
+            {"view CIE 1976 point mark", kMarkContrast,
+             [&] {
+                 TfrmCIE* cie = view->frmCIE1;
+                 return ciePointMark(cie->srbCIE1976, cie->imgCIE1976, cie->Cie1976());
+             }},
+            {"quick view CRI radar vertex marks", kMarkContrast, [&] { return radarMark(true); }},
+            {"quick view CRI radar polygon", kMarkContrast, [&] { return radarMark(false); }},
+        };
+    }
     // Log page (light), the device page, the other boxes, edition 0's
     // transmission page.
     std::vector<TMark> otherMarks() {
@@ -354,10 +459,11 @@ TEST_P(PageMarks, EveryMarkStandsOutFromItsGround) {
     ASSERT_TRUE(ConnectEveryListed(*form));
     QApplication::processEvents();
     std::vector<TMark> marks = checkerMarks();
-    for (const std::vector<TMark>& more : {viewMarks(), otherMarks()})
+    for (const std::vector<TMark>& more : {viewMarks(), diagramMarks(), otherMarks()})
         marks.insert(marks.end(), more.begin(), more.end());
     for (const TMark& m : marks) {
         const double ratio = m.measured();
+        RecordProperty(m.name, std::to_string(ratio));
         EXPECT_GE(ratio, m.least) << m.name << ": " << ratio << ":1";
     }
     if (const QByteArray shots = qgetenv("LUMORA_SHOTS_DIR"); !shots.isEmpty()) {

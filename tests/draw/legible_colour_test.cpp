@@ -34,4 +34,8 @@ TEST(LegibleColour, ContrastAndTheLeastMoveThatReadsOnTheGround) {
     }
     // Already standing out: unchanged.
     EXPECT_EQ(LegibleOn(QColor(0, 255, 0), QColor(59, 59, 59), kTextContrast), QColor(0, 255, 0));
+    // A mark's edge over many colours: the end that stands out more from it.
+    EXPECT_EQ(EdgeAround(QColor(0, 0, 255)), QColor(Qt::white));
+    EXPECT_EQ(EdgeAround(QColor(59, 59, 59)), QColor(Qt::white));
+    EXPECT_EQ(EdgeAround(QColor(255, 255, 0)), QColor(Qt::black));
 }
