@@ -1,5 +1,11 @@
 #include "base/late_free.h"
 
+#include <chrono>
+
+namespace {
+constexpr int kDelayMs = 300;
+}  // namespace
+
 TLateFree::~TLateFree() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -28,6 +34,9 @@ void TLateFree::run() {
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
         if (waiting_.empty()) return;  // stopped with nothing left
+        // The window finishes its command and draws first: freeing beside it
+        // would contend for the allocator's lock.
+        wake_.wait_for(lock, std::chrono::milliseconds(kDelayMs), [this] { return stop_; });
         std::vector<std::unique_ptr<TAny>> batch;
         batch.swap(waiting_);
         busy_ = true;
