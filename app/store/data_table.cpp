@@ -1,6 +1,7 @@
 #include "app/store/data_table.h"
 
 #include "app/store/text8_decode.h"
+#include "base/late_free.h"
 
 namespace {
 
@@ -171,10 +172,19 @@ void TDataTable::Cancel() {
 bool TDataTable::DeleteAll() {
     if (state_ != State::Browse) return false;
     if (listener_) listener_->BeforeReset();
-    std::vector<std::vector<QVariant>>().swap(rows_);
+    std::vector<std::vector<QVariant>> gone;
+    gone.swap(rows_);
     current_ = -1;
     if (listener_) listener_->AfterReset();
+    freeRows(std::move(gone));
     return true;
+}
+
+void TDataTable::freeRows(std::vector<std::vector<QVariant>>&& rows) {
+    if (freer_ && !rows.empty())
+        freer_->Free(std::move(rows));
+    else
+        std::vector<std::vector<QVariant>>().swap(rows);
 }
 
 int TDataTable::DeleteRows(const std::function<bool(int row)>& gone) {
@@ -194,6 +204,9 @@ int TDataTable::DeleteRows(const std::function<bool(int row)>& gone) {
     rows_.swap(kept);
     current_ = -1;
     if (listener_) listener_->AfterReset();
+    // What `kept` holds now: the deleted rows and the emptied husks of the
+    // kept ones.
+    freeRows(std::move(kept));
     return count;
 }
 

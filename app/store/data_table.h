@@ -19,6 +19,8 @@ enum TFieldType : std::uint32_t {
     kFieldWideString = 24,  // 16-bit text of at most `size` characters
 };
 
+class TLateFree;
+
 class TDataTable {
 public:
     struct Field {
@@ -104,9 +106,14 @@ public:
     bool SetFieldOfAllRows(int field, const QVariant& value);
 
     void SetListener(Listener* listener) { listener_ = listener; }
+    // The rows DeleteRows and DeleteAll take out are freed on this freer's
+    // thread (thousands of rows take tens of milliseconds to free); null,
+    // as at first: freed in place. The freer must outlive the table.
+    void SetRowsFreer(TLateFree* freer) { freer_ = freer; }
 
 private:
     QVariant converted(const Field& f, const QVariant& value, bool* ok) const;
+    void freeRows(std::vector<std::vector<QVariant>>&& rows);
 
     std::vector<Field> defs_;
     std::vector<Field> fields_;
@@ -116,4 +123,5 @@ private:
     State state_ = State::Inactive;
     int current_ = -1;
     Listener* listener_ = nullptr;
+    TLateFree* freer_ = nullptr;
 };

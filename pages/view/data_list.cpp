@@ -230,6 +230,7 @@ TfrmSpData::TfrmSpData(QWidget* owner) : QWidget(owner) {
     order_->setSortRole(Qt::EditRole);
     dbgTank->setModel(order_);
     delegate_ = new TSpDataDelegate(&cdsSPTank, dbgTank);
+    cdsSPTank.SetRowsFreer(&freedRows);
     dbgTank->setItemDelegate(delegate_);
     setGridFontSize(kStartFont);
 

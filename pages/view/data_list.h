@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/window/data_table_model.h"
+#include "base/late_free.h"
 #include "pages/view/data_list_rules.h"
 
 class IniFile;
@@ -104,6 +105,9 @@ public:
     int DataRowOfGridRow(int gridRow) const;
     int GridFontSize() const;
 
+    // Frees the rows a remove takes out of cdsSPTank off the window thread;
+    // declared first, so that it outlives the table.
+    TLateFree freedRows;
     TDataTable cdsSPTank;
     TOmlexCDS* Cds() const { return cds_.get(); }
     // The text the grid shows in a cell (its data set row and field).
