@@ -107,23 +107,38 @@ public:
     void EndBatch() override {}
 };
 
+// What the view page of these benchmarks is handed: file dialogs that
+// answer with files of a folder of its own (the program's dialogs while it
+// lives), no reports, the program's readers and writer.
+struct TListBenchServices {
+    QTemporaryDir Dir;
+    TBenchFileDialogs Files;
+    TNoReports Reports;
+    TViewServices Services;
+
+    TListBenchServices() {
+        SetFileDialogs(&Files);
+        Services.Reports = &Reports;
+        Services.Readers = &FileMeasurementReaders();
+        Services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
+            return WriteMeasurementFile(path, &item, '.');
+        };
+    }
+    ~TListBenchServices() { SetFileDialogs(nullptr); }
+    TListBenchServices(const TListBenchServices&) = delete;
+    TListBenchServices& operator=(const TListBenchServices&) = delete;
+};
+
 QAction* entry(QMenu* menu, const char* name) {
     return menu->findChild<QAction*>(QLatin1String(name));
 }
 
 void BM_ViewListOperations(benchmark::State& state) {
     for (auto _ : state) {
-        QTemporaryDir dir;
-        TBenchFileDialogs files;
-        SetFileDialogs(&files);
-        TNoReports reports;
-        TViewServices services;
-        services.Reports = &reports;
-        services.Readers = &FileMeasurementReaders();
-        services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
-            return WriteMeasurementFile(path, &item, '.');
-        };
-        TViewCaptureBench bench(kInstruments, false, false, services);
+        TListBenchServices setup;
+        QTemporaryDir& dir = setup.Dir;
+        TBenchFileDialogs& files = setup.Files;
+        TViewCaptureBench bench(kInstruments, false, false, setup.Services);
         if (!bench.Error.empty()) {
             state.SkipWithError(bench.Error.c_str());
             break;
@@ -209,7 +224,6 @@ void BM_ViewListOperations(benchmark::State& state) {
         WaitHeapTrimmed(20000);
         RunViewEventLoop();
         state.counters["rss_cleared_MB"] = ResidentBytes() / (1024.0 * 1024.0);
-        SetFileDialogs(nullptr);
     }
 }
 BENCHMARK(BM_ViewListOperations)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -237,17 +251,10 @@ void RunViewEventLoopFor(int ms) {
 void BM_ViewShownOperations(benchmark::State& state) {
     const int instruments = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        QTemporaryDir dir;
-        TBenchFileDialogs files;
-        SetFileDialogs(&files);
-        TNoReports reports;
-        TViewServices services;
-        services.Reports = &reports;
-        services.Readers = &FileMeasurementReaders();
-        services.WriteMeasurementFile = [](const QString& path, const TSPTankItem& item) {
-            return WriteMeasurementFile(path, &item, '.');
-        };
-        TViewCaptureBench bench(instruments, false, false, services);
+        TListBenchServices setup;
+        QTemporaryDir& dir = setup.Dir;
+        TBenchFileDialogs& files = setup.Files;
+        TViewCaptureBench bench(instruments, false, false, setup.Services);
         if (!bench.Error.empty()) {
             state.SkipWithError(bench.Error.c_str());
             break;
@@ -328,7 +335,6 @@ void BM_ViewShownOperations(benchmark::State& state) {
         measure("remove_selected_every", [&] { list.miRemoveSelData->trigger(); });
         WaitHeapTrimmed(20000);
         RunViewEventLoop();
-        SetFileDialogs(nullptr);
     }
 }
 BENCHMARK(BM_ViewShownOperations)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
