@@ -107,6 +107,27 @@ public:
     void EndBatch() override {}
 };
 
+// Runs a command as the window does, then the page's drawing, and notes
+// <what>_ms (both), <what>_draw_ms (the drawing) and <what>_freeze_ms (the
+// longest the window thread went without serving its events, `then`
+// included).
+void MeasureCommand(benchmark::State& state, TFreezeMeter& meter, const char* what,
+                    const std::function<void()>& command,
+                    const std::function<void(Clock::time_point start)>& then) {
+    meter.Start();
+    const auto start = Clock::now();
+    command();
+    const auto done = Clock::now();
+    RunViewEventLoop();  // the page drawn
+    const auto drawn = Clock::now();
+    state.counters[std::string(what) + "_ms"] =
+        std::chrono::duration<double, std::milli>(drawn - start).count();
+    state.counters[std::string(what) + "_draw_ms"] =
+        std::chrono::duration<double, std::milli>(drawn - done).count();
+    if (then) then(start);
+    state.counters[std::string(what) + "_freeze_ms"] = meter.Stop();
+}
+
 // What the view page of these benchmarks is handed: file dialogs that
 // answer with files of a folder of its own (the program's dialogs while it
 // lives), no reports, the program's readers and writer.
@@ -159,18 +180,7 @@ void BM_ViewListOperations(benchmark::State& state) {
         };
         TFreezeMeter meter;
         const auto measure = [&](const char* what, const std::function<void()>& command) {
-            meter.Start();
-            const auto start = Clock::now();
-            command();
-            const auto done = Clock::now();
-            RunViewEventLoop();  // the page drawn
-            const auto drawn = Clock::now();
-            state.counters[std::string(what) + "_ms"] =
-                std::chrono::duration<double, std::milli>(drawn - start).count();
-            // Of which the drawing after the command.
-            state.counters[std::string(what) + "_draw_ms"] =
-                std::chrono::duration<double, std::milli>(drawn - done).count();
-            state.counters[std::string(what) + "_freeze_ms"] = meter.Stop();
+            MeasureCommand(state, meter, what, command, {});
         };
 
         measure("click", [&] { clickCell(kRows / 2, nameField); });
@@ -280,26 +290,17 @@ void BM_ViewShownOperations(benchmark::State& state) {
         const TOmlexSptm& chart = *page.frmSptm1->Frame()->Sptm();
         const int nameField = list.cdsSPTank.FieldIndex(u"Name");
         TFreezeMeter meter;
+        // The chart's picture of many curves is drawn off the window thread:
+        // also the time until it is there.
         const auto measure = [&](const char* what, const std::function<void()>& command) {
-            meter.Start();
-            const auto start = Clock::now();
-            command();
-            const auto done = Clock::now();
-            RunViewEventLoop();  // the page drawn
-            const auto drawn = Clock::now();
-            state.counters[std::string(what) + "_ms"] =
-                std::chrono::duration<double, std::milli>(drawn - start).count();
-            state.counters[std::string(what) + "_draw_ms"] =
-                std::chrono::duration<double, std::milli>(drawn - done).count();
-            // The chart's picture of many curves is drawn off the window
-            // thread: the time until it is there.
-            while (chart.PictureDrawing()) {
-                QThread::msleep(1);
-                RunViewEventLoop();
-            }
-            state.counters[std::string(what) + "_picture_ms"] =
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            state.counters[std::string(what) + "_freeze_ms"] = meter.Stop();
+            MeasureCommand(state, meter, what, command, [&](Clock::time_point start) {
+                while (chart.PictureDrawing()) {
+                    QThread::msleep(1);
+                    RunViewEventLoop();
+                }
+                state.counters[std::string(what) + "_picture_ms"] =
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            });
         };
 
         measure("select_all", [&] { list.S1->trigger(); });
