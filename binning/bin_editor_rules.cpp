@@ -235,10 +235,11 @@ TBinEditNotice TBinEditorTable::AddEllipse(BinEllipseTexts& edits) {
 TBinEditNotice TBinEditorTable::ModifyEllipse(BinEllipseTexts& edits) {
     const std::u16string typed = edits.Name;
     const std::optional<std::u16string> plain = typedEllipseName(typed);
-    if (IsNewEllipseName(typed, Ellipses) && (!plain || IsNewEllipseName(*plain, Ellipses)))
+    const bool typedStored = !IsNewEllipseName(typed, Ellipses);
+    if (!typedStored && (!plain || IsNewEllipseName(*plain, Ellipses)))
         return key("M_ELPS_NAME_NONEXIST_NAME");
     // The ellipse is itself by the name it is stored under.
-    if (plain && IsNewEllipseName(typed, Ellipses)) edits.Name = *plain;
+    if (plain && !typedStored) edits.Name = *plain;
     readAsTyped(edits, DecimalSeparator);
     const int r = CheckEllipseEdits(edits, Ellipses);
     if (!plain) return {TBinEditNotice::EllipseName, ""};

@@ -35,12 +35,13 @@ float CheckerLabelValue(const QString& labelText) {
 
 namespace {
 
-// A typed limit within what a float holds.
-std::optional<float> typedLimit(const QString& text) {
-    const std::optional<double> v = DecimalNumberText(text);
-    if (!v || std::fabs(*v) > 3.0e38) return std::nullopt;
+// A limit within what a float holds, typed or kept.
+std::optional<float> fitsLimit(std::optional<double> v) {
+    if (!v || !(std::fabs(*v) <= 3.0e38)) return std::nullopt;
     return static_cast<float>(*v);
 }
+
+std::optional<float> typedLimit(const QString& text) { return fitsLimit(DecimalNumberText(text)); }
 
 float limitValue(const QString& text) { return typedLimit(text).value_or(0.0f); }
 
@@ -56,10 +57,7 @@ QString LimitTextForFile(const QString& text) {
     return IsLimitText(text) ? KeptNumberText(text) : text;
 }
 
-bool IsLimitFileText(const QString& text) {
-    const std::optional<double> v = KeptNumberValue(text);
-    return v && std::fabs(*v) <= 3.0e38;
-}
+bool IsLimitFileText(const QString& text) { return fitsLimit(KeptNumberValue(text)).has_value(); }
 
 bool RowPasses(const TCheckerRow& row) {
     if (row.Value == u"N/A" || !IsLimitText(row.Min) || !IsLimitText(row.Max)) return false;

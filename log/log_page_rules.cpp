@@ -565,13 +565,8 @@ std::optional<double> TLogPageRules::LoadedStepSeconds(const QStringList& sample
 void TLogPageRules::LogDeleted(int recordWindow) {
     // The boxes of before the load, unless their lists changed since (an
     // instrument handed over meanwhile).
-    if (boxesBeforeLoad_ && boxesBeforeLoad_->Unit.Items == schedule_.Unit.Items) {
-        schedule_.Interval = boxesBeforeLoad_->Interval;
-        schedule_.Unit = boxesBeforeLoad_->Unit;
-        schedule_.TotalValue = boxesBeforeLoad_->TotalValue;
-        schedule_.TotalUnit = boxesBeforeLoad_->TotalUnit;
-        schedule_.Count = boxesBeforeLoad_->Count;
-    }
+    if (boxesBeforeLoad_ && boxesBeforeLoad_->Unit.Items == schedule_.Unit.Items)
+        ReadBoxes(*boxesBeforeLoad_);
     boxesBeforeLoad_.reset();
     unsaved_ = false;
     outsideFiles_ = 0;

@@ -179,10 +179,7 @@ bool TLogSchedule::checkBox(TLogBox& box) {
     const char* fault = WholeNumberFault(box.Text);
     if (!fault) fault = WholeNumberFault(Interval.Text);
     warn("M_WARNING", QString(), fault ? fault : "M_LOG_INPUT_INTERGER_GREATER_ONE");
-    if (const int entry = static_cast<int>(box.Items.indexOf(inForce)); entry >= 0)
-        box.Select(entry);
-    else
-        box.Type(inForce);
+    selectOrType(box, inForce);
     if (!boxUsable(box)) box.Select(0);
     return false;
 }

@@ -549,9 +549,6 @@ private:
     // taken from their threads, and the offers and the software question
     // shown when no box, wait or update is open.
     void updateTick();
-    // Nothing else may open a box now: a box or a wait is open, or boxes
-    // asked for before wait in the queue of boxes (QueueBox).
-    static bool boxOrWaitOpen();
     // The end of an update of the instrument (its end box shown): the offers
     // made for it before or during the update are dropped.
     void updateEnded(const QByteArray& usbSerial);

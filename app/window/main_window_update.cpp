@@ -91,8 +91,6 @@ void TForm1::EndFirmwareVersionCheck() {
     firmwareAnswer_.reset();
 }
 
-bool TForm1::boxOrWaitOpen() { return BoxOpen() || WindowThreadWaiting() || BoxesQueued(); }
-
 bool TForm1::UpdateRuns() const {
     return updateClaim_ != nullptr || (PrscBar && PrscBar->Updating());
 }
@@ -118,7 +116,7 @@ void TForm1::updateTick() {
         showFirmwareOffers();
     }
     // The software question: one box at a time, never during an update.
-    if (!softwareCheckRunning_ || boxOrWaitOpen() || UpdateRuns()) return;
+    if (!softwareCheckRunning_ || BoxMustWait() || UpdateRuns()) return;
     std::optional<std::string> latest;
     {
         const std::lock_guard<std::mutex> lock(updateAnswersMutex_);
@@ -186,7 +184,7 @@ void TForm1::showFirmwareOffers() {
         // One update at a time: the others wait for its end. An offer waits
         // while its instrument is in use, and never opens over another box
         // or a wait; the device-refresh tick brings it when they have ended.
-        if (UpdateRuns() || boxOrWaitOpen()) return;
+        if (UpdateRuns() || BoxMustWait()) return;
         if (offerInstrumentBusy(firmwareOffers_.front())) return;
         const TFirmwareOffer offer = firmwareOffers_.front();
         firmwareOffers_.pop_front();

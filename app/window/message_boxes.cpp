@@ -357,6 +357,8 @@ TBoxesWaitTheirTurn::TBoxesWaitTheirTurn(QObject* context) : outer_(gQueuedBoxCo
 
 TBoxesWaitTheirTurn::~TBoxesWaitTheirTurn() { gQueuedBoxContext = outer_; }
 
+bool BoxMustWait() { return BoxOpen() || WindowThreadWaiting() || BoxesQueued(); }
+
 bool BoxesQueued() {
     const TBoxQueue& q = boxQueue();
     return q.Showing ||

@@ -90,6 +90,9 @@ bool BoxOpen();
 void QueueBox(QObject* context, std::function<void()> show);
 // Boxes wait in that queue (or one of them is open).
 bool BoxesQueued();
+// A box of the queue's waiters (an offer, the update's end box) waits now:
+// a box, a dialog or a wait is open, or boxes asked for before it wait.
+bool BoxMustWait();
 // While one lives, every box of MessageBoxes() with one OK button (not a
 // question: its answer is read at once; one whose answer nothing reads is
 // handed to QueueBox by its caller) waits in that queue, with its

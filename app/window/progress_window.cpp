@@ -30,10 +30,6 @@ QString messageText(const char* key) {
     return texts ? texts(k) : k;
 }
 
-// A box of the update's end waits while another box or a wait is open, or
-// while boxes asked for before it wait: one box at a time.
-bool boxMustWait() { return BoxOpen() || WindowThreadWaiting() || BoxesQueued(); }
-
 }  // namespace
 
 // A download in progress: its thread alone writes the result, then Done;
@@ -222,7 +218,7 @@ void TPrscBar::Timer1Timer() {
     const UpdatePhase phase = state_.Phase.load();
     // The end box waits while another box is open; the window says
     // meanwhile that the transfer has ended.
-    if (UpdateEnded(phase) && boxMustWait()) {
+    if (UpdateEnded(phase) && BoxMustWait()) {
         showTransferEnded(phase);
         return;
     }
@@ -324,7 +320,7 @@ void TPrscBar::DownloadTimerTimer() {
     const std::atomic<bool>* callerCancel = download_->Settings.cancel;
     if ((callerCancel && callerCancel->load()) || ProgramEnding().load())
         download_->Cancel.store(true);
-    if (!download_->Done.load(std::memory_order_acquire) || boxMustWait()) return;
+    if (!download_->Done.load(std::memory_order_acquire) || BoxMustWait()) return;
     downloadEnded();
 }
 
@@ -374,8 +370,7 @@ void TPrscBar::downloadEnded() {
     // box says which version the server lacks.
     const bool sendable = std::any_of(
         d->Result.downloaded.begin(), d->Result.downloaded.end(), [&d](const std::string& name) {
-            UpdateFileKind kind;
-            return IsPlainFileName(name) && ClassifyUpdateName(name, d->FirmwareFile, &kind);
+            return IsPlainFileName(name) && IsSendableName(name, d->FirmwareFile);
         });
     if (!sendable) {
         hide();

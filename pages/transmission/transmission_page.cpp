@@ -287,6 +287,11 @@ QString TfrTransm::message(const QString& key) const {
     return LanguageMessage(langFile_, key, QStringLiteral("ENG"));
 }
 
+QString TfrTransm::outOfRangeText(const QString& least, const QString& most) const {
+    return message(QStringLiteral("M_OUT_OF_RANGE")) + u' ' +
+           AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")), least, most);
+}
+
 // ---- Device and exposure -----------------------------------------------------
 
 void TfrTransm::SetDevice(TDevice* device, std::uint8_t illuminance) {
@@ -489,11 +494,10 @@ void TfrTransm::tbtnRangeSureClick() {
         CheckTransmRange(edtwave_start->text(), edtwave_end->text(), rangeStart_, rangeEnd_);
     if (!typed.Accepted) {
         // The range in force stays, and its boxes show it again.
-        QString text = message(QLatin1String(typed.Fault));
-        if (QLatin1String(typed.Fault) == u"M_OUT_OF_RANGE")
-            text +=
-                u' ' + AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
-                                        QString::number(rangeStart_), QString::number(rangeEnd_));
+        const QString text =
+            QLatin1String(typed.Fault) == u"M_OUT_OF_RANGE"
+                ? outOfRangeText(QString::number(rangeStart_), QString::number(rangeEnd_))
+                : message(QLatin1String(typed.Fault));
         showChosenStart(chosenStart_);
         showChosenEnd(chosenEnd_);
         MessageBoxes().ShowWarning(text);
@@ -515,12 +519,10 @@ void TfrTransm::tbtnCenterSureClick() {
     if (typed.CentreNotNumber || typed.CentreOutside) {
         // The band stays where it is.
         edtCenter->setText(QString::number(BandCentre()));
-        MessageBoxes().ShowWarning(
-            typed.CentreNotNumber ? message(QStringLiteral("M_NOT_A_NUMBER"))
-                                  : message(QStringLiteral("M_OUT_OF_RANGE")) + u' ' +
-                                        AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
-                                                         QString::number(typed.LeastCentre),
-                                                         QString::number(typed.MostCentre)));
+        MessageBoxes().ShowWarning(typed.CentreNotNumber
+                                       ? message(QStringLiteral("M_NOT_A_NUMBER"))
+                                       : outOfRangeText(QString::number(typed.LeastCentre),
+                                                        QString::number(typed.MostCentre)));
         return;
     }
     if (!typed.Width) {
@@ -547,11 +549,9 @@ bool TfrTransm::cbwidReturn() {
     if (!typed.Accepted) {
         // The width in force stays.
         cbwid->setEditText(TextInForce(cbwid));
-        MessageBoxes().ShowWarning(
-            typed.NotNumber ? message(QStringLiteral("M_NOT_A_NUMBER"))
-                            : message(QStringLiteral("M_OUT_OF_RANGE")) + u' ' +
-                                  AllowedRangeText(message(QStringLiteral("M_ALLOWED_RANGE")),
-                                                   QStringLiteral("1"), QStringLiteral("50")));
+        MessageBoxes().ShowWarning(typed.NotNumber
+                                       ? message(QStringLiteral("M_NOT_A_NUMBER"))
+                                       : outOfRangeText(QStringLiteral("1"), QStringLiteral("50")));
         return false;
     }
     cbwid->setEditText(typed.Text);

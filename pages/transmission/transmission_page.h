@@ -134,6 +134,8 @@ private:
     void buildMemo();
     void connectHandlers();
     QString message(const QString& key) const;
+    // "Out of range." with the range allowed, in the page's language.
+    QString outOfRangeText(const QString& least, const QString& most) const;
     // The warning for a typed wavelength that is no whole number above 0.
     void warnNotWhole(const QString& typed);
     void removeItem(const QString& name);

@@ -146,9 +146,7 @@ void TSpDataDelegate::initStyleOption(QStyleOptionViewItem* option,
     if (!cds_) return;
     const QString unit = cds_->MixedUnit(
         name, index.siblingAtColumn(table_->FieldIndex(u"Name")).data(Qt::EditRole).toString());
-    if (!unit.isEmpty() && option->text != u"N/A" &&
-        !IsNotAvailableText(option->text.toStdString()))
-        option->text += unit;
+    if (!unit.isEmpty() && option->text != u"N/A") option->text += unit;
 }
 
 void TSpDataDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

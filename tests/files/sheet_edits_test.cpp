@@ -62,6 +62,9 @@ constexpr TCase kCases[] = {
     {"workbooks/sheet_comma.plain.csv", TReader::Measurement, "RX410N", false, 1, nullptr},
     {"workbooks/sheet_comma.csv", TReader::Measurement, "RX410N", false, 1, nullptr,
      "lamp 7, kitchen"},
+    // An ID that begins with a quote, quoted with its quotes doubled.
+    {"workbooks/sheet_comma_quote_first.csv", TReader::Measurement, "RX410N", false, 1, nullptr,
+     "\"7\" lamp, kitchen"},
     // A blank row inserted before 581 nm, as tab text and as .xlsx.
     {"workbooks/sheet_blank_row.txt", TReader::Measurement, "RX410N", false, 1, nullptr},
     {"workbooks/sheet_blank_row.xlsx", TReader::Measurement, "RX410N", false, 1, nullptr},
