@@ -109,11 +109,11 @@ void colourMissing(TMeasureResult* r) {
 // The rendering indices of a light without a colour step: no value.
 void metricsMissing(TMeasureResult* r) {
     constexpr float na = kNotAvailable;
-    r->CriRa = r->CqsQa = r->Tlci = r->Rf = r->Rg = r->Gai = na;
+    r->CriRa = r->CqsQa = r->Tlci = r->Gai = na;
     for (float& v : r->CriR) v = na;
     for (float& v : r->CqsQ) v = na;
     for (float& v : r->TlciPatch) v = na;
-    for (float& v : r->RfHue) v = na;
+    SpcTm30NotAvailable(r);
 }
 
 }  // namespace

@@ -135,18 +135,22 @@ bool computeTm30(TMeasureResult* r) {
 
 }  // namespace
 
+void SpcTm30NotAvailable(TMeasureResult* r) {
+    clearTm30(r);
+    r->Rf = r->Rg = kNotAvailable;
+    for (float& v : r->RfHue) v = kNotAvailable;
+    for (float& v : r->ChromaShift) v = kNotAvailable;
+    for (float& v : r->HueShift) v = kNotAvailable;
+}
+
 bool SpcComputeTm30(TMeasureResult* r) {
     clearTm30(r);
     if (computeTm30(r)) return true;
     // A light the method cannot rate (no CCT where one means something, or a
     // failed step): what the pages show is no value, never 0.
     const float tm30Cct = r->Tm30Cct;
-    clearTm30(r);
+    SpcTm30NotAvailable(r);
     r->Tm30Cct = tm30Cct;
-    r->Rf = r->Rg = kNotAvailable;
-    for (float& v : r->RfHue) v = kNotAvailable;
-    for (float& v : r->ChromaShift) v = kNotAvailable;
-    for (float& v : r->HueShift) v = kNotAvailable;
     return false;
 }
 

@@ -12,6 +12,9 @@
 // spectrum) never leaves an earlier capture's values. The test spectrum's scale is left multiplied
 // by its Y / 100 (10 degree observer). Tm30Cct is -1 when the CCT cannot be found.
 bool SpcComputeTm30(TMeasureResult* result);
+// The TM-30 values of a light the method cannot rate: no value (-999), its
+// working values cleared.
+void SpcTm30NotAvailable(TMeasureResult* result);
 
 // The reference of a CCT: Planckian at or below 4000 K, the TM-30 blend
 // between 4000 K and 5000 K, CIE daylight at or above 5000 K, 107 values at

@@ -132,6 +132,9 @@ TEST(NarrowBandLights, QuantitiesAgainstReferenceOrNoValue) {
             for (float v : {r->Yxy[1], r->Yxy[2], r->Yupvp[1], r->Lux, r->Duv, r->DominantWl,
                             r->Purity, r->CriRa, r->CqsQa, r->Rf, r->Tlci, r->MelanopicRatio})
                 EXPECT_EQ(v, kNone);
+            // The TM-30 values as the method's own refusal leaves them.
+            for (float v : {r->Rg, r->RfHue[0], r->ChromaShift[15], r->HueShift[7]})
+                EXPECT_EQ(v, kNone);
             EXPECT_EQ(r->Cct, 0u);
             EXPECT_NEAR(r->Irradiance, 0.0132893, 0.0132893 * 1e-4);
         }
