@@ -91,21 +91,6 @@ void colourTail(TMeasureResult* r) {
     r->DominantWl = static_cast<float>(SpcDominantWavelength(r));
 }
 
-// A light whose colour step fails (X + Y + Z at or below 0: noise after a
-// dark subtraction outweighs it): what needs the colour step is no value
-// (never 0, never a value of an earlier capture); the illuminances that need
-// only the spectrum are computed from it. X, Y, Z keep the sums the step
-// wrote.
-void colourMissing(TMeasureResult* r) {
-    constexpr float na = kNotAvailable;
-    for (float* v : {r->Yxy, r->Yuv, r->Yupvp, r->Yxy10, r->Yupvp10}) v[1] = v[2] = na;
-    r->Cct = 0;
-    r->Duv = r->DeltaX = r->DeltaY = r->DeltaUp = r->DeltaVp = na;
-    r->DominantWl = r->Purity = na;
-    r->Lux = r->FootCandles = r->SpRatio = na;
-    SpcLuxWeightedBoth(r, &r->LuxPhotopic, &r->LuxScotopic);
-}
-
 // The rendering indices of a light without a colour step: no value.
 void metricsMissing(TMeasureResult* r) {
     constexpr float na = kNotAvailable;
@@ -113,7 +98,41 @@ void metricsMissing(TMeasureResult* r) {
     for (float& v : r->CriR) v = na;
     for (float& v : r->CqsQ) v = na;
     for (float& v : r->TlciPatch) v = na;
+    std::memset(r->CriSampleXyz, 0, sizeof r->CriSampleXyz);
+    std::memset(r->CriSampleYupvp, 0, sizeof r->CriSampleYupvp);
     SpcTm30NotAvailable(r);
+    if (r->Tm30Reference) std::memset(r->Tm30Reference, 0, sizeof(TSpectrum));
+}
+
+// Every quantity a compute operation writes becomes no value (kNotAvailable;
+// CCT 0) before the operation computes what its spectrum gives: a record is
+// used again for capture after capture, and a value that one light's path
+// leaves unwritten must never be an earlier light's. What the operations do
+// not compute (integration time, flicker, the custom band, the peak
+// wavelength) stays.
+void clearComputed(TMeasureResult* r) {
+    constexpr float na = kNotAvailable;
+    for (float* v : {r->Xyz, r->Yxy, r->Xyz10, r->Yxy10, r->Yupvp, r->Yupvp10, r->Yuv})
+        v[0] = v[1] = v[2] = na;
+    r->Cct = 0;
+    for (float* v : {&r->DominantWl,    &r->Lux,
+                     &r->Duv,           &r->DeltaX,
+                     &r->DeltaY,        &r->DeltaUp,
+                     &r->DeltaVp,       &r->Purity,
+                     &r->FootCandles,   &r->Pfd,
+                     &r->Ppfd,          &r->PfdUv,
+                     &r->PfdB,          &r->PfdG,
+                     &r->PfdR,          &r->PfdFr,
+                     &r->PfdBgRatio,    &r->PfdRfrRatio,
+                     &r->LuxPhotopic,   &r->LuxScotopic,
+                     &r->SpRatio,       &r->Irradiance,
+                     &r->BluePercent,   &r->BlueRatio,
+                     &r->MelIrradiance, &r->MelDaylightLux,
+                     &r->MelanopicLux,  &r->MelanopicRatio,
+                     &r->RhodopicLux,   &r->ChloropicLux,
+                     &r->ErythropicLux, &r->CyanopicLux})
+        *v = na;
+    metricsMissing(r);
 }
 
 }  // namespace
@@ -153,16 +172,19 @@ bool SpcComputeResultXyz10Dual(TMeasureResult* r, const double m1[9], const doub
 void SpcComputeAll(TMeasureResult* r) {
     if (!r || !r->Spectrum) return;
     prepare(r);
+    clearComputed(r);
     const bool colour = SpcComputeResultXyz(nullptr, r, kObserverCie1931);
     // What needs only the spectrum is computed from the spectrum, whatever its
     // colour step gives: a dark-subtracted red light whose X + Y + Z comes out
-    // at or below 0 still carries its photons.
-    const bool light = colour || SpcSpectrumHasLight(r->Spectrum);
+    // at or below 0 still carries its photons, and a dark reads none.
+    const bool spectrum = SpcSpectrumReadable(r->Spectrum);
     if (colour) {
         SpcComputeResultXyz10(r);
         basicQuantities(r);
+    } else if (spectrum) {
+        SpcLuxWeightedBoth(r, &r->LuxPhotopic, &r->LuxScotopic);
     }
-    if (light) SpcComputePfdBands(r);
+    if (spectrum) SpcComputePfdBands(r);
     if (colour) {
         const float scale = r->Spectrum->Scale;
         bool dcExceeded = false;
@@ -172,11 +194,8 @@ void SpcComputeAll(TMeasureResult* r) {
         SpcComputeTlci(r);
         SpcComputeTm30(r);
         SpcComputeGai(r);
-    } else if (light) {
-        colourMissing(r);
-        metricsMissing(r);
     }
-    if (light) {
+    if (spectrum) {
         SpcComputeMelanopic(r);  // its ratio to Lux: no value when Lux is none
         r->BluePercent = SpcBluePercent(r);
         SpcAlphaOpicLuxes(r, &r->RhodopicLux, &r->ChloropicLux, &r->ErythropicLux, &r->CyanopicLux);
@@ -190,12 +209,13 @@ void SpcComputeAll(TMeasureResult* r) {
 void SpcComputeBasic(TMeasureResult* r) {
     if (!r || !r->Spectrum) return;
     prepare(r);
+    clearComputed(r);
     if (SpcComputeResultXyz(nullptr, r, kObserverCie1931)) {
         SpcComputeResultXyz10(r);
         basicQuantities(r);
         colourTail(r);
-    } else if (SpcSpectrumHasLight(r->Spectrum)) {
-        colourMissing(r);
+    } else if (SpcSpectrumReadable(r->Spectrum)) {
+        SpcLuxWeightedBoth(r, &r->LuxPhotopic, &r->LuxScotopic);
     }
     finish(r);
 }
@@ -203,12 +223,13 @@ void SpcComputeBasic(TMeasureResult* r) {
 void SpcComputeBasicDualMatrix(TMeasureResult* r, const double m1[9], const double m2[9]) {
     if (!r || !r->Spectrum) return;
     prepare(r);
+    clearComputed(r);
     if (SpcComputeResultXyzDual(r, kObserverCie1931, m1, m2)) {
         SpcComputeResultXyz10Dual(r, m1, m2);
         basicQuantities(r);
         colourTail(r);
-    } else if (SpcSpectrumHasLight(r->Spectrum)) {
-        colourMissing(r);
+    } else if (SpcSpectrumReadable(r->Spectrum)) {
+        SpcLuxWeightedBoth(r, &r->LuxPhotopic, &r->LuxScotopic);
     }
     finish(r);
 }

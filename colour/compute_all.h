@@ -10,21 +10,22 @@
 // absolute with Scale 1) is made absolute and multiplied by SpectrumFactor,
 // copied into the four metric work spectra, and the colour values,
 // photometric, photon-flux and photobiological quantities and the colour
-// rendering metrics are computed. When the 2-degree step fails on a spectrum
-// without light (empty, all values 0 or below) every quantity keeps its
-// value; on a light (X + Y + Z at or below 0 by noise after a dark
-// subtraction) what needs only the spectrum (photopic and scotopic
-// illuminance, PFD bands, irradiance, melanopic and alpha-opic values, blue
-// share) is computed from it, and what needs the colour step (Lux, the
-// chromaticities, CCT, Duv, dominant wavelength, purity, the rendering
-// indices) is no value (kNotAvailable; CCT 0). The spectrum is left
-// normalised to its peak (PeakValue = Scale), and the blue ratio is computed
-// on it. A second call on the same record applies SpectrumFactor again.
+// rendering metrics are computed. Every quantity the operation computes is
+// first made no value (kNotAvailable; CCT 0), so that each capture's record
+// holds its own light's values only, whatever the record held before. What
+// needs only the spectrum (photopic and scotopic illuminance, PFD bands,
+// irradiance, melanopic and alpha-opic values, blue share) is computed from
+// any readable spectrum (a dark reads 0); what needs the colour step (Lux,
+// the chromaticities, CCT, Duv, dominant wavelength, purity, the rendering
+// indices) stays no value when that step fails (an empty spectrum, X + Y + Z
+// at or below 0). The spectrum is left normalised to its peak (PeakValue =
+// Scale), and the blue ratio is computed on it. A second call on the same
+// record applies SpectrumFactor again.
 // Safe on different records from any number of threads at once.
 void SpcComputeAll(TMeasureResult* result);
-// Colour coordinates and illuminance quantities only: no metrics, PFD,
-// alpha-opic or blue-light values. A light whose colour step fails: as in
-// SpcComputeAll.
+// Colour coordinates and illuminance quantities only: the metrics, PFD,
+// alpha-opic and blue-light values are no value. A light whose colour step
+// fails: as in SpcComputeAll.
 void SpcComputeBasic(TMeasureResult* result);
 // SpcComputeBasic with the correction matrix chosen by the narrow-band test
 // of the raw point table: m2 for a single peak, else m1 (3 x 3, row-major).

@@ -532,15 +532,20 @@ void SpcComputeBlueRatio(TMeasureResult* result) {
     if (result == nullptr) return;
     const TSpectrum* s = result->Spectrum;
     WholeRange r;
-    if (!wholeRange(s, &r)) return;
+    if (!wholeRange(s, &r)) {
+        result->BlueRatio = kNotAvailable;
+        return;
+    }
     double total = 0.0, part = 0.0;
     for (int w = r.c; w < r.d; ++w) {  // the last value is not visited
         const double v = valueAtWhole(s, r, w);
         if (w >= 400 && w <= 500) total += v;
         if (w >= 415 && w <= 455) part += v;
     }
-    if (part > 0.0 && total > 0.0 && std::isfinite(part) && std::isfinite(total))
-        result->BlueRatio = ratio(part, total);
+    // A band without light gives no ratio (never the value of an earlier light).
+    result->BlueRatio = part > 0.0 && total > 0.0 && std::isfinite(part) && std::isfinite(total)
+                            ? ratio(part, total)
+                            : kNotAvailable;
 }
 
 float SpcPhotonFluxAt(float value, int wavelengthNm) {

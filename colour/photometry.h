@@ -78,7 +78,7 @@ float SpcBandEnergy(const TMeasureResult* result, int firstNm, int lastNm);
 // (TMeasureResult::BluePercent; compute-all stores it.)
 float SpcBluePercent(const TMeasureResult* result);
 // TMeasureResult::BlueRatio = sum of 415..455 nm / sum of 400..500 nm (the
-// spectrum's last value not visited); the field keeps its value unless both
+// spectrum's last value not visited); no value (kNotAvailable) unless both
 // sums are above 0.
 void SpcComputeBlueRatio(TMeasureResult* result);
 // Photon flux density in umol/(m^2 s nm) of a spectral value in mW/(m^2 nm)

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "colour/result_ops.h"
 #include "colour/self_test.h"
 #include "metric_spectra.h"
+#include "result_fields.h"
 
 namespace {
 
@@ -70,7 +73,7 @@ TEST(ComputeAll, SpectrumFactorScalesAmountsOnly) {
     }
 }
 
-TEST(ComputeAll, ZeroSpectrumLeavesQuantitiesAndSetsPeakValue1) {
+TEST(ComputeAll, ZeroSpectrumReadsNoLightAndSetsPeakValue1) {
     auto r = newResult();
     TSpectrum* s = r->Spectrum;
     s->Count = 401;
@@ -80,21 +83,140 @@ TEST(ComputeAll, ZeroSpectrumLeavesQuantitiesAndSetsPeakValue1) {
     for (float& v : s->Values) v = 0;
     SpcComputeAll(r.get());
     EXPECT_EQ(r->PeakValue, 1.0f);
-    EXPECT_EQ(r->Lux, 0.0f);
+    // No colour step: no value; the amounts of the spectrum read 0.
+    EXPECT_EQ(r->Lux, kNotAvailable);
     EXPECT_EQ(r->Cct, 0u);
-    EXPECT_EQ(r->CriRa, 0.0f);
-    EXPECT_EQ(r->Rf, 0.0f);
-    EXPECT_EQ(r->Tlci, 0.0f);
+    EXPECT_EQ(r->CriRa, kNotAvailable);
+    EXPECT_EQ(r->Rf, kNotAvailable);
+    EXPECT_EQ(r->Tlci, kNotAvailable);
     EXPECT_EQ(r->Pfd, 0.0f);
+    EXPECT_EQ(r->Irradiance, 0.0f);
     for (int i = 0; i < 401; ++i) ASSERT_EQ(s->Values[i], 0.0f);
-    // A later empty capture keeps the earlier values (the quantities of step 4 are not touched).
-    loadSpectrum(r->Spectrum, "CIE_F2");
-    SpcComputeAll(r.get());
-    const float lux = r->Lux;
-    for (float& v : s->Values) v = 0;
+}
+
+// A light computed into a record that held another light gives the record a
+// new record gives it, field for field (an instrument's record is used again
+// for every capture).
+struct LaterLight {
+    const char* name;
+    std::vector<float> values;  // 380..780 nm
+};
+
+std::vector<float> gaussianLed(double centreNm, double peak) {
+    std::vector<float> v;
+    const double sigma = 20.0 / 2.354820045;  // 20 nm at half maximum
+    for (int w = 380; w <= 780; ++w)
+        v.push_back(
+            static_cast<float>(peak * std::exp(-0.5 * std::pow((w - centreNm) / sigma, 2))));
+    return v;
+}
+
+void setLight(TMeasureResult* r, const std::vector<float>& values) {
+    TSpectrum* s = r->Spectrum;
+    s->Count = static_cast<int>(values.size());
+    s->StartNm = 380;
+    s->EndNm = 380.0f + static_cast<float>(values.size()) - 1;
     s->Scale = 1;
-    SpcComputeAll(r.get());
-    EXPECT_EQ(r->Lux, lux);
+    s->Span = s->Step = 0;
+    for (size_t i = 0; i < values.size(); ++i) s->Values[i] = values[i];
+    SpcStoreSpectrumAsRaw(r);  // the dual-matrix step's narrow-band test reads it
+}
+
+// The names of the fields (and of the other words of the record, and of the
+// spectra) in which a and b differ.
+std::vector<std::string> differingFields(const TMeasureResult& a, const TMeasureResult& b) {
+    std::vector<std::string> out;
+    TMeasureResult x, y;
+    std::memcpy(static_cast<void*>(&x), &a, sizeof x);
+    std::memcpy(static_cast<void*>(&y), &b, sizeof y);
+    const struct {
+        const char* name;
+        TSpectrum* TMeasureResult::*member;
+    } spectra[] = {{"Spectrum", &TMeasureResult::Spectrum},
+                   {"SpectrumCri", &TMeasureResult::SpectrumCri},
+                   {"SpectrumCqs", &TMeasureResult::SpectrumCqs},
+                   {"SpectrumTlci", &TMeasureResult::SpectrumTlci},
+                   {"Tm30Reference", &TMeasureResult::Tm30Reference},
+                   {"Tm30Test", &TMeasureResult::Tm30Test}};
+    for (const auto& spectrum : spectra) {
+        const auto s = spectrum.member;
+        const TSpectrum* sa = a.*s;
+        const TSpectrum* sb = b.*s;
+        const bool same =
+            std::memcmp(sa, sb, offsetof(TSpectrum, Values)) == 0 && sa->Span == sb->Span &&
+            sa->Step == sb->Step &&
+            std::memcmp(sa->Values, sb->Values, sizeof(float) * SpcValidCount(sa)) == 0;
+        if (!same) out.push_back(spectrum.name);
+        x.*s = y.*s = nullptr;
+    }
+    for (float* TMeasureResult::*t :
+         {&TMeasureResult::RawWavelength, &TMeasureResult::RawValue,
+          &TMeasureResult::CountPointWavelength, &TMeasureResult::CountPointValue,
+          &TMeasureResult::NetPointWavelength, &TMeasureResult::NetPointValue})
+        x.*t = y.*t = nullptr;
+    x.RawPixels = y.RawPixels = nullptr;
+    const auto* wx = reinterpret_cast<const unsigned char*>(&x);
+    const auto* wy = reinterpret_cast<const unsigned char*>(&y);
+    for (std::size_t at = 0; at + 4 <= sizeof x; at += 4) {
+        if (std::memcmp(wx + at, wy + at, 4) == 0) continue;
+        std::string name = "byte " + std::to_string(at);
+        for (const resultfields::Field& f : resultfields::kFields)
+            if (at >= f.offset && at < f.offset + 4 * f.words)
+                name = std::string(f.name) + "[" + std::to_string((at - f.offset) / 4) + "]";
+        out.push_back(name);
+    }
+    return out;
+}
+
+TEST(ComputeAll, EveryLaterLightInAUsedRecordEqualsANewRecord) {
+    std::vector<float> lamp(401);
+    {
+        TSpectrum a{};
+        ASSERT_TRUE(loadSpectrum(&a, "CIE_A"));
+        for (int i = 0; i < 401; ++i) lamp[i] = a.Values[static_cast<int>(380 - a.StartNm) + i];
+    }
+    std::vector<float> grow = gaussianLed(660, 75);
+    const std::vector<float> blue = gaussianLed(450, 25);
+    for (size_t i = 0; i < grow.size(); ++i) grow[i] += blue[i];
+    std::vector<float> belowZero(401);
+    for (int i = 0; i < 401; ++i) belowZero[i] = -0.01f - 0.005f * static_cast<float>(i % 7);
+    const LaterLight later[] = {
+        {"660 nm LED", gaussianLed(660, 100)},
+        {"730 nm LED", gaussianLed(730, 100)},
+        {"590 nm LED", gaussianLed(590, 100)},
+        {"660 + 450 nm grow light", grow},
+        {"dark", std::vector<float>(401, 0.0f)},
+        {"every value below 0", belowZero},
+        {"no values", {}},
+    };
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const struct {
+        const char* name;
+        void (*compute)(TMeasureResult*, const double*);
+    } operations[] = {
+        {"compute-all", [](TMeasureResult* r, const double*) { SpcComputeAll(r); }},
+        {"basic", [](TMeasureResult* r, const double*) { SpcComputeBasic(r); }},
+        {"dual matrix",
+         [](TMeasureResult* r, const double* m) { SpcComputeBasicDualMatrix(r, m, m); }},
+    };
+    for (const auto& op : operations) {
+        for (const LaterLight& light : later) {
+            SCOPED_TRACE(std::string(op.name) + ", lamp then " + light.name);
+            auto used = newResult();
+            setLight(used.get(), lamp);
+            op.compute(used.get(), identity);
+            ASSERT_GT(used->Cct, 2000u);
+            setLight(used.get(), light.values);
+            op.compute(used.get(), identity);
+            auto fresh = newResult();
+            setLight(fresh.get(), light.values);
+            op.compute(fresh.get(), identity);
+            const std::vector<std::string> differ = differingFields(*used, *fresh);
+            std::string names;
+            for (const std::string& n : differ) names += " " + n;
+            EXPECT_TRUE(differ.empty()) << differ.size() << " words differ:" << names;
+        }
+    }
 }
 
 TEST(ComputeAll, BasicAndDualMatrixComputeColourOnly) {
@@ -105,8 +227,8 @@ TEST(ComputeAll, BasicAndDualMatrixComputeColourOnly) {
     EXPECT_EQ(basic->Cct, all->Cct);
     EXPECT_FLOAT_EQ(basic->Lux, all->Lux);
     EXPECT_FLOAT_EQ(basic->Yxy10[1], all->Yxy10[1]);
-    EXPECT_EQ(basic->CriRa, 0.0f);
-    EXPECT_EQ(basic->Pfd, 0.0f);
+    EXPECT_EQ(basic->CriRa, kNotAvailable);
+    EXPECT_EQ(basic->Pfd, kNotAvailable);
 
     // The dual-matrix variant with identity matrices: the fast 1-nm sum.
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -49,14 +49,14 @@ TEST(Photometry, ConstantSpectrumIrradianceAndBlueShare) {
     EXPECT_NEAR(r->BlueRatio, 41.0f / 101.0f, 1e-6f);
 }
 
-TEST(Photometry, BlueRatioKeptWithoutBlueLight) {
+TEST(Photometry, BlueRatioIsNoValueWithoutBlueLight) {
     ResultPtr r = newResult();
     setSpectrum(r->Spectrum, 380, fixture::generate(380, 780, [](int w) {
                     return (w >= 400 && w <= 500) ? 0.0f : 1.0f;
                 }));
-    r->BlueRatio = 0.123f;
+    r->BlueRatio = 0.123f;  // an earlier light's: never kept
     SpcComputeBlueRatio(r.get());
-    EXPECT_EQ(r->BlueRatio, 0.123f);
+    EXPECT_EQ(r->BlueRatio, kNotAvailable);
 }
 
 TEST(Photometry, FootCandles) {
@@ -362,10 +362,7 @@ TEST(Photometry, BadSpectraGiveZeroEverywhere) {
             const std::string name = f.field;
             const bool noValue = name.find("Ratio") != std::string::npos || name == "BluePercent" ||
                                  name == "DominantWl" || name == "Purity";
-            if (name == "BlueRatio")
-                EXPECT_EQ(f.value, 0.0f) << f.field;  // kept: no sums to divide
-            else
-                EXPECT_EQ(f.value, noValue ? kNotAvailable : 0.0f) << f.field;
+            EXPECT_EQ(f.value, noValue ? kNotAvailable : 0.0f) << f.field;
         }
     }
 }
