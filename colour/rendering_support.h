@@ -82,3 +82,35 @@ private:
     Slot slots_[N];
     int next_ = 0;
 };
+
+// The reference spectra a metric built last on this thread, by colour
+// temperature (a reference is a function of the temperature alone).
+template <int N = 2>
+class TKeptReferenceSpectra {
+public:
+    // Copies the kept spectrum of t into out; false when none is kept.
+    bool CopyTo(TSpectrum* out, float t) const {
+        for (const Slot& s : slots_)
+            if (s.Valid && std::memcmp(&s.T, &t, sizeof t) == 0) {
+                std::memcpy(out, &s.Spectrum, sizeof(TSpectrum));
+                return true;
+            }
+        return false;
+    }
+    void Keep(float t, const TSpectrum& spectrum) {
+        Slot& s = slots_[next_];
+        next_ = (next_ + 1) % N;
+        s.T = t;
+        std::memcpy(&s.Spectrum, &spectrum, sizeof(TSpectrum));
+        s.Valid = true;
+    }
+
+private:
+    struct Slot {
+        bool Valid = false;
+        float T = 0;
+        TSpectrum Spectrum;
+    };
+    Slot slots_[N];
+    int next_ = 0;
+};

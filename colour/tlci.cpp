@@ -88,22 +88,27 @@ struct UnderReference {
     float Xyz[kTlciPatches][3];
 };
 thread_local TKeptUnderReference<UnderReference> tKeptUnderReference;
+// The references built last (at 1 nm, peak 1).
+thread_local TKeptReferenceSpectra<> tKeptReferences;
 
 // The body of SpcComputeTlci on cleared outputs; false on failure.
 bool computeTlci(TMeasureResult* r) {
     TSpectrum* test = r->SpectrumTlci;
     if (!SpcSpectrumHasLight(test)) return false;
 
-    SpectrumGuard generated, reference;
-    if (!generated.s || !reference.s) return false;
+    SpectrumGuard reference;
+    if (!reference.s) return false;
     const float t = SpcSourceCct(nullptr, kCctReferenceBlend, kObserverCie1931, nullptr, nullptr,
                                  test, 0, ModeXyz);
     if (t < 0) return false;
-    if (SpcTlciReference(generated.s, t) != 0) return false;
-
-    SpcBuildSpectrum(reference.s, generated.s, 1.0f);
-    SpcNormalizeSpectrum(reference.s);
-    reference.s->Scale = 1.0f;
+    if (!tKeptReferences.CopyTo(reference.s, t)) {
+        SpectrumGuard generated;
+        if (!generated.s || SpcTlciReference(generated.s, t) != 0) return false;
+        SpcBuildSpectrum(reference.s, generated.s, 1.0f);
+        SpcNormalizeSpectrum(reference.s);
+        reference.s->Scale = 1.0f;
+        tKeptReferences.Keep(t, *reference.s);
+    }
     SpcNormalizeSpectrum(test);
     test->Scale = 1.0f;
 

@@ -61,6 +61,8 @@ struct UnderReference {
     float Jab[kSamples][4];
 };
 thread_local TKeptUnderReference<UnderReference> tKeptUnderReference;
+// The blended references (4000 K to 5000 K) built last.
+thread_local TKeptReferenceSpectra<> tKeptBlends;
 
 // The body of SpcComputeTm30 on cleared outputs; false on failure.
 bool computeTm30(TMeasureResult* r) {
@@ -76,10 +78,11 @@ bool computeTm30(TMeasureResult* r) {
         // Planck or daylight alone: the rendering reference of the same
         // temperature (the one CRI and CQS built when they found it too).
         if (!renderingReferenceSpectrum(ref, t)) return false;
-    } else {
+    } else if (!tKeptBlends.CopyTo(ref, t)) {
         TSpectrum generated;
         if (SpcTm30Reference(&generated, t) != 0) return false;
         SpcBuildSpectrum(ref, &generated, 1.0f);
+        tKeptBlends.Keep(t, *ref);
     }
 
     const TSampleSet& samples = Tm30SampleSet();
