@@ -33,6 +33,12 @@ void adapt(float out[3], const double gain[3], const float xyz[3]) {
     SpcCmccat2000Inverse(out, rgb);
 }
 
+// L*, a*, b* of the samples under the reference of a temperature.
+struct UnderReference {
+    float Lab[kSamples][3];
+};
+thread_local TKeptUnderReference<UnderReference> tKeptUnderReference;
+
 // The body of SpcComputeCqs on cleared outputs; false on failure.
 bool computeCqs(TMeasureResult* result, double* rms) {
     TSpectrum* test = result->SpectrumCqs;
@@ -78,15 +84,19 @@ bool computeCqs(TMeasureResult* result, double* rms) {
         }
     }
 
-    float labRef[kSamples][3];
-    {
+    const UnderReference* underReference = tKeptUnderReference.Find(cct, whiteRef);
+    if (underReference == nullptr) {
         TScopedConverter underRef(
             SpcNewConverter(kIlluminantCustom, ref.get(), kObserverCie1931, nullptr, ModeCqs));
         if (underRef.get() == nullptr) return false;
         float xyz[kSamples][3];
         if (SpcConvertSampleSet(underRef.get(), samples, kSamples, xyz) != 0) return false;
-        for (int i = 0; i < kSamples; ++i) SpcXyzToLab(whiteRef, labRef[i], xyz[i]);
+        UnderReference computed;
+        for (int i = 0; i < kSamples; ++i) SpcXyzToLab(whiteRef, computed.Lab[i], xyz[i]);
+        tKeptUnderReference.Keep(cct, whiteRef, computed);
+        underReference = tKeptUnderReference.Find(cct, whiteRef);
     }
+    const float(&labRef)[kSamples][3] = underReference->Lab;
 
     float adaptedWhite[3];
     adapt(adaptedWhite, gain, whiteTest);

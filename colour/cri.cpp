@@ -53,6 +53,12 @@ float gaiOf(const float yupvp[][3]) {
     return std::isfinite(gai) ? static_cast<float>(gai) : 0.0f;
 }
 
+// U*, V*, W* of the samples under the reference of a temperature.
+struct UnderReference {
+    float Uvw[kSamples][3];
+};
+thread_local TKeptUnderReference<UnderReference> tKeptUnderReference;
+
 // The body of SpcComputeCri on cleared outputs; false on failure.
 bool computeCri(TMeasureResult* result, float* dc) {
     TSpectrum* test = result->SpectrumCri;
@@ -92,15 +98,19 @@ bool computeCri(TMeasureResult* result, float* dc) {
     const double cRatio = static_cast<double>(cdRef[1]) / cdTest[1];
     const double dRatio = static_cast<double>(cdRef[2]) / cdTest[2];
 
-    float uvwRef[kSamples][3];
-    {
+    const UnderReference* underReference = tKeptUnderReference.Find(cct, white);
+    if (underReference == nullptr) {
         TScopedConverter underRef(
             SpcNewConverter(kIlluminantCustom, ref.get(), kObserverCie1931, nullptr, ModeCri));
         if (underRef.get() == nullptr) return false;
         float xyz[kSamples][3];
         if (SpcConvertSampleSet(underRef.get(), samples, kSamples, xyz) != 0) return false;
-        for (int i = 0; i < kSamples; ++i) SpcXyzToUvw(white, uvwRef[i], xyz[i]);
+        UnderReference computed;
+        for (int i = 0; i < kSamples; ++i) SpcXyzToUvw(white, computed.Uvw[i], xyz[i]);
+        tKeptUnderReference.Keep(cct, white, computed);
+        underReference = tKeptUnderReference.Find(cct, white);
     }
+    const float(&uvwRef)[kSamples][3] = underReference->Uvw;
 
     float uvwTest[kSamples][3];
     {

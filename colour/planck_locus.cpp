@@ -41,7 +41,50 @@ bool planckXyDouble(float temperature, const TCmf5nmTable& cmf, float* x, float*
 
 }  // namespace
 
+namespace {
+
+// The last locus points each thread computed: one compute-all asks for the
+// point of the same temperature many times (each CCT's distance test, Duv);
+// a point is a function of the temperature alone.
+struct TKeptLocusPoint {
+    bool Valid = false;
+    float T = 0;
+    float Xyz[3];
+};
+constexpr int kKeptLocusPoints = 4;
+struct TKeptLocus {
+    TKeptLocusPoint Slot[kKeptLocusPoints];
+    int Next = 0;
+};
+thread_local TKeptLocus tKeptLocus;
+
+void locusPoint(float temperature, float* x, float* y, float* z);
+
+}  // namespace
+
 void SpcPlanckXy(float temperature, float* x, float* y, float* z) {
+    TKeptLocus& kept = tKeptLocus;
+    for (const TKeptLocusPoint& k : kept.Slot) {
+        if (k.Valid && k.T == temperature) {
+            *x = k.Xyz[0];
+            *y = k.Xyz[1];
+            *z = k.Xyz[2];
+            return;
+        }
+    }
+    locusPoint(temperature, x, y, z);
+    TKeptLocusPoint& k = kept.Slot[kept.Next];
+    kept.Next = (kept.Next + 1) % kKeptLocusPoints;
+    k.Valid = true;
+    k.T = temperature;
+    k.Xyz[0] = *x;
+    k.Xyz[1] = *y;
+    k.Xyz[2] = *z;
+}
+
+namespace {
+
+void locusPoint(float temperature, float* x, float* y, float* z) {
     const TCmf5nmTable& cmf = SpcCie1931Cmf5nm();
     float fx, fy, fz;
     if (planckXyDouble(temperature, cmf, &fx, &fy, &fz)) {
@@ -67,3 +110,5 @@ void SpcPlanckXy(float temperature, float* x, float* y, float* z) {
     *y = static_cast<float>(sy / s);
     *z = static_cast<float>(sz / s);
 }
+
+}  // namespace

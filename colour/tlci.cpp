@@ -10,6 +10,7 @@
 #include "colour/converter.h"
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
+#include "colour/rendering_support.h"
 #include "colour/sample_sets.h"
 
 namespace {
@@ -72,21 +73,42 @@ int SpcTlciReference(TSpectrum* out, float t) {
 
 namespace {
 
+// The display's X, Y, Z of each patch from its camera R, G, B over the
+// white's. Each step for all patches before the next: the patches do not
+// wait on one another, so their steps overlap.
+void displayXyz(float (*xyz)[3], const float (*rgb)[3], const float white[3]) {
+    float n[kTlciPatches][3];
+    for (int i = 0; i < kTlciPatches; ++i)
+        for (int j = 0; j < 3; ++j) n[i][j] = rgb[i][j] / white[j];
+    for (int i = 0; i < kTlciPatches; ++i) SpcTlciDisplayModel(n[i], xyz[i]);
+}
+
+// The display's X, Y, Z of the patches under the reference of a temperature.
+struct UnderReference {
+    float Xyz[kTlciPatches][3];
+};
+thread_local TKeptUnderReference<UnderReference> tKeptUnderReference;
+// The references built last (at 1 nm, peak 1).
+thread_local TKeptReferenceSpectra<> tKeptReferences;
+
 // The body of SpcComputeTlci on cleared outputs; false on failure.
 bool computeTlci(TMeasureResult* r) {
     TSpectrum* test = r->SpectrumTlci;
     if (!SpcSpectrumHasLight(test)) return false;
 
-    SpectrumGuard generated, reference;
-    if (!generated.s || !reference.s) return false;
+    SpectrumGuard reference;
+    if (!reference.s) return false;
     const float t = SpcSourceCct(nullptr, kCctReferenceBlend, kObserverCie1931, nullptr, nullptr,
                                  test, 0, ModeXyz);
     if (t < 0) return false;
-    if (SpcTlciReference(generated.s, t) != 0) return false;
-
-    SpcBuildSpectrum(reference.s, generated.s, 1.0f);
-    SpcNormalizeSpectrum(reference.s);
-    reference.s->Scale = 1.0f;
+    if (!tKeptReferences.CopyTo(reference.s, t)) {
+        SpectrumGuard generated;
+        if (!generated.s || SpcTlciReference(generated.s, t) != 0) return false;
+        SpcBuildSpectrum(reference.s, generated.s, 1.0f);
+        SpcNormalizeSpectrum(reference.s);
+        reference.s->Scale = 1.0f;
+        tKeptReferences.Keep(t, *reference.s);
+    }
     SpcNormalizeSpectrum(test);
     test->Scale = 1.0f;
 
@@ -107,30 +129,29 @@ bool computeTlci(TMeasureResult* r) {
             return false;  // a channel sees no light
     }
 
-    float refRgb[kTlciPatches][3], testRgb[kTlciPatches][3];
-    {
-        TConverterGuard underRef, underTest;
+    const UnderReference* underReference = tKeptUnderReference.Find(t, whiteRef);
+    if (!underReference) {
+        TConverterGuard underRef;
         underRef.c =
             SpcNewConverter(kIlluminantCustom, reference.s, kObserverTlciCamera, nullptr, ModeTlci);
+        if (!underRef.c) return false;
+        float refRgb[kTlciPatches][3];
+        if (SpcConvertSampleSet(underRef.c, patches, kTlciPatches, refRgb) != 0) return false;
+        UnderReference computed;
+        displayXyz(computed.Xyz, refRgb, whiteRef);
+        tKeptUnderReference.Keep(t, whiteRef, computed);
+        underReference = tKeptUnderReference.Find(t, whiteRef);
+    }
+    const float(&refXyz)[kTlciPatches][3] = underReference->Xyz;
+    float testXyz[kTlciPatches][3];
+    {
+        TConverterGuard underTest;
         underTest.c =
             SpcNewConverter(kIlluminantCustom, test, kObserverTlciCamera, nullptr, ModeTlci);
-        if (!underRef.c || !underTest.c) return false;
-        if (SpcConvertSampleSet(underRef.c, patches, kTlciPatches, refRgb) != 0 ||
-            SpcConvertSampleSet(underTest.c, patches, kTlciPatches, testRgb) != 0)
-            return false;
-    }
-
-    // Each step for all patches before the next: the patches do not wait on
-    // one another, so their steps overlap.
-    float refXyz[kTlciPatches][3], testXyz[kTlciPatches][3];
-    for (int i = 0; i < kTlciPatches; ++i) {
-        float rn[3], tn[3];
-        for (int j = 0; j < 3; ++j) {
-            rn[j] = refRgb[i][j] / whiteRef[j];
-            tn[j] = testRgb[i][j] / whiteTest[j];
-        }
-        SpcTlciDisplayModel(rn, refXyz[i]);
-        SpcTlciDisplayModel(tn, testXyz[i]);
+        if (!underTest.c) return false;
+        float testRgb[kTlciPatches][3];
+        if (SpcConvertSampleSet(underTest.c, patches, kTlciPatches, testRgb) != 0) return false;
+        displayXyz(testXyz, testRgb, whiteTest);
     }
     float deltaE[kTlciPatches];
     SpcXyzDeltaE2000Many(kDisplayWhite, kTlciPatches, deltaE, testXyz, refXyz);

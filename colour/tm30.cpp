@@ -10,6 +10,7 @@
 #include "colour/cri.h"
 #include "colour/illuminants.h"
 #include "colour/interpolation.h"
+#include "colour/rendering_support.h"
 #include "colour/sample_sets.h"
 
 namespace {
@@ -55,6 +56,14 @@ int SpcTm30Reference(TSpectrum* out, float t) {
 
 namespace {
 
+// J', a', b' and hue of the samples under the reference of a temperature.
+struct UnderReference {
+    float Jab[kSamples][4];
+};
+thread_local TKeptUnderReference<UnderReference> tKeptUnderReference;
+// The blended references (4000 K to 5000 K) built last.
+thread_local TKeptReferenceSpectra<> tKeptBlends;
+
 // The body of SpcComputeTm30 on cleared outputs; false on failure.
 bool computeTm30(TMeasureResult* r) {
     TSpectrum* test = r->Tm30Test;
@@ -69,10 +78,11 @@ bool computeTm30(TMeasureResult* r) {
         // Planck or daylight alone: the rendering reference of the same
         // temperature (the one CRI and CQS built when they found it too).
         if (!renderingReferenceSpectrum(ref, t)) return false;
-    } else {
+    } else if (!tKeptBlends.CopyTo(ref, t)) {
         TSpectrum generated;
         if (SpcTm30Reference(&generated, t) != 0) return false;
         SpcBuildSpectrum(ref, &generated, 1.0f);
+        tKeptBlends.Keep(t, *ref);
     }
 
     const TSampleSet& samples = Tm30SampleSet();
@@ -93,20 +103,30 @@ bool computeTm30(TMeasureResult* r) {
         if (!SpcConvertPair(light.c, whiteRef, ref, whiteTest, test)) return false;
     }
 
-    float refJab[kSamples][4], testJab[kSamples][4];
-    {
-        TConverterGuard underRef, underTest;
+    const UnderReference* underReference = tKeptUnderReference.Find(t, whiteRef);
+    if (!underReference) {
+        TConverterGuard underRef;
         underRef.c = SpcNewConverter(kIlluminantCustom, ref, kObserverCie1964, nullptr, ModeTm30);
-        underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverCie1964, nullptr, ModeTm30);
-        if (!underRef.c || !underTest.c) return false;
-        float xyzRef[kSamples][3], xyzTest[kSamples][3];
-        if (SpcConvertSampleSet(underRef.c, samples, kSamples, xyzRef) != 0 ||
-            SpcConvertSampleSet(underTest.c, samples, kSamples, xyzTest) != 0)
-            return false;
-        TCam02White camRef, camTest;
+        if (!underRef.c) return false;
+        float xyzRef[kSamples][3];
+        if (SpcConvertSampleSet(underRef.c, samples, kSamples, xyzRef) != 0) return false;
+        TCam02White camRef;
         SpcCam02White(&camRef, whiteRef);
+        UnderReference computed;
+        SpcXyzToCam02UcsMany(camRef, kSamples, computed.Jab, xyzRef);
+        tKeptUnderReference.Keep(t, whiteRef, computed);
+        underReference = tKeptUnderReference.Find(t, whiteRef);
+    }
+    const float(&refJab)[kSamples][4] = underReference->Jab;
+    float testJab[kSamples][4];
+    {
+        TConverterGuard underTest;
+        underTest.c = SpcNewConverter(kIlluminantCustom, test, kObserverCie1964, nullptr, ModeTm30);
+        if (!underTest.c) return false;
+        float xyzTest[kSamples][3];
+        if (SpcConvertSampleSet(underTest.c, samples, kSamples, xyzTest) != 0) return false;
+        TCam02White camTest;
         SpcCam02White(&camTest, whiteTest);
-        SpcXyzToCam02UcsMany(camRef, kSamples, refJab, xyzRef);
         SpcXyzToCam02UcsMany(camTest, kSamples, testJab, xyzTest);
     }
     std::memcpy(r->Tm30RefJab, refJab, sizeof refJab);

@@ -23,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "colour/compute_all.h"
@@ -189,6 +190,32 @@ TEST(ComputeAllReference, EveryQuantityEqualsTheRecordedTableToTheBit) {
                       << (detail.empty() ? " " + expected + " -> " + actual : detail);
     }
     EXPECT_EQ(compared, static_cast<int>(in.size() * (std::size(kFields) + 6)));
+}
+
+// What a thread keeps of earlier lights (reference spectra, locus points,
+// weight tables, sums) never shows in a later light's record: each light
+// computed after others, in both orders and twice in a row, equals the same
+// light computed on a thread that computed nothing before.
+TEST(ComputeAllReference, ALightComputedAgainAfterOthersIsTheSameToTheBit) {
+    const std::vector<Input> in = inputs();
+    ASSERT_FALSE(in.empty());
+    auto compute = [](const Input& i) {
+        auto r = metric::newResult();
+        std::memcpy(r->Spectrum, &i.spectrum, sizeof(TSpectrum));
+        SpcComputeAll(r.get());
+        return fieldTexts(r.get());
+    };
+    std::vector<std::map<std::string, std::string>> fresh(in.size());
+    for (std::size_t k = 0; k < in.size(); ++k)
+        std::thread([&] { fresh[k] = compute(in[k]); }).join();
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < in.size(); ++k) order.push_back(k);
+    for (std::size_t k = in.size(); k-- > 0;) order.insert(order.end(), {k, k});
+    for (std::size_t k : order) {
+        const std::map<std::string, std::string> again = compute(in[k]);
+        for (const auto& [field, text] : fresh[k])
+            EXPECT_EQ(again.at(field), text) << in[k].name << " " << field;
+    }
 }
 
 }  // namespace
