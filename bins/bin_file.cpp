@@ -129,13 +129,14 @@ std::string readName(std::string_view raw, std::size_t limit = kBinNameLength) {
     return std::string(nameCell(text));
 }
 
-// A title as the table keeps it: line ends as blanks, cut to `limit`, then
-// trimmed as every text cell is (TrimTextCell); the writer writes it so too,
-// so that it reads back as itself.
+// A title as the table keeps it: line ends and TABs as blanks (one cell, as
+// every text of the files), cut to `limit`, then trimmed as every text cell
+// is (TrimTextCell); the writer writes it so too, so that it reads back as
+// itself.
 std::string titleText(std::string_view raw, std::size_t limit) {
     // A byte-order mark before the title would be taken for the file's own.
     while (raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
-    const std::string title = cellText(CutText8(beforeNul(raw), limit), false);
+    const std::string title = cellText(CutText8(beforeNul(raw), limit), true);
     std::string_view kept = TrimTextCell(title);
     // Nor one the blanks before it hid (line ends read as blanks).
     while (kept.starts_with("\xEF\xBB\xBF")) kept = TrimTextCell(kept.substr(3));
@@ -158,14 +159,18 @@ public:
     BinParser(std::string_view data, BinTable& table, const BinReadLimits& limits)
         : data_(data), table_(table), limits_(limits) {}
 
-    bool run() {
+    // afterMark: the text began with a byte-order mark (which the program
+    // never writes: a spreadsheet saved it).
+    bool run(bool afterMark) {
         const bool loneCr = LoneCrEndsLines(data_);
         std::size_t pos = 0;
         long long number = 0;
+        const long long titleLine = afterMark ? titleLineAfterBlanks(loneCr) : 1;
         while (pos < data_.size()) {
             const std::string_view line = NextTextLine(data_, pos, loneCr);
             ++number;
-            if (number == 1) {
+            if (number < titleLine) continue;
+            if (number == titleLine) {
                 readTitle(line);
                 continue;
             }
@@ -185,6 +190,35 @@ public:
 
 private:
     void readTitle(std::string_view line) { table_.Title = titleText(line, limits_.MaxTitle); }
+
+    // The title's line of a text whose first lines are blank (a sheet saved
+    // with a row above the title): the first line that is not, unless it
+    // is a bin's name line, which corner lines follow (the title is then
+    // the empty first line).
+    long long titleLineAfterBlanks(bool loneCr) const {
+        std::size_t pos = 0;
+        long long number = 0;
+        long long first = 0;
+        while (pos < data_.size()) {
+            const std::string_view line = NextTextLine(data_, pos, loneCr);
+            ++number;
+            if (number == 1 && !IsBlankLine(line)) return 1;
+            if (IsBlankLine(line)) continue;
+            if (first == 0) {
+                first = number;
+                continue;
+            }
+            return isCornerLine(BinLineCells(line)) ? 1 : first;
+        }
+        return first == 0 ? 1 : first;
+    }
+
+    static bool isCornerLine(const BinLineCells& cells) {
+        float x = 0.0f;
+        float y = 0.0f;
+        return cells.Filled == 2 && !cells.Wider && cornerCell(cells[0], x) &&
+               cornerCell(cells[1], y);
+    }
 
     bool refuse(std::string_view key, long long line, std::string_view first = {},
                 std::string_view second = {}) {
@@ -218,6 +252,11 @@ private:
             return refuse("M_BIN_LINE_CORNER", number, BinName(bin_.Name),
                           std::to_string(corners_ + 1));
         if (cells.Filled == 1 && !cells.Wider) return readNameLine(cells, number);
+        // A corner line with a note beside its two numbers.
+        if (float x = 0.0f, y = 0.0f; corners_ >= 0 && (cells.Filled > 2 || cells.Wider) &&
+                                      cornerCell(cells[0], x) && cornerCell(cells[1], y))
+            return refuse("M_BIN_LINE_CORNER_NOTE", number, BinName(bin_.Name),
+                          std::to_string(corners_ + 1));
         if (cells.Filled != 2 || cells.Wider) return refuse("M_BIN_LINE_UNKNOWN", number, cells[0]);
         if (corners_ < 0) {
             // Corners right after a blank line are those of an unnamed bin.
@@ -304,13 +343,15 @@ bool ParseBinTable(const char* data, std::size_t size, BinTable& table, const Bi
                    TLineRefusal* refusal) {
     table = BinTable{};
     if (!data) size = 0;
-    std::string_view text = SkipUtf8ByteOrderMark(std::string_view(data ? data : "", size));
+    const std::string_view bytes(data ? data : "", size);
+    std::string_view text = SkipUtf8ByteOrderMark(bytes);
+    const bool afterMark = text.size() != bytes.size();
     // Cells a spreadsheet quoted (a title or name holding a quote or a TAB).
     std::string unquoted;
     text = UnquotedTabText(text, unquoted);
     const TDecimalMarkScope marks(DecimalMarkOfText(text));
     BinParser parser(text, table, limits);
-    const bool whole = parser.run();
+    const bool whole = parser.run(afterMark);
     if (refusal) *refusal = std::move(parser.Refusal);
     return whole;
 }
@@ -343,19 +384,13 @@ bool FormatBinTable(std::string& out, std::string_view title, std::span<const TB
         text.push_back(after);
         if (after == '\r') text.push_back('\n');
     };
-    // A name, or a part of the title between its TABs, beginning with a
-    // quote is written in quotes, as a spreadsheet writes such a cell.
-    const std::string kept = titleText(title, kBinFileTitleLength);
-    for (std::size_t from = 0;;) {
-        const std::size_t tab = kept.find('\t', from);
-        text += QuotedCellText(kept.substr(from, tab == npos ? npos : tab - from));
-        if (tab == npos) break;
-        text += '\t';
-        from = tab + 1;
-    }
+    // The title and the names whole, as a table keeps them (so that a table
+    // read is written back as itself); one beginning with a quote is
+    // written in quotes, as a spreadsheet writes such a cell.
+    text += QuotedCellText(titleText(title, kManagerTitleLength));
     text += "\r\n";
     for (const TBinQuad& bin : bins) {
-        text += QuotedCellText(readName(BinName(bin.Name), kBinFileNameLength));
+        text += QuotedCellText(readName(BinName(bin.Name)));
         text += "\t\r\n";
         for (const TBinPoint& p : bin.P) {
             cell(FormatFixed4, p.X, '\t');

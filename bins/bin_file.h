@@ -23,9 +23,7 @@
 
 struct TLineRefusal;
 
-// Limits of the writer.
-constexpr std::size_t kBinFileTitleLength = 34;
-constexpr std::size_t kBinFileNameLength = 32;
+// Limit of the writer's text.
 constexpr std::size_t kBinFileTextLimit = 102400;
 
 // Limits of one read. The editor keeps titles of up to 99 bytes, a bin
@@ -65,13 +63,17 @@ float BinCentreAsWritten(float value);
 // CR; cells lose the blanks around them; a line may hold empty cells after
 // its last value; blank lines are skipped; numbers take a decimal point or
 // comma and an exponent. The first line is the title (its empty cells at its
-// end dropped; a TAB inside it kept). Then bins, each a name line (one cell:
+// end dropped; a TAB inside it read as a blank); a text that begins with a
+// byte-order mark and blank lines has its title on the first line that is
+// not blank, unless that line is a bin's name line (corner lines follow
+// it). Then bins, each a name line (one cell:
 // the name, a TAB inside it read as a blank) and four corner lines (x and y);
 // an unnamed bin's name line is blank, so corner lines outside a bin that
 // follow a blank line are an unnamed bin's. A corner cell that is no number
 // loses as many trailing characters as it holds characters other than
 // digits, '.', ',' and a leading '-'; what is left must be a number; a
-// corner must fit BinCornerFits. Then the ellipse header line (its first
+// corner must fit BinCornerFits; a further cell beside a corner line's two
+// numbers refuses the line as a corner line with a note. Then the ellipse header line (its first
 // cells "CCT", "Point(cx)", "Point(cy)") and one line per ellipse: its name
 // and five numbers, which BinEllipseFits. Refused: a bin short of corners, a
 // corner line outside a bin, a corner or ellipse line that does not read, any
@@ -86,10 +88,10 @@ bool IsBinHeaderLine(std::string_view line);
 // The whole file into bytes; false when it cannot be opened or read.
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes);
 
-// The text of a bin file for the table. Titles are cut to 34 bytes and bin
-// names to 32 (never inside a UTF-8 sequence); ellipse names are written
-// whole. A TAB or line end in a name, or a line end in the title, is
-// written as a blank, so that every name reads back as one cell. Numbers are
+// The text of a bin file for the table. The title (up to 255 bytes) and
+// every name (up to a record's 35) are written whole, so that a table read
+// is written back as itself. A TAB or line end in a name or in the title is
+// written as a blank, so that each reads back as one cell. Numbers are
 // written with a decimal point whatever decimalSeparator is; names and the
 // title keep their commas. False, with out empty, when the text would be
 // longer than kBinFileTextLimit bytes.

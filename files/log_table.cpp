@@ -26,6 +26,7 @@
 #include "base/byte_order_mark.h"
 #include "base/cell_text.h"
 #include "base/shims.h"
+#include "base/text8.h"
 #include "base/text_util.h"
 #include "colour/number_text.h"
 #include "colour/records.h"
@@ -376,11 +377,28 @@ void SetLogItemNumber(std::string_view title, float value, TMeasureResult* resul
     if (result) SetResultNumber(NormalizeColumnName(title), value, *result);
 }
 
+namespace {
+
+// A text a reader took from a cell as the item keeps it: cut to the item's
+// text, then without the blanks the cut left at its end (a NUL reads as a
+// blank), so that it is written and read back as itself. One blank alone
+// (the empty text's stand-in) stays.
+QString logCellText(const QString& value) {
+    QString kept = LogItemText(value);
+    if (kept == QStringLiteral(" ")) return kept;
+    qsizetype end = kept.size();
+    while (end > 0 && kept[end - 1] == u' ') --end;
+    kept.truncate(end);
+    return kept;
+}
+
+}  // namespace
+
 void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* item,
                     TMeasureResult* result) {
     if (!item) return;
     if (name == "Name") {
-        item->Name = LogItemText(value);
+        item->Name = logCellText(value);
     } else if (name == "Model") {
         CopyCellToField(item->Model, value);
         const TModelTraits& traits = ModelTraitsOf(FieldText(item->Model));
@@ -397,7 +415,7 @@ void SetLogItemText(std::string_view name, const QString& value, TLogTankItem* i
     } else if (name == "Id") {
         SetIdText(result ? result->IdText : item->Result.IdText, value);
     } else if (name == "Memo") {
-        item->Memo = LogItemText(value);
+        item->Memo = logCellText(value);
     }
 }
 
@@ -448,8 +466,39 @@ bool spectrumTitle(std::string_view t, TLogHeader& h) {
     return false;
 }
 
+// The spectrum's titles after the first (at `titles`, the cells after it):
+// one per nm, each in the first one's unit, up to the last title. A
+// spectrum cut short (its last columns deleted) ends where its titles end;
+// a title that is not the next wavelength (a spectrum in 5 nm steps, a
+// column moved) refuses the file naming it.
+bool readSpectrumTitles(std::string_view titles, std::string_view firstTitle, TLogHeader& h,
+                        TLineRefusal& refusal) {
+    const std::string_view unit = firstTitle.substr(firstTitle.find("nm"));
+    int nm = h.first;
+    std::size_t pos = 0;
+    while (pos < titles.size()) {
+        const std::size_t tab = titles.find('\t', pos);
+        const std::size_t end = tab == std::string_view::npos ? titles.size() : tab;
+        const std::string_view t = TrimCell(titles.substr(pos, end - pos));
+        const std::string expected = std::to_string(nm + 1) + std::string(unit);
+        if (t != expected || nm + 1 > h.first + kSpectrumCapacity - 1) {
+            refusal = RefuseLine("M_LOG_SPECTRUM_TITLE", 0, t, expected);
+            return false;
+        }
+        ++nm;
+        if (tab == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    h.last = nm;
+    return true;
+}
+
 // The header line (without its CR LF); false when it is refused.
-bool parseLogHeader(std::string_view line, TLogHeader& h) {
+bool parseLogHeader(std::string_view line, TLogHeader& h, TLineRefusal& refusal) {
+    // Empty cells after the last title (columns a sheet saved empty) name
+    // nothing; an empty title between two others names a column of its own
+    // (one inserted and left empty), and the titles after it are read.
+    line = TrimEmptyCells(line);
     std::size_t pos = 0;
     while (pos <= line.size()) {
         const std::size_t tab = line.find('\t', pos);
@@ -459,8 +508,13 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
         const std::string_view t = TrimCell(line.substr(pos, end - pos));
         // A line's last TAB is followed by nothing: no further title.
         if (tab == std::string_view::npos && t.empty()) break;
-        if (spectrumTitle(t, h)) break;
-        if (t.size() > kMaxTitle || static_cast<int>(h.columns.size()) >= kMaxTitles) return false;
+        if (spectrumTitle(t, h))
+            return tab == std::string_view::npos ||
+                   readSpectrumTitles(line.substr(end + 1), t, h, refusal);
+        if (t.size() > kMaxTitle || static_cast<int>(h.columns.size()) >= kMaxTitles) {
+            refusal = RefuseLine("M_LOG_TITLE_REFUSED", 0, t);
+            return false;
+        }
         if (t == "I-Time(us)") h.microseconds = true;
         if (t == "LUX(lx)" || t == "MEL(lx)" || t == "MEL(nits)") h.luminance = t == "MEL(nits)";
         TLogColumn column;
@@ -471,7 +525,7 @@ bool parseLogHeader(std::string_view line, TLogHeader& h) {
         for (std::size_t k = 0; k < std::size(kFilePfdRatios); ++k)
             if (column.name == kFilePfdRatios[k]) column.ratio = static_cast<int>(k);
         h.columns.push_back(std::move(column));
-        if (t.empty() || tab == std::string_view::npos || tab + 1 == line.size()) break;
+        if (tab == std::string_view::npos) break;
         pos = end + 1;
     }
     return true;
@@ -622,8 +676,10 @@ int readLogRow(std::string_view line, const TLogHeader& h, TLogTankItem& item, T
             return kLogReadNotLog;
         }
         // A text cell keeps the one blank the writers write for no text,
-        // as the measurement file does.
-        c = column.identity ? TrimTextCell(c) : TrimCell(c);
+        // as the measurement file does; it holds what the log's cells hold
+        // (the writers' 30 bytes), so that it is written back as read.
+        c = column.identity ? TrimTextCell(CutText8(TrimTextCell(c), std::size_t{kMaxCellBytes}))
+                            : TrimCell(c);
         if (c.empty()) {
             // A quantity's cell cleared would leave it at 0.
             if (column.row || column.ratio >= 0) {
@@ -799,7 +855,7 @@ struct TLogWindow {
 // belongs to its line) and where its rows begin. kRowRead, else the
 // reader's code.
 int readLogHead(TLogBytes& bytes, std::size_t size, TLogHeader& h, bool& loneCr,
-                std::size_t& rowsFrom) {
+                std::size_t& rowsFrom, TLineRefusal& refusal) {
     {
         std::string_view first;
         if (!bytes.Get(0, std::min(size, TLogWindow::kSpan), first)) return kLogReadNoFile;
@@ -809,13 +865,28 @@ int readLogHead(TLogBytes& bytes, std::size_t size, TLogHeader& h, bool& loneCr,
     std::string_view head;
     bool headEnd = false;
     rowsFrom = 0;
-    // Empty rows above the header (rows inserted at the top of a sheet).
+    long long headLine = 0;
+    // Empty rows above the header (rows inserted at the top of a sheet), the
+    // first of them after the text's byte-order mark.
     do {
         if (!window.LineAt(rowsFrom, head, headEnd, rowsFrom)) return kLogReadNoFile;
+        if (headLine++ == 0) head = SkipUtf8ByteOrderMark(head);
     } while (headEnd && IsBlankLine(head));
     if (!headEnd) return kLogReadNotLog;
-    head = SkipUtf8ByteOrderMark(head);
-    if (!isLogHeader(head) || !parseLogHeader(head, h)) return kLogReadNotLog;
+    // Titles a spreadsheet quoted (every cell quoted, as some save them).
+    std::string unquoted;
+    head = UnquotedTabText(head, unquoted);
+    // Comma text saved with semicolons (a spreadsheet's on a system whose
+    // decimal mark is the comma) says so.
+    if (IsSemicolonLine(head) && TrimCell(head.substr(0, head.find(';'))) == "Model Name") {
+        refusal = RefuseLine("M_READ_SEMICOLONS", headLine);
+        return kLogReadNotLog;
+    }
+    if (!isLogHeader(head)) return kLogReadNotLog;
+    if (!parseLogHeader(head, h, refusal)) {
+        if (!refusal.Key.empty()) refusal.Line = headLine;
+        return kLogReadNotLog;
+    }
     return kRowRead;
 }
 
@@ -902,7 +973,11 @@ int readLogText(std::size_t size, const std::function<std::unique_ptr<TLogBytes>
     TLogHeader h;
     bool loneCr = false;
     std::size_t pos = 0;
-    if (const int code = readLogHead(*own, size, h, loneCr, pos); code != kRowRead) return code;
+    TLineRefusal headRefusal;
+    if (const int code = readLogHead(*own, size, h, loneCr, pos, headRefusal); code != kRowRead) {
+        if (refusal && !headRefusal.Key.empty()) *refusal = std::move(headRefusal);
+        return code;
+    }
     // The file's decimal separator, decided once for every thread's rows.
     const TDecimalMark mark = logDecimalMark(*own, size, loneCr, pos);
     if (progress && !progress(TLogReadStep::Splitting, static_cast<std::int64_t>(pos),

@@ -461,6 +461,98 @@ std::string withoutFirstColumn(std::string_view text) {
     return out;
 }
 
+// The keys every measurement file holds, in file order: a file that holds
+// some of the file's keys and lacks one of these is refused naming them.
+constexpr const char* kIdentityKeys[] = {"Model Name", "Serial Number", "ID", "Time"};
+
+// Whether the key (a line's first cell) is one of the measurement file's
+// own: an identity key, the time's, or a quantity line's.
+bool isMeasurementKey(std::string_view key) {
+    for (const char* k : kIdentityKeys)
+        if (key == k) return true;
+    if (key == "I-Time" || key == "I-Time(us)" || key == "I-Time(ms)" || key == "Memo" ||
+        key.starts_with("PFD-Custom("))
+        return true;
+    for (const TQuantityRow& row : kQuantityTable)
+        if (row.FileLine != TFileLine::None && key == plainLineKey(row)) return true;
+    return false;
+}
+
+// The keys of kIdentityKeys, the time's and the peak value's that none of
+// the lines holds, as "A", "B", for a file whose keys were renamed: one
+// without its "Model Name" line that holds a quantity line (a key of the
+// file's own and its value); empty for any other (the short forms of a
+// spectrum with its scale read as they always were).
+std::string missingKeys(const std::vector<TKeyLine>& lines, bool scaleFound) {
+    std::vector<std::string_view> keys;
+    bool quantities = false;
+    for (const TKeyLine& line : lines) {
+        keys.push_back(TrimCell(FirstCell(line.text)));
+        const std::string_view k = keys.back();
+        const bool own = std::find(std::begin(kIdentityKeys), std::end(kIdentityKeys), k) !=
+                             std::end(kIdentityKeys) ||
+                         k == "Memo" || k.starts_with("I-Time") || k.starts_with("LambdaPV");
+        quantities = quantities || (line.text.find('\t') != std::string_view::npos && !own &&
+                                    isMeasurementKey(k));
+    }
+    const auto has = [&](std::initializer_list<std::string_view> any) {
+        return std::any_of(keys.begin(), keys.end(), [&](std::string_view k) {
+            return std::find(any.begin(), any.end(), k) != any.end();
+        });
+    };
+    if (!quantities || has({"Model Name"})) return {};
+    std::string missing;
+    const auto add = [&](std::string_view key) {
+        missing += missing.empty() ? "\"" : ", \"";
+        missing += key;
+        missing += '"';
+    };
+    for (const char* k : kIdentityKeys)
+        if (!has({k})) add(k);
+    if (!has({"I-Time", "I-Time(us)", "I-Time(ms)"})) add("I-Time(ms)");
+    if (!scaleFound) add("LambdaPValue(mW/m^2)");
+    return missing;
+}
+
+// Whether the spectrum rows read are scaled to the peak value (rows
+// written relative to their peak, or in absolute units that peak there:
+// the row at the peak line's wavelength holds their largest value) or
+// taken as they stand (a spectrum cut short, its peak row deleted or
+// changed: an absolute spectrum's rows, none of which passes the peak
+// value). False, with the refusal recorded naming the peak value's line,
+// when the rows cannot be read against the peak lines.
+bool scaledToPeak(const std::vector<TKeyLine>& lines, const TMeasureResult& r, std::int32_t count,
+                  float scale, float largest, bool& scaled) {
+    scaled = true;
+    std::optional<float> peakNm;
+    int scaleLine = 0;
+    for (const TKeyLine& line : lines) {
+        const std::string_view key = TrimCell(FirstCell(line.text));
+        const std::size_t tab = line.text.find('\t');
+        const std::string_view cell = tab == std::string_view::npos
+                                          ? std::string_view()
+                                          : TrimCell(FirstCell(line.text.substr(tab + 1)));
+        float v = 0.0f;
+        if (key == "LambdaP(nm)" && ReadNumberCell(cell, v)) peakNm = v;
+        if (key.starts_with("LambdaPValue") || key == "LambdaPV" || key.starts_with("Peak count"))
+            scaleLine = line.number;
+    }
+    // A file without the peak's wavelength, or with rows relative to their
+    // peak (its largest row 1), is read as it always was.
+    if (!peakNm || largest == 1.0f || !(largest > 0.0f)) return true;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (r.RawWavelength[i] == *peakNm && r.RawValue[i] >= largest * (1.0f - 1.0e-6f))
+            return true;
+    if (largest <= scale * (1.0f + 1.0e-6f)) {
+        scaled = false;
+        return true;
+    }
+    std::string peak;
+    std::string most;
+    return RefuseRead("M_READ_LINE_PEAK", scaleLine, FormatGeneral(peak, scale, '.'),
+                      FormatGeneral(most, largest, '.'));
+}
+
 template <typename Item>
 bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TReaderKind kind) {
     if (!item || !item->Result) return false;
@@ -484,6 +576,10 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
         shifted = withoutFirstColumn(text);
         text = shifted;
     }
+    // Comma text saved with semicolons (a spreadsheet's on a system whose
+    // decimal mark is the comma) says so.
+    if (const int line = SemicolonTextLine(text); line > 0 && HoldsMeasurementKeys(text, ';'))
+        return RefuseRead("M_READ_SEMICOLONS", line);
     if (!IsMeasurementText(text)) {
         // A table of measurements (a log, a saved table) says so.
         std::size_t at = 0;
@@ -491,7 +587,9 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
         if (NextCrLfLine(text, at, first) && TrimCell(FirstCell(first)) == "Model Name" &&
             TrimCell(FirstCell(first.substr(first.find('\t') + 1))) == "Serial Number")
             return RefuseRead("M_READ_IS_TABLE", 0);
-        return false;
+        // A file with the measurement file's own keys is one, whatever
+        // other keys were renamed.
+        if (!HoldsMeasurementKeys(text)) return false;
     }
     const TDecimalMarkScope marks(DecimalMarkOfText(text));
 
@@ -521,6 +619,10 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
     // Text after the last line end (or a last line without one).
     if (pos != text.size()) return RefuseRead("M_READ_LINE_END", lineNumber + 1);
     const TModelTraits& traits = ModelTraitsOf(keys.model);
+    // A file with its keys renamed (translated by hand) is no bare spectrum:
+    // it is refused naming the keys it lacks.
+    if (const std::string missing = missingKeys(keyLines, keys.scaleFound); !missing.empty())
+        return RefuseRead("M_READ_NO_KEYS", 0, missing);
     if (!keys.scaleFound) return RefuseRead("M_READ_NO_KEY", 0, "LambdaPValue(mW/m^2)");
     if (rows.Count() == 0) {
         // Written for an item without a spectrum: it holds none again and
@@ -534,9 +636,13 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
         return true;
     }
     rows.Commit();
+    bool scaled = true;
+    if (!scaledToPeak(keyLines, r, rows.Count(), keys.scale, rows.LargestRead(), scaled))
+        return false;
     // Each value times the scale, divided by the largest value read: a file
     // in absolute units whose peak squared passes the float range reads too.
-    if (!ScaleValues(r.RawValue, keys.scale, rows.LargestRead(), rows.Count())) return false;
+    if (scaled && !ScaleValues(r.RawValue, keys.scale, rows.LargestRead(), rows.Count()))
+        return false;
     const std::int32_t first = TruncToInt(r.RawWavelength[0]);
     const std::int32_t last = TruncToInt(r.RawWavelength[rows.Count() - 1]);
     if (!FinishRawSpectrum(&r, mode, first, last)) return false;
@@ -546,6 +652,17 @@ bool readMeasurement(std::string_view text, Item* item, std::int32_t mode, TRead
 }
 
 }  // namespace
+
+bool HoldsMeasurementKeys(std::string_view text, char separator) {
+    std::size_t pos = 0;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        const std::size_t cut = line.find(separator);
+        const std::string_view key =
+            TrimCell(cut == std::string_view::npos ? line : line.substr(0, cut));
+        if (isMeasurementKey(key)) return true;
+    }
+    return false;
+}
 
 bool ReadMeasurementText(std::string_view text, TSPTankItem* item, std::int32_t mode) {
     return readMeasurement(text, item, mode, TReaderKind::View);

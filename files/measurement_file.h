@@ -40,6 +40,12 @@ bool WriteMeasurementFile(const QString& path, const TSPTankItem* item, char dec
 // rows, a file with every quantity line the writer always writes has each
 // of them read as it is (false when one is missing or holds no number) and
 // the item holds no spectrum (Count 0).
+// A file that holds any of the measurement file's own keys is one: it is
+// read with its keys or refused naming those it lacks ("Model Name",
+// "Serial Number", "ID", "Time", "I-Time", "LambdaPValue"). A spectrum cut
+// short (the peak line's wavelength no row of it, or its row no longer the
+// largest) is read as its rows stand, or refused naming the peak value's
+// line when a row passes the peak value.
 // On false the item may hold partly written texts; the caller discards it.
 bool ReadMeasurementFile(const QString& path, TSPTankItem* item, std::int32_t mode);
 // The same for an item of the binning page's list (no ID or delta lines).
@@ -47,3 +53,7 @@ bool ReadBinMeasurementFile(const QString& path, TBinTankItem* item, std::int32_
 // The reading steps on a text already in memory.
 bool ReadMeasurementText(std::string_view text, TSPTankItem* item, std::int32_t mode);
 bool ReadBinMeasurementText(std::string_view text, TBinTankItem* item, std::int32_t mode);
+// Whether a line of the text (CR LF lines) begins with one of the
+// measurement file's own keys (a cell before the first separator): its
+// identity keys, its time key or a quantity line's key.
+bool HoldsMeasurementKeys(std::string_view text, char separator = '\t');

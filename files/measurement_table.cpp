@@ -294,8 +294,8 @@ struct THeader {
 };
 
 // The header line's cells (every cell followed by a TAB; a missing last TAB
-// is tolerated).
-bool parseHeader(std::string_view line, bool compare, THeader& h) {
+// is tolerated); false with the title refused in `refused`.
+bool parseHeader(std::string_view line, bool compare, THeader& h, std::string_view& refused) {
     std::vector<std::string_view> cells;
     std::size_t pos = 0;
     while (pos < line.size()) {
@@ -305,23 +305,28 @@ bool parseHeader(std::string_view line, bool compare, THeader& h) {
         cells.push_back(TrimCell(line.substr(pos, end - pos)));
         pos = end + 1;
     }
+    // Empty cells after the last title (columns a sheet saved empty) name
+    // nothing; an empty title between two others names a column of its own
+    // (one inserted and left empty), and the titles after it are read.
+    while (!cells.empty() && cells.back().empty()) cells.pop_back();
     std::size_t i = 0;
     for (; i < cells.size(); ++i) {
         std::string_view c = cells[i];
         if (compare && c.empty()) c = "ID";
         const int nm = spectrumColumn(c);
         if (nm >= 0) break;
+        refused = c;
         if (c.size() > kMaxColumnName) return false;
         if (static_cast<int>(h.names.size()) >= kMaxNamedColumns) return false;
         if (c == "I-Time(us)" || c == "I-Time(ms)") h.microseconds = c == "I-Time(us)";
         h.names.push_back(NormalizeColumnName(c));
-        if (!compare && c.empty()) return true;
     }
     if (i == cells.size()) return true;
     // The spectrum columns: one per nm from the first on.
     h.first = spectrumColumn(cells[i]);
     int nm = h.first;
     for (std::size_t k = i + 1; k < cells.size(); ++k) {
+        refused = cells[k];
         if (spectrumColumn(cells[k]) != nm + 1) return false;
         ++nm;
     }
@@ -407,14 +412,17 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
     int lineNumber = 1;
     // Empty rows above the header (rows inserted at the top of a sheet).
     while (NextCrLfLine(text, pos, head) && IsBlankLine(head)) ++lineNumber;
-    if (head.empty()) return false;
+    if (head.empty()) return RefuseRead("M_READ_NOT_TABLE", 0);
+    if (IsSemicolonLine(head)) return RefuseRead("M_READ_SEMICOLONS", lineNumber);
     if (compare) {
-        if (head.substr(0, 6) != "\tModel") return false;
+        if (head.substr(0, 6) != "\tModel") return RefuseRead("M_READ_NOT_TABLE", 0);
     } else if (head.substr(0, 5) != "Model" || head.size() < 12 || head[11] != 'S') {
-        return false;
+        return RefuseRead("M_READ_NOT_TABLE", 0);
     }
     THeader h;
-    if (!parseHeader(head, compare, h)) return false;
+    if (std::string_view title; !parseHeader(head, compare, h, title))
+        return RefuseRead("M_READ_TABLE_TITLE", lineNumber, std::string(CutText8(title, 64)));
+    const int headerLine = lineNumber;
 
     TSPTankItems read;
     while (pos < text.size()) {
@@ -428,6 +436,8 @@ bool ReadMeasurementTable(std::string_view text, bool compare, TSPTankItems& ite
         if (!item || !readRow(line, lineNumber, h, compare, item.get())) return false;
         read.push_back(std::move(item));
     }
+    // A header without rows holds no measurement: said, not read as none.
+    if (read.empty()) return RefuseRead("M_READ_HEADER_ONLY", headerLine);
     for (std::unique_ptr<TSPTankItem>& item : read) items.push_back(std::move(item));
     return true;
 }

@@ -391,6 +391,22 @@ QString FileRefusalText(const std::function<QString(const char* key)>& message,
     return why.isNull() ? message(otherKey) : why;
 }
 
+bool IsSemicolonLine(std::string_view line) {
+    return line.find('\t') == std::string_view::npos && line.find(';') != std::string_view::npos;
+}
+
+int SemicolonTextLine(std::string_view text) {
+    if (text.find('\t') != std::string_view::npos) return 0;
+    std::size_t pos = 0;
+    int number = 0;
+    for (std::string_view line; NextCrLfLine(text, pos, line);) {
+        ++number;
+        if (IsBlankLine(line)) continue;
+        return IsSemicolonLine(line) ? number : 0;
+    }
+    return 0;
+}
+
 std::string_view TrimEmptyCells(std::string_view line) {
     while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
     return line;

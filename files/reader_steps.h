@@ -155,6 +155,13 @@ QString FileRefusalText(const std::function<QString(const char* key)>& message,
 // The line without the empty cells after its last value (TABs and blanks
 // at its end), as a sheet wider than the line's cells saves it.
 std::string_view TrimEmptyCells(std::string_view line);
+// A line whose cells a spreadsheet separated by semicolons (its comma
+// text on a system whose decimal mark is the comma): no TAB and a ';'.
+bool IsSemicolonLine(std::string_view line);
+// The line (counted from 1) of a text saved so: its first line that holds
+// anything is a semicolon line (IsSemicolonLine), and no line holds a TAB;
+// 0 for any other text.
+int SemicolonTextLine(std::string_view text);
 // The text up to its first TAB: a key's value cell, a note in a further
 // cell left out.
 std::string_view FirstCell(std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "base/byte_order_mark.h"
 #include "colour/records.h"
+#include "files/measurement_file.h"
 #include "files/reader_steps.h"
 
 float SpectrumUnitFactor(std::int32_t unit) {
@@ -25,7 +26,8 @@ bool ReadSpectrumText(std::string_view text, TMeasureResult* result, std::int32_
     // A measurement file (its key lines, also as comma text) is read by its
     // own reader or refused with that reader's reason, never taken as a
     // bare spectrum without its keys.
-    if (IsMeasurementText(text) || IsCommaMeasurementText(text)) return false;
+    if (IsMeasurementText(text) || IsCommaMeasurementText(text) || HoldsMeasurementKeys(text))
+        return false;
     std::string unquoted;
     text = UnquotedTabText(text, unquoted);
     const TDecimalMarkScope marks(DecimalMarkOfText(text));

@@ -1,5 +1,6 @@
 #include "files/transmittance_file.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,73 @@ bool tokenNumber(std::string_view t, float& v) {
     return t.size() <= kMaxTokenLength && ReadNumberCell(t, v);
 }
 
-// The 401 values after the row title, on the title's line; false with the
-// refusal when the row is missing, holds fewer values or one that is no
+// The tokens of the line of token i, without token i itself (a row's
+// values, the header's wavelength titles), in their order.
+std::vector<std::string_view> restOfLine(const std::vector<TToken>& tokens, std::size_t i) {
+    std::vector<std::string_view> rest;
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+        if (k != i && tokens[k].line == tokens[i].line) rest.push_back(tokens[k].text);
+    return rest;
+}
+
+// The whole wavelength a title names ("380nm(mW/m^2)", "380nm"); -1 for any
+// other token.
+int titleWavelength(std::string_view title) {
+    const std::size_t nm = title.find("nm");
+    if (nm == 0 || nm == std::string_view::npos || nm > 4) return -1;
+    int value = 0;
+    for (std::size_t k = 0; k < nm; ++k) {
+        if (title[k] < '0' || title[k] > '9') return -1;
+        value = value * 10 + (title[k] - '0');
+    }
+    const std::string_view unit = title.substr(nm);
+    return unit == "nm" || unit == "nm(mW/m^2)" ? value : -1;
+}
+
+// The wavelength titles after "Wavelength(nm)" (token w): each column's
+// place in the 401 points (its wavelength - start), whatever their order (a
+// sheet's columns swapped or reversed); false with the refusal naming the
+// header's line when a title names no whole wavelength or the titles are
+// not the 401 wavelengths start..start+400, each once.
+bool readTitles(const std::vector<TToken>& tokens, std::size_t w, std::vector<int>& places,
+                std::int32_t& start, TLineRefusal& refusal) {
+    const long long line = tokens[w].line;
+    const std::vector<std::string_view> titles = restOfLine(tokens, w);
+    std::vector<int> nm;
+    for (const std::string_view t : titles) {
+        nm.push_back(titleWavelength(t));
+        if (nm.back() < 0) {
+            refusal = RefuseLine("M_TRANSM_TITLE", line, t);
+            return false;
+        }
+    }
+    const int least = nm.empty() ? 0 : *std::min_element(nm.begin(), nm.end());
+    std::vector<char> seen(401, 0);
+    for (std::size_t k = 0; k < nm.size(); ++k) {
+        const int place = nm[k] - least;
+        if (!(least > 0) || place > 400 || seen[static_cast<std::size_t>(place)]) {
+            refusal = RefuseLine("M_TRANSM_TITLES", line, titles[k]);
+            return false;
+        }
+        seen[static_cast<std::size_t>(place)] = 1;
+    }
+    if (nm.size() != 401) {
+        refusal =
+            RefuseLine("M_TRANSM_TITLES", line, nm.empty() ? std::string_view() : titles.back());
+        return false;
+    }
+    for (int& n : nm) n -= least;
+    places = std::move(nm);
+    start = least;
+    return true;
+}
+
+// The values of the row title, on the title's line, each under its
+// wavelength's title (places); false with the refusal when the row is
+// missing, holds another number of values than titles or one that is no
 // number, or its largest is not above 0.
-bool readRow(const std::vector<TToken>& tokens, std::string_view title, float out[401], float& peak,
-             TLineRefusal& refusal) {
+bool readRow(const std::vector<TToken>& tokens, std::string_view title,
+             const std::vector<int>& places, float out[401], float& peak, TLineRefusal& refusal) {
     std::size_t i = 0;
     while (i < tokens.size() && tokens[i].text != title) ++i;
     if (i == tokens.size()) {
@@ -100,19 +163,24 @@ bool readRow(const std::vector<TToken>& tokens, std::string_view title, float ou
         return false;
     }
     const long long line = tokens[i].line;
+    const std::vector<std::string_view> cells = restOfLine(tokens, i);
+    if (cells.size() < places.size()) {
+        refusal = RefuseLine("M_TRANSM_LINE_SHORT", line, title, std::to_string(cells.size()));
+        return false;
+    }
+    if (cells.size() > places.size()) {
+        refusal = RefuseLine("M_TRANSM_LINE_LONG", line, title, std::to_string(cells.size()));
+        return false;
+    }
     float values[401];
     float largest = 0.0f;
-    for (int k = 0; k < 401; ++k) {
-        const std::size_t at = i + 1 + static_cast<std::size_t>(k);
-        if (at >= tokens.size() || tokens[at].line != line) {
-            refusal = RefuseLine("M_TRANSM_LINE_SHORT", line, title, std::to_string(k));
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        float& v = values[places[k]];
+        if (!tokenNumber(cells[k], v)) {
+            refusal = RefuseLine("M_TRANSM_LINE_NOT_NUMBER", line, title, cells[k]);
             return false;
         }
-        if (!tokenNumber(tokens[at].text, values[k])) {
-            refusal = RefuseLine("M_TRANSM_LINE_NOT_NUMBER", line, title, tokens[at].text);
-            return false;
-        }
-        if (values[k] > largest) largest = values[k];
+        if (v > largest) largest = v;
     }
     if (!(largest > 0.0f)) {
         refusal = RefuseLine("M_TRANSM_LINE_NO_PEAK", line, title);
@@ -137,21 +205,14 @@ bool ReadTransmittanceText(std::string_view text, TTransmittanceData& data, TLin
     std::size_t w = 0;
     while (w < tokens.size() && tokens[w].text != "Wavelength(nm)") ++w;
     if (w + 1 >= tokens.size()) return false;
-    std::string_view first = tokens[w + 1].text;
-    if (first.size() > kMaxTokenLength) return false;
-    const std::size_t cut = first.find_first_of("nP", 1);
-    if (cut != std::string_view::npos) first = first.substr(0, cut);
-    float wl = 0.0f;
-    if (!tokenNumber(first, wl)) return false;
-
+    // Each column read under its title: a range the writer takes again,
+    // 400 nm between whole wavelengths above 0.
     TTransmittanceData read = data;
-    if (!readRow(tokens, "A", read.Template, read.TemplatePeak, why)) return false;
-    if (!readRow(tokens, "B", read.Inspection, read.InspectionPeak, why)) return false;
-    // A range the writer takes again: 400 nm between whole wavelengths above 0.
-    if (!(wl > 0.0f) || !(wl < 1.0e6f)) return false;
-    read.Start = TruncToInt(wl);
-    read.End = TruncToInt(wl + 400.0f);
-    if (read.End - read.Start != 400) return false;
+    std::vector<int> places;
+    if (!readTitles(tokens, w, places, read.Start, why)) return false;
+    read.End = read.Start + 400;
+    if (!readRow(tokens, "A", places, read.Template, read.TemplatePeak, why)) return false;
+    if (!readRow(tokens, "B", places, read.Inspection, read.InspectionPeak, why)) return false;
     data = read;
     return true;
 }

@@ -37,11 +37,15 @@ bool WriteTransmittanceFile(const QString& path, const float a[401], const float
 // layout, as UTF-16 or 8-bit text or as a workbook; Ratio and the result text
 // are not read. Any run of blanks, TABs, CR and LF separates tokens (so a
 // cell with blanks around it, empty cells at a line's end and blank lines
-// read); lines end at CR LF, LF or CR. False when the file cannot be read,
-// "Wavelength(nm)", "A" or "B" is missing, a token read (the first
-// wavelength title, a value) is longer than 31 characters, a row has fewer
-// than 401 numbers on its line (decimal point or comma, exponent form
-// accepted), or a row's largest value is not above 0; data is then left as
+// read); lines end at CR LF, LF or CR. Each value is read under its column's
+// title, the tokens beside "Wavelength(nm)" on its line ("380nm(mW/m^2)" or
+// "380nm"), in whatever order a sheet's columns were moved to. False when
+// the file cannot be read, "Wavelength(nm)", "A" or "B" is missing, a title
+// names no whole wavelength, the titles are not the 401 wavelengths
+// Start..Start+400 each once, a value is longer than 31 characters, a row
+// has another number of values on its line than there are titles (decimal
+// point or comma, exponent form accepted), or a row's largest value is not
+// above 0; data is then left as
 // it was, and refusal (when given) names the row, its line and what is wrong
 // (its key empty where the file is no transmittance file at all).
 bool ReadTransmittanceFile(const QString& path, TTransmittanceData& data,

@@ -656,6 +656,16 @@ void TfrTransm::sbtnLoadDataClick() {
         StoreSpectrum(b, TTransmRole::Inspection);
         compare_->AddItem(b);
     }
+    // A range chosen outside the file's wavelengths (the page's 360..760 nm
+    // before any capture, a file of another range) gives way to the file's
+    // whole range, so that the pair read shows its result.
+    if (chosenStart_ < rangeStart_ || chosenEnd_ > rangeEnd_ || chosenStart_ >= chosenEnd_) {
+        showChosenStart(rangeStart_);
+        showChosenEnd(rangeEnd_);
+        area_->MoveMarkerFullScale(QStringLiteral("Mark1"), rangeStart_);
+        area_->MoveMarkerFullScale(QStringLiteral("Mark2"), rangeEnd_);
+        DrawRangeMarks();
+    }
     ShowRangeAverage();
 }
 

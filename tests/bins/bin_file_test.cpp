@@ -109,29 +109,32 @@ TEST(BinFile, DemoTableReadsItsValues) {
     EXPECT_EQ(e.Angle, cellValue("53.10"));
 }
 
+// The title (up to a bin manager's 255 bytes) and the names (up to a
+// record's 35) are written whole, so that a table read writes back as
+// itself; numbers are rounded to their cells.
 TEST(BinFile, WriterCutsAndRounds) {
     BinTable t;
-    t.Title = std::string(40, 'T');
+    t.Title = std::string(300, 'T');
     t.Bins.push_back(makeQuad("A,B", {-0.1234f, 0.1234f, 0.5f, 0.5f, 0.5f, 0.6f, 0.4f, 0.6f}));
-    t.Bins.push_back(makeQuad(std::string(33, 'n').c_str(), {0, 0, 1, 0, 1, 1, 0, 1}));
+    t.Bins.push_back(makeQuad(std::string(40, 'n').c_str(), {0, 0, 1, 0, 1, 1, 0, 1}));
     t.Ellipses.push_back(makeEllipse("3000", 0.43724f, 0.40449f, 0.0094f, 0.004f, 53.125f));
     const std::string text = format(t, ',');
-    EXPECT_EQ(text.substr(0, 36), std::string(34, 'T') + "\r\n");
+    EXPECT_EQ(text.substr(0, 257), std::string(255, 'T') + "\r\n");
     // Numbers take a point; a name keeps its comma.
     EXPECT_NE(text.find("A,B\t\r\n-0.1234\t0.1234\r\n"), std::string::npos);
-    EXPECT_NE(text.find("\r\n" + std::string(32, 'n') + "\t\r\n0.0000\t0.0000\r\n"),
+    EXPECT_NE(text.find("\r\n" + std::string(35, 'n') + "\t\r\n0.0000\t0.0000\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("\r\n3000\t0.437\t0.404\t0.00940\t0.00400\t53.13\r\n"), std::string::npos);
 
     BinTable read;
     ASSERT_TRUE(parse(text, read));
-    EXPECT_EQ(read.Title, std::string(34, 'T'));
+    EXPECT_EQ(read.Title, std::string(255, 'T'));
     ASSERT_EQ(read.Bins.size(), 2u);
     EXPECT_EQ(BinName(read.Bins[0].Name), "A,B");
     // A negative corner reads back whole: its '-' is not cut as a foreign character.
     EXPECT_EQ(read.Bins[0].P[0].X, cellValue("-0.1234"));
     EXPECT_EQ(read.Bins[0].P[0].Y, cellValue("0.1234"));
-    EXPECT_EQ(BinName(read.Bins[1].Name), std::string(32, 'n'));
+    EXPECT_EQ(BinName(read.Bins[1].Name), std::string(35, 'n'));
     ASSERT_EQ(read.Ellipses.size(), 1u);
     EXPECT_EQ(read.Ellipses[0].Cx, cellValue("0.437"));
     EXPECT_EQ(read.Ellipses[0].Cy, cellValue("0.404"));
@@ -139,9 +142,9 @@ TEST(BinFile, WriterCutsAndRounds) {
 
 TEST(BinFile, WriterKeepsUtf8SequencesWhole) {
     BinTable t;
-    t.Title = std::string(33, 'T') + "\xC3\xA9";  // the 34th character is two bytes
+    t.Title = std::string(254, 'T') + "\xC3\xA9";  // the 255th character is two bytes
     const std::string text = format(t);
-    EXPECT_EQ(text.substr(0, 35), std::string(33, 'T') + "\r\n");
+    EXPECT_EQ(text.substr(0, 256), std::string(254, 'T') + "\r\n");
 }
 
 // Names as written read back with every bin after them: an empty name (not
@@ -443,7 +446,8 @@ TEST(BinFile, ReaderKeepsTheFirstRecordsUpToItsLimits) {
             makeEllipse(std::to_string(3000 + i).c_str(), 0.4f, 0.4f, 0.01f, 0.005f, 10));
     }
     // A title over the writer's limit cannot be written; the reader cuts it.
-    const std::string text = big.Title + "\r\n" + format(big).substr(36);
+    const std::string written = format(big);
+    const std::string text = big.Title + written.substr(written.find("\r\n"));
     BinTable t;
     BinReadLimits limits;
     limits.MaxTitle = kEditorTitleLength;

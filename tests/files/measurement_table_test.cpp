@@ -214,8 +214,10 @@ TEST(MeasurementTable, ReadCases) {
     const std::string head = "Model Name\tSerial Number\tID\tTime\tMemo\tCCT(K)\tx\t\r\n";
     const Case cases[] = {
         {"plain", head + "RX610T\tS1\tA\tT\tmemo\t2856\t0,4476\t\r\n", false, true, 1},
-        {"no rows", head, false, true, 0},
-        {"empty lines are no rows", head + "\r\n\r\n", false, true, 0},
+        // A header without rows (or with empty rows alone) holds no
+        // measurement: refused, naming the header's line.
+        {"no rows", head, false, false, 0},
+        {"empty lines are no rows", head + "\r\n\r\n", false, false, 0},
         {"LF line ends", "Model Name\tSerial Number\t\nRX610T\tS1\t\n", false, true, 1},
         {"not a table header", "Model\tSN\t\r\nRX610T\tS1\t\r\n", false, false, 0},
         {"no line end at all", "Model Name\tSerial Number\t", false, false, 0},

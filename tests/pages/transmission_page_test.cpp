@@ -208,6 +208,23 @@ TEST_F(TransmPageTest, StartsInFixedRangeWithTheMillisecondList) {
 
 // Enter in the centre box moves the band as OK does; a centre that is no
 // number is refused and the band stays.
+// The program's own transmittance file (380..780 nm) loaded on a page that
+// has measured nothing (its range boxes at 360..760 nm) shows the pair's
+// result over the file's range.
+TEST_F(TransmPageTest, ItsOwnFileLoadsToAResult) {
+    auto page = NewPage();
+    services.Files.NextOpen =
+        QStringLiteral(LUMORA_SOURCE_DIR "/tests/files/golden/transmittance_380.xls");
+    page->sbtnLoadDataClick();
+    EXPECT_TRUE(services.Boxes.Shown.isEmpty()) << services.Boxes.Shown.join('|').toStdString();
+    EXPECT_EQ(page->RangeStart(), 380);
+    EXPECT_EQ(page->edtwave_start->text(), "380");
+    EXPECT_EQ(page->edtwave_end->text(), "780");
+    const QString shown = page->transmit_value->text();
+    EXPECT_TRUE(shown.endsWith(u'%')) << shown.toStdString();
+    EXPECT_NE(shown, "0.00%");
+}
+
 TEST_F(TransmPageTest, EnterInTheCentreBoxAndACentreThatIsNoNumber) {
     const TNumberFormat german("de_DE");
     auto page = NewPage();
